@@ -1,0 +1,38 @@
+# Helpers shared by every folder: tests, fuzz targets and benchmarks are declared the same way.
+
+# carvona_test(<target> LABEL unit|process|gui|gl SOURCES ... LIBS ...)
+# A GoogleTest executable whose cases are registered one by one with CTest.
+function(carvona_test target)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    EXTRA_ARGS --gtest_shuffle
+    PROPERTIES LABELS ${T_LABEL}
+               ENVIRONMENT "CARVONA_TESTDATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# carvona_fuzzer(<target> SOURCES ... LIBS ...)
+# A libFuzzer target; built only with -DCARVONA_FUZZ=ON and clang, never part of the test run.
+function(carvona_fuzzer target)
+  if(NOT CARVONA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${F_SOURCES})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+endfunction()
+
+# carvona_benchmark(<target> SOURCES ... LIBS ...)
+function(carvona_benchmark target)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
