@@ -1,0 +1,47 @@
+// Base of the four kinds of record kept in condition-database files (tools, materials, cutting
+// conditions, the user's tool list): the delete mark, saving with id and separator, the text dump,
+// and the reading of one record of any kind.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class CTAVdbFile;
+
+class CTAVdbRec {
+public:
+    /// Value of `m_nDeleteMark` for a deleted record; 0 is alive.
+    static constexpr std::int32_t kDeleted = -1;
+
+    CTAVdbRec() = default;
+    CTAVdbRec(const CTAVdbRec&) = default;
+    CTAVdbRec& operator=(const CTAVdbRec&) = default;
+    virtual ~CTAVdbRec();
+
+    /// Writes the record id, the data part and the separator; a deleted record writes nothing and
+    /// still succeeds, so deleted records vanish from a file when it is saved. File errors are
+    /// thrown as `CTAVdbFileException`.
+    virtual bool SaveObject(CTAVdbFile& file) const;
+    /// Writes the record as text for the database dump, `level` being the indentation in tabs.
+    /// A failed print throws an int code (100 first line, 200 indentation, 300 and up a field).
+    virtual void ObjectDump(int& level, std::FILE* out) const;
+    [[nodiscard]] virtual std::int32_t ObjectID() const = 0;
+    [[nodiscard]] virtual std::int32_t ObjectVersion() const = 0;
+    /// The record's own fields in file order; the base has none.
+    virtual bool SaveObjectDataPart(CTAVdbFile& file) const;
+    /// Reads the record's own fields; `version` is the version of the file being read.
+    virtual bool LoadObjectDataPart(CTAVdbFile& file, std::int32_t& version);
+
+    [[nodiscard]] bool IsDeleted() const { return m_nDeleteMark == kDeleted; }
+    void SetDeleteMark() { m_nDeleteMark = kDeleted; }
+    void ResetDeleteMark() { m_nDeleteMark = 0; }
+
+    /// Reads one record: its id, its data part, and any items a newer writer appended to the data
+    /// part up to and including the separator. Returns no record for the end marker. Throws
+    /// `CTAVdbFileException` for an unknown id (-3), a separator missing within 1000 items (-4),
+    /// a file that ends before the end marker (-6) and any item that cannot be read.
+    [[nodiscard]] static std::unique_ptr<CTAVdbRec> LoadObject(CTAVdbFile& file, std::int32_t& version);
+
+    std::int32_t m_nDeleteMark = 0;
+};

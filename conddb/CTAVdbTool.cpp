@@ -1,0 +1,59 @@
+// Tool record: its data part and dump.
+#include "conddb/CTAVdbTool.h"
+
+#include "conddb/CTAVdbFile.h"
+#include "conddb/DumpWriter.h"
+
+using namespace conddb;
+
+void CTAVdbTool::ObjectDump(int& level, std::FILE* out) const
+{
+    CTAVdbRec::ObjectDump(level, out);
+    ++level;
+    dumpLine(out, level, "<CTAVdbTool>\n", 300);
+    dumpLine(out, level, "m_uuid = [" + formatGuid(m_uuid) + "]\n", 500);
+    dumpLine(out, level, "m_strName = [" + m_strName + "]\n", 500);
+    dumpLine(out, level, "m_nLevel = [" + formatInt(m_nLevel) + "]\n", 600);
+    dumpLine(out, level, "m_nUserDef = [" + formatInt(m_nUserDef) + "]\n", 600);
+    dumpLine(out, level, "m_nReferenceTool = [" + formatInt(m_nReferenceTool) + "]\n", 600);
+    dumpLine(out, level, "m_nType = [" + formatInt(m_nType) + "]\n", 600);
+    dumpLine(out, level, "m_nMaterial = [" + formatInt(m_nMaterial) + "]\n", 600);
+    dumpLine(out, level, "m_lfDiameter = [" + formatFixed(m_lfDiameter) + "]\n", 800);
+    dumpLine(out, level, "m_lfBladeLength = [" + formatFixed(m_lfBladeLength) + "]\n", 800);
+    dumpLine(out, level, "m_lfTipRadius = [" + formatFixed(m_lfTipRadius) + "]\n", 800);
+    dumpLine(out, level, "m_lfTipWidth = [" + formatFixed(m_lfTipWidth) + "]\n", 800);
+    dumpLine(out, level, "mLlfTipAngle = [" + formatFixed(m_lfTipAngle) + "]\n", 800);
+    --level;
+}
+
+bool CTAVdbTool::SaveObjectDataPart(CTAVdbFile& file) const
+{
+    file.WriteUUID(m_uuid);
+    file.WriteString(m_strName);
+    file.WriteInt(m_nLevel);
+    file.WriteInt(m_nUserDef);
+    file.WriteInt(m_nReferenceTool);
+    file.WriteInt(m_nType);
+    file.WriteInt(m_nMaterial);
+    file.WriteDouble(m_lfDiameter);
+    file.WriteDouble(m_lfBladeLength);
+    file.WriteDouble(m_lfTipRadius);
+    file.WriteDouble(m_lfTipWidth);
+    return file.WriteDouble(m_lfTipAngle);
+}
+
+bool CTAVdbTool::LoadObjectDataPart(CTAVdbFile& file, std::int32_t& /*version*/)
+{
+    file.ReadUUID(m_uuid);
+    file.ReadString(m_strName);
+    file.ReadInt(m_nLevel);
+    file.ReadInt(m_nUserDef);
+    file.ReadInt(m_nReferenceTool);
+    file.ReadInt(m_nType);
+    file.ReadInt(m_nMaterial);
+    file.ReadDouble(m_lfDiameter);
+    file.ReadDouble(m_lfBladeLength);
+    file.ReadDouble(m_lfTipRadius);
+    file.ReadDouble(m_lfTipWidth);
+    return file.ReadDouble(m_lfTipAngle);
+}

@@ -1,0 +1,340 @@
+// Tool contact model and the element grid of the exact contact heights.
+#include "core/engine/IofContactPoint.h"
+
+#include "core/engine/IofTargetShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+IofContactPoint::IofContactPoint() = default;
+
+IofContactPoint::~IofContactPoint()
+{
+    ClearCells();
+}
+
+int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock, int taperKind,
+                             double taperAngle, double taperValue)
+{
+    if (diameter > 300) {
+        m_log << "### IofContactPoint::SetTool : too large ToolDiameter\n";
+        return -1;
+    }
+    if (stock > 20) {
+        m_log << "### IofContactPoint::SetTool : too large Stock\n";
+        return -2;
+    }
+    const double deff = diameter + 2 * stock;
+    if (deff < 0.05) {
+        m_log << "### IofContactPoint::SetTool : too small ToolDiameter\n";
+        return -3;
+    }
+    double r = stock + cornerRadius;
+    if (r < 0.0001)
+        r = 0;
+    else if (r > deff / 2 - 0.0001)
+        r = deff / 2;
+    if (std::fabs(deff / 2 - r) < 0.0001) {
+        m_nToolKind = BALL;
+        r = deff / 2;
+    } else if (r < 0.0001) {
+        m_nToolKind = FLAT;
+        r = 0;
+    } else {
+        m_nToolKind = RADIUS;
+    }
+    m_dDiameter = deff;
+    m_dCornerRad = r;
+    m_dToolRad2 = deff / 2;
+    m_nTaper = 0;
+    m_dToolRadF = m_dToolRad2 - r;
+    m_dConeHeight = 0;
+    m_dReachRad = m_dTangentRad = m_dToolRad2;
+    m_dTaperAngle = 0;
+    m_dTaperTop = 0;
+    m_dSinA = 0;
+    m_dCosA = 1;
+    m_dTanA = 0;
+    if (taperKind > 0) {
+        double a = taperAngle;
+        if (a < 0.0016)
+            a = 0;
+        if (a > 1.23) {
+            m_log << "### IofContactPoint::SetTool : too large ToolTaperAngle\n";
+            return -4;
+        }
+        m_nTaper = 1;
+        m_dTaperAngle = a;
+        m_dSinA = std::sin(a);
+        m_dCosA = std::cos(a);
+        m_dTanA = std::tan(a);
+        double len = taperValue;
+        if (taperKind == 1) {
+            if (taperValue < diameter + 0.0001) {
+                m_log << "### IofContactPoint::SetTool : bad ToolTaperDia\n";
+                return -5;
+            }
+            const double R = cornerRadius;
+            len = (m_dCosA / m_dSinA) * (taperValue / 2 - (diameter / 2 - R) - R * m_dCosA) + R -
+                  R * m_dSinA;
+        }
+        if (len < 0.1 || len > 500) {
+            m_log << "### IofContactPoint::SetTool : bad ToolTaperLen\n";
+            return -6;
+        }
+        m_dTaperTop = stock + len;
+        m_dConeHeight = m_dTaperTop - (r - r * m_dSinA);
+        m_dTangentRad = r * m_dCosA + m_dToolRadF;
+        m_dReachRad = m_dTangentRad + m_dConeHeight * m_dTanA;
+    }
+    m_dCornerRad2 = r * r;
+    m_dRSinA = r * m_dSinA;
+    m_dCos2A = m_dCosA * m_dCosA;
+    m_dConeSpan = m_dReachRad - m_dTangentRad;
+    m_dConeDrop = m_dConeHeight - m_dRSinA;
+    return 0;
+}
+
+void IofContactPoint::ClearCells()
+{
+    m_cells.clear();
+    m_nCellsX = m_nCellsY = 0;
+}
+
+int IofContactPoint::InitFigMap(const double box[6])
+{
+    ClearCells();
+    for (int k = 0; k < 6; ++k)
+        m_gridBox[k] = box[k];
+    const double width = box[3] - box[0];
+    const double depth = box[4] - box[1];
+    if (width < 0.0001 || depth < 0.0001) {
+        m_log << "### IofContactPoint::InitFigMap : status = -1\n";
+        return -1;
+    }
+    m_dCellX = std::max(width / kMaxCells, m_dToolRad2);
+    m_dCellY = std::max(depth / kMaxCells, m_dToolRad2);
+    m_nCellsX = std::min(static_cast<int>(std::trunc(width / m_dCellX)) + 1, kMaxCells);
+    m_nCellsY = std::min(static_cast<int>(std::trunc(depth / m_dCellY)) + 1, kMaxCells);
+    m_cells.assign(static_cast<std::size_t>(m_nCellsX) * m_nCellsY, Cell{});
+    return 0;
+}
+
+const IofContactPoint::Cell* IofContactPoint::CellAt(double x, double y) const
+{
+    if (m_cells.empty())
+        return nullptr;
+    const double fi = std::trunc((x - m_gridBox[0]) / m_dCellX);
+    const double fj = std::trunc((y - m_gridBox[1]) / m_dCellY);
+    const int i = static_cast<int>(std::clamp(fi, 0.0, static_cast<double>(m_nCellsX - 1)));
+    const int j = static_cast<int>(std::clamp(fj, 0.0, static_cast<double>(m_nCellsY - 1)));
+    return &m_cells[static_cast<std::size_t>(j) * m_nCellsX + i];
+}
+
+void IofContactPoint::CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0,
+                                int& i1, int& j1) const
+{
+    auto idx = [](double v, double origin, double size, int n) {
+        return static_cast<int>(std::clamp(std::floor((v - origin) / size), 0.0, static_cast<double>(n - 1)));
+    };
+    i0 = idx(xmin, m_gridBox[0], m_dCellX, m_nCellsX);
+    i1 = idx(xmax, m_gridBox[0], m_dCellX, m_nCellsX);
+    j0 = idx(ymin, m_gridBox[1], m_dCellY, m_nCellsY);
+    j1 = idx(ymax, m_gridBox[1], m_dCellY, m_nCellsY);
+}
+
+void IofContactPoint::Insert(std::vector<CellEntry>& list, const CellEntry& entry)
+{
+    // The first (up to) 20 entries stay sorted highest first; what falls off the sorted part,
+    // or a new entry not higher than its lowest, is appended.
+    const std::size_t m = std::min<std::size_t>(list.size(), kSortedPrefix);
+    std::size_t pos = 0;
+    while (pos < m && list[pos].zmax >= entry.zmax)
+        ++pos;
+    if (pos >= m) {
+        list.push_back(entry);
+        return;
+    }
+    if (m < static_cast<std::size_t>(kSortedPrefix)) {
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos), entry);
+        return;
+    }
+    const CellEntry fallen = list[m - 1];
+    for (std::size_t k = m - 1; k > pos; --k)
+        list[k] = list[k - 1];
+    list[pos] = entry;
+    list.push_back(fallen);
+}
+
+int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
+{
+    int status = 0;
+    IofFigListForEach(faces, [&](IofFace* f) {
+        if (status)
+            return;
+        double nrm[3][2];
+        double start[3][2];
+        for (int s = 0; s < 3; ++s) {
+            const IofVertex* a = f->vertex[s];
+            const IofVertex* b = f->vertex[(s + 1) % 3];
+            double nx = b->y - a->y;
+            double ny = -(b->x - a->x);
+            const double len = std::sqrt(nx * nx + ny * ny);
+            if (len < 1e-10) {
+                m_log << "### IofContactPoint::SetTargetFace : status = -1\n";
+                status = -1;
+                return;
+            }
+            nrm[s][0] = nx / len;
+            nrm[s][1] = ny / len;
+            start[s][0] = a->x;
+            start[s][1] = a->y;
+        }
+        int i0, j0, i1, j1;
+        CellRange(f->box[0] - m_dReachRad, f->box[1] - m_dReachRad, f->box[3] + m_dReachRad,
+                  f->box[4] + m_dReachRad, i0, j0, i1, j1);
+        const CellEntry entry{f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], f};
+        for (int j = j0; j <= j1; ++j) {
+            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
+            for (int i = i0; i <= i1; ++i) {
+                const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
+                bool inside = true;
+                for (int s = 0; s < 3 && inside; ++s)
+                    inside = (cx - start[s][0]) * nrm[s][0] + (cy - start[s][1]) * nrm[s][1] <= d;
+                if (inside)
+                    Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].faces, entry);
+            }
+        }
+    });
+    return status;
+}
+
+int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
+{
+    int status = 0;
+    IofFigListForEach(edges, [&](IofEdge* e) {
+        if (status || e->concave)
+            return;
+        const double ax = e->vertex1->x;
+        const double ay = e->vertex1->y;
+        double dx = e->vertex2->x - ax;
+        double dy = e->vertex2->y - ay;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (len < 1e-10) {
+            m_log << "### IofContactPoint::SetTargetEdge : status = -1\n";
+            status = -1;
+            return;
+        }
+        dx /= len;
+        dy /= len;
+        int i0, j0, i1, j1;
+        CellRange(e->box[0] - m_dReachRad, e->box[1] - m_dReachRad, e->box[3] + m_dReachRad,
+                  e->box[4] + m_dReachRad, i0, j0, i1, j1);
+        const CellEntry entry{e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], e};
+        for (int j = j0; j <= j1; ++j) {
+            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
+            for (int i = i0; i <= i1; ++i) {
+                const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
+                if (std::fabs((cx - ax) * dy - (cy - ay) * dx) <= d)
+                    Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].edges, entry);
+            }
+        }
+    });
+    return status;
+}
+
+int IofContactPoint::SetTargetVertex(const IofVertexList* vertices, double d)
+{
+    IofFigListForEach(vertices, [&](IofVertex* v) {
+        if (v->allConcave)
+            return;
+        int i0, j0, i1, j1;
+        CellRange(v->x - m_dReachRad, v->y - m_dReachRad, v->x + m_dReachRad, v->y + m_dReachRad, i0,
+                  j0, i1, j1);
+        const float fx = static_cast<float>(v->x);
+        const float fy = static_cast<float>(v->y);
+        const CellEntry entry{static_cast<float>(v->z), fx, fy, fx, fy, v};
+        for (int j = j0; j <= j1; ++j) {
+            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
+            for (int i = i0; i <= i1; ++i) {
+                const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
+                if ((cx - v->x) * (cx - v->x) + (cy - v->y) * (cy - v->y) <= d * d)
+                    Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].vertices, entry);
+            }
+        }
+    });
+    return 0;
+}
+
+int IofContactPoint::SetTargetFig(const double box[6], bool useBox)
+{
+    if (InitFigMap(box) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -1\n";
+        return -1;
+    }
+    if (!m_pTarget) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -2\n";
+        return -2;
+    }
+    if (!m_pTarget->m_pMeshList) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -3\n";
+        return -3;
+    }
+    if (m_pTarget->m_pMeshList->count == 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -4\n";
+        return -4;
+    }
+    IofFaceList* faces = nullptr;
+    IofEdgeList* edges = nullptr;
+    IofVertexList* vertices = nullptr;
+    double query[6] = {box[0] - m_dReachRad, box[1] - m_dReachRad, box[2],
+                       box[3] + m_dReachRad, box[4] + m_dReachRad, box[5]};
+    // The query only marks and unmarks records while it runs.
+    auto* target = const_cast<IofTargetShape*>(m_pTarget);
+    const int found = target->GetTargetFig(useBox ? query : nullptr, 0, &faces, &edges, &vertices);
+    if (found < 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -5\n";
+        return -5;
+    }
+    if (found == 1) {
+        IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
+        return 1;
+    }
+    const double d = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2 + m_dReachRad + 1e-6;
+    int status = 0;
+    if (SetTargetFace(faces, d) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -6\n";
+        status = -6;
+    } else if (SetTargetEdge(edges, d) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -7\n";
+        status = -7;
+    } else if (SetTargetVertex(vertices, d) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -8\n";
+        status = -8;
+    }
+    IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
+    return status;
+}
+
+int IofContactPoint::SetTargetFig(const double box[6], const IofFaceList* faces,
+                                  const IofEdgeList* edges, const IofVertexList* vertices)
+{
+    if (InitFigMap(box) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -1\n";
+        return -1;
+    }
+    const double d = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2 + m_dReachRad + 1e-6;
+    if (SetTargetFace(faces, d) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -2\n";
+        return -2;
+    }
+    if (SetTargetEdge(edges, d) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -3\n";
+        return -3;
+    }
+    if (SetTargetVertex(vertices, d) != 0) {
+        m_log << "### IofContactPoint::SetTargetFig : status = -4\n";
+        return -4;
+    }
+    return 0;
+}

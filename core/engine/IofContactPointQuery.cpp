@@ -1,0 +1,586 @@
+// Contact height queries: the highest tool reference point over (x, y) touching a registered
+// vertex, face or edge, for ball, flat, radius and tapered tools.
+#include "core/engine/IofContactPoint.h"
+
+#include "core/engine/IofVector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kNoContact = -1e9;
+
+struct EdgeFrame {
+    double ax, ay, az, bx, by, bz;
+    double ex, ey; // horizontal unit direction A -> B
+    double l;      // horizontal length
+    double L3;     // 3D length
+    double fx, fy; // foot of Q on the line
+    double w;      // XY distance from Q to the line
+    double t;      // parameter of the foot along e from A
+};
+
+bool makeFrame(const IofEdge* e, const double q[2], EdgeFrame& f)
+{
+    f.ax = e->vertex1->x;
+    f.ay = e->vertex1->y;
+    f.az = e->vertex1->z;
+    f.bx = e->vertex2->x;
+    f.by = e->vertex2->y;
+    f.bz = e->vertex2->z;
+    const double dx = f.bx - f.ax;
+    const double dy = f.by - f.ay;
+    const double dz = f.bz - f.az;
+    f.l = std::sqrt(dx * dx + dy * dy);
+    f.L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (f.l < 1e-6)
+        return false;
+    f.ex = dx / f.l;
+    f.ey = dy / f.l;
+    f.t = (q[0] - f.ax) * f.ex + (q[1] - f.ay) * f.ey;
+    f.fx = f.ax + f.t * f.ex;
+    f.fy = f.ay + f.t * f.ey;
+    f.w = std::fabs((q[0] - f.ax) * f.ey - (q[1] - f.ay) * f.ex);
+    return true;
+}
+
+/// Height of the edge line above the point at parameter s (along e from A).
+inline double zLine(const EdgeFrame& f, double s)
+{
+    return f.az + (f.bz - f.az) * (s / f.l);
+}
+
+} // namespace
+
+bool IofContactPoint::CanReach(const float box[6], const double q[2], double best) const
+{
+    if (m_nToolKind == FLAT && !m_nTaper)
+        return true;
+    double b = box[5] - best;
+    if (m_nTaper)
+        b += m_dRSinA;
+    double c;
+    if (b > 0) {
+        if (!m_nTaper)
+            return true;
+        if (b > m_dConeHeight)
+            return true;
+        c = m_dTangentRad + b * (m_dReachRad - m_dTangentRad) / m_dConeHeight + 0.0001;
+    } else {
+        const double s = m_dCornerRad2 - b * b;
+        if (s < 0)
+            return false;
+        c = m_dToolRadF + std::sqrt(s) + 0.0001;
+    }
+    return box[0] <= q[0] + c && box[3] >= q[0] - c && box[1] <= q[1] + c && box[4] >= q[1] - c;
+}
+
+int IofContactPoint::GetVertexContactZ(const IofVertex* v, const double q[2], double best,
+                                       double& z) const
+{
+    const double dx = q[0] - v->x;
+    const double dy = q[1] - v->y;
+    const double p2 = dx * dx + dy * dy;
+    if (p2 > m_dReachRad * m_dReachRad)
+        return 1;
+    const double p = std::sqrt(p2);
+    double h;
+    if (p <= m_dToolRadF)
+        h = v->z + m_dCornerRad;
+    else if (p <= m_dTangentRad) {
+        const double t = p - m_dToolRadF;
+        h = v->z + std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
+    } else
+        h = v->z + m_dRSinA - (p - m_dTangentRad) * m_dConeHeight / m_dConeSpan;
+    if (h <= best)
+        return 1;
+    z = h;
+    return 0;
+}
+
+int IofContactPoint::GetFaceContactZ(const IofFace* f, const double q[2], double best,
+                                     double& z) const
+{
+    const double nx = f->plane[0];
+    const double ny = f->plane[1];
+    const double nz = f->plane[2];
+    const double d = f->plane[3];
+    if (nz <= 1e-6)
+        return 1;
+    double cp[3];
+    double h;
+    if (std::fabs(nz - 1.0) < 1e-10) {
+        // The plane's own height: the float box would lose digits.
+        const double fz = -d / nz;
+        cp[0] = q[0];
+        cp[1] = q[1];
+        cp[2] = fz;
+        h = fz + m_dCornerRad;
+    } else {
+        double u[2] = {nx, ny};
+        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1]);
+        if (ul < 1e-10) {
+            m_log << "### IofContactPoint::GetFaceContactZ : status = -1";
+            return -1;
+        }
+        u[0] /= ul;
+        u[1] /= ul;
+        const double m = m_dCornerRad + f->box[5];
+        if (m_nTaper && m_dSinA > nz) {
+            const double tx = q[0] - m_dReachRad * u[0];
+            const double ty = q[1] - m_dReachRad * u[1];
+            if (nx * tx + ny * ty + nz * m + d < -1e-6)
+                return 1;
+            const double pz = -(nx * tx + ny * ty + d) / nz;
+            if (pz > m)
+                return 1;
+            cp[0] = tx;
+            cp[1] = ty;
+            cp[2] = pz;
+            h = pz - m_dConeDrop;
+        } else {
+            const double tx = q[0] - m_dToolRadF * u[0];
+            const double ty = q[1] - m_dToolRadF * u[1];
+            const double w = nx * tx + ny * ty + nz * m + d;
+            if (w < m_dCornerRad - 1e-6)
+                return 1;
+            h = m - (w - m_dCornerRad) / nz;
+            if (h > m)
+                return 1;
+            cp[0] = tx - m_dCornerRad * nx;
+            cp[1] = ty - m_dCornerRad * ny;
+            cp[2] = h - m_dCornerRad * nz;
+        }
+    }
+    if (h <= best)
+        return 1;
+    constexpr double g = 0.0001;
+    if (cp[0] < f->box[0] - g || cp[0] > f->box[3] + g || cp[1] < f->box[1] - g ||
+        cp[1] > f->box[4] + g || cp[2] < f->box[2] - g || cp[2] > f->box[5] + g)
+        return 1;
+    int k = 2;
+    if (std::fabs(nx) > std::fabs(ny) && std::fabs(nx) > std::fabs(nz))
+        k = 0;
+    else if (std::fabs(ny) > std::fabs(nz))
+        k = 1;
+    double e[3][3];
+    for (int i = 0; i < 3; ++i) {
+        e[i][0] = f->vertex[i]->x - cp[0];
+        e[i][1] = f->vertex[i]->y - cp[1];
+        e[i][2] = f->vertex[i]->z - cp[2];
+        IofUnitize3d(e[i]);
+    }
+    const int k1 = (k + 1) % 3;
+    const int k2 = (k + 2) % 3;
+    for (int i = 0; i < 3; ++i) {
+        const double* a = e[i];
+        const double* b = e[(i + 1) % 3];
+        const double c = a[k1] * b[k2] - a[k2] * b[k1];
+        if (c * f->plane[k] < -0.0001)
+            return 1;
+    }
+    z = h;
+    return 0;
+}
+
+int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], double best,
+                                         double& z) const
+{
+    EdgeFrame f;
+    if (!makeFrame(e, q, f))
+        return 1;
+    const double r = m_dCornerRad;
+    if (f.w > r - 1e-6)
+        return 1;
+    const double S = std::sqrt(m_dCornerRad2 - f.w * f.w);
+    const double c = f.l / f.L3;
+    if (c <= 1e-6)
+        return 1;
+    double h;
+    if (c > 0.9999999999) {
+        if (f.fx < std::min(f.ax, f.bx) - 1e-6 || f.fx > std::max(f.ax, f.bx) + 1e-6 ||
+            f.fy < std::min(f.ay, f.by) - 1e-6 || f.fy > std::max(f.ay, f.by) + 1e-6)
+            return 1;
+        h = (f.az + f.bz) / 2 + S;
+    } else {
+        // N: the upward unit normal of the edge line in its vertical plane.
+        const double sz = (f.bz - f.az) / f.L3;
+        const double N[3] = {-sz * f.ex, -sz * f.ey, c};
+        const double zf = zLine(f, f.t);
+        h = zf + S / c;
+        const double E = e->box[5] + r;
+        // v = N . ((F, E) - A)
+        const double v = N[0] * f.t * f.ex + N[1] * f.t * f.ey + N[2] * (E - f.az);
+        if (v < S - 1e-6 || h > E)
+            return 1;
+        const double cz = h - S * N[2];
+        if (cz < std::min(f.az, f.bz) - 1e-6 || cz > std::max(f.az, f.bz) + 1e-6)
+            return 1;
+    }
+    if (h <= best)
+        return 1;
+    z = h;
+    return 0;
+}
+
+int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], double best,
+                                          double& z) const
+{
+    EdgeFrame f;
+    if (!makeFrame(e, q, f))
+        return 1;
+    const double h = (f.az + f.bz) / 2 + m_dCornerRad;
+    if (h <= best)
+        return 1;
+    const double lim = m_dToolRadF - 1e-6;
+    const double da = std::hypot(q[0] - f.ax, q[1] - f.ay);
+    const double db = std::hypot(q[0] - f.bx, q[1] - f.by);
+    if (!(da <= lim || db <= lim)) {
+        if (f.t < -1e-6 || f.t > f.l + 1e-6)
+            return 1;
+    }
+    z = h;
+    return 0;
+}
+
+int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], double best,
+                                         double& z) const
+{
+    EdgeFrame f;
+    if (!makeFrame(e, q, f))
+        return 1;
+    if (f.w > m_dToolRad2 - 1e-6)
+        return 1;
+    if (std::fabs(f.bz - f.az) / f.L3 < 1e-6)
+        return GetLevelEdgeContactZ(e, q, best, z);
+    // Parameters measured from A along e; Hi is the higher end.
+    const bool aHigh = f.az >= f.bz;
+    const double s = std::sqrt(m_dToolRad2 * m_dToolRad2 - f.w * f.w);
+    // Rim crossing on the higher side: towards Hi from F.
+    const double sp = aHigh ? f.t - s : f.t + s;
+    if (aHigh ? sp < -1e-6 : sp > f.l + 1e-6)
+        return 1;
+    const double h = zLine(f, sp);
+    if (h < std::min(f.az, f.bz) || h <= best)
+        return 1;
+    z = h;
+    return 0;
+}
+
+int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], double best,
+                                           double& z) const
+{
+    (void)best;
+    EdgeFrame f;
+    if (!makeFrame(e, q, f))
+        return 1;
+    const double Rt = m_dToolRad2;
+    const double Rb = m_dToolRadF;
+    const double r = m_dCornerRad;
+    if (f.w > Rt - 1e-6)
+        return 1;
+    const bool level = std::fabs(f.bz - f.az) / f.L3 < 1e-6;
+    if (level && f.w < Rb)
+        return GetLevelEdgeContactZ(e, q, best, z);
+    // Work along the edge from Hi to Lo: parameter u from Hi, direction d.
+    const bool aHigh = f.az >= f.bz;
+    const double hx = aHigh ? f.ax : f.bx;
+    const double hy = aHigh ? f.ay : f.by;
+    const double hz = aHigh ? f.az : f.bz;
+    const double lz = aHigh ? f.bz : f.az;
+    const double dx = aHigh ? f.ex : -f.ex;
+    const double dy = aHigh ? f.ey : -f.ey;
+    const double D3[3] = {dx * f.l / f.L3, dy * f.l / f.L3, (lz - hz) / f.L3};
+    const double uf = (f.fx - hx) * dx + (f.fy - hy) * dy;
+    double u1 = uf - std::sqrt(Rt * Rt - f.w * f.w);
+    double u2 = f.w < Rb - 1e-6 ? uf - std::sqrt(Rb * Rb - f.w * f.w) : uf;
+    const double slope = (lz - hz) / f.l;
+
+    // 0 contact (height in hz_out), 1 side 1, 2 side 2, -1 outside the corner ring.
+    auto evaluate = [&](double u, double& out) -> int {
+        const double px = hx + u * dx;
+        const double py = hy + u * dy;
+        const double qx = q[0] - px;
+        const double qy = q[1] - py;
+        const double p = std::sqrt(qx * qx + qy * qy);
+        if (p < Rb - 1e-6 || p > Rt + 1e-6)
+            return -1;
+        const double t = std::clamp(p - Rb, 0.0, r);
+        const double vz = std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
+        double nx = 0.0;
+        double ny = 0.0;
+        if (p > 0.0) {
+            nx = t * qx / p;
+            ny = t * qy / p;
+        }
+        const double dot = (nx * D3[0] + ny * D3[1] + vz * D3[2]) / r;
+        if (std::fabs(dot) < 0.001) {
+            out = hz + slope * u + vz;
+            return 0;
+        }
+        return dot > 0 ? 1 : 2;
+    };
+
+    double h = 0.0;
+    int s;
+    if (u1 < -1e-6) {
+        if (u2 < -1e-6)
+            return 1;
+        u1 = 0.0;
+        s = evaluate(u1, h);
+        if (s == 0) {
+            z = h;
+            return 0;
+        }
+        if (s != 1)
+            return 1;
+    }
+    if (u2 > f.l + 1e-6)
+        u2 = f.l;
+    s = evaluate(u2, h);
+    if (s == 0) {
+        z = h;
+        return 0;
+    }
+    if (s != 2)
+        return 1;
+    for (int iter = 0; iter < 100000; ++iter) {
+        const double um = (u1 + u2) / 2;
+        s = evaluate(um, h);
+        if (s == 0) {
+            z = h;
+            return 0;
+        }
+        if (s == 1)
+            u1 = um;
+        else if (s == 2)
+            u2 = um;
+        else
+            return 1;
+        if (std::fabs((u2 - u1) * dx) <= 1e-8 && std::fabs((u2 - u1) * dy) <= 1e-8)
+            break;
+    }
+    const double llx = hx + f.l * dx;
+    const double lly = hy + f.l * dy;
+    m_log << "### IofContactPoint::GetRadiusEdgeContactZ : status = -2\n";
+    m_log << "       m_dToolRad2 = " << Rt << "\n";
+    m_log << "       m_dToolRadF = " << Rb << "\n";
+    m_log << "       pntC        = " << q[0] << ", " << q[1] << ", " << 0.0 << "\n";
+    m_log << "       pntS        = " << hx << ", " << hy << ", " << hz << "\n";
+    m_log << "       pntE        = " << llx << ", " << lly << ", " << lz << "\n";
+    m_log << "       pntA        = " << hx + u1 * dx << ", " << hy + u1 * dy << "\n";
+    m_log << "       pntB        = " << hx + u2 * dx << ", " << hy + u2 * dy << "\n";
+    return -2;
+}
+
+int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], double best,
+                                          double& z) const
+{
+    EdgeFrame f;
+    if (!makeFrame(e, q, f))
+        return 1;
+    if (f.L3 < 1e-6)
+        return 1;
+    const double sb = (f.bz - f.az) / f.L3;
+    if (sb < m_dCosA) {
+        const double bax = f.bx - f.ax;
+        const double bay = f.by - f.ay;
+        const double K = m_dTanA * (f.bz - f.az);
+        const double S = std::sqrt(std::max(0.0, f.l * f.l - K * K));
+        // Normal of the edge's XY line pointing away from Q.
+        double awayX = f.ey;
+        double awayY = -f.ex;
+        if ((q[0] - f.ax) * awayX + (q[1] - f.ay) * awayY > 0) {
+            awayX = -awayX;
+            awayY = -awayY;
+        }
+        double m[2] = {(K * bax - S * bay) / (f.l * f.l), (K * bay + S * bax) / (f.l * f.l)};
+        if (m[0] * awayX + m[1] * awayY < 0) {
+            m[0] = (K * bax + S * bay) / (f.l * f.l);
+            m[1] = (K * bay - S * bax) / (f.l * f.l);
+        }
+        const double P[2] = {f.ax, f.ay};
+        const double D[2] = {f.ex, f.ey};
+        double M[2];
+        if (IofIntersectLines2d(P, D, q, m, M) == 1) {
+            const double V = std::hypot(M[0] - q[0], M[1] - q[1]);
+            if (V < m_dTangentRad - 1e-6)
+                return 2;
+            if (V < m_dReachRad) {
+                const double s = (M[0] - f.ax) * f.ex + (M[1] - f.ay) * f.ey;
+                if (s < -1e-6 || s > f.l + 1e-6)
+                    return 1;
+                const double h = zLine(f, s) + m_dRSinA - (V - m_dTangentRad) * m_dConeHeight / m_dConeSpan;
+                if (h <= best)
+                    return 1;
+                z = h;
+                return 0;
+            }
+        }
+    }
+    if (e->box[5] - m_dConeDrop < best)
+        return 1;
+    const double P[2] = {f.ax, f.ay};
+    const double D[2] = {f.ex, f.ey};
+    double p1[2];
+    double p2[2];
+    const int n = IofLineCircle2d(P, D, q, m_dReachRad, p1, p2);
+    if (n == 0)
+        return 1;
+    double s = (p1[0] - f.ax) * f.ex + (p1[1] - f.ay) * f.ey;
+    if (n == 2) {
+        const double s2 = (p2[0] - f.ax) * f.ex + (p2[1] - f.ay) * f.ey;
+        if (zLine(f, s2) > zLine(f, s))
+            s = s2;
+    }
+    if (s < -1e-6 || s > f.l + 1e-6)
+        return 1;
+    const double h = zLine(f, s) - m_dConeDrop;
+    if (h <= best)
+        return 1;
+    z = h;
+    return 0;
+}
+
+int IofContactPoint::GetContactZ(IofPoint3d& p) const
+{
+    if (m_dToolRad2 < 0) {
+        m_log << "### IofContactPoint::GetContactZ : status = -1\n";
+        return -1;
+    }
+    if (m_dCornerRad < 0) {
+        m_log << "### IofContactPoint::GetContactZ : status = -2\n";
+        return -2;
+    }
+    p.z = kNoContact;
+    const Cell* cell = CellAt(p.x, p.y);
+    if (!cell)
+        return 1;
+    const double q[2] = {p.x, p.y};
+    const double R = m_dReachRad;
+    const double qx0 = q[0] - R;
+    const double qx1 = q[0] + R;
+    const double qy0 = q[1] - R;
+    const double qy1 = q[1] + R;
+    double best = kNoContact;
+    bool found = false;
+    const double r = m_dCornerRad;
+
+    const std::size_t nv = cell->vertices.size();
+    for (std::size_t k = 0; k < nv; ++k) {
+        const CellEntry& ce = cell->vertices[k];
+        if (found && ce.zmax < best - r + 0.0001) {
+            if (k < static_cast<std::size_t>(kSortedPrefix))
+                break;
+            continue;
+        }
+        const auto* v = static_cast<const IofVertex*>(ce.item);
+        if (v->x < qx0 - 0.0001 || v->x > qx1 + 0.0001 || v->y < qy0 - 0.0001 || v->y > qy1 + 0.0001)
+            continue;
+        double h;
+        if (GetVertexContactZ(v, q, best, h) == 0) {
+            best = h;
+            found = true;
+        }
+    }
+
+    // Faces that gave a contact; their edges cannot rise above it.
+    const IofFace* hitFaces[64];
+    int hitCount = 0;
+    bool hitOverflow = false;
+    const std::size_t nf = cell->faces.size();
+    for (std::size_t k = 0; k < nf; ++k) {
+        const CellEntry& ce = cell->faces[k];
+        if (found && ce.zmax < best - r) {
+            if (k < static_cast<std::size_t>(kSortedPrefix))
+                break;
+            continue;
+        }
+        if (ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0)
+            continue;
+        const auto* f = static_cast<const IofFace*>(ce.item);
+        if (found && !CanReach(f->box, q, best))
+            continue;
+        double h;
+        const int s = GetFaceContactZ(f, q, best, h);
+        if (s < 0) {
+            m_log << "### IofContactPoint::GetContactZ : status = -4\n";
+            return -4;
+        }
+        if (s == 0) {
+            if (hitCount < 64)
+                hitFaces[hitCount++] = f;
+            else
+                hitOverflow = true;
+            best = h;
+            found = true;
+        }
+    }
+
+    const std::size_t ne = cell->edges.size();
+    for (std::size_t k = 0; k < ne; ++k) {
+        const CellEntry& ce = cell->edges[k];
+        if (found && ce.zmax < best - r) {
+            if (k < static_cast<std::size_t>(kSortedPrefix))
+                break;
+            continue;
+        }
+        if (ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0)
+            continue;
+        const auto* e = static_cast<const IofEdge*>(ce.item);
+        if (hitCount > 0 && !hitOverflow) {
+            bool skip = false;
+            for (int i = 0; i < hitCount && !skip; ++i)
+                skip = hitFaces[i] == e->face1 || hitFaces[i] == e->face2;
+            if (skip)
+                continue;
+        }
+        if (found && !CanReach(e->box, q, best))
+            continue;
+        double h;
+        int s = 2;
+        if (m_nTaper)
+            s = GetTaperEdgeContactZ(e, q, best, h);
+        if (s == 2) {
+            switch (m_nToolKind) {
+            case BALL:
+                s = GetBallEdgeContactZ(e, q, best, h);
+                break;
+            case FLAT:
+                s = GetFlatEdgeContactZ(e, q, best, h);
+                break;
+            default:
+                s = GetRadiusEdgeContactZ(e, q, best, h);
+                break;
+            }
+        }
+        if (s < 0) {
+            m_log << "### IofContactPoint::GetContactZ : status = -5\n";
+            return -5;
+        }
+        if (s == 0 && h > best) {
+            best = h;
+            found = true;
+        }
+    }
+    p.z = best;
+    return found ? 0 : 1;
+}
+
+int IofContactPoint::GetContactPnts(double* points, int count) const
+{
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        IofPoint3d p{points[3 * i], points[3 * i + 1], 0.0};
+        const int s = GetContactZ(p);
+        if (s < 0) {
+            m_log << "### IofContactPoint::GetContactPnts : status = -1\n";
+            return -1;
+        }
+        points[3 * i + 2] = p.z;
+        if (s == 1)
+            result = 1;
+    }
+    return result;
+}

@@ -1,0 +1,632 @@
+// Target mesh: vertex merging through the bucket table, faces with upward planes, edge
+// topology with concave marks, vertex kinds, and the box query.
+#include "core/engine/IofTargetShape.h"
+
+#include "core/engine/IofLogFile.h"
+#include "core/engine/IofVector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double kBoxGrowth = 0.0001;
+
+int cellIndex(double v)
+{
+    return static_cast<int>(std::trunc(std::fabs(10.0 * v)));
+}
+
+int reversedDigits(int a)
+{
+    int low = a % 100000;
+    int r = 0;
+    for (int i = 0; i < 5; ++i) {
+        r = r * 10 + low % 10;
+        low /= 10;
+    }
+    return r;
+}
+
+void growBox(float box[6], const double p[3], bool first)
+{
+    for (int k = 0; k < 3; ++k) {
+        const float lo = static_cast<float>(p[k] - kBoxGrowth);
+        const float hi = static_cast<float>(p[k] + kBoxGrowth);
+        if (first) {
+            box[k] = lo;
+            box[k + 3] = hi;
+        } else {
+            box[k] = std::min(box[k], lo);
+            box[k + 3] = std::max(box[k + 3], hi);
+        }
+    }
+}
+
+bool boxesOverlapXY(const float box[6], const double q[6])
+{
+    return box[0] <= q[3] && box[3] >= q[0] && box[1] <= q[4] && box[4] >= q[1];
+}
+
+} // namespace
+
+IofTargetShape::IofTargetShape() = default;
+
+IofTargetShape::~IofTargetShape()
+{
+    Clear();
+    FreeVertexTable();
+    FreeEdgeTable();
+}
+
+void IofTargetShape::Clear()
+{
+    IofMeshChunk* chunk = m_pMeshList;
+    while (chunk) {
+        for (int i = 0; i < chunk->count; ++i)
+            FreeMesh(&chunk->meshes[i]);
+        IofMeshChunk* next = chunk->next;
+        delete chunk;
+        chunk = next;
+    }
+    m_pMeshList = nullptr;
+    m_edgeNodes.clear();
+    m_nMeshCount = m_nFaceCount = m_nEdgeCount = m_nVertexCount = 0;
+    for (double& b : m_box)
+        b = 0.0;
+}
+
+void IofTargetShape::FreeMesh(IofMesh* mesh)
+{
+    for (IofFaceBlock* b = mesh->firstFace; b;) {
+        IofFaceBlock* n = b->next;
+        delete b;
+        b = n;
+    }
+    for (IofEdgeBlock* b = mesh->firstEdge; b;) {
+        IofEdgeBlock* n = b->next;
+        delete b;
+        b = n;
+    }
+    for (IofVertexBlock* b = mesh->firstVertex; b;) {
+        IofVertexBlock* n = b->next;
+        delete b;
+        b = n;
+    }
+    mesh->firstFace = nullptr;
+    mesh->firstEdge = nullptr;
+    mesh->firstVertex = nullptr;
+    mesh->faceCount = mesh->edgeCount = mesh->vertexCount = 0;
+}
+
+void IofTargetShape::FreeVertexTable()
+{
+    m_vertexTable.clear();
+    m_vertexTable.shrink_to_fit();
+    m_vertexNodes.clear();
+}
+
+void IofTargetShape::FreeEdgeTable()
+{
+    m_edgeTable.clear();
+    m_edgeTable.shrink_to_fit();
+    m_edgeHashNodes.clear();
+}
+
+int IofTargetShape::PrimaryBucket(const double p[3])
+{
+    long long sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int a = cellIndex(p[k]);
+        sum += a / 100000 + reversedDigits(a);
+    }
+    return static_cast<int>(sum % 100000);
+}
+
+int IofTargetShape::SecondaryBucket(const double p[3]) const
+{
+    bool ambiguous = false;
+    long long s = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int lo = cellIndex(p[k] - m_dPointTol);
+        const int hi = cellIndex(p[k] + m_dPointTol);
+        if (lo != hi)
+            ambiguous = true;
+        s += std::max(lo, hi);
+    }
+    if (!ambiguous)
+        return -1;
+    const long long s2 = s + s / 100000;
+    return static_cast<int>(s2 % 100000 + 100000);
+}
+
+IofMesh* IofTargetShape::NewMesh()
+{
+    auto* chunk = new IofMeshChunk;
+    chunk->count = 1;
+    chunk->next = m_pMeshList;
+    m_pMeshList = chunk;
+    m_vertexTable.assign(kVertexBuckets, nullptr);
+    return &chunk->meshes[0];
+}
+
+IofVertex* IofTargetShape::AddVertex(IofMesh* mesh, IofVertexBlock*& block, const double p[3],
+                                     bool registerIt)
+{
+    if (!block || block->count >= kIofBlockSize) {
+        auto* nb = new IofVertexBlock;
+        if (block)
+            block->next = nb;
+        if (!mesh->firstVertex)
+            mesh->firstVertex = nb;
+        block = nb;
+    }
+    IofVertex* v = &block->items[block->count++];
+    v->x = p[0];
+    v->y = p[1];
+    v->z = p[2];
+    growBox(mesh->box, p, mesh->vertexCount == 0);
+    ++mesh->vertexCount;
+    if (registerIt && !m_vertexTable.empty()) {
+        m_vertexNodes.push_back({v, m_vertexTable[PrimaryBucket(p)]});
+        m_vertexTable[PrimaryBucket(p)] = &m_vertexNodes.back();
+        const int second = SecondaryBucket(p);
+        if (second >= 0) {
+            m_vertexNodes.push_back({v, m_vertexTable[second]});
+            m_vertexTable[second] = &m_vertexNodes.back();
+        }
+    }
+    return v;
+}
+
+IofVertex* IofTargetShape::FindVertex(const double p[3])
+{
+    if (m_vertexTable.empty())
+        return nullptr;
+    auto search = [&](int bucket) -> IofVertex* {
+        for (VertexNode* n = m_vertexTable[bucket]; n; n = n->next) {
+            const IofVertex* v = n->vertex;
+            if (std::fabs(v->x - p[0]) < m_dPointTol && std::fabs(v->y - p[1]) < m_dPointTol &&
+                std::fabs(v->z - p[2]) < m_dPointTol)
+                return n->vertex;
+        }
+        return nullptr;
+    };
+    if (IofVertex* v = search(PrimaryBucket(p)))
+        return v;
+    const int second = SecondaryBucket(p);
+    return second >= 0 ? search(second) : nullptr;
+}
+
+IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex* v1, IofVertex* v2,
+                                 IofVertex* v3)
+{
+    double p[3][3] = {{v1->x, v1->y, v1->z}, {v2->x, v2->y, v2->z}, {v3->x, v3->y, v3->z}};
+    double n[3];
+    if (!IofTriangleNormal(p[0], p[1], p[2], n))
+        return nullptr;
+    if (std::fabs(n[2]) < m_dFlatTol)
+        return nullptr;
+    IofVertex* vs[3] = {v1, v2, v3};
+    if (n[2] < 0) {
+        n[0] = -n[0];
+        n[1] = -n[1];
+        n[2] = -n[2];
+        std::swap(vs[1], vs[2]);
+        std::swap(p[1], p[2]);
+    }
+    if (!block || block->count >= kIofBlockSize) {
+        auto* nb = new IofFaceBlock;
+        if (block)
+            block->next = nb;
+        if (!mesh->firstFace)
+            mesh->firstFace = nb;
+        block = nb;
+    }
+    IofFace* f = &block->items[block->count++];
+    IofPlaneFromNormal(n, p[0], f->plane);
+    double box[6];
+    IofPointsBox(p, 3, kBoxGrowth, box);
+    for (int k = 0; k < 6; ++k)
+        f->box[k] = static_cast<float>(box[k]);
+    for (int i = 0; i < 3; ++i)
+        f->vertex[i] = vs[i];
+    ++mesh->faceCount;
+    return f;
+}
+
+IofFace* IofTargetShape::AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
+                                     const double p1[3], const double p2[3], const double p3[3])
+{
+    double p[3][3] = {{p1[0], p1[1], p1[2]}, {p2[0], p2[1], p2[2]}, {p3[0], p3[1], p3[2]}};
+    IofVertex* found[3];
+    for (int i = 0; i < 3; ++i) {
+        found[i] = FindVertex(p[i]);
+        if (found[i]) {
+            p[i][0] = found[i]->x;
+            p[i][1] = found[i]->y;
+            p[i][2] = found[i]->z;
+        }
+    }
+    double n[3];
+    if (!IofTriangleNormal(p[0], p[1], p[2], n))
+        return nullptr;
+    if (std::fabs(n[2]) < m_dFlatTol)
+        return nullptr;
+    if (n[2] < 0) {
+        n[0] = -n[0];
+        n[1] = -n[1];
+        n[2] = -n[2];
+        std::swap(found[1], found[2]);
+        std::swap(p[1], p[2]);
+    }
+    if (!fblock || fblock->count >= kIofBlockSize) {
+        auto* nb = new IofFaceBlock;
+        if (fblock)
+            fblock->next = nb;
+        if (!mesh->firstFace)
+            mesh->firstFace = nb;
+        fblock = nb;
+    }
+    IofFace* f = &fblock->items[fblock->count++];
+    IofPlaneFromNormal(n, p[0], f->plane);
+    double box[6];
+    IofPointsBox(p, 3, kBoxGrowth, box);
+    for (int k = 0; k < 6; ++k)
+        f->box[k] = static_cast<float>(box[k]);
+    for (int i = 0; i < 3; ++i)
+        f->vertex[i] = found[i] ? found[i] : AddVertex(mesh, vblock, p[i], true);
+    ++mesh->faceCount;
+    return f;
+}
+
+int IofTargetShape::EdgeBucket(const IofVertex* a, const IofVertex* b)
+{
+    auto h = [](const IofVertex* v) {
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(v);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return x;
+    };
+    return static_cast<int>((h(a) + h(b)) % kEdgeBuckets);
+}
+
+int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
+{
+    if (!mesh) {
+        m_log << "### IofTargetShape::SetEdge : status -1\n";
+        return -1;
+    }
+    if (m_edgeTable.empty())
+        m_edgeTable.assign(kEdgeBuckets, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        IofVertex* a = face->vertex[i];
+        IofVertex* b = face->vertex[(i + 1) % 3];
+        const int bucket = EdgeBucket(a, b);
+        IofEdge* found = nullptr;
+        for (EdgeHashNode* n = m_edgeTable[bucket]; n; n = n->next) {
+            if ((n->edge->vertex1 == a && n->edge->vertex2 == b) ||
+                (n->edge->vertex1 == b && n->edge->vertex2 == a)) {
+                found = n->edge;
+                break;
+            }
+        }
+        if (found) {
+            bool changed = false;
+            if (found->vertex1 == a) {
+                if (!found->face1) {
+                    m_log << "### IofTargetShape::SetEdge : status -2\n";
+                    return -2;
+                }
+                if (face->plane[2] > found->face1->plane[2]) {
+                    found->face1 = face;
+                    changed = true;
+                }
+            } else {
+                if (!found->face1) {
+                    m_log << "### IofTargetShape::SetEdge : status -3\n";
+                    return -3;
+                }
+                if (!found->face2 || face->plane[2] > found->face2->plane[2]) {
+                    found->face2 = face;
+                    changed = true;
+                }
+            }
+            if (changed && found->face1 && found->face2) {
+                double d[3] = {found->vertex2->x - found->vertex1->x,
+                               found->vertex2->y - found->vertex1->y,
+                               found->vertex2->z - found->vertex1->z};
+                IofUnitize2d(d);
+                double c[3];
+                IofCross3d(found->face1->plane, found->face2->plane, c);
+                if (c[0] * d[0] + c[1] * d[1] + c[2] * d[2] < -1e-6)
+                    found->concave = 1;
+            }
+            face->edge[i] = found;
+            continue;
+        }
+        if (!block || block->count >= kIofBlockSize) {
+            auto* nb = new IofEdgeBlock;
+            if (block)
+                block->next = nb;
+            if (!mesh->firstEdge)
+                mesh->firstEdge = nb;
+            block = nb;
+        }
+        IofEdge* e = &block->items[block->count++];
+        e->face1 = face;
+        e->vertex1 = a;
+        e->vertex2 = b;
+        const double pts[2][3] = {{a->x, a->y, a->z}, {b->x, b->y, b->z}};
+        double box[6];
+        IofPointsBox(pts, 2, kBoxGrowth, box);
+        for (int k = 0; k < 6; ++k)
+            e->box[k] = static_cast<float>(box[k]);
+        m_edgeNodes.push_back({e, a->edges});
+        a->edges = &m_edgeNodes.back();
+        m_edgeNodes.push_back({e, b->edges});
+        b->edges = &m_edgeNodes.back();
+        ++mesh->edgeCount;
+        m_edgeHashNodes.push_back({e, m_edgeTable[bucket]});
+        m_edgeTable[bucket] = &m_edgeHashNodes.back();
+        face->edge[i] = e;
+    }
+    return 0;
+}
+
+int IofTargetShape::SetVertexInfo(IofMesh* mesh)
+{
+    if (!mesh) {
+        m_log << "### IofTargetShape::SetVertexInfo : status = -1\n";
+        return -1;
+    }
+    for (IofVertexBlock* b = mesh->firstVertex; b; b = b->next) {
+        for (int i = 0; i < b->count; ++i) {
+            IofVertex* v = &b->items[i];
+            bool peak = true;
+            bool top = true;
+            bool allConcave = true;
+            for (IofEdgeNode* n = v->edges; n; n = n->next) {
+                const IofEdge* e = n->edge;
+                const IofVertex* w = e->vertex1 == v ? e->vertex2 : e->vertex1;
+                const double dz = w->z - v->z;
+                const double len = std::sqrt((w->x - v->x) * (w->x - v->x) +
+                                             (w->y - v->y) * (w->y - v->y) + dz * dz);
+                const double c = len > 1e-10 ? dz / len : dz;
+                if (c > -1e-10) {
+                    peak = false;
+                    if (c > m_dSlopeTol && std::fabs(dz) > m_dSlopeTol)
+                        top = false;
+                }
+                if (e->concave != 1)
+                    allConcave = false;
+            }
+            v->kind = peak ? 1 : (top ? 2 : 0);
+            v->allConcave = allConcave ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
+void IofTargetShape::FinishMesh()
+{
+    if (m_pMeshList && m_pMeshList->count > 0 && m_pMeshList->meshes[0].faceCount == 0) {
+        IofMeshChunk* chunk = m_pMeshList;
+        FreeMesh(&chunk->meshes[0]);
+        m_pMeshList = chunk->next;
+        delete chunk;
+    }
+    FreeVertexTable();
+}
+
+void IofTargetShape::BuildTopology()
+{
+    m_nMeshCount = m_nFaceCount = m_nEdgeCount = m_nVertexCount = 0;
+    bool first = true;
+    for (IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next) {
+        for (int m = 0; m < chunk->count; ++m) {
+            IofMesh* mesh = &chunk->meshes[m];
+            IofEdgeBlock* eblock = nullptr;
+            for (IofEdgeBlock* b = mesh->firstEdge; b; b = b->next)
+                eblock = b;
+            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
+                for (int i = 0; i < b->count; ++i)
+                    (void)SetEdge(mesh, eblock, &b->items[i]);
+            FreeEdgeTable();
+            (void)SetVertexInfo(mesh);
+            for (int k = 0; k < 3; ++k) {
+                if (first || mesh->box[k] < m_box[k])
+                    m_box[k] = mesh->box[k];
+                if (first || mesh->box[k + 3] > m_box[k + 3])
+                    m_box[k + 3] = mesh->box[k + 3];
+            }
+            first = false;
+            ++m_nMeshCount;
+            m_nFaceCount += mesh->faceCount;
+            m_nEdgeCount += mesh->edgeCount;
+            m_nVertexCount += mesh->vertexCount;
+        }
+    }
+}
+
+int IofTargetShape::SetShape(const char* path, int kind)
+{
+    m_fileName = path ? path : "";
+    switch (kind) {
+    case 0:
+        if (ReadVertexFile(path) != 0) {
+            m_log << "### IofTargetShape::SetShape : status = -1\n";
+            return -1;
+        }
+        break;
+    case 1:
+        if (ReadImsFile(path) != 0) {
+            m_log << "### IofTargetShape::SetShape : status = -2\n";
+            return -2;
+        }
+        break;
+    case 2:
+        if (ReadSTLFile(path) != 0) {
+            m_log << "### IofTargetShape::ReadSTLFile : status = -3\n";
+            return -3;
+        }
+        break;
+    case -99:
+        if (ReadModelFile(path) != 0) {
+            m_log << "### IofTargetShape::SetShape : status = -99\n";
+            return -99;
+        }
+        break;
+    case -1:
+        if (ReadObjFile(path) != 0) {
+            m_log << "### IofTargetShape::SetShape : status = -10\n";
+            return -10;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!m_pMeshList || m_pMeshList->count == 0) {
+        m_log << "### IofTargetShape::SetShape : TargetShape is empty.\n";
+        return -3;
+    }
+    BuildTopology();
+    return 0;
+}
+
+int IofTargetShape::SetShapeInRange(const double* points, int pointCount, int stride)
+{
+    Clear();
+    IofMesh* mesh = NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    const int triangles = pointCount / 3;
+    for (int t = 0; t < triangles; ++t) {
+        const double* p1 = points + static_cast<std::size_t>(3 * t) * stride;
+        const double* p2 = p1 + stride;
+        const double* p3 = p2 + stride;
+        auto close = [&](const double* a, const double* b) {
+            return std::fabs(a[0] - b[0]) < m_dPointTol && std::fabs(a[1] - b[1]) < m_dPointTol &&
+                   std::fabs(a[2] - b[2]) < m_dPointTol;
+        };
+        if (close(p1, p2) || close(p2, p3) || close(p1, p3))
+            continue;
+        (void)AddTriangle(mesh, vblock, fblock, p1, p2, p3);
+    }
+    FinishMesh();
+    BuildTopology();
+    return 0;
+}
+
+int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** faces,
+                                 IofEdgeList** edges, IofVertexList** vertices)
+{
+    if (static_cast<unsigned>(kind) > 3u) {
+        m_log << "### IofTargetShape::GetTargetFig : status = -1\n";
+        return -1;
+    }
+    const bool wantEdges = kind == 0 || kind == 1;
+    const bool wantVertices = kind == 0 || kind == 2;
+    IofFaceList* fh = nullptr;
+    IofFaceList* ft = nullptr;
+    IofEdgeList* eh = nullptr;
+    IofEdgeList* et = nullptr;
+    IofVertexList* vh = nullptr;
+    IofVertexList* vt = nullptr;
+    for (IofMeshChunk* chunk = m_pMeshList; chunk; chunk = chunk->next) {
+        for (int m = 0; m < chunk->count; ++m) {
+            IofMesh* mesh = &chunk->meshes[m];
+            if (!box) {
+                for (IofFaceBlock* b = mesh->firstFace; b; b = b->next)
+                    for (int i = 0; i < b->count; ++i)
+                        IofFigListAppend(fh, ft, &b->items[i]);
+                if (wantEdges)
+                    for (IofEdgeBlock* b = mesh->firstEdge; b; b = b->next)
+                        for (int i = 0; i < b->count; ++i)
+                            IofFigListAppend(eh, et, &b->items[i]);
+                if (wantVertices)
+                    for (IofVertexBlock* b = mesh->firstVertex; b; b = b->next)
+                        for (int i = 0; i < b->count; ++i)
+                            IofFigListAppend(vh, vt, &b->items[i]);
+                continue;
+            }
+            if (!boxesOverlapXY(mesh->box, box))
+                continue;
+            for (IofFaceBlock* b = mesh->firstFace; b; b = b->next) {
+                for (int i = 0; i < b->count; ++i) {
+                    IofFace* f = &b->items[i];
+                    if (!boxesOverlapXY(f->box, box))
+                        continue;
+                    IofFigListAppend(fh, ft, f);
+                    if (wantVertices) {
+                        for (IofVertex* v : f->vertex) {
+                            if (v->collected)
+                                continue;
+                            if (v->x >= box[0] - kBoxGrowth && v->x <= box[3] + kBoxGrowth &&
+                                v->y >= box[1] - kBoxGrowth && v->y <= box[4] + kBoxGrowth) {
+                                v->collected = 1;
+                                IofFigListAppend(vh, vt, v);
+                            }
+                        }
+                    }
+                    if (wantEdges) {
+                        for (IofEdge* e : f->edge) {
+                            if (!e || e->collected || !boxesOverlapXY(e->box, box))
+                                continue;
+                            e->collected = 1;
+                            IofFigListAppend(eh, et, e);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    IofFigListForEach(vh, [](IofVertex* v) { v->collected = 0; });
+    IofFigListForEach(eh, [](IofEdge* e) { e->collected = 0; });
+    if (faces)
+        *faces = fh;
+    else
+        IofFigListFree(fh);
+    if (edges)
+        *edges = eh;
+    else
+        IofFigListFree(eh);
+    if (vertices)
+        *vertices = vh;
+    else
+        IofFigListFree(vh);
+    return fh ? 0 : 1;
+}
+
+void IofTargetShape::FreeFigLists(IofFaceList** faces, IofEdgeList** edges, IofVertexList** vertices)
+{
+    if (faces)
+        IofFigListFree(*faces);
+    if (edges)
+        IofFigListFree(*edges);
+    if (vertices)
+        IofFigListFree(*vertices);
+}
+
+void IofTargetShape::LogMeshInfo()
+{
+    if (!m_pInfoLog || !m_pInfoLog->IsOpen())
+        return;
+    LogFile info(m_pInfoLog);
+    info << "\n"
+         << "     --- PolygonMesh Infomation ---\n"
+         << "          Box    max   = " << IofPoint3d{m_box[3], m_box[4], m_box[5]} << "\n"
+         << "                 min   = " << IofPoint3d{m_box[0], m_box[1], m_box[2]} << "\n"
+         << "          Mesh   count = " << m_nMeshCount << "\n"
+         << "          Face   count = " << m_nFaceCount << "\n"
+         << "          Edge   count = " << m_nEdgeCount << "\n"
+         << "          Vertex count = " << m_nVertexCount << "\n";
+    info.Flush();
+}
+
+long long IofTargetShape::MemorySize() const
+{
+    return 88LL * m_nFaceCount + 44LL * m_nEdgeCount + 32LL * m_nVertexCount;
+}

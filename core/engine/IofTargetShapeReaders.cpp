@@ -1,0 +1,406 @@
+// Target shape readers: STL (text and binary), the triangle model file, vertex files, minimal
+// OBJ files and IMS surface-patch files. Files are read whole into memory and every count and
+// record is checked against the bytes that are left.
+#include "core/engine/IofTargetShape.h"
+
+#include "core/engine/ImsFileIO.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool readWholeFile(const char* path, std::vector<char>& data)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+/// Reads lines as a C line reader with a buffer of `size` characters does: at most size - 1
+/// characters, up to and including the line feed.
+class LineReader {
+public:
+    LineReader(const std::vector<char>& data, std::size_t size) : m_data(data), m_size(size) {}
+
+    /// False at the end of the data.
+    bool Next(std::string& line)
+    {
+        if (m_pos >= m_data.size())
+            return false;
+        line.clear();
+        while (m_pos < m_data.size() && line.size() + 1 < m_size) {
+            const char c = m_data[m_pos++];
+            line.push_back(c);
+            if (c == '\n')
+                break;
+        }
+        return true;
+    }
+
+private:
+    const std::vector<char>& m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+const char* skipBlanks(const char* p, const char* end)
+{
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
+        ++p;
+    return p;
+}
+
+/// Parses up to `count` doubles separated by white space, in the C locale.
+int parseDoubles(const char* p, const char* end, double* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        p = skipBlanks(p, end);
+        if (p < end && *p == '+')
+            ++p;
+        auto r = std::from_chars(p, end, out[i]);
+        if (r.ec != std::errc())
+            return i;
+        p = r.ptr;
+    }
+    return count;
+}
+
+int parseInts(const char* p, const char* end, int* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        p = skipBlanks(p, end);
+        if (p < end && *p == '+')
+            ++p;
+        auto r = std::from_chars(p, end, out[i]);
+        if (r.ec != std::errc())
+            return i;
+        p = r.ptr;
+    }
+    return count;
+}
+
+class ByteCursor {
+public:
+    explicit ByteCursor(const std::vector<char>& data) : m_data(data) {}
+    bool Int32(std::int32_t& v)
+    {
+        if (m_pos + 4 > m_data.size())
+            return false;
+        std::uint32_t u = 0;
+        for (int i = 3; i >= 0; --i)
+            u = (u << 8) | static_cast<unsigned char>(m_data[m_pos + static_cast<std::size_t>(i)]);
+        v = static_cast<std::int32_t>(u);
+        m_pos += 4;
+        return true;
+    }
+    bool Float(float& v)
+    {
+        std::int32_t i = 0;
+        if (!Int32(i))
+            return false;
+        v = std::bit_cast<float>(i);
+        return true;
+    }
+    bool Double(double& v)
+    {
+        if (m_pos + 8 > m_data.size())
+            return false;
+        std::uint64_t u = 0;
+        for (int i = 7; i >= 0; --i)
+            u = (u << 8) | static_cast<unsigned char>(m_data[m_pos + static_cast<std::size_t>(i)]);
+        v = std::bit_cast<double>(u);
+        m_pos += 8;
+        return true;
+    }
+    bool Skip(std::size_t n)
+    {
+        if (n > m_data.size() - m_pos)
+            return false;
+        m_pos += n;
+        return true;
+    }
+    void Seek(std::size_t pos) { m_pos = pos; }
+
+private:
+    const std::vector<char>& m_data;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+namespace {
+bool cornersCoincide(const double a[3], const double b[3], double tol)
+{
+    return std::fabs(a[0] - b[0]) < tol && std::fabs(a[1] - b[1]) < tol && std::fabs(a[2] - b[2]) < tol;
+}
+} // namespace
+
+int IofTargetShape::ReadSTLFile(const char* path)
+{
+    std::vector<char> data;
+    if (!readWholeFile(path, data)) {
+        m_log << "### IofTargetShape::ReadSTLFile : InputFile Open error\n";
+        return -1;
+    }
+    if (data.size() < 160) {
+        m_log << "### IofTargetShape::ReadSTLFile : Not STL File error\n";
+        return -1;
+    }
+    bool binary = false;
+    for (std::size_t i = 80; i < 160; ++i)
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            binary = true;
+
+    IofMesh* mesh = NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    auto add = [&](const double p[3][3]) {
+        if (cornersCoincide(p[0], p[1], m_dPointTol) || cornersCoincide(p[1], p[2], m_dPointTol) ||
+            cornersCoincide(p[0], p[2], m_dPointTol))
+            return;
+        (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
+    };
+
+    if (binary) {
+        // The triangle count of the header is not trusted: facets are read while whole ones remain.
+        ByteCursor cur(data);
+        cur.Seek(84);
+        for (;;) {
+            double p[3][3];
+            float f = 0;
+            if (!cur.Skip(12))
+                break;
+            bool ok = true;
+            for (int c = 0; c < 3 && ok; ++c)
+                for (int k = 0; k < 3 && ok; ++k) {
+                    ok = cur.Float(f);
+                    p[c][k] = f;
+                }
+            if (!ok || !cur.Skip(2))
+                break;
+            add(p);
+        }
+    } else {
+        LineReader reader(data, 160);
+        std::string line;
+        auto nextLine = [&](std::string& out) -> bool {
+            if (!reader.Next(out))
+                return false;
+            if (out == "endsolid" || out == "ENDSOLID")
+                return false;
+            if (!out.empty())
+                out.pop_back();
+            if (!out.empty() && out.back() == '\r')
+                out.pop_back();
+            return true;
+        };
+        bool reading = true;
+        while (reading && nextLine(line)) {
+            if (line.find_first_not_of(' ') == std::string::npos)
+                break;
+            const std::size_t s = line.find_first_not_of(' ');
+            if (line.compare(s, 5, "facet") != 0 && line.compare(s, 5, "FACET") != 0)
+                continue;
+            std::string l;
+            if (!nextLine(l))
+                break;
+            double p[3][3] = {};
+            for (int c = 0; c < 3 && reading; ++c) {
+                if (!nextLine(l)) {
+                    reading = false;
+                    break;
+                }
+                const char* b = l.data();
+                const char* e = b + l.size();
+                b = skipBlanks(b, e);
+                while (b < e && *b != ' ' && *b != '\t')
+                    ++b;
+                (void)parseDoubles(b, e, p[c], 3);
+            }
+            if (!reading)
+                break;
+            if (!nextLine(l) || !nextLine(l))
+                break;
+            add(p);
+        }
+    }
+    FinishMesh();
+    return 0;
+}
+
+int IofTargetShape::ReadModelFile(const char* path)
+{
+    std::vector<char> data;
+    if (!readWholeFile(path, data)) {
+        m_log << "### IofTargetShape::ReadSTLFile : InputFile Open error\n";
+        return -1;
+    }
+    ByteCursor cur(data);
+    std::int32_t tag = 0;
+    std::int32_t length = 0;
+    if (!cur.Int32(tag) || tag != 0 || !cur.Int32(length) || length < 0 ||
+        !cur.Skip(static_cast<std::size_t>(length)))
+        return -1;
+    std::int32_t value = 0;
+    if (!cur.Int32(tag) || tag != 1 || !cur.Int32(length) || !cur.Int32(value))
+        return -1;
+
+    IofMesh* mesh = NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    while (cur.Int32(tag) && tag != 10000) {
+        if (tag == 1000) {
+            std::int32_t count = 0;
+            if (!cur.Int32(count))
+                break;
+        } else if (tag == 1001) {
+            double p[3][3];
+            bool ok = true;
+            for (int c = 0; c < 3 && ok; ++c)
+                for (int k = 0; k < 3 && ok; ++k)
+                    ok = cur.Double(p[c][k]);
+            if (!ok)
+                break;
+            if (cornersCoincide(p[0], p[1], m_dPointTol) || cornersCoincide(p[1], p[2], m_dPointTol) ||
+                cornersCoincide(p[0], p[2], m_dPointTol))
+                continue;
+            (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
+        }
+    }
+    FinishMesh();
+    return 0;
+}
+
+int IofTargetShape::ReadVertexFile(const char* path)
+{
+    std::vector<char> data;
+    if (!readWholeFile(path, data)) {
+        m_log << "### IofTargetShape::ReadVertexFile : InputFile Open error\n";
+        return -1;
+    }
+    IofMesh* mesh = NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    LineReader reader(data, 80);
+    std::string line;
+    double p[3][3] = {};
+    int k = 0;
+    while (reader.Next(line)) {
+        double* corner = p[k % 3];
+        corner[0] = corner[1] = corner[2] = 0.0;
+        (void)parseDoubles(line.data(), line.data() + line.size(), corner, 3);
+        if (k % 3 == 2) {
+            if (!cornersCoincide(p[0], p[1], m_dPointTol) && !cornersCoincide(p[1], p[2], m_dPointTol) &&
+                !cornersCoincide(p[0], p[2], m_dPointTol))
+                (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
+        }
+        ++k;
+    }
+    FinishMesh();
+    return 0;
+}
+
+int IofTargetShape::ReadObjFile(const char* path)
+{
+    std::vector<char> data;
+    if (!readWholeFile(path, data)) {
+        m_log << "### IofTargetShape::ReadObjFile : InputFile Open error\n";
+        return -1;
+    }
+    constexpr std::size_t kMaxPoints = 1000000;
+    IofMesh* mesh = NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    std::vector<IofVertex*> vertices;
+    LineReader reader(data, 80);
+    std::string line;
+    while (reader.Next(line)) {
+        if (line.empty() || line[0] == '\n' || line == "\r\n")
+            break;
+        const char* b = line.data() + 1;
+        const char* e = line.data() + line.size();
+        if (line[0] == 'v') {
+            double p[3];
+            if (parseDoubles(b, e, p, 3) != 3) {
+                m_log << "### IofTargetShape::ReadObjFile : InputFile vertex error\n";
+                return -2;
+            }
+            if (vertices.size() >= kMaxPoints) {
+                m_log << "### IofTargetShape::ReadObjFile : too many points\n";
+                return -1;
+            }
+            vertices.push_back(AddVertex(mesh, vblock, p, false));
+        } else if (line[0] == 'f') {
+            int idx[3];
+            bool ok = parseInts(b, e, idx, 3) == 3;
+            // A face must name vertices that were read before it.
+            for (int i = 0; ok && i < 3; ++i)
+                ok = idx[i] >= 1 && static_cast<std::size_t>(idx[i]) <= vertices.size();
+            if (!ok) {
+                m_log << "### IofTargetShape::ReadObjFile : InputFile face error\n";
+                return -3;
+            }
+            IofVertex* v[3];
+            double p[3][3];
+            for (int i = 0; i < 3; ++i) {
+                v[i] = vertices[static_cast<std::size_t>(idx[i] - 1)];
+                p[i][0] = v[i]->x;
+                p[i][1] = v[i]->y;
+                p[i][2] = v[i]->z;
+            }
+            if (cornersCoincide(p[0], p[1], m_dSlopeTol) || cornersCoincide(p[1], p[2], m_dSlopeTol) ||
+                cornersCoincide(p[0], p[2], m_dSlopeTol))
+                continue;
+            (void)AddFace(mesh, fblock, v[0], v[1], v[2]);
+        }
+    }
+    FinishMesh();
+    return 0;
+}
+
+int IofTargetShape::ReadImsFile(const char* path)
+{
+    ImsFileIO ims;
+    if (ims.Open(path, 1) != 0) {
+        m_log << "### IofTargetShape::ReadImsFile : InputFile Open error\n";
+        return -1;
+    }
+    ims.Scan();
+    const int count = ims.GetPatchCount();
+    if (count == 0) {
+        m_log << "### IofTargetShape::ReadImsFile : Patch Surface count = 0\n";
+        ims.Close();
+        return -2;
+    }
+    IofMesh* mesh = NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    for (int i = 1; i <= count; ++i) {
+        int n = 0;
+        int pointCount = 0;
+        const double* pts = ims.GetPatch(i, n, pointCount);
+        if (!pts)
+            continue;
+        for (int t = 0; t < n; ++t) {
+            const double* p1 = pts + 9 * t;
+            const double* p2 = p1 + 3;
+            const double* p3 = p1 + 6;
+            if (cornersCoincide(p1, p2, m_dPointTol) || cornersCoincide(p2, p3, m_dPointTol) ||
+                cornersCoincide(p1, p3, m_dPointTol))
+                continue;
+            (void)AddTriangle(mesh, vblock, fblock, p1, p2, p3);
+        }
+    }
+    FinishMesh();
+    ims.Close();
+    return 0;
+}

@@ -1,0 +1,333 @@
+// Block Z-map: figure of the block, the exact grid (type 2) and the dip correction of rendered
+// grids.
+#include "core/engine/IofZmap.h"
+
+#include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofTargetShape.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace {
+
+int threadCount(int requested, int work)
+{
+    int n = requested > 0 ? requested : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, std::max(1, work));
+}
+
+/// Runs f(begin, end) over [0, count) split into contiguous parts, one per thread.
+template <class F>
+void parallelFor(int threads, int count, F&& f)
+{
+    if (threads <= 1 || count <= 1) {
+        f(0, count);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        const int b = static_cast<int>(static_cast<long long>(count) * t / threads);
+        const int e = static_cast<int>(static_cast<long long>(count) * (t + 1) / threads);
+        pool.emplace_back([&f, b, e] { f(b, e); });
+    }
+    for (std::thread& th : pool)
+        th.join();
+}
+
+} // namespace
+
+IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) {}
+
+IofZmap::~IofZmap()
+{
+    if (m_pTarget)
+        ClearTargetFig();
+}
+
+void IofZmap::SetTargetTool(IofTargetShape* target, IofBasePolygon* polygon)
+{
+    m_pTarget = target;
+    m_pPolygon = polygon;
+    if (!polygon)
+        return;
+    m_nToolKind = polygon->m_nToolKind;
+    m_dDiameter = polygon->m_dDiameter;
+    m_dCornerRad = polygon->m_dCornerRad;
+    m_dTaperAngle = polygon->m_dTaperAngle;
+    m_dTaperEnd = polygon->m_dTaperEnd;
+    m_dToolRad = m_dDiameter / 2;
+    m_dFlatRad = m_dDiameter / 2 - m_dCornerRad;
+    m_dMaxRad = m_dDiameter / 2;
+    m_bTaper = false;
+    if (m_dTaperAngle > 0) {
+        m_dSinTaper = std::sin(m_dTaperAngle);
+        m_dCosTaper = std::cos(m_dTaperAngle);
+        m_bTaper = polygon->m_nTaperRing >= 1;
+        if (m_bTaper)
+            m_dMaxRad = std::hypot(polygon->m_taperRing[2].x, polygon->m_taperRing[2].y);
+    }
+}
+
+int IofZmap::SetTargetFig(const double corner1[3], const double corner2[3], bool clip)
+{
+    if (!m_pTarget) {
+        m_log << "### IofZmap::SetTargetFig : status = -1\n";
+        return -1;
+    }
+    for (int k = 0; k < 3; ++k) {
+        m_box[k] = std::min(corner1[k], corner2[k]);
+        m_box[k + 3] = std::max(corner1[k], corner2[k]);
+    }
+    if (!m_pTarget->m_pMeshList) {
+        m_log << "### IofZmap::SetTargetFig : status = -2\n";
+        return -2;
+    }
+    if (m_pTarget->m_pMeshList->count == 0) {
+        m_log << "### IofZmap::SetTargetFig : status = -3\n";
+        return -3;
+    }
+    const double g = m_dMaxRad + 3 * m_dPitch;
+    const double query[6] = {m_box[0] - g, m_box[1] - g, m_box[2], m_box[3] + g, m_box[4] + g, m_box[5]};
+    m_pFaces = nullptr;
+    m_pEdges = nullptr;
+    m_pVertices = nullptr;
+    if (m_pTarget->GetTargetFig(clip ? query : nullptr, 0, &m_pFaces, &m_pEdges, &m_pVertices) < 0) {
+        m_log << "### IofZmap::SetTargetFig : status = -4\n";
+        return -4;
+    }
+    return 0;
+}
+
+void IofZmap::ClearTargetFig()
+{
+    if (!m_pTarget)
+        return;
+    IofTargetShape::FreeFigLists(&m_pFaces, &m_pEdges, &m_pVertices);
+}
+
+void IofZmap::AllocateGrids()
+{
+    const std::size_t n = static_cast<std::size_t>(std::max(m_nDotX, 0)) * std::max(m_nDotY, 0);
+    if (m_heights.size() != n)
+        m_heights.assign(n, 0.0f);
+    if (m_rowBorders.size() != 2u * std::max(m_nDotY, 0))
+        m_rowBorders.assign(2u * std::max(m_nDotY, 0), 0.0f);
+    if (m_colBorders.size() != 2u * std::max(m_nDotX, 0))
+        m_colBorders.assign(2u * std::max(m_nDotX, 0), 0.0f);
+}
+
+int IofZmap::CreateZmap(int blockId, int mode, int count)
+{
+    switch (m_nZmapType) {
+    case 0:
+        return CreateZmap0();
+    case 1:
+        return CreateZmap1(blockId, mode, count);
+    case 2:
+        return CreateZmap2(mode, count);
+    default:
+        return -100;
+    }
+}
+
+int IofZmap::ConfigureContact(IofContactPoint& cp)
+{
+    cp.CopyReferences(*this);
+    if (cp.SetTool(m_dDiameter, m_dCornerRad, 0.0, m_dTaperAngle > 0 ? 2 : 0, m_dTaperAngle,
+                   m_dTaperEnd) != 0)
+        return -1;
+    cp.m_pTarget = m_pTarget;
+    cp.m_dFloorZ = m_box[2];
+    return cp.SetTargetFig(m_box, m_pFaces, m_pEdges, m_pVertices);
+}
+
+int IofZmap::CreateZmap2(int mode, int count)
+{
+    auto fail = [this](int status) {
+        m_log << "### IofZmap::CreateZmap2 : status = " << status << "\n";
+        return status;
+    };
+    if (mode < 0 || mode > 3)
+        return fail(-1);
+    if (m_nDotX <= 0)
+        return fail(-2);
+    if (count <= 0 || count > m_nDotX - 2 || count > m_nDotY - 2)
+        return fail(-3);
+    if (mode == 3 && count < 4) {
+        mode = 0;
+        count = 1;
+    }
+    if (!m_pTarget)
+        return fail(-4);
+    if (!m_pPolygon)
+        return fail(-6);
+    AllocateGrids();
+    const float floor = static_cast<float>(m_box[2]);
+    std::fill(m_heights.begin(), m_heights.end(), floor);
+    std::fill(m_rowBorders.begin(), m_rowBorders.end(), floor);
+    std::fill(m_colBorders.begin(), m_colBorders.end(), floor);
+    const int colStep = mode == 2 ? count : 1;
+    const int rowStep = mode == 1 ? count : 1;
+    if ((m_nDotX - 1) % colStep != 0)
+        return fail(-7);
+    if ((m_nDotY - 1) % rowStep != 0)
+        return fail(-8);
+
+    auto cp = std::make_unique<IofContactPoint>();
+    if (ConfigureContact(*cp) < 0)
+        return fail(-9);
+
+    // Dots are independent: rows are shared out to threads, each writing its own rows.
+    std::atomic<int> failure{0};
+    const int rows = m_nDotY;
+    parallelFor(threadCount(m_nThreads, rows / 8), rows, [&](int j0, int j1) {
+        for (int j = j0; j < j1 && !failure; ++j) {
+            if (j % rowStep != 0)
+                continue;
+            const bool lattice = mode == 3 && j % count != 0;
+            const double y = m_box[1] + j * m_dPitch;
+            for (int i = 0; i < m_nDotX; i += colStep) {
+                if (lattice && i % count != 0)
+                    continue;
+                IofPoint3d p{m_box[0] + i * m_dPitch, y, 0.0};
+                const int s = cp->GetContactZ(p);
+                if (s == 0)
+                    Height(i, j) = static_cast<float>(p.z);
+                else if (s != 1) {
+                    failure = -10;
+                    return;
+                }
+            }
+        }
+    });
+    if (failure)
+        return fail(failure);
+
+    const double xs[2] = {m_box[0] - m_dPitch, m_box[3] + m_dPitch};
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j < m_nDotY; j += rowStep) {
+            IofPoint3d p{xs[side], m_box[1] + j * m_dPitch, 0.0};
+            const int s = cp->GetContactZ(p);
+            if (s == 0)
+                m_rowBorders[2 * j + side] = static_cast<float>(p.z);
+            else if (s != 1)
+                return fail(-11);
+        }
+    const double ys[2] = {m_box[1] - m_dPitch, m_box[4] + m_dPitch};
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < m_nDotX; i += colStep) {
+            IofPoint3d p{m_box[0] + i * m_dPitch, ys[side], 0.0};
+            const int s = cp->GetContactZ(p);
+            if (s == 0)
+                m_colBorders[2 * i + side] = static_cast<float>(p.z);
+            else if (s != 1)
+                return fail(-12);
+        }
+    return 0;
+}
+
+int IofZmap::CheckZmap(IofContactPoint* contact, int mode, int step)
+{
+    if (mode == 0)
+        step = 1;
+    if (step < 1)
+        step = 1;
+    std::unique_ptr<IofContactPoint> own;
+    if (!contact) {
+        own = std::make_unique<IofContactPoint>();
+        if (ConfigureContact(*own) < 0) {
+            m_log << "### IofZmap::CheckZmap : status = -1\n";
+            return -1;
+        }
+        contact = own.get();
+    }
+    const double d = m_dPitch / 5;
+
+    // One pass along a line of n dots followed by the border sample; `at(k)` gives the dot's
+    // height reference, `pos(k)` its position.
+    auto pass = [&](int n, auto&& height, auto&& border, auto&& pos) -> bool {
+        int state[3] = {-1, -1, -1}; // states at k, k-1, k-2
+        float z[3] = {0, 0, 0};      // z(k-2), z(k-1), z(k)
+        for (int k = 0; k <= n; ++k) {
+            const float zk = k < n ? height(k) : border();
+            z[0] = z[1];
+            z[1] = z[2];
+            z[2] = zk;
+            state[2] = state[1];
+            state[1] = state[0];
+            state[0] = -1;
+            if (k >= 2) {
+                const double a = static_cast<double>(z[1]) - z[0];
+                const double b = static_cast<double>(z[2]) - z[1];
+                state[0] = b > a + d ? 0 : (b < a - d ? 1 : -1);
+            }
+            int fix = -1;
+            if (state[0] == 1 && state[1] == 0 && state[2] == 1)
+                fix = k - 2;
+            else if (k == n && state[0] == 0 && state[1] == 1)
+                fix = n - 1;
+            if (fix < 0)
+                continue;
+            IofPoint3d p = pos(fix);
+            const int s = contact->GetContactZ(p);
+            if (s == 0) {
+                height(fix) = static_cast<float>(p.z);
+                if (fix == k - 2)
+                    z[0] = static_cast<float>(p.z);
+                if (fix == k - 1)
+                    z[1] = static_cast<float>(p.z);
+            } else if (s != 1)
+                return false;
+        }
+        return true;
+    };
+
+    if (mode == 0 || mode == 1 || mode == 3) {
+        for (int j = 0; j < m_nDotY; j += step) {
+            const double y = m_box[1] + j * m_dPitch;
+            const bool ok = pass(
+                m_nDotX, [&](int k) -> float& { return Height(k, j); },
+                [&] { return m_rowBorders[2 * j + 1]; },
+                [&](int k) { return IofPoint3d{m_box[0] + k * m_dPitch, y, 0.0}; });
+            if (!ok) {
+                m_log << "### IofZmap::CheckZmap : status = -2\n";
+                return -2;
+            }
+        }
+    }
+    if (mode == 0 || mode == 2 || mode == 3) {
+        for (int i = 0; i < m_nDotX; i += step) {
+            const double x = m_box[0] + i * m_dPitch;
+            const bool ok = pass(
+                m_nDotY, [&](int k) -> float& { return Height(i, k); },
+                [&] { return m_colBorders[2 * i + 1]; },
+                [&](int k) { return IofPoint3d{x, m_box[1] + k * m_dPitch, 0.0}; });
+            if (!ok) {
+                m_log << "### IofZmap::CheckZmap : status = -3\n";
+                return -3;
+            }
+        }
+    }
+    return 0;
+}
+
+void IofZmap::Distribute(const std::vector<float>& frame)
+{
+    const int W = m_nDotX + 2;
+    const int H = m_nDotY + 2;
+    auto at = [&](int i, int k) { return frame[static_cast<std::size_t>(k) * W + i]; };
+    for (int i = 0; i < m_nDotX; ++i) {
+        m_colBorders[2 * i] = at(i + 1, 0);
+        m_colBorders[2 * i + 1] = at(i + 1, H - 1);
+    }
+    for (int j = 0; j < m_nDotY; ++j) {
+        m_rowBorders[2 * j] = at(0, j + 1);
+        m_rowBorders[2 * j + 1] = at(W - 1, j + 1);
+        for (int i = 0; i < m_nDotX; ++i)
+            Height(i, j) = at(i + 1, j + 1);
+    }
+}

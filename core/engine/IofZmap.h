@@ -1,0 +1,118 @@
+// The height grid of one block of the inverse-offset computation: at every grid dot the highest
+// tool-centre height at which the tool touches the target. Filled by drawing inverted tool
+// shapes with OpenGL (type 0) or the software rasteriser (type 1), or from exact contact
+// heights (type 2).
+#pragma once
+
+#include "core/engine/IofObject.h"
+#include "core/engine/IofTargetMesh.h"
+
+#include <vector>
+
+class IofBasePolygon;
+class IofContactPoint;
+class IofRasterizer;
+class IofTargetShape;
+struct IofZmapBackend;
+
+class IofZmap : public IofObject {
+public:
+    explicit IofZmap(int zmapType);
+    ~IofZmap() override;
+
+    IofZmap(const IofZmap&) = delete;
+    IofZmap& operator=(const IofZmap&) = delete;
+
+    /// Binds the target and the tool polygon and copies the tool description.
+    void SetTargetTool(IofTargetShape* target, IofBasePolygon* polygon);
+    /// Sets the block box from two corners and fetches the block's figure (grown by the
+    /// maximum radius plus three pitches when `clip`). 0 or -1..-4.
+    int SetTargetFig(const double corner1[3], const double corner2[3], bool clip);
+    /// Fills the grid of the current block by the Z-map type. -100 for an unknown type.
+    int CreateZmap(int blockId, int mode, int count);
+    /// Exact grid from contact heights. 0 or -1..-12.
+    int CreateZmap2(int mode, int count);
+    /// Replaces single-dot dips of a rendered grid by exact heights. 0 or -1..-3.
+    int CheckZmap(IofContactPoint* contact, int mode, int step);
+    /// Frees the figure lists of the current block.
+    void ClearTargetFig();
+
+    // Back ends.
+    int CreateZmap0();
+    int CreateZmap1(int blockId, int mode, int count);
+    int DrawInvOffPolygon0();
+    int DrawInvOffPolygon1();
+
+    // Vertex shapes.
+    int DrawFlatVertex0();
+    int DrawFlatVertex1();
+    int DrawRadiusVertex0();
+    int DrawRadiusVertex1();
+    int GetTorusDrawRange0(const IofVertex* v, double start[2], double end[2]);
+    int GetTorusDrawRange1(const IofVertex* v, double start[2], double end[2]);
+    // Edge shapes.
+    int DrawBallEdge0();
+    int DrawBallEdge1();
+    int DrawFlatEdge0();
+    int DrawFlatEdge1();
+    int DrawRadiusEdge0();
+    int DrawRadiusEdge1();
+    /// Angular range of an edge strip that the taper leaves to the tool's tip part.
+    int GetTaperEdgeRange(const double d[3], double& o1, double& o2) const;
+    // Face shapes.
+    int DrawBallFace0();
+    int DrawBallFace1();
+    int DrawFlatFace0();
+    int DrawFlatFace1();
+    int DrawRadiusFace0();
+    int DrawRadiusFace1();
+    // Taper shapes.
+    int DrawTaperVertex0();
+    int DrawTaperVertex1();
+    int DrawTaperEdge0();
+    int DrawTaperEdge1();
+    int DrawTaperFace0();
+    int DrawTaperFace1();
+
+    /// Allocates the grids for the current dot counts when needed.
+    void AllocateGrids();
+
+    int m_nZmapType;
+    /// Threads used to fill one block (0: all cores). The result does not depend on it.
+    int m_nThreads = 0;
+    IofRasterizer* m_pRasterizer = nullptr;
+    IofTargetShape* m_pTarget = nullptr;
+    IofBasePolygon* m_pPolygon = nullptr;
+    int m_nToolKind = 0;
+    double m_dDiameter = 0.0;
+    double m_dCornerRad = 0.0;
+    double m_dTaperAngle = 0.0;
+    double m_dTaperEnd = 0.0;
+    double m_dToolRad = 0.0;
+    double m_dFlatRad = 0.0;
+    double m_dMaxRad = 0.0;
+    bool m_bTaper = false;
+    double m_dSinTaper = 0.0;
+    double m_dCosTaper = 1.0;
+    double m_dPitch = 0.0;
+    int m_nDotX = 0;
+    int m_nDotY = 0;
+    double m_box[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<float> m_heights;
+    /// Per row: (left, right) at x min - pitch and x max + pitch.
+    std::vector<float> m_rowBorders;
+    /// Per column: (bottom, top) at y min - pitch and y max + pitch.
+    std::vector<float> m_colBorders;
+    IofFaceList* m_pFaces = nullptr;
+    IofEdgeList* m_pEdges = nullptr;
+    IofVertexList* m_pVertices = nullptr;
+
+    float& Height(int i, int j) { return m_heights[static_cast<std::size_t>(j) * m_nDotX + i]; }
+
+private:
+    friend struct IofZmapBackend;
+    int ConfigureContact(IofContactPoint& cp);
+    int DrawInvOffPolygon(IofZmapBackend& be);
+    void Distribute(const std::vector<float>& frame);
+    int DrawSoftware(int mode, int count);
+};

@@ -1,0 +1,113 @@
+// Helpers of the engine tests: scratch files and a calculation log whose text can be read back.
+#pragma once
+
+#include "core/engine/IofLogFile.h"
+#include "core/engine/IofObject.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace enginetest {
+
+inline std::filesystem::path scratchDir()
+{
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() /
+                 ("carvona-engine-" + std::to_string(reinterpret_cast<std::uintptr_t>(&scratchDir)));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+inline std::string writeFile(const std::string& name, const std::string& bytes)
+{
+    const auto path = scratchDir() / name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+/// A calculation log in a scratch file, attached to objects under test.
+class CapturedLog {
+public:
+    explicit CapturedLog(const std::string& name)
+        : m_path((scratchDir() / name).string()), m_log(std::make_unique<IofLogFile>(m_path.c_str()))
+    {
+        m_log->Open();
+    }
+    void attach(IofObject& obj) { obj.m_log.Attach(m_log.get()); }
+    IofLogFile* get() { return m_log.get(); }
+    std::string text()
+    {
+        m_log->Stream().flush();
+        std::ifstream in(m_path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+private:
+    std::string m_path;
+    std::unique_ptr<IofLogFile> m_log;
+};
+
+inline void putU32(std::string& s, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+inline void putF32(std::string& s, float f)
+{
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    putU32(s, v);
+}
+
+inline void putF64(std::string& s, double d)
+{
+    std::uint64_t v;
+    std::memcpy(&v, &d, 8);
+    for (int i = 0; i < 8; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+/// A binary STL file of the given triangles (nine coordinates each).
+inline std::string binaryStl(const std::vector<std::vector<double>>& tris, char headerByte = ' ')
+{
+    std::string s(80, headerByte);
+    putU32(s, static_cast<std::uint32_t>(tris.size()));
+    for (const auto& t : tris) {
+        for (int i = 0; i < 3; ++i)
+            putF32(s, 0.0f);
+        for (double c : t)
+            putF32(s, static_cast<float>(c));
+        s.append(2, '\0');
+    }
+    return s;
+}
+
+inline std::string textStl(const std::vector<std::vector<double>>& tris)
+{
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os.precision(17);
+    os << "solid test\n";
+    for (const auto& t : tris) {
+        os << "  facet normal 0 0 1\n    outer loop\n";
+        for (int i = 0; i < 3; ++i)
+            os << "      vertex " << t[3 * i] << " " << t[3 * i + 1] << " " << t[3 * i + 2] << "\n";
+        os << "    endloop\n  endfacet\n";
+    }
+    os << "endsolid test\n";
+    return os.str();
+}
+
+} // namespace enginetest

@@ -1,0 +1,185 @@
+// Tool contact model, element grid and exact contact heights.
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofTargetShape.h"
+#include "core/engine/tests/EngineTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void bindWhole(IofContactPoint& cp, IofTargetShape& shape)
+{
+    cp.m_pTarget = &shape;
+    cp.m_dFloorZ = shape.m_box[2];
+    ASSERT_EQ(cp.SetTargetFig(shape.m_box, false), 0);
+}
+
+} // namespace
+
+TEST(IofContactPointTest, ToolModels)
+{
+    struct Case {
+        const char* name;
+        double d, cr, stock;
+        int taperKind;
+        double angle, value;
+        int status, kind;
+        double r, rb, g, rc, rmax;
+    };
+    const Case cases[] = {
+        {"radius from stock", 6, 0, 0.5, 0, 0, 0, 0, IofContactPoint::RADIUS, 0.5, 3, 0, 3.5, 3.5},
+        {"snaps to ball", 6, 2.99995, 0, 0, 0, 0, 0, IofContactPoint::BALL, 3, 0, 0, 3, 3},
+        {"flat taper by length", 6, 0, 0, 2, 0.1, 20, 0, IofContactPoint::FLAT, 0, 3, 20, 3, 5.00669},
+        {"radius taper by top diameter", 6, 1, 0.5, 1, 0.2, 12, 0, IofContactPoint::RADIUS, 1.5, 2,
+         14.9971, 3.47010, 6.51017},
+        {"stock too large", 6, 0, 20.5, 0, 0, 0, -2, 0, 0, 0, 0, 0, 0},
+        {"diameter too large", 301, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0},
+        {"diameter too small", 0.04, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0},
+        {"taper angle too large", 6, 0, 0, 2, 1.24, 20, -4, 0, 0, 0, 0, 0, 0},
+        {"taper top too narrow", 6, 0, 0, 1, 0.2, 6, -5, 0, 0, 0, 0, 0, 0},
+        {"taper too short", 6, 0, 0, 2, 0.2, 0.05, -6, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IofContactPoint cp;
+        ASSERT_EQ(cp.SetTool(c.d, c.cr, c.stock, c.taperKind, c.angle, c.value), c.status);
+        if (c.status != 0)
+            continue;
+        EXPECT_EQ(cp.m_nToolKind, c.kind);
+        EXPECT_NEAR(cp.m_dCornerRad, c.r, 1e-9);
+        EXPECT_NEAR(cp.m_dToolRadF, c.rb, 1e-9);
+        EXPECT_NEAR(cp.m_dConeHeight, c.g, 1e-4);
+        EXPECT_NEAR(cp.m_dTangentRad, c.rc, 1e-5);
+        EXPECT_NEAR(cp.m_dReachRad, c.rmax, 1e-5);
+    }
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(6, 1, 0.5, 1, 0.2, 12), 0);
+    EXPECT_NEAR(cp.m_dTaperTop - 0.5, 15.6991, 1e-4);
+}
+
+TEST(IofContactPointTest, FailureLines)
+{
+    IofContactPoint cp;
+    enginetest::CapturedLog log("contact.log");
+    log.attach(cp);
+    EXPECT_EQ(cp.SetTool(6, 0, 0, 1, 0.2, 6), -5);
+    EXPECT_EQ(cp.SetTool(6, 0, 0, 0, 0, 0), 0);
+    const double thin[6] = {0, 0, 0, 50, 0.00005, 0};
+    EXPECT_EQ(cp.InitFigMap(thin), -1);
+    EXPECT_EQ(cp.SetTargetFig(thin, true), -1);
+    const double box[6] = {0, 0, 0, 10, 10, 0};
+    EXPECT_EQ(cp.SetTargetFig(box, true), -2);
+    EXPECT_EQ(log.text(), "### IofContactPoint::SetTool : bad ToolTaperDia\n"
+                          "### IofContactPoint::InitFigMap : status = -1\n"
+                          "### IofContactPoint::InitFigMap : status = -1\n"
+                          "### IofContactPoint::SetTargetFig : status = -1\n"
+                          "### IofContactPoint::SetTargetFig : status = -2\n");
+}
+
+TEST(IofContactPointTest, GridLayout)
+{
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(6, 3, 0, 0, 0, 0), 0);
+    const double box[6] = {0, 0, 0, 1000, 10, 0};
+    ASSERT_EQ(cp.InitFigMap(box), 0);
+    EXPECT_EQ(cp.m_dCellX, 10);
+    EXPECT_EQ(cp.m_nCellsX, 100);
+    EXPECT_EQ(cp.m_dCellY, 3);
+    EXPECT_EQ(cp.m_nCellsY, 4);
+}
+
+TEST(IofContactPointTest, CellListsKeepTheHighestTwentySorted)
+{
+    // 25 small faces at heights 1..25 in the order 13, 1, 25, 2, 24, ...; one cell holds all.
+    std::vector<double> pts;
+    std::vector<int> order;
+    for (int k = 0; k < 25; ++k)
+        order.push_back(k % 2 ? (k + 1) / 2 : 25 - k / 2);
+    for (int h : order) {
+        const double x = 0.01 * h;
+        for (double c : {x, 0.0, double(h), x + 0.005, 0.0, double(h), x, 0.005, double(h)})
+            pts.push_back(c);
+    }
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShapeInRange(pts.data(), 75), 0);
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(6, 3, 0, 0, 0, 0), 0);
+    bindWhole(cp, shape);
+    ASSERT_EQ(cp.m_cells.size(), 1u);
+    const auto& faces = cp.m_cells[0].faces;
+    ASSERT_EQ(faces.size(), 25u);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_NEAR(faces[k].zmax, 25 - k, 0.001);
+    // The five lowest left the sorted part or arrived below it, in that order.
+    std::vector<int> rest;
+    for (int k = 20; k < 25; ++k)
+        rest.push_back(static_cast<int>(std::lround(faces[k].zmax)));
+    EXPECT_EQ(rest, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(IofContactPointTest, BallOverHorizontalFaceAndSingleVertex)
+{
+    IofTargetShape shape;
+    const double plate[] = {0, 0, 10, 20, 0, 10, 20, 20, 10, 0, 0, 10, 20, 20, 10, 0, 20, 10};
+    ASSERT_EQ(shape.SetShapeInRange(plate, 6), 0);
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(6, 3, 0, 0, 0, 0), 0);
+    bindWhole(cp, shape);
+    for (IofPoint3d p : {IofPoint3d{10, 10, 0}, {0.5, 0.5, 0}, {19.9, 3, 0}}) {
+        ASSERT_EQ(cp.GetContactZ(p), 0);
+        EXPECT_DOUBLE_EQ(p.z, 13.0);
+    }
+    // Beyond the plate's border by 2: the border edge holds the ball at 10 + sqrt(5).
+    IofPoint3d out{22, 10, 0};
+    ASSERT_EQ(cp.GetContactZ(out), 0);
+    EXPECT_NEAR(out.z, 10 + std::sqrt(5.0), 1e-12);
+
+    // A query whose cell holds nothing.
+    IofContactPoint far;
+    ASSERT_EQ(far.SetTool(6, 3, 0, 0, 0, 0), 0);
+    far.m_pTarget = &shape;
+    const double box[6] = {0, 0, 0, 1000, 1000, 0};
+    ASSERT_EQ(far.SetTargetFig(box, true), 0);
+    IofPoint3d none{900, 900, 0};
+    EXPECT_EQ(far.GetContactZ(none), 1);
+    EXPECT_EQ(none.z, -1e9);
+
+    double three[9] = {10, 10, 0, 900, 900, 0, 5, 5, 0};
+    EXPECT_EQ(far.GetContactPnts(three, 3), 1);
+    EXPECT_DOUBLE_EQ(three[2], 13.0);
+    EXPECT_EQ(three[5], -1e9);
+    EXPECT_DOUBLE_EQ(three[8], 13.0);
+}
+
+TEST(IofContactPointTest, SingleVertexAtDistanceTwo)
+{
+    // A tiny peak: only its apex can hold the ball 2 mm to the side.
+    IofTargetShape shape;
+    const double peak[] = {-0.01, -0.01, 0, 0.01, -0.01, 0, 0, 0, 5,
+                           0.01, -0.01, 0, 0.01, 0.01, 0, 0, 0, 5,
+                           0.01, 0.01, 0, -0.01, 0.01, 0, 0, 0, 5,
+                           -0.01, 0.01, 0, -0.01, -0.01, 0, 0, 0, 5};
+    ASSERT_EQ(shape.SetShapeInRange(peak, 12), 0);
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(6, 3, 0, 0, 0, 0), 0);
+    bindWhole(cp, shape);
+    IofPoint3d p{2, 0, 0};
+    ASSERT_EQ(cp.GetContactZ(p), 0);
+    EXPECT_NEAR(p.z, 5 + std::sqrt(5.0), 1e-9);
+}
+
+TEST(IofContactPointTest, FlatOnASlopeRestsOnTheUphillRim)
+{
+    // Plane z = x over x 0..40; Q 10 from the low border.
+    IofTargetShape shape;
+    const double slope[] = {0, 0, 0, 40, 0, 40, 40, 20, 40, 0, 0, 0, 40, 20, 40, 0, 20, 0};
+    ASSERT_EQ(shape.SetShapeInRange(slope, 6), 0);
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(6, 0, 0, 0, 0, 0), 0);
+    bindWhole(cp, shape);
+    IofPoint3d p{10, 10, 0};
+    ASSERT_EQ(cp.GetContactZ(p), 0);
+    EXPECT_NEAR(p.z, 13.0, 1e-9);
+}

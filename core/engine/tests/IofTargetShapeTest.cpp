@@ -1,0 +1,262 @@
+// Target mesh and its readers: vertex merging, edge topology, vertex kinds, the box query and
+// the failure lines of the readers.
+#include "core/engine/IofTargetShape.h"
+#include "core/engine/tests/EngineTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using enginetest::binaryStl;
+using enginetest::CapturedLog;
+using enginetest::textStl;
+using enginetest::writeFile;
+
+namespace {
+
+std::vector<IofEdge*> allEdges(IofTargetShape& shape)
+{
+    std::vector<IofEdge*> edges;
+    IofFaceList* f = nullptr;
+    IofEdgeList* e = nullptr;
+    IofVertexList* v = nullptr;
+    (void)shape.GetTargetFig(nullptr, 0, &f, &e, &v);
+    IofFigListForEach(e, [&](IofEdge* edge) { edges.push_back(edge); });
+    IofTargetShape::FreeFigLists(&f, &e, &v);
+    return edges;
+}
+
+// A square pyramid: apex (0, 0, 5) over the base corners (+-5, +-5, 0).
+std::vector<std::vector<double>> pyramid()
+{
+    return {{-5, -5, 0, 5, -5, 0, 0, 0, 5},
+            {5, -5, 0, 5, 5, 0, 0, 0, 5},
+            {5, 5, 0, -5, 5, 0, 0, 0, 5},
+            {-5, 5, 0, -5, -5, 0, 0, 0, 5}};
+}
+
+} // namespace
+
+TEST(IofTargetShapeTest, VertexBuckets)
+{
+    const double a[3] = {1.23, 4.56, 7.89};
+    IofTargetShape shape;
+    EXPECT_EQ(IofTargetShape::PrimaryBucket(a), 62000);
+    EXPECT_EQ(shape.SecondaryBucket(a), -1);
+    const double b[3] = {0.09995, 0.05, 0};
+    const double c[3] = {0.10005, 0.05, 0};
+    EXPECT_EQ(IofTargetShape::PrimaryBucket(b), 0);
+    EXPECT_EQ(IofTargetShape::PrimaryBucket(c), 10000);
+    EXPECT_EQ(shape.SecondaryBucket(b), 100001);
+    EXPECT_EQ(shape.SecondaryBucket(c), 100001);
+}
+
+TEST(IofTargetShapeTest, CornersWithinPointToleranceMerge)
+{
+    struct Case {
+        double dx;
+        int vertices;
+        int edges;
+        bool shared;
+    };
+    const Case cases[] = {{0.0009, 4, 5, true}, {0.0011, 6, 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        const auto path = writeFile("merge.stl", binaryStl({{0, 0, 0, 10, 0, 0, 0, 10, 1},
+                                                           {10 + c.dx, 0, 0, 10, 10, 1, c.dx, 10, 1}},
+                                                          '\xff'));
+        IofTargetShape shape;
+        ASSERT_EQ(shape.SetShape(path.c_str(), 2), 0);
+        EXPECT_EQ(shape.m_nVertexCount, c.vertices);
+        EXPECT_EQ(shape.m_nEdgeCount, c.edges);
+        int twoFaced = 0;
+        for (IofEdge* e : allEdges(shape))
+            twoFaced += e->face1 && e->face2;
+        EXPECT_EQ(twoFaced, c.shared ? 1 : 0);
+    }
+}
+
+TEST(IofTargetShapeTest, PointsAcrossACellBorderMeetInTheSecondaryBucket)
+{
+    IofTargetShape shape;
+    const double pts[] = {0.09995, 0.05, 0, 5, 0.05, 0, 5, 5, 0.5,
+                          0.10005, 0.05, 0, 5, 5, 0.5, 0, 5, 0.5};
+    ASSERT_EQ(shape.SetShapeInRange(pts, 6), 0);
+    EXPECT_EQ(shape.m_nVertexCount, 4);
+}
+
+TEST(IofTargetShapeTest, DownwardTriangleIsTurnedUp)
+{
+    IofTargetShape shape;
+    const double pts[] = {0, 0, 0, 0, 10, 0, 10, 0, 0};
+    ASSERT_EQ(shape.SetShapeInRange(pts, 3), 0);
+    const IofFace& f = shape.m_pMeshList->meshes[0].firstFace->items[0];
+    EXPECT_NEAR(f.plane[2], 1.0, 1e-12);
+    EXPECT_EQ(f.vertex[1]->x, 10.0);
+    EXPECT_EQ(f.vertex[2]->y, 10.0);
+}
+
+TEST(IofTargetShapeTest, PyramidKindsAndRidges)
+{
+    const auto path = writeFile("pyramid.stl", textStl(pyramid()));
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShape(path.c_str(), 2), 0);
+    EXPECT_EQ(shape.m_nFaceCount, 4);
+    EXPECT_EQ(shape.m_nVertexCount, 5);
+    EXPECT_EQ(shape.m_nEdgeCount, 8);
+    for (IofVertexBlock* b = shape.m_pMeshList->meshes[0].firstVertex; b; b = b->next)
+        for (int i = 0; i < b->count; ++i) {
+            const IofVertex& v = b->items[i];
+            EXPECT_EQ(v.kind, v.z == 5 ? 1 : 0) << v.x << "," << v.y;
+        }
+    for (IofEdge* e : allEdges(shape))
+        EXPECT_EQ(e->concave, 0); // ridges of a pyramid are convex
+    EXPECT_NEAR(shape.m_box[5], 5.0001, 1e-5);
+}
+
+TEST(IofTargetShapeTest, ValleyIsConcaveAndFlatTopVertexIsTop)
+{
+    IofTargetShape shape;
+    // Two faces sloping towards the valley line x = 0, and a flat plateau piece.
+    const double pts[] = {-5, 0, 5, 0, 0, 0, 0, 10, 0,  -5, 0, 5, 0, 10, 0, -5, 10, 5,
+                          0, 0, 0, 5, 0, 5, 5, 10, 5,   0, 0, 0, 5, 10, 5, 0, 10, 0,
+                          5, 0, 5, 8, 0, 5, 8, 10, 5};
+    ASSERT_EQ(shape.SetShapeInRange(pts, 15), 0);
+    int concave = 0;
+    for (IofEdge* e : allEdges(shape))
+        if (e->concave) {
+            ++concave;
+            EXPECT_EQ(e->vertex1->x, 0.0);
+        }
+    EXPECT_EQ(concave, 1);
+    for (IofVertexBlock* b = shape.m_pMeshList->meshes[0].firstVertex; b; b = b->next)
+        for (int i = 0; i < b->count; ++i)
+            if (b->items[i].x == 8.0) {
+                EXPECT_EQ(b->items[i].kind, 2);
+            }
+}
+
+TEST(IofTargetShapeTest, BoxQuery)
+{
+    const auto path = writeFile("pyramid2.stl", textStl(pyramid()));
+    IofTargetShape shape;
+    CapturedLog log("fig.log");
+    log.attach(shape);
+    ASSERT_EQ(shape.SetShape(path.c_str(), 2), 0);
+    IofFaceList* f = nullptr;
+    IofEdgeList* e = nullptr;
+    IofVertexList* v = nullptr;
+    // A box touching the x = 5 face boxes only at their edge.
+    const double box[6] = {5.0001, -1, 0, 6, 1, 0};
+    EXPECT_EQ(shape.GetTargetFig(box, 2, &f, &e, &v), 0);
+    int faces = 0;
+    IofFigListForEach(f, [&](IofFace*) { ++faces; });
+    EXPECT_EQ(faces, 3);
+    EXPECT_EQ(e, nullptr);
+    IofTargetShape::FreeFigLists(&f, &e, &v);
+
+    IofFaceList* keep = reinterpret_cast<IofFaceList*>(0x1);
+    EXPECT_EQ(shape.GetTargetFig(box, 4, &keep, &e, &v), -1);
+    EXPECT_EQ(keep, reinterpret_cast<IofFaceList*>(0x1));
+    EXPECT_EQ(log.text(), "### IofTargetShape::GetTargetFig : status = -1\n");
+}
+
+TEST(IofTargetShapeTest, ReaderFailures)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int kind;
+        int status;
+        const char* log;
+    };
+    std::string tabbed = textStl({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {5, 0, 0, 6, 0, 0, 5, 1, 0}});
+    for (std::size_t p = tabbed.find("  "); p != std::string::npos; p = tabbed.find("  "))
+        tabbed.replace(p, 2, "\t");
+    const Case cases[] = {
+        {"vn.obj", "v 0 0 0\nvn 0 0 1\n", -1, -10,
+         "### IofTargetShape::ReadObjFile : InputFile vertex error\n### IofTargetShape::SetShape : status = -10\n"},
+        {"slash.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1 2/2/2 3/3/3\n", -1, -10,
+         "### IofTargetShape::ReadObjFile : InputFile face error\n### IofTargetShape::SetShape : status = -10\n"},
+        {"range.obj", "v 0 0 0\nv 1 0 0\nf 1 2 3\n", -1, -10,
+         "### IofTargetShape::ReadObjFile : InputFile face error\n### IofTargetShape::SetShape : status = -10\n"},
+        {"short.stl", "solid x\nendsolid x\n", 2, -3,
+         "### IofTargetShape::ReadSTLFile : Not STL File error\n### IofTargetShape::ReadSTLFile : status = -3\n"},
+        {"tabs.stl", tabbed, 2, -3, "### IofTargetShape::SetShape : TargetShape is empty.\n"},
+        {"bad.mdl", std::string(8, '\x07'), -99, -99, "### IofTargetShape::SetShape : status = -99\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IofTargetShape shape;
+        CapturedLog log(std::string(c.name) + ".log");
+        log.attach(shape);
+        EXPECT_EQ(shape.SetShape(writeFile(c.name, c.bytes).c_str(), c.kind), c.status);
+        EXPECT_EQ(log.text(), c.log);
+    }
+    IofTargetShape shape;
+    CapturedLog log("missing.log");
+    log.attach(shape);
+    EXPECT_EQ(shape.SetShape((enginetest::scratchDir() / "nope.stl").string().c_str(), 2), -3);
+    EXPECT_EQ(log.text(), "### IofTargetShape::ReadSTLFile : InputFile Open error\n"
+                          "### IofTargetShape::ReadSTLFile : status = -3\n");
+}
+
+TEST(IofTargetShapeTest, TextStlBlankLineEndsReadingAndMixedCaseFacetIsSkipped)
+{
+    std::string text = textStl({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {5, 0, 0, 6, 0, 0, 5, 1, 0}, {9, 0, 0, 10, 0, 0, 9, 1, 0}});
+    const std::size_t first = text.find("  facet");
+    const std::size_t second = text.find("  facet", first + 5);
+    text.replace(text.find("facet", second), 5, "Facet");
+    const std::size_t third = text.find("  facet", second + 5);
+    text.insert(third, "\n");
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShape(writeFile("blank.stl", text).c_str(), 2), 0);
+    EXPECT_EQ(shape.m_nFaceCount, 1);
+}
+
+TEST(IofTargetShapeTest, BinaryDetectedFromTriangleBytesAndTinyTriangleDropped)
+{
+    // ASCII header, but the first corner holds a negative float (top bit set).
+    const auto path = writeFile("bin.stl", binaryStl({{-1, -1, 0, 4, 0, 0, 0, 4, 0},
+                                                      {0, 0, 0, 0.0005, 0.0005, 0.0005, 3, 3, 3}}));
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShape(path.c_str(), 2), 0);
+    EXPECT_EQ(shape.m_nFaceCount, 1);
+}
+
+TEST(IofTargetShapeTest, ModelFileSkipsSurfaceCount)
+{
+    std::string s;
+    enginetest::putU32(s, 0);
+    enginetest::putU32(s, 13);
+    s += "FormatPMModel";
+    enginetest::putU32(s, 1);
+    enginetest::putU32(s, 4);
+    enginetest::putU32(s, 1);
+    enginetest::putU32(s, 1000);
+    enginetest::putU32(s, 1001); // the count, never taken for a tag
+    for (int t = 0; t < 1001; ++t) {
+        enginetest::putU32(s, 1001);
+        const double x = (t % 50) * 2.0;
+        const double y = (t / 50) * 2.0;
+        for (double c : {x, y, 0.0, x + 1, y, 0.0, x, y + 1, 0.5})
+            enginetest::putF64(s, c);
+    }
+    enginetest::putU32(s, 10000);
+    enginetest::putU32(s, 8);
+    s += "EndModel";
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShape(writeFile("model.mdl", s).c_str(), -99), 0);
+    EXPECT_EQ(shape.m_nFaceCount, 1001);
+}
+
+TEST(IofTargetShapeTest, VertexAndObjFiles)
+{
+    IofTargetShape a;
+    ASSERT_EQ(a.SetShape(writeFile("tri.vtx", "0 0 0\n1 0 0\n0 1 0\n").c_str(), 0), 0);
+    EXPECT_EQ(a.m_nFaceCount, 1);
+    IofTargetShape b;
+    ASSERT_EQ(b.SetShape(writeFile("quad.obj", "# quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n").c_str(), -1), 0);
+    EXPECT_EQ(b.m_nFaceCount, 2);
+    EXPECT_EQ(b.m_nEdgeCount, 5);
+}

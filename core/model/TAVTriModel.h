@@ -1,0 +1,97 @@
+// The triangle mesh of the system: the shape that is machined, shown, simulated and exchanged
+// between programs, with its model file ("FormatPMModel" ... "EndModel") and STL files.
+#pragma once
+
+#include "core/model/TAVModelOrigin.h"
+#include "core/model/TAVTriSurface.h"
+#include "math/TPMBox3D.h"
+#include "math/TPMIntArray.h"
+#include "math/TPMTriangle.h"
+#include "math/TPMTrsf.h"
+#include "math/TPMVec3D.h"
+
+#include <vector>
+
+/// A list of surfaces, a cumulative triangle-count list (entry s = triangles in surfaces 0..s)
+/// that addresses a triangle by one global index, and the box of the whole mesh.
+///
+/// States: "current" after `Setting`, `AddTriMdl`, `Copy` of a current model or a series of
+/// `AddTriSurface`; "moved" after `Transform` and the placement operations (model box current,
+/// surface boxes not); "stale" after edits through `GetSurface` until `Setting` runs. The
+/// operations that walk global indices need a current count list.
+class TAVTriModel {
+public:
+    /// Surfaces of a read STL file hold at most this many triangles plus one.
+    static constexpr int kSTLSurfaceLimit = 100000;
+
+    /// No surfaces, empty count list, empty box.
+    TAVTriModel() = default;
+    TAVTriModel(const TAVTriModel&) = default;
+    TAVTriModel& operator=(const TAVTriModel&) = default;
+    TAVTriModel(TAVTriModel&&) noexcept = default;
+    TAVTriModel& operator=(TAVTriModel&&) noexcept = default;
+    ~TAVTriModel() = default;
+
+    /// Removes every surface, empties the count list and makes the box empty.
+    void Clear();
+    /// `Clear`, then copies the surfaces, count list and box of `other`.
+    void Copy(const TAVTriModel& other);
+    /// Appends a copy of `surface` (box as it stands), extends the count list and merges the box
+    /// of each of its triangles into the model box.
+    void AddTriSurface(const TAVTriSurface& surface);
+    /// Appends copies of all surfaces of `other`, then `Setting`.
+    void AddTriMdl(const TAVTriModel& other);
+    /// Recomputes the count list, every surface box and the model box. A model without surfaces
+    /// only loses its count list; its box stays as it was.
+    void Setting();
+
+    int GetSurfaceNumber() const { return static_cast<int>(m_Surfaces.size()); }
+    /// Surface s, 0 <= s < GetSurfaceNumber() (checked).
+    TAVTriSurface& GetSurface(int s);
+    const TAVTriSurface& GetSurface(int s) const;
+    /// The total number of triangles (the last entry of the count list; 0 when it is empty).
+    int GetTriNumber() const;
+    /// The triangle at global index i, 0 <= i < GetTriNumber() (checked).
+    const TPMTriangle& GetTriangle(int i) const;
+    bool IsEmpty() const { return m_Surfaces.empty(); }
+    TPMBox3D GetBox3D() const { return m_Box; }
+    /// The cumulative count list.
+    const TPMIntArray& GetTriCountList() const { return m_TriCountList; }
+
+    /// Transforms every vertex and rebuilds the model box; surface boxes are left as they were.
+    void Transform(const TPMTrsf& trsf);
+    /// Turns the model by `angleDeg` about the X direction through `point`.
+    void TransformIndexCutting(double angleDeg, const TPMVec3D& point);
+    /// Moves the reference point of the box chosen by `type` (and `centre`) to -offset.
+    void TAVInitalSetting(bool centre, const TPMVec3D& offset,
+                          TAVModelOrigin::IMPORT_MODEL_ORIGIN type);
+    /// Smallest and largest vertex distance from the X axis (sqrt(9.999e9) and 0 without
+    /// triangles).
+    void GetInOutR(double& inner, double& outer) const;
+
+    /// Model file. The writer refuses a model without surfaces and reports write errors; the
+    /// file appears under its name only when complete. The reader fails on a foreign header and
+    /// leaves the model unchanged then.
+    [[nodiscard]] bool WriteModel(const char* path) const;
+    [[nodiscard]] bool ReadModel(const char* path);
+    /// Text STL ("solid" ... "endsolid"); the reader accepts LF and CRLF line ends and fails on
+    /// a vertex line that is not three numbers.
+    [[nodiscard]] bool WriteTxtSTLModel(const char* path) const;
+    [[nodiscard]] bool ReadTxtSTLModel(const char* path);
+    /// Binary STL (80-byte header, facet count, 50-byte facets). The reader appends to the
+    /// surfaces the model already holds.
+    [[nodiscard]] bool WriteBinarySTLModel(const char* path) const;
+    [[nodiscard]] bool ReadBinarySTLModel(const char* path);
+
+private:
+    /// Number of "facet normal" lines before "endsolid" in a text STL; 0 when unreadable.
+    int GetFacetNumber(const char* path);
+    /// The facet count field of a binary STL; 0 when the file or its header is short.
+    int GetFacetNumber_Binary(const char* path);
+    /// Appends `surface` to the surfaces without touching the count list and empties it.
+    void flushWorkingSurface(TAVTriSurface& surface);
+
+    std::vector<TAVTriSurface> m_Surfaces;
+    TPMIntArray m_TriCountList;
+    TPMBox3D m_Box;
+};

@@ -1,0 +1,174 @@
+// CL paths: element list editing, bounds, machining time and continuity.
+#include "math/TPMCLPath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <utility>
+
+#include "math/TPMPRNReader.h"
+#include "math/TPMYCLFile.h"
+
+TPMCLPath::~TPMCLPath()
+{
+    ElmClear();
+}
+
+void TPMCLPath::AddPath(const TPMCLPath* path)
+{
+    if (path == nullptr || path == this || path->IsEmpty())
+        return;
+    elms_.insert(elms_.end(), path->elms_.begin(), path->elms_.end());
+}
+
+void TPMCLPath::InsertBeforeElm(const int& i, const TPMCLPathElm& elm)
+{
+    elms_.insert(elms_.begin() + i, elm);
+}
+
+void TPMCLPath::InsertAfterElm(const int& i, const TPMCLPathElm& elm)
+{
+    if (i < GetSize() - 1)
+        elms_.insert(elms_.begin() + i + 1, elm);
+    else
+        elms_.push_back(elm);
+}
+
+void TPMCLPath::Erase(const int& i)
+{
+    elms_.erase(elms_.begin() + i);
+}
+
+void TPMCLPath::EraseLast()
+{
+    if (elms_.empty())
+        return;
+    elms_.back().Clear();
+    elms_.pop_back();
+}
+
+void TPMCLPath::Swap(const int& i, const int& j)
+{
+    std::swap(GetElm(i), GetElm(j));
+}
+
+void TPMCLPath::UpdatePathElem(TPMCLPathElmSet elms)
+{
+    elms_.assign(std::make_move_iterator(elms.begin()), std::make_move_iterator(elms.end()));
+}
+
+void TPMCLPath::ElmClear()
+{
+    for (TPMCLPathElm& elm : elms_)
+        elm.Clear();
+    elms_.clear();
+}
+
+void TPMCLPath::Clear()
+{
+    ElmClear();
+    TPMPathInfo::Clear();
+}
+
+void TPMCLPath::Copy(const TPMCLPath& path)
+{
+    if (&path == this)
+        return;
+    Clear();
+    CopyParam(path);
+    elms_ = path.elms_;
+}
+
+TPMCLPath* TPMCLPath::Clone() const
+{
+    auto* copy = new TPMCLPath;
+    copy->Copy(*this);
+    return copy;
+}
+
+void TPMCLPath::SettingMinMax()
+{
+    TPMBox3D box;
+    for (const TPMCLPathElm& elm : elms_) {
+        if (!elm.IsEmpty())
+            box.Merge(elm.GetMinMax());
+    }
+    SetMinMax(box);
+}
+
+bool TPMCLPath::IsInsideBox(const TPMBox3D& box, bool xyOnly) const
+{
+    return GetMinMax().IsInclude(box, xyOnly);
+}
+
+void TPMCLPath::Transform(const TPMTrsf& trsf)
+{
+    TPMVec3D from = GetFromPoint();
+    from.Transform(trsf);
+    SetFromPoint(from);
+    for (TPMCLPathElm& elm : elms_)
+        elm.TPMPntsLine::Transform(trsf);
+}
+
+double TPMCLPath::GetCuttingTime() const
+{
+    double time = 0.0;
+    for (const TPMCLPathElm& elm : elms_) {
+        const double length = elm.GetLength();
+        float feed = 0.0f;
+        if (!elm.GetFeed(feed))
+            feed = GetFastFeed();
+        if (std::fabs(feed) < 1e-6)
+            feed = GetFastFeed();
+        if (std::fabs(feed) > 0.0)
+            time += length / feed;
+    }
+    return time;
+}
+
+bool TPMCLPath::IsConect(double tol) const
+{
+    if (elms_.empty())
+        return true;
+    const TPMVec3D& from = GetFromPoint();
+    if (elms_.front().IsEmpty() || from.Dist2To(elms_.front().GetFirst()) > tol)
+        return false;
+    for (std::size_t i = 1; i < elms_.size(); ++i) {
+        if (elms_[i].IsEmpty() || elms_[i - 1].IsEmpty())
+            return false;
+        if (elms_[i].GetFirst().Dist2To(elms_[i - 1].GetLast()) > tol)
+            return false;
+    }
+    return elms_.back().GetLast().Dist2To(from) <= tol;
+}
+
+void TPMCLPath::EraseUnCuttingPart()
+{
+    std::erase_if(elms_, [](const TPMCLPathElm& elm) {
+        return elm.GetClMode() != PmCLCuttingMode::Cutting;
+    });
+}
+
+void TPMCLPath::EraseConectPart()
+{
+    std::erase_if(elms_, [](const TPMCLPathElm& elm) {
+        const PmCLCuttingMode mode = elm.GetClMode();
+        return mode == PmCLCuttingMode::Other || mode == PmCLCuttingMode::Connection ||
+               mode == PmCLCuttingMode::Rapid;
+    });
+}
+
+bool TPMCLPath::ReadYCLFormat(const char* fileName)
+{
+    return TPMYCLFile::Read(*this, fileName);
+}
+
+bool TPMCLPath::WriteYCLFormat(const char* fileName) const
+{
+    return TPMYCLFile::Write(*this, fileName, TPMYCLFile::LocalTimeNow());
+}
+
+bool TPMCLPath::ReadPRNFormat(const char* fileName)
+{
+    return TPMPRNReader::Read(*this, fileName);
+}

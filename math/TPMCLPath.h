@@ -1,0 +1,93 @@
+// A cutter-location path: the parameter record of one machining process followed by its ordered
+// CL elements. Read from and written to CL files, built from machine command files, shown,
+// simulated and handed to the post-processor.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math/TPMBox3D.h"
+#include "math/TPMCLPathElm.h"
+#include "math/TPMCLPathElmSet.h"
+#include "math/TPMPathInfo.h"
+#include "math/TPMTrsf.h"
+
+/// CL path. Copying copies the settings and every element. Element indices are not checked:
+/// callers keep them in range.
+class TPMCLPath : public TPMPathInfo {
+public:
+    /// Default settings, no element.
+    TPMCLPath() = default;
+    TPMCLPath(const TPMCLPath&) = default;
+    TPMCLPath& operator=(const TPMCLPath&) = default;
+    ~TPMCLPath();
+
+    TPMCLPathElm& GetElm(const int& i) { return elms_[static_cast<std::size_t>(i)]; }
+    const TPMCLPathElm& GetElm(const int& i) const { return elms_[static_cast<std::size_t>(i)]; }
+    /// First and last element; the path must not be empty.
+    TPMCLPathElm& GetFirst() { return elms_.front(); }
+    const TPMCLPathElm& GetFirst() const { return elms_.front(); }
+    TPMCLPathElm& GetLast() { return elms_.back(); }
+    const TPMCLPathElm& GetLast() const { return elms_.back(); }
+    int GetSize() const { return static_cast<int>(elms_.size()); }
+    int GetElmNumber() const { return GetSize(); }
+    bool IsEmpty() const { return elms_.empty(); }
+
+    /// Appends a copy.
+    void AddElm(const TPMCLPathElm& elm) { elms_.push_back(elm); }
+    /// Appends copies of all elements of another path; nothing for a null or empty path.
+    void AddPath(const TPMCLPath* path);
+    /// Inserts a copy at position i.
+    void InsertBeforeElm(const int& i, const TPMCLPathElm& elm);
+    /// Inserts a copy after position i (appends when i is the last index or beyond).
+    void InsertAfterElm(const int& i, const TPMCLPathElm& elm);
+    /// Removes element i; the later ones move up whole.
+    void Erase(const int& i);
+    /// Clears and removes the last element; nothing on an empty path.
+    void EraseLast();
+    /// Exchanges elements i and j.
+    void Swap(const int& i, const int& j);
+    /// Replaces all elements by the given ones.
+    void UpdatePathElem(TPMCLPathElmSet elms);
+    /// Removes all elements; the settings stay.
+    void ElmClear();
+    /// Removes all elements and resets the settings (`TPMPathInfo::Clear`).
+    void Clear();
+    void CopyParam(const TPMPathInfo& path) { TPMPathInfo::CopyParam(path); }
+    /// Replaces settings and elements by those of the other path.
+    void Copy(const TPMCLPath& path);
+    /// A new heap copy; the caller owns and deletes it.
+    TPMCLPath* Clone() const;
+
+    /// Recomputes the bounding box from all elements' points (empty when there are none).
+    void SettingMinMax();
+    /// True when the path's box lies inside `box` (only in x and y when `xyOnly`).
+    bool IsInsideBox(const TPMBox3D& box, bool xyOnly) const;
+    /// Transforms the from point and every element's points; circle records and the box stay.
+    void Transform(const TPMTrsf& trsf);
+    /// Machining time in the time unit of the feeds (minutes for mm/min): each element's length
+    /// over its feed, rapid and feed-less elements at the fast feed.
+    double GetCuttingTime() const;
+    /// True when the path is continuous: every squared gap between the from point, the
+    /// consecutive elements and back to the from point is at most `tol`. The path must not be
+    /// empty.
+    bool IsConect(double tol) const;
+    /// Keeps only the cutting elements.
+    void EraseUnCuttingPart();
+    /// Removes rapid, connection and unclassified elements.
+    void EraseConectPart();
+
+    /// Replaces this path by the contents of a CL (YCL) file. False when the file cannot be
+    /// opened, is malformed or ends before its end record; the path is then left cleared (or
+    /// untouched when the file could not be opened).
+    [[nodiscard]] bool ReadYCLFormat(const char* fileName);
+    /// Writes this path as a CL (YCL) file. False when the file cannot be written completely; an
+    /// existing file of that name is then left as it was.
+    [[nodiscard]] bool WriteYCLFormat(const char* fileName) const;
+    /// Replaces this path by the moves of a machine command (PRN) file. False when the file
+    /// cannot be read; the path is then left as it was.
+    [[nodiscard]] bool ReadPRNFormat(const char* fileName);
+
+private:
+    std::vector<TPMCLPathElm> elms_;
+};

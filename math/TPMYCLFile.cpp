@@ -1,0 +1,895 @@
+// YCL cutter-location files, written and read field by field in little-endian order.
+//
+// Record layout: an int32 code, then either a fixed number of bytes given by the code, or (for
+// the variable-length codes) an int32 byte count N and N bytes. Reals are 32-bit floats except
+// the transform values, which are doubles.
+#include "math/TPMYCLFile.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <system_error>
+
+#include "math/TPMCLPath.h"
+#include "math/TPMCLPathElm.h"
+#include "math/TavMathDefs.h"
+
+namespace {
+
+// Record codes.
+constexpr std::int32_t kRecFrom = 100;
+constexpr std::int32_t kRecTool = 130;
+constexpr std::int32_t kRecGCode = 151;
+constexpr std::int32_t kRecMove = 200;
+constexpr std::int32_t kRecCircle = 210;
+constexpr std::int32_t kRecEndBlock230 = 230;
+constexpr std::int32_t kRecMainSpindle = 300;
+constexpr std::int32_t kRecSpindle = 301;
+constexpr std::int32_t kRecFeed = 310;
+constexpr std::int32_t kRecMarker = 400;
+constexpr std::int32_t kRecCoolant = 410;
+constexpr std::int32_t kRecDwell = 600;
+constexpr std::int32_t kRecComment = 610;
+constexpr std::int32_t kRecParam = 630;
+constexpr std::int32_t kRecEnd = 900;
+constexpr std::int32_t kRecEndBlock910 = 910;
+
+// Sub-codes of the parameter record 630.
+constexpr std::int32_t kSubProfileMode = 8;
+constexpr std::int32_t kSubCLInfoKey = 9;
+constexpr std::int32_t kSubEditMode = 201;
+constexpr std::int32_t kSubCLVer = 301;
+constexpr std::int32_t kSubPathPos = 302;
+constexpr std::int32_t kSubSegment = 600;
+constexpr std::int32_t kSubEndBlock = 610;
+constexpr std::int32_t kSubTrsf = 704;
+constexpr std::int32_t kSubCuttingType = 750;
+constexpr std::int32_t kSubIndexAngle = 751;
+
+constexpr std::int32_t kVariableLength = -1;
+constexpr int kFourAxisCuttingType = 2;
+// Arcs read from a file are turned into polylines at this chord tolerance.
+constexpr double kArcChordTol = 0.01;
+// An arc with a larger radius (in mm) cannot come from a benchtop machine's path and would need
+// an absurd number of chord points: such a record is taken as damage.
+constexpr double kMaxArcRadius = 1.0e6;
+// The edit-mode comment is cut so that its record stays within what readers accept.
+constexpr std::size_t kMaxWrittenEditComment = TPMYCLFile::kMaxRecordData - 8;
+
+// Total length of a fixed record (code included), or kVariableLength.
+std::int32_t recordLength(std::int32_t code)
+{
+    switch (code) {
+    case 230: case 620: case 890: case 900: case 910:
+        return 4;
+    case 110: case 120: case 140: case 151: case 300: case 301: case 311: case 400: case 600:
+        return 8;
+    case 310: case 410: case 500: case 510:
+        return 12;
+    case 100: case 150:
+        return 16;
+    case 200:
+        return 20;
+    case 130:
+        return 24;
+    case 201:
+        return 32;
+    case 210:
+        return 48;
+    case 220:
+        return 52;
+    case 240: case 610: case 611: case 630: case 999:
+        return kVariableLength;
+    default:
+        return 4;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class RecordWriter {
+public:
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+    void f64(double v)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        u32(static_cast<std::uint32_t>(bits));
+        u32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    void point(const TPMVec3D& p)
+    {
+        f32(static_cast<float>(p.x));
+        f32(static_cast<float>(p.y));
+        f32(static_cast<float>(p.z));
+    }
+    void point(const float p[3])
+    {
+        f32(p[0]);
+        f32(p[1]);
+        f32(p[2]);
+    }
+    // Text zero-padded to a multiple of 4 (no terminator when it already is one).
+    void paddedText(std::string_view text)
+    {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        bytes_.resize(bytes_.size() + paddedSize(text) - text.size(), 0);
+    }
+    static std::int32_t paddedSize(std::string_view text)
+    {
+        return static_cast<std::int32_t>((text.size() + 3) / 4 * 4);
+    }
+
+    // Parameter records: 630, N, sub-code, data.
+    void param(std::int32_t sub)
+    {
+        i32(kRecParam);
+        i32(4);
+        i32(sub);
+    }
+    void paramInt(std::int32_t sub, std::int32_t value)
+    {
+        i32(kRecParam);
+        i32(8);
+        i32(sub);
+        i32(value);
+    }
+    void comment(std::string_view text)
+    {
+        if (text.empty())
+            return;
+        i32(kRecComment);
+        i32(paddedSize(text));
+        paddedText(text);
+    }
+
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+private:
+    void u32(std::uint32_t v)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+
+    std::vector<std::uint8_t> bytes_;
+};
+
+// printf("%.Nf") in the C locale.
+std::string fixed(double value, int precision)
+{
+    char buf[400];
+    const auto result =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    return std::string(buf, result.ptr);
+}
+
+std::string integer(int value)
+{
+    char buf[16];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, result.ptr);
+}
+
+std::string twoDigits(int value)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", value);
+    return buf;
+}
+
+std::string codeOrUndef(int code)
+{
+    return code <= 0 ? std::string("UNDEF") : integer(code);
+}
+
+std::string_view baseName(std::string_view fileName)
+{
+    const std::size_t slash = fileName.find_last_of("\\/");
+    return slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+}
+
+void writeComments(RecordWriter& out, const TPMCLPath& path, std::string_view fileName,
+                   const std::tm& when)
+{
+    static constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const int weekday = when.tm_wday >= 0 && when.tm_wday < 7 ? when.tm_wday : 0;
+
+    out.comment("F CLFILE=" + std::string(baseName(fileName)));
+    out.comment("F DATE=" + integer(when.tm_year + 1900) + "/" + twoDigits(when.tm_mon + 1) +
+                "/" + twoDigits(when.tm_mday) + " " + kWeekdays[weekday] + " " +
+                twoDigits(when.tm_hour) + ":" + twoDigits(when.tm_min));
+
+    const double dia = path.GetToolDia();
+    const double corner = path.GetToolConerR();
+    if (std::fabs(corner) >= tavmath::kEqualTol) {
+        out.comment("F DIAM=" + fixed(dia, 4) + ",RADI=" + fixed(corner, 4) + ",BALL");
+    } else if (path.IsTipTaper()) {
+        const PmToolTaper& taper = path.GetToolTaper();
+        const double angleDeg =
+            tavmath::radToDeg(std::atan((taper.upperRad - taper.lowerRad) / taper.length));
+        out.comment("F DIAM=" + fixed(dia, 4) + ",ANG=" + fixed(angleDeg, 2) + ",DIAM2=" +
+                    fixed(2.0 * taper.lowerRad, 4) + ",CHAMFER");
+    } else {
+        out.comment("F DIAM=" + fixed(dia, 4) + ",FLAT");
+    }
+
+    int code1 = 0, code2 = 0, code3 = 0, code4 = 0;
+    path.GetToolCode(code1, code2, code3, code4);
+    out.comment("F T=" + codeOrUndef(code1));
+    out.comment("F H=" + codeOrUndef(code2));
+    out.comment("F D=" + codeOrUndef(code3));
+    out.comment("F S=" + integer(path.GetMainSpindle()));
+    float feed = 0.0f;
+    int unit = 0;
+    path.GetMainFeed(feed, unit);
+    out.comment("F F=" + fixed(feed, 2));
+    out.comment("F ALLOWANCE=" + fixed(path.GetMgn(), 3) + "MM");
+    if (path.GetPathPos() != 0)
+        out.comment("F CUTTER-LOC=BOTTOM");
+    const TPMVec3D& from = path.GetFromPoint();
+    out.comment("F CLEAR=" + fixed(path.GetClearanceZ(), 3));
+    out.comment("F INIT-POS=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," +
+                fixed(from.z, 3));
+    out.comment("F CLEAR-BOTTOM=" + fixed(path.GetClearanceZ() - dia / 2.0, 3));
+    out.comment("F INIT-POS-BOTTOM=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," +
+                fixed(from.z - dia / 2.0, 3));
+}
+
+void writeElements(RecordWriter& out, const TPMCLPath& path)
+{
+    int lastSegment = -1;
+    float lastFeed = 0.0f;
+    int mainUnit = 0;
+    path.GetMainFeed(lastFeed, mainUnit);
+    bool coolantOn = false;
+
+    for (int i = 0; i < path.GetSize(); ++i) {
+        const TPMCLPathElm& elm = path.GetElm(i);
+        if (elm.GetSegmentID() != lastSegment) {
+            out.i32(kRecParam);
+            out.i32(12);
+            out.i32(kSubSegment);
+            out.i32(0);
+            out.f32(0.0f);
+            lastSegment = elm.GetSegmentID();
+        }
+
+        float feed = 0.0f;
+        std::int32_t motion = 0;
+        if (elm.GetFeed(feed) && elm.GetClMode() != PmCLCuttingMode::Rapid) {
+            out.param(elm.GetElmMode());
+            if (!coolantOn) {
+                out.i32(kRecCoolant);
+                out.i32(1);
+                out.i32(path.GetCoolKind());
+                coolantOn = true;
+            }
+            if (std::fabs(lastFeed - feed) >= tavmath::kEqualTol) {
+                out.i32(kRecFeed);
+                out.i32(elm.GetUnitFeed());
+                out.f32(feed);
+                lastFeed = feed;
+            }
+            motion = 1;
+        } else {
+            if (elm.GetElmMode() == 450) {  // return to the start point: coolant off first
+                out.i32(kRecCoolant);
+                out.i32(0);
+                out.i32(path.GetCoolKind());
+                coolantOn = false;
+            }
+            out.param(elm.GetElmMode());
+        }
+
+        switch (elm.GetElmType()) {
+        case TPMCLPathElm::kTypePolyLine:
+        case TPMCLPathElm::kTypePolyLine4Axis:
+            // The first point is where the previous move ended: it is not written again.
+            for (int k = 1; k < elm.GetSize(); ++k) {
+                out.i32(kRecMove);
+                out.i32(motion);
+                out.point(elm.GetPoint(k));
+            }
+            if (elm.GetDwellTime() > 0.0) {
+                out.i32(kRecDwell);
+                out.f32(static_cast<float>(elm.GetDwellTime()));
+            }
+            break;
+        case TPMCLPathElm::kTypeCircle: {
+            const TPMCircleInfo& circle = elm.GetCircleInfo();
+            out.i32(kRecCircle);
+            out.i32(circle.direction);
+            out.i32(circle.openArc);
+            if (elm.IsEmpty())
+                out.point(circle.endPos);
+            else
+                out.point(elm.GetLast());
+            out.point(circle.centerPos);
+            out.point(circle.normal);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool writeFileAtomically(const char* fileName, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string finalName = fileName;
+    const std::string tempName = finalName + ".part";
+    std::FILE* file = std::fopen(tempName.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok)
+        ok = std::rename(tempName.c_str(), finalName.c_str()) == 0;
+    if (!ok)
+        std::remove(tempName.c_str());
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+// Bounds-checked little-endian reads over one byte range; a read past the end sets a sticky
+// failure and yields 0.
+class Cursor {
+public:
+    Cursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::size_t left() const { return size_ - pos_; }
+    bool failed() const { return failed_; }
+    bool atEnd() const { return pos_ == size_; }
+
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+    float f32() { return std::bit_cast<float>(u32()); }
+    double f64()
+    {
+        const std::uint64_t lo = u32();
+        const std::uint64_t hi = u32();
+        return std::bit_cast<double>(lo | (hi << 32));
+    }
+    TPMVec3D point()
+    {
+        const float x = f32();
+        const float y = f32();
+        const float z = f32();
+        return TPMVec3D(x, y, z);
+    }
+    void point(float out[3])
+    {
+        out[0] = f32();
+        out[1] = f32();
+        out[2] = f32();
+    }
+    // A sub-range of n bytes, or a failed empty one.
+    Cursor take(std::size_t n)
+    {
+        if (n > left()) {
+            failed_ = true;
+            pos_ = size_;
+            return Cursor(nullptr, 0, /*failed=*/true);
+        }
+        Cursor sub(data_ + pos_, n);
+        pos_ += n;
+        return sub;
+    }
+    std::string_view text() const
+    {
+        const auto* begin = reinterpret_cast<const char*>(data_ + pos_);
+        const std::string_view all(begin, left());
+        return all.substr(0, all.find('\0'));
+    }
+
+private:
+    Cursor(const std::uint8_t* data, std::size_t size, bool failed)
+        : data_(data), size_(size), failed_(failed) {}
+
+    std::uint32_t u32()
+    {
+        if (left() < 4) {
+            failed_ = true;
+            pos_ = size_;
+            return 0;
+        }
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
+        pos_ += 4;
+        return v;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+// sscanf-style matching of a literal.
+bool expect(std::string_view& text, std::string_view literal)
+{
+    if (text.substr(0, literal.size()) != literal)
+        return false;
+    text.remove_prefix(literal.size());
+    return true;
+}
+
+// sscanf("%lf") in the C locale: leading blanks skipped, an optional sign.
+bool scanDouble(std::string_view& text, double& value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    bool plus = false;
+    if (!text.empty() && text.front() == '+') {
+        plus = true;
+        text.remove_prefix(1);
+    }
+    if (plus && !text.empty() && text.front() == '-')
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)
+        return false;
+    text.remove_prefix(static_cast<std::size_t>(result.ptr - text.data()));
+    return true;
+}
+
+class YclDecoder {
+public:
+    explicit YclDecoder(TPMCLPath& path) : path_(path) {}
+
+    bool run(Cursor& in)
+    {
+        while (true) {
+            if (in.atEnd())
+                return false;  // no end record: the file was cut short
+            const std::int32_t code = in.i32();
+            if (in.failed())
+                return false;
+
+            const std::int32_t length = recordLength(code);
+            Cursor body(nullptr, 0);
+            if (length == kVariableLength) {
+                const std::int32_t n = in.i32();
+                if (in.failed() || n < 0 || n > TPMYCLFile::kMaxRecordData)
+                    return false;
+                body = in.take(static_cast<std::size_t>(n));
+            } else {
+                body = in.take(static_cast<std::size_t>(length - 4));
+            }
+            if (in.failed())
+                return false;
+
+            if (code == kRecEnd) {
+                if (open_.GetSize() > 1)
+                    path_.AddElm(open_);
+                finish();
+                return true;
+            }
+            if (!apply(code, body))
+                return false;
+            if (codeMark_ || segmentMark_ || feedMark_ || spindleMark_)
+                newElement_ = true;
+            codeMark_ = segmentMark_ = feedMark_ = spindleMark_ = false;
+        }
+    }
+
+private:
+    void takeRunningValues(TPMCLPathElm& elm) const
+    {
+        elm.SetSegmentID(segmentId_);
+        elm.SetGroupID(segmentId_);
+        elm.SetElmMode(code_);
+        elm.SetFeed(unitFeed_, feed_);
+        elm.SetSpindle(spindle_);
+    }
+
+    bool lastPathPoint(TPMVec3D& point) const
+    {
+        if (path_.IsEmpty() || path_.GetLast().IsEmpty())
+            return false;
+        point = path_.GetLast().GetLast();
+        return true;
+    }
+
+    bool apply(std::int32_t code, Cursor& body)
+    {
+        switch (code) {
+        case kRecFrom: {
+            const TPMVec3D from = body.point();
+            path_.SetFromPoint(from);
+            open_.Clear();
+            takeRunningValues(open_);
+            open_.SetElmMode(400);
+            open_.AddPoint(from);
+            break;
+        }
+        case kRecTool: {
+            const std::int32_t c1 = body.i32();
+            const std::int32_t c2 = body.i32();
+            const std::int32_t c3 = body.i32();
+            const std::int32_t dir = body.i32();
+            const std::int32_t c4 = body.i32();
+            path_.SetCode(c1, c2, c3, c4);
+            path_.SetDirRot(dir);
+            break;
+        }
+        case kRecGCode:
+            path_.SetGCode(body.i32());
+            break;
+        case kRecMainSpindle:
+            path_.SetSpindle(body.i32());
+            break;
+        case kRecSpindle:
+            spindle_ = body.i32();
+            spindleMark_ = true;
+            break;
+        case kRecFeed:
+            unitFeed_ = body.i32();
+            feed_ = body.f32();
+            feedMark_ = true;
+            if (path_.IsEmpty())
+                path_.SetFeed(feed_, unitFeed_);
+            break;
+        case kRecCoolant:
+            body.i32();  // the switch itself is not kept
+            path_.SetCoolKind(body.i32());
+            break;
+        case kRecDwell: {
+            const double dwell = body.f32();
+            path_.SetDwellTime(dwell);
+            open_.SetDwellTime(dwell);
+            break;
+        }
+        case kRecComment:
+            applyComment(body.text());
+            break;
+        case kRecParam:
+            return applyParam(body);
+        case kRecMove:
+            applyMove(body);
+            break;
+        case kRecCircle:
+            return applyCircle(body);
+        default:
+            break;  // records without a meaning here
+        }
+        return !body.failed();
+    }
+
+    void applyMove(Cursor& body)
+    {
+        body.i32();  // motion flag: the CL code already says what the move is
+        const TPMVec3D point = body.point();
+        if (newElement_) {
+            if (open_.GetSize() > 1) {
+                path_.AddElm(open_);
+                open_.Clear();
+            }
+            takeRunningValues(open_);
+            TPMVec3D start;
+            if (lastPathPoint(start))
+                open_.AddPoint(start);
+        }
+        open_.AddPoint(point);
+        newElement_ = false;
+    }
+
+    bool applyCircle(Cursor& body)
+    {
+        TPMCircleInfo circle;
+        circle.direction = body.i32();
+        circle.openArc = body.i32();
+        body.point(circle.endPos);
+        body.point(circle.centerPos);
+        body.point(circle.normal);
+        if (body.failed())
+            return false;
+
+        if (open_.GetSize() >= 1) {
+            path_.AddElm(open_);
+            open_.Clear();
+        }
+        // The arc starts where the path stands: the end of the last element, or the from point
+        // when no move came before it.
+        TPMVec3D start = path_.GetFromPoint();
+        lastPathPoint(start);
+        circle.startPos[0] = static_cast<float>(start.x);
+        circle.startPos[1] = static_cast<float>(start.y);
+        circle.startPos[2] = static_cast<float>(start.z);
+        const TPMVec3D end(circle.endPos);
+        circle.radius = end.DistTo(TPMVec3D(circle.centerPos));
+        if (!std::isfinite(circle.radius) || circle.radius > kMaxArcRadius)
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(circle.startPos[k]) || !std::isfinite(circle.normal[k]))
+                return false;
+        }
+
+        TPMCLPathElm arc;
+        takeRunningValues(arc);
+        arc.SetCircleElm(circle, kArcChordTol);
+        path_.AddElm(arc);
+        newElement_ = true;
+        return true;
+    }
+
+    bool applyParam(Cursor& body)
+    {
+        if (body.left() < 4)
+            return false;
+        const std::int32_t sub = body.i32();
+        switch (sub) {
+        case kSubProfileMode:
+            path_.SetProfileMode(body.i32());
+            break;
+        case kSubCLInfoKey:
+            path_.SetCLInfoKey(body.i32());
+            break;
+        case kSubCLVer:
+            path_.SetCLVer(body.i32());
+            break;
+        case kSubPathPos:
+            path_.SetPathPos(body.i32());
+            break;
+        case kSubCuttingType:
+            path_.SetTAVCuttingType(body.i32());
+            break;
+        case kSubIndexAngle:
+            path_.SetTAVIndexCuttingAngle(static_cast<double>(body.f32()));
+            break;
+        case kSubSegment: {
+            const std::int32_t flag = body.i32();
+            const float value = body.f32();
+            if (body.failed())
+                return false;
+            segmentId_ = segmentIdFor(flag, value);
+            segmentMark_ = true;
+            break;
+        }
+        case kSubTrsf: {
+            body.i32();  // value count, always 12
+            double matrix[12];
+            for (double& v : matrix)
+                v = body.f64();
+            if (body.failed())
+                return false;
+            path_.SetTrsfMatrix(matrix);
+            break;
+        }
+        case kSubEditMode:
+        case kSubEndBlock:
+        case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 11: case 50:
+        case 101: case 102: case 103: case 104: case 200:
+        case 700: case 701: case 702: case 703:
+            break;
+        default:
+            if (sub >= 400 && sub <= 599) {
+                code_ = sub;
+                codeMark_ = true;
+            } else if (sub < 705 || sub > 719) {
+                std::printf("CL_630 Sub_mode Error : %d\n", sub);
+            }
+            break;
+        }
+        return !body.failed();
+    }
+
+    // Segment ids are renumbered 0, 1, 2, ... in order of appearance. A flagged segment record
+    // names its segment by a value: an earlier segment with the same value is continued.
+    int segmentIdFor(std::int32_t flag, float value)
+    {
+        const int newId = segmentCount_;
+        if (flag == 0) {
+            segmentByValue_.emplace(tavmath::kUnsetDouble, newId);
+            ++segmentCount_;
+            return newId;
+        }
+        const double v = value;
+        // Values in the table lie at least 1e-7 apart (a closer one would have matched), so this
+        // window holds only a few of them; the earliest one wins.
+        int found = -1;
+        for (auto it = segmentByValue_.lower_bound(v - tavmath::kEqualTol);
+             it != segmentByValue_.end() && it->first < v + tavmath::kEqualTol; ++it) {
+            if (std::fabs(it->first - v) < tavmath::kEqualTol && (found < 0 || it->second < found))
+                found = it->second;
+        }
+        if (found >= 0)
+            return found;
+        segmentByValue_.emplace(v, newId);
+        ++segmentCount_;
+        return newId;
+    }
+
+    void applyComment(std::string_view text)
+    {
+        if (text.find("F DIAM") != std::string_view::npos) {
+            double dia = 0.0;
+            std::string_view rest = text;
+            if (expect(rest, "F DIAM=") && scanDouble(rest, dia))
+                path_.SetToolDia(dia);
+            path_.SetToolConerR(0.0);
+
+            if (text.find("RADI=") != std::string_view::npos) {
+                double corner = 0.0;
+                rest = text;
+                if (expect(rest, "F DIAM=") && scanDouble(rest, dia) && expect(rest, ",RADI=") &&
+                    scanDouble(rest, corner)) {
+                    path_.SetToolDia(dia);
+                    path_.SetToolConerR(corner);
+                }
+            }
+            if (text.find("ANG=") != std::string_view::npos) {
+                double angle = 0.0;
+                double dia2 = 0.0;
+                rest = text;
+                if (expect(rest, "F DIAM=") && scanDouble(rest, dia) && expect(rest, ",ANG=") &&
+                    scanDouble(rest, angle) && expect(rest, ",DIAM2=") && scanDouble(rest, dia2)) {
+                    path_.SetToolTaper(dia2, dia, angle, /*valueIsAngle=*/true);
+                    path_.SetToolDia(dia);
+                    path_.SetToolConerR(0.0);
+                }
+            }
+        } else if (text.find("F ALLOWANCE=") != std::string_view::npos) {
+            double margin = 0.0;
+            std::string_view rest = text;
+            if (expect(rest, "F ALLOWANCE=") && scanDouble(rest, margin))
+                path_.SetMgn(margin);
+        }
+    }
+
+    void finish()
+    {
+        if (path_.IsEmpty())
+            return;
+        if (path_.GetTAVCuttingType() == kFourAxisCuttingType) {
+            for (int i = 0; i < path_.GetSize(); ++i)
+                path_.GetElm(i).Set4AxisPoliLineType();
+        }
+        path_.SettingMinMax();
+    }
+
+    TPMCLPath& path_;
+    TPMCLPathElm open_;
+    int segmentId_ = 0;
+    int code_ = 0;
+    float feed_ = 0.0f;
+    int unitFeed_ = 0;
+    int spindle_ = 0;
+    bool codeMark_ = false;
+    bool segmentMark_ = false;
+    bool feedMark_ = false;
+    bool spindleMark_ = false;
+    bool newElement_ = false;
+    int segmentCount_ = 0;
+    std::map<double, int> segmentByValue_;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_view fileName,
+                                             const std::tm& when)
+{
+    RecordWriter out;
+    out.paramInt(kSubCLVer, path.GetCLVer());
+    if (path.GetTAVCuttingType() > 0)
+        out.paramInt(kSubCuttingType, path.GetTAVCuttingType());
+    const float indexAngle = static_cast<float>(path.GetTAVIndexCuttingAngle());
+    if (indexAngle > -0.99f || path.GetTAVCuttingType() == kFourAxisCuttingType) {
+        out.i32(kRecParam);
+        out.i32(8);
+        out.i32(kSubIndexAngle);
+        out.f32(indexAngle);
+    }
+    out.paramInt(kSubPathPos, path.GetPathPos());
+
+    std::string_view editComment = path.GetEditModeComment();
+    editComment = editComment.substr(0, kMaxWrittenEditComment);
+    out.i32(kRecParam);
+    out.i32(8 + RecordWriter::paddedSize(editComment));
+    out.i32(kSubEditMode);
+    out.i32(path.GetEditModeVer());
+    out.paddedText(editComment);
+
+    double matrix[12];
+    path.GetTrsfMatrix().GetYCLMatrix(matrix);
+    out.i32(kRecParam);
+    out.i32(104);
+    out.i32(kSubTrsf);
+    out.i32(12);
+    for (double v : matrix)
+        out.f64(v);
+
+    writeComments(out, path, fileName, when);
+
+    out.paramInt(kSubCLInfoKey, path.GetCLInfoKey());
+    out.paramInt(kSubProfileMode, path.GetProfileMode());
+
+    out.i32(kRecFrom);
+    out.point(path.GetFromPoint());
+    out.i32(kRecGCode);
+    out.i32(path.GetGCode());
+    int code1 = 0, code2 = 0, code3 = 0, code4 = 0;
+    path.GetToolCode(code1, code2, code3, code4);
+    out.i32(kRecTool);
+    out.i32(code1);
+    out.i32(code2);
+    out.i32(code3);
+    out.i32(path.GetToolRotDir());
+    out.i32(code4);
+    out.i32(kRecMainSpindle);
+    out.i32(path.GetMainSpindle());
+    float feed = 0.0f;
+    int unit = 0;
+    path.GetMainFeed(feed, unit);
+    out.i32(kRecFeed);
+    out.i32(unit);
+    out.f32(feed);
+    out.i32(kRecMarker);
+    out.i32(1);
+
+    writeElements(out, path);
+
+    out.param(kSubEndBlock);
+    out.i32(kRecEndBlock230);
+    out.i32(kRecMarker);
+    out.i32(0);
+    out.i32(kRecEndBlock910);
+    out.i32(kRecEnd);
+    return out.take();
+}
+
+bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::tm& when)
+{
+    if (fileName == nullptr || *fileName == '\0')
+        return false;
+    return writeFileAtomically(fileName, Encode(path, fileName, when));
+}
+
+bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size)
+{
+    TPMCLPath work(path);
+    work.Clear();
+    Cursor in(data, size);
+    YclDecoder decoder(work);
+    if (!decoder.run(in)) {
+        path.Clear();
+        return false;
+    }
+    path = std::move(work);
+    return true;
+}
+
+bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName)
+{
+    if (fileName == nullptr)
+        return false;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        return false;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        path.Clear();
+        return false;
+    }
+    return Decode(path, bytes.data(), bytes.size());
+}
+
+std::tm TPMYCLFile::LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}

@@ -1,0 +1,43 @@
+// The YCL cutter-location file: a flat stream of little-endian records (a header carrying the
+// path settings, text comments, the moves, an end block) that the calculation program writes per
+// machining process and the core library reads back into the process's CL path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+class TPMCLPath;
+
+/// Reader and writer of YCL files. Each call keeps its running state to itself, so several files
+/// can be handled at once from different threads.
+class TPMYCLFile {
+public:
+    /// Longest data part of a variable-length record, in bytes. Longer records are malformed.
+    static constexpr std::int32_t kMaxRecordData = 1016;
+
+    /// Writes `path` to `fileName`, stamped with the local time `when` (its year, month, day,
+    /// weekday, hour and minute). The file is written beside its final name and renamed into place
+    /// only when every byte was written and closed, so a failure leaves any earlier file intact.
+    /// False when anything fails.
+    [[nodiscard]] static bool Write(const TPMCLPath& path, const char* fileName,
+                                    const std::tm& when);
+    /// The bytes of the file that `Write` makes. `fileName` gives the name recorded in the file
+    /// (its folders are dropped).
+    [[nodiscard]] static std::vector<std::uint8_t> Encode(const TPMCLPath& path,
+                                                          std::string_view fileName,
+                                                          const std::tm& when);
+
+    /// Replaces `path` by the contents of a YCL file. False when the file cannot be opened (the
+    /// path is left as it was) or when its contents do not decode (the path is left cleared).
+    [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName);
+    /// The same from bytes in memory. A file is well formed when every record is complete, no
+    /// variable-length record claims a negative length or more than 1016 data bytes, every
+    /// parameter record holds the data its sub-code needs, and the end record (900) is reached.
+    [[nodiscard]] static bool Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size);
+
+    /// The current local time, for stamping a file.
+    static std::tm LocalTimeNow();
+};

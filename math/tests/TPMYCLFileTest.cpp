@@ -1,0 +1,404 @@
+// CL (YCL) files: the exact bytes written, the values read back, and damaged files refused.
+#include "math/TPMYCLFile.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "math/TPMCLPath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Little-endian byte builder for expected files.
+class Bytes {
+public:
+    Bytes& i32(std::int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+        return *this;
+    }
+    Bytes& f32(float v) { return i32(std::bit_cast<std::int32_t>(v)); }
+    Bytes& f64(double v)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        i32(static_cast<std::int32_t>(bits & 0xffffffffu));
+        return i32(static_cast<std::int32_t>(bits >> 32));
+    }
+    Bytes& raw(const std::string& text)
+    {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    Bytes& param(std::int32_t sub, std::int32_t value) { return i32(630).i32(8).i32(sub).i32(value); }
+    Bytes& code(std::int32_t sub) { return i32(630).i32(4).i32(sub); }
+    // A comment record: the text zero-padded to a multiple of 4.
+    Bytes& comment(const std::string& text)
+    {
+        const std::size_t padded = (text.size() + 3) / 4 * 4;
+        i32(610).i32(static_cast<std::int32_t>(padded)).raw(text);
+        bytes_.resize(bytes_.size() + padded - text.size(), 0);
+        return *this;
+    }
+    Bytes& endBlock() { return code(610).i32(230).i32(400).i32(0).i32(910).i32(900); }
+
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::tm fixedTime()
+{
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    when.tm_wday = 2;
+    when.tm_hour = 9;
+    when.tm_min = 7;
+    return when;
+}
+
+// A path of one cutting element: from (0, 0, 50) down to (1.1, 2, 3) and on to (4, 5, 6).
+TPMCLPath oneElementPath()
+{
+    TPMCLPath path;
+    path.SetFromPoint(0, 0, 50);
+    path.SetToolDia(6);
+    path.SetToolConerR(0.5);
+    path.SetCode(3, 3, 3, 0);
+    path.SetSpindle(12000);
+    path.SetFeed(500.0f, 0);
+    path.SetClearanceZ(30);
+    TPMCLPathElm elm;
+    elm.SetFeed(0, 600.0f);
+    elm.AddPoint(TPMVec3D(0, 0, 50));
+    elm.AddPoint(TPMVec3D(1.1, 2, 3));
+    elm.AddPoint(TPMVec3D(4, 5, 6));
+    path.AddElm(elm);
+    return path;
+}
+
+TEST(TPMYCLFileTest, OneElementPathIsWrittenRecordByRecord)
+{
+    Bytes want;
+    want.param(301, -1)   // CL version
+        .param(750, 1)    // cutting type; no index angle for the default -1
+        .param(302, 0)    // path position
+        .i32(630).i32(16).i32(201).i32(-1).raw(std::string("UnDef\0\0\0", 8))
+        .i32(630).i32(104).i32(704).i32(12);
+    const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (double v : identity)
+        want.f64(v);
+    want.comment("F CLFILE=one.ycl")
+        .comment("F DATE=2024/03/05 Tue 09:07")
+        .comment("F DIAM=6.0000,RADI=0.5000,BALL")
+        .comment("F T=3")
+        .comment("F H=3")
+        .comment("F D=3")
+        .comment("F S=12000")
+        .comment("F F=500.00")
+        .comment("F ALLOWANCE=0.000MM")
+        .comment("F CLEAR=30.000")
+        .comment("F INIT-POS=0.000,0.000,50.000")
+        .comment("F CLEAR-BOTTOM=27.000")
+        .comment("F INIT-POS-BOTTOM=0.000,0.000,47.000")
+        .param(9, -1)
+        .param(8, -1)
+        .i32(100).f32(0).f32(0).f32(50)
+        .i32(151).i32(-1)
+        .i32(130).i32(3).i32(3).i32(3).i32(0).i32(0)
+        .i32(300).i32(12000)
+        .i32(310).i32(0).f32(500)
+        .i32(400).i32(1);
+    const std::size_t headerSize = want.size();
+    want.i32(630).i32(12).i32(600).i32(0).f32(0)  // first segment
+        .code(550)
+        .i32(410).i32(1).i32(-1)                  // coolant on
+        .i32(310).i32(0).f32(600)                 // the element's own feed
+        .i32(200).i32(1).f32(1.1f).f32(2).f32(3)  // the first point is not written
+        .i32(200).i32(1).f32(4).f32(5).f32(6);
+    const std::size_t movesEnd = want.size();
+    want.endBlock();
+    ASSERT_EQ(want.size() - movesEnd, 32u);
+
+    const std::vector<std::uint8_t> got =
+        TPMYCLFile::Encode(oneElementPath(), "/tmp/job\\one.ycl", fixedTime());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], want.bytes()[i])
+            << "byte " << i << (i < headerSize ? " (header)" : i < movesEnd ? " (moves)" : " (end)");
+    }
+}
+
+TEST(TPMYCLFileTest, OneElementPathReadsBack)
+{
+    const TPMCLPath written = oneElementPath();
+    const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(written, "one.ycl", fixedTime());
+
+    TPMCLPath read;
+    read.SetTol(0.05);  // kept by the reader
+    ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
+    EXPECT_EQ(read.GetTol(), 0.05);
+    EXPECT_EQ(read.GetFromPoint(), TPMVec3D(0, 0, 50));
+    EXPECT_EQ(read.GetToolDia(), 6.0);
+    EXPECT_EQ(read.GetToolConerR(), 0.5);
+    EXPECT_EQ(read.GetMainSpindle(), 12000);
+    float feed = 0;
+    int unit = -1;
+    read.GetMainFeed(feed, unit);
+    // Feed records met before the first element is complete set the path's feed as well, so the
+    // first element's feed (600) replaces the header's 500.
+    EXPECT_EQ(feed, 600.0f);
+    EXPECT_EQ(unit, 0);
+    int c1, c2, c3, c4;
+    read.GetToolCode(c1, c2, c3, c4);
+    EXPECT_EQ(c1, 3);
+    EXPECT_EQ(c4, 0);
+    EXPECT_EQ(read.GetClearanceZ(), 0.0);  // not carried by the file
+
+    ASSERT_EQ(read.GetSize(), 1);
+    const TPMCLPathElm& elm = read.GetElm(0);
+    EXPECT_EQ(elm.GetElmMode(), 550);
+    float elmFeed = 0;
+    ASSERT_TRUE(elm.GetFeed(elmFeed));
+    EXPECT_EQ(elmFeed, 600.0f);
+    ASSERT_EQ(elm.GetSize(), 3);
+    EXPECT_EQ(elm.GetPoint(0).z, 50.0);
+    EXPECT_EQ(elm.GetPoint(1).x, 1.100000023841858);  // stored as a float
+    EXPECT_EQ(elm.GetPoint(2).z, 6.0);
+    EXPECT_EQ(read.GetMax(), TPMVec3D(4, 5, 50));
+}
+
+TEST(TPMYCLFileTest, TransformZAxisIsStoredAtFloatPrecision)
+{
+    TPMCLPath path;
+    TPMTrsf trsf(TPMVec3D(0.1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0.1, 0.99498743710662),
+                 TPMVec3D(0, 0, 0));
+    path.SetTrsfMatrix(trsf);
+    const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "m.ycl", fixedTime());
+
+    TPMCLPath read;
+    ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
+    EXPECT_EQ(read.GetTrsfMatrix().GetX().x, 0.1);
+    EXPECT_EQ(read.GetTrsfMatrix().GetZ().y, 0.10000000149011612);
+    EXPECT_EQ(read.GetTrsfMatrix().GetZ().z, 0.994987428188324);
+}
+
+TEST(TPMYCLFileTest, RicherPathRoundTrip)
+{
+    TPMCLPath path;
+    path.SetCLVer(3);
+    path.SetPathPos(1);
+    path.SetProfileMode(2);
+    path.SetCLInfoKey(7);
+    path.SetCoolKind(1);
+    path.SetGCode(17);
+    path.SetTAVIndexCuttingAngle(0.0);
+    path.SetToolTaper(2.0, 6.0, 30, true);
+    path.SetMgn(0.25);
+    path.SetFromPoint(0, 0, 20);
+
+    TPMCLPathElm approach;
+    approach.SetElmMode(401);
+    approach.SetSegmentID(5);
+    approach.AddPoint(TPMVec3D(0, 0, 20));
+    approach.AddPoint(TPMVec3D(10, 0, 20));
+    path.AddElm(approach);
+    TPMCLPathElm cut;
+    cut.SetSegmentID(5);
+    cut.SetFeed(0, 300.0f);
+    cut.AddPoint(TPMVec3D(10, 0, 20));
+    cut.AddPoint(TPMVec3D(10, 0, 0));
+    cut.SetDwellTime(1.5);
+    path.AddElm(cut);
+    TPMCircleInfo quarter;  // a quarter circle about (0, 0, 0) from (10, 0, 0) to (0, 10, 0)
+    quarter.endPos[1] = 10.0f;
+    quarter.startPos[0] = 10.0f;
+    quarter.radius = 10.0;
+    quarter.direction = 1;
+    quarter.normal[2] = 1.0f;
+    TPMCLPathElm arc;
+    arc.SetSegmentID(9);
+    arc.SetFeed(0, 300.0f);
+    arc.SetCircleElm(quarter, 0.01);
+    path.AddElm(arc);
+
+    const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "r.ycl", fixedTime());
+    TPMCLPath read;
+    ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
+    EXPECT_EQ(read.GetCLVer(), 3);
+    EXPECT_EQ(read.GetPathPos(), 1);
+    EXPECT_EQ(read.GetProfileMode(), 2);
+    EXPECT_EQ(read.GetCLInfoKey(), 7);
+    EXPECT_EQ(read.GetCoolKind(), 1);
+    EXPECT_EQ(read.GetGCode(), 17);
+    EXPECT_EQ(read.GetTAVIndexCuttingAngle(), 0.0);
+    EXPECT_EQ(read.GetMgn(), 0.25);
+    EXPECT_TRUE(read.IsTipTaper());
+    EXPECT_EQ(read.GetToolDia(), 6.0);
+    EXPECT_NEAR(read.GetToolTaper().lowerRad, 1.0, 1e-9);
+
+    ASSERT_EQ(read.GetSize(), 3);
+    EXPECT_EQ(read.GetElm(0).GetElmMode(), 401);
+    EXPECT_EQ(read.GetElm(1).GetElmMode(), 550);
+    EXPECT_EQ(read.GetElm(1).GetDwellTime(), 1.5);
+    // Segment ids come back renumbered in order of appearance.
+    EXPECT_EQ(read.GetElm(0).GetSegmentID(), 0);
+    EXPECT_EQ(read.GetElm(1).GetSegmentID(), 0);
+    EXPECT_EQ(read.GetElm(2).GetSegmentID(), 1);
+    const TPMCLPathElm& readArc = read.GetElm(2);
+    EXPECT_EQ(readArc.GetElmType(), TPMCLPathElm::kTypeCircle);
+    EXPECT_EQ(readArc.GetCircleInfo().radius, 10.0);
+    EXPECT_EQ(readArc.GetCircleInfo().startPos[0], 10.0f);
+    EXPECT_EQ(readArc.GetFirst(), TPMVec3D(10, 0, 0));
+    EXPECT_NEAR(readArc.GetLength(), arc.GetLength(), 1e-6);
+}
+
+TEST(TPMYCLFileTest, FourAxisPathsComeBackAsFourAxisElements)
+{
+    TPMCLPath path;
+    path.SetTAVCuttingType(2);
+    path.AddElm(TPMCLPathElm());
+    path.GetElm(0).AddPoint(TPMVec3D(0, 5, 0));
+    path.GetElm(0).AddPoint(TPMVec3D(1, 5, 1));
+    const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "x.ycl", fixedTime());
+    TPMCLPath read;
+    ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
+    EXPECT_EQ(read.GetTAVIndexCuttingAngle(), -1.0);  // written for a 4-axis path even at -1
+    ASSERT_EQ(read.GetSize(), 1);
+    EXPECT_EQ(read.GetElm(0).GetElmType(), TPMCLPathElm::kTypePolyLine4Axis);
+}
+
+TEST(TPMYCLFileTest, CommentFormsOfTheTool)
+{
+    struct Case {
+        const char* name;
+        double dia;
+        double corner;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ball form", 6, 0.5, "F DIAM=6.0000,RADI=0.5000,BALL"},
+        {"tiny corner radius is flat", 6, 5e-8, "F DIAM=6.0000,FLAT"},
+        {"flat", 3, 0, "F DIAM=3.0000,FLAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPMCLPath path;
+        path.SetToolDia(c.dia);
+        path.SetToolConerR(c.corner);
+        const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "t.ycl", fixedTime());
+        const std::string all(bytes.begin(), bytes.end());
+        EXPECT_NE(all.find(c.text), std::string::npos);
+        EXPECT_EQ(all.find("CUTTER-LOC"), std::string::npos);
+    }
+}
+
+TEST(TPMYCLFileTest, ChamferCommentAndLongEditComment)
+{
+    TPMCLPath path;
+    path.SetToolTaper(2.0, 6.0, 30, true);
+    path.SetEditMode(1, std::string(1023, 'e').c_str());
+    const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "t.ycl", fixedTime());
+    const std::string all(bytes.begin(), bytes.end());
+    EXPECT_NE(all.find("F DIAM=6.0000,ANG=30.00,DIAM2=2.0000,CHAMFER"), std::string::npos);
+    // The edit comment is cut so that its record stays readable.
+    TPMCLPath read;
+    EXPECT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
+}
+
+TEST(TPMYCLFileTest, DamagedFilesAreRefusedWithoutCrashing)
+{
+    const std::vector<std::uint8_t> good = TPMYCLFile::Encode(oneElementPath(), "g.ycl", fixedTime());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+    };
+    std::vector<Case> cases = {
+        {"empty file", {}, false},
+        {"only the end record", Bytes().i32(900).bytes(), true},
+        {"code cut short", {0x84, 0x03}, false},
+        {"cut inside the moves", std::vector<std::uint8_t>(good.begin(), good.end() - 40), false},
+        {"no end record", std::vector<std::uint8_t>(good.begin(), good.end() - 4), false},
+        {"record longer than the buffer", Bytes().i32(610).i32(2000).bytes(), false},
+        {"record of 1017 bytes", Bytes().i32(610).i32(1017).raw(std::string(1017, 'x')).i32(900).bytes(), false},
+        {"record of 1016 bytes", Bytes().i32(610).i32(1016).raw(std::string(1016, 'x')).i32(900).bytes(), true},
+        {"negative record length", Bytes().i32(630).i32(-4).i32(900).bytes(), false},
+        {"length beyond the end", Bytes().i32(610).i32(64).raw("F DIAM=1").bytes(), false},
+        {"parameter without sub-code", Bytes().i32(630).i32(0).i32(900).bytes(), false},
+        {"transform record too short", Bytes().i32(630).i32(8).i32(704).i32(12).i32(900).bytes(), false},
+        {"unknown codes are 4-byte records", Bytes().i32(12345).i32(900).bytes(), true},
+        {"arc before any move", Bytes().i32(210).i32(1).i32(0).f32(0).f32(10).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).f32(1).i32(900).bytes(), true},
+        {"arc of absurd radius", Bytes().i32(210).i32(1).i32(0).f32(3e30f).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).f32(1).i32(900).bytes(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPMCLPath path = oneElementPath();
+        EXPECT_EQ(TPMYCLFile::Decode(path, c.bytes.data(), c.bytes.size()), c.ok);
+        if (!c.ok) {
+            EXPECT_TRUE(path.IsEmpty());
+        }
+    }
+}
+
+class TPMYCLFileDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+                ("tpmycl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(TPMYCLFileDiskTest, WriteAndReadThroughThePath)
+{
+    const std::string name = (dir_ / "p.ycl").string();
+    ASSERT_TRUE(oneElementPath().WriteYCLFormat(name.c_str()));
+    TPMCLPath read;
+    ASSERT_TRUE(read.ReadYCLFormat(name.c_str()));
+    EXPECT_EQ(read.GetSize(), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    TPMCLPath untouched = oneElementPath();
+    EXPECT_FALSE(untouched.ReadYCLFormat((dir_ / "missing.ycl").string().c_str()));
+    EXPECT_EQ(untouched.GetSize(), 1);
+}
+
+TEST_F(TPMYCLFileDiskTest, EmptyFileReadsAsFalse)
+{
+    const std::string name = (dir_ / "empty.ycl").string();
+    std::ofstream(name).close();
+    TPMCLPath read = oneElementPath();
+    EXPECT_FALSE(read.ReadYCLFormat(name.c_str()));
+    EXPECT_TRUE(read.IsEmpty());
+}
+
+TEST_F(TPMYCLFileDiskTest, FailedWritesReportFalseAndLeaveNoPartialFile)
+{
+    EXPECT_FALSE(oneElementPath().WriteYCLFormat((dir_ / "no" / "such" / "dir.ycl").string().c_str()));
+
+    // The final name is taken by a folder: the data cannot be put in place.
+    const fs::path blocked = dir_ / "blocked.ycl";
+    fs::create_directory(blocked);
+    EXPECT_FALSE(oneElementPath().WriteYCLFormat(blocked.string().c_str()));
+    EXPECT_TRUE(fs::is_directory(blocked));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// Shared-memory blocks with the lifetime of Windows named objects; see the header for the scheme.
+#include "platform/NamedBlock.h"
+
+#include "platform/Check.h"
+#include "platform/SharedName.h"
+#include "platform/SharedSync.h"
+#include "platform/Timeout.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr std::uint32_t kLayoutVersion = 0x43563031; // "CV01"
+constexpr std::uint32_t kStateReady = 2;
+constexpr std::size_t kMaxOpeners = 128;
+constexpr std::size_t kPayloadOffset = 4096;
+// A creator that has not sized or set up the block after this long is taken to have died.
+constexpr std::chrono::milliseconds kSetUpGrace{2000};
+constexpr std::chrono::milliseconds kSetUpGiveUp{10000};
+
+struct Opener {
+    std::int32_t pid;
+    std::uint32_t handles;
+    std::uint64_t startTime;
+};
+
+struct Header {
+    std::atomic<std::uint32_t> state;
+    std::atomic<std::int32_t> initialiserPid;
+    std::uint32_t version;
+    std::uint32_t reserved;
+    std::uint64_t payloadBytes;
+    pthread_mutex_t lock;
+    Opener openers[kMaxOpeners];
+};
+static_assert(sizeof(Header) <= kPayloadOffset);
+
+Header* headerOf(void* mapping) { return static_cast<Header*>(mapping); }
+
+bool readStat(std::int32_t pid, char& state, std::uint64_t& startTime)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    if (!in)
+        return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "pid (comm) S ppid ...": comm may hold spaces and parentheses, so read after the last ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(text.substr(close + 1));
+    fields >> state;
+    std::string field;
+    for (int i = 4; i < 22 && fields >> field; ++i) {
+    }
+    fields >> startTime;
+    return static_cast<bool>(fields);
+}
+
+void registerOpener(Header* header, const ProcessStamp& self)
+{
+    Opener* freeSlot = nullptr;
+    for (Opener& opener : header->openers) {
+        if (opener.pid == self.pid && opener.startTime == self.startTime) {
+            ++opener.handles;
+            return;
+        }
+        if (opener.pid == 0 && !freeSlot)
+            freeSlot = &opener;
+    }
+    if (freeSlot)
+        *freeSlot = Opener{self.pid, 1, self.startTime};
+    // A full table leaves this process unregistered: the block works, but may be taken for
+    // abandoned by a later open once the registered processes have gone.
+}
+
+} // namespace
+
+ProcessStamp ProcessStamp::current()
+{
+    thread_local ProcessStamp cached;
+    const std::int32_t pid = static_cast<std::int32_t>(getpid());
+    if (cached.pid != pid) {
+        char state = 0;
+        std::uint64_t startTime = 0;
+        (void)readStat(pid, state, startTime);
+        cached = ProcessStamp{pid, startTime};
+    }
+    return cached;
+}
+
+bool ProcessStamp::isAlive() const
+{
+    if (pid <= 0)
+        return false;
+    char state = 0;
+    std::uint64_t started = 0;
+    if (!readStat(pid, state, started))
+        return kill(pid, 0) == 0 || errno == EPERM;
+    if (state == 'Z' || state == 'X')
+        return false;
+    return startTime == 0 || started == startTime;
+}
+
+NamedBlock::~NamedBlock() { close(); }
+
+NamedBlock::NamedBlock(NamedBlock&& other) noexcept { *this = std::move(other); }
+
+NamedBlock& NamedBlock::operator=(NamedBlock&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        mapping_ = std::exchange(other.mapping_, nullptr);
+        mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+        payload_ = std::exchange(other.payload_, nullptr);
+        payloadBytes_ = std::exchange(other.payloadBytes_, 0);
+        created_ = std::exchange(other.created_, false);
+        systemName_ = std::move(other.systemName_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+bool NamedBlock::fail(const std::string& what, int errorNumber)
+{
+    std::string message = "shared object \"" + systemName_ + "\": " + what;
+    if (errorNumber != 0)
+        message += std::string(": ") + std::strerror(errorNumber);
+    if (mapping_)
+        munmap(mapping_, mappedBytes_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    mapping_ = nullptr;
+    mappedBytes_ = 0;
+    payload_ = nullptr;
+    payloadBytes_ = 0;
+    created_ = false;
+    error_ = std::move(message);
+    return false;
+}
+
+bool NamedBlock::open(std::string_view kind, std::string_view name, std::size_t payloadBytes,
+                      Disposition disposition, const Initialise& initialise)
+{
+    close();
+    error_.clear();
+    systemName_ = sharedObjectName(kind, name);
+    const std::size_t wantedBytes = kPayloadOffset + payloadBytes;
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - started; };
+    const ProcessStamp self = ProcessStamp::current();
+
+    // 1. A descriptor: make the file, or open the one that exists (retrying when it vanishes
+    //    between the two calls).
+    bool madeFile = false;
+    for (;;) {
+        if (disposition == Disposition::CreateOrOpen) {
+            fd_ = shm_open(systemName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd_ >= 0) {
+                madeFile = true;
+                break;
+            }
+            if (errno != EEXIST)
+                return fail("cannot create", errno);
+        }
+        fd_ = shm_open(systemName_.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd_ >= 0)
+            break;
+        if (errno != ENOENT)
+            return fail("cannot open", errno);
+        if (disposition == Disposition::OpenExisting)
+            return fail("no such object", 0);
+        if (elapsed() > kSetUpGiveUp)
+            return fail("keeps vanishing while being opened", 0);
+    }
+    struct stat info {};
+    if (fstat(fd_, &info) != 0)
+        return fail("cannot stat", errno);
+    if (info.st_uid != geteuid() || (info.st_mode & 077) != 0)
+        return fail("belongs to another user or is open to others; not used", 0);
+    if (madeFile && ftruncate(fd_, static_cast<off_t>(wantedBytes)) != 0) {
+        const int error = errno;
+        shm_unlink(systemName_.c_str());
+        return fail("cannot size", error);
+    }
+
+    // 2. Wait until the file holds at least the header; size it ourselves when its creator died
+    //    before doing so.
+    for (;;) {
+        if (fstat(fd_, &info) != 0)
+            return fail("cannot stat", errno);
+        if (static_cast<std::size_t>(info.st_size) >= kPayloadOffset)
+            break;
+        if (elapsed() > kSetUpGrace) {
+            if (disposition == Disposition::OpenExisting)
+                return fail("no such object (left unfinished by its creator)", 0);
+            if (ftruncate(fd_, static_cast<off_t>(wantedBytes)) != 0)
+                return fail("cannot size", errno);
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    mappedBytes_ = static_cast<std::size_t>(info.st_size);
+    mapping_ = mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (mapping_ == MAP_FAILED) {
+        mapping_ = nullptr;
+        return fail("cannot map", errno);
+    }
+
+    // 3. Wait until the block is set up; set it up when we made it, or when whoever began has died.
+    Header* header = headerOf(mapping_);
+    bool initialisedHere = false;
+    while (header->state.load(std::memory_order_acquire) != kStateReady) {
+        std::int32_t initialiser = header->initialiserPid.load();
+        const bool takeOver = (initialiser == 0 && (madeFile || elapsed() > kSetUpGrace)) ||
+                              (initialiser != 0 && !ProcessStamp{initialiser, 0}.isAlive());
+        if (takeOver && disposition == Disposition::CreateOrOpen &&
+            header->initialiserPid.compare_exchange_strong(initialiser, self.pid)) {
+            if (fstat(fd_, &info) != 0)
+                return fail("cannot stat", errno);
+            if (static_cast<std::size_t>(info.st_size) < wantedBytes &&
+                ftruncate(fd_, static_cast<off_t>(wantedBytes)) != 0)
+                return fail("cannot size", errno);
+            if (fstat(fd_, &info) != 0)
+                return fail("cannot stat", errno);
+            munmap(mapping_, mappedBytes_);
+            mappedBytes_ = static_cast<std::size_t>(info.st_size);
+            mapping_ = mmap(nullptr, mappedBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+            if (mapping_ == MAP_FAILED) {
+                mapping_ = nullptr;
+                return fail("cannot map", errno);
+            }
+            header = headerOf(mapping_);
+            header->version = kLayoutVersion;
+            header->payloadBytes = mappedBytes_ - kPayloadOffset;
+            initSharedMutex(&header->lock, /*recursive=*/false);
+            std::memset(header->openers, 0, sizeof header->openers);
+            header->openers[0] = Opener{self.pid, 1, self.startTime};
+            void* payload = static_cast<char*>(mapping_) + kPayloadOffset;
+            std::memset(payload, 0, header->payloadBytes);
+            if (initialise)
+                initialise(payload);
+            header->state.store(kStateReady, std::memory_order_release);
+            initialisedHere = true;
+            break;
+        }
+        if (elapsed() > kSetUpGiveUp)
+            return fail("was left unfinished by another process", 0);
+        if (disposition == Disposition::OpenExisting && elapsed() > kSetUpGrace)
+            return fail("no such object (left unfinished by its creator)", 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return finishOpen(payloadBytes, disposition, initialise, initialisedHere);
+}
+
+bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposition,
+                            const Initialise& initialise, bool initialisedHere)
+{
+    Header* header = headerOf(mapping_);
+    if (header->version != kLayoutVersion)
+        return fail("has an unknown layout", 0);
+    struct stat info {};
+    if (fstat(fd_, &info) != 0)
+        return fail("cannot stat", errno);
+    const std::size_t fileBytes = static_cast<std::size_t>(info.st_size);
+    if (header->payloadBytes > fileBytes - kPayloadOffset)
+        return fail("is shorter than its header says", 0);
+    if (header->payloadBytes < wantedPayloadBytes)
+        return fail("exists with " + std::to_string(header->payloadBytes) + " bytes, " +
+                        std::to_string(wantedPayloadBytes) + " wanted",
+                    0);
+    if (fileBytes > mappedBytes_) {
+        void* bigger = mmap(nullptr, fileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (bigger == MAP_FAILED)
+            return fail("cannot map", errno);
+        munmap(mapping_, mappedBytes_);
+        mapping_ = bigger;
+        mappedBytes_ = fileBytes;
+        header = headerOf(mapping_);
+    }
+    payload_ = static_cast<char*>(mapping_) + kPayloadOffset;
+    payloadBytes_ = static_cast<std::size_t>(header->payloadBytes);
+    if (initialisedHere) {
+        created_ = true;
+        return true;
+    }
+
+    // 4. Register; a block that no live process has open is handed out fresh.
+    const ProcessStamp self = ProcessStamp::current();
+    if (lockShared(&header->lock, Deadline::afterMs(kInfiniteMs)) ==
+        SharedLockResult::Failed)
+        return fail("cannot lock its header", 0);
+    bool anyAlive = false;
+    for (Opener& opener : header->openers) {
+        if (opener.pid == 0)
+            continue;
+        if (ProcessStamp{opener.pid, opener.startTime}.isAlive())
+            anyAlive = true;
+        else
+            opener = Opener{};
+    }
+    if (!anyAlive) {
+        if (disposition == Disposition::OpenExisting) {
+            unlockShared(&header->lock);
+            return fail("no such object (no running process has it open)", 0);
+        }
+        std::memset(payload_, 0, payloadBytes_);
+        if (initialise)
+            initialise(payload_);
+        created_ = true;
+    }
+    registerOpener(header, self);
+    unlockShared(&header->lock);
+    return true;
+}
+
+void NamedBlock::close()
+{
+    if (mapping_) {
+        Header* header = headerOf(mapping_);
+        if (header->state.load(std::memory_order_acquire) == kStateReady &&
+            lockShared(&header->lock, Deadline::afterMs(kInfiniteMs)) != SharedLockResult::Failed) {
+            const ProcessStamp self = ProcessStamp::current();
+            for (Opener& opener : header->openers) {
+                if (opener.pid == self.pid && opener.startTime == self.startTime) {
+                    if (--opener.handles == 0)
+                        opener = Opener{};
+                    break;
+                }
+            }
+            unlockShared(&header->lock);
+        }
+        munmap(mapping_, mappedBytes_);
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    mapping_ = nullptr;
+    mappedBytes_ = 0;
+    payload_ = nullptr;
+    payloadBytes_ = 0;
+    created_ = false;
+}
+
+bool NamedBlock::remove(std::string_view kind, std::string_view name)
+{
+    return shm_unlink(sharedObjectName(kind, name).c_str()) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,218 @@
+// Child processes over posix_spawn and waitpid. A child killed by a signal has no exit code of
+// its own, so terminate() remembers the code it was asked for and reports that one.
+#include "platform/Process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/pidfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+class SpawnSetup {
+public:
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        // Children start with no blocked signals and default handling, whatever this process
+        // (or a Qt thread of it) had set.
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+} // namespace
+
+Process::~Process() = default;
+
+Process::Process(Process&& other) noexcept { *this = std::move(other); }
+
+Process& Process::operator=(Process&& other) noexcept
+{
+    if (this != &other) {
+        pid_ = std::exchange(other.pid_, -1);
+        exited_ = std::exchange(other.exited_, false);
+        exitCode_ = std::exchange(other.exitCode_, kStillActive);
+        signal_ = std::exchange(other.signal_, 0);
+        terminateRequested_ = std::exchange(other.terminateRequested_, false);
+        endedByTerminate_ = std::exchange(other.endedByTerminate_, false);
+        requestedExitCode_ = std::exchange(other.requestedExitCode_, 0);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+bool Process::start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& workingFolder)
+{
+    *this = Process();
+    const std::string programText = program.string();
+    if (programText.empty()) {
+        error_ = "cannot start a program: no program named";
+        return false;
+    }
+    const bool searchPath = programText.find('/') == std::string::npos;
+    if (!searchPath) {
+        struct stat info {};
+        if (stat(programText.c_str(), &info) != 0) {
+            error_ = "cannot start \"" + programText + "\": " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(info.st_mode) || access(programText.c_str(), X_OK) != 0) {
+            error_ = "cannot start \"" + programText + "\": not an executable file";
+            return false;
+        }
+    }
+    SpawnSetup setup;
+    if (!workingFolder.empty()) {
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(workingFolder, ignored)) {
+            error_ = "cannot start \"" + programText + "\": working folder \"" +
+                     workingFolder.string() + "\" does not exist";
+            return false;
+        }
+        posix_spawn_file_actions_addchdir_np(&setup.actions, workingFolder.c_str());
+    }
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(programText.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = searchPath ? posix_spawnp(&pid, programText.c_str(), &setup.actions,
+                                             &setup.attributes, argv.data(), environ)
+                              : posix_spawn(&pid, programText.c_str(), &setup.actions,
+                                            &setup.attributes, argv.data(), environ);
+    if (rc != 0) {
+        error_ = "cannot start \"" + programText + "\"" +
+                 (searchPath ? std::string(" (searched in PATH)") : std::string()) + ": " +
+                 std::strerror(rc);
+        return false;
+    }
+    pid_ = pid;
+    return true;
+}
+
+void Process::recordStatus(int status)
+{
+    exited_ = true;
+    if (WIFSIGNALED(status)) {
+        if (terminateRequested_ && WTERMSIG(status) == SIGKILL) {
+            exitCode_ = requestedExitCode_;
+            endedByTerminate_ = true;
+        } else {
+            signal_ = WTERMSIG(status);
+            exitCode_ = 128 + signal_;
+        }
+    } else {
+        exitCode_ = WEXITSTATUS(status);
+    }
+}
+
+bool Process::reapWithoutBlocking()
+{
+    if (pid_ <= 0 || exited_)
+        return exited_;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_)
+        recordStatus(status);
+    else if (r < 0 && errno == ECHILD)
+        // Reaped elsewhere (a SIGCHLD handler set to ignore children): nothing more to learn.
+        exited_ = true;
+    return exited_;
+}
+
+std::int32_t Process::exitCode()
+{
+    reapWithoutBlocking();
+    return exitCode_;
+}
+
+Process::WaitResult Process::wait(std::uint32_t timeoutMs)
+{
+    if (pid_ <= 0)
+        return WaitResult::Failed;
+    if (reapWithoutBlocking())
+        return WaitResult::Exited;
+    if (timeoutMs == kInfiniteMs) {
+        int status = 0;
+        pid_t r;
+        do
+            r = waitpid(pid_, &status, 0);
+        while (r < 0 && errno == EINTR);
+        if (r == pid_)
+            recordStatus(status);
+        else
+            exited_ = true;
+        return WaitResult::Exited;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A pidfd becomes readable when the child ends; without one (old kernels), poll every 5 ms.
+    const int pidfd = pidfd_open(pid_, 0);
+    for (;;) {
+        if (reapWithoutBlocking()) {
+            if (pidfd >= 0)
+                close(pidfd);
+            return WaitResult::Exited;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        if (pidfd >= 0) {
+            pollfd entry{pidfd, POLLIN, 0};
+            poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        } else {
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(5)));
+        }
+    }
+    if (pidfd >= 0)
+        close(pidfd);
+    return WaitResult::Timeout;
+}
+
+bool Process::terminate(std::int32_t exitCode)
+{
+    if (pid_ <= 0 || reapWithoutBlocking())
+        return false;
+    terminateRequested_ = true;
+    requestedExitCode_ = exitCode;
+    if (kill(pid_, SIGKILL) != 0 && errno != ESRCH)
+        return false;
+    (void)wait(kInfiniteMs);
+    // It may have ended by itself just before the signal: then its own code stands.
+    return endedByTerminate_;
+}
+
+} // namespace platform

@@ -1,0 +1,65 @@
+// Sanitising of shared object names. The per-user prefix keeps one user's objects apart from
+// another's and also means the component can never be "." or "..".
+#include "platform/SharedName.h"
+
+#include "platform/Check.h"
+
+#include <cstdint>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMaxKeptBytes = 160;
+
+bool isKept(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-';
+}
+
+std::uint64_t fnv1a(std::string_view bytes)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : bytes) {
+        h ^= static_cast<std::uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+std::string sharedObjectName(std::string_view kind, std::string_view name)
+{
+    for (char c : kind)
+        CARVONA_CHECK(c >= 'a' && c <= 'z', "object kinds are lower-case words");
+    constexpr std::string_view kLocalPrefix = "Local\\";
+    if (name.substr(0, kLocalPrefix.size()) == kLocalPrefix)
+        name.remove_prefix(kLocalPrefix.size());
+
+    std::string kept;
+    bool changed = name.size() > kMaxKeptBytes;
+    for (char c : name.substr(0, kMaxKeptBytes)) {
+        if (isKept(c)) {
+            kept.push_back(c);
+        } else {
+            kept.push_back('_');
+            changed = true;
+        }
+    }
+    std::string result = "/carvona-" + std::to_string(static_cast<unsigned long>(geteuid())) +
+                         "-" + std::string(kind) + "-" + kept;
+    if (changed) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        const std::uint64_t hash = fnv1a(name);
+        result.push_back('~');
+        for (int shift = 60; shift >= 0; shift -= 4)
+            result.push_back(kDigits[(hash >> shift) & 0xF]);
+    }
+    CARVONA_CHECK(result.find('/', 1) == std::string::npos && result.size() <= 240,
+                  "a shared object name must stay one short path component");
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,21 @@
+// Maps the names that programs give their shared objects ("Carvona1.0", "Global\Mill_COM",
+// "IPC Memory for Mill") to POSIX shared-memory names: one safe path component in a namespace of
+// the current user, so that no name can reach outside the shared-memory folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// The shm_open name for object `name` of kind `kind` ("mutex", "event", "sem", "mem"):
+/// "/carvona-<uid>-<kind>-<name>", where the name keeps ASCII letters, digits, '.', '_' and '-'
+/// and every other byte (path separators, NUL, spaces, non-ASCII) becomes '_'. When anything was
+/// replaced, or a long name was cut, "~" and a 64-bit hash of the original name are appended, so
+/// distinct names stay distinct ('~' never survives from a name itself). A leading "Local\" is
+/// dropped, as Windows treats "Local\X" and "X" as one object. The kinds are separate
+/// namespaces, so a mutex and an event of the same name never share memory. The result is at
+/// most 240 bytes and never contains '/' after the first character.
+[[nodiscard]] std::string sharedObjectName(std::string_view kind, std::string_view name);
+
+} // namespace platform

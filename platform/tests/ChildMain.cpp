@@ -1,0 +1,120 @@
+// A small program that the cross-process tests start with platform::Process: it takes named
+// objects, waits on them, writes hive values or just exits, as the first argument says.
+#include "platform/NamedEvent.h"
+#include "platform/NamedMutex.h"
+#include "platform/NamedSemaphore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+[[noreturn]] void sleepForever()
+{
+    for (;;)
+        pause();
+}
+
+bool signalReady(const std::string& readyName)
+{
+    NamedEvent ready;
+    return ready.openExisting(readyName) && ready.set();
+}
+
+int holdSemaphore(const std::string& name, const std::string& readyName)
+{
+    NamedSemaphore semaphore;
+    if (!semaphore.open(name, 1, 1) || semaphore.wait(kInfiniteMs) != NamedSemaphore::Result::Acquired)
+        return 3;
+    if (!signalReady(readyName))
+        return 4;
+    sleepForever();
+}
+
+int holdMutex(const std::string& name, const std::string& readyName)
+{
+    NamedMutex mutex;
+    if (!mutex.open(name) || mutex.lock(kInfiniteMs) == NamedMutex::Result::Failed)
+        return 3;
+    if (!signalReady(readyName))
+        return 4;
+    sleepForever();
+}
+
+// Exit code 0 when the event released the wait, 1 on time-out, 2 when it could not be opened.
+int waitEvent(const std::string& name, std::uint32_t timeoutMs, const std::string& readyName)
+{
+    NamedEvent event;
+    if (!event.openExisting(name))
+        return 2;
+    if (!signalReady(readyName))
+        return 4;
+    switch (event.wait(timeoutMs)) {
+    case NamedEvent::Result::Signaled:
+        return 0;
+    case NamedEvent::Result::Timeout:
+        return 1;
+    case NamedEvent::Result::Failed:
+        return 2;
+    }
+    return 2;
+}
+
+int writeWorkingFolder(const std::string& file)
+{
+    std::vector<char> buffer(4096);
+    if (!getcwd(buffer.data(), buffer.size()))
+        return 3;
+    std::ofstream out(file);
+    out << buffer.data();
+    return out ? 0 : 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto need = [&](std::size_t count) {
+        if (args.size() < count) {
+            std::fprintf(stderr, "platform_test_child: %s needs %zu arguments\n",
+                         args.empty() ? "(nothing)" : args[0].c_str(), count - 1);
+            std::exit(64);
+        }
+    };
+    need(1);
+    const std::string& mode = args[0];
+    if (mode == "exit") {
+        need(2);
+        return std::atoi(args[1].c_str());
+    }
+    if (mode == "sleep") {
+        need(2);
+        usleep(static_cast<useconds_t>(std::atoi(args[1].c_str())) * 1000);
+        return 0;
+    }
+    if (mode == "hold-semaphore") {
+        need(3);
+        return holdSemaphore(args[1], args[2]);
+    }
+    if (mode == "hold-mutex") {
+        need(3);
+        return holdMutex(args[1], args[2]);
+    }
+    if (mode == "wait-event") {
+        need(4);
+        return waitEvent(args[1], static_cast<std::uint32_t>(std::stoul(args[2])), args[3]);
+    }
+    if (mode == "write-cwd") {
+        need(2);
+        return writeWorkingFolder(args[1]);
+    }
+    std::fprintf(stderr, "platform_test_child: unknown mode %s\n", mode.c_str());
+    return 64;
+}

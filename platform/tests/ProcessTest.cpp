@@ -1,0 +1,133 @@
+// Child processes: start, exit codes, waits, terminate with a chosen code, and clear failures.
+#include "platform/Process.h"
+
+#include "TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ProcessTest, ReportsTheExitCode)
+{
+    const std::int32_t kCodes[] = {0, 1, 42, 255};
+    for (std::int32_t code : kCodes) {
+        SCOPED_TRACE(code);
+        Process child;
+        ASSERT_TRUE(child.start(test::childProgram(), {"exit", std::to_string(code)}))
+            << child.error();
+        EXPECT_GT(child.pid(), 0);
+        EXPECT_EQ(child.wait(10000), Process::WaitResult::Exited);
+        EXPECT_EQ(child.exitCode(), code);
+        EXPECT_EQ(child.terminatingSignal(), 0);
+    }
+}
+
+TEST(ProcessTest, StillActiveWhileRunning)
+{
+    Process child;
+    ASSERT_TRUE(child.start(test::childProgram(), {"sleep", "300"})) << child.error();
+    EXPECT_EQ(child.exitCode(), Process::kStillActive);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.wait(20), Process::WaitResult::Timeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+    EXPECT_EQ(child.wait(10000), Process::WaitResult::Exited);
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
+TEST(ProcessTest, TerminateReportsTheRequestedCode)
+{
+    Process child;
+    ASSERT_TRUE(child.start(test::childProgram(), {"sleep", "60000"})) << child.error();
+    EXPECT_EQ(child.exitCode(), Process::kStillActive);
+    EXPECT_TRUE(child.terminate(-100));
+    EXPECT_EQ(child.exitCode(), -100);
+    EXPECT_EQ(child.wait(0), Process::WaitResult::Exited);
+    EXPECT_EQ(child.terminatingSignal(), 0);
+    EXPECT_FALSE(child.terminate(-5)) << "already ended";
+    EXPECT_EQ(child.exitCode(), -100);
+}
+
+TEST(ProcessTest, TerminateAfterANaturalEndKeepsItsCode)
+{
+    Process child;
+    ASSERT_TRUE(child.start(test::childProgram(), {"exit", "7"})) << child.error();
+    ASSERT_EQ(child.wait(10000), Process::WaitResult::Exited);
+    EXPECT_FALSE(child.terminate(-100));
+    EXPECT_EQ(child.exitCode(), 7);
+}
+
+TEST(ProcessTest, ASignalFromElsewhereShowsAsItsNumber)
+{
+    Process child;
+    ASSERT_TRUE(child.start(test::childProgram(), {"sleep", "60000"})) << child.error();
+    ASSERT_EQ(kill(child.pid(), SIGTERM), 0);
+    EXPECT_EQ(child.wait(10000), Process::WaitResult::Exited);
+    EXPECT_EQ(child.terminatingSignal(), SIGTERM);
+    EXPECT_EQ(child.exitCode(), 128 + SIGTERM);
+}
+
+TEST(ProcessTest, ArgumentsArePassedAsIsWithoutAShell)
+{
+    test::TempFolder folder;
+    const auto file = folder.path() / "out; touch injected";
+    Process child;
+    ASSERT_TRUE(child.start(test::childProgram(), {"write-cwd", file.string()}, folder.path()))
+        << child.error();
+    ASSERT_EQ(child.wait(10000), Process::WaitResult::Exited);
+    EXPECT_EQ(child.exitCode(), 0);
+    std::ifstream in(file);
+    std::string written;
+    std::getline(in, written);
+    EXPECT_EQ(std::filesystem::canonical(written), std::filesystem::canonical(folder.path()))
+        << "the working folder was given to the child";
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "injected"));
+}
+
+TEST(ProcessTest, SearchesPathForABareName)
+{
+    Process child;
+    ASSERT_TRUE(child.start("true", {})) << child.error();
+    EXPECT_EQ(child.wait(10000), Process::WaitResult::Exited);
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
+TEST(ProcessTest, MissingProgramIsAClearError)
+{
+    struct Case {
+        const char* name;
+        std::filesystem::path program;
+        std::filesystem::path folder;
+        const char* expected;
+    };
+    test::TempFolder folder;
+    const Case kCases[] = {
+        {"absent path", folder.path() / "tavcam", {}, "No such file or directory"},
+        {"absent in PATH", "carvona-no-such-program", {}, "No such file or directory"},
+        {"a folder", folder.path(), {}, "not an executable file"},
+        {"absent working folder", test::childProgram(), folder.path() / "gone",
+         "does not exist"},
+        {"empty", "", {}, "no program named"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Process child;
+        EXPECT_FALSE(child.start(c.program, {"exit", "0"}, c.folder));
+        EXPECT_FALSE(child.isStarted());
+        EXPECT_NE(child.error().find(c.expected), std::string::npos) << child.error();
+        if (!c.program.empty()) {
+            EXPECT_NE(child.error().find(c.program.filename().string()), std::string::npos)
+                << child.error();
+        }
+        EXPECT_EQ(child.exitCode(), Process::kStillActive);
+        EXPECT_EQ(child.wait(0), Process::WaitResult::Failed);
+        EXPECT_FALSE(child.terminate(-100));
+    }
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,370 @@
+// Registry hives as ".reg" text files: values, keys, fallback, tree copy, file format, and
+// damaged files that are reported and left alone.
+#include "platform/Registry.h"
+
+#include "TestSupport.h"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace platform {
+namespace {
+
+const std::string kSettings = "Software\\Velmor Corporation\\Carvona 1.1\\Settings";
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    test::ScopedDataFolders folders_;
+    Registry registry_;
+};
+
+TEST_F(RegistryTest, HivesLiveWhereTheEnvironmentSays)
+{
+    EXPECT_EQ(registry_.hivePath(Hive::CurrentUser), folders_.root() / "config" / "velmor" / "user.reg");
+    EXPECT_EQ(registry_.hivePath(Hive::LocalMachine), folders_.root() / "machine" / "machine.reg");
+}
+
+TEST_F(RegistryTest, MissingHiveReadsAsEmpty)
+{
+    std::uint32_t value = 0;
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, kSettings, "lang", value), RegistryStatus::NotFound);
+    EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, kSettings));
+    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, ""));
+    EXPECT_FALSE(std::filesystem::exists(registry_.hivePath(Hive::CurrentUser)));
+}
+
+TEST_F(RegistryTest, ValuesRoundTripThroughTheFile)
+{
+    const std::string system = kSettings + "\\System";
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, system, "lang", 1041), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "init_dir", "C:\\Data\\\"quoted\"\\"),
+              RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "", "default"), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "name", "\xE5\xB7\xA5\xE5\x85\xB7"),
+              RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, system, "two lines", "a\nb"), RegistryStatus::Ok);
+    std::vector<std::uint8_t> bytes(100);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    ASSERT_EQ(registry_.setBinary(Hive::CurrentUser, system, "blob", bytes), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setBinary(Hive::CurrentUser, system, "empty", {}), RegistryStatus::Ok);
+
+    Registry fresh; // reads the file, not a cache
+    std::uint32_t lang = 0;
+    EXPECT_EQ(fresh.getDword(Hive::CurrentUser, system, "lang", lang), RegistryStatus::Ok);
+    EXPECT_EQ(lang, 1041u);
+    std::string text;
+    EXPECT_EQ(fresh.getString(Hive::CurrentUser, system, "init_dir", text), RegistryStatus::Ok);
+    EXPECT_EQ(text, "C:\\Data\\\"quoted\"\\");
+    EXPECT_EQ(fresh.getString(Hive::CurrentUser, system, "", text), RegistryStatus::Ok);
+    EXPECT_EQ(text, "default");
+    EXPECT_EQ(fresh.getString(Hive::CurrentUser, system, "name", text), RegistryStatus::Ok);
+    EXPECT_EQ(text, "\xE5\xB7\xA5\xE5\x85\xB7");
+    EXPECT_EQ(fresh.getString(Hive::CurrentUser, system, "two lines", text), RegistryStatus::Ok);
+    EXPECT_EQ(text, "a\nb");
+    std::vector<std::uint8_t> read;
+    EXPECT_EQ(fresh.getBinary(Hive::CurrentUser, system, "blob", read), RegistryStatus::Ok);
+    EXPECT_EQ(read, bytes);
+    read = {1};
+    EXPECT_EQ(fresh.getBinary(Hive::CurrentUser, system, "empty", read), RegistryStatus::Ok);
+    EXPECT_TRUE(read.empty());
+}
+
+TEST_F(RegistryTest, WritesTheExportFormat)
+{
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "Software\\A", "lang", 10), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, "Software\\A", "path", "C:\\x \"y\""), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, "Software\\A", "", "d"), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setBinary(Hive::CurrentUser, "Software\\A\\B", "bin", {1, 2, 0xAB}), RegistryStatus::Ok);
+    EXPECT_EQ(readFile(registry_.hivePath(Hive::CurrentUser)),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\A]\n"
+              "\"lang\"=dword:0000000a\n"
+              "\"path\"=\"C:\\\\x \\\"y\\\"\"\n"
+              "@=\"d\"\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\A\\B]\n"
+              "\"bin\"=hex:01,02,ab\n"
+              "\n");
+}
+
+TEST_F(RegistryTest, ReadsWhatRegeditWrites)
+{
+    writeFile(registry_.hivePath(Hive::LocalMachine),
+              "Windows Registry Editor Version 5.00\r\n"
+              "\r\n"
+              "; installed defaults\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System]\r\n"
+              "\"lang\"=dword:00000411\r\n"
+              "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n"
+              "  16,17\r\n"
+              "\"Expand\"=hex(2):25,00,41,00,00,00\r\n"
+              "@=\"default\"\r\n"
+              "\r\n"
+              "[HKLM\\Software\\Other]\r\n");
+    std::uint32_t lang = 0;
+    EXPECT_EQ(registry_.getDword(Hive::LocalMachine, kSettings + "\\System", "LANG", lang), RegistryStatus::Ok)
+        << registry_.lastError();
+    EXPECT_EQ(lang, 0x411u);
+    std::vector<std::uint8_t> blob;
+    EXPECT_EQ(registry_.getBinary(Hive::LocalMachine, kSettings + "\\System", "blob", blob), RegistryStatus::Ok);
+    EXPECT_EQ(blob.size(), 24u);
+    EXPECT_EQ(blob.back(), 0x17);
+    RegistryValue expand;
+    EXPECT_EQ(registry_.getValue(Hive::LocalMachine, kSettings + "\\System", "Expand", expand), RegistryStatus::Ok);
+    EXPECT_EQ(expand.type, RegistryType::ExpandString);
+    EXPECT_EQ(expand.data.size(), 6u);
+    EXPECT_TRUE(registry_.keyExists(Hive::LocalMachine, "software\\OTHER"));
+}
+
+TEST_F(RegistryTest, Cp932HiveTextDecodes)
+{
+    writeFile(registry_.hivePath(Hive::CurrentUser),
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"tool\"=\"\x8D\x48\x8B\xEF\"\n");
+    std::string text;
+    EXPECT_EQ(registry_.getString(Hive::CurrentUser, "Software", "tool", text), RegistryStatus::Ok)
+        << registry_.lastError();
+    EXPECT_EQ(text, "\xE5\xB7\xA5\xE5\x85\xB7");
+}
+
+TEST_F(RegistryTest, NamesCompareWithoutCase)
+{
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "Software\\Velmor", "Value", 1), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "SOFTWARE\\velmor", "VALUE", 2), RegistryStatus::Ok);
+    std::uint32_t value = 0;
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, "software\\VELMOR", "value", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, 2u);
+    std::vector<std::string> names;
+    ASSERT_EQ(registry_.subkeys(Hive::CurrentUser, "", names), RegistryStatus::Ok);
+    EXPECT_EQ(names, std::vector<std::string>{"Software"}) << "the first spelling stays";
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(registry_.values(Hive::CurrentUser, "Software\\Velmor", values), RegistryStatus::Ok);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].name, "Value");
+}
+
+TEST_F(RegistryTest, EnumeratesSubkeysInOrderAndValuesAsSet)
+{
+    for (const char* name : {"b", "C", "a"})
+        ASSERT_EQ(registry_.createKey(Hive::CurrentUser, std::string("Root\\") + name), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.createKey(Hive::CurrentUser, "Root\\a\\deep"), RegistryStatus::Ok);
+    std::vector<std::string> names;
+    ASSERT_EQ(registry_.subkeys(Hive::CurrentUser, "Root", names), RegistryStatus::Ok);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "C"}));
+    for (const char* name : {"z", "y", "x"})
+        ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "Root", name, 0), RegistryStatus::Ok);
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(registry_.values(Hive::CurrentUser, "Root", values), RegistryStatus::Ok);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].name, "z");
+    EXPECT_EQ(values[2].name, "x");
+    EXPECT_EQ(registry_.subkeys(Hive::CurrentUser, "Nowhere", names), RegistryStatus::NotFound);
+}
+
+TEST_F(RegistryTest, DeletesKeysWithSubkeysAndValues)
+{
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "A\\B\\C", "v", 1), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "A", "keep", 1), RegistryStatus::Ok);
+    EXPECT_EQ(registry_.deleteValue(Hive::CurrentUser, "A\\B\\C", "v"), RegistryStatus::Ok);
+    EXPECT_EQ(registry_.deleteValue(Hive::CurrentUser, "A\\B\\C", "v"), RegistryStatus::NotFound);
+    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, "A\\B\\C"));
+    EXPECT_EQ(registry_.deleteKey(Hive::CurrentUser, "a\\b"), RegistryStatus::Ok);
+    EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, "A\\B\\C"));
+    EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, "A\\B"));
+    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, "A"));
+    EXPECT_EQ(registry_.deleteKey(Hive::CurrentUser, "A\\B"), RegistryStatus::NotFound);
+    EXPECT_EQ(registry_.deleteKey(Hive::CurrentUser, ""), RegistryStatus::InvalidArgument);
+}
+
+TEST_F(RegistryTest, TypedReadsCheckTheType)
+{
+    ASSERT_EQ(registry_.setString(Hive::CurrentUser, "K", "text", "12"), RegistryStatus::Ok);
+    std::uint32_t number = 5;
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, "K", "text", number), RegistryStatus::WrongType);
+    EXPECT_EQ(number, 5u);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(registry_.getBinary(Hive::CurrentUser, "K", "text", bytes), RegistryStatus::WrongType);
+}
+
+TEST_F(RegistryTest, BadNamesAreRefused)
+{
+    EXPECT_EQ(registry_.setDword(Hive::CurrentUser, "A\\\\B", "v", 1), RegistryStatus::InvalidArgument);
+    EXPECT_EQ(registry_.setDword(Hive::CurrentUser, "A\nB", "v", 1), RegistryStatus::InvalidArgument);
+    EXPECT_EQ(registry_.setDword(Hive::CurrentUser, "A", "v\nw", 1), RegistryStatus::InvalidArgument);
+    EXPECT_FALSE(std::filesystem::exists(registry_.hivePath(Hive::CurrentUser)));
+    // Leading and trailing separators are tolerated, as RegOpenKeyEx does.
+    EXPECT_EQ(registry_.setDword(Hive::CurrentUser, "\\A\\", "v", 1), RegistryStatus::Ok);
+    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, "A"));
+}
+
+TEST_F(RegistryTest, ReadsFallBackFromUserToMachine)
+{
+    ASSERT_EQ(registry_.setDword(Hive::LocalMachine, kSettings, "both", 1), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setDword(Hive::LocalMachine, kSettings, "machine", 2), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, kSettings, "both", 3), RegistryStatus::Ok);
+    std::uint32_t value = 0;
+    RegistryValue found;
+    Hive from = Hive::LocalMachine;
+    EXPECT_EQ(registry_.findValue(kSettings, "both", found, &from), RegistryStatus::Ok);
+    EXPECT_EQ(from, Hive::CurrentUser);
+    EXPECT_EQ(registry_.findDword(kSettings, "machine", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(registry_.findDword(kSettings, "neither", value), RegistryStatus::NotFound);
+}
+
+TEST_F(RegistryTest, CopyTreeSeedsTheUserHiveOnce)
+{
+    ASSERT_EQ(registry_.setDword(Hive::LocalMachine, kSettings + "\\System", "unit", 0), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setString(Hive::LocalMachine, kSettings + "\\Value", "cutting_material", "{X}"),
+              RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setDword(Hive::LocalMachine, kSettings, "top", 7), RegistryStatus::Ok);
+
+    ASSERT_EQ(registry_.copyTree(Hive::LocalMachine, kSettings, Hive::CurrentUser, kSettings, /*overwrite=*/false),
+              RegistryStatus::Ok);
+    std::uint32_t unit = 9;
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, kSettings + "\\System", "unit", unit), RegistryStatus::Ok);
+    EXPECT_EQ(unit, 0u);
+    std::string material;
+    EXPECT_EQ(registry_.getString(Hive::CurrentUser, kSettings + "\\Value", "cutting_material", material),
+              RegistryStatus::Ok);
+    EXPECT_EQ(material, "{X}");
+
+    // The user changes a value; a second seeding without overwrite leaves the existing tree.
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, kSettings + "\\System", "unit", 1), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.copyTree(Hive::LocalMachine, kSettings, Hive::CurrentUser, kSettings, false),
+              RegistryStatus::Ok);
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, kSettings + "\\System", "unit", unit), RegistryStatus::Ok);
+    EXPECT_EQ(unit, 1u);
+    // With overwrite the machine's values win.
+    ASSERT_EQ(registry_.copyTree(Hive::LocalMachine, kSettings, Hive::CurrentUser, kSettings, true),
+              RegistryStatus::Ok);
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, kSettings + "\\System", "unit", unit), RegistryStatus::Ok);
+    EXPECT_EQ(unit, 0u);
+    EXPECT_EQ(registry_.copyTree(Hive::LocalMachine, "Missing", Hive::CurrentUser, "X", false),
+              RegistryStatus::NotFound);
+}
+
+TEST_F(RegistryTest, CopyTreeWithoutOverwriteSkipsExistingSubkeys)
+{
+    ASSERT_EQ(registry_.setDword(Hive::LocalMachine, "S\\Old", "v", 1), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setDword(Hive::LocalMachine, "S\\New", "v", 2), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "D\\Old", "mine", 3), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.copyTree(Hive::LocalMachine, "S", Hive::CurrentUser, "D\\Sub", false), RegistryStatus::Ok);
+    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, "D\\Sub\\New"));
+    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, "D\\Sub\\Old"));
+    // Into an existing destination: existing keys are passed over as a whole.
+    ASSERT_EQ(registry_.deleteKey(Hive::CurrentUser, "D\\Sub"), RegistryStatus::Ok);
+    RegistryBatch batch;
+    batch.createKey("D2\\Old");
+    batch.setDword("D2\\Old", "mine", 3);
+    ASSERT_EQ(registry_.apply(Hive::CurrentUser, batch), RegistryStatus::Ok);
+}
+
+TEST_F(RegistryTest, BatchSavesOnce)
+{
+    RegistryBatch batch;
+    for (int i = 0; i < 50; ++i)
+        batch.setDword(kSettings, "v" + std::to_string(i), static_cast<std::uint32_t>(i));
+    batch.deleteValue(kSettings, "v3");
+    batch.deleteValue(kSettings, "absent");
+    batch.deleteKey("absent");
+    ASSERT_EQ(registry_.apply(Hive::CurrentUser, batch), RegistryStatus::Ok) << registry_.lastError();
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(registry_.values(Hive::CurrentUser, kSettings, values), RegistryStatus::Ok);
+    EXPECT_EQ(values.size(), 49u);
+}
+
+TEST_F(RegistryTest, SaveLeavesNoTemporaryFiles)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "K", "v", static_cast<std::uint32_t>(i)), RegistryStatus::Ok);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(registry_.hivePath(Hive::CurrentUser).parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+    EXPECT_EQ(std::filesystem::status(registry_.hivePath(Hive::CurrentUser)).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAlone)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int line;
+        const char* what;
+    };
+    const Case kCases[] = {
+        {"bad dword", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"lang\"=dword:zz\n", 4,
+         "bad DWORD"},
+        {"no header", "[HKEY_CURRENT_USER\\K]\n", 1, "header"},
+        {"unterminated", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"open\n", 3,
+         "closing"},
+        {"wrong root", "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\K]\n", 2, "not under"},
+        {"value first", "Windows Registry Editor Version 5.00\n\"a\"=dword:1\n", 2, "before the first"},
+        {"bad hex", "Windows Registry Editor Version 5.00\r\n[HKCU\\K]\r\n\"b\"=hex:01,\\\r\n  0g\r\n", 3,
+         "bad byte"},
+        {"garbage", "Windows Registry Editor Version 5.00\n[HKCU\\K]\nlang=1\n", 3, "expected"},
+        {"truncated key", "Windows Registry Editor Version 5.00\n[HKCU\\K\n", 2, "must end"},
+        {"bad escape", "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"a\"=\"x\\n\"\n", 3, "escape"},
+        {"utf-16", "\xFF\xFE[\0", 1, "UTF-16"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path hive = registry_.hivePath(Hive::CurrentUser);
+        writeFile(hive, c.text);
+        const std::string before = readFile(hive);
+        const std::string where = hive.string() + ":" + std::to_string(c.line) + ":";
+        Registry registry;
+        std::uint32_t value = 0;
+        EXPECT_EQ(registry.getDword(Hive::CurrentUser, "K", "lang", value), RegistryStatus::BadHive);
+        EXPECT_NE(registry.lastError().find(where), std::string::npos) << registry.lastError();
+        EXPECT_NE(registry.lastError().find(c.what), std::string::npos) << registry.lastError();
+        EXPECT_EQ(registry.setDword(Hive::CurrentUser, "K", "other", 1), RegistryStatus::BadHive);
+        EXPECT_NE(registry.lastError().find(where), std::string::npos) << registry.lastError();
+        EXPECT_EQ(registry.deleteKey(Hive::CurrentUser, "K"), RegistryStatus::BadHive);
+        EXPECT_EQ(registry.findDword("K", "lang", value), RegistryStatus::BadHive);
+        EXPECT_EQ(readFile(hive), before) << "the damaged file is never written over";
+    }
+}
+
+TEST_F(RegistryTest, ThreadsWritingTogetherLoseNothing)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            Registry registry;
+            for (int i = 0; i < 50; ++i)
+                EXPECT_EQ(registry.setDword(Hive::CurrentUser, "K", "t" + std::to_string(t) + "_" + std::to_string(i),
+                                            static_cast<std::uint32_t>(i)),
+                          RegistryStatus::Ok);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(registry_.values(Hive::CurrentUser, "K", values), RegistryStatus::Ok);
+    EXPECT_EQ(values.size(), 200u);
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,77 @@
+// Program-given object names become one safe, distinct path component in the user's namespace.
+#include "platform/SharedName.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+std::string prefix(const std::string& kind)
+{
+    return "/carvona-" + std::to_string(geteuid()) + "-" + kind + "-";
+}
+
+TEST(SharedNameTest, PlainNamesStayReadable)
+{
+    EXPECT_EQ(sharedObjectName("mutex", "Carvona1.0"), prefix("mutex") + "Carvona1.0");
+    EXPECT_EQ(sharedObjectName("event", "ENABLE-DND"), prefix("event") + "ENABLE-DND");
+    EXPECT_EQ(sharedObjectName("mem", "TAVCommon_Mem"), prefix("mem") + "TAVCommon_Mem");
+}
+
+TEST(SharedNameTest, LocalPrefixIsTheSessionNamespace)
+{
+    EXPECT_EQ(sharedObjectName("event", "Local\\TAV-OUTPUT"), sharedObjectName("event", "TAV-OUTPUT"));
+}
+
+TEST(SharedNameTest, HostileNamesStayOneComponent)
+{
+    const std::string kNames[] = {
+        "..",
+        ".",
+        "../../etc/passwd",
+        "/",
+        "a/b",
+        "Global\\Mill_COM",
+        "Global\\..\\..\\x",
+        std::string("nul\0inside", 10),
+        "IPC Memory for Mill",
+        "\xE5\xB7\xA5\xE5\x85\xB7",
+        std::string(1000, '/'),
+        std::string(1000, 'a'),
+    };
+    for (const std::string& name : kNames) {
+        SCOPED_TRACE(name);
+        const std::string result = sharedObjectName("mutex", name);
+        EXPECT_EQ(result.rfind(prefix("mutex"), 0), 0u);
+        EXPECT_EQ(result.find('/', 1), std::string::npos);
+        EXPECT_EQ(result.find('\0'), std::string::npos);
+        EXPECT_EQ(result.find('\\'), std::string::npos);
+        EXPECT_LE(result.size(), 240u);
+        EXPECT_NE(result.substr(1), ".");
+        EXPECT_NE(result.substr(1), "..");
+    }
+}
+
+TEST(SharedNameTest, DistinctNamesStayDistinct)
+{
+    const std::string kNames[] = {
+        "a/b",         "a\\b",         "a_b",  "a b",          "a\xff" "b", "a/b~",
+        "Global\\X",   "Global/X",     "Global_X",
+        std::string(200, 'a'),         std::string(201, 'a'), std::string(200, 'a') + "b",
+        "a_b~0000000000000000",
+    };
+    std::set<std::string> seen;
+    for (const std::string& name : kNames)
+        EXPECT_TRUE(seen.insert(sharedObjectName("mutex", name)).second) << name;
+}
+
+TEST(SharedNameTest, KindsAreSeparateNamespaces)
+{
+    EXPECT_NE(sharedObjectName("mutex", "X"), sharedObjectName("event", "X"));
+}
+
+} // namespace
+} // namespace platform

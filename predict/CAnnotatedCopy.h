@@ -1,0 +1,58 @@
+// Writes the annotated copy of a command file: a total-time header, then the input's bytes in
+// chunks, each chunk led by a progress line with the elapsed seconds and the output offset
+// behind it. Progress lines go only at statement ends (line ends and ';' outside comments)
+// and only after more than 30 predicted seconds.
+#pragma once
+
+#include "predict/CPredictRecord.h"
+#include "predict/CPredictStream.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace predict {
+
+class CAnnotatedCopy {
+public:
+    static constexpr std::size_t kHeaderLength = 42;
+    static constexpr std::size_t kProgressLineLength = 49;
+    static constexpr std::uint32_t kMinimumGapSeconds = 30;
+
+    /// `cancel(context)` is asked after every byte; true ends the copy with failure.
+    CAnnotatedCopy(std::FILE* input, std::FILE* output, std::vector<tagRecord> records,
+                   bool (*cancel)(void*), void* cancelContext);
+
+    /// Reads the input from its start and writes the whole copy; false on a read or write
+    /// failure or a cancel.
+    bool Make();
+    /// Percent of the input copied so far; safe from any thread.
+    int GetPercent() const { return stream_.GetPercent(); }
+
+    /// "(@QCL SET TOTALTIME=%10ld,%10ld)" (42 bytes).
+    static std::string FormatHeader(std::uint64_t totalSeconds, std::uint64_t outputLength);
+    /// "\r\n(@QCL SET PROGRESSTIME=%10ld,%10ld)\r\n" (49 bytes).
+    static std::string FormatProgressLine(std::uint64_t elapsedSeconds, std::uint64_t outputOffset);
+
+private:
+    bool WriteAnnotatedCopy();
+    bool CopyComment();
+    bool WriteProgressLine();
+    bool Write(const void* bytes, std::size_t length);
+    std::uint32_t Elapsed() const;
+
+    std::FILE* input_;
+    std::FILE* output_;
+    std::vector<tagRecord> records_;
+    CPredictStream stream_;
+    std::string pending_;
+    std::uint32_t total_ = 0;
+    std::uint32_t lastEmitted_ = 0;
+    std::uint64_t outputPosition_ = 0;
+    bool (*cancel_)(void*);
+    void* cancelContext_;
+    bool writeFailed_ = false;
+};
+
+} // namespace predict

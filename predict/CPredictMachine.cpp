@@ -1,0 +1,265 @@
+// Run control of a prediction: the worker's main loop, the time records and the copy.
+#include "predict/CPredictMachine.h"
+
+#include "predict/CPredictMotorDriver6D.h"
+#include "predict/SimClock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace predict {
+
+CPredictMachine::CPredictMachine()
+    : tool_(CPredictMotorDriver6D::Instance(), spindle_), stocker_(tool_), head_(stocker_, aligner_),
+      interpreter_(head_)
+{
+}
+
+CPredictMachine::~CPredictMachine()
+{
+    // The library must never be unloaded under a running worker: ask it to stop, then wait.
+    CancelFlag.store(true);
+    Join();
+}
+
+void CPredictMachine::Join()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool CPredictMachine::Reset()
+{
+    if (IsRunning())
+        return false;
+    Join();
+    SetSimClock(0);
+    return head_.Initialize();
+}
+
+bool CPredictMachine::Start(const std::string& input, const std::string& output)
+{
+    if (IsRunning())
+        return false;
+    Join();
+    inputPath_ = input;
+    outputPath_ = output;
+    outputWanted_.store(!output.empty());
+    failed_.store(false);
+    {
+        std::lock_guard lock(annotatorMutex_);
+        annotator_ = nullptr;
+    }
+    running_.store(true, std::memory_order_release);
+    try {
+        worker_ = std::thread(&CPredictMachine::PredictThreadProc, this);
+    } catch (const std::system_error&) {
+        running_.store(false);
+        return false;
+    }
+    return true;
+}
+
+void CPredictMachine::Cancel()
+{
+    CancelFlag.store(true);
+    Join();
+}
+
+int CPredictMachine::GetProgress() const
+{
+    if (!IsRunning())
+        return 100;
+    std::lock_guard lock(annotatorMutex_);
+    if (outputWanted_.load()) {
+        int p = input_.GetPercent();
+        if (annotator_ != nullptr)
+            p += annotator_->GetPercent();
+        return p / 2;
+    }
+    return input_.GetPercent();
+}
+
+void CPredictMachine::PredictThreadProc()
+{
+    const bool ok = RunPrediction();
+    failed_.store(!ok, std::memory_order_release);
+    EndRun();
+    running_.store(false, std::memory_order_release);
+}
+
+void CPredictMachine::EndRun()
+{
+    input_.Close();
+    inputPath_.clear();
+    outputPath_.clear();
+    outputWanted_.store(false);
+}
+
+bool CPredictMachine::Settle()
+{
+    const std::uint32_t t0 = SimClockMs;
+    do {
+        RunTimers();
+        if (IsCancelRequested())
+            return false;
+        Tick();
+    } while (!(SimClockMs - t0 > settlingMs_));
+    return true;
+}
+
+namespace {
+
+struct FileCloser {
+    std::FILE*& file;
+    ~FileCloser()
+    {
+        if (file != nullptr)
+            std::fclose(file);
+        file = nullptr;
+    }
+};
+
+void reportFileError(const std::string& path, const char* what)
+{
+    std::fprintf(stderr, "CedarPredictAPI: cannot %s \"%s\": %s\n", what, path.c_str(), std::strerror(errno));
+}
+
+bool cancelRequested(void*) { return IsCancelRequested(); }
+
+} // namespace
+
+bool CPredictMachine::RunPrediction()
+{
+    CancelFlag.store(false);
+    std::FILE* in = std::fopen(inputPath_.c_str(), "rb");
+    FileCloser closeIn{in};
+    if (in == nullptr) {
+        reportFileError(inputPath_, "open");
+        return false;
+    }
+    std::FILE* out = nullptr;
+    FileCloser closeOut{out};
+    const bool wantOutput = outputWanted_.load();
+    if (wantOutput) {
+        out = std::fopen(outputPath_.c_str(), "wb");
+        if (out == nullptr) {
+            reportFileError(outputPath_, "create");
+            return false;
+        }
+        std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
+    }
+    // A run that does not finish leaves no half-written copy behind.
+    bool ok = false;
+    struct RemoveOnFailure {
+        const bool& ok;
+        std::FILE*& out;
+        std::string path;
+        ~RemoveOnFailure()
+        {
+            if (!ok && !path.empty()) {
+                if (out != nullptr)
+                    std::fclose(out);
+                out = nullptr;
+                std::remove(path.c_str());
+            }
+        }
+    } removeOnFailure{ok, out, wantOutput ? outputPath_ : std::string()};
+
+    SetSimClock(0);
+    if (!input_.Open() || !input_.Attach(in))
+        return false;
+    records_.Clear();
+    records_.Add(0, 0);
+    if (!interpreter_.Initialize())
+        return false;
+    interpreter_.BeginJob();
+    if (!Settle())
+        return false;
+    records_.Add(input_.GetConsumed(), SimClockMs / 1000);
+    std::uint32_t nextReport = SimClockMs / 1000 + 10;
+
+    bool fileCarriesTotal = false;
+    for (;;) {
+        if (input_.Refill()) {
+            if (!interpreter_.DispatchCommand(input_))
+                return false;
+            if (IsCancelRequested())
+                return false;
+        } else if (!interpreter_.IsMachineBusy()) {
+            break;
+        } else {
+            RunTimers();
+            if (IsCancelRequested())
+                return false;
+            Tick();
+        }
+        if (interpreter_.GetFileTotalTime() != -1) {
+            fileCarriesTotal = true;
+            break;
+        }
+        const std::uint32_t s = SimClockMs / 1000;
+        if (s > nextReport) {
+            records_.Add(input_.GetConsumed(), s);
+            nextReport = s + 10;
+        }
+    }
+
+    if (fileCarriesTotal) {
+        // An annotated file already knows its total: take it and copy the file unchanged.
+        const std::int32_t t = interpreter_.GetFileTotalTime();
+        records_.Clear();
+        records_.Add(0, 0);
+        records_.Add(input_.fileLength(), static_cast<std::uint32_t>(t));
+        SimClockMs = static_cast<std::uint32_t>(t) * 1000u;
+        if (wantOutput && !CopyWholeFile(in, out))
+            return false;
+        ok = true;
+        return true;
+    }
+
+    interpreter_.EndJob();
+    records_.Add(input_.GetConsumed(), SimClockMs / 1000);
+    if (!Settle())
+        return false;
+    records_.Add(input_.GetConsumed(), SimClockMs / 1000);
+    if (wantOutput && !MakeAnnotatedCopy(in, out))
+        return false;
+    ok = true;
+    return true;
+}
+
+bool CPredictMachine::CopyWholeFile(std::FILE* in, std::FILE* out)
+{
+    if (std::fseek(in, 0, SEEK_SET) != 0 || std::fseek(out, 0, SEEK_SET) != 0)
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n == 0)
+            break;
+        if (std::fwrite(buffer, 1, n, out) != n)
+            return false;
+        if (IsCancelRequested())
+            return false;
+    }
+    return !std::ferror(in) && std::fflush(out) == 0;
+}
+
+bool CPredictMachine::MakeAnnotatedCopy(std::FILE* in, std::FILE* out)
+{
+    CAnnotatedCopy copy(in, out, records_.Snapshot(), &cancelRequested, nullptr);
+    {
+        std::lock_guard lock(annotatorMutex_);
+        annotator_ = &copy;
+    }
+    const bool ok = copy.Make();
+    {
+        std::lock_guard lock(annotatorMutex_);
+        annotator_ = nullptr;
+    }
+    return ok;
+}
+
+} // namespace predict

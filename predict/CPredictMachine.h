@@ -1,0 +1,78 @@
+// Everything one prediction run uses: the simulated machine, its interpreter, the input
+// stream, the time records, and the worker thread that plays the command file.
+#pragma once
+
+#include "predict/CAnnotatedCopy.h"
+#include "predict/CMovingAligner.h"
+#include "predict/CPredictHead.h"
+#include "predict/CPredictRecord.h"
+#include "predict/CPredictSpindleDriver.h"
+#include "predict/CPredictStream.h"
+#include "predict/CPredictTool.h"
+#include "predict/CPredictToolStocker.h"
+#include "predict/interp/CTrelkNCCode.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace predict {
+
+class CPredictMachine {
+public:
+    static constexpr std::uint32_t kSettlingMs = 1000;
+
+    CPredictMachine();
+    ~CPredictMachine();
+    CPredictMachine(const CPredictMachine&) = delete;
+    CPredictMachine& operator=(const CPredictMachine&) = delete;
+
+    /// Clock to 0 and the head initialised; false while a run is active.
+    bool Reset();
+    /// Starts the worker on `input`, writing the annotated copy to `output` when not empty.
+    bool Start(const std::string& input, const std::string& output);
+    /// Sets the cancel request and joins the worker.
+    void Cancel();
+    bool IsRunning() const { return running_.load(std::memory_order_acquire); }
+    bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
+    int GetProgress() const;
+    std::uint32_t GetTotalSeconds() const { return records_.GetRemainingSeconds(0); }
+    /// Waits for the worker to end (tests and library unload).
+    void Join();
+
+    CPredictHead& head() { return head_; }
+    CTrelkNCCode& interpreter() { return interpreter_; }
+    const CPredictRecord& records() const { return records_; }
+    /// Runs the prediction on the calling thread (the worker's body); true on success.
+    bool RunPrediction();
+
+private:
+    void PredictThreadProc();
+    void EndRun();
+    bool Settle();
+    bool MakeAnnotatedCopy(std::FILE* input, std::FILE* output);
+    bool CopyWholeFile(std::FILE* input, std::FILE* output);
+
+    CPredictSpindleDriver spindle_;
+    CPredictTool tool_;
+    CPredictToolStocker stocker_;
+    CMovingAligner aligner_;
+    CPredictHead head_;
+    CTrelkNCCode interpreter_;
+    CPredictStream input_;
+    CPredictRecord records_;
+    std::uint32_t settlingMs_ = kSettlingMs;
+    std::string inputPath_;
+    std::string outputPath_;
+    mutable std::mutex annotatorMutex_;
+    CAnnotatedCopy* annotator_ = nullptr;
+    std::atomic<bool> outputWanted_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> running_{false};
+    std::thread worker_;
+};
+
+} // namespace predict

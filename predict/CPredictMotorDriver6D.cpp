@@ -1,0 +1,192 @@
+// Queueing, look-ahead planning and execution of the simulated machine's moves.
+#include "predict/CPredictMotorDriver6D.h"
+
+#include "predict/MulDiv.h"
+#include "predict/SimClock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace predict {
+
+CPredictMotorDriver6D& CPredictMotorDriver6D::Instance()
+{
+    static CPredictMotorDriver6D driver;
+    return driver;
+}
+
+CPredictMotorDriver6D::CPredictMotorDriver6D() { Initialize(); }
+
+bool CPredictMotorDriver6D::Initialize()
+{
+    moving_ = false;
+    position_ = Axis6{};
+    for (int i = 0; i < kRingSize; ++i) {
+        ring_[i] = MotionSegment{};
+        ring_[i].next = &ring_[(i + 1) % kRingSize];
+        ring_[i].previous = &ring_[(i + kRingSize - 1) % kRingSize];
+    }
+    read_ = write_ = ring_;
+    for (int i = 0; i < 4; ++i)
+        axisLimit_[i] = static_cast<std::int32_t>(constants_->axisLimit[i]);
+    speed_.cornerFactor = constants_->cornerFactor;
+    speed_.minimumSpeed = static_cast<std::uint16_t>(constants_->minimumSpeed);
+    speed_.maximumSpeed = static_cast<std::uint16_t>(constants_->maximumSpeed);
+    speed_.motionFlag = false;
+    speed_.currentSpeedMmPerS = 0.0f;
+    idleCalls_ = 0;
+    return true;
+}
+
+bool CPredictMotorDriver6D::IsMovingAtFeed() const
+{
+    return moving_ && (read_->flags & MotionSegment::kPositioning) == 0;
+}
+
+bool CPredictMotorDriver6D::MoveIndependent(const Axis6& target, std::int32_t speed)
+{
+    QueueMove(target, speed, /*positioning=*/true);
+    return true;
+}
+
+bool CPredictMotorDriver6D::MoveInterpolated(const Axis6& target, std::int32_t speed)
+{
+    QueueMove(target, speed, /*positioning=*/false);
+    return true;
+}
+
+void CPredictMotorDriver6D::QueueMove(const Axis6& target, std::int32_t speed, bool positioning)
+{
+    const Axis6 delta = target - position_;
+    if (delta == Axis6{})
+        return;
+    while (IsQueueFull())
+        Tick();
+    const std::int32_t stopMs = static_cast<std::int32_t>(constants_->stopTime * 1000.0f + 0.5f);
+    AddSegment(write_, position_, delta, speed, positioning, /*euclidean=*/!positioning, stopMs);
+    if (!speed_.motionFlag) {
+        speed_.StartMotion();
+        moving_ = true;
+    }
+    write_ = write_->next;
+    position_ = target;
+}
+
+void CPredictMotorDriver6D::AddSegment(MotionSegment* seg, const Axis6& start, const Axis6& delta,
+                                       std::int32_t speed, bool positioning, bool euclidean,
+                                       std::int32_t stopTimeMs)
+{
+    seg->flags = static_cast<std::uint8_t>((positioning ? MotionSegment::kPositioning : 0) |
+                                           (euclidean ? MotionSegment::kEuclidean : 0) |
+                                           MotionSegment::kCornerCheck);
+    // Speeds travel as unsigned 16-bit values per minute: -1 (0xFFFF) is "the maximum". A
+    // larger value saturates instead of wrapping round to some slow speed.
+    std::uint16_t commanded;
+    if (speed < 0 || speed > 0xFFFF)
+        commanded = 0xFFFF;
+    else
+        commanded = static_cast<std::uint16_t>(speed);
+    seg->commandedSpeed = std::min(commanded, speed_.maximumSpeed);
+    SetSegmentGeometry(seg, start, delta);
+    if (!euclidean) {
+        std::int32_t longest = 0;
+        for (int i = 0; i < 6; ++i)
+            longest = std::max(longest, static_cast<std::int32_t>(std::abs(static_cast<std::int64_t>(delta[i]))));
+        seg->length = longest;
+    }
+    seg->cornerSpeed = 0;
+    MotionSegment* prev = seg->previous;
+    if (prev->isQueued()) {
+        float c = 0.0f;
+        for (int i = 0; i < 6; ++i)
+            c += seg->unit[i] * prev->unit[i];
+        seg->cornerSpeed = speed_.GetCornerSpeed(c);
+    }
+    seg->flags |= MotionSegment::kQueued;
+    PlanLookAhead(seg);
+    seg->extraTime = 0;
+    if (seg->cornerSpeed == 0 && prev->extraTime == 0)
+        prev->extraTime = stopTimeMs;
+}
+
+void CPredictMotorDriver6D::SetSegmentGeometry(MotionSegment* seg, const Axis6& start, const Axis6& delta)
+{
+    seg->start = start;
+    seg->delta = delta;
+    float sum = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+        const float d = static_cast<float>(delta[i]);
+        sum += d * d;
+    }
+    const float n = std::sqrt(sum);
+    for (int i = 0; i < 6; ++i)
+        seg->unit[i] = static_cast<float>(delta[i]) / n;
+    seg->length = static_cast<std::int32_t>(std::min(n + 0.5f, 2147483520.0f));
+    seg->exitBrakingDistance = 0;
+}
+
+void CPredictMotorDriver6D::PlanLookAhead(MotionSegment* newest)
+{
+    // Backward pass from the newest segment: each segment's exit speed is limited by the
+    // distance the following queued segments give it to brake to a stop.
+    std::int32_t x = 0;
+    MotionSegment* p = newest;
+    do {
+        std::int32_t v = p->commandedSpeed;
+        for (int k = 0; k < 4; ++k) {
+            const std::int32_t limit = axisLimit_[k];
+            const std::int32_t d = p->delta[k + 2];
+            if (limit <= 0 || d == 0 || p->length == 0)
+                continue;
+            const std::int32_t w = std::abs(MulDiv(v, d, p->length));
+            if (w > limit)
+                v = MulDiv(v, limit, w);
+        }
+        const std::uint16_t b = static_cast<std::uint16_t>(
+            std::clamp<std::int32_t>(v, speed_.minimumSpeed, speed_.maximumSpeed));
+        p->plannedSpeed = speed_.ToMillimetresPerSecond(b);
+        const std::uint16_t d = std::min(b, p->cornerSpeed);
+        p->exitBrakingDistance = static_cast<std::uint16_t>(x);
+        if (d == 0)
+            x = 0;
+        else
+            x = static_cast<std::int32_t>(std::min<std::int64_t>(
+                speed_.GetBrakingDistance(d), static_cast<std::int64_t>(x) + p->length));
+        p = p->previous;
+    } while (p->isQueued() && p != newest);
+}
+
+void CPredictMotorDriver6D::Tick()
+{
+    if (!IsQueueFull()) {
+        if (++idleCalls_ < kIdleCallsPerStep)
+            return;
+    }
+    if (speed_.motionFlag) {
+        std::uint32_t elapsed = 0;
+        read_ = speed_.PlanSegmentTime(read_, elapsed);
+        SimClockMs += elapsed;
+    } else {
+        SimClockMs += 1;
+        moving_ = false;
+    }
+    idleCalls_ = 0;
+}
+
+void Tick() { CPredictMotorDriver6D::Instance().Tick(); }
+
+} // namespace predict
+
+namespace predict {
+
+bool WaitPass()
+{
+    RunTimers();
+    if (IsCancelRequested())
+        return false;
+    Tick();
+    return true;
+}
+
+} // namespace predict

@@ -1,0 +1,41 @@
+// Spindle speed ramp on the simulated clock.
+#include "predict/CPredictSpindleDriver.h"
+
+#include "predict/MulDiv.h"
+#include "predict/SimClock.h"
+
+namespace predict {
+
+CPredictSpindleDriver::~CPredictSpindleDriver() { Disable(); }
+
+bool CPredictSpindleDriver::Enable()
+{
+    Initialize();
+    if (timerIndex < 0) {
+        timerIndex = AddTimer(&CPredictSpindleDriver::SpindleRampTimer, this);
+        if (timerIndex < 0)
+            return false;
+    }
+    return true;
+}
+
+void CPredictSpindleDriver::Disable()
+{
+    if (timerIndex >= 0 && timerIndex < kTimerCount)
+        FreeTimer(timerIndex);
+    timerIndex = -1;
+}
+
+void CPredictSpindleDriver::SpindleRampTimer(void* p)
+{
+    auto* s = static_cast<CPredictSpindleDriver*>(p);
+    if (s->targetSpeed == s->currentSpeed)
+        return;
+    const std::int32_t step = MulDiv(kRampRpmPerS, static_cast<std::int32_t>(kTimerIntervalMs), 1000);
+    if (s->targetSpeed > s->currentSpeed)
+        s->currentSpeed = s->targetSpeed - s->currentSpeed <= step ? s->targetSpeed : s->currentSpeed + step;
+    else
+        s->currentSpeed = s->currentSpeed - s->targetSpeed <= step ? s->targetSpeed : s->currentSpeed - step;
+}
+
+} // namespace predict

@@ -1,0 +1,41 @@
+// Tool changer of the simulated machine.
+#include "predict/CPredictToolStocker.h"
+
+#include "predict/CPredictMotorDriver6D.h"
+#include "predict/CPredictTool.h"
+#include "predict/SimClock.h"
+
+namespace predict {
+
+CPredictToolStocker::CPredictToolStocker(CPredictTool& tool) : currentTool(&tool), tool_(&tool) {}
+
+bool CPredictToolStocker::Initialize()
+{
+    if (!tool_->Initialize())
+        return false;
+    for (int i = 0; i < positions; ++i) {
+        if (!GetTool(i)->ResetOffsets())
+            return false;
+    }
+    tool_->Attach(true);
+    return true;
+}
+
+void CPredictToolStocker::Shutdown() { tool_->Shutdown(); }
+
+bool CPredictToolStocker::WriteSettings(ReportOutput&) { return true; }
+
+CPredictTool* CPredictToolStocker::GetTool(int) const { return tool_; }
+
+CPredictTool* CPredictToolStocker::ChangeTool(int number)
+{
+    const std::uint32_t w = static_cast<std::uint32_t>(GetToolChangeTime(number));
+    const std::uint32_t t0 = SimClockMs;
+    while (!(SimClockMs - t0 > w)) {
+        if (!WaitPass())
+            return nullptr;
+    }
+    return tool_;
+}
+
+} // namespace predict

@@ -1,0 +1,28 @@
+// The machine's one scaling primitive: a 32-bit multiply-divide with a 64-bit intermediate,
+// rounded to the nearest integer (halves away from zero). Every per-axis scaling uses it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace predict {
+
+/// Returns round(a * b / c). A zero divisor or a result outside 32 bits gives -1, as the
+/// controller's own routine does; callers keep their divisors non-zero.
+inline std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    if (c == 0)
+        return -1;
+    std::int64_t p = static_cast<std::int64_t>(a) * b;
+    std::int64_t d = c;
+    if (d < 0) {
+        d = -d;
+        p = -p;
+    }
+    std::int64_t q = p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d);
+    if (q > std::numeric_limits<std::int32_t>::max() || q < std::numeric_limits<std::int32_t>::min())
+        return -1;
+    return static_cast<std::int32_t>(q);
+}
+
+} // namespace predict
