@@ -3,6 +3,7 @@
 #include "platform/NamedEvent.h"
 #include "platform/NamedMutex.h"
 #include "platform/NamedSemaphore.h"
+#include "platform/Registry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,21 @@ int waitEvent(const std::string& name, std::uint32_t timeoutMs, const std::strin
     return 2;
 }
 
+// Writes `count` DWORD values "<prefix><i>" = i into HKCU, one save each. Exit code 0 when all
+// saves succeeded.
+int writeHiveValues(const std::string& prefix, int count)
+{
+    Registry registry;
+    for (int i = 0; i < count; ++i) {
+        if (registry.setDword(Hive::CurrentUser, "Software\\Velmor Corporation\\Race", prefix + std::to_string(i),
+                              static_cast<std::uint32_t>(i)) != RegistryStatus::Ok) {
+            std::fprintf(stderr, "%s\n", registry.lastError().c_str());
+            return 3;
+        }
+    }
+    return 0;
+}
+
 int writeWorkingFolder(const std::string& file)
 {
     std::vector<char> buffer(4096);
@@ -110,6 +126,10 @@ int main(int argc, char** argv)
     if (mode == "wait-event") {
         need(4);
         return waitEvent(args[1], static_cast<std::uint32_t>(std::stoul(args[2])), args[3]);
+    }
+    if (mode == "hive-write") {
+        need(3);
+        return writeHiveValues(args[1], std::atoi(args[2].c_str()));
     }
     if (mode == "write-cwd") {
         need(2);

@@ -4,6 +4,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
+#include "platform/Registry.h"
 #include "platform/SharedMemory.h"
 
 #include "TestSupport.h"
@@ -170,6 +171,45 @@ TEST_F(CrossProcessTest, ObjectsOfADeadProcessAreFreshForTheNextOpen)
     EXPECT_TRUE(again.created());
     EXPECT_EQ(again.lock(0), NamedMutex::Result::Acquired) << "fresh, not abandoned";
     EXPECT_TRUE(again.unlock());
+}
+
+} // namespace
+} // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(RegistryAcrossProcessesTest, TwoWritersOfOneHiveLoseNothing)
+{
+    constexpr int kWrites = 300;
+    const test::ScopedDataFolders folders; // the children inherit the environment
+    Process first;
+    Process second;
+    ASSERT_TRUE(first.start(test::childProgram(), {"hive-write", "first", std::to_string(kWrites)}))
+        << first.error();
+    ASSERT_TRUE(second.start(test::childProgram(), {"hive-write", "second", std::to_string(kWrites)}))
+        << second.error();
+    ASSERT_EQ(first.wait(120000), Process::WaitResult::Exited);
+    ASSERT_EQ(second.wait(120000), Process::WaitResult::Exited);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    Registry registry;
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(registry.values(Hive::CurrentUser, "Software\\Velmor Corporation\\Race", values),
+              RegistryStatus::Ok)
+        << registry.lastError();
+    EXPECT_EQ(values.size(), 2u * kWrites);
+    for (const char* prefix : {"first", "second"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            std::uint32_t value = 0;
+            ASSERT_EQ(registry.getDword(Hive::CurrentUser, "Software\\Velmor Corporation\\Race",
+                                        prefix + std::to_string(i), value),
+                      RegistryStatus::Ok)
+                << prefix << i;
+            EXPECT_EQ(value, static_cast<std::uint32_t>(i));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Named mutex within one process: re-entry, ownership by thread, initial owner, time-outs.
 #include "platform/NamedMutex.h"
 
+#include "platform/SharedName.h"
+
 #include "TestSupport.h"
 
 #include <thread>
@@ -88,6 +90,28 @@ TEST_F(NamedMutexTest, ClosedMutexFails)
     EXPECT_EQ(mutex.lock(0), NamedMutex::Result::Failed);
     EXPECT_FALSE(mutex.unlock());
     EXPECT_FALSE(mutex.openExisting(name_));
+}
+
+} // namespace
+} // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(NamedMutexNameTest, HostileNameStaysOneFileInDevShm)
+{
+    const std::string hostile = "Global\\..\\../../tmp/" + test::uniqueName("x") + "/..";
+    NamedMutex mutex;
+    ASSERT_TRUE(mutex.open(hostile)) << mutex.error();
+    const std::string systemName = sharedObjectName("mutex", hostile);
+    EXPECT_TRUE(std::filesystem::is_regular_file("/dev/shm" + systemName)) << systemName;
+    EXPECT_EQ(std::filesystem::path("/dev/shm" + systemName).parent_path(), "/dev/shm");
+    EXPECT_FALSE(std::filesystem::exists("/tmp/" + test::uniqueName("x")));
+    EXPECT_EQ(mutex.lock(0), NamedMutex::Result::Acquired);
+    EXPECT_TRUE(mutex.unlock());
+    mutex.close();
+    EXPECT_TRUE(NamedMutex::remove(hostile));
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm" + systemName));
 }
 
 } // namespace

@@ -262,20 +262,20 @@ TEST_F(RegistryTest, CopyTreeSeedsTheUserHiveOnce)
               RegistryStatus::NotFound);
 }
 
-TEST_F(RegistryTest, CopyTreeWithoutOverwriteSkipsExistingSubkeys)
+TEST_F(RegistryTest, CopyTreeWithoutOverwriteLeavesAnExistingDestinationAlone)
 {
     ASSERT_EQ(registry_.setDword(Hive::LocalMachine, "S\\Old", "v", 1), RegistryStatus::Ok);
     ASSERT_EQ(registry_.setDword(Hive::LocalMachine, "S\\New", "v", 2), RegistryStatus::Ok);
     ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "D\\Old", "mine", 3), RegistryStatus::Ok);
+    ASSERT_EQ(registry_.copyTree(Hive::LocalMachine, "S", Hive::CurrentUser, "D", false), RegistryStatus::Ok);
+    EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, "D\\New")) << "D existed: nothing is copied";
+    std::uint32_t value = 0;
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, "D\\Old", "v", value), RegistryStatus::NotFound);
     ASSERT_EQ(registry_.copyTree(Hive::LocalMachine, "S", Hive::CurrentUser, "D\\Sub", false), RegistryStatus::Ok);
-    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, "D\\Sub\\New"));
-    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, "D\\Sub\\Old"));
-    // Into an existing destination: existing keys are passed over as a whole.
-    ASSERT_EQ(registry_.deleteKey(Hive::CurrentUser, "D\\Sub"), RegistryStatus::Ok);
-    RegistryBatch batch;
-    batch.createKey("D2\\Old");
-    batch.setDword("D2\\Old", "mine", 3);
-    ASSERT_EQ(registry_.apply(Hive::CurrentUser, batch), RegistryStatus::Ok);
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, "D\\Sub\\New", "v", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(registry_.getDword(Hive::CurrentUser, "D\\Sub\\Old", "v", value), RegistryStatus::Ok);
+    EXPECT_EQ(value, 1u);
 }
 
 TEST_F(RegistryTest, BatchSavesOnce)
