@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/CNumber.h"
+
 TPMLogFile::TPMLogFile(const TPMLogFile& other)
     : ready_(other.ready_), path_(other.path_), mode_(other.mode_)
 {
@@ -79,10 +81,15 @@ bool TPMLogFile::WriteTxt(const char* format, ...)
             return false;
     }
     char line[kMaxLine + 1];
-    va_list args;
-    va_start(args, format);
-    const int formatted = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    int formatted = 0;
+    {
+        // Numbers in the log read the same whatever the user's locale.
+        const platform::ScopedCLocale cLocale;
+        va_list args;
+        va_start(args, format);
+        formatted = std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+    }
     if (formatted < 0)
         line[0] = '\0';
 

@@ -5,43 +5,29 @@
 // the path, the second one ends it.
 #include "math/TPMPRNReader.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include "math/TPMCLPath.h"
 #include "math/TPMCLPathElm.h"
 #include "math/TavMathDefs.h"
+#include "platform/CNumber.h"
 
 namespace {
 
 constexpr double kHomeZMachineUnits = 10500.0;
 
-// atof in the C locale: leading blanks and a sign allowed; text that is not a number gives 0.
-// `text` is advanced past what was read.
+// atof in the C locale: text that is not a number gives 0. `text` is advanced past the number.
 double parseNumber(std::string_view& text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
     double value = 0.0;
-    const char* begin = text.data() + i;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc()) {
-        text.remove_prefix(i);
+    std::size_t used = 0;
+    if (!platform::parseDoublePrefix(text, value, used))
         return 0.0;
-    }
-    text.remove_prefix(static_cast<std::size_t>(result.ptr - text.data()));
-    return negative ? -value : value;
+    text.remove_prefix(used);
+    return value;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)

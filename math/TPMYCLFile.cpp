@@ -14,11 +14,11 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <system_error>
 
 #include "math/TPMCLPath.h"
 #include "math/TPMCLPathElm.h"
 #include "math/TavMathDefs.h"
+#include "platform/CNumber.h"
 
 namespace {
 
@@ -425,22 +425,13 @@ bool expect(std::string_view& text, std::string_view literal)
     return true;
 }
 
-// sscanf("%lf") in the C locale: leading blanks skipped, an optional sign.
+// sscanf("%lf") in the C locale.
 bool scanDouble(std::string_view& text, double& value)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    bool plus = false;
-    if (!text.empty() && text.front() == '+') {
-        plus = true;
-        text.remove_prefix(1);
-    }
-    if (plus && !text.empty() && text.front() == '-')
+    std::size_t used = 0;
+    if (!platform::parseDoublePrefix(text, value, used))
         return false;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)
-        return false;
-    text.remove_prefix(static_cast<std::size_t>(result.ptr - text.data()));
+    text.remove_prefix(used);
     return true;
 }
 
