@@ -7,6 +7,8 @@
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
 
+#include "platform/SharedMemory.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,7 @@ protected:
             child.terminate(-1);
         for (const std::string& name : {names.semaphore, firstName, secondName})
             platform::NamedSemaphore::remove(name);
+        platform::SharedMemory::remove(names.block);
     }
 
     bool startChild(const std::vector<std::string>& arguments)

@@ -6,6 +6,8 @@
 
 #include "platform/NamedSemaphore.h"
 
+#include "platform/SharedMemory.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +23,7 @@ protected:
     {
         TAVCAMCommon::CloseCommonShareMem();
         platform::NamedSemaphore::remove(names.semaphore);
+        platform::SharedMemory::remove(names.block);
     }
 
     static std::int32_t read()
