@@ -197,9 +197,12 @@ void drawTorusEdge(IofZmapBackend& be, int level, const EdgeData& ed, const doub
     walkBands(i0, i1, bands, [&](int i) {
         const IofPoint3d& sp = poly->m_semi[level][i];
         const double o[3] = {sp.x * P[0] + sp.y * h[0], sp.x * P[1] + sp.y * h[1], 0.0};
-        // The corner centre lies R away from the edge, perpendicular to it, on the side of o.
-        const double od = o[0] * ed.d[0] + o[1] * ed.d[1];
-        double w[3] = {o[0] - od * ed.d[0], o[1] - od * ed.d[1], -od * ed.d[2]};
+        // The corner centre lies R away from the edge, perpendicular to it, with its
+        // horizontal part along o: w = sign(d.z) (d.z o^, -(o^ . d)), which points upward.
+        double oh[2] = {o[0], o[1]};
+        IofUnitize2d(oh);
+        const double sg = ed.d[2] >= 0 ? 1.0 : -1.0;
+        double w[3] = {sg * ed.d[2] * oh[0], sg * ed.d[2] * oh[1], -sg * (oh[0] * ed.d[0] + oh[1] * ed.d[1])};
         if (IofUnitize3d(w) < 1e-10) {
             w[0] = 0;
             w[1] = 0;

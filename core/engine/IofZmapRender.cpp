@@ -1,0 +1,408 @@
+// Z-map rendering back ends: the OpenGL off-screen frame (type 0), the software rasteriser
+// frame (type 1), and the dispatcher that draws every inverted shape of a block.
+#include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofGlContext.h"
+#include "core/engine/IofRasterizer.h"
+#include "core/engine/IofTargetShape.h"
+#include "core/engine/IofZmapBackend.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr double kGlMargin = 0.003490658503988659;  // 0.2 degrees
+constexpr double kGlMerge = 0.017453292519943295;   // 1 degree
+constexpr double kSoftMerge = 0.0017453292519943296; // 0.1 degree
+
+class GlBackend : public IofZmapBackend {
+public:
+    explicit GlBackend(IofZmap& zmap) : IofZmapBackend(zmap, 0) {}
+    void Begin(int kind) override
+    {
+        switch (kind) {
+        case TRIANGLE_FAN:
+            glBegin(GL_TRIANGLE_FAN);
+            break;
+        case QUAD_STRIP:
+            glBegin(GL_QUAD_STRIP);
+            break;
+        case TRIANGLES:
+            glBegin(GL_TRIANGLES);
+            break;
+        default:
+            glBegin(GL_POLYGON);
+            break;
+        }
+    }
+    void Vertex(const double p[3]) override { glVertex3dv(p); }
+    void End() override { glEnd(); }
+};
+
+class SoftBackend : public IofZmapBackend {
+public:
+    SoftBackend(IofZmap& zmap, IofRasterizer& r) : IofZmapBackend(zmap, 1), m_r(r) {}
+    void Begin(int kind) override { m_r.Begin(kind); }
+    void Vertex(const double p[3]) override { m_r.Vertex(p); }
+    void End() override { m_r.End(); }
+
+private:
+    IofRasterizer& m_r;
+};
+
+template <class T>
+void listToVector(const IofFigList<T>* list, std::vector<const T*>& out, int part, int parts)
+{
+    std::size_t total = 0;
+    IofFigListForEach(list, [&](T*) { ++total; });
+    const std::size_t b = total * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+    const std::size_t e = total * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+    std::size_t k = 0;
+    out.clear();
+    IofFigListForEach(list, [&](T* item) {
+        if (k >= b && k < e)
+            out.push_back(item);
+        ++k;
+    });
+}
+
+void fillFigure(IofZmapBackend& be, const IofZmap& z, int part, int parts)
+{
+    listToVector(z.m_pVertices, be.vertices, part, parts);
+    listToVector(z.m_pEdges, be.edges, part, parts);
+    listToVector(z.m_pFaces, be.faces, part, parts);
+}
+
+} // namespace
+
+IofZmapBackend::IofZmapBackend(IofZmap& zmap, int d) : z(zmap), digit(d)
+{
+    if (d == 0) {
+        margin = kGlMargin;
+        flatVertexMargin = kGlMargin;
+        mergeTol = kGlMerge;
+        widen = 0.0005;
+        skirt = 0.0005;
+    } else {
+        margin = zmap.m_dToolRad > 0 ? 0.0001 / zmap.m_dToolRad : 0.0;
+        flatVertexMargin = 0.0;
+        mergeTol = kSoftMerge;
+        widen = 0.0001;
+        skirt = 0.0002;
+    }
+}
+
+int IofZmapBackend::Fail(const char* routine, int status)
+{
+    log += "### IofZmap::" + std::string(routine) + std::to_string(digit) + " : status = " +
+           std::to_string(status) + "\n";
+    return status;
+}
+
+int IofZmapBackend::FailText(const char* routine, const char* text, int status)
+{
+    log += "### IofZmap::" + std::string(routine) + std::to_string(digit) + " : " + text + "\n";
+    return status;
+}
+
+bool IofZmapBackend::SkipConcave(const IofEdge* e) const
+{
+    if (!e->concave)
+        return false;
+    if (digit == 1 || !e->face1 || !e->face2)
+        return true;
+    double d[3] = {e->vertex2->x - e->vertex1->x, e->vertex2->y - e->vertex1->y, e->vertex2->z - e->vertex1->z};
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (len <= 0)
+        return true;
+    const double* na = e->face1->plane;
+    const double* nb = e->face2->plane;
+    const double c[3] = {na[1] * nb[2] - na[2] * nb[1], na[2] * nb[0] - na[0] * nb[2], na[0] * nb[1] - na[1] * nb[0]};
+    return (c[0] * d[0] + c[1] * d[1] + c[2] * d[2]) / len < -0.01;
+}
+
+int IofZmap::DrawInvOffPolygon(IofZmapBackend& be)
+{
+    if (!m_pPolygon)
+        return be.Fail("DrawInvOffPolygon", -1);
+    int s = 0;
+    switch (m_nToolKind) {
+    case IofBasePolygon::BALL:
+        if (IofDrawRadiusVertex(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -2);
+        if (IofDrawBallEdge(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -3);
+        if (IofDrawBallFace(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -4);
+        break;
+    case IofBasePolygon::FLAT:
+        if (IofDrawFlatVertex(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -5);
+        if (IofDrawFlatEdge(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -6);
+        if (IofDrawFlatFace(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -7);
+        break;
+    case IofBasePolygon::RADIUS:
+        if (IofDrawRadiusVertex(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -8);
+        if (IofDrawRadiusEdge(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -9);
+        if (IofDrawRadiusFace(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -10);
+        break;
+    default:
+        return be.FailText("DrawInvOffPolygon", "ToolType error", -20);
+    }
+    if (m_bTaper) {
+        if (IofDrawTaperVertex(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -30);
+        if (IofDrawTaperEdge(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -31);
+        if (IofDrawTaperFace(be) != 0)
+            return be.Fail("DrawInvOffPolygon", -32);
+    }
+    return s;
+}
+
+int IofZmap::CreateZmap0()
+{
+    auto fail = [this](int status) {
+        m_log << "### IofZmap::CreateZmap0 : status = " << status << "\n";
+        return status;
+    };
+    if (m_nDotX <= 0)
+        return fail(-1);
+    if (!m_pTarget)
+        return fail(-2);
+    if (!m_pPolygon)
+        return fail(-4);
+    const int W = m_nDotX + 2;
+    const int H = m_nDotY + 2;
+    IofGlContext gl(W, H);
+    if (gl.Status() == -5)
+        return fail(-5);
+    if (gl.Status() == -6) {
+        m_log << "### IofZmap::CreateZmap0 : CreateContext error\n";
+        return -6;
+    }
+    if (gl.Status() == -7) {
+        m_log << "### IofZmap::CreateZmap0 : MakeCurrent error\n";
+        return -7;
+    }
+    const double p = m_dPitch;
+    const double top = m_box[5] + 10;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(m_box[0] - 1.5 * p, m_box[3] + 1.5 * p, m_box[1] - 1.5 * p, m_box[4] + 1.5 * p, -top, -m_box[2]);
+    glViewport(0, 0, W, H);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glBegin(GL_POLYGON);
+    glVertex3d(m_box[0] - 2 * p, m_box[1] - 2 * p, m_box[2]);
+    glVertex3d(m_box[0] - 2 * p, m_box[4] + 2 * p, m_box[2]);
+    glVertex3d(m_box[3] + 2 * p, m_box[4] + 2 * p, m_box[2]);
+    glVertex3d(m_box[3] + 2 * p, m_box[1] - 2 * p, m_box[2]);
+    glEnd();
+
+    GlBackend be(*this);
+    fillFigure(be, *this, 0, 1);
+    const int s = DrawInvOffPolygon(be);
+    m_log << be.log.c_str();
+    if (s != 0)
+        return fail(-8);
+    AllocateGrids();
+    std::vector<float> frame(static_cast<std::size_t>(W) * H);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, frame.data());
+    const double range = top - m_box[2];
+    for (float& d : frame)
+        d = static_cast<float>(top - d * range);
+    Distribute(frame);
+    return 0;
+}
+
+int IofZmap::CreateZmap1(int /*blockId*/, int mode, int count)
+{
+    auto fail = [this](int status) {
+        m_log << "### IofZmap::CreateZmap1 : status = " << status << "\n";
+        return status;
+    };
+    if (mode < 0 || mode > 3)
+        return fail(-1);
+    if (m_nDotX < 1)
+        return fail(-2);
+    if (count <= 0 || count > m_nDotX - 2 || count > m_nDotY - 2)
+        return fail(-3);
+    if (mode == 3 && count < 4) {
+        mode = 0;
+        count = 1;
+    }
+    if (!m_pTarget)
+        return fail(-4);
+    if (!m_pPolygon)
+        return fail(-6);
+    AllocateGrids();
+    return DrawSoftware(mode, count);
+}
+
+int IofZmap::DrawSoftware(int mode, int count)
+{
+    const int W = m_nDotX + 2;
+    const int H = m_nDotY + 2;
+    const float floor = static_cast<float>(m_box[2]);
+    std::size_t elements = 0;
+    IofFigListForEach(m_pFaces, [&](IofFace*) { ++elements; });
+    int threads = m_nThreads > 0 ? m_nThreads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, static_cast<int>(std::max<std::size_t>(1, elements / 2000)));
+
+    // Each thread draws its share of the figure into its own frame; the frames are combined by
+    // the same maximum rule, so the result does not depend on the split.
+    std::vector<std::vector<float>> frames(static_cast<std::size_t>(threads));
+    std::vector<int> status(static_cast<std::size_t>(threads), 0);
+    std::vector<int> rasterStatus(static_cast<std::size_t>(threads), IofRasterizer::OK);
+    std::vector<std::string> logs(static_cast<std::size_t>(threads));
+    auto work = [&](int t) {
+        auto& frame = frames[static_cast<std::size_t>(t)];
+        frame.assign(static_cast<std::size_t>(W) * H, floor);
+        IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch, floor, W, H,
+                             frame.data(), mode, count);
+        SoftBackend be(*this, raster);
+        fillFigure(be, *this, t, threads);
+        status[static_cast<std::size_t>(t)] = DrawInvOffPolygon(be);
+        rasterStatus[static_cast<std::size_t>(t)] = raster.GetStatus();
+        logs[static_cast<std::size_t>(t)] = std::move(be.log);
+    };
+    if (threads == 1) {
+        IofRasterizer* keep = nullptr;
+        std::vector<float>& frame = frames[0];
+        frame.assign(static_cast<std::size_t>(W) * H, floor);
+        auto raster = std::make_unique<IofRasterizer>(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch,
+                                                      floor, W, H, frame.data(), mode, count);
+        keep = raster.get();
+        m_pRasterizer = keep;
+        SoftBackend be(*this, *raster);
+        fillFigure(be, *this, 0, 1);
+        status[0] = DrawInvOffPolygon(be);
+        rasterStatus[0] = raster->GetStatus();
+        logs[0] = std::move(be.log);
+        m_pRasterizer = nullptr;
+    } else {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(work, t);
+        for (std::thread& th : pool)
+            th.join();
+    }
+    for (const std::string& l : logs)
+        m_log << l.c_str();
+    for (int s : status)
+        if (s != 0) {
+            m_log << "### IofZmap::CreateZmap1 : status = -8\n";
+            return -8;
+        }
+    for (int s : rasterStatus)
+        if (s != IofRasterizer::OK) {
+            m_log << "### IofZmap::CreateZmap1 : status = -9\n";
+            return -9;
+        }
+    std::vector<float>& frame = frames[0];
+    for (int t = 1; t < threads; ++t) {
+        const auto& other = frames[static_cast<std::size_t>(t)];
+        for (std::size_t k = 0; k < frame.size(); ++k)
+            frame[k] = std::max(frame[k], other[k]);
+    }
+    Distribute(frame);
+    return 0;
+}
+
+namespace {
+
+/// Runs one shape routine over the whole current figure with the back end of `digit`.
+int runShape(IofZmap& z, int digit, int (*routine)(IofZmapBackend&))
+{
+    std::unique_ptr<IofZmapBackend> be;
+    if (digit == 0)
+        be = std::make_unique<GlBackend>(z);
+    else if (z.m_pRasterizer)
+        be = std::make_unique<SoftBackend>(z, *z.m_pRasterizer);
+    else
+        return -1;
+    fillFigure(*be, z, 0, 1);
+    const int s = routine(*be);
+    z.m_log << be->log.c_str();
+    return s;
+}
+
+} // namespace
+
+int IofZmap::DrawInvOffPolygon0()
+{
+    GlBackend be(*this);
+    fillFigure(be, *this, 0, 1);
+    const int s = DrawInvOffPolygon(be);
+    m_log << be.log.c_str();
+    return s;
+}
+
+int IofZmap::DrawInvOffPolygon1()
+{
+    if (!m_pRasterizer)
+        return -1;
+    SoftBackend be(*this, *m_pRasterizer);
+    fillFigure(be, *this, 0, 1);
+    const int s = DrawInvOffPolygon(be);
+    m_log << be.log.c_str();
+    return s;
+}
+
+int IofZmap::DrawFlatVertex0() { return runShape(*this, 0, IofDrawFlatVertex); }
+int IofZmap::DrawFlatVertex1() { return runShape(*this, 1, IofDrawFlatVertex); }
+int IofZmap::DrawRadiusVertex0() { return runShape(*this, 0, IofDrawRadiusVertex); }
+int IofZmap::DrawRadiusVertex1() { return runShape(*this, 1, IofDrawRadiusVertex); }
+int IofZmap::DrawBallEdge0() { return runShape(*this, 0, IofDrawBallEdge); }
+int IofZmap::DrawBallEdge1() { return runShape(*this, 1, IofDrawBallEdge); }
+int IofZmap::DrawFlatEdge0() { return runShape(*this, 0, IofDrawFlatEdge); }
+int IofZmap::DrawFlatEdge1() { return runShape(*this, 1, IofDrawFlatEdge); }
+int IofZmap::DrawRadiusEdge0() { return runShape(*this, 0, IofDrawRadiusEdge); }
+int IofZmap::DrawRadiusEdge1() { return runShape(*this, 1, IofDrawRadiusEdge); }
+int IofZmap::DrawBallFace0() { return runShape(*this, 0, IofDrawBallFace); }
+int IofZmap::DrawBallFace1() { return runShape(*this, 1, IofDrawBallFace); }
+int IofZmap::DrawFlatFace0() { return runShape(*this, 0, IofDrawFlatFace); }
+int IofZmap::DrawFlatFace1() { return runShape(*this, 1, IofDrawFlatFace); }
+int IofZmap::DrawRadiusFace0() { return runShape(*this, 0, IofDrawRadiusFace); }
+int IofZmap::DrawRadiusFace1() { return runShape(*this, 1, IofDrawRadiusFace); }
+int IofZmap::DrawTaperVertex0() { return runShape(*this, 0, IofDrawTaperVertex); }
+int IofZmap::DrawTaperVertex1() { return runShape(*this, 1, IofDrawTaperVertex); }
+int IofZmap::DrawTaperEdge0() { return runShape(*this, 0, IofDrawTaperEdge); }
+int IofZmap::DrawTaperEdge1() { return runShape(*this, 1, IofDrawTaperEdge); }
+int IofZmap::DrawTaperFace0() { return runShape(*this, 0, IofDrawTaperFace); }
+int IofZmap::DrawTaperFace1() { return runShape(*this, 1, IofDrawTaperFace); }
+
+int IofZmap::GetTorusDrawRange0(const IofVertex* v, double start[2], double end[2])
+{
+    GlBackend be(*this);
+    const int s = IofGetTorusDrawRange(be, v, start, end);
+    m_log << be.log.c_str();
+    return s;
+}
+
+int IofZmap::GetTorusDrawRange1(const IofVertex* v, double start[2], double end[2])
+{
+    IofRasterizer* r = m_pRasterizer;
+    float dummy = 0;
+    IofRasterizer idle(1.0, 0, 0, 0, 1, 1, &dummy, 0, 1);
+    SoftBackend be(*this, r ? *r : idle);
+    const int s = IofGetTorusDrawRange(be, v, start, end);
+    m_log << be.log.c_str();
+    return s;
+}

@@ -1,0 +1,153 @@
+// Software Z-buffer rasteriser: coverage rules, the maximum rule, grid modes and the vertex
+// store limit.
+#include "core/engine/IofRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Frame {
+    int w, h;
+    std::vector<float> buf;
+    Frame(int width, int height) : w(width), h(height), buf(static_cast<std::size_t>(width) * height, 0.0f) {}
+    float at(int i, int j) const { return buf[static_cast<std::size_t>(j) * w + i]; }
+};
+
+void triangle(IofRasterizer& r, std::initializer_list<IofPoint3d> pts)
+{
+    r.Begin(IofRasterizer::POLYGON);
+    for (const IofPoint3d& p : pts)
+        r.Vertex(p);
+    r.End();
+}
+
+} // namespace
+
+TEST(IofRasterizerTest, TriangleOnDotsCoversThem)
+{
+    Frame f(10, 10);
+    IofRasterizer r(1.0, 0, 0, 0, f.w, f.h, f.buf.data(), 0, 1);
+    triangle(r, {{2, 2, 5}, {6, 2, 5}, {2, 6, 5}});
+    EXPECT_EQ(f.at(2, 2), 5);
+    EXPECT_EQ(f.at(6, 2), 5);
+    EXPECT_EQ(f.at(2, 6), 5);
+    EXPECT_EQ(f.at(4, 4), 5); // on the hypotenuse
+    EXPECT_EQ(f.at(5, 5), 0);
+    EXPECT_EQ(f.at(1, 2), 0);
+    EXPECT_EQ(r.GetStatus(), IofRasterizer::OK);
+}
+
+TEST(IofRasterizerTest, HigherSurfaceWinsInEitherOrder)
+{
+    for (bool lowFirst : {true, false}) {
+        Frame f(8, 8);
+        IofRasterizer r(1.0, 0, 0, 0, f.w, f.h, f.buf.data(), 0, 1);
+        auto low = [&] { triangle(r, {{0, 0, 1}, {7, 0, 1}, {0, 7, 1}}); };
+        auto high = [&] { triangle(r, {{0, 0, 2}, {7, 0, 4}, {0, 7, 2}}); };
+        if (lowFirst) {
+            low();
+            high();
+        } else {
+            high();
+            low();
+        }
+        EXPECT_EQ(f.at(0, 0), 2);
+        EXPECT_NEAR(f.at(1, 1), 2 + 2.0 / 7, 1e-5);
+        EXPECT_NEAR(f.at(7, 0), 4, 1e-5);
+    }
+}
+
+TEST(IofRasterizerTest, SpanEndTolerance)
+{
+    struct Case {
+        double left;
+        bool written;
+    };
+    // The span's left end lies just right of dot 3.
+    for (const Case& c : {Case{3.00002, false}, Case{3.000005, true}}) {
+        SCOPED_TRACE(c.left);
+        Frame f(10, 4);
+        IofRasterizer r(1.0, 0, 0, 0, f.w, f.h, f.buf.data(), 0, 1);
+        r.Begin(IofRasterizer::POLYGON);
+        r.Vertex(IofPoint3d{c.left, 0, 1});
+        r.Vertex(IofPoint3d{8, 0, 1});
+        r.Vertex(IofPoint3d{8, 3, 1});
+        r.Vertex(IofPoint3d{c.left, 3, 1});
+        r.End();
+        EXPECT_EQ(f.at(3, 1) == 1, c.written);
+        EXPECT_EQ(f.at(4, 1), 1);
+    }
+}
+
+TEST(IofRasterizerTest, HorizontalEdgeAndFanMatchSingleTriangles)
+{
+    Frame a(12, 12);
+    Frame b(12, 12);
+    IofRasterizer ra(1.0, 0, 0, 0, a.w, a.h, a.buf.data(), 0, 1);
+    IofRasterizer rb(1.0, 0, 0, 0, b.w, b.h, b.buf.data(), 0, 1);
+    const IofPoint3d c{5.5, 5.5, 3};
+    const IofPoint3d ring[] = {{1, 1, 1}, {10, 1, 2}, {10, 10, 1}, {1, 10, 2}, {1, 1, 1}};
+    ra.Begin(IofRasterizer::TRIANGLE_FAN);
+    ra.Vertex(c);
+    for (const IofPoint3d& p : ring)
+        ra.Vertex(p);
+    ra.End();
+    for (int i = 0; i + 1 < 5; ++i)
+        triangle(rb, {c, ring[i], ring[i + 1]});
+    EXPECT_EQ(a.buf, b.buf);
+    EXPECT_GT(a.at(5, 1), 1.0f); // the bottom side (equal y) is filled between the others
+}
+
+TEST(IofRasterizerTest, GridModeOneWritesEveryThirdRow)
+{
+    Frame f(12, 12);
+    IofRasterizer r(1.0, 0, 0, 0, f.w, f.h, f.buf.data(), 1, 3);
+    r.Begin(IofRasterizer::POLYGON);
+    r.Vertex(IofPoint3d{-1, -1, 7});
+    r.Vertex(IofPoint3d{13, -1, 7});
+    r.Vertex(IofPoint3d{13, 13, 7});
+    r.Vertex(IofPoint3d{-1, 13, 7});
+    r.End();
+    std::vector<int> rows;
+    for (int j = 0; j < f.h; ++j)
+        if (f.at(5, j) == 7)
+            rows.push_back(j);
+    EXPECT_EQ(rows, (std::vector<int>{1, 4, 7, 10}));
+}
+
+TEST(IofRasterizerTest, VertexStoreLimit)
+{
+    Frame f(4, 4);
+    IofRasterizer r(1.0, 0, 0, 0, f.w, f.h, f.buf.data(), 0, 1);
+    r.Begin(IofRasterizer::QUAD_STRIP);
+    for (int i = 0; i < IofRasterizer::kMaxVertices; ++i)
+        r.Vertex(IofPoint3d{double(i % 2), double(i / 2) * 1e-4, 0});
+    EXPECT_EQ(r.GetStatus(), IofRasterizer::OK);
+    r.Vertex(IofPoint3d{0, 0, 0});
+    EXPECT_EQ(r.GetStatus(), IofRasterizer::OVERFLOW);
+    r.End();
+    r.Begin(IofRasterizer::POLYGON);
+    EXPECT_EQ(r.GetStatus(), IofRasterizer::OVERFLOW); // stays set
+}
+
+TEST(IofRasterizerTest, FarAndBrokenInputNeverWritesOutside)
+{
+    // Guard cells around the buffer catch any write outside it.
+    std::vector<float> mem(6 * 6 + 200, -5.0f);
+    float* buf = mem.data() + 100;
+    std::fill(buf, buf + 36, 0.0f);
+    IofRasterizer r(1.0, 0, 0, 0, 6, 6, buf, 3, 4);
+    triangle(r, {{-1e30, -1e30, 9}, {1e30, -1e30, 9}, {0, 1e30, 9}});
+    triangle(r, {{-100, -100, 9}, {100, -100, 9}, {0, 100, 9}});
+    r.Begin(IofRasterizer::POLYGON);
+    r.Vertex(IofPoint3d{std::nan(""), 0, 1});
+    r.End();
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_EQ(mem[k], -5.0f);
+        EXPECT_EQ(mem[136 + k], -5.0f);
+    }
+    EXPECT_EQ(r.GetStatus(), IofRasterizer::OVERFLOW);
+}

@@ -1,0 +1,326 @@
+// Block Z-maps: the exact grid against an independent ball drop, the software and OpenGL grids
+// against the exact one on a real model, the parallel grid against the serial one, failures
+// and the dip correction.
+#include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofGlContext.h"
+#include "core/engine/IofTargetShape.h"
+#include "core/engine/IofZmap.h"
+#include "core/engine/tests/EngineTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+const char* const kSpider = "/usr/share/assimp/models/STL/Spider_binary.stl";
+const char* const kSpiderText = "/usr/share/assimp/models/STL/Spider_ascii.stl";
+
+struct Tool {
+    const char* name;
+    double diameter, corner, angle, length;
+};
+
+/// A target, a tool and a Z-map bound over the given block.
+struct ZmapSetup {
+    IofTargetShape shape;
+    std::unique_ptr<IofBasePolygon> poly;
+    std::unique_ptr<IofZmap> zmap;
+
+    bool load(const char* path)
+    {
+        return shape.SetShape(path, 2) == 0;
+    }
+    void bind(int type, const Tool& t, double x0, double y0, int nx, int ny, double pitch)
+    {
+        poly = std::make_unique<IofBasePolygon>(type == 0 ? 0 : 1);
+        ASSERT_EQ(poly->Create(t.diameter, t.corner, t.angle, t.length, 0.0), 0);
+        zmap = std::make_unique<IofZmap>(type);
+        zmap->SetTargetTool(&shape, poly.get());
+        zmap->m_dPitch = pitch;
+        zmap->m_nDotX = nx;
+        zmap->m_nDotY = ny;
+        const double c1[3] = {x0, y0, shape.m_box[2]};
+        const double c2[3] = {x0 + (nx - 1) * pitch, y0 + (ny - 1) * pitch, shape.m_box[5]};
+        ASSERT_EQ(zmap->SetTargetFig(c1, c2, true), 0);
+    }
+};
+
+/// Tool-centre height of a ball of radius R over q from every triangle, no grid: the highest of
+/// the face, edge and vertex contacts, edges by a ternary search of a concave function.
+double bruteForceBall(const IofTargetShape& shape, double R, double qx, double qy)
+{
+    double best = -1e9;
+    auto vertex = [&](const IofVertex* v) {
+        const double d2 = (v->x - qx) * (v->x - qx) + (v->y - qy) * (v->y - qy);
+        if (d2 <= R * R)
+            best = std::max(best, v->z + std::sqrt(R * R - d2));
+    };
+    auto edge = [&](const IofVertex* a, const IofVertex* b) {
+        auto h = [&](double t) {
+            const double x = a->x + t * (b->x - a->x) - qx;
+            const double y = a->y + t * (b->y - a->y) - qy;
+            const double d2 = x * x + y * y;
+            return d2 > R * R ? -1e9 : a->z + t * (b->z - a->z) + std::sqrt(R * R - d2);
+        };
+        // The part of the segment within R of q in XY.
+        const double dx = b->x - a->x, dy = b->y - a->y;
+        const double A = dx * dx + dy * dy;
+        if (A < 1e-18)
+            return;
+        const double B = 2 * ((a->x - qx) * dx + (a->y - qy) * dy);
+        const double C = (a->x - qx) * (a->x - qx) + (a->y - qy) * (a->y - qy) - R * R;
+        const double disc = B * B - 4 * A * C;
+        if (disc < 0)
+            return;
+        double lo = std::max(0.0, (-B - std::sqrt(disc)) / (2 * A));
+        double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2 * A));
+        if (lo > hi)
+            return;
+        for (int i = 0; i < 200; ++i) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (h(m1) < h(m2))
+                lo = m1;
+            else
+                hi = m2;
+        }
+        best = std::max(best, h((lo + hi) / 2));
+    };
+    for (const IofMeshChunk* c = shape.m_pMeshList; c; c = c->next)
+        for (int m = 0; m < c->count; ++m)
+            for (const IofFaceBlock* b = c->meshes[m].firstFace; b; b = b->next)
+                for (int i = 0; i < b->count; ++i) {
+                    const IofFace& f = b->items[i];
+                    const double* n = f.plane;
+                    // Ball centre over q at distance R from the plane.
+                    const double z = (R - n[0] * qx - n[1] * qy - n[3]) / n[2];
+                    const double p[3] = {qx - R * n[0], qy - R * n[1], z - R * n[2]};
+                    bool inside = true;
+                    for (int k = 0; k < 3 && inside; ++k) {
+                        const IofVertex* a = f.vertex[k];
+                        const IofVertex* bb = f.vertex[(k + 1) % 3];
+                        inside = (bb->x - a->x) * (p[1] - a->y) - (bb->y - a->y) * (p[0] - a->x) >= -1e-12;
+                    }
+                    if (inside)
+                        best = std::max(best, z);
+                    for (int k = 0; k < 3; ++k) {
+                        vertex(f.vertex[k]);
+                        edge(f.vertex[k], f.vertex[(k + 1) % 3]);
+                    }
+                }
+    return best;
+}
+
+} // namespace
+
+TEST(IofZmapTest, ExactHeightsMatchABruteForceBallDrop)
+{
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShape(kSpider, 2), 0);
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(1.0, 0.5, 0, 0, 0, 0), 0);
+    cp.m_pTarget = &shape;
+    ASSERT_EQ(cp.SetTargetFig(shape.m_box, false), 0);
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> ux(shape.m_box[0], shape.m_box[3]);
+    std::uniform_real_distribution<double> uy(shape.m_box[1], shape.m_box[4]);
+    int contacts = 0;
+    for (int k = 0; k < 3000; ++k) {
+        IofPoint3d p{ux(rng), uy(rng), 0};
+        const int s = cp.GetContactZ(p);
+        ASSERT_GE(s, 0);
+        const double ref = bruteForceBall(shape, 0.5, p.x, p.y);
+        if (s == 1) {
+            EXPECT_EQ(ref, -1e9) << p.x << " " << p.y;
+            continue;
+        }
+        ++contacts;
+        ASSERT_NEAR(p.z, ref, 1e-6) << p.x << " " << p.y;
+    }
+    EXPECT_GT(contacts, 1000);
+}
+
+TEST(IofZmapTest, TextAndBinarySpiderAreTheSameMesh)
+{
+    if (!std::filesystem::exists(kSpiderText))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    IofTargetShape a;
+    IofTargetShape b;
+    ASSERT_EQ(a.SetShape(kSpider, 2), 0);
+    ASSERT_EQ(b.SetShape(kSpiderText, 2), 0);
+    EXPECT_EQ(a.m_nFaceCount, b.m_nFaceCount);
+    EXPECT_EQ(a.m_nVertexCount, b.m_nVertexCount);
+    EXPECT_EQ(a.m_nEdgeCount, b.m_nEdgeCount);
+}
+
+namespace {
+
+const Tool kTools[] = {
+    {"ball", 1.0, 0.5, 0, 0},
+    {"flat", 1.0, 0.0, 0, 0},
+    {"radius", 1.0, 0.2, 0, 0},
+    {"tapered ball", 0.6, 0.3, 0.3, 1.5},
+};
+
+struct Diff {
+    double within;  // share of dots within the tolerance
+    double median;
+};
+
+Diff compare(const IofZmap& a, const IofZmap& b, double tol)
+{
+    std::vector<double> d;
+    for (std::size_t k = 0; k < a.m_heights.size(); ++k)
+        d.push_back(std::fabs(double(a.m_heights[k]) - b.m_heights[k]));
+    std::size_t ok = std::count_if(d.begin(), d.end(), [&](double x) { return x <= tol; });
+    std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
+    return {double(ok) / d.size(), d[d.size() / 2]};
+}
+
+void compareTypes(int renderedType)
+{
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    for (const Tool& t : kTools) {
+        SCOPED_TRACE(t.name);
+        ZmapSetup exact;
+        ZmapSetup rendered;
+        ASSERT_TRUE(exact.load(kSpider));
+        ASSERT_TRUE(rendered.load(kSpider));
+        // One block over the spider's body and legs, pitch 0.02.
+        exact.bind(2, t, -2.0, -2.5, 201, 251, 0.02);
+        rendered.bind(renderedType, t, -2.0, -2.5, 201, 251, 0.02);
+        ASSERT_EQ(exact.zmap->CreateZmap(0, 0, 1), 0);
+        ASSERT_EQ(rendered.zmap->CreateZmap(0, 0, 1), 0);
+        // Rendered shapes are polygons within the chord tolerance; dots right at a steep wall
+        // may fall on either side of it, so a small share of dots is allowed to differ more.
+        const Diff d = compare(*exact.zmap, *rendered.zmap, 0.005);
+        EXPECT_GT(d.within, 0.97);
+        EXPECT_LT(d.median, 0.001);
+        // The rendered grid is never far above the exact surface (no overcut).
+        int above = 0;
+        for (std::size_t k = 0; k < exact.zmap->m_heights.size(); ++k)
+            above += rendered.zmap->m_heights[k] > exact.zmap->m_heights[k] + 0.01f;
+        EXPECT_LT(above, int(exact.zmap->m_heights.size() / 200));
+    }
+}
+
+} // namespace
+
+TEST(IofZmapTest, SoftwareGridAgreesWithExactGrid)
+{
+    compareTypes(1);
+}
+
+TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
+{
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        ZmapSetup serial;
+        ZmapSetup parallel;
+        ASSERT_TRUE(serial.load(kSpider));
+        ASSERT_TRUE(parallel.load(kSpider));
+        serial.bind(type, kTools[0], -2.0, -2.5, 101, 126, 0.04);
+        parallel.bind(type, kTools[0], -2.0, -2.5, 101, 126, 0.04);
+        serial.zmap->m_nThreads = 1;
+        parallel.zmap->m_nThreads = 8;
+        ASSERT_EQ(serial.zmap->CreateZmap(0, 0, 1), 0);
+        ASSERT_EQ(parallel.zmap->CreateZmap(0, 0, 1), 0);
+        EXPECT_EQ(serial.zmap->m_heights, parallel.zmap->m_heights);
+        EXPECT_EQ(serial.zmap->m_rowBorders, parallel.zmap->m_rowBorders);
+        EXPECT_EQ(serial.zmap->m_colBorders, parallel.zmap->m_colBorders);
+    }
+}
+
+TEST(IofZmapTest, EmptyFigureGivesTheFloor)
+{
+    IofTargetShape shape;
+    const double plate[] = {0, 0, 1, 2, 0, 1, 0, 2, 1};
+    ASSERT_EQ(shape.SetShapeInRange(plate, 3), 0);
+    for (int type : {1, 2}) {
+        IofBasePolygon poly(type);
+        ASSERT_EQ(poly.Create(1, 0.5, 0, 0, 0), 0);
+        IofZmap z(type);
+        z.SetTargetTool(&shape, &poly);
+        z.m_dPitch = 0.1;
+        z.m_nDotX = z.m_nDotY = 11;
+        const double c1[3] = {50, 50, -3}, c2[3] = {51, 51, 4};
+        ASSERT_EQ(z.SetTargetFig(c1, c2, true), 0);
+        ASSERT_EQ(z.CreateZmap(0, 0, 1), 0);
+        for (float h : z.m_heights)
+            EXPECT_EQ(h, -3.0f);
+        z.ClearTargetFig();
+    }
+}
+
+TEST(IofZmapTest, ExactGridModesAndFailures)
+{
+    IofTargetShape shape;
+    const double plate[] = {0, 0, 1, 20, 0, 1, 0, 20, 1};
+    ASSERT_EQ(shape.SetShapeInRange(plate, 3), 0);
+    IofBasePolygon poly(2);
+    ASSERT_EQ(poly.Create(1, 0.5, 0, 0, 0), 0);
+    IofZmap z(2);
+    enginetest::CapturedLog log("zmap.log");
+    log.attach(z);
+    z.SetTargetTool(&shape, &poly);
+    z.m_dPitch = 0.1;
+    z.m_nDotX = 11;
+    z.m_nDotY = 10;
+    const double c1[3] = {1, 1, 0}, c2[3] = {2, 1.9, 2};
+    ASSERT_EQ(z.SetTargetFig(c1, c2, true), 0);
+    EXPECT_EQ(z.CreateZmap2(1, 2), -8);
+    EXPECT_EQ(z.CreateZmap2(4, 1), -1);
+    EXPECT_EQ(z.CreateZmap2(0, 9), -3);
+    EXPECT_EQ(log.text(), "### IofZmap::CreateZmap2 : status = -8\n"
+                          "### IofZmap::CreateZmap2 : status = -1\n"
+                          "### IofZmap::CreateZmap2 : status = -3\n");
+    z.ClearTargetFig();
+    z.m_nDotY = 11;
+    const double c3[3] = {1, 1, 0}, c4[3] = {2, 2, 2};
+    ASSERT_EQ(z.SetTargetFig(c3, c4, true), 0);
+    ASSERT_EQ(z.CreateZmap2(1, 2), 0);
+    for (int j = 0; j < 11; ++j)
+        EXPECT_EQ(z.Height(3, j), j % 2 == 0 ? 1.5f : 0.0f) << j;
+    const std::vector<float> lattice = (z.CreateZmap2(3, 3), z.m_heights);
+    ASSERT_EQ(z.CreateZmap2(0, 1), 0);
+    EXPECT_EQ(lattice, z.m_heights);
+    EXPECT_EQ(IofZmap(7).CreateZmap(0, 0, 1), -100);
+}
+
+TEST(IofZmapTest, CheckZmapLiftsASingleDip)
+{
+    IofTargetShape shape;
+    const double plate[] = {0, 0, 5, 20, 0, 5, 20, 20, 5, 0, 0, 5, 20, 20, 5, 0, 20, 5};
+    ASSERT_EQ(shape.SetShapeInRange(plate, 6), 0);
+    IofBasePolygon poly(1);
+    ASSERT_EQ(poly.Create(1, 0.5, 0, 0, 0), 0);
+    IofZmap z(1);
+    z.SetTargetTool(&shape, &poly);
+    z.m_dPitch = 0.1;
+    z.m_nDotX = z.m_nDotY = 11;
+    const double c1[3] = {5, 5, 0}, c2[3] = {6, 6, 6};
+    ASSERT_EQ(z.SetTargetFig(c1, c2, true), 0);
+    ASSERT_EQ(z.CreateZmap(0, 0, 1), 0);
+    const std::vector<float> smooth = z.m_heights;
+    EXPECT_EQ(z.CheckZmap(nullptr, 0, 7), 0);
+    EXPECT_EQ(z.m_heights, smooth);
+    z.Height(5, 4) = 1.0f;
+    ASSERT_EQ(z.CheckZmap(nullptr, 3, 1), 0);
+    EXPECT_FLOAT_EQ(z.Height(5, 4), 5.5f);
+}
+
+TEST(IofZmapGlTest, OpenGlGridAgreesWithExactGrid)
+{
+    if (!IofGlContext::Available())
+        GTEST_SKIP() << "no EGL display";
+    compareTypes(0);
+}
