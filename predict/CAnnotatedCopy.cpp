@@ -79,26 +79,44 @@ bool CAnnotatedCopy::WriteAnnotatedCopy()
     outputPosition_ = 0;
     if (!Write(kPlaceholder, kHeaderLength))
         return false;
+    // The cancel request is looked at once per kilobyte: as prompt as per byte for a caller
+    // that polls every 100 ms, without a call for every byte of a multi-megabyte file.
+    std::size_t sinceCancelCheck = 0;
     for (;;) {
-        const int c = stream_.GetChar();
-        if (c < 0)
+        const std::uint8_t* bytes = nullptr;
+        const std::size_t n = stream_.PeekSpan(bytes);
+        if (n == 0)
             break;
-        pending_.push_back(static_cast<char>(c));
-        if (c == '\n' || c == ';') {
-            const std::uint32_t elapsed = Elapsed();
-            if (elapsed - lastEmitted_ > kMinimumGapSeconds) {
-                if (!WriteProgressLine())
+        std::size_t i = 0;
+        while (i < n && bytes[i] != '\n' && bytes[i] != ';' && bytes[i] != '(')
+            ++i;
+        if (i == n) {
+            pending_.append(reinterpret_cast<const char*>(bytes), n);
+            stream_.Skip(n);
+        } else {
+            const std::uint8_t c = bytes[i];
+            pending_.append(reinterpret_cast<const char*>(bytes), i + 1);
+            stream_.Skip(i + 1);
+            if (c == '(') {
+                if (!CopyComment())
                     return false;
-                lastEmitted_ = elapsed;
+            } else {
+                const std::uint32_t elapsed = Elapsed();
+                if (elapsed - lastEmitted_ > kMinimumGapSeconds) {
+                    if (!WriteProgressLine())
+                        return false;
+                    lastEmitted_ = elapsed;
+                }
             }
-        } else if (c == '(') {
-            if (!CopyComment())
+        }
+        sinceCancelCheck += i + 1;
+        if (sinceCancelCheck >= 1024) {
+            sinceCancelCheck = 0;
+            if (cancel_(cancelContext_))
                 return false;
         }
-        if (cancel_(cancelContext_))
-            return false;
     }
-    if (std::ferror(input_))
+    if (cancel_(cancelContext_) || std::ferror(input_))
         return false;
     if (!WriteProgressLine())
         return false;

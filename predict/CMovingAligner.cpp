@@ -5,7 +5,7 @@
 
 namespace predict {
 
-Axis6 ScaleVector(const Axis6& value, const Axis6& num, const Axis6& den)
+Axis6 ScaleVectorSlow(const Axis6& value, const Axis6& num, const Axis6& den)
 {
     Axis6 r;
     for (int i = 0; i < 6; ++i)

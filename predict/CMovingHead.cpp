@@ -90,13 +90,16 @@ bool CMovingHead::ApplyUserCorrection()
 Axis6 CMovingHead::ToHead(const Axis6& m) const
 {
     Axis6 h = ScaleVector(m - machineOffset, machineNumerators, machineDenominators);
-    h = aligner_->RemoveCorrection(h);
+    if (!aligner_->IsIdentity())
+        h = aligner_->RemoveCorrection(h);
     return h - headOffset - toolOffset;
 }
 
 Axis6 CMovingHead::ToMachine(const Axis6& h) const
 {
-    Axis6 m = aligner_->ApplyCorrection(h + headOffset + toolOffset);
+    Axis6 m = h + headOffset + toolOffset;
+    if (!aligner_->IsIdentity())
+        m = aligner_->ApplyCorrection(m);
     m = ScaleVector(m, machineDenominators, machineNumerators);
     return m + machineOffset;
 }

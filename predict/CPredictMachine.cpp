@@ -51,6 +51,9 @@ bool CPredictMachine::Start(const std::string& input, const std::string& output)
         std::lock_guard lock(annotatorMutex_);
         annotator_ = nullptr;
     }
+    // Cleared here, before the worker exists, so that a cancel (or an unload) that follows at
+    // once cannot be wiped out by the worker starting late.
+    CancelFlag.store(false);
     running_.store(true, std::memory_order_release);
     try {
         worker_ = std::thread(&CPredictMachine::PredictThreadProc, this);
@@ -132,7 +135,6 @@ bool cancelRequested(void*) { return IsCancelRequested(); }
 
 bool CPredictMachine::RunPrediction()
 {
-    CancelFlag.store(false);
     std::FILE* in = std::fopen(inputPath_.c_str(), "rb");
     FileCloser closeIn{in};
     if (in == nullptr) {

@@ -128,11 +128,10 @@ void CPredictMotorDriver6D::SetSegmentGeometry(MotionSegment* seg, const Axis6& 
 
 void CPredictMotorDriver6D::PlanLookAhead(MotionSegment* newest)
 {
-    // Backward pass from the newest segment: each segment's exit speed is limited by the
-    // distance the following queued segments give it to brake to a stop.
-    std::int32_t x = 0;
-    MotionSegment* p = newest;
-    do {
+    // The newest segment's own speed: the commanded speed, lowered so that no limited axis
+    // (Z, A and the spare axes) exceeds its limit, clamped to the machine's range.
+    {
+        MotionSegment* p = newest;
         std::int32_t v = p->commandedSpeed;
         for (int k = 0; k < 4; ++k) {
             const std::int32_t limit = axisLimit_[k];
@@ -146,13 +145,24 @@ void CPredictMotorDriver6D::PlanLookAhead(MotionSegment* newest)
         const std::uint16_t b = static_cast<std::uint16_t>(
             std::clamp<std::int32_t>(v, speed_.minimumSpeed, speed_.maximumSpeed));
         p->plannedSpeed = speed_.ToMillimetresPerSecond(b);
-        const std::uint16_t d = std::min(b, p->cornerSpeed);
+        p->entrySpeed = std::min(b, p->cornerSpeed);
+        p->entryBrakingDistance = p->entrySpeed == 0 ? 0 : speed_.GetBrakingDistance(p->entrySpeed);
+    }
+    // Backward pass: each segment's exit speed is limited by the distance the following
+    // queued segments give it to brake to a stop. A segment's own speeds never change once
+    // queued, so where the incoming braking distance equals the one stored by an earlier
+    // pass, everything further back is unchanged too and the pass can stop.
+    std::int32_t x = 0;
+    MotionSegment* p = newest;
+    do {
+        if (p != newest && p->exitBrakingDistance == static_cast<std::uint16_t>(x))
+            break;
         p->exitBrakingDistance = static_cast<std::uint16_t>(x);
-        if (d == 0)
+        if (p->entrySpeed == 0)
             x = 0;
         else
-            x = static_cast<std::int32_t>(std::min<std::int64_t>(
-                speed_.GetBrakingDistance(d), static_cast<std::int64_t>(x) + p->length));
+            x = static_cast<std::int32_t>(
+                std::min<std::int64_t>(p->entryBrakingDistance, static_cast<std::int64_t>(x) + p->length));
         p = p->previous;
     } while (p->isQueued() && p != newest);
 }

@@ -54,6 +54,8 @@ public:
     void Tick();
 
     const Axis6& position() const { return position_; }
+    /// The segment queued last (for diagnostics and tests).
+    const MotionSegment& lastQueued() const { return *write_->previous; }
     const CPredictMotorSpeed& speedModel() const { return speed_; }
 
 private:

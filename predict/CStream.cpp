@@ -5,7 +5,7 @@ namespace predict {
 
 CStream::CStream(IStreamPortDriver* port, std::uint8_t* buffer, std::uint8_t* pushBack)
     : port_(port), read_(buffer), end_(buffer), bufStart_(buffer), bufEnd_(buffer + kBufferSize),
-      pbStart_(pushBack), pbEnd_(pushBack + kPushBackSize)
+      pbStart_(pushBack), pbEnd_(pushBack + kPushBackSize), highWater_(buffer)
 {
 }
 
@@ -21,7 +21,7 @@ bool CStream::GiveUpReceive(int) { return false; }
 
 void CStream::ResetBuffer()
 {
-    read_ = end_ = bufStart_;
+    read_ = end_ = highWater_ = bufStart_;
     savedRead_ = savedEnd_ = nullptr;
 }
 
@@ -45,7 +45,7 @@ bool CStream::Refill()
     if (port_ == nullptr)
         return false;
     // Everything received has been read: the whole buffer is free again.
-    read_ = end_ = bufStart_;
+    read_ = end_ = highWater_ = bufStart_;
     port_->StartReceive(bufStart_, static_cast<std::size_t>(bufEnd_ - bufStart_));
     std::uint8_t* p = port_->PollReceive();
     if (p > bufStart_) {
@@ -72,6 +72,12 @@ int CStream::Unget(int c)
 {
     if (c < 0 || c > 255)
         return -1;
+    // The byte just read going back: step back over it instead of using the push-back area.
+    if (savedRead_ == nullptr && read_ > bufStart_ && read_ <= bufEnd_ && read_[-1] == c) {
+        highWater_ = std::max(highWater_, read_);
+        --read_;
+        return c;
+    }
     if (savedRead_ == nullptr) {
         savedRead_ = read_;
         savedEnd_ = end_;

@@ -6,6 +6,7 @@
 
 #include "predict/IStreamPortDriver.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -47,9 +48,19 @@ public:
     std::uint64_t GetConsumed() const
     {
         if (savedRead_ != nullptr)
-            return received_ - static_cast<std::uint64_t>(savedEnd_ - savedRead_);
-        return received_ - static_cast<std::uint64_t>(end_ - read_);
+            return received_ - static_cast<std::uint64_t>(savedEnd_ - std::max(savedRead_, highWater_));
+        return received_ - static_cast<std::uint64_t>(end_ - std::max(read_, highWater_));
     }
+    /// The unread bytes of the buffer, refilling first when it is empty; 0 at the end of the
+    /// data. Skip(n) then takes n of them.
+    std::size_t PeekSpan(const std::uint8_t*& bytes)
+    {
+        if (!(read_ < end_) && !Refill())
+            return 0;
+        bytes = read_;
+        return static_cast<std::size_t>(end_ - read_);
+    }
+    void Skip(std::size_t n) { read_ += n; }
     std::uint64_t baseOffset() const { return baseOffset_; }
     /// True when an unread byte is waiting without asking the port.
     bool HasBuffered() const { return read_ < end_; }
@@ -74,6 +85,9 @@ private:
     std::uint8_t* pbEnd_;
     std::uint8_t* savedRead_ = nullptr;
     std::uint8_t* savedEnd_ = nullptr;
+    // Furthest read position in the buffer: a byte handed back by stepping the read position
+    // back stays counted as consumed, exactly as one stored in the push-back area.
+    std::uint8_t* highWater_ = nullptr;
 };
 
 } // namespace predict

@@ -25,6 +25,9 @@ struct MotionSegment {
     std::uint8_t flags = 0;
     std::int32_t plannedSpeed = 0;            ///< millimetres per second
     std::int32_t extraTime = 0;               ///< milliseconds
+    // Fixed once the segment is queued; the look-ahead reuses them on every later pass.
+    std::uint16_t entrySpeed = 0;             ///< min(limited speed, corner speed), per minute
+    std::int32_t entryBrakingDistance = 0;    ///< braking distance from entrySpeed, micrometres
 
     bool isQueued() const { return (flags & kQueued) != 0; }
 };

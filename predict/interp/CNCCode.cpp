@@ -24,6 +24,18 @@ constexpr char kAxisLetters[] = "XYZABC";
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
+// Addresses whose values carry decimals: axes, arc centres, radius, feed, peck depth.
+bool isWordAddress(int c)
+{
+    switch (c) {
+    case 'A': case 'B': case 'C': case 'F': case 'I': case 'J': case 'K': case 'Q': case 'R': case 'X': case 'Y':
+    case 'Z':
+        return true;
+    default:
+        return false;
+    }
+}
+
 int groupOf(int code)
 {
     switch (code) {
@@ -459,7 +471,7 @@ bool CNCCode::ReadNCBlock(CStream& s)
             addressMask_ |= 1u << ('K' - 'A');
             continue;
         }
-        if (c < 128 && c > 0 && std::strchr("ABCFIJKQRXYZ", c) != nullptr) {
+        if (isWordAddress(c)) {
             const bool rotary = c == 'A' || c == 'B' || c == 'C';
             const int decimals = (!rotary && modal_[6] == 20) ? 4 : 3;
             const int pointClass = c == 'F' ? 2 : 3;

@@ -1,1 +1,239 @@
-#include <gtest/gtest.h>
+// Whole prediction runs: the annotated copy byte for byte, totals that the machine model fixes,
+// failures, cancel, and real NC programs written by others.
+#include "PredictTestSupport.h"
+
+#include "predict/CAnnotatedCopy.h"
+#include "predict/CPredictRecord.h"
+#include "predict/SimClock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace predict::testing {
+namespace {
+
+TEST(PredictRun, EmptyFileGivesHeaderAndOneEmptyProgressLine)
+{
+    const RunResult r = predictText("");
+    ASSERT_FALSE(r.failed);
+    EXPECT_EQ(r.total, 0u);
+    ASSERT_TRUE(r.copyExists);
+    const std::string expected = "(@QCL SET TOTALTIME=         0,        91)"
+                                 "\r\n(@QCL SET PROGRESSTIME=         0,        91)\r\n";
+    EXPECT_EQ(r.copy.size(), 91u);
+    EXPECT_EQ(r.copy, expected);
+}
+
+TEST(PredictRun, AnnotatedCopyPredictsAgainToTheSameBytesAndTotal)
+{
+    for (const char* text : {"", "PA;PD 1000,0;PU 0,0;\r\n", "%\r\nG01 X100. F300.\r\nG00 X0\r\n"}) {
+        SCOPED_TRACE(text);
+        const RunResult first = predictText(text);
+        ASSERT_FALSE(first.failed);
+        const RunResult second = predictText(first.copy);
+        ASSERT_FALSE(second.failed);
+        EXPECT_EQ(second.total, first.total);
+        EXPECT_EQ(second.copy, first.copy);
+    }
+}
+
+TEST(PredictRun, CopyCarriesTheInputUnchangedBetweenProgressLines)
+{
+    // 20 cuts of 100 mm at 60 mm/min: about 100 s each, so progress lines appear.
+    std::string text = "VS 1;PD;\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += (i % 2 == 0) ? "PA 10000,0;\r\n" : "PA 0,0;\r\n";
+    const RunResult r = predictText(text);
+    ASSERT_FALSE(r.failed);
+    EXPECT_GT(r.total, 1900u);
+    const std::string header = CAnnotatedCopy::FormatHeader(r.total, r.copy.size());
+    ASSERT_EQ(r.copy.substr(0, 42), header);
+    // Strip the progress lines: what is left is the input. Each line's second value is the
+    // output offset just behind its chunk.
+    std::string rest;
+    std::size_t pos = 42;
+    std::uint64_t lastElapsed = 0;
+    int lines = 0;
+    while (pos < r.copy.size()) {
+        ASSERT_EQ(r.copy.compare(pos, 25, "\r\n(@QCL SET PROGRESSTIME="), 0) << pos;
+        const std::uint64_t elapsed = std::stoull(r.copy.substr(pos + 25, 10));
+        const std::uint64_t behind = std::stoull(r.copy.substr(pos + 36, 10));
+        EXPECT_GE(elapsed, lastElapsed);
+        lastElapsed = elapsed;
+        ASSERT_LE(behind, r.copy.size());
+        rest += r.copy.substr(pos + 49, behind - (pos + 49));
+        pos = behind;
+        ++lines;
+    }
+    EXPECT_EQ(rest, text);
+    EXPECT_GT(lines, 5);
+    EXPECT_EQ(lastElapsed, r.total);
+}
+
+TEST(PredictRun, ToolChangeAndDwellCostTheirTime)
+{
+    const RunResult base = predictText("PA;");
+    const RunResult toolChange = predictText("J3;");
+    ASSERT_FALSE(base.failed);
+    ASSERT_FALSE(toolChange.failed);
+    EXPECT_EQ(toolChange.total - base.total, 50u);
+
+    const RunResult ncBase = predictText("%\r\nG04 P0\r\n");
+    const RunResult dwell = predictText("%\r\nG04 P10000\r\n");
+    ASSERT_FALSE(ncBase.failed);
+    ASSERT_FALSE(dwell.failed);
+    EXPECT_EQ(dwell.total - ncBase.total, 10u);
+}
+
+TEST(PredictRun, CommandErrorFailsTheRunAndLeavesNoCopy)
+{
+    const RunResult r = predictText("1PA;");
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.error, 1);
+    EXPECT_FALSE(r.copyExists);
+}
+
+TEST(PredictRun, WithoutOutputPathNoCopyIsWritten)
+{
+    const RunResult r = predictText("PA 100,100;", /*wantCopy=*/false);
+    EXPECT_FALSE(r.failed);
+    EXPECT_FALSE(r.copyExists);
+}
+
+TEST(PredictRun, MissingInputFails)
+{
+    CPredictMachine machine;
+    ASSERT_TRUE(machine.Reset());
+    ASSERT_TRUE(machine.Start("/nonexistent/folder/job.prn", ""));
+    machine.Join();
+    EXPECT_TRUE(machine.HasFailed());
+    EXPECT_EQ(machine.GetProgress(), 100);
+}
+
+TEST(PredictRun, ProgressIsHundredOnceTheWorkerHasEnded)
+{
+    CPredictMachine* machine = nullptr;
+    const RunResult r = predictText("PA 100,100;", true, &machine);
+    ASSERT_FALSE(r.failed);
+    EXPECT_FALSE(machine->IsRunning());
+    EXPECT_EQ(machine->GetProgress(), 100);
+}
+
+TEST(PredictRun, CancelEndsALongJobWithinThreeSeconds)
+{
+    const auto dir = tempFolder();
+    const auto input = dir / "long.prn";
+    // Each hour-long dwell costs millions of clock steps: far longer than the wait below.
+    std::string text = "%\r\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "G04 P3600000\r\n";
+    writeFile(input, text);
+    CPredictMachine machine;
+    ASSERT_TRUE(machine.Reset());
+    ASSERT_TRUE(machine.Start(input.string(), (dir / "long.PRE").string()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto t0 = std::chrono::steady_clock::now();
+    machine.Cancel();
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    EXPECT_FALSE(machine.IsRunning());
+    EXPECT_TRUE(machine.HasFailed());
+    EXPECT_FALSE(std::filesystem::exists(dir / "long.PRE"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PredictRecord, InterpolatesBetweenRecords)
+{
+    CPredictRecord records;
+    records.Add(0, 0);
+    records.Add(0, 2);
+    records.Add(100, 12);
+    records.Add(100, 12); // a repeat is dropped
+    records.Add(300, 52);
+    EXPECT_EQ(records.Snapshot().size(), 4u);
+    EXPECT_EQ(records.GetRemainingSeconds(0), 50u);  // interpolated from (0, 2)
+    EXPECT_EQ(records.GetRemainingSeconds(50), 45u); // 2 + 10 * 50 / 100 = 7
+    EXPECT_EQ(records.GetRemainingSeconds(200), 20u);
+    EXPECT_EQ(records.GetRemainingSeconds(300), 0u);
+    EXPECT_EQ(records.GetRemainingSeconds(5000), 0u);
+}
+
+TEST(PredictRecord, OffsetsBeyondFourGigabytesDoNotWrap)
+{
+    CPredictRecord records;
+    records.Add(0, 0);
+    records.Add(6'000'000'000ull, 6000);
+    EXPECT_EQ(records.GetRemainingSeconds(3'000'000'000ull), 3000u);
+}
+
+// Real NC programs written by others. Files that break a rule of the machine's dialect fail with
+// that rule's error code; with those words written the dialect's way they run to the end.
+class FreeCadPrograms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::is_directory(CARVONA_NGC_FOLDER))
+            GTEST_SKIP() << "no NC test programs in " << CARVONA_NGC_FOLDER;
+    }
+    static std::string load(const char* name) { return readFile(std::filesystem::path(CARVONA_NGC_FOLDER) / name); }
+};
+
+TEST_F(FreeCadPrograms, WithoutPercentTheyAreNotNCCode)
+{
+    for (const char* name : {"test_linuxcnc_00.ngc", "test_centroid_00.ngc"}) {
+        SCOPED_TRACE(name);
+        const RunResult r = predictText(load(name));
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.error, 1); // 'G' followed by a digit is no QCL-1 command
+    }
+}
+
+TEST_F(FreeCadPrograms, DialectErrorsAreReported)
+{
+    // "M3 S0.00": an S word with a decimal point.
+    const RunResult linuxcnc = predictText("%\n" + load("test_linuxcnc_00.ngc"));
+    EXPECT_TRUE(linuxcnc.failed);
+    EXPECT_EQ(linuxcnc.error, 10);
+    // ";Default_Tool": ';' is skipped, then the letter D needs a number.
+    const RunResult centroid = predictText("%\n" + load("test_centroid_00.ngc"));
+    EXPECT_TRUE(centroid.failed);
+    EXPECT_EQ(centroid.error, 9);
+}
+
+TEST_F(FreeCadPrograms, RunToTheEndWithPlausibleTimes)
+{
+    auto replaceAll = [](std::string s, const std::string& from, const std::string& to) {
+        for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+            s.replace(p, from.size(), to);
+        return s;
+    };
+    // Work Z0 is the top of the travel, so of the ten levels of the 10 mm square only the one
+    // at Z0 is inside it: 40 mm at the default 120 mm/min (20 s) after a 50 s tool change.
+    const std::string linuxcnc = replaceAll(load("test_linuxcnc_00.ngc"), "S0.00", "S0");
+    const RunResult a = predictText("%\n" + linuxcnc);
+    EXPECT_FALSE(a.failed) << a.error;
+    EXPECT_GE(a.total, 70u);
+    EXPECT_LT(a.total, 100u);
+    EXPECT_GT(a.moves.size(), 40u);
+
+    std::string centroid = load("test_centroid_00.ngc");
+    std::string converted;
+    std::size_t start = 0;
+    while (start < centroid.size()) {
+        std::size_t end = centroid.find('\n', start);
+        if (end == std::string::npos)
+            end = centroid.size();
+        std::string line = centroid.substr(start, end - start);
+        if (!line.empty() && line[0] == ';')
+            line = "(" + line.substr(1) + ")";
+        converted += line + "\n";
+        start = end + 1;
+    }
+    // Inch coordinates: the square is 10 in wide, mostly beyond the travel, yet the run ends.
+    const RunResult b = predictText("%\n" + converted);
+    EXPECT_FALSE(b.failed) << b.error;
+    EXPECT_GT(b.total, 0u);
+}
+
+} // namespace
+} // namespace predict::testing
