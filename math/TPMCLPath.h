@@ -12,6 +12,9 @@
 #include "math/TPMPathInfo.h"
 #include "math/TPMTrsf.h"
 
+class TPMPntsLine;
+class TPMZMap;
+
 /// CL path. Copying copies the settings and every element. Element indices are not checked:
 /// callers keep them in range.
 class TPMCLPath : public TPMPathInfo {
@@ -76,6 +79,30 @@ public:
     void EraseUnCuttingPart();
     /// Removes rapid, connection and unclassified elements.
     void EraseConectPart();
+
+    // Linking, trimming and splitting (TPMCLPathLink.cpp). The path must hold an element to link.
+    /// Inserts the moves from the from point to the first element, between elements at the from
+    /// point's height (or over the map's surface plus `margin`) and back to the from point.
+    void OptiConect(const TPMZMap* map, double margin, bool useClearance);
+    /// As `OptiConect`, linking at the clearance height; `keepAboveStart` never links below the
+    /// from point's height.
+    void ClearanceConect(const TPMZMap* map, double margin, bool useClearance,
+                         bool keepAboveStart);
+    /// Links at the from point's height without a map.
+    void SafetyConect();
+    /// Splits every element at a closed outline into the pieces inside and outside; `matrix`
+    /// (4x4, may be null) is the frame the outline is seen in. Always true.
+    bool TrimInOut(const TPMPntsLine& outline, TPMCLPath& inside, TPMCLPath& outside,
+                   const double* matrix = nullptr) const;
+    /// The inside (keepMode 0) or outside (any other) pieces.
+    bool Trim(const TPMPntsLine& outline, TPMCLPath& result, int keepMode,
+              const double* matrix = nullptr) const;
+    /// Replaces this path by its inside or outside pieces. Always true.
+    bool Trimed(const TPMPntsLine& outline, int keepMode, const double* matrix = nullptr);
+    /// Pieces below z go to `lower`, above z to `upper`. Always true.
+    bool DivideZ(double z, TPMCLPath& lower, TPMCLPath& upper) const;
+    /// Every element repeated count + 1 times, raised by count*step down to 0. Always true.
+    bool ZMove(int count, double step, TPMCLPath& out) const;
 
     /// Replaces this path by the contents of a CL (YCL) file. False when the file cannot be
     /// opened, is malformed or ends before its end record; the path is then left cleared (or

@@ -1,0 +1,261 @@
+// Linking of CL paths (rapid, approach and retract moves between the computed elements), and
+// trimming and splitting of paths by a region outline, at a height and into Z passes.
+#include "math/TPMCLPath.h"
+
+#include "math/TPMLineGroup.h"
+#include "math/TPMPntsLineGroup.h"
+#include "math/TPMZMap.h"
+
+namespace {
+
+// Link codes.
+constexpr int kCodeStartRapid = 400;
+constexpr int kCodeApproachOverStock = 401;
+constexpr int kCodeApproach = 410;
+constexpr int kCodeApproachIntoStock = 411;
+constexpr int kCodeEndRapid = 450;
+constexpr int kCodeRetract = 451;
+constexpr int kCodeRetractInStock = 460;
+constexpr int kCodeLinkRapid = 500;
+
+// Two points are apart when their squared distance exceeds this.
+constexpr double kApart2 = 1e-5;
+
+bool apart(const TPMVec3D& a, const TPMVec3D& b) { return a.Dist2To(b) > kApart2; }
+
+// A polyline link element with the parameters of `from` and the given code.
+TPMCLPathElm linkElm(const TPMCLPathElm& from, int code, const TPMVec3D& start) {
+    TPMCLPathElm e;
+    e.CopyParam(from);
+    e.SetPolyLineType();
+    e.SetElmMode(code);
+    e.AddPoint(start);
+    return e;
+}
+
+struct Linker {
+    TPMCLPath& out;
+    const TPMZMap* map;  // null when the map is not in use
+    int approachCode;
+
+    // Greatest surface height at (x, y), when the map answers there.
+    bool top(const TPMVec3D& p, double& w) const { return map != nullptr && map->GetMaxZ(p.x, p.y, w); }
+
+    // Approach from (P.x, P.y, t) down to P with the parameters of `elm`; split where the stock
+    // begins when the map knows its top between the two.
+    void approach(const TPMCLPathElm& elm, const TPMVec3D& p, double t) {
+        TPMCLPathElm e = linkElm(elm, approachCode, TPMVec3D(p.x, p.y, t));
+        double w = 0.0;
+        if (top(p, w) && p.z < w && w < t) {
+            const TPMVec3D knee(p.x, p.y, w);
+            e.AddPoint(knee);
+            out.AddElm(e);
+            e = linkElm(elm, kCodeApproachIntoStock, knee);
+        }
+        e.AddPoint(p);
+        out.AddElm(e);
+    }
+};
+
+} // namespace
+
+static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool useClearance,
+                     bool clearanceHeight, bool keepAboveStart) {
+    if (path.IsEmpty())
+        return;
+    const TPMVec3D from = path.GetFromPoint();
+    const double fixedHeight = clearanceHeight ? path.GetClearanceZ() : from.z;
+    const TPMZMap* usedMap = (map != nullptr && !useClearance) ? map : nullptr;
+
+    TPMCLPath result;
+    result.CopyParam(path);
+    Linker link{result, usedMap, usedMap != nullptr ? kCodeApproachOverStock : kCodeApproach};
+
+    // Elements without points are carried over unlinked; the links join the ones with points.
+    int prev = -1;
+    for (int k = 0; k < path.GetSize(); ++k) {
+        const TPMCLPathElm& elm = path.GetElm(k);
+        if (elm.IsEmpty()) {
+            result.AddElm(elm);
+            continue;
+        }
+        const TPMVec3D p = elm.GetFirst();
+        if (prev < 0) {
+            if (apart(from, p)) {
+                const TPMVec3D over(p.x, p.y, from.z);
+                TPMCLPathElm rapid = linkElm(elm, kCodeStartRapid, from);
+                rapid.AddPoint(over);
+                result.AddElm(rapid);
+                link.approach(elm, p, from.z);
+            }
+        } else {
+            const TPMCLPathElm& before = path.GetElm(prev);
+            const TPMVec3D l = before.GetLast();
+            if (apart(l, p)) {
+                double t = fixedHeight;
+                if (usedMap != nullptr)
+                    t = usedMap->GetSafetyHeightByG00(TPMVec3D(1.0, 1.0, 0.0), l, p) + margin;
+                TPMCLPathElm retract = linkElm(before, kCodeRetract, l);
+                double w = 0.0;
+                if (link.top(l, w) && l.z < w && w < t) {
+                    const TPMVec3D knee(l.x, l.y, w);
+                    retract.AddPoint(knee);
+                    retract.SetElmMode(kCodeRetractInStock);
+                    result.AddElm(retract);
+                    retract = linkElm(elm, kCodeRetract, knee);
+                }
+                if (clearanceHeight && keepAboveStart && from.z > t)
+                    t = from.z;
+                const TPMVec3D high(l.x, l.y, t);
+                retract.AddPoint(high);
+                result.AddElm(retract);
+                TPMCLPathElm traverse = linkElm(before, kCodeLinkRapid, high);
+                traverse.AddPoint(TPMVec3D(p.x, p.y, t));
+                result.AddElm(traverse);
+                link.approach(elm, p, t);
+            }
+        }
+        result.AddElm(elm);
+        prev = k;
+    }
+    if (prev >= 0) {
+        const TPMCLPathElm& last = path.GetElm(prev);
+        const TPMVec3D l = last.GetLast();
+        if (apart(l, from)) {
+            const TPMVec3D high(l.x, l.y, from.z);
+            TPMCLPathElm up = linkElm(last, kCodeRetract, l);
+            up.AddPoint(high);
+            result.AddElm(up);
+            TPMCLPathElm back = linkElm(last, kCodeEndRapid, high);
+            back.AddPoint(from);
+            result.AddElm(back);
+        }
+    }
+    path.Clear();
+    path.Copy(result);
+}
+
+void TPMCLPath::OptiConect(const TPMZMap* map, double margin, bool useClearance) {
+    linkPath(*this, map, margin, useClearance, /*clearanceHeight=*/false, false);
+}
+
+void TPMCLPath::ClearanceConect(const TPMZMap* map, double margin, bool useClearance,
+                                bool keepAboveStart) {
+    linkPath(*this, map, margin, useClearance, /*clearanceHeight=*/true, keepAboveStart);
+}
+
+void TPMCLPath::SafetyConect() { OptiConect(nullptr, 0.0, false); }
+
+namespace {
+
+// Appends every piece as an element with the parameters of `elm`. A circle element that was cut
+// into pieces no longer runs along its whole arc, so its pieces become polylines.
+void addPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& pieces,
+               bool whole, const TPMTrsf* back) {
+    for (int k = 0; k < pieces.GetSize(); ++k) {
+        TPMCLPathElm e;
+        e.CopyParam(elm);
+        if (!whole && e.GetElmType() == TPMCLPathElm::kTypeCircle)
+            e.SetPolyLineType();
+        e.SetPolyLine(pieces[k]);
+        if (back != nullptr)
+            e.Transform(*back);
+        out.AddElm(e);
+    }
+}
+
+void startOutput(TPMCLPath& out, const TPMCLPath& settings) {
+    out.Clear();
+    out.CopyParam(settings);
+}
+
+} // namespace
+
+bool TPMCLPath::TrimInOut(const TPMPntsLine& outline, TPMCLPath& inside, TPMCLPath& outside,
+                          const double* matrix) const {
+    TPMTrsf frame;
+    bool framed = false;
+    if (matrix != nullptr) {
+        frame.SetMatrix(matrix);
+        framed = !frame.IsEqualUnit();
+    }
+    // Back to the path's own frame: the inverse of the linear part and of the move.
+    TPMTrsf back = frame;
+    if (framed) {
+        back.Inverse33();
+        back.origin = back.GetTransformPoint(frame.origin * -1.0);
+    }
+
+    TPMPntsLine region(outline);
+    if (framed)
+        region.Transform(frame);
+    TPMLineGroup group;
+    group.Setting(region);
+
+    startOutput(inside, *this);
+    startOutput(outside, *this);
+    for (const TPMCLPathElm& elm : elms_) {
+        TPMPntsLine points(elm);
+        if (framed)
+            points.Transform(frame);
+        TPMPntsLineGroup in, out;
+        group.Cutting(points, in, out);
+        const bool whole = in.GetSize() + out.GetSize() == 1;
+        addPieces(inside, elm, in, whole, framed ? &back : nullptr);
+        addPieces(outside, elm, out, whole, framed ? &back : nullptr);
+    }
+    if (!inside.IsEmpty())
+        inside.SettingMinMax();
+    if (!outside.IsEmpty())
+        outside.SettingMinMax();
+    return true;
+}
+
+bool TPMCLPath::Trim(const TPMPntsLine& outline, TPMCLPath& result, int keepMode,
+                     const double* matrix) const {
+    TPMCLPath scratch;
+    if (keepMode == 0)
+        return TrimInOut(outline, result, scratch, matrix);
+    return TrimInOut(outline, scratch, result, matrix);
+}
+
+bool TPMCLPath::Trimed(const TPMPntsLine& outline, int keepMode, const double* matrix) {
+    TPMCLPath kept;
+    Trim(outline, kept, keepMode, matrix);
+    Copy(kept);
+    return true;
+}
+
+bool TPMCLPath::DivideZ(double z, TPMCLPath& lower, TPMCLPath& upper) const {
+    startOutput(lower, *this);
+    startOutput(upper, *this);
+    for (const TPMCLPathElm& elm : elms_) {
+        TPMPntsLineGroup below, above;
+        elm.TPMPntsLine::DivideZ(z, below, above);
+        addPieces(lower, elm, below, /*whole=*/true, nullptr);
+        addPieces(upper, elm, above, /*whole=*/true, nullptr);
+    }
+    if (!lower.IsEmpty())
+        lower.SettingMinMax();
+    if (!upper.IsEmpty())
+        upper.SettingMinMax();
+    return true;
+}
+
+bool TPMCLPath::ZMove(int count, double step, TPMCLPath& out) const {
+    startOutput(out, *this);
+    if (count < 0)
+        return true;
+    for (const TPMCLPathElm& elm : elms_) {
+        for (int pass = count; pass >= 0; --pass) {
+            TPMCLPathElm e(elm);
+            const double dz = pass * step;
+            for (int k = 0; k < e.GetPointNumber(); ++k)
+                e[k].z += dz;
+            out.AddElm(e);
+        }
+    }
+    if (!out.IsEmpty())
+        out.SettingMinMax();
+    return true;
+}

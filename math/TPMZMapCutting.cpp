@@ -1,0 +1,751 @@
+// Height-map cutting and interference. The stock simulation lowers its map once per CL element,
+// so every stamp visits only the nodes under its own window, skips nodes that already lie below
+// the cutter, and compares and stores heights as floats. Raster moves (paths in a vertical plane)
+// are cut slice by slice along the grid lines, which touches each node of the swept band once per
+// element instead of once per move.
+#include "math/TPMZMapCheck.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "math/PmToolTaper.h"
+#include "math/TPMCylinder.h"
+#include "math/TPMTool.h"
+#include "math/TPMZMapOffset.h"
+#include "math/TavMathDefs.h"
+
+namespace {
+
+constexpr double kTiny = 1e-7;
+// Slices of one element are shared among workers only when there is this much work.
+constexpr double kParallelWork = 100000.0;
+// Slices handed out together, so that neighbouring slices sharing a cache line stay on one worker.
+constexpr int kSliceChunk = 16;
+
+// First index not before v (a quotient from the origin), clamped to [0, n]; n means none.
+int lowIndex(double v, int n) {
+    const double c = std::ceil(v);
+    if (c != c)
+        return n;
+    if (c <= 0.0)
+        return 0;
+    if (c >= n)
+        return n;
+    return static_cast<int>(c);
+}
+
+// Last index not after v, clamped to [-1, n - 1]; -1 means none.
+int highIndex(double v, int n) {
+    const double f = std::floor(v);
+    if (f != f)
+        return -1;
+    if (f >= n - 1)
+        return n - 1;
+    if (f <= -1.0)
+        return -1;
+    return static_cast<int>(f);
+}
+
+// Calls column(i, dx, m, j0, j1) for every column of the disc window of radius R at (px, py)
+// (m = R^2 - dx^2 >= 0, rows j0..j1 non-empty). A false return ends the walk.
+template <typename Column>
+void forDiscWindow(const TPMMap2D& g, double px, double py, double R, Column column) {
+    const int ni = g.GetNi();
+    const int nj = g.GetNj();
+    const double ox = g.GetOx(), oy = g.GetOy(), dxp = g.GetDx(), dyp = g.GetDy();
+    const int i0 = lowIndex((px - R - ox) / dxp, ni);
+    const int i1 = highIndex((px + R - ox) / dxp, ni);
+    const double r2 = R * R;
+    for (int i = i0; i <= i1; ++i) {
+        const double dx = i * dxp + ox - px;
+        const double m = r2 - dx * dx;
+        if (m < 0.0)
+            continue;
+        const double sm = std::sqrt(m);
+        const int j0 = lowIndex((py - sm - oy) / dyp, nj);
+        const int j1 = highIndex((py + sm - oy) / dyp, nj);
+        if (j0 > j1)
+            continue;
+        if (!column(i, dx, m, j0, j1))
+            return;
+    }
+}
+
+int workerCount(double work) {
+    if (work < kParallelWork)
+        return 1;
+    int n = TPMZMapOffset::GetWorkerCount();
+    if (n <= 0)
+        n = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, n);
+}
+
+} // namespace
+
+// ---- operator ---------------------------------------------------------------------------------
+
+TPMZMapCheck::TPMZMapCheck(TPMZMap& target) { ShareRows(target); }
+
+TPMZMapCheck::~TPMZMapCheck() { ReleaseRows(); }
+
+void TPMZMapCheck::RegisterId(int key, int id) {
+    for (int k = 0; k + 1 < m_ids.GetSize(); k += 2) {
+        if (m_ids[k] == key) {
+            m_ids[k + 1] = id;
+            SetCurrentKey(m_currentKey);
+            return;
+        }
+    }
+    m_ids.Add(key);
+    m_ids.Add(id);
+    SetCurrentKey(m_currentKey);
+}
+
+int TPMZMapCheck::GetId(int key) const {
+    for (int k = 0; k + 1 < m_ids.GetSize(); k += 2) {
+        if (m_ids[k] == key)
+            return m_ids[k + 1];
+    }
+    return tavmath::kUnsetInt;
+}
+
+void TPMZMapCheck::SetCurrentKey(int key) {
+    m_currentKey = key;
+    const int id = GetId(key);
+    m_markByte = id == tavmath::kUnsetInt ? -1 : (id & 0xFF);
+}
+
+inline void TPMZMapCheck::markCell(int i, int j) {
+    if (m_marking && m_markByte >= 0 && m_flag != nullptr)
+        m_flag[i][j] = static_cast<unsigned char>(m_markByte);
+}
+
+void TPMZMapCheck::collectIndex(int index) { m_collectedIndices.AddNonSame(index); }
+
+bool TPMZMapCheck::StampBall(const TPMVec3D& p, double r) {
+    if (m_z == nullptr)
+        return true;
+    const double low = p.z - r;
+    const double oy = GetOy(), dyp = GetDy();
+    const bool cut = m_mode == kModeCut;
+    bool clean = true;
+    forDiscWindow(m_grid, p.x, p.y, r, [&](int i, double, double m, int j0, int j1) {
+        float* row = m_z[i];
+        for (int j = j0; j <= j1; ++j) {
+            const float h = row[j];
+            if (h < low)
+                continue;
+            const double dy = j * dyp + oy - p.y;
+            const double q = m - dy * dy;
+            if (q < 0.0)
+                continue;
+            const float zb = static_cast<float>(p.z - std::sqrt(q));
+            if (h > zb) {
+                clean = false;
+                if (!cut)
+                    return false;
+                row[j] = zb;
+                markCell(i, j);
+            }
+        }
+        return true;
+    });
+    return clean;
+}
+
+bool TPMZMapCheck::StampFlat(const TPMVec3D& p, double r) {
+    if (m_z == nullptr)
+        return true;
+    const float zp = static_cast<float>(p.z);
+    const bool cut = m_mode == kModeCut;
+    bool clean = true;
+    forDiscWindow(m_grid, p.x, p.y, r, [&](int i, double, double, int j0, int j1) {
+        float* row = m_z[i];
+        for (int j = j0; j <= j1; ++j) {
+            if (row[j] >= p.z) {
+                clean = false;
+                if (!cut)
+                    return false;
+                row[j] = zp;
+                markCell(i, j);
+            }
+        }
+        return true;
+    });
+    return clean;
+}
+
+bool TPMZMapCheck::StampRadius(const TPMVec3D& p, double rt, double rc) {
+    if (m_z == nullptr)
+        return true;
+    const double b = p.z - rc;
+    const float fb = static_cast<float>(b);
+    const double ri = rt - rc;
+    const double ri2 = ri * ri;
+    const double rc2 = rc * rc;
+    const double oy = GetOy(), dyp = GetDy();
+    const int nj = GetNj();
+    const bool cut = m_mode == kModeCut;
+    const bool marking = m_marking && m_flag != nullptr;
+    bool clean = true;
+    forDiscWindow(m_grid, p.x, p.y, rt, [&](int i, double dx, double, int j0, int j1) {
+        float* row = m_z[i];
+        int in0 = nj, in1 = -1;
+        const double mi = ri2 - dx * dx;
+        if (mi > 0.0) {
+            const double sm = std::sqrt(mi);
+            in0 = lowIndex((p.y - sm - oy) / dyp, nj);
+            in1 = highIndex((p.y + sm - oy) / dyp, nj);
+        }
+        for (int j = j0; j <= j1; ++j) {
+            const float h = row[j];
+            if (h < b)
+                continue;
+            const bool inner = j >= in0 && j <= in1;
+            float z;
+            if (inner) {
+                z = fb;
+            } else {
+                const double dy = j * dyp + oy - p.y;
+                const double e = std::sqrt(dx * dx + dy * dy) - ri;
+                const double q = rc2 - e * e;
+                if (q < 0.0)
+                    continue;
+                z = static_cast<float>(p.z - std::sqrt(q));
+            }
+            if (h > z) {
+                clean = false;
+                if (!cut)
+                    return false;
+                row[j] = z;
+                if (marking) {
+                    SetCurrentKey(inner ? kKeyRadiusFlat : kKeyRadiusCorner);
+                    markCell(i, j);
+                }
+            }
+        }
+        return true;
+    });
+    return clean;
+}
+
+bool TPMZMapCheck::StampTaper(const TPMVec3D& p, double r1, double r2, double l) {
+    if (std::fabs(r1 - r2) < kTiny || r1 > r2)
+        return StampFlat(p, r1);
+    if (m_z == nullptr)
+        return true;
+    const double k = l / (r2 - r1);
+    const float zp = static_cast<float>(p.z);
+    const double r12 = r1 * r1;
+    const double oy = GetOy(), dyp = GetDy();
+    const int nj = GetNj();
+    const bool cut = m_mode == kModeCut;
+    bool clean = true;
+    forDiscWindow(m_grid, p.x, p.y, r2, [&](int i, double dx, double, int j0, int j1) {
+        float* row = m_z[i];
+        int in0 = nj, in1 = -1;
+        const double mi = r12 - dx * dx;
+        if (mi > 0.0) {
+            const double sm = std::sqrt(mi);
+            in0 = lowIndex((p.y - sm - oy) / dyp, nj);
+            in1 = highIndex((p.y + sm - oy) / dyp, nj);
+        }
+        for (int j = j0; j <= j1; ++j) {
+            const float h = row[j];
+            if (h < p.z)
+                continue;
+            float z;
+            if (j >= in0 && j <= in1) {
+                z = zp;
+            } else {
+                const double dy = j * dyp + oy - p.y;
+                z = static_cast<float>(p.z + (std::sqrt(dx * dx + dy * dy) - r1) * k);
+            }
+            if (h > z) {
+                clean = false;
+                if (!cut)
+                    return false;
+                row[j] = z;
+                markCell(i, j);
+            }
+        }
+        return true;
+    });
+    return clean;
+}
+
+bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
+    if (m_z == nullptr)
+        return true;
+    TPMCylinder cyl;
+    cyl.SettingPram(a, b, r);
+    if (!cyl.Setting2DParam())
+        return true;
+
+    // The lower surface of the swept ball, as the cylinder describes it, evaluated inline: the
+    // hot loop runs for every node of the band of every move.
+    const TPMVec3D axis = b - a;
+    const double planLen = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+    const double ddx = axis.x / planLen, ddy = axis.y / planLen;
+    const double slope = axis.z / planLen;
+    const TPMVec3D up = TPMVec3D(ddy, -ddx, 0.0).Cross(axis).UnitVec();
+    const double shift = -(up.x * ddx + up.y * ddy);
+    const double upZ = up.z;
+    const double r2 = r * r;
+    const double low = cyl.GetMin();
+
+    const int ni = GetNi(), nj = GetNj();
+    const double ox = GetOx(), oy = GetOy(), dxp = GetDx(), dyp = GetDy();
+    const TPMBox2D& box = cyl.GetBox2D();
+    const int i0 = lowIndex((box.GetMin().x - ox) / dxp, ni);
+    const int i1 = highIndex((box.GetMax().x - ox) / dxp, ni);
+    const bool cut = m_mode == kModeCut;
+    bool clean = true;
+    for (int i = i0; i <= i1; ++i) {
+        const double x = i * dxp + ox;
+        double y0, y1;
+        if (!cyl.GetYRangeByZView(x, y0, y1))
+            continue;
+        const int j0 = lowIndex((y0 - oy) / dyp, nj);
+        const int j1 = highIndex((y1 - oy) / dyp, nj);
+        const double dx = x - a.x;
+        float* row = m_z[i];
+        for (int j = j0; j <= j1; ++j) {
+            const float h = row[j];
+            if (h < low)
+                continue;
+            const double dy = j * dyp + oy - a.y;
+            const double off = dy * ddx - dx * ddy;
+            const double q = r2 - off * off;
+            if (q < 0.0)
+                continue;
+            const double c = std::sqrt(q);
+            const double t = dx * ddx + dy * ddy;
+            const double u = t - c * shift;
+            if (u < 0.0)
+                continue;
+            double z;
+            if (u < planLen) {
+                z = a.z - c * upZ + u * slope;
+            } else {
+                const double e = t - planLen;
+                const double q2 = q - e * e;
+                if (q2 <= 0.0)
+                    continue;
+                z = b.z - std::sqrt(q2);
+            }
+            if (z < h) {
+                clean = false;
+                if (!cut)
+                    return false;
+                row[j] = static_cast<float>(z);
+                markCell(i, j);
+            }
+        }
+    }
+    return clean;
+}
+
+bool TPMZMapCheck::StampAndSweepBall(const TPMPntsLine& path, double r) {
+    const int n = path.GetPointNumber();
+    if (n == 0)
+        return true;
+    bool clean = StampBall(path.GetPoint(0), r);
+    if (!clean && m_mode != kModeCut)
+        return false;
+    for (int k = 0; k + 1 < n; ++k) {
+        if (!SweepBall(path.GetPoint(k), path.GetPoint(k + 1), r)) {
+            clean = false;
+            if (m_mode != kModeCut)
+                return false;
+        }
+    }
+    return clean;
+}
+
+bool TPMZMapCheck::CollectStampAndSweepBall(const TPMPntsLine& path, double r) {
+    const int saved = m_mode;
+    m_mode = kModeCheck;
+    const int n = path.GetPointNumber();
+    if (n > 0 && !StampBall(path.GetPoint(0), r)) {
+        m_collectedPoints.AddPoint(path.GetPoint(0));
+        m_collectedIndices.AddNonSame(0);
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+        const TPMVec3D& a = path.GetPoint(k);
+        const TPMVec3D& b = path.GetPoint(k + 1);
+        if (SweepBall(a, b, r))
+            continue;
+        const int last = m_collectedPoints.GetPointNumber() - 1;
+        const bool repeat = last >= 0 && std::fabs(m_collectedPoints[last].x - a.x) < kTiny &&
+                            std::fabs(m_collectedPoints[last].y - a.y) < kTiny &&
+                            std::fabs(m_collectedPoints[last].z - a.z) < kTiny;
+        if (!repeat) {
+            m_collectedPoints.AddPoint(a);
+            m_collectedIndices.AddNonSame(k);
+        }
+        m_collectedPoints.AddPoint(b);
+        m_collectedIndices.AddNonSame(k + 1);
+    }
+    m_mode = saved;
+    return m_collectedPoints.IsEmpty();
+}
+
+bool TPMZMapCheck::IsMonotoneInPlane(const TPMPntsLine& path, int axis) {
+    const int n = path.GetPointNumber();
+    if (n < 2)
+        return true;
+    const int c = axis == 0 ? 1 : 0;
+    const double sign = path.GetLast()[c] < path.GetFirst()[c] ? -1.0 : 1.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        if (sign * (path.GetPoint(k + 1)[c] - path.GetPoint(k)[c]) < -kTiny)
+            return false;
+    }
+    return true;
+}
+
+bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, double r, double rho2,
+                            bool alongJ, int fixed) {
+    const int n = static_cast<int>(profile.size());
+    const double rho = std::sqrt(rho2);
+    const double os = alongJ ? GetOy() : GetOx();
+    const double ds = alongJ ? GetDy() : GetDx();
+    const int count = alongJ ? GetNj() : GetNi();
+    const bool cut = m_mode == kModeCut;
+    const bool collect = m_mode == kModeCollect;
+    bool clean = true;
+    auto cell = [&](int k) -> float& { return alongJ ? m_z[fixed][k] : m_z[k][fixed]; };
+    auto mark = [&](int k) {
+        if (alongJ)
+            markCell(fixed, k);
+        else
+            markCell(k, fixed);
+    };
+
+    // Arc of point k between its start and end on the s axis.
+    auto arc = [&](int k) -> bool {
+        const ProfilePoint& p = profile[static_cast<std::size_t>(k)];
+        const double from = k == 0 ? p.s - rho : p.s + rho * profile[k - 1].sn;
+        const double to = k == n - 1 ? p.s + rho : p.s + rho * p.sn;
+        const int a0 = lowIndex((from - os) / ds, count);
+        const int a1 = highIndex((to - os) / ds, count);
+        const double top = p.zb + r;
+        bool hit = false;
+        for (int m = a0; m <= a1; ++m) {
+            const double e = m * ds + os - p.s;
+            const double q = rho2 - e * e;
+            const float z = static_cast<float>(q > 0.0 ? top - std::sqrt(q) : top);
+            float& h = cell(m);
+            if (z < h) {
+                hit = true;
+                if (!cut)
+                    break;
+                h = z;
+                mark(m);
+            }
+        }
+        if (hit && collect)
+            collectIndex(p.index);
+        return !hit;
+    };
+    // Offset segment of the pair (k, k + 1).
+    auto segment = [&](int k) -> bool {
+        const ProfilePoint& p = profile[static_cast<std::size_t>(k)];
+        const double from = p.s + rho * p.sn;
+        const double to = profile[k + 1].s + rho * p.sn;
+        const double start = p.zb - rho * p.cs + r;
+        const int a0 = lowIndex((from - os) / ds, count);
+        const int a1 = highIndex((to - os) / ds, count);
+        bool hit = false;
+        for (int m = a0; m <= a1; ++m) {
+            const float z = static_cast<float>(start + (m * ds + os - from) * p.slope);
+            float& h = cell(m);
+            if (z < h) {
+                hit = true;
+                if (!cut)
+                    break;
+                h = z;
+                mark(m);
+            }
+        }
+        if (hit && collect) {
+            collectIndex(p.index);
+            collectIndex(profile[k + 1].index);
+        }
+        return !hit;
+    };
+
+    if (!arc(0)) {
+        clean = false;
+        if (m_mode == kModeCheck)
+            return false;
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+        if (!segment(k)) {
+            clean = false;
+            if (m_mode == kModeCheck)
+                return false;
+        }
+        if (!arc(k + 1)) {
+            clean = false;
+            if (m_mode == kModeCheck)
+                return false;
+        }
+    }
+    return clean;
+}
+
+bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
+    const int n = path.GetPointNumber();
+    if (m_z == nullptr || n == 0)
+        return true;
+    m_ballRadius = r;
+    m_profileRadius = r;
+    const int c = axis == 0 ? 1 : 0;  // the coordinate that varies along the plane
+    const bool reversed = path.GetLast()[c] < path.GetFirst()[c];
+
+    std::vector<ProfilePoint> profile(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int src = reversed ? n - 1 - k : k;
+        const TPMVec3D& p = path.GetPoint(src);
+        profile[static_cast<std::size_t>(k)] = {p[c], p.z - m_ballRadius, 0.0, 1.0, 0.0, src};
+    }
+    for (int k = 0; k + 1 < n; ++k) {
+        ProfilePoint& p = profile[static_cast<std::size_t>(k)];
+        const ProfilePoint& q = profile[static_cast<std::size_t>(k + 1)];
+        const double ds = q.s - p.s;
+        const double dz = q.zb - p.zb;
+        const double len = std::sqrt(ds * ds + dz * dz);
+        if (len >= kTiny) {
+            p.sn = dz / len;
+            p.cs = ds / len;
+        }
+        p.slope = std::fabs(ds) < kTiny ? 0.0 : dz / ds;
+    }
+
+    // Slices: grid lines parallel to the plane within r of it.
+    const bool alongJ = axis == 0;  // X shared: slices are columns i, nodes run along j
+    const double c0 = path.GetFirst()[axis];
+    const double o = axis == 0 ? GetOx() : GetOy();
+    const double d = axis == 0 ? GetDx() : GetDy();
+    const int ns = axis == 0 ? GetNi() : GetNj();
+    const int s0 = lowIndex((c0 - r - o) / d, ns);
+    const int s1 = highIndex((c0 + r - o) / d, ns);
+    if (s0 > s1)
+        return true;
+    const double r2 = m_profileRadius * m_profileRadius;
+    auto rhoOf = [&](int idx) {
+        const double dist = c0 - (idx * d + o);
+        return r2 - dist * dist;
+    };
+
+    const double span = std::fabs(profile.back().s - profile.front().s) + 2.0 * r;
+    const double work = (s1 - s0 + 1) * (span / (alongJ ? GetDy() : GetDx()) + n);
+    const int workers =
+        m_mode == kModeCut ? std::min(workerCount(work), (s1 - s0) / kSliceChunk + 1) : 1;
+    if (workers > 1) {
+        // Each slice owns its own line of nodes, so slices can be cut in any order.
+        std::atomic<int> next{s0};
+        auto run = [&] {
+            for (int first = next.fetch_add(kSliceChunk); first <= s1;
+                 first = next.fetch_add(kSliceChunk)) {
+                for (int idx = first; idx <= std::min(s1, first + kSliceChunk - 1); ++idx) {
+                    const double rho2 = rhoOf(idx);
+                    if (rho2 > 0.0)
+                        cutSlice(profile, r, rho2, alongJ, idx);
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        pool.reserve(static_cast<std::size_t>(workers - 1));
+        for (int t = 1; t < workers; ++t)
+            pool.emplace_back(run);
+        run();
+        for (auto& t : pool)
+            t.join();
+        return true;  // the cut result is not reported
+    }
+
+    bool clean = true;
+    for (int idx = s0; idx <= s1; ++idx) {
+        const double rho2 = rhoOf(idx);
+        if (!(rho2 > 0.0))
+            continue;
+        if (!cutSlice(profile, r, rho2, alongJ, idx)) {
+            clean = false;
+            if (m_mode == kModeCheck)
+                return false;
+        }
+    }
+    if (m_mode == kModeCollect && !m_collectedIndices.IsEmpty()) {
+        for (int k = 0; k < m_collectedIndices.GetSize(); ++k)
+            m_collectedPoints.AddPoint(path.GetPoint(m_collectedIndices[k]));
+        return false;
+    }
+    return clean;
+}
+
+// ---- height-map members -----------------------------------------------------------------------
+
+void TPMZMap::CuttingUpdateMapByBall(const TPMPntsLine& path, const double& r, bool mark, int id) {
+    if (m_z == nullptr || path.IsEmpty())
+        return;
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCut);
+    if (mark) {
+        op.SetMarking(true);
+        op.RegisterId(TPMZMapCheck::kKeyBall, id);
+        op.SetCurrentKey(TPMZMapCheck::kKeyBall);
+    }
+    int axis = 0;
+    if (path.CheckXYConst(axis) && TPMZMapCheck::IsMonotoneInPlane(path, axis))
+        op.SliceBall(path, r, axis);
+    else
+        op.StampAndSweepBall(path, r);
+}
+
+namespace {
+
+// Densified copy of a path for the stamp-sampled cutters.
+TPMPntsLine densified(const TPMPntsLine& path, double pitch) {
+    TPMPntsLine out(path);
+    out.InsertConstPitch(pitch);
+    return out;
+}
+
+} // namespace
+
+void TPMZMap::CuttingUpdateMapByFlat(const TPMPntsLine& path, const double& r, bool mark, int id) {
+    if (m_z == nullptr || path.IsEmpty())
+        return;
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCut);
+    if (mark) {
+        op.SetMarking(true);
+        op.RegisterId(TPMZMapCheck::kKeyFlat, id);
+        op.SetCurrentKey(TPMZMapCheck::kKeyFlat);
+    }
+    const TPMPntsLine pts = densified(path, 3.0 * GetDx());
+    for (int k = 0; k < pts.GetPointNumber(); ++k)
+        op.StampFlat(pts[k], r);
+}
+
+void TPMZMap::CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt,
+                                       const double& rc, bool mark, int id, int id2) {
+    if (m_z == nullptr || path.IsEmpty())
+        return;
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCut);
+    if (mark) {
+        // The flat bottom carries the first id, the corner the second.
+        op.SetMarking(true);
+        op.RegisterId(TPMZMapCheck::kKeyRadiusCorner, id2);
+        op.RegisterId(TPMZMapCheck::kKeyRadiusFlat, id);
+        op.SetCurrentKey(TPMZMapCheck::kKeyRadiusFlat);
+    }
+    const TPMPntsLine pts = densified(path, 3.0 * GetDx());
+    for (int k = 0; k < pts.GetPointNumber(); ++k)
+        op.StampRadius(pts[k], rt, rc);
+}
+
+void TPMZMap::CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1, const double& r2,
+                                      const double& l, bool mark, int id) {
+    if (m_z == nullptr || path.IsEmpty())
+        return;
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCut);
+    if (mark) {
+        op.SetMarking(true);
+        op.RegisterId(TPMZMapCheck::kKeyTaper, id);
+        op.SetCurrentKey(TPMZMapCheck::kKeyTaper);
+    }
+    const TPMPntsLine pts = densified(path, 3.0 * GetDx());
+    for (int k = 0; k < pts.GetPointNumber(); ++k)
+        op.StampTaper(pts[k], r1, r2, l);
+}
+
+bool TPMZMap::CuttingUpdateMapByTool(const TPMPntsLine& path, const TPMTool& tool,
+                                     const TPMZMap* reference, bool mark, int shankId,
+                                     int holderId) {
+    if (m_z == nullptr || path.IsEmpty())
+        return false;
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCut);
+    if (mark) {
+        op.SetMarking(true);
+        op.RegisterId(TPMZMapCheck::kKeyShank, shankId);
+        op.RegisterId(TPMZMapCheck::kKeyHolder, holderId);
+    }
+    auto applySteps = [&](const TPMVec3D& p, double z, const std::vector<PmToolTaper>& steps) {
+        for (const PmToolTaper& step : steps) {
+            const TPMVec3D at(p.x, p.y, z);
+            if (step.shapeCode == PmToolTaper::kShapeStraight)
+                op.StampFlat(at, step.lowerRad);
+            else if (step.shapeCode == PmToolTaper::kShapeTapered)
+                op.StampTaper(at, step.lowerRad, step.upperRad, step.length);
+            z += step.length;
+        }
+    };
+    const TPMPntsLine pts = densified(path, GetDx());
+    bool applied = false;
+    for (int k = 0; k < pts.GetPointNumber(); ++k) {
+        const TPMVec3D& p = pts[k];
+        double top = 0.0;
+        if (reference != nullptr && reference->GetMaxZ(p.x, p.y, top) && p.z > top)
+            continue;
+        applied = true;
+        const double lowest = p.z - tool.GetToolTipLength();
+        op.SetCurrentKey(TPMZMapCheck::kKeyShank);
+        applySteps(p, lowest + tool.GetShankLength(), tool.GetShankGroup());
+        op.SetCurrentKey(TPMZMapCheck::kKeyHolder);
+        applySteps(p, lowest + tool.GetToolLength(), tool.GetHolderGroup());
+    }
+    return applied;
+}
+
+bool TPMZMap::CollisionCheckBall(const TPMVec3D& p, const double& r) {
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCheck);
+    return op.StampBall(p, r);
+}
+
+bool TPMZMap::CollisionLineCheckBall(const TPMVec3D& from, const TPMVec3D& to, const double& r) {
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCheck);
+    return op.SweepBall(from, to, r);
+}
+
+bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r) {
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCheck);
+    int axis = 0;
+    if (path.CheckXYConst(axis) && TPMZMapCheck::IsMonotoneInPlane(path, axis))
+        return op.SliceBall(path, r, axis);
+    return op.StampAndSweepBall(path, r);
+}
+
+bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r, TPMPntsLine& hits) {
+    hits.Clear();
+    TPMZMapCheck op(*this);
+    int axis = 0;
+    if (path.CheckXYConst(axis) && TPMZMapCheck::IsMonotoneInPlane(path, axis)) {
+        op.SetMode(TPMZMapCheck::kModeCollect);
+        if (!op.SliceBall(path, r, axis))
+            hits = op.GetCollectedPoints();
+    } else {
+        op.CollectStampAndSweepBall(path, r);
+        hits = op.GetCollectedPoints();
+    }
+    return hits.IsEmpty();
+}
+
+bool TPMZMap::CollisionSpeedLineCheck(const TPMPntsLine& path, const double& r, int axis) {
+    TPMZMapCheck op(*this);
+    op.SetMode(TPMZMapCheck::kModeCheck);
+    if (TPMZMapCheck::IsMonotoneInPlane(path, axis))
+        return op.SliceBall(path, r, axis);
+    return op.StampAndSweepBall(path, r);
+}

@@ -1,0 +1,353 @@
+// Height-map cutting: every cutter against a plain per-node evaluation of its lower surface on
+// small random maps and moves, the ball by the exact minimum over each swept segment; plus the
+// interference checks, marking and the whole-tool update.
+#include "math/TPMZMapCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "math/TPMTool.h"
+
+namespace {
+
+void makeRandomMap(TPMZMap& map, unsigned seed, double lo = -1.0, double hi = 3.0) {
+    ASSERT_TRUE(map.SetParam(TPMVec2D(-0.3, 0.7), 0.21, 0.17, 60, 70));
+    ASSERT_TRUE(map.AllocZMap());
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(lo, hi);
+    for (int i = 0; i < map.GetNi(); ++i)
+        for (int j = 0; j < map.GetNj(); ++j)
+            map.SetZ(i, j, static_cast<float>(u(rng)));
+}
+
+void makeFlatMap(TPMZMap& map, double dx, int ni, int nj, float z, TPMVec2D origin = {0.0, 0.0}) {
+    ASSERT_TRUE(map.SetParam(origin, dx, dx, ni, nj));
+    ASSERT_TRUE(map.AllocZMap());
+    map.AllSetZ(z);
+}
+
+// Lowers every node to the least of `lower(x, y, z)` (which returns false where the cutter does
+// not cover the node).
+void applyReference(TPMZMap& map, const std::function<bool(double, double, double&)>& lower) {
+    for (int i = 0; i < map.GetNi(); ++i) {
+        for (int j = 0; j < map.GetNj(); ++j) {
+            double z;
+            if (lower(map.GetX(i), map.GetY(j), z))
+                map.GetZ(i, j) = std::min(map.GetZ(i, j), static_cast<float>(z));
+        }
+    }
+}
+
+// Exact lower surface of a ball swept from a to b at plan point (x, y): the height along the
+// segment is a convex function of the segment parameter, so a golden-section search finds it.
+bool sweptBallLower(const TPMVec3D& a, const TPMVec3D& b, double r, double x, double y,
+                    double& z) {
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double fx = a.x - x, fy = a.y - y;
+    // |f + t e|^2 <= r^2 in plan.
+    const double qa = ex * ex + ey * ey, qb = 2.0 * (fx * ex + fy * ey), qc = fx * fx + fy * fy - r * r;
+    double t0 = 0.0, t1 = 1.0;
+    if (qa < 1e-14) {
+        if (qc > 0.0)
+            return false;
+    } else {
+        const double disc = qb * qb - 4.0 * qa * qc;
+        if (disc < 0.0)
+            return false;
+        const double s = std::sqrt(disc);
+        t0 = std::max(0.0, (-qb - s) / (2.0 * qa));
+        t1 = std::min(1.0, (-qb + s) / (2.0 * qa));
+        if (t0 > t1)
+            return false;
+    }
+    auto f = [&](double t) {
+        const double px = fx + t * ex, py = fy + t * ey;
+        return a.z + t * (b.z - a.z) - std::sqrt(std::max(0.0, r * r - px * px - py * py));
+    };
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    double lo = t0, hi = t1;
+    for (int k = 0; k < 200 && hi - lo > 1e-15; ++k) {
+        const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+        if (f(m1) < f(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    z = std::min({f(lo), f(t0), f(t1)});
+    return true;
+}
+
+void referenceBallPath(TPMZMap& map, const TPMPntsLine& path, double r) {
+    for (int k = 0; k < path.GetPointNumber(); ++k) {
+        const TPMVec3D a = path[k];
+        const TPMVec3D b = k + 1 < path.GetPointNumber() ? path[k + 1] : a;
+        applyReference(map, [&](double x, double y, double& z) {
+            return sweptBallLower(a, b, r, x, y, z);
+        });
+    }
+}
+
+::testing::AssertionResult nearNodes(const TPMZMap& a, const TPMZMap& b, double tol) {
+    for (int i = 0; i < a.GetNi(); ++i)
+        for (int j = 0; j < a.GetNj(); ++j)
+            if (std::fabs(a.GetZ(i, j) - b.GetZ(i, j)) > tol)
+                return ::testing::AssertionFailure()
+                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs "
+                       << b.GetZ(i, j);
+    return ::testing::AssertionSuccess();
+}
+
+TPMPntsLine randomPath(std::mt19937& rng, int n, int planeAxis) {
+    std::uniform_real_distribution<double> ux(1.0, 11.0), uy(1.5, 12.0), uz(-0.5, 3.5);
+    TPMPntsLine path;
+    const double shared = planeAxis == 0 ? ux(rng) : uy(rng);
+    std::vector<double> along;
+    for (int k = 0; k < n; ++k)
+        along.push_back(planeAxis == 0 ? uy(rng) : ux(rng));
+    if (planeAxis >= 0)
+        std::sort(along.begin(), along.end());
+    for (int k = 0; k < n; ++k) {
+        if (planeAxis == 0)
+            path.AddPoint(shared, along[k], uz(rng));
+        else if (planeAxis == 1)
+            path.AddPoint(along[k], shared, uz(rng));
+        else
+            path.AddPoint(ux(rng), uy(rng), uz(rng));
+    }
+    return path;
+}
+
+TEST(ZMapCutting, BallMatchesExactSweepOnRandomPaths) {
+    std::mt19937 rng(7);
+    // Plane axis -1: a free 3-D path (stamp and sweeps); 0 and 1: paths in a vertical plane
+    // (slice method), ascending and reversed.
+    for (int planeAxis : {-1, 0, 1}) {
+        for (int trial = 0; trial < 6; ++trial) {
+            TPMZMap map, ref;
+            makeRandomMap(map, 100 + trial);
+            ASSERT_TRUE(ref.Copy(map, false));
+            TPMPntsLine path = randomPath(rng, 1 + trial, planeAxis);
+            if (trial % 2 == 1)
+                path.Reverse();
+            const double r = 0.8 + 0.3 * trial;
+            map.CuttingUpdateMapByBall(path, r, false, 0);
+            referenceBallPath(ref, path, r);
+            EXPECT_TRUE(nearNodes(map, ref, 2e-5)) << "axis " << planeAxis << " trial " << trial;
+        }
+    }
+}
+
+TEST(ZMapCutting, BallInPlaneThatDoublesBackIsCutExactly) {
+    // Forward, back and forward again in the plane Y = 5: not a single sweep direction.
+    TPMPntsLine path;
+    path.AddPoint(2.0, 5.0, 1.0);
+    path.AddPoint(8.0, 5.0, 0.0);
+    path.AddPoint(4.0, 5.0, -0.5);
+    path.AddPoint(9.0, 5.0, 2.0);
+    TPMZMap map, ref;
+    makeRandomMap(map, 3);
+    ASSERT_TRUE(ref.Copy(map, false));
+    map.CuttingUpdateMapByBall(path, 1.5, false, 0);
+    referenceBallPath(ref, path, 1.5);
+    EXPECT_TRUE(nearNodes(map, ref, 2e-5));
+}
+
+TEST(ZMapCutting, StampedCuttersMatchTheirLowerSurface) {
+    struct Case {
+        const char* name;
+        std::function<void(TPMZMap&, const TPMPntsLine&)> cut;
+        std::function<bool(const TPMVec3D&, double, double&)> lower;  // by plan distance
+    };
+    const double r = 1.3, rc = 0.4, r1 = 0.5, r2 = 1.6, l = 2.0;
+    const Case cases[] = {
+        {"flat", [&](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByFlat(p, r, false, 0); },
+         [&](const TPMVec3D& c, double d, double& z) { z = c.z; return d <= r; }},
+        {"corner radius",
+         [&](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByRadius(p, r, rc, false, 0, 0); },
+         [&](const TPMVec3D& c, double d, double& z) {
+             if (d > r)
+                 return false;
+             const double e = std::max(0.0, d - (r - rc));
+             z = c.z - std::sqrt(std::max(0.0, rc * rc - e * e));
+             return true;
+         }},
+        {"taper",
+         [&](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByTaper(p, r1, r2, l, false, 0); },
+         [&](const TPMVec3D& c, double d, double& z) {
+             z = c.z + std::max(0.0, d - r1) * l / (r2 - r1);
+             return d <= r2;
+         }},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        for (int trial = 0; trial < 4; ++trial) {
+            TPMZMap map, ref;
+            makeRandomMap(map, 200 + trial);
+            ASSERT_TRUE(ref.Copy(map, false));
+            const TPMPntsLine path = randomPath(rng, 2 + trial, -1);
+            c.cut(map, path);
+            TPMPntsLine samples(path);
+            samples.InsertConstPitch(3.0 * map.GetDx());
+            for (int k = 0; k < samples.GetPointNumber(); ++k) {
+                const TPMVec3D p = samples[k];
+                applyReference(ref, [&](double x, double y, double& z) {
+                    return c.lower(p, std::hypot(x - p.x, y - p.y), z);
+                });
+            }
+            EXPECT_TRUE(nearNodes(map, ref, 2e-5)) << c.name << " trial " << trial;
+        }
+    }
+}
+
+TEST(ZMapCutting, FlatCutAlongALineLeavesABandAtItsHeight) {
+    TPMZMap map;
+    makeFlatMap(map, 0.5, 41, 31, 20.0f);
+    const TPMVec3D a(4.0, 7.25, 10.0), b(16.0, 7.25, 10.0);
+    map.CuttingUpdateMapByFlat(TPMPntsLine(a, b), 3.0, false, 0);
+    for (int i = 0; i < map.GetNi(); ++i) {
+        for (int j = 0; j < map.GetNj(); ++j) {
+            const double x = map.GetX(i), y = map.GetY(j);
+            const double cx = std::clamp(x, a.x, b.x);
+            const bool inside = std::hypot(x - cx, y - a.y) <= 3.0;
+            EXPECT_EQ(map.GetZ(i, j), inside ? 10.0f : 20.0f) << i << ", " << j;
+        }
+    }
+}
+
+TEST(ZMapCutting, TaperWithEqualRadiiCutsAsFlat) {
+    TPMZMap a, b;
+    makeRandomMap(a, 5);
+    ASSERT_TRUE(b.Copy(a, false));
+    const TPMPntsLine path(TPMVec3D(2, 3, 1), TPMVec3D(9, 8, 0.5));
+    a.CuttingUpdateMapByTaper(path, 1.2, 1.2, 3.0, false, 0);
+    b.CuttingUpdateMapByFlat(path, 1.2, false, 0);
+    EXPECT_TRUE(nearNodes(a, b, 0.0));
+}
+
+TEST(ZMapCutting, InterferenceAtTheBoundaries) {
+    TPMZMap map;
+    makeFlatMap(map, 0.5, 21, 21, 2.0f);
+    // A ball whose lowest point is above every node: no interference, nothing cut.
+    EXPECT_TRUE(map.CollisionCheckBall(TPMVec3D(5, 5, 3.5), 1.0));
+    map.CuttingUpdateMapByBall(TPMPntsLine(TPMVec3D(5, 5, 3.5), TPMVec3D(6, 6, 3.5)), 1.0, false, 0);
+    EXPECT_EQ(map.GetZ(10, 10), 2.0f);
+    // Touching exactly: the ball does not interfere, a flat end does (equality counts).
+    EXPECT_TRUE(map.CollisionCheckBall(TPMVec3D(5, 5, 3.0), 1.0));
+    EXPECT_FALSE(map.CollisionCheckBall(TPMVec3D(5, 5, 2.9), 1.0));
+    TPMZMapCheck flat(map);
+    flat.SetMode(TPMZMapCheck::kModeCheck);
+    EXPECT_FALSE(flat.StampFlat(TPMVec3D(5, 5, 2.0), 1.0));
+    EXPECT_TRUE(flat.StampFlat(TPMVec3D(5, 5, 2.0001), 1.0));
+    // Segment checks, free and in a vertical plane.
+    EXPECT_TRUE(map.CollisionLineCheckBall(TPMVec3D(1, 1, 3.1), TPMVec3D(8, 9, 3.2), 1.0));
+    EXPECT_FALSE(map.CollisionLineCheckBall(TPMVec3D(1, 1, 3.1), TPMVec3D(8, 9, 2.5), 1.0));
+    TPMPntsLine inPlane(TPMVec3D(1, 5, 3.1), TPMVec3D(8, 5, 2.5));
+    EXPECT_FALSE(map.CollisionBallCheck(inPlane, 1.0));
+    EXPECT_FALSE(map.CollisionSpeedLineCheck(inPlane, 1.0, 1));
+    inPlane[1].z = 3.05;
+    EXPECT_TRUE(map.CollisionBallCheck(inPlane, 1.0));
+    // Checks leave the map alone.
+    EXPECT_EQ(map.GetZ(10, 10), 2.0f);
+}
+
+TEST(ZMapCutting, CollectedPointsInAPlaneComeOnceEach) {
+    TPMZMap map;
+    makeFlatMap(map, 0.25, 41, 41, 0.0f);
+    for (int j = 19; j <= 21; ++j)
+        map.SetZ(20, j, 1.0f);  // a short ridge across the plane at x = 5
+    TPMPntsLine path;
+    for (double x : {1.0, 3.0, 5.0, 5.2, 7.0, 9.0})
+        path.AddPoint(x, 5.0, x == 5.0 ? 1.5 : 2.0);
+    TPMPntsLine hits;
+    EXPECT_FALSE(map.CollisionBallCheck(path, 1.0, hits));
+    // Three slices meet the ridge under the arc of point 2 alone: it is reported once.
+    ASSERT_EQ(hits.GetPointNumber(), 1);
+    EXPECT_TRUE(hits[0].IsEqual(TPMVec3D(5.0, 5.0, 1.5), 1e-9));
+    // A free path reports segment ends without repeating a shared point.
+    TPMPntsLine free;
+    free.AddPoint(1.0, 4.0, 2.0);
+    free.AddPoint(5.0, 5.0, 1.5);
+    free.AddPoint(9.0, 6.0, 1.5);
+    EXPECT_FALSE(map.CollisionBallCheck(free, 1.0, hits));
+    ASSERT_EQ(hits.GetPointNumber(), 3);
+    EXPECT_TRUE(map.CollisionBallCheck(TPMPntsLine(TPMVec3D(1, 1, 3), TPMVec3D(2, 2, 3)), 1.0, hits));
+    EXPECT_TRUE(hits.IsEmpty());
+}
+
+TEST(ZMapCutting, MarkingWritesTheIdOfTheCuttingPart) {
+    TPMZMap map;
+    makeFlatMap(map, 0.25, 41, 41, 1.0f);
+    ASSERT_TRUE(map.AllocFlagMap());
+    map.InitalizeFlagMap(0);
+    map.CuttingUpdateMapByBall(TPMPntsLine(TPMVec3D(5, 5, 0.5), TPMVec3D(5, 5, 0.5)), 1.0, true,
+                               0x1A7);
+    EXPECT_EQ(map.GetMode(20, 20), 0xA7);
+    EXPECT_EQ(map.GetMode(0, 0), 0);
+    // Corner radius: flat bottom takes the first id, the corner the second.
+    map.AllSetZ(1.0f);
+    map.InitalizeFlagMap(0);
+    map.CuttingUpdateMapByRadius(TPMPntsLine(TPMVec3D(5, 5, 0.5), TPMVec3D(5, 5, 0.5)), 2.0, 1.0,
+                                 true, 2, 5);
+    EXPECT_EQ(map.GetMode(20, 20), 2);  // centre
+    EXPECT_EQ(map.GetMode(20, 26), 5);  // 1.5 from the centre: on the corner
+    // Without marking the flags stay.
+    map.AllSetZ(1.0f);
+    map.InitalizeFlagMap(9);
+    map.CuttingUpdateMapByFlat(TPMPntsLine(TPMVec3D(5, 5, 0.0), TPMVec3D(5, 5, 0.0)), 1.0, false, 3);
+    EXPECT_EQ(map.GetMode(20, 20), 9);
+    EXPECT_EQ(map.GetZ(20, 20), 0.0f);
+}
+
+TEST(ZMapCutting, WholeToolCutsShankAndHolderStepsAndHonoursTheReference) {
+    TPMTool tool(2.0, 1.0);  // ball, tip length 1
+    tool.SetShankLength(5.0);
+    tool.AddShank(PmToolTaper(2.0, 2.0, 10.0, /*valueIsLength=*/true));
+    tool.SetToolLength(20.0);
+    tool.AddHolder(PmToolTaper(6.0, 6.0, 10.0, /*valueIsLength=*/true));
+    TPMZMap map;
+    makeFlatMap(map, 0.5, 41, 41, 30.0f);
+    ASSERT_TRUE(map.AllocFlagMap());
+    map.InitalizeFlagMap(0);
+    // Reference point at z 1: lowest point 0, shank from 5 (radius 2), holder from 20 (radius 6).
+    const TPMPntsLine path(TPMVec3D(10, 10, 1.0), TPMVec3D(10, 10, 1.0));
+    EXPECT_TRUE(map.CuttingUpdateMapByTool(path, tool, nullptr, true, 6, 7));
+    EXPECT_EQ(map.GetZ(20, 20), 5.0f);   // under the shank
+    EXPECT_EQ(map.GetZ(20, 26), 20.0f);  // 3 mm out: only the holder reaches
+    EXPECT_EQ(map.GetZ(20, 34), 30.0f);  // 7 mm out: untouched
+    EXPECT_EQ(map.GetMode(20, 20), 6);
+    EXPECT_EQ(map.GetMode(20, 26), 7);
+
+    // Points above the reference surface's top are skipped.
+    TPMZMap reference;
+    makeFlatMap(reference, 0.5, 41, 41, 0.5f);
+    map.AllSetZ(30.0f);
+    EXPECT_FALSE(map.CuttingUpdateMapByTool(path, tool, &reference, false, 0, 0));
+    EXPECT_EQ(map.GetZ(20, 20), 30.0f);
+    reference.AllSetZ(2.0f);
+    EXPECT_TRUE(map.CuttingUpdateMapByTool(path, tool, &reference, false, 0, 0));
+    EXPECT_EQ(map.GetZ(20, 20), 5.0f);
+}
+
+TEST(ZMapCutting, CutsAtTheGridEdgesStayInside) {
+    TPMZMap map, ref;
+    makeRandomMap(map, 9);
+    ASSERT_TRUE(ref.Copy(map, false));
+    // Moves that run off every side of the grid.
+    TPMPntsLine path;
+    path.AddPoint(-3.0, -2.0, 0.5);
+    path.AddPoint(20.0, 6.0, 0.0);
+    path.AddPoint(5.0, 30.0, 1.0);
+    map.CuttingUpdateMapByBall(path, 2.0, false, 0);
+    map.CuttingUpdateMapByRadius(path, 2.0, 0.5, false, 0, 0);
+    referenceBallPath(ref, path, 2.0);
+    // The ball alone is known exactly; the corner-radius cut can only have lowered further.
+    for (int i = 0; i < map.GetNi(); ++i)
+        for (int j = 0; j < map.GetNj(); ++j)
+            EXPECT_LE(map.GetZ(i, j), ref.GetZ(i, j) + 2e-5f);
+}
+
+} // namespace
