@@ -13,17 +13,22 @@ namespace {
 
 constexpr double kBoxGrowth = 0.0001;
 
-int cellIndex(double v)
+/// Largest vertex-key cell index: coordinates beyond it (and non-finite ones) share the last
+/// cell, so that far-out or broken coordinates from a file cannot overflow the bucket sums.
+constexpr double kMaxCellIndex = 1e15;
+
+long long cellIndex(double v)
 {
-    return static_cast<int>(std::trunc(std::fabs(10.0 * v)));
+    const double a = std::trunc(std::fabs(10.0 * v));
+    return static_cast<long long>(a < kMaxCellIndex ? a : kMaxCellIndex);
 }
 
-int reversedDigits(int a)
+int reversedDigits(long long a)
 {
-    int low = a % 100000;
+    long long low = a % 100000;
     int r = 0;
     for (int i = 0; i < 5; ++i) {
-        r = r * 10 + low % 10;
+        r = r * 10 + static_cast<int>(low % 10);
         low /= 10;
     }
     return r;
@@ -118,7 +123,7 @@ int IofTargetShape::PrimaryBucket(const double p[3])
 {
     long long sum = 0;
     for (int k = 0; k < 3; ++k) {
-        const int a = cellIndex(p[k]);
+        const long long a = cellIndex(p[k]);
         sum += a / 100000 + reversedDigits(a);
     }
     return static_cast<int>(sum % 100000);
@@ -129,8 +134,8 @@ int IofTargetShape::SecondaryBucket(const double p[3]) const
     bool ambiguous = false;
     long long s = 0;
     for (int k = 0; k < 3; ++k) {
-        const int lo = cellIndex(p[k] - m_dPointTol);
-        const int hi = cellIndex(p[k] + m_dPointTol);
+        const long long lo = cellIndex(p[k] - m_dPointTol);
+        const long long hi = cellIndex(p[k] + m_dPointTol);
         if (lo != hi)
             ambiguous = true;
         s += std::max(lo, hi);

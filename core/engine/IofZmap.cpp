@@ -181,29 +181,62 @@ int IofZmap::CreateZmap2(int mode, int count)
     if (ConfigureContact(*cp) < 0)
         return fail(-9);
 
-    // Dots are independent: rows are shared out to threads, each writing its own rows.
+    // Dots are independent. Full rows and columns are worked in tiles of dots, whose heights
+    // the calculator finds together; tiles sit at fixed places, so the result does not depend
+    // on how the tile rows are shared out to threads.
     std::atomic<int> failure{0};
-    const int rows = m_nDotY;
-    parallelFor(threadCount(m_nThreads, rows / 8), rows, [&](int j0, int j1) {
-        for (int j = j0; j < j1 && !failure; ++j) {
-            if (j % rowStep != 0)
-                continue;
-            const bool lattice = mode == 3 && j % count != 0;
-            const double y = m_box[1] + j * m_dPitch;
-            for (int i = 0; i < m_nDotX; i += colStep) {
-                if (lattice && i % count != 0)
-                    continue;
-                IofPoint3d p{m_box[0] + i * m_dPitch, y, 0.0};
-                const int s = cp->GetContactZ(p);
-                if (s == 0)
-                    Height(i, j) = static_cast<float>(p.z);
-                else if (s != 1) {
-                    failure = -10;
-                    return;
+    if (mode != 3) {
+        constexpr int kTile = 8;
+        const int visitedCols = (m_nDotX - 1) / colStep + 1;
+        const int visitedRows = (m_nDotY - 1) / rowStep + 1;
+        const int tileRows = (visitedRows + kTile - 1) / kTile;
+        parallelFor(threadCount(m_nThreads, tileRows), tileRows, [&](int t0, int t1) {
+            double xs[kTile];
+            double ys[kTile];
+            double zs[kTile * kTile];
+            int st[kTile * kTile];
+            for (int t = t0; t < t1 && !failure; ++t) {
+                const int r0 = t * kTile;
+                const int nr = std::min(kTile, visitedRows - r0);
+                for (int k = 0; k < nr; ++k)
+                    ys[k] = m_box[1] + (r0 + k) * rowStep * m_dPitch;
+                for (int c0 = 0; c0 < visitedCols; c0 += kTile) {
+                    const int nc = std::min(kTile, visitedCols - c0);
+                    for (int k = 0; k < nc; ++k)
+                        xs[k] = m_box[0] + (c0 + k) * colStep * m_dPitch;
+                    if (cp->GetContactGrid(xs, nc, ys, nr, zs, st) < 0) {
+                        failure = -10;
+                        return;
+                    }
+                    for (int b = 0; b < nr; ++b)
+                        for (int a = 0; a < nc; ++a)
+                            if (st[b * nc + a] == 0)
+                                Height((c0 + a) * colStep, (r0 + b) * rowStep) =
+                                    static_cast<float>(zs[b * nc + a]);
                 }
             }
-        }
-    });
+        });
+    } else {
+        const int rows = m_nDotY;
+        parallelFor(threadCount(m_nThreads, rows / 8), rows, [&](int j0, int j1) {
+            for (int j = j0; j < j1 && !failure; ++j) {
+                const bool lattice = j % count != 0;
+                const double y = m_box[1] + j * m_dPitch;
+                for (int i = 0; i < m_nDotX; ++i) {
+                    if (lattice && i % count != 0)
+                        continue;
+                    IofPoint3d p{m_box[0] + i * m_dPitch, y, 0.0};
+                    const int s = cp->GetContactZ(p);
+                    if (s == 0)
+                        Height(i, j) = static_cast<float>(p.z);
+                    else if (s != 1) {
+                        failure = -10;
+                        return;
+                    }
+                }
+            }
+        });
+    }
     if (failure)
         return fail(failure);
 

@@ -88,8 +88,12 @@ private:
     int GetFacetNumber(const char* path);
     /// The facet count field of a binary STL; 0 when the file or its header is short.
     int GetFacetNumber_Binary(const char* path);
-    /// Appends `surface` to the surfaces without touching the count list and empties it.
+    /// Appends `surface` to the surfaces without touching the count list and empties it. Its
+    /// box is computed here, while its triangles are still in the cache.
     void flushWorkingSurface(TAVTriSurface& surface);
+    /// `Setting` after a reader: the boxes of the surfaces from `firstRead` on were computed by
+    /// `flushWorkingSurface`; the ones before are recomputed.
+    void settingAfterRead(int firstRead);
 
     std::vector<TAVTriSurface> m_Surfaces;
     TPMIntArray m_TriCountList;

@@ -20,9 +20,12 @@ public:
     ~TAVTriSurface() = default;
 
     /// Appends a copy; the box is unchanged.
-    void AddTriangle(const TPMTriangle& triangle);
+    void AddTriangle(const TPMTriangle& triangle) { m_Triangles.push_back(triangle); }
     /// Appends the triangle (p0, p1, p2); the box is unchanged.
-    void AddTriangle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2);
+    void AddTriangle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2)
+    {
+        m_Triangles.emplace_back(p0, p1, p2);
+    }
     /// Appends all triangles of `other` in order and merges its box into this box.
     void AddSurface(const TAVTriSurface& other);
     /// Removes all triangles; the box is unchanged.

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -182,4 +186,93 @@ TEST(IofContactPointTest, FlatOnASlopeRestsOnTheUphillRim)
     IofPoint3d p{10, 10, 0};
     ASSERT_EQ(cp.GetContactZ(p), 0);
     EXPECT_NEAR(p.z, 13.0, 1e-9);
+}
+
+namespace {
+
+/// A wavy surface of 2 n^2 triangles over [0, size]^2 with slopes, ridges and level parts.
+void wavyShape(IofTargetShape& shape, int n, double size)
+{
+    auto wave = [](double x, double y) {
+        const double z = 2.0 + std::sin(x * 0.9) * std::cos(y * 0.7) + 0.4 * std::sin((x + y) * 2.3);
+        return std::max(z, 2.2); // level plateaus
+    };
+    const double step = size / n;
+    std::vector<double> pts;
+    auto put = [&](int i, int j) {
+        const double x = i * step, y = j * step;
+        pts.insert(pts.end(), {x, y, wave(x, y)});
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            put(i, j), put(i + 1, j), put(i + 1, j + 1);
+            put(i, j), put(i + 1, j + 1), put(i, j + 1);
+        }
+    ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
+}
+
+} // namespace
+
+// The grid query must give the point query's answers node for node, for every tool kind, on
+// random grids (random origin and pitch, so that grids straddle cell borders) over a generated
+// surface and a real model.
+TEST(IofContactPointTest, GridQueryMatchesPointQuery)
+{
+    struct ToolCase {
+        const char* name;
+        double diameter, corner;
+        int taperKind;
+        double angle, taperLength;
+    };
+    const ToolCase tools[] = {
+        {"ball", 3.0, 1.5, 0, 0, 0},
+        {"flat", 3.0, 0.0, 0, 0, 0},
+        {"radius", 3.0, 0.5, 0, 0, 0},
+        {"small ball", 0.6, 0.3, 0, 0, 0},
+        {"tapered ball", 2.0, 1.0, 2, 0.2, 6.0},
+        {"tapered flat", 2.0, 0.0, 2, 0.3, 4.0},
+    };
+    IofTargetShape wavy;
+    wavyShape(wavy, 60, 20.0);
+    IofTargetShape spider;
+    const char* const spiderPath = "/usr/share/assimp/models/STL/Spider_binary.stl";
+    const bool haveSpider = std::filesystem::exists(spiderPath) && spider.SetShape(spiderPath, 2) == 0;
+    std::mt19937 rng(11);
+    for (IofTargetShape* shape : {&wavy, &spider}) {
+        if (shape == &spider && !haveSpider)
+            continue;
+        const double* b = shape->m_box;
+        for (const ToolCase& tool : tools) {
+            SCOPED_TRACE(tool.name);
+            IofContactPoint cp;
+            ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle,
+                                 tool.taperLength), 0);
+            bindWhole(cp, *shape);
+            std::uniform_real_distribution<double> ux(b[0] - 1, b[3] + 1);
+            std::uniform_real_distribution<double> uy(b[1] - 1, b[4] + 1);
+            std::uniform_real_distribution<double> upitch(0.01, 0.3);
+            int compared = 0;
+            for (int g = 0; g < 40; ++g) {
+                constexpr int kN = 9;
+                double xs[kN], ys[kN];
+                const double x0 = ux(rng), y0 = uy(rng), pitch = upitch(rng);
+                for (int k = 0; k < kN; ++k) {
+                    xs[k] = x0 + k * pitch;
+                    ys[k] = y0 + k * pitch;
+                }
+                double z[kN * kN];
+                int st[kN * kN];
+                ASSERT_EQ(cp.GetContactGrid(xs, kN, ys, kN, z, st), 0);
+                for (int j = 0; j < kN; ++j)
+                    for (int i = 0; i < kN; ++i) {
+                        IofPoint3d p{xs[i], ys[j], 0};
+                        const int s = cp.GetContactZ(p);
+                        ASSERT_EQ(st[j * kN + i], s) << xs[i] << ", " << ys[j];
+                        ASSERT_NEAR(z[j * kN + i], p.z, 1e-12) << xs[i] << ", " << ys[j];
+                        compared += s == 0;
+                    }
+            }
+            EXPECT_GT(compared, 500);
+        }
+    }
 }

@@ -51,6 +51,21 @@ TEST(IofTargetShapeTest, VertexBuckets)
     EXPECT_EQ(shape.SecondaryBucket(c), 100001);
 }
 
+// Far-out and non-finite coordinates from a file must still land in a bucket of the table
+// (they once overflowed the key into a negative bucket).
+TEST(IofTargetShapeTest, FarOutCoordinatesStayInTheTable)
+{
+    IofTargetShape shape;
+    const double cases[][3] = {{2.2e17, 0, 0}, {-1e300, 5, 1e20}, {NAN, INFINITY, -INFINITY}};
+    for (const auto& p : cases) {
+        const int primary = IofTargetShape::PrimaryBucket(p);
+        EXPECT_GE(primary, 0);
+        EXPECT_LT(primary, 100000);
+        const int second = shape.SecondaryBucket(p);
+        EXPECT_TRUE(second == -1 || (second >= 100000 && second < 200000)) << second;
+    }
+}
+
 TEST(IofTargetShapeTest, CornersWithinPointToleranceMerge)
 {
     struct Case {

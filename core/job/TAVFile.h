@@ -1,0 +1,224 @@
+// The job document of the core library: one object per open job. It owns the milling
+// environment, core settings, process list, target model and the private condition database of
+// the job, knows the job's work-space folder in which all job files live while the job is open,
+// stores the whole job as one project archive and prepares each process's link file.
+#pragma once
+
+#include "core/job/TAVJobModel.h"
+#include "math/TPMBox2D.h"
+#include "math/TPMBox3D.h"
+#include "math/TPMVec3D.h"
+#include "platform/DynamicLibrary.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CTAVdbCuttingDB;
+class TAVCoreFileIO;
+class TAVCoreSetting;
+class TAVMillingEnv;
+class TAVProcess;
+class TAVProject;
+class TAVSimModel;
+class TAVSupport;
+class TAVWorkModel;
+
+/// Not copyable. The simulated stock, the work (stock) model and the support are not held yet:
+/// their accessors answer null and the archive carries no simulation view file.
+class TAVFile {
+public:
+    /// Archive and project-file results besides 0 and the stream codes 1, 2, 10, 20.
+    enum OpenResult : int {
+        kCancelled = -1,
+        kProjectMagic = -1,
+        kProjectVersion = -2,
+        kProjectThirdValue = -3,
+        kProjectCheckValue = -4,
+        kProjectTopCount = -5,
+        /// A record of an unknown class, a data part that failed to load, or a top object or
+        /// process reference that does not resolve.
+        kProjectBadRecord = -6,
+        kArchiveCannotOpen = -100,
+        kArchiveMagic = -300,
+        kArchiveVersion = -400,
+        /// A model file in the archive that cannot be read.
+        kModelLoadFailed = -800,
+        /// An item that cannot be extracted: a name that is not a plain file name, a size that is
+        /// negative or beyond the stream, a file that cannot be created.
+        kExtractionFailed = -900,
+    };
+
+    /// The options of `WriteYLKFile`: use the process's frame box instead of the calculation
+    /// area (finishing), measure hole heights down from the work top (drilling).
+    struct WriteYLKFileOption {
+        bool finishing = false;
+        bool drilling = false;
+    };
+
+    TAVFile();
+    TAVFile(const TAVFile&) = delete;
+    TAVFile& operator=(const TAVFile&) = delete;
+    ~TAVFile();
+
+    [[nodiscard]] TAVMillingEnv* GetMilling() const { return millingEnv.get(); }
+    [[nodiscard]] TAVProject* GetTAVProject() const { return project.get(); }
+    [[nodiscard]] CTAVdbCuttingDB* GetCuttingDB() const { return cuttingDB.get(); }
+    [[nodiscard]] TAVCoreSetting* GetCoreSetting() const { return coreSetting.get(); }
+    [[nodiscard]] TAVJobModel* GetModel() const { return model.get(); }
+    [[nodiscard]] TAVSimModel* GetSimModel() const { return nullptr; }
+    [[nodiscard]] TAVWorkModel* GetWorkModel() const { return nullptr; }
+    [[nodiscard]] TAVSupport* GetSupport() const { return nullptr; }
+    [[nodiscard]] std::int32_t GetFileVersion() const { return fileVersion; }
+    [[nodiscard]] bool IsNewFile() const { return isNewFile; }
+    [[nodiscard]] const std::string& GetTargetWorkSpaceName() const { return workSpaceName; }
+    [[nodiscard]] const std::string& GetTargetCommonName() const { return commonName; }
+    void SetTargetCommonName(const std::string& folder) { commonName = folder; }
+    void AdjustModelOrigin(std::int32_t type) { modelOriginType = type; }
+    [[nodiscard]] std::int32_t GetTypeAdjustModelOrigin() const { return modelOriginType; }
+    [[nodiscard]] bool IsCreateSimModel() const { return isCreateSimModel; }
+    [[nodiscard]] bool IsMainPP2D_2Edit() const { return isMainPP2D_2Edit; }
+    void SetIsMainPP2D_2Edit(bool value) { isMainPP2D_2Edit = value; }
+    void SetMainPP2D_2EditMdlMaxR(double value) { mainPP2D_2EditMdlMaxR = value; }
+    [[nodiscard]] double GetMainPP2D_2EditMdlMaxR() const { return mainPP2D_2EditMdlMaxR; }
+    void SetViewScale(float scale) { viewScale = scale; }
+    [[nodiscard]] std::int32_t GetFileState() const { return fileState; }
+    /// Stores `state` and returns the previous one.
+    std::int32_t SetFileState(std::int32_t state);
+    /// True for jobs saved before the support took its present form (file version below 7).
+    [[nodiscard]] bool IsChangeSupport() const { return fileVersion < 7; }
+    /// Below 0.1 the tolerance itself, else tolerance * view scale / 100.
+    [[nodiscard]] double GetToleranceInVeiwScale(double tolerance) const;
+    void SetRureziionTol(double tolerance) { rureziionTol = tolerance; }
+    [[nodiscard]] double GetRureziionTol() const { return rureziionTol; }
+
+    // Work space and files.
+    /// Stores the work-space folder (no trailing separator); with `deleteFiles` empties it of
+    /// files first.
+    void SetTargetWorkSpaceName(const std::string& folder, bool deleteFiles);
+    /// Deletes every file directly in `folder`; subfolders stay.
+    static void DeleteAllFiles(const std::string& folder);
+    /// The work-space path of `name` (the name unchanged without a work space).
+    [[nodiscard]] std::string GetFullFileName(const std::string& name) const;
+    /// The last component of `path`, with '/' and '\' both taken as separators.
+    [[nodiscard]] static std::string GetFileName(const std::string& path);
+    /// Deletes the calculation model file; the process is not used.
+    void ClearProcessCAM(TAVProcess* process);
+    /// The name of the project file last opened by the program (one per program, not per job).
+    static void SetOpenTAVProjectFileName(const std::string& name);
+    [[nodiscard]] static std::string GetOpenTAVProjectFileName();
+
+    // Models.
+    /// Replaces the target model by the one in the model file `path`: 0, or -1 when it cannot
+    /// be read (an empty model stays).
+    int OpenTavMdlFile(const std::string& path, bool newFile);
+    void InitAnotherModel(bool newFile);
+    void ResetTAVFile();
+    void SetCreateSimMode(bool create) { isCreateSimModel = create; }
+    void DeleteSimModel() { isCreateSimModel = true; }
+    /// A new empty process list kept until the next call or the job's end.
+    TAVProject* CreateTemporaryProject();
+    /// With a process: 1 when its CL path has elements; with null: how many processes have one.
+    [[nodiscard]] int IsExistCLPaths(TAVProcess* process) const;
+
+    // Model areas (mm).
+    [[nodiscard]] double GetInitLength(int axis) const;
+    [[nodiscard]] TPMBox3D GetMdlArea(double angleDeg) const;
+    /// The model area and the model's inner and outer radius, limited in X and Y to what the
+    /// machine's rotary unit can reach.
+    [[nodiscard]] TPMBox3D GetMdlArea(double& innerRadius, double& outerRadius, double angleDeg) const;
+    [[nodiscard]] static TPMBox2D GetSupportXYRange(const TPMBox3D& box, double left, double right, double top,
+                                                    double bottom);
+    [[nodiscard]] TPMBox3D GetCuttingArea() const;
+    void InitalizeCuttingArea() { cuttingArea.Initalize(); }
+    void SetCenterCylinderInfo(bool has, double radius, const TPMVec3D& start, const TPMVec3D& end);
+
+    // Cancel and progress of a running open, safe from another thread.
+    void OnExeCancel();
+    void InitializeOnExeCancel();
+    [[nodiscard]] bool IsOnExeCancel() const;
+    void SetProgessPos(std::int32_t position);
+    [[nodiscard]] std::int32_t GetProgessPos() const;
+
+    // The outside machine-information library.
+    /// Loads "TAVext.dll" once; whether it is loaded.
+    bool CheckLoadDLL();
+    /// The name of the job's machine from the library; false when the library or its entry is
+    /// missing or the entry fails.
+    bool GetMachineName(std::string& name);
+
+    // Project archive.
+    /// Saves the job as one archive at `path`: 0, or the code of the failure. The archive is
+    /// written under a temporary name beside `path` and replaces it only when complete.
+    [[nodiscard]] int SaveTAVFile(const std::string& path);
+    /// Opens the archive at `path` into this job: 0, -1 when cancelled, else the code of the
+    /// failure. A failed or cancelled open leaves the job and its work space as they were.
+    [[nodiscard]] int OpeneTAVFile(const std::string& path);
+    /// True when `path` opens and starts with the archive's magic.
+    [[nodiscard]] static bool IsTAVFile(const std::string& path);
+    /// Writes the project object file at `path`: 0 or a stream code.
+    [[nodiscard]] int SaveTAVProjectFile(const std::string& path);
+    /// Reads the project object file at `path` into this job: 0, or a failure code with the job
+    /// unchanged.
+    [[nodiscard]] int OpenTAVProjectFile(const std::string& path);
+    /// Re-bases every process's file names onto the work space and reads the CL paths still to
+    /// be read. 0; -1 without a process list.
+    int ReadCLProjectFile();
+    int ReadToolFile(const std::string& path);
+    int ReadConditionFile(const std::string& path);
+
+    // Link files.
+    /// Writes the calculation model and the process's YLK link file; false when either fails or
+    /// the process's mode has no link file.
+    bool WriteYLKFile(TAVProcess* process, const WriteYLKFileOption& option);
+    bool SetCalcModel(TAVProcess* process);
+    [[nodiscard]] const std::string& GetCalcModelPath() const { return calcModelPath; }
+    [[nodiscard]] const TPMBox3D& GetCalcArea() const { return calcArea; }
+
+private:
+    struct SaveItem;
+    struct Staging;
+    bool buildSaveItems(std::vector<SaveItem>& items);
+    void archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
+    int extractItems(TAVCoreFileIO& archive, const std::vector<SaveItem>& items, const std::string& folder);
+    int loadProjectFile(const std::string& path, Staging& staging) const;
+    /// The work top: the work box's highest Z after turning by the process's cutting angle.
+    [[nodiscard]] double workTop(const TAVProcess& process) const;
+    bool writeZLevelRough(TAVProcess& process, const std::string& ylk);
+    bool write4AxisScan(TAVProcess& process, const std::string& ylk, bool rough);
+    bool writeFinish(TAVProcess& process, const std::string& ylk, bool finishingOption);
+    bool writeFixedCycle(TAVProcess& process, const std::string& ylk, bool drillingOption);
+
+    float viewScale = 1.0f;
+    std::string workSpaceName;
+    std::string commonName;
+    bool isNewFile = false;
+    std::int32_t fileVersion = 10;
+    std::int32_t fileState = 0;
+    std::unique_ptr<TAVMillingEnv> millingEnv;
+    std::unique_ptr<TAVProject> project;
+    std::unique_ptr<TAVCoreSetting> coreSetting;
+    std::unique_ptr<CTAVdbCuttingDB> cuttingDB;
+    std::int32_t modelOriginType = 0;
+    std::unique_ptr<TAVJobModel> model;
+    std::string calcModelPath;
+    TPMBox3D cuttingArea;
+    TPMBox3D calcArea;
+    double innerRadius = 0.0;
+    double outerRadius = 0.0;
+    bool isMainPP2D_2Edit = false;
+    double mainPP2D_2EditMdlMaxR = 0.0;
+    bool isCreateSimModel = true;
+    platform::DynamicLibrary extLibrary;
+    bool hasCenterCylinder = false;
+    double centerCylinderRadius = 0.0;
+    TPMVec3D centerCylinderStart;
+    TPMVec3D centerCylinderEnd;
+    double rureziionTol = 0.0;
+    std::unique_ptr<TAVProject> temporaryProject;
+    mutable std::mutex lock;
+    bool isCancel = false;
+    std::int32_t progressPos = 0;
+};

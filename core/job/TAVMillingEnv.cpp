@@ -1,0 +1,134 @@
+// The persistent form of the milling environment.
+#include "core/job/TAVMillingEnv.h"
+
+#include "core/TAVCoreObjectFile.h"
+
+namespace {
+
+/// Level of the extension written after the second-edit translation: above 37 the support's
+/// depth, fifth and sixth values and its four positions follow; above 38 the model's Z position.
+constexpr std::int32_t kExtensionLevel = 39;
+constexpr std::int32_t kSupportExtensionLevel = 37;
+constexpr std::int32_t kModelZPosLevel = 38;
+
+bool writeVec(TAVCoreObjectFile& f, const TPMVec3D& v)
+{
+    return f.WriteDouble(v.x) && f.WriteDouble(v.y) && f.WriteDouble(v.z);
+}
+
+bool readVec(TAVCoreObjectFile& f, TPMVec3D& v)
+{
+    return f.ReadDouble(v.x) && f.ReadDouble(v.y) && f.ReadDouble(v.z);
+}
+
+bool readFlag(TAVCoreObjectFile& f, bool& value)
+{
+    std::int32_t raw = 0;
+    if (!f.ReadInt(raw))
+        return false;
+    value = raw != 0;
+    return true;
+}
+
+} // namespace
+
+int TAVMillingEnv::ObjectID() const
+{
+    return TAVObjectIds::kMillingEnv;
+}
+
+int TAVMillingEnv::ObjectVersion() const
+{
+    return TAVObjectIds::kMillingEnvVersion;
+}
+
+void TAVMillingEnv::GetScaleRatio(double& x, double& y, double& z) const
+{
+    x = scaleRatio[0];
+    y = scaleRatio[1];
+    z = scaleRatio[2];
+}
+
+void TAVMillingEnv::GetScaleLength(double& x, double& y, double& z) const
+{
+    x = scaleLength[0];
+    y = scaleLength[1];
+    z = scaleLength[2];
+}
+
+bool TAVMillingEnv::SaveObjectDataPart(TAVCoreObjectFile& f)
+{
+    TAVObject::SaveObjectDataPart(f);
+    bool ok = f.WriteInt(TAVObjectIds::kMillingEnv) && f.WriteInt(TAVObjectIds::kMillingEnvVersion) &&
+              f.WriteInt(detailType) && f.WriteInt(shape) && f.WriteInt(cutFace) && f.WriteInt(workShape) &&
+              f.WriteInt(decidede) && f.WriteInt(addSupport) && f.WriteInt(direction) && f.WriteInt(angle) &&
+              f.WriteDouble(scale) && f.WriteInt(scaleType);
+    for (double v : scaleRatio)
+        ok = ok && f.WriteDouble(v);
+    for (double v : scaleLength)
+        ok = ok && f.WriteDouble(v);
+    ok = ok && f.WriteInt(fixRatio) && writeVec(f, currentSize) && f.WriteInt(fileOpend ? 1 : 0) &&
+         f.WriteInt(changeModelStatus ? 1 : 0) && f.WriteInt(modelFlag ? 1 : 0) && f.WriteGUID(cuttingMaterial) &&
+         f.WriteInt(cuttingMethod) && f.WriteInt(openFileKind) && writeVec(f, modelMove) &&
+         f.WriteDouble(modelTempRadius);
+    ok = ok && f.WriteInt(work.created ? 1 : 0) && f.WriteInt(work.display ? 1 : 0) && writeVec(f, work.size) &&
+         writeVec(f, work.center) && f.WriteDouble(work.radius) && f.WriteDouble(work.length) &&
+         writeVec(f, work.minSize) && f.WriteDouble(work.minDiameter) && f.WriteDouble(work.minLength) &&
+         f.WriteInt(work.clamp ? 1 : 0) && f.WriteInt(work.clampType) && f.WriteDouble(work.leftClampLength) &&
+         f.WriteDouble(work.rightClampLength) && f.WriteInt(work.fourAxis ? 1 : 0);
+    ok = ok && f.WriteDouble(support.size) && f.WriteDouble(support.values[0]) &&
+         f.WriteDouble(support.values[1]) && writeVec(f, support.firstPosition) &&
+         f.WriteDouble(support.firstPositionValue);
+    ok = ok && f.WriteInt(pp3TransSet ? 1 : 0) && writeVec(f, pp3TransVec) && f.WriteInt(kExtensionLevel);
+    ok = ok && f.WriteDouble(support.depth) && f.WriteDouble(support.values[2]) && f.WriteDouble(support.values[3]);
+    for (std::size_t i = 0; i < 4; ++i)
+        ok = ok && writeVec(f, support.positions[i]) && f.WriteDouble(support.positionValues[i]);
+    return ok && f.WriteInt(modelZPos);
+}
+
+bool TAVMillingEnv::LoadObjectDataPart(TAVCoreObjectFile& f)
+{
+    TAVObject::LoadObjectDataPart(f);
+    std::int32_t id = 0;
+    std::int32_t version = 0;
+    if (!f.ReadInt(id) || id != TAVObjectIds::kMillingEnv || !f.ReadInt(version))
+        return false;
+    bool ok = f.ReadInt(detailType) && f.ReadInt(shape) && f.ReadInt(cutFace) && f.ReadInt(workShape) &&
+              f.ReadInt(decidede) && f.ReadInt(addSupport) && f.ReadInt(direction) && f.ReadInt(angle) &&
+              f.ReadDouble(scale) && f.ReadInt(scaleType);
+    for (double& v : scaleRatio)
+        ok = ok && f.ReadDouble(v);
+    for (double& v : scaleLength)
+        ok = ok && f.ReadDouble(v);
+    ok = ok && f.ReadInt(fixRatio) && readVec(f, currentSize) && readFlag(f, fileOpend) &&
+         readFlag(f, changeModelStatus) && readFlag(f, modelFlag) && f.ReadGUID(cuttingMaterial) &&
+         f.ReadInt(cuttingMethod) && f.ReadInt(openFileKind) && readVec(f, modelMove) &&
+         f.ReadDouble(modelTempRadius);
+    ok = ok && readFlag(f, work.created) && readFlag(f, work.display) && readVec(f, work.size) &&
+         readVec(f, work.center) && f.ReadDouble(work.radius) && f.ReadDouble(work.length) &&
+         readVec(f, work.minSize) && f.ReadDouble(work.minDiameter) && f.ReadDouble(work.minLength) &&
+         readFlag(f, work.clamp) && f.ReadInt(work.clampType) && f.ReadDouble(work.leftClampLength) &&
+         f.ReadDouble(work.rightClampLength) && readFlag(f, work.fourAxis);
+    ok = ok && f.ReadDouble(support.size) && f.ReadDouble(support.values[0]) && f.ReadDouble(support.values[1]) &&
+         readVec(f, support.firstPosition) && f.ReadDouble(support.firstPositionValue);
+    std::int32_t level = 0;
+    ok = ok && readFlag(f, pp3TransSet) && readVec(f, pp3TransVec) && f.ReadInt(level);
+    if (!ok)
+        return false;
+    if (level > kSupportExtensionLevel) {
+        ok = f.ReadDouble(support.depth) && f.ReadDouble(support.values[2]) && f.ReadDouble(support.values[3]);
+        for (std::size_t i = 0; i < 4; ++i)
+            ok = ok && readVec(f, support.positions[i]) && f.ReadDouble(support.positionValues[i]);
+        if (!ok)
+            return false;
+    } else {
+        support.size = 5.0;
+        support.depth = 5.0;
+        support.values = {-10.0, 10.0, -10.0, 10.0};
+        support.positions.fill(TPMVec3D());
+        support.positionValues.fill(0.0);
+    }
+    if (version >= TAVObjectIds::kMillingEnvVersion && level > kModelZPosLevel)
+        return f.ReadInt(modelZPos);
+    return true;
+}

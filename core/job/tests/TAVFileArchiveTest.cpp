@@ -1,0 +1,271 @@
+// The project archive: its byte layout, a save and open round trip, refused versions and
+// hostile archives, an atomic save and cancel during an open.
+#include "core/job/TAVFile.h"
+
+#include "core/TAVCoreFileIO.h"
+#include "core/job/TAVCoreSetting.h"
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
+#include "core/tests/TestFiles.h"
+#include "math/TPMCLPathElm.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+
+namespace {
+
+using coretest::Bytes;
+using coretest::TempDir;
+namespace fs = std::filesystem;
+
+Bytes gunzip(const std::string& path)
+{
+    Bytes out;
+    gzFile in = gzopen(path.c_str(), "rb");
+    std::uint8_t buffer[4096];
+    int n = 0;
+    while ((n = gzread(in, buffer, sizeof buffer)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    gzclose(in);
+    return out;
+}
+
+std::int32_t intAt(const Bytes& b, std::size_t at)
+{
+    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24);
+}
+
+/// A job in its own work space with two processes whose YCL and YLK files exist.
+struct Job : ::testing::Test {
+    Job()
+    {
+        fs::create_directories(workSpace);
+        file.SetTargetWorkSpaceName(workSpace, true);
+        for (int i = 0; i < 2; ++i) {
+            auto* p = new TAVProcess;
+            const std::string stem = "proc" + std::to_string(i);
+            TPMCLPath path;
+            TPMCLPathElm elm;
+            elm.AddPoint(0, 0, i);
+            elm.AddPoint(5, 0, i);
+            path.AddElm(elm);
+            EXPECT_TRUE(path.WriteYCLFormat((workSpace + "/" + stem + ".ycl").c_str()));
+            coretest::writeAll(workSpace + "/" + stem + ".ylk", {'Y', 'L', 'K'});
+            p->SetYCLFileName(workSpace + "/" + stem + ".ycl");
+            p->SetYlkFileName(workSpace + "/" + stem + ".ylk");
+            p->SetProcessName(stem);
+            EXPECT_TRUE(p->ReadCLPath());
+            file.GetTAVProject()->Append(p);
+        }
+    }
+    TempDir dir;
+    std::string workSpace = dir.file("ws");
+    std::string archive = dir.file("part.tpj");
+    TAVFile file;
+};
+
+TEST_F(Job, SavedArchiveHasTheHeaderItemsAndProjectFile)
+{
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
+    EXPECT_FALSE(fs::exists(dir.file("parttemp")));
+    const Bytes raw = coretest::readAll(archive);
+    ASSERT_GE(raw.size(), 2u);
+    EXPECT_EQ(raw[0], 0x1f); // gzip
+    const Bytes bytes = gunzip(archive);
+    const Bytes head{0x4A, 0x56, 0x41, 0x54, 0x0A, 0, 0, 0, 0, 0x10, 0, 0, 1, 0, 0, 0};
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), head);
+    ASSERT_EQ(intAt(bytes, 20), 5); // project file, then YCL and YLK per process
+    std::size_t at = 24;
+    std::vector<std::pair<std::int32_t, std::string>> table;
+    for (int i = 0; i < 5; ++i) {
+        const std::int32_t kind = intAt(bytes, at);
+        const std::int32_t length = intAt(bytes, at + 8);
+        table.emplace_back(kind, std::string(bytes.begin() + at + 12, bytes.begin() + at + 12 + length - 1));
+        at += 12 + length;
+    }
+    const std::vector<std::pair<std::int32_t, std::string>> expected{
+        {10, "ProjectTAV.prj"}, {30, "proc0.ycl"}, {50, "proc0.ylk"}, {30, "proc1.ycl"}, {50, "proc1.ylk"}};
+    EXPECT_EQ(table, expected);
+    // The first block is the project object file: its header and its end marker.
+    EXPECT_EQ(intAt(bytes, at), 10);
+    const std::int32_t size = intAt(bytes, at + 4);
+    const Bytes project(bytes.begin() + at + 8, bytes.begin() + at + 8 + size);
+    const Bytes projectHead{0x5B, 0x56, 0x41, 0x54, 0x0A, 0, 0, 0, 0, 0x10, 0, 0, 2, 0, 0, 0,
+                            4,    0,    0,    0,    0,    0, 0, 0, 4, 3,    2, 0, 4, 0, 0, 0};
+    EXPECT_EQ(Bytes(project.begin(), project.begin() + 32), projectHead);
+    EXPECT_EQ(Bytes(project.end() - 4, project.end()), (Bytes{'T', 'V', 'D', 'B'}));
+}
+
+TEST_F(Job, OpenRestoresProcessesPathsAndWorkSpaceNames)
+{
+    file.GetTAVProject()->GetProcess(1)->SetZPitch(0.4);
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+
+    TempDir other;
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(other.file(""), false);
+    ASSERT_EQ(opened.OpeneTAVFile(archive), 0);
+    EXPECT_EQ(opened.GetProgessPos(), 90);
+    TAVProject* project = opened.GetTAVProject();
+    ASSERT_EQ(project->GetProcessNumber(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TAVProcess* p = project->GetProcess(i);
+        EXPECT_EQ(p->GetProcessName(), "proc" + std::to_string(i));
+        ASSERT_NE(p->GetCLPath(), nullptr);
+        EXPECT_EQ(p->GetCLPath()->GetSize(), file.GetTAVProject()->GetProcess(i)->GetCLPath()->GetSize());
+        EXPECT_EQ(p->GetCLPath()->GetElm(0).GetSize(), 2);
+        EXPECT_FALSE(p->IsWriteCLPath());
+        EXPECT_EQ(fs::path(p->GetYCLFileName()).parent_path(), fs::path(other.file("")).parent_path());
+        EXPECT_TRUE(fs::exists(p->GetYLKFileName()));
+    }
+    EXPECT_EQ(project->GetProcess(1)->GetZPitch(), 0.4);
+    EXPECT_FALSE(fs::exists(other.file("ProjectTAV.prj")));
+}
+
+TEST_F(Job, UncompressedArchiveOpens)
+{
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    const std::string plain = dir.file("plain.tpj");
+    coretest::writeAll(plain, gunzip(archive));
+    TempDir other;
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(other.file(""), false);
+    EXPECT_EQ(opened.OpeneTAVFile(plain), 0);
+    EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 2);
+}
+
+TEST_F(Job, VersionsOutsideThreeToTenAreRefused)
+{
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    Bytes bytes = gunzip(archive);
+    for (std::int32_t version : {2, 11, 3, 9}) {
+        SCOPED_TRACE(version);
+        bytes[4] = static_cast<std::uint8_t>(version);
+        const std::string path = dir.file("v.tpj");
+        coretest::writeAll(path, bytes);
+        TempDir other;
+        TAVFile opened;
+        opened.SetTargetWorkSpaceName(other.file(""), false);
+        EXPECT_EQ(opened.OpeneTAVFile(path), version == 2 || version == 11 ? -400 : 0);
+    }
+    TAVFile opened;
+    EXPECT_EQ(opened.OpeneTAVFile(dir.file("missing.tpj")), -100);
+    EXPECT_TRUE(TAVFile::IsTAVFile(archive));
+    EXPECT_FALSE(TAVFile::IsTAVFile(dir.file("missing.tpj")));
+}
+
+TEST_F(Job, FailedSaveLeavesThePreviousArchive)
+{
+    coretest::writeAll(archive, {'o', 'l', 'd'});
+    fs::create_directories(dir.file("parttemp")); // the temporary file cannot be created
+    EXPECT_EQ(file.SaveTAVFile(archive), 1);
+    EXPECT_EQ(coretest::readAll(archive), (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
+}
+
+TEST_F(Job, CancelDuringExtractionEndsTheOpenWithTheJobUnchanged)
+{
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    file.OnExeCancel();
+    EXPECT_EQ(file.OpeneTAVFile(archive), -1);
+    EXPECT_EQ(file.GetTAVProject()->GetProcessNumber(), 2);
+    EXPECT_TRUE(fs::exists(workSpace + "/proc0.ycl"));
+}
+
+/// Builds an archive by hand: header, one table entry per item and its block.
+Bytes handArchive(const std::vector<std::pair<std::string, Bytes>>& items, std::int32_t forcedSize = 0)
+{
+    Bytes out = coretest::ints({0x5441564A, 10, 4096, 1, 0, static_cast<std::int32_t>(items.size())});
+    for (const auto& [name, data] : items) {
+        coretest::appendInt(out, 30);
+        coretest::appendInt(out, forcedSize != 0 ? forcedSize : static_cast<std::int32_t>(data.size()));
+        coretest::appendInt(out, static_cast<std::int32_t>(name.size() + 1));
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back(0);
+    }
+    for (const auto& [name, data] : items) {
+        coretest::appendInt(out, 30);
+        coretest::appendInt(out, forcedSize != 0 ? forcedSize : static_cast<std::int32_t>(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    return out;
+}
+
+TEST_F(Job, HostileArchivesAreRefusedAndTheJobKept)
+{
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    Bytes truncated = gunzip(archive);
+    truncated.resize(truncated.size() - 40);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"parent folder", handArchive({{"../x", {'x'}}})},
+        {"absolute", handArchive({{"/tmp/x", {'x'}}})},
+        {"backslash", handArchive({{"..\\x", {'x'}}})},
+        {"negative size", handArchive({{"x", {'x'}}}, -5)},
+        {"size beyond the stream", handArchive({{"x", {'x'}}}, 1 << 30)},
+        {"truncated stream", truncated},
+        {"no project file", handArchive({{"x", {'x'}}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("hostile.tpj");
+        coretest::writeAll(path, c.bytes);
+        EXPECT_NE(file.OpeneTAVFile(path), 0);
+        EXPECT_FALSE(fs::exists(dir.file("x")));
+        EXPECT_FALSE(fs::exists(workSpace + "/x"));
+        ASSERT_EQ(file.GetTAVProject()->GetProcessNumber(), 2);
+        EXPECT_NE(file.GetTAVProject()->GetProcess(0)->GetCLPath(), nullptr);
+        EXPECT_TRUE(fs::exists(workSpace + "/proc0.ycl"));
+        EXPECT_TRUE(fs::exists(workSpace + "/proc1.ylk"));
+    }
+}
+
+TEST(TAVFileValues, WorkSpaceNamesAndAreas)
+{
+    TAVFile file;
+    EXPECT_EQ(file.GetFullFileName("a.ycl"), "a.ycl");
+    EXPECT_EQ(TAVFile::GetFileName("C:\\jobs\\a.ycl"), "a.ycl");
+    EXPECT_EQ(TAVFile::GetFileName("/ws/b.ylk"), "b.ylk");
+    EXPECT_EQ(file.SetFileState(4), 0);
+    EXPECT_EQ(file.SetFileState(5), 4);
+    EXPECT_FALSE(file.IsChangeSupport());
+    EXPECT_EQ(file.GetToleranceInVeiwScale(0.05), 0.05);
+    file.SetViewScale(50.0f);
+    EXPECT_DOUBLE_EQ(file.GetToleranceInVeiwScale(0.2), 0.1);
+    const TPMBox2D range = TAVFile::GetSupportXYRange(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(10, 10, 5)), 1, 2, 3, 4);
+    EXPECT_EQ(range.min, TPMVec3D(-1, -4, 0));
+    EXPECT_EQ(range.max, TPMVec3D(12, 13, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TAVFileMachine, MachineNameComesFromTheInformationLibrary)
+{
+    TAVFile file;
+    ASSERT_TRUE(file.CheckLoadDLL());
+    std::int32_t ids[50] = {};
+    // The first enabled machine of the built-in table, asked through the job's settings.
+    using EnumFunction = std::int32_t (*)(std::int32_t, std::int32_t*);
+    platform::DynamicLibrary library;
+    ASSERT_TRUE(library.load("TAVext.dll"));
+    const auto enumMachine = library.function<EnumFunction>("EnumMachine");
+    ASSERT_NE(enumMachine, nullptr);
+    ASSERT_GT(enumMachine(50, ids), 0);
+    file.GetCoreSetting()->SetMachineData(ids[0], -1, -1, -1, -1, 0);
+    std::string name;
+    EXPECT_TRUE(file.GetMachineName(name));
+    EXPECT_FALSE(name.empty());
+    file.GetCoreSetting()->SetMachineData(-12345, -1, -1, -1, -1, 0);
+    EXPECT_FALSE(file.GetMachineName(name));
+}
+
+} // namespace

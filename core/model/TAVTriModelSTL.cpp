@@ -1,0 +1,344 @@
+// Text and binary STL files of the triangle model.
+#include "core/model/TAVTriModel.h"
+
+#include "core/model/FacetProgress.h"
+#include "core/model/ModelFileIO.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kSTLHeaderBytes = 80;
+constexpr std::size_t kSTLFacetBytes = 50;
+constexpr char kBinaryHeaderText[] = "BinarySTL Conv TriModel ";
+constexpr std::string_view kTextSolidLine = "solid Write Relievo\n";
+constexpr std::string_view kTextEndLine = "endsolid \n";
+
+/// Hands out the lines of a text file one by one, without their line feed, reading the file in
+/// large blocks. A last line without a line feed is still a line.
+class LineReader {
+public:
+    bool open(const char* path)
+    {
+        in_.open(path, std::ios::binary);
+        buffer_.resize(kBlockBytes);
+        return static_cast<bool>(in_);
+    }
+
+    bool next(std::string_view& line)
+    {
+        for (;;) {
+            const char* start = buffer_.data() + pos_;
+            if (const void* nl = std::memchr(start, '\n', end_ - pos_)) {
+                const auto* stop = static_cast<const char*>(nl);
+                line = std::string_view(start, static_cast<std::size_t>(stop - start));
+                pos_ += line.size() + 1;
+                return true;
+            }
+            if (eof_) {
+                if (pos_ == end_)
+                    return false;
+                line = std::string_view(start, end_ - pos_);
+                pos_ = end_;
+                return true;
+            }
+            fill();
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t(4) << 20;
+
+    void fill()
+    {
+        const std::size_t kept = end_ - pos_;
+        if (kept > 0 && pos_ > 0)
+            std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+        pos_ = 0;
+        end_ = kept;
+        if (end_ == buffer_.size())
+            buffer_.resize(buffer_.size() * 2); // one line longer than the block
+        in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        end_ += got;
+        if (got == 0 || !in_)
+            eof_ = true;
+    }
+
+    std::ifstream in_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+};
+
+bool contains(std::string_view line, std::string_view word)
+{
+    return line.find(word) != std::string_view::npos;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+/// One number as "%lf" reads it: white space, an optional sign, then a decimal number, "inf"
+/// or "nan", in the C locale.
+bool parseNumber(const char*& p, const char* end, double& value)
+{
+    while (p < end && isSpace(*p))
+        ++p;
+    const char* q = p;
+    if (q < end && *q == '+')
+        ++q; // from_chars takes no plus sign; a minus is its own
+    if (q < end && *q == '-' && q != p)
+        return false;
+    const auto [stop, ec] = std::from_chars(q, end, value, std::chars_format::general);
+    if (ec != std::errc())
+        return false;
+    p = stop;
+    return true;
+}
+
+/// A vertex line "vertex x y z" after leading white space; false unless all three numbers are
+/// there.
+bool parseVertexLine(std::string_view line, TPMVec3D& vertex)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end && isSpace(*p))
+        ++p;
+    constexpr std::string_view kKeyword = "vertex";
+    if (static_cast<std::size_t>(end - p) < kKeyword.size() ||
+        std::string_view(p, kKeyword.size()) != kKeyword)
+        return false;
+    p += kKeyword.size();
+    return parseNumber(p, end, vertex.x) && parseNumber(p, end, vertex.y) &&
+           parseNumber(p, end, vertex.z);
+}
+
+/// Appends "%lf" of v: six decimals, exactly as the C library prints them.
+char* putFixed(char* p, double v)
+{
+    return std::to_chars(p, p + 400, v, std::chars_format::fixed, 6).ptr;
+}
+
+char* putText(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+} // namespace
+
+int TAVTriModel::GetFacetNumber(const char* path)
+{
+    LineReader in;
+    if (!in.open(path))
+        return 0;
+    int count = 0;
+    std::string_view line;
+    while (in.next(line)) {
+        if (contains(line, "facet normal"))
+            ++count;
+        else if (contains(line, "endsolid"))
+            break;
+    }
+    return count;
+}
+
+bool TAVTriModel::ReadTxtSTLModel(const char* path)
+{
+    const int announced = GetFacetNumber(path);
+    TAVTriSurface working;
+    // A full surface holds one more than the limit: room for it saves a copy of the surface.
+    working.Reserve(std::min(announced, kSTLSurfaceLimit + 1));
+
+    LineReader in;
+    if (!in.open(path))
+        return false;
+    Clear();
+
+    tavmodel::FacetProgress progress(announced);
+    int count = 0;
+    bool broken = false;
+    std::string_view line;
+    while (!broken && in.next(line)) {
+        if (contains(line, "outer loop")) {
+            TPMVec3D vertices[3];
+            bool complete = true;
+            for (TPMVec3D& v : vertices) {
+                if (!in.next(line)) {
+                    complete = false;
+                    break;
+                }
+                // A vertex line that is not three numbers makes the whole file unreadable: a
+                // triangle made up from the previous vertex would be a silent wrong shape.
+                if (!parseVertexLine(line, v)) {
+                    broken = true;
+                    break;
+                }
+            }
+            if (!complete || broken)
+                break;
+            working.AddTriangle(vertices[0], vertices[1], vertices[2]);
+            progress.facet(count);
+            ++count;
+            std::string_view skipped;
+            if (!in.next(skipped) || !in.next(skipped))
+                break;
+            if (working.GetTriNumber() > kSTLSurfaceLimit) {
+                flushWorkingSurface(working);
+                working.Reserve(kSTLSurfaceLimit + 1);
+            }
+        } else if (contains(line, "endsolid")) {
+            break;
+        }
+    }
+    if (broken) {
+        Clear();
+        return false;
+    }
+    flushWorkingSurface(working);
+    if (count < 1)
+        return false;
+    settingAfterRead(0);
+    return true;
+}
+
+bool TAVTriModel::WriteTxtSTLModel(const char* path) const
+{
+    if (m_Surfaces.empty())
+        return false;
+    tavmodel::ReplacingFile file;
+    if (!file.open(path))
+        return false;
+    file.append(kTextSolidLine);
+    // Room for one facet even with the longest "%lf" a double can give.
+    constexpr std::size_t kFacetRoom = 12 * 330 + 128;
+    for (const TAVTriSurface& s : m_Surfaces) {
+        for (const TPMTriangle& t : s.GetTriangles()) {
+            char* const start = reinterpret_cast<char*>(file.reserve(kFacetRoom));
+            char* p = start;
+            const TPMVec3D n = t.GetUintNorVec();
+            p = putText(p, "facet normal  ");
+            p = putFixed(p, n.x);
+            p = putText(p, "  ");
+            p = putFixed(p, n.y);
+            p = putText(p, "  ");
+            p = putFixed(p, n.z);
+            p = putText(p, "\n  outer loop\n");
+            for (int v = 0; v < 3; ++v) {
+                p = putText(p, "    vertex ");
+                p = putFixed(p, t[v].x);
+                *p++ = ' ';
+                p = putFixed(p, t[v].y);
+                *p++ = ' ';
+                p = putFixed(p, t[v].z);
+                *p++ = '\n';
+            }
+            p = putText(p, "  endloop\nendfacet\n");
+            file.commitBytes(static_cast<std::size_t>(p - start));
+        }
+    }
+    file.append(kTextEndLine);
+    return file.commit();
+}
+
+int TAVTriModel::GetFacetNumber_Binary(const char* path)
+{
+    tavmodel::ByteSource in;
+    if (!in.open(path))
+        return 0;
+    std::int32_t count = 0;
+    if (!in.skip(kSTLHeaderBytes) || !in.readInt32(count))
+        return 0;
+    return count;
+}
+
+bool TAVTriModel::ReadBinarySTLModel(const char* path)
+{
+    const int announced = GetFacetNumber_Binary(path);
+    if (announced < 1)
+        return false;
+    tavmodel::ByteSource in;
+    if (!in.open(path))
+        return false;
+    std::int32_t headerCount = 0;
+    if (!in.skip(kSTLHeaderBytes) || !in.readInt32(headerCount))
+        return false;
+    // A full surface holds one more than the limit: room for it saves a copy of the surface.
+    // The header's count is not trusted beyond the facets the file can hold.
+    TAVTriSurface working;
+    const auto present = static_cast<int>(std::min<std::uint64_t>(in.bytesLeft() / kSTLFacetBytes, INT32_MAX));
+    working.Reserve(std::min({announced, kSTLSurfaceLimit + 1, present}));
+
+    // Appends to what the model holds. The loop runs to the end of the file, not to the
+    // header's count; a facet cut short (without its attribute word) is not kept.
+    tavmodel::FacetProgress progress(announced);
+    const int firstRead = GetSurfaceNumber();
+    int count = 0;
+    constexpr std::size_t kFacetsPerBlock = tavmodel::ByteSource::kBlockBytes / kSTLFacetBytes;
+    std::size_t units = 0;
+    while (const std::uint8_t* block = in.takeUnits(kSTLFacetBytes, kFacetsPerBlock, units)) {
+        for (std::size_t u = 0; u < units; ++u) {
+            const std::uint8_t* v = block + u * kSTLFacetBytes + 12; // the stored normal is never used
+            double c[9];
+            for (int i = 0; i < 9; ++i)
+                c[i] = tavmodel::loadFloat(v + 4 * i);
+            if (count == 0 && std::any_of(c, c + 9, [](double x) { return std::isnan(x); }))
+                return false; // not a binary STL after all
+            working.AddTriangle(TPMVec3D(c[0], c[1], c[2]), TPMVec3D(c[3], c[4], c[5]),
+                                TPMVec3D(c[6], c[7], c[8]));
+            progress.facet(count);
+            ++count;
+            if (working.GetTriNumber() > kSTLSurfaceLimit) {
+                flushWorkingSurface(working);
+                working.Reserve(kSTLSurfaceLimit + 1);
+            }
+        }
+    }
+    flushWorkingSurface(working);
+    if (count < 1)
+        return false;
+    settingAfterRead(firstRead);
+    return true;
+}
+
+bool TAVTriModel::WriteBinarySTLModel(const char* path) const
+{
+    if (m_Surfaces.empty())
+        return false;
+    tavmodel::ReplacingFile file;
+    if (!file.open(path))
+        return false;
+
+    std::uint8_t* header = file.reserve(kSTLHeaderBytes + 4);
+    std::memset(header, 0, kSTLHeaderBytes);
+    std::memcpy(header, kBinaryHeaderText, std::strlen(kBinaryHeaderText));
+    std::uint32_t total = 0;
+    for (const TAVTriSurface& s : m_Surfaces)
+        total += static_cast<std::uint32_t>(s.GetTriNumber());
+    tavmodel::storeU32(header + kSTLHeaderBytes, total);
+    file.commitBytes(kSTLHeaderBytes + 4);
+
+    for (const TAVTriSurface& s : m_Surfaces) {
+        for (const TPMTriangle& t : s.GetTriangles()) {
+            std::uint8_t* p = file.reserve(kSTLFacetBytes);
+            TPMVec3D n;
+            (void)t.GetNorVec().GetUnitVec(n); // (0, 0, 0) for a degenerate triangle
+            const float values[12] = {
+                float(n.x),    float(n.y),    float(n.z),    float(t.V0.x), float(t.V0.y), float(t.V0.z),
+                float(t.V1.x), float(t.V1.y), float(t.V1.z), float(t.V2.x), float(t.V2.y), float(t.V2.z)};
+            for (int i = 0; i < 12; ++i)
+                tavmodel::storeFloat(p + 4 * i, values[i]);
+            tavmodel::storeU16(p + 48, 0);
+            file.commitBytes(kSTLFacetBytes);
+        }
+    }
+    return file.commit();
+}

@@ -1,0 +1,47 @@
+// Feeds arbitrary bytes to the text STL reader through a scratch file: it must never crash, hang or
+// allocate more than the file's bytes can fill, and a successful read leaves a current model.
+#include "core/model/TAVTriModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+// One scratch name per fuzzing process, so that parallel jobs do not share a file.
+const std::string& scratchPath()
+{
+    static const std::string path = [] {
+        std::random_device seed;
+        return (std::filesystem::temp_directory_path() /
+                ("carvona-TextSTL-fuzz-" + std::to_string(seed()) + std::to_string(seed())))
+            .string();
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& path = scratchPath();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    TAVTriModel m;
+    if (m.ReadTxtSTLModel(path.c_str())) {
+        int total = 0;
+        for (int s = 0; s < m.GetSurfaceNumber(); ++s)
+            total += m.GetSurface(s).GetTriNumber();
+        if (total != m.GetTriNumber())
+            std::abort();
+        if (total > 0)
+            (void)m.GetTriangle(total - 1);
+    }
+    return 0;
+}

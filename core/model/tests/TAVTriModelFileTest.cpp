@@ -1,0 +1,166 @@
+// The model file: exact bytes, read-back, and hand-built files with one fault each.
+#include "core/model/TAVTriModel.h"
+
+#include "core/model/tests/ModelTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+/// Little-endian record builder for hand-made model files.
+class Bytes {
+public:
+    Bytes& i32(std::int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            s_ += char(std::uint32_t(v) >> (8 * i));
+        return *this;
+    }
+    Bytes& f64(double v)
+    {
+        std::uint64_t u;
+        std::memcpy(&u, &v, 8);
+        for (int i = 0; i < 8; ++i)
+            s_ += char(u >> (8 * i));
+        return *this;
+    }
+    Bytes& text(const std::string& t)
+    {
+        s_ += t;
+        return *this;
+    }
+    Bytes& header(const std::string& name = "FormatPMModel", std::int32_t total = 0)
+    {
+        return i32(0).i32(std::int32_t(name.size())).text(name).i32(1).i32(4).i32(total);
+    }
+    Bytes& triangle(double base)
+    {
+        i32(1001);
+        for (int i = 0; i < 9; ++i)
+            f64(base + i);
+        return *this;
+    }
+    Bytes& end() { return i32(10000).i32(8).text("EndModel"); }
+    const std::string& str() const { return s_; }
+
+private:
+    std::string s_;
+};
+
+TAVTriModel twoAndZero()
+{
+    TAVTriModel m;
+    TAVTriSurface s;
+    s.AddTriangle(TPMVec3D(0, 1, 2), TPMVec3D(3, 4, 5), TPMVec3D(6, 7, 8));
+    s.AddTriangle(TPMVec3D(10, 11, 12), TPMVec3D(13, 14, 15), TPMVec3D(16, 17, 18));
+    m.AddTriSurface(s);
+    m.AddTriSurface(TAVTriSurface());
+    return m;
+}
+
+} // namespace
+
+TEST(TAVTriModelFile, TwoAndZeroTrianglesGiveTheExactBytesAndReadBackAsOneSurface)
+{
+    TempFolder dir;
+    const std::string path = dir.file("m.mdl");
+    ASSERT_TRUE(twoAndZero().WriteModel(path.c_str()));
+
+    const std::string expected = Bytes()
+                                     .header("FormatPMModel", 2)
+                                     .i32(1000).i32(2)
+                                     .triangle(0).triangle(10)
+                                     .i32(1000).i32(0)
+                                     .end()
+                                     .str();
+    const std::string written = readAll(path);
+    EXPECT_EQ(written.size(), 217u);
+    EXPECT_EQ(written, expected);
+
+    TAVTriModel back;
+    ASSERT_TRUE(back.ReadModel(path.c_str()));
+    ASSERT_EQ(back.GetSurfaceNumber(), 1);
+    ASSERT_EQ(back.GetTriCountList().GetSize(), 1);
+    EXPECT_EQ(back.GetTriCountList()[0], 2);
+    EXPECT_EQ(back.GetTriangle(1).V2.z, 18.0);
+    EXPECT_EQ(back.GetBox3D().max.x, 16.0);
+    EXPECT_EQ(back.GetSurface(0).GetMinMax().min.y, 1.0);
+}
+
+TEST(TAVTriModelFile, HandBuiltFiles)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        std::vector<int> counts; // the count list after a successful read
+    };
+    const Case cases[] = {
+        {"first tag 1 is not a model file", Bytes().i32(1).i32(4).i32(0).end().str(), false, {}},
+        {"second tag must be the count record",
+         Bytes().i32(0).i32(3).text("abc").i32(2).i32(4).i32(0).str(), false, {}},
+        {"a format name is not compared", Bytes().header("Whatever").i32(1000).i32(1).triangle(0).i32(1000).i32(0).end().str(), true, {1}},
+        {"header only is an empty model", Bytes().header().str(), true, {}},
+        {"format length beyond the file", Bytes().i32(0).i32(1000).text("abc").str(), false, {}},
+        {"negative format length", Bytes().i32(0).i32(-8).header().str(), false, {}},
+        {"cut off after triangles keeps only closed surfaces",
+         Bytes().header().i32(1000).i32(1).triangle(0).i32(1000).i32(2).triangle(1).triangle(2).str(), true, {1}},
+        {"cut off inside a triangle record",
+         Bytes().header().i32(1000).i32(1).triangle(0).i32(1000).i32(1).i32(1001).f64(1).str(), true, {1}},
+        {"a lone unknown tag is skipped",
+         Bytes().header().i32(1000).i32(2).triangle(0).i32(77).triangle(1).end().str(), true, {2}},
+        {"a huge announced count reserves nothing it cannot fill",
+         Bytes().header().i32(1000).i32(0x7fffffff).triangle(0).end().str(), true, {1}},
+        {"a negative announced count", Bytes().header().i32(1000).i32(-5).triangle(0).end().str(), true, {1}},
+        {"empty surfaces in the file are dropped",
+         Bytes().header().i32(1000).i32(0).i32(1000).i32(1).triangle(0).i32(1000).i32(0).i32(1000).i32(2).triangle(1).triangle(2).end().str(),
+         true, {1, 3}},
+        {"empty file", std::string(), false, {}},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("case.mdl");
+        writeAll(path, c.bytes);
+        TAVTriModel m;
+        TAVTriSurface before;
+        before.AddTriangle(TPMVec3D(-1, -1, -1), TPMVec3D(-2, -1, -1), TPMVec3D(-1, -2, -1));
+        m.AddTriSurface(before);
+        EXPECT_EQ(m.ReadModel(path.c_str()), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(m.GetTriNumber(), 1); // untouched
+            continue;
+        }
+        ASSERT_EQ(m.GetTriCountList().GetSize(), int(c.counts.size()));
+        for (std::size_t i = 0; i < c.counts.size(); ++i)
+            EXPECT_EQ(m.GetTriCountList()[int(i)], c.counts[i]);
+    }
+}
+
+TEST(TAVTriModelFile, WriterFailuresLeaveNoFileBehind)
+{
+    TempFolder dir;
+    const std::string path = dir.file("m.mdl");
+    TAVTriModel empty;
+    writeAll(path, "keep");
+    EXPECT_FALSE(empty.WriteModel(path.c_str()));
+    EXPECT_EQ(readAll(path), "keep");
+
+    EXPECT_FALSE(twoAndZero().WriteModel(dir.file("no/such/folder/m.mdl").c_str()));
+    EXPECT_FALSE(TAVTriModel().ReadModel(dir.file("missing.mdl").c_str()));
+
+    // The final name is a folder: the rename fails, and the partial file is removed.
+    const std::string folder = dir.file("taken");
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_directory(folder + "/x");
+    EXPECT_FALSE(twoAndZero().WriteModel(folder.c_str()));
+    EXPECT_FALSE(twoAndZero().WriteBinarySTLModel(folder.c_str()));
+    EXPECT_FALSE(twoAndZero().WriteTxtSTLModel(folder.c_str()));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2); // m.mdl and the folder
+}

@@ -1,0 +1,593 @@
+// The simulated stock: blanks, the height-map cut, the rotary and index cuts through the
+// optimiser programs, and the persistent data part.
+#include "core/sim/TAVSimModel.h"
+
+#include "core/TAVCAMCommon.h"
+#include "core/TAVCoreObjectFile.h"
+#include "core/job/TAVProcess.h"
+#include "core/sim/Op5Pol.h"
+#include "core/sim/Op5Sol4.h"
+#include "core/sim/Op5Sol5N.h"
+#include "core/sim/ViewRegistry.h"
+#include "math/TPMCLPath.h"
+#include "math/TPMZMap.h"
+#include "platform/Process.h"
+#include "platform/ProgramFolder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+
+namespace {
+
+/// The progress of the running cut, shared by every simulated stock.
+std::atomic<double> g_progress{0.0};
+
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr double kMinVolume = 1e-6;
+constexpr double kMaxZRange = 10000.0;
+
+void removeFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+/// A band of a height map's rows (i from i0, ni of them) that shares the rows of the map it
+/// is cut from. Bands do not overlap, so they can be cut at the same time.
+class ZMapBand : public TPMZMap {
+public:
+    ZMapBand(const TPMZMap& map, int i0, int ni)
+    {
+        ShareRows(map);
+        TPMVec2D origin(map.GetX(i0), map.GetOy());
+        m_grid.SetParam(origin, map.GetDx(), map.GetDy(), ni, map.GetNj());
+        m_z = map.GetZMap() + i0;
+        m_flag = nullptr;
+    }
+    ~ZMapBand() override { ReleaseRows(); }
+};
+
+} // namespace
+
+TAVSimModel::TAVSimModel() : TAVSimModel(3) {}
+
+TAVSimModel::TAVSimModel(int mode) : TAVPresentableObject(0x80FFFF), axisMode(mode) { Clear(); }
+
+TAVSimModel::~TAVSimModel() { Clear(); }
+
+TAVSimModel::TAVSimModel(const TAVSimModel& other) : TAVPresentableObject(other) { copyValues(other); }
+
+TAVSimModel& TAVSimModel::operator=(const TAVSimModel& other)
+{
+    if (this != &other) {
+        TAVPresentableObject::operator=(other);
+        ClearData();
+        copyValues(other);
+    }
+    return *this;
+}
+
+void TAVSimModel::copyValues(const TAVSimModel& o)
+{
+    targetDirName = o.targetDirName;
+    boundingBox = o.boundingBox;
+    mdlMaxR = o.mdlMaxR;
+    indexWorkRange = o.indexWorkRange;
+    indexStockRange = o.indexStockRange;
+    axisWorkRange = o.axisWorkRange;
+    axisStockRange = o.axisStockRange;
+    stockRadius = o.stockRadius;
+    wireMdlIndex = o.wireMdlIndex;
+    wireMdlViewMode = o.wireMdlViewMode;
+    viewDetail = o.viewDetail;
+    viewTriModel = o.viewTriModel;
+    wireLines = o.wireLines;
+    viewModelFileName = o.viewModelFileName;
+    // The copy never owns the view file: clearing it must not remove its source's file.
+    writeViewFile = false;
+    axisMode = o.axisMode;
+    cuttingThreads = o.cuttingThreads;
+    programFolderName = o.programFolderName;
+}
+
+bool TAVSimModel::SaveObjectDataPart(TAVCoreObjectFile& file)
+{
+    if (!TAVPresentableObject::SaveObjectDataPart(file)) return false;
+    return file.WriteInt(kObjectId) && file.WriteInt(kObjectVersion) && file.WriteInt(axisMode) &&
+           file.WriteInt(wireMdlIndex) && file.WriteInt(wireMdlViewMode ? 1 : 0) && file.WriteInt(viewDetail) &&
+           file.WriteInt(writeViewFile ? 1 : 0) && file.WriteInt(0);
+}
+
+bool TAVSimModel::LoadObjectDataPart(TAVCoreObjectFile& file)
+{
+    (void)TAVPresentableObject::LoadObjectDataPart(file);
+    std::int32_t id = 0, version = 0, mode = 0, wire = 0, wireView = 0, detail = 0, written = 0, extra = 0;
+    if (!file.ReadInt(id) || id != kObjectId) return false;
+    if (!file.ReadInt(version) || !file.ReadInt(mode) || !file.ReadInt(wire) || !file.ReadInt(wireView) ||
+        !file.ReadInt(detail) || !file.ReadInt(written) || !file.ReadInt(extra))
+        return false;
+    axisMode = mode;
+    wireMdlIndex = wire;
+    wireMdlViewMode = wireView == 1;
+    viewDetail = detail;
+    writeViewFile = written == 1;
+    for (std::int32_t i = 0; i < extra; ++i) {
+        std::int32_t skipped = 0;
+        if (!file.ReadInt(skipped)) return false;
+    }
+    return true;
+}
+
+double TAVSimModel::GetCalcProgressRatio() { return g_progress.load(); }
+
+std::string TAVSimModel::workFile(const std::string& name) const
+{
+    return (std::filesystem::path(targetDirName) / name).string();
+}
+
+// ---- blanks ---------------------------------------------------------------------------------
+
+bool TAVSimModel::MakeYSOBaseModel(const TPMBox3D& box, TPMZMap& map) const
+{
+    map.Clear();
+    const double l = std::max(box.GetRange(0), box.GetRange(1));
+    const int n = int(l / (l / 300.0)) + 1;
+    double pitch = l / (n * 1.8 * viewDetail);
+    double lowerBound;
+    if (axisMode == 3) {
+        pitch /= 5.0;
+        lowerBound = l < 5.0 ? 0.005 : 0.05;
+    } else {
+        lowerBound = l >= 900.0 ? 1.0 : l * (0.1 / viewDetail) / 100.0;
+    }
+    pitch = std::max(pitch, lowerBound);
+    const TPMVec2D p0(box.GetMin().x - pitch, box.GetMin().y - pitch);
+    const TPMVec2D p1(box.GetMax().x + pitch, box.GetMax().y + pitch);
+    if (!map.SetParam(p0, p1, pitch, pitch) || !map.AllocZMap()) return false;
+    map.AllSetZ(float(box.GetMin().z));
+    map.SetNoZPos(map.GetNoZPos());
+    const int ni = map.GetNi(), nj = map.GetNj();
+    const float topZ = float(box.GetMax().z);
+    for (int i = 1; i + 1 < ni; ++i)
+        for (int j = 1; j + 1 < nj; ++j) map.SetZ(i, j, topZ);
+    return true;
+}
+
+bool TAVSimModel::InitalBase3AxisModel(const TPMBox3D& box)
+{
+    baseInitialised = true;
+    if (!zMap) zMap = std::make_unique<TPMZMap>();
+    return MakeYSOBaseModel(box, *zMap);
+}
+
+bool TAVSimModel::InitalBaseIndexModel(const TPMBox3D& box)
+{
+    baseInitialised = true;
+    TPMZMap map;
+    if (!MakeYSOBaseModel(box, map)) return false;
+    const std::string file = workFile("BaseMdl.yso");
+    if (!map.WriteYsoZMap(file.c_str())) return false;
+    map.Clear();
+    if (!indexSolid) indexSolid = std::make_unique<Op5Sol5N>(false);
+    (void)indexSolid->ReadZMapFile(file);
+    removeFile(file);
+    return true;
+}
+
+namespace {
+
+struct RotaryGrid {
+    double pitchX;
+    int nX;
+    double stepDeg;
+    int nA;
+    double radius;
+};
+
+RotaryGrid rotaryGrid(const TPMBox3D& box, double r, int viewDetail)
+{
+    RotaryGrid g{};
+    const double range = box.GetRange(0);
+    g.pitchX = std::max(range / 300.0, 0.025 / viewDetail);
+    g.nX = int(range / g.pitchX + 0.5);
+    g.stepDeg = 0.75 / viewDetail;
+    g.nA = int(360.0 / g.stepDeg + 0.5);
+    g.radius = r;
+    if (r < 0.0001) {
+        g.radius = 0.0;
+        for (int iy = 0; iy < 2; ++iy)
+            for (int iz = 0; iz < 2; ++iz) {
+                const TPMVec3D c = box.GetCornerPoint(0, iy, iz);
+                g.radius = std::max(g.radius, std::hypot(c.y, c.z));
+            }
+    }
+    return g;
+}
+
+bool makeShell(Op5Sol4& s, const TPMBox3D& box, const RotaryGrid& g, double inner, double outer)
+{
+    s.header.cols = g.nX;
+    s.header.rows = g.nA;
+    if (!s.AllocCells(false)) return false;
+    s.header.pitchX = float(g.pitchX);
+    s.header.mergeCount = 0;
+    s.header.pitchY = float(g.stepDeg / 180.0 * std::numbers::pi);
+    s.header.originX = float(box.GetMin().x + g.pitchX / 2);
+    s.header.originY = 0.0f;
+    s.header.minZ = float(inner);
+    s.header.maxZ = float(outer);
+    std::fill(s.top.begin(), s.top.end(), float(outer));
+    std::fill(s.code.begin(), s.code.end(), std::uint8_t(2));
+    return true;
+}
+
+} // namespace
+
+bool TAVSimModel::NeoInitalBase4AxisModel(const TPMBox3D& box, double r)
+{
+    baseInitialised = true;
+    ClearCyGroupData();
+    stockRadius = r;
+    const RotaryGrid g = rotaryGrid(box, r, viewDetail);
+    const double R = mdlMaxR;
+    for (int shell = 0; shell < 6; ++shell) {
+        double inner, outer;
+        if (shell < 5) {
+            inner = shell * R / 5.0;
+            outer = shell == 4 ? R : (shell + 1) * R / 5.0;
+        } else {
+            if (std::fabs(g.radius - R) < 0.01) break;
+            inner = R;
+            outer = g.radius;
+        }
+        SimSolidEntry entry;
+        entry.solid = std::make_unique<Op5Sol4>();
+        if (!makeShell(*entry.solid, box, g, inner, outer)) return false;
+        cylGroup.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool TAVSimModel::InitalBase4AxisModel(const TPMBox3D& box, double r)
+{
+    baseInitialised = true;
+    if (!cylSolid) cylSolid = std::make_unique<Op5Sol4>();
+    const RotaryGrid g = rotaryGrid(box, r, viewDetail);
+    return makeShell(*cylSolid, box, g, 0.0, g.radius);
+}
+
+// ---- cutting --------------------------------------------------------------------------------
+
+bool TAVSimModel::CuttingMdl(const TPMCLPath* path)
+{
+    g_progress = 0.0;
+    if (!processInfo) return false;
+    TAVCAMCommon::InitalizeExecuteMode();
+    executing = false;
+    baseInitialised = false;
+    if (!path) {
+        TPMCLPath* own = processInfo->GetCLPath();
+        if (own && !own->IsEmpty()) path = own;
+    }
+    bool ok = true;
+    switch (axisMode) {
+    case 3: ok = path && CuttingZMapMdl(*path); break;
+    case 4: ok = path && NeoCuttingCylMdl(*path); break;
+    case 5: ok = path && CuttingIndexMdl(); break;
+    default: break;
+    }
+    if (!ok) return false;
+    removeFile(workFile("Opt.lst"));
+    removeFile(workFile("out.lst"));
+    return true;
+}
+
+bool TAVSimModel::CuttingZMapMdl(const TPMCLPath& path)
+{
+    if (!zMap || axisMode != 3 || !zMap->IsEffectiveZMap()) return false;
+    TPMTool tool(path.GetToolDia(), path.GetToolConerR());
+    if (path.IsTipTaper()) tool.SetToolTipTaper(path.GetToolTaper());
+    const PmToolType kind = tool.GetToolTipType();
+    if (kind != PmToolType::Ball && kind != PmToolType::CornerRadius && kind != PmToolType::Flat &&
+        kind != PmToolType::Taper)
+        return true;
+    const PmToolTaper& taper = tool.GetToolTaper();
+    const double radius = 0.5 * tool.GetTipDia();
+    const double corner = tool.GetTipCornerRad();
+    const double reach = std::max({radius, taper.lowerRad, taper.upperRad}) + 2.0 * zMap->GetDx();
+
+    auto cut = [&](TPMZMap& map, const TPMPntsLine& line) {
+        switch (kind) {
+        case PmToolType::Ball: map.CuttingUpdateMapByBall(line, corner > 0 ? corner : radius, false, 2); break;
+        case PmToolType::CornerRadius: map.CuttingUpdateMapByRadius(line, radius, corner, false, 2, 5); break;
+        case PmToolType::Flat: map.CuttingUpdateMapByFlat(line, radius, false, 2); break;
+        case PmToolType::Taper:
+            map.CuttingUpdateMapByTaper(line, taper.lowerRad, taper.upperRad, taper.length, false, 2);
+            break;
+        default: break;
+        }
+    };
+
+    // Lowering the map is a minimum over all moves, so the result does not depend on their
+    // order: bands of rows are cut side by side, each with the elements that reach it.
+    const int n = path.GetSize();
+    std::vector<double> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+    for (int e = 0; e < n; ++e) {
+        const TPMCLPathElm& elm = path.GetElm(e);
+        if (elm.GetPointNumber() == 0) {
+            lo[std::size_t(e)] = 1.0;
+            hi[std::size_t(e)] = -1.0;
+            continue;
+        }
+        elm.GetMinMax(0, lo[std::size_t(e)], hi[std::size_t(e)]);
+    }
+    const int ni = zMap->GetNi();
+    int threads = cuttingThreads > 0 ? cuttingThreads : int(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, std::max(ni / 16, 1));
+    const int bands = threads == 1 ? 1 : threads * 4;
+    std::atomic<int> nextBand{0};
+    auto worker = [&]() {
+        for (int b = nextBand++; b < bands; b = nextBand++) {
+            const int i0 = int(std::int64_t(ni) * b / bands);
+            const int i1 = int(std::int64_t(ni) * (b + 1) / bands);
+            if (i1 <= i0) continue;
+            ZMapBand band(*zMap, i0, i1 - i0);
+            const double x0 = zMap->GetX(i0) - reach, x1 = zMap->GetX(i1 - 1) + reach;
+            for (int e = 0; e < n; ++e) {
+                if (hi[std::size_t(e)] < x0 || lo[std::size_t(e)] > x1) continue;
+                cut(bands == 1 ? *zMap : band, path.GetElm(e));
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    return true;
+}
+
+void TAVSimModel::pathMatrix(double m[16]) const
+{
+    // Row-vector form of the path's transform: p' = x X + y Y + z Z + origin.
+    TPMTrsf t;
+    if (processInfo && processInfo->GetCLPath()) t = processInfo->GetCLPath()->GetTrsfMatrix();
+    const TPMVec3D* axes[3] = {&t.X, &t.Y, &t.Z};
+    for (int i = 0; i < 3; ++i) {
+        m[4 * i + 0] = axes[i]->x;
+        m[4 * i + 1] = axes[i]->y;
+        m[4 * i + 2] = axes[i]->z;
+        m[4 * i + 3] = 0.0;
+    }
+    m[12] = t.origin.x;
+    m[13] = t.origin.y;
+    m[14] = t.origin.z;
+    m[15] = 1.0;
+}
+
+bool TAVSimModel::CuttingIndexMdl()
+{
+    g_progress = 0.0;
+    if (!indexSolid || !processInfo || !processInfo->GetCLPath() || processInfo->GetCLPath()->IsEmpty())
+        return false;
+    const std::string initMdl = workFile("InitMdl.ys5");
+    const std::string rotMdl = workFile("InitRotMdl.ys3");
+    const std::string optMdl = workFile("OptMdl.ys3");
+    (void)indexSolid->WriteSolidFile(initMdl);
+    g_progress = 0.05;
+    double m[16];
+    pathMatrix(m);
+    if (!MakeIndexYso3Map(initMdl, rotMdl, m)) return false;
+    g_progress = 0.1;
+    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    // A stale result of an earlier run must never be merged as this run's.
+    removeFile(optMdl);
+    if (!CuttingIndexMode(rotMdl, optMdl)) return false;
+    g_progress = 0.4;
+    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    try {
+        if (!MergeMdl(optMdl)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    g_progress = 1.0;
+    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    removeFile(initMdl);
+    removeFile(rotMdl);
+    removeFile(optMdl);
+    return true;
+}
+
+bool TAVSimModel::MakeIndexYso3Map(const std::string& source, const std::string& target, const double m[16])
+{
+    Op5Sol5N src(false);
+    if (!src.ReadSolidFile(source) || src.GetVolume() < kMinVolume) return false;
+    src.ReplaceCodes(2);
+    src.header.mergeCount = 0;
+    src.UpdateZRange();
+    if (src.header.maxZ - src.header.minZ > kMaxZRange) return false;
+    Op5Sol3 out;
+    if (!IsRotated(m)) {
+        if (!src.ToOp5Sol3(out, m)) return false;
+    } else {
+        src.Widen(1.0);
+        Op5Sol5N dilated(false);
+        if (!src.Dilate(dilated)) return false;
+        Op5Pol pol;
+        if (!dilated.CreatePolygon(pol)) return false;
+        pol.Transform(m);
+        if (!pol.MakeSolid(out, dilated.header.pitchX)) return false;
+        out.Offset(src.header.pitchX / 2.0f);
+    }
+    out.UpdateZRange();
+    out.header.mergeCount = src.header.mergeCount;
+    return out.WriteSolidFile(target) == 1;
+}
+
+bool TAVSimModel::runOptimiser(const std::string& program, const std::vector<std::string>& arguments,
+                               bool& cancelled)
+{
+    cancelled = false;
+    const std::filesystem::path folder =
+        programFolderName.empty() ? platform::programFolder() : std::filesystem::path(programFolderName);
+    platform::Process child;
+    if (!child.start(folder / program, arguments, std::filesystem::current_path())) return false;
+    while (child.exitCode() == platform::Process::kStillActive) {
+        std::this_thread::sleep_for(kPollInterval);
+        if (TAVCAMCommon::CheckExecuteCancelMode()) {
+            child.terminate(kCancelExitCode);
+            TAVCAMCommon::InitalizeExecuteMode();
+            cancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TAVSimModel::CuttingIndexMode(const std::string& input, const std::string& output)
+{
+    if (!processInfo) return false;
+    const std::string optYcl = workFile("Opt.ycl");
+    bool cancelled = false;
+    const bool ran = runOptimiser("tavdiravu5",
+                                  {processInfo->GetYLKFileName(), processInfo->GetYCLFileName(), input, optYcl, output},
+                                  cancelled);
+    removeFile(optYcl);
+    return ran;
+}
+
+bool TAVSimModel::MergeMdl(const std::string& cutSolid)
+{
+    double m[16];
+    pathMatrix(m);
+    (void)InvertMatrix(m);
+    // A missing, unreadable or empty result would intersect the stock with nothing and erase
+    // it: such a run fails and leaves the stock as it was.
+    Op5Sol3 cut;
+    if (!cut.ReadSolidFile(cutSolid) || cut.GetVolume() <= 0.0) return false;
+    Op5Pol pol;
+    if (!cut.CreatePolygon(pol, -1) || pol.count == 0) return false;
+    pol.Transform(m);
+    ViewRegistry registry;
+    double f = 1.0;
+    (void)registry.ReadFatten(f);
+    pol.fatten = float(TiltFactor(m) * f);
+    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    indexSolid->AndCodes(7);
+    indexSolid->ReplaceCodes(2);
+    (void)registry.ReadFatten(f);
+    pol.MergeInto(*indexSolid, indexSolid->header.pitchX, indexSolid->header.pitchX * f);
+    if (TAVCAMCommon::CheckExecuteCancelMode()) return false;
+    indexSolid->header.mergeCount += 1;
+    indexSolid->FillHoles();
+    return true;
+}
+
+bool TAVSimModel::NeoCuttingCylMdl(const TPMCLPath& path)
+{
+    if (cylGroup.empty()) return false;
+    const std::string solYcl = workFile("sol.ycl");
+    const std::string inYs4 = workFile("in.ys4");
+    const std::string outYs4 = workFile("out.ys4");
+    // Numbers in the CL file are always written in the C locale by the writer itself.
+    if (!path.WriteYCLFormat(solYcl.c_str())) return false;
+    g_progress = 0.0;
+    const int n = int(cylGroup.size());
+    try {
+        for (int i = 0; i <= n; ++i) {
+            Op5Sol4* solid = i < n ? cylGroup[std::size_t(i)].solid.get() : cylSolid.get();
+            if (!solid) continue;
+            removeFile(outYs4);
+            if (!solid->WriteSolidFile(inYs4)) continue; // an emptied shell has nothing to cut
+            g_progress = double(i) / n;
+            bool cancelled = false;
+            const bool ran = runOptimiser("tavdiravuR", {solYcl, inYs4, outYs4}, cancelled);
+            if (cancelled) {
+                if (i < n) solid->FreeCells();
+                removeFile(solYcl);
+                removeFile(inYs4);
+                removeFile(outYs4);
+                return false;
+            }
+            if (!ran) {
+                removeFile(solYcl);
+                removeFile(inYs4);
+                return false;
+            }
+            // A run that wrote no readable result leaves its shell as it was.
+            Op5Sol4 result;
+            if (result.ReadSolidFile(outYs4) && result.header.cols == solid->header.cols &&
+                result.header.rows == solid->header.rows) {
+                solid->FreeCells();
+                (void)solid->ReadSolidFile(outYs4);
+            }
+            removeFile(inYs4);
+            removeFile(outYs4);
+        }
+    } catch (const std::exception&) {
+        removeFile(solYcl);
+        removeFile(inYs4);
+        removeFile(outYs4);
+        return false;
+    }
+    removeFile(solYcl);
+    return true;
+}
+
+// ---- files and clearing ---------------------------------------------------------------------
+
+bool TAVSimModel::WriteModel(const std::string& file)
+{
+    if (axisMode == 4 && cylSolid) (void)cylSolid->WriteSolidFile(file);
+    if (axisMode == 3 && zMap) (void)zMap->WriteYsoZMap(file.c_str());
+    if (axisMode == 5 && indexSolid) (void)indexSolid->WriteSolidFile(file);
+    return true;
+}
+
+bool TAVSimModel::ReadModel(const std::string& file)
+{
+    if (axisMode != 3) return true;
+    if (!zMap) zMap = std::make_unique<TPMZMap>();
+    return zMap->ReadYsoZMap(file.c_str());
+}
+
+bool TAVSimModel::WriteClyCL(const TPMCLPath& path, const std::string& file)
+{
+    if (path.GetTAVCuttingType() != 2) return path.WriteYCLFormat(file.c_str());
+    TPMCLPath copy(path);
+    auto toCartesian = [](TPMVec3D& p) { p = TPMVec3D(p.x, p.y * std::sin(p.z), p.y * std::cos(p.z)); };
+    for (int e = 0; e < copy.GetSize(); ++e) {
+        TPMCLPathElm& elm = copy.GetElm(e);
+        for (int k = 0; k < elm.GetPointNumber(); ++k) toCartesian(elm.GetPoint(k));
+    }
+    TPMVec3D from = copy.GetFromPoint();
+    toCartesian(from);
+    copy.SetFromPoint(from);
+    return copy.WriteYCLFormat(file.c_str());
+}
+
+void TAVSimModel::ClearCyGroupData() { cylGroup.clear(); }
+
+void TAVSimModel::ClearData()
+{
+    cylSolid.reset();
+    zMap.reset();
+    indexSolid.reset();
+    ClearCyGroupData();
+    viewTriModel.Clear();
+    wireLines.Clear();
+}
+
+void TAVSimModel::Clear()
+{
+    isDisplay = false;
+    ClearData();
+    processInfo = nullptr;
+    if (writeViewFile) removeFile(viewModelFileName);
+    writeViewFile = false;
+    g_progress = 0.0;
+}

@@ -1,0 +1,115 @@
+// The simulated stock with its child programs: the rotary cut through tavdiravuR and a cancel
+// while the index optimiser runs.
+#include "core/sim/TAVSimModel.h"
+
+#include "core/TAVCAMCommon.h"
+#include "core/job/TAVProcess.h"
+#include "core/sim/tests/SimTestFiles.h"
+#include "math/TPMCLPath.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+namespace {
+
+void loadPath(TAVProcess& process, const TPMCLPath& path, const SimTempFolder& dir)
+{
+    ASSERT_TRUE(path.WriteYCLFormat(dir.file("p.ycl").c_str()));
+    process.SetYCLFileName(dir.file("p.ycl"));
+    ASSERT_TRUE(process.ReadCLPath());
+}
+
+} // namespace
+
+TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
+{
+    SimTempFolder dir;
+    TAVSimModel model(4);
+    model.SetTargetDirName(dir.path().string());
+    model.SetMdlMaxR(15.0);
+    ASSERT_TRUE(model.NeoInitalBase4AxisModel(TPMBox3D(TPMVec3D(0, -15, -15), TPMVec3D(20, 15, 15)), 15.0));
+    ASSERT_EQ(model.GetCylGroup().size(), 5u);
+
+    // A flat 2 mm tool at H = 10 along X from 8 to 12, one pass every degree around the axis,
+    // each entered and left radially from H = 20, outside the stock.
+    TPMCLPath path;
+    path.SetTAVCuttingType(2);
+    path.SetToolDia(2.0);
+    path.SetToolConerR(0.0);
+    path.SetFromPoint(8.0, 20.0, 0.0);
+    auto add = [&](int code, double x, double h, double a) {
+        TPMCLPathElm elm;
+        elm.SetElmMode(code);
+        elm.AddPoint(x, h, a);
+        path.AddElm(elm);
+    };
+    for (int deg = 0; deg < 360; ++deg) {
+        const double a = deg * std::numbers::pi / 180.0;
+        add(500, 8.0, 20.0, a);
+        add(410, 8.0, 10.0, a);
+        add(550, 12.0, 10.0, a);
+        add(451, 12.0, 20.0, a);
+        add(500, 8.0, 20.0, a);
+    }
+    TAVProcess process;
+    model.SetProcessInfo(&process);
+    ASSERT_TRUE(model.CuttingMdl(&path));
+
+    const Op5Sol4& shell = *model.GetCylGroup()[3].solid; // radii 9 .. 12
+    const Op5Sol4& outer = *model.GetCylGroup()[4].solid; // radii 12 .. 15
+    int checked = 0;
+    for (int col = 0; col < shell.header.cols; ++col) {
+        const double x = shell.cellX(col);
+        for (int row = 0; row < shell.header.rows; row += 7) {
+            if (x > 8.5 && x < 11.5) {
+                EXPECT_NEAR(shell.GetTop(col, row), 10.0, 0.01) << col << "," << row;
+                EXPECT_EQ(outer.codeAt(col, row), 0);
+                ++checked;
+            } else if (x < 6.5 || x > 13.5) {
+                EXPECT_FLOAT_EQ(shell.GetTop(col, row), 12.0f);
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sol.ycl")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("in.ys4")));
+}
+
+TEST(TAVSimModelIndex, CancelWhileTheOptimiserRunsEndsItAndKeepsTheWorkFiles)
+{
+    SimTempFolder dir;
+    TAVSimModel model(5);
+    model.SetTargetDirName(dir.path().string());
+    model.SetProgramFolder(SLOW_OPTIMISER_FOLDER);
+    ASSERT_TRUE(model.InitalBaseIndexModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 20, 10))));
+    const double before = model.GetIndexSolid()->GetVolume();
+    TAVProcess process;
+    TPMCLPath path;
+    path.SetToolDia(3.0);
+    TPMCLPathElm elm;
+    elm.SetElmMode(550);
+    elm.AddPoint(0, 10, 5);
+    elm.AddPoint(40, 10, 5);
+    path.AddElm(elm);
+    loadPath(process, path, dir);
+    model.SetProcessInfo(&process);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::thread canceller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        TAVCAMCommon::ExecuteCancel();
+    });
+    const bool result = model.CuttingMdl(nullptr);
+    canceller.join();
+    EXPECT_FALSE(result);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)); // child ended
+    EXPECT_FALSE(TAVCAMCommon::CheckExecuteCancelMode());                         // flag cleared
+    EXPECT_TRUE(std::filesystem::exists(dir.file("InitMdl.ys5")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("InitRotMdl.ys3")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Opt.ycl")));
+    EXPECT_DOUBLE_EQ(model.GetIndexSolid()->GetVolume(), before);
+}

@@ -1,0 +1,19 @@
+// Runs the strategy that a link file's cutting mode names, as the calculation program does for
+// each process: learn the mode from the file, make that mode's strategy on the file, Execute.
+#pragma once
+
+#include "core/linkfile/TAVCuttingMode.h"
+
+class StrategyRunner {
+public:
+    enum class Result {
+        PathWritten,       ///< the strategy wrote the YCL file
+        NoPath,            ///< the strategy ran and made no path
+        ModeNotAvailable,  ///< no strategy of that mode is built in
+        LinkFileUnreadable ///< the link file could not be read for its mode
+    };
+
+    /// Reads the cutting mode of `ylkFileName` into `mode` and runs that mode's strategy once.
+    /// Memory exhaustion (std::bad_alloc) is passed on to the caller.
+    static Result run(const char* ylkFileName, TAVCuttingMode& mode);
+};
