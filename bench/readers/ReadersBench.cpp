@@ -2,6 +2,8 @@
 // in MB/s of file bytes. The files are generated once into a private temporary folder.
 #include "core/TAVCAMCommon.h"
 #include "core/model/TAVTriModel.h"
+#include "platform/NamedSemaphore.h"
+#include "platform/SharedMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,15 +65,21 @@ struct Files {
         if (!model.WriteBinarySTLModel(binary.c_str()) || !model.WriteTxtSTLModel(text.c_str()))
             std::abort();
         // Progress goes to a block of our own, as a calculation program's would.
-        TAVCAMCommon::UseObjectNames("CarvonaBenchReadersMem" + std::to_string(rd()),
-                                     "CarvonaBenchReadersSem" + std::to_string(rd()));
+        block = "CarvonaBenchReadersMem" + std::to_string(rd());
+        semaphore = "CarvonaBenchReadersSem" + std::to_string(rd());
+        TAVCAMCommon::UseObjectNames(block, semaphore);
         (void)TAVCAMCommon::CreateCommonShareMem();
     }
     ~Files()
     {
+        (void)TAVCAMCommon::CloseCommonShareMem();
+        platform::NamedSemaphore::remove(semaphore);
+        platform::SharedMemory::remove(block);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+    std::string block;
+    std::string semaphore;
 };
 
 Files& files()

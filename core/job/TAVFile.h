@@ -4,7 +4,8 @@
 // stores the whole job as one project archive and prepares each process's link file.
 #pragma once
 
-#include "core/job/TAVJobModel.h"
+#include "core/model/TAVModel.h"
+#include "core/model/TAVWorkModel.h"
 #include "math/TPMBox2D.h"
 #include "math/TPMBox3D.h"
 #include "math/TPMVec3D.h"
@@ -24,10 +25,10 @@ class TAVProcess;
 class TAVProject;
 class TAVSimModel;
 class TAVSupport;
-class TAVWorkModel;
+class TAVTriSurface;
 
-/// Not copyable. The simulated stock, the work (stock) model and the support are not held yet:
-/// their accessors answer null and the archive carries no simulation view file.
+/// Not copyable. The simulated stock and the support are not held yet: their accessors answer
+/// null and the archive carries no simulation view file.
 class TAVFile {
 public:
     /// Archive and project-file results besides 0 and the stream codes 1, 2, 10, 20.
@@ -67,9 +68,9 @@ public:
     [[nodiscard]] TAVProject* GetTAVProject() const { return project.get(); }
     [[nodiscard]] CTAVdbCuttingDB* GetCuttingDB() const { return cuttingDB.get(); }
     [[nodiscard]] TAVCoreSetting* GetCoreSetting() const { return coreSetting.get(); }
-    [[nodiscard]] TAVJobModel* GetModel() const { return model.get(); }
+    [[nodiscard]] TAVModel* GetModel() const { return model.get(); }
     [[nodiscard]] TAVSimModel* GetSimModel() const { return nullptr; }
-    [[nodiscard]] TAVWorkModel* GetWorkModel() const { return nullptr; }
+    [[nodiscard]] TAVWorkModel* GetWorkModel() const { return workModel.get(); }
     [[nodiscard]] TAVSupport* GetSupport() const { return nullptr; }
     [[nodiscard]] std::int32_t GetFileVersion() const { return fileVersion; }
     [[nodiscard]] bool IsNewFile() const { return isNewFile; }
@@ -114,8 +115,12 @@ public:
     /// Replaces the target model by the one in the model file `path`: 0, or -1 when it cannot
     /// be read (an empty model stays).
     int OpenTavMdlFile(const std::string& path, bool newFile);
+    /// Creates the work model when there is none; unless `newFile`, gives it the work settings
+    /// the milling environment keeps.
     void InitAnotherModel(bool newFile);
     void ResetTAVFile();
+    /// Replaces the work model by a new default one.
+    void ResetWorkModel();
     void SetCreateSimMode(bool create) { isCreateSimModel = create; }
     void DeleteSimModel() { isCreateSimModel = true; }
     /// A new empty process list kept until the next call or the job's end.
@@ -131,6 +136,9 @@ public:
     [[nodiscard]] TPMBox3D GetMdlArea(double& innerRadius, double& outerRadius, double angleDeg) const;
     [[nodiscard]] static TPMBox2D GetSupportXYRange(const TPMBox3D& box, double left, double right, double top,
                                                     double bottom);
+    /// The work radius and the work model's display box of a rotary (cylinder) work; false
+    /// without a work model or for a block work.
+    bool GetCuttingCylinder(double& radius, TPMBox3D& box) const;
     [[nodiscard]] TPMBox3D GetCuttingArea() const;
     void InitalizeCuttingArea() { cuttingArea.Initalize(); }
     void SetCenterCylinderInfo(bool has, double radius, const TPMVec3D& start, const TPMVec3D& end);
@@ -173,9 +181,17 @@ public:
     /// Writes the calculation model and the process's YLK link file; false when either fails or
     /// the process's mode has no link file.
     bool WriteYLKFile(TAVProcess* process, const WriteYLKFileOption& option);
+    /// Writes the calculation model "CalcModel.mdl" of `process` into the work space and sets
+    /// the calculation area and radii; false without a process or target model, or when the
+    /// file cannot be written.
     bool SetCalcModel(TAVProcess* process);
     [[nodiscard]] const std::string& GetCalcModelPath() const { return calcModelPath; }
     [[nodiscard]] const TPMBox3D& GetCalcArea() const { return calcArea; }
+    void GetCalcModelRadius(double& inner, double& outer) const
+    {
+        inner = innerRadius;
+        outer = outerRadius;
+    }
 
 private:
     struct SaveItem;
@@ -184,12 +200,16 @@ private:
     void archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
     int extractItems(TAVCoreFileIO& archive, const std::vector<SaveItem>& items, const std::string& folder);
     int loadProjectFile(const std::string& path, Staging& staging) const;
+    bool setCalcModel(TAVProcess& process);
+    /// The work model's display box (the empty box without a work model).
+    [[nodiscard]] TPMBox3D workBox() const;
     /// The work top: the work box's highest Z after turning by the process's cutting angle.
     [[nodiscard]] double workTop(const TAVProcess& process) const;
-    bool writeZLevelRough(TAVProcess& process, const std::string& ylk);
-    bool write4AxisScan(TAVProcess& process, const std::string& ylk, bool rough);
-    bool writeFinish(TAVProcess& process, const std::string& ylk, bool finishingOption);
-    bool writeFixedCycle(TAVProcess& process, const std::string& ylk, bool drillingOption);
+    bool WriteYlkCLZLScRoughCP(TAVProcess& process, const std::string& ylk);
+    bool WriteYlkCL4AxisScanCP(TAVProcess& process, const std::string& ylk);
+    bool WriteYlkCL4AxisScanRoughCP(TAVProcess& process, const std::string& ylk);
+    bool WriteYlkCLFinishCP(TAVProcess& process, const std::string& ylk, bool finishingOption);
+    bool WriteYlkCLFixedCycle(TAVProcess& process, const std::string& ylk, bool drillingOption);
 
     float viewScale = 1.0f;
     std::string workSpaceName;
@@ -202,7 +222,8 @@ private:
     std::unique_ptr<TAVCoreSetting> coreSetting;
     std::unique_ptr<CTAVdbCuttingDB> cuttingDB;
     std::int32_t modelOriginType = 0;
-    std::unique_ptr<TAVJobModel> model;
+    std::unique_ptr<TAVModel> model;
+    std::unique_ptr<TAVWorkModel> workModel;
     std::string calcModelPath;
     TPMBox3D cuttingArea;
     TPMBox3D calcArea;

@@ -17,7 +17,8 @@ bool ByteSource::open(const char* path)
     if (size < 0 || !in_)
         return false;
     fileLeft_ = static_cast<std::uint64_t>(size);
-    buffer_.resize(kBlockBytes);
+    // A small file needs no more than its own size.
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, kBlockBytes)));
     return true;
 }
 

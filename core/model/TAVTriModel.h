@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class TPMZMap;
+
 /// A list of surfaces, a cumulative triangle-count list (entry s = triangles in surfaces 0..s)
 /// that addresses a triangle by one global index, and the box of the whole mesh.
 ///
@@ -69,6 +71,11 @@ public:
     /// triangles).
     void GetInOutR(double& inner, double& outer) const;
 
+    /// Rasterises the model seen from above into `map` at `pitch` (mm): the grid covers the
+    /// model box, every node keeps the highest triangle over it, uncovered nodes keep the map's
+    /// no-height value. False when the grid cannot be set up or allocated.
+    [[nodiscard]] bool MakeZMapModel(TPMZMap& map, double pitch) const;
+
     /// Model file. The writer refuses a model without surfaces and reports write errors; the
     /// file appears under its name only when complete. The reader fails on a foreign header and
     /// leaves the model unchanged then.
@@ -84,6 +91,8 @@ public:
     [[nodiscard]] bool ReadBinarySTLModel(const char* path);
 
 private:
+    /// Raises the nodes of `map` under `triangle` to its height; vertical triangles are skipped.
+    static void UpDateZMapByTriangle(const TPMTriangle& triangle, TPMZMap& map);
     /// Number of "facet normal" lines before "endsolid" in a text STL; 0 when unreadable.
     int GetFacetNumber(const char* path);
     /// The facet count field of a binary STL; 0 when the file or its header is short.

@@ -28,7 +28,13 @@ public:
     bool open(const char* path)
     {
         in_.open(path, std::ios::binary);
-        buffer_.resize(kBlockBytes);
+        if (!in_)
+            return false;
+        // A small file needs no more than its own size (and one byte to see its end).
+        in_.seekg(0, std::ios::end);
+        const std::streamoff size = in_.tellg();
+        in_.seekg(0, std::ios::beg);
+        buffer_.resize(size >= 0 && std::uint64_t(size) < kBlockBytes ? std::size_t(size) + 1 : kBlockBytes);
         return static_cast<bool>(in_);
     }
 

@@ -7,6 +7,13 @@
 
 #include <vector>
 
+class TPMCircle;
+class TPMCylinder;
+class TPMPntsLine;
+class TPMRotationSolid;
+class TPMSphere;
+class TPMTorus;
+
 /// A value type. The box is not kept current by `AddTriangle`; `SettingBox` (or the model's
 /// `Setting`) recomputes it. Every operation keeps the insertion order of the triangles.
 class TAVTriSurface {
@@ -40,6 +47,25 @@ public:
     void Transform(const TPMVec3D& v);
     /// Sets every vertex's Z to `z`; the box's Z range becomes [z, z], X and Y stay.
     void ZProjection(double z);
+
+    /// Solid builders: each replaces the triangles by a triangulated shape (the polygon builder
+    /// with fewer than 3 points changes nothing). Tolerances are chord heights in mm; one that
+    /// gives no usable angle step (not above 0, or the shape's radius too small) builds nothing.
+    /// Closed shapes face outwards by the vertex order.
+    /// The six faces of `box`; the surface box becomes `box` (empty box: no triangles).
+    void MakeSurfaceByBox(const TPMBox3D& box);
+    /// Side wall of `circle` extruded `height` along its unit normal; an open arc also closes
+    /// its sector through the centre.
+    void MakeSurfaceByCylinder(const TPMCircle& circle, double height, double tolerance);
+    /// The disc of `circle` as a fan about its centre.
+    void MakeSurfaceByCircle(const TPMCircle& circle, double tolerance);
+    /// mode 0 wall, start and end disc; 1 wall; 2 start disc; 3 end disc; other: empty.
+    void MakeSurfaceByCylinder(const TPMCylinder& cylinder, int mode, double tolerance);
+    void MakeSurfaceBySphere(const TPMSphere& sphere, double tolerance);
+    void MakeSurfaceByTorus(const TPMTorus& torus, double tolerance);
+    void MakeSurfaceByRotationSolid(const TPMRotationSolid& solid, double tolerance);
+    /// A convex polygon (closed here when open) cut into triangles from both ends.
+    void MakeSurfaceByClosePolygon(const TPMPntsLine& polygon);
 
     /// Triangle i, 0 <= i < GetTriNumber() (checked).
     TPMTriangle& GetTriangle(int i);

@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the binary STL reader through a scratch file: it must never crash, hang or
 // allocate more than the file's bytes can fill, and a successful read leaves a current model.
+#include "core/TAVCAMCommon.h"
 #include "core/model/TAVTriModel.h"
+#include "platform/NamedSemaphore.h"
+#include "platform/SharedMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +28,21 @@ const std::string& scratchPath()
 }
 
 } // namespace
+
+// Progress goes to a block of this process's own, as a calculation program's would.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::random_device seed;
+    static const std::string suffix = std::to_string(seed()) + std::to_string(seed());
+    TAVCAMCommon::UseObjectNames("CarvonaModelFuzzMem" + suffix, "CarvonaModelFuzzSem" + suffix);
+    (void)TAVCAMCommon::CreateCommonShareMem();
+    std::atexit([] {
+        platform::NamedSemaphore::remove("CarvonaModelFuzzSem" + suffix);
+        platform::SharedMemory::remove("CarvonaModelFuzzMem" + suffix);
+        std::filesystem::remove(scratchPath());
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

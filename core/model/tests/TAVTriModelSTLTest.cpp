@@ -3,7 +3,9 @@
 
 #include "core/TAVCAMCommon.h"
 #include "core/model/tests/ModelTestFiles.h"
+#include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
+#include "platform/SharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -236,18 +238,22 @@ TEST(TAVTriModelBinarySTL, ReadsByBytesNotByTheAnnouncedCount)
 
 TEST(TAVTriModelSTL, ProgressGoesToTheSharedBlock)
 {
-    TAVCAMCommon::UseObjectNames("CarvonaModelTestMem" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()),
-                                 "CarvonaModelTestSem" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const std::string suffix = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const std::string block = "CarvonaModelTestMem" + suffix;
+    const std::string semaphore = "CarvonaModelTestSem" + suffix;
+    TAVCAMCommon::UseObjectNames(block, semaphore);
     ASSERT_TRUE(TAVCAMCommon::CreateCommonShareMem());
     TAVCAMCommon::SetProgressMinMax(0, 100);
     TempFolder dir;
     writeAll(dir.file("p.stl"), binarySTL(25, 25));
     TAVTriModel m;
-    ASSERT_TRUE(m.ReadBinarySTLModel(dir.file("p.stl").c_str()));
+    EXPECT_TRUE(m.ReadBinarySTLModel(dir.file("p.stl").c_str()));
     std::int32_t value = -1;
-    ASSERT_TRUE(TAVCAMCommon::GetProgressRatio(value));
+    EXPECT_TRUE(TAVCAMCommon::GetProgressRatio(value));
     EXPECT_EQ(value, 80); // facet 20 of 25 was the last one reported
     EXPECT_TRUE(TAVCAMCommon::CloseCommonShareMem());
+    platform::NamedSemaphore::remove(semaphore);
+    platform::SharedMemory::remove(block);
 }
 
 TEST(TAVTriModelSTL, SpiderInAsciiAndBinaryIsTheSameMesh)

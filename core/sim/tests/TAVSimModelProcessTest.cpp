@@ -41,10 +41,13 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
     path.SetToolDia(2.0);
     path.SetToolConerR(0.0);
     path.SetFromPoint(8.0, 20.0, 0.0);
+    TPMVec3D last(8.0, 20.0, 0.0);
     auto add = [&](int code, double x, double h, double a) {
         TPMCLPathElm elm;
         elm.SetElmMode(code);
-        elm.AddPoint(x, h, a);
+        elm.AddPoint(last);
+        last = TPMVec3D(x, h, a);
+        elm.AddPoint(last);
         path.AddElm(elm);
     };
     for (int deg = 0; deg < 360; ++deg) {
