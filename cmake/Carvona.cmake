@@ -9,6 +9,11 @@ function(carvona_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(T_LABEL STREQUAL "gl")
+    # The GL driver keeps allocations of its own until the process ends; under the sanitizer
+    # build they would read as leaks of ours. Leaks of our code are caught by the unit tests.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/NoLeakCheck.cpp)
+  endif()
   gtest_discover_tests(${target}
     EXTRA_ARGS --gtest_shuffle
     PROPERTIES LABELS ${T_LABEL}
