@@ -48,6 +48,7 @@ TAVFile::~TAVFile()
     project.reset();
     millingEnv.reset();
     coreSetting.reset();
+    workModel.reset();
     model.reset();
     temporaryProject.reset();
     cuttingDB.reset();
@@ -120,9 +121,18 @@ std::string TAVFile::GetOpenTAVProjectFileName()
 
 int TAVFile::OpenTavMdlFile(const std::string& path, bool newFile)
 {
-    model = std::make_unique<TAVJobModel>();
-    model->AdjustModelOrigin(modelOriginType);
-    if (model->LoadTavMdl(path) != 0)
+    // The replaced model deletes its file from the work space; when that file is the one being
+    // opened, it must outlive the old model.
+    if (model) {
+        std::error_code error;
+        if (fs::equivalent(model->GetMdlFileName(), path, error))
+            model->SetMdlFileName("");
+    }
+    model.reset();
+    model = std::make_unique<TAVModel>();
+    model->AdjustModelOrigin(static_cast<TAVModelOrigin::IMPORT_MODEL_ORIGIN>(modelOriginType));
+    model->SetMdlWorkSpace(workSpaceName);
+    if (model->LoadTavMdl(path.c_str()) != 0)
         return -1;
     model->SetMdlFileName(path);
     InitAnotherModel(newFile);
@@ -130,16 +140,27 @@ int TAVFile::OpenTavMdlFile(const std::string& path, bool newFile)
     return 0;
 }
 
-void TAVFile::InitAnotherModel(bool /*newFile*/)
+void TAVFile::InitAnotherModel(bool newFile)
 {
-    // The support and the work model are created here once the model subsystem provides them.
+    // The support is created here once the models provide one.
+    if (!workModel)
+        workModel = std::make_unique<TAVWorkModel>();
+    if (!newFile)
+        millingEnv->GetWorkMethod(workModel.get());
 }
 
 void TAVFile::ResetTAVFile()
 {
     modelOriginType = 0;
-    if (model)
-        model->AdjustModelOrigin(0);
+    if (model) {
+        model->AdjustModelOrigin(TAVModelOrigin::BOX_REFERENCE);
+        model->TAVInitalSetting();
+    }
+}
+
+void TAVFile::ResetWorkModel()
+{
+    workModel = std::make_unique<TAVWorkModel>();
 }
 
 TAVProject* TAVFile::CreateTemporaryProject()
@@ -226,8 +247,19 @@ TPMBox2D TAVFile::GetSupportXYRange(const TPMBox3D& box, double left, double rig
     return range;
 }
 
+bool TAVFile::GetCuttingCylinder(double& radius, TPMBox3D& box) const
+{
+    if (!workModel || !workModel->Is4AxisMode())
+        return false;
+    radius = workModel->GetWorkRadius();
+    box = workModel->GetDspMinMax();
+    return true;
+}
+
 TPMBox3D TAVFile::GetCuttingArea() const
 {
+    if (workModel && !workModel->GetDspMinMax().IsEmpty())
+        return workModel->GetDspMinMax();
     if (cuttingArea.IsEmpty()) {
         TPMBox3D box = GetMdlArea(0.0);
         box.Offset2D(7.85);

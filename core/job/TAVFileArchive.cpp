@@ -117,8 +117,10 @@ struct TAVFile::Staging {
 
 int TAVFile::SaveTAVProjectFile(const std::string& path)
 {
-    // The environment keeps the model placement because the models are not stored as objects;
-    // the least target model has no placement of its own to give.
+    // The environment keeps the model placement and the stock because the models are not
+    // stored as objects.
+    millingEnv->SetModelEdtMethod(model.get());
+    millingEnv->SetWorkMethod(workModel.get());
     try {
         TAVCoreObjectFile file;
         file.OpenWrite(path);
@@ -514,9 +516,15 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     if (IsOnExeCancel())
         return kCancelled;
 
-    TAVJobModel stagedModel;
-    if (!modelName.empty() && stagedModel.LoadTavMdl(staging + "/" + modelName) != 0)
-        return kModelLoadFailed;
+    std::unique_ptr<TAVModel> stagedModel;
+    if (!modelName.empty()) {
+        stagedModel = std::make_unique<TAVModel>();
+        // The archive keeps the model file as imported; loading places it as the job did.
+        stagedModel->AdjustModelOrigin(
+            static_cast<TAVModelOrigin::IMPORT_MODEL_ORIGIN>(originType != 0 ? originType : modelOriginType));
+        if (stagedModel->LoadTavMdl((staging + "/" + modelName).c_str()) != 0)
+            return kModelLoadFailed;
+    }
     SetProgessPos(45);
     if (IsOnExeCancel())
         return kCancelled;
@@ -536,8 +544,10 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     if (IsOnExeCancel())
         return kCancelled;
 
-    // Everything is read: from here the open replaces the job. The old processes go first (they
-    // delete their own files), then the work space's remaining files, then the new files move in.
+    // Everything is read: from here the open replaces the job. The old processes and model go
+    // first (they delete their own files), then the work space's remaining files, then the new
+    // files move in.
+    model.reset();
     project = std::move(objects.project);
     millingEnv = std::move(objects.env);
     coreSetting = std::move(objects.settings);
@@ -551,12 +561,13 @@ int TAVFile::OpeneTAVFile(const std::string& path)
             continue;
         fs::rename(staging + "/" + item.name, GetFullFileName(item.name), error);
     }
-    if (modelName.empty()) {
-        model.reset();
-    } else {
-        model = std::make_unique<TAVJobModel>(std::move(stagedModel));
-        model->AdjustModelOrigin(modelOriginType);
+    if (stagedModel) {
+        model = std::move(stagedModel);
+        model->AdjustModelOrigin(static_cast<TAVModelOrigin::IMPORT_MODEL_ORIGIN>(modelOriginType));
         model->SetMdlFileName(GetFullFileName(modelName));
+        model->SetMdlWorkSpace(workSpaceName);
+        millingEnv->GetModelEdtMethod(model.get());
+        InitAnotherModel(false);
         isNewFile = false;
     }
     for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)

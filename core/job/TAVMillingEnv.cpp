@@ -2,6 +2,7 @@
 #include "core/job/TAVMillingEnv.h"
 
 #include "core/TAVCoreObjectFile.h"
+#include "core/model/TAVWorkModel.h"
 
 namespace {
 
@@ -131,4 +132,61 @@ bool TAVMillingEnv::LoadObjectDataPart(TAVCoreObjectFile& f)
     if (version >= TAVObjectIds::kMillingEnvVersion && level > kModelZPosLevel)
         return f.ReadInt(modelZPos);
     return true;
+}
+
+void TAVMillingEnv::SetModelEdtMethod(TAVModel* model)
+{
+    if (model == nullptr)
+        return;
+    modelMove = model->GetMoveMatrix();
+    modelTempRadius = model->GetTempRadius();
+}
+
+void TAVMillingEnv::GetModelEdtMethod(TAVModel* model) const
+{
+    if (model == nullptr)
+        return;
+    model->SetMoveMatrix(modelMove);
+    model->SetTempRadius(modelTempRadius);
+}
+
+void TAVMillingEnv::SetWorkMethod(TAVWorkModel* workModel)
+{
+    if (workModel == nullptr) {
+        work.created = false;
+        return;
+    }
+    work.created = workModel->IsCreate();
+    work.display = workModel->IsDisplay();
+    work.size = workModel->GetWorkSize();
+    work.center = workModel->GetWorkCenter();
+    work.radius = workModel->GetWorkRadius();
+    work.length = workModel->GetWorkLength();
+    work.minSize = workModel->GetMinSize();
+    work.minDiameter = workModel->GetMinDiam();
+    work.minLength = workModel->GetMinLength();
+    work.clamp = workModel->IsClamp();
+    work.clampType = workModel->GetWorkClampType();
+    work.leftClampLength = workModel->GetLeftClampLegth();
+    work.rightClampLength = workModel->GetRightClampLegth();
+    work.fourAxis = workModel->Is4AxisMode();
+}
+
+void TAVMillingEnv::GetWorkMethod(TAVWorkModel* workModel) const
+{
+    if (workModel == nullptr)
+        return;
+    workModel->SetIsDisplay(work.display);
+    workModel->SetWorkSize(work.size);
+    workModel->SetWorkCenter(work.center);
+    workModel->SetWorkRadius(work.radius);
+    workModel->SetWorkLength(work.length);
+    workModel->SetMinSize(work.minSize);
+    workModel->SetMinDiam(work.minDiameter);
+    workModel->SetMinLength(work.minLength);
+    workModel->SetIsClamp(work.clamp);
+    workModel->SetWorkClampType(work.clampType);
+    // The work model keeps only the lengths its clamp type uses.
+    workModel->SetClampLength(work.leftClampLength, work.rightClampLength);
+    workModel->SetIs4Axis(work.fourAxis);
 }

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class TAVCoreObjectFile;
+class TAVModel;
+class TAVWorkModel;
 
 /// Object id 1008, version 1300. Copies copy every member.
 class TAVMillingEnv : public TAVObject {
@@ -119,6 +121,15 @@ public:
     }
     [[nodiscard]] const TPMVec3D& GetModelMove() const { return modelMove; }
     [[nodiscard]] double GetModelTempRadius() const { return modelTempRadius; }
+    /// Takes over the target model's move vector and temporary radius; gives them back. Null
+    /// does nothing.
+    void SetModelEdtMethod(TAVModel* model);
+    void GetModelEdtMethod(TAVModel* model) const;
+    /// Takes over the work model's settings; null clears the created flag only.
+    void SetWorkMethod(TAVWorkModel* workModel);
+    /// Gives the work model the kept settings (display flag, sizes, clamp, 4-axis flag; the
+    /// clamp lengths by the clamp type), not the created flag. Null does nothing.
+    void GetWorkMethod(TAVWorkModel* workModel) const;
     [[nodiscard]] const WorkValues& GetWorkValues() const { return work; }
     void SetWorkValues(const WorkValues& v) { work = v; }
     [[nodiscard]] const SupportValues& GetSupportValues() const { return support; }

@@ -144,21 +144,15 @@ void TAVTriModel::TransformIndexCutting(double angleDeg, const TPMVec3D& point)
         Transform(trsf);
 }
 
-void TAVTriModel::TAVInitalSetting(bool centre, const TPMVec3D& offset,
-                                   TAVModelOrigin::IMPORT_MODEL_ORIGIN type)
+void TAVTriModel::TAVInitalSetting(bool centre, const TPMVec3D& offset, int type)
 {
     const TPMBox3D box = m_Box;
     TPMVec3D reference(0.0, 0.0, 0.0);
-    switch (type) {
-    case TAVModelOrigin::BOX_REFERENCE:
+    if (type == TAVModelOrigin::BOX_REFERENCE)
         reference = centre ? (box.min + box.max) / 2.0 : box.GetCornerPoint(0, 0, 1);
-        break;
-    case TAVModelOrigin::KEEP_COORDINATES:
-        break;
-    case TAVModelOrigin::CENTER_X:
+    else if (type == TAVModelOrigin::CENTER_X)
         reference.Set((box.min.x + box.max.x) / 2.0, 0.0, 0.0);
-        break;
-    }
+    // KEEP_COORDINATES and unknown values: only the offset moves the model.
     if (offset.Length2() >= kZeroOffsetMm2)
         reference += offset;
     TPMTrsf trsf;

@@ -64,9 +64,9 @@ public:
     void Transform(const TPMTrsf& trsf);
     /// Turns the model by `angleDeg` about the X direction through `point`.
     void TransformIndexCutting(double angleDeg, const TPMVec3D& point);
-    /// Moves the reference point of the box chosen by `type` (and `centre`) to -offset.
-    void TAVInitalSetting(bool centre, const TPMVec3D& offset,
-                          TAVModelOrigin::IMPORT_MODEL_ORIGIN type);
+    /// Moves the reference point of the box chosen by `type` (a `TAVModelOrigin` value, as
+    /// stored in projects; any other value places by the origin itself) and `centre` to -offset.
+    void TAVInitalSetting(bool centre, const TPMVec3D& offset, int type);
     /// Smallest and largest vertex distance from the X axis (sqrt(9.999e9) and 0 without
     /// triangles).
     void GetInOutR(double& inner, double& outer) const;

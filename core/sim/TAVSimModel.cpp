@@ -586,6 +586,7 @@ void TAVSimModel::Clear()
 {
     isDisplay = false;
     ClearData();
+    ClearAISObject();
     processInfo = nullptr;
     if (writeViewFile) removeFile(viewModelFileName);
     writeViewFile = false;

@@ -21,6 +21,7 @@ class Op5Sol5N;
 class Op5Pol;
 class TAVProcess;
 class TPMCLPath;
+class TPMCylinder;
 class TPMZMap;
 
 /// One rotary shell; the name is always empty.
@@ -67,6 +68,52 @@ public:
     bool WriteClyCL(const TPMCLPath& path, const std::string& file);
     void ClearData();
     void Clear();
+
+    // ---- display lists ---------------------------------------------------------------------
+    // All of these need the OpenGL context the lists live in to be current, and must not run
+    // while a cut runs on its worker thread.
+
+    /// Compiles the stock into the base display list: the plain blank right after an
+    /// initialisation, the cut stock afterwards. With `viewPolygons` the rotary and index faces
+    /// also stay in viewTriModel for the view model file. False when there is nothing to draw.
+    bool CreateAISObject(const bool& viewPolygons);
+    /// Compiles viewTriModel into the base list and wireLines into the wire list (after reading
+    /// a view model file). False when a list cannot be made.
+    bool CreateViewAISObject();
+    /// Deletes the base list and, when it is shown and owned, the wire list.
+    void ClearAISObject();
+    /// Calls the wire list when it is shown and owned.
+    void DisplayWireMdl();
+
+    bool CreateZMapAISObject();
+    bool CreateBoxAISObject();
+    bool CreateClyAISObject();
+    bool CreateClyGroupMapAISObject(bool viewPolygons);
+    bool CreateClyMapAISObject();
+    bool CreateIndexAISObject(bool viewPolygons);
+    /// Compiles viewTriModel into `list` (each triangle once more 0.01 higher when doubled);
+    /// true at once when viewTriModel is empty. boundingBox becomes viewTriModel's box.
+    bool CreatePolygonAISObject(int list, bool doubled);
+    /// Compiles a triangle table into `list` with its stored normals; boundingBox becomes its box.
+    bool CreatePolygonAISObject(int list, const Op5Pol& table);
+    /// As above, followed by the triangles of `triangles`.
+    bool CreatePolygonAISObject(int list, const Op5Pol& table, const TAVTriModel& triangles);
+    /// Compiles wireLines into `list`, each polyline as a closed loop.
+    bool CreateWireAISObject(int list);
+    /// Compiles the lines of `lines` with more than one point, reduced, as closed loops.
+    bool CreateWireAISObject(int list, const TPMPntsLineGroup& lines);
+    /// wireLines becomes the lines of `lines` with more than one point, reduced.
+    bool CreateWire(const TPMPntsLineGroup& lines);
+    /// Adds the parts of the index stock outside the work range to viewTriModel.
+    void AddOuterWorkPolygon();
+    /// Adds the uncut ends of the rotary stock outside the work range to viewTriModel.
+    void AddOuterClyPolygon();
+    void AddPolygonFromBox(const TPMBox3D& box);
+    void AddPolygonFromClynder(const TPMCylinder& cylinder);
+    /// One height-map cell as a triangle strip A B C D with its own normal; A (x, y),
+    /// B (x + px, y), C (x, y + py), D (x + px, y + py).
+    static void DrawQuad(double x, double y, double px, double py, double zA, double zB, double zC, double zD);
+    [[nodiscard]] const TPMBox3D& GetBoundingBox() const { return boundingBox; }
 
     // ---- view model file -------------------------------------------------------------------
     bool WriteViewModel(const std::string& name);

@@ -22,6 +22,8 @@ constexpr std::int32_t kTagPoint = 1002;
 constexpr std::int32_t kTagEnd = 10000;
 constexpr std::int32_t kTrianglesBegin = 500, kTrianglesEnd = 501, kLinesBegin = 600, kLinesEnd = 601;
 constexpr int kMaxSurfaceTriangles = 32768;
+/// Tolerance the outline polylines are reduced by.
+constexpr double kWireToleranceMm = 0.0001;
 
 double readF64(sim_detail::ByteReader& in)
 {
@@ -230,6 +232,7 @@ bool TAVSimModel::CreateMergeWireObject()
             if (l.count <= 1) continue;
             TPMPntsLine line;
             for (int k = 0; k < l.count; ++k) line.AddPoint(l.points[std::size_t(k)].x, l.points[std::size_t(k)].y, l.points[std::size_t(k)].z);
+            line.RureziionByTol(kWireToleranceMm);
             wireLines.AddElm(line);
         }
     }

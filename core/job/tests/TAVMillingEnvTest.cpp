@@ -4,6 +4,7 @@
 #include "core/job/TAVMillingEnv.h"
 
 #include "core/TAVCoreObjectFile.h"
+#include "core/model/TAVWorkModel.h"
 #include "core/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,36 @@ TEST(TAVCoreSettingCompare, SpindleAndAtcStockRules)
                   c.same);
         EXPECT_EQ(count, c.differences);
     }
+}
+
+TEST(TAVMillingEnvWork, WorkSettingsTravelThroughTheEnvironment)
+{
+    TAVWorkModel stock;
+    stock.SetWorkSize(TPMVec3D(40, 30, 20));
+    stock.SetWorkRadius(12.5);
+    stock.SetIs4Axis(true);
+    stock.SetIsClamp(true);
+    stock.SetWorkClampType(TAVWorkModel::TAV_CLAMP_BOTH);
+    stock.SetClampLength(6.0, 7.5);
+    TAVMillingEnv env;
+    env.SetWorkMethod(&stock);
+    EXPECT_EQ(env.GetWorkValues().rightClampLength, 7.5);
+
+    // Clamp type 1 keeps only the left length, whatever the environment stored.
+    TAVMillingEnv::WorkValues values = env.GetWorkValues();
+    values.clampType = TAVWorkModel::TAV_CLAMP_LEFT;
+    env.SetWorkValues(values);
+    TAVWorkModel restored;
+    env.GetWorkMethod(&restored);
+    EXPECT_EQ(restored.GetWorkSize(), TPMVec3D(40, 30, 20));
+    EXPECT_EQ(restored.GetWorkRadius(), 12.5);
+    EXPECT_TRUE(restored.Is4AxisMode());
+    EXPECT_EQ(restored.GetLeftClampLegth(), 6.0);
+    EXPECT_EQ(restored.GetRightClampLegth(), 0.0);
+
+    env.SetWorkMethod(nullptr);
+    EXPECT_FALSE(env.GetWorkValues().created);
+    env.GetWorkMethod(nullptr);
 }
 
 } // namespace

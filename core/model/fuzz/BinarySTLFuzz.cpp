@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static const std::string suffix = std::to_string(seed()) + std::to_string(seed());
     TAVCAMCommon::UseObjectNames("CarvonaModelFuzzMem" + suffix, "CarvonaModelFuzzSem" + suffix);
     (void)TAVCAMCommon::CreateCommonShareMem();
+    // The names must outlive the clean-up below: statics made before it is registered are.
+    (void)scratchPath();
     std::atexit([] {
         platform::NamedSemaphore::remove("CarvonaModelFuzzSem" + suffix);
         platform::SharedMemory::remove("CarvonaModelFuzzMem" + suffix);

@@ -139,7 +139,7 @@ TEST(TAVTriModel, InitalSettingMovesTheReferencePoint)
         const char* name;
         bool centre;
         TPMVec3D offset;
-        TAVModelOrigin::IMPORT_MODEL_ORIGIN type;
+        int type;
         TPMVec3D movedToOrigin; // where the box's (1,2,3) corner goes is checked through this point
     };
     const Case cases[] = {
@@ -148,6 +148,7 @@ TEST(TAVTriModel, InitalSettingMovesTheReferencePoint)
         {"centre X", false, {0, 0, 0}, TAVModelOrigin::CENTER_X, {2.5, 0, 0}},
         {"keep with offset", false, {1, 1, 1}, TAVModelOrigin::KEEP_COORDINATES, {1, 1, 1}},
         {"corner with offset", false, {0, 0, 1}, TAVModelOrigin::BOX_REFERENCE, {1, 2, 10}},
+        {"unknown type", true, {0, 0, 0}, 7, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
