@@ -14,13 +14,11 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-TAVProcess plainProcess(double toolDia)
+void makePlain(TAVProcess& process, double toolDia)
 {
-    TAVProcess process;
     process.SetMgnFlag(false);
     process.SetSlopeFlag(false);
     process.SetToolDia(toolDia);
-    return process;
 }
 
 TEST(TAVMolderFlask, BeforeSetUpTheExtentIsTheDefaultBox)
@@ -36,7 +34,8 @@ TEST(TAVMolderFlask, BeforeSetUpTheExtentIsTheDefaultBox)
 
 TEST(TAVMolderFlask, ThreeAxisFrameWithoutMarginsStandsOnTheAreaWithARimAndTheBottomLast)
 {
-    TAVProcess process = plainProcess(6.0);
+    TAVProcess process;
+    makePlain(process, 6.0);
     TAVMolderFlask flask;
     flask.SetUpDisplay(&process);
 
@@ -59,7 +58,8 @@ TEST(TAVMolderFlask, ThreeAxisFrameWithoutMarginsStandsOnTheAreaWithARimAndTheBo
 
 TEST(TAVMolderFlask, SlopeMovesTheTopCornersOutwards)
 {
-    TAVProcess process = plainProcess(0.0);
+    TAVProcess process;
+    makePlain(process, 0.0);
     process.SetSlopeFlag(true);
     process.SetSlopeAngle(10.0);
     TAVMolderFlask flask;
@@ -70,7 +70,8 @@ TEST(TAVMolderFlask, SlopeMovesTheTopCornersOutwards)
 
 TEST(TAVMolderFlask, MarginsWidenTheBottom)
 {
-    TAVProcess process = plainProcess(0.0);
+    TAVProcess process;
+    makePlain(process, 0.0);
     process.SetMgnFlag(true);
     process.SetMgnLeft(1.0);
     process.SetMgnRight(2.0);
@@ -85,7 +86,8 @@ TEST(TAVMolderFlask, MarginsWidenTheBottom)
 
 TEST(TAVMolderFlask, CopiesKeepTheFrameButNotTheListNames)
 {
-    TAVProcess process = plainProcess(6.0);
+    TAVProcess process;
+    makePlain(process, 6.0);
     TAVMolderFlask flask;
     flask.SetIsDisplay(true);
     flask.SetUpDisplay(&process);
