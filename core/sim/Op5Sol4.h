@@ -5,7 +5,7 @@
 
 #include "core/sim/Op5Sol3.h"
 
-class Op5LineList;
+struct Op5LineList;
 
 /// Rotary solid. Row r stands at r * pitchY radians; minZ is the core radius, maxZ the largest
 /// radius. It has no bottom array: the bottom of every cell is minZ.

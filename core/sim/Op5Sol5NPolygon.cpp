@@ -2,6 +2,7 @@
 // by sheet, then the gaps between quads and along the grid border are closed with walls.
 #include "core/sim/Op5Pol.h"
 #include "core/sim/Op5Sol5N.h"
+#include "core/sim/Op5CornerMatch.h"
 
 #include <algorithm>
 #include <array>
@@ -12,18 +13,7 @@
 
 namespace {
 
-constexpr int kMaxCornerPoints = 1024;
-constexpr int kMarkUsed = 31;
-constexpr int kMarkSingle = 256;
-
-/// The work record of one quad: the four corner cells' points and the matched indices.
-struct CornerWork {
-    std::array<int, 4> count{};
-    std::array<const Op5Point*, 4> points{};
-    std::array<int, 4> matched{};
-    std::array<std::array<int, kMaxCornerPoints>, 4> list{};
-    std::array<std::array<int, kMaxCornerPoints>, 4> mark{};
-};
+using op5match::CornerWork;
 
 /// The kept match of the quad whose corner 0 is a cell.
 struct QuadMatch {
@@ -50,105 +40,6 @@ int EmitQuad(Op5Pol& pol, float xa, float xb, float ya, float yb, const Op5Point
     if (std::fabs(p1.z - p4.z) <= std::fabs(p2.z - p3.z))
         return addCoded(pol, c1, c3, c4, c1, c3, c4) + addCoded(pol, c1, c4, c2, c1, c2, c4);
     return addCoded(pol, c1, c3, c2, c1, c2, c3) + addCoded(pol, c3, c4, c2, c2, c3, c4);
-}
-
-int GatherCorners(CornerWork& w, const Op5Sol5N& s, int col, int row)
-{
-    const int cells[4] = {s.index(col, row), s.index(col, row + 1), s.index(col + 1, row),
-                          s.index(col + 1, row + 1)};
-    int largest = 0;
-    for (int k = 0; k < 4; ++k) {
-        w.count[std::size_t(k)] = std::min(s.pointCount(cells[k]), kMaxCornerPoints);
-        w.points[std::size_t(k)] = s.pointsOf(cells[k]);
-        w.matched[std::size_t(k)] = w.count[std::size_t(k)];
-        for (int i = 0; i < w.count[std::size_t(k)]; ++i) w.list[std::size_t(k)][std::size_t(i)] = i;
-        largest = std::max(largest, w.count[std::size_t(k)]);
-    }
-    return largest;
-}
-
-/// Matches the points of the four corners into sheets: nearest points of the same parity
-/// within 2 tol (10 tol when nothing matched), plus single points sitting between matched
-/// quads. The matched lists must alternate upper and lower points.
-int MatchCorners(CornerWork& w, float tol)
-{
-    for (int k = 0; k < 4; ++k)
-        std::fill_n(w.mark[std::size_t(k)].begin(), w.count[std::size_t(k)], 0);
-    std::vector<std::array<int, 4>> quads;
-    for (float limit : {2.0f * tol, 10.0f * tol}) {
-        for (int c = 0; c < 4; ++c) {
-            for (int j = 0; j < w.count[std::size_t(c)]; ++j) {
-                if (w.mark[std::size_t(c)][std::size_t(j)] == kMarkUsed) continue;
-                const float z = w.points[std::size_t(c)][j].z;
-                std::array<int, 4> pick{};
-                pick[std::size_t(c)] = j;
-                bool all = true;
-                for (int o = 0; o < 4 && all; ++o) {
-                    if (o == c) continue;
-                    int best = -1;
-                    float bestD = limit;
-                    for (int q = j % 2; q < w.count[std::size_t(o)]; q += 2) {
-                        if (w.mark[std::size_t(o)][std::size_t(q)] == kMarkUsed) continue;
-                        const float d = std::fabs(w.points[std::size_t(o)][q].z - z);
-                        if (d < bestD) {
-                            bestD = d;
-                            best = q;
-                        }
-                    }
-                    all = best >= 0;
-                    pick[std::size_t(o)] = best;
-                }
-                if (!all) continue;
-                for (int o = 0; o < 4; ++o) w.mark[std::size_t(o)][std::size_t(pick[std::size_t(o)])] = kMarkUsed;
-                quads.push_back(pick);
-            }
-        }
-        if (!quads.empty()) break;
-    }
-    if (quads.empty()) {
-        w.matched.fill(0);
-        return 0;
-    }
-    std::sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
-    // Single points between matched quads (or before the first / after the last) form one
-    // more quad when every corner has exactly one there.
-    std::vector<std::array<int, 4>> extra;
-    auto tryGap = [&](auto indexBefore, auto indexAfter) {
-        std::array<int, 4> pick{};
-        for (int k = 0; k < 4; ++k) {
-            const int lo = indexBefore(k), hi = indexAfter(k);
-            if (hi - lo != 2) return;
-            pick[std::size_t(k)] = lo + 1;
-        }
-        for (int k = 0; k < 4; ++k) w.mark[std::size_t(k)][std::size_t(pick[std::size_t(k)])] = kMarkSingle;
-        extra.push_back(pick);
-    };
-    tryGap([&](int) { return -1; }, [&](int k) { return quads.front()[std::size_t(k)]; });
-    for (std::size_t q = 0; q < quads.size(); ++q) {
-        tryGap([&](int k) { return quads[q][std::size_t(k)]; },
-               [&](int k) { return q + 1 < quads.size() ? quads[q + 1][std::size_t(k)] : w.count[std::size_t(k)]; });
-    }
-    quads.insert(quads.end(), extra.begin(), extra.end());
-    std::sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
-    // Keep the longest run whose ranks alternate upper and lower in every corner.
-    int kept = 0;
-    for (std::size_t q = 0; q < quads.size(); ++q) {
-        bool ok = true;
-        for (int k = 0; k < 4; ++k) {
-            const int idx = quads[q][std::size_t(k)];
-            ok = ok && idx % 2 == kept % 2 && (kept == 0 || idx > w.list[std::size_t(k)][std::size_t(kept - 1)]);
-        }
-        if (!ok) continue;
-        for (int k = 0; k < 4; ++k) w.list[std::size_t(k)][std::size_t(kept)] = quads[q][std::size_t(k)];
-        ++kept;
-    }
-    kept &= ~1;
-    if (kept < 2) {
-        w.matched.fill(0);
-        return 0;
-    }
-    w.matched.fill(kept);
-    return kept;
 }
 
 int EmitMatchedQuads(const CornerWork& w, Op5Pol& pol, float x0, float x1, float y0, float y1)
@@ -275,8 +166,8 @@ int Op5Sol5N::CreatePolygon(Op5Pol& pol)
         const float x0 = cellX(col), x1 = cellX(col + 1);
         for (int row = 0; row < rows - 1; ++row) {
             const float y0 = cellY(row), y1 = cellY(row + 1);
-            GatherCorners(*work, *this, col, row);
-            if (MatchCorners(*work, tol) != 0 && EmitMatchedQuads(*work, pol, x0, x1, y0, y1) < 0) return 0;
+            op5match::GatherCorners(*work, *this, col, row);
+            if (op5match::MatchCorners(*work, tol) != 0 && EmitMatchedQuads(*work, pol, x0, x1, y0, y1) < 0) return 0;
             QuadMatch& q = matches[std::size_t(index(col, row))];
             q.matched = work->matched[0];
             q.lists.resize(std::size_t(4 * q.matched));

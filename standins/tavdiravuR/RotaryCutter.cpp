@@ -123,6 +123,12 @@ int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path)
                 continue;
             }
             const TPMVec3D& q = elm.GetPoint(k - 1);
+            // A purely radial move: the tool sweeps the same ray outward from its lowest point,
+            // and everything the higher positions reach, the lowest one reaches too.
+            if (p.x == q.x && p.z == q.z) { // EXACT: same axial position and angle
+                cutAt(p.x, std::min(p.y, q.y), p.z);
+                continue;
+            }
             const double length = std::hypot(p.x - q.x, p.y - q.y, std::max(p.y, q.y) * (p.z - q.z));
             const int n = std::max(1, int(std::ceil(length / step)));
             for (int s = 1; s <= n; ++s) {

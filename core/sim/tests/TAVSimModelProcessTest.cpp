@@ -34,7 +34,8 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
     ASSERT_TRUE(model.NeoInitalBase4AxisModel(TPMBox3D(TPMVec3D(0, -15, -15), TPMVec3D(20, 15, 15)), 15.0));
     ASSERT_EQ(model.GetCylGroup().size(), 5u);
 
-    // A flat 2 mm tool at H = 10 along X from 8 to 12, one pass every degree around the axis,
+    // A flat 2 mm tool at H = 10 along X from 8 to 12, one pass every 4 degrees around the axis
+    // (at H = 10 the tool is 11 degrees wide, so the passes overlap),
     // each entered and left radially from H = 20, outside the stock.
     TPMCLPath path;
     path.SetTAVCuttingType(2);
@@ -50,7 +51,7 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
         elm.AddPoint(last);
         path.AddElm(elm);
     };
-    for (int deg = 0; deg < 360; ++deg) {
+    for (int deg = 0; deg < 360; deg += 4) {
         const double a = deg * std::numbers::pi / 180.0;
         add(500, 8.0, 20.0, a);
         add(410, 8.0, 10.0, a);
