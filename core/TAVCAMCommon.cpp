@@ -1,6 +1,7 @@
 // Both sides of the progress channel and the process-local cancel flag.
 #include "core/TAVCAMCommon.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/SharedMemory.h"
 
@@ -85,21 +86,6 @@ std::pair<std::string, std::string> names()
     return {c.blockName, c.semaphoreName};
 }
 
-void putInt32(std::uint8_t* out, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-std::int32_t getInt32(const std::uint8_t* in)
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    return static_cast<std::int32_t>(bits);
-}
-
 /// Runs `access` on the block under the semaphore. Writers open an existing block only;
 /// readers create it when needed.
 template <typename Access>
@@ -173,7 +159,7 @@ std::int32_t TAVCAMCommon::GetProgressMax()
 bool TAVCAMCommon::WriteProgressRatio(std::int32_t value)
 {
     return withBlock(/*createWhenMissing=*/false, [value](std::uint8_t* block) {
-        putInt32(block + kProgressValueOffset, value);
+        platform::storeI32(block + kProgressValueOffset, value);
         block[kProgressFlagOffset] = 1;
     });
 }
@@ -197,7 +183,7 @@ bool TAVCAMCommon::GetProgressRatio(std::int32_t& value)
 {
     return withBlock(/*createWhenMissing=*/true, [&value](std::uint8_t* block) {
         if (block[kProgressFlagOffset] != 0) {
-            value = getInt32(block + kProgressValueOffset);
+            value = platform::loadI32(block + kProgressValueOffset);
             block[kProgressFlagOffset] = 0;
         } else {
             value = -1;

@@ -1,6 +1,7 @@
 // Plain and gzip job streams; see the header for the byte encoding.
 #include "core/TAVCoreFileIO.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/TextCodec.h"
 
 #include <zlib.h>
@@ -18,21 +19,6 @@ constexpr std::size_t kMaxGzipPiece = 1u << 30;
 // A text longer than this is read in pieces, so that a damaged count costs no more memory
 // than the bytes that really follow it.
 constexpr std::size_t kTextPiece = 64 * 1024;
-
-void putInt32(std::uint8_t* out, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-std::int32_t getInt32(const std::uint8_t* in)
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    return static_cast<std::int32_t>(bits);
-}
 
 [[noreturn]] void fail(std::int32_t code)
 {
@@ -153,7 +139,7 @@ bool TAVCoreFileIO::WriteInt(std::int32_t value)
     if (!canWrite())
         return false;
     std::uint8_t bytes[4];
-    putInt32(bytes, value);
+    platform::storeI32(bytes, value);
     writeRaw(bytes, sizeof bytes);
     return true;
 }
@@ -179,7 +165,7 @@ bool TAVCoreFileIO::WriteString(const std::string& text)
     if (text.size() >= static_cast<std::size_t>(INT32_MAX))
         fail(10);
     std::uint8_t count[4];
-    putInt32(count, static_cast<std::int32_t>(text.size() + 1));
+    platform::storeI32(count, static_cast<std::int32_t>(text.size() + 1));
     writeRaw(count, sizeof count);
     writeRaw(text.c_str(), text.size() + 1);
     return true;
@@ -214,7 +200,7 @@ bool TAVCoreFileIO::ReadInt(std::int32_t& value)
         return false;
     if (got != sizeof bytes)
         fail(20);
-    value = getInt32(bytes);
+    value = platform::loadI32(bytes);
     return true;
 }
 
@@ -239,7 +225,7 @@ bool TAVCoreFileIO::ReadString(std::string& text)
     std::uint8_t countBytes[4];
     if (readRaw(countBytes, sizeof countBytes, 10) != sizeof countBytes)
         fail(10);
-    const std::int32_t count = getInt32(countBytes);
+    const std::int32_t count = platform::loadI32(countBytes);
     if (count <= 0)
         fail(10);
 
