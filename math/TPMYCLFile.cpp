@@ -5,7 +5,6 @@
 // the transform values, which are doubles.
 #include "math/TPMYCLFile.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,8 @@
 #include "math/TPMCLPath.h"
 #include "math/TPMCLPathElm.h"
 #include "math/TavMathDefs.h"
+#include "platform/ByteCursor.h"
+#include "platform/ByteWriter.h"
 #include "platform/CNumber.h"
 
 namespace {
@@ -94,16 +95,9 @@ std::int32_t recordLength(std::int32_t code)
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-class RecordWriter {
+// The little-endian writer with the record shapes that recur in a YCL file.
+class RecordWriter : public platform::ByteWriter {
 public:
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
-    void f64(double v)
-    {
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        u32(static_cast<std::uint32_t>(bits));
-        u32(static_cast<std::uint32_t>(bits >> 32));
-    }
     void point(const TPMVec3D& p)
     {
         f32(static_cast<float>(p.x));
@@ -119,8 +113,8 @@ public:
     // Text zero-padded to a multiple of 4 (no terminator when it already is one).
     void paddedText(std::string_view text)
     {
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        bytes_.resize(bytes_.size() + paddedSize(text) - text.size(), 0);
+        bytes(text.data(), text.size());
+        zeros(static_cast<std::size_t>(paddedSize(text)) - text.size());
     }
     static std::int32_t paddedSize(std::string_view text)
     {
@@ -149,17 +143,6 @@ public:
         i32(paddedSize(text));
         paddedText(text);
     }
-
-    std::vector<std::uint8_t> take() { return std::move(bytes_); }
-
-private:
-    void u32(std::uint32_t v)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
-    }
-
-    std::vector<std::uint8_t> bytes_;
 };
 
 // printf("%.Nf") in the C locale.
@@ -342,79 +325,29 @@ bool writeFileAtomically(const char* fileName, const std::vector<std::uint8_t>& 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-// Bounds-checked little-endian reads over one byte range; a read past the end sets a sticky
-// failure and yields 0.
-class Cursor {
-public:
-    Cursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+using platform::ByteCursor;
 
-    std::size_t left() const { return size_ - pos_; }
-    bool failed() const { return failed_; }
-    bool atEnd() const { return pos_ == size_; }
+TPMVec3D readPoint(ByteCursor& in)
+{
+    const float x = in.f32();
+    const float y = in.f32();
+    const float z = in.f32();
+    return TPMVec3D(x, y, z);
+}
 
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    float f32() { return std::bit_cast<float>(u32()); }
-    double f64()
-    {
-        const std::uint64_t lo = u32();
-        const std::uint64_t hi = u32();
-        return std::bit_cast<double>(lo | (hi << 32));
-    }
-    TPMVec3D point()
-    {
-        const float x = f32();
-        const float y = f32();
-        const float z = f32();
-        return TPMVec3D(x, y, z);
-    }
-    void point(float out[3])
-    {
-        out[0] = f32();
-        out[1] = f32();
-        out[2] = f32();
-    }
-    // A sub-range of n bytes, or a failed empty one.
-    Cursor take(std::size_t n)
-    {
-        if (n > left()) {
-            failed_ = true;
-            pos_ = size_;
-            return Cursor(nullptr, 0, /*failed=*/true);
-        }
-        Cursor sub(data_ + pos_, n);
-        pos_ += n;
-        return sub;
-    }
-    std::string_view text() const
-    {
-        const auto* begin = reinterpret_cast<const char*>(data_ + pos_);
-        const std::string_view all(begin, left());
-        return all.substr(0, all.find('\0'));
-    }
+void readPoint(ByteCursor& in, float out[3])
+{
+    out[0] = in.f32();
+    out[1] = in.f32();
+    out[2] = in.f32();
+}
 
-private:
-    Cursor(const std::uint8_t* data, std::size_t size, bool failed)
-        : data_(data), size_(size), failed_(failed) {}
-
-    std::uint32_t u32()
-    {
-        if (left() < 4) {
-            failed_ = true;
-            pos_ = size_;
-            return 0;
-        }
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
-        pos_ += 4;
-        return v;
-    }
-
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-    bool failed_ = false;
-};
+// The text at the cursor, up to its first zero byte or the end of the range.
+std::string_view textAt(const ByteCursor& in)
+{
+    const std::string_view all(reinterpret_cast<const char*>(in.here()), in.left());
+    return all.substr(0, all.find('\0'));
+}
 
 // sscanf-style matching of a literal.
 bool expect(std::string_view& text, std::string_view literal)
@@ -439,26 +372,26 @@ class YclDecoder {
 public:
     explicit YclDecoder(TPMCLPath& path) : path_(path) {}
 
-    bool run(Cursor& in)
+    bool run(ByteCursor& in)
     {
         while (true) {
-            if (in.atEnd())
+            if (in.left() == 0)
                 return false;  // no end record: the file was cut short
             const std::int32_t code = in.i32();
-            if (in.failed())
+            if (!in.ok())
                 return false;
 
             const std::int32_t length = recordLength(code);
-            Cursor body(nullptr, 0);
+            ByteCursor body(nullptr, 0);
             if (length == kVariableLength) {
                 const std::int32_t n = in.i32();
-                if (in.failed() || n < 0 || n > TPMYCLFile::kMaxRecordData)
+                if (!in.ok() || n < 0 || n > TPMYCLFile::kMaxRecordData)
                     return false;
                 body = in.take(static_cast<std::size_t>(n));
             } else {
                 body = in.take(static_cast<std::size_t>(length - 4));
             }
-            if (in.failed())
+            if (!in.ok())
                 return false;
 
             if (code == kRecEnd) {
@@ -493,11 +426,11 @@ private:
         return true;
     }
 
-    bool apply(std::int32_t code, Cursor& body)
+    bool apply(std::int32_t code, ByteCursor& body)
     {
         switch (code) {
         case kRecFrom: {
-            const TPMVec3D from = body.point();
+            const TPMVec3D from = readPoint(body);
             path_.SetFromPoint(from);
             open_.Clear();
             takeRunningValues(open_);
@@ -543,7 +476,7 @@ private:
             break;
         }
         case kRecComment:
-            applyComment(body.text());
+            applyComment(textAt(body));
             break;
         case kRecParam:
             return applyParam(body);
@@ -555,13 +488,13 @@ private:
         default:
             break;  // records without a meaning here
         }
-        return !body.failed();
+        return !!body.ok();
     }
 
-    void applyMove(Cursor& body)
+    void applyMove(ByteCursor& body)
     {
         body.i32();  // motion flag: the CL code already says what the move is
-        const TPMVec3D point = body.point();
+        const TPMVec3D point = readPoint(body);
         if (newElement_) {
             if (open_.GetSize() > 1) {
                 path_.AddElm(open_);
@@ -576,15 +509,15 @@ private:
         newElement_ = false;
     }
 
-    bool applyCircle(Cursor& body)
+    bool applyCircle(ByteCursor& body)
     {
         TPMCircleInfo circle;
         circle.direction = body.i32();
         circle.openArc = body.i32();
-        body.point(circle.endPos);
-        body.point(circle.centerPos);
-        body.point(circle.normal);
-        if (body.failed())
+        readPoint(body, circle.endPos);
+        readPoint(body, circle.centerPos);
+        readPoint(body, circle.normal);
+        if (!body.ok())
             return false;
 
         if (open_.GetSize() >= 1) {
@@ -615,7 +548,7 @@ private:
         return true;
     }
 
-    bool applyParam(Cursor& body)
+    bool applyParam(ByteCursor& body)
     {
         if (body.left() < 4)
             return false;
@@ -642,7 +575,7 @@ private:
         case kSubSegment: {
             const std::int32_t flag = body.i32();
             const float value = body.f32();
-            if (body.failed())
+            if (!body.ok())
                 return false;
             segmentId_ = segmentIdFor(flag, value);
             segmentMark_ = true;
@@ -653,7 +586,7 @@ private:
             double matrix[12];
             for (double& v : matrix)
                 v = body.f64();
-            if (body.failed())
+            if (!body.ok())
                 return false;
             path_.SetTrsfMatrix(matrix);
             break;
@@ -673,7 +606,7 @@ private:
             }
             break;
         }
-        return !body.failed();
+        return !!body.ok();
     }
 
     // Segment ids are renumbered 0, 1, 2, ... in order of appearance. A flagged segment record
@@ -851,7 +784,7 @@ bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t s
 {
     TPMCLPath work(path);
     work.Clear();
-    Cursor in(data, size);
+    ByteCursor in(data, size);
     YclDecoder decoder(work);
     if (!decoder.run(in)) {
         path.Clear();

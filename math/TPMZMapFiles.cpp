@@ -2,10 +2,11 @@
 // (signature "C21EII10" followed by keyed blocks). Both little-endian, written field by field.
 #include "math/TPMZMap.h"
 
-#include <bit>
+#include "platform/ByteCursor.h"
+#include "platform/ByteWriter.h"
+#include "platform/LittleEndian.h"
+
 #include <cstdio>
-#include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -16,78 +17,6 @@ constexpr int kAzDataKey = 16510;
 constexpr int kAzDataFixedWords = 41;
 constexpr float kForeignEmpty = -100000.0f;
 constexpr char kAzSignature[] = "C21EII10";
-
-// ---- little-endian output ------------------------------------------------------------------
-
-void putU32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k)
-        b[at + k] = static_cast<unsigned char>(v >> (8 * k));
-}
-void putI32(std::vector<unsigned char>& b, std::size_t at, std::int32_t v) {
-    putU32(b, at, static_cast<std::uint32_t>(v));
-}
-void putF32(std::vector<unsigned char>& b, std::size_t at, float v) {
-    putU32(b, at, std::bit_cast<std::uint32_t>(v));
-}
-void putF64(std::vector<unsigned char>& b, std::size_t at, double v) {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int k = 0; k < 8; ++k)
-        b[at + k] = static_cast<unsigned char>(bits >> (8 * k));
-}
-void putText(std::vector<unsigned char>& b, std::size_t at, const char* text) {
-    std::memcpy(b.data() + at, text, std::strlen(text));
-}
-
-// ---- little-endian input over a byte range -------------------------------------------------
-
-// Reads fixed-width fields from a byte range; every read is checked against the bytes left and
-// a failed read makes every later one fail too.
-class Cursor {
-public:
-    Cursor(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::uint64_t left() const { return m_ok ? m_size - m_pos : 0; }
-    std::size_t pos() const { return m_pos; }
-    bool ok() const { return m_ok; }
-    bool seek(std::uint64_t to) {
-        if (!m_ok || to > m_size)
-            return m_ok = false;
-        m_pos = static_cast<std::size_t>(to);
-        return true;
-    }
-    bool skip(std::uint64_t n) { return seek(static_cast<std::uint64_t>(m_pos) + n); }
-    std::uint32_t u32() {
-        if (!m_ok || m_size - m_pos < 4) {
-            m_ok = false;
-            return 0;
-        }
-        std::uint32_t v = 0;
-        for (int k = 0; k < 4; ++k)
-            v |= static_cast<std::uint32_t>(m_data[m_pos + k]) << (8 * k);
-        m_pos += 4;
-        return v;
-    }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    float f32() { return std::bit_cast<float>(u32()); }
-    double f64() {
-        const std::uint64_t lo = u32();
-        const std::uint64_t hi = u32();
-        return std::bit_cast<double>(lo | (hi << 32));
-    }
-    const unsigned char* here() const { return m_data + m_pos; }
-
-private:
-    const unsigned char* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-    bool m_ok = true;
-};
-
-float readF32At(const unsigned char* p) {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k)
-        v |= static_cast<std::uint32_t>(p[k]) << (8 * k);
-    return std::bit_cast<float>(v);
-}
 
 bool isForeignEmpty(float v) { return static_cast<double>(v) + 100000.0 <= 1e-7; }
 
@@ -133,28 +62,28 @@ bool TPMZMap::WriteYsoZMap(const char* path) const {
     const int ni = GetNi();
     const int nj = GetNj();
     const std::size_t cells = static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj);
-    std::vector<unsigned char> b(kYsoHeaderSize + cells * 5, 0);
+    platform::ByteWriter b(kYsoHeaderSize + cells * 5);
     double minZ, maxZ;
     GetMinMaxZ(minZ, maxZ);
-    putI32(b, 0, 3000);
-    putI32(b, 4, kYsoHeaderSize);
-    putI32(b, 8, ni);
-    putI32(b, 12, nj);
-    putF32(b, 16, static_cast<float>(GetDx()));
-    putF32(b, 20, static_cast<float>(GetDy()));
-    putF32(b, 24, static_cast<float>(GetOx()));
-    putF32(b, 28, static_cast<float>(GetOy()));
-    putF32(b, 32, static_cast<float>(minZ));
-    putF32(b, 36, static_cast<float>(minZ));
-    putF32(b, 40, static_cast<float>(maxZ));
-    putI32(b, 44, 0);
-    putI32(b, 48, 0);
-    putI32(b, 52, 1);
-    std::memset(b.data() + 64, 0x0A, 192);
-    putI32(b, 512, 35);
-    putI32(b, 516, 45);
-    putI32(b, 520, 50);
-    putI32(b, 524, 30);
+    b.putI32(0, 3000);
+    b.putI32(4, kYsoHeaderSize);
+    b.putI32(8, ni);
+    b.putI32(12, nj);
+    b.putF32(16, static_cast<float>(GetDx()));
+    b.putF32(20, static_cast<float>(GetDy()));
+    b.putF32(24, static_cast<float>(GetOx()));
+    b.putF32(28, static_cast<float>(GetOy()));
+    b.putF32(32, static_cast<float>(minZ));
+    b.putF32(36, static_cast<float>(minZ));
+    b.putF32(40, static_cast<float>(maxZ));
+    b.putI32(44, 0);
+    b.putI32(48, 0);
+    b.putI32(52, 1);
+    b.fill(64, 0x0A, 192);
+    b.putI32(512, 35);
+    b.putI32(516, 45);
+    b.putI32(520, 50);
+    b.putI32(524, 30);
 
     std::size_t at = kYsoHeaderSize;
     std::size_t flagAt = kYsoHeaderSize + cells * 4;
@@ -163,12 +92,12 @@ bool TPMZMap::WriteYsoZMap(const char* path) const {
             float h = m_z[i][j];
             if (IsNoZPos(h))
                 h = (m_flag != nullptr && m_flag[i][j] == 0) ? m_viewZ : kForeignEmpty;
-            putF32(b, at, h);
+            b.putF32(at, h);
             at += 4;
-            b[flagAt++] = m_flag != nullptr ? m_flag[i][j] : 2;
+            b.putU8(flagAt++, m_flag != nullptr ? m_flag[i][j] : 2);
         }
     }
-    return saveBytes(f, b);
+    return saveBytes(f, b.data());
 }
 
 bool TPMZMap::ReadYsoZMap(const char* path) {
@@ -180,7 +109,7 @@ bool TPMZMap::ReadYsoZMap(const char* path) {
 }
 
 bool TPMZMap::ReadYsoZMapBytes(const unsigned char* data, std::size_t size) {
-    Cursor in(data, size);
+    platform::ByteCursor in(data, size);
     if (!in.skip(4))
         return false;
     const std::int32_t headerSize = in.i32();
@@ -205,7 +134,7 @@ bool TPMZMap::ReadYsoZMapBytes(const unsigned char* data, std::size_t size) {
     std::size_t k = 0;
     for (int j = 0; j < nj; ++j) {
         for (int i = 0; i < ni; ++i, ++k) {
-            float v = readF32At(heights + 4 * k);
+            float v = platform::loadFloat(heights + 4 * k);
             if (isForeignEmpty(v))
                 v = m_noZPos;
             m_z[i][j] = v;
@@ -238,52 +167,52 @@ bool TPMZMap::WriteAzMap(const char* path) const {
     const double endX = m_grid.GetEndX();
     const double endY = m_grid.GetEndY();
 
-    std::vector<unsigned char> b(8 + 200 + 4 * (kAzDataFixedWords + cells), 0);
-    std::memcpy(b.data(), kAzSignature, 8);
+    platform::ByteWriter b(8 + 200 + 4 * (kAzDataFixedWords + cells));
+    b.putBytes(0, kAzSignature, 8);
 
     const std::size_t h = 8;
-    putI32(b, h + 0, 50);
-    putI32(b, h + 4, kAzHeaderKey);
-    putI32(b, h + 8, 0);
-    putText(b, h + 12, "0100");
-    putI32(b, h + 32, 0);
-    putI32(b, h + 36, cellCount);
-    putF64(b, h + 56, GetOx());
-    putF64(b, h + 64, GetOy());
-    putF64(b, h + 72, minZ);
-    putF64(b, h + 80, endX);
-    putF64(b, h + 88, endY);
-    putF64(b, h + 96, maxZ);
+    b.putI32(h + 0, 50);
+    b.putI32(h + 4, kAzHeaderKey);
+    b.putI32(h + 8, 0);
+    b.putBytes(h + 12, "0100", 4);
+    b.putI32(h + 32, 0);
+    b.putI32(h + 36, cellCount);
+    b.putF64(h + 56, GetOx());
+    b.putF64(h + 64, GetOy());
+    b.putF64(h + 72, minZ);
+    b.putF64(h + 80, endX);
+    b.putF64(h + 88, endY);
+    b.putF64(h + 96, maxZ);
 
     const std::size_t d = 208;
-    putI32(b, d + 0, kAzDataFixedWords + cellCount);
-    putI32(b, d + 4, kAzDataKey);
-    putI32(b, d + 8, 0);
-    putText(b, d + 12, "0100");
-    putI32(b, d + 16, 0);
-    putI32(b, d + 20, 0);
-    putI32(b, d + 24, cellCount);
-    putI32(b, d + 28, ni);
-    putI32(b, d + 32, nj);
-    putI32(b, d + 36, 0);
-    putText(b, d + 40, "2003010101010101");
-    putF64(b, d + 56, GetOx());
-    putF64(b, d + 64, GetOy());
-    putF64(b, d + 72, minZ);
-    putF64(b, d + 80, endX);
-    putF64(b, d + 88, endY);
-    putF64(b, d + 96, maxZ);
-    putF64(b, d + 120, GetOx());
-    putF64(b, d + 128, GetOy());
-    putF64(b, d + 136, minZ);
-    putF64(b, d + 144, GetDx());
-    putF64(b, d + 152, GetDy());
+    b.putI32(d + 0, kAzDataFixedWords + cellCount);
+    b.putI32(d + 4, kAzDataKey);
+    b.putI32(d + 8, 0);
+    b.putBytes(d + 12, "0100", 4);
+    b.putI32(d + 16, 0);
+    b.putI32(d + 20, 0);
+    b.putI32(d + 24, cellCount);
+    b.putI32(d + 28, ni);
+    b.putI32(d + 32, nj);
+    b.putI32(d + 36, 0);
+    b.putBytes(d + 40, "2003010101010101", 16);
+    b.putF64(d + 56, GetOx());
+    b.putF64(d + 64, GetOy());
+    b.putF64(d + 72, minZ);
+    b.putF64(d + 80, endX);
+    b.putF64(d + 88, endY);
+    b.putF64(d + 96, maxZ);
+    b.putF64(d + 120, GetOx());
+    b.putF64(d + 128, GetOy());
+    b.putF64(d + 136, minZ);
+    b.putF64(d + 144, GetDx());
+    b.putF64(d + 152, GetDy());
     std::size_t at = d + 160;
     for (int j = 0; j < nj; ++j)
         for (int i = 0; i < ni; ++i, at += 4)
-            putF32(b, at, m_z[i][j]);
-    putI32(b, at, 0);
-    return saveBytes(f, b);
+            b.putF32(at, m_z[i][j]);
+    b.putI32(at, 0);
+    return saveBytes(f, b.data());
 }
 
 bool TPMZMap::ReadZMap(const char* path) {
@@ -296,13 +225,13 @@ bool TPMZMap::ReadZMap(const char* path) {
 }
 
 bool TPMZMap::ReadAzMapBytes(const unsigned char* data, std::size_t size) {
-    Cursor in(data, size);
+    platform::ByteCursor in(data, size);
     if (!in.skip(8))
         return false;
     // Walk the blocks to the data block. A block is skipped by its length only when that moves
     // forward and stays inside the file, so no length can make the walk loop or run off the end.
     for (;;) {
-        const std::size_t blockStart = in.pos();
+        const std::size_t blockStart = in.offset();
         const std::int32_t words = in.i32();
         const std::int32_t key = in.i32();
         if (!in.ok() || words == 0)
@@ -335,7 +264,7 @@ bool TPMZMap::ReadAzMapBytes(const unsigned char* data, std::size_t size) {
     std::size_t k = 0;
     for (int j = 0; j < nj; ++j) {
         for (int i = 0; i < ni; ++i, ++k) {
-            const float v = readF32At(heights + 4 * k);
+            const float v = platform::loadFloat(heights + 4 * k);
             m_z[i][j] = isForeignEmpty(v) ? m_noZPos : v;
         }
     }

@@ -39,9 +39,11 @@ public:
     /// tool (z = -1e9), negative on error. Safe to call from several threads at once as long
     /// as no registration runs.
     int GetContactZ(IofPoint3d& p) const;
-    /// Heights at the points (xs[i], ys[j]) of a grid (both coordinate lists ascending), with
-    /// the very answers of GetContactZ but much faster: z and status (0 or 1) at j * nx + i.
-    /// 0, or the first negative status of GetContactZ. Thread-safe as GetContactZ.
+    /// Heights at the points (xs[i], ys[j]) of a grid (both coordinate lists ascending): the
+    /// highest contact of every element of the point's cell, z and status (0 or 1) at
+    /// j * nx + i. Never below GetContactZ, and above it by at most the 0.0001 mm that
+    /// GetContactZ allows itself when it skips low vertices. Tapered tools get GetContactZ's
+    /// answers. 0, or the first negative status of an element. Thread-safe as GetContactZ.
     int GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
                        int* status) const;
     /// GetContactZ for `count` x, y, z triples: 0 all found, 1 one or more not, -1 on error.
@@ -109,7 +111,6 @@ public:
     const Cell* CellAt(double x, double y) const;
 
 private:
-    double ReachAbove(double distMm) const;
     int QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
                       int stride, double* z, int* status, void* work) const;
     int SetTargetFace(const IofFaceList* faces, double d);

@@ -6,6 +6,10 @@
 #include "core/job/TAVMillingEnv.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
+#include "core/model/TAVMolderFlask.h"
+#include "core/model/TAVSupport.h"
+#include "core/sim/TAVSimModel.h"
+#include "math/TPMTrsf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +23,9 @@ namespace {
 
 /// Squared lengths below this count as zero (mm²).
 constexpr double kZeroLength2 = 1e-14;
+constexpr double kPi = 3.141592653589793;
+/// The stock a new job simulates: a height map.
+constexpr int kHeightMapStock = 3;
 constexpr std::size_t kMachineNameBufferSize = 128;
 
 std::mutex& openProjectNameLock()
@@ -39,7 +46,8 @@ TAVFile::TAVFile()
     : millingEnv(std::make_unique<TAVMillingEnv>()),
       project(std::make_unique<TAVProject>()),
       coreSetting(std::make_unique<TAVCoreSetting>()),
-      cuttingDB(std::make_unique<CTAVdbCuttingDB>())
+      cuttingDB(std::make_unique<CTAVdbCuttingDB>()),
+      simModel(std::make_unique<TAVSimModel>(kHeightMapStock))
 {
 }
 
@@ -47,12 +55,42 @@ TAVFile::~TAVFile()
 {
     project.reset();
     millingEnv.reset();
+    support.reset();
     coreSetting.reset();
     workModel.reset();
     model.reset();
     temporaryProject.reset();
     cuttingDB.reset();
+    if (simModel)
+        simModel->Clear();
+    simModel.reset();
     extLibrary.unload();
+}
+
+void TAVFile::SetSimModel(TAVSimModel* sim)
+{
+    if (sim != simModel.get())
+        simModel.reset(sim);
+}
+
+void TAVFile::SetSupport(TAVSupport* value)
+{
+    if (value != support.get())
+        support.reset(value);
+}
+
+void TAVFile::SetCreateSimMode(bool create)
+{
+    if (create && simModel)
+        simModel->Clear();
+    isCreateSimModel = create;
+}
+
+void TAVFile::DeleteSimModel()
+{
+    if (simModel)
+        simModel->Clear();
+    isCreateSimModel = true;
 }
 
 std::int32_t TAVFile::SetFileState(std::int32_t state)
@@ -142,7 +180,11 @@ int TAVFile::OpenTavMdlFile(const std::string& path, bool newFile)
 
 void TAVFile::InitAnotherModel(bool newFile)
 {
-    // The support is created here once the models provide one.
+    if (!support) {
+        const double size = model ? model->GetCalcrateSize() : 0.0;
+        support = size > 0.0 ? std::make_unique<TAVSupport>(size, model->GetInitalSupportHeight())
+                             : std::make_unique<TAVSupport>();
+    }
     if (!workModel)
         workModel = std::make_unique<TAVWorkModel>();
     if (!newFile)
@@ -329,4 +371,139 @@ bool TAVFile::GetMachineName(std::string& name)
     buffer.back() = '\0';
     name = buffer.data();
     return true;
+}
+
+bool TAVFile::turnedWorkBox(const TAVProcess& process, TPMBox3D& box) const
+{
+    if (!workModel)
+        return false;
+    box = workModel->GetDspMinMax();
+    if (box.IsEmpty())
+        return false;
+    TPMTrsf turn;
+    if (turn.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), process.GetCuttingOptAngle() * kPi / 180.0))
+        box.Transform(turn);
+    return true;
+}
+
+namespace {
+
+/// How deep a region or hole of depth mode `mode` reaches: its own end height (mode 1), the
+/// frame's bottom (mode 0), or zero less the radius of a ball tool (mode 2).
+double depthBottom(const TAVProcess& process, TAVProcess::TAVPRO_CUTDEPTH mode, double endHeight,
+                   const TPMBox3D& under)
+{
+    switch (mode) {
+    case TAVProcess::CUTDEPTH_OWN:
+        return endHeight;
+    case TAVProcess::CUTDEPTH_BOTTOM:
+        return under.min.z;
+    case TAVProcess::CUTDEPTH_ZERO:
+        break;
+    }
+    return process.GetToolType() == TAVProcess::TOOLTYPE_BALL ? -process.GetToolDia() / 2.0 : 0.0;
+}
+
+/// The frame's under box; false when the process has no frame.
+bool underBox(const TAVProcess& process, TPMBox3D& box)
+{
+    if (process.GetMolderFlask() == nullptr)
+        return false;
+    box = process.GetMolderFlask()->GetUnderMinMax();
+    return true;
+}
+
+} // namespace
+
+double TAVFile::GetProcessToolLength_Normal(const TAVProcess& process) const
+{
+    TPMBox3D w;
+    if (process.GetRegionCount() == 0 || !turnedWorkBox(process, w))
+        return -1.0;
+    const bool fourAxis = process.Get4AxisMode() != 0;
+    const double radius = workModel->GetWorkRadius();
+    const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetCutDepth(0);
+    switch (mode) {
+    case TAVProcess::CUTDEPTH_ZERO:
+        if (fourAxis)
+            return radius - process.GetEndHeight(0);
+        return w.max.z - depthBottom(process, mode, 0.0, w);
+    case TAVProcess::CUTDEPTH_OWN:
+        return w.max.z - process.GetEndHeight(0);
+    case TAVProcess::CUTDEPTH_BOTTOM: {
+        TPMBox3D under;
+        if (!underBox(process, under))
+            return -1.0;
+        return (fourAxis ? radius : w.max.z) - under.min.z;
+    }
+    }
+    return -1.0;
+}
+
+double TAVFile::GetProcessToolLength_NormalMultiArea(const TAVProcess& process) const
+{
+    TPMBox3D w;
+    if (!turnedWorkBox(process, w))
+        return -1.0;
+    TPMBox3D under;
+    const bool hasFrame = underBox(process, under);
+    double bottom = 0.0;
+    for (std::int32_t i = 0; i < process.GetRegionCount(); ++i) {
+        const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetCutDepth(i);
+        if (mode == TAVProcess::CUTDEPTH_BOTTOM && !hasFrame)
+            return -1.0;
+        const double b = depthBottom(process, mode, process.GetEndHeight(i), under);
+        bottom = i == 0 ? b : std::min(bottom, b);
+    }
+    return w.max.z - bottom;
+}
+
+double TAVFile::GetProcessToolLength_Hole(const TAVProcess& process) const
+{
+    TPMBox3D w;
+    if (!turnedWorkBox(process, w))
+        return -1.0;
+    TPMBox3D under;
+    const bool hasFrame = underBox(process, under);
+    double bottom = 0.0;
+    for (std::int32_t i = 0; i < process.GetHoleCount(); ++i) {
+        const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetHoleCutDepth(i);
+        if (mode == TAVProcess::CUTDEPTH_BOTTOM && !hasFrame)
+            return -1.0;
+        const double b = depthBottom(process, mode, process.GetHoleEndHeight(i), under);
+        bottom = i == 0 ? b : std::min(bottom, b);
+    }
+    return w.max.z - bottom;
+}
+
+double TAVFile::GetProcessToolLength(TAVProcess* process) const
+{
+    if (process == nullptr)
+        return -1.0;
+    switch (process->GetCutMode()) {
+    case TAVProcess::CUTMODE_ROUGH:
+    case TAVProcess::CUTMODE_FINISH:
+        return process->GetCutRange() != TAVProcess::CUTRANGE_WHOLE ? GetProcessToolLength_NormalMultiArea(*process)
+                                                                    : GetProcessToolLength_Normal(*process);
+    case TAVProcess::CUTMODE_DRILL:
+        return GetProcessToolLength_Hole(*process);
+    }
+    return -1.0;
+}
+
+double TAVFile::GetToolLength(TAVProcess* process) const
+{
+    if (!project || process == nullptr || project->GetProcessNumber() == 0)
+        return -1.0;
+    double longest = -1.0;
+    bool found = false;
+    for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i) {
+        TAVProcess* other = project->GetProcess(i);
+        if (other == nullptr || !other->GetOutPutFlag() || other->GetToolID() != process->GetToolID())
+            continue;
+        const double length = GetProcessToolLength(other);
+        longest = found ? std::max(longest, length) : length;
+        found = true;
+    }
+    return longest;
 }

@@ -27,8 +27,8 @@ class TAVSimModel;
 class TAVSupport;
 class TAVTriSurface;
 
-/// Not copyable. The simulated stock and the support are not held yet: their accessors answer
-/// null and the archive carries no simulation view file.
+/// Not copyable. Owns its simulated stock from construction (a height-map stock) and its
+/// support once a model has been opened.
 class TAVFile {
 public:
     /// Archive and project-file results besides 0 and the stream codes 1, 2, 10, 20.
@@ -69,9 +69,13 @@ public:
     [[nodiscard]] CTAVdbCuttingDB* GetCuttingDB() const { return cuttingDB.get(); }
     [[nodiscard]] TAVCoreSetting* GetCoreSetting() const { return coreSetting.get(); }
     [[nodiscard]] TAVModel* GetModel() const { return model.get(); }
-    [[nodiscard]] TAVSimModel* GetSimModel() const { return nullptr; }
+    [[nodiscard]] TAVSimModel* GetSimModel() const { return simModel.get(); }
+    /// The job owns `sim` from now on; a different stock held before is deleted.
+    void SetSimModel(TAVSimModel* sim);
     [[nodiscard]] TAVWorkModel* GetWorkModel() const { return workModel.get(); }
-    [[nodiscard]] TAVSupport* GetSupport() const { return nullptr; }
+    [[nodiscard]] TAVSupport* GetSupport() const { return support.get(); }
+    /// The job owns `value` from now on; a different support held before is deleted.
+    void SetSupport(TAVSupport* value);
     [[nodiscard]] std::int32_t GetFileVersion() const { return fileVersion; }
     [[nodiscard]] bool IsNewFile() const { return isNewFile; }
     [[nodiscard]] const std::string& GetTargetWorkSpaceName() const { return workSpaceName; }
@@ -115,14 +119,17 @@ public:
     /// Replaces the target model by the one in the model file `path`: 0, or -1 when it cannot
     /// be read (an empty model stays).
     int OpenTavMdlFile(const std::string& path, bool newFile);
-    /// Creates the work model when there is none; unless `newFile`, gives it the work settings
-    /// the milling environment keeps.
+    /// Creates the support (sized from the target model when it has a size) and the work model
+    /// when there are none; unless `newFile`, gives the work model the work settings the
+    /// milling environment keeps.
     void InitAnotherModel(bool newFile);
     void ResetTAVFile();
     /// Replaces the work model by a new default one.
     void ResetWorkModel();
-    void SetCreateSimMode(bool create) { isCreateSimModel = create; }
-    void DeleteSimModel() { isCreateSimModel = true; }
+    /// With `create`, empties the simulated stock; then stores the flag.
+    void SetCreateSimMode(bool create);
+    /// Empties the simulated stock (the object stays) and asks for it to be computed afresh.
+    void DeleteSimModel();
     /// A new empty process list kept until the next call or the job's end.
     TAVProject* CreateTemporaryProject();
     /// With a process: 1 when its CL path has elements; with null: how many processes have one.
@@ -142,6 +149,15 @@ public:
     [[nodiscard]] TPMBox3D GetCuttingArea() const;
     void InitalizeCuttingArea() { cuttingArea.Initalize(); }
     void SetCenterCylinderInfo(bool has, double radius, const TPMVec3D& start, const TPMVec3D& end);
+
+    // Tool length (mm).
+    /// How far the tool of `process` must reach below the stock's top: the turned stock top
+    /// down to the deepest end of its regions or holes. -1 for null, a cut mode it cannot
+    /// measure, no stock, or a frame bottom it needs but the process has no frame.
+    [[nodiscard]] double GetProcessToolLength(TAVProcess* process) const;
+    /// The largest `GetProcessToolLength` over the processes to be output that use the tool of
+    /// `process`; -1 when none qualifies.
+    [[nodiscard]] double GetToolLength(TAVProcess* process) const;
 
     // Cancel and progress of a running open, safe from another thread.
     void OnExeCancel();
@@ -200,7 +216,16 @@ private:
     void archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
     int extractItems(TAVCoreFileIO& archive, const std::vector<SaveItem>& items, const std::string& folder);
     int loadProjectFile(const std::string& path, Staging& staging) const;
+    /// Takes over a loaded stock (a new height-map stock when the job had none) and gives it
+    /// the work space for its files.
+    void adoptSimModel(std::unique_ptr<TAVSimModel> sim);
     bool setCalcModel(TAVProcess& process);
+    /// The stock's display box turned by the process's cutting angle about X; false without a
+    /// stock or with an empty box.
+    bool turnedWorkBox(const TAVProcess& process, TPMBox3D& box) const;
+    double GetProcessToolLength_Normal(const TAVProcess& process) const;
+    double GetProcessToolLength_NormalMultiArea(const TAVProcess& process) const;
+    double GetProcessToolLength_Hole(const TAVProcess& process) const;
     /// The work model's display box (the empty box without a work model).
     [[nodiscard]] TPMBox3D workBox() const;
     /// The work top: the work box's highest Z after turning by the process's cutting angle.
@@ -223,12 +248,14 @@ private:
     std::unique_ptr<CTAVdbCuttingDB> cuttingDB;
     std::int32_t modelOriginType = 0;
     std::unique_ptr<TAVModel> model;
+    std::unique_ptr<TAVSimModel> simModel;
     std::unique_ptr<TAVWorkModel> workModel;
     std::string calcModelPath;
     TPMBox3D cuttingArea;
     TPMBox3D calcArea;
     double innerRadius = 0.0;
     double outerRadius = 0.0;
+    std::unique_ptr<TAVSupport> support;
     bool isMainPP2D_2Edit = false;
     double mainPP2D_2EditMdlMaxR = 0.0;
     bool isCreateSimModel = true;

@@ -13,6 +13,8 @@
 #include "core/job/TAVMillingEnv.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
+#include "core/model/TAVSupport.h"
+#include "core/sim/TAVSimModel.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +44,9 @@ constexpr std::int32_t kKindYCL = 30;
 constexpr std::int32_t kKindYLK = 50;
 constexpr std::int32_t kKindUserTools = 60;
 constexpr std::int32_t kKindUserConditions = 70;
+constexpr std::int32_t kKindSimView = 40;
+/// The stock a project object file's simulation record is created as: a height map.
+constexpr int kHeightMapStock = 3;
 
 const char* const kProjectFileName = "ProjectTAV.prj";
 const char* const kUserToolFileName = "user_db1.dbt";
@@ -101,9 +106,14 @@ struct TAVFile::Staging {
     std::unique_ptr<TAVMillingEnv> env;
     std::unique_ptr<TAVProject> project;
     std::unique_ptr<TAVCoreSetting> settings;
+    std::unique_ptr<TAVSimModel> sim;
     std::int32_t fileState = 0;
     ~Staging()
     {
+        // The wire list name in the file belongs to another session; a discarded stock must not
+        // delete a list of that name here.
+        if (sim)
+            sim->SetWireMdlIndex(-1);
         if (project) {
             for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)
                 if (TAVProcess* p = project->GetProcess(i))
@@ -121,6 +131,8 @@ int TAVFile::SaveTAVProjectFile(const std::string& path)
     // stored as objects.
     millingEnv->SetModelEdtMethod(model.get());
     millingEnv->SetWorkMethod(workModel.get());
+    if (model)
+        millingEnv->SetSupportMethod(model->IsSupport() ? support.get() : nullptr);
     try {
         TAVCoreObjectFile file;
         file.OpenWrite(path);
@@ -134,7 +146,7 @@ int TAVFile::SaveTAVProjectFile(const std::string& path)
         file.WriteInt(kTopObjectCount);
         file.WriteObject(millingEnv.get(), true);
         file.WriteObject(project.get(), true);
-        file.WriteObject(nullptr, true); // the simulated stock
+        file.WriteObject(simModel.get(), true);
         file.WriteObject(coreSetting.get(), true);
         file.WriteObjects();
         file.WriteInt(kEndMarker);
@@ -185,6 +197,13 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
     std::string machine;
     if (GetMachineName(machine))
         copyCommon(kKindUserConditions, machine + "_user.dbc");
+    if (simModel && simModel->IsWriteViewFile() && !isCreateSimModel) {
+        // Only the stock's view file in the work space travels with the job.
+        const std::string name = GetFileName(simModel->GetViewModelFileName());
+        std::error_code error;
+        if (isPlainFileName(name) && fs::is_regular_file(GetFullFileName(name), error))
+            add(kKindSimView, name);
+    }
     return true;
 }
 
@@ -353,8 +372,11 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging) const
         case TAVObjectIds::kCoreSetting:
             object = std::make_unique<TAVCoreSetting>();
             break;
+        case TAVObjectIds::kSimModel:
+            object = std::make_unique<TAVSimModel>(kHeightMapStock);
+            break;
         default:
-            return kProjectBadRecord; // also the simulated stock, which this job cannot hold
+            return kProjectBadRecord;
         }
         const bool ok = object->LoadObjectDataPart(file);
         if (auto* process = dynamic_cast<TAVProcess*>(object.get()))
@@ -370,9 +392,13 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging) const
     auto* env = dynamic_cast<TAVMillingEnv*>(file.FindPointer(tops[0]));
     auto* list = dynamic_cast<TAVProject*>(file.FindPointer(tops[1]));
     auto* settings = dynamic_cast<TAVCoreSetting*>(file.FindPointer(tops[3]));
-    if (env == nullptr || list == nullptr || settings == nullptr || tops[2] != 0)
+    // Jobs saved before the stock was kept have no simulation record.
+    auto* sim = dynamic_cast<TAVSimModel*>(file.FindPointer(tops[2]));
+    if (env == nullptr || list == nullptr || settings == nullptr || (tops[2] != 0 && sim == nullptr))
         return kProjectBadRecord;
     std::set<const TAVObject*> taken{env, list, settings};
+    if (sim != nullptr)
+        taken.insert(sim);
     for (std::int32_t i = 0; i < list->GetProcessNumber(); ++i) {
         TAVProcess* process = list->GetProcess(i);
         if (process == nullptr || !taken.insert(process).second) {
@@ -390,10 +416,14 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging) const
             staging.settings.reset(static_cast<TAVCoreSetting*>(object.release()));
         else if (raw == list)
             staging.project.reset(static_cast<TAVProject*>(object.release()));
+        else if (raw == sim)
+            staging.sim.reset(static_cast<TAVSimModel*>(object.release()));
         else if (taken.count(raw) != 0)
             object.release(); // now owned by the list
         else if (auto* process = dynamic_cast<TAVProcess*>(raw))
             disownFiles(*process);
+        else if (auto* stock = dynamic_cast<TAVSimModel*>(raw))
+            stock->SetWireMdlIndex(-1);
     }
     return 0;
 }
@@ -414,10 +444,19 @@ int TAVFile::OpenTAVProjectFile(const std::string& path)
     millingEnv = std::move(staging.env);
     coreSetting = std::move(staging.settings);
     project = std::move(staging.project);
+    adoptSimModel(std::move(staging.sim));
     fileState = staging.fileState;
-    for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)
+    for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i) {
+        project->GetProcess(i)->UpdateMolderFlask(this);
         project->GetProcess(i)->Erase();
+    }
     return 0;
+}
+
+void TAVFile::adoptSimModel(std::unique_ptr<TAVSimModel> sim)
+{
+    simModel = sim ? std::move(sim) : std::make_unique<TAVSimModel>(kHeightMapStock);
+    simModel->SetTargetDirName(workSpaceName);
 }
 
 int TAVFile::ReadCLProjectFile()
@@ -472,6 +511,7 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     std::int32_t version = 0;
     std::int32_t originType = 0;
     std::string modelName;
+    std::string simViewName;
     bool hasProjectFile = false;
     try {
         TAVCoreFileIO archive;
@@ -503,6 +543,8 @@ int TAVFile::OpeneTAVFile(const std::string& path)
                 hasProjectFile = item.name == kProjectFileName;
             if (item.kind == kKindModel)
                 modelName = item.name;
+            if (item.kind == kKindSimView)
+                simViewName = item.name;
             items.push_back(item);
         }
         SetProgessPos(10);
@@ -551,6 +593,7 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     project = std::move(objects.project);
     millingEnv = std::move(objects.env);
     coreSetting = std::move(objects.settings);
+    adoptSimModel(std::move(objects.sim));
     fileState = objects.fileState;
     fileVersion = version;
     if (originType != 0)
@@ -570,8 +613,10 @@ int TAVFile::OpeneTAVFile(const std::string& path)
         InitAnotherModel(false);
         isNewFile = false;
     }
-    for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)
+    for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i) {
+        project->GetProcess(i)->UpdateMolderFlask(this);
         project->GetProcess(i)->Erase();
+    }
     ReadCLProjectFile();
     SetProgessPos(55);
     for (const SaveItem& item : items) {
@@ -584,7 +629,15 @@ int TAVFile::OpeneTAVFile(const std::string& path)
             ReadConditionFile(GetFullFileName(item.name));
     }
     SetProgessPos(70);
-    isCreateSimModel = true; // the simulation view file is not carried yet
+    // The stock is shown from its view file; without one (or when it cannot be read) it is
+    // computed afresh.
+    isCreateSimModel = true;
+    if (!simViewName.empty() && simModel->IsWriteViewFile()) {
+        simModel->SetAISIndex(TAVAISInfo::GetAISIndexCount());
+        simModel->SetWireMdlIndex(TAVAISInfo::GetAISIndexCount());
+        if (simModel->ReadViewModel(GetFullFileName(simViewName)))
+            isCreateSimModel = false;
+    }
     SetProgessPos(90);
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "core/linkfile/TAVCalcFinishCLCPInfo.h"
 #include "core/linkfile/TAVCalcFixedCycleCLCPInfo.h"
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
+#include "core/model/TAVMolderFlask.h"
+#include "core/model/TAVSupport.h"
 #include "core/model/TAVTriSurface.h"
 #include "math/TPMCylinder.h"
 #include "math/TPMTrsf.h"
@@ -34,6 +36,8 @@ constexpr double kZeroLength2 = 1e-14;
 constexpr double kCylinderTolerance = 0.001;
 /// Without a frame the calculation area reaches this far beyond the model in X and Y (mm).
 constexpr double kAreaWithoutFrame = 6.85;
+/// The frame's bottom lies this far below the deepest point the tool reaches (mm).
+constexpr double kFrameBottomClearance = 0.1;
 /// The floor under a finishing model is added only when the process ends this far above the
 /// model's bottom (mm).
 constexpr double kFloorClearance = 0.00001;
@@ -190,7 +194,16 @@ bool TAVFile::setCalcModel(TAVProcess& process)
         m.TransformIndexCutting(angle, TPMVec3D(0.0, 0.0, 0.0));
         calcArea = m.GetBox3D();
     }
-    // The support joins the model here once the job holds one.
+    if (model->IsSupport() && support && !support->GetTriMdl().IsEmpty()) {
+        if (m.IsEmpty())
+            m.Copy(model->GetTriMdl());
+        // Built for the calculation only: no display list is compiled while it is prohibited.
+        support->SetIsDspProhibition(true);
+        support->SetUpDisplay(this, nullptr);
+        TAVTriModel turned;
+        support->UpdateDisplay(turned, this, angle);
+        m.AddTriMdl(turned);
+    }
 
     if (hasCenterCylinder) {
         TPMCylinder cylinder(centerCylinderStart, centerCylinderEnd, centerCylinderRadius);
@@ -200,11 +213,39 @@ bool TAVFile::setCalcModel(TAVProcess& process)
         m.AddTriSurface(surface);
     }
 
-    // The process's frame joins the model here once the models provide it; without one the
-    // area reaches past the model.
-    calcArea.Offset2D(kAreaWithoutFrame);
-
     const bool fourAxis = process.Get4AxisMode() != 0;
+    const TAVMolderFlask* frame = process.GetMolderFlask();
+    if (frame != nullptr && !frame->GetTriMdl().IsEmpty()) {
+        if (process.GetCutMode() == TAVProcess::CUTMODE_FINISH) {
+            const bool margins = process.GetMgnFlag();
+            const TPMBox2D xy =
+                GetSupportXYRange(calcArea, margins ? process.GetMgnLeft() : 0.0, margins ? process.GetMgnRight() : 0.0,
+                                  margins ? process.GetMgnTop() : 0.0, margins ? process.GetMgnBtm() : 0.0);
+            calcArea.min.x = xy.min.x;
+            calcArea.min.y = xy.min.y;
+            calcArea.max.x = xy.max.x;
+            calcArea.max.y = xy.max.y;
+        } else {
+            calcArea = frame->GetTriMdl().GetBox3D();
+        }
+        if (m.IsEmpty())
+            m.Copy(model->GetTriMdl());
+        m.AddTriMdl(frame->GetTriMdl());
+        if (!fourAxis) {
+            // The frame's bottom face goes flat below the deepest point the tool reaches, so the
+            // calculation never sees it as part to keep.
+            TAVTriSurface& bottom = m.GetSurface(m.GetSurfaceNumber() - 1);
+            const double lastEnd = process.GetLastEndHeight();
+            const double below = cornerRadius(process) + process.GetMargin() + kFrameBottomClearance;
+            const double z = lastEnd < m.GetBox3D().min.z ? lastEnd - below : bottom.GetMinMax().min.z - below;
+            bottom.ZProjection(z);
+            m.Setting();
+        }
+    } else {
+        // Without a frame the area reaches past the model.
+        calcArea.Offset2D(kAreaWithoutFrame);
+    }
+
     if (process.GetCutMode() == TAVProcess::CUTMODE_FINISH && !fourAxis && !m.IsEmpty()) {
         const TPMBox3D box = m.GetBox3D();
         if (process.GetLastEndHeight() >= box.min.z + kFloorClearance) {
@@ -370,10 +411,10 @@ bool TAVFile::WriteYlkCLFinishCP(TAVProcess& process, const std::string& ylk, bo
     record.SetRemoveTol(corner / 2.0);
     record.SetToolDiamRateColCheck(coreSetting->GetToolDiamRateColCheck());
 
-    // The finishing option takes the frame's box, which the process holds once the models
-    // provide frames; until then the calculation area stands for it.
-    (void)finishingOption;
-    TPMBox3D base = calcArea;
+    // The finishing option takes the frame's box; a process without a frame keeps the
+    // calculation area.
+    const TAVMolderFlask* frame = process.GetMolderFlask();
+    TPMBox3D base = finishingOption && frame != nullptr ? frame->GetDspMinMax() : calcArea;
     base.Offset2D(-(process.GetMargin() + process.GetToolDia() / 2.0 + kFinishAreaExtra));
     const bool whole = process.GetCutRange() == TAVProcess::CUTRANGE_WHOLE;
     record.SetAreaType(whole ? 0 : 1);

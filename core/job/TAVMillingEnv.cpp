@@ -2,6 +2,7 @@
 #include "core/job/TAVMillingEnv.h"
 
 #include "core/TAVCoreObjectFile.h"
+#include "core/model/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 
 namespace {
@@ -189,4 +190,27 @@ void TAVMillingEnv::GetWorkMethod(TAVWorkModel* workModel) const
     // The work model keeps only the lengths its clamp type uses.
     workModel->SetClampLength(work.leftClampLength, work.rightClampLength);
     workModel->SetIs4Axis(work.fourAxis);
+}
+
+void TAVMillingEnv::SetSupportMethod(TAVSupport* supportModel)
+{
+    if (supportModel == nullptr)
+        return;
+    // The four extents come in the order left X, right X, front Y, back Y: the third to sixth
+    // values of the stored form.
+    supportModel->GetRetriveData(support.size, support.depth, support.values[0], support.values[1],
+                                 support.values[2], support.values[3], support.positions.data(),
+                                 support.positionValues.data());
+    support.firstPosition = support.positions[0];
+    support.firstPositionValue = support.positionValues[0];
+}
+
+bool TAVMillingEnv::GetSupportMethod(TAVSupport* supportModel) const
+{
+    if (supportModel == nullptr)
+        return false;
+    supportModel->Set4AxisMode(workShape == 0);
+    supportModel->SetRetriveData(support.size, support.depth, support.values[0], support.values[1], support.values[2],
+                                 support.values[3], support.positions.data(), support.positionValues.data());
+    return true;
 }

@@ -13,6 +13,7 @@
 
 class TAVCoreObjectFile;
 class TAVModel;
+class TAVSupport;
 class TAVWorkModel;
 
 /// Object id 1008, version 1300. Copies copy every member.
@@ -130,6 +131,12 @@ public:
     /// Gives the work model the kept settings (display flag, sizes, clamp, 4-axis flag; the
     /// clamp lengths by the clamp type), not the created flag. Null does nothing.
     void GetWorkMethod(TAVWorkModel* workModel) const;
+    /// Takes over the support's placement (size, depth, the four extents, positions and
+    /// lengths); the first position and length are also kept apart. Null does nothing.
+    void SetSupportMethod(TAVSupport* support);
+    /// Gives the support the kept placement, in 4-axis mode when the stock is a cylinder (work
+    /// shape 0); false for null.
+    bool GetSupportMethod(TAVSupport* support) const;
     [[nodiscard]] const WorkValues& GetWorkValues() const { return work; }
     void SetWorkValues(const WorkValues& v) { work = v; }
     [[nodiscard]] const SupportValues& GetSupportValues() const { return support; }

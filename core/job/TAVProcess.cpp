@@ -3,6 +3,10 @@
 
 #include "conddb/TAVdbToolInfo.h"
 #include "core/TAVCoreObjectFile.h"
+#include "core/job/TAVFile.h"
+#include "core/model/TAVMolderFlask.h"
+#include "core/model/TAVSupport.h"
+#include "core/model/TAVWorkModel.h"
 
 #include <cmath>
 #include <filesystem>
@@ -118,7 +122,7 @@ void TAVProcess::copySettings(const TAVProcess& s)
 
 TAVProcess::~TAVProcess()
 {
-    // The frame is owned by the models, which do not exist here yet; it is always null.
+    delete molderFlask;
     removeFileQuietly(yclFileName);
     removeFileQuietly(ylkFileName);
     removeFileQuietly(prnFileName);
@@ -330,4 +334,42 @@ bool TAVProcess::LoadObjectDataPart(TAVCoreObjectFile& f)
             return false;
     }
     return true;
+}
+
+void TAVProcess::SetMolderFlask(TAVMolderFlask* frame)
+{
+    if (frame != molderFlask)
+        delete molderFlask;
+    molderFlask = frame;
+}
+
+void TAVProcess::UpdateMolderFlask(TAVFile* document)
+{
+    if (document == nullptr)
+        return;
+    if (molderFlask == nullptr)
+        molderFlask = new TAVMolderFlask();
+    molderFlask->SetUpDisplay(document, this);
+}
+
+void TAVProcess::UpdateMolderFlask()
+{
+    if (molderFlask != nullptr)
+        molderFlask->SetUpDisplay(this);
+}
+
+void TAVProcess::UpdateModel(TAVFile* document)
+{
+    if (document == nullptr)
+        return;
+    const double angle = GetCuttingOptAngle();
+    if (TAVModel* target = document->GetModel())
+        (void)target->CreateAISObject(angle);
+    if (TAVSupport* support = document->GetSupport(); support != nullptr && support->IsDisplay()) {
+        TAVTriModel scratch;
+        support->UpdateDisplay(scratch, document, angle);
+        scratch.Clear();
+    }
+    if (TAVWorkModel* work = document->GetWorkModel())
+        work->UpdateDisplay(document, angle);
 }

@@ -276,8 +276,18 @@ public:
     /// rounded to two decimals. False, compiling nothing, for an empty path.
     bool CreateCLAISObject(std::int32_t twoDecimals);
 
-    /// The frame drawn around the stock for this process; null until the models supply one.
+    /// The frame drawn around the stock for this process; null until one is given or built.
     [[nodiscard]] TAVMolderFlask* GetMolderFlask() const { return molderFlask; }
+    /// Takes ownership of `frame`; a different frame held before is deleted.
+    void SetMolderFlask(TAVMolderFlask* frame);
+    /// Builds the frame from the job and this process, creating it first when there is none.
+    /// Nothing for a null job. Needs a current OpenGL context for the frame's display list.
+    void UpdateMolderFlask(TAVFile* document);
+    /// Rebuilds the frame from this process alone; nothing without a frame.
+    void UpdateMolderFlask();
+    /// Turns the job's target model, its shown support and its stock to this process's cut
+    /// face. Nothing for a null job. Needs a current OpenGL context.
+    void UpdateModel(TAVFile* document);
 
 private:
     TAVPRO_REGION_INFO& region(std::int32_t index);

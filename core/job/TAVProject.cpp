@@ -3,6 +3,7 @@
 
 #include "core/TAVCoreObjectFile.h"
 #include "core/job/TAVProcess.h"
+#include "core/model/TAVMolderFlask.h"
 #include "platform/Check.h"
 
 #include <algorithm>
@@ -194,6 +195,56 @@ void TAVProject::ClearCLPath()
     for (TAVProcess* process : processes)
         if (process != nullptr)
             process->ClearCLPath();
+}
+
+void TAVProject::SetUpMolderFlask(TAVFile* document)
+{
+    if (document == nullptr)
+        return;
+    for (TAVProcess* process : processes) {
+        if (process == nullptr)
+            continue;
+        if (process->GetMolderFlask() == nullptr)
+            process->SetMolderFlask(new TAVMolderFlask());
+        process->GetMolderFlask()->SetUpDisplay(document, process);
+        process->GetMolderFlask()->SetIsDisplay(false);
+    }
+}
+
+void TAVProject::EraseMolderFlask()
+{
+    for (TAVProcess* process : processes)
+        if (process != nullptr && process->GetMolderFlask() != nullptr)
+            process->GetMolderFlask()->SetIsDisplay(false);
+}
+
+void TAVProject::SetDisplayMolderFlask(TAVProcess* process)
+{
+    if (process == nullptr || process->GetMolderFlask() == nullptr)
+        return;
+    EraseMolderFlask();
+    if (process->GetCutMode() == TAVProcess::CUTMODE_DRILL)
+        return;
+    process->GetMolderFlask()->SetUpDisplay(process);
+    process->GetMolderFlask()->SetIsDisplay(true);
+}
+
+bool TAVProject::GetAllMolderFlaskMinMax(TPMBox3D& box) const
+{
+    box.Initalize();
+    bool merged = false;
+    for (const TAVProcess* process : processes) {
+        if (process == nullptr || process->GetMolderFlask() == nullptr)
+            continue;
+        // A frame that was never built has no extent; merging its empty box would add a
+        // point at the origin.
+        const TPMBox3D frame = process->GetMolderFlask()->GetDspMinMax();
+        if (frame.IsEmpty())
+            continue;
+        box.Merge(frame);
+        merged = true;
+    }
+    return merged;
 }
 
 void TAVProject::GetMaxFrameMgn(double& top, double& bottom, double& left, double& right) const

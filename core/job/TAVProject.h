@@ -12,6 +12,7 @@
 #include <vector>
 
 class TAVCoreObjectFile;
+class TAVFile;
 class TAVProcess;
 
 /// Object id 1002, version 1300. Owns its processes: removing one deletes it (and with it its
@@ -79,6 +80,17 @@ public:
     void Erase();
     /// Clears every process's CL path.
     void ClearCLPath();
+    /// Builds every process's frame from the job (creating the missing ones) and hides it.
+    /// Nothing for null. Needs a current OpenGL context for the frames' display lists.
+    void SetUpMolderFlask(TAVFile* document);
+    /// Hides every frame.
+    void EraseMolderFlask();
+    /// Hides every frame, then, unless `process` drills, rebuilds its frame from the process
+    /// and shows it. Nothing for null or a process without a frame.
+    void SetDisplayMolderFlask(TAVProcess* process);
+    /// `box` := the union of the display boxes of all frames (empty without one); whether any
+    /// frame was merged.
+    bool GetAllMolderFlaskMinMax(TPMBox3D& box) const;
     /// The largest top, bottom, left and right frame margins; -9.999e9 each without processes.
     void GetMaxFrameMgn(double& top, double& bottom, double& left, double& right) const;
 

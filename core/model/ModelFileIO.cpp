@@ -6,8 +6,10 @@
 
 namespace tavmodel {
 
-bool ByteSource::open(const char* path)
+bool ByteSource::open(const char* path, std::size_t blockBytes)
 {
+    if (blockBytes == 0)
+        return false;
     in_.open(path, std::ios::binary);
     if (!in_)
         return false;
@@ -18,7 +20,10 @@ bool ByteSource::open(const char* path)
         return false;
     fileLeft_ = static_cast<std::uint64_t>(size);
     // A small file needs no more than its own size.
-    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, kBlockBytes)));
+    blockBytes_ = blockBytes;
+    capacity_ = static_cast<std::size_t>(std::min<std::uint64_t>(fileLeft_, blockBytes));
+    buffer_.reset(new std::uint8_t[capacity_]);
+    pos_ = end_ = 0;
     return true;
 }
 
@@ -27,13 +32,13 @@ bool ByteSource::refill(std::size_t need)
     // Move what is left to the front, then read as much as fits.
     const std::size_t kept = end_ - pos_;
     if (kept > 0 && pos_ > 0)
-        std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+        std::memmove(buffer_.get(), buffer_.get() + pos_, kept);
     pos_ = 0;
     end_ = kept;
-    const std::size_t room = buffer_.size() - end_;
+    const std::size_t room = capacity_ - end_;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, fileLeft_));
     if (want > 0) {
-        in_.read(reinterpret_cast<char*>(buffer_.data() + end_), static_cast<std::streamsize>(want));
+        in_.read(reinterpret_cast<char*>(buffer_.get() + end_), static_cast<std::streamsize>(want));
         const auto got = static_cast<std::size_t>(in_.gcount());
         end_ += got;
         fileLeft_ -= got;
@@ -45,13 +50,13 @@ bool ByteSource::refill(std::size_t need)
 
 const std::uint8_t* ByteSource::take(std::size_t n)
 {
-    if (failed_ || n > kBlockBytes)
+    if (failed_ || n > blockBytes_)
         return nullptr;
     if (end_ - pos_ < n && !refill(n)) {
         failed_ = true;
         return nullptr;
     }
-    const std::uint8_t* p = buffer_.data() + pos_;
+    const std::uint8_t* p = buffer_.get() + pos_;
     pos_ += n;
     return p;
 }
@@ -60,7 +65,7 @@ const std::uint8_t* ByteSource::takeUnits(std::size_t unitBytes, std::size_t max
                                           std::size_t& units)
 {
     units = 0;
-    if (failed_ || unitBytes == 0 || unitBytes * maxUnits > kBlockBytes)
+    if (failed_ || unitBytes == 0 || unitBytes * maxUnits > blockBytes_)
         return nullptr;
     if (end_ - pos_ < unitBytes * maxUnits && fileLeft_ > 0)
         refill(unitBytes * maxUnits);
@@ -69,7 +74,7 @@ const std::uint8_t* ByteSource::takeUnits(std::size_t unitBytes, std::size_t max
         failed_ = true;
         return nullptr;
     }
-    const std::uint8_t* p = buffer_.data() + pos_;
+    const std::uint8_t* p = buffer_.get() + pos_;
     pos_ += units * unitBytes;
     return p;
 }

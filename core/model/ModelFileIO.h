@@ -8,6 +8,7 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,17 @@ class ByteSource {
 public:
     static constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 
-    /// False when the file cannot be opened.
-    [[nodiscard]] bool open(const char* path);
+    /// False when the file cannot be opened. `blockBytes` (at least 1) is the most read at a
+    /// time and the most `take` and `takeUnits` hand out; a reader that wants only a header
+    /// asks for a small block and reads no more of the file than that.
+    [[nodiscard]] bool open(const char* path, std::size_t blockBytes = kBlockBytes);
     /// Bytes not yet handed out (from the size the file had when opened).
     [[nodiscard]] std::uint64_t bytesLeft() const { return fileLeft_ + (end_ - pos_); }
-    /// n contiguous bytes (n <= kBlockBytes), or null at the end of the file.
+    /// n contiguous bytes (n <= the block size), or null at the end of the file.
     [[nodiscard]] const std::uint8_t* take(std::size_t n);
     /// As many whole units of `unitBytes` as are at hand, at least one and at most `maxUnits`
-    /// (whose bytes must fit kBlockBytes); null, with `units` 0, when not one whole unit is left.
+    /// (whose bytes must fit the block size); null, with `units` 0, when not one whole unit is
+    /// left.
     [[nodiscard]] const std::uint8_t* takeUnits(std::size_t unitBytes, std::size_t maxUnits,
                                                 std::size_t& units);
     /// Skips n bytes; false when fewer are left.
@@ -39,7 +43,9 @@ private:
     bool refill(std::size_t need);
 
     std::ifstream in_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_; // read into before it is read from: not zeroed
+    std::size_t blockBytes_ = 0;
+    std::size_t capacity_ = 0; // the block, or the whole file when that is smaller
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t fileLeft_ = 0;

@@ -3,20 +3,28 @@
 
 #include "core/model/FacetProgress.h"
 #include "core/model/ModelFileIO.h"
+#include "platform/LargeMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <future>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kSTLHeaderBytes = 80;
 constexpr std::size_t kSTLFacetBytes = 50;
+/// The stored normal that opens each facet; it is never used.
+constexpr std::size_t kSTLNormalBytes = 12;
 constexpr char kBinaryHeaderText[] = "BinarySTL Conv TriModel ";
 constexpr std::string_view kTextSolidLine = "solid Write Relievo\n";
 constexpr std::string_view kTextEndLine = "endsolid \n";
@@ -131,6 +139,42 @@ bool parseVertexLine(std::string_view line, TPMVec3D& vertex)
 char* putFixed(char* p, double v)
 {
     return std::to_chars(p, p + 400, v, std::chars_format::fixed, 6).ptr;
+}
+
+/// Reads `count` facets of a binary STL from facet `first` on into the empty `surface` and
+/// computes its box; returns the number read, fewer only when the file ends early.
+int readFacets(const char* path, int first, int count, TAVTriSurface& surface)
+{
+    tavmodel::ByteSource in;
+    if (!in.open(path) || !in.skip(kSTLHeaderBytes + 4 + std::uint64_t(first) * kSTLFacetBytes))
+        return 0;
+    surface.Reserve(count);
+    constexpr std::size_t kFacetsPerBlock = tavmodel::ByteSource::kBlockBytes / kSTLFacetBytes;
+    int done = 0;
+    std::size_t units = 0;
+    while (done < count) {
+        const std::size_t wanted = std::min(kFacetsPerBlock, std::size_t(count - done));
+        const std::uint8_t* block = in.takeUnits(kSTLFacetBytes, wanted, units);
+        if (block == nullptr)
+            break;
+        for (std::size_t u = 0; u < units; ++u) {
+            const std::uint8_t* v = block + u * kSTLFacetBytes + kSTLNormalBytes;
+            double c[9];
+            for (int i = 0; i < 9; ++i)
+                c[i] = tavmodel::loadFloat(v + 4 * i);
+            surface.AddTriangle(TPMVec3D(c[0], c[1], c[2]), TPMVec3D(c[3], c[4], c[5]),
+                                TPMVec3D(c[6], c[7], c[8]));
+            if (done == 0 && u == 0) {
+                // Only now is the start of the reserved room known; the rest is still untouched.
+                const std::vector<TPMTriangle>& triangles = surface.GetTriangles();
+                platform::adviseHugePages(const_cast<TPMTriangle*>(triangles.data()),
+                                          std::size_t(surface.GetCapcity()) * sizeof(TPMTriangle));
+            }
+        }
+        done += static_cast<int>(units);
+    }
+    surface.SettingBox();
+    return done;
 }
 
 char* putText(char* p, std::string_view text)
@@ -258,7 +302,7 @@ bool TAVTriModel::WriteTxtSTLModel(const char* path) const
 int TAVTriModel::GetFacetNumber_Binary(const char* path)
 {
     tavmodel::ByteSource in;
-    if (!in.open(path))
+    if (!in.open(path, kSTLHeaderBytes + 4))
         return 0;
     std::int32_t count = 0;
     if (!in.skip(kSTLHeaderBytes) || !in.readInt32(count))
@@ -271,46 +315,101 @@ bool TAVTriModel::ReadBinarySTLModel(const char* path)
     const int announced = GetFacetNumber_Binary(path);
     if (announced < 1)
         return false;
+    // Only the header and the first facet are read here.
     tavmodel::ByteSource in;
-    if (!in.open(path))
+    if (!in.open(path, kSTLHeaderBytes + 4 + kSTLFacetBytes))
         return false;
     std::int32_t headerCount = 0;
     if (!in.skip(kSTLHeaderBytes) || !in.readInt32(headerCount))
         return false;
-    // A full surface holds one more than the limit: room for it saves a copy of the surface.
-    // The header's count is not trusted beyond the facets the file can hold.
-    TAVTriSurface working;
+    // The facets are those the file holds, whatever the header announces; a facet cut short
+    // (without its attribute word) is not kept.
     const auto present = static_cast<int>(std::min<std::uint64_t>(in.bytesLeft() / kSTLFacetBytes, INT32_MAX));
-    working.Reserve(std::min({announced, kSTLSurfaceLimit + 1, present}));
+    if (present < 1)
+        return false;
+    // A NaN in the first facet means the file is not a binary STL after all.
+    const std::uint8_t* first = in.take(kSTLFacetBytes);
+    if (first == nullptr)
+        return false;
+    for (int i = 0; i < 9; ++i) {
+        if (std::isnan(tavmodel::loadFloat(first + kSTLNormalBytes + 4 * i)))
+            return false;
+    }
 
-    // Appends to what the model holds. The loop runs to the end of the file, not to the
-    // header's count; a facet cut short (without its attribute word) is not kept.
-    tavmodel::FacetProgress progress(announced);
-    const int firstRead = GetSurfaceNumber();
-    int count = 0;
-    constexpr std::size_t kFacetsPerBlock = tavmodel::ByteSource::kBlockBytes / kSTLFacetBytes;
-    std::size_t units = 0;
-    while (const std::uint8_t* block = in.takeUnits(kSTLFacetBytes, kFacetsPerBlock, units)) {
-        for (std::size_t u = 0; u < units; ++u) {
-            const std::uint8_t* v = block + u * kSTLFacetBytes + 12; // the stored normal is never used
-            double c[9];
-            for (int i = 0; i < 9; ++i)
-                c[i] = tavmodel::loadFloat(v + 4 * i);
-            if (count == 0 && std::any_of(c, c + 9, [](double x) { return std::isnan(x); }))
-                return false; // not a binary STL after all
-            working.AddTriangle(TPMVec3D(c[0], c[1], c[2]), TPMVec3D(c[3], c[4], c[5]),
-                                TPMVec3D(c[6], c[7], c[8]));
-            progress.facet(count);
-            ++count;
-            if (working.GetTriNumber() > kSTLSurfaceLimit) {
-                flushWorkingSurface(working);
-                working.Reserve(kSTLSurfaceLimit + 1);
+    // Every surface but the last holds one more than the limit. The surfaces are independent
+    // parts of the file, so they are read side by side; most of the time of a large file goes to
+    // the first touch of the new memory, which the workers then take in parallel. Progress is
+    // reported from this thread alone, in file order, as each surface is done.
+    constexpr int kFacetsPerSurface = kSTLSurfaceLimit + 1;
+    const int surfaceCount = (present - 1) / kFacetsPerSurface + 1;
+    std::vector<TAVTriSurface> read(static_cast<std::size_t>(surfaceCount));
+    std::vector<std::promise<int>> done(read.size());
+    std::vector<std::future<int>> results;
+    results.reserve(read.size());
+    for (std::promise<int>& d : done)
+        results.push_back(d.get_future());
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&] {
+        for (int s = next++; s < surfaceCount && !stop; s = next++) {
+            const int firstFacet = s * kFacetsPerSurface;
+            const int facets = std::min(kFacetsPerSurface, present - firstFacet);
+            try {
+                done[std::size_t(s)].set_value(readFacets(path, firstFacet, facets, read[std::size_t(s)]));
+            } catch (...) {
+                done[std::size_t(s)].set_exception(std::current_exception());
             }
         }
+    };
+    // Declared after what they use, so that they are joined before it goes away.
+    std::vector<std::jthread> workers;
+    const int threads = std::min<int>(surfaceCount, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 1) {
+        workers.reserve(std::size_t(threads));
+        try {
+            for (int t = 0; t < threads; ++t)
+                workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones started do the work.
+        }
     }
-    flushWorkingSurface(working);
+    if (workers.empty())
+        work();
+
+    tavmodel::FacetProgress progress(announced);
+    int kept = 0;
+    int count = 0;
+    for (int s = 0; s < surfaceCount; ++s) {
+        const int firstFacet = s * kFacetsPerSurface;
+        int got = 0;
+        try {
+            got = results[std::size_t(s)].get();
+        } catch (...) {
+            stop = true; // no use reading the rest
+            throw;
+        }
+        count += got;
+        for (int k = (firstFacet + 9) / 10 * 10; k < firstFacet + got; k += 10)
+            progress.facet(k);
+        ++kept;
+        // A read that failed early (the file shrank) ends the facets there, as it would a
+        // facet-by-facet loop.
+        if (got < std::min(kFacetsPerSurface, present - firstFacet)) {
+            stop = true;
+            break;
+        }
+    }
+    for (std::jthread& w : workers)
+        w.join();
+
     if (count < 1)
         return false;
+    // The workers computed the boxes of the surfaces they read.
+    const int firstRead = GetSurfaceNumber();
+    for (int s = 0; s < kept; ++s) {
+        if (!read[std::size_t(s)].IsEmpty())
+            m_Surfaces.push_back(std::move(read[std::size_t(s)]));
+    }
     settingAfterRead(firstRead);
     return true;
 }

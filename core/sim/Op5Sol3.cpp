@@ -2,14 +2,16 @@
 #include "core/sim/Op5Sol3.h"
 
 #include "core/sim/SolidBytes.h"
+#include "platform/ByteCursor.h"
+#include "platform/ByteWriter.h"
+#include "platform/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
-using sim_detail::ByteReader;
-using sim_detail::ByteWriter;
+using platform::ByteCursor;
+using platform::ByteWriter;
 
 namespace {
 
@@ -17,42 +19,6 @@ constexpr std::size_t kZMapBaseLevelOffset = 32;
 constexpr std::size_t kZMapMinZOffset = 36;
 constexpr std::size_t kZMapMaxZOffset = 40;
 constexpr std::size_t kZMapMergeCountOffset = 52;
-
-void putI32(std::uint8_t* p, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    p[0] = std::uint8_t(u);
-    p[1] = std::uint8_t(u >> 8);
-    p[2] = std::uint8_t(u >> 16);
-    p[3] = std::uint8_t(u >> 24);
-}
-void putF32(std::uint8_t* p, float f)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    putI32(p, static_cast<std::int32_t>(u));
-}
-std::int32_t getI32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
-                                     std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
-}
-float getF32(const std::uint8_t* p)
-{
-    const auto u = static_cast<std::uint32_t>(getI32(p));
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-std::array<std::uint8_t, Op5SolidHeader::kBytes> headerBytes(const Op5SolidHeader& h)
-{
-    ByteWriter w;
-    h.write(w);
-    std::array<std::uint8_t, Op5SolidHeader::kBytes> raw{};
-    std::memcpy(raw.data(), w.data().data(), raw.size());
-    return raw;
-}
 
 } // namespace
 
@@ -72,7 +38,7 @@ void Op5SolidHeader::write(ByteWriter& out) const
     out.bytes(rest.data(), rest.size());
 }
 
-bool Op5SolidHeader::read(ByteReader& in)
+bool Op5SolidHeader::read(ByteCursor& in)
 {
     if (in.left() < kBytes) return false;
     version = in.i32();
@@ -143,14 +109,13 @@ int Op5Sol3::WriteZMapFile(const std::string& path)
 {
     const std::int64_t n = cellCount();
     if (n <= 0 || top.size() != std::size_t(n) || code.size() != std::size_t(n)) return 0;
-    auto raw = headerBytes(header);
-    putF32(raw.data() + kZMapBaseLevelOffset, header.minZ);
-    putF32(raw.data() + kZMapMinZOffset, header.minZ);
-    putF32(raw.data() + kZMapMaxZOffset, header.maxZ);
-    putI32(raw.data() + kZMapMergeCountOffset, header.mergeCount);
     ByteWriter w;
-    w.reserve(std::size_t(n) * 5 + raw.size());
-    w.bytes(raw.data(), raw.size());
+    w.reserve(std::size_t(n) * 5 + Op5SolidHeader::kBytes);
+    header.write(w);
+    w.putF32(kZMapBaseLevelOffset, header.minZ);
+    w.putF32(kZMapMinZOffset, header.minZ);
+    w.putF32(kZMapMaxZOffset, header.maxZ);
+    w.putI32(kZMapMergeCountOffset, header.mergeCount);
     for (float v : top) w.f32(v);
     w.bytes(code.data(), code.size());
     return writeBytes(path, w);
@@ -181,7 +146,7 @@ bool Op5Sol3::loadFile(const std::string& path, std::vector<std::uint8_t>& bytes
                        Op5SolidHeader& read) const
 {
     if (!sim_detail::readWholeFile(path, bytes)) return false;
-    ByteReader in(bytes.data(), bytes.size());
+    ByteCursor in(bytes.data(), bytes.size());
     return read.read(in);
 }
 
@@ -195,7 +160,7 @@ int Op5Sol3::ReadSolidFile(const std::string& path)
     header = h;
     if (!AllocCells(false)) return 0;
     const std::size_t n = std::size_t(cellCount());
-    ByteReader in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
     in.floats(top.data(), n);
     in.floats(bottom.data(), n);
     in.bytes(code.data(), n);
@@ -223,10 +188,10 @@ int Op5Sol3::readZMapCommon(const std::string& path, std::vector<float>& topOut,
     if (!loadFile(path, bytes, h) || !countsFit(h, bytes.size() - Op5SolidHeader::kBytes, 5))
         return 0;
     const std::uint8_t* raw = bytes.data();
-    baseLevel = getF32(raw + kZMapBaseLevelOffset);
-    h.minZ = getF32(raw + kZMapMinZOffset);
-    h.maxZ = getF32(raw + kZMapMaxZOffset);
-    h.mergeCount = getI32(raw + kZMapMergeCountOffset);
+    baseLevel = platform::loadFloat(raw + kZMapBaseLevelOffset);
+    h.minZ = platform::loadFloat(raw + kZMapMinZOffset);
+    h.maxZ = platform::loadFloat(raw + kZMapMaxZOffset);
+    h.mergeCount = platform::loadI32(raw + kZMapMergeCountOffset);
     header = h;
     const std::size_t n = std::size_t(cellCount());
     try {
@@ -235,7 +200,7 @@ int Op5Sol3::readZMapCommon(const std::string& path, std::vector<float>& topOut,
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    ByteReader in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
     in.floats(topOut.data(), n);
     in.bytes(codeOut.data(), n);
     return 1;

@@ -10,8 +10,8 @@
 
 class Op5Pol;
 
-namespace sim_detail {
-class ByteReader;
+namespace platform {
+class ByteCursor;
 class ByteWriter;
 }
 
@@ -34,9 +34,9 @@ struct Op5SolidHeader {
     /// Bytes 44..1023, carried unchanged (the optimiser keeps text fields there).
     std::array<std::uint8_t, kBytes - kKnownBytes> rest{};
 
-    void write(sim_detail::ByteWriter& out) const;
+    void write(platform::ByteWriter& out) const;
     /// Reads all 1024 bytes; false when fewer are left.
-    bool read(sim_detail::ByteReader& in);
+    bool read(platform::ByteCursor& in);
 };
 
 /// Rectangular grid solid. Cell (col, row) has the linear index row * cols + col. Results of
@@ -109,7 +109,7 @@ protected:
     bool loadFile(const std::string& path, std::vector<std::uint8_t>& bytes, Op5SolidHeader& read) const;
     /// Checks cols and rows of a header read from a file against the bytes its body needs.
     static bool countsFit(const Op5SolidHeader& h, std::size_t bodyBytes, std::int64_t bytesPerCell);
-    int writeBytes(const std::string& path, const sim_detail::ByteWriter& out) const;
+    int writeBytes(const std::string& path, const platform::ByteWriter& out) const;
     int readZMapCommon(const std::string& path, std::vector<float>& topOut,
                        std::vector<std::uint8_t>& codeOut, float& baseLevel);
 

@@ -3,14 +3,16 @@
 #include "core/sim/Op5Sol4.h"
 
 #include "core/sim/SolidBytes.h"
+#include "platform/ByteCursor.h"
+#include "platform/ByteWriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
-using sim_detail::ByteReader;
-using sim_detail::ByteWriter;
+using platform::ByteCursor;
+using platform::ByteWriter;
 
 Op5Sol4::Op5Sol4() { header.version = kVersion; }
 
@@ -67,7 +69,7 @@ int Op5Sol4::ReadSolidFile(const std::string& path)
     header = h;
     if (!AllocCells(false)) return 0;
     const std::size_t n = std::size_t(cellCount());
-    ByteReader in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
     in.floats(top.data(), n);
     if (!current) {
         std::vector<float> discard(n);

@@ -2,12 +2,14 @@
 #include "core/sim/Op5Sol5N.h"
 
 #include "core/sim/SolidBytes.h"
+#include "platform/ByteCursor.h"
+#include "platform/ByteWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 
-using sim_detail::ByteReader;
-using sim_detail::ByteWriter;
+using platform::ByteCursor;
+using platform::ByteWriter;
 
 Op5Sol5N::Op5Sol5N(bool ownsLists) : ownsLists_(ownsLists) { header.version = kVersion; }
 
@@ -100,7 +102,7 @@ int Op5Sol5N::ReadSolidFile(const std::string& path)
         return 0;
     const bool older = h.version < kFileVersion;
     const std::size_t n = std::size_t(std::int64_t(h.cols) * h.rows);
-    ByteReader in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
     std::vector<std::int16_t> counts(n);
     std::int64_t total = 0;
     for (std::size_t i = 0; i < n; ++i) {

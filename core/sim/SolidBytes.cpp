@@ -1,6 +1,7 @@
 // Whole-file reads and atomic writes for the grid-solid files.
 #include "core/sim/SolidBytes.h"
 
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 

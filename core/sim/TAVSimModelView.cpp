@@ -5,9 +5,10 @@
 #include "core/sim/Op5Pol.h"
 #include "core/sim/Op5Sol4.h"
 #include "core/sim/SolidBytes.h"
+#include "platform/ByteCursor.h"
+#include "platform/ByteWriter.h"
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -25,19 +26,9 @@ constexpr int kMaxSurfaceTriangles = 32768;
 /// Tolerance the outline polylines are reduced by.
 constexpr double kWireToleranceMm = 0.0001;
 
-double readF64(sim_detail::ByteReader& in)
+TPMVec3D readPoint(platform::ByteCursor& in)
 {
-    const auto lo = std::uint32_t(in.i32());
-    const auto hi = std::uint32_t(in.i32());
-    const std::uint64_t u = std::uint64_t(hi) << 32 | lo;
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
-}
-
-TPMVec3D readPoint(sim_detail::ByteReader& in)
-{
-    const double x = readF64(in), y = readF64(in), z = readF64(in);
+    const double x = in.f64(), y = in.f64(), z = in.f64();
     return {x, y, z};
 }
 
@@ -48,7 +39,7 @@ bool TAVSimModel::WriteViewModel(const std::string& name)
     if (viewTriModel.GetSurfaceNumber() == 0 && wireLines.IsEmpty()) return false;
     const std::string path = (std::filesystem::path(targetDirName) / name).string();
     viewModelFileName = path;
-    sim_detail::ByteWriter w;
+    platform::ByteWriter w;
     w.i32(kTagHeader);
     w.i32(17);
     w.bytes("FormatTAVSimModel", 17);
@@ -105,7 +96,7 @@ bool TAVSimModel::ReadViewModel(const std::string& path)
     viewTriModel.Clear();
     wireLines.Clear();
     viewModelFileName = path;
-    sim_detail::ByteReader in(bytes.data(), bytes.size());
+    platform::ByteCursor in(bytes.data(), bytes.size());
     const std::int32_t tag = in.i32();
     const std::int32_t length = in.i32();
     if (!in.ok() || tag != kTagHeader || length < 0 || std::size_t(length) > in.left()) return false;

@@ -213,9 +213,10 @@ void wavyShape(IofTargetShape& shape, int n, double size)
 
 } // namespace
 
-// The grid query must give the point query's answers node for node, for every tool kind, on
-// random grids (random origin and pitch, so that grids straddle cell borders) over a generated
-// surface and a real model.
+// The grid query finds the highest contact of the cell's elements: never below the point query,
+// and above it only by the point query's vertex slack, for every tool kind, on random grids
+// (random origin and pitch, so that grids straddle cell borders) over a generated surface and a
+// real model.
 TEST(IofContactPointTest, GridQueryMatchesPointQuery)
 {
     struct ToolCase {
@@ -268,7 +269,8 @@ TEST(IofContactPointTest, GridQueryMatchesPointQuery)
                         IofPoint3d p{xs[i], ys[j], 0};
                         const int s = cp.GetContactZ(p);
                         ASSERT_EQ(st[j * kN + i], s) << xs[i] << ", " << ys[j];
-                        ASSERT_NEAR(z[j * kN + i], p.z, 1e-12) << xs[i] << ", " << ys[j];
+                        ASSERT_GE(z[j * kN + i], p.z - 1e-12) << xs[i] << ", " << ys[j];
+                        ASSERT_LE(z[j * kN + i], p.z + 1e-4) << xs[i] << ", " << ys[j];
                         compared += s == 0;
                     }
             }

@@ -6,6 +6,7 @@
 #include "core/job/TAVCoreSetting.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
+#include "core/sim/TAVSimModel.h"
 #include "core/tests/TestFiles.h"
 #include "math/TPMCLPathElm.h"
 
@@ -174,6 +175,80 @@ TEST_F(Job, CancelDuringExtractionEndsTheOpenWithTheJobUnchanged)
     EXPECT_EQ(file.OpeneTAVFile(archive), -1);
     EXPECT_EQ(file.GetTAVProject()->GetProcessNumber(), 2);
     EXPECT_TRUE(fs::exists(workSpace + "/proc0.ycl"));
+}
+
+TEST_F(Job, SimulatedStockTravelsWithItsViewFile)
+{
+    struct Case {
+        const char* what;
+        bool computedAfresh; // the job asks for a new simulation before saving
+        bool garbled;        // the view file is damaged before saving
+        bool listed;         // the archive carries the view file
+        bool createAfterOpen;
+    };
+    const Case cases[] = {
+        {"shown stock", false, false, true, false},
+        {"stock to be computed afresh", true, false, false, true},
+        {"unreadable view file", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAVSimModel* sim = file.GetSimModel();
+        ASSERT_NE(sim, nullptr);
+        sim->SetTargetDirName(workSpace);
+        TAVTriSurface surface;
+        surface.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0));
+        surface.SettingBox();
+        if (c.computedAfresh) {
+            // Emptying the stock removes its view file; a file written afterwards stays out
+            // of the archive while the job still asks for a new simulation.
+            sim->GetViewTriModel().AddTriSurface(surface);
+            ASSERT_TRUE(sim->WriteViewModel("Sim.map"));
+            file.SetCreateSimMode(true);
+            EXPECT_FALSE(fs::exists(workSpace + "/Sim.map"));
+            sim->SetTargetDirName(workSpace);
+        }
+        sim->GetViewTriModel().AddTriSurface(surface);
+        ASSERT_TRUE(sim->WriteViewModel("Sim.map"));
+        if (c.garbled)
+            coretest::writeAll(workSpace + "/Sim.map", {'b', 'a', 'd'});
+        if (!c.computedAfresh)
+            file.SetCreateSimMode(false);
+        ASSERT_EQ(file.SaveTAVFile(archive), 0);
+
+        const Bytes bytes = gunzip(archive);
+        std::vector<std::int32_t> kinds;
+        std::size_t at = 24;
+        for (std::int32_t i = 0; i < intAt(bytes, 20); ++i) {
+            kinds.push_back(intAt(bytes, at));
+            at += 12 + static_cast<std::size_t>(intAt(bytes, at + 8));
+        }
+        EXPECT_EQ(kinds.back() == 40, c.listed);
+
+        TempDir other;
+        TAVFile opened;
+        opened.SetTargetWorkSpaceName(other.file(""), false);
+        ASSERT_EQ(opened.OpeneTAVFile(archive), 0);
+        EXPECT_EQ(opened.IsCreateSimModel(), c.createAfterOpen);
+        ASSERT_NE(opened.GetSimModel(), nullptr);
+        EXPECT_EQ(opened.GetSimModel()->GetViewTriModel().GetSurfaceNumber(), c.createAfterOpen ? 0 : 1);
+        EXPECT_EQ(fs::exists(other.file("Sim.map")), c.listed);
+        file.DeleteSimModel();
+        EXPECT_TRUE(file.IsCreateSimModel());
+        EXPECT_FALSE(fs::exists(workSpace + "/Sim.map"));
+    }
+}
+
+TEST_F(Job, ProjectFileWithoutAStockRecordOpensWithANewStock)
+{
+    // A job saved before the stock was kept: a null third top reference, no 1005 record.
+    file.SetSimModel(nullptr);
+    ASSERT_EQ(file.SaveTAVProjectFile(workSpace + "/ProjectTAV.prj"), 0);
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(workSpace, false);
+    ASSERT_EQ(opened.OpenTAVProjectFile(workSpace + "/ProjectTAV.prj"), 0);
+    ASSERT_NE(opened.GetSimModel(), nullptr);
+    EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 2);
 }
 
 /// Builds an archive by hand: header, one table entry per item and its block.

@@ -4,6 +4,7 @@
 #include "core/job/TAVMillingEnv.h"
 
 #include "core/TAVCoreObjectFile.h"
+#include "core/model/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 #include "core/tests/TestFiles.h"
 
@@ -155,6 +156,44 @@ TEST(TAVCoreSettingCompare, SpindleAndAtcStockRules)
                                           count),
                   c.same);
         EXPECT_EQ(count, c.differences);
+    }
+}
+
+TEST(TAVMillingEnvSupport, SupportPlacementTravelsThroughTheEnvironment)
+{
+    TAVSupport placed;
+    const TPMVec3D pos[4] = {TPMVec3D(1, 2, 3), TPMVec3D(4, 5, 6), TPMVec3D(7, 8, 9), TPMVec3D(-1, -2, -3)};
+    const double length[4] = {11, 12, 13, 14};
+    placed.SetRetriveData(6.0, 4.0, -20.0, 21.0, -22.0, 23.0, pos, length);
+
+    TAVMillingEnv env;
+    env.SetSupportMethod(nullptr); // nothing taken over
+    EXPECT_EQ(env.GetSupportValues().size, -1.0);
+    env.SetSupportMethod(&placed);
+    const TAVMillingEnv::SupportValues& v = env.GetSupportValues();
+    EXPECT_EQ(v.size, 6.0);
+    EXPECT_EQ(v.depth, 4.0);
+    EXPECT_EQ(v.values, (std::array<double, 4>{-20.0, 21.0, -22.0, 23.0}));
+    EXPECT_EQ(v.firstPosition, TPMVec3D(1, 2, 3));
+    EXPECT_EQ(v.firstPositionValue, 11.0);
+    EXPECT_EQ(v.positions[3], TPMVec3D(-1, -2, -3));
+
+    // Through the stream and back into a fresh support.
+    TempDir dir;
+    TAVMillingEnv loaded;
+    ASSERT_TRUE(loadBytes(dir, saveBytes(dir, env), loaded));
+    EXPECT_FALSE(loaded.GetSupportMethod(nullptr));
+    TAVSupport restored;
+    ASSERT_TRUE(loaded.GetSupportMethod(&restored));
+    double size = 0, depth = 0, left = 0, right = 0, front = 0, back = 0;
+    TPMVec3D gotPos[4];
+    double gotLength[4] = {};
+    restored.GetRetriveData(size, depth, left, right, front, back, gotPos, gotLength);
+    EXPECT_EQ((std::array<double, 6>{size, depth, left, right, front, back}),
+              (std::array<double, 6>{6.0, 4.0, -20.0, 21.0, -22.0, 23.0}));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(gotPos[k], pos[k]);
+        EXPECT_EQ(gotLength[k], length[k]);
     }
 }
 

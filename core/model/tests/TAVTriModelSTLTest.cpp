@@ -236,6 +236,41 @@ TEST(TAVTriModelBinarySTL, ReadsByBytesNotByTheAnnouncedCount)
     }
 }
 
+TEST(TAVTriModelBinarySTL, LargeFilesKeepFacetOrderAndBoxesAcrossSurfaces)
+{
+    // Several surfaces, a NaN in the first facet of a later surface (kept), a facet cut short
+    // at the end (dropped), and a model that already holds a surface.
+    constexpr int kFacets = 250003;
+    std::string bytes = binarySTL(10, kFacets);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&bytes[84 + 100001 * 50 + 12 + 4 * 3], &nan, 4); // V1.x of facet 100001
+    bytes += std::string(30, '\0');
+    TempFolder dir;
+    const std::string path = dir.file("order.stl");
+    writeAll(path, bytes);
+    TAVTriModel m = oneTriangle(TPMVec3D(-1, -1, -1), TPMVec3D(-2, -1, -1), TPMVec3D(-1, -2, -1));
+    ASSERT_TRUE(m.ReadBinarySTLModel(path.c_str()));
+    EXPECT_EQ(counts(m), (std::vector<int>{1, 100002, 200003, 250004}));
+    int f = 0;
+    for (int s = 1; s < m.GetSurfaceNumber(); ++s) {
+        SCOPED_TRACE(s);
+        const TAVTriSurface& surface = m.GetSurface(s);
+        const int first = f;
+        for (const TPMTriangle& t : surface.GetTriangles()) {
+            if (f == 100001)
+                EXPECT_TRUE(std::isnan(t.V1.x));
+            else if (t.V0.x != f || t.V1.x != f + 3 || t.V2.z != f + 8) // EXACT: small integers
+                ADD_FAILURE() << "facet " << f << " out of place";
+            ++f;
+        }
+        EXPECT_EQ(surface.GetMinMax().min.x, first);
+        EXPECT_EQ(surface.GetMinMax().max.z, f - 1 + 8);
+    }
+    EXPECT_EQ(f, kFacets);
+    EXPECT_EQ(m.GetBox3D().min.x, -2);
+    EXPECT_EQ(m.GetBox3D().max.z, kFacets - 1 + 8);
+}
+
 TEST(TAVTriModelSTL, ProgressGoesToTheSharedBlock)
 {
     const std::string suffix = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
@@ -243,14 +278,26 @@ TEST(TAVTriModelSTL, ProgressGoesToTheSharedBlock)
     const std::string semaphore = "CarvonaModelTestSem" + suffix;
     TAVCAMCommon::UseObjectNames(block, semaphore);
     ASSERT_TRUE(TAVCAMCommon::CreateCommonShareMem());
-    TAVCAMCommon::SetProgressMinMax(0, 100);
+    struct Case {
+        int facets;
+        std::int32_t max;
+        std::int32_t last; // the value of the last facet index divisible by 10
+    };
+    const Case cases[] = {
+        {25, 100, 80},           // facet 20 of 25
+        {200005, 1000, 999},     // facet 200000 of 200005, in the last of two surfaces
+    };
     TempFolder dir;
-    writeAll(dir.file("p.stl"), binarySTL(25, 25));
-    TAVTriModel m;
-    EXPECT_TRUE(m.ReadBinarySTLModel(dir.file("p.stl").c_str()));
-    std::int32_t value = -1;
-    EXPECT_TRUE(TAVCAMCommon::GetProgressRatio(value));
-    EXPECT_EQ(value, 80); // facet 20 of 25 was the last one reported
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.facets);
+        TAVCAMCommon::SetProgressMinMax(0, c.max);
+        writeAll(dir.file("p.stl"), binarySTL(std::uint32_t(c.facets), c.facets));
+        TAVTriModel m;
+        EXPECT_TRUE(m.ReadBinarySTLModel(dir.file("p.stl").c_str()));
+        std::int32_t value = -1;
+        EXPECT_TRUE(TAVCAMCommon::GetProgressRatio(value));
+        EXPECT_EQ(value, c.last);
+    }
     EXPECT_TRUE(TAVCAMCommon::CloseCommonShareMem());
     platform::NamedSemaphore::remove(semaphore);
     platform::SharedMemory::remove(block);
