@@ -20,6 +20,7 @@
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 #include "platform/CNumber.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 
@@ -303,23 +304,6 @@ void writeElements(RecordWriter& out, const TPMCLPath& path)
             break;
         }
     }
-}
-
-bool writeFileAtomically(const char* fileName, const std::vector<std::uint8_t>& bytes)
-{
-    const std::string finalName = fileName;
-    const std::string tempName = finalName + ".part";
-    std::FILE* file = std::fopen(tempName.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok)
-        ok = std::rename(tempName.c_str(), finalName.c_str()) == 0;
-    if (!ok)
-        std::remove(tempName.c_str());
-    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -777,7 +761,8 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
 {
     if (fileName == nullptr || *fileName == '\0')
         return false;
-    return writeFileAtomically(fileName, Encode(path, fileName, when));
+    const std::vector<std::uint8_t> bytes = Encode(path, fileName, when);
+    return platform::replaceFile(fileName, bytes.data(), bytes.size(), ".part");
 }
 
 bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size)

@@ -49,6 +49,13 @@ int highIndex(double v, int n) {
     return static_cast<int>(f);
 }
 
+// Rows j0..j1 whose nodes lie within halfChord of py (j0 > j1 when none), for a grid of nj rows
+// with origin oy and pitch dyp.
+void chordRows(double py, double halfChord, double oy, double dyp, int nj, int& j0, int& j1) {
+    j0 = lowIndex((py - halfChord - oy) / dyp, nj);
+    j1 = highIndex((py + halfChord - oy) / dyp, nj);
+}
+
 // Calls column(i, dx, m, j0, j1) for every column of the disc window of radius R at (px, py)
 // (m = R^2 - dx^2 >= 0, rows j0..j1 non-empty). A false return ends the walk.
 template <typename Column>
@@ -64,9 +71,8 @@ void forDiscWindow(const TPMMap2D& g, double px, double py, double R, Column col
         const double m = r2 - dx * dx;
         if (m < 0.0)
             continue;
-        const double sm = std::sqrt(m);
-        const int j0 = lowIndex((py - sm - oy) / dyp, nj);
-        const int j1 = highIndex((py + sm - oy) / dyp, nj);
+        int j0, j1;
+        chordRows(py, std::sqrt(m), oy, dyp, nj, j0, j1);
         if (j0 > j1)
             continue;
         if (!column(i, dx, m, j0, j1))
@@ -195,11 +201,8 @@ bool TPMZMapCheck::StampRadius(const TPMVec3D& p, double rt, double rc) {
         float* row = m_z[i];
         int in0 = nj, in1 = -1;
         const double mi = ri2 - dx * dx;
-        if (mi > 0.0) {
-            const double sm = std::sqrt(mi);
-            in0 = lowIndex((p.y - sm - oy) / dyp, nj);
-            in1 = highIndex((p.y + sm - oy) / dyp, nj);
-        }
+        if (mi > 0.0)
+            chordRows(p.y, std::sqrt(mi), oy, dyp, nj, in0, in1);
         for (int j = j0; j <= j1; ++j) {
             const float h = row[j];
             if (h < b)
@@ -248,11 +251,8 @@ bool TPMZMapCheck::StampTaper(const TPMVec3D& p, double r1, double r2, double l)
         float* row = m_z[i];
         int in0 = nj, in1 = -1;
         const double mi = r12 - dx * dx;
-        if (mi > 0.0) {
-            const double sm = std::sqrt(mi);
-            in0 = lowIndex((p.y - sm - oy) / dyp, nj);
-            in1 = highIndex((p.y + sm - oy) / dyp, nj);
-        }
+        if (mi > 0.0)
+            chordRows(p.y, std::sqrt(mi), oy, dyp, nj, in0, in1);
         for (int j = j0; j <= j1; ++j) {
             const float h = row[j];
             if (h < p.z)

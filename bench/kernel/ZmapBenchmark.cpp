@@ -1,6 +1,7 @@
 // One block of 1000 x 1000 dots (pitch 0.1 mm) over a wavy surface of about 100 000
 // triangles, for a 3 mm ball, flat and radius tool. Reports dots per second, and for the exact
-// heights of the ball the largest deviation from an independent brute-force ball drop.
+// heights of the ball the largest deviation of the block's heights from an independent
+// brute-force ball drop.
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofGlContext.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <thread>
@@ -97,67 +99,107 @@ void BM_OpenGl(benchmark::State& state)
     runBlock(state, 0);
 }
 
-/// Largest deviation of the exact ball heights from a brute-force drop over all triangles.
-void BM_ExactBallError(benchmark::State& state)
+/// Tool-centre height of a ball of radius R over (qx, qy) from every triangle, no grid: the
+/// highest of the face, side and corner contacts. Along a side the height z(t) + sqrt(R^2 - d(t)^2)
+/// is concave where the side lies within R of the point, so a ternary search over that part
+/// finds its top. -1e9 when the ball touches nothing.
+double bruteForceBall(const IofTargetShape& shape, double R, double qx, double qy)
 {
-    IofTargetShape& shape = wavySurface();
-    const double R = 1.5;
-    IofContactPoint cp;
-    (void)cp.SetTool(3.0, 1.5, 0, 0, 0, 0);
-    cp.m_pTarget = &shape;
-    const double box[6] = {0.05, 0.05, 0, 99.95, 99.95, 0};
-    (void)cp.SetTargetFig(box, true);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> u(0.05, 99.95);
-    double worst = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 300; ++k) {
-            IofPoint3d p{u(rng), u(rng), 0};
-            (void)cp.GetContactZ(p);
-            double best = -1e9;
-            for (const IofFaceBlock* b = shape.m_pMeshList->meshes[0].firstFace; b; b = b->next)
+    double best = -1e9;
+    auto side = [&](const IofVertex* a, const IofVertex* b) {
+        const double dx = b->x - a->x, dy = b->y - a->y;
+        const double A = dx * dx + dy * dy;
+        const double B = 2 * ((a->x - qx) * dx + (a->y - qy) * dy);
+        const double C = (a->x - qx) * (a->x - qx) + (a->y - qy) * (a->y - qy) - R * R;
+        const double disc = B * B - 4 * A * C;
+        if (A < 1e-18 || disc < 0)
+            return;
+        double lo = std::max(0.0, (-B - std::sqrt(disc)) / (2 * A));
+        double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2 * A));
+        if (lo > hi)
+            return;
+        auto h = [&](double t) {
+            const double x = a->x + t * dx - qx, y = a->y + t * dy - qy;
+            return a->z + t * (b->z - a->z) + std::sqrt(std::max(0.0, R * R - x * x - y * y));
+        };
+        for (int it = 0; it < 100; ++it) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (h(m1) < h(m2))
+                lo = m1;
+            else
+                hi = m2;
+        }
+        best = std::max(best, h((lo + hi) / 2));
+    };
+    for (const IofMeshChunk* c = shape.m_pMeshList; c; c = c->next)
+        for (int m = 0; m < c->count; ++m)
+            for (const IofFaceBlock* b = c->meshes[m].firstFace; b; b = b->next)
                 for (int i = 0; i < b->count; ++i) {
                     const IofFace& f = b->items[i];
+                    if (f.box[0] > qx + R || f.box[3] < qx - R || f.box[1] > qy + R || f.box[4] < qy - R)
+                        continue;
                     const double* n = f.plane;
-                    const double z = (R - n[0] * p.x - n[1] * p.y - n[3]) / n[2];
-                    const double c[2] = {p.x - R * n[0], p.y - R * n[1]};
+                    const double z = (R - n[0] * qx - n[1] * qy - n[3]) / n[2];
+                    const double c2[2] = {qx - R * n[0], qy - R * n[1]};
                     bool inside = true;
                     for (int e = 0; e < 3 && inside; ++e) {
                         const IofVertex* a = f.vertex[e];
                         const IofVertex* bb = f.vertex[(e + 1) % 3];
-                        inside = (bb->x - a->x) * (c[1] - a->y) - (bb->y - a->y) * (c[0] - a->x) >= -1e-12;
+                        inside = (bb->x - a->x) * (c2[1] - a->y) - (bb->y - a->y) * (c2[0] - a->x) >= -1e-12;
                     }
                     if (inside)
                         best = std::max(best, z);
                     for (int e = 0; e < 3; ++e) {
                         const IofVertex* a = f.vertex[e];
-                        const IofVertex* bb = f.vertex[(e + 1) % 3];
-                        const double d2 = (a->x - p.x) * (a->x - p.x) + (a->y - p.y) * (a->y - p.y);
+                        const double d2 = (a->x - qx) * (a->x - qx) + (a->y - qy) * (a->y - qy);
                         if (d2 <= R * R)
                             best = std::max(best, a->z + std::sqrt(R * R - d2));
-                        double lo = 0, hi = 1;
-                        auto h = [&](double t) {
-                            const double x = a->x + t * (bb->x - a->x) - p.x;
-                            const double y = a->y + t * (bb->y - a->y) - p.y;
-                            const double dd = x * x + y * y;
-                            return dd > R * R ? -1e9 + dd : a->z + t * (bb->z - a->z) + std::sqrt(R * R - dd);
-                        };
-                        if (std::min(d2, (bb->x - p.x) * (bb->x - p.x) + (bb->y - p.y) * (bb->y - p.y)) > 4 * R * R)
-                            continue;
-                        for (int it = 0; it < 100; ++it) {
-                            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-                            if (h(m1) < h(m2))
-                                lo = m1;
-                            else
-                                hi = m2;
-                        }
-                        best = std::max(best, h((lo + hi) / 2));
+                        side(a, f.vertex[(e + 1) % 3]);
                     }
                 }
-            worst = std::max(worst, std::fabs(best - p.z));
+    return best;
+}
+
+/// Largest deviation of the exact ball heights of the block (the Z-map of type 2, as the block
+/// mesh reads it) from a brute-force drop over all triangles, over 2000 random dots. The figure
+/// goes into the label in plain notation: counters print with SI prefixes, where an "f" (femto)
+/// is easily taken for a millimetre value. dots_off counts dots more than 1e-6 mm off or
+/// without a contact.
+void BM_ExactBallError(benchmark::State& state)
+{
+    IofTargetShape& shape = wavySurface();
+    constexpr double R = 1.5;
+    IofBasePolygon poly(1);
+    (void)poly.Create(2 * R, R, 0, 0, 0);
+    IofZmap z(2);
+    z.SetTargetTool(&shape, &poly);
+    z.m_dPitch = kPitch;
+    z.m_nDotX = z.m_nDotY = kDots;
+    const double c1[3] = {0.05, 0.05, shape.m_box[2]};
+    const double c2[3] = {0.05 + (kDots - 1) * kPitch, 0.05 + (kDots - 1) * kPitch, shape.m_box[5]};
+    (void)z.SetTargetFig(c1, c2, true);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> u(0, kDots - 1);
+    double worst = 0;
+    int off = 0;
+    for (auto _ : state) {
+        if (z.CreateZmap(0, 0, 1) != 0) {
+            state.SkipWithError("Z-map failed");
+            break;
+        }
+        for (int k = 0; k < 2000; ++k) {
+            const int i = u(rng), j = u(rng);
+            const double ref = bruteForceBall(shape, R, c1[0] + i * kPitch, c1[1] + j * kPitch);
+            const double err = std::fabs(z.m_heights[static_cast<std::size_t>(j) * kDots + i] - ref);
+            worst = std::max(worst, err);
+            off += ref == -1e9 || err > 1e-6;
         }
     }
-    state.counters["max_error_mm"] = worst;
+    z.ClearTargetFig();
+    char label[64];
+    std::snprintf(label, sizeof label, "max error %.3g mm", worst);
+    state.SetLabel(label);
+    state.counters["dots_off"] = off;
 }
 
 void toolsAndThreads(benchmark::internal::Benchmark* b)

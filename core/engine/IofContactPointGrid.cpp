@@ -1,9 +1,11 @@
 // Contact heights over a small grid of points at once: the highest contact of all the elements
-// of each point's cell. The points of one cell share that cell's elements, culled once for the
-// rectangle of points and sorted by the highest contact each can give anywhere in it. Every
-// point then tests each element with a bound of a few multiply-adds that is exact for its kind
-// (the contact with the face's plane, with the edge's line) before any exact contact, and stops
-// a list at the first element whose rectangle bound is not above its best height.
+// of each point's cell, without the point query's height slack for low vertices. The points of
+// one cell share that cell's elements, prepared once for the rectangle of points. Faces are
+// marked in one branch-free pass per point: a face answers only where the contact point with
+// its plane, an affine function of the point, lies inside it. Edges and vertices are sorted by
+// the highest contact each can give anywhere in the rectangle; every point stops a list at the
+// first one not above its best height and tests the others with a bound that is exact for the
+// kind (the contact with the edge's line) before any exact contact.
 #include "core/engine/IofContactPoint.h"
 
 #include <algorithm>
@@ -26,7 +28,7 @@ struct FaceSet {
     std::vector<double> a0, ax, ay, xmin, ymin, xmax, ymax;
     std::vector<double> s0[3], sx[3], sy[3], out[3];
     std::vector<const IofFace*> face;
-    std::vector<unsigned char> pass;
+    std::vector<double> pass; // not negative: the face may answer
 };
 
 /// An edge: the contact with its line over q bounds its contact.
@@ -136,7 +138,8 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         if (v->x >= x0 - R - 0.0001 && v->x <= x1 + R + 0.0001 && v->y >= y0 - R - 0.0001 &&
             v->y <= y1 + R + 0.0001) {
             sc.vertices.push_back(v);
-            sc.vertexBound.push_back(v->z + kBoundSlackMm + reachAbove(rectDistance(v->x, v->y, v->x, v->y)));
+            const double nearMm = rectDistance(v->x, v->y, v->x, v->y);
+            sc.vertexBound.push_back(v->z + kBoundSlackMm + reachAbove(nearMm));
             const double farMm = std::sqrt(std::max(sq(x0 - v->x), sq(x1 - v->x)) +
                                            std::max(sq(y0 - v->y), sq(y1 - v->y)));
             if (farMm < R - 1e-6)
@@ -297,17 +300,21 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                 const double *s01 = fs.s0[1].data(), *sx1 = fs.sx[1].data(), *sy1 = fs.sy[1].data();
                 const double *s02 = fs.s0[2].data(), *sx2 = fs.sx[2].data(), *sy2 = fs.sy[2].data();
                 const double *o0 = fs.out[0].data(), *o1 = fs.out[1].data(), *o2 = fs.out[2].data();
-                unsigned char* pass = fs.pass.data();
+                double* pass = fs.pass.data();
                 const double qx0 = qx - R, qx1 = qx + R, qy0 = qy - R, qy1 = qy + R;
-                for (std::size_t k = 0; k < nf; ++k)
-                    pass[k] = (bx0[k] <= qx1) & (bx1[k] >= qx0) & (by0[k] <= qy1) & (by1[k] >= qy0) &
-                              (s00[k] + sx0[k] * qx + sy0[k] * qy >= o0[k]) &
-                              (s01[k] + sx1[k] * qx + sy1[k] * qy >= o1[k]) &
-                              (s02[k] + sx2[k] * qx + sy2[k] * qy >= o2[k]) &
-                              (a0[k] + ax[k] * qx + ay[k] * qy > floorZ);
+                for (std::size_t k = 0; k < nf; ++k) {
+                    const double square = std::min(std::min(qx1 - bx0[k], bx1[k] - qx0),
+                                                   std::min(qy1 - by0[k], by1[k] - qy0));
+                    const double side0 = s00[k] + sx0[k] * qx + sy0[k] * qy - o0[k];
+                    const double side1 = s01[k] + sx1[k] * qx + sy1[k] * qy - o1[k];
+                    const double side2 = s02[k] + sx2[k] * qx + sy2[k] * qy - o2[k];
+                    const double inside = std::min(std::min(side0, side1), side2);
+                    const double above = a0[k] + ax[k] * qx + ay[k] * qy - floorZ;
+                    pass[k] = std::min(std::min(square, inside), above);
+                }
             }
             for (std::size_t k = 0; k < nf; ++k) {
-                if (!fs.pass[k] || fs.a0[k] + fs.ax[k] * qx + fs.ay[k] * qy <= best)
+                if (fs.pass[k] < 0 || fs.a0[k] + fs.ax[k] * qx + fs.ay[k] * qy <= best)
                     continue;
                 double h;
                 const int s = GetFaceContactZ(fs.face[k], q, best, h);
@@ -321,6 +328,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                 }
             }
 
+            // Below the floor nothing can matter: the vertex that sets it is found below.
             best = std::max(best, floorZ);
             for (int k : es.order) {
                 if (es.cap[k] <= best)

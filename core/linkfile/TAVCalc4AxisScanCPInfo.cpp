@@ -45,11 +45,7 @@ bool TAVCalc4AxisScanCPInfo::WriteEachProcessYLK()
     PutItemInt("CAM_SCAN_DIR", m_scanDir);
     PutItemInt("CAM_CUTTING_POS", m_cuttingPos);
     PutFromPoint();
-    PutLine("   CAM_CALC_ORIGIN");
-    PutItem("CUT_ADJUST", "0");
-    PutItem("CUT_G92", "0");
-    PutLine("ENDSECTION");
-    PutLine("");
+    PutConditionTail();
     return true;
 }
 

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Work areas reach beyond the milling areas as for Z-level roughing.
-constexpr double kWorkAreaMarginMm = 2.0;
-
 template <typename T>
 T& entryAt(std::vector<T>& list, int index)
 {
@@ -116,30 +113,8 @@ bool TAVCalcFinishCLCPInfo::WriteEachProcessYLK()
     PutItemDouble("CUT_SLANT_GAP_MIN", 1.0);
     PutItemDouble("CUT_SLANT_SAFE_DISTANCE", 1.0);
     PutItem("CAM_POLYGON_SURFACE", "1");
-    for (int i = 0; i < count; ++i) {
-        const TPMBox3D& box = CuttingBoxAt(i);
-        PutIndexedDouble("CAM_WORKAREA_MINX", i, box.min.x - kWorkAreaMarginMm);
-        PutIndexedDouble("CAM_WORKAREA_MINY", i, box.min.y - kWorkAreaMarginMm);
-        PutIndexedDouble("CAM_WORKAREA_MAXX", i, box.max.x + kWorkAreaMarginMm);
-        PutIndexedDouble("CAM_WORKAREA_MAXY", i, box.max.y + kWorkAreaMarginMm);
-    }
-    PutItem("CAM_MILLINGAREA_FLAG", "1");
-    PutItem("CAM_PROCESS_AREA_METHOD", "1");
-    PutItem("CAM_PROCESS_AREA_SURFACE", "0");
-    for (int i = 0; i < count; ++i) {
-        const TPMBox3D& box = CuttingBoxAt(i);
-        PutIndexedDouble("CAM_MILLINGAREA_MINX", i, box.min.x);
-        PutIndexedDouble("CAM_MILLINGAREA_MINY", i, box.min.y);
-        PutIndexedDouble("CAM_MILLINGAREA_MAXX", i, box.max.x);
-        PutIndexedDouble("CAM_MILLINGAREA_MAXY", i, box.max.y);
-        PutIndexedDouble("CAM_Z_START", i, entryAt(m_startHeights, i));
-        PutIndexedDouble("CAM_Z_END", i, entryAt(m_endHeights, i));
-    }
-    PutLine("   CAM_CALC_ORIGIN");
-    PutItem("CUT_ADJUST", "0");
-    PutItem("CUT_G92", "0");
-    PutLine("ENDSECTION");
-    PutLine("");
+    PutAreaItems(m_startHeights, m_endHeights);
+    PutConditionTail();
     return true;
 }
 

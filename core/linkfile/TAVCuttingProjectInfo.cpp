@@ -7,6 +7,7 @@
 #include "math/TPMCLPathElm.h"
 #include "math/TPMTrsf.h"
 #include "platform/CNumber.h"
+#include "platform/ReplaceFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,42 @@ void TAVCuttingProjectInfo::PutFromPoint()
     PutItemDouble("CAM_TOOL_Z", GetFromPoint().z);
 }
 
+void TAVCuttingProjectInfo::PutAreaItems(const std::vector<double>& startHeights,
+                                         const std::vector<double>& endHeights)
+{
+    // The work area reaches this far beyond the milling area in X and Y.
+    constexpr double kWorkAreaMarginMm = 2.0;
+    const int count = GetCuttingBoxCount();
+    for (int i = 0; i < count; ++i) {
+        const TPMBox3D& box = CuttingBoxAt(i);
+        PutIndexedDouble("CAM_WORKAREA_MINX", i, box.min.x - kWorkAreaMarginMm);
+        PutIndexedDouble("CAM_WORKAREA_MINY", i, box.min.y - kWorkAreaMarginMm);
+        PutIndexedDouble("CAM_WORKAREA_MAXX", i, box.max.x + kWorkAreaMarginMm);
+        PutIndexedDouble("CAM_WORKAREA_MAXY", i, box.max.y + kWorkAreaMarginMm);
+    }
+    PutItem("CAM_MILLINGAREA_FLAG", "1");
+    PutItem("CAM_PROCESS_AREA_METHOD", "1");
+    PutItem("CAM_PROCESS_AREA_SURFACE", "0");
+    for (int i = 0; i < count; ++i) {
+        const TPMBox3D& box = CuttingBoxAt(i);
+        PutIndexedDouble("CAM_MILLINGAREA_MINX", i, box.min.x);
+        PutIndexedDouble("CAM_MILLINGAREA_MINY", i, box.min.y);
+        PutIndexedDouble("CAM_MILLINGAREA_MAXX", i, box.max.x);
+        PutIndexedDouble("CAM_MILLINGAREA_MAXY", i, box.max.y);
+        PutIndexedDouble("CAM_Z_START", i, startHeights.at(static_cast<std::size_t>(i)));
+        PutIndexedDouble("CAM_Z_END", i, endHeights.at(static_cast<std::size_t>(i)));
+    }
+}
+
+void TAVCuttingProjectInfo::PutConditionTail()
+{
+    PutLine("   CAM_CALC_ORIGIN");
+    PutItem("CUT_ADJUST", "0");
+    PutItem("CUT_G92", "0");
+    PutLine("ENDSECTION");
+    PutLine("");
+}
+
 void TAVCuttingProjectInfo::WriteHeader()
 {
     const std::time_t now = std::time(nullptr);
@@ -441,30 +478,9 @@ bool TAVCuttingProjectInfo::WriteYLK()
     if (!WriteFeatureInfo())
         return false;
 
-    // Written beside the final name and renamed over it, so that a reader never meets half a
-    // file and a failed write leaves the previous file as it was.
-    const std::filesystem::path target(m_ylkFileName);
-    std::filesystem::path temporary = target;
-    temporary += ".writing";
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(m_pOutput->data(), static_cast<std::streamsize>(m_pOutput->size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    // Replaced in one step: a reader never meets half a file, and a failed write leaves the
+    // previous one as it was.
+    return platform::replaceFile(m_ylkFileName, m_pOutput->data(), m_pOutput->size(), ".writing");
 }
 
 // ---- Reading --------------------------------------------------------------------------------

@@ -109,6 +109,12 @@ protected:
     void PutConditionHead();
     /// The CAM_TOOL_X, CAM_TOOL_Y and CAM_TOOL_Z lines of the from point.
     void PutFromPoint();
+    /// The work areas (each cutting box widened in X and Y so that the tool can enter from
+    /// outside), the area flags and the milling areas with their Z range from `startHeights` and
+    /// `endHeights`, which must hold an entry for every box (std::out_of_range otherwise).
+    void PutAreaItems(const std::vector<double>& startHeights, const std::vector<double>& endHeights);
+    /// The CAM_CALC_ORIGIN, CUT_ADJUST and CUT_G92 lines that close every CONDITION, and its end.
+    void PutConditionTail();
 
     // Reader helpers, for the record readers running inside ReadYLK.
     /// ReadNextItem of the current SECTION block: 0 item, 1 end, negative error.

@@ -5,10 +5,6 @@
 
 namespace {
 
-// The work area reaches this far beyond the milling area in X and Y, so that the tool can
-// enter the milling area from outside.
-constexpr double kWorkAreaMarginMm = 2.0;
-
 double valueAt(const std::vector<double>& list, int index)
 {
     if (index < 0 || index >= static_cast<int>(list.size()))
@@ -86,30 +82,8 @@ bool TAVZLScRoughingCPInfo::WriteEachProcessYLK()
     PutItem("CAM_POLYGON_SURFACE", "1");
     const int count = GetCuttingBoxCount();
     PutItemInt("CAM_AREA_COUNT", count);
-    for (int i = 0; i < count; ++i) {
-        const TPMBox3D& box = CuttingBoxAt(i);
-        PutIndexedDouble("CAM_WORKAREA_MINX", i, box.min.x - kWorkAreaMarginMm);
-        PutIndexedDouble("CAM_WORKAREA_MINY", i, box.min.y - kWorkAreaMarginMm);
-        PutIndexedDouble("CAM_WORKAREA_MAXX", i, box.max.x + kWorkAreaMarginMm);
-        PutIndexedDouble("CAM_WORKAREA_MAXY", i, box.max.y + kWorkAreaMarginMm);
-    }
-    PutItem("CAM_MILLINGAREA_FLAG", "1");
-    PutItem("CAM_PROCESS_AREA_METHOD", "1");
-    PutItem("CAM_PROCESS_AREA_SURFACE", "0");
-    for (int i = 0; i < count; ++i) {
-        const TPMBox3D& box = CuttingBoxAt(i);
-        PutIndexedDouble("CAM_MILLINGAREA_MINX", i, box.min.x);
-        PutIndexedDouble("CAM_MILLINGAREA_MINY", i, box.min.y);
-        PutIndexedDouble("CAM_MILLINGAREA_MAXX", i, box.max.x);
-        PutIndexedDouble("CAM_MILLINGAREA_MAXY", i, box.max.y);
-        PutIndexedDouble("CAM_Z_START", i, m_startHeights.at(static_cast<std::size_t>(i)));
-        PutIndexedDouble("CAM_Z_END", i, m_endHeights.at(static_cast<std::size_t>(i)));
-    }
-    PutLine("   CAM_CALC_ORIGIN");
-    PutItem("CUT_ADJUST", "0");
-    PutItem("CUT_G92", "0");
-    PutLine("ENDSECTION");
-    PutLine("");
+    PutAreaItems(m_startHeights, m_endHeights);
+    PutConditionTail();
     return true;
 }
 

@@ -1,9 +1,9 @@
 // Whole-file reads and atomic writes for the grid-solid files.
 #include "core/sim/SolidBytes.h"
 
-#include <filesystem>
+#include "platform/ReplaceFile.h"
+
 #include <fstream>
-#include <system_error>
 
 namespace sim_detail {
 
@@ -22,26 +22,7 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out)
 
 bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return platform::replaceFile(path, bytes.data(), bytes.size(), ".part");
 }
 
 } // namespace sim_detail
