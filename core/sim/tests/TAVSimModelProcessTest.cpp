@@ -103,14 +103,19 @@ TEST(TAVSimModelIndex, CancelWhileTheOptimiserRunsEndsItAndKeepsTheWorkFiles)
     model.SetProcessInfo(&process);
 
     const auto start = std::chrono::steady_clock::now();
-    std::thread canceller([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Cancel once the optimiser runs: its input, the turned solid, is written just before it
+    // starts (a slow build may take longer than any fixed delay to get there).
+    const std::filesystem::path optimiserInput = dir.file("InitRotMdl.ys3");
+    std::thread canceller([optimiserInput] {
+        for (int waited = 0; waited < 200 && !std::filesystem::exists(optimiserInput); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         TAVCAMCommon::ExecuteCancel();
     });
     const bool result = model.CuttingMdl(nullptr);
     canceller.join();
     EXPECT_FALSE(result);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)); // child ended
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25)); // child ended
     EXPECT_FALSE(TAVCAMCommon::CheckExecuteCancelMode());                         // flag cleared
     EXPECT_TRUE(std::filesystem::exists(dir.file("InitMdl.ys5")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("InitRotMdl.ys3")));
