@@ -207,6 +207,13 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         if (!sideTest)
             for (int i = 0; i < 3; ++i)
                 s0[i] = 1, sx[i] = sy[i] = out[i] = 0;
+        // The contact point moves with q by a translation: a face that no point of the
+        // rectangle sees inside answers none of them.
+        bool seen = true;
+        for (int i = 0; i < 3 && seen; ++i)
+            seen = s0[i] + std::max(sx[i] * x0, sx[i] * x1) + std::max(sy[i] * y0, sy[i] * y1) >= -out[i];
+        if (!seen)
+            continue;
         // Faces that cannot rise above the tile's floor height can be left out.
         const double hi = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1);
         if (std::min({hi, cap, static_cast<double>(f->box[5]) + 0.0001 + kBoundSlackMm +
@@ -247,10 +254,12 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
         const double slope = dz / l;
         // Off its box only a ball's contact on a side rising less than 1 in 1000 may lie: up
-        // to 0.001 mm, as its height may pass an end's by 1e-6 mm.
+        // to 0.001 mm along the side, as its height may pass an end's by 1e-6 mm; others stay
+        // within the box (0.003 mm covers either in both axes).
         const bool near = m_nToolKind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
         const double topMm = static_cast<double>(e->box[5]) + kBoundSlackMm + 1e-6 * std::fabs(slope);
-        es.cap.push_back(near ? topMm + reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.002) : topMm + r);
+        const double distMm = rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.003;
+        es.cap.push_back(near ? topMm + reachAbove(distMm) : topMm + r);
         es.ax.push_back(a->x);
         es.ay.push_back(a->y);
         es.ex.push_back(dx / l);

@@ -186,22 +186,23 @@ int IofZmap::CreateZmap2(int mode, int count)
     // on how the tile rows are shared out to threads.
     std::atomic<int> failure{0};
     if (mode != 3) {
-        constexpr int kTile = 8;
+        constexpr int kTileRows = 8;
+        constexpr int kTileCols = 32;
         const int visitedCols = (m_nDotX - 1) / colStep + 1;
         const int visitedRows = (m_nDotY - 1) / rowStep + 1;
-        const int tileRows = (visitedRows + kTile - 1) / kTile;
+        const int tileRows = (visitedRows + kTileRows - 1) / kTileRows;
         parallelFor(threadCount(m_nThreads, tileRows), tileRows, [&](int t0, int t1) {
-            double xs[kTile];
-            double ys[kTile];
-            double zs[kTile * kTile];
-            int st[kTile * kTile];
+            double xs[kTileCols];
+            double ys[kTileRows];
+            double zs[kTileRows * kTileCols];
+            int st[kTileRows * kTileCols];
             for (int t = t0; t < t1 && !failure; ++t) {
-                const int r0 = t * kTile;
-                const int nr = std::min(kTile, visitedRows - r0);
+                const int r0 = t * kTileRows;
+                const int nr = std::min(kTileRows, visitedRows - r0);
                 for (int k = 0; k < nr; ++k)
                     ys[k] = m_box[1] + (r0 + k) * rowStep * m_dPitch;
-                for (int c0 = 0; c0 < visitedCols; c0 += kTile) {
-                    const int nc = std::min(kTile, visitedCols - c0);
+                for (int c0 = 0; c0 < visitedCols; c0 += kTileCols) {
+                    const int nc = std::min(kTileCols, visitedCols - c0);
                     for (int k = 0; k < nc; ++k)
                         xs[k] = m_box[0] + (c0 + k) * colStep * m_dPitch;
                     if (cp->GetContactGrid(xs, nc, ys, nr, zs, st) < 0) {
