@@ -47,6 +47,9 @@ public:
     bool StampTaper(const TPMVec3D& p, double r1, double r2, double l);
     /// The ball swept from a to b, without the ball at a.
     bool SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r);
+    /// The same sweep evaluated plainly at every node of its band (two square roots a node):
+    /// slow, kept as the yardstick the tests hold SweepBall to, node for node.
+    bool SweepBallReference(const TPMVec3D& a, const TPMVec3D& b, double r);
     /// A ball following a path whose points share X (axis 0) or Y (axis 1), cut slice by slice
     /// along the grid lines parallel to that plane.
     bool SliceBall(const TPMPntsLine& path, double r, int axis);

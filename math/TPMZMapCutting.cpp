@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "math/PmToolTaper.h"
@@ -277,29 +278,62 @@ bool TPMZMapCheck::StampTaper(const TPMVec3D& p, double r1, double r2, double l)
     return clean;
 }
 
-bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
+namespace {
+
+// The swept ball's frame as the cylinder describes it. The fast sweep and the plain one take every
+// value from here, so the heights they compute for a node are the same to the bit.
+struct BallSweepFrame {
+    TPMCylinder cyl;
+    double planLen = 0.0;
+    double ddx = 0.0, ddy = 0.0;  // plan direction
+    double slope = 0.0;           // dz per plan length
+    double shift = 0.0;           // sine of the climb: the contact point trails by c * shift
+    double upZ = 0.0;
+    double r2 = 0.0;
+    double low = 0.0;  // lowest point of the swept ball
+
+    // False for a vertical move, which sweeps nothing beyond its end balls.
+    bool set(const TPMVec3D& a, const TPMVec3D& b, double r) {
+        cyl.SettingPram(a, b, r);
+        if (!cyl.Setting2DParam())
+            return false;
+        const TPMVec3D axis = b - a;
+        planLen = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+        ddx = axis.x / planLen;
+        ddy = axis.y / planLen;
+        slope = axis.z / planLen;
+        const TPMVec3D up = TPMVec3D(ddy, -ddx, 0.0).Cross(axis).UnitVec();
+        shift = -(up.x * ddx + up.y * ddy);
+        upZ = up.z;
+        r2 = r * r;
+        low = cyl.GetMin();
+        return true;
+    }
+};
+
+// Relative margin of the square-root-free decisions: far above the rounding of the few operations
+// they stand for, far below any difference that matters on a grid.
+constexpr double kDecideMargin = 1e-9;
+// Widening (mm) of the per-column node ranges of the fast sweep.
+constexpr double kRangeSlack = 1e-6;
+// Below this a plan direction component is treated as zero when clipping a column.
+constexpr double kFlatCoef = 1e-9;
+constexpr double kHuge = 1e300;
+
+} // namespace
+
+bool TPMZMapCheck::SweepBallReference(const TPMVec3D& a, const TPMVec3D& b, double r) {
     if (m_z == nullptr)
         return true;
-    TPMCylinder cyl;
-    cyl.SettingPram(a, b, r);
-    if (!cyl.Setting2DParam())
+    BallSweepFrame f;
+    if (!f.set(a, b, r))
         return true;
-
-    // The lower surface of the swept ball, as the cylinder describes it, evaluated inline: the
-    // hot loop runs for every node of the band of every move.
-    const TPMVec3D axis = b - a;
-    const double planLen = std::sqrt(axis.x * axis.x + axis.y * axis.y);
-    const double ddx = axis.x / planLen, ddy = axis.y / planLen;
-    const double slope = axis.z / planLen;
-    const TPMVec3D up = TPMVec3D(ddy, -ddx, 0.0).Cross(axis).UnitVec();
-    const double shift = -(up.x * ddx + up.y * ddy);
-    const double upZ = up.z;
-    const double r2 = r * r;
-    const double low = cyl.GetMin();
+    const double planLen = f.planLen, ddx = f.ddx, ddy = f.ddy, slope = f.slope;
+    const double shift = f.shift, upZ = f.upZ, r2 = f.r2, low = f.low;
 
     const int ni = GetNi(), nj = GetNj();
     const double ox = GetOx(), oy = GetOy(), dxp = GetDx(), dyp = GetDy();
-    const TPMBox2D& box = cyl.GetBox2D();
+    const TPMBox2D& box = f.cyl.GetBox2D();
     const int i0 = lowIndex((box.GetMin().x - ox) / dxp, ni);
     const int i1 = highIndex((box.GetMax().x - ox) / dxp, ni);
     const bool cut = m_mode == kModeCut;
@@ -307,7 +341,7 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
     for (int i = i0; i <= i1; ++i) {
         const double x = i * dxp + ox;
         double y0, y1;
-        if (!cyl.GetYRangeByZView(x, y0, y1))
+        if (!f.cyl.GetYRangeByZView(x, y0, y1))
             continue;
         const int j0 = lowIndex((y0 - oy) / dyp, nj);
         const int j1 = highIndex((y1 - oy) / dyp, nj);
@@ -336,6 +370,137 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
                 if (q2 <= 0.0)
                     continue;
                 z = b.z - std::sqrt(q2);
+            }
+            if (z < h) {
+                clean = false;
+                if (!cut)
+                    return false;
+                row[j] = static_cast<float>(z);
+                markCell(i, j);
+            }
+        }
+    }
+    return clean;
+}
+
+// The same nodes and heights as SweepBallReference, with the square roots left out wherever the
+// outcome is already certain without them. Most of a short move's band lies under the end ball,
+// ahead of the segment: there the branch is known from t alone, and whether the ball reaches
+// below the node follows from comparing squares (q2 against (b.z - h)^2). Only nodes that are
+// lowered, and the few near the segment whose branch hangs on the contact point, take a root.
+// The final heights do not depend on the order of the stores (each is the least candidate), so
+// skipping a node that the plain sweep would have left alone changes nothing.
+bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
+    if (m_z == nullptr)
+        return true;
+    BallSweepFrame f;
+    if (!f.set(a, b, r))
+        return true;
+    const double planLen = f.planLen, ddx = f.ddx, ddy = f.ddy, slope = f.slope;
+    const double shift = f.shift, upZ = f.upZ, r2 = f.r2, low = f.low;
+    // Beyond this t the node is certainly on the end ball (u >= planLen): with shift <= 0 the
+    // contact point never trails t; otherwise it trails it by at most r * shift.
+    const double ballFrom = shift > 0.0 ? planLen + r * shift * (1.0 + kDecideMargin) + 1e-12
+                                        : planLen;
+    const double shift2 = shift * shift * (1.0 + kDecideMargin);
+    // Per column, only the nodes that can take a height are visited: those within r of b (the end
+    // ball) and those of the strip along the segment whose contact point may lie on it,
+    // t in [-r |shift|, ballFrom], |off| <= r. Both are widened by kRangeSlack, far beyond the
+    // rounding of off and t, so every node the plain sweep would lower is still visited.
+    const double rr = r + kRangeSlack;
+    const double rr2 = rr * rr;
+    const double tLo = -r * std::fabs(shift) * (1.0 + kDecideMargin) - kRangeSlack;
+    const double tHi = ballFrom + kRangeSlack;
+
+    const int ni = GetNi(), nj = GetNj();
+    const double ox = GetOx(), oy = GetOy(), dxp = GetDx(), dyp = GetDy();
+    const TPMBox2D& box = f.cyl.GetBox2D();
+    const int i0 = lowIndex((box.GetMin().x - ox) / dxp, ni);
+    const int i1 = highIndex((box.GetMax().x - ox) / dxp, ni);
+    const bool cut = m_mode == kModeCut;
+    bool clean = true;
+    for (int i = i0; i <= i1; ++i) {
+        const double x = i * dxp + ox;
+        double y0, y1;
+        if (!f.cyl.GetYRangeByZView(x, y0, y1))
+            continue;
+        const double dx = x - a.x;
+        // Plan interval of the column, relative to a.y, that can take a height.
+        double lo = kHuge, hi = -kHuge;
+        const double dxb = x - b.x;
+        const double md = rr2 - dxb * dxb;
+        if (md > 0.0) {
+            const double hc = std::sqrt(md);
+            lo = b.y - a.y - hc;
+            hi = b.y - a.y + hc;
+        }
+        double slo = -kHuge, shi = kHuge;
+        // dy * ddx within dx * ddy -+ rr; dy * ddy within [tLo, tHi] - dx * ddx.
+        auto clip = [&slo, &shi](double coef, double from, double to) {
+            if (std::fabs(coef) < kFlatCoef)
+                return;  // nearly constant along the column: keep the whole column
+            double p0 = from / coef, p1 = to / coef;
+            if (p0 > p1)
+                std::swap(p0, p1);
+            slo = std::max(slo, p0);
+            shi = std::min(shi, p1);
+        };
+        clip(ddx, dx * ddy - rr, dx * ddy + rr);
+        clip(ddy, tLo - dx * ddx, tHi - dx * ddx);
+        if (slo <= shi) {
+            lo = std::min(lo, slo);
+            hi = std::max(hi, shi);
+        }
+        if (lo > hi)
+            continue;
+        const int j0 = std::max(lowIndex((y0 - oy) / dyp, nj),
+                                lowIndex((a.y + lo - kRangeSlack - oy) / dyp, nj));
+        const int j1 = std::min(highIndex((y1 - oy) / dyp, nj),
+                                highIndex((a.y + hi + kRangeSlack - oy) / dyp, nj));
+        float* row = m_z[i];
+        for (int j = j0; j <= j1; ++j) {
+            const float h = row[j];
+            if (h < low)
+                continue;
+            const double dy = j * dyp + oy - a.y;
+            const double off = dy * ddx - dx * ddy;
+            const double q = r2 - off * off;
+            if (q < 0.0)
+                continue;
+            const double t = dx * ddx + dy * ddy;
+            double z;
+            bool onBall = t >= ballFrom;
+            if (!onBall) {
+                // u = t - c * shift < 0 for certain: behind the start, the ball at a covers it.
+                if (t < 0.0 && (shift >= 0.0 || t * t > q * shift2))
+                    continue;
+                // Past the end by more than the trail: certainly on the end ball.
+                if (shift > 0.0 && t >= planLen && (t - planLen) * (t - planLen) > q * shift2)
+                    onBall = true;
+            }
+            if (onBall) {
+                const double e = t - planLen;
+                const double q2 = q - e * e;
+                if (q2 <= 0.0)
+                    continue;
+                const double above = b.z - h;
+                if (above > 0.0 && q2 * (1.0 + kDecideMargin) < above * above)
+                    continue;  // the ball's lowest point over the node stays above it
+                z = b.z - std::sqrt(q2);
+            } else {
+                const double c = std::sqrt(q);
+                const double u = t - c * shift;
+                if (u < 0.0)
+                    continue;
+                if (u < planLen) {
+                    z = a.z - c * upZ + u * slope;
+                } else {
+                    const double e = t - planLen;
+                    const double q2 = q - e * e;
+                    if (q2 <= 0.0)
+                        continue;
+                    z = b.z - std::sqrt(q2);
+                }
             }
             if (z < h) {
                 clean = false;

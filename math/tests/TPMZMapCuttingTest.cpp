@@ -141,6 +141,96 @@ TEST(ZMapCutting, BallMatchesExactSweepOnRandomPaths) {
     }
 }
 
+// Node-for-node equality of heights and, when both maps have them, flags.
+::testing::AssertionResult sameNodes(const TPMZMap& a, const TPMZMap& b) {
+    for (int i = 0; i < a.GetNi(); ++i) {
+        for (int j = 0; j < a.GetNj(); ++j) {
+            const bool flags = a.IsEffectiveFlagMap() && b.IsEffectiveFlagMap();
+            if (a.GetZ(i, j) != b.GetZ(i, j) || (flags && a.GetMode(i, j) != b.GetMode(i, j)))
+                return ::testing::AssertionFailure()
+                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs "
+                       << b.GetZ(i, j);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Free 3-D polylines of several kinds: dense scan-like moves with a small climb (mostly under the
+// end ball), long random moves, near-vertical and vertical moves, level moves, moves along the
+// grid axes, and moves running off the grid.
+TPMPntsLine freePolyline(std::mt19937& rng, int kind) {
+    std::uniform_real_distribution<double> ux(-1.0, 13.0), uy(-0.5, 13.5), uz(-0.5, 3.5);
+    std::uniform_real_distribution<double> sm(-1.0, 1.0);
+    TPMPntsLine path;
+    TPMVec3D p(ux(rng), uy(rng), uz(rng));
+    path.AddPoint(p);
+    for (int k = 0; k < 40; ++k) {
+        switch (kind) {
+        case 0:  // scan-like: short steps, slight skew, gentle climb
+            p += TPMVec3D(0.1, 0.002 + 0.01 * sm(rng), 0.03 * sm(rng));
+            break;
+        case 1:
+            p = TPMVec3D(ux(rng), uy(rng), uz(rng));
+            break;
+        case 2:  // steep: tiny plan steps or none
+            p += TPMVec3D(k % 3 == 0 ? 0.0 : 1e-6 * sm(rng), k % 3 == 0 ? 0.0 : 0.05 * sm(rng),
+                          0.4 * sm(rng));
+            break;
+        case 3:  // level, and along one grid axis
+            p += k % 2 == 0 ? TPMVec3D(0.3 * sm(rng), 0.0, 0.0) : TPMVec3D(0.0, 0.3 * sm(rng), 0.0);
+            break;
+        default:  // climbing steeply along the steps, off the grid on every side
+            p = TPMVec3D(-4.0 + 22.0 * (k % 2), -3.0 + 0.5 * k, sm(rng) * 2.0);
+            break;
+        }
+        path.AddPoint(p);
+    }
+    return path;
+}
+
+TEST(ZMapCutting, FastBallSweepMatchesThePlainSweepNodeForNode) {
+    using Sweep = bool (TPMZMapCheck::*)(const TPMVec3D&, const TPMVec3D&, double);
+    std::mt19937 rng(23);
+    for (int kind = 0; kind < 5; ++kind) {
+        for (int trial = 0; trial < 4; ++trial) {
+            TPMZMap fast, plain;
+            makeRandomMap(fast, 300 + trial, 0.0, 2.5);
+            ASSERT_TRUE(fast.AllocFlagMap());
+            fast.InitalizeFlagMap(0);
+            ASSERT_TRUE(plain.Copy(fast, true));
+            const TPMPntsLine path = freePolyline(rng, kind);
+            const double r = trial < 2 ? 0.6 + 0.5 * trial : 3.0;
+            // Twice over the same path: the second pass meets heights the first one left, where
+            // the tool surface and the node nearly tie.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int k = 0; k + 1 < path.GetPointNumber(); ++k) {
+                    const TPMVec3D a = path[k], b = path[k + 1];
+                    bool checked[2], cut[2];
+                    int m = 0;
+                    for (auto [map, sweep] : {std::pair<TPMZMap*, Sweep>{&fast, &TPMZMapCheck::SweepBall},
+                                              {&plain, &TPMZMapCheck::SweepBallReference}}) {
+                        TPMZMapCheck op(*map);
+                        op.SetMode(TPMZMapCheck::kModeCheck);
+                        checked[m] = (op.*sweep)(a, b, r);
+                        op.SetMode(TPMZMapCheck::kModeCut);
+                        op.SetMarking(true);
+                        op.RegisterId(TPMZMapCheck::kKeyBall, 1 + k % 200);
+                        op.SetCurrentKey(TPMZMapCheck::kKeyBall);
+                        if (k == 0 && pass == 0)
+                            op.StampBall(a, r);
+                        cut[m++] = (op.*sweep)(a, b, r);
+                    }
+                    EXPECT_EQ(checked[0], checked[1]) << "kind " << kind << " move " << k;
+                    EXPECT_EQ(cut[0], cut[1]) << "kind " << kind << " move " << k;
+                    ASSERT_TRUE(sameNodes(fast, plain))
+                        << "kind " << kind << " trial " << trial << " pass " << pass << " move "
+                        << k;
+                }
+            }
+        }
+    }
+}
+
 TEST(ZMapCutting, BallInPlaneThatDoublesBackIsCutExactly) {
     // Forward, back and forward again in the plane Y = 5: not a single sweep direction.
     TPMPntsLine path;
