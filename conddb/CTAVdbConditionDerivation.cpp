@@ -58,23 +58,25 @@ void CTAVdbCuttingDB::appendDerived(const CTAVdbConditionKey& key,
     AddNewCondition(condition);
 }
 
+void CTAVdbCuttingDB::copyConditions(const CTAVdbCuttingDB& other, const CTAVdbConditionKey& key)
+{
+    if (hasCondition(key))
+        return;
+    // Collected first: `other` may be this database.
+    std::vector<CTAVdbCondition> copies;
+    for (const auto& condition : other.m_conditions) {
+        if (!condition->IsDeleted() && condition->m_aKey == key)
+            copies.push_back(*condition);
+    }
+    for (const CTAVdbCondition& copy : copies)
+        AddNewCondition(copy);
+}
+
 bool CTAVdbCuttingDB::AddConditionByTool(const platform::Guid& tool, const CTAVdbCuttingDB* other)
 {
     if (other != nullptr) {
-        // Collected first: `other` may be this database.
-        std::vector<CTAVdbCondition> copies;
-        for (const auto& material : other->m_materials) {
-            const CTAVdbConditionKey key(tool, material->m_uuid);
-            if (hasCondition(key))
-                continue;
-            for (const auto& condition : other->m_conditions) {
-                if (!condition->IsDeleted() && condition->m_aKey == key)
-                    copies.push_back(*condition);
-            }
-            for (const CTAVdbCondition& copy : copies)
-                AddNewCondition(copy);
-            copies.clear();
-        }
+        for (const auto& material : other->m_materials)
+            copyConditions(*other, CTAVdbConditionKey(tool, material->m_uuid));
     }
     for (std::size_t i = 0; i < m_materials.size(); ++i) {
         if (m_materials[i]->IsDeleted())
@@ -89,19 +91,8 @@ bool CTAVdbCuttingDB::AddConditionByTool(const platform::Guid& tool, const CTAVd
 bool CTAVdbCuttingDB::AddConditionByMaterial(const platform::Guid& material, const CTAVdbCuttingDB* other)
 {
     if (other != nullptr) {
-        std::vector<CTAVdbCondition> copies;
-        for (const auto& tool : other->m_tools) {
-            const CTAVdbConditionKey key(tool->m_uuid, material);
-            if (hasCondition(key))
-                continue;
-            for (const auto& condition : other->m_conditions) {
-                if (!condition->IsDeleted() && condition->m_aKey == key)
-                    copies.push_back(*condition);
-            }
-            for (const CTAVdbCondition& copy : copies)
-                AddNewCondition(copy);
-            copies.clear();
-        }
+        for (const auto& tool : other->m_tools)
+            copyConditions(*other, CTAVdbConditionKey(tool->m_uuid, material));
     }
     for (std::size_t i = 0; i < m_tools.size(); ++i) {
         if (m_tools[i]->IsDeleted())

@@ -43,6 +43,31 @@ Record* findFirst(const std::vector<std::unique_ptr<Record>>& records, const pla
     return nullptr;
 }
 
+/// Copies the first live record with this GUID into `out`; false, `out` unchanged, when there is none.
+template <typename Record>
+bool copyFirst(const std::vector<std::unique_ptr<Record>>& records, const platform::Guid& uuid, Record& out)
+{
+    const Record* found = findFirst(records, uuid, /*deleted=*/false);
+    if (found == nullptr)
+        return false;
+    out = *found;
+    return true;
+}
+
+/// Appends `tool` to a tool list, marked as one of the user's tools, when its kind is wanted
+/// and its diameter is at most `maxDiameter`.
+void appendMyTool(std::vector<TAVdbToolInfo>& list, const CTAVdbTool& tool, double maxDiameter, bool mills,
+                  bool drills)
+{
+    const bool isDrill = tool.m_nType == CTAVdbTool::kDrill;
+    if ((isDrill ? drills : mills) && tool.m_lfDiameter <= maxDiameter) {
+        TAVdbToolInfo info;
+        info = tool;
+        info.m_nMyTool = 1;
+        list.push_back(std::move(info));
+    }
+}
+
 template <typename Record>
 bool setMarkOfFirst(const std::vector<std::unique_ptr<Record>>& records, const platform::Guid& uuid,
                     bool deleted)
@@ -393,11 +418,7 @@ bool CTAVdbCuttingDB::IsMyTool(const platform::Guid& tool) const
 
 bool CTAVdbCuttingDB::GetTooInfo(const platform::Guid& uuid, CTAVdbTool& tool) const
 {
-    const CTAVdbTool* found = findFirst(m_tools, uuid, /*deleted=*/false);
-    if (found == nullptr)
-        return false;
-    tool = *found;
-    return true;
+    return copyFirst(m_tools, uuid, tool);
 }
 
 bool CTAVdbCuttingDB::LookupTool(const platform::Guid& uuid, CTAVdbTool& tool) const
@@ -407,11 +428,7 @@ bool CTAVdbCuttingDB::LookupTool(const platform::Guid& uuid, CTAVdbTool& tool) c
 
 bool CTAVdbCuttingDB::GetMaterialInfo(const platform::Guid& uuid, CTAVdbMaterial& material) const
 {
-    const CTAVdbMaterial* found = findFirst(m_materials, uuid, /*deleted=*/false);
-    if (found == nullptr)
-        return false;
-    material = *found;
-    return true;
+    return copyFirst(m_materials, uuid, material);
 }
 
 bool CTAVdbCuttingDB::SearchMaterialByMaterialID(const platform::Guid& uuid, CTAVdbMaterial& material) const
@@ -651,13 +668,7 @@ int CTAVdbCuttingDB::enumMyTools(std::vector<TAVdbToolInfo>& list, double maxDia
             myTool->SetDeleteMark();
             continue;
         }
-        const bool isDrill = tool.m_nType == CTAVdbTool::kDrill;
-        if ((isDrill ? drills : mills) && tool.m_lfDiameter <= maxDiameter) {
-            TAVdbToolInfo info;
-            info = tool;
-            info.m_nMyTool = 1;
-            list.push_back(std::move(info));
-        }
+        appendMyTool(list, tool, maxDiameter, mills, drills);
     }
     return static_cast<int>(list.size());
 }
@@ -692,13 +703,7 @@ bool CTAVdbCuttingDB::enableTools(const platform::Guid& material, std::vector<TA
         CTAVdbTool tool;
         if (!GetTooInfo(toolId, tool))
             continue;
-        const bool isDrill = tool.m_nType == CTAVdbTool::kDrill;
-        if ((isDrill ? drills : mills) && tool.m_lfDiameter <= maxDiameter) {
-            TAVdbToolInfo info;
-            info = tool;
-            info.m_nMyTool = 1;
-            list.push_back(std::move(info));
-        }
+        appendMyTool(list, tool, maxDiameter, mills, drills);
     }
     return !list.empty();
 }

@@ -206,6 +206,9 @@ private:
                      bool mills, bool drills) const;
     void setConditionMarks(const CTAVdbConditionKey& key, std::int32_t mark);
     [[nodiscard]] bool hasCondition(const CTAVdbConditionKey& key) const;
+    /// Unless this database already has a condition for `key`, adds copies of the live
+    /// conditions `other` holds for it.
+    void copyConditions(const CTAVdbCuttingDB& other, const CTAVdbConditionKey& key);
     [[nodiscard]] bool isReferenceTool(const CTAVdbTool& tool) const;
     void appendDerived(const CTAVdbConditionKey& key, const ConditionValue (&values)[CTAVdbCondition::kProcessCount]);
 

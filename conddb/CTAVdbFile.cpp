@@ -28,7 +28,7 @@ CTAVdbFile::~CTAVdbFile()
     discardWrite();
 }
 
-void CTAVdbFile::OpenForRead(const std::string& name)
+void CTAVdbFile::beginOpen(const std::string& name)
 {
     if (m_bOpen)
         Close();
@@ -36,6 +36,11 @@ void CTAVdbFile::OpenForRead(const std::string& name)
     m_data.clear();
     m_nOffset = 0;
     m_bFailed = false;
+}
+
+void CTAVdbFile::OpenForRead(const std::string& name)
+{
+    beginOpen(name);
 
     std::ifstream in(std::filesystem::path(name), std::ios::binary);
     if (!in)
@@ -55,12 +60,7 @@ void CTAVdbFile::OpenForRead(const std::string& name)
 
 void CTAVdbFile::OpenForWrite(const std::string& name)
 {
-    if (m_bOpen)
-        Close();
-    m_strFileName = name;
-    m_data.clear();
-    m_nOffset = 0;
-    m_bFailed = false;
+    beginOpen(name);
 
     // A hidden, uniquely named file in the target's folder: the final rename stays on one file
     // system and so replaces the target in one step.
@@ -135,34 +135,29 @@ void CTAVdbFile::writeBytes(const void* data, std::size_t count)
     }
 }
 
-bool CTAVdbFile::WriteInt(std::int32_t value)
+bool CTAVdbFile::writeItem(const void* data, std::size_t count)
 {
     if (!m_bWritable)
         return false;
-    std::uint8_t bytes[4];
-    std::memcpy(bytes, &value, 4);
-    writeBytes(bytes, 4);
+    writeBytes(data, count);
     return true;
+}
+
+bool CTAVdbFile::WriteInt(std::int32_t value)
+{
+    return writeItem(&value, 4);
 }
 
 bool CTAVdbFile::WriteDouble(double value)
 {
-    if (!m_bWritable)
-        return false;
-    std::uint8_t bytes[8];
-    std::memcpy(bytes, &value, 8);
-    writeBytes(bytes, 8);
-    return true;
+    return writeItem(&value, 8);
 }
 
 bool CTAVdbFile::WriteUUID(const platform::Guid& value)
 {
-    if (!m_bWritable)
-        return false;
     std::uint8_t bytes[platform::Guid::kByteCount];
     value.toBytes(bytes);
-    writeBytes(bytes, sizeof bytes);
-    return true;
+    return writeItem(bytes, sizeof bytes);
 }
 
 bool CTAVdbFile::WriteString(const std::string& value)
@@ -196,15 +191,19 @@ bool CTAVdbFile::readBytes(void* out, std::size_t count)
     return true;
 }
 
+void CTAVdbFile::readItem(void* out, std::size_t count, int code, const char* expected)
+{
+    if (readBytes(out, count))
+        return;
+    m_bFailed = true;
+    Fail(code, std::string("expected ") + expected + ", found " + std::to_string(BytesLeft()) + " bytes");
+}
+
 bool CTAVdbFile::ReadInt(std::int32_t& value)
 {
     if (!m_bReadable || m_bFailed || BytesLeft() == 0)
         return false;
-    if (!readBytes(&value, 4)) {
-        m_bFailed = true;
-        Fail(CTAVdbFileException::kNumberFailed,
-             "expected a 4-byte integer, found " + std::to_string(BytesLeft()) + " bytes");
-    }
+    readItem(&value, 4, CTAVdbFileException::kNumberFailed, "a 4-byte integer");
     return true;
 }
 
@@ -212,11 +211,7 @@ bool CTAVdbFile::ReadDouble(double& value)
 {
     if (!m_bReadable)
         return false;
-    if (!readBytes(&value, 8)) {
-        m_bFailed = true;
-        Fail(CTAVdbFileException::kNumberFailed,
-             "expected an 8-byte real, found " + std::to_string(BytesLeft()) + " bytes");
-    }
+    readItem(&value, 8, CTAVdbFileException::kNumberFailed, "an 8-byte real");
     return true;
 }
 
@@ -225,11 +220,7 @@ bool CTAVdbFile::ReadUUID(platform::Guid& value)
     if (!m_bReadable)
         return false;
     std::uint8_t bytes[platform::Guid::kByteCount];
-    if (!readBytes(bytes, sizeof bytes)) {
-        m_bFailed = true;
-        Fail(CTAVdbFileException::kWriteOrTextFailed,
-             "expected a 16-byte GUID, found " + std::to_string(BytesLeft()) + " bytes");
-    }
+    readItem(bytes, sizeof bytes, CTAVdbFileException::kWriteOrTextFailed, "a 16-byte GUID");
     value = platform::Guid::fromBytes(bytes);
     return true;
 }

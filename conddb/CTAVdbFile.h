@@ -82,8 +82,15 @@ public:
     [[nodiscard]] std::size_t Offset() const { return m_nOffset; }
 
 private:
+    /// Closes what is open and starts over on `name` with no data and no failure.
+    void beginOpen(const std::string& name);
     bool readBytes(void* out, std::size_t count);
+    /// Reads one item of `count` bytes; on too few bytes marks the file failed and throws `code`
+    /// saying what was `expected`.
+    void readItem(void* out, std::size_t count, int code, const char* expected);
     void writeBytes(const void* data, std::size_t count);
+    /// Writes one item; false when the file is not open for writing.
+    bool writeItem(const void* data, std::size_t count);
     void discardWrite() noexcept;
 
     std::string m_strFileName;

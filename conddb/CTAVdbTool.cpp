@@ -3,6 +3,7 @@
 
 #include "conddb/CTAVdbFile.h"
 #include "conddb/DumpWriter.h"
+#include "conddb/RecordHead.h"
 
 using namespace conddb;
 
@@ -11,10 +12,7 @@ void CTAVdbTool::ObjectDump(int& level, std::FILE* out) const
     CTAVdbRec::ObjectDump(level, out);
     ++level;
     dumpLine(out, level, "<CTAVdbTool>\n", 300);
-    dumpLine(out, level, "m_uuid = [" + formatGuid(m_uuid) + "]\n", 500);
-    dumpLine(out, level, "m_strName = [" + m_strName + "]\n", 500);
-    dumpLine(out, level, "m_nLevel = [" + formatInt(m_nLevel) + "]\n", 600);
-    dumpLine(out, level, "m_nUserDef = [" + formatInt(m_nUserDef) + "]\n", 600);
+    dumpRecordHead(out, level, *this);
     dumpLine(out, level, "m_nReferenceTool = [" + formatInt(m_nReferenceTool) + "]\n", 600);
     dumpLine(out, level, "m_nType = [" + formatInt(m_nType) + "]\n", 600);
     dumpLine(out, level, "m_nMaterial = [" + formatInt(m_nMaterial) + "]\n", 600);
@@ -28,10 +26,7 @@ void CTAVdbTool::ObjectDump(int& level, std::FILE* out) const
 
 bool CTAVdbTool::SaveObjectDataPart(CTAVdbFile& file) const
 {
-    file.WriteUUID(m_uuid);
-    file.WriteString(m_strName);
-    file.WriteInt(m_nLevel);
-    file.WriteInt(m_nUserDef);
+    saveRecordHead(file, *this);
     file.WriteInt(m_nReferenceTool);
     file.WriteInt(m_nType);
     file.WriteInt(m_nMaterial);
@@ -44,10 +39,7 @@ bool CTAVdbTool::SaveObjectDataPart(CTAVdbFile& file) const
 
 bool CTAVdbTool::LoadObjectDataPart(CTAVdbFile& file, std::int32_t& /*version*/)
 {
-    file.ReadUUID(m_uuid);
-    file.ReadString(m_strName);
-    file.ReadInt(m_nLevel);
-    file.ReadInt(m_nUserDef);
+    loadRecordHead(file, *this);
     file.ReadInt(m_nReferenceTool);
     file.ReadInt(m_nType);
     file.ReadInt(m_nMaterial);

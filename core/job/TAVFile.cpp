@@ -413,6 +413,26 @@ bool underBox(const TAVProcess& process, TPMBox3D& box)
     return true;
 }
 
+/// The height from `topZ` down to the lowest of `count` cut depths, region or hole `i` giving its
+/// mode and end height through `depthOf(i)` and `endHeightOf(i)`; -1 when one of them cuts to
+/// the frame bottom and the process has no frame.
+template <typename DepthOf, typename EndHeightOf>
+double lengthToLowestDepth(const TAVProcess& process, double topZ, std::int32_t count, DepthOf depthOf,
+                           EndHeightOf endHeightOf)
+{
+    TPMBox3D under;
+    const bool hasFrame = underBox(process, under);
+    double bottom = 0.0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TAVProcess::TAVPRO_CUTDEPTH mode = depthOf(i);
+        if (mode == TAVProcess::CUTDEPTH_BOTTOM && !hasFrame)
+            return -1.0;
+        const double b = depthBottom(process, mode, endHeightOf(i), under);
+        bottom = i == 0 ? b : std::min(bottom, b);
+    }
+    return topZ - bottom;
+}
+
 } // namespace
 
 double TAVFile::GetProcessToolLength_Normal(const TAVProcess& process) const
@@ -445,17 +465,9 @@ double TAVFile::GetProcessToolLength_NormalMultiArea(const TAVProcess& process) 
     TPMBox3D w;
     if (!turnedWorkBox(process, w))
         return -1.0;
-    TPMBox3D under;
-    const bool hasFrame = underBox(process, under);
-    double bottom = 0.0;
-    for (std::int32_t i = 0; i < process.GetRegionCount(); ++i) {
-        const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetCutDepth(i);
-        if (mode == TAVProcess::CUTDEPTH_BOTTOM && !hasFrame)
-            return -1.0;
-        const double b = depthBottom(process, mode, process.GetEndHeight(i), under);
-        bottom = i == 0 ? b : std::min(bottom, b);
-    }
-    return w.max.z - bottom;
+    return lengthToLowestDepth(
+        process, w.max.z, process.GetRegionCount(), [&](std::int32_t i) { return process.GetCutDepth(i); },
+        [&](std::int32_t i) { return process.GetEndHeight(i); });
 }
 
 double TAVFile::GetProcessToolLength_Hole(const TAVProcess& process) const
@@ -463,17 +475,9 @@ double TAVFile::GetProcessToolLength_Hole(const TAVProcess& process) const
     TPMBox3D w;
     if (!turnedWorkBox(process, w))
         return -1.0;
-    TPMBox3D under;
-    const bool hasFrame = underBox(process, under);
-    double bottom = 0.0;
-    for (std::int32_t i = 0; i < process.GetHoleCount(); ++i) {
-        const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetHoleCutDepth(i);
-        if (mode == TAVProcess::CUTDEPTH_BOTTOM && !hasFrame)
-            return -1.0;
-        const double b = depthBottom(process, mode, process.GetHoleEndHeight(i), under);
-        bottom = i == 0 ? b : std::min(bottom, b);
-    }
-    return w.max.z - bottom;
+    return lengthToLowestDepth(
+        process, w.max.z, process.GetHoleCount(), [&](std::int32_t i) { return process.GetHoleCutDepth(i); },
+        [&](std::int32_t i) { return process.GetHoleEndHeight(i); });
 }
 
 double TAVFile::GetProcessToolLength(TAVProcess* process) const

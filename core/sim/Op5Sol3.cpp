@@ -121,25 +121,38 @@ int Op5Sol3::WriteZMapFile(const std::string& path)
     return writeBytes(path, w);
 }
 
-int Op5Sol3::WriteText(const std::string& path)
+int Op5Sol3::writeCellLines(const std::string& path,
+                            const std::function<void(std::FILE*, std::int64_t)>& writeCell) const
 {
     const std::int64_t n = cellCount();
     if (n <= 0 || !allocated_) return 0;
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto k = std::size_t(i);
-        std::fprintf(f, "%d %d : %d %.3f %.3f\n", int(i % header.cols), int(i / header.cols),
-                     int(code[k]), double(top[k]), double(bottom[k]));
-    }
+    for (std::int64_t i = 0; i < n; ++i) writeCell(f, i);
     return std::fclose(f) == 0 ? 1 : 0;
 }
 
-bool Op5Sol3::countsFit(const Op5SolidHeader& h, std::size_t bodyBytes, std::int64_t bytesPerCell)
+int Op5Sol3::WriteText(const std::string& path)
+{
+    return writeCellLines(path, [this](std::FILE* f, std::int64_t i) {
+        const auto k = std::size_t(i);
+        std::fprintf(f, "%d %d : %d %.3f %.3f\n", int(i % header.cols), int(i / header.cols),
+                     int(code[k]), double(top[k]), double(bottom[k]));
+    });
+}
+
+bool Op5Sol3::countsFit(const Op5SolidHeader& h, const std::vector<std::uint8_t>& bytes,
+                        std::int64_t bytesPerCell)
 {
     if (h.cols < 0 || h.rows < 0) return false;
     const std::int64_t n = std::int64_t(h.cols) * std::int64_t(h.rows);
-    return n <= std::int64_t(bodyBytes) / std::max<std::int64_t>(bytesPerCell, 1);
+    const auto bodyBytes = std::int64_t(bytes.size() - Op5SolidHeader::kBytes);
+    return n <= bodyBytes / std::max<std::int64_t>(bytesPerCell, 1);
+}
+
+ByteCursor Op5Sol3::bodyOf(const std::vector<std::uint8_t>& bytes)
+{
+    return ByteCursor(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
 }
 
 bool Op5Sol3::loadFile(const std::string& path, std::vector<std::uint8_t>& bytes,
@@ -155,12 +168,12 @@ int Op5Sol3::ReadSolidFile(const std::string& path)
     FreeCells();
     std::vector<std::uint8_t> bytes;
     Op5SolidHeader h;
-    if (!loadFile(path, bytes, h) || !countsFit(h, bytes.size() - Op5SolidHeader::kBytes, 9))
+    if (!loadFile(path, bytes, h) || !countsFit(h, bytes, 9))
         return 0;
     header = h;
     if (!AllocCells(false)) return 0;
     const std::size_t n = std::size_t(cellCount());
-    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in = bodyOf(bytes);
     in.floats(top.data(), n);
     in.floats(bottom.data(), n);
     in.bytes(code.data(), n);
@@ -183,9 +196,10 @@ int Op5Sol3::ReadSolidFile(const std::string& path)
 int Op5Sol3::readZMapCommon(const std::string& path, std::vector<float>& topOut,
                             std::vector<std::uint8_t>& codeOut, float& baseLevel)
 {
+    FreeCells();
     std::vector<std::uint8_t> bytes;
     Op5SolidHeader h;
-    if (!loadFile(path, bytes, h) || !countsFit(h, bytes.size() - Op5SolidHeader::kBytes, 5))
+    if (!loadFile(path, bytes, h) || !countsFit(h, bytes, 5))
         return 0;
     const std::uint8_t* raw = bytes.data();
     baseLevel = platform::loadFloat(raw + kZMapBaseLevelOffset);
@@ -200,20 +214,18 @@ int Op5Sol3::readZMapCommon(const std::string& path, std::vector<float>& topOut,
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in = bodyOf(bytes);
     in.floats(topOut.data(), n);
     in.bytes(codeOut.data(), n);
-    return 1;
+    return AllocCells(false);
 }
 
 int Op5Sol3::ReadZMapFile(const std::string& path)
 {
-    FreeCells();
     std::vector<float> t;
     std::vector<std::uint8_t> c;
     float base = 0.0f;
     if (!readZMapCommon(path, t, c, base)) return 0;
-    if (!AllocCells(false)) return 0;
     top = std::move(t);
     code = std::move(c);
     std::fill(bottom.begin(), bottom.end(), base);

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,9 +109,18 @@ public:
 protected:
     /// Reads the file and its header; restores the old header on failure.
     bool loadFile(const std::string& path, std::vector<std::uint8_t>& bytes, Op5SolidHeader& read) const;
-    /// Checks cols and rows of a header read from a file against the bytes its body needs.
-    static bool countsFit(const Op5SolidHeader& h, std::size_t bodyBytes, std::int64_t bytesPerCell);
+    /// Checks cols and rows of a header read from `bytes` against the bytes after the header.
+    static bool countsFit(const Op5SolidHeader& h, const std::vector<std::uint8_t>& bytes,
+                          std::int64_t bytesPerCell);
+    /// A cursor over the bytes after the header of a file that loadFile() accepted.
+    static platform::ByteCursor bodyOf(const std::vector<std::uint8_t>& bytes);
     int writeBytes(const std::string& path, const platform::ByteWriter& out) const;
+    /// Opens `path` for writing and calls `writeCell` once per cell index, in order. 0 without
+    /// cells or when the file cannot be written.
+    int writeCellLines(const std::string& path,
+                       const std::function<void(std::FILE*, std::int64_t)>& writeCell) const;
+    /// Drops the cells, reads a Z-map file's header, tops and codes, then allocates the cells
+    /// for its cols and rows; the caller fills them from `topOut`, `codeOut` and `baseLevel`.
     int readZMapCommon(const std::string& path, std::vector<float>& topOut,
                        std::vector<std::uint8_t>& codeOut, float& baseLevel);
 

@@ -46,16 +46,11 @@ int Op5Sol4::WriteSolidFile(const std::string& path)
 
 int Op5Sol4::WriteText(const std::string& path)
 {
-    const std::int64_t n = cellCount();
-    if (n <= 0 || !allocated_) return 0;
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return 0;
-    for (std::int64_t i = 0; i < n; ++i) {
+    return writeCellLines(path, [this](std::FILE* f, std::int64_t i) {
         const auto k = std::size_t(i);
         std::fprintf(f, "%d %d : %d %.3f\n", int(i % header.cols), int(i / header.cols),
                      int(code[k]), double(top[k]));
-    }
-    return std::fclose(f) == 0 ? 1 : 0;
+    });
 }
 
 int Op5Sol4::ReadSolidFile(const std::string& path)
@@ -65,11 +60,11 @@ int Op5Sol4::ReadSolidFile(const std::string& path)
     Op5SolidHeader h;
     if (!loadFile(path, bytes, h)) return 0;
     const bool current = h.version == kVersion;
-    if (!countsFit(h, bytes.size() - Op5SolidHeader::kBytes, current ? 5 : 9)) return 0;
+    if (!countsFit(h, bytes, current ? 5 : 9)) return 0;
     header = h;
     if (!AllocCells(false)) return 0;
     const std::size_t n = std::size_t(cellCount());
-    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in = bodyOf(bytes);
     in.floats(top.data(), n);
     if (!current) {
         std::vector<float> discard(n);
@@ -93,12 +88,10 @@ int Op5Sol4::ReadSolidFile(const std::string& path)
 
 int Op5Sol4::ReadZMapFile(const std::string& path)
 {
-    FreeCells();
     std::vector<float> t;
     std::vector<std::uint8_t> c;
     float base = 0.0f;
     if (!readZMapCommon(path, t, c, base)) return 0;
-    if (!AllocCells(false)) return 0;
     top = std::move(t);
     code = std::move(c);
     return 1;

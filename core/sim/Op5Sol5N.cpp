@@ -79,18 +79,13 @@ int Op5Sol5N::WriteZMapFile(const std::string&) { return 0; }
 
 int Op5Sol5N::WriteText(const std::string& path)
 {
-    const std::int64_t n = cellCount();
-    if (n <= 0 || !allocated_) return 0;
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return 0;
-    for (std::int64_t i = 0; i < n; ++i) {
+    return writeCellLines(path, [this](std::FILE* f, std::int64_t i) {
         const auto k = std::size_t(i);
         std::fprintf(f, "%d %d : ", int(i % header.cols), int(i / header.cols));
         for (int p = 0; p < count[k]; ++p)
             std::fprintf(f, " [%d]%.3f", lists[k][std::size_t(p)].code, double(lists[k][std::size_t(p)].z));
         std::fprintf(f, "\n");
-    }
-    return std::fclose(f) == 0 ? 1 : 0;
+    });
 }
 
 int Op5Sol5N::ReadSolidFile(const std::string& path)
@@ -98,11 +93,11 @@ int Op5Sol5N::ReadSolidFile(const std::string& path)
     FreeCells();
     std::vector<std::uint8_t> bytes;
     Op5SolidHeader h;
-    if (!loadFile(path, bytes, h) || !countsFit(h, bytes.size() - Op5SolidHeader::kBytes, 2))
+    if (!loadFile(path, bytes, h) || !countsFit(h, bytes, 2))
         return 0;
     const bool older = h.version < kFileVersion;
     const std::size_t n = std::size_t(std::int64_t(h.cols) * h.rows);
-    ByteCursor in(bytes.data() + Op5SolidHeader::kBytes, bytes.size() - Op5SolidHeader::kBytes);
+    ByteCursor in = bodyOf(bytes);
     std::vector<std::int16_t> counts(n);
     std::int64_t total = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -139,12 +134,10 @@ int Op5Sol5N::ReadSolidFile(const std::string& path)
 
 int Op5Sol5N::ReadZMapFile(const std::string& path)
 {
-    FreeCells();
     std::vector<float> t;
     std::vector<std::uint8_t> c;
     float base = 0.0f;
     if (!readZMapCommon(path, t, c, base)) return 0;
-    if (!AllocCells(false)) return 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         SetPointCount(int(i), 2);
         lists[i][0] = {c[i], t[i]};

@@ -661,11 +661,9 @@ bool CNCCode::ApplyOneShotCodes()
         Axis6 intermediate = cur;
         Axis6 reference = cur;
         for (int i = 0; i < 3; ++i) {
-            const char letter = kAxisLetters[i];
-            if (!Has(letter))
+            std::int32_t v = 0;
+            if (!takeAxisWord(i, v))
                 continue;
-            const std::int32_t v = ToInternal(Value(letter));
-            Consume(letter);
             intermediate[i] = incremental ? saturate(static_cast<std::int64_t>(cur[i]) + v) : v;
             reference[i] = -origin[i];
         }
@@ -680,11 +678,9 @@ bool CNCCode::ApplyOneShotCodes()
         const Axis6 origin = WorkOrigin();
         Axis6 target = queue_.GetPosition();
         for (int i = 0; i < 6; ++i) {
-            const char letter = kAxisLetters[i];
-            if (!Has(letter))
+            std::int32_t v = 0;
+            if (!takeAxisWord(i, v))
                 continue;
-            const std::int32_t v = i < 3 ? ToInternal(Value(letter)) : Value(letter);
-            Consume(letter);
             target[i] = saturate(static_cast<std::int64_t>(v) - origin[i]);
         }
         if (!queue_.PushRapid(target))
@@ -696,17 +692,25 @@ bool CNCCode::ApplyOneShotCodes()
             n = 0;
         const Axis6 commanded = head().position();
         for (int i = 0; i < 6; ++i) {
-            const char letter = kAxisLetters[i];
-            if (!Has(letter))
+            std::int32_t v = 0;
+            if (!takeAxisWord(i, v))
                 continue;
-            const std::int32_t v = i < 3 ? ToInternal(Value(letter)) : Value(letter);
-            Consume(letter);
             const std::int64_t shift = static_cast<std::int64_t>(commanded[i]) - workOffset_[n][i] - v;
             for (Axis6& w : workOffset_)
                 w[i] = saturate(w[i] + shift);
         }
         ApplyWorkOrigin();
     }
+    return true;
+}
+
+bool CNCCode::takeAxisWord(int axis, std::int32_t& value)
+{
+    const char letter = kAxisLetters[axis];
+    if (!Has(letter))
+        return false;
+    value = axis < 3 ? ToInternal(Value(letter)) : Value(letter);
+    Consume(letter);
     return true;
 }
 
@@ -717,11 +721,9 @@ bool CNCCode::ApplyMotion()
     Axis6 target = start;
     bool any = false;
     for (int i = 0; i < 6; ++i) {
-        const char letter = kAxisLetters[i];
-        if (!Has(letter))
+        std::int32_t v = 0;
+        if (!takeAxisWord(i, v))
             continue;
-        const std::int32_t v = i < 3 ? ToInternal(Value(letter)) : Value(letter);
-        Consume(letter);
         target[i] = incremental ? saturate(static_cast<std::int64_t>(start[i]) + v) : v;
         any = true;
     }

@@ -69,6 +69,9 @@ protected:
     bool Has(char letter) const { return (addressMask_ & (1u << (letter - 'A'))) != 0; }
     std::int32_t Value(char letter) const { return address_[letter - 'A']; }
     void Consume(char letter) { addressMask_ &= ~(1u << (letter - 'A')); }
+    /// When the block has a word for `axis` (0..5: X Y Z A B C), consumes it and gives its value,
+    /// linear axes in internal units; false when it has none.
+    bool takeAxisWord(int axis, std::int32_t& value);
     bool Jump(const Axis6& base, JumpAxes axes, std::int32_t speed);
 
     CModelingQueue queue_;

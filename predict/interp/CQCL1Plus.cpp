@@ -363,27 +363,38 @@ int CQCL1Plus::ReadParamChar(CStream& s)
     }
 }
 
+int CQCL1Plus::readNumberStart(CStream& s, bool& negative)
+{
+    int c;
+    do
+        c = ReadParamChar(s);
+    while (c == ' ' || c == ',' || c == '\t');
+    if (c < 0)
+        return -1;
+    negative = false;
+    if (c == '-' || c == '+') {
+        negative = c == '-';
+        c = ReadParamChar(s);
+        if (c < 0)
+            return -1;
+    }
+    if (!isDigit(c) && c != '.') {
+        s.Unget(c);
+        return kNoNumber;
+    }
+    return c;
+}
+
 int CQCL1Plus::ReadIntegers(CStream& s, int n, bool scaled, std::int32_t* out)
 {
     int count = 0;
     while (count < n) {
-        int c;
-        do
-            c = ReadParamChar(s);
-        while (c == ' ' || c == ',' || c == '\t');
+        bool negative = false;
+        int c = readNumberStart(s, negative);
+        if (c == kNoNumber)
+            return count;
         if (c < 0)
             return -1;
-        bool negative = false;
-        if (c == '-' || c == '+') {
-            negative = c == '-';
-            c = ReadParamChar(s);
-            if (c < 0)
-                return -1;
-        }
-        if (!isDigit(c) && c != '.') {
-            s.Unget(c);
-            return count;
-        }
         std::int64_t v = 0;
         bool overflow = false;
         while (isDigit(c)) {
@@ -422,23 +433,12 @@ int CQCL1Plus::ReadIntegers(CStream& s, int n, bool scaled, std::int32_t* out)
 
 int CQCL1Plus::ReadReal(CStream& s, float& out)
 {
-    int c;
-    do
-        c = ReadParamChar(s);
-    while (c == ' ' || c == ',' || c == '\t');
+    bool negative = false;
+    int c = readNumberStart(s, negative);
+    if (c == kNoNumber)
+        return 0;
     if (c < 0)
         return -1;
-    bool negative = false;
-    if (c == '-' || c == '+') {
-        negative = c == '-';
-        c = ReadParamChar(s);
-        if (c < 0)
-            return -1;
-    }
-    if (!isDigit(c) && c != '.') {
-        s.Unget(c);
-        return 0;
-    }
     std::int64_t mantissa = 0;
     int exponent = 0;
     while (isDigit(c)) {

@@ -88,6 +88,12 @@ protected:
     static void SkipWhiteSpace(CStream& stream);
 
     static int ReadParamChar(CStream& stream);
+    /// What readNumberStart() returns when no number follows.
+    static constexpr int kNoNumber = -2;
+    /// Skips separators and reads an optional sign into `negative`. Returns the number's first
+    /// character (a digit or '.'), -1 at the end of the input, or kNoNumber after putting back a
+    /// character that starts no number.
+    static int readNumberStart(CStream& stream, bool& negative);
     /// Reads up to n integers (scaled: command units with one decimal, ×10); returns the count
     /// read, or -1 at the end of the input.
     static int ReadIntegers(CStream& stream, int n, bool scaled, std::int32_t* out);

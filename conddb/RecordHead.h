@@ -1,0 +1,42 @@
+// Private to conddb: the fields that open both the tool and the material record (GUID, name,
+// level, user flag), in their order in the data part and in the dump.
+#pragma once
+
+#include "conddb/CTAVdbFile.h"
+#include "conddb/DumpWriter.h"
+
+#include <cstdio>
+
+namespace conddb {
+
+/// Writes the record's GUID, name, level and user flag.
+template <typename Record>
+void saveRecordHead(CTAVdbFile& file, const Record& record)
+{
+    file.WriteUUID(record.m_uuid);
+    file.WriteString(record.m_strName);
+    file.WriteInt(record.m_nLevel);
+    file.WriteInt(record.m_nUserDef);
+}
+
+/// Reads what saveRecordHead() writes.
+template <typename Record>
+void loadRecordHead(CTAVdbFile& file, Record& record)
+{
+    file.ReadUUID(record.m_uuid);
+    file.ReadString(record.m_strName);
+    file.ReadInt(record.m_nLevel);
+    file.ReadInt(record.m_nUserDef);
+}
+
+/// The dump lines of the same four fields.
+template <typename Record>
+void dumpRecordHead(std::FILE* out, int level, const Record& record)
+{
+    dumpLine(out, level, "m_uuid = [" + formatGuid(record.m_uuid) + "]\n", 500);
+    dumpLine(out, level, "m_strName = [" + record.m_strName + "]\n", 500);
+    dumpLine(out, level, "m_nLevel = [" + formatInt(record.m_nLevel) + "]\n", 600);
+    dumpLine(out, level, "m_nUserDef = [" + formatInt(record.m_nUserDef) + "]\n", 600);
+}
+
+} // namespace conddb
