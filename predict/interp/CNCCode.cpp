@@ -9,6 +9,7 @@
 #include "predict/CStream.h"
 #include "predict/MulDiv.h"
 #include "predict/ReportOutput.h"
+#include "predict/interp/InterpSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,9 @@
 namespace predict {
 
 namespace {
+
+using interp_detail::saturate;
+using interp_detail::StreamReport;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr char kAxisLetters[] = "XYZABC";
@@ -68,24 +72,6 @@ constexpr std::uint8_t kModalDefaults[18] = {0, 0, 17, 90, 22, 94, 21, 40, 49, 8
 
 constexpr double kR20[20] = {1.0, 1.12, 1.25, 1.4, 1.6, 1.8, 2.0, 2.24, 2.5, 2.8,
                              3.15, 3.55, 4.0, 4.5, 5.0, 5.6, 6.3, 7.1, 8.0, 9.0};
-
-class StreamReport final : public ReportOutput {
-public:
-    explicit StreamReport(CStream& s) : stream_(&s) {}
-    bool Send(const char* text, std::size_t n) override
-    {
-        return stream_->Send(text, n) == static_cast<std::ptrdiff_t>(n);
-    }
-
-private:
-    CStream* stream_;
-};
-
-std::int32_t saturate(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "predict/CStream.h"
 #include "predict/MulDiv.h"
 #include "predict/ReportOutput.h"
+#include "predict/interp/InterpSupport.h"
 #include "predict/SimClock.h"
 #include "predict/interp/TextFormatter.h"
 
@@ -21,6 +22,9 @@ namespace predict {
 
 namespace {
 
+using interp_detail::saturate;
+using interp_detail::StreamReport;
+
 constexpr int key2(char a, char b) { return static_cast<unsigned char>(a) * 256 + static_cast<unsigned char>(b); }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
@@ -28,25 +32,7 @@ bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); 
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-std::int32_t saturate(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
 std::int32_t roundAway(double v) { return saturate(static_cast<std::int64_t>(v < 0 ? v - 0.5 : v + 0.5)); }
-
-class StreamReport final : public ReportOutput {
-public:
-    explicit StreamReport(CStream& s) : stream_(&s) {}
-    bool Send(const char* text, std::size_t n) override
-    {
-        return stream_->Send(text, n) == static_cast<std::ptrdiff_t>(n);
-    }
-
-private:
-    CStream* stream_;
-};
 
 } // namespace
 
