@@ -1,11 +1,13 @@
 // Contact heights over a small grid of points at once: the highest contact of all the elements
 // of each point's cell, without the point query's height slack for low vertices. The points of
-// one cell share that cell's elements, prepared once for the rectangle of points. Faces are
-// marked in one branch-free pass per point: a face answers only where the contact point with
-// its plane, an affine function of the point, lies inside it. Edges and vertices are sorted by
-// the highest contact each can give anywhere in the rectangle; every point stops a list at the
-// first one not above its best height and tests the others with a bound that is exact for the
-// kind (the contact with the edge's line) before any exact contact.
+// one cell share that cell's elements, prepared once for the rectangle of points. A face
+// answers only where the contact point with its plane, an affine function of the point, lies
+// inside it: along a row of points that is one interval of x, worked face by face. Edges and
+// vertices are sorted by the highest contact each can give anywhere in the rectangle; every
+// point stops a list at the first one not above its best height and tests the others with a
+// bound that is exact for the kind (the contact with the edge's line) before any exact contact.
+// For a ball, edges and vertices that a neighbouring face or side hides everywhere in the
+// rectangle are left out: the ball cannot rest on them alone.
 #include "core/engine/IofContactPoint.h"
 
 #include <algorithm>
@@ -17,6 +19,9 @@ namespace {
 constexpr double kNoContact = -1e9;
 /// Margin on every bound for the rounding of the exact contacts (mm).
 constexpr double kBoundSlackMm = 1e-7;
+/// Least penetration (mm, or mm^2 for a vertex's product) that leaves an element out as hidden
+/// by a neighbouring face or side.
+constexpr double kHiddenSlack = 1e-9;
 /// Rejection limit of the face contact's inside test on the cross products of unit vectors.
 constexpr double kInsideSlack = 0.0001;
 
@@ -28,12 +33,12 @@ struct FaceSet {
     std::vector<double> a0, ax, ay, xmin, ymin, xmax, ymax;
     std::vector<double> s0[3], sx[3], sy[3], out[3];
     std::vector<const IofFace*> face;
-    std::vector<double> pass; // not negative: the face may answer
 };
 
 /// An edge: the contact with its line over q bounds its contact.
 struct EdgeSet {
     std::vector<double> cap, ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
+    std::vector<double> wlo, whi; // signed distances from the line at which the edge may answer
     std::vector<unsigned char> level; // level for the tool kind's own edge contact
     std::vector<float> box;
     std::vector<const IofEdge*> edge;
@@ -45,6 +50,9 @@ struct Scratch {
     EdgeSet edges;
     std::vector<const IofVertex*> vertices;
     std::vector<double> vertexBound;
+    std::vector<double> vertexFar;
+    std::vector<double> rowBest;
+    std::vector<unsigned char> rowFound;
     std::vector<int> vertexOrder;
 };
 
@@ -128,23 +136,99 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         return std::sqrt(dx * dx + dy * dy);
     };
 
+    // A ball touching a vertex V with its centre C rests on it alone only if no side V W runs
+    // into the ball, (C - V) . (W - V) <= 0: otherwise the points of the side next to V lie
+    // inside the ball and some element of that side stands strictly higher. With
+    // C - V = (q - V, S), S = sqrt(r^2 - |q - V|^2), the product's least value over the
+    // rectangle, above zero, leaves the vertex out for every point of it.
+    auto ballVertexHidden = [&](const IofVertex* v, double nearMm, double farMm) {
+        const double sLo = farMm < r ? std::sqrt(m_dCornerRad2 - farMm * farMm) : 0.0;
+        const double sHi = nearMm < r ? std::sqrt(m_dCornerRad2 - nearMm * nearMm) : 0.0;
+        for (const IofEdgeNode* node = v->edges; node; node = node->next) {
+            const IofEdge* e = node->edge;
+            const IofVertex* w = e->vertex1 == v ? e->vertex2 : e->vertex1;
+            const double gx = w->x - v->x, gy = w->y - v->y, gz = w->z - v->z;
+            const double least = std::min(gx * (x0 - v->x), gx * (x1 - v->x)) +
+                                 std::min(gy * (y0 - v->y), gy * (y1 - v->y)) +
+                                 (gz >= 0 ? sLo : sHi) * gz;
+            if (least > kHiddenSlack)
+                return true;
+        }
+        return false;
+    };
+
+    // A ball resting on an edge's line touches it at P with the unit normal n = (C - P) / r
+    // square to the line. If n leans into a face F of the edge, n . u > 0 with u the direction
+    // within F square to the edge, the points of F next to P lie inside the ball and an element
+    // of F stands strictly higher. In the plane square to the line, with the horizontal axis
+    // e1 = (-ey, ex, 0) and the upward axis e2, n = (w, sqrt(r^2 - w^2)) / r for the signed
+    // distance w of q from the line, so each face bounds w on one side: w <= -r (u . e2) when
+    // u . e1 > 0, w >= r (u . e2) when u . e1 < 0.
+    const double reach = m_nToolKind == BALL ? r : Rt;
+    auto ballEdgeBand = [&](const IofEdge* e, double ex, double ey, double sinS, double cosS,
+                            double& wlo, double& whi) {
+        const IofVertex* a = e->vertex1;
+        const double d[3] = {ex * cosS, ey * cosS, sinS};
+        const double e2[3] = {-sinS * ex, -sinS * ey, cosS};
+        for (const IofFace* f : {e->face1, e->face2}) {
+            if (!f)
+                continue;
+            const IofVertex* v = nullptr;
+            for (const IofVertex* c : f->vertex)
+                if (c != e->vertex1 && c != e->vertex2)
+                    v = c;
+            if (!v)
+                continue;
+            const double g[3] = {v->x - a->x, v->y - a->y, v->z - a->z};
+            const double along = g[0] * d[0] + g[1] * d[1] + g[2] * d[2];
+            const double u[3] = {g[0] - along * d[0], g[1] - along * d[1], g[2] - along * d[2]};
+            const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+            if (len < 1e-9)
+                continue;
+            const double a1 = (-u[0] * ey + u[1] * ex) / len;
+            const double a2 = (u[0] * e2[0] + u[1] * e2[1] + u[2] * e2[2]) / len;
+            if (a1 > 1e-9)
+                whi = std::min(whi, -r * a2 + kHiddenSlack);
+            else if (a1 < -1e-9)
+                wlo = std::max(wlo, r * a2 - kHiddenSlack);
+        }
+    };
+
     // Vertices, and the tile's floor: every point stands at least as high as the contact of a
     // vertex at its farthest distance from the rectangle.
     sc.vertices.clear();
     sc.vertexBound.clear();
+    sc.vertexFar.clear();
     double floorZ = kNoContact;
     for (const CellEntry& ce : cell.vertices) {
         const auto* v = static_cast<const IofVertex*>(ce.item);
         if (v->x >= x0 - R - 0.0001 && v->x <= x1 + R + 0.0001 && v->y >= y0 - R - 0.0001 &&
             v->y <= y1 + R + 0.0001) {
-            sc.vertices.push_back(v);
             const double nearMm = rectDistance(v->x, v->y, v->x, v->y);
-            sc.vertexBound.push_back(v->z + kBoundSlackMm + reachAbove(nearMm));
             const double farMm = std::sqrt(std::max(sq(x0 - v->x), sq(x1 - v->x)) +
                                            std::max(sq(y0 - v->y), sq(y1 - v->y)));
             if (farMm < R - 1e-6)
                 floorZ = std::max(floorZ, v->z + reachAbove(farMm) - 1e-9);
+            sc.vertices.push_back(v);
+            sc.vertexBound.push_back(v->z + kBoundSlackMm + reachAbove(nearMm));
+            sc.vertexFar.push_back(farMm);
         }
+    }
+    // Vertices no higher than the floor are never tried; hidden ones need not be.
+    {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < sc.vertices.size(); ++k) {
+            const IofVertex* v = sc.vertices[k];
+            if (sc.vertexBound[k] <= floorZ ||
+                (m_nToolKind == BALL &&
+                 ballVertexHidden(v, rectDistance(v->x, v->y, v->x, v->y), sc.vertexFar[k])))
+                continue;
+            sc.vertices[kept] = v;
+            sc.vertexBound[kept] = sc.vertexBound[k];
+            ++kept;
+        }
+        sc.vertices.resize(kept);
+        sc.vertexBound.resize(kept);
     }
 
     // Faces some point's query square meets. Over the plane n . X + d = 0 the corner circle's
@@ -158,20 +242,32 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     for (const CellEntry& ce : cell.faces) {
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
+        // The entry's top (the face's box) bounds the face's contacts by itself.
+        const double topMm = static_cast<double>(ce.zmax) + 0.0001 + kBoundSlackMm;
+        if (topMm + reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015) <= floorZ)
+            continue;
         const auto* f = static_cast<const IofFace*>(ce.item);
         const double* n = f->plane;
         const double cap = static_cast<double>(f->box[5]) + 0.0001 + r + kBoundSlackMm;
         double a0 = 0, ax = 0, ay = 0;
         double s0[3] = {1, 1, 1}, sx[3] = {0, 0, 0}, sy[3] = {0, 0, 0}, out[3] = {0, 0, 0};
         bool sideTest = false;
-        if (std::fabs(n[2] - 1.0) < 1e-10) {
+        const bool level = std::fabs(n[2] - 1.0) < 1e-10;
+        const double nxy = level ? 0.0 : std::sqrt(n[0] * n[0] + n[1] * n[1]);
+        if (level) {
             // A level face answers its plane's height at the origin plus r.
             a0 = -n[3] / n[2] + r + kBoundSlackMm;
         } else {
-            const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
             ax = -n[0] / n[2];
             ay = -n[1] / n[2];
             a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
+        }
+        // Faces that cannot rise above the tile's floor height can be left out.
+        const double hi = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1);
+        if (std::min({hi, cap, static_cast<double>(f->box[5]) + 0.0001 + kBoundSlackMm +
+                                   reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015)}) <= floorZ)
+            continue;
+        if (!level) {
             // The inside test takes the cross products of unit vectors towards the corners on
             // the axis k of n's largest component; for P in the plane side i's product times
             // n_k is l_i dist_i n_k^2 / (n_z |V_i - P| |V_i+1 - P|), with l_i and dist_i
@@ -214,11 +310,6 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             seen = s0[i] + std::max(sx[i] * x0, sx[i] * x1) + std::max(sy[i] * y0, sy[i] * y1) >= -out[i];
         if (!seen)
             continue;
-        // Faces that cannot rise above the tile's floor height can be left out.
-        const double hi = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1);
-        if (std::min({hi, cap, static_cast<double>(f->box[5]) + 0.0001 + kBoundSlackMm +
-                                   reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015)}) <= floorZ)
-            continue;
         fs.a0.push_back(a0);
         fs.ax.push_back(ax);
         fs.ay.push_back(ay);
@@ -241,6 +332,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     es.cap.clear(), es.ax.clear(), es.ay.clear(), es.ex.clear(), es.ey.clear(), es.az.clear();
     es.slope.clear(), es.invCos.clear(), es.margin.clear(), es.box.clear(), es.edge.clear();
     es.sinSlope.clear(), es.zlo.clear(), es.zhi.clear(), es.len.clear(), es.level.clear();
+    es.wlo.clear(), es.whi.clear();
     for (const CellEntry& ce : cell.edges) {
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
@@ -253,13 +345,46 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             continue; // no contact at all
         const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
         const double slope = dz / l;
+        double wlo = -(reach - 1e-6), whi = reach - 1e-6;
+        // How far from its foot a ball's touch point may lie and the contact still count: the
+        // tilt of the line, the slack on a level side's ends, and on a sloping one the 1e-6 mm
+        // slack on the ends' heights.
+        const bool ballLevel = l / L3 > 0.9999999999;
+        const double along = r * std::fabs(dz) / L3 + 0.01 + (ballLevel ? 0.0 : 2e-6 * l / std::fabs(dz));
+        const double margin = kBoundSlackMm + 2e-6 * std::fabs(slope) +
+                              (std::fabs(dz) < 1e-4 * L3 ? std::fabs(dz) / 2 : 0.0);
+        double bandCap = 1e300;
+        if (m_nToolKind == BALL) {
+            // The signed distance w = (q - A) . (-ey, ex) and the foot's parameter t along the
+            // line are affine in q; the ball touches the line within r |sin slope| of the foot.
+            const double ux = dx / l, uy = dy / l;
+            const double wMin = std::min(-uy * (x0 - a->x), -uy * (x1 - a->x)) +
+                                std::min(ux * (y0 - a->y), ux * (y1 - a->y));
+            const double wMax = std::max(-uy * (x0 - a->x), -uy * (x1 - a->x)) +
+                                std::max(ux * (y0 - a->y), ux * (y1 - a->y));
+            const double tMin = std::min(ux * (x0 - a->x), ux * (x1 - a->x)) +
+                                std::min(uy * (y0 - a->y), uy * (y1 - a->y));
+            const double tMax = std::max(ux * (x0 - a->x), ux * (x1 - a->x)) +
+                                std::max(uy * (y0 - a->y), uy * (y1 - a->y));
+            if (wMax < wlo || wMin > whi || tMax < -along || tMin > l + along)
+                continue;
+            ballEdgeBand(e, dx / l, dy / l, dz / L3, l / L3, wlo, whi);
+            if (wlo > whi || wMax < wlo || wMin > whi)
+                continue;
+            // The centre stands r n above the touch point, whose height passes the higher end
+            // by 1e-6 mm at most; n's upward part is sqrt(1 - (w / r)^2) cos(slope), and |w|
+            // is at least the distance of 0 from the rectangle's part of the band.
+            const double wNear = std::max({0.0, std::max(wlo, wMin), -std::min(whi, wMax)});
+            bandCap = std::max(a->z, b->z) + 1e-6 + 1e-9 + margin +
+                      std::sqrt(std::max(0.0, m_dCornerRad2 - wNear * wNear)) * (l / L3);
+        }
         // Off its box only a ball's contact on a side rising less than 1 in 1000 may lie: up
         // to 0.001 mm along the side, as its height may pass an end's by 1e-6 mm; others stay
         // within the box (0.003 mm covers either in both axes).
         const bool near = m_nToolKind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
         const double topMm = static_cast<double>(e->box[5]) + kBoundSlackMm + 1e-6 * std::fabs(slope);
         const double distMm = rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.003;
-        es.cap.push_back(near ? topMm + reachAbove(distMm) : topMm + r);
+        es.cap.push_back(std::min(near ? topMm + reachAbove(distMm) : topMm + r, bandCap));
         es.ax.push_back(a->x);
         es.ay.push_back(a->y);
         es.ex.push_back(dx / l);
@@ -267,13 +392,14 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         es.az.push_back(a->z);
         es.slope.push_back(slope);
         es.invCos.push_back(L3 / l);
-        es.margin.push_back(kBoundSlackMm + 2e-6 * std::fabs(slope) +
-                            (std::fabs(dz) < 1e-4 * L3 ? std::fabs(dz) / 2 : 0.0));
+        es.margin.push_back(margin);
         es.sinSlope.push_back(dz / L3);
         es.zlo.push_back(std::min(a->z, b->z));
         es.zhi.push_back(std::max(a->z, b->z));
         es.len.push_back(l);
-        es.level.push_back(m_nToolKind == BALL ? l / L3 > 0.9999999999 : std::fabs(dz) / L3 < 1e-6);
+        es.wlo.push_back(wlo);
+        es.whi.push_back(whi);
+        es.level.push_back(m_nToolKind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6);
         es.box.insert(es.box.end(), {ce.xmin, ce.ymin, ce.xmax, ce.ymax});
         es.edge.push_back(e);
     }
@@ -289,65 +415,74 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     sortBy(es.order, es.cap, es.edge.size());
     sortBy(sc.vertexOrder, sc.vertexBound, sc.vertices.size());
 
-    const double reach = m_nToolKind == BALL ? r : Rt;
     const std::size_t nf = fs.face.size();
-    fs.pass.resize(nf);
-    for (int j = 0; j < ny; ++j)
+    for (int j = 0; j < ny; ++j) {
+        // A face answers only where the plane's contact point lies inside it (or just outside,
+        // within the inside test's slack), where its box meets the point's query square and
+        // where its plane bound passes the floor: along a row each is a linear condition on x,
+        // so the face answers at most over one interval of x, widened for rounding. The faces'
+        // best contacts of the row's points come first, face by face.
+        {
+            const double qy = ys[j];
+            const double bigMm = 1e300;
+            sc.rowBest.assign(static_cast<std::size_t>(nx), kNoContact);
+            sc.rowFound.assign(static_cast<std::size_t>(nx), 0);
+            for (std::size_t k = 0; k < nf; ++k) {
+                double lo = fs.xmin[k] - R, hi = fs.xmax[k] + R;
+                if (qy + R < fs.ymin[k] || qy - R > fs.ymax[k])
+                    hi = -bigMm;
+                auto meet = [&](double c, double m) { // c + m x >= 0
+                    if (m > 0)
+                        lo = std::max(lo, -c / m);
+                    else if (m < 0)
+                        hi = std::min(hi, -c / m);
+                    else if (c < 0)
+                        hi = -bigMm;
+                };
+                for (int e = 0; e < 3; ++e)
+                    meet(fs.s0[e][k] + fs.sy[e][k] * qy - fs.out[e][k], fs.sx[e][k]);
+                meet(fs.a0[k] + fs.ay[k] * qy - floorZ, fs.ax[k]);
+                lo -= 1e-9 + 1e-12 * std::fabs(lo);
+                hi += 1e-9 + 1e-12 * std::fabs(hi);
+                // The row's points in the interval, face by face.
+                const int i0 = static_cast<int>(std::lower_bound(xs, xs + nx, lo) - xs);
+                const int i1 = static_cast<int>(std::upper_bound(xs + i0, xs + nx, hi) - xs);
+                for (int i = i0; i < i1; ++i) {
+                    const double q[2] = {xs[i], qy};
+                    double& best = sc.rowBest[i];
+                    if (fs.a0[k] + fs.ax[k] * q[0] + fs.ay[k] * qy <= best)
+                        continue;
+                    double h;
+                    const int s = GetFaceContactZ(fs.face[k], q, best, h);
+                    if (s < 0) {
+                        m_log << "### IofContactPoint::GetContactZ : status = -4\n";
+                        return -4;
+                    }
+                    if (s == 0) {
+                        best = h;
+                        sc.rowFound[i] = 1;
+                    }
+                }
+            }
+        }
         for (int i = 0; i < nx; ++i) {
             const double q[2] = {xs[i], ys[j]};
-            const double qx = q[0], qy = q[1];
-            double best = kNoContact;
-            bool found = false;
+            double best = sc.rowBest[i];
+            bool found = sc.rowFound[i] != 0;
 
-            // A face answers only where the plane's contact point lies inside it (or just
-            // outside, within the inside test's slack): mark those in one branch-free pass.
-            {
-                const double *a0 = fs.a0.data(), *ax = fs.ax.data(), *ay = fs.ay.data();
-                const double *bx0 = fs.xmin.data(), *by0 = fs.ymin.data();
-                const double *bx1 = fs.xmax.data(), *by1 = fs.ymax.data();
-                const double *s00 = fs.s0[0].data(), *sx0 = fs.sx[0].data(), *sy0 = fs.sy[0].data();
-                const double *s01 = fs.s0[1].data(), *sx1 = fs.sx[1].data(), *sy1 = fs.sy[1].data();
-                const double *s02 = fs.s0[2].data(), *sx2 = fs.sx[2].data(), *sy2 = fs.sy[2].data();
-                const double *o0 = fs.out[0].data(), *o1 = fs.out[1].data(), *o2 = fs.out[2].data();
-                double* pass = fs.pass.data();
-                const double qx0 = qx - R, qx1 = qx + R, qy0 = qy - R, qy1 = qy + R;
-                for (std::size_t k = 0; k < nf; ++k) {
-                    const double square = std::min(std::min(qx1 - bx0[k], bx1[k] - qx0),
-                                                   std::min(qy1 - by0[k], by1[k] - qy0));
-                    const double side0 = s00[k] + sx0[k] * qx + sy0[k] * qy - o0[k];
-                    const double side1 = s01[k] + sx1[k] * qx + sy1[k] * qy - o1[k];
-                    const double side2 = s02[k] + sx2[k] * qx + sy2[k] * qy - o2[k];
-                    const double inside = std::min(std::min(side0, side1), side2);
-                    const double above = a0[k] + ax[k] * qx + ay[k] * qy - floorZ;
-                    pass[k] = std::min(std::min(square, inside), above);
-                }
-            }
-            for (std::size_t k = 0; k < nf; ++k) {
-                if (fs.pass[k] < 0 || fs.a0[k] + fs.ax[k] * qx + fs.ay[k] * qy <= best)
-                    continue;
-                double h;
-                const int s = GetFaceContactZ(fs.face[k], q, best, h);
-                if (s < 0) {
-                    m_log << "### IofContactPoint::GetContactZ : status = -4\n";
-                    return -4;
-                }
-                if (s == 0) {
-                    best = h;
-                    found = true;
-                }
-            }
-
-            // Below the floor nothing can matter: the vertex that sets it is found below.
+            // Below the floor nothing can matter: the vertex that sets it, or an element that
+            // hides it and stands higher, is found below.
             best = std::max(best, floorZ);
             for (int k : es.order) {
                 if (es.cap[k] <= best)
                     break;
+                const double px = q[0] - es.ax[k], py = q[1] - es.ay[k];
+                const double ws = py * es.ex[k] - px * es.ey[k];
+                if (ws < es.wlo[k] || ws > es.whi[k])
+                    continue;
                 if (!boxMeets(&es.box[4 * k], q[0] - R, q[1] - R, q[0] + R, q[1] + R))
                     continue;
-                const double px = q[0] - es.ax[k], py = q[1] - es.ay[k];
-                const double w = std::fabs(px * es.ey[k] - py * es.ex[k]);
-                if (w > reach - 1e-6)
-                    continue;
+                const double w = std::fabs(ws);
                 const double zf = es.az[k] + es.slope[k] * (px * es.ex[k] + py * es.ey[k]);
                 const double tf = px * es.ex[k] + py * es.ey[k];
                 double bound;
@@ -429,5 +564,6 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             z[j * stride + i] = best;
             status[j * stride + i] = found ? 0 : 1;
         }
+    }
     return 0;
 }

@@ -281,6 +281,32 @@ void wavyShape(IofTargetShape& shape, int n, double size)
     ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
 }
 
+/// Random terrain of 2 n^2 triangles over [0, size]^2, diagonals alternating: sharp and nearly
+/// flat ridges, valleys, peaks and pits side by side.
+void roughShape(IofTargetShape& shape, int n, double size)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> coarse(0.0, 0.8), fine(0.0, 0.01);
+    std::vector<double> heights;
+    for (int k = 0; k < (n + 1) * (n + 1); ++k)
+        heights.push_back(2.0 + (k % 3 == 0 ? coarse(rng) : fine(rng)));
+    const double step = size / n;
+    std::vector<double> pts;
+    auto put = [&](int i, int j) {
+        pts.insert(pts.end(), {i * step, j * step, heights[static_cast<std::size_t>(j) * (n + 1) + i]});
+    };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            if ((i + j) % 2) {
+                put(i, j), put(i + 1, j), put(i + 1, j + 1);
+                put(i, j), put(i + 1, j + 1), put(i, j + 1);
+            } else {
+                put(i, j), put(i + 1, j), put(i, j + 1);
+                put(i + 1, j), put(i + 1, j + 1), put(i, j + 1);
+            }
+    ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
+}
+
 } // namespace
 
 // The grid query finds the highest contact of the cell's elements: never below the point query,
@@ -350,8 +376,8 @@ TEST(IofContactPointTest, GridQueryMatchesPointQuery)
 }
 
 // The grid query gives the true tool-centre height, as a drop over every triangle without any
-// grid finds it, for ball, flat and radius tools over a generated surface with level plateaus
-// and a real model.
+// grid finds it, for ball, flat and radius tools over a generated surface with level plateaus,
+// a random terrain of sharp and nearly flat creases, and a real model.
 TEST(IofContactPointTest, GridQueryFindsTheTrueHighestContact)
 {
     struct ToolCase {
@@ -368,11 +394,13 @@ TEST(IofContactPointTest, GridQueryFindsTheTrueHighestContact)
     };
     IofTargetShape wavy;
     wavyShape(wavy, 60, 20.0);
+    IofTargetShape rough;
+    roughShape(rough, 12, 10.0);
     IofTargetShape spider;
     const char* const spiderPath = "/usr/share/assimp/models/STL/Spider_binary.stl";
     const bool haveSpider = std::filesystem::exists(spiderPath) && spider.SetShape(spiderPath, 2) == 0;
     std::mt19937 rng(5);
-    for (IofTargetShape* shape : {&wavy, &spider}) {
+    for (IofTargetShape* shape : {&wavy, &rough, &spider}) {
         if (shape == &spider && !haveSpider)
             continue;
         const double* b = shape->m_box;
