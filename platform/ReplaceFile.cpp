@@ -23,6 +23,11 @@ bool replaceFile(const std::filesystem::path& target, const void* data, std::siz
             return false;
         }
     }
+    return moveIntoPlace(temporary, target);
+}
+
+bool moveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target)
+{
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
     if (error) {

@@ -15,4 +15,10 @@ namespace platform {
 [[nodiscard]] bool replaceFile(const std::filesystem::path& target, const void* data,
                                std::size_t size, std::string_view temporarySuffix);
 
+/// Renames the finished, closed `temporary` over `target`: the last step of a replacement, for
+/// writers that stream into the temporary file themselves. False when the rename fails; the
+/// temporary file is then removed and `target` is left as it was.
+[[nodiscard]] bool moveIntoPlace(const std::filesystem::path& temporary,
+                                 const std::filesystem::path& target);
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "core/engine/IofGlContext.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
+#include "core/engine/tests/BruteForceDrop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,67 +100,6 @@ void BM_OpenGl(benchmark::State& state)
     runBlock(state, 0);
 }
 
-/// Tool-centre height of a ball of radius R over (qx, qy) from every triangle, no grid: the
-/// highest of the face, side and corner contacts. Along a side the height z(t) + sqrt(R^2 - d(t)^2)
-/// is concave where the side lies within R of the point, so a ternary search over that part
-/// finds its top. -1e9 when the ball touches nothing.
-double bruteForceBall(const IofTargetShape& shape, double R, double qx, double qy)
-{
-    double best = -1e9;
-    auto side = [&](const IofVertex* a, const IofVertex* b) {
-        const double dx = b->x - a->x, dy = b->y - a->y;
-        const double A = dx * dx + dy * dy;
-        const double B = 2 * ((a->x - qx) * dx + (a->y - qy) * dy);
-        const double C = (a->x - qx) * (a->x - qx) + (a->y - qy) * (a->y - qy) - R * R;
-        const double disc = B * B - 4 * A * C;
-        if (A < 1e-18 || disc < 0)
-            return;
-        double lo = std::max(0.0, (-B - std::sqrt(disc)) / (2 * A));
-        double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2 * A));
-        if (lo > hi)
-            return;
-        auto h = [&](double t) {
-            const double x = a->x + t * dx - qx, y = a->y + t * dy - qy;
-            return a->z + t * (b->z - a->z) + std::sqrt(std::max(0.0, R * R - x * x - y * y));
-        };
-        for (int it = 0; it < 100; ++it) {
-            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-            if (h(m1) < h(m2))
-                lo = m1;
-            else
-                hi = m2;
-        }
-        best = std::max(best, h((lo + hi) / 2));
-    };
-    for (const IofMeshChunk* c = shape.m_pMeshList; c; c = c->next)
-        for (int m = 0; m < c->count; ++m)
-            for (const IofFaceBlock* b = c->meshes[m].firstFace; b; b = b->next)
-                for (int i = 0; i < b->count; ++i) {
-                    const IofFace& f = b->items[i];
-                    if (f.box[0] > qx + R || f.box[3] < qx - R || f.box[1] > qy + R || f.box[4] < qy - R)
-                        continue;
-                    const double* n = f.plane;
-                    const double z = (R - n[0] * qx - n[1] * qy - n[3]) / n[2];
-                    const double c2[2] = {qx - R * n[0], qy - R * n[1]};
-                    bool inside = true;
-                    for (int e = 0; e < 3 && inside; ++e) {
-                        const IofVertex* a = f.vertex[e];
-                        const IofVertex* bb = f.vertex[(e + 1) % 3];
-                        inside = (bb->x - a->x) * (c2[1] - a->y) - (bb->y - a->y) * (c2[0] - a->x) >= -1e-12;
-                    }
-                    if (inside)
-                        best = std::max(best, z);
-                    for (int e = 0; e < 3; ++e) {
-                        const IofVertex* a = f.vertex[e];
-                        const double d2 = (a->x - qx) * (a->x - qx) + (a->y - qy) * (a->y - qy);
-                        if (d2 <= R * R)
-                            best = std::max(best, a->z + std::sqrt(R * R - d2));
-                        side(a, f.vertex[(e + 1) % 3]);
-                    }
-                }
-    return best;
-}
-
 /// Largest deviation of the exact ball heights of the block (the Z-map of type 2, as the block
 /// mesh reads it) from a brute-force drop over all triangles, over 2000 random dots. The figure
 /// goes into the label in plain notation: counters print with SI prefixes, where an "f" (femto)
@@ -189,7 +129,7 @@ void BM_ExactBallError(benchmark::State& state)
         }
         for (int k = 0; k < 2000; ++k) {
             const int i = u(rng), j = u(rng);
-            const double ref = bruteForceBall(shape, R, c1[0] + i * kPitch, c1[1] + j * kPitch);
+            const double ref = enginetest::bruteForceDrop(shape, /*rb=*/0.0, R, c1[0] + i * kPitch, c1[1] + j * kPitch);
             const double err = std::fabs(z.m_heights[static_cast<std::size_t>(j) * kDots + i] - ref);
             worst = std::max(worst, err);
             off += ref == -1e9 || err > 1e-6;

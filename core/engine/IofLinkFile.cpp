@@ -170,6 +170,21 @@ void IofLinkFile::AppendAllTokens(std::vector<std::string>& tokens)
         tokens.push_back(token);
 }
 
+int IofLinkFile::ReadFirstToken(const char* caller, std::string& first)
+{
+    for (;;) {
+        const int status = ReadCurrentLine();
+        if (status == 1)
+            return 1;
+        if (status < 0) {
+            m_log << "### IofLinkFile::" << caller << " : error status = -2\n";
+            return -2;
+        }
+        if (GetNextToken(first) == 0)
+            return 0;
+    }
+}
+
 int IofLinkFile::SkipSection(const char* name)
 {
     if (!m_bOpen) {
@@ -240,17 +255,8 @@ int IofLinkFile::ReadNextItem(const char* startWord, unsigned char& plural,
     const std::string endKey = "END" + word;
     plural = 0;
     std::string first;
-    for (;;) {
-        const int status = ReadCurrentLine();
-        if (status == 1)
-            return 1;
-        if (status < 0) {
-            m_log << "### IofLinkFile::ReadNextItem : error status = -2\n";
-            return -2;
-        }
-        if (GetNextToken(first) == 0)
-            break;
-    }
+    if (const int status = ReadFirstToken("ReadNextItem", first); status != 0)
+        return status;
     if (first == endKey)
         return 1;
 
@@ -287,17 +293,8 @@ int IofLinkFile::ReadNextPluralData(std::vector<std::string>& tokens)
         return -1;
     }
     std::string first;
-    for (;;) {
-        const int status = ReadCurrentLine();
-        if (status == 1)
-            return 1;
-        if (status < 0) {
-            m_log << "### IofLinkFile::ReadNextPluralData : error status = -2\n";
-            return -2;
-        }
-        if (GetNextToken(first) == 0)
-            break;
-    }
+    if (const int status = ReadFirstToken("ReadNextPluralData", first); status != 0)
+        return status;
     if (first == "ENDPURAL")
         return 1;
     AppendAllTokens(tokens);

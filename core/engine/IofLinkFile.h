@@ -70,6 +70,9 @@ private:
     /// ReadLine with a 256-byte buffer, the line made current. Same results as ReadLine.
     int ReadCurrentLine();
     void AppendAllTokens(std::vector<std::string>& tokens);
+    /// Reads lines until one holds a token and puts its first token in `first`. Returns 0, 1 at
+    /// the end of the file, or -2 after logging the read error under `caller`'s name.
+    int ReadFirstToken(const char* caller, std::string& first);
 
     std::string m_path;
     std::ifstream m_stream;

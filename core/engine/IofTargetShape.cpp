@@ -34,6 +34,55 @@ int reversedDigits(long long a)
     return r;
 }
 
+/// Hands out the next item of a block list, starting a new block (and the list, if `first` is
+/// empty) when the current one is full.
+template <typename Block>
+auto* takeSlot(Block*& block, Block*& first)
+{
+    if (!block || block->count >= kIofBlockSize) {
+        auto* nb = new Block;
+        if (block)
+            block->next = nb;
+        if (!first)
+            first = nb;
+        block = nb;
+    }
+    return &block->items[block->count++];
+}
+
+/// Unit normal of triangle `p`, turned to face up by swapping the last two corners (and their
+/// vertices in `vs`) when it points down. False for a degenerate triangle or one whose normal
+/// lies within `flatTol` of horizontal.
+bool upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3])
+{
+    if (!IofTriangleNormal(p[0], p[1], p[2], n))
+        return false;
+    if (std::fabs(n[2]) < flatTol)
+        return false;
+    if (n[2] < 0) {
+        n[0] = -n[0];
+        n[1] = -n[1];
+        n[2] = -n[2];
+        std::swap(vs[1], vs[2]);
+        std::swap(p[1], p[2]);
+    }
+    return true;
+}
+
+/// Appends a face with the plane through `p` along normal `n` and the grown box of its corners;
+/// the caller sets its vertices.
+IofFace* appendFace(IofMesh* mesh, IofFaceBlock*& block, const double n[3], const double p[3][3])
+{
+    IofFace* f = takeSlot(block, mesh->firstFace);
+    IofPlaneFromNormal(n, p[0], f->plane);
+    double box[6];
+    IofPointsBox(p, 3, kBoxGrowth, box);
+    for (int k = 0; k < 6; ++k)
+        f->box[k] = static_cast<float>(box[k]);
+    ++mesh->faceCount;
+    return f;
+}
+
 void growBox(float box[6], const double p[3], bool first)
 {
     for (int k = 0; k < 3; ++k) {
@@ -159,15 +208,7 @@ IofMesh* IofTargetShape::NewMesh()
 IofVertex* IofTargetShape::AddVertex(IofMesh* mesh, IofVertexBlock*& block, const double p[3],
                                      bool registerIt)
 {
-    if (!block || block->count >= kIofBlockSize) {
-        auto* nb = new IofVertexBlock;
-        if (block)
-            block->next = nb;
-        if (!mesh->firstVertex)
-            mesh->firstVertex = nb;
-        block = nb;
-    }
-    IofVertex* v = &block->items[block->count++];
+    IofVertex* v = takeSlot(block, mesh->firstVertex);
     v->x = p[0];
     v->y = p[1];
     v->z = p[2];
@@ -209,35 +250,12 @@ IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex*
 {
     double p[3][3] = {{v1->x, v1->y, v1->z}, {v2->x, v2->y, v2->z}, {v3->x, v3->y, v3->z}};
     double n[3];
-    if (!IofTriangleNormal(p[0], p[1], p[2], n))
-        return nullptr;
-    if (std::fabs(n[2]) < m_dFlatTol)
-        return nullptr;
     IofVertex* vs[3] = {v1, v2, v3};
-    if (n[2] < 0) {
-        n[0] = -n[0];
-        n[1] = -n[1];
-        n[2] = -n[2];
-        std::swap(vs[1], vs[2]);
-        std::swap(p[1], p[2]);
-    }
-    if (!block || block->count >= kIofBlockSize) {
-        auto* nb = new IofFaceBlock;
-        if (block)
-            block->next = nb;
-        if (!mesh->firstFace)
-            mesh->firstFace = nb;
-        block = nb;
-    }
-    IofFace* f = &block->items[block->count++];
-    IofPlaneFromNormal(n, p[0], f->plane);
-    double box[6];
-    IofPointsBox(p, 3, kBoxGrowth, box);
-    for (int k = 0; k < 6; ++k)
-        f->box[k] = static_cast<float>(box[k]);
+    if (!upwardNormal(p, vs, m_dFlatTol, n))
+        return nullptr;
+    IofFace* f = appendFace(mesh, block, n, p);
     for (int i = 0; i < 3; ++i)
         f->vertex[i] = vs[i];
-    ++mesh->faceCount;
     return f;
 }
 
@@ -255,34 +273,11 @@ IofFace* IofTargetShape::AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, Iof
         }
     }
     double n[3];
-    if (!IofTriangleNormal(p[0], p[1], p[2], n))
+    if (!upwardNormal(p, found, m_dFlatTol, n))
         return nullptr;
-    if (std::fabs(n[2]) < m_dFlatTol)
-        return nullptr;
-    if (n[2] < 0) {
-        n[0] = -n[0];
-        n[1] = -n[1];
-        n[2] = -n[2];
-        std::swap(found[1], found[2]);
-        std::swap(p[1], p[2]);
-    }
-    if (!fblock || fblock->count >= kIofBlockSize) {
-        auto* nb = new IofFaceBlock;
-        if (fblock)
-            fblock->next = nb;
-        if (!mesh->firstFace)
-            mesh->firstFace = nb;
-        fblock = nb;
-    }
-    IofFace* f = &fblock->items[fblock->count++];
-    IofPlaneFromNormal(n, p[0], f->plane);
-    double box[6];
-    IofPointsBox(p, 3, kBoxGrowth, box);
-    for (int k = 0; k < 6; ++k)
-        f->box[k] = static_cast<float>(box[k]);
+    IofFace* f = appendFace(mesh, fblock, n, p);
     for (int i = 0; i < 3; ++i)
         f->vertex[i] = found[i] ? found[i] : AddVertex(mesh, vblock, p[i], true);
-    ++mesh->faceCount;
     return f;
 }
 
@@ -352,15 +347,7 @@ int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
             face->edge[i] = found;
             continue;
         }
-        if (!block || block->count >= kIofBlockSize) {
-            auto* nb = new IofEdgeBlock;
-            if (block)
-                block->next = nb;
-            if (!mesh->firstEdge)
-                mesh->firstEdge = nb;
-            block = nb;
-        }
-        IofEdge* e = &block->items[block->count++];
+        IofEdge* e = takeSlot(block, mesh->firstEdge);
         e->face1 = face;
         e->vertex1 = a;
         e->vertex2 = b;

@@ -59,22 +59,10 @@ const char* skipBlanks(const char* p, const char* end)
     return p;
 }
 
-/// Parses up to `count` doubles separated by white space, in the C locale.
-int parseDoubles(const char* p, const char* end, double* out, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        p = skipBlanks(p, end);
-        if (p < end && *p == '+')
-            ++p;
-        auto r = std::from_chars(p, end, out[i]);
-        if (r.ec != std::errc())
-            return i;
-        p = r.ptr;
-    }
-    return count;
-}
-
-int parseInts(const char* p, const char* end, int* out, int count)
+/// Parses up to `count` numbers (doubles or ints) separated by white space, in the C locale;
+/// returns how many were read.
+template <typename T>
+int parseNumbers(const char* p, const char* end, T* out, int count)
 {
     for (int i = 0; i < count; ++i) {
         p = skipBlanks(p, end);
@@ -93,13 +81,10 @@ public:
     explicit ByteCursor(const std::vector<char>& data) : m_data(data) {}
     bool Int32(std::int32_t& v)
     {
-        if (m_pos + 4 > m_data.size())
-            return false;
         std::uint32_t u = 0;
-        for (int i = 3; i >= 0; --i)
-            u = (u << 8) | static_cast<unsigned char>(m_data[m_pos + static_cast<std::size_t>(i)]);
+        if (!LittleEndian(u))
+            return false;
         v = static_cast<std::int32_t>(u);
-        m_pos += 4;
         return true;
     }
     bool Float(float& v)
@@ -112,13 +97,10 @@ public:
     }
     bool Double(double& v)
     {
-        if (m_pos + 8 > m_data.size())
-            return false;
         std::uint64_t u = 0;
-        for (int i = 7; i >= 0; --i)
-            u = (u << 8) | static_cast<unsigned char>(m_data[m_pos + static_cast<std::size_t>(i)]);
+        if (!LittleEndian(u))
+            return false;
         v = std::bit_cast<double>(u);
-        m_pos += 8;
         return true;
     }
     bool Skip(std::size_t n)
@@ -131,6 +113,20 @@ public:
     void Seek(std::size_t pos) { m_pos = pos; }
 
 private:
+    /// Reads an unsigned integer stored least significant byte first.
+    template <typename U>
+    bool LittleEndian(U& u)
+    {
+        constexpr std::size_t kBytes = sizeof(U);
+        if (m_pos + kBytes > m_data.size())
+            return false;
+        u = 0;
+        for (std::size_t i = kBytes; i-- > 0;)
+            u = static_cast<U>((u << 8) | static_cast<unsigned char>(m_data[m_pos + i]));
+        m_pos += kBytes;
+        return true;
+    }
+
     const std::vector<char>& m_data;
     std::size_t m_pos = 0;
 };
@@ -141,6 +137,12 @@ namespace {
 bool cornersCoincide(const double a[3], const double b[3], double tol)
 {
     return std::fabs(a[0] - b[0]) < tol && std::fabs(a[1] - b[1]) < tol && std::fabs(a[2] - b[2]) < tol;
+}
+
+/// True when any two corners of the triangle lie within `tol` of each other on every axis.
+bool hasCoincidentCorners(const double p1[3], const double p2[3], const double p3[3], double tol)
+{
+    return cornersCoincide(p1, p2, tol) || cornersCoincide(p2, p3, tol) || cornersCoincide(p1, p3, tol);
 }
 } // namespace
 
@@ -164,8 +166,7 @@ int IofTargetShape::ReadSTLFile(const char* path)
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
     auto add = [&](const double p[3][3]) {
-        if (cornersCoincide(p[0], p[1], m_dPointTol) || cornersCoincide(p[1], p[2], m_dPointTol) ||
-            cornersCoincide(p[0], p[2], m_dPointTol))
+        if (hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
             return;
         (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
     };
@@ -224,7 +225,7 @@ int IofTargetShape::ReadSTLFile(const char* path)
                 b = skipBlanks(b, e);
                 while (b < e && *b != ' ' && *b != '\t')
                     ++b;
-                (void)parseDoubles(b, e, p[c], 3);
+                (void)parseNumbers(b, e, p[c], 3);
             }
             if (!reading)
                 break;
@@ -270,8 +271,7 @@ int IofTargetShape::ReadModelFile(const char* path)
                     ok = cur.Double(p[c][k]);
             if (!ok)
                 break;
-            if (cornersCoincide(p[0], p[1], m_dPointTol) || cornersCoincide(p[1], p[2], m_dPointTol) ||
-                cornersCoincide(p[0], p[2], m_dPointTol))
+            if (hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
                 continue;
             (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
         }
@@ -297,10 +297,9 @@ int IofTargetShape::ReadVertexFile(const char* path)
     while (reader.Next(line)) {
         double* corner = p[k % 3];
         corner[0] = corner[1] = corner[2] = 0.0;
-        (void)parseDoubles(line.data(), line.data() + line.size(), corner, 3);
+        (void)parseNumbers(line.data(), line.data() + line.size(), corner, 3);
         if (k % 3 == 2) {
-            if (!cornersCoincide(p[0], p[1], m_dPointTol) && !cornersCoincide(p[1], p[2], m_dPointTol) &&
-                !cornersCoincide(p[0], p[2], m_dPointTol))
+            if (!hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
                 (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
         }
         ++k;
@@ -330,7 +329,7 @@ int IofTargetShape::ReadObjFile(const char* path)
         const char* e = line.data() + line.size();
         if (line[0] == 'v') {
             double p[3];
-            if (parseDoubles(b, e, p, 3) != 3) {
+            if (parseNumbers(b, e, p, 3) != 3) {
                 m_log << "### IofTargetShape::ReadObjFile : InputFile vertex error\n";
                 return -2;
             }
@@ -341,7 +340,7 @@ int IofTargetShape::ReadObjFile(const char* path)
             vertices.push_back(AddVertex(mesh, vblock, p, false));
         } else if (line[0] == 'f') {
             int idx[3];
-            bool ok = parseInts(b, e, idx, 3) == 3;
+            bool ok = parseNumbers(b, e, idx, 3) == 3;
             // A face must name vertices that were read before it.
             for (int i = 0; ok && i < 3; ++i)
                 ok = idx[i] >= 1 && static_cast<std::size_t>(idx[i]) <= vertices.size();
@@ -357,8 +356,7 @@ int IofTargetShape::ReadObjFile(const char* path)
                 p[i][1] = v[i]->y;
                 p[i][2] = v[i]->z;
             }
-            if (cornersCoincide(p[0], p[1], m_dSlopeTol) || cornersCoincide(p[1], p[2], m_dSlopeTol) ||
-                cornersCoincide(p[0], p[2], m_dSlopeTol))
+            if (hasCoincidentCorners(p[0], p[1], p[2], m_dSlopeTol))
                 continue;
             (void)AddFace(mesh, fblock, v[0], v[1], v[2]);
         }
@@ -394,8 +392,7 @@ int IofTargetShape::ReadImsFile(const char* path)
             const double* p1 = pts + 9 * t;
             const double* p2 = p1 + 3;
             const double* p3 = p1 + 6;
-            if (cornersCoincide(p1, p2, m_dPointTol) || cornersCoincide(p2, p3, m_dPointTol) ||
-                cornersCoincide(p1, p3, m_dPointTol))
+            if (hasCoincidentCorners(p1, p2, p3, m_dPointTol))
                 continue;
             (void)AddTriangle(mesh, vblock, fblock, p1, p2, p3);
         }

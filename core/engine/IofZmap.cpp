@@ -145,10 +145,10 @@ int IofZmap::ConfigureContact(IofContactPoint& cp)
     return cp.SetTargetFig(m_box, m_pFaces, m_pEdges, m_pVertices);
 }
 
-int IofZmap::CreateZmap2(int mode, int count)
+int IofZmap::PrepareCreate(const char* caller, int& mode, int& count)
 {
-    auto fail = [this](int status) {
-        m_log << "### IofZmap::CreateZmap2 : status = " << status << "\n";
+    auto fail = [this, caller](int status) {
+        m_log << "### IofZmap::" << caller << " : status = " << status << "\n";
         return status;
     };
     if (mode < 0 || mode > 3)
@@ -166,6 +166,17 @@ int IofZmap::CreateZmap2(int mode, int count)
     if (!m_pPolygon)
         return fail(-6);
     AllocateGrids();
+    return 0;
+}
+
+int IofZmap::CreateZmap2(int mode, int count)
+{
+    auto fail = [this](int status) {
+        m_log << "### IofZmap::CreateZmap2 : status = " << status << "\n";
+        return status;
+    };
+    if (const int status = PrepareCreate("CreateZmap2", mode, count); status != 0)
+        return status;
     const float floor = static_cast<float>(m_box[2]);
     std::fill(m_heights.begin(), m_heights.end(), floor);
     std::fill(m_rowBorders.begin(), m_rowBorders.end(), floor);

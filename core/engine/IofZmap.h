@@ -76,6 +76,10 @@ public:
 
     /// Allocates the grids for the current dot counts when needed.
     void AllocateGrids();
+    /// Checks the arguments shared by CreateZmap1 and CreateZmap2 (mode 3 with fewer than four
+    /// passes falls back to mode 0, count 1) and allocates the grids. Returns 0, or the failing
+    /// status after logging it under `caller`'s name.
+    int PrepareCreate(const char* caller, int& mode, int& count);
 
     int m_nZmapType;
     /// Threads used to fill one block (0: all cores). The result does not depend on it.

@@ -233,25 +233,8 @@ int IofZmap::CreateZmap0()
 
 int IofZmap::CreateZmap1(int /*blockId*/, int mode, int count)
 {
-    auto fail = [this](int status) {
-        m_log << "### IofZmap::CreateZmap1 : status = " << status << "\n";
+    if (const int status = PrepareCreate("CreateZmap1", mode, count); status != 0)
         return status;
-    };
-    if (mode < 0 || mode > 3)
-        return fail(-1);
-    if (m_nDotX < 1)
-        return fail(-2);
-    if (count <= 0 || count > m_nDotX - 2 || count > m_nDotY - 2)
-        return fail(-3);
-    if (mode == 3 && count < 4) {
-        mode = 0;
-        count = 1;
-    }
-    if (!m_pTarget)
-        return fail(-4);
-    if (!m_pPolygon)
-        return fail(-6);
-    AllocateGrids();
     return DrawSoftware(mode, count);
 }
 

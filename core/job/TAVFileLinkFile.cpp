@@ -114,6 +114,40 @@ std::int32_t regionCount(const TAVProcess& process)
     return process.GetCutRange() == TAVProcess::CUTRANGE_WHOLE ? 1 : process.GetRegionCount();
 }
 
+/// The fields both 4-axis scan records take from the process: the common ones and the feed,
+/// scan axis, cutting direction and start side.
+void fillScanCommon(TAVCalc4AxisScanCPInfo& record, const TAVProcess& process, const std::string& ylk,
+                    const std::string& modelPath)
+{
+    fillCommon(record, process, ylk, modelPath);
+    record.SetCutZRate(process.GetCutFeed());
+    record.SetScanDir(process.GetCutType() == kCutTypeRotaryScanX ? 1 : 0);
+    record.SetCuttingDir(process.GetCutMethod() != TAVProcess::CUTMETHOD_ONEWAY ? 1 : 0);
+    record.SetCuttingPos(process.GetStartPosition() != kStartPositionRotaryOther ? 1 : 0);
+}
+
+/// The X range and angles of a 4-axis scan: `calcArea` shrunk by the allowance, margin, tool
+/// radius and `extraMm`; a partial range is clamped into it.
+void setScanRange(TAVCalc4AxisScanCPInfo& record, const TAVProcess& process, const TPMBox3D& calcArea,
+                  double extraMm)
+{
+    const double allowance =
+        process.GetSlopeFlag() && process.GetSlopeAngle() <= kSteepSlopeDeg ? 0.0 : kRotaryAllowance;
+    TPMBox3D area = calcArea;
+    area.Offset2D(-(allowance + process.GetMargin() + process.GetToolDia() / 2.0 + extraMm));
+    if (process.GetCutRange() == TAVProcess::CUTRANGE_WHOLE) {
+        record.SetXMinRange(area.min.x);
+        record.SetXMaxRange(area.max.x);
+        record.SetStartAngle(0.0);
+        record.SetEndAngle(360.0);
+    } else {
+        record.SetXMinRange(std::clamp(process.GetLeftX(), area.min.x, std::max(area.min.x, area.max.x)));
+        record.SetXMaxRange(std::clamp(process.GetRightX(), area.min.x, std::max(area.min.x, area.max.x)));
+        record.SetStartAngle(process.GetStartAngle());
+        record.SetEndAngle(process.GetEndAngle());
+    }
+}
+
 } // namespace
 
 TPMBox3D TAVFile::workBox() const
@@ -313,28 +347,10 @@ bool TAVFile::WriteYlkCL4AxisScanCP(TAVProcess& process, const std::string& ylk)
 {
     TAVCalc4AxisScanCPInfo record;
     record.SetFinishMode();
-    fillCommon(record, process, ylk, calcModelPath);
-    record.SetCutZRate(process.GetCutFeed());
-    record.SetScanDir(process.GetCutType() == kCutTypeRotaryScanX ? 1 : 0);
-    record.SetCuttingDir(process.GetCutMethod() != TAVProcess::CUTMETHOD_ONEWAY ? 1 : 0);
-    record.SetCuttingPos(process.GetStartPosition() != kStartPositionRotaryOther ? 1 : 0);
+    fillScanCommon(record, process, ylk, calcModelPath);
 
     const double radius = outerRadius;
-    const double allowance =
-        process.GetSlopeFlag() && process.GetSlopeAngle() <= kSteepSlopeDeg ? 0.0 : kRotaryAllowance;
-    TPMBox3D area = calcArea;
-    area.Offset2D(-(allowance + process.GetMargin() + process.GetToolDia() / 2.0 + kFinishAreaExtra));
-    if (process.GetCutRange() == TAVProcess::CUTRANGE_WHOLE) {
-        record.SetXMinRange(area.min.x);
-        record.SetXMaxRange(area.max.x);
-        record.SetStartAngle(0.0);
-        record.SetEndAngle(360.0);
-    } else {
-        record.SetXMinRange(std::clamp(process.GetLeftX(), area.min.x, std::max(area.min.x, area.max.x)));
-        record.SetXMaxRange(std::clamp(process.GetRightX(), area.min.x, std::max(area.min.x, area.max.x)));
-        record.SetStartAngle(process.GetStartAngle());
-        record.SetEndAngle(process.GetEndAngle());
-    }
+    setScanRange(record, process, calcArea, kFinishAreaExtra);
 
     const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetCutDepth(0);
     if (mode == TAVProcess::CUTDEPTH_OWN) {
@@ -355,29 +371,11 @@ bool TAVFile::WriteYlkCL4AxisScanRoughCP(TAVProcess& process, const std::string&
 {
     TAVCalc4AxisScanCPInfo record;
     record.SetRoughMode();
-    fillCommon(record, process, ylk, calcModelPath);
-    record.SetCutZRate(process.GetCutFeed());
-    record.SetScanDir(process.GetCutType() == kCutTypeRotaryScanX ? 1 : 0);
-    record.SetCuttingDir(process.GetCutMethod() != TAVProcess::CUTMETHOD_ONEWAY ? 1 : 0);
-    record.SetCuttingPos(process.GetStartPosition() != kStartPositionRotaryOther ? 1 : 0);
+    fillScanCommon(record, process, ylk, calcModelPath);
 
     const double radius = workModel ? workModel->GetWorkRadius() : 0.0;
     const double corner = cornerRadius(process);
-    const double allowance =
-        process.GetSlopeFlag() && process.GetSlopeAngle() <= kSteepSlopeDeg ? 0.0 : kRotaryAllowance;
-    TPMBox3D area = calcArea;
-    area.Offset2D(-(allowance + process.GetMargin() + process.GetToolDia() / 2.0));
-    if (process.GetCutRange() == TAVProcess::CUTRANGE_WHOLE) {
-        record.SetXMinRange(area.min.x);
-        record.SetXMaxRange(area.max.x);
-        record.SetStartAngle(0.0);
-        record.SetEndAngle(360.0);
-    } else {
-        record.SetXMinRange(std::clamp(process.GetLeftX(), area.min.x, std::max(area.min.x, area.max.x)));
-        record.SetXMaxRange(std::clamp(process.GetRightX(), area.min.x, std::max(area.min.x, area.max.x)));
-        record.SetStartAngle(process.GetStartAngle());
-        record.SetEndAngle(process.GetEndAngle());
-    }
+    setScanRange(record, process, calcArea, 0.0);
 
     const TAVProcess::TAVPRO_CUTDEPTH mode = process.GetCutDepth(0);
     double start = 0.0;

@@ -515,6 +515,23 @@ void TAVCuttingProjectInfo::ReleaseReader()
     m_pLinkFile.reset();
 }
 
+bool TAVCuttingProjectInfo::ReopenReader()
+{
+    if (m_ylkFileName.empty())
+        return false;
+    ReleaseReader();
+    return OpenReader();
+}
+
+int TAVCuttingProjectInfo::ReadSectionHead(std::vector<std::string>& head)
+{
+    head.clear();
+    const int status = m_pLinkFile->ReadNextSection("HEADER SECTION", head);
+    if (status == 1)
+        ReleaseReader();
+    return status;
+}
+
 int TAVCuttingProjectInfo::ReadSectionItem(std::vector<std::string>& tokens)
 {
     if (!m_pLinkFile)
@@ -644,19 +661,13 @@ bool TAVCuttingProjectInfo::ReadPrecision()
 
 bool TAVCuttingProjectInfo::ReadYLK()
 {
-    if (m_ylkFileName.empty())
-        return false;
-    ReleaseReader();
-    if (!OpenReader())
+    if (!ReopenReader())
         return false;
     std::vector<std::string> head;
     for (;;) {
-        head.clear();
-        const int status = m_pLinkFile->ReadNextSection("HEADER SECTION", head);
-        if (status == 1) {
-            ReleaseReader();
+        const int status = ReadSectionHead(head);
+        if (status == 1)
             return true;
-        }
         if (status < 0)
             return false;
         bool ok = true;
@@ -702,19 +713,13 @@ bool TAVCuttingProjectInfo::SetReadCuttingMode()
 
 bool TAVCuttingProjectInfo::ReadCuttingMode()
 {
-    if (m_ylkFileName.empty())
-        return false;
-    ReleaseReader();
-    if (!OpenReader())
+    if (!ReopenReader())
         return false;
     std::vector<std::string> head;
     for (;;) {
-        head.clear();
-        const int status = m_pLinkFile->ReadNextSection("HEADER SECTION", head);
-        if (status == 1) {
-            ReleaseReader();
+        const int status = ReadSectionHead(head);
+        if (status == 1)
             return true;
-        }
         if (status < 0)
             return false;
         if (head[0] == "SECTION" && head.size() >= 2 && head[1] == "CONDITION") {

@@ -160,6 +160,12 @@ private:
     /// Makes a fresh reader on the file and opens it; false when it cannot be opened.
     bool OpenReader();
     void ReleaseReader();
+    /// Drops any reader and opens a fresh one on the file; false without a file name or when
+    /// it cannot be opened.
+    bool ReopenReader();
+    /// Reads the next HEADER or SECTION line into `head` (cleared first). Returns
+    /// ReadNextSection's status; at the end of the file (1) the reader is released.
+    int ReadSectionHead(std::vector<std::string>& head);
     /// Taper angle in degrees, from the taper's radii and length.
     double TaperAngleDeg() const;
 

@@ -1,6 +1,8 @@
 // Buffered byte source and replacing output file of the model readers and writers.
 #include "core/model/ModelFileIO.h"
 
+#include "platform/ReplaceFile.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -163,14 +165,8 @@ bool ReplacingFile::commit()
         discard();
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary_, final_, ec);
-    if (ec) {
-        discard();
-        return false;
-    }
     open_ = false;
-    return true;
+    return platform::moveIntoPlace(temporary_, final_);
 }
 
 void ReplacingFile::discard()

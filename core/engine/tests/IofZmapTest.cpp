@@ -6,6 +6,7 @@
 #include "core/engine/IofGlContext.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
+#include "core/engine/tests/BruteForceDrop.h"
 #include "core/engine/tests/EngineTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -50,71 +51,6 @@ struct ZmapSetup {
     }
 };
 
-/// Tool-centre height of a ball of radius R over q from every triangle, no grid: the highest of
-/// the face, edge and vertex contacts, edges by a ternary search of a concave function.
-double bruteForceBall(const IofTargetShape& shape, double R, double qx, double qy)
-{
-    double best = -1e9;
-    auto vertex = [&](const IofVertex* v) {
-        const double d2 = (v->x - qx) * (v->x - qx) + (v->y - qy) * (v->y - qy);
-        if (d2 <= R * R)
-            best = std::max(best, v->z + std::sqrt(R * R - d2));
-    };
-    auto edge = [&](const IofVertex* a, const IofVertex* b) {
-        auto h = [&](double t) {
-            const double x = a->x + t * (b->x - a->x) - qx;
-            const double y = a->y + t * (b->y - a->y) - qy;
-            const double d2 = x * x + y * y;
-            return d2 > R * R ? -1e9 : a->z + t * (b->z - a->z) + std::sqrt(R * R - d2);
-        };
-        // The part of the segment within R of q in XY.
-        const double dx = b->x - a->x, dy = b->y - a->y;
-        const double A = dx * dx + dy * dy;
-        if (A < 1e-18)
-            return;
-        const double B = 2 * ((a->x - qx) * dx + (a->y - qy) * dy);
-        const double C = (a->x - qx) * (a->x - qx) + (a->y - qy) * (a->y - qy) - R * R;
-        const double disc = B * B - 4 * A * C;
-        if (disc < 0)
-            return;
-        double lo = std::max(0.0, (-B - std::sqrt(disc)) / (2 * A));
-        double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2 * A));
-        if (lo > hi)
-            return;
-        for (int i = 0; i < 200; ++i) {
-            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-            if (h(m1) < h(m2))
-                lo = m1;
-            else
-                hi = m2;
-        }
-        best = std::max(best, h((lo + hi) / 2));
-    };
-    for (const IofMeshChunk* c = shape.m_pMeshList; c; c = c->next)
-        for (int m = 0; m < c->count; ++m)
-            for (const IofFaceBlock* b = c->meshes[m].firstFace; b; b = b->next)
-                for (int i = 0; i < b->count; ++i) {
-                    const IofFace& f = b->items[i];
-                    const double* n = f.plane;
-                    // Ball centre over q at distance R from the plane.
-                    const double z = (R - n[0] * qx - n[1] * qy - n[3]) / n[2];
-                    const double p[3] = {qx - R * n[0], qy - R * n[1], z - R * n[2]};
-                    bool inside = true;
-                    for (int k = 0; k < 3 && inside; ++k) {
-                        const IofVertex* a = f.vertex[k];
-                        const IofVertex* bb = f.vertex[(k + 1) % 3];
-                        inside = (bb->x - a->x) * (p[1] - a->y) - (bb->y - a->y) * (p[0] - a->x) >= -1e-12;
-                    }
-                    if (inside)
-                        best = std::max(best, z);
-                    for (int k = 0; k < 3; ++k) {
-                        vertex(f.vertex[k]);
-                        edge(f.vertex[k], f.vertex[(k + 1) % 3]);
-                    }
-                }
-    return best;
-}
-
 } // namespace
 
 TEST(IofZmapTest, ExactHeightsMatchABruteForceBallDrop)
@@ -135,7 +71,7 @@ TEST(IofZmapTest, ExactHeightsMatchABruteForceBallDrop)
         IofPoint3d p{ux(rng), uy(rng), 0};
         const int s = cp.GetContactZ(p);
         ASSERT_GE(s, 0);
-        const double ref = bruteForceBall(shape, 0.5, p.x, p.y);
+        const double ref = enginetest::bruteForceDrop(shape, /*rb=*/0.0, 0.5, p.x, p.y);
         if (s == 1) {
             EXPECT_EQ(ref, -1e9) << p.x << " " << p.y;
             continue;
