@@ -75,8 +75,7 @@ bool importModel(const Options& options, const fs::path& modelFile)
     if (options.model.empty())
         return makeBlockModel(modelFile);
     TAVTriModel model;
-    const bool read = model.ReadBinarySTLModel(options.model.c_str()) || model.ReadTxtSTLModel(options.model.c_str());
-    return read && model.WriteModel(modelFile.c_str());
+    return model.ReadSTLModel(options.model.c_str()) && model.WriteModel(modelFile.c_str());
 }
 
 /// Runs the calculation program on one link file, showing its progress as it goes.
@@ -205,7 +204,7 @@ int run(const Options& options)
     bool rotaryUnit = false;
     TPMVec3D offset(0, 0, 0);
     if (!post.Execute(toolSlot, returnTool, offset, rotaryUnit)) {
-        std::fprintf(stderr, "cannot write the command file %s\n", commandFile.c_str());
+        std::fprintf(stderr, "cannot write the command file %s: %s\n", commandFile.c_str(), post.GetLastError().c_str());
         return 1;
     }
     std::printf("4. wrote the QCL-1 command file %s (%ju bytes)\n", commandFile.c_str(),

@@ -81,6 +81,9 @@ public:
     /// Makes this a circle element: stores the record and replaces the points by the arc's
     /// polyline within the chord tolerance (counter-clockwise unless the record's direction is 0).
     void SetCircleElm(const TPMCircleInfo& circle, const double& chordTol);
+    /// Replaces the circle record and nothing else: for a piece or a moved copy of an arc whose
+    /// points are already in place.
+    void SetCircleRecord(const TPMCircleInfo& circle) { circle_ = circle; }
 
 private:
     float feed_ = 0.0f;

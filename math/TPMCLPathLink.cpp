@@ -164,6 +164,45 @@ void addPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& 
     }
 }
 
+// The point of the arc's circle nearest to `p`: `p` taken into the arc's plane and out to the
+// radius. A point at the centre stays as it is.
+TPMVec3D ontoCircle(const TPMCircleInfo& arc, const TPMVec3D& p) {
+    const TPMVec3D center(arc.centerPos);
+    const TPMVec3D normal(arc.normal);
+    TPMVec3D radial = p - center;
+    if (normal.Length2() > 0.0)
+        radial -= normal * (radial.Dot(normal) / normal.Length2());
+    const double length = radial.Length();
+    if (!(length > 0.0))
+        return p;
+    return center + radial * (arc.radius / length);
+}
+
+void storeFloats(float out[3], const TPMVec3D& p) {
+    out[0] = static_cast<float>(p.x);
+    out[1] = static_cast<float>(p.y);
+    out[2] = static_cast<float>(p.z);
+}
+
+// Appends the pieces of a circle element cut at a height: each piece runs along its own part of
+// the arc, so it gets the arc's circle with its own start and end. The cut points lie on a chord
+// of the arc's polyline; their angles about the centre are kept, so neighbouring pieces meet and
+// their lengths add up to the whole arc's.
+void addArcPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& pieces) {
+    for (int k = 0; k < pieces.GetSize(); ++k) {
+        TPMCLPathElm e;
+        e.CopyParam(elm);
+        e.SetPolyLine(pieces[k]);
+        TPMCircleInfo arc = elm.GetCircleInfo();
+        if (pieces[k].GetSize() > 0) {
+            storeFloats(arc.startPos, ontoCircle(arc, pieces[k][0]));
+            storeFloats(arc.endPos, ontoCircle(arc, pieces[k].GetLast()));
+        }
+        e.SetCircleRecord(arc);
+        out.AddElm(e);
+    }
+}
+
 void startOutput(TPMCLPath& out, const TPMCLPath& settings) {
     out.Clear();
     out.CopyParam(settings);
@@ -232,6 +271,11 @@ bool TPMCLPath::DivideZ(double z, TPMCLPath& lower, TPMCLPath& upper) const {
     for (const TPMCLPathElm& elm : elms_) {
         TPMPntsLineGroup below, above;
         elm.TPMPntsLine::DivideZ(z, below, above);
+        if (elm.GetElmType() == TPMCLPathElm::kTypeCircle && below.GetSize() + above.GetSize() > 1) {
+            addArcPieces(lower, elm, below);
+            addArcPieces(upper, elm, above);
+            continue;
+        }
         addPieces(lower, elm, below, /*whole=*/true, nullptr);
         addPieces(upper, elm, above, /*whole=*/true, nullptr);
     }
@@ -252,6 +296,13 @@ bool TPMCLPath::ZMove(int count, double step, TPMCLPath& out) const {
             const double dz = pass * step;
             for (int k = 0; k < e.GetPointNumber(); ++k)
                 e[k].z += dz;
+            if (e.GetElmType() == TPMCLPathElm::kTypeCircle) {
+                // The arc moves with its points, centre included.
+                TPMCircleInfo arc = e.GetCircleInfo();
+                for (float* at : {&arc.startPos[2], &arc.endPos[2], &arc.centerPos[2]})
+                    *at = static_cast<float>(*at + dz);
+                e.SetCircleRecord(arc);
+            }
             out.AddElm(e);
         }
     }

@@ -446,8 +446,15 @@ private:
             unitFeed_ = body.i32();
             feed_ = body.f32();
             feedMark_ = true;
-            if (path_.IsEmpty())
+            // A feed record before the first CL code or move is the path's own: it is the main
+            // feed as written, and the elements' feeds after it leave it alone. Files without
+            // one take the main feed from the feed in force before the first element.
+            if (beforeFirstMotion_) {
                 path_.SetFeed(feed_, unitFeed_);
+                hasPathFeed_ = true;
+            } else if (!hasPathFeed_ && path_.IsEmpty()) {
+                path_.SetFeed(feed_, unitFeed_);
+            }
             break;
         case kRecCoolant:
             body.i32();  // the switch itself is not kept
@@ -465,9 +472,11 @@ private:
         case kRecParam:
             return applyParam(body);
         case kRecMove:
+            beforeFirstMotion_ = false;
             applyMove(body);
             break;
         case kRecCircle:
+            beforeFirstMotion_ = false;
             return applyCircle(body);
         default:
             break;  // records without a meaning here
@@ -585,6 +594,7 @@ private:
             if (sub >= 400 && sub <= 599) {
                 code_ = sub;
                 codeMark_ = true;
+                beforeFirstMotion_ = false;
             } else if (sub < 705 || sub > 719) {
                 std::printf("CL_630 Sub_mode Error : %d\n", sub);
             }
@@ -679,6 +689,8 @@ private:
     bool feedMark_ = false;
     bool spindleMark_ = false;
     bool newElement_ = false;
+    bool beforeFirstMotion_ = true;
+    bool hasPathFeed_ = false;
     int segmentCount_ = 0;
     std::map<double, int> segmentByValue_;
 };

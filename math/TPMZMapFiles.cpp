@@ -101,9 +101,10 @@ bool TPMZMap::WriteYsoZMap(const char* path) const {
 }
 
 bool TPMZMap::ReadYsoZMap(const char* path) {
-    // The stock file is opened for update: a file that may not be written is not read.
+    // Read-only is enough: a stock file from a read-only share or another user's archive must
+    // still open.
     std::vector<unsigned char> bytes;
-    if (!loadFile(path, "r+b", bytes))
+    if (!loadFile(path, "rb", bytes))
         return false;
     return ReadYsoZMapBytes(bytes.data(), bytes.size());
 }

@@ -89,6 +89,12 @@ public:
     /// surfaces the model already holds.
     [[nodiscard]] bool WriteBinarySTLModel(const char* path) const;
     [[nodiscard]] bool ReadBinarySTLModel(const char* path);
+    /// True when `path` is a binary STL: its size is exactly 84 + 50 x the facet count at
+    /// offset 80. Anything else (a text STL, a short or unreadable file) is not.
+    [[nodiscard]] static bool IsBinarySTLFile(const char* path);
+    /// Reads an STL file of either kind, deciding the kind by `IsBinarySTLFile`: what every
+    /// importer calls, so that all of them take one file the same way.
+    [[nodiscard]] bool ReadSTLModel(const char* path);
 
 private:
     /// Raises the nodes of `map` under `triangle` to its height; vertical triangles are skipped.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string_view>
@@ -308,6 +309,25 @@ int TAVTriModel::GetFacetNumber_Binary(const char* path)
     if (!in.skip(kSTLHeaderBytes) || !in.readInt32(count))
         return 0;
     return count;
+}
+
+bool TAVTriModel::IsBinarySTLFile(const char* path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size < kSTLHeaderBytes + 4)
+        return false;
+    tavmodel::ByteSource in;
+    std::int32_t count = 0;
+    if (!in.open(path, kSTLHeaderBytes + 4) || !in.skip(kSTLHeaderBytes) || !in.readInt32(count))
+        return false;
+    // The count is unsigned on disk; every value of it gives a size that fits in 64 bits.
+    return size == kSTLHeaderBytes + 4 + std::uint64_t{static_cast<std::uint32_t>(count)} * kSTLFacetBytes;
+}
+
+bool TAVTriModel::ReadSTLModel(const char* path)
+{
+    return IsBinarySTLFile(path) ? ReadBinarySTLModel(path) : ReadTxtSTLModel(path);
 }
 
 bool TAVTriModel::ReadBinarySTLModel(const char* path)

@@ -106,14 +106,24 @@ bool TAVPostQCL::Execute(int& toolSlot, bool& returnTool, TPMVec3D& offset, bool
         SetLanguageLocale();
         return result;
     };
-    if (m_Path == nullptr || m_Path->GetTAVCuttingType() < 0)
+    const auto fail = [&](const char* why) {
+        m_LastError = why;
         return done(false);
+    };
+    m_LastError.clear();
+    if (m_Path == nullptr)
+        return fail("there is no path to post");
+    if (m_Path->GetTAVCuttingType() < 0)
+        return fail("the path has no cutting type");
+    // "!RC-1;" is no speed a machine knows: a path that was never given one is not posted.
+    if (m_Path->GetMainSpindle() < 0)
+        return fail("the path has no spindle speed");
     const TPMCLPath& path = *m_Path;
     m_IndexAngleDeg = path.GetTAVIndexCuttingAngle();
     const bool rotaryPath = path.GetTAVCuttingType() == 2;
     tavmodel::ReplacingFile file;
     if (m_FileName == nullptr || !file.open(m_FileName))
-        return done(false);
+        return fail("the command file cannot be created");
     SetCuttingInfo(path);
     m_CornerRadiusMm = path.GetToolConerR();
 
@@ -169,7 +179,9 @@ bool TAVPostQCL::Execute(int& toolSlot, bool& returnTool, TPMVec3D& offset, bool
     out += "^IN;";
 
     file.append(out);
-    return done(file.commit());
+    if (!file.commit())
+        return fail("the command file cannot be written");
+    return done(true);
 }
 
 void TAVPostQCL::CuttingNormal(std::string& out, const TPMVec3D& offset, bool rotaryUnit) const

@@ -30,9 +30,13 @@ public:
     /// Writes the command file. `toolSlot`: the 1-based magazine slot, 0 for none;
     /// `returnTool` puts the tool back at the end; `offset` is added to every point (to x only
     /// for rotary-axis paths); `rotaryUnit`: the machine carries a rotary unit. False when the
-    /// path's cutting type is negative, the file cannot be created or a write fails; the file
-    /// then is left as it was (a partial command file never appears under its name).
+    /// path's cutting type is negative, the path has no spindle speed (a negative main spindle,
+    /// the path's default -1), the file cannot be created or a write fails; the file then is
+    /// left as it was (a partial command file never appears under its name) and `GetLastError`
+    /// says why.
     [[nodiscard]] bool Execute(int& toolSlot, bool& returnTool, TPMVec3D& offset, bool& rotaryUnit);
+    /// Why the last `Execute` failed; empty after a success.
+    [[nodiscard]] const std::string& GetLastError() const { return m_LastError; }
 
 private:
     void CuttingNormal(std::string& out, const TPMVec3D& offset, bool rotaryUnit) const;
@@ -64,4 +68,5 @@ private:
     std::int32_t m_Spindle = 0;
     double m_CornerRadiusMm = 0.0;
     double m_IndexAngleDeg = 0.0;
+    std::string m_LastError;
 };

@@ -23,6 +23,10 @@ constexpr int kCodeRetract = 451;
 constexpr int kCodeRapid = 500;
 constexpr int kCodeFeed = 550;
 
+// Every peck adds two CL elements; a hole deeper than this many pecks (a depth or pitch typed
+// wrong by orders of magnitude) would only fill the memory.
+constexpr double kMaxPecksPerHole = 1e6;
+
 void trace(const char* text)
 {
     std::printf("TAVCLFixedCycleCP: %s\n", text);
@@ -159,6 +163,15 @@ bool TAVCLFixedCycleCP::CalcFixedCycle()
             approach = fz;
         SetClPathLineElement(path, at(approach), s, kCodeApproach, 0.0);
 
+        const double pecks = (s.z - bottom) / pitch;
+        if (!std::isfinite(s.z) || !std::isfinite(bottom) || !(pecks <= kMaxPecksPerHole)) {
+            char text[200];
+            std::snprintf(text, sizeof text, "hole %zu at (%.3f, %.3f) needs more than %.0f pecks", i + 1,
+                          s.x, s.y, kMaxPecksPerHole);
+            trace(text);
+            m_pCLPath.reset();
+            return false;
+        }
         double prev = s.z;
         double cur = s.z - pitch;
         while (bottom < cur) {

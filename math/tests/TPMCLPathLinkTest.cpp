@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <vector>
 
+#include "math/TPMYCLFile.h"
 #include "math/TPMZMap.h"
 
 namespace {
@@ -171,6 +174,79 @@ TEST(CLPathLink, DivideZSplitsAtTheHeight) {
     EXPECT_NEAR(lower.GetElm(0).GetLast().z, 5.0, 1e-9);
     EXPECT_NEAR(upper.GetElm(0).GetFirst().z, 5.0, 1e-9);
     EXPECT_EQ(upper.GetElm(0).GetSegmentID(), 6);
+}
+
+// A half circle of radius 10 about the origin in the XZ plane, from (10, 0, 0) over (0, 0, 10)
+// to (-10, 0, 0), cut at 600 mm/min.
+TPMCLPathElm halfCircle() {
+    TPMCircleInfo arc;
+    arc.startPos[0] = 10.0f;
+    arc.endPos[0] = -10.0f;
+    arc.radius = 10.0;
+    arc.direction = 1;
+    arc.openArc = 1;
+    arc.normal[1] = -1.0f;
+    TPMCLPathElm e;
+    e.SetCuttingInfo(0, 600.0f, 12000);
+    e.SetCircleElm(arc, 0.001);
+    return e;
+}
+
+TEST(CLPathLink, DivideZGivesEachPieceOfAnArcItsOwnArc) {
+    TPMCLPath path;
+    path.AddElm(halfCircle());
+    TPMCLPath lower, upper;
+    ASSERT_TRUE(path.DivideZ(5.0, lower, upper));
+    // Below z = 5 from 0 to 30 degrees and from 150 to 180; above from 30 to 150.
+    ASSERT_EQ(lower.GetSize(), 2);
+    ASSERT_EQ(upper.GetSize(), 1);
+    EXPECT_NEAR(lower.GetCuttingTime() + upper.GetCuttingTime(), path.GetCuttingTime(), 1e-6);
+    // The pieces meet where the arc's polyline crosses z = 5, within its chord tolerance.
+    EXPECT_NEAR(upper.GetElm(0).GetLength(), 10.0 * 2.0 * M_PI / 3.0, 0.01);
+    for (const TPMCLPath* part : {&lower, &upper}) {
+        for (int k = 0; k < part->GetSize(); ++k) {
+            const TPMCLPathElm& piece = part->GetElm(k);
+            ASSERT_EQ(piece.GetElmType(), TPMCLPathElm::kTypeCircle);
+            const TPMCircleInfo& arc = piece.GetCircleInfo();
+            EXPECT_TRUE(TPMVec3D(arc.startPos).IsEqual(piece.GetFirst(), 1e-3));
+            EXPECT_TRUE(TPMVec3D(arc.endPos).IsEqual(piece.GetLast(), 1e-3));
+        }
+    }
+}
+
+TEST(CLPathLink, ZMoveMovesAnArcWithItsCentre) {
+    // A quarter circle of radius 5 about the origin in the XY plane.
+    TPMCircleInfo quarter;
+    quarter.startPos[0] = 5.0f;
+    quarter.endPos[1] = 5.0f;
+    quarter.radius = 5.0;
+    quarter.direction = 1;
+    quarter.normal[2] = 1.0f;
+    TPMCLPathElm arc;
+    arc.SetCuttingInfo(0, 600.0f, 12000);
+    arc.SetCircleElm(quarter, 0.01);
+    TPMCLPath path;
+    path.SetFromPoint(5.0, 0.0, 5.0);
+    path.AddElm(arc);
+    TPMCLPath moved;
+    ASSERT_TRUE(path.ZMove(1, 5.0, moved));
+    ASSERT_EQ(moved.GetSize(), 2);
+    EXPECT_FLOAT_EQ(moved.GetElm(0).GetCircleInfo().centerPos[2], 5.0f);
+    EXPECT_FLOAT_EQ(moved.GetElm(0).GetCircleInfo().startPos[2], 5.0f);
+    EXPECT_FLOAT_EQ(moved.GetElm(1).GetCircleInfo().centerPos[2], 0.0f);
+
+    // Written to a CL file and read back, the raised arc keeps its radius at its new height.
+    const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(moved, "moved.ycl", std::tm{});
+    TPMCLPath read;
+    ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
+    // The reader puts the from point in an element of its own before the first arc.
+    ASSERT_EQ(read.GetSize(), 3);
+    const TPMCLPathElm& raised = read.GetElm(1);
+    ASSERT_EQ(raised.GetElmType(), TPMCLPathElm::kTypeCircle);
+    EXPECT_NEAR(raised.GetCircleInfo().radius, 5.0, 1e-5);
+    EXPECT_FLOAT_EQ(raised.GetCircleInfo().centerPos[2], 5.0f);
+    EXPECT_NEAR(raised.GetLength(), 5.0 * M_PI / 2.0, 1e-5);
+    EXPECT_TRUE(raised.GetLast().IsEqual(TPMVec3D(0, 5, 5), 1e-5));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // CL (YCL) files: the exact bytes written, the values read back, and damaged files refused.
 #include "math/TPMYCLFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -157,9 +158,8 @@ TEST(TPMYCLFileTest, OneElementPathReadsBack)
     float feed = 0;
     int unit = -1;
     read.GetMainFeed(feed, unit);
-    // Feed records met before the first element is complete set the path's feed as well, so the
-    // first element's feed (600) replaces the header's 500.
-    EXPECT_EQ(feed, 600.0f);
+    // The main feed reads back as written, although the first element cuts at 600.
+    EXPECT_EQ(feed, 500.0f);
     EXPECT_EQ(unit, 0);
     int c1, c2, c3, c4;
     read.GetToolCode(c1, c2, c3, c4);
@@ -178,6 +178,23 @@ TEST(TPMYCLFileTest, OneElementPathReadsBack)
     EXPECT_EQ(elm.GetPoint(1).x, 1.100000023841858);  // stored as a float
     EXPECT_EQ(elm.GetPoint(2).z, 6.0);
     EXPECT_EQ(read.GetMax(), TPMVec3D(4, 5, 50));
+}
+
+TEST(TPMYCLFileTest, WithoutThePathsFeedRecordTheFirstElementsFeedIsTheMainFeed)
+{
+    std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(oneElementPath(), "one.ycl", fixedTime());
+    // Take out the path's own feed record (310, unit 0, 500), as a writer without one would.
+    const std::vector<std::uint8_t> pathFeed{0x36, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0xFA, 0x43};
+    const auto at = std::search(bytes.begin(), bytes.end(), pathFeed.begin(), pathFeed.end());
+    ASSERT_NE(at, bytes.end());
+    bytes.erase(at, at + static_cast<std::ptrdiff_t>(pathFeed.size()));
+
+    TPMCLPath read;
+    ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
+    float feed = 0;
+    int unit = -1;
+    read.GetMainFeed(feed, unit);
+    EXPECT_EQ(feed, 600.0f);
 }
 
 TEST(TPMYCLFileTest, TransformZAxisIsStoredAtFloatPrecision)

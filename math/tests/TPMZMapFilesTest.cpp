@@ -108,16 +108,24 @@ TEST_F(ZMapFileTest, YsoLayoutIsByteExact) {
 }
 
 TEST_F(ZMapFileTest, YsoRoundTripRestoresHeightsAndEmptyCells) {
-    const std::string p = path("a.yso");
-    ASSERT_TRUE(map.WriteYsoZMap(p.c_str()));
-    TPMZMap back;
-    ASSERT_TRUE(back.ReadYsoZMap(p.c_str()));
-    ASSERT_TRUE(back.IsSameDomain(map));
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j)
-            EXPECT_EQ(back.GetZ(i, j), map.GetZ(i, j)) << i << "," << j;
-    EXPECT_EQ(back.GetViewZ(), back.GetNoZPos());
-    EXPECT_FALSE(back.IsEffectiveFlagMap());
+    // Also from a read-only file (mode 0444), as a stock file from a read-only share or another
+    // user's archive is. Run as root, the mode does not stop a write; as anyone else, it does.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        const std::string p = path(readOnly ? "locked.yso" : "a.yso");
+        ASSERT_TRUE(map.WriteYsoZMap(p.c_str()));
+        if (readOnly)
+            std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+        TPMZMap back;
+        ASSERT_TRUE(back.ReadYsoZMap(p.c_str()));
+        ASSERT_TRUE(back.IsSameDomain(map));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j)
+                EXPECT_EQ(back.GetZ(i, j), map.GetZ(i, j)) << i << "," << j;
+        EXPECT_EQ(back.GetViewZ(), back.GetNoZPos());
+        EXPECT_FALSE(back.IsEffectiveFlagMap());
+    }
 }
 
 TEST_F(ZMapFileTest, YsoFlagZeroEmptiesTheCellAndWritesViewZ) {

@@ -24,12 +24,19 @@ inline void runPrediction(const std::string& prefix, const std::uint8_t* data, s
     if (size != 0)
         std::fwrite(data, 1, size, f);
     std::fclose(f);
-    if (!machine.Reset() || !machine.Start(input, output))
-        return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (machine.IsRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    machine.Cancel();
+    // Both files go as soon as the run is over (Cancel waits for the worker), so that nothing of
+    // a fuzzing session stays in memory-backed /dev/shm.
+    const auto removeFiles = [] {
+        std::remove(input.c_str());
+        std::remove(output.c_str());
+    };
+    if (machine.Reset() && machine.Start(input, output)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (machine.IsRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        machine.Cancel();
+    }
+    removeFiles();
 }
 
 } // namespace predict::fuzz

@@ -346,3 +346,54 @@ TEST(TAVTriModelSTL, SpiderInAsciiAndBinaryIsTheSameMesh)
     for (int i = 0; i < 1368; i += 97)
         EXPECT_NEAR(fromAdmesh.GetTriangle(i).V1.y, again.GetTriangle(i).V1.y, 1e-4);
 }
+
+namespace {
+
+TEST(TAVTriModelSTL, KindIsBinaryOnlyWhenTheSizeMatchesTheFacetCount)
+{
+    TempFolder dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool binary;
+        int triangles; // read by ReadSTLModel; -1 when it fails
+    };
+    // A text STL is long enough to look like a binary one with some count at offset 80 and a
+    // first facet of finite numbers: only its size tells.
+    const Case cases[] = {
+        {"text", textSTL(3), false, 3},
+        {"binary", binarySTL(2, 2), true, 2},
+        {"binary without facets", binarySTL(0, 0), true, -1},
+        {"binary with a facet too many", binarySTL(2, 3), false, -1},
+        {"binary cut short", binarySTL(3, 2), false, -1},
+        {"shorter than a header", std::string(50, 'x'), false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("model.stl");
+        writeAll(path, c.bytes);
+        EXPECT_EQ(TAVTriModel::IsBinarySTLFile(path.c_str()), c.binary);
+        TAVTriModel model;
+        EXPECT_EQ(model.ReadSTLModel(path.c_str()), c.triangles >= 0);
+        if (c.triangles >= 0)
+            EXPECT_EQ(model.GetTriNumber(), c.triangles);
+    }
+    EXPECT_FALSE(TAVTriModel::IsBinarySTLFile(dir.file("missing.stl").c_str()));
+}
+
+TEST(TAVTriModelSTL, SpiderInAsciiImportsAsText)
+{
+    if (!std::filesystem::exists(kSpiderAscii) || !std::filesystem::exists(kSpiderBinary))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    EXPECT_FALSE(TAVTriModel::IsBinarySTLFile(kSpiderAscii.c_str()));
+    EXPECT_TRUE(TAVTriModel::IsBinarySTLFile(kSpiderBinary.c_str()));
+    for (const std::string& path : {kSpiderAscii, kSpiderBinary}) {
+        SCOPED_TRACE(path);
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadSTLModel(path.c_str()));
+        EXPECT_EQ(model.GetTriNumber(), 1368);
+        EXPECT_LT(model.GetBox3D().GetMax().x - model.GetBox3D().GetMin().x, 1000.0);
+    }
+}
+
+} // namespace

@@ -243,6 +243,7 @@ TEST_F(TAVPostQCLTest, SpeedOfAnElementByItsCode)
         SCOPED_TRACE(c.code);
         for (const int type : {0, 2}) {
             TPMCLPath path;
+            path.SetSpindle(8000);
             path.SetTAVCuttingType(type);
             path.AddElm(elm(550, 1200, {{0, 10, 0}, {1, 10, 0}}));
             path.AddElm(elm(c.code, 600, {{1, 10, 0}, {2, 10, 0}}));
@@ -284,10 +285,19 @@ TEST_F(TAVPostQCLTest, FailuresWriteNothingAndRestoreTheLanguage)
     bool rotaryUnit = false;
     EXPECT_FALSE(q.Execute(slot, back, offset, rotaryUnit));
 
-    // An empty path still gets a complete head and trailer.
+    // A path never given a spindle speed (-1) is refused with the reason; 0 is the lowest speed.
     std::filesystem::remove_all(file_);
-    EXPECT_TRUE(post(TPMCLPath()));
-    EXPECT_EQ(output(), ";;^IN;!MC0;V15.0;^PR;Z0,0,2000;^PA;!RC-1;!MC1;\r\nV15.0;^PR;Z0,0,2000;!MC0;^IN;");
+    TPMCLPath noSpeed = simplePath(-1);
+    TAVPostQCL refused(&noSpeed, file_.c_str(), 0.01);
+    EXPECT_FALSE(refused.Execute(slot, back, offset, rotaryUnit));
+    EXPECT_EQ(refused.GetLastError(), "the path has no spindle speed");
+    EXPECT_FALSE(std::filesystem::exists(file_));
+
+    // An empty path still gets a complete head and trailer.
+    TPMCLPath empty;
+    empty.SetSpindle(0);
+    EXPECT_TRUE(post(empty));
+    EXPECT_EQ(output(), ";;^IN;!MC0;V15.0;^PR;Z0,0,2000;^PA;!RC0;!MC1;\r\nV15.0;^PR;Z0,0,2000;!MC0;^IN;");
     EXPECT_EQ(GetCurrentLocaleName(), language);
     SetLanguageIdSource(nullptr);
 }

@@ -251,6 +251,7 @@ TEST_F(DrillingTest, UnsoundInputMakesNoPath)
     struct Case {
         const char* name;
         Drilling d;
+        const char* says; // what the strategy's message names
     };
     Drilling zeroPitch;
     zeroPitch.pitch = 0.0;
@@ -260,13 +261,24 @@ TEST_F(DrillingTest, UnsoundInputMakesNoPath)
     Drilling vanishingPitch;
     vanishingPitch.pitch = 1e-30;
     vanishingPitch.holes = {{0.0, 0.0, 0.0, 1e10}};
-    const Case cases[] = {{"pitch 0", zeroPitch},
-                          {"negative pitch", negativePitch},
-                          {"vanishing pitch", vanishingPitch}};
+    // Depths off by orders of magnitude would need more pecks than memory holds.
+    Drilling deepHole;
+    deepHole.holes = {{0.0, 0.0, 0.0, 1e12}};
+    Drilling justTooMany;
+    justTooMany.pitch = 1.0;
+    justTooMany.holes = {{0.0, 0.0, 0.0, 2.0}, {5.0, 0.0, 0.0, 1e6 + 2.0}};
+    const Case cases[] = {{"pitch 0", zeroPitch, "CUT_SHIFT_PITCH"},
+                          {"negative pitch", negativePitch, "CUT_SHIFT_PITCH"},
+                          {"vanishing pitch", vanishingPitch, "CUT_SHIFT_PITCH"},
+                          {"depth 1e12", deepHole, "hole 1 at (0.000, 0.000)"},
+                          {"second hole over a million pecks", justTooMany, "hole 2 at (5.000, 0.000)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPMCLPath path;
+        testing::internal::CaptureStdout();
         EXPECT_FALSE(run(c.d, path));
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("drill.ycl")));
     }
 }

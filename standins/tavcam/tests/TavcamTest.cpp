@@ -182,6 +182,19 @@ TEST(TavcamTest, FailuresExitWithoutAPath)
     EXPECT_EQ(runTavcam(scratch.file("zero.ylk"), scratch.path, "fine"), 4);
 }
 
+TEST(TavcamTest, HolesNeedingTooManyPecksAreRefused)
+{
+    // A hole 1e12 mm deep at a pitch of 3, and one 10 mm deep at a pitch of 1e-9 mm: both ask
+    // for more pecks than memory could hold.
+    for (const char* name : {"deep-hole.ylk", "fine-pitch.ylk"}) {
+        SCOPED_TRACE(name);
+        Scratch scratch;
+        std::filesystem::copy_file(std::filesystem::path(TAVCAM_TESTDATA) / name, scratch.file("drill.ylk"));
+        EXPECT_EQ(runTavcam(scratch.file("drill.ylk"), scratch.path), 3);
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("drill.ycl")));
+    }
+}
+
 TEST(TavcamTest, ModeWithoutAStrategyIsReported)
 {
     Scratch scratch;
