@@ -5,6 +5,8 @@
 #include "platform/Check.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 namespace platform {
@@ -28,6 +30,19 @@ std::uint64_t fnv1a(std::string_view bytes)
     return h;
 }
 
+// ".<namespace>" from $CARVONA_OBJECT_NAMESPACE, or empty.
+std::string objectNamespace()
+{
+    constexpr std::size_t kMaxNamespaceBytes = 32;
+    const char* value = std::getenv("CARVONA_OBJECT_NAMESPACE");
+    std::string kept;
+    for (const char* c = value; c != nullptr && *c != '\0' && kept.size() < kMaxNamespaceBytes; ++c) {
+        if (isKept(*c) && *c != '.')
+            kept.push_back(*c);
+    }
+    return kept.empty() ? std::string() : "." + kept;
+}
+
 } // namespace
 
 std::string sharedObjectName(std::string_view kind, std::string_view name)
@@ -49,7 +64,7 @@ std::string sharedObjectName(std::string_view kind, std::string_view name)
         }
     }
     std::string result = "/carvona-" + std::to_string(static_cast<unsigned long>(geteuid())) +
-                         "-" + std::string(kind) + "-" + kept;
+                         objectNamespace() + "-" + std::string(kind) + "-" + kept;
     if (changed) {
         static constexpr char kDigits[] = "0123456789abcdef";
         const std::uint64_t hash = fnv1a(name);
@@ -60,6 +75,17 @@ std::string sharedObjectName(std::string_view kind, std::string_view name)
     CARVONA_CHECK(result.find('/', 1) == std::string::npos && result.size() <= 240,
                   "a shared object name must stay one short path component");
     return result;
+}
+
+std::string localSocketPath(std::string_view name)
+{
+    std::filesystem::path folder = "/tmp";
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+        std::error_code error;
+        if (std::filesystem::is_directory(runtime, error))
+            folder = runtime;
+    }
+    return (folder / sharedObjectName("socket", name).substr(1)).string();
 }
 
 } // namespace platform

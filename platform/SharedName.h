@@ -16,6 +16,17 @@ namespace platform {
 /// dropped, as Windows treats "Local\X" and "X" as one object. The kinds are separate
 /// namespaces, so a mutex and an event of the same name never share memory. The result is at
 /// most 240 bytes and never contains '/' after the first character.
+///
+/// When $CARVONA_OBJECT_NAMESPACE is set, its letters, digits, '_' and '-' (at most 32) follow
+/// the user id after a '.': "/carvona-<uid>.<namespace>-<kind>-<name>". Programs started with
+/// different namespaces share no named object, so that tests can run whole programs side by
+/// side; child programs inherit the variable and with it their parent's objects.
 [[nodiscard]] std::string sharedObjectName(std::string_view kind, std::string_view name);
+
+/// The path of the local socket through which programs reach the window or service `name`
+/// ("TAV Main Window"): in $XDG_RUNTIME_DIR when that is an absolute folder, else in /tmp,
+/// named like sharedObjectName("socket", name), so it is the user's own and one path component.
+/// The server should make it readable and writable by its owner only.
+[[nodiscard]] std::string localSocketPath(std::string_view name);
 
 } // namespace platform

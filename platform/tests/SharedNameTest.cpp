@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <unistd.h>
 
@@ -71,6 +72,29 @@ TEST(SharedNameTest, DistinctNamesStayDistinct)
 TEST(SharedNameTest, KindsAreSeparateNamespaces)
 {
     EXPECT_NE(sharedObjectName("mutex", "X"), sharedObjectName("event", "X"));
+}
+
+// A namespace keeps whole programs apart (tests run several side by side); its own unsafe bytes
+// are dropped, so it can neither add a path component nor merge into the kind.
+TEST(SharedNameTest, NamespaceFromTheEnvironmentSeparatesPrograms)
+{
+    const std::string plain = sharedObjectName("mutex", "Carvona1.0");
+    const std::string plainSocket = localSocketPath("TAV Main Window");
+    ASSERT_EQ(setenv("CARVONA_OBJECT_NAMESPACE", "t1/../x.y", 1), 0);
+    const std::string spaced = sharedObjectName("mutex", "Carvona1.0");
+    const std::string spacedSocket = localSocketPath("TAV Main Window");
+    ASSERT_EQ(unsetenv("CARVONA_OBJECT_NAMESPACE"), 0);
+    EXPECT_EQ(spaced, "/carvona-" + std::to_string(geteuid()) + ".t1xy-mutex-Carvona1.0");
+    EXPECT_NE(spacedSocket, plainSocket);
+    EXPECT_EQ(sharedObjectName("mutex", "Carvona1.0"), plain);
+}
+
+TEST(SharedNameTest, SocketPathIsOneFileInTheRuntimeFolder)
+{
+    const std::string path = localSocketPath("TAV Main Window");
+    const std::string file = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(file, sharedObjectName("socket", "TAV Main Window").substr(1));
+    EXPECT_EQ(path[0], '/');
 }
 
 } // namespace

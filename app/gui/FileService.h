@@ -1,0 +1,52 @@
+// File and folder choosers and modal dialogs through injected services, as message boxes are:
+// the program shows Qt's, tests answer from a script. Each holds the modal gate while it is up.
+#pragma once
+
+#include "app/gui/ModalGate.h"
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace gui {
+
+class FileService {
+public:
+    explicit FileService(ModalGate* gate = nullptr) : gate_(gate) {}
+    virtual ~FileService() = default;
+    void setGate(ModalGate* gate) { gate_ = gate; }
+
+    /// Asks for an existing file; `filter` is Qt's ("STL Files (*.stl);;All Files (*)"). True
+    /// and the path when the user chose one.
+    bool chooseOpenFile(QWidget* parent, const QString& title, const QString& filter, QString& path);
+    /// Asks for a file to write, starting from `path`; true and the path when chosen.
+    bool chooseSaveFile(QWidget* parent, const QString& title, const QString& filter, QString& path);
+    /// Asks for a folder; true and its path when the user chose one (`folder` unchanged on cancel).
+    bool chooseFolder(QWidget* parent, const QString& title, QString& folder);
+    /// Runs `dialog` modally; returns its result (IDOK, IDCANCEL).
+    int runModal(QDialog& dialog);
+
+protected:
+    virtual bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) = 0;
+    virtual bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) = 0;
+    virtual bool folder(QWidget* parent, const QString& title, QString& folder) = 0;
+    virtual int modal(QDialog& dialog) = 0;
+
+private:
+    ModalGate* gate_;
+};
+
+/// Qt's own choosers and QDialog::exec.
+class QtFileService final : public FileService {
+public:
+    using FileService::FileService;
+
+protected:
+    bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
+    bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
+    bool folder(QWidget* parent, const QString& title, QString& folder) override;
+    int modal(QDialog& dialog) override;
+};
+
+} // namespace gui

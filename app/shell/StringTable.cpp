@@ -1,0 +1,115 @@
+// The Japanese string table and the language files that replace it.
+#include "app/shell/StringTable.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+const std::map<int, std::string>& ownTexts()
+{
+    static const std::map<int, std::string> texts = {
+        // Tool bar: status-bar prompt, then the tool tip.
+        {32784, "モデルをワイヤーフレームで表示\nワイヤーフレーム"},
+        {32786, "モデルをシェーディング表示\nシェーディング"},
+        {32788, "モデル全体を画面にフィット表示\nフィット"},
+        {32790, "視点を元に戻します\n視点を戻す"},
+        {32821, "ビュー回転を行います\nビュー回転"},
+        {32822, "ビューを平行移動します\nパン"},
+        {32823, "ビューを拡大します\nズーム"},
+        {57603, "作業中のファイルを上書きして保存\n保存"},
+        // Product and status bar.
+        {42842, "Velmor Corporation"},
+        {42843, "Carvona"},
+        {42879, "ストレート"},
+        {42880, "ボール"},
+        {42881, "ラディアス"},
+        {42882, "コニカル"},
+        {42889, "[ %s ] の切削モデルを生成しています"},
+        {42898, "有り"},
+        {42899, "無し"},
+        {42900, "回転軸ユニット"},
+        {42901, "ATC"},
+        {42902, "×"},
+        {42926, "ハイス"},
+        {42927, "超硬"},
+        {42943, "ストックNo."},
+        {42944, "ツール名"},
+        {42945, "Ｌ"},
+        {43088, "切削機のドライバをインストールしてください。"},
+        {43099, "ドリル"},
+        {61208, "度"},
+    };
+    return texts;
+}
+
+std::map<int, std::string>& replacedTexts()
+{
+    static std::map<int, std::string> texts;
+    return texts;
+}
+
+std::string unescape(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : next);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+const std::string& LoadString(int id)
+{
+    static const std::string empty;
+    if (auto found = replacedTexts().find(id); found != replacedTexts().end())
+        return found->second;
+    if (auto found = ownTexts().find(id); found != ownTexts().end())
+        return found->second;
+    return empty;
+}
+
+QString LoadQString(int id)
+{
+    return QString::fromStdString(LoadString(id));
+}
+
+bool LoadLanguageFile(int languageId, const std::filesystem::path& folder)
+{
+    const std::filesystem::path base = folder.empty() ? platform::programFolder() / "lang" : folder;
+    std::ifstream in(base / ("CarvonaLoc_" + std::to_string(languageId) + ".txt"), std::ios::binary);
+    if (!in)
+        return false;
+    std::map<int, std::string> texts;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0)
+            continue;
+        try {
+            std::size_t used = 0;
+            const int id = std::stoi(line.substr(0, tab), &used);
+            if (used == tab)
+                texts[id] = unescape(line.substr(tab + 1));
+        } catch (const std::exception&) {
+            continue; // not an id: passed over
+        }
+    }
+    replacedTexts() = std::move(texts);
+    return true;
+}
+
+void ResetLanguage()
+{
+    replacedTexts().clear();
+}

@@ -1,0 +1,25 @@
+// The printer queues of the machine, as the Windows build listed its printers: each queue's
+// name, the driver it was set up with (CUPS "printer-make-and-model") and its port ("device-uri").
+// Part of the small `platform_print` library over libcups, linked only by programs that print.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PrinterQueue {
+    std::string name;
+    /// The queue's "printer-make-and-model": stands where the Windows driver name stood.
+    std::string makeAndModel;
+    /// The queue's "device-uri": stands where the Windows port name stood.
+    std::string deviceUri;
+    bool isDefault = false;
+};
+
+/// The queues the print server (or the user's lpoptions) knows, in its order. False, with
+/// `error` saying why when given, only when the list cannot be read; a machine without a print
+/// server has no queues and that is not an error.
+[[nodiscard]] bool listPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error = nullptr);
+
+} // namespace platform
