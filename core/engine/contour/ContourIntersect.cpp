@@ -1,0 +1,128 @@
+// Two-contour intersection: cut both contours at their crossings, keep the stretches of each
+// that lie inside the other (stretches shared by both once), chain them into loops and mark the
+// stretches that run along contour 0 as its own.
+#include "core/engine/contour/ContourIntersect.h"
+
+#include "core/engine/contour/BoxGrid.h"
+#include "core/engine/contour/ContourChain.h"
+#include "core/engine/contour/ContourGeometry.h"
+#include "core/engine/contour/ContourState.h"
+
+#include <cmath>
+
+namespace contour {
+
+namespace {
+
+constexpr double kSameLength = 5e-6;
+
+struct ContRef {
+    int n = 0;
+    const int* kinds = nullptr;
+    const ContElem* elems = nullptr;
+};
+
+void CopyWhole(const ContRef& c, MultiLoop& out)
+{
+    std::vector<int> tags(c.n);
+    for (int i = 0; i < c.n; ++i) tags[i] = static_cast<int>(c.elems[i].v[2]);
+    out.appendLoop(c.n, c.kinds, c.elems, tags.data());
+}
+
+} // namespace
+
+int IntersectContRegions(int n, const int* counts, const int* kinds, const ContElem* elems,
+                         MultiLoop& out)
+{
+    out.clear();
+    if (n < 2) return kIntersectTooFew;
+    if (counts[0] <= 0 || counts[1] <= 0) return kIntersectEmpty;
+    const ContRef conts[2] = {{counts[0], kinds, elems},
+                              {counts[1], kinds + counts[0], elems + counts[0]}};
+    const std::size_t capacity = 10 * static_cast<std::size_t>(counts[0] + counts[1]);
+    const bool strict = LibraryState().strictPieces != 0;
+
+    std::vector<int> pieceKinds;
+    std::vector<ContElem> pieceElems;
+    SharedPieceRegister shared;
+    std::vector<CrossRec> recs;
+    std::vector<ContPos> pos;
+    for (int w = 0; w < 2; ++w) {
+        const ContRef& c = conts[w];
+        const ContRef& other = conts[1 - w];
+        double L = GetContLength(c.n, c.kinds, c.elems);
+        recs.clear();
+        pos.clear();
+        CrossConts(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, recs, pos);
+        if (recs.size() > capacity) return kIntersectTooManyCrossings;
+        if (recs.size() < 2) break;
+        int k = static_cast<int>(recs.size());
+        SortCrossPntsByParam(k, pos.data(), recs.data());
+        for (int i = 0; i < k; ++i) {
+            int j = (i + 1) % k;
+            double a = recs[i].length, b = recs[j].length;
+            if (std::fabs(a - L) < kSameLength) a = 0.0;
+            if (std::fabs(b - L) < kSameLength) b = 0.0;
+            if (std::fabs(b - a) < kSameLength) continue;
+            double m = a < b ? (a + b) / 2.0 : (a + b + L) / 2.0;
+            if (m < 0.0) m += L;
+            if (m > L) m -= L;
+            if (m < kTol) m = 0.0;
+            Pnt mid;
+            GetContPntAtLength(m, L, c.n, c.kinds, c.elems, mid);
+            int where = LocatePntInCont(mid, other.n, other.kinds, other.elems);
+            Pnt p{recs[i].x, recs[i].y}, q{recs[j].x, recs[j].y};
+            bool keep;
+            if (strict)
+                keep = where == 0;
+            else if (where == 1)
+                keep = false;
+            else if (where == 2)
+                keep = RegisterSharedPiece(p, q, shared) == 0;
+            else
+                keep = true;
+            if (!keep) continue;
+            if (CopyContPieceTagged(pos[i], p, pos[j], q, c.n, c.kinds, c.elems, pieceKinds, pieceElems) != 0)
+                return kIntersectPieceCopy;
+        }
+    }
+
+    if (!pieceElems.empty()) {
+        int p = static_cast<int>(pieceElems.size());
+        std::vector<int> tags(p);
+        for (int i = 0; i < p; ++i) tags[i] = static_cast<int>(pieceElems[i].v[2]);
+        ChainTaggedPieces(p, pieceKinds.data(), pieceElems.data(), tags.data(), out);
+        // A wall stretch that runs along contour 0 is contour 0's own.
+        const ContRef& c0 = conts[0];
+        std::vector<Box> boxes(c0.n);
+        for (int i = 0; i < c0.n; ++i) boxes[i] = GetElemBox(c0.kinds[i], c0.elems[i]);
+        BoxGrid grid(boxes);
+        std::vector<int> cand;
+        for (std::size_t i = 0; i < out.elems.size(); ++i) {
+            if (out.tags[i] != 1) continue;
+            grid.query(Grown(GetElemBox(out.kinds[i], out.elems[i]), kTol), cand);
+            for (int j : cand) {
+                if (c0.kinds[j] != out.kinds[i]) continue;
+                if (ElemsOverlap(out.kinds[i], out.elems[i], c0.kinds[j], c0.elems[j]) == 1) {
+                    out.tags[i] = 0;
+                    out.elems[i].v[2] = 0.0;
+                    break;
+                }
+            }
+        }
+        return kIntersectCrossed;
+    }
+
+    Pnt s1, e1, s0, e0;
+    GetElemEndPnts(conts[1].kinds[0], conts[1].elems[0], s1, e1);
+    if (LocatePntInCont(s1, conts[0].n, conts[0].kinds, conts[0].elems) == 0) {
+        CopyWhole(conts[1], out);
+        return kIntersectSecondInside;
+    }
+    GetElemEndPnts(conts[0].kinds[0], conts[0].elems[0], s0, e0);
+    if (LocatePntInCont(s0, conts[1].n, conts[1].kinds, conts[1].elems) == 1) return kIntersectApart;
+    CopyWhole(conts[0], out);
+    return kIntersectFirstInside;
+}
+
+} // namespace contour

@@ -1,0 +1,260 @@
+// Split of the raw offset contour and the clearance filter (see the header).
+#include "core/engine/contour/OffsetSplit.h"
+
+#include "core/engine/contour/BoxGrid.h"
+#include "core/engine/contour/ContourGeometry.h"
+#include "core/engine/contour/OffsetCleanup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace contour {
+
+namespace {
+
+struct Seg {
+    Pnt a, b, u;
+    double len = 0.0;
+};
+
+Seg SegOf(const ContElem& e)
+{
+    Seg s{e.p0(), e.p1(), {}, 0.0};
+    GetUnitVector(s.a, s.b, s.u, s.len);
+    return s;
+}
+
+struct ArcInfo {
+    ArcView v;
+    double len = 0.0;
+    Pnt start, end;  // of the stored counter-clockwise range
+};
+
+ArcInfo ArcOf(const ContElem& e)
+{
+    ArcInfo a;
+    a.v = ToArcView(e);
+    a.v.direction = 0;  // the clearance tests take the stored range
+    a.len = GetArcElemLength(a.v.radius, a.v.range);
+    GetCirclePnt(a.v.range[0], a.v.centre, a.v.radius, a.start);
+    GetCirclePnt(a.v.range[1], a.v.centre, a.v.radius, a.end);
+    return a;
+}
+
+bool OnSeg(double x, Pnt p, const Seg& s) { return PntOnSegWithin(x, p, s.a, s.u, s.len) == 1; }
+bool OnArc(double x, Pnt p, const ArcInfo& a) { return PntOnArcWithin(x, p, a.v.centre, a.v.radius, a.v.range, a.len) == 1; }
+
+bool InteriorCross(int k, int codes[2][2])
+{
+    for (int i = 0; i < k; ++i)
+        if (codes[i][0] == 0 && codes[i][1] == 0) return true;
+    return false;
+}
+
+bool SegsCrossInside(Pnt p0, Pnt p1, Pnt q0, Pnt q1)
+{
+    Pnt x;
+    double t[2];
+    int codes[2];
+    return CrossSegs(p0, p1, q0, q1, x, t, codes) == 0 && codes[0] == 0 && codes[1] == 0;
+}
+
+// Whether the point is strictly inside the segment (1e-6 from its ends).
+bool StrictlyInSeg(Pnt p, const Seg& s)
+{
+    double along = Dot(p - s.a, s.u);
+    return along > kTol && along < s.len - kTol;
+}
+
+bool StrictlyInArc(Pnt p, const ArcInfo& a)
+{
+    double s = GetArcParam(GetPntAngle(a.v.centre, p), 0, a.v.range) * a.len;
+    return s > kTol && s < a.len - kTol;
+}
+
+double LineDist(Pnt p, const Seg& s) { return std::fabs(Cross(s.u, p - s.a)); }
+
+} // namespace
+
+int SegsWithinClearance(double x, const ContElem& piece, const ContElem& input)
+{
+    Seg p = SegOf(piece), q = SegOf(input);
+    if (SegsCrossInside(p.a, p.b, q.a, q.b)) return 20;
+    if (OnSeg(x, q.a, p)) return 30;
+    if (OnSeg(x, q.b, p)) return 40;
+    if (OnSeg(x, p.a, q)) return 50;
+    if (OnSeg(x, p.b, q)) return 60;
+    Pnt n{-p.u.y, p.u.x};
+    for (double s : {x, -x})
+        if (SegsCrossInside(p.a + s * n, p.b + s * n, q.a, q.b)) return 70;
+    for (Pnt e : {p.a, p.b}) {
+        if (LineDist(e, q) > x - kTol) continue;
+        if (PntDist(e, q.a) < x - kTol) return 80;
+        if (PntDist(e, q.b) < x - kTol) return 90;
+        Pnt pts[2];
+        if (CrossLineCircle(e, x, q.a, q.b, pts) == 2 && (StrictlyInSeg(pts[0], q) || StrictlyInSeg(pts[1], q))) return 100;
+    }
+    return 0;
+}
+
+int SegArcWithinClearance(double x, const ContElem& piece, const ContElem& input)
+{
+    Seg p = SegOf(piece);
+    ArcInfo a = ArcOf(input);
+    Pnt pts[2];
+    double pairs[2][2];
+    int codes[2][2];
+    if (InteriorCross(CrossLineArcElems(a.v, p.a, p.b, pts, pairs, codes), codes)) return 10;
+    if (OnSeg(x, a.start, p)) return 20;
+    if (OnSeg(x, a.end, p)) return 30;
+    if (OnArc(x, p.a, a)) return 40;
+    if (OnArc(x, p.b, a)) return 50;
+    Pnt n{-p.u.y, p.u.x};
+    for (double s : {x, -x})
+        if (InteriorCross(CrossLineArcElems(a.v, p.a + s * n, p.b + s * n, pts, pairs, codes), codes)) return 60;
+    for (Pnt e : {p.a, p.b}) {
+        double dc = PntDist(e, a.v.centre);
+        if (dc < kDegenerate || dc > a.v.radius + x - kTol) continue;
+        if (PntDist(e, a.start) < x - kTol) return 70;
+        if (PntDist(e, a.end) < x - kTol) return 80;
+        if (CrossCircles(e, x, a.v.centre, a.v.radius, pts) == 2 && (StrictlyInArc(pts[0], a) || StrictlyInArc(pts[1], a)))
+            return 90;
+    }
+    return 0;
+}
+
+int ArcSegWithinClearance(double x, const ContElem& piece, const ContElem& input)
+{
+    ArcInfo a = ArcOf(piece);
+    Seg q = SegOf(input);
+    Pnt pts[2];
+    double pairs[2][2];
+    int codes[2][2];
+    if (InteriorCross(CrossLineArcElems(a.v, q.a, q.b, pts, pairs, codes), codes)) return 10;
+    if (OnArc(x, q.a, a)) return 20;
+    if (OnArc(x, q.b, a)) return 30;
+    if (OnSeg(x, a.start, q)) return 40;
+    if (OnSeg(x, a.end, q)) return 50;
+    for (double r : {a.v.radius + x, a.v.radius - x}) {
+        if (r < kTol) continue;
+        ArcView w = a.v;
+        w.radius = r;
+        if (InteriorCross(CrossLineArcElems(w, q.a, q.b, pts, pairs, codes), codes)) return 60;
+    }
+    for (Pnt e : {a.start, a.end}) {
+        if (LineDist(e, q) > x - kTol) continue;
+        if (PntDist(e, q.a) < x - kTol) return 70;
+        if (PntDist(e, q.b) < x - kTol) return 80;
+        if (CrossLineCircle(e, x, q.a, q.b, pts) == 2 && (StrictlyInSeg(pts[0], q) || StrictlyInSeg(pts[1], q))) return 90;
+    }
+    return 0;
+}
+
+int ArcsWithinClearance(double x, const ContElem& piece, const ContElem& input)
+{
+    ArcInfo a = ArcOf(piece), b = ArcOf(input);
+    Pnt pts[2];
+    double pairs[2][2];
+    int codes[2][2];
+    if (InteriorCross(CrossArcArcTwoPnts(a.v, b.v, pts, pairs, codes), codes)) return 10;
+    if (OnArc(x, b.start, a)) return 20;
+    if (OnArc(x, b.end, a)) return 30;
+    if (OnArc(x, a.start, b)) return 40;
+    if (OnArc(x, a.end, b)) return 50;
+    for (double r : {a.v.radius + x, a.v.radius - x}) {
+        if (r < kDegenerate) continue;
+        ArcView w = a.v;
+        w.radius = r;
+        if (InteriorCross(CrossArcArcTwoPnts(w, b.v, pts, pairs, codes), codes)) return 60;
+    }
+    for (Pnt e : {a.start, a.end}) {
+        double dc = PntDist(e, b.v.centre);
+        if (dc < kDegenerate || dc > b.v.radius + x - kTol) continue;
+        if (PntDist(e, b.start) < x - kTol) return 70;
+        if (PntDist(e, b.end) < x - kTol) return 80;
+        if (CrossCircles(e, x - kTol, b.v.centre, b.v.radius, pts) == 2 &&
+            (StrictlyInArc(pts[0], b) || StrictlyInArc(pts[1], b)))
+            return 90;
+    }
+    return 0;
+}
+
+int ElemsWithinClearance(double x, int kp, const ContElem& piece, int ki, const ContElem& input)
+{
+    bool lp = IsLine(kp), li = IsLine(ki);
+    if (lp && li) return SegsWithinClearance(x, piece, input);
+    if (lp) return SegArcWithinClearance(x, piece, input);
+    if (li) return ArcSegWithinClearance(x, piece, input);
+    return ArcsWithinClearance(x, piece, input);
+}
+
+int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPieces& out)
+{
+    const int n = input.size(), m = raw.size();
+    if (n < 1 || m < 1) return -10;
+    std::vector<Box> inBoxes(n), rawBoxes(m);
+    for (int i = 0; i < n; ++i) inBoxes[i] = Grown(GetElemBoxPadded(input.kinds[i], input.elems[i]), K);
+    for (int i = 0; i < m; ++i) rawBoxes[i] = GetElemBoxPadded(raw.kinds[i], raw.elems[i]);
+    BoxGrid inGrid(inBoxes), rawGrid(rawBoxes);
+    std::vector<int> cand, near;
+    std::vector<double> params;
+    for (int i = 0; i < m; ++i) {
+        const int ki = raw.kinds[i];
+        const ContElem& ei = raw.elems[i];
+        const bool line = IsLine(ki);
+        const double w = GetElemLength(ki, ei);
+        const int dir = !line && ei.r() < 0.0 ? 1 : 0;
+        const double range[2] = {ei.a0(), ei.a1()};
+        params.assign({0.0, 1.0});
+        rawGrid.query(rawBoxes[i], cand);
+        for (int j : cand) {
+            if (j == i) continue;
+            Pnt pts[2];
+            double pairs[2][2];
+            int codes[2][2];
+            int k = CrossElemsFine(ki, ei, raw.kinds[j], raw.elems[j], pts, pairs, codes);
+            for (int p = 0; p < k; ++p) {
+                double t = line ? pairs[p][0] : GetArcParam(pairs[p][0], dir, range);
+                if (w * std::fabs(t) < kTol) t = 0.0;
+                if (w * std::fabs(t - 1.0) < kTol) t = 1.0;
+                params.push_back(t);
+            }
+        }
+        std::sort(params.begin(), params.end());
+        for (std::size_t p = 1; p < params.size(); ++p) {
+            double t0 = params[p - 1], t1 = params[p];
+            ContElem piece;
+            if (line) {
+                if ((t1 - t0) * w <= kTol) continue;
+                Pnt a, b;
+                LerpPnt(t0, ei.p0(), ei.p1(), a);
+                LerpPnt(t1, ei.p0(), ei.p1(), b);
+                piece = ContElem::Line(a, b);
+            } else {
+                double R = std::fabs(ei.r());
+                double g0 = GetArcAngleAtParam(t0, dir, range), g1 = GetArcAngleAtParam(t1, dir, range);
+                double sweep = dir == 0 ? g1 - g0 : g0 - g1;
+                if (sweep < 0.0) sweep += kTwoPi;
+                if (std::fabs(g1 - g0) * R < kTol || sweep * R <= kTol) continue;
+                piece = dir == 0 ? ContElem::Arc(ei.centre(), R, g0, g1) : ContElem::Arc(ei.centre(), -R, g1, g0);
+            }
+            Box box = GetElemBoxPadded(ki, piece);
+            inGrid.query(Grown(box, K), near);
+            bool clear = true;
+            for (int j : near) {
+                if (ElemsWithinClearance(K - kTol, ki, piece, input.kinds[j], input.elems[j]) != 0) {
+                    clear = false;
+                    break;
+                }
+            }
+            if (!clear) continue;
+            out.kinds.push_back(ki);
+            out.elems.push_back(piece);
+            out.boxes.push_back(box);
+            out.source.push_back(i);
+        }
+    }
+    return 0;
+}
+
+} // namespace contour
