@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -137,12 +138,22 @@ bool CTAVdbCuttingDB::LoadDB(std::int32_t kind, const std::string& path)
 {
     if (std::string* slot = fileNameSlot(kind))
         *slot = path;
+    m_lastLoadLeftOut.reset();
 
     LoadedRecords records;
+    std::optional<CTAVdbFileException> failure;
     try {
         CTAVdbFile file;
         file.OpenForRead(path);
-        readFile(kind, file, records);
+        readHeader(kind, file, records);
+        // From here on, what was read before a failure is kept: a damaged record costs the
+        // records from it on, not the whole file.
+        try {
+            readRecords(file, records);
+        } catch (const CTAVdbFileException& error) {
+            failure = error;
+            m_lastLoadLeftOut = LoadLeftOut{0, error.m_strMessage + "; it and the records after it were not read"};
+        }
         file.Close();
     } catch (const CTAVdbFileException& error) {
         setError(error.m_nCode, error.m_strMessage);
@@ -154,11 +165,15 @@ bool CTAVdbCuttingDB::LoadDB(std::int32_t kind, const std::string& path)
     if (records.hasHeaderValue2)
         m_nHeaderValue2 = records.headerValue2;
     mergeRecords(records);
+    if (failure) {
+        setError(failure->m_nCode, failure->m_strMessage);
+        return false;
+    }
     setError(0, {});
     return true;
 }
 
-void CTAVdbCuttingDB::readFile(std::int32_t kind, CTAVdbFile& file, LoadedRecords& records) const
+void CTAVdbCuttingDB::readHeader(std::int32_t kind, CTAVdbFile& file, LoadedRecords& records) const
 {
     std::int32_t magic = 0;
     if (!file.ReadInt(magic) || magic != CTAVdbFile::kMagic)
@@ -194,13 +209,30 @@ void CTAVdbCuttingDB::readFile(std::int32_t kind, CTAVdbFile& file, LoadedRecord
             }
         }
     }
+}
 
+void CTAVdbCuttingDB::readRecords(CTAVdbFile& file, LoadedRecords& records)
+{
     for (std::size_t count = 0;; ++count) {
-        std::unique_ptr<CTAVdbRec> record = CTAVdbRec::LoadObject(file, records.version);
-        if (!record)
+        const std::size_t offset = file.Offset();
+        const auto where = [&] { return "\"" + file.FileName() + "\" at offset " + std::to_string(offset); };
+        if (count == kMaxRecords) {
+            m_lastLoadLeftOut = LoadLeftOut{0, where() + ": more than " + std::to_string(kMaxRecords) +
+                                                   " records; the rest were not read"};
             return;
-        if (count == kMaxRecords)
-            file.Fail(CTAVdbFileException::kBadCount, "more than " + std::to_string(kMaxRecords) + " records");
+        }
+        std::int32_t id = 0;
+        std::unique_ptr<CTAVdbRec> record = CTAVdbRec::LoadObject(file, records.version, id);
+        if (!record) {
+            // A file written by a newer version may carry records this one does not know; the
+            // records before them still load.
+            if (id == 0)
+                m_lastLoadLeftOut = LoadLeftOut{0, where() + ": the file ends without its end marker \"TVDB\""};
+            else if (id != CTAVdbFile::kEndMarker)
+                m_lastLoadLeftOut = LoadLeftOut{id, where() + ": unknown record id " + std::to_string(id) +
+                                                        "; it and the records after it were not read"};
+            return;
+        }
         switch (record->ObjectID()) {
         case CTAVdbTool::kObjectId:
             records.tools.emplace_back(static_cast<CTAVdbTool*>(record.release()));

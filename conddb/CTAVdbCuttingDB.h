@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,21 @@ public:
     /// Remembers `path` as the file of `kind` (16, 272, 32 or 288), reads the file and merges its
     /// records: a record whose GUID (a condition: whose tool and material) is already present is
     /// dropped, so what was loaded first wins; a built-in material takes its name from the
-    /// built-in table. The file must start with "BDVT", carry `kind` and end with "TVDB". Returns
-    /// false, with the database unchanged apart from the remembered path, when the file cannot be
-    /// read or any part of it is damaged (`GetLastFileError` tells why).
+    /// built-in table. The file must start with "BDVT" and carry `kind`; the records are read
+    /// up to the end marker "TVDB", an id this version does not know or the end of the file,
+    /// and merged (true). Returns false, with the database unchanged apart from the remembered
+    /// path, when the file cannot be read or its header is wrong; false too when a record is
+    /// damaged or cut short, with the whole records before it merged. `GetLastFileError` tells
+    /// why, and `GetLastLoadLeftOut` what was not read.
     [[nodiscard]] bool LoadDB(std::int32_t kind, const std::string& path);
+    /// What the last `LoadDB` left unread of a file it opened, when it stopped before the end
+    /// marker: the unknown record id where it stopped (0 for another reason) and a message
+    /// naming the file, the offset and the reason.
+    struct LoadLeftOut {
+        std::int32_t recordId = 0;
+        std::string message;
+    };
+    [[nodiscard]] const std::optional<LoadLeftOut>& GetLastLoadLeftOut() const { return m_lastLoadLeftOut; }
     /// Writes the tools and materials to `path`, or when it is null to the remembered file of
     /// kind 16 (`mode` 0) or 272 (otherwise). The file gets kind 272 when `mode` is not 0, else
     /// 16; built-in records are always written, the user's and the user's tool list only when
@@ -194,7 +206,11 @@ public:
 private:
     struct LoadedRecords;
 
-    void readFile(std::int32_t kind, CTAVdbFile& file, LoadedRecords& records) const;
+    /// Reads the header; throws for a file that is not a database of `kind`.
+    void readHeader(std::int32_t kind, CTAVdbFile& file, LoadedRecords& records) const;
+    /// Reads records until the end marker, an unknown id or the end of the file (noting what is
+    /// left unread); throws when a record is damaged.
+    void readRecords(CTAVdbFile& file, LoadedRecords& records);
     void mergeRecords(LoadedRecords& records);
     void writeHeader(CTAVdbFile& file, std::int32_t version, std::int32_t kind,
                      const std::vector<std::int32_t>& headerItems) const;
@@ -225,4 +241,5 @@ private:
 
     int m_nLastError = 0;
     std::string m_strLastError;
+    std::optional<LoadLeftOut> m_lastLoadLeftOut;
 };

@@ -42,17 +42,16 @@ bool CTAVdbRec::LoadObjectDataPart(CTAVdbFile& /*file*/, std::int32_t& /*version
     return true;
 }
 
-std::unique_ptr<CTAVdbRec> CTAVdbRec::LoadObject(CTAVdbFile& file, std::int32_t& version)
+std::unique_ptr<CTAVdbRec> CTAVdbRec::LoadObject(CTAVdbFile& file, std::int32_t& version, std::int32_t& id)
 {
-    std::int32_t id = 0;
-    if (!file.ReadInt(id))
-        file.Fail(CTAVdbFileException::kTruncated, "expected a record id or the end marker \"TVDB\", found the end of the file");
-    const std::size_t recordOffset = file.Offset() - 4;
+    id = 0;
+    if (!file.ReadInt(id)) {
+        id = 0;
+        return nullptr;
+    }
 
     std::unique_ptr<CTAVdbRec> record;
     switch (id) {
-    case CTAVdbFile::kEndMarker:
-        return nullptr;
     case CTAVdbTool::kObjectId:
         record = std::make_unique<CTAVdbTool>();
         break;
@@ -66,23 +65,16 @@ std::unique_ptr<CTAVdbRec> CTAVdbRec::LoadObject(CTAVdbFile& file, std::int32_t&
         record = std::make_unique<CTAVdbMyTool>();
         break;
     default:
-        throw CTAVdbFileException{CTAVdbFileException::kUnknownRecord,
-                                  "\"" + file.FileName() + "\" at offset " + std::to_string(recordOffset) +
-                                      ": expected a record id 10, 20, 30 or 40, found " + std::to_string(id)};
+        // The end marker, or a record a newer version added: the caller stops here.
+        return nullptr;
     }
     record->LoadObjectDataPart(file, version);
 
     // Items between the data part and the separator were added by a newer writer; pass over them.
     for (int i = 0; i < kMaxTrailingItems; ++i) {
         std::int32_t item = 0;
-        if (!file.ReadInt(item))
-            file.Fail(CTAVdbFileException::kTruncated, "the record at offset " + std::to_string(recordOffset) +
-                                                           " ends without its separator 0x0F0F0F0F");
-        if (item == CTAVdbFile::kSeparator)
-            return record;
+        if (!file.ReadInt(item) || item == CTAVdbFile::kSeparator)
+            break;
     }
-    throw CTAVdbFileException{CTAVdbFileException::kDamagedRecord,
-                              "\"" + file.FileName() + "\" at offset " + std::to_string(recordOffset) +
-                                  ": record " + std::to_string(id) + " has no separator 0x0F0F0F0F within " +
-                                  std::to_string(kMaxTrailingItems) + " items after its data"};
+    return record;
 }

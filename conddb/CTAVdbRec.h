@@ -38,10 +38,14 @@ public:
     void ResetDeleteMark() { m_nDeleteMark = 0; }
 
     /// Reads one record: its id, its data part, and any items a newer writer appended to the data
-    /// part up to and including the separator. Returns no record for the end marker. Throws
-    /// `CTAVdbFileException` for an unknown id (-3), a separator missing within 1000 items (-4),
-    /// a file that ends before the end marker (-6) and any item that cannot be read.
-    [[nodiscard]] static std::unique_ptr<CTAVdbRec> LoadObject(CTAVdbFile& file, std::int32_t& version);
+    /// part up to and including the separator (at most 1000; a record whose separator does not
+    /// come within them, or before the file ends, is still returned). Returns no record for the
+    /// end marker, an id of a kind this version does not know, or a file that ends where the id
+    /// should be; `id` then tells which (the id read, or 0 when none could be). Throws
+    /// `CTAVdbFileException` when the data part cannot be read (the file ends inside it, or a
+    /// text or GUID does not fit).
+    [[nodiscard]] static std::unique_ptr<CTAVdbRec> LoadObject(CTAVdbFile& file, std::int32_t& version,
+                                                               std::int32_t& id);
 
     std::int32_t m_nDeleteMark = 0;
 };

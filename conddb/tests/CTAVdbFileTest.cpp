@@ -226,14 +226,9 @@ TEST(DatabaseFile, BuiltinMaterialTakesItsNameFromTheTable)
     EXPECT_EQ(material.m_strName, "アクリル");
 }
 
-TEST(DatabaseFile, DamagedFilesFailWithACodeAndChangeNothing)
+TEST(DatabaseFile, DamagedHeadersAndFirstRecordsFailWithACodeAndChangeNothing)
 {
     const Bytes goodTool = DbBytes().tool(testGuid(5), "Five", 0, 0, 0, 5.0).bytes();
-    Bytes separatorNeverComes = DbBytes().i32(40).guid(testGuid(6)).bytes();
-    for (int i = 0; i < 1000; ++i)
-        separatorNeverComes.push_back(1), separatorNeverComes.push_back(0), separatorNeverComes.push_back(0),
-            separatorNeverComes.push_back(0);
-
     struct Case {
         const char* what;
         Bytes bytes;
@@ -249,21 +244,11 @@ TEST(DatabaseFile, DamagedFilesFailWithACodeAndChangeNothing)
          CTAVdbFileException::kBadCount},
         {"negative header count", DbBytes().raw("BDVT").i32(100).i32(16).i32(-1).endMarker().bytes(),
          CTAVdbFileException::kBadCount},
-        {"no end marker", DbBytes().header(100, 16).append(goodTool).bytes(), CTAVdbFileException::kTruncated},
         {"cut inside a record",
          DbBytes().header(100, 16).append(Bytes(goodTool.begin(), goodTool.begin() + 50)).bytes(),
          CTAVdbFileException::kNumberFailed},
         {"cut inside a GUID", DbBytes().header(100, 16).i32(10).raw("abc").bytes(),
          CTAVdbFileException::kWriteOrTextFailed},
-        {"cut before a separator",
-         DbBytes().header(100, 16).append(Bytes(goodTool.begin(), goodTool.end() - 4)).bytes(),
-         CTAVdbFileException::kTruncated},
-        {"unknown record id",
-         DbBytes().header(100, 16).append(goodTool).i32(99).i32(1).separator().material(testGuid(7), "M", 0, 1)
-             .endMarker().bytes(),
-         CTAVdbFileException::kUnknownRecord},
-        {"separator missing", DbBytes().header(100, 16).append(separatorNeverComes).separator().endMarker().bytes(),
-         CTAVdbFileException::kDamagedRecord},
         {"zero text length", DbBytes().header(100, 16).i32(10).guid(testGuid(8)).i32(0).bytes(),
          CTAVdbFileException::kWriteOrTextFailed},
         {"oversized text length",
@@ -288,6 +273,64 @@ TEST(DatabaseFile, DamagedFilesFailWithACodeAndChangeNothing)
         // Only the remembered file name may differ.
         ASSERT_TRUE(db.LoadDB(16, goodPath.string()));
         EXPECT_EQ(dumpOf(db, dir), before);
+    }
+}
+
+TEST(DatabaseFile, RecordsBeforeAnUnknownOrDamagedRecordStillLoad)
+{
+    const Bytes five = DbBytes().tool(testGuid(5), "Five", 0, 0, 0, 5.0).bytes();
+    const Bytes six = DbBytes().tool(testGuid(6), "Six", 0, 0, 0, 6.0).bytes();
+    const Bytes seven = DbBytes().tool(testGuid(7), "Seven", 0, 0, 0, 7.0).bytes();
+    Bytes separatorNeverComes = DbBytes().i32(10).append(Bytes(six.begin() + 4, six.end() - 4)).bytes();
+    for (int i = 0; i < 1001; ++i)
+        separatorNeverComes.insert(separatorNeverComes.end(), {1, 0, 0, 0});
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool loaded;                    // what LoadDB returns
+        std::vector<std::uint32_t> kept; // the tools in the database afterwards
+        bool leftOut;                   // something was reported as not read
+        std::int32_t unknownId;
+    };
+    const Case cases[] = {
+        // A newer version's record between a tool and a material: only the tool loads.
+        {"tool, unknown id 99, material",
+         DbBytes().header(100, 16).append(five).i32(99).i32(1).separator().material(testGuid(9), "M", 0, 1)
+             .endMarker().bytes(),
+         true, {5}, true, 99},
+        {"cut in the middle of the third record",
+         DbBytes().header(100, 16).append(five).append(six).append(Bytes(seven.begin(), seven.begin() + 40)).bytes(),
+         false, {5, 6}, true, 0},
+        {"no end marker", DbBytes().header(100, 16).append(five).bytes(), true, {5}, true, 0},
+        {"cut before a separator", DbBytes().header(100, 16).append(Bytes(five.begin(), five.end() - 4)).bytes(),
+         true, {5}, true, 0},
+        // After 1000 items without the separator the record stands; what follows is no record.
+        {"separator missing", DbBytes().header(100, 16).append(five).append(separatorNeverComes).bytes(), true,
+         {5, 6}, true, 1},
+        {"whole file", DbBytes().header(100, 16).append(five).append(six).endMarker().bytes(), true, {5, 6}, false, 0},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTAVdbCuttingDB db;
+        const auto path = dir.path("newer.dbt");
+        writeFile(path, c.bytes);
+        EXPECT_EQ(db.LoadDB(16, path.string()), c.loaded) << db.GetLastFileErrorText();
+        std::vector<std::uint32_t> kept;
+        for (std::uint32_t n = 1; n < 10; ++n) {
+            CTAVdbTool tool;
+            if (db.GetTooInfo(testGuid(n), tool))
+                kept.push_back(n);
+        }
+        EXPECT_EQ(kept, c.kept);
+        ASSERT_EQ(db.GetLastLoadLeftOut().has_value(), c.leftOut);
+        if (c.leftOut) {
+            EXPECT_EQ(db.GetLastLoadLeftOut()->recordId, c.unknownId);
+            EXPECT_NE(db.GetLastLoadLeftOut()->message.find("newer.dbt"), std::string::npos);
+            if (c.unknownId != 0)
+                EXPECT_NE(db.GetLastLoadLeftOut()->message.find("id " + std::to_string(c.unknownId)),
+                          std::string::npos);
+        }
     }
 }
 
