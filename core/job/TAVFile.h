@@ -39,17 +39,36 @@ public:
         kProjectThirdValue = -3,
         kProjectCheckValue = -4,
         kProjectTopCount = -5,
-        /// A record of an unknown class, a data part that failed to load, or a top object or
-        /// process reference that does not resolve.
-        kProjectBadRecord = -6,
         kArchiveCannotOpen = -100,
         kArchiveMagic = -300,
         kArchiveVersion = -400,
-        /// A model file in the archive that cannot be read.
-        kModelLoadFailed = -800,
-        /// An item that cannot be extracted: a name that is not a plain file name, a size that is
-        /// negative or beyond the stream, a file that cannot be created.
+        /// The extracted items would pass the extraction bound (`SetExtractionLimit`): the
+        /// archive is not what it claims to be.
         kExtractionFailed = -900,
+    };
+
+    /// One thing an open left out of the job, so that the user can be told. An open that leaves
+    /// things out still returns 0.
+    struct LeftOut {
+        enum class What {
+            /// The model file cannot be read: the job opens without a model.
+            Model,
+            /// The project file's records from a damaged or unknown one on, or from where the
+            /// file ends without its end marker.
+            Records,
+            /// A top object or a listed process the project file does not hold; a missing top
+            /// object is replaced by a new default one.
+            Object,
+            /// An archive item not extracted: a name that is not a plain file name, a kind this
+            /// version does not know, a name taken by an earlier item, or a block cut short.
+            Item,
+            /// A database item that was read only in part, or not at all.
+            DatabaseRecords,
+        };
+        What what = What::Item;
+        /// The item or file name, or the object.
+        std::string name;
+        std::string reason;
     };
 
     /// The options of `WriteYLKFile`: use the process's frame box instead of the calculation
@@ -178,8 +197,15 @@ public:
     /// written under a temporary name beside `path` and replaces it only when complete.
     [[nodiscard]] int SaveTAVFile(const std::string& path);
     /// Opens the archive at `path` into this job: 0, -1 when cancelled, else the code of the
-    /// failure. A failed or cancelled open leaves the job and its work space as they were.
+    /// failure. A failed or cancelled open leaves the job and its work space as they were. A
+    /// damaged archive opens with what could be read; `GetOpenLeftOut` then says what was not.
     [[nodiscard]] int OpeneTAVFile(const std::string& path);
+    /// What the last `OpeneTAVFile` or `OpenTAVProjectFile` left out, in the order met.
+    [[nodiscard]] const std::vector<LeftOut>& GetOpenLeftOut() const { return openLeftOut; }
+    /// The most bytes an open may extract from an archive; 0 (the default) means 64 times the
+    /// archive file's size, and at least 1 GiB. An archive whose items pass it is refused with
+    /// `kExtractionFailed`.
+    void SetExtractionLimit(std::uint64_t bytes) { extractionLimitBytes = bytes; }
     /// True when `path` opens and starts with the archive's magic.
     [[nodiscard]] static bool IsTAVFile(const std::string& path);
     /// Writes the project object file at `path`: 0 or a stream code.
@@ -214,8 +240,12 @@ private:
     struct Staging;
     bool buildSaveItems(std::vector<SaveItem>& items);
     void archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
-    int extractItems(TAVCoreFileIO& archive, const std::vector<SaveItem>& items, const std::string& folder);
-    int loadProjectFile(const std::string& path, Staging& staging) const;
+    /// Extracts the archive's data blocks into `folder`, in table order; marks each item it
+    /// wrote. 0, `kCancelled`, or `kExtractionFailed` when the output passes `limitBytes`.
+    int extractItems(TAVCoreFileIO& archive, std::vector<SaveItem>& items, const std::string& folder,
+                     std::uint64_t limitBytes);
+    int loadProjectFile(const std::string& path, Staging& staging);
+    void leaveOut(LeftOut::What what, std::string name, std::string reason);
     /// Takes over a loaded stock (a new height-map stock when the job had none) and gives it
     /// the work space for its files.
     void adoptSimModel(std::unique_ptr<TAVSimModel> sim);
@@ -269,4 +299,6 @@ private:
     mutable std::mutex lock;
     bool isCancel = false;
     std::int32_t progressPos = 0;
+    std::vector<LeftOut> openLeftOut;
+    std::uint64_t extractionLimitBytes = 0;
 };

@@ -15,12 +15,15 @@
 #include "core/job/TAVProject.h"
 #include "core/model/TAVSupport.h"
 #include "core/sim/TAVSimModel.h"
+#include "platform/NoFollowFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -37,6 +40,8 @@ constexpr std::int32_t kCheckValue = 0x00020304;
 constexpr std::int32_t kEndMarker = 0x42445654;     // "TVDB"
 constexpr std::int32_t kTopObjectCount = 4;
 constexpr std::size_t kCopyPieceBytes = 32768;
+/// The stream code of a number or block that cannot be read.
+constexpr int kStreamReadFailed = 20;
 
 constexpr std::int32_t kKindProject = 10;
 constexpr std::int32_t kKindModel = 20;
@@ -61,12 +66,52 @@ bool isPlainFileName(const std::string& name)
     return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
 
+/// The kinds of item this version writes; others come from a newer writer or a damaged table.
+bool isKnownKind(std::int32_t kind)
+{
+    switch (kind) {
+    case kKindProject:
+    case kKindModel:
+    case kKindYCL:
+    case kKindSimView:
+    case kKindYLK:
+    case kKindUserTools:
+    case kKindUserConditions:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// A file that really lies in the work space: a regular file, not a link to somewhere else.
+bool isRegularNoLink(const std::string& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() == fs::file_type::regular;
+}
+
 std::int32_t measuredSize(const std::string& path)
 {
     std::error_code error;
+    if (!isRegularNoLink(path))
+        return 0;
     const auto size = fs::file_size(path, error);
     return error ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
 }
+
+/// Copies `source` to `target`, replacing whatever `target` was (a link is replaced, never
+/// written through).
+bool copyReplacing(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    fs::remove(target, error);
+    return fs::copy_file(source, target, error);
+}
+
+/// The smallest extraction bound an archive gets, and how many times its own size it may
+/// unpack to: well above what real job files compress by, far below what a crafted stream can.
+constexpr std::uint64_t kMinExtractionLimitBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t kExtractionRatio = 64;
 
 /// Re-bases a loaded file name onto `folder`; a name without a plain last component is dropped,
 /// so that nothing a process deletes later can lie outside the work space.
@@ -99,6 +144,8 @@ struct TAVFile::SaveItem {
     std::string name;
     std::int32_t kind = 0;
     std::int32_t size = 0;
+    /// Set when the open extracted the item into the staging folder.
+    bool extracted = false;
 };
 
 /// Everything an open has read and not yet handed to the job.
@@ -127,6 +174,10 @@ struct TAVFile::Staging {
 
 int TAVFile::SaveTAVProjectFile(const std::string& path)
 {
+    // A link planted under the file's name is replaced, not written through.
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(path, linkError)))
+        fs::remove(path, linkError);
     // The environment keeps the model placement and the stock because the models are not
     // stored as objects.
     millingEnv->SetModelEdtMethod(model.get());
@@ -161,17 +212,21 @@ int TAVFile::SaveTAVProjectFile(const std::string& path)
 
 bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
 {
+    // Only files that really lie in the work space travel: a link there is never followed.
     auto add = [&](std::int32_t kind, const std::string& name) {
-        items.push_back(SaveItem{name, kind, measuredSize(GetFullFileName(name))});
+        if (isRegularNoLink(GetFullFileName(name)))
+            items.push_back(SaveItem{name, kind, measuredSize(GetFullFileName(name))});
     };
     add(kKindProject, kProjectFileName);
     if (model && !model->GetMdlFileName().empty()) {
         const std::string name = GetFileName(model->GetMdlFileName());
         const std::string inWorkSpace = GetFullFileName(name);
         std::error_code error;
-        if (!fs::equivalent(model->GetMdlFileName(), inWorkSpace, error))
-            fs::copy_file(model->GetMdlFileName(), inWorkSpace, fs::copy_options::overwrite_existing, error);
-        if (fs::exists(inWorkSpace, error))
+        if (fs::is_symlink(fs::symlink_status(inWorkSpace, error)))
+            fs::remove(inWorkSpace, error); // the model is copied afresh, or not carried
+        if (isPlainFileName(name) && !fs::equivalent(model->GetMdlFileName(), inWorkSpace, error))
+            copyReplacing(model->GetMdlFileName(), inWorkSpace);
+        if (isPlainFileName(name))
             add(kKindModel, name);
     }
     for (std::int32_t i = 0; project && i < project->GetProcessNumber(); ++i) {
@@ -181,16 +236,14 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
         for (const auto& [kind, path] : {std::pair{kKindYCL, process->GetYCLFileName()},
                                          std::pair{kKindYLK, process->GetYLKFileName()}}) {
             const std::string name = GetFileName(path);
-            std::error_code error;
-            if (isPlainFileName(name) && fs::is_regular_file(GetFullFileName(name), error))
+            if (isPlainFileName(name))
                 add(kind, name);
         }
     }
     auto copyCommon = [&](std::int32_t kind, const std::string& name) {
         if (commonName.empty())
             return;
-        std::error_code error;
-        if (fs::copy_file(commonName + "/" + name, GetFullFileName(name), fs::copy_options::overwrite_existing, error))
+        if (copyReplacing(commonName + "/" + name, GetFullFileName(name)))
             add(kind, name);
     };
     copyCommon(kKindUserTools, kUserToolFileName);
@@ -200,8 +253,7 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
     if (simModel && simModel->IsWriteViewFile() && !isCreateSimModel) {
         // Only the stock's view file in the work space travels with the job.
         const std::string name = GetFileName(simModel->GetViewModelFileName());
-        std::error_code error;
-        if (isPlainFileName(name) && fs::is_regular_file(GetFullFileName(name), error))
+        if (isPlainFileName(name))
             add(kKindSimView, name);
     }
     return true;
@@ -210,20 +262,27 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
 void TAVFile::archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName)
 {
     const std::string path = GetFullFileName(fileName);
-    std::ifstream in(path, std::ios::binary);
-    const std::int32_t size = in ? measuredSize(path) : 0;
+    // Opened without following a link: a link planted since the table was built carries
+    // nothing from outside the work space.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(platform::openRegularFileNoFollow(path), &std::fclose);
+    std::int32_t size = 0;
+    if (in && std::fseek(in.get(), 0, SEEK_END) == 0) {
+        size = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::ftell(in.get())));
+        std::rewind(in.get());
+    }
     archive.WriteInt(kind);
     archive.WriteInt(size);
     std::array<char, kCopyPieceBytes> piece{};
-    std::int64_t left = size;
+    std::int64_t left = static_cast<std::uint32_t>(size);
     while (left > 0) {
-        const auto want = static_cast<std::streamsize>(std::min<std::int64_t>(left, kCopyPieceBytes));
-        in.read(piece.data(), want);
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyPieceBytes));
+        const std::size_t got = std::fread(piece.data(), 1, want, in.get());
         // A file that shrank since it was measured is padded: the block keeps the size it
         // announced, so the archive stays readable.
-        std::fill(piece.begin() + in.gcount(), piece.begin() + want, '\0');
-        archive.WriteBytes(piece.data(), static_cast<std::size_t>(want));
-        left -= want;
+        std::fill(piece.begin() + static_cast<std::ptrdiff_t>(got), piece.begin() + static_cast<std::ptrdiff_t>(want),
+                  '\0');
+        archive.WriteBytes(piece.data(), want);
+        left -= static_cast<std::int64_t>(want);
     }
 }
 
@@ -289,40 +348,120 @@ bool TAVFile::IsTAVFile(const std::string& path)
     }
 }
 
-int TAVFile::extractItems(TAVCoreFileIO& archive, const std::vector<SaveItem>& items, const std::string& folder)
+void TAVFile::leaveOut(LeftOut::What what, std::string name, std::string reason)
+{
+    openLeftOut.push_back(LeftOut{what, std::move(name), std::move(reason)});
+}
+
+int TAVFile::extractItems(TAVCoreFileIO& archive, std::vector<SaveItem>& items, const std::string& folder,
+                          std::uint64_t limitBytes)
 {
     std::array<char, kCopyPieceBytes> piece{};
-    for (const SaveItem& item : items) {
+    std::uint64_t written = 0;
+    std::set<std::string> names;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        SaveItem& item = items[at];
+        // Past a block whose end can't be found, no later block can be found either.
+        const auto restCutShort = [&](const char* reason) {
+            for (std::size_t k = at; k < items.size(); ++k)
+                leaveOut(LeftOut::What::Item, items[k].name, reason);
+            return 0;
+        };
         std::int32_t kind = 0;
         std::int32_t size = 0;
-        if (!archive.ReadInt(kind) || !archive.ReadInt(size) || size < 0)
-            return kExtractionFailed;
+        try {
+            if (!archive.ReadInt(kind) || !archive.ReadInt(size))
+                return restCutShort("the archive ends before its data");
+        } catch (const TAVCoreFileIOException&) {
+            return restCutShort("the archive ends before its data");
+        }
+        if (size < 0)
+            return restCutShort("its data block has a negative size");
+
+        // Only plain names of the kinds a job carries are written, each once; the others are
+        // passed over unwritten.
+        const char* skipped = nullptr;
+        if (!isPlainFileName(item.name) || item.name == kStagingFolderName)
+            skipped = "its name is not a plain file name";
+        else if (!isKnownKind(item.kind))
+            skipped = "its kind is not one this version knows";
+        else if (!names.insert(item.name).second)
+            skipped = "an earlier item has the same name";
         const std::string path = folder + "/" + item.name;
-        // Create-new: an item whose name is taken (two items of one name) is refused.
-        std::FILE* out = std::fopen(path.c_str(), "wbx");
-        if (out == nullptr)
-            return kExtractionFailed;
+        // Create-new, so nothing already there is written through.
+        std::FILE* out = skipped == nullptr ? std::fopen(path.c_str(), "wbx") : nullptr;
+        if (skipped == nullptr && out == nullptr)
+            skipped = "it cannot be created";
+
         std::int64_t left = size;
-        bool ok = true;
-        while (ok && left > 0) {
+        bool ended = false;
+        bool writeFailed = false;
+        while (left > 0 && !ended) {
             int count = 0;
             const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyPieceBytes));
-            // A size beyond the stream ends here: the stream runs dry before the block does.
-            ok = archive.ReadBytes(piece.data(), want, count) && count > 0 &&
-                 std::fwrite(piece.data(), 1, static_cast<std::size_t>(count), out) == static_cast<std::size_t>(count);
+            try {
+                // A size beyond the stream ends here: the stream runs dry before the block does.
+                ended = !archive.ReadBytes(piece.data(), want, count) || count <= 0;
+            } catch (const TAVCoreFileIOException&) {
+                ended = true;
+            }
+            if (ended)
+                break;
             left -= count;
-            if (IsOnExeCancel())
-                ok = false;
+            if (out != nullptr) {
+                written += static_cast<std::uint64_t>(count);
+                if (written > limitBytes) {
+                    std::fclose(out);
+                    std::remove(path.c_str());
+                    return kExtractionFailed;
+                }
+                writeFailed = writeFailed ||
+                              std::fwrite(piece.data(), 1, static_cast<std::size_t>(count), out) !=
+                                  static_cast<std::size_t>(count);
+            }
+            if (IsOnExeCancel()) {
+                if (out != nullptr) {
+                    std::fclose(out);
+                    std::remove(path.c_str());
+                }
+                return kCancelled;
+            }
         }
-        ok = std::fclose(out) == 0 && ok;
-        if (!ok)
-            return IsOnExeCancel() ? kCancelled : kExtractionFailed;
+        if (out != nullptr) {
+            writeFailed = std::fclose(out) != 0 || writeFailed;
+            if (ended || writeFailed)
+                std::remove(path.c_str());
+        }
+        if (ended) {
+            // A part of a block is never kept: this item and all after it are lost.
+            leaveOut(LeftOut::What::Item, item.name, "its data is cut short");
+            ++at;
+            return restCutShort("the archive ends before its data");
+        }
+        if (skipped != nullptr)
+            leaveOut(LeftOut::What::Item, item.name, skipped);
+        else if (writeFailed)
+            leaveOut(LeftOut::What::Item, item.name, "it cannot be written");
+        else
+            item.extracted = true;
     }
     return 0;
 }
 
-int TAVFile::loadProjectFile(const std::string& path, Staging& staging) const
+namespace {
+
+const char* topObjectName(std::size_t index)
 {
+    static const char* const names[kTopObjectCount] = {"milling environment", "process list", "simulated stock",
+                                                       "core settings"};
+    return names[index];
+}
+
+} // namespace
+
+int TAVFile::loadProjectFile(const std::string& path, Staging& staging)
+{
+    const std::string fileName = GetFileName(path);
     TAVCoreObjectFile file;
     file.OpenRead(path);
     std::int32_t value = 0;
@@ -350,12 +489,22 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging) const
     for (std::int32_t& reference : tops)
         file.ReadPointer(reference);
 
-    // Every object read is owned here until the job takes it over.
+    // Every object read is owned here, and only here, until the job takes it over. Reading
+    // stops at the end marker, at a record of a class this version does not know, and where
+    // the file or a record is damaged; the open goes on with what was read.
     std::vector<std::unique_ptr<TAVObject>> loaded;
-    std::int32_t id = 0;
-    while (true) {
-        if (!file.ReadInt(id))
-            return kProjectBadRecord; // no end marker
+    for (int record = 1;; ++record) {
+        std::int32_t id = 0;
+        bool readId = false;
+        try {
+            readId = file.ReadInt(id);
+        } catch (const TAVCoreFileIOException&) {
+        }
+        if (!readId) {
+            leaveOut(LeftOut::What::Records, fileName, "the file ends without its end marker after record " +
+                                                           std::to_string(record - 1));
+            break;
+        }
         if (id == kEndMarker)
             break;
         std::unique_ptr<TAVObject> object;
@@ -376,38 +525,76 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging) const
             object = std::make_unique<TAVSimModel>(kHeightMapStock);
             break;
         default:
-            return kProjectBadRecord;
+            break;
         }
-        const bool ok = object->LoadObjectDataPart(file);
+        if (!object) {
+            leaveOut(LeftOut::What::Records, fileName,
+                     "record " + std::to_string(record) + " has the unknown id " + std::to_string(id) +
+                         "; it and the records after it were not read");
+            break;
+        }
+        // A data part that fails keeps what it read, as the object may already be known by its
+        // reference; a damaged one ends the reading.
+        bool damaged = false;
+        try {
+            (void)object->LoadObjectDataPart(file);
+            std::int32_t endOfRecord = 0;
+            (void)file.ReadInt(endOfRecord);
+        } catch (const TAVCoreFileIOException&) {
+            damaged = true;
+        } catch (const TAVCoreObjectFileException&) {
+            damaged = true;
+        }
         if (auto* process = dynamic_cast<TAVProcess*>(object.get()))
             rebaseProcess(*process, workSpaceName);
         loaded.push_back(std::move(object));
-        std::int32_t endOfRecord = 0;
-        if (!ok || !file.ReadInt(endOfRecord) || endOfRecord != TAVObjectIds::kEndOfRecord)
-            return kProjectBadRecord;
+        if (damaged) {
+            leaveOut(LeftOut::What::Records, fileName,
+                     "record " + std::to_string(record) + " (id " + std::to_string(id) +
+                         ") is damaged; the records after it were not read");
+            break;
+        }
     }
-    for (auto& object : loaded)
+
+    // The lists hand their entries back at once, so that no list owns a process the loaded
+    // set owns: on every path below, each object has exactly one owner.
+    std::map<const TAVProject*, std::vector<TAVProcess*>> entries;
+    for (auto& object : loaded) {
         object->RemapPointer(file);
+        if (auto* list = dynamic_cast<TAVProject*>(object.get())) {
+            std::vector<TAVProcess*>& listed = entries[list];
+            for (std::int32_t i = 0; i < list->GetProcessNumber(); ++i)
+                listed.push_back(list->GetProcess(i));
+            while (list->GetProcessNumber() > 0)
+                list->Erase(list->GetProcessNumber() - 1);
+        }
+    }
 
     auto* env = dynamic_cast<TAVMillingEnv*>(file.FindPointer(tops[0]));
     auto* list = dynamic_cast<TAVProject*>(file.FindPointer(tops[1]));
-    auto* settings = dynamic_cast<TAVCoreSetting*>(file.FindPointer(tops[3]));
-    // Jobs saved before the stock was kept have no simulation record.
+    // Jobs saved before the stock was kept have no simulation record (a null reference).
     auto* sim = dynamic_cast<TAVSimModel*>(file.FindPointer(tops[2]));
-    if (env == nullptr || list == nullptr || settings == nullptr || (tops[2] != 0 && sim == nullptr))
-        return kProjectBadRecord;
-    std::set<const TAVObject*> taken{env, list, settings};
-    if (sim != nullptr)
-        taken.insert(sim);
-    for (std::int32_t i = 0; i < list->GetProcessNumber(); ++i) {
-        TAVProcess* process = list->GetProcess(i);
-        if (process == nullptr || !taken.insert(process).second) {
-            for (std::int32_t j = list->GetProcessNumber() - 1; j >= 0; --j)
-                list->Erase(j);
-            return kProjectBadRecord;
+    auto* settings = dynamic_cast<TAVCoreSetting*>(file.FindPointer(tops[3]));
+    const bool present[kTopObjectCount] = {env != nullptr, list != nullptr, sim != nullptr || tops[2] == 0,
+                                           settings != nullptr};
+    for (std::size_t i = 0; i < kTopObjectCount; ++i) {
+        if (!present[i])
+            leaveOut(LeftOut::What::Object, topObjectName(i), "not in the project file; a new one is used");
+    }
+
+    std::set<const TAVObject*> taken{env, list, settings, sim};
+    std::vector<TAVProcess*> processes;
+    if (list != nullptr) {
+        const std::vector<TAVProcess*>& listed = entries[list];
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (listed[i] != nullptr && taken.insert(listed[i]).second)
+                processes.push_back(listed[i]);
+            else
+                leaveOut(LeftOut::What::Object, "process " + std::to_string(i + 1) + " of the list",
+                         listed[i] == nullptr ? "not in the project file" : "listed twice");
         }
     }
-    // Hand the four over; whatever else was read is discarded without deleting any file.
+    // Hand over; whatever else was read is discarded without deleting any file.
     for (auto& object : loaded) {
         TAVObject* raw = object.get();
         if (raw == env)
@@ -419,17 +606,26 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging) const
         else if (raw == sim)
             staging.sim.reset(static_cast<TAVSimModel*>(object.release()));
         else if (taken.count(raw) != 0)
-            object.release(); // now owned by the list
+            object.release(); // appended to the list below
         else if (auto* process = dynamic_cast<TAVProcess*>(raw))
             disownFiles(*process);
         else if (auto* stock = dynamic_cast<TAVSimModel*>(raw))
             stock->SetWireMdlIndex(-1);
     }
+    if (!staging.project)
+        staging.project = std::make_unique<TAVProject>();
+    for (TAVProcess* process : processes)
+        staging.project->Append(process);
+    if (!staging.env)
+        staging.env = std::make_unique<TAVMillingEnv>();
+    if (!staging.settings)
+        staging.settings = std::make_unique<TAVCoreSetting>();
     return 0;
 }
 
 int TAVFile::OpenTAVProjectFile(const std::string& path)
 {
+    openLeftOut.clear();
     Staging staging;
     int result = 0;
     try {
@@ -492,6 +688,7 @@ int TAVFile::ReadConditionFile(const std::string& path)
 
 int TAVFile::OpeneTAVFile(const std::string& path)
 {
+    openLeftOut.clear();
     SetProgessPos(5);
     const std::string staging = GetFullFileName(kStagingFolderName);
     std::error_code error;
@@ -510,9 +707,6 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     std::vector<SaveItem> items;
     std::int32_t version = 0;
     std::int32_t originType = 0;
-    std::string modelName;
-    std::string simViewName;
-    bool hasProjectFile = false;
     try {
         TAVCoreFileIO archive;
         try {
@@ -527,28 +721,27 @@ int TAVFile::OpeneTAVFile(const std::string& path)
             return kArchiveVersion;
         std::int32_t headerCount = 0;
         if (!archive.ReadInt(value) || !archive.ReadInt(headerCount))
-            return kExtractionFailed;
+            return kStreamReadFailed;
         if (headerCount > 0 && !archive.ReadInt(originType))
-            return kExtractionFailed;
+            return kStreamReadFailed;
         std::int32_t count = 0;
-        if (!archive.ReadInt(count) || count < 0)
-            return kExtractionFailed;
+        if (!archive.ReadInt(count))
+            return kStreamReadFailed;
+        // Entries are read one at a time, so a count beyond the stream ends at the first one
+        // missing instead of reserving room for it.
         for (std::int32_t i = 0; i < count; ++i) {
             SaveItem item;
             if (!archive.ReadInt(item.kind) || !archive.ReadInt(item.size) || !archive.ReadString(item.name))
-                return kExtractionFailed;
-            if (item.size < 0 || !isPlainFileName(item.name) || item.name == kStagingFolderName)
-                return kExtractionFailed;
-            if (item.kind == kKindProject)
-                hasProjectFile = item.name == kProjectFileName;
-            if (item.kind == kKindModel)
-                modelName = item.name;
-            if (item.kind == kKindSimView)
-                simViewName = item.name;
+                return kStreamReadFailed;
             items.push_back(item);
         }
         SetProgessPos(10);
-        const int extracted = extractItems(archive, items, staging);
+        std::uint64_t limit = extractionLimitBytes;
+        if (limit == 0) {
+            const auto archiveSize = fs::file_size(path, error);
+            limit = std::max(kMinExtractionLimitBytes, error ? 0 : kExtractionRatio * archiveSize);
+        }
+        const int extracted = extractItems(archive, items, staging, limit);
         if (extracted != 0)
             return extracted;
     } catch (const TAVCoreFileIOException& e) {
@@ -558,23 +751,40 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     if (IsOnExeCancel())
         return kCancelled;
 
+    std::string modelName;
+    std::string projectName;
+    std::string simViewName;
+    for (const SaveItem& item : items) {
+        if (!item.extracted)
+            continue;
+        if (item.kind == kKindModel)
+            modelName = item.name;
+        if (item.kind == kKindProject)
+            projectName = item.name;
+        if (item.kind == kKindSimView)
+            simViewName = item.name;
+    }
+
+    // A model that cannot be read leaves the job without a model; the processes still open.
     std::unique_ptr<TAVModel> stagedModel;
     if (!modelName.empty()) {
         stagedModel = std::make_unique<TAVModel>();
         // The archive keeps the model file as imported; loading places it as the job did.
         stagedModel->AdjustModelOrigin(
             static_cast<TAVModelOrigin::IMPORT_MODEL_ORIGIN>(originType != 0 ? originType : modelOriginType));
-        if (stagedModel->LoadTavMdl((staging + "/" + modelName).c_str()) != 0)
-            return kModelLoadFailed;
+        if (stagedModel->LoadTavMdl((staging + "/" + modelName).c_str()) != 0) {
+            stagedModel.reset();
+            leaveOut(LeftOut::What::Model, modelName, "the model file cannot be read");
+        }
     }
     SetProgessPos(45);
     if (IsOnExeCancel())
         return kCancelled;
-    if (!hasProjectFile)
-        return kProjectBadRecord;
     Staging objects;
     try {
-        const int loaded = loadProjectFile(staging + "/" + kProjectFileName, objects);
+        // Without a project file in the archive, its opening fails as a missing file does.
+        const int loaded =
+            loadProjectFile(staging + "/" + (projectName.empty() ? std::string(kProjectFileName) : projectName), objects);
         if (loaded != 0)
             return loaded;
     } catch (const TAVCoreFileIOException& e) {
@@ -600,9 +810,8 @@ int TAVFile::OpeneTAVFile(const std::string& path)
         modelOriginType = originType;
     DeleteAllFiles(workSpaceName);
     for (const SaveItem& item : items) {
-        if (item.name == kProjectFileName)
-            continue;
-        fs::rename(staging + "/" + item.name, GetFullFileName(item.name), error);
+        if (item.extracted && item.kind != kKindProject)
+            fs::rename(staging + "/" + item.name, GetFullFileName(item.name), error);
     }
     if (stagedModel) {
         model = std::move(stagedModel);
@@ -619,14 +828,24 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     }
     ReadCLProjectFile();
     SetProgessPos(55);
+    const auto noteDatabase = [&](const std::string& name) {
+        if (cuttingDB->GetLastFileError() != 0)
+            leaveOut(LeftOut::What::DatabaseRecords, name, cuttingDB->GetLastFileErrorText());
+        else if (cuttingDB->GetLastLoadLeftOut())
+            leaveOut(LeftOut::What::DatabaseRecords, name, cuttingDB->GetLastLoadLeftOut()->message);
+    };
     for (const SaveItem& item : items) {
-        if (item.kind == kKindUserTools)
+        if (item.extracted && item.kind == kKindUserTools) {
             ReadToolFile(GetFullFileName(item.name));
+            noteDatabase(item.name);
+        }
     }
     SetProgessPos(65);
     for (const SaveItem& item : items) {
-        if (item.kind == kKindUserConditions)
+        if (item.extracted && item.kind == kKindUserConditions) {
             ReadConditionFile(GetFullFileName(item.name));
+            noteDatabase(item.name);
+        }
     }
     SetProgessPos(70);
     // The stock is shown from its view file; without one (or when it cannot be read) it is

@@ -6,6 +6,7 @@
 #include "core/job/TAVCoreSetting.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
+#include "core/model/TAVTriModel.h"
 #include "core/sim/TAVSimModel.h"
 #include "core/tests/TestFiles.h"
 #include "math/TPMCLPathElm.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -270,11 +272,8 @@ Bytes handArchive(const std::vector<std::pair<std::string, Bytes>>& items, std::
     return out;
 }
 
-TEST_F(Job, HostileArchivesAreRefusedAndTheJobKept)
+TEST_F(Job, ArchivesWithoutAProjectFileAreRefusedAndNothingIsWritten)
 {
-    ASSERT_EQ(file.SaveTAVFile(archive), 0);
-    Bytes truncated = gunzip(archive);
-    truncated.resize(truncated.size() - 40);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -285,8 +284,7 @@ TEST_F(Job, HostileArchivesAreRefusedAndTheJobKept)
         {"backslash", handArchive({{"..\\x", {'x'}}})},
         {"negative size", handArchive({{"x", {'x'}}}, -5)},
         {"size beyond the stream", handArchive({{"x", {'x'}}}, 1 << 30)},
-        {"truncated stream", truncated},
-        {"no project file", handArchive({{"x", {'x'}}})},
+        {"plain item", handArchive({{"x", {'x'}}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,11 +293,248 @@ TEST_F(Job, HostileArchivesAreRefusedAndTheJobKept)
         EXPECT_NE(file.OpeneTAVFile(path), 0);
         EXPECT_FALSE(fs::exists(dir.file("x")));
         EXPECT_FALSE(fs::exists(workSpace + "/x"));
+        EXPECT_FALSE(fs::exists(workSpace + "/.opening"));
         ASSERT_EQ(file.GetTAVProject()->GetProcessNumber(), 2);
         EXPECT_NE(file.GetTAVProject()->GetProcess(0)->GetCLPath(), nullptr);
         EXPECT_TRUE(fs::exists(workSpace + "/proc0.ycl"));
         EXPECT_TRUE(fs::exists(workSpace + "/proc1.ylk"));
     }
+}
+
+/// One item of an archive as it lies in the stream.
+struct Item {
+    std::int32_t kind = 0;
+    std::string name;
+    Bytes data;
+};
+
+std::vector<Item> parseArchive(const Bytes& bytes)
+{
+    std::vector<Item> items(static_cast<std::size_t>(intAt(bytes, 20)));
+    std::size_t at = 24;
+    for (Item& item : items) {
+        item.kind = intAt(bytes, at);
+        const auto length = static_cast<std::size_t>(intAt(bytes, at + 8));
+        item.name.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 12 + length - 1));
+        at += 12 + length;
+    }
+    for (Item& item : items) {
+        const auto size = static_cast<std::size_t>(intAt(bytes, at + 4));
+        item.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+        at += 8 + size;
+    }
+    return items;
+}
+
+Bytes buildArchive(const std::vector<Item>& items)
+{
+    Bytes out = coretest::ints({0x5441564A, 10, 4096, 1, 0, static_cast<std::int32_t>(items.size())});
+    for (const Item& item : items) {
+        coretest::appendInt(out, item.kind);
+        coretest::appendInt(out, static_cast<std::int32_t>(item.data.size()));
+        coretest::appendInt(out, static_cast<std::int32_t>(item.name.size() + 1));
+        out.insert(out.end(), item.name.begin(), item.name.end());
+        out.push_back(0);
+    }
+    for (const Item& item : items) {
+        coretest::appendInt(out, item.kind);
+        coretest::appendInt(out, static_cast<std::int32_t>(item.data.size()));
+        out.insert(out.end(), item.data.begin(), item.data.end());
+    }
+    return out;
+}
+
+/// Where the n-th (1-based) object record of a project file ends: after its end-of-record value.
+std::size_t endOfRecord(const Bytes& project, int n)
+{
+    const Bytes mark{0x0F, 0x0F, 0x0F, 0x0F};
+    auto at = project.begin() + 40; // past the header and the four top references
+    for (int i = 0; i < n; ++i)
+        at = std::search(at, project.end(), mark.begin(), mark.end()) + 4;
+    return static_cast<std::size_t>(at - project.begin());
+}
+
+using What = TAVFile::LeftOut::What;
+
+std::vector<std::pair<What, std::string>> leftOut(const TAVFile& file)
+{
+    std::vector<std::pair<What, std::string>> out;
+    for (const TAVFile::LeftOut& entry : file.GetOpenLeftOut())
+        out.emplace_back(entry.what, entry.name);
+    return out;
+}
+
+TEST_F(Job, DamagedArchivesOpenWithWhatCouldBeRead)
+{
+    // A third process, so that a record can be lost after two.
+    auto* third = new TAVProcess;
+    third->SetProcessName("proc2");
+    file.GetTAVProject()->Append(third);
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    const Bytes plain = gunzip(archive);
+    const std::vector<Item> saved = parseArchive(plain);
+    ASSERT_EQ(saved.front().name, "ProjectTAV.prj");
+    const Bytes& project = saved.front().data;
+    // Records: environment, list, stock, settings, then the three processes.
+    Bytes unknownAfterTwo(project.begin(), project.begin() + static_cast<std::ptrdiff_t>(endOfRecord(project, 6)));
+    coretest::appendInt(unknownAfterTwo, 99);
+    coretest::appendInt(unknownAfterTwo, 0);
+    Bytes badEndOfRecord = project;
+    badEndOfRecord[endOfRecord(project, 5) - 1] = 0x7F;
+
+    auto with = [&](auto change) {
+        std::vector<Item> items = saved;
+        change(items);
+        return buildArchive(items);
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int processes;
+        std::vector<std::pair<What, std::string>> leftOut;
+    };
+    Bytes truncated = plain;
+    truncated.resize(truncated.size() - 2); // inside the last block, proc1.ylk
+    const Case cases[] = {
+        {"model file damaged",
+         with([](std::vector<Item>& items) { items.insert(items.begin() + 1, Item{20, "model.mdl", {'b', 'a', 'd'}}); }),
+         3, {{What::Model, "model.mdl"}}},
+        {"unknown record id after two processes",
+         with([&](std::vector<Item>& items) { items[0].data = unknownAfterTwo; }), 2,
+         {{What::Records, "ProjectTAV.prj"}, {What::Object, "process 3 of the list"}}},
+        {"end of record value wrong", with([&](std::vector<Item>& items) { items[0].data = badEndOfRecord; }), 3, {}},
+        {"hostile item name",
+         with([](std::vector<Item>& items) { items.push_back(Item{30, "../evil.ycl", {'e', 'v', 'i', 'l'}}); }), 3,
+         {{What::Item, "../evil.ycl"}}},
+        {"unknown item kind",
+         with([](std::vector<Item>& items) { items.push_back(Item{99, "newer.bin", Bytes(5000, 7)}); }), 3,
+         {{What::Item, "newer.bin"}}},
+        {"item name taken twice",
+         with([](std::vector<Item>& items) { items.push_back(Item{30, "proc0.ycl", {'x'}}); }), 3,
+         {{What::Item, "proc0.ycl"}}},
+        {"item truncated", truncated, 3, {{What::Item, "proc1.ylk"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir other;
+        const std::string damaged = other.file("damaged.tpj");
+        coretest::writeAll(damaged, c.bytes);
+        const std::string ws = other.file("ws");
+        fs::create_directories(ws);
+        TAVFile opened;
+        opened.SetTargetWorkSpaceName(ws, false);
+        ASSERT_EQ(opened.OpeneTAVFile(damaged), 0);
+        EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), c.processes);
+        EXPECT_EQ(leftOut(opened), c.leftOut);
+        EXPECT_EQ(opened.GetModel(), nullptr);
+        ASSERT_NE(opened.GetMilling(), nullptr);
+        ASSERT_NE(opened.GetCoreSetting(), nullptr);
+        // Nothing beside the work space, and nothing in it that the job does not own.
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(other.file("")))
+            beside.push_back(entry.path().filename().string());
+        std::sort(beside.begin(), beside.end());
+        EXPECT_EQ(beside, (std::vector<std::string>{"damaged.tpj", "ws"}));
+        EXPECT_FALSE(fs::exists(ws + "/newer.bin"));
+
+        // Saved again, the job opens cleanly.
+        const std::string resaved = other.file("resaved.tpj");
+        ASSERT_EQ(opened.SaveTAVFile(resaved), 0);
+        TempDir third;
+        TAVFile again;
+        again.SetTargetWorkSpaceName(third.file(""), false);
+        ASSERT_EQ(again.OpeneTAVFile(resaved), 0);
+        EXPECT_TRUE(again.GetOpenLeftOut().empty());
+        EXPECT_EQ(again.GetTAVProject()->GetProcessNumber(), c.processes);
+    }
+}
+
+TEST_F(Job, ProjectFileWhoseTopReferenceIsUnknownOpensWithANewEnvironment)
+{
+    // Found by mutating a saved archive: the first top reference is 99, which no record has.
+    // Discarding what was read once freed the processes twice.
+    TempDir other;
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(other.file(""), false);
+    ASSERT_EQ(opened.OpeneTAVFile(std::string(CORE_JOB_TESTDATA) + "/top-reference-99.tpj"), 0);
+    EXPECT_EQ(leftOut(opened), (std::vector<std::pair<What, std::string>>{{What::Object, "milling environment"}}));
+    ASSERT_NE(opened.GetMilling(), nullptr);
+}
+
+TEST_F(Job, ExtractionStopsAtItsBoundAndUnknownKindsAreNeverWritten)
+{
+    // 64 MiB of zeros as an item of a kind no version writes: a few hundred kilobytes packed.
+    const std::string bomb = dir.file("bomb.tpj");
+    {
+        gzFile out = gzopen(bomb.c_str(), "wb1");
+        const Bytes head = handArchive({}); // the header with no item, then ours
+        Bytes table(head.begin(), head.end() - 4);
+        coretest::appendInt(table, 1);
+        for (std::int32_t v : {99, 64 << 20, 6})
+            coretest::appendInt(table, v);
+        table.insert(table.end(), {'z', 'e', 'r', 'o', 's', 0});
+        for (std::int32_t v : {99, 64 << 20})
+            coretest::appendInt(table, v);
+        gzwrite(out, table.data(), static_cast<unsigned>(table.size()));
+        const Bytes zeros(1 << 20, 0);
+        for (int i = 0; i < 64; ++i)
+            gzwrite(out, zeros.data(), static_cast<unsigned>(zeros.size()));
+        gzclose(out);
+    }
+    EXPECT_LT(fs::file_size(bomb), 1u << 20);
+    // Without a project file the open fails; the point is that nothing was written.
+    EXPECT_NE(file.OpeneTAVFile(bomb), 0);
+    EXPECT_EQ(leftOut(file), (std::vector<std::pair<What, std::string>>{{What::Item, "zeros"}}));
+    EXPECT_FALSE(fs::exists(workSpace + "/zeros"));
+    EXPECT_FALSE(fs::exists(workSpace + "/.opening"));
+
+    // A job file larger than the bound is refused as a whole, and the job stays.
+    coretest::writeAll(workSpace + "/proc0.ycl", Bytes(300000, 1));
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    TempDir other;
+    TAVFile bounded;
+    bounded.SetTargetWorkSpaceName(other.file(""), false);
+    bounded.SetExtractionLimit(200000);
+    EXPECT_EQ(bounded.OpeneTAVFile(archive), TAVFile::kExtractionFailed);
+    EXPECT_EQ(bounded.GetTAVProject()->GetProcessNumber(), 0);
+    EXPECT_FALSE(fs::exists(other.file(".opening")));
+    bounded.SetExtractionLimit(0);
+    EXPECT_EQ(bounded.OpeneTAVFile(archive), 0);
+}
+
+TEST_F(Job, SavingNeverFollowsALinkInTheWorkSpace)
+{
+    // A job with a model whose file in the work space is then replaced by a link.
+    TAVTriSurface surface;
+    surface.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(10, 0, 0), TPMVec3D(0, 10, 0));
+    surface.SettingBox();
+    TAVTriModel triangle;
+    triangle.AddTriSurface(surface);
+    ASSERT_TRUE(triangle.WriteModel((workSpace + "/model.mdl").c_str()));
+    ASSERT_EQ(file.OpenTavMdlFile(workSpace + "/model.mdl", true), 0);
+
+    const std::string outside = dir.file("outside.txt");
+    coretest::writeAll(outside, {'m', 'i', 'n', 'e'});
+    // The project file's, the model's and a link file's names in the work space link to it.
+    for (const char* name : {"ProjectTAV.prj", "model.mdl", "proc0.ylk"}) {
+        fs::remove(workSpace + "/" + name);
+        fs::create_symlink(outside, workSpace + "/" + name);
+    }
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    EXPECT_EQ(coretest::readAll(outside), (Bytes{'m', 'i', 'n', 'e'}));
+    for (const Item& item : parseArchive(gunzip(archive))) {
+        SCOPED_TRACE(item.name);
+        EXPECT_NE(item.name, "proc0.ylk");
+        EXPECT_NE(item.name, "model.mdl");
+        EXPECT_NE(item.data, (Bytes{'m', 'i', 'n', 'e'}));
+    }
+    TempDir other;
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(other.file(""), false);
+    EXPECT_EQ(opened.OpeneTAVFile(archive), 0);
+    EXPECT_TRUE(opened.GetOpenLeftOut().empty());
 }
 
 TEST(TAVFileValues, WorkSpaceNamesAndAreas)
