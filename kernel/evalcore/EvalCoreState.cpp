@@ -1,0 +1,7 @@
+// The evaluation core's basis-matrix caches (see the header).
+#include "kernel/evalcore/EvalCoreState.h"
+
+BezierBasisCache& bezierBasisCache() {
+    static BezierBasisCache cache;
+    return cache;
+}
