@@ -5,6 +5,9 @@
 
 namespace {
 constexpr double kGridTol = 1e-7;
+// Fraction of a pitch by which a span may fall short of a whole multiple and still count as it:
+// far above the rounding of the quotient, far below any span a user means.
+constexpr double kPitchMultipleTol = 1e-6;
 
 // floor/ceil of a grid quotient as an int; quotients beyond the int range saturate so that a
 // far-away query never wraps into the grid.
@@ -42,6 +45,10 @@ bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, int ni, int nj) 
     return SetParam(p0, (p1.x - p0.x) / (ni - 1), (p1.y - p0.y) / (nj - 1), ni, nj);
 }
 
+double TPMMap2D::WholePitches(double span, double pitch) {
+    return std::trunc(span / pitch + kPitchMultipleTol);
+}
+
 bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, double dy, bool snap) {
     if (!(dx > kGridTol))
         return false;
@@ -52,9 +59,9 @@ bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, doubl
         origin.x = std::floor(p0.x / dx) * dx;
         origin.y = std::floor(p0.y / dy) * dy;
     }
-    // Counts are truncated toward zero; a span too large for an int is rejected as a count < 1.
-    const double qi = std::trunc((p1.x - origin.x) / dx) + 1.0;
-    const double qj = std::trunc((p1.y - origin.y) / dy) + 1.0;
+    // A span too large for an int is rejected as a count < 1.
+    const double qi = WholePitches(p1.x - origin.x, dx) + 1.0;
+    const double qj = WholePitches(p1.y - origin.y, dy) + 1.0;
     if (!(qi >= 1.0 && qi <= 2147483647.0 && qj >= 1.0 && qj <= 2147483647.0))
         return false;
     return SetParam(origin, dx, dy, static_cast<int>(qi), static_cast<int>(qj));

@@ -19,6 +19,10 @@ public:
     /// Grid covering p0 .. p1 at the given pitches (Dy <= 1e-7 takes Dx). With snap the origin
     /// moves onto the pitch lattice through 0. False unless Dx > 1e-7.
     bool SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, double dy, bool snap);
+    /// Whole pitches in span, truncated toward zero; a span within a millionth of a pitch below a
+    /// whole multiple counts as that multiple, so that 80.2 / 0.1 (801.99999...) gives 802. Every
+    /// node count derived from a span and a pitch goes through here.
+    static double WholePitches(double span, double pitch);
     /// Recomputes DxDx, DyDy, MidD, EndX and EndY.
     void SetExtraParam();
     /// Zeroes origin, pitches and counts.

@@ -3,6 +3,7 @@
 // is meant to live only for one operation.
 #pragma once
 
+#include <climits>
 #include <vector>
 
 #include "math/TPMIntArray.h"
@@ -38,6 +39,11 @@ public:
     /// The id registered for key, or -999999999.
     int GetId(int key) const;
     void SetCurrentKey(int key);
+    /// Limits every operation to the node columns i0..i1 (clamped to the grid): workers that cut
+    /// side by side each take a window of their own, and every node of a window gets exactly the
+    /// height it would get from an operator on the whole map. A windowed operator is one
+    /// worker's share and starts no workers of its own.
+    void SetColumnWindow(int i0, int i1);
 
     // Stamps at one cutter position: true when no node interfered. In cut mode interfering
     // nodes are lowered; in check mode the stamp stops at the first one.
@@ -53,8 +59,27 @@ public:
     /// A ball following a path whose points share X (axis 0) or Y (axis 1), cut slice by slice
     /// along the grid lines parallel to that plane.
     bool SliceBall(const TPMPntsLine& path, double r, int axis);
-    /// Stamp at the first point and a sweep along every segment (any path).
+    /// Stamp at the first point and a sweep along every segment (any path). A vertical segment
+    /// sweeps nothing, so it stamps the ball at its lower end instead.
     bool StampAndSweepBall(const TPMPntsLine& path, double r);
+    /// -1, or the axis (0: X, 1: Y) that every point of the path shares when the path runs one
+    /// way along its vertical plane: such a path is cut by the slice method.
+    static int PlaneAxis(const TPMPntsLine& path);
+    /// Ball cut of a path whose PlaneAxis is planeAxis: slice method or stamp and sweeps.
+    void CutBallPath(const TPMPntsLine& path, double r, int planeAxis);
+
+    // Flat, corner-radius and tapered ends swept exactly along a segment: every node under the
+    // swept tool takes the least height of the tool's lower surface over all positions between
+    // a and b, leaving out the tool at a (the stamp or the segment before has cut it). True
+    // when no node was above the swept surface. A vertical segment sweeps nothing.
+    bool SweepFlat(const TPMVec3D& a, const TPMVec3D& b, double r);
+    bool SweepRadius(const TPMVec3D& a, const TPMVec3D& b, double rt, double rc);
+    bool SweepTaper(const TPMVec3D& a, const TPMVec3D& b, double r1, double r2, double l);
+    // The stamp at the first point and the sweep of every segment; a vertical segment stamps the
+    // tool at its lower end.
+    void CutFlatPath(const TPMPntsLine& path, double r);
+    void CutRadiusPath(const TPMPntsLine& path, double rt, double rc);
+    void CutTaperPath(const TPMPntsLine& path, double r1, double r2, double l);
     /// Collect form of the above: interfering segment ends go to the collected points.
     bool CollectStampAndSweepBall(const TPMPntsLine& path, double r);
     /// True when the path, seen along the coordinate that varies in its plane (Y for axis 0,
@@ -76,11 +101,22 @@ private:
     };
 
     void markCell(int i, int j);
+    // First and last column of a quotient range from the origin, clamped to grid and window.
+    int firstColumn(double q) const;
+    int lastColumn(double q) const;
+    // False when the segment, widened by reach, lies wholly beside the column window.
+    bool reachesWindow(const TPMVec3D& a, const TPMVec3D& b, double reach) const;
+    template <typename Tool>
+    bool sweepTool(const TPMVec3D& a, const TPMVec3D& b, const Tool& tool);
+    template <typename Stamp, typename Sweep>
+    void stampAndSweep(const TPMPntsLine& path, double reach, Stamp stamp, Sweep sweep);
     void collectIndex(int index);
     // One slice of the profile: nodes along the slice are m_z[i][j] with the varying index
     // running over [0, count). Returns false on interference (check mode stops at once).
-    bool cutSlice(const std::vector<ProfilePoint>& profile, double r, double rho2, bool alongJ,
-                  int fixedIndex);
+    // Records first..last of the profile are evaluated; the vector holds the records from
+    // index base on, n records in all.
+    bool cutSlice(const std::vector<ProfilePoint>& profile, int base, int first, int last, int n,
+                  double r, double rho2, bool alongJ, int fixedIndex);
 
     double m_ballRadius = 0.0;
     double m_profileRadius = 0.0;
@@ -92,4 +128,7 @@ private:
     bool m_marking = false;
     // Cached byte of the current key's id; negative when nothing is marked.
     int m_markByte = -1;
+    int m_colLo = 0;
+    int m_colHi = INT_MAX;
+    bool m_windowed = false;
 };

@@ -17,6 +17,12 @@
 #include "math/TPMTool.h"
 #include "math/TPMZMapOffset.h"
 #include "math/TavMathDefs.h"
+#include "math/ZMapNodeRange.h"
+
+using zmapcut::chordRows;
+using zmapcut::highIndex;
+using zmapcut::isVertical;
+using zmapcut::lowIndex;
 
 namespace {
 
@@ -26,46 +32,17 @@ constexpr double kParallelWork = 100000.0;
 // Slices handed out together, so that neighbouring slices sharing a cache line stay on one worker.
 constexpr int kSliceChunk = 16;
 
-// First index not before v (a quotient from the origin), clamped to [0, n]; n means none.
-int lowIndex(double v, int n) {
-    const double c = std::ceil(v);
-    if (c != c)
-        return n;
-    if (c <= 0.0)
-        return 0;
-    if (c >= n)
-        return n;
-    return static_cast<int>(c);
-}
-
-// Last index not after v, clamped to [-1, n - 1]; -1 means none.
-int highIndex(double v, int n) {
-    const double f = std::floor(v);
-    if (f != f)
-        return -1;
-    if (f >= n - 1)
-        return n - 1;
-    if (f <= -1.0)
-        return -1;
-    return static_cast<int>(f);
-}
-
-// Rows j0..j1 whose nodes lie within halfChord of py (j0 > j1 when none), for a grid of nj rows
-// with origin oy and pitch dyp.
-void chordRows(double py, double halfChord, double oy, double dyp, int nj, int& j0, int& j1) {
-    j0 = lowIndex((py - halfChord - oy) / dyp, nj);
-    j1 = highIndex((py + halfChord - oy) / dyp, nj);
-}
-
 // Calls column(i, dx, m, j0, j1) for every column of the disc window of radius R at (px, py)
-// (m = R^2 - dx^2 >= 0, rows j0..j1 non-empty). A false return ends the walk.
+// that lies in columns iLo..iHi (m = R^2 - dx^2 >= 0, rows j0..j1 non-empty). A false return
+// ends the walk.
 template <typename Column>
-void forDiscWindow(const TPMMap2D& g, double px, double py, double R, Column column) {
+void forDiscWindow(const TPMMap2D& g, int iLo, int iHi, double px, double py, double R,
+                   Column column) {
     const int ni = g.GetNi();
     const int nj = g.GetNj();
     const double ox = g.GetOx(), oy = g.GetOy(), dxp = g.GetDx(), dyp = g.GetDy();
-    const int i0 = lowIndex((px - R - ox) / dxp, ni);
-    const int i1 = highIndex((px + R - ox) / dxp, ni);
+    const int i0 = std::max(lowIndex((px - R - ox) / dxp, ni), iLo);
+    const int i1 = std::min(highIndex((px + R - ox) / dxp, ni), iHi);
     const double r2 = R * R;
     for (int i = i0; i <= i1; ++i) {
         const double dx = i * dxp + ox - px;
@@ -91,6 +68,11 @@ int workerCount(double work) {
 }
 
 } // namespace
+
+bool zmapcut::isVertical(const TPMVec3D& a, const TPMVec3D& b) {
+    // The same test by which the swept cylinder refuses a segment without plan length.
+    return TPMVec2D(b.x - a.x, b.y - a.y).Length() <= tavmath::kLengthTol;
+}
 
 // ---- operator ---------------------------------------------------------------------------------
 
@@ -125,7 +107,25 @@ void TPMZMapCheck::SetCurrentKey(int key) {
     m_markByte = id == tavmath::kUnsetInt ? -1 : (id & 0xFF);
 }
 
-inline void TPMZMapCheck::markCell(int i, int j) {
+void TPMZMapCheck::SetColumnWindow(int i0, int i1) {
+    m_colLo = std::max(i0, 0);
+    m_colHi = std::min(i1, GetNi() - 1);
+    m_windowed = true;
+}
+
+int TPMZMapCheck::firstColumn(double q) const { return std::max(lowIndex(q, GetNi()), m_colLo); }
+
+int TPMZMapCheck::lastColumn(double q) const { return std::min(highIndex(q, GetNi()), m_colHi); }
+
+bool TPMZMapCheck::reachesWindow(const TPMVec3D& a, const TPMVec3D& b, double reach) const {
+    if (!m_windowed)
+        return true;
+    const double lo = GetX(m_colLo) - GetDx() - reach;
+    const double hi = GetX(m_colHi) + GetDx() + reach;
+    return std::max(a.x, b.x) >= lo && std::min(a.x, b.x) <= hi;
+}
+
+void TPMZMapCheck::markCell(int i, int j) {
     if (m_marking && m_markByte >= 0 && m_flag != nullptr)
         m_flag[i][j] = static_cast<unsigned char>(m_markByte);
 }
@@ -139,7 +139,7 @@ bool TPMZMapCheck::StampBall(const TPMVec3D& p, double r) {
     const double oy = GetOy(), dyp = GetDy();
     const bool cut = m_mode == kModeCut;
     bool clean = true;
-    forDiscWindow(m_grid, p.x, p.y, r, [&](int i, double, double m, int j0, int j1) {
+    forDiscWindow(m_grid, m_colLo, m_colHi, p.x, p.y, r, [&](int i, double, double m, int j0, int j1) {
         float* row = m_z[i];
         for (int j = j0; j <= j1; ++j) {
             const float h = row[j];
@@ -169,7 +169,7 @@ bool TPMZMapCheck::StampFlat(const TPMVec3D& p, double r) {
     const float zp = static_cast<float>(p.z);
     const bool cut = m_mode == kModeCut;
     bool clean = true;
-    forDiscWindow(m_grid, p.x, p.y, r, [&](int i, double, double, int j0, int j1) {
+    forDiscWindow(m_grid, m_colLo, m_colHi, p.x, p.y, r, [&](int i, double, double, int j0, int j1) {
         float* row = m_z[i];
         for (int j = j0; j <= j1; ++j) {
             if (row[j] >= p.z) {
@@ -190,7 +190,9 @@ bool TPMZMapCheck::StampRadius(const TPMVec3D& p, double rt, double rc) {
         return true;
     const double b = p.z - rc;
     const float fb = static_cast<float>(b);
-    const double ri = rt - rc;
+    // A corner radius above the tool radius leaves a spherical cap cut off at rt: no flat
+    // bottom, rather than one as wide as the overhang.
+    const double ri = std::max(0.0, rt - rc);
     const double ri2 = ri * ri;
     const double rc2 = rc * rc;
     const double oy = GetOy(), dyp = GetDy();
@@ -198,7 +200,7 @@ bool TPMZMapCheck::StampRadius(const TPMVec3D& p, double rt, double rc) {
     const bool cut = m_mode == kModeCut;
     const bool marking = m_marking && m_flag != nullptr;
     bool clean = true;
-    forDiscWindow(m_grid, p.x, p.y, rt, [&](int i, double dx, double, int j0, int j1) {
+    forDiscWindow(m_grid, m_colLo, m_colHi, p.x, p.y, rt, [&](int i, double dx, double, int j0, int j1) {
         float* row = m_z[i];
         int in0 = nj, in1 = -1;
         const double mi = ri2 - dx * dx;
@@ -248,7 +250,7 @@ bool TPMZMapCheck::StampTaper(const TPMVec3D& p, double r1, double r2, double l)
     const int nj = GetNj();
     const bool cut = m_mode == kModeCut;
     bool clean = true;
-    forDiscWindow(m_grid, p.x, p.y, r2, [&](int i, double dx, double, int j0, int j1) {
+    forDiscWindow(m_grid, m_colLo, m_colHi, p.x, p.y, r2, [&](int i, double dx, double, int j0, int j1) {
         float* row = m_z[i];
         int in0 = nj, in1 = -1;
         const double mi = r12 - dx * dx;
@@ -331,11 +333,11 @@ bool TPMZMapCheck::SweepBallReference(const TPMVec3D& a, const TPMVec3D& b, doub
     const double planLen = f.planLen, ddx = f.ddx, ddy = f.ddy, slope = f.slope;
     const double shift = f.shift, upZ = f.upZ, r2 = f.r2, low = f.low;
 
-    const int ni = GetNi(), nj = GetNj();
+    const int nj = GetNj();
     const double ox = GetOx(), oy = GetOy(), dxp = GetDx(), dyp = GetDy();
     const TPMBox2D& box = f.cyl.GetBox2D();
-    const int i0 = lowIndex((box.GetMin().x - ox) / dxp, ni);
-    const int i1 = highIndex((box.GetMax().x - ox) / dxp, ni);
+    const int i0 = firstColumn((box.GetMin().x - ox) / dxp);
+    const int i1 = lastColumn((box.GetMax().x - ox) / dxp);
     const bool cut = m_mode == kModeCut;
     bool clean = true;
     for (int i = i0; i <= i1; ++i) {
@@ -412,11 +414,11 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
     const double tLo = -r * std::fabs(shift) * (1.0 + kDecideMargin) - kRangeSlack;
     const double tHi = ballFrom + kRangeSlack;
 
-    const int ni = GetNi(), nj = GetNj();
+    const int nj = GetNj();
     const double ox = GetOx(), oy = GetOy(), dxp = GetDx(), dyp = GetDy();
     const TPMBox2D& box = f.cyl.GetBox2D();
-    const int i0 = lowIndex((box.GetMin().x - ox) / dxp, ni);
-    const int i1 = highIndex((box.GetMax().x - ox) / dxp, ni);
+    const int i0 = firstColumn((box.GetMin().x - ox) / dxp);
+    const int i1 = lastColumn((box.GetMax().x - ox) / dxp);
     const bool cut = m_mode == kModeCut;
     bool clean = true;
     for (int i = i0; i <= i1; ++i) {
@@ -436,17 +438,8 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
         }
         double slo = -kHuge, shi = kHuge;
         // dy * ddx within dx * ddy -+ rr; dy * ddy within [tLo, tHi] - dx * ddx.
-        auto clip = [&slo, &shi](double coef, double from, double to) {
-            if (std::fabs(coef) < kFlatCoef)
-                return;  // nearly constant along the column: keep the whole column
-            double p0 = from / coef, p1 = to / coef;
-            if (p0 > p1)
-                std::swap(p0, p1);
-            slo = std::max(slo, p0);
-            shi = std::min(shi, p1);
-        };
-        clip(ddx, dx * ddy - rr, dx * ddy + rr);
-        clip(ddy, tLo - dx * ddx, tHi - dx * ddx);
+        zmapcut::clipLinear(ddx, dx * ddy - rr, dx * ddy + rr, kFlatCoef, slo, shi);
+        zmapcut::clipLinear(ddy, tLo - dx * ddx, tHi - dx * ddx, kFlatCoef, slo, shi);
         if (slo <= shi) {
             lo = std::min(lo, slo);
             hi = std::max(hi, shi);
@@ -522,7 +515,13 @@ bool TPMZMapCheck::StampAndSweepBall(const TPMPntsLine& path, double r) {
     if (!clean && m_mode != kModeCut)
         return false;
     for (int k = 0; k + 1 < n; ++k) {
-        if (!SweepBall(path.GetPoint(k), path.GetPoint(k + 1), r)) {
+        const TPMVec3D& a = path.GetPoint(k);
+        const TPMVec3D& b = path.GetPoint(k + 1);
+        if (!reachesWindow(a, b, r))
+            continue;
+        const bool segmentClean =
+            isVertical(a, b) ? StampBall(a.z < b.z ? a : b, r) : SweepBall(a, b, r);
+        if (!segmentClean) {
             clean = false;
             if (m_mode != kModeCut)
                 return false;
@@ -542,7 +541,7 @@ bool TPMZMapCheck::CollectStampAndSweepBall(const TPMPntsLine& path, double r) {
     for (int k = 0; k + 1 < n; ++k) {
         const TPMVec3D& a = path.GetPoint(k);
         const TPMVec3D& b = path.GetPoint(k + 1);
-        if (SweepBall(a, b, r))
+        if (isVertical(a, b) ? StampBall(a.z < b.z ? a : b, r) : SweepBall(a, b, r))
             continue;
         const int last = m_collectedPoints.GetPointNumber() - 1;
         const bool repeat = last >= 0 && std::fabs(m_collectedPoints[last].x - a.x) < kTiny &&
@@ -559,6 +558,20 @@ bool TPMZMapCheck::CollectStampAndSweepBall(const TPMPntsLine& path, double r) {
     return m_collectedPoints.IsEmpty();
 }
 
+int TPMZMapCheck::PlaneAxis(const TPMPntsLine& path) {
+    int axis = 0;
+    if (path.CheckXYConst(axis) && IsMonotoneInPlane(path, axis))
+        return axis;
+    return -1;
+}
+
+void TPMZMapCheck::CutBallPath(const TPMPntsLine& path, double r, int planeAxis) {
+    if (planeAxis >= 0)
+        SliceBall(path, r, planeAxis);
+    else
+        StampAndSweepBall(path, r);
+}
+
 bool TPMZMapCheck::IsMonotoneInPlane(const TPMPntsLine& path, int axis) {
     const int n = path.GetPointNumber();
     if (n < 2)
@@ -572,16 +585,21 @@ bool TPMZMapCheck::IsMonotoneInPlane(const TPMPntsLine& path, int axis) {
     return true;
 }
 
-bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, double r, double rho2,
-                            bool alongJ, int fixed) {
-    const int n = static_cast<int>(profile.size());
+bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, int base, int first,
+                            int last, int n, double r, double rho2, bool alongJ, int fixed) {
     const double rho = std::sqrt(rho2);
     const double os = alongJ ? GetOy() : GetOx();
     const double ds = alongJ ? GetDy() : GetDx();
     const int count = alongJ ? GetNj() : GetNi();
+    // Nodes along i stay inside the column window.
+    const int lo = alongJ ? 0 : std::max(m_colLo, 0);
+    const int hi = alongJ ? count - 1 : std::min(m_colHi, count - 1);
     const bool cut = m_mode == kModeCut;
     const bool collect = m_mode == kModeCollect;
     bool clean = true;
+    auto rec = [&](int k) -> const ProfilePoint& {
+        return profile[static_cast<std::size_t>(k - base)];
+    };
     auto cell = [&](int k) -> float& { return alongJ ? m_z[fixed][k] : m_z[k][fixed]; };
     auto mark = [&](int k) {
         if (alongJ)
@@ -592,11 +610,11 @@ bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, double r, 
 
     // Arc of point k between its start and end on the s axis.
     auto arc = [&](int k) -> bool {
-        const ProfilePoint& p = profile[static_cast<std::size_t>(k)];
-        const double from = k == 0 ? p.s - rho : p.s + rho * profile[k - 1].sn;
+        const ProfilePoint& p = rec(k);
+        const double from = k == 0 ? p.s - rho : p.s + rho * rec(k - 1).sn;
         const double to = k == n - 1 ? p.s + rho : p.s + rho * p.sn;
-        const int a0 = lowIndex((from - os) / ds, count);
-        const int a1 = highIndex((to - os) / ds, count);
+        const int a0 = std::max(lowIndex((from - os) / ds, count), lo);
+        const int a1 = std::min(highIndex((to - os) / ds, count), hi);
         const double top = p.zb + r;
         bool hit = false;
         for (int m = a0; m <= a1; ++m) {
@@ -618,12 +636,12 @@ bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, double r, 
     };
     // Offset segment of the pair (k, k + 1).
     auto segment = [&](int k) -> bool {
-        const ProfilePoint& p = profile[static_cast<std::size_t>(k)];
+        const ProfilePoint& p = rec(k);
         const double from = p.s + rho * p.sn;
-        const double to = profile[k + 1].s + rho * p.sn;
+        const double to = rec(k + 1).s + rho * p.sn;
         const double start = p.zb - rho * p.cs + r;
-        const int a0 = lowIndex((from - os) / ds, count);
-        const int a1 = highIndex((to - os) / ds, count);
+        const int a0 = std::max(lowIndex((from - os) / ds, count), lo);
+        const int a1 = std::min(highIndex((to - os) / ds, count), hi);
         bool hit = false;
         for (int m = a0; m <= a1; ++m) {
             const float z = static_cast<float>(start + (m * ds + os - from) * p.slope);
@@ -638,23 +656,24 @@ bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, double r, 
         }
         if (hit && collect) {
             collectIndex(p.index);
-            collectIndex(profile[k + 1].index);
+            collectIndex(rec(k + 1).index);
         }
         return !hit;
     };
 
-    if (!arc(0)) {
+    // Arc of the first point, then for each pair its offset segment and the later point's arc.
+    if (!arc(first)) {
         clean = false;
         if (m_mode == kModeCheck)
             return false;
     }
-    for (int k = 0; k + 1 < n; ++k) {
+    for (int k = first; k <= last && k + 1 < n; ++k) {
         if (!segment(k)) {
             clean = false;
             if (m_mode == kModeCheck)
                 return false;
         }
-        if (!arc(k + 1)) {
+        if (k + 1 <= last && !arc(k + 1)) {
             clean = false;
             if (m_mode == kModeCheck)
                 return false;
@@ -671,16 +690,59 @@ bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
     m_profileRadius = r;
     const int c = axis == 0 ? 1 : 0;  // the coordinate that varies along the plane
     const bool reversed = path.GetLast()[c] < path.GetFirst()[c];
+    auto pointAt = [&](int k) -> const TPMVec3D& { return path.GetPoint(reversed ? n - 1 - k : k); };
 
-    std::vector<ProfilePoint> profile(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        const int src = reversed ? n - 1 - k : k;
-        const TPMVec3D& p = path.GetPoint(src);
-        profile[static_cast<std::size_t>(k)] = {p[c], p.z - m_ballRadius, 0.0, 1.0, 0.0, src};
+    // Slices: grid lines parallel to the plane within r of it.
+    const bool alongJ = axis == 0;  // X shared: slices are columns i, nodes run along j
+    const double c0 = path.GetFirst()[axis];
+    const double o = axis == 0 ? GetOx() : GetOy();
+    const double d = axis == 0 ? GetDx() : GetDy();
+    const int ns = axis == 0 ? GetNi() : GetNj();
+    int s0 = lowIndex((c0 - r - o) / d, ns);
+    int s1 = highIndex((c0 + r - o) / d, ns);
+    if (alongJ) {
+        s0 = std::max(s0, m_colLo);
+        s1 = std::min(s1, m_colHi);
     }
-    for (int k = 0; k + 1 < n; ++k) {
-        ProfilePoint& p = profile[static_cast<std::size_t>(k)];
-        const ProfilePoint& q = profile[static_cast<std::size_t>(k + 1)];
+    if (s0 > s1)
+        return true;
+
+    // Points whose arcs or offset segments reach the window's nodes (all points without a
+    // window). Extra points change nothing: a node takes the least height of all candidates.
+    int first = 0, last = n - 1;
+    if (m_windowed && !alongJ) {
+        const double lo = GetX(std::max(m_colLo, 0)) - GetDx() - r;
+        const double hi = GetX(std::min(m_colHi, GetNi() - 1)) + GetDx() + r;
+        first = n;
+        last = -1;
+        for (int k = 0; k < n; ++k) {
+            const double sk = pointAt(k)[c];
+            double sMin = sk, sMax = sk;
+            if (k + 1 < n) {
+                const double next = pointAt(k + 1)[c];
+                sMin = std::min(sMin, next);
+                sMax = std::max(sMax, next);
+            }
+            if (sMax >= lo && sMin <= hi) {
+                first = std::min(first, k);
+                last = k;
+            }
+        }
+        if (first > last)
+            return true;
+    }
+
+    const int base = std::max(first - 1, 0);
+    const int top = std::min(last + 1, n - 1);
+    std::vector<ProfilePoint> profile(static_cast<std::size_t>(top - base + 1));
+    for (int k = base; k <= top; ++k) {
+        const TPMVec3D& p = pointAt(k);
+        profile[static_cast<std::size_t>(k - base)] = {p[c], p.z - m_ballRadius, 0.0, 1.0, 0.0,
+                                                       reversed ? n - 1 - k : k};
+    }
+    for (int k = base; k < top; ++k) {
+        ProfilePoint& p = profile[static_cast<std::size_t>(k - base)];
+        const ProfilePoint& q = profile[static_cast<std::size_t>(k - base + 1)];
         const double ds = q.s - p.s;
         const double dz = q.zb - p.zb;
         const double len = std::sqrt(ds * ds + dz * dz);
@@ -691,36 +753,29 @@ bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
         p.slope = std::fabs(ds) < kTiny ? 0.0 : dz / ds;
     }
 
-    // Slices: grid lines parallel to the plane within r of it.
-    const bool alongJ = axis == 0;  // X shared: slices are columns i, nodes run along j
-    const double c0 = path.GetFirst()[axis];
-    const double o = axis == 0 ? GetOx() : GetOy();
-    const double d = axis == 0 ? GetDx() : GetDy();
-    const int ns = axis == 0 ? GetNi() : GetNj();
-    const int s0 = lowIndex((c0 - r - o) / d, ns);
-    const int s1 = highIndex((c0 + r - o) / d, ns);
-    if (s0 > s1)
-        return true;
     const double r2 = m_profileRadius * m_profileRadius;
     auto rhoOf = [&](int idx) {
         const double dist = c0 - (idx * d + o);
         return r2 - dist * dist;
     };
+    auto slice = [&](int idx) {
+        return cutSlice(profile, base, first, last, n, r, rhoOf(idx), alongJ, idx);
+    };
 
     const double span = std::fabs(profile.back().s - profile.front().s) + 2.0 * r;
     const double work = (s1 - s0 + 1) * (span / (alongJ ? GetDy() : GetDx()) + n);
-    const int workers =
-        m_mode == kModeCut ? std::min(workerCount(work), (s1 - s0) / kSliceChunk + 1) : 1;
+    const int workers = m_mode == kModeCut && !m_windowed
+                            ? std::min(workerCount(work), (s1 - s0) / kSliceChunk + 1)
+                            : 1;
     if (workers > 1) {
         // Each slice owns its own line of nodes, so slices can be cut in any order.
         std::atomic<int> next{s0};
         auto run = [&] {
-            for (int first = next.fetch_add(kSliceChunk); first <= s1;
-                 first = next.fetch_add(kSliceChunk)) {
-                for (int idx = first; idx <= std::min(s1, first + kSliceChunk - 1); ++idx) {
-                    const double rho2 = rhoOf(idx);
-                    if (rho2 > 0.0)
-                        cutSlice(profile, r, rho2, alongJ, idx);
+            for (int chunk = next.fetch_add(kSliceChunk); chunk <= s1;
+                 chunk = next.fetch_add(kSliceChunk)) {
+                for (int idx = chunk; idx <= std::min(s1, chunk + kSliceChunk - 1); ++idx) {
+                    if (rhoOf(idx) > 0.0)
+                        slice(idx);
                 }
             }
         };
@@ -736,10 +791,9 @@ bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
 
     bool clean = true;
     for (int idx = s0; idx <= s1; ++idx) {
-        const double rho2 = rhoOf(idx);
-        if (!(rho2 > 0.0))
+        if (!(rhoOf(idx) > 0.0))
             continue;
-        if (!cutSlice(profile, r, rho2, alongJ, idx)) {
+        if (!slice(idx)) {
             clean = false;
             if (m_mode == kModeCheck)
                 return false;
@@ -765,23 +819,8 @@ void TPMZMap::CuttingUpdateMapByBall(const TPMPntsLine& path, const double& r, b
         op.RegisterId(TPMZMapCheck::kKeyBall, id);
         op.SetCurrentKey(TPMZMapCheck::kKeyBall);
     }
-    int axis = 0;
-    if (path.CheckXYConst(axis) && TPMZMapCheck::IsMonotoneInPlane(path, axis))
-        op.SliceBall(path, r, axis);
-    else
-        op.StampAndSweepBall(path, r);
+    op.CutBallPath(path, r, TPMZMapCheck::PlaneAxis(path));
 }
-
-namespace {
-
-// Densified copy of a path for the stamp-sampled cutters.
-TPMPntsLine densified(const TPMPntsLine& path, double pitch) {
-    TPMPntsLine out(path);
-    out.InsertConstPitch(pitch);
-    return out;
-}
-
-} // namespace
 
 void TPMZMap::CuttingUpdateMapByFlat(const TPMPntsLine& path, const double& r, bool mark, int id) {
     if (m_z == nullptr || path.IsEmpty())
@@ -793,9 +832,7 @@ void TPMZMap::CuttingUpdateMapByFlat(const TPMPntsLine& path, const double& r, b
         op.RegisterId(TPMZMapCheck::kKeyFlat, id);
         op.SetCurrentKey(TPMZMapCheck::kKeyFlat);
     }
-    const TPMPntsLine pts = densified(path, 3.0 * GetDx());
-    for (int k = 0; k < pts.GetPointNumber(); ++k)
-        op.StampFlat(pts[k], r);
+    op.CutFlatPath(path, r);
 }
 
 void TPMZMap::CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt,
@@ -811,9 +848,7 @@ void TPMZMap::CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt
         op.RegisterId(TPMZMapCheck::kKeyRadiusFlat, id);
         op.SetCurrentKey(TPMZMapCheck::kKeyRadiusFlat);
     }
-    const TPMPntsLine pts = densified(path, 3.0 * GetDx());
-    for (int k = 0; k < pts.GetPointNumber(); ++k)
-        op.StampRadius(pts[k], rt, rc);
+    op.CutRadiusPath(path, rt, rc);
 }
 
 void TPMZMap::CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1, const double& r2,
@@ -827,10 +862,19 @@ void TPMZMap::CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1,
         op.RegisterId(TPMZMapCheck::kKeyTaper, id);
         op.SetCurrentKey(TPMZMapCheck::kKeyTaper);
     }
-    const TPMPntsLine pts = densified(path, 3.0 * GetDx());
-    for (int k = 0; k < pts.GetPointNumber(); ++k)
-        op.StampTaper(pts[k], r1, r2, l);
+    op.CutTaperPath(path, r1, r2, l);
 }
+
+namespace {
+
+// Densified copy of a path for the stamp-sampled whole-tool update.
+TPMPntsLine densified(const TPMPntsLine& path, double pitch) {
+    TPMPntsLine out(path);
+    out.InsertConstPitch(pitch);
+    return out;
+}
+
+} // namespace
 
 bool TPMZMap::CuttingUpdateMapByTool(const TPMPntsLine& path, const TPMTool& tool,
                                      const TPMZMap* reference, bool mark, int shankId,
@@ -886,8 +930,8 @@ bool TPMZMap::CollisionLineCheckBall(const TPMVec3D& from, const TPMVec3D& to, c
 bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r) {
     TPMZMapCheck op(*this);
     op.SetMode(TPMZMapCheck::kModeCheck);
-    int axis = 0;
-    if (path.CheckXYConst(axis) && TPMZMapCheck::IsMonotoneInPlane(path, axis))
+    const int axis = TPMZMapCheck::PlaneAxis(path);
+    if (axis >= 0)
         return op.SliceBall(path, r, axis);
     return op.StampAndSweepBall(path, r);
 }
@@ -895,8 +939,8 @@ bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r) {
 bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r, TPMPntsLine& hits) {
     hits.Clear();
     TPMZMapCheck op(*this);
-    int axis = 0;
-    if (path.CheckXYConst(axis) && TPMZMapCheck::IsMonotoneInPlane(path, axis)) {
+    const int axis = TPMZMapCheck::PlaneAxis(path);
+    if (axis >= 0) {
         op.SetMode(TPMZMapCheck::kModeCollect);
         if (!op.SliceBall(path, r, axis))
             hits = op.GetCollectedPoints();

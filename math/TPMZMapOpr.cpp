@@ -152,7 +152,7 @@ bool TPMZMap::ExpandByRefZMap(TPMZMap& reference, double distance) {
     UnitFlagMap(1, 0);
     reference.UnitFlagMap(1, 0);
     const bool limited = distance > 0.00001;
-    long long steps = limited ? static_cast<long long>(std::trunc(distance / GetDx())) + 1 : 0;
+    long long steps = limited ? static_cast<long long>(TPMMap2D::WholePitches(distance, GetDx())) + 1 : 0;
     {
         TPMZMapOpr op(*this);
         for (;;) {
@@ -185,8 +185,8 @@ bool TPMZMap::ExpandBlockByRefZMap(TPMZMap& reference, int /*count*/) {
 bool TPMZMap::BaseExpand(double margin) {
     if (margin < 0.0 || m_z == nullptr)
         return false;
-    const int ex = static_cast<int>(std::trunc(margin / GetDx())) + 1;
-    const int ey = static_cast<int>(std::trunc(margin / GetDy())) + 1;
+    const int ex = static_cast<int>(TPMMap2D::WholePitches(margin, GetDx())) + 1;
+    const int ey = static_cast<int>(TPMMap2D::WholePitches(margin, GetDy())) + 1;
     TPMZMap grown;
     grown.m_noZPos = m_noZPos;
     grown.m_viewZ = m_viewZ;

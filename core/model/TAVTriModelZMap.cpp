@@ -17,11 +17,11 @@ constexpr double kEdgeSlack = 1e-6;
 // Edges narrower than this in X give no crossing, and crossings this close are one.
 constexpr double kSameCrossing = 1e-7;
 
-/// Number of nodes over `range` at `pitch` (truncated, plus the first), or -1 when it does not
-/// fit an int.
+/// Number of nodes over `range` at `pitch` (whole pitches plus the first), or -1 when it does
+/// not fit an int.
 int nodeCount(double range, double pitch)
 {
-    const double n = std::trunc(range / pitch) + 1.0;
+    const double n = TPMMap2D::WholePitches(range, pitch) + 1.0;
     if (!std::isfinite(n) || n < 1.0 || n > static_cast<double>(INT_MAX))
         return -1;
     return static_cast<int>(n);

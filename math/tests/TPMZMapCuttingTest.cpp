@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "math/TPMTool.h"
 
@@ -42,53 +44,84 @@ void applyReference(TPMZMap& map, const std::function<bool(double, double, doubl
     }
 }
 
-// Exact lower surface of a ball swept from a to b at plan point (x, y): the height along the
-// segment is a convex function of the segment parameter, so a golden-section search finds it.
-bool sweptBallLower(const TPMVec3D& a, const TPMVec3D& b, double r, double x, double y,
-                    double& z) {
+// A cutter by its lower surface: the height above the path point at plan distance d from the
+// axis, for d up to its reach, and the cutting update that should leave exactly that surface.
+struct Cutter {
+    const char* name;
+    double reach;
+    std::function<double(double)> surface;
+    std::function<void(TPMZMap&, const TPMPntsLine&)> cut;
+};
+
+Cutter ballCutter(double r) {
+    return {"ball", r, [=](double d) { return -std::sqrt(std::max(0.0, r * r - d * d)); },
+            [=](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByBall(p, r, false, 0); }};
+}
+
+// Least height of the cutter's lower surface over plan point (x, y) while its path point moves
+// from a to b, by brute force: the tool placed at 100 even steps over the part of the move that
+// covers the point, the best step refined by golden section between its neighbours, and both
+// ends. False when the tool never covers the point.
+bool bruteLower(const Cutter& c, const TPMVec3D& a, const TPMVec3D& b, double x, double y,
+                double& z) {
     const double ex = b.x - a.x, ey = b.y - a.y;
     const double fx = a.x - x, fy = a.y - y;
-    // |f + t e|^2 <= r^2 in plan.
-    const double qa = ex * ex + ey * ey, qb = 2.0 * (fx * ex + fy * ey), qc = fx * fx + fy * fy - r * r;
-    double t0 = 0.0, t1 = 1.0;
-    if (qa < 1e-14) {
+    const double qa = ex * ex + ey * ey, qb = 2.0 * (fx * ex + fy * ey);
+    const double qc = fx * fx + fy * fy - c.reach * c.reach;
+    double u0 = 0.0, u1 = 1.0;
+    if (qa < 1e-20) {
         if (qc > 0.0)
             return false;
     } else {
         const double disc = qb * qb - 4.0 * qa * qc;
         if (disc < 0.0)
             return false;
-        const double s = std::sqrt(disc);
-        t0 = std::max(0.0, (-qb - s) / (2.0 * qa));
-        t1 = std::min(1.0, (-qb + s) / (2.0 * qa));
-        if (t0 > t1)
+        u0 = std::max(0.0, (-qb - std::sqrt(disc)) / (2.0 * qa));
+        u1 = std::min(1.0, (-qb + std::sqrt(disc)) / (2.0 * qa));
+        if (u0 > u1)
             return false;
     }
-    auto f = [&](double t) {
-        const double px = fx + t * ex, py = fy + t * ey;
-        return a.z + t * (b.z - a.z) - std::sqrt(std::max(0.0, r * r - px * px - py * py));
+    auto height = [&](double u) {
+        const double d = std::hypot(fx + u * ex, fy + u * ey);
+        return a.z + u * (b.z - a.z) + c.surface(std::min(d, c.reach));
     };
+    constexpr int kSteps = 100;
+    int best = 0;
+    double bestZ = height(u0);
+    for (int k = 1; k <= kSteps; ++k) {
+        const double zk = height(u0 + (u1 - u0) * k / kSteps);
+        if (zk < bestZ) {
+            bestZ = zk;
+            best = k;
+        }
+    }
+    double lo = u0 + (u1 - u0) * std::max(best - 1, 0) / kSteps;
+    double hi = u0 + (u1 - u0) * std::min(best + 1, kSteps) / kSteps;
     const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-    double lo = t0, hi = t1;
-    for (int k = 0; k < 200 && hi - lo > 1e-15; ++k) {
+    for (int k = 0; k < 200 && hi - lo > 1e-16; ++k) {
         const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-        if (f(m1) < f(m2))
+        if (height(m1) < height(m2))
             hi = m2;
         else
             lo = m1;
     }
-    z = std::min({f(lo), f(t0), f(t1)});
+    z = std::min({bestZ, height(lo), height(hi), height(u0), height(u1)});
     return true;
 }
 
-void referenceBallPath(TPMZMap& map, const TPMPntsLine& path, double r) {
+// The brute-force lower surface of the whole path: every move, ends included.
+void bruteCut(TPMZMap& map, const Cutter& c, const TPMPntsLine& path) {
     for (int k = 0; k < path.GetPointNumber(); ++k) {
         const TPMVec3D a = path[k];
         const TPMVec3D b = k + 1 < path.GetPointNumber() ? path[k + 1] : a;
         applyReference(map, [&](double x, double y, double& z) {
-            return sweptBallLower(a, b, r, x, y, z);
+            return bruteLower(c, a, b, x, y, z);
         });
     }
+}
+
+void referenceBallPath(TPMZMap& map, const TPMPntsLine& path, double r) {
+    bruteCut(map, ballCutter(r), path);
 }
 
 ::testing::AssertionResult nearNodes(const TPMZMap& a, const TPMZMap& b, double tol) {
@@ -246,51 +279,112 @@ TEST(ZMapCutting, BallInPlaneThatDoublesBackIsCutExactly) {
     EXPECT_TRUE(nearNodes(map, ref, 2e-5));
 }
 
-TEST(ZMapCutting, StampedCuttersMatchTheirLowerSurface) {
-    struct Case {
-        const char* name;
-        std::function<void(TPMZMap&, const TPMPntsLine&)> cut;
-        std::function<bool(const TPMVec3D&, double, double&)> lower;  // by plan distance
-    };
+std::vector<Cutter> cutters() {
     const double r = 1.3, rc = 0.4, r1 = 0.5, r2 = 1.6, l = 2.0;
-    const Case cases[] = {
-        {"flat", [&](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByFlat(p, r, false, 0); },
-         [&](const TPMVec3D& c, double d, double& z) { z = c.z; return d <= r; }},
-        {"corner radius",
-         [&](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByRadius(p, r, rc, false, 0, 0); },
-         [&](const TPMVec3D& c, double d, double& z) {
-             if (d > r)
-                 return false;
+    return {
+        ballCutter(r),
+        {"flat", r, [](double) { return 0.0; },
+         [=](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByFlat(p, r, false, 0); }},
+        {"corner radius", r,
+         [=](double d) {
              const double e = std::max(0.0, d - (r - rc));
-             z = c.z - std::sqrt(std::max(0.0, rc * rc - e * e));
-             return true;
-         }},
-        {"taper",
-         [&](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByTaper(p, r1, r2, l, false, 0); },
-         [&](const TPMVec3D& c, double d, double& z) {
-             z = c.z + std::max(0.0, d - r1) * l / (r2 - r1);
-             return d <= r2;
-         }},
+             return -std::sqrt(std::max(0.0, rc * rc - e * e));
+         },
+         [=](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByRadius(p, r, rc, false, 0, 0); }},
+        // A corner radius above the tool radius: a spherical cap of radius 1.6 cut off at 1.0.
+        {"cap", 1.0, [](double d) { return -std::sqrt(1.6 * 1.6 - d * d); },
+         [](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByRadius(p, 1.0, 1.6, false, 0, 0); }},
+        {"taper", r2, [=](double d) { return std::max(0.0, d - r1) * l / (r2 - r1); },
+         [=](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByTaper(p, r1, r2, l, false, 0); }},
+        // A pointed cone rising 0.5 per unit of radius: steep moves outrun it.
+        {"pointed taper", 1.2, [](double d) { return 0.5 * d; },
+         [](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByTaper(p, 0.0, 1.2, 0.6, false, 0); }},
     };
-    std::mt19937 rng(11);
-    for (const Case& c : cases) {
-        for (int trial = 0; trial < 4; ++trial) {
+}
+
+TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfASingleMove) {
+    struct Move {
+        const char* name;
+        TPMVec3D a, b;
+    };
+    const Move moves[] = {
+        {"vertical down", {6.0, 6.3, 3.0}, {6.0, 6.3, 0.0}},
+        {"vertical up", {6.0, 6.3, 0.0}, {6.0, 6.3, 3.0}},
+        {"slanted down", {3.0, 4.0, 2.5}, {8.5, 9.1, -0.5}},
+        {"slanted up", {8.5, 9.1, -0.5}, {3.0, 4.0, 2.5}},
+        {"steep", {5.1, 5.2, 3.0}, {5.4, 5.3, -0.6}},
+        {"horizontal", {2.0, 6.0, 0.5}, {10.0, 7.1, 0.5}},
+        {"nearly level", {2.0, 9.0, 0.5}, {10.0, 3.0, 0.5004}},
+        // Chords of a helix of radius 3 about (6, 6) falling 0.3 per 30 degrees.
+        {"helical down", {9.0, 6.0, 1.0}, {6.0 + 3.0 * std::cos(0.5236), 6.0 + 3.0 * std::sin(0.5236), 0.7}},
+        {"helical up", {6.0 + 3.0 * std::cos(2.0944), 6.0 + 3.0 * std::sin(2.0944), 0.1},
+         {6.0 + 3.0 * std::cos(2.618), 6.0 + 3.0 * std::sin(2.618), 0.4}},
+    };
+    for (const Cutter& c : cutters()) {
+        for (const Move& m : moves) {
+            SCOPED_TRACE(std::string(c.name) + ", " + m.name);
             TPMZMap map, ref;
-            makeRandomMap(map, 200 + trial);
+            makeRandomMap(map, 41, -1.5, 3.0);
             ASSERT_TRUE(ref.Copy(map, false));
-            const TPMPntsLine path = randomPath(rng, 2 + trial, -1);
-            c.cut(map, path);
-            TPMPntsLine samples(path);
-            samples.InsertConstPitch(3.0 * map.GetDx());
-            for (int k = 0; k < samples.GetPointNumber(); ++k) {
-                const TPMVec3D p = samples[k];
-                applyReference(ref, [&](double x, double y, double& z) {
-                    return c.lower(p, std::hypot(x - p.x, y - p.y), z);
-                });
-            }
-            EXPECT_TRUE(nearNodes(map, ref, 2e-5)) << c.name << " trial " << trial;
+            c.cut(map, TPMPntsLine(m.a, m.b));
+            bruteCut(ref, c, TPMPntsLine(m.a, m.b));
+            EXPECT_TRUE(nearNodes(map, ref, 1e-6));
         }
     }
+}
+
+TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfAPath) {
+    // Free polylines with plunges and retracts between level, slanted and steep moves, and a
+    // plunge followed by a level move in one vertical plane.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> ux(0.0, 12.0), uy(0.5, 12.5), uz(-1.0, 2.5);
+    std::vector<TPMPntsLine> paths;
+    for (int trial = 0; trial < 3; ++trial) {
+        TPMPntsLine path;
+        TPMVec3D p(ux(rng), uy(rng), uz(rng));
+        path.AddPoint(p);
+        for (int k = 0; k < 12; ++k) {
+            if (k % 4 == 1)
+                p.z = uz(rng);  // vertical
+            else if (k % 4 == 3)
+                p = TPMVec3D(ux(rng), uy(rng), p.z);  // level
+            else
+                p = TPMVec3D(ux(rng), uy(rng), uz(rng));
+            path.AddPoint(p);
+        }
+        paths.push_back(path);
+    }
+    TPMPntsLine plunge;
+    plunge.AddPoint(4.0, 6.0, 3.0);
+    plunge.AddPoint(4.0, 6.0, 0.0);
+    plunge.AddPoint(10.0, 6.0, 0.0);
+    paths.push_back(plunge);
+    for (const Cutter& c : cutters()) {
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            SCOPED_TRACE(std::string(c.name) + ", path " + std::to_string(k));
+            TPMZMap map, ref;
+            makeRandomMap(map, 50 + static_cast<unsigned>(k), -1.5, 3.0);
+            ASSERT_TRUE(ref.Copy(map, false));
+            c.cut(map, paths[k]);
+            bruteCut(ref, c, paths[k]);
+            EXPECT_TRUE(nearNodes(map, ref, 1e-6));
+        }
+    }
+}
+
+TEST(ZMapCutting, APlungeCutsTheWholeBallAtItsFoot) {
+    // Down from 5 to 0, then on along X with a slight turn in Y, so that the path leaves its
+    // vertical plane and is cut by stamp and sweeps: the ball at the foot of the plunge is
+    // whole, behind the later move as well.
+    TPMZMap map;
+    makeFlatMap(map, 0.5, 33, 13, 0.0f, TPMVec2D(-3.0, -3.0));
+    TPMPntsLine path;
+    path.AddPoint(0.0, 0.0, 5.0);
+    path.AddPoint(0.0, 0.0, 0.0);
+    path.AddPoint(10.0, 0.001, 0.0);
+    map.CuttingUpdateMapByBall(path, 2.0, false, 0);
+    EXPECT_NEAR(map.GetZ(5, 6), -std::sqrt(4.0 - 0.25), 1e-6);  // (-0.5, 0)
+    EXPECT_NEAR(map.GetZ(4, 6), -std::sqrt(4.0 - 1.0), 1e-6);   // (-1, 0)
 }
 
 TEST(ZMapCutting, FlatCutAlongALineLeavesABandAtItsHeight) {

@@ -34,6 +34,31 @@ TEST(TPMMap2DTest, GridFromCornersSnapsToThePitchLattice) {
     EXPECT_EQ(g.GetNj(), 11);
 }
 
+TEST(TPMMap2DTest, SpansThatAreWholePitchesKeepTheirLastNode) {
+    // 80.2 / 0.1 comes out as 801.99999...: truncated as it stands, the node at 80.1 is lost.
+    struct Case {
+        double from, to, pitch;
+        int nodes;
+    } const cases[] = {
+        {-0.1, 80.1, 0.1, 803},
+        {0.0, 0.3, 0.1, 4},
+        {-0.05, 100.05, 0.05, 2003},
+        {0.0, 0.35, 0.1, 4},          // a true remainder still truncates
+        {0.0, 0.3 - 2e-7, 0.1, 3},    // as does a span short by more than a millionth of a pitch
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        TPMMap2D g;
+        ASSERT_TRUE(g.SetParam(TPMVec2D(c.from, c.from), TPMVec2D(c.to, c.to), c.pitch, c.pitch,
+                               /*snap=*/false));
+        EXPECT_EQ(g.GetNi(), c.nodes);
+        EXPECT_EQ(g.GetNj(), c.nodes);
+    }
+    TPMMap2D g;
+    ASSERT_TRUE(g.SetParam(TPMVec2D(-0.1, -0.1), TPMVec2D(80.1, 80.1), 0.1, 0.1, false));
+    EXPECT_NEAR(g.GetEndX(), 80.1, 1e-9);
+}
+
 TEST(TPMMap2DTest, RejectsDegenerateGridsAndLeavesTheOldOne) {
     TPMMap2D g;
     ASSERT_TRUE(g.SetParam(TPMVec2D(1, 2), 0.5, 0.5, 4, 4));
