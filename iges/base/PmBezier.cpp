@@ -1,0 +1,364 @@
+// Bezier evaluation, subdivision and the small linear algebra the conversions need.
+#include "iges/base/PmBezier.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace igespm {
+
+void pm_bezier__point_dim(const double* points, int n, int dim, double t, double* out)
+{
+    if (n <= 0)
+        return;
+    if (t == 0.0 || n == 1) { // EXACT: the end points are copied, not interpolated
+        std::memcpy(out, points, sizeof(double) * dim);
+        return;
+    }
+    if (t == 1.0) { // EXACT
+        std::memcpy(out, points + (n - 1) * dim, sizeof(double) * dim);
+        return;
+    }
+    std::vector<double> work(points, points + n * dim);
+    for (int level = 1; level < n; ++level)
+        for (int i = 0; i < n - level; ++i)
+            for (int d = 0; d < dim; ++d)
+                work[i * dim + d] = (1 - t) * work[i * dim + d] + t * work[(i + 1) * dim + d];
+    std::memcpy(out, work.data(), sizeof(double) * dim);
+}
+
+void pm_bezier__split_dim(const double* points, int n, int dim, double t, double* left,
+                          double* right)
+{
+    std::vector<double> work(points, points + n * dim);
+    for (int d = 0; d < dim; ++d) {
+        left[d] = work[d];
+        right[(n - 1) * dim + d] = work[(n - 1) * dim + d];
+    }
+    for (int level = 1; level < n; ++level) {
+        for (int i = 0; i < n - level; ++i)
+            for (int d = 0; d < dim; ++d)
+                work[i * dim + d] = (1 - t) * work[i * dim + d] + t * work[(i + 1) * dim + d];
+        for (int d = 0; d < dim; ++d) {
+            left[level * dim + d] = work[d];
+            right[(n - 1 - level) * dim + d] = work[(n - 1 - level) * dim + d];
+        }
+    }
+}
+
+void pm_bezier__point(const double* points, int n, double t, double out[3])
+{
+    pm_bezier__point_dim(points, n, 3, t, out);
+}
+
+// Derivative k of a Bezier curve of degree m is m!/(m-k)! times the curve of the k-th forward
+// differences of its points.
+static void derivativesDim(const double* points, int n, int dim, double t, double* out, int k)
+{
+    std::vector<double> diff(points, points + n * dim);
+    double factor = 1.0;
+    for (int order = 0; order <= k; ++order) {
+        const int count = n - order;
+        if (count <= 0) {
+            for (int d = 0; d < dim; ++d)
+                out[order * dim + d] = 0.0;
+            continue;
+        }
+        pm_bezier__point_dim(diff.data(), count, dim, t, out + order * dim);
+        for (int d = 0; d < dim; ++d)
+            out[order * dim + d] *= factor;
+        for (int i = 0; i + 1 < count; ++i)
+            for (int d = 0; d < dim; ++d)
+                diff[i * dim + d] = diff[(i + 1) * dim + d] - diff[i * dim + d];
+        factor *= count - 1;
+    }
+}
+
+void pm_bezier__derivatives(const double* points, int n, double t, double* out, int k)
+{
+    derivativesDim(points, n, 3, t, out, k);
+}
+
+void pm_bezier__split(const double* points, int n, double t, double* left, double* right)
+{
+    pm_bezier__split_dim(points, n, 3, t, left, right);
+}
+
+void pm_bezier__sub_curve(const double* points, int n, const double s[2], double* out)
+{
+    std::vector<double> left(n * 3), right(n * 3);
+    pm_bezier__split(points, n, s[0], left.data(), right.data());
+    const double t = s[0] == 1.0 ? 1.0 : (s[1] - s[0]) / (1.0 - s[0]); // EXACT: end of range
+    std::vector<double> rest(n * 3);
+    pm_bezier__split(right.data(), n, t, out, rest.data());
+}
+
+void pm_rbezier__point_homogeneous(const double* points, int n, double t, double out[4])
+{
+    pm_bezier__point_dim(points, n, 4, t, out);
+}
+
+void pm_rbezier__point(const double* points, int n, double t, double out[3])
+{
+    double h[4];
+    pm_rbezier__point_homogeneous(points, n, t, h);
+    for (int d = 0; d < 3; ++d)
+        out[d] = h[d] / h[3];
+}
+
+// Quotient rule: with A the homogeneous numerator and w the weight, C = A / w and
+// C(k) = (A(k) - sum_{i=1..k} binom(k, i) w(i) C(k - i)) / w.
+void pm_rbezier__derivatives(const double* points, int n, double t, double* out, int k)
+{
+    std::vector<double> h((k + 1) * 4);
+    derivativesDim(points, n, 4, t, h.data(), k);
+    const double w = h[3];
+    for (int order = 0; order <= k; ++order) {
+        for (int d = 0; d < 3; ++d) {
+            double value = h[order * 4 + d];
+            double binom = 1.0;
+            for (int i = 1; i <= order; ++i) {
+                binom = binom * (order - i + 1) / i;
+                value -= binom * h[i * 4 + 3] * out[(order - i) * 3 + d];
+            }
+            out[order * 3 + d] = value / w;
+        }
+    }
+}
+
+void pm_rbezier__halve(const double* points, int n, double* first, double* second)
+{
+    pm_bezier__split_dim(points, n, 4, 0.5, first, second);
+}
+
+const double* pm_bezier__sample_matrix_inverse(int order)
+{
+    static std::array<std::vector<double>, kMaxOrder + 1> cache;
+    static std::array<bool, kMaxOrder + 1> tried{};
+    if (order < 2 || order > kMaxOrder)
+        return nullptr;
+    if (!tried[order]) {
+        tried[order] = true;
+        const int n = order;
+        std::vector<double> sample(n * n);
+        for (int row = 0; row < n; ++row) {
+            const double t = static_cast<double>(row) / (n - 1);
+            for (int j = 0; j < n; ++j) {
+                double binom = 1.0;
+                for (int i = 1; i <= j; ++i)
+                    binom = binom * (n - 1 - i + 1) / i;
+                sample[row * n + j] = binom * std::pow(t, j) * std::pow(1 - t, n - 1 - j);
+            }
+        }
+        std::vector<double> inverse(n * n);
+        if (pm_matrix__invert(sample.data(), n, 1e-12, inverse.data()) == 0)
+            cache[order] = std::move(inverse);
+    }
+    return cache[order].empty() ? nullptr : cache[order].data();
+}
+
+bool pm_bezier__interpolate_points(const double* points, int n, int dim, double* out)
+{
+    const double* inverse = pm_bezier__sample_matrix_inverse(n);
+    if (!inverse)
+        return false;
+    pm_matrix__multiply_square(inverse, n, dim, points, out);
+    return true;
+}
+
+void pm_matrix__multiply_square(const double* a, int n, int m, const double* b, double* out)
+{
+    pm_matrix__multiply(a, n, n, b, m, out);
+}
+
+int pm_matrix__invert(const double* m, int n, double tol, double* out)
+{
+    std::vector<double> a(m, m + n * n);
+    for (int i = 0; i < n * n; ++i)
+        out[i] = 0.0;
+    for (int i = 0; i < n; ++i)
+        out[i * n + i] = 1.0;
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < n; ++row)
+            if (std::fabs(a[row * n + col]) > std::fabs(a[pivot * n + col]))
+                pivot = row;
+        if (!(std::fabs(a[pivot * n + col]) > tol))
+            return -1;
+        if (pivot != col)
+            for (int j = 0; j < n; ++j) {
+                std::swap(a[pivot * n + j], a[col * n + j]);
+                std::swap(out[pivot * n + j], out[col * n + j]);
+            }
+        const double p = a[col * n + col];
+        for (int j = 0; j < n; ++j) {
+            a[col * n + j] /= p;
+            out[col * n + j] /= p;
+        }
+        for (int row = 0; row < n; ++row) {
+            if (row == col)
+                continue;
+            const double f = a[row * n + col];
+            if (f == 0.0) // EXACT: nothing to eliminate
+                continue;
+            for (int j = 0; j < n; ++j) {
+                a[row * n + j] -= f * a[col * n + j];
+                out[row * n + j] -= f * out[col * n + j];
+            }
+        }
+    }
+    return 0;
+}
+
+void pm_matrix__multiply(const double* a, int r, int n, const double* b, int c, double* out)
+{
+    std::vector<double> result(r * c, 0.0);
+    for (int i = 0; i < r; ++i)
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < c; ++j)
+                result[i * c + j] += a[i * n + k] * b[k * c + j];
+    std::memcpy(out, result.data(), sizeof(double) * r * c);
+}
+
+void pm_matrix__transform_point(const double p[3], const double* m, double out[3])
+{
+    const double x = p[0], y = p[1], z = p[2];
+    for (int j = 0; j < 3; ++j)
+        out[j] = x * m[j] + y * m[4 + j] + z * m[8 + j] + m[12 + j];
+}
+
+void pm_matrix__transform_vector(const double v[3], const double* m, double out[3])
+{
+    const double x = v[0], y = v[1], z = v[2];
+    for (int j = 0; j < 3; ++j)
+        out[j] = x * m[j] + y * m[4 + j] + z * m[8 + j];
+}
+
+void pm_matrix__identity(double* m)
+{
+    for (int i = 0; i < 16; ++i)
+        m[i] = (i % 5 == 0) ? 1.0 : 0.0;
+}
+
+double pm_vector__distance(const double* a, const double* b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void pm_vector__subtract(const double* a, const double* b, double* c)
+{
+    for (int i = 0; i < 3; ++i)
+        c[i] = a[i] - b[i];
+}
+
+double pm_vector__length(const double* v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+double pm_vector__normalize(double* v)
+{
+    const double length = pm_vector__length(v);
+    if (length > 0)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+    return length;
+}
+
+double pm_vector__dot_product(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void pm_vector__cross_product(const double* a, const double* b, double* c)
+{
+    const double x = a[1] * b[2] - a[2] * b[1];
+    const double y = a[2] * b[0] - a[0] * b[2];
+    const double z = a[0] * b[1] - a[1] * b[0];
+    c[0] = x;
+    c[1] = y;
+    c[2] = z;
+}
+
+void pm_vector__copy(const double* a, double* b)
+{
+    for (int i = 0; i < 3; ++i)
+        b[i] = a[i];
+}
+
+double pm_vector__included_angle(const double* a, const double* b)
+{
+    const double squares = pm_vector__dot_product(a, a) * pm_vector__dot_product(b, b);
+    if (!(squares > 1e-12))
+        return 0.0;
+    const double c = pm_vector__dot_product(a, b) / std::sqrt(squares);
+    if (c >= 1.0)
+        return 0.0;
+    if (c <= -1.0)
+        return M_PI;
+    return std::acos(c);
+}
+
+double pm_vector2__signed_angle(const double* a, const double* b)
+{
+    const double la = std::hypot(a[0], a[1]);
+    const double lb = std::hypot(b[0], b[1]);
+    if (la == 0.0 || lb == 0.0) // EXACT: a null direction has no angle
+        return 0.0;
+    const double dot = (a[0] * b[0] + a[1] * b[1]) / (la * lb);
+    const double cross = (a[0] * b[1] - a[1] * b[0]) / (la * lb);
+    // acos is ill-conditioned near 0 and pi, asin near pi/2: use whichever of |dot| and
+    // |cross| is the smaller.
+    double angle;
+    if (std::fabs(dot) < std::fabs(cross))
+        angle = std::acos(std::fmax(-1.0, std::fmin(1.0, dot)));
+    else {
+        const double s = std::asin(std::fmin(1.0, std::fabs(cross)));
+        angle = dot >= 0 ? s : M_PI - s;
+    }
+    return cross < 0 ? -angle : angle;
+}
+
+int pm_knots__from_control_points(const double* points, int nc, int ns, double* knots)
+{
+    if (ns <= 0)
+        return 0;
+    std::vector<double> interval(ns, 1.0);
+    bool zeroLeg = false;
+    for (int s = 1; s < ns && nc >= 2; ++s) {
+        const double* before = points + ((s - 1) * nc + nc - 2) * 3;
+        const double* after = points + (s * nc) * 3;
+        const double lastLeg = pm_vector__distance(before, before + 3);
+        const double firstLeg = pm_vector__distance(after, after + 3);
+        if (lastLeg == 0.0 || firstLeg == 0.0) { // EXACT: a null leg gives no ratio
+            zeroLeg = true;
+            break;
+        }
+        interval[s] = interval[s - 1] * firstLeg / lastLeg;
+    }
+    if (zeroLeg || nc < 2) {
+        // Follow the lengths of the control polygons instead.
+        for (int s = 0; s < ns; ++s) {
+            double length = 0.0;
+            for (int i = 0; i + 1 < nc; ++i)
+                length += pm_vector__distance(points + (s * nc + i) * 3,
+                                              points + (s * nc + i + 1) * 3);
+            interval[s] = length;
+        }
+    }
+    double total = 0.0;
+    for (double v : interval)
+        total += v;
+    knots[0] = 0.0;
+    double sum = 0.0;
+    for (int s = 0; s < ns; ++s) {
+        sum += interval[s];
+        knots[s + 1] = total > 0 ? sum / total : static_cast<double>(s + 1) / ns;
+    }
+    knots[ns] = 1.0;
+    return 0;
+}
+
+} // namespace igespm

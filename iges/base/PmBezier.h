@@ -1,0 +1,62 @@
+// igesconv's own copies of the kernel's procedural Bezier, matrix and vector routines. They stay
+// inside the library (hidden namespace): the importer also links the kernel, whose routines
+// carry the same names. Points are three doubles unless said otherwise; homogeneous points are
+// (x*w, y*w, z*w, w); matrices are row-major and points are row vectors.
+#pragma once
+
+#define IGESPM_HIDDEN __attribute__((visibility("hidden")))
+
+namespace igespm IGESPM_HIDDEN {
+
+/// The highest Bezier order the routines with fixed work buffers accept.
+inline constexpr int kMaxOrder = 16;
+
+void pm_bezier__point(const double* points, int n, double t, double out[3]);
+/// Point and derivatives up to order k: k + 1 vectors of three doubles.
+void pm_bezier__derivatives(const double* points, int n, double t, double* out, int k);
+void pm_bezier__split(const double* points, int n, double t, double* left, double* right);
+void pm_bezier__sub_curve(const double* points, int n, const double s[2], double* out);
+/// de Casteljau in any dimension.
+void pm_bezier__point_dim(const double* points, int n, int dim, double t, double* out);
+void pm_bezier__split_dim(const double* points, int n, int dim, double t, double* left,
+                          double* right);
+
+void pm_rbezier__point_homogeneous(const double* points, int n, double t, double out[4]);
+void pm_rbezier__point(const double* points, int n, double t, double out[3]);
+void pm_rbezier__derivatives(const double* points, int n, double t, double* out, int k);
+void pm_rbezier__halve(const double* points, int n, double* first, double* second);
+
+/// Inverse of the order x order Bernstein matrix sampled at k/(order - 1); null when the order
+/// is outside 2..16 or the matrix cannot be inverted. Cached per order.
+const double* pm_bezier__sample_matrix_inverse(int order);
+/// Control points of the Bezier curve through n points at parameters i/(n - 1); false when
+/// the order is not supported.
+bool pm_bezier__interpolate_points(const double* points, int n, int dim, double* out);
+
+/// (n x n) times (n x m).
+void pm_matrix__multiply_square(const double* a, int n, int m, const double* b, double* out);
+/// Gauss-Jordan with partial pivoting; -1 when a pivot is at most tol, else 0.
+int pm_matrix__invert(const double* m, int n, double tol, double* out);
+/// (r x n) times (n x c).
+void pm_matrix__multiply(const double* a, int r, int n, const double* b, int c, double* out);
+void pm_matrix__transform_point(const double p[3], const double* m, double out[3]);
+void pm_matrix__transform_vector(const double v[3], const double* m, double out[3]);
+void pm_matrix__identity(double* m);
+
+double pm_vector__distance(const double* a, const double* b);
+void pm_vector__subtract(const double* a, const double* b, double* c);
+double pm_vector__normalize(double* v);
+double pm_vector__dot_product(const double* a, const double* b);
+void pm_vector__cross_product(const double* a, const double* b, double* c);
+void pm_vector__copy(const double* a, double* b);
+double pm_vector__length(const double* v);
+/// The angle between two 3-vectors in radians; 0 when either is (nearly) null.
+double pm_vector__included_angle(const double* a, const double* b);
+/// Signed angle from a to b in (-pi, pi]; 0 when either is null.
+double pm_vector2__signed_angle(const double* a, const double* b);
+
+/// ns + 1 knots from 0 to 1 for a curve of ns segments of nc points, chained by the ratio of the
+/// legs at each joint; -10 when work memory is missing, else 0.
+int pm_knots__from_control_points(const double* points, int nc, int ns, double* knots);
+
+} // namespace igespm

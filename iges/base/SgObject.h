@@ -1,0 +1,23 @@
+// The reference-counted root of every igesconv object: entity objects, converted geometry, log
+// records and result lists. A new object has a count of 0; whoever keeps it takes a reference,
+// and the last unref destroys it.
+#pragma once
+
+class SgObject {
+public:
+    SgObject() = default;
+    SgObject(const SgObject&) = default;
+    SgObject& operator=(const SgObject&) = default;
+    /// The class's last error code; 0 for the root.
+    virtual int getLastError() const;
+    virtual ~SgObject();
+
+    /// Adds one reference and returns the object itself.
+    const SgObject* ref() const;
+    /// Drops one reference (none when the count is already 0); at 0 the object deletes itself.
+    void unref() const;
+    int referenceCount() const { return reference_count; }
+
+private:
+    mutable int reference_count = 0;
+};

@@ -1,0 +1,209 @@
+// The entity base: directory values, registry entry, parameter records and translation.
+#include "iges/entities/IgEntity.h"
+
+#include "iges/entities/IgMatrix.h"
+#include "iges/entities/IgRegistration.h"
+#include "iges/file/Directory.h"
+#include "iges/file/Factory.h"
+#include "iges/file/UtIntegerMap.h"
+
+#include <algorithm>
+#include <vector>
+
+int IgEntity::create_last_error = 0;
+int IgEntity::srev_uw_swap = 0;
+int IgEntity::srev_trim_curve_uw_swap = 0;
+int IgEntity::srev_uw_direction = 0;
+int IgEntity::srev_base_line_is_unit = 0;
+
+IgEntity::IgEntity(Directory* entry)
+    : directory_entry(entry),
+      factory_info(entry ? Factory::lookup(entry->entityType(), entry->formNo()) : nullptr)
+{
+}
+
+IgEntity::~IgEntity() = default;
+
+int IgEntity::translate(double* matrix)
+{
+    if (!factory_info)
+        return -1;
+    return const_cast<Factory*>(factory_info)->doTranslate(this, matrix);
+}
+
+int IgEntity::getParameters()
+{
+    return 0;
+}
+
+double* IgEntity::getMatrix()
+{
+    const int pointer = directory_entry ? directory_entry->transformationMatrixNo() : 0;
+    if (pointer == 0)
+        return nullptr;
+    return IgMatrix::getApplyMatrix(pointer);
+}
+
+SgPoint* IgEntity::getPointData() { return nullptr; }
+SgArc* IgEntity::getArcCurve() { return nullptr; }
+SgList* IgEntity::getBezierCurve(double*, double*) { return nullptr; }
+SgBezierSurface* IgEntity::getBezierPatch() { return nullptr; }
+SgBezierSurface* IgEntity::getOffsetBezierPatch() { return nullptr; }
+SgList* IgEntity::getBoundaryCurves(double*, double*) { return nullptr; }
+SgLoop* IgEntity::getOuterBoundary(int) { return nullptr; }
+SgList* IgEntity::getInnerBoundary(int) { return nullptr; }
+SgFace* IgEntity::getFace() { return nullptr; }
+SgTrimmedBezierSurface* IgEntity::getTrimmedSurface() { return nullptr; }
+SgEllArc* IgEntity::getEllipticArc() { return nullptr; }
+int IgEntity::isOffsetSurface() { return 0; }
+
+void IgEntity::initializeFactory()
+{
+    static const bool done = [] {
+        registerEntityCreators();
+        return true;
+    }();
+    (void)done;
+}
+
+IgEntity* IgEntity::createInstanceFromDirectorySequence(int sequence)
+{
+    create_last_error = 0;
+    const Directory* entry = Directory::getDirectory(sequence);
+    if (!entry) {
+        create_last_error = 2004;
+        return nullptr;
+    }
+    IgEntity* entity = entry->createEntity();
+    if (!entity)
+        create_last_error = Directory::getLastErrorStatic();
+    return entity;
+}
+
+int IgEntity::entityType() const
+{
+    return directory_entry ? directory_entry->entityType() : 0;
+}
+
+int IgEntity::entityForm() const
+{
+    return directory_entry ? directory_entry->formNo() : 0;
+}
+
+int IgEntity::directorySequenceNumber() const
+{
+    return directory_entry ? directory_entry->sequenceNo() : 0;
+}
+
+bool IgEntity::isGeometry() const
+{
+    return directory_entry && directory_entry->isGeometry();
+}
+
+bool IgEntity::isNoDependent() const
+{
+    return directory_entry && directory_entry->isNoDependent();
+}
+
+bool IgEntity::isPhygicalDependent() const
+{
+    return directory_entry && directory_entry->isPhygicalDependent();
+}
+
+bool IgEntity::isLogicalDependent() const
+{
+    return directory_entry && directory_entry->isLogicalDependent();
+}
+
+int IgEntity::getLayerNo() const
+{
+    const int level = directory_entry ? directory_entry->levelNo() : 0;
+    return layer_map ? layer_map->mappedNo(level) : level;
+}
+
+int IgEntity::getColorNo() const
+{
+    const int color = directory_entry ? directory_entry->colorNo() : 0;
+    return color_map ? color_map->mappedNo(color) : color;
+}
+
+int IgEntity::getLayerNoOnError() const
+{
+    if (!layer_map)
+        return 255;
+    const int error = layer_map->errorNo();
+    return error >= 1 && error <= 255 ? error : getLayerNo();
+}
+
+int IgEntity::getColorNoOnError() const
+{
+    if (!color_map)
+        return 7;
+    const int error = color_map->errorNo();
+    return error != 0 ? error : getColorNo();
+}
+
+int IgEntity::isVisible() const
+{
+    if (visible_always_true)
+        return 1;
+    return directory_entry && directory_entry->isVisible() ? 1 : 0;
+}
+
+int IgEntity::checkParameterRange() const
+{
+    if (!directory_entry)
+        return -1;
+    const long long first = directory_entry->parameterNo();
+    const long long last = first + directory_entry->numberOfParamater() - 1;
+    if (first < 1 || last < first || last > parameter_section_count)
+        return -1;
+    if (!parameterRecordPtr(static_cast<int>(first)) || !parameterRecordPtr(static_cast<int>(last)))
+        return -1;
+    return 0;
+}
+
+std::string IgEntity::getParameterRecordBuffer() const
+{
+    std::string buffer;
+    if (checkParameterRange() != 0)
+        return buffer;
+    const int first = directory_entry->parameterNo();
+    const int count = directory_entry->numberOfParamater();
+    buffer.reserve(static_cast<std::size_t>(64) * count);
+    for (int i = 0; i < count; ++i) {
+        const char* record = parameterRecordPtr(first + i);
+        if (!record)
+            break;
+        buffer.append(record, 64);
+    }
+    // A zero byte inside a record would end the text early; the fields stop there anyway.
+    return buffer;
+}
+
+namespace {
+
+std::vector<int>& guardedSequences()
+{
+    static std::vector<int> sequences;
+    return sequences;
+}
+
+} // namespace
+
+IgReferenceGuard::IgReferenceGuard(int sequence) : sequence_(sequence)
+{
+    std::vector<int>& walk = guardedSequences();
+    entered_ = static_cast<int>(walk.size()) < kMaxDepth &&
+               std::find(walk.begin(), walk.end(), sequence) == walk.end();
+    if (entered_)
+        walk.push_back(sequence);
+}
+
+IgReferenceGuard::~IgReferenceGuard()
+{
+    if (entered_) {
+        std::vector<int>& walk = guardedSequences();
+        walk.erase(std::find(walk.begin(), walk.end(), sequence_));
+    }
+}

@@ -1,0 +1,46 @@
+// Which class reads which (type, form).
+#include "iges/entities/IgRegistration.h"
+
+#include "iges/entities/IgCircularArc.h"
+#include "iges/entities/IgCompositeCurve.h"
+#include "iges/entities/IgConicArc.h"
+#include "iges/entities/IgCopiousData.h"
+#include "iges/entities/IgGroup.h"
+#include "iges/entities/IgLine.h"
+#include "iges/entities/IgMatrix.h"
+#include "iges/entities/IgPlane.h"
+#include "iges/entities/IgPoint.h"
+#include "iges/entities/IgSplineCurves.h"
+#include "iges/entities/IgSubfigure.h"
+#include "iges/file/Factory.h"
+
+#include <initializer_list>
+
+namespace {
+
+void registerForms(int type, std::initializer_list<int> forms, Factory::Creator creator)
+{
+    for (int form : forms)
+        Factory::setCreator(type, form, creator);
+}
+
+} // namespace
+
+void registerEntityCreators()
+{
+    registerForms(100, {0}, IgCircularArc::craeteInstance);
+    registerForms(102, {0}, IgCompositeCurve::craeteInstance);
+    registerForms(104, {0, 1, 2, 3}, IgConicArc::craeteInstance);
+    registerForms(106, {1, 11, 40, 63}, IgCopiousData2D::craeteInstance);
+    registerForms(106, {2, 12}, IgCopiousData3D::craeteInstance);
+    registerForms(108, {-1, 0, 1}, IgPlane::craeteInstance);
+    registerForms(110, {0}, IgLine::craeteInstance);
+    registerForms(112, {0}, IgParametricSplineCurve::craeteInstance);
+    registerForms(116, {0}, IgPoint::craeteInstance);
+    registerForms(124, {0}, IgMatrix::craeteInstance);
+    registerForms(126, {0, 1, 2, 3, 4, 5}, IgRationalBSplineCurve::craeteInstance);
+    registerForms(308, {0}, IgSubfigureDefinition::craeteInstance);
+    registerForms(402, {7}, IgGroupWithoutBackPointer::craeteInstance);
+    registerForms(402, {16}, IgGroupPlanar::craeteInstance);
+    registerForms(408, {0}, IgSingularSubfigureInstance::craeteInstance);
+}

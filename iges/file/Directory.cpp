@@ -1,0 +1,132 @@
+// Directory entries and the directory table.
+#include "iges/file/Directory.h"
+
+#include "iges/entities/IgEntity.h"
+#include "iges/file/Factory.h"
+#include "iges/file/SgIges.h"
+#include "platform/CNumber.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::vector<Directory> Directory::directory_table;
+int Directory::directory_table_size = 0;
+int Directory::get_field_result = 0;
+int Directory::last_error = 0;
+
+int Directory::getIntegerField(const char* record, int first, int count)
+{
+    const std::string_view field(record + first, count);
+    get_field_result = 0;
+    if (field.find_first_not_of(' ') == std::string_view::npos)
+        return 0;
+    std::int64_t value = 0;
+    std::size_t used = 0;
+    if (!platform::parseInt64Prefix(field, value, used, 10) || value < INT32_MIN ||
+        value > INT32_MAX) {
+        get_field_result = -1;
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+const char* Directory::getStringField(const char* record, int first, int count)
+{
+    static std::string buffer;
+    buffer.assign(record + first, count);
+    return buffer.c_str();
+}
+
+int Directory::initializeInstance(int number)
+{
+    const char* first = SgIges::directoyRecordPtr(number);
+    const char* second = SgIges::directoyRecordPtr(number + 1);
+    if (!SgIges::isDirectorySection(first) || !SgIges::isDirectorySection(second))
+        return -1;
+    entity_type = getIntegerField(first, 0, 8);
+    parameter_data = getIntegerField(first, 8, 8);
+    line_font_pattern = getIntegerField(first, 24, 8);
+    level = getIntegerField(first, 32, 8);
+    view = getIntegerField(first, 40, 8);
+    transformation_matrix = getIntegerField(first, 48, 8);
+    for (int i = 0; i < 4; ++i)
+        status[i] = static_cast<unsigned char>(getIntegerField(first, 64 + 2 * i, 2));
+    // Columns 74-80 hold the sequence number; the column after it belongs to the line end or,
+    // in files without line ends, to the next record.
+    sequence_no = getIntegerField(first, 73, 7);
+    line_weight_number = getIntegerField(second, 8, 8);
+    color_number = getIntegerField(second, 16, 8);
+    parameter_line_count = getIntegerField(second, 24, 8);
+    form_no = getIntegerField(second, 32, 8);
+    const char* label = getStringField(second, 56, 8);
+    for (int i = 0; i < 8; ++i)
+        entity_label[i] = label[i];
+    entity_label[8] = '\0';
+    entity_subscript = getIntegerField(second, 64, 8);
+    return 0;
+}
+
+int Directory::tableSetup()
+{
+    const int size = SgIges::directory_section_count / 2;
+    directory_table.assign(size, Directory());
+    directory_table_size = size;
+    for (int i = 0; i < size; ++i) {
+        if (directory_table[i].initializeInstance(2 * i + 1) != 0) {
+            clearTable();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void Directory::clearTable()
+{
+    directory_table.clear();
+    directory_table_size = 0;
+}
+
+Directory* Directory::getDirectory(int sequence)
+{
+    if (sequence < 0)
+        return nullptr;
+    const int index = sequence / 2;
+    if (index >= directory_table_size)
+        return nullptr;
+    Directory& entry = directory_table[index];
+    return entry.sequence_no == sequence ? &entry : nullptr;
+}
+
+Directory* Directory::getDirectoryTable(int index)
+{
+    if (index < 0 || index >= directory_table_size)
+        return nullptr;
+    return &directory_table[index];
+}
+
+int Directory::numberOfDirectory()
+{
+    return directory_table_size;
+}
+
+IgEntity* Directory::createEntity() const
+{
+    const Factory* info = Factory::lookup(entity_type, form_no);
+    last_error = 0;
+    if (!info || !info->creator) {
+        last_error = 2005;
+        return nullptr;
+    }
+    IgEntity* entity = info->creator(const_cast<Directory*>(this));
+    if (!entity)
+        return nullptr;
+    if (entity->checkParameterRange() != 0) {
+        entity->ref();
+        entity->unref();
+        last_error = 2000;
+        return nullptr;
+    }
+    entity->getParameters();
+    return entity;
+}

@@ -1,0 +1,58 @@
+// The translation log: a stack of the translations in progress (a group's members are
+// translated inside the group), errors attached to the innermost one, and one log line per
+// finished translation, to a log file and optionally to standard output.
+#pragma once
+
+#include "iges/base/SgObject.h"
+#include "iges/base/UtString.h"
+
+#include <cstdio>
+
+class SgResult;
+
+/// The stack of translations in progress: top index (-1 when empty) and 50 slots.
+struct SgResultStack {
+    static constexpr int kSlots = 50;
+    int top = -1;
+    SgResult* slots[kSlots] = {};
+};
+
+class SgResult : public SgObject {
+public:
+    explicit SgResult(int sequence) : directory_seq(sequence) {}
+
+    int sequenceNo() const { return directory_seq; }
+    int resultCode() const { return result_code; }
+    int errorLevel() const { return error_level; }
+
+    static void startTranslate(int sequence);
+    static void completeTranslate();
+    /// Attaches a warning (level 1) to the innermost translation.
+    static void warnningError(int code);
+    /// Attaches a fatal error (level 2) to the innermost translation.
+    static void faitalError(int code);
+    static void printLogMessage(int on = 1);
+    static void fileoutLogMessage(const char* fileName);
+    static void c3entityNo(int number);
+    static void completeTranslateAllEntity();
+    static void remove();
+    /// Depth of the stack (translations in progress).
+    static int depth();
+
+    static SgResultStack* result_report;
+    static int error_state;
+    static int log_message_out;
+    static int log_file_out;
+    static UtString log_file_name;
+
+protected:
+    static int checkLogfile();
+
+private:
+    static void report(int code, int level);
+    void writeLog(int depth) const;
+
+    int directory_seq;
+    int result_code = 0;
+    int error_level = 0;
+};

@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to the IGES reader as a file: targetFile, parse, then the translation
+// loop with translators that convert every curve. Every failure must be a result code, never a
+// crash, a hang or an allocation the file's bytes do not pay for.
+#include "iges/base/SgList.h"
+#include "iges/file/Factory.h"
+#include "iges/file/SgIgesFile.h"
+#include "iges/entities/IgEntity.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string scratchPath()
+{
+    static const std::string path = [] {
+        std::random_device seed;
+        return (std::filesystem::temp_directory_path() /
+                ("carvona-iges-fuzz-" + std::to_string(seed()) + std::to_string(seed())))
+            .string();
+    }();
+    return path;
+}
+
+int convertAll(IgEntity* entity, double*)
+{
+    if (SgList* list = entity->getBezierCurve(nullptr, nullptr)) {
+        list->ref();
+        list->unref();
+    }
+    if (SgList* list = entity->getBoundaryCurves(nullptr, nullptr)) {
+        list->ref();
+        list->unref();
+    }
+    entity->getMatrix();
+    return 0;
+}
+
+void registerTranslators()
+{
+    static const bool done = [] {
+        const int pairs[][2] = {{100, 0}, {102, 0}, {104, 0}, {104, 1}, {104, 2}, {104, 3},
+                                {106, 1}, {106, 2}, {106, 11}, {106, 12}, {108, 0}, {108, 1},
+                                {110, 0}, {112, 0}, {116, 0}, {126, 0}, {126, 1}, {126, 2},
+                                {402, 7}, {402, 16}, {408, 0}};
+        for (const auto& p : pairs)
+            Factory::setTranslator(p[0], p[1], convertAll);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    registerTranslators();
+    const std::string path = scratchPath();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+    auto* file = new SgIgesFile();
+    file->ref();
+    if (file->targetFile(path.c_str()) == 0 && file->parse() == 0)
+        file->translate(0, 0);
+    file->unref();
+    return 0;
+}
