@@ -225,12 +225,9 @@ int pm_matrix__normal_frame_inverse(double ox, double oy, double oz, double nx, 
 void pm_frame__x_axis(const double* n, double* x) {
     const double normal[3] = {n[0], n[1], n[2]};
     const double origin[3] = {0.0, 0.0, 0.0};
-    double column[16];
-    pm_frame__from_normal(normal, origin, column);
-    // Row 1 of the column-ordered frame: elements 0, 4, 8.
-    x[0] = column[0];
-    x[1] = column[4];
-    x[2] = column[8];
+    double f[16];
+    pm_matrix__plane_frame(origin, normal, nullptr, f);
+    pm_vector__copy(f, x);
 }
 
 void pm_matrix__axes_from_two_lines(const double* p0, const double* p1, const double* q0,

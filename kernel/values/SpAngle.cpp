@@ -1,8 +1,8 @@
 // Angles in their normal form.
 #include "kernel/values/SpAngle.h"
 
-#include "kernel/numeric/PmNumMatrix.h"
 #include "kernel/values/SpCoord3.h"
+#include "kernel/values/SpMat44.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,10 +65,7 @@ int SpAngle::operator>=(double v) const { return value >= fcoang(v) ? 1 : 0; }
 void SpAngle::print() const { std::printf("degree(%lf),radian(%lf)\n", degree(), value); }
 
 void SpAngle::getXaxisFromNormalVector(SpCoord3& normal, SpCoord3& xaxis) {
-    normal.unit();
-    const double origin[3] = {0.0, 0.0, 0.0};
-    double frame[16];
-    pm_frame__from_normal(normal, origin, frame);
-    // The x axis is row 1 of the column-ordered frame: elements 0, 4 and 8.
-    xaxis.set(frame[0], frame[4], frame[8]);
+    SpMat44 frame;
+    frame.setFrame(normal, SpCoord3());
+    xaxis.set(frame.m[0]);
 }

@@ -1,7 +1,6 @@
 // Planes and the rectangles drawn in them.
 #include "kernel/values/SpPlane.h"
 
-#include "kernel/numeric/PmNumMatrix.h"
 #include "kernel/values/SpMat44.h"
 
 SpPlane::SpPlane(const double* origin, const double* normal) { initialize(origin, normal); }
@@ -20,13 +19,13 @@ void SpPlane::affineConvert(const SpMat44* m) {
 
 namespace {
 
-// In-plane axes of the numeric layer's frame of the (unit) normal: rows 1 and 2 of the
-// column-ordered frame.
+// In-plane axes of the numeric layer's frame of the normal.
 void planeAxes(const SpCoord3& normal, const SpCoord3& origin, SpCoord3& u, SpCoord3& v) {
-    double frame[16];
-    pm_frame__from_normal(normal, origin, frame);
-    u.set(frame[0], frame[4], frame[8]);
-    v.set(frame[1], frame[5], frame[9]);
+    SpMat44 frame;
+    SpCoord3 z = normal;
+    frame.setFrame(z, origin);
+    u.set(frame.m[0]);
+    v.set(frame.m[1]);
 }
 
 }  // namespace

@@ -135,8 +135,14 @@ TEST(PmMatrix, FramesMapLocalToWorldAndBack) {
     pm_matrix__transform_point(p, f, w);
     pm_matrix__transform_point(w, inv, back);
     for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(back[i], p[i]);
-    double g[16];
+    double g[16] = {};
     EXPECT_EQ(pm_matrix__normal_frame(0, 0, 0, 0, 0, 0, g), 0);
+    EXPECT_EQ(g[0], 0.0);  // untouched
+    const double up[3] = {0, 2, 0};
+    double xAxis[3];
+    pm_frame__x_axis(up, xAxis);
+    EXPECT_EQ(xAxis[0], -1.0);
+    EXPECT_EQ(xAxis[1], 0.0);
 }
 
 TEST(PmMatrix, StretchToPointKeepsTheBaseAndMovesP1OntoP2) {

@@ -142,6 +142,9 @@ TEST(PmRelCommonPlane, ParallelPlanesPassOnlyAtTheSecondLevel) {
     EXPECT_EQ(status, 0);
     EXPECT_DOUBLE_EQ(point[2], 2.5e-5);
     EXPECT_DOUBLE_EQ(normal[2], 1.0);  // opposite normals: the half difference
+    const double p3[3] = {0, 0, 0.5};  // beyond ten times level 1
+    pm_rel__common_plane(p1, n1, p3, n2, 2, status, point, normal);
+    EXPECT_EQ(status, -1);
 
     // A line tilted by 1e-3 rad against the plane has no common plane with it.
     const double v[3] = {1, 0, 1e-3};

@@ -133,7 +133,17 @@ TEST(TStringHash, CollidingKeysStayApartAndNewerEntriesHideOlder) {
     EXPECT_EQ(k.next(), 1);
     EXPECT_EQ(k.next(), 0);
 
-    // Bytes above 127 count as 128-255, so such keys land in a valid bucket.
+}
+
+struct HashProbe : TStringHash<int> {
+    using TStringHash<int>::default_index_function;
+};
+
+TEST(TStringHash, ByteSumCountsBytesAsZeroTo255) {
+    EXPECT_EQ(HashProbe::default_index_function("ab", 101), 195u % 101);
+    EXPECT_EQ(HashProbe::default_index_function("ba", 101), 195u % 101);
+    // 0x80 counts as 128, not as -128.
+    EXPECT_EQ(HashProbe::default_index_function("\x80", 101), 27u);
     TStringHash<int> high(7, nullptr);
     high.set("\xe9\xff", 5);
     EXPECT_EQ(high.get("\xe9\xff"), 5);

@@ -119,6 +119,10 @@ TEST(SpMat44, FramesOfPointsPlanesAndAxes) {
     m = kept;
     EXPECT_EQ(m.projectionMatrix(SpCoord3(), SpCoord3(0, 0, 0)), -1);
     EXPECT_EQ(m == kept, 1);
+    ASSERT_EQ(m.projectionMatrix(SpCoord3(1, 2, 3), SpCoord3(0, 0, 2)), 0);
+    SpCoord3 corner(1, 1, 0);  // local (1, 1, 0): x axis (1, 0, 0), y axis (0, 1, 0)
+    m.affineConvertPointVector(corner);
+    expectNear(corner, {2, 3, 3}, 0.0);
 
     SpCoord3 z(0, 0, 2);
     EXPECT_EQ(m.createZAndXMatrix(SpCoord3(1, 0, 0), z, SpCoord3(0, 1, 0)), 1);
