@@ -11,6 +11,7 @@
 #include "core/sim/ViewRegistry.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMZMap.h"
+#include "math/TPMZMapCheck.h"
 #include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 
@@ -37,20 +38,12 @@ void removeFile(const std::string& path)
     std::filesystem::remove(path, ignored);
 }
 
-/// A band of a height map's rows (i from i0, ni of them) that shares the rows of the map it
-/// is cut from. Bands do not overlap, so they can be cut at the same time.
-class ZMapBand : public TPMZMap {
-public:
-    ZMapBand(const TPMZMap& map, int i0, int ni)
-    {
-        ShareRows(map);
-        TPMVec2D origin(map.GetX(i0), map.GetOy());
-        m_grid.SetParam(origin, map.GetDx(), map.GetDy(), ni, map.GetNj());
-        m_z = map.GetZMap() + i0;
-        m_flag = nullptr;
-    }
-    ~ZMapBand() override { ReleaseRows(); }
-};
+/// Fewest node columns a worker's band of the height-map cut is worth.
+constexpr int kMinBandColumns = 16;
+/// Bands per worker: enough that workers which draw light bands take more of them.
+constexpr int kBandsPerWorker = 4;
+/// Below this many path points a cut is not worth starting workers for.
+constexpr int kMinPointsForWorkers = 256;
 
 } // namespace
 
@@ -301,47 +294,55 @@ bool TAVSimModel::CuttingZMapMdl(const TPMCLPath& path)
     const double corner = tool.GetTipCornerRad();
     const double reach = std::max({radius, taper.lowerRad, taper.upperRad}) + 2.0 * zMap->GetDx();
 
-    auto cut = [&](TPMZMap& map, const TPMPntsLine& line) {
-        switch (kind) {
-        case PmToolType::Ball: map.CuttingUpdateMapByBall(line, corner > 0 ? corner : radius, false, 2); break;
-        case PmToolType::CornerRadius: map.CuttingUpdateMapByRadius(line, radius, corner, false, 2, 5); break;
-        case PmToolType::Flat: map.CuttingUpdateMapByFlat(line, radius, false, 2); break;
-        case PmToolType::Taper:
-            map.CuttingUpdateMapByTaper(line, taper.lowerRad, taper.upperRad, taper.length, false, 2);
-            break;
-        default: break;
-        }
-    };
-
-    // Lowering the map is a minimum over all moves, so the result does not depend on their
-    // order: bands of rows are cut side by side, each with the elements that reach it.
+    // Lowering the map is a minimum over all moves, so the result does not depend on their order:
+    // bands of node columns are cut side by side, each by one worker with every element that
+    // reaches it. Each operator is limited to its band's columns, where it computes every node
+    // exactly as an operator on the whole map would, so any number of workers gives the same map.
+    // What an element needs once (its plan extent, whether the ball cuts it by slices) is found
+    // before the bands start.
     const int n = path.GetSize();
-    std::vector<double> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+    struct ElementPlan {
+        double lo = 1.0, hi = -1.0;
+        int planeAxis = -1;
+    };
+    std::vector<ElementPlan> plans(static_cast<std::size_t>(n));
+    long long points = 0;
     for (int e = 0; e < n; ++e) {
         const TPMCLPathElm& elm = path.GetElm(e);
-        if (elm.GetPointNumber() == 0) {
-            lo[std::size_t(e)] = 1.0;
-            hi[std::size_t(e)] = -1.0;
-            continue;
-        }
-        elm.GetMinMax(0, lo[std::size_t(e)], hi[std::size_t(e)]);
+        if (elm.GetPointNumber() == 0) continue;
+        ElementPlan& plan = plans[std::size_t(e)];
+        elm.GetMinMax(0, plan.lo, plan.hi);
+        if (kind == PmToolType::Ball) plan.planeAxis = TPMZMapCheck::PlaneAxis(elm);
+        points += elm.GetPointNumber();
     }
     const int ni = zMap->GetNi();
     int threads = cuttingThreads > 0 ? cuttingThreads : int(std::thread::hardware_concurrency());
-    threads = std::clamp(threads, 1, std::max(ni / 16, 1));
-    const int bands = threads == 1 ? 1 : threads * 4;
-    std::atomic<int> nextBand{0};
+    threads = std::clamp(threads, 1, std::max(ni / kMinBandColumns, 1));
+    if (points < kMinPointsForWorkers) threads = 1;
+    const int bands = threads == 1 ? 1 : threads * kBandsPerWorker;
+    std::atomic<int> nextBand{0}, doneBands{0};
     auto worker = [&]() {
         for (int b = nextBand++; b < bands; b = nextBand++) {
             const int i0 = int(std::int64_t(ni) * b / bands);
-            const int i1 = int(std::int64_t(ni) * (b + 1) / bands);
-            if (i1 <= i0) continue;
-            ZMapBand band(*zMap, i0, i1 - i0);
-            const double x0 = zMap->GetX(i0) - reach, x1 = zMap->GetX(i1 - 1) + reach;
+            const int i1 = int(std::int64_t(ni) * (b + 1) / bands) - 1;
+            if (i1 < i0) continue;
+            TPMZMapCheck op(*zMap);
+            op.SetMode(TPMZMapCheck::kModeCut);
+            op.SetColumnWindow(i0, i1);
+            const double x0 = zMap->GetX(i0) - reach, x1 = zMap->GetX(i1) + reach;
             for (int e = 0; e < n; ++e) {
-                if (hi[std::size_t(e)] < x0 || lo[std::size_t(e)] > x1) continue;
-                cut(bands == 1 ? *zMap : band, path.GetElm(e));
+                const ElementPlan& plan = plans[std::size_t(e)];
+                if (plan.hi < x0 || plan.lo > x1) continue;
+                const TPMCLPathElm& line = path.GetElm(e);
+                switch (kind) {
+                case PmToolType::Ball: op.CutBallPath(line, corner > 0 ? corner : radius, plan.planeAxis); break;
+                case PmToolType::CornerRadius: op.CutRadiusPath(line, radius, corner); break;
+                case PmToolType::Flat: op.CutFlatPath(line, radius); break;
+                case PmToolType::Taper: op.CutTaperPath(line, taper.lowerRad, taper.upperRad, taper.length); break;
+                default: break;
+                }
             }
+            g_progress = double(++doneBands) / bands;
         }
     };
     std::vector<std::thread> pool;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,13 @@ TEST(TAVSimModelZMap, BlockGetsPitch005AndAFlatCutLeavesAGroove)
     EXPECT_NEAR(map->GetOx(), -0.05, 1e-9);
     EXPECT_FLOAT_EQ(map->GetZ(0, 0), 0.0f);
     EXPECT_FLOAT_EQ(map->GetZ(10, 10), 20.0f);
+    // The ring at the bottom lies one pitch outside the box on every side, the last nodes too.
+    ASSERT_EQ(map->GetNi(), 2003);
+    ASSERT_EQ(map->GetNj(), 1203);
+    EXPECT_NEAR(map->GetX(map->GetNi() - 1), 100.05, 1e-9);
+    EXPECT_NEAR(map->GetY(map->GetNj() - 1), 60.05, 1e-9);
+    EXPECT_FLOAT_EQ(map->GetZ(2001, 1201), 20.0f);
+    EXPECT_FLOAT_EQ(map->GetZ(2002, 600), 0.0f);
 
     TAVProcess process;
     model.SetProcessInfo(&process);
@@ -56,28 +65,85 @@ TEST(TAVSimModelZMap, BlockGetsPitch005AndAFlatCutLeavesAGroove)
     }
 }
 
-TEST(TAVSimModelZMap, ThreadCountDoesNotChangeTheResult)
+/// Raster finishing over a wavy surface: one element per scan line along X, 0.4 apart, each in
+/// its vertical plane, climbing and falling at the line ends.
+TPMCLPath rasterPath(double dia, double corner)
 {
     TPMCLPath path;
-    path.SetToolDia(3.0);
-    path.SetToolConerR(1.5);
-    TPMCLPathElm elm;
-    elm.SetElmMode(550);
-    for (int k = 0; k < 200; ++k) elm.AddPoint(5 + 0.45 * k, 5 + 50 * std::fabs(std::sin(k * 0.1)), 12 + 3 * std::cos(k * 0.3));
-    path.AddElm(elm);
-    TAVProcess process;
-    std::vector<float> results[2];
-    for (int t : {1, 4}) {
-        TAVSimModel model(3);
-        model.SetCuttingThreads(t);
-        ASSERT_TRUE(model.InitalBase3AxisModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(100, 60, 20))));
-        model.SetProcessInfo(&process);
-        ASSERT_TRUE(model.CuttingMdl(&path));
-        TPMZMap* map = model.GetZMap();
-        for (int i = 0; i < map->GetNi(); i += 7)
-            for (int j = 0; j < map->GetNj(); j += 7) results[t == 1 ? 0 : 1].push_back(map->GetZ(i, j));
+    path.SetToolDia(dia);
+    path.SetToolConerR(corner);
+    for (int k = 0; k <= 75; ++k) {
+        const double y = 0.4 * k;
+        TPMCLPathElm elm;
+        elm.SetElmMode(550);
+        elm.AddPoint(-2.0, y, 12.0);
+        for (int m = 0; m <= 84; ++m) {
+            const double x = 0.5 * m;
+            elm.AddPoint(x, y, 6.0 + 2.0 * std::sin(x * 0.3) * std::cos(y * 0.2));
+        }
+        elm.AddPoint(44.0, y, 12.0);
+        if (k % 2 == 1) elm.Reverse();
+        path.AddElm(elm);
     }
-    EXPECT_EQ(results[0], results[1]);
+    return path;
+}
+
+/// Contours at falling levels around the block centre, short moves on closed loops, with a
+/// ramp into each level: one element per level.
+TPMCLPath contourPath(double dia, double corner)
+{
+    TPMCLPath path;
+    path.SetToolDia(dia);
+    path.SetToolConerR(corner);
+    for (int level = 0; level < 8; ++level) {
+        const double z = 14.0 - 0.9 * level, rx = 6.0 + 1.8 * level, ry = 4.0 + 1.2 * level;
+        TPMCLPathElm elm;
+        elm.SetElmMode(550);
+        elm.AddPoint(21.0 + rx, 15.0, z + 1.0);
+        for (int m = 0; m <= 360; ++m) {
+            const double a = m * 2.0 * M_PI / 360.0;
+            elm.AddPoint(21.0 + rx * std::cos(a), 15.0 + ry * std::sin(a) * (1.0 + 0.1 * std::sin(5 * a)), z);
+        }
+        path.AddElm(elm);
+    }
+    return path;
+}
+
+TEST(TAVSimModelZMap, EveryThreadSettingGivesTheSameMap)
+{
+    struct Case {
+        const char* name;
+        TPMCLPath path;
+    };
+    const Case cases[] = {
+        {"ball raster", rasterPath(3.0, 1.5)},
+        {"ball contour", contourPath(3.0, 1.5)},
+        {"flat raster", rasterPath(2.5, 0.0)},
+        {"corner radius contour", contourPath(4.0, 0.5)},
+    };
+    TAVProcess process;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> first;
+        for (int threads : {1, 4, 15, 0}) {
+            TAVSimModel model(3);
+            model.SetCuttingThreads(threads);
+            ASSERT_TRUE(model.InitalBase3AxisModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(42, 30, 16))));
+            model.SetProcessInfo(&process);
+            ASSERT_TRUE(model.CuttingMdl(&c.path));
+            const TPMZMap* map = model.GetZMap();
+            std::vector<float> nodes;
+            for (int i = 0; i < map->GetNi(); ++i)
+                for (int j = 0; j < map->GetNj(); ++j) nodes.push_back(map->GetZ(i, j));
+            if (first.empty()) {
+                first = nodes;
+                // The cut reached the stock: the map is not the blank any more.
+                EXPECT_LT(*std::min_element(nodes.begin() + map->GetNj(), nodes.end() - map->GetNj()), 15.0f);
+            } else {
+                EXPECT_TRUE(nodes == first) << threads << " threads";
+            }
+        }
+    }
 }
 
 TEST(TAVSimModelViewFile, RoundTripKeepsSurfacesAndPolylinesInOrder)
