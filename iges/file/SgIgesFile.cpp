@@ -3,6 +3,7 @@
 
 #include "core/TAVCAMCommon.h"
 #include "iges/entities/IgEntity.h"
+#include "iges/entities/IgMatrix.h"
 #include "iges/entities/IgSurfaceOfRevolution.h"
 #include "iges/file/Directory.h"
 #include "iges/file/UtIntegerMap.h"
@@ -43,6 +44,7 @@ int SgIgesFile::targetFile(const char* path)
 {
     resetFileState();
     Directory::clearTable();
+    IgMatrix::forgetCachedMatrices();
     if (map_file->open(path) != 0 || map_file->size() == 0) {
         map_file->close();
         return 4;

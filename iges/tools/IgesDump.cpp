@@ -5,6 +5,7 @@
 //
 // Exit codes: 0 read and translated; 2 wrong arguments; otherwise the code of targetFile or
 // parse (4, 13, 14, 15, or 1 for -1).
+#include "core/TAVCAMCommon.h"
 #include "iges/base/SgList.h"
 #include "iges/convert/SgArc.h"
 #include "iges/convert/SgBezierCurve.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -192,6 +194,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: iges-dump FILE [--log LOGFILE] [--tolerance MM]\n");
         return kExitUsage;
     }
+    // A progress block of our own: the loop reports progress, and nobody else should read it.
+    std::random_device seed;
+    const std::string tag = std::to_string(seed());
+    TAVCAMCommon::UseObjectNames("TAVCommon_Mem_iges-dump_" + tag,
+                                 "TAVCommon_SemMem_iges-dump_" + tag);
+    TAVCAMCommon::CreateCommonShareMem();
     auto* file = new SgIgesFile();
     file->ref();
     int code = file->targetFile(path);
@@ -200,6 +208,7 @@ int main(int argc, char** argv)
     if (code != 0) {
         std::fprintf(stderr, "iges-dump: %s: cannot read the file (code %d)\n", path, code);
         file->unref();
+        TAVCAMCommon::CloseCommonShareMem();
         return code < 0 ? 1 : code;
     }
     std::printf("unit_flag %d\n", SgIges::getUnitFlag());
@@ -208,9 +217,12 @@ int main(int argc, char** argv)
         SgResult::fileoutLogMessage(log);
     file->translate(0, 0);
     SgResult::completeTranslateAllEntity();
+    for (const auto& [type, count] : translated_per_type)
+        std::printf("translated type %d: %d\n", type, count);
     SgIgesCount counts;
     counts.countAll();
     counts.print(stdout);
     file->unref();
+    TAVCAMCommon::CloseCommonShareMem();
     return 0;
 }
