@@ -41,9 +41,9 @@ public:
     int GetContactZ(IofPoint3d& p) const;
     /// Heights at the points (xs[i], ys[j]) of a grid (both coordinate lists ascending): the
     /// highest contact of every element of the point's cell, z and status (0 or 1) at
-    /// j * nx + i. Never below GetContactZ, and above it by at most the 0.0001 mm that
-    /// GetContactZ allows itself when it skips low vertices. Tapered tools get GetContactZ's
-    /// answers. 0, or the first negative status of an element. Thread-safe as GetContactZ.
+    /// j * nx + i: the same heights as GetContactZ up to rounding. Tapered tools get
+    /// GetContactZ's answers. 0, or the first negative status of an element. Thread-safe as
+    /// GetContactZ.
     int GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
                        int* status) const;
     /// GetContactZ for `count` x, y, z triples: 0 all found, 1 one or more not, -1 on error.

@@ -249,19 +249,16 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const auto* f = static_cast<const IofFace*>(ce.item);
         const double* n = f->plane;
         const double cap = static_cast<double>(f->box[5]) + 0.0001 + r + kBoundSlackMm;
-        double a0 = 0, ax = 0, ay = 0;
         double s0[3] = {1, 1, 1}, sx[3] = {0, 0, 0}, sy[3] = {0, 0, 0}, out[3] = {0, 0, 0};
         bool sideTest = false;
-        const bool level = std::fabs(n[2] - 1.0) < 1e-10;
-        const double nxy = level ? 0.0 : std::sqrt(n[0] * n[0] + n[1] * n[1]);
-        if (level) {
-            // A level face answers its plane's height at the origin plus r.
-            a0 = -n[3] / n[2] + r + kBoundSlackMm;
-        } else {
-            ax = -n[0] / n[2];
-            ay = -n[1] / n[2];
-            a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
-        }
+        // Over the plane n . X + d = 0 the corner circle's centre stands at
+        // h(q) = (r - d + Rb |n_xy| - n_xy . q) / n_z; a level face (no horizontal normal to
+        // speak of) touches over q itself.
+        const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
+        const bool level = nxy < 1e-10;
+        const double ax = -n[0] / n[2];
+        const double ay = -n[1] / n[2];
+        const double a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
         // Faces that cannot rise above the tile's floor height can be left out.
         const double hi = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1);
         if (std::min({hi, cap, static_cast<double>(f->box[5]) + 0.0001 + kBoundSlackMm +
@@ -560,6 +557,16 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                     best = h;
                     found = true;
                 }
+            }
+            if (!found && best > kNoContact) {
+                // Only the tile's floor was reached: a lower bound, not a contact. The point
+                // query finds the contact that stands there.
+                IofPoint3d p{q[0], q[1], 0.0};
+                const int s = GetContactZ(p);
+                if (s < 0)
+                    return s;
+                best = p.z;
+                found = s == 0;
             }
             z[j * stride + i] = best;
             status[j * stride + i] = found ? 0 : 1;

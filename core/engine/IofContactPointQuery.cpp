@@ -110,22 +110,24 @@ int IofContactPoint::GetFaceContactZ(const IofFace* f, const double q[2], double
         return 1;
     double cp[3];
     double h;
-    if (std::fabs(nz - 1.0) < 1e-10) {
-        // The plane's own height: the float box would lose digits.
-        const double fz = -d / nz;
-        cp[0] = q[0];
-        cp[1] = q[1];
-        cp[2] = fz;
-        h = fz + m_dCornerRad;
-    } else {
-        double u[2] = {nx, ny};
-        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1]);
-        if (ul < 1e-10) {
+    const double nxy = std::sqrt(nx * nx + ny * ny);
+    if (nxy < 1e-10) {
+        if (std::fabs(nz - 1.0) >= 1e-10) {
             m_log << "### IofContactPoint::GetFaceContactZ : status = -1";
             return -1;
         }
-        u[0] /= ul;
-        u[1] /= ul;
+        // A level face: its plane's own height over Q (the float box would lose digits, and
+        // a height taken elsewhere is off by the tilt times the distance). Any tilt left moves
+        // the contact by less than the flat radius times 1e-10.
+        const double fz = -(d + nx * q[0] + ny * q[1]) / nz;
+        cp[0] = q[0];
+        cp[1] = q[1];
+        cp[2] = fz;
+        h = fz + m_dToolRadF * nxy / nz + m_dCornerRad;
+    } else {
+        // Nearly level faces take this path too: their contact is exact only at the rim
+        // point the tool rests on, however small the tilt.
+        const double u[2] = {nx / nxy, ny / nxy};
         const double m = m_dCornerRad + f->box[5];
         if (m_nTaper && m_dSinA > nz) {
             const double tx = q[0] - m_dReachRad * u[0];
@@ -202,7 +204,9 @@ int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], do
         if (f.fx < std::min(f.ax, f.bx) - 1e-6 || f.fx > std::max(f.ax, f.bx) + 1e-6 ||
             f.fy < std::min(f.ay, f.by) - 1e-6 || f.fy > std::max(f.ay, f.by) + 1e-6)
             return 1;
-        h = (f.az + f.bz) / 2 + S;
+        // The side's mid-height stands for the whole side, but never below its contact
+        // with the line over the foot: half the side's rise would gouge.
+        h = std::max((f.az + f.bz) / 2 + S, zLine(f, f.t) + S / c);
     } else {
         // N: the upward unit normal of the edge line in its vertical plane.
         const double sz = (f.bz - f.az) / f.L3;
@@ -230,7 +234,14 @@ int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], d
     EdgeFrame f;
     if (!makeFrame(e, q, f))
         return 1;
-    const double h = (f.az + f.bz) / 2 + m_dCornerRad;
+    // The mid-height stands for the whole edge, but never below the highest point of the
+    // edge under the flat bottom: half the edge's rise would gouge.
+    const double s = std::sqrt(std::max(0.0, m_dToolRadF * m_dToolRadF - f.w * f.w));
+    const double lo = std::max(0.0, f.t - s);
+    const double hi = std::min(f.l, f.t + s);
+    const double under = lo <= hi ? std::max(zLine(f, lo), zLine(f, hi))
+                                  : zLine(f, std::clamp(f.t, 0.0, f.l));
+    const double h = std::max((f.az + f.bz) / 2, under) + m_dCornerRad;
     if (h <= best)
         return 1;
     const double lim = m_dToolRadF - 1e-6;
@@ -470,7 +481,8 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
     const std::size_t nv = cell->vertices.size();
     for (std::size_t k = 0; k < nv; ++k) {
         const CellEntry& ce = cell->vertices[k];
-        if (found && ce.zmax < best - r + 0.0001) {
+        // A vertex no higher than best - r cannot raise the height; one just above it can.
+        if (found && ce.zmax <= best - r) {
             if (k < static_cast<std::size_t>(kSortedPrefix))
                 break;
             continue;

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+/// Slope (vertical part of the unit direction) below which a radius tool's edge also gets the
+/// corner's profile.
+constexpr double kShallowEdge = 0.05;
 
 struct EdgeData {
     double A[3];
@@ -415,25 +418,27 @@ int IofDrawFlatEdge(IofZmapBackend& be)
         if (s0 > 0)
             continue;
         const bool level = std::fabs(ed.d[2]) < tT || std::fabs(ed.dz) < tT;
-        bool exact = std::fabs(ed.dz) < 1e-8;
+        const bool exact = std::fabs(ed.dz) < 1e-8;
         bool nextToHorizontal = false;
         double angle[2] = {0, 0};
-        if (!(level && exact)) {
-            if (std::hypot(ed.d[0], ed.d[1]) < 1e-10)
-                return be.Fail("DrawFlatEdge", -2);
-            const double* normals[2] = {ed.n1, ed.n2};
-            for (int j = 0; j < 2; ++j) {
-                double f[2];
-                if (!faceDirection(normals[j], ed.d, j == 0, f)) {
-                    nextToHorizontal = true;
-                    continue;
-                }
-                angle[j] = flatCircleIndex(poly, f) * sf;
+        if (!(level && exact) && std::hypot(ed.d[0], ed.d[1]) < 1e-10)
+            return be.Fail("DrawFlatEdge", -2);
+        const double* normals[2] = {ed.n1, ed.n2};
+        for (int j = 0; j < 2; ++j) {
+            double f[2];
+            if (!faceDirection(normals[j], ed.d, j == 0, f)) {
+                nextToHorizontal = true;
+                continue;
             }
+            angle[j] = flatCircleIndex(poly, f) * sf;
         }
         if (level || nextToHorizontal)
             (void)drawRectangle(be, ed.A, ed.B, ed.d, be.z.m_dToolRad);
-        if ((level && exact) || nextToHorizontal)
+        // A level edge of a sloping face gets its strip as well: the strip shares its corners
+        // with the face's moved triangle, so no dot along their common side falls between the
+        // two (the rectangle's side runs a hair apart from the triangle's, and OpenGL's
+        // snapping of corners can let a dot slip through there).
+        if (nextToHorizontal)
             continue;
         double start = ed.d[2] > 0 ? angle[0] : angle[1];
         double end = ed.d[2] > 0 ? angle[1] : angle[0];
@@ -535,6 +540,12 @@ int IofDrawRadiusEdge(IofZmapBackend& be)
         const double adz = std::fabs(ed.d[2]);
         const int level5 = adz < 0.01 ? 4 : adz < 0.1 ? 3 : adz < 0.4 ? 2 : adz < 0.8 ? 1 : 0;
         drawTorusEdge(be, level5, ed, P, h, start, end);
+        // On a nearly level edge the corner's contact turns from the rim to the top within a
+        // sliver of the semicircle next to the edge's perpendicular, finer than its steps: the
+        // corner's profile swept along the edge fills it. Every point of it is a position at
+        // which the tool touches the edge, so it can only lift the grid towards the true height.
+        if (adz < kShallowEdge && drawRadiusHoEdge(be, ed) < 0)
+            return be.Fail("DrawRadiusEdge", -2);
     }
     return 0;
 }

@@ -1,79 +1,153 @@
-// An independent tool drop over a target mesh, for checking the engine's contact heights: the
-// engine tests and the kernel benchmark compare against it.
+// An independent exact tool drop, for checking the engine's contact heights: the engine tests
+// and the kernel benchmark compare against it. It shares no code with the engine; it reads the
+// corners of a shape's faces and nothing else.
 #pragma once
 
 #include "core/engine/IofTargetShape.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace enginetest {
 
-/// Reference-point height of a tool with flat radius rb and corner radius r over q, from every
-/// triangle of the shape, no grid: the highest of the contacts with each face's interior, each
-/// side and each corner. Over a point P the tool stands at P.z + g(|P - q|), g the height of
-/// the outline, concave and falling with the distance, so along a side a ternary search finds
-/// the highest contact.
-inline double bruteForceDrop(const IofTargetShape& shape, double rb, double r, double qx, double qy)
+constexpr double kNoDrop = -1e9;
+
+/// Height of a tool's reference point above a point it touches at the horizontal distance
+/// pMm from its axis: r on the flat bottom (radius rb), then down the corner arc of radius r.
+inline double toolRise(double rb, double r, double pMm)
+{
+    if (pMm <= rb)
+        return r;
+    const double t = pMm - rb;
+    return std::sqrt(std::max(0.0, r * r - t * t));
+}
+
+/// Reference-point height of a tool with flat radius rb and corner radius r (a ball: rb = 0;
+/// a flat end: r = 0) standing over (qx, qy) on one triangle (corners x, y, z in `tri`), or
+/// kNoDrop when the tool cannot touch it. The highest of three kinds of contact:
+/// - a corner: its height plus the tool's rise at its distance;
+/// - a side: over the side's points within reach the height is z(t) + rise(|P(t) - q|), z
+///   linear and rise concave and falling in a distance convex in t, so the function is concave
+///   and a golden-section search finds its highest point;
+/// - the interior: the corner circle's centre C = (q - rb u, h), u the plane's downhill unit
+///   direction, stands r off the plane and touches it at C - r n, which must lie inside.
+inline double dropOnTriangle(const double* tri, double rb, double r, double qx, double qy)
 {
     const double reach = rb + r;
-    auto g = [&](double p) { return p <= rb ? r : std::sqrt(std::max(0.0, r * r - (p - rb) * (p - rb))); };
-    double best = -1e9;
-    auto side = [&](const IofVertex* a, const IofVertex* b) {
-        const double dx = b->x - a->x, dy = b->y - a->y;
+    double best = kNoDrop;
+    for (int k = 0; k < 3; ++k) {
+        const double* a = tri + 3 * k;
+        const double* b = tri + 3 * ((k + 1) % 3);
+        const double pa = std::sqrt((a[0] - qx) * (a[0] - qx) + (a[1] - qy) * (a[1] - qy));
+        if (pa <= reach)
+            best = std::max(best, a[2] + toolRise(rb, r, pa));
+        const double dx = b[0] - a[0], dy = b[1] - a[1];
         const double A = dx * dx + dy * dy;
-        const double B = 2 * ((a->x - qx) * dx + (a->y - qy) * dy);
-        const double C = (a->x - qx) * (a->x - qx) + (a->y - qy) * (a->y - qy) - reach * reach;
+        if (A == 0.0)
+            continue;
+        // The side's points within reach: |a + t (b - a) - q| <= reach.
+        const double B = 2 * ((a[0] - qx) * dx + (a[1] - qy) * dy);
+        const double C = (a[0] - qx) * (a[0] - qx) + (a[1] - qy) * (a[1] - qy) - reach * reach;
         const double disc = B * B - 4 * A * C;
-        if (A < 1e-18 || disc < 0)
-            return;
+        if (disc < 0)
+            continue;
         double lo = std::max(0.0, (-B - std::sqrt(disc)) / (2 * A));
         double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2 * A));
         if (lo > hi)
-            return;
+            continue;
         auto h = [&](double t) {
-            return a->z + t * (b->z - a->z) + g(std::hypot(a->x + t * dx - qx, a->y + t * dy - qy));
+            const double px = a[0] + t * dx - qx, py = a[1] + t * dy - qy;
+            const double p = std::sqrt(px * px + py * py);
+            return a[2] + t * (b[2] - a[2]) + (p <= reach ? toolRise(rb, r, p) : kNoDrop);
         };
-        for (int i = 0; i < 100; ++i) {
-            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-            if (h(m1) < h(m2))
-                lo = m1;
-            else
-                hi = m2;
+        // Golden-section search down to the last bits of t (0.618^80 < 1e-16).
+        constexpr double kInvPhi = 0.6180339887498949;
+        double m1 = hi - kInvPhi * (hi - lo), m2 = lo + kInvPhi * (hi - lo);
+        double h1 = h(m1), h2 = h(m2);
+        for (int i = 0; i < 80; ++i) {
+            if (h1 < h2) {
+                lo = m1, m1 = m2, h1 = h2;
+                m2 = lo + kInvPhi * (hi - lo), h2 = h(m2);
+            } else {
+                hi = m2, m2 = m1, h2 = h1;
+                m1 = hi - kInvPhi * (hi - lo), h1 = h(m1);
+            }
         }
-        best = std::max(best, h((lo + hi) / 2));
-    };
+        best = std::max({best, h(lo), h(hi), h1, h2});
+    }
+    const double* p0 = tri;
+    const double* p1 = tri + 3;
+    const double* p2 = tri + 6;
+    const double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double area2 = n[2]; // twice the XY area, signed by the corners' turn
+    if (len == 0.0 || n[2] == 0.0)
+        return best;
+    for (double& c : n)
+        c = (area2 < 0 ? -c : c) / len;
+    const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
+    const double ux = nxy > 0 ? n[0] / nxy : 0.0, uy = nxy > 0 ? n[1] / nxy : 0.0;
+    const double cx = qx - rb * ux, cy = qy - rb * uy;
+    // n . (C - p0) = r
+    const double h = p0[2] + (r - n[0] * (cx - p0[0]) - n[1] * (cy - p0[1])) / n[2];
+    const double px = cx - r * n[0], py = cy - r * n[1];
+    const double sgn = area2 < 0 ? -1.0 : 1.0;
+    for (int k = 0; k < 3; ++k) {
+        const double* a = tri + 3 * k;
+        const double* b = tri + 3 * ((k + 1) % 3);
+        if (sgn * ((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0])) < 0)
+            return best; // outside: a side or a corner gives the contact
+    }
+    return std::max(best, h);
+}
+
+/// The highest drop over plain triangles (nine coordinates each).
+inline double dropOnTriangles(const std::vector<double>& tris, double rb, double r, double qx, double qy)
+{
+    double best = kNoDrop;
+    for (std::size_t k = 0; k + 9 <= tris.size(); k += 9)
+        best = std::max(best, dropOnTriangle(&tris[k], rb, r, qx, qy));
+    return best;
+}
+
+/// The corners of every face of a shape, nine coordinates a face.
+inline std::vector<double> shapeTriangles(const IofTargetShape& shape)
+{
+    std::vector<double> tris;
+    for (const IofMeshChunk* c = shape.m_pMeshList; c; c = c->next)
+        for (int m = 0; m < c->count; ++m)
+            for (const IofFaceBlock* b = c->meshes[m].firstFace; b; b = b->next)
+                for (int i = 0; i < b->count; ++i)
+                    for (const IofVertex* v : b->items[i].vertex)
+                        tris.insert(tris.end(), {v->x, v->y, v->z});
+    return tris;
+}
+
+/// The exact drop over every face of the shape, no grid.
+inline double bruteForceDrop(const IofTargetShape& shape, double rb, double r, double qx, double qy)
+{
+    double best = kNoDrop;
+    const double reach = rb + r;
     for (const IofMeshChunk* c = shape.m_pMeshList; c; c = c->next)
         for (int m = 0; m < c->count; ++m)
             for (const IofFaceBlock* b = c->meshes[m].firstFace; b; b = b->next)
                 for (int i = 0; i < b->count; ++i) {
                     const IofFace& f = b->items[i];
-                    if (f.box[0] > qx + reach || f.box[3] < qx - reach || f.box[1] > qy + reach ||
-                        f.box[4] < qy - reach)
-                        continue;
-                    // Interior: the corner circle's centre C = (q - rb u, h), u the downhill
-                    // direction, r off the plane, touching at C - r n.
-                    const double* n = f.plane;
-                    const double nxy = std::hypot(n[0], n[1]);
-                    const double ux = nxy > 1e-12 ? n[0] / nxy : 0.0, uy = nxy > 1e-12 ? n[1] / nxy : 0.0;
-                    const double cx = qx - rb * ux, cy = qy - rb * uy;
-                    const double h = (r - n[3] - n[0] * cx - n[1] * cy) / n[2];
-                    const double px = cx - r * n[0], py = cy - r * n[1];
-                    bool inside = true;
-                    for (int k = 0; k < 3 && inside; ++k) {
-                        const IofVertex* a = f.vertex[k];
-                        const IofVertex* e = f.vertex[(k + 1) % 3];
-                        inside = (e->x - a->x) * (py - a->y) - (e->y - a->y) * (px - a->x) >= -1e-12;
-                    }
-                    if (inside)
-                        best = std::max(best, h);
+                    double tri[9];
+                    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
                     for (int k = 0; k < 3; ++k) {
-                        const IofVertex* v = f.vertex[k];
-                        const double p = std::hypot(v->x - qx, v->y - qy);
-                        if (p <= reach)
-                            best = std::max(best, v->z + g(p));
-                        side(v, f.vertex[(k + 1) % 3]);
+                        tri[3 * k] = f.vertex[k]->x;
+                        tri[3 * k + 1] = f.vertex[k]->y;
+                        tri[3 * k + 2] = f.vertex[k]->z;
+                        x0 = std::min(x0, tri[3 * k]), x1 = std::max(x1, tri[3 * k]);
+                        y0 = std::min(y0, tri[3 * k + 1]), y1 = std::max(y1, tri[3 * k + 1]);
                     }
+                    if (x0 > qx + reach || x1 < qx - reach || y0 > qy + reach || y1 < qy - reach)
+                        continue;
+                    best = std::max(best, dropOnTriangle(tri, rb, r, qx, qy));
                 }
     return best;
 }

@@ -297,7 +297,7 @@ TEST(IofContactPointTest, GridQueryMatchesPointQuery)
                         const int s = cp.GetContactZ(p);
                         ASSERT_EQ(st[j * kN + i], s) << xs[i] << ", " << ys[j];
                         ASSERT_GE(z[j * kN + i], p.z - 1e-12) << xs[i] << ", " << ys[j];
-                        ASSERT_LE(z[j * kN + i], p.z + 1e-4) << xs[i] << ", " << ys[j];
+                        ASSERT_LE(z[j * kN + i], p.z + 1e-9) << xs[i] << ", " << ys[j];
                         compared += s == 0;
                     }
             }
