@@ -1,17 +1,29 @@
 // The main of the window tests: headless unless told otherwise, one QApplication for the run.
+#include "platform/NamedEvent.h"
+#include "platform/NamedMutex.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
     // Child programs that a test starts inherit this too.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    // Named objects of this run only: test programs run side by side and must not share the
+    // programs' mutexes, events and sockets.
+    const std::string space = "test" + std::to_string(QCoreApplication::applicationPid());
+    setenv("CARVONA_OBJECT_NAMESPACE", space.c_str(), 0);
     std::setlocale(LC_NUMERIC, "C");
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The programs' named objects of this run go with it.
+    platform::NamedMutex::remove("Carvona1.0");
+    platform::NamedEvent::remove("ENABLE-DND");
+    return result;
 }

@@ -15,7 +15,19 @@ constexpr double kRoundingOffset = 0.00000000001;
 /// Scaled values beyond this do not fit the 64-bit integer that truncates them.
 constexpr double kMaxScaled = 9.0e18;
 
+char g_interfaceDecimalMark = '.';
+
 } // namespace
+
+void SetInterfaceDecimalMark(char mark)
+{
+    g_interfaceDecimalMark = mark;
+}
+
+char InterfaceDecimalMark()
+{
+    return g_interfaceDecimalMark;
+}
 
 double IntPower(double x, int n)
 {

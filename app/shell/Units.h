@@ -44,6 +44,10 @@ struct LengthFormat {
     [[nodiscard]] std::string localise(std::string text) const;
 };
 
+/// The decimal mark of the interface language in use ('.' until the program chooses one).
+void SetInterfaceDecimalMark(char mark);
+[[nodiscard]] char InterfaceDecimalMark();
+
 /// The decimal mark of an interface language id: ',' for German, Spanish, French and Italian
 /// (1031, 1034, 1036, 1040), else '.'.
 [[nodiscard]] char DecimalMarkOfLanguage(int languageId);

@@ -2,14 +2,27 @@
 // namespace, so tests never touch the user's files and never meet each other.
 #pragma once
 
+#include "app/settings/CUserSettings.h"
 #include "app/settings/RegistryAccess.h"
+#include "app/settings/SettingsHost.h"
 #include "platform/Registry.h"
 #include "platform/tests/TestSupport.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace app::test {
+
+/// The whole text of `file` (empty when it cannot be read).
+inline std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 /// Temporary HKCU and HKLM hives and data folders for the scope, installed as the program's
 /// registry.
@@ -36,6 +49,20 @@ public:
 private:
     platform::test::ScopedDataFolders folders_;
     platform::Registry registry_; // made after the folders: it reads their paths
+};
+
+/// Settings of the test's own, registered as the application's for the scope.
+class TestSettingsHost : public SettingsHost {
+public:
+    TestSettingsHost() { SetSettingsHost(this); }
+    ~TestSettingsHost() override { SetSettingsHost(nullptr); }
+    TestSettingsHost(const TestSettingsHost&) = delete;
+    TestSettingsHost& operator=(const TestSettingsHost&) = delete;
+    CUserSettings* Settings() override { return &settings; }
+    CTAVdbCuttingDB* CuttingDB() override { return database; }
+
+    CUserSettings settings;
+    CTAVdbCuttingDB* database = nullptr;
 };
 
 } // namespace app::test

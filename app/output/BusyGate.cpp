@@ -1,0 +1,54 @@
+// The modal-section counter over "ENABLE-DND".
+#include "app/output/BusyGate.h"
+
+#include "platform/NamedEvent.h"
+
+namespace {
+
+constexpr const char* kEnableDnd = "ENABLE-DND";
+
+int g_nModalDepth = 0;
+
+// The program's own handle, made on first use and kept until the program ends.
+platform::NamedEvent& enableDndEvent()
+{
+    static platform::NamedEvent* g_pEnableDndEvent = [] {
+        auto* event = new platform::NamedEvent;
+        (void)event->open(kEnableDnd, platform::NamedEvent::Reset::Manual, /*initiallySignaled=*/true);
+        return event;
+    }();
+    return *g_pEnableDndEvent;
+}
+
+} // namespace
+
+void OpenEnableDndEvent()
+{
+    (void)enableDndEvent();
+}
+
+void DisableDropOpen()
+{
+    if (g_nModalDepth++ == 0)
+        enableDndEvent().reset();
+}
+
+void EnableDropOpen()
+{
+    if (g_nModalDepth > 0 && --g_nModalDepth == 0)
+        enableDndEvent().set();
+}
+
+int ModalDepth()
+{
+    return g_nModalDepth;
+}
+
+bool IsDropOpenAllowed(std::uint32_t waitMs)
+{
+    OpenEnableDndEvent(); // the program holds it from its start, as a static object would
+    platform::NamedEvent event;
+    if (!event.openExisting(kEnableDnd))
+        return false;
+    return event.wait(waitMs) == platform::NamedEvent::Result::Signaled;
+}

@@ -1,0 +1,480 @@
+// Start-up, single instance, databases, settings and the menu extension.
+#include "app/shell/CCarvonaApp.h"
+
+#include "app/machines/CVLRMachine.h"
+#include "app/output/BusyGate.h"
+#include "app/panels/BusyMessageBox.h"
+#include "app/settings/CInitialSettingsPS.h"
+#include "app/settings/CUserSettings.h"
+#include "app/settings/RegistryAccess.h"
+#include "app/shell/AppRoutines.h"
+#include "app/shell/CCarvonaDoc.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CTAVSplashWnd.h"
+#include "app/shell/InstanceHandOver.h"
+#include "app/shell/ShellRegistration.h"
+#include "app/shell/StringTable.h"
+#include "app/shell/TraceLog.h"
+
+#include "conddb/CTAVdbCuttingDB.h"
+#include "platform/Desktop.h"
+#include "platform/ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+CCarvonaApp* g_pApp = nullptr;
+BusyGate g_busyGate;
+/// A file named before the main window existed, opened at the end of start-up.
+std::unique_ptr<std::string> g_pPendingOpenPath;
+
+/// Interface languages with a language file of their own (1041 is the program's own Japanese).
+constexpr std::int32_t kTranslatedLanguages[] = {1028, 1031, 1033, 1034, 1036, 1040, 2052};
+constexpr std::int32_t kJapanese = 1041;
+/// The menu extension also given by path, for development and tests.
+constexpr const char* kExtensionVariable = "CARVONA_MENU_EXTENSION";
+
+using SetupMenyBarFn = int (*)(void*);
+using GetTAVFileFn = void (*)(TAVFile* (*)());
+using MenuDispacthFn = void (*)(int);
+
+std::string systemKey()
+{
+    std::string key;
+    GetAppRegistryKey(key, nullptr);
+    return key + "\\Settings\\System";
+}
+
+std::string recentKey()
+{
+    std::string key;
+    GetAppRegistryKey(key, nullptr);
+    return key + "\\Recent File List";
+}
+
+} // namespace
+
+void CCarvonaCommandLineInfo::Parse(const QStringList& arguments)
+{
+    m_bNoShift = true;
+    m_bGemworks = false;
+    for (const QString& argument : arguments) {
+        if (argument == "-gemworks")
+            m_bGemworks = true;
+        else if (argument == "-noshift")
+            m_bNoShift = true;
+        else if (!argument.startsWith('-'))
+            m_strFileName = argument.toStdString();
+    }
+}
+
+TAVFile* GetCurrentTAVFile()
+{
+    CCarvonaDoc* document = g_pApp != nullptr ? g_pApp->GetActiveDocument() : nullptr;
+    return document != nullptr ? document->GetTAVFile() : nullptr;
+}
+
+CCarvonaApp* CCarvonaApp::Current()
+{
+    return g_pApp;
+}
+
+CCarvonaApp::CCarvonaApp(Services services) : m_services(std::move(services))
+{
+    g_pApp = this;
+    SetSettingsHost(this);
+    if (m_services.messages != nullptr)
+        m_services.messages->setGate(&g_busyGate);
+    if (m_services.files != nullptr)
+        m_services.files->setGate(&g_busyGate);
+    OpenEnableDndEvent();
+}
+
+CCarvonaApp::~CCarvonaApp()
+{
+    m_pFrame.reset();
+    m_pDocument.reset();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+    if (GetSettingsHost() == this)
+        SetSettingsHost(nullptr);
+}
+
+void CCarvonaApp::chooseLanguage()
+{
+    const std::string key = systemKey();
+    if (!RegReadDword(RegRoot::CurrentUser, key, "lang", m_nLanguage))
+        (void)RegReadDword(RegRoot::LocalMachine, key, "lang", m_nLanguage);
+    ResetLanguage();
+    if (std::find(std::begin(kTranslatedLanguages), std::end(kTranslatedLanguages), m_nLanguage) !=
+        std::end(kTranslatedLanguages)) {
+        (void)LoadLanguageFile(m_nLanguage); // a missing file leaves the Japanese texts
+        SetInterfaceDecimalMark(DecimalMarkOfLanguage(m_nLanguage));
+    } else if (m_nLanguage == kJapanese) {
+        SetInterfaceDecimalMark('.');
+    }
+    m_strHelpPath = (platform::programFolder() / "lang" /
+                     (m_nLanguage == kJapanese ? "Carvona_jp.chm" : "Carvona_en.chm"))
+                        .string();
+}
+
+bool CCarvonaApp::InitInstance(const QStringList& arguments)
+{
+    m_bNoShift = true;
+    m_bGemworks = false;
+    QCoreApplication::setApplicationName(QString("Carvona ") + kVersion);
+    chooseLanguage();
+
+    m_pInstanceMutex = std::make_unique<platform::NamedMutex>();
+    const bool opened = m_pInstanceMutex->open(kInstanceMutex, /*initialOwner=*/true);
+    const platform::NamedMutex::Result lock =
+        opened ? m_pInstanceMutex->lock(kInstanceWaitMs) : platform::NamedMutex::Result::Failed;
+    CCarvonaCommandLineInfo commandLine;
+    commandLine.Parse(arguments);
+    if (lock != platform::NamedMutex::Result::Acquired && lock != platform::NamedMutex::Result::Abandoned) {
+        // Another instance runs: hand the file over (a relative path is made absolute, as the
+        // running program has a working folder of its own) and end without a window.
+        if (!commandLine.m_strFileName.empty()) {
+            const QString absolute = QFileInfo(QString::fromStdString(commandLine.m_strFileName)).absoluteFilePath();
+            (void)SendToRunningInstance(absolute.toStdString(), kHandOverWaitMs);
+        }
+        return false;
+    }
+
+    CTAVSplashWnd::EnableSplashScreen(commandLine.m_bShowSplash);
+    m_bNoShift = commandLine.m_bNoShift;
+    m_bGemworks = commandLine.m_bGemworks;
+    loadRecentFileList();
+
+    m_pSettings = std::make_unique<CUserSettings>();
+    const bool configured = m_pSettings->Load();
+
+    if (!IsAnyMachineInstalled()) {
+        (void)BusyMessageBox(43088);
+        return false;
+    }
+
+    m_pDocument = std::make_unique<CCarvonaDoc>();
+    m_pFrame = std::make_unique<CMainFrame>(m_pDocument.get(), m_services.pages);
+    if (!m_pFrame->ListenForHandOver()) {
+        // The program still works; only files of later starts cannot reach it.
+        std::fprintf(stderr, "Carvona: cannot listen on %s; files of a second start are not taken\n",
+                     HandOverSocketPath().c_str());
+    }
+    connectCommands();
+    (void)RegisterShellFileTypes((platform::programFolder() / "Carvona").string());
+    if (!commandLine.m_strFileName.empty())
+        g_pPendingOpenPath = std::make_unique<std::string>(commandLine.m_strFileName);
+
+    m_pFrame->show();
+
+    m_pCuttingDB = std::make_unique<CTAVdbCuttingDB>();
+    if (std::string common; GetCommonDataFolder(common))
+        (void)m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinToolsAndMaterials, common + "/butilin.dbt");
+
+    if (!configured) {
+        if (OnInitialSettings() != gui::IDOK)
+            return false;
+        m_pDocument->m_bShowRotaryAxis = m_pSettings->machine.HasRotaryUnit();
+        m_pFrame->SetMachinePane(m_pSettings->machine);
+        m_pDocument->UpdateAllViews(kHintRedraw);
+    }
+
+    (void)LoadMachineDB();
+    (void)m_pSettings->ResetAtcStock();
+
+    if (g_pPendingOpenPath != nullptr) {
+        const std::string path = *g_pPendingOpenPath;
+        g_pPendingOpenPath.reset();
+        if (m_pDocument->OpenFile(path))
+            AddToRecentFileList(path);
+    }
+
+    (void)loadMenuExtension();
+    return true;
+}
+
+bool CCarvonaApp::loadMenuExtension()
+{
+    auto library = std::make_unique<platform::DynamicLibrary>();
+    const char* given = std::getenv(kExtensionVariable);
+    const bool loaded = given != nullptr && *given != '\0' ? library->loadFile(given) : library->load("PMExtension.dll");
+    if (!loaded)
+        return false;
+    m_hExtension = std::move(library);
+    auto setup = m_hExtension->function<SetupMenyBarFn>("SetupMenyBar");
+    if (setup == nullptr)
+        return true; // stays loaded without further calls
+    if (setup(static_cast<void*>(m_pFrame->menuBar())) != 0) {
+        m_hExtension.reset(); // refused
+        return false;
+    }
+    if (std::string folder; GetUserDataFolder(folder))
+        SetTraceLog(true, folder + "/tracelog.txt");
+    if (auto getFile = m_hExtension->function<GetTAVFileFn>("GetTAVFile"))
+        getFile(&GetCurrentTAVFile);
+    m_pFrame->menuBar()->update();
+    return true;
+}
+
+bool CCarvonaApp::OnExtensionCommand(int id)
+{
+    if (m_hExtension == nullptr)
+        return false;
+    if (auto dispatch = m_hExtension->function<MenuDispacthFn>("MenuDispacth"))
+        dispatch(id);
+    return true;
+}
+
+void CCarvonaApp::connectCommands()
+{
+    if (QAction* about = m_pFrame->Command(57664))
+        QObject::connect(about, &QAction::triggered, [this] { OnAppAbout(); });
+    if (QAction* help = m_pFrame->Command(32841))
+        QObject::connect(help, &QAction::triggered, [this] { ShowHtmlHelp(); });
+    if (QMenu* recent = m_pFrame->RecentFileMenu())
+        QObject::connect(recent, &QMenu::aboutToShow, [this] { fillRecentFileMenu(); });
+    fillRecentFileMenu();
+}
+
+int CCarvonaApp::Run()
+{
+    try {
+        return QApplication::exec();
+    } catch (int code) {
+        return code;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CCarvonaApp::ExitInstance()
+{
+    EndTraceLog();
+    m_pFrame.reset();
+    m_pDocument.reset();
+    m_pInstanceMutex.reset();
+    m_pCuttingDB.reset();
+    m_pSettings.reset();
+    return 0;
+}
+
+int CCarvonaApp::DoMessageBox(const QString& text, unsigned type, unsigned /*promptId*/)
+{
+    if (m_services.messages == nullptr)
+        return gui::IDCANCEL;
+    const unsigned buttons = type & gui::MB_TYPEMASK;
+    if ((type & gui::MB_ICONMASK) == 0 && (buttons == gui::MB_OK || buttons == gui::MB_OKCANCEL ||
+                                           buttons == gui::MB_YESNOCANCEL || buttons == gui::MB_YESNO))
+        type |= gui::MB_ICONWARNING;
+    return m_services.messages->messageBox(m_pFrame.get(), text, kCaption, type);
+}
+
+void CCarvonaApp::OnAppAbout()
+{
+    (void)DoMessageBox(QString("Carvona Version 1.30"), gui::MB_OK | gui::MB_ICONINFORMATION, 0);
+}
+
+void CCarvonaApp::ShowHtmlHelp()
+{
+    if (!platform::openWithDesktop(m_strHelpPath))
+        (void)DoMessageBox("Failed to launch help.", gui::MB_OK, 0);
+}
+
+int CCarvonaApp::OnInitialSettings()
+{
+    CInitialSettingsPS wizard("AA", *m_pSettings, [this](const CUserSettings& settings) {
+        return ReplaceSettings(settings);
+    }, m_pFrame.get());
+    return m_services.files != nullptr ? m_services.files->runModal(wizard) : gui::IDCANCEL;
+}
+
+// ---- Recent files ----
+
+void CCarvonaApp::loadRecentFileList()
+{
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        std::string path;
+        if (RegReadString(RegRoot::CurrentUser, recentKey(), "File" + std::to_string(i), path) && !path.empty())
+            m_recentFiles.push_back(path);
+    }
+}
+
+void CCarvonaApp::saveRecentFileList() const
+{
+    platform::RegistryBatch batch;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::string name = "File" + std::to_string(i);
+        if (i <= static_cast<int>(m_recentFiles.size()))
+            batch.setString(recentKey(), name, m_recentFiles[i - 1]);
+        else
+            batch.deleteValue(recentKey(), name);
+    }
+    (void)AppRegistry().apply(platform::Hive::CurrentUser, batch);
+}
+
+void CCarvonaApp::AddToRecentFileList(const std::string& path)
+{
+    m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
+    m_recentFiles.insert(m_recentFiles.begin(), path);
+    if (m_recentFiles.size() > static_cast<std::size_t>(kRecentFileCount))
+        m_recentFiles.resize(kRecentFileCount);
+    saveRecentFileList();
+}
+
+void CCarvonaApp::fillRecentFileMenu()
+{
+    QMenu* menu = m_pFrame != nullptr ? m_pFrame->RecentFileMenu() : nullptr;
+    if (menu == nullptr)
+        return;
+    menu->clear();
+    menu->setEnabled(!m_recentFiles.empty());
+    const bool greyed = m_pDocument->GetStepIndex() == 0;
+    for (std::size_t i = 0; i < m_recentFiles.size(); ++i) {
+        const std::string path = m_recentFiles[i];
+        QAction* action = menu->addAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(path)));
+        action->setObjectName(QString::number(57616 + static_cast<int>(i)));
+        action->setEnabled(!greyed);
+        QObject::connect(action, &QAction::triggered, [this, path] {
+            if (m_pDocument->OpenFile(path)) {
+                AddToRecentFileList(path);
+            } else {
+                m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
+                saveRecentFileList();
+            }
+        });
+    }
+}
+
+// ---- Settings and machines ----
+
+bool CCarvonaApp::ReplaceSettings(const CUserSettings& settings)
+{
+    *m_pSettings = settings;
+    return m_pSettings->Save();
+}
+
+bool CCarvonaApp::IsMachineModelInstalled(std::int32_t machineId)
+{
+    std::string name;
+    if (!m_pSettings->GetMachineName(machineId, name))
+        name.clear();
+    CVLRMachine facade;
+    return facade.IsModelInstalled(name);
+}
+
+bool CCarvonaApp::IsAnyMachineInstalled()
+{
+    std::vector<CTAVIdAndName> machines;
+    (void)m_pSettings->EnumMachine(machines);
+    CVLRMachine facade;
+    return std::any_of(machines.begin(), machines.end(),
+                       [&](const CTAVIdAndName& machine) { return facade.IsModelInstalled(machine.name); });
+}
+
+LengthFormat CCarvonaApp::GetLengthFormat() const
+{
+    return LengthFormat{m_pSettings != nullptr ? m_pSettings->unit : 0, InterfaceDecimalMark()};
+}
+
+// ---- Condition database ----
+
+namespace {
+
+/// Loads the user's tools (User folder, else the common folder) and the machine's user
+/// conditions from the same folder; false when neither folder has the tools.
+bool loadUserFiles(CTAVdbCuttingDB& database, const std::string& machineName)
+{
+    std::string folder;
+    bool loaded = GetCommonUserFolder(folder) &&
+                  database.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + "/user_db1.dbt");
+    if (!loaded) {
+        loaded = GetCommonDataFolder(folder) &&
+                 database.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + "/user_db1.dbt");
+    }
+    if (!loaded)
+        return false;
+    (void)database.LoadDB(CTAVdbCuttingDB::kUserConditions, folder + "/" + machineName + "_user.dbc");
+    return true;
+}
+
+} // namespace
+
+bool CCarvonaApp::LoadMachineDB()
+{
+    if (m_pCuttingDB == nullptr)
+        return false;
+    const std::string& name = m_pSettings->machine.machine_name;
+    std::string common;
+    if (!GetCommonDataFolder(common) ||
+        !m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinConditions, common + "/" + name + ".dbc")) {
+        (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
+        return false;
+    }
+    return loadUserFiles(*m_pCuttingDB, name);
+}
+
+bool CCarvonaApp::ReloadCuttingDB()
+{
+    m_pCuttingDB = std::make_unique<CTAVdbCuttingDB>();
+    std::string common;
+    if (!GetCommonDataFolder(common))
+        return false;
+    (void)m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinToolsAndMaterials, common + "/butilin.dbt");
+    const std::string& name = m_pSettings->machine.machine_name;
+    if (!m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinConditions, common + "/" + name + ".dbc"))
+        return false;
+    return loadUserFiles(*m_pCuttingDB, name);
+}
+
+bool CCarvonaApp::LoadCuttingDB(CTAVdbCuttingDB* database, const std::string& machineName)
+{
+    if (database == nullptr)
+        return false;
+    std::string common;
+    if (!GetCommonDataFolder(common))
+        return false;
+    (void)database->LoadDB(CTAVdbCuttingDB::kBuiltinToolsAndMaterials, common + "/butilin.dbt");
+    if (!database->LoadDB(CTAVdbCuttingDB::kBuiltinConditions, common + "/" + machineName + ".dbc")) {
+        (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
+        return false;
+    }
+    return loadUserFiles(*database, machineName);
+}
+
+bool CCarvonaApp::SaveCuttingDB(int kind)
+{
+    if (m_pCuttingDB == nullptr || (kind != 0 && kind != 1))
+        return false;
+    std::string folder;
+    if (!GetCommonUserFolder(folder))
+        return false;
+    const std::string tools = folder + "/user_db1.dbt";
+    if (!m_pCuttingDB->SaveToolAndMaterial(CTAVdbCuttingDB::kUserToolsAndMaterials, tools.c_str()))
+        return false;
+    if (kind == 1 || m_pSettings->machine.machine_id == 0)
+        return true;
+    const std::string conditions = folder + "/" + m_pSettings->machine.machine_name + "_user.dbc";
+    return m_pCuttingDB->SaveCondition(CTAVdbCuttingDB::kUserConditions, conditions.c_str());
+}
+
+bool CCarvonaApp::SaveCuttingConditions(const std::string& machineName, CTAVdbCuttingDB* database)
+{
+    if (database == nullptr || machineName.empty())
+        return false;
+    std::string folder;
+    if (!GetCommonUserFolder(folder))
+        return false;
+    const std::string conditions = folder + "/" + machineName + "_user.dbc";
+    return database->SaveCondition(CTAVdbCuttingDB::kUserConditions, conditions.c_str());
+}

@@ -1,0 +1,159 @@
+// The main program's application object: chooses the interface language, keeps the program to
+// one running instance per user (a second start hands its file over and ends), loads the
+// settings and the condition database, shows the main window, runs the first-run wizard when the
+// program is not configured yet, and binds the optional menu extension.
+#pragma once
+
+#include "app/gui/FileService.h"
+#include "app/gui/MessageService.h"
+#include "app/settings/SettingsHost.h"
+#include "app/shell/CMainPanel.h"
+#include "app/shell/Units.h"
+
+#include "platform/DynamicLibrary.h"
+#include "platform/NamedMutex.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCarvonaDoc;
+class CMainFrame;
+class CTAVdbCuttingDB;
+class CUserSettings;
+class TAVFile;
+
+/// The command line: the last plain argument is the file to open; "-gemworks" and "-noshift"
+/// are the program's switches (compared with case); other arguments starting with '-' are
+/// passed over. "/x" is a path here.
+struct CCarvonaCommandLineInfo {
+    bool m_bShowSplash = true;
+    bool m_bNoShift = true;
+    bool m_bGemworks = false;
+    std::string m_strFileName;
+
+    void Parse(const QStringList& arguments);
+};
+
+class CCarvonaApp : public SettingsHost {
+public:
+    static constexpr const char* kCaption = "Carvona V1.30";
+    static constexpr const char* kVersion = "1.1";
+    static constexpr const char* kInstanceMutex = "Carvona1.0";
+    static constexpr std::uint32_t kInstanceWaitMs = 10;
+    static constexpr int kRecentFileCount = 8;
+    /// How long a second start waits for the running one to take its file.
+    static constexpr int kHandOverWaitMs = 30000;
+
+    /// The services every box and chooser goes through, and what tests replace.
+    struct Services {
+        gui::MessageService* messages = nullptr;
+        gui::FileService* files = nullptr;
+        /// Makes the panel pages (empty pages when not given).
+        CMainPanel::PageFactory pages;
+    };
+
+    explicit CCarvonaApp(Services services);
+    ~CCarvonaApp() override;
+    CCarvonaApp(const CCarvonaApp&) = delete;
+    CCarvonaApp& operator=(const CCarvonaApp&) = delete;
+
+    /// The running application object, or null.
+    [[nodiscard]] static CCarvonaApp* Current();
+
+    /// Start-up; false means: end the program now (after ExitInstance).
+    bool InitInstance(const QStringList& arguments);
+    /// The message loop; an int thrown out of it is the exit code.
+    int Run();
+    /// Ends the trace log and frees what start-up made.
+    int ExitInstance();
+    /// Every message box of the program: the caption "Carvona V1.30", inside the busy gate.
+    int DoMessageBox(const QString& text, unsigned type, unsigned promptId);
+
+    // ---- Condition database ----
+    bool LoadMachineDB();
+    bool ReloadCuttingDB();
+    bool LoadCuttingDB(CTAVdbCuttingDB* database, const std::string& machineName);
+    bool SaveCuttingDB(int kind);
+    bool SaveCuttingConditions(const std::string& machineName, CTAVdbCuttingDB* database);
+
+    // ---- Settings and machines ----
+    /// Takes `settings` and saves them; the save's result.
+    bool ReplaceSettings(const CUserSettings& settings);
+    bool SetMachineConfig(const CUserSettings& settings) { return ReplaceSettings(settings); }
+    bool IsMachineModelInstalled(std::int32_t machineId);
+    bool IsAnyMachineInstalled();
+    [[nodiscard]] bool HasMenuExtension() const { return m_hExtension != nullptr; }
+
+    // ---- Units ----
+    [[nodiscard]] LengthFormat GetLengthFormat() const;
+    [[nodiscard]] std::string GetLengthUnitText() const { return GetLengthFormat().unitText(); }
+    [[nodiscard]] double MmToDisplayUnit(double mm) const { return GetLengthFormat().mmToDisplay(mm); }
+    [[nodiscard]] double DisplayUnitToMm(double value, bool round) const
+    {
+        return GetLengthFormat().displayToMm(value, round);
+    }
+    [[nodiscard]] double ParseLength(const std::string& text, bool round) const
+    {
+        return GetLengthFormat().parse(text, round);
+    }
+    bool FormatLength(double mm, std::string& text, bool convert) const
+    {
+        text = GetLengthFormat().format(mm, convert);
+        return true;
+    }
+    bool FormatLengthTrunc(double mm, std::string& text, bool round) const
+    {
+        text = GetLengthFormat().formatTrunc(mm, round);
+        return true;
+    }
+
+    /// Opens the help file with the desktop's viewer.
+    void ShowHtmlHelp();
+    /// The About box.
+    void OnAppAbout();
+    /// Runs the first-run wizard; its result (IDOK, IDCANCEL).
+    int OnInitialSettings();
+    /// The extension's command `id` (33000-33100); false when there is no extension.
+    bool OnExtensionCommand(int id);
+
+    // ---- SettingsHost ----
+    CUserSettings* Settings() override { return m_pSettings.get(); }
+    CTAVdbCuttingDB* CuttingDB() override { return m_pCuttingDB.get(); }
+
+    [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+    [[nodiscard]] CCarvonaDoc* GetActiveDocument() const { return m_pDocument.get(); }
+    [[nodiscard]] const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+    /// Puts `path` first in the recent-file list and stores the list.
+    void AddToRecentFileList(const std::string& path);
+    [[nodiscard]] const std::string& HelpPath() const { return m_strHelpPath; }
+
+    std::int32_t m_nLanguage = 0;
+    bool m_bNoShift = true;
+    bool m_bGemworks = false;
+
+private:
+    void chooseLanguage();
+    void loadRecentFileList();
+    void saveRecentFileList() const;
+    void fillRecentFileMenu();
+    bool loadMenuExtension();
+    void connectCommands();
+
+    Services m_services;
+    std::unique_ptr<platform::NamedMutex> m_pInstanceMutex;
+    std::unique_ptr<CUserSettings> m_pSettings;
+    std::unique_ptr<CTAVdbCuttingDB> m_pCuttingDB;
+    std::unique_ptr<platform::DynamicLibrary> m_hExtension;
+    std::unique_ptr<CCarvonaDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pFrame;
+    std::vector<std::string> m_recentFiles;
+    std::string m_strHelpPath;
+};
+
+/// The job of the first document, for the menu extension; null when none.
+TAVFile* GetCurrentTAVFile();

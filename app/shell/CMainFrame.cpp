@@ -1,0 +1,299 @@
+// The main window's parts, panes and hand-over.
+#include "app/shell/CMainFrame.h"
+
+#include "app/output/BusyGate.h"
+#include "app/settings/CUserSettings.h"
+#include "app/settings/SettingsHost.h"
+#include "app/shell/AppRoutines.h"
+#include "app/shell/CCarvonaDoc.h"
+#include "app/shell/CCarvonaView.h"
+#include "app/shell/CTAVDropTarget.h"
+#include "app/shell/CTAVSplashWnd.h"
+#include "app/shell/CTAVSplitter.h"
+#include "app/shell/InstanceHandOver.h"
+#include "app/shell/StringTable.h"
+#include "app/shell/Units.h"
+
+#include "platform/CNumber.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+struct MenuItem {
+    int id; // 0: separator
+    const char* text;
+};
+
+constexpr MenuItem kFileMenu[] = {
+    {57601, "開く(&O)...\tCtrl+O"}, {57603, "上書き保存(&S)\tCtrl+S"}, {57604, "名前を付けて保存(&A)..."}, {0, nullptr},
+    {32832, "切削プレビュー(&W)"},   {32842, "切削(&V)..."},           {0, nullptr},                       {32843, "環境設定(&F)..."},
+    {0, nullptr},                    {57616, "最近使ったファイル"},    {0, nullptr},                       {57665, "終了(&X)"},
+};
+constexpr MenuItem kViewMenu[] = {
+    {32784, "ワイヤーフレーム(&W)"}, {32786, "シェーディング(&H)"}, {32788, "画面フィット(&F)"}, {32790, "視点を戻す(&B)"},
+    {0, nullptr},                    {32792, "透視図(&P)"},         {32794, "上面図(&U)"},       {32856, "正面図(&N)"},
+    {0, nullptr},                    {32796, "側面図(&I)"},         {0, nullptr},                {59392, "ツール バー(&T)"},
+    {59393, "ステータス バー(&S)"},
+};
+constexpr MenuItem kOptionMenu[] = {
+    {32845, "材料の追加と削除(&M)..."}, {32847, "ツールの追加と削除(&T)..."}, {32849, "切削条件の修正(&P)..."},
+    {32851, "マイツール(&L)..."},       {32870, "マガジン編集(&A)..."},       {0, nullptr},
+    {32852, "面出し(&U)..."},           {32853, "穴あけ(&H)..."},
+};
+constexpr MenuItem kHelpMenu[] = {{32841, "目次(&C)"}, {57664, "バージョン情報 Carvona(&A)..."}};
+constexpr int kToolBarCommands[] = {57603, 32784, 32786, 32821, 32822, 32823, 32788, 32790};
+/// Commands the shell handles itself; the others belong to the document and stay disabled
+/// until it handles them.
+constexpr int kShellCommands[] = {57665, 59392, 59393, 32841, 57664, 57616};
+
+bool isShellCommand(int id)
+{
+    return std::find(std::begin(kShellCommands), std::end(kShellCommands), id) != std::end(kShellCommands);
+}
+
+QKeySequence shortcutOf(const char* text)
+{
+    const char* tab = std::strchr(text, '\t');
+    return tab != nullptr ? QKeySequence(QString::fromUtf8(tab + 1)) : QKeySequence();
+}
+
+QString menuText(const char* text)
+{
+    QString label = QString::fromUtf8(text);
+    return label.section('\t', 0, 0);
+}
+
+LengthFormat userLengthFormat()
+{
+    SettingsHost* host = GetSettingsHost();
+    const int unit = host != nullptr && host->Settings() != nullptr ? host->Settings()->unit : 0;
+    return LengthFormat{unit, InterfaceDecimalMark()};
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CCarvonaDoc* document, const CMainPanel::PageFactory& pages, QWidget* parent)
+    : QMainWindow(parent), m_pDocument(document), m_pSplitter(new CTAVSplitter(this)),
+      m_pView(new CCarvonaView(document)), m_pPanel(new CMainPanel(document)), m_pDropTarget(new CTAVDropTarget(this))
+{
+    setObjectName(kMainWindowClass);
+    setWindowTitle(QString::fromStdString((document != nullptr ? document->GetTitle() : std::string("無題")) +
+                                          " - Carvona"));
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    if (SettingsHost* host = GetSettingsHost(); host != nullptr && host->Settings() != nullptr)
+        SetMachinePane(host->Settings()->machine);
+
+    m_pSplitter->addWidget(m_pView);
+    m_pSplitter->addWidget(m_pPanel);
+    m_pSplitter->setStretchFactor(0, 1);
+    m_pSplitter->setStretchFactor(1, 0);
+    m_pPanel->SetSplitter(m_pSplitter);
+    setCentralWidget(m_pSplitter);
+    m_pPanel->OnInitialUpdate(pages);
+
+    m_pDropTarget->Register();
+    qApp->installEventFilter(this);
+    resize(1280, 800);
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::ListenForHandOver()
+{
+    m_pHandOver = std::make_unique<HandOverServer>([this](const QByteArray& frame) { return OnCopyData(frame); });
+    return m_pHandOver->listen();
+}
+
+void CMainFrame::createMenus()
+{
+    const auto addMenu = [this](const char* title, const auto& items) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+        for (const MenuItem& item : items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            if (item.id == 57616) {
+                m_pRecentMenu = menu->addMenu(menuText(item.text));
+                m_pRecentMenu->setObjectName(QString::number(item.id));
+                continue;
+            }
+            QAction* action = menu->addAction(menuText(item.text));
+            action->setObjectName(QString::number(item.id));
+            action->setShortcut(shortcutOf(item.text));
+            action->setEnabled(isShellCommand(item.id));
+            action->setStatusTip(QString::fromStdString(LoadString(item.id)).section('\n', 0, 0));
+        }
+    };
+    addMenu("ファイル(&F)", kFileMenu);
+    addMenu("表示(&V)", kViewMenu);
+    addMenu("オプション(&O)", kOptionMenu);
+    addMenu("ヘルプ(&H)", kHelpMenu);
+    if (QAction* exit = Command(57665))
+        connect(exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void CMainFrame::createToolBar()
+{
+    QToolBar* bar = addToolBar("128");
+    bar->setObjectName("128");
+    bar->setIconSize(QSize(kToolButtonSize, kToolButtonSize));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (int id : kToolBarCommands) {
+        const QString entry = LoadQString(id);
+        QAction* menuAction = Command(id);
+        QAction* action = menuAction != nullptr ? menuAction : new QAction(this);
+        if (menuAction == nullptr) {
+            action->setObjectName(QString::number(id));
+            action->setEnabled(isShellCommand(id));
+            action->setText(entry.section('\n', 1, 1));
+        }
+        QAction* button = bar->addAction(entry.section('\n', 1, 1));
+        button->setObjectName(QString::number(id) + "-button");
+        button->setToolTip(entry.section('\n', 1, 1));
+        button->setStatusTip(entry.section('\n', 0, 0));
+        button->setEnabled(action->isEnabled());
+    }
+    if (QAction* toggle = Command(59392)) {
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+        connect(toggle, &QAction::toggled, bar, &QWidget::setVisible);
+    }
+}
+
+void CMainFrame::createStatusBar()
+{
+    m_pMachinePane = new QLabel(this);
+    m_pMachinePane->setObjectName("pane1");
+    m_pMachinePane->setFixedWidth(kMachinePaneWidth);
+    m_pModelSizePane = new QLabel(this);
+    m_pModelSizePane->setObjectName("pane2");
+    m_pModelSizePane->setFixedWidth(kModelSizePaneWidth);
+    statusBar()->addPermanentWidget(m_pMachinePane);
+    statusBar()->addPermanentWidget(m_pModelSizePane);
+    if (QAction* toggle = Command(59393)) {
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+        connect(toggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    }
+}
+
+QAction* CMainFrame::Command(int id) const
+{
+    return findChild<QAction*>(QString::number(id));
+}
+
+void CMainFrame::SetMachinePane(CMachineConfig machine)
+{
+    if (machine.machine_name.empty())
+        return;
+    const std::string text = machine.machine_name + ", " + LoadString(42901) +
+                             LoadString(machine.atc_id != 0 ? 42898 : 42899) + ", " + LoadString(42900) +
+                             LoadString(machine.rotation_id != 0 ? 42898 : 42899);
+    m_pMachinePane->setText(QString::fromStdString(text));
+}
+
+void CMainFrame::SetModelSizePane()
+{
+    TPMBox3D box;
+    if (m_pDocument == nullptr || !m_pDocument->GetModelBox(box))
+        return;
+    const double x = box.GetMax().x - box.GetMin().x;
+    const double y = box.GetMax().y - box.GetMin().y;
+    const double z = box.GetMax().z - box.GetMin().z;
+    const LengthFormat format = userLengthFormat();
+    const std::string times = LoadString(42902);
+    std::string text;
+    if (!format.isInch()) {
+        text = format.localise(platform::formatC("%7.2lf %s%7.2lf %s%7.2lf %s", x, times.c_str(), y, times.c_str(), z,
+                                                 "[mm]"));
+    } else {
+        text = format.format(x, true) + " " + times + " " + format.format(y, true) + " " + times + " " +
+               format.format(z, true) + " [inch]";
+    }
+    m_pModelSizePane->setText(QString::fromStdString(text));
+}
+
+QString CMainFrame::MachinePaneText() const
+{
+    return m_pMachinePane->text();
+}
+
+QString CMainFrame::ModelSizePaneText() const
+{
+    return m_pModelSizePane->text();
+}
+
+bool CMainFrame::OpenFile(const std::string& path)
+{
+    return m_pDocument != nullptr && m_pDocument->OpenFile(path);
+}
+
+bool CMainFrame::OnCopyData(const QByteArray& frame)
+{
+    if (!IsDropOpenAllowed(1))
+        return false; // a modal box or progress dialog is up: dropped without a word
+    if (isMinimized())
+        showNormal();
+    else
+        activateWindow();
+    raise();
+    activateWindow();
+    if (m_bOpening != 0)
+        return false;
+    return OnOpenRequest(frame) != 0;
+}
+
+int CMainFrame::OnOpenRequest(const QByteArray& frame)
+{
+    m_bOpening = 1;
+    if (!IsDropOpenAllowed(1)) {
+        m_bOpening = 0;
+        return 0;
+    }
+    std::string path;
+    if (ReadHandOverFrame(frame, path) && !path.empty() && m_pDocument != nullptr)
+        (void)m_pDocument->OpenFile(path);
+    m_bOpening = 0;
+    return 1;
+}
+
+std::uintptr_t CMainFrame::OnPowerBroadcast(std::uint32_t event, std::uintptr_t /*data*/)
+{
+    if (event == kSuspendQuery && IsOutputRunning())
+        return kBroadcastQueryDeny;
+    return 1;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        m_pDocument != nullptr && m_pDocument->m_nCurrentStep == CCarvonaDoc::kStepProcessTree &&
+        m_pDocument->m_bDetailTreeFocused) {
+        // Only once per key press, however many widgets the event passes on its way.
+        if (watched == QApplication::focusWidget() || (QApplication::focusWidget() == nullptr && watched == this))
+            m_pDocument->UpdateAllViews(kHintDeleteProcess);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_bSplashShown) {
+        m_bSplashShown = true;
+        CTAVSplashWnd::ShowSplashScreen(this);
+    }
+}

@@ -1,0 +1,90 @@
+// The main window: the 3D view and the panel column side by side, the tool bar, the status bar
+// with the configured machine and the model size, the drop target, and the receiving end of
+// files handed over by a second start of the program.
+#pragma once
+
+#include "app/settings/CMachineConfig.h"
+#include "app/shell/CMainPanel.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CCarvonaDoc;
+class CCarvonaView;
+class CTAVDropTarget;
+class CTAVSplitter;
+class HandOverServer;
+class QAction;
+class QLabel;
+class QMenu;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Power events as the output side knows them.
+    static constexpr std::uint32_t kSuspendQuery = 0;
+    static constexpr std::uintptr_t kBroadcastQueryDeny = 0x424D5144;
+    static constexpr int kMachinePaneWidth = 400;
+    static constexpr int kModelSizePaneWidth = 200;
+    static constexpr int kToolButtonSize = 36;
+
+    /// Builds the window for `document`; `pages`, when given, makes the panel pages.
+    explicit CMainFrame(CCarvonaDoc* document, const CMainPanel::PageFactory& pages = {}, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    /// Starts taking files from second starts; false when the socket cannot be made.
+    bool ListenForHandOver();
+
+    /// Pane 1: machine name, whether a tool changer and a rotary unit are configured. An empty
+    /// name leaves the pane as it is.
+    void SetMachinePane(CMachineConfig machine);
+    /// Pane 2: the model's size in the user's unit; unchanged without job or model.
+    void SetModelSizePane();
+    [[nodiscard]] QString MachinePaneText() const;
+    [[nodiscard]] QString ModelSizePaneText() const;
+
+    /// Opens `path` through the document; false without one.
+    bool OpenFile(const std::string& path);
+
+    /// A frame from a second start: taken only when no modal box is up (the window then comes
+    /// to the front) and no hand-over open is running. True when it was taken.
+    bool OnCopyData(const QByteArray& frame);
+    /// Opens the frame's path; 0 when the gate closed meanwhile, else 1.
+    int OnOpenRequest(const QByteArray& frame);
+    /// Refuses the suspend query while machine output runs.
+    [[nodiscard]] static std::uintptr_t OnPowerBroadcast(std::uint32_t event, std::uintptr_t data);
+
+    [[nodiscard]] CMainPanel* Panel() const { return m_pPanel; }
+    [[nodiscard]] CCarvonaView* View() const { return m_pView; }
+    [[nodiscard]] CTAVDropTarget* DropTarget() const { return m_pDropTarget; }
+    [[nodiscard]] CCarvonaDoc* Document() const { return m_pDocument; }
+    /// The menu or tool-bar command `id`, or null.
+    [[nodiscard]] QAction* Command(int id) const;
+    /// The recent-file menu, filled by the application.
+    [[nodiscard]] QMenu* RecentFileMenu() const { return m_pRecentMenu; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+
+    CCarvonaDoc* m_pDocument;
+    CTAVSplitter* m_pSplitter;
+    CCarvonaView* m_pView;
+    CMainPanel* m_pPanel;
+    CTAVDropTarget* m_pDropTarget;
+    std::unique_ptr<HandOverServer> m_pHandOver;
+    std::int32_t m_bOpening = 0;
+    QLabel* m_pMachinePane = nullptr;
+    QLabel* m_pModelSizePane = nullptr;
+    QMenu* m_pRecentMenu = nullptr;
+    bool m_bSplashShown = false;
+};

@@ -1,0 +1,57 @@
+// The panel column of the main window: hosts the panel set with the eight workflow pages and
+// routes the document's update hints to them. Its one control, 1000, holds the pages; the column
+// is as wide as that control plus a margin, the 3D view takes the rest.
+#pragma once
+
+#include "app/shell/CCarvonaDoc.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CPanelPage;
+class CPanelSet;
+class QSplitter;
+class QStackedWidget;
+
+class CMainPanel : public QWidget, public CDocumentView {
+    Q_OBJECT
+public:
+    /// Makes the page of each name ("1st", "2nd", "Support", "Center", "3rd", "Detail", "4th",
+    /// "5th"); the panel uses the empty pages of each kind when none is given.
+    using PageFactory = std::function<CPanelPage*(const std::string& name)>;
+
+    static constexpr int kPageHostId = 1000;
+    static constexpr int kPageHostWidth = 330;
+    /// Room beside control 1000.
+    static constexpr int kMarginWidth = 16;
+
+    CMainPanel(CCarvonaDoc* document, QWidget* parent = nullptr);
+    ~CMainPanel() override;
+
+    /// Creates the panel set with its eight pages, shows "1st" and returns its step buttons'
+    /// result.
+    std::int32_t OnInitialUpdate(const PageFactory& factory = {});
+    void OnUpdate(int hint) override;
+    [[nodiscard]] CPanelPage* GetActivePage() const;
+    [[nodiscard]] CPanelSet* GetPanelSet() const { return m_pPanelSet.get(); }
+    /// The splitter whose columns this panel sizes.
+    void SetSplitter(QSplitter* splitter) { m_pSplitter = splitter; }
+    /// The width the column wants.
+    [[nodiscard]] int WantedWidth() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void commitActivePage();
+    void selectStepPage();
+    void closeRequest();
+
+    CCarvonaDoc* m_pDocument;
+    QStackedWidget* m_pPageHost;
+    QSplitter* m_pSplitter = nullptr;
+    std::unique_ptr<CPanelSet> m_pPanelSet;
+};

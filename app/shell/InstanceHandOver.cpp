@@ -1,0 +1,127 @@
+// Frames over a local socket between two starts of the program.
+#include "app/shell/InstanceHandOver.h"
+
+#include "platform/SharedName.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kConnectMs = 1000;
+/// A client that has not sent its frame by then is dropped.
+constexpr int kReceiveMs = 2000;
+constexpr char kTaken = 1;
+constexpr char kNotTaken = 0;
+
+} // namespace
+
+std::string HandOverSocketPath()
+{
+    return platform::localSocketPath(kMainWindowClass);
+}
+
+QByteArray MakeHandOverFrame(const std::string& path)
+{
+    if (path.size() + 1 > static_cast<std::size_t>(kHandOverFrameBytes))
+        return {};
+    QByteArray frame(kHandOverFrameBytes, '\0');
+    std::copy(path.begin(), path.end(), frame.begin());
+    return frame;
+}
+
+bool ReadHandOverFrame(const QByteArray& frame, std::string& path)
+{
+    if (frame.size() != kHandOverFrameBytes)
+        return false;
+    const qsizetype end = frame.indexOf('\0');
+    if (end < 0)
+        return false;
+    path.assign(frame.constData(), static_cast<std::size_t>(end));
+    return true;
+}
+
+bool SendToRunningInstance(const std::string& path, int timeoutMs)
+{
+    const QByteArray frame = MakeHandOverFrame(path);
+    if (frame.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(HandOverSocketPath()));
+    if (!socket.waitForConnected(kConnectMs))
+        return false;
+    if (socket.write(frame) != frame.size() || !socket.waitForBytesWritten(timeoutMs))
+        return false;
+    if (!socket.waitForReadyRead(timeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+HandOverServer::HandOverServer(std::function<bool(const QByteArray&)> handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)), server_(new QLocalServer(this))
+{
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &HandOverServer::accept);
+}
+
+HandOverServer::~HandOverServer()
+{
+    server_->close();
+}
+
+bool HandOverServer::listen()
+{
+    const QString path = QString::fromStdString(HandOverSocketPath());
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path))
+        return false;
+    std::error_code ignored;
+    std::filesystem::permissions(path.toStdString(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ignored);
+    return true;
+}
+
+void HandOverServer::accept()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
+        QPointer<QLocalSocket> guard(socket);
+        QTimer::singleShot(kReceiveMs, this, [guard] {
+            if (guard != nullptr)
+                guard->abort();
+        });
+        if (socket->bytesAvailable() > 0)
+            receive(socket);
+    }
+}
+
+void HandOverServer::receive(QLocalSocket* socket)
+{
+    if (socket->property("handled").toBool())
+        return;
+    const qint64 available = socket->bytesAvailable();
+    if (available < kHandOverFrameBytes)
+        return; // more may come; a sender that stops short is dropped by the timer
+    socket->setProperty("handled", true);
+    const QByteArray frame = socket->readAll();
+    std::string ignored;
+    bool taken = false;
+    if (available == kHandOverFrameBytes && ReadHandOverFrame(frame, ignored)) {
+        QPointer<QLocalSocket> guard(socket);
+        taken = handler_(frame);
+        if (guard == nullptr)
+            return;
+    }
+    const char answer = taken ? kTaken : kNotTaken;
+    socket->write(&answer, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+}

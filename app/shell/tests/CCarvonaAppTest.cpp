@@ -1,0 +1,174 @@
+// Start-up in process with scripted boxes and choosers: the refusal without any installed
+// machine, the first-run wizard, the command line, the machines found through printer queues,
+// and where the user's databases are saved.
+#include "app/shell/CCarvonaApp.h"
+
+#include "app/gui/ScriptedServices.h"
+#include "app/machines/CVLRMachine.h"
+#include "app/settings/CInitialSettingsPS.h"
+#include "app/settings/CUserSettings.h"
+#include "app/shell/AppRoutines.h"
+#include "app/shell/CMainFrame.h"
+#include "app/tests/AppTestSupport.h"
+
+#include "conddb/CTAVdbCuttingDB.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Hive;
+const std::string kMachineKey = "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Machine";
+
+class CCarvonaAppTest : public testing::Test {
+protected:
+    CCarvonaAppTest()
+    {
+        CUserSettings::SetMachineInfoLibraryName("CarvonaTestMachineInfo.dll");
+        CVLRMachine::SetQueueLister([this](std::vector<platform::PrinterQueue>& list) {
+            list = queues;
+            return true;
+        });
+    }
+    ~CCarvonaAppTest() override
+    {
+        app.ExitInstance();
+        CUserSettings::SetMachineInfoLibraryName("TAVext.dll");
+        CVLRMachine::SetQueueLister({});
+    }
+
+    void configure(std::uint32_t machine, std::uint32_t spindle, std::uint32_t table)
+    {
+        hives.dword(Hive::CurrentUser, kMachineKey, "machine_id", machine);
+        hives.dword(Hive::CurrentUser, kMachineKey, "spindle_id", spindle);
+        hives.dword(Hive::CurrentUser, kMachineKey, "table_id", table);
+        hives.dword(Hive::CurrentUser, "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System", "unit", 0);
+    }
+
+    app::test::TempHives hives;
+    std::vector<platform::PrinterQueue> queues;
+    gui::ScriptedMessageService messages;
+    gui::ScriptedFileService files;
+    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+};
+
+TEST_F(CCarvonaAppTest, WithoutAnyInstalledMachineStartUpEndsWithAMessage)
+{
+    CUserSettings::SetMachineInfoLibraryName("CarvonaNoSuchMachineInfo.dll");
+    EXPECT_FALSE(app.InitInstance({}));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text.toStdString(), "切削機のドライバをインストールしてください。");
+    EXPECT_EQ(messages.shown()[0].caption.toStdString(), "Carvona V1.30");
+    EXPECT_EQ(messages.shown()[0].type, gui::MB_OK | gui::MB_ICONWARNING);
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
+}
+
+TEST_F(CCarvonaAppTest, CancellingTheFirstRunWizardEndsTheProgram)
+{
+    files.scriptDialogs([](QDialog&) { return gui::IDCANCEL; });
+    EXPECT_FALSE(app.InitInstance({}));
+    std::int32_t machine = -1;
+    EXPECT_FALSE(RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", machine) && machine != 0);
+}
+
+TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
+{
+    std::vector<CTAVIdAndName> offered;
+    files.scriptDialogs([&offered](QDialog& dialog) {
+        auto& wizard = dynamic_cast<CInitialSettingsPS&>(dialog);
+        offered = wizard.Machines();
+        return wizard.Finish(0) ? gui::IDOK : gui::IDCANCEL;
+    });
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_EQ(offered.size(), 1u) << "only the file-output machine is installed";
+    EXPECT_EQ(offered[0].name, "Mill-R");
+    std::int32_t machine = 0;
+    EXPECT_TRUE(RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", machine));
+    EXPECT_EQ(machine, 1);
+    EXPECT_EQ(app.Settings()->machine.spindle_name, "S-6");
+    EXPECT_EQ(app.GetMainFrame()->MachinePaneText().toStdString(), "Mill-R, ATC無し, 回転軸ユニット無し");
+    // The test's common folder holds no condition file of the machine.
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().back().text.toStdString(), "Internal error code = 1,Not found Machine DB File");
+    EXPECT_EQ(app.GetMainFrame()->windowTitle().toStdString(), "無題 - Carvona");
+}
+
+TEST_F(CCarvonaAppTest, PrinterQueuesInstallMachinesByTheirDriverName)
+{
+    configure(2, 12, 22);
+    queues = {{"mill-c", "Velmor Mill-C", "usb://Velmor/Mill-C", false}};
+    ASSERT_TRUE(app.InitInstance({"/work/a.stl", "-gemworks"}));
+    EXPECT_TRUE(app.m_bGemworks);
+    CVLRMachine facade;
+    struct Case {
+        std::vector<platform::PrinterQueue> queues;
+        const char* model;
+        bool installed;
+    };
+    const Case cases[] = {
+        {{}, "Mill-R", true}, // file output
+        {{}, "Mill-C", false},
+        {{{"q", "Velmor Mill-C", "usb://x", false}}, "Mill-C", true},
+        {{{"q", "Mill-C", "usb://x", false}}, "Mill-C", false}, // must follow the first character
+        {{{"q", "Velmor Hornbeam", "usb://x", false}}, "Maple", true},
+        {{{"q", "Velmor Hornbeam", "usb://x", false}}, "Birch", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        queues = c.queues;
+        EXPECT_EQ(facade.IsModelInstalled(c.model), c.installed);
+    }
+    queues = {{"mill-c", "Velmor Mill-C", "usb://Velmor/Mill-C", false}};
+    EXPECT_EQ(facade.Connect(""), 0) << "the configured model";
+    EXPECT_EQ(facade.QueueName(), "mill-c");
+    queues.clear();
+    EXPECT_EQ(facade.Connect("Mill-C"), -1);
+}
+
+TEST_F(CCarvonaAppTest, UserDatabasesAreSavedInTheUsersFolder)
+{
+    configure(1, 11, 21);
+    ASSERT_TRUE(app.InitInstance({}));
+    std::string userFolder;
+    ASSERT_TRUE(GetCommonUserFolder(userFolder));
+    app.Settings()->machine.machine_id = 0;
+    EXPECT_TRUE(app.SaveCuttingDB(0));
+    EXPECT_TRUE(fs::exists(fs::path(userFolder) / "user_db1.dbt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(userFolder), fs::directory_iterator()), 1)
+        << "unconfigured: only the tools and materials";
+    app.Settings()->machine.machine_id = 1;
+    EXPECT_TRUE(app.SaveCuttingDB(0));
+    EXPECT_TRUE(fs::exists(fs::path(userFolder) / "Mill-R_user.dbc"));
+    EXPECT_FALSE(app.SaveCuttingDB(2));
+    EXPECT_FALSE(app.SaveCuttingConditions("", app.CuttingDB()));
+}
+
+TEST(CommandLineTest, SwitchesAreCaseSensitiveAndTheLastPlainArgumentIsTheFile)
+{
+    struct Case {
+        QStringList arguments;
+        bool gemworks;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"-gemworks"}, true, ""},
+        {{"-GemWorks"}, false, ""},
+        {{"/gemworks"}, false, "/gemworks"},
+        {{"a.stl", "-noshift", "b.tpj"}, false, "b.tpj"},
+        {{"-nosplash", "c.igs"}, false, "c.igs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        CCarvonaCommandLineInfo info;
+        info.Parse(c.arguments);
+        EXPECT_EQ(info.m_bGemworks, c.gemworks);
+        EXPECT_TRUE(info.m_bNoShift);
+        EXPECT_TRUE(info.m_bShowSplash);
+        EXPECT_EQ(info.m_strFileName, c.file);
+    }
+}
+
+} // namespace

@@ -1,0 +1,331 @@
+// The main window headless: status panes, the routing of document hints to the pages, the
+// Delete key, drops and files handed over by a second start.
+#include "app/shell/CMainFrame.h"
+
+#include "app/output/BusyGate.h"
+#include "app/panels/CPanelSet.h"
+#include "app/shell/AppRoutines.h"
+#include "app/shell/CTAVDropTarget.h"
+#include "app/shell/InstanceHandOver.h"
+#include "app/shell/Units.h"
+#include "app/tests/AppTestSupport.h"
+#include "app/tests/RecordingDocument.h"
+
+#include "platform/KnownFolder.h"
+#include "platform/SharedName.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::test::PageLog;
+
+class CMainFrameTest : public testing::Test {
+protected:
+    CMainFrameTest()
+        : frame(&document, [this](const std::string& name) { return app::test::makeRecordingPage(name, log); })
+    {
+        log.calls.clear();
+    }
+
+    CPanelSet& set() { return *frame.Panel()->GetPanelSet(); }
+    app::test::RecordingPP3D& detail() { return *static_cast<app::test::RecordingPP3D*>(set().GetPage("Detail")); }
+
+    app::test::TempHives hives;
+    app::test::TestSettingsHost host;
+    app::test::RecordingDocument document;
+    PageLog log;
+    CMainFrame frame;
+};
+
+TEST_F(CMainFrameTest, ModelSizePaneInTheUsersUnitAndDecimalMark)
+{
+    frame.SetModelSizePane();
+    EXPECT_EQ(frame.ModelSizePaneText(), "") << "no model: nothing changes";
+    document.hasModel = true;
+    document.modelBox.GetMin() = TPMVec3D(-26.0, 0.0, 5.0);
+    document.modelBox.GetMax() = TPMVec3D(26.0, 30.0, 15.0);
+    struct Case {
+        int unit;
+        char mark;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, '.', "  52.00 ×  30.00 ×  10.00 [mm]"},
+        {1, '.', "2.0472 × 1.1811 × 0.3937 [inch]"},
+        {0, ',', "  52,00 ×  30,00 ×  10,00 [mm]"},
+        {1, ',', "2,0472 × 1,1811 × 0,3937 [inch]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        host.settings.unit = c.unit;
+        SetInterfaceDecimalMark(c.mark);
+        frame.SetModelSizePane();
+        EXPECT_EQ(frame.ModelSizePaneText().toStdString(), c.text);
+    }
+    SetInterfaceDecimalMark('.');
+}
+
+TEST_F(CMainFrameTest, MachinePaneNamesTheMachineAndItsUnits)
+{
+    CMachineConfig machine;
+    frame.SetMachinePane(machine);
+    EXPECT_EQ(frame.MachinePaneText(), "") << "an empty name leaves the pane";
+    machine.machine_name = "Poplar";
+    machine.atc_id = 1;
+    frame.SetMachinePane(machine);
+    EXPECT_EQ(frame.MachinePaneText().toStdString(), "Poplar, ATC有り, 回転軸ユニット無し");
+    machine.atc_id = 0;
+    machine.rotation_id = 2;
+    frame.SetMachinePane(machine);
+    EXPECT_EQ(frame.MachinePaneText().toStdString(), "Poplar, ATC無し, 回転軸ユニット有り");
+    EXPECT_EQ(frame.windowTitle().toStdString(), "無題 - Carvona");
+}
+
+TEST_F(CMainFrameTest, StepPageHintSwitchesOnlyForSteps0To4)
+{
+    ASSERT_EQ(set().GetActiveName(), "1st");
+    for (int step : {5, -1}) {
+        document.m_bPageSwitched = false;
+        document.m_nStepPageToSelect = step;
+        document.UpdateAllViews(kHintSelectStepPage);
+        EXPECT_FALSE(document.m_bPageSwitched) << step << ": not even the result changes";
+        EXPECT_EQ(set().GetActiveName(), "1st");
+    }
+    document.m_nStepPageToSelect = 2;
+    document.UpdateAllViews(kHintSelectStepPage);
+    EXPECT_TRUE(document.m_bPageSwitched);
+    EXPECT_EQ(set().GetActiveName(), "3rd");
+
+    // A page that refuses to be left keeps the panel where it is.
+    static_cast<app::test::RecordingPP3*>(set().GetPage("3rd"))->allowLeave = false;
+    document.m_nStepPageToSelect = 3;
+    document.UpdateAllViews(kHintSelectStepPage);
+    EXPECT_FALSE(document.m_bPageSwitched);
+    EXPECT_EQ(set().GetActiveName(), "3rd");
+    static_cast<app::test::RecordingPP3*>(set().GetPage("3rd"))->allowLeave = true;
+
+    // On "Detail" its detail page is asked first.
+    ASSERT_TRUE(set().SetActive("Detail"));
+    app::test::RecordingDetailPage page;
+    page.allowLeave = false;
+    detail().detail = &page;
+    document.m_nStepPageToSelect = 0;
+    document.UpdateAllViews(kHintSelectStepPage);
+    EXPECT_FALSE(document.m_bPageSwitched);
+    EXPECT_EQ(set().GetActiveName(), "Detail");
+    detail().detail = nullptr;
+}
+
+TEST_F(CMainFrameTest, CloseRequestByActivePage)
+{
+    ASSERT_TRUE(set().SetActive("4th"));
+    set().GetPage("4th")->m_bCommitted = true;
+    document.m_bCloseAllowed = 0;
+    document.UpdateAllViews(kHintCloseRequest);
+    EXPECT_FALSE(set().GetPage("4th")->m_bCommitted) << "the ready flag is cleared";
+    EXPECT_EQ(document.m_bCloseAllowed, 1);
+    EXPECT_EQ(set().GetActiveName(), "4th");
+
+    ASSERT_TRUE(set().SetActive("Support"));
+    document.UpdateAllViews(kHintCloseRequest);
+    EXPECT_EQ(set().GetActiveName(), "2nd");
+    EXPECT_EQ(document.m_bCloseAllowed, 1);
+
+    ASSERT_TRUE(set().SetActive("Detail"));
+    app::test::RecordingDetailPage page;
+    detail().detail = &page;
+    set().SetCurrentSubItem(&page);
+    page.allowLeave = false;
+    document.UpdateAllViews(kHintCloseRequest);
+    EXPECT_EQ(document.m_bCloseAllowed, 0);
+    EXPECT_EQ(set().GetCurrentSubItem(), nullptr);
+    page.allowLeave = true;
+    document.UpdateAllViews(kHintCloseRequest);
+    EXPECT_EQ(document.m_bCloseAllowed, 1);
+    EXPECT_EQ(set().GetActiveName(), "3rd");
+    detail().detail = nullptr;
+}
+
+TEST_F(CMainFrameTest, CommitAndOtherHintsReachTheirPages)
+{
+    ASSERT_TRUE(set().SetActive("2nd"));
+    static_cast<app::test::RecordingPP2*>(set().GetPage("2nd"))->allowLeave = false;
+    document.UpdateAllViews(kHintCommitPage);
+    EXPECT_FALSE(document.m_bCommitOk);
+    EXPECT_EQ(log.count("3rd.CommitStockValues"), 0) << "a refusal ends the hint";
+    static_cast<app::test::RecordingPP2*>(set().GetPage("2nd"))->allowLeave = true;
+    document.m_bCommitOk = true;
+    document.UpdateAllViews(kHintCommitPage);
+    EXPECT_TRUE(set().GetPage("2nd")->m_bCommitted);
+    EXPECT_EQ(log.count("3rd.CommitStockValues"), 1);
+
+    document.m_nCurrentStep = 7;
+    document.UpdateAllViews(kHintJobReset);
+    EXPECT_EQ(log.count("1st.JobReset"), 1);
+    EXPECT_EQ(log.count("3rd.JobReset"), 1);
+    EXPECT_EQ(document.m_nCurrentStep, 7);
+
+    document.UpdateAllViews(kHintAddProcess);
+    EXPECT_EQ(log.count("Detail.AddProcess"), 0) << "only on the detail page";
+    document.UpdateAllViews(kHintStartPreview);
+    EXPECT_EQ(set().GetActiveName(), "4th");
+    EXPECT_EQ(log.count("4th.StartPreview"), 1);
+    document.UpdateAllViews(kHintStartCut);
+    EXPECT_EQ(log.count("5th.Cut"), 1);
+    document.UpdateAllViews(kHintCuttingDBChanged);
+    EXPECT_EQ(log.count("5th.CuttingDBChanged"), 1);
+}
+
+TEST_F(CMainFrameTest, DeleteKeyDeletesOnlyInTheProcessTreeStepWithTheTreeFocused)
+{
+    frame.show();
+    ASSERT_TRUE(set().SetActive("Detail"));
+    struct Case {
+        int step;
+        bool treeFocused;
+        int deletions;
+    };
+    const Case cases[] = {{31, true, 1}, {31, false, 0}, {30, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step << " " << c.treeFocused);
+        log.calls.clear();
+        document.m_nCurrentStep = c.step;
+        document.m_bDetailTreeFocused = c.treeFocused;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &frame;
+        QApplication::sendEvent(target, &press);
+        EXPECT_EQ(log.count("Detail.DeleteProcess"), c.deletions);
+    }
+}
+
+class DropTest : public CMainFrameTest {
+protected:
+    /// Sends a whole drag of `paths` onto the frame; whether it was accepted at the drop.
+    bool drop(const std::vector<std::string>& paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    }
+};
+
+TEST_F(DropTest, OneModelFileIsTakenAndEverythingElseRefused)
+{
+    const fs::path folder = hives.root() / "models";
+    fs::create_directories(folder);
+    for (const char* name : {"a.stl", "b.STL", "part.igs", "notes.txt"})
+        std::ofstream(folder / name) << "x";
+    fs::create_symlink(folder / "part.igs", folder / "part-link");
+    const fs::path trash = platform::knownFolderLocation(platform::KnownFolder::UserAppData) / "Trash" / "files";
+    fs::create_directories(trash);
+    std::ofstream(trash / "old.stl") << "x";
+    const std::string longName = (folder / (std::string(260, 'm') + ".stl")).string();
+
+    struct Case {
+        std::vector<std::string> paths;
+        bool taken;
+    };
+    const Case cases[] = {
+        {{(folder / "a.stl").string()}, true},
+        {{(folder / "b.STL").string()}, true},
+        {{(folder / "part-link").string()}, true},
+        {{(folder / "a.stl").string(), (folder / "b.STL").string()}, false},
+        {{(folder / "notes.txt").string()}, false},
+        {{(trash / "old.stl").string()}, false},
+        {{longName}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.front());
+        const std::size_t before = document.OpenedFiles().size();
+        EXPECT_EQ(drop(c.paths), c.taken);
+        EXPECT_EQ(document.OpenedFiles().size(), before + (c.taken ? 1 : 0));
+    }
+    EXPECT_EQ(document.OpenedFiles().front(), (folder / "a.stl").string());
+
+    DisableDropOpen();
+    EXPECT_FALSE(drop({(folder / "a.stl").string()})) << "no drop while a modal box is up";
+    EnableDropOpen();
+    EXPECT_TRUE(drop({(folder / "a.stl").string()}));
+}
+
+TEST_F(CMainFrameTest, HandedOverFilesOpenOnlyWhileNoModalBoxIsUp)
+{
+    EXPECT_TRUE(frame.OnCopyData(MakeHandOverFrame("/models/x.stl")));
+    DisableDropOpen();
+    EXPECT_FALSE(frame.OnCopyData(MakeHandOverFrame("/models/y.stl")));
+    EnableDropOpen();
+    EXPECT_EQ(document.OpenedFiles(), std::vector<std::string>{"/models/x.stl"});
+    EXPECT_TRUE(MakeHandOverFrame(std::string(1023, 'p')).size() == kHandOverFrameBytes);
+    EXPECT_TRUE(MakeHandOverFrame(std::string(1024, 'p')).isEmpty()) << "no room for the NUL: not sent";
+    std::string path;
+    EXPECT_FALSE(ReadHandOverFrame(QByteArray(1024, 'p'), path)) << "no NUL: never read past the frame";
+    EXPECT_FALSE(ReadHandOverFrame(QByteArray(100, '\0'), path));
+}
+
+TEST_F(CMainFrameTest, SocketFramesAreTakenWholeOrNotAtAll)
+{
+    ASSERT_TRUE(frame.ListenForHandOver());
+    const auto send = [](const QByteArray& bytes) {
+        std::atomic<bool> done = false;
+        char answer = -1;
+        std::thread client([&] {
+            QLocalSocket socket;
+            socket.connectToServer(QString::fromStdString(HandOverSocketPath()));
+            if (socket.waitForConnected(2000)) {
+                socket.write(bytes);
+                socket.waitForBytesWritten(2000);
+                if (bytes.size() < kHandOverFrameBytes)
+                    socket.disconnectFromServer();
+                else if (socket.waitForReadyRead(3000))
+                    socket.read(&answer, 1);
+            }
+            done = true;
+        });
+        while (!done)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        client.join();
+        QApplication::processEvents();
+        return answer;
+    };
+    QByteArray oversized = MakeHandOverFrame("/models/big.stl");
+    oversized.append(100, 'x');
+    EXPECT_EQ(send(oversized), 0);
+    EXPECT_EQ(send(MakeHandOverFrame("/models/short.stl").left(300)), -1);
+    EXPECT_TRUE(document.OpenedFiles().empty());
+    EXPECT_EQ(send(MakeHandOverFrame("/models/x.stl")), 1);
+    EXPECT_EQ(document.OpenedFiles(), std::vector<std::string>{"/models/x.stl"});
+    const fs::path socket = HandOverSocketPath();
+    EXPECT_EQ(fs::status(socket).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+TEST(CMainFramePowerTest, SuspendIsRefusedOnlyWhileOutputRuns)
+{
+    EXPECT_EQ(CMainFrame::OnPowerBroadcast(CMainFrame::kSuspendQuery, 0), 1u);
+    SetOutputRunning(true);
+    EXPECT_EQ(CMainFrame::OnPowerBroadcast(CMainFrame::kSuspendQuery, 0), CMainFrame::kBroadcastQueryDeny);
+    EXPECT_EQ(CMainFrame::OnPowerBroadcast(7, 0), 1u) << "resume and other events pass";
+    SetOutputRunning(false);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// Two real Carvona processes: the first runs (its trace log switched on by a test menu
+// extension, so the test can see what it opens), the second hands its file over and ends.
+#include "app/shell/InstanceHandOver.h"
+
+#include "platform/NamedEvent.h"
+#include "platform/NamedMutex.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SharedName.h"
+#include "app/tests/AppTestSupport.h"
+#include "platform/tests/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kStartLimit = 20s;
+
+class CarvonaProcessTest : public testing::Test {
+protected:
+    CarvonaProcessTest()
+    {
+        const fs::path bin = platform::programFolder();
+        const fs::path root = folders.root();
+        fs::create_directories(root / "config" / "velmor");
+        std::ofstream(root / "config" / "velmor" / "user.reg")
+            << "Windows Registry Editor Version 5.00\n\n"
+               "[HKEY_CURRENT_USER\\Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System]\n"
+               "\"unit\"=dword:00000000\n\n"
+               "[HKEY_CURRENT_USER\\Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Machine]\n"
+               "\"machine_id\"=dword:00000003\n\"spindle_id\"=dword:00000003\n\"table_id\"=dword:00000003\n";
+        runNamespace = std::getenv("CARVONA_OBJECT_NAMESPACE") != nullptr ? std::getenv("CARVONA_OBJECT_NAMESPACE") : "";
+        runRuntime = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+        environment = QProcessEnvironment::systemEnvironment();
+        const auto set = [this](const char* name, const std::string& value) {
+            environment.insert(name, QString::fromStdString(value));
+            setenv(name, value.c_str(), 1); // this process reaches the same objects
+        };
+        // Short: the socket's path must fit a socket address (108 bytes).
+        static int run = 0;
+        set("CARVONA_OBJECT_NAMESPACE", "p" + std::to_string(QCoreApplication::applicationPid()) + "r" +
+                                            std::to_string(++run));
+        set("XDG_RUNTIME_DIR", root.string());
+        set("CARVONA_COMMON_DATA", (bin.parent_path() / "share").string());
+        set("CARVONA_MACHINE_HIVE", (bin.parent_path() / "etc" / "velmor" / "machine.reg").string());
+        set("CARVONA_MENU_EXTENSION", (bin / "libCarvonaTestMenuExtension.so").string());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        traceLog = root / "data" / "Velmor Corporation" / "Carvona" / "1.1" / "tracelog.txt";
+        program = QString::fromStdString((bin / "Carvona").string());
+    }
+    ~CarvonaProcessTest() override
+    {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+        platform::NamedMutex::remove("Carvona1.0");
+        platform::NamedEvent::remove("ENABLE-DND");
+        unsetenv("CARVONA_MENU_EXTENSION");
+        setenv("CARVONA_OBJECT_NAMESPACE", runNamespace.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runRuntime.c_str(), 1);
+    }
+
+    /// Starts the first instance and waits until it takes files.
+    void startFirst()
+    {
+        first.setProcessEnvironment(environment);
+        first.start(program, {});
+        ASSERT_TRUE(first.waitForStarted(5000));
+        ASSERT_TRUE(waitForLog(">> Start Loging <<")) << first.readAllStandardError().toStdString();
+    }
+
+    /// Runs a second start with `arguments` to its end; its exit code.
+    int second(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        return process.exitCode();
+    }
+
+    bool waitForLog(const std::string& text)
+    {
+        const auto end = std::chrono::steady_clock::now() + kStartLimit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (app::test::fileText(traceLog).find(text) != std::string::npos)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    fs::path model(const std::string& name)
+    {
+        const fs::path file = folders.root() / name;
+        std::ofstream(file) << "solid x\nendsolid x\n";
+        return file;
+    }
+
+    platform::test::ScopedDataFolders folders;
+    std::string runNamespace;
+    std::string runRuntime;
+    QProcessEnvironment environment;
+    fs::path traceLog;
+    QString program;
+    QProcess first;
+};
+
+TEST_F(CarvonaProcessTest, SecondStartHandsItsFileOverAndEnds)
+{
+    startFirst();
+    const fs::path x = model("x.stl");
+    EXPECT_EQ(second({QString::fromStdString(x.string())}), 0);
+    EXPECT_TRUE(waitForLog("CCarvonaDoc::OpenFile : " + x.string() + "\n"));
+
+    EXPECT_EQ(second({}), 0) << "no file: a silent end";
+    const std::string tooLong = (folders.root() / std::string(1100, 'l')).string() + ".stl";
+    EXPECT_EQ(second({QString::fromStdString(tooLong)}), 0);
+    const fs::path z = model("z.stl");
+    EXPECT_EQ(second({QString::fromStdString(z.string())}), 0);
+    ASSERT_TRUE(waitForLog(z.string()));
+    const std::string log = app::test::fileText(traceLog);
+    EXPECT_EQ(log.find(std::string(1100, 'l')), std::string::npos) << "a path over 1023 bytes is not sent";
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(CarvonaProcessTest, NothingIsTakenWhileAModalBoxIsUpOrFromABrokenFrame)
+{
+    startFirst();
+    platform::NamedEvent gate;
+    ASSERT_TRUE(gate.openExisting("ENABLE-DND"));
+    ASSERT_TRUE(gate.reset()); // as a message box of the running program does
+    const fs::path y = model("y.stl");
+    EXPECT_EQ(second({QString::fromStdString(y.string())}), 0);
+    ASSERT_TRUE(gate.set());
+
+    for (const QByteArray& bytes : {MakeHandOverFrame("/short.stl").left(200),
+                                    MakeHandOverFrame("/oversized.stl") + QByteArray(64, 'x'), QByteArray(1024, 'n')}) {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(HandOverSocketPath()));
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(bytes);
+        socket.waitForBytesWritten(2000);
+        socket.waitForReadyRead(bytes.size() < kHandOverFrameBytes ? 100 : 3000);
+    }
+    const fs::path z = model("z.stl");
+    EXPECT_EQ(second({QString::fromStdString(z.string())}), 0);
+    ASSERT_TRUE(waitForLog(z.string()));
+    const std::string log = app::test::fileText(traceLog);
+    EXPECT_EQ(log.find("y.stl"), std::string::npos);
+    EXPECT_EQ(log.find("short"), std::string::npos);
+    EXPECT_EQ(log.find("oversized"), std::string::npos);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+} // namespace
