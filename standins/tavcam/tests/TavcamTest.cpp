@@ -93,6 +93,9 @@ TEST(TavcamTest, DrillingLinkFileGivesTheCycleAndItsCommandFile)
         std::string block, semaphore;
         ~ChannelRemoval()
         {
+            // Calculations started later by this process must not recreate the channel.
+            unsetenv("TAVCAM_PROGRESS_BLOCK");
+            unsetenv("TAVCAM_PROGRESS_SEMAPHORE");
             TAVCAMCommon::CloseCommonShareMem();
             platform::NamedSemaphore::remove(semaphore);
             platform::SharedMemory::remove(block);
