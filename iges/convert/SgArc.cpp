@@ -157,10 +157,8 @@ void SgArc::affineConvert(const double* m)
             a = -a;
         return std::fabs(a) < kTinyAngle ? 0.0 : a;
     };
-    if (!circle_flag) {
-        start_angle = angleOf(start_point);
-        end_angle = angleOf(end_point);
-    }
+    start_angle = angleOf(start_point);
+    end_angle = angleOf(end_point);
 }
 
 SgEllArc* SgEllArc::construct(IgConicArc* entity, int applyMatrix)

@@ -136,8 +136,10 @@ SgBezierCurve* SgBezierCurve::rationalBezierToBezier(int termination, int nc, in
         return nullptr;
     }
     for (int i = 0; i < nc * ns; ++i) {
-        const double w = pointsIn[i * 4 + 3];
-        if (!(w > 0.0) || !std::isfinite(w)) {
+        const double* p = pointsIn + i * 4;
+        const bool finite = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
+                            std::isfinite(p[3]);
+        if (!finite || !(p[3] > 0.0)) {
             last_error = 2004;
             return nullptr;
         }

@@ -55,8 +55,8 @@ public:
     /// The polynomial cubic approximation of this rational curve within the tolerance, or null.
     SgBezierCurve* rationalBezierToBezier() const;
     /// Cubic approximation of ns rational segments (homogeneous points) within tol; null (last
-    /// error 2004) when a weight is not positive, the tolerance cannot be met or the segments
-    /// would exceed kMaxSegments.
+    /// error 2004) when a weight is not positive, a value is not finite, or the tolerance cannot
+    /// be met within kMaxSegments.
     static SgBezierCurve* rationalBezierToBezier(int termination, int nc, int ns,
                                                  const double* knots, const double* points,
                                                  double tol);
@@ -71,6 +71,9 @@ public:
     void arcRationalBezier(const double* centre, double radius, double start, double end);
 
     static SgList* pspline2bezierWithBreakCheck(IgParametricSplineCurve* entity);
+    /// The whole parametric spline as one curve, with the entity's matrix applied; null with
+    /// 2004 (no segments), 2002 (a coordinate beyond +-1e6) or 2003 (a degenerate first segment).
+    static SgBezierCurve* pspline2bezier(IgParametricSplineCurve* entity);
     static SgList* nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity, double* range,
                                               double* u, double* w);
     static void splineToBezier(const double* coefficients, int n, const double s[2], double* out);

@@ -221,6 +221,58 @@ SgList* SgBezierCurve::pspline2bezierWithBreakCheck(IgParametricSplineCurve* ent
     return list;
 }
 
+SgBezierCurve* SgBezierCurve::pspline2bezier(IgParametricSplineCurve* entity)
+{
+    last_error = 0;
+    const int n = entity->n;
+    if (n < 1 || n > 65535 || entity->breakpoints.arraySize() < n + 1 ||
+        entity->coefficients.arraySize() < 12 * n) {
+        last_error = 2004;
+        return nullptr;
+    }
+    const double* t = entity->breakpoints.data;
+    const double length = t[n] - t[0];
+    std::vector<double> knots(n + 1), points(12 * n);
+    for (int i = 0; i <= n; ++i)
+        knots[i] = length != 0 ? (t[i] - t[0]) / length : static_cast<double>(i) / n;
+    knots[0] = 0.0;
+    knots[n] = 1.0;
+    for (int i = 0; i < n; ++i) {
+        const double s[2] = {0.0, t[i + 1] - t[i]};
+        splineToBezier(entity->coefficients.data + 12 * i, 4, s, points.data() + 12 * i);
+    }
+    for (double v : points)
+        if (!(v >= -kIgesCoordinateLimit && v <= kIgesCoordinateLimit)) {
+            last_error = 2002;
+            return nullptr;
+        }
+    double firstPolygon = 0.0;
+    for (int i = 0; i < 3; ++i)
+        firstPolygon += igespm::pm_vector__distance(&points[3 * i], &points[3 * (i + 1)]);
+    if (firstPolygon < kIgesDegenerateLength) {
+        last_error = 2003;
+        return nullptr;
+    }
+    // Closed when the ends meet and the curve runs on through the joint without a kink.
+    const double* first = points.data();
+    const double* last = points.data() + 12 * n - 3;
+    double firstLeg[3], lastLeg[3], cross[3];
+    igespm::pm_vector__subtract(first + 3, first, firstLeg);
+    igespm::pm_vector__subtract(last, last - 3, lastLeg);
+    igespm::pm_vector__normalize(firstLeg);
+    igespm::pm_vector__normalize(lastLeg);
+    igespm::pm_vector__cross_product(firstLeg, lastLeg, cross);
+    const bool closed = igespm::pm_vector__distance(first, last) < kIgesDegenerateLength &&
+                        igespm::pm_vector__dot_product(firstLeg, lastLeg) > 0 &&
+                        igespm::pm_vector__length(cross) < kIgesDegenerateLength;
+    auto* curve = new SgBezierCurve();
+    curve->initialize(4, n, knots.data(), points.data(), closed ? 1 : 0);
+    if (const double* m = entity->getMatrix())
+        curve->affineConvert(m);
+    curve->directorySeq(entity->directorySequenceNumber());
+    return curve;
+}
+
 SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity, double*,
                                                   double* u, double* w)
 {

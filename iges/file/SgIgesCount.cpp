@@ -47,11 +47,20 @@ SgIgesCount* SgIgesCount::child(int type, int formNo)
     if (SgIgesCount* node = search(type, formNo))
         return node;
     auto* node = new SgIgesCount(type, formNo);
-    // Append at the end: the cursor may have been moved by a lookup.
+    appendChild(node);
+    return node;
+}
+
+void SgIgesCount::appendChild(SgIgesCount* node)
+{
+    if (!children) {
+        children = new SgList();
+        children->ref();
+    }
+    // At the end, wherever the cursor was left.
     while (children->next()) {
     }
     children->append(node);
-    return node;
 }
 
 int SgIgesCount::SelectType(int type, int formNo, UtString& out)
@@ -84,10 +93,7 @@ void SgIgesCount::countUp(int sequence)
             node->countUp407(sequence);
         else
             node->countUp416(sequence);
-        search(0, -1); // makes the child list
-        while (children->next()) {
-        }
-        children->append(node);
+        appendChild(node);
     }
     ++count;
     if (entity_type == 124)

@@ -38,6 +38,7 @@ protected:
 
 private:
     SgIgesCount* child(int type, int form);
+    void appendChild(SgIgesCount* node);
     void countMembers(int sequence);
 
     int entity_type = 0;

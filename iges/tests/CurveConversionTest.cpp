@@ -360,6 +360,13 @@ TEST_F(CurveEntities, ParametricSplineOverAnIntervalLongerThanOne)
     static_cast<SgBezierCurve*>(list->topItem())->get_point_vectorp(1.0, end);
     EXPECT_NEAR(end[0], 2, 1e-12);
     EXPECT_NEAR(end[1], 4, 1e-12);
+
+    Ref<SgBezierCurve> whole(
+        SgBezierCurve::pspline2bezier(static_cast<IgParametricSplineCurve*>(entity.get())));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->getns(), 1);
+    EXPECT_EQ(whole->terminationType(), 0);
+    EXPECT_NEAR(whole->getcvp()[10], 4, 1e-12);
 }
 
 TEST_F(CurveEntities, CompositeCurves)
@@ -384,4 +391,38 @@ TEST_F(CurveEntities, CompositeCurves)
     auto* composite = static_cast<IgCompositeCurve*>(self.get());
     EXPECT_EQ(composite->getTranslateEntity(2), nullptr);
     EXPECT_EQ(composite->getLastError(), 2004);
+}
+
+TEST(ArcTransformation, AnglesFollowTheMovedArc)
+{
+    // A quarter turn about z and a shift by (1, 0, 0); then a half turn about x (a mirror of
+    // the plane's orientation: the normal points down).
+    const double quarter[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    const double flip[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    SgArc arc;
+    arc.radius = 2;
+    arc.start_point[0] = 2;  // angle 0
+    arc.end_point[1] = 2;    // angle pi/2
+    arc.end_angle = M_PI / 2;
+    arc.affineConvert(quarter);
+    EXPECT_EQ(arc.getCenterPoint()[0], 1.0);
+    EXPECT_NEAR(arc.getStartAngle(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(arc.getEndAngle(), M_PI, 1e-12);
+    arc.affineConvert(flip);
+    EXPECT_EQ(arc.getNormalVector()[2], -1.0);
+    // Measured about the new normal (second axis -y), the angles stay what they were.
+    EXPECT_NEAR(arc.getStartAngle(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(arc.getEndAngle(), M_PI, 1e-12);
+
+    SgEllArc ellipse;
+    ellipse.long_radius = 3;
+    ellipse.short_radius = 1;
+    ellipse.rotation = 0.25;
+    ellipse.end_angle = 1.0;
+    ellipse.affineConvert(quarter);
+    EXPECT_NEAR(ellipse.getRotaionAngle(), 0.25 + M_PI / 2, 1e-12);
+    EXPECT_EQ(ellipse.getEndAngle(), 1.0);
+    EXPECT_NEAR(ellipse.getNormalVector()[2], 1.0, 1e-12);
+    ellipse.affineConvert(flip);
+    EXPECT_NEAR(ellipse.getNormalVector()[2], -1.0, 1e-12);
 }

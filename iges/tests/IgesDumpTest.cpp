@@ -50,3 +50,20 @@ TEST(IgesDump, TranslatesEveryTopLevelEntityIntoTheLog)
     EXPECT_EQ(runDump({dir.write("broken.igs", broken)}), 13);
     EXPECT_EQ(runDump({}), 2);
 }
+
+TEST(IgesDump, GroupsAndCompositesContainingThemselvesEndWith2004)
+{
+    TempDir dir;
+    IgesBuilder b;
+    b.add({402, 7, "402,1,1;", 0, 0, 2}); // 1: its own member
+    b.add({102, 0, "102,1,3;"});          // 3: its own constituent
+    const std::string log = dir.path("igeslog");
+    ASSERT_EQ(runDump({dir.write("cycles.igs", b.build()), "--log", log}), 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "\t<<END DIR [1] Type(402) Result (2004) Error level (2)\n"
+                          "<<END DIR [1] Type(402) Result (0) Error level (0)\n"
+                          "\t<<END DIR [3] Type(102) Result (2004) Error level (2)\n"
+                          "<<END DIR [3] Type(102) Result (0) Error level (0)\n");
+}
