@@ -1,68 +1,83 @@
-// Uniform grid over boxes (see the header).
+// Sparse uniform grid over boxes (see the header). Contours are curves, so most cells of a
+// dense grid over their bounds would stay empty: the occupied cells are kept as sorted keys
+// and found by binary search. Boxes that would cover very many cells are kept apart and
+// offered to every query.
 #include "core/engine/contour/BoxGrid.h"
 
 #include "core/engine/contour/ContourGeometry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace contour {
+
+namespace {
+
+constexpr long long kMaxCellsPerBox = 256;
+constexpr long long kMaxCellsPerQuery = 4096;
+
+std::uint64_t CellKey(long long cx, long long cy)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
+           static_cast<std::uint32_t>(cy);
+}
+
+} // namespace
 
 void BoxGrid::build(const std::vector<Box>& boxes)
 {
     boxes_ = boxes;
     bounds_ = Box{};
+    double extent = 0.0;
     for (const Box& b : boxes_) {
         bounds_.xmin = std::min(bounds_.xmin, b.xmin);
         bounds_.xmax = std::max(bounds_.xmax, b.xmax);
         bounds_.ymin = std::min(bounds_.ymin, b.ymin);
         bounds_.ymax = std::max(bounds_.ymax, b.ymax);
+        extent += std::max(b.xmax - b.xmin, b.ymax - b.ymin);
     }
-    int n = static_cast<int>(boxes_.size());
+    const int n = static_cast<int>(boxes_.size());
     stamp_.assign(n, 0);
     epoch_ = 0;
-    if (n == 0) {
-        nx_ = ny_ = 1;
-        start_.assign(2, 0);
-        items_.clear();
-        return;
-    }
-    double w = std::max(bounds_.xmax - bounds_.xmin, 1e-9);
-    double h = std::max(bounds_.ymax - bounds_.ymin, 1e-9);
-    // About one cell per box, shaped like the bounds.
-    double cells = std::clamp(static_cast<double>(n), 1.0, 4.0e6);
-    double side = std::sqrt(w * h / cells);
-    nx_ = std::clamp(static_cast<int>(w / side), 1, 4096);
-    ny_ = std::clamp(static_cast<int>(h / side), 1, 4096);
-    cellW_ = w / nx_;
-    cellH_ = h / ny_;
-    std::vector<int> counts(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
-    for (const Box& b : boxes_) {
-        int x0, x1, y0, y1;
-        cellRange(b, x0, x1, y0, y1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++counts[static_cast<std::size_t>(y) * nx_ + x + 1];
-    }
-    for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
-    start_ = counts;
-    items_.assign(counts.back(), 0);
-    std::vector<int> fill(counts.begin(), counts.end() - 1);
+    keys_.clear();
+    items_.clear();
+    big_.clear();
+    if (n == 0) return;
+    // Cells about twice the mean box size, but no finer than the bounds split 2^20 ways.
+    double span = std::max(bounds_.xmax - bounds_.xmin, bounds_.ymax - bounds_.ymin);
+    cell_ = std::max({2.0 * extent / n, span / 1048576.0, 1e-9});
+    std::vector<std::pair<std::uint64_t, int>> entries;
+    entries.reserve(2 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        int x0, x1, y0, y1;
+        long long x0, x1, y0, y1;
         cellRange(boxes_[i], x0, x1, y0, y1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) items_[fill[static_cast<std::size_t>(y) * nx_ + x]++] = i;
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerBox) {
+            big_.push_back(i);
+            continue;
+        }
+        for (long long y = y0; y <= y1; ++y)
+            for (long long x = x0; x <= x1; ++x) entries.push_back({CellKey(x, y), i});
+    }
+    std::sort(entries.begin(), entries.end());
+    keys_.resize(entries.size());
+    items_.resize(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        keys_[k] = entries[k].first;
+        items_[k] = entries[k].second;
     }
 }
 
-void BoxGrid::cellRange(const Box& b, int& x0, int& x1, int& y0, int& y1) const
+void BoxGrid::cellRange(const Box& b, long long& x0, long long& x1, long long& y0, long long& y1) const
 {
-    auto cx = [&](double x) { return std::clamp(static_cast<int>(std::floor((x - bounds_.xmin) / cellW_)), 0, nx_ - 1); };
-    auto cy = [&](double y) { return std::clamp(static_cast<int>(std::floor((y - bounds_.ymin) / cellH_)), 0, ny_ - 1); };
-    x0 = cx(b.xmin);
-    x1 = cx(b.xmax);
-    y0 = cy(b.ymin);
-    y1 = cy(b.ymax);
+    auto cell = [&](double v, double origin) {
+        double c = std::floor((v - origin) / cell_);
+        return static_cast<long long>(std::clamp(c, -1.0e9, 1.0e9));
+    };
+    x0 = cell(b.xmin, bounds_.xmin);
+    x1 = cell(b.xmax, bounds_.xmin);
+    y0 = cell(b.ymin, bounds_.ymin);
+    y1 = cell(b.ymax, bounds_.ymin);
 }
 
 void BoxGrid::query(const Box& q, std::vector<int>& out) const
@@ -73,18 +88,26 @@ void BoxGrid::query(const Box& q, std::vector<int>& out) const
         std::fill(stamp_.begin(), stamp_.end(), 0);
         epoch_ = 1;
     }
-    int x0, x1, y0, y1;
-    cellRange(q, x0, x1, y0, y1);
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            std::size_t c = static_cast<std::size_t>(y) * nx_ + x;
-            for (int k = start_[c]; k < start_[c + 1]; ++k) {
-                int i = items_[k];
-                if (stamp_[i] == epoch_) continue;
-                stamp_[i] = epoch_;
-                if (BoxesOverlap(boxes_[i], q)) out.push_back(i);
+    auto take = [&](int i) {
+        if (stamp_[i] == epoch_) return;
+        stamp_[i] = epoch_;
+        if (BoxesOverlap(boxes_[i], q)) out.push_back(i);
+    };
+    Box clipped{std::max(q.xmin, bounds_.xmin), std::min(q.xmax, bounds_.xmax), std::max(q.ymin, bounds_.ymin),
+                std::min(q.ymax, bounds_.ymax)};
+    long long x0, x1, y0, y1;
+    cellRange(clipped, x0, x1, y0, y1);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerQuery) {
+        for (int i = 0; i < static_cast<int>(boxes_.size()); ++i) take(i);
+    } else {
+        for (long long y = y0; y <= y1; ++y)
+            for (long long x = x0; x <= x1; ++x) {
+                std::uint64_t key = CellKey(x, y);
+                auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+                for (auto k = it - keys_.begin(); k < static_cast<long long>(keys_.size()) && keys_[k] == key; ++k)
+                    take(items_[k]);
             }
-        }
+        for (int i : big_) take(i);
     }
     std::sort(out.begin(), out.end());
 }

@@ -6,6 +6,7 @@
 
 #include "core/engine/contour/ContourTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace contour {
@@ -21,14 +22,14 @@ public:
     int size() const { return static_cast<int>(boxes_.size()); }
 
 private:
-    void cellRange(const Box& b, int& x0, int& x1, int& y0, int& y1) const;
+    void cellRange(const Box& b, long long& x0, long long& x1, long long& y0, long long& y1) const;
 
     std::vector<Box> boxes_;
     Box bounds_;
-    int nx_ = 1, ny_ = 1;
-    double cellW_ = 1.0, cellH_ = 1.0;
-    std::vector<int> start_;    // per cell, into items_
-    std::vector<int> items_;
+    double cell_ = 1.0;
+    std::vector<std::uint64_t> keys_;  // sorted cell keys, one per (cell, box)
+    std::vector<int> items_;           // the box of each key
+    std::vector<int> big_;             // boxes that cover too many cells to file
     mutable std::vector<unsigned> stamp_;
     mutable unsigned epoch_ = 0;
 };

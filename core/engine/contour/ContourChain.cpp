@@ -37,19 +37,26 @@ double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt
 
 int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
                    const ContElem* eB, std::vector<CrossRec>& records,
-                   std::vector<ContPos>& positions)
+                   std::vector<ContPos>& positions, bool allPairs = false)
 {
     const int limit = 10 * (nA + nB);
     std::vector<double> prefix(nA + 1, 0.0);
     for (int i = 0; i < nA; ++i) prefix[i + 1] = prefix[i] + GetElemLength(kA[i], eA[i]);
     std::vector<Box> boxesB(nB);
     for (int j = 0; j < nB; ++j) boxesB[j] = GetElemBox(kB[j], eB[j]);
-    BoxGrid grid(boxesB);
+    BoxGrid grid;
+    if (!allPairs) grid.build(boxesB);
     std::vector<int> cand;
     int written = 0;
     for (int i = 0; i < nA && written < limit; ++i) {
         Box ba = GetElemBox(kA[i], eA[i]);
-        grid.query(ba, cand);
+        if (allPairs) {
+            cand.clear();
+            for (int j = 0; j < nB; ++j)
+                if (BoxesOverlap(ba, boxesB[j])) cand.push_back(j);
+        } else {
+            grid.query(ba, cand);
+        }
         for (int j : cand) {
             Pnt pts[2];
             double pairs[2][2];
@@ -193,6 +200,12 @@ int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, cons
                const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)
 {
     return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions);
+}
+
+int CrossContsAllPairs(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
+                       const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)
+{
+    return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/true);
 }
 
 int CrossConts2(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,

@@ -19,6 +19,9 @@ int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, cons
 /// The same, with the second overlap routine as fallback.
 int CrossConts2(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
                 const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions);
+/// The plain twin of CrossConts: every element pair tested, no grid. Same output, same order.
+int CrossContsAllPairs(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
+                       const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions);
 /// End points of the stretch where two elements of one kind lie along each other: 0..2 points,
 /// the length along each element and the code pair {code on a, code on b}.
 int GetOverlapPnts(int ka, const ContElem& a, int kb, const ContElem& b, Pnt pts[2],

@@ -2,6 +2,8 @@
 // fixed ones from ContourTypes.h; every routine works on caller-owned elements.
 #include "core/engine/contour/ContourGeometry.h"
 
+#include "core/engine/contour/ContourIndex.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,7 +214,7 @@ void GetCirclePnt(double angle, Pnt centre, double r, Pnt& out) { out = ArcPnt(c
 int GetUnitVector(Pnt p, Pnt q, Pnt& unit, double& length)
 {
     Pnt d = q - p;
-    length = std::hypot(d.x, d.y);
+    length = Norm(d);
     if (length < kTol) {
         unit = d;
         return -10;
@@ -231,7 +233,7 @@ double GetSegParam(Pnt point, Pnt a, Pnt b)
     return Dot(point - a, d) / l2;
 }
 
-double PntDist(Pnt p, Pnt q) { return std::hypot(q.x - p.x, q.y - p.y); }
+double PntDist(Pnt p, Pnt q) { return Norm(q - p); }
 double PntDist2(Pnt p, Pnt q) { Pnt d = q - p; return Dot(d, d); }
 int PntsDiffer(Pnt p, Pnt q) { return (std::fabs(p.x - q.x) < kAxisTol && std::fabs(p.y - q.y) < kAxisTol) ? 0 : 1; }
 int PntsApart(Pnt p, Pnt q) { return PntDist(p, q) >= kTol ? 1 : 0; }
@@ -251,7 +253,7 @@ int SolveTrigInRange(double a, double b, double c, const double range[2], double
     if (std::fabs(an) < 1e-12) an = 0.0;
     if (std::fabs(bn) < 1e-12) bn = 0.0;
     if (std::fabs(cn) < 1e-12) cn = 0.0;
-    double w = std::hypot(an, bn);
+    double w = Norm({an, bn});
     if (w < 1e-12) return 0;
     double alpha = NormAngle(std::atan2(bn, an));
     double x = -cn / w;
@@ -478,39 +480,41 @@ double GetContLengthRatio(double total, ContPos pos, Pnt point, int n, const int
     return sum / total;
 }
 
-int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int& code,
-                      int& index, Pnt& nearest, double& distance)
+void NearestOnElem(Pnt p, int kind, const ContElem& e, Pnt& foot, double& s, double& len)
 {
-    if (n <= 0) return -10;
+    len = GetElemLength(kind, e);
+    if (IsLine(kind)) {
+        double t = GetSegParam(p, e.p0(), e.p1());
+        if (t <= -kTol || t >= 1.000001) t = PntDist2(p, e.p1()) <= PntDist2(p, e.p0()) ? 1.0 : 0.0;
+        LerpPnt(t, e.p0(), e.p1(), foot);
+        s = t * len;
+        return;
+    }
+    int dir = e.r() < 0.0 ? 1 : 0;
+    double range[2] = {e.a0(), e.a1()};
+    double ang = GetPntAngle(e.centre(), p);
+    if (ang < 0.0) ang = dir == 1 ? e.a1() : e.a0();
+    double t = GetArcParam(ang, dir, range);
+    if (t <= -kTol || t >= 1.000001) {
+        Pnt a, b;
+        GetElemEndPnts(kind, e, a, b);
+        t = PntDist2(p, b) <= PntDist2(p, a) ? 1.0 : 0.0;
+        ang = GetArcAngleAtParam(t, dir, range);
+    }
+    foot = ArcPnt(e.centre(), e.r(), ang);
+    s = t * len;
+}
+
+int NearestAmong(Pnt p, const int* kinds, const ContElem* elems, const int* candidates, int count, int& code,
+                 int& index, Pnt& nearest, double& distance)
+{
     double best = kHuge;
     double bestS = 0.0, bestLen = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const ContElem& e = elems[i];
+    for (int c = 0; c < count; ++c) {
+        int i = candidates ? candidates[c] : c;
         Pnt foot;
-        double s = 0.0, len = GetElemLength(kinds[i], e);
-        if (IsLine(kinds[i])) {
-            double t = GetSegParam(p, e.p0(), e.p1());
-            if (t <= -kTol || t >= 1.000001) {
-                bool atEnd = PntDist2(p, e.p1()) <= PntDist2(p, e.p0());
-                t = atEnd ? 1.0 : 0.0;
-            }
-            LerpPnt(t, e.p0(), e.p1(), foot);
-            s = t * len;
-        } else {
-            int dir = e.r() < 0.0 ? 1 : 0;
-            double range[2] = {e.a0(), e.a1()};
-            double ang = GetPntAngle(e.centre(), p);
-            if (ang < 0.0) ang = dir == 1 ? e.a1() : e.a0();
-            double t = GetArcParam(ang, dir, range);
-            if (t <= -kTol || t >= 1.000001) {
-                Pnt a, b;
-                GetElemEndPnts(kinds[i], e, a, b);
-                t = PntDist2(p, b) <= PntDist2(p, a) ? 1.0 : 0.0;
-                ang = GetArcAngleAtParam(t, dir, range);
-            }
-            foot = ArcPnt(e.centre(), e.r(), ang);
-            s = t * len;
-        }
+        double s = 0.0, len = 0.0;
+        NearestOnElem(p, kinds[i], elems[i], foot, s, len);
         double d2 = PntDist2(p, foot);
         if (d2 < best) {
             best = d2;
@@ -527,6 +531,13 @@ int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int
         return 1;
     }
     return 0;
+}
+
+int GetNearestContPnt(Pnt p, int n, const int* kinds, const ContElem* elems, int& code,
+                      int& index, Pnt& nearest, double& distance)
+{
+    if (n <= 0) return -10;
+    return NearestAmong(p, kinds, elems, nullptr, n, code, index, nearest, distance);
 }
 
 namespace {
@@ -569,14 +580,24 @@ int LocatePntInCont(Pnt p, int n, const int* kinds, const ContElem* elems)
 {
     if (n <= 0) return -10;
     Box box = GetContBox(n, kinds, elems);
+    return LocatePntInContWith(p, n, kinds, elems, box, [&]() { return GetContAreaIntegral(n, kinds, elems); },
+                               [&](Pnt q, int& code, int& index, Pnt& near, double& dist) {
+                                   return GetNearestContPnt(q, n, kinds, elems, code, index, near, dist);
+                               });
+}
+
+int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, const Box& box,
+                        const std::function<double()>& area, const NearestFn& nearestFn)
+{
+    if (n <= 0) return -10;
     if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax) return 1;
     int code = 0, index = 0;
     Pnt nearest;
     double dist = 0.0;
-    int on = GetNearestContPnt(p, n, kinds, elems, code, index, nearest, dist);
+    int on = nearestFn(p, code, index, nearest, dist);
     if (on < 0) return -20;
     if (on == 1) return 2;
-    double g = GetContAreaIntegral(n, kinds, elems);
+    double g = area();
     if (std::fabs(g) < kDegenerate) return -30;
     Pnt v = nearest - p;
     bool rayTest = false;
@@ -609,7 +630,7 @@ int LocatePntInCont(Pnt p, int n, const int* kinds, const ContElem* elems)
     }
     // Ray test: turn the ray away from element ends until it crosses only element interiors.
     double angle = std::atan2(nearest.y - p.y, nearest.x - p.x);
-    double w = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    double w = Norm({box.xmax - box.xmin, box.ymax - box.ymin});
     if (w < kDegenerate) return -40;
     for (int attempt = 0; attempt < 98; ++attempt) {
         angle += 0.0628318530717959;
@@ -663,7 +684,7 @@ int GetContNormal(int n, const int* kinds, const ContElem* elems, int mode, int 
         return 0;
     }
     Pnt h = 0.5 * (t2 - t1);
-    double hl = std::hypot(h.x, h.y);
+    double hl = Norm(h);
     if (hl < kTol) return -50;
     out = (1.0 / hl) * h;
     if (c < 0.0) out = -1.0 * out;
@@ -951,7 +972,7 @@ int CrossLines(Pnt p0, Pnt p1, Pnt q0, Pnt q1, double& distance, Pnt& point, dou
     double l1, l2;
     if (GetUnitVector(p0, p1, u1, l1) != 0 || GetUnitVector(q0, q1, u2, l2) != 0) return -2;
     double mx = std::max(l1, l2);
-    double t = std::hypot(u2.x - u1.x, u2.y - u1.y) * mx;
+    double t = Norm(u2 - u1) * mx;
     if (t >= kTol && std::fabs(t - 2.0 * mx) >= kTol) {
         // p0 + s d1 = q0 + w d2, solved by Cramer's rule.
         Pnt d1 = p1 - p0, d2 = q1 - q0, r = q0 - p0;

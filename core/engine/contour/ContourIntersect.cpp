@@ -6,6 +6,7 @@
 #include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourChain.h"
 #include "core/engine/contour/ContourGeometry.h"
+#include "core/engine/contour/ContourIndex.h"
 #include "core/engine/contour/ContourState.h"
 
 #include <cmath>
@@ -41,6 +42,8 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
                               {counts[1], kinds + counts[0], elems + counts[0]}};
     const std::size_t capacity = 10 * static_cast<std::size_t>(counts[0] + counts[1]);
     const bool strict = LibraryState().strictPieces != 0;
+    const ContourIndex index[2] = {{conts[0].n, conts[0].kinds, conts[0].elems},
+                                   {conts[1].n, conts[1].kinds, conts[1].elems}};
 
     std::vector<int> pieceKinds;
     std::vector<ContElem> pieceElems;
@@ -50,7 +53,7 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
     for (int w = 0; w < 2; ++w) {
         const ContRef& c = conts[w];
         const ContRef& other = conts[1 - w];
-        double L = GetContLength(c.n, c.kinds, c.elems);
+        double L = index[w].length();
         recs.clear();
         pos.clear();
         CrossConts(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, recs, pos);
@@ -69,8 +72,8 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
             if (m > L) m -= L;
             if (m < kTol) m = 0.0;
             Pnt mid;
-            GetContPntAtLength(m, L, c.n, c.kinds, c.elems, mid);
-            int where = LocatePntInCont(mid, other.n, other.kinds, other.elems);
+            index[w].pointAtLength(m, mid);
+            int where = index[1 - w].locate(mid);
             Pnt p{recs[i].x, recs[i].y}, q{recs[j].x, recs[j].y};
             bool keep;
             if (strict)
@@ -115,12 +118,12 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
 
     Pnt s1, e1, s0, e0;
     GetElemEndPnts(conts[1].kinds[0], conts[1].elems[0], s1, e1);
-    if (LocatePntInCont(s1, conts[0].n, conts[0].kinds, conts[0].elems) == 0) {
+    if (index[0].locate(s1) == 0) {
         CopyWhole(conts[1], out);
         return kIntersectSecondInside;
     }
     GetElemEndPnts(conts[0].kinds[0], conts[0].elems[0], s0, e0);
-    if (LocatePntInCont(s0, conts[1].n, conts[1].kinds, conts[1].elems) == 1) return kIntersectApart;
+    if (index[1].locate(s0) == 1) return kIntersectApart;
     CopyWhole(conts[0], out);
     return kIntersectFirstInside;
 }

@@ -43,6 +43,8 @@ inline Pnt operator-(Pnt a, Pnt b) { return {a.x - b.x, a.y - b.y}; }
 inline Pnt operator*(double s, Pnt a) { return {s * a.x, s * a.y}; }
 inline double Dot(Pnt a, Pnt b) { return a.x * b.x + a.y * b.y; }
 inline double Cross(Pnt a, Pnt b) { return a.x * b.y - a.y * b.x; }
+/// Length of a vector (a plain square root: hypot's extra care costs more than it gives here).
+inline double Norm(Pnt a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 
 /// {xmin, xmax, ymin, ymax}.
 struct Box {

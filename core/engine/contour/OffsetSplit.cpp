@@ -74,6 +74,40 @@ bool StrictlyInArc(Pnt p, const ArcInfo& a)
 
 double LineDist(Pnt p, const Seg& s) { return std::fabs(Cross(s.u, p - s.a)); }
 
+// Whether both ends of q lie more than 2e-6 to one side of p's line: then the two lines can
+// neither cross nor touch within the 1e-6 position tolerance of CrossSegs.
+bool OneSideOf(const ContElem& p, const ContElem& q)
+{
+    Pnt d = p.p1() - p.p0();
+    double c0 = Cross(d, q.p0() - p.p0()), c1 = Cross(d, q.p1() - p.p0());
+    double t2 = 4e-12 * Dot(d, d);
+    return (c0 > 0.0) == (c1 > 0.0) && c0 * c0 > t2 && c1 * c1 > t2;
+}
+
+double PntSegDist2(Pnt p, Pnt a, Pnt b)
+{
+    Pnt d = b - a;
+    double l2 = Dot(d, d);
+    double t = l2 > 0.0 ? std::clamp(Dot(p - a, d) / l2, 0.0, 1.0) : 0.0;
+    Pnt f = a + t * d;
+    return PntDist2(p, f);
+}
+
+// A lower bound of the squared distance between two elements: exact for two lines, the
+// distance between their boxes otherwise. Every clearance test fires only for elements closer
+// than the clearance, so farther pairs need no test.
+double DistLowerBound2(int ka, const ContElem& a, const Box& boxA, int kb, const ContElem& b, const Box& boxB)
+{
+    if (IsLine(ka) && IsLine(kb)) {
+        if (!OneSideOf(a, b) && !OneSideOf(b, a)) return 0.0;
+        return std::min({PntSegDist2(a.p0(), b.p0(), b.p1()), PntSegDist2(a.p1(), b.p0(), b.p1()),
+                         PntSegDist2(b.p0(), a.p0(), a.p1()), PntSegDist2(b.p1(), a.p0(), a.p1())});
+    }
+    double dx = std::max({0.0, boxB.xmin - boxA.xmax, boxA.xmin - boxB.xmax});
+    double dy = std::max({0.0, boxB.ymin - boxA.ymax, boxA.ymin - boxB.ymax});
+    return dx * dx + dy * dy;
+}
+
 } // namespace
 
 int SegsWithinClearance(double x, const ContElem& piece, const ContElem& input)
@@ -193,7 +227,11 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
     const int n = input.size(), m = raw.size();
     if (n < 1 || m < 1) return -10;
     std::vector<Box> inBoxes(n), rawBoxes(m);
-    for (int i = 0; i < n; ++i) inBoxes[i] = Grown(GetElemBoxPadded(input.kinds[i], input.elems[i]), K);
+    std::vector<Box> ownBoxes(n);
+    for (int i = 0; i < n; ++i) {
+        ownBoxes[i] = GetElemBoxPadded(input.kinds[i], input.elems[i]);
+        inBoxes[i] = Grown(ownBoxes[i], K);
+    }
     for (int i = 0; i < m; ++i) rawBoxes[i] = GetElemBoxPadded(raw.kinds[i], raw.elems[i]);
     BoxGrid inGrid(inBoxes), rawGrid(rawBoxes);
     std::vector<int> cand, near;
@@ -209,6 +247,7 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
         rawGrid.query(rawBoxes[i], cand);
         for (int j : cand) {
             if (j == i) continue;
+            if (line && IsLine(raw.kinds[j]) && (OneSideOf(ei, raw.elems[j]) || OneSideOf(raw.elems[j], ei))) continue;
             Pnt pts[2];
             double pairs[2][2];
             int codes[2][2];
@@ -221,6 +260,9 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
             }
         }
         std::sort(params.begin(), params.end());
+        // Input elements that can come within the clearance of any piece of this raw element.
+        inGrid.query(Grown(rawBoxes[i], K), near);
+        int lastHit = -1;
         for (std::size_t p = 1; p < params.size(); ++p) {
             double t0 = params[p - 1], t1 = params[p];
             ContElem piece;
@@ -239,11 +281,25 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                 piece = dir == 0 ? ContElem::Arc(ei.centre(), R, g0, g1) : ContElem::Arc(ei.centre(), -R, g1, g0);
             }
             Box box = GetElemBoxPadded(ki, piece);
-            inGrid.query(Grown(box, K), near);
+            const Box reachBox = Grown(box, K);
+            const double reach = K + 1e-5;
+            // Only the answer "some test fires" matters, so the order of the input elements is
+            // free: the element that stopped the previous piece of this raw element is tried
+            // first, and elements that cannot come within the clearance are passed over.
+            auto fires = [&](int j) {
+                if (!BoxesOverlap(reachBox, ownBoxes[j])) return false;
+                if (DistLowerBound2(ki, piece, box, input.kinds[j], input.elems[j], ownBoxes[j]) > reach * reach)
+                    return false;
+                return ElemsWithinClearance(K - kTol, ki, piece, input.kinds[j], input.elems[j]) != 0;
+            };
             bool clear = true;
-            for (int j : near) {
-                if (ElemsWithinClearance(K - kTol, ki, piece, input.kinds[j], input.elems[j]) != 0) {
+            if (lastHit >= 0 && fires(lastHit)) {
+                clear = false;
+            } else {
+                for (int j : near) {
+                    if (j == lastHit || !fires(j)) continue;
                     clear = false;
+                    lastHit = j;
                     break;
                 }
             }

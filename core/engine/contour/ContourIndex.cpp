@@ -1,0 +1,89 @@
+// Contour with its measures and element grid (see the header).
+#include "core/engine/contour/ContourIndex.h"
+
+#include "core/engine/contour/ContourGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace contour {
+
+ContourIndex::ContourIndex(int n, const int* kinds, const ContElem* elems)
+    : n_(n), kinds_(kinds), elems_(elems), prefix_(n + 1, 0.0)
+{
+    for (int i = 0; i < n; ++i) prefix_[i + 1] = prefix_[i] + GetElemLength(kinds[i], elems[i]);
+    length_ = GetContLength(n, kinds, elems);
+    box_ = GetContBox(n, kinds, elems);
+    area_ = GetContAreaIntegral(n, kinds, elems);
+    boxes_.resize(n);
+    for (int i = 0; i < n; ++i) boxes_[i] = GetElemBox(kinds[i], elems[i]);
+    grid_.build(boxes_);
+    span_ = n > 0 ? std::max(box_.xmax - box_.xmin, box_.ymax - box_.ymin) : 0.0;
+}
+
+void ContourIndex::pointAtLength(double s, Pnt& out) const
+{
+    double total = length_;
+    if (n_ <= 0) return;
+    if (total <= 0.0) {
+        GetContPntAtLength(s, total, n_, kinds_, elems_, out);
+        return;
+    }
+    // The plain walk stops at the first element whose running sum reaches s (within 1e-6);
+    // the elements before it are skipped here by a search over the prefix lengths.
+    double r = s - total * std::trunc(s / total);
+    if (r > total) r -= total;
+    if (r < 0.0) r += total;
+    if (std::fabs(r) < kTol || std::fabs(r - total) < kTol) {
+        GetContPntAtLength(s, total, n_, kinds_, elems_, out);
+        return;
+    }
+    int first = static_cast<int>(std::lower_bound(prefix_.begin() + 1, prefix_.end(), r - 2.0 * kTol) - prefix_.begin()) - 1;
+    first = std::clamp(first, 0, n_ - 1);
+    double sum = prefix_[first];
+    for (int i = first; i < n_; ++i) {
+        double len = prefix_[i + 1] - prefix_[i];
+        sum += len;
+        if (std::fabs(sum - r) < kTol) {
+            Pnt a;
+            GetElemEndPnts(kinds_[i], elems_[i], a, out);
+            return;
+        }
+        if (sum > r) {
+            double u = len - (sum - r);
+            Contour one{{kinds_[i]}, {elems_[i]}};
+            GetContPntAtLength(u, len, 1, one.kinds.data(), one.elems.data(), out);
+            return;
+        }
+    }
+    GetContPntAtLength(s, total, n_, kinds_, elems_, out);
+}
+
+int ContourIndex::nearest(Pnt p, int& code, int& index, Pnt& nearest, double& distance) const
+{
+    if (n_ <= 0) return -10;
+    // Grow a window about p until it holds an element no farther than the window's half
+    // width: nothing outside the window can then be nearer.
+    double r = std::max(span_ * 1e-4, 1e-6);
+    for (;;) {
+        grid_.query({p.x - r, p.x + r, p.y - r, p.y + r}, cand_);
+        if (!cand_.empty()) {
+            int result = NearestAmong(p, kinds_, elems_, cand_.data(), static_cast<int>(cand_.size()), code, index,
+                                      nearest, distance);
+            if (distance <= r) return result;
+        }
+        if (r > 4.0 * span_ + PntDist({box_.xmin, box_.ymin}, p) + 1.0)
+            return NearestAmong(p, kinds_, elems_, nullptr, n_, code, index, nearest, distance);
+        r *= 4.0;
+    }
+}
+
+int ContourIndex::locate(Pnt p) const
+{
+    return LocatePntInContWith(p, n_, kinds_, elems_, box_, [this]() { return area_; },
+                               [this](Pnt q, int& code, int& index, Pnt& near, double& dist) {
+                                   return nearest(q, code, index, near, dist);
+                               });
+}
+
+} // namespace contour

@@ -1,0 +1,51 @@
+// Private helper of the contour library: one contour with its measures kept at hand (length,
+// prefix lengths, box, area integral) and a grid over its elements, so that the booleans can
+// ask for points at a length, nearest points and point locations many times on a long contour
+// at the cost of a few elements each. Every answer is the one of the plain routine.
+#pragma once
+
+#include "core/engine/contour/BoxGrid.h"
+#include "core/engine/contour/ContourTypes.h"
+
+#include <functional>
+#include <vector>
+
+namespace contour {
+
+/// Nearest point on one element: foot, length along it from its running start, its length.
+void NearestOnElem(Pnt p, int kind, const ContElem& e, Pnt& foot, double& s, double& len);
+/// GetNearestContPnt over the given element indices (ascending; null: all `count` elements).
+int NearestAmong(Pnt p, const int* kinds, const ContElem* elems, const int* candidates, int count, int& code,
+                 int& index, Pnt& nearest, double& distance);
+using NearestFn = std::function<int(Pnt, int&, int&, Pnt&, double&)>;
+/// LocatePntInCont with the box, the area integral and the nearest-point search supplied.
+int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, const Box& box,
+                        const std::function<double()>& area, const NearestFn& nearest);
+
+class ContourIndex {
+public:
+    ContourIndex(int n, const int* kinds, const ContElem* elems);
+
+    double length() const { return length_; }
+    /// As GetContPntAtLength with this contour's length.
+    void pointAtLength(double s, Pnt& out) const;
+    /// As GetNearestContPnt.
+    int nearest(Pnt p, int& code, int& index, Pnt& nearest, double& distance) const;
+    /// As LocatePntInCont.
+    int locate(Pnt p) const;
+
+private:
+    int n_;
+    const int* kinds_;
+    const ContElem* elems_;
+    std::vector<double> prefix_;
+    double length_ = 0.0;
+    Box box_;
+    double area_ = 0.0;
+    std::vector<Box> boxes_;
+    BoxGrid grid_;
+    double span_ = 0.0;
+    mutable std::vector<int> cand_;
+};
+
+} // namespace contour
