@@ -2,6 +2,7 @@
 #include "kernel/evalcore/PmMatrix.h"
 
 #include "kernel/evalcore/PmVector.h"
+#include "kernel/numeric/PmConicBezier.h"
 #include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmNumMatrix.h"
 #include "kernel/numeric/PmNumVector.h"
@@ -324,19 +325,8 @@ int pm_line__closest_points(const double* p1, const double* d1, const double* p2
 
 int pm_arc__angles_from_points(const double* u, const double* w, const double* n, double* out) {
     const double origin[3] = {0.0, 0.0, 0.0};
-    double frame[16], inverse[16];
-    pm_frame__from_normal(n, origin, frame);
-    pm_frame__inverse(frame, origin, inverse);
-    const double* vectors[2] = {u, w};
-    for (int k = 0; k < 2; ++k) {
-        const double* v = vectors[k];
-        // Local x and y: the row vector (v, 1) times the column-ordered inverse, columns 1, 2.
-        const double lx = v[0] * inverse[0] + v[1] * inverse[1] + v[2] * inverse[2] + inverse[3];
-        const double ly = v[0] * inverse[4] + v[1] * inverse[5] + v[2] * inverse[6] + inverse[7];
-        int status = 0;
-        double length = 0.0;
-        pm_vector2__polar(lx, ly, status, length, out[k]);
-    }
+    int status = 0;
+    FtRlvarc(n, origin, u, w, out[0], out[1], status);
     out[2] = out[1] - out[0];
     if (out[2] < 0.0) out[2] += pm_num__constants().twoPi;
     return 0;

@@ -69,5 +69,6 @@ int pm_line__closest_points(const double* p1, const double* d1, const double* p2
                             double* q1, double* q2);
 /// Start angle, end angle and sweep (out[0..2]) of two vectors from an arc's centre about the
 /// normal n, in the numeric layer's frame of n; an angle of a vector whose in-plane part is
-/// shorter than the global epsilon is not written. Returns 0.
+/// shorter than the global epsilon (or every angle, for a normal that short) is not written.
+/// Returns 0.
 int pm_arc__angles_from_points(const double* u, const double* w, const double* n, double* out);

@@ -5,6 +5,7 @@
 namespace {
 
 PmNumConstants constants;
+PmNumWork work;
 
 // Levels 1 to 5 of the tolerance register; level 0 is the global epsilon of the constant block.
 constexpr double kToleranceLevels[6] = {0.0, 0.01, 0.1, 1e-5, 1e-5, 1e-5};
@@ -32,3 +33,5 @@ double pm_tolerance__get(const int& level) {
     if (level >= 1 && level <= 5) return kToleranceLevels[level];
     return constants.epsilon;
 }
+
+PmNumWork& pm_num__work() { return work; }

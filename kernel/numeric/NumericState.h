@@ -19,6 +19,14 @@ int pm_num__init_constants();
 /// The constant block.
 const PmNumConstants& pm_num__constants();
 
+/// Working values of the numeric layer that callers may read after a call.
+struct PmNumWork {
+    double quadraticDiscriminant = 0.0;  ///< of the last `pm_polynomial__quadratic_stable`
+};
+
+/// The one working record of the layer.
+PmNumWork& pm_num__work();
+
 /// Tolerance of a level: 0 the global epsilon, 1 to 5 0.01, 0.1, 1e-5, 1e-5, 1e-5; any other
 /// level reads as the global epsilon.
 double pm_tolerance__get(const int& level);
