@@ -4,10 +4,12 @@
 #include "app/shell/StringTable.h"
 
 #include "platform/KnownFolder.h"
+#include "platform/PrinterQueues.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -159,4 +161,18 @@ bool GetToolMaterialText(int material, std::string& text)
 std::string GetDegreeUnitText()
 {
     return LoadString(61208);
+}
+
+bool GetPrinterInfo(const std::string& name, platform::PrinterQueue& info)
+{
+    std::vector<platform::PrinterQueue> queues;
+    if (!platform::listPrinterQueues(queues))
+        return false;
+    for (const platform::PrinterQueue& queue : queues) {
+        if (queue.name == name) {
+            info = queue;
+            return true;
+        }
+    }
+    return false;
 }

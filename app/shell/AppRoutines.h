@@ -38,3 +38,9 @@ bool GetToolTypeText(int type, std::string& text);
 bool GetToolMaterialText(int material, std::string& text);
 /// "度".
 [[nodiscard]] std::string GetDegreeUnitText();
+
+namespace platform {
+struct PrinterQueue;
+}
+/// The printer queue `name` with its driver and port; false when there is no such queue.
+bool GetPrinterInfo(const std::string& name, platform::PrinterQueue& info);

@@ -43,6 +43,9 @@ constexpr std::int32_t kJapanese = 1041;
 /// The menu extension also given by path, for development and tests.
 constexpr const char* kExtensionVariable = "CARVONA_MENU_EXTENSION";
 
+constexpr int kFirstExtensionCommand = 33000;
+constexpr int kLastExtensionCommand = 33100;
+
 using SetupMenyBarFn = int (*)(void*);
 using GetTAVFileFn = void (*)(TAVFile* (*)());
 using MenuDispacthFn = void (*)(int);
@@ -222,6 +225,13 @@ bool CCarvonaApp::loadMenuExtension()
         SetTraceLog(true, folder + "/tracelog.txt");
     if (auto getFile = m_hExtension->function<GetTAVFileFn>("GetTAVFile"))
         getFile(&GetCurrentTAVFile);
+    // Commands the extension added to the menu bar reach it by their ids.
+    for (QAction* action : m_pFrame->menuBar()->findChildren<QAction*>()) {
+        bool numeric = false;
+        const int id = action->objectName().toInt(&numeric);
+        if (numeric && id >= kFirstExtensionCommand && id <= kLastExtensionCommand)
+            QObject::connect(action, &QAction::triggered, [this, id] { (void)OnExtensionCommand(id); });
+    }
     m_pFrame->menuBar()->update();
     return true;
 }

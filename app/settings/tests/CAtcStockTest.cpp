@@ -9,6 +9,9 @@
 
 #include "conddb/CTAVdbCuttingDB.h"
 #include "conddb/CTAVdbTool.h"
+#include "core/job/TAVFile.h"
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,33 @@ TEST_F(CAtcStockTest, SettingsHandOutTheMagazineOnlyWithAChanger)
     EXPECT_TRUE(settings.GetAtcStock(target));
     EXPECT_EQ(target.port, "P");
     EXPECT_EQ(target.FindTool(tools[1]), 2);
+}
+
+TEST_F(CAtcStockTest, UsedToolsAreListedOncePerNameWithTheirPlaces)
+{
+    TAVFile job;
+    struct Process {
+        const char* tool;
+        int toolIndex;
+        bool output;
+    };
+    const Process processes[] = {{"T2", 1, true}, {"T5", 4, true}, {"T2", 1, true}, {"T8", 7, false}};
+    for (const Process& p : processes) {
+        auto* process = new TAVProcess;
+        process->SetToolName(p.tool);
+        process->SetToolID(tools[p.toolIndex]);
+        process->SetOutPutFlag(p.output);
+        job.GetTAVProject()->Append(process);
+    }
+    CUsedToolList list;
+    list.count = 9;
+    BuildUsedToolList(list, job, filled("P", 3));
+    ASSERT_EQ(list.count, 2);
+    ASSERT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(list.rows[0].tool_name, "T2");
+    EXPECT_EQ(list.rows[0].stock_no, 2);
+    EXPECT_EQ(list.rows[1].tool_name, "T5");
+    EXPECT_EQ(list.rows[1].stock_no, 0) << "not in the three places";
 }
 
 TEST(UsedToolLengthTextTest, MmRoundsUpWholeInchShowsHundredths)

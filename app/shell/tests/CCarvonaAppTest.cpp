@@ -9,6 +9,8 @@
 #include "app/settings/CUserSettings.h"
 #include "app/shell/AppRoutines.h"
 #include "app/shell/CMainFrame.h"
+#include "app/shell/StringTable.h"
+#include "app/shell/Units.h"
 #include "app/tests/AppTestSupport.h"
 
 #include "conddb/CTAVdbCuttingDB.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -144,6 +147,45 @@ TEST_F(CCarvonaAppTest, UserDatabasesAreSavedInTheUsersFolder)
     EXPECT_TRUE(fs::exists(fs::path(userFolder) / "Mill-R_user.dbc"));
     EXPECT_FALSE(app.SaveCuttingDB(2));
     EXPECT_FALSE(app.SaveCuttingConditions("", app.CuttingDB()));
+}
+
+TEST_F(CCarvonaAppTest, LanguageChoosesHelpFileAndDecimalMark)
+{
+    configure(1, 11, 21);
+    struct Case {
+        std::uint32_t language;
+        const char* help;
+        char mark;
+    };
+    const Case cases[] = {{1041, "Carvona_jp.chm", '.'}, {1035, "Carvona_en.chm", '.'}, {1031, "Carvona_en.chm", ','}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetInterfaceDecimalMark('.');
+        hives.dword(Hive::LocalMachine, "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System", "lang", c.language);
+        CCarvonaApp started{CCarvonaApp::Services{&messages, &files, {}}};
+        ASSERT_TRUE(started.InitInstance({}));
+        EXPECT_EQ(started.m_nLanguage, static_cast<std::int32_t>(c.language));
+        EXPECT_EQ(fs::path(started.HelpPath()).filename(), c.help);
+        EXPECT_EQ(InterfaceDecimalMark(), c.mark);
+        std::string text;
+        ASSERT_TRUE(started.FormatLength(1.5, text, true));
+        EXPECT_EQ(text, c.mark == ',' ? "1,50" : "1.50");
+        started.ExitInstance();
+    }
+    SetInterfaceDecimalMark('.');
+}
+
+TEST(LanguageFileTest, ReplacesTextsByIdAndPassesOverOtherLines)
+{
+    platform::test::TempFolder folder;
+    std::ofstream(folder.path() / "CarvonaLoc_1033.txt") << "42898\tYes\n42899\tNo\\tthere\r\nnot a line\n12x\tbad\n";
+    ASSERT_TRUE(LoadLanguageFile(1033, folder.path()));
+    EXPECT_EQ(LoadString(42898), "Yes");
+    EXPECT_EQ(LoadString(42899), "No\tthere");
+    EXPECT_EQ(LoadString(42900), "回転軸ユニット") << "texts the file lacks stay";
+    EXPECT_FALSE(LoadLanguageFile(1036, folder.path()));
+    ResetLanguage();
+    EXPECT_EQ(LoadString(42898), "有り");
 }
 
 TEST(CommandLineTest, SwitchesAreCaseSensitiveAndTheLastPlainArgumentIsTheFile)
