@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -220,13 +221,18 @@ bool TAVCoreFileIO::ReadDouble(double& value)
 
 bool TAVCoreFileIO::ReadString(std::string& text)
 {
+    return ReadString(text, std::numeric_limits<std::size_t>::max());
+}
+
+bool TAVCoreFileIO::ReadString(std::string& text, std::size_t maxBytes)
+{
     if (!canRead())
         return false;
     std::uint8_t countBytes[4];
     if (readRaw(countBytes, sizeof countBytes, 10) != sizeof countBytes)
         fail(10);
     const std::int32_t count = platform::loadI32(countBytes);
-    if (count <= 0)
+    if (count <= 0 || static_cast<std::size_t>(count) > maxBytes)
         fail(10);
 
     // The count comes from the file: grow the buffer only as the bytes really arrive.

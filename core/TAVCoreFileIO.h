@@ -68,8 +68,10 @@ public:
     /// Reads a text written by `WriteString` and keeps the characters up to the first 0 byte,
     /// decoded as UTF-8 or else as CP932 (files of the Windows build). False when not open for
     /// reading; throws code 10 when the count is missing or not positive, or the bytes it
-    /// announces do not all come.
+    /// announces do not all come. With `maxBytes`, a count above it throws code 10 as well,
+    /// before anything is read.
     bool ReadString(std::string& text);
+    bool ReadString(std::string& text, std::size_t maxBytes);
     /// True with the GUID; false when not open for reading; throws code 10 when the 16 bytes do
     /// not come.
     bool ReadGUID(platform::Guid& guid);

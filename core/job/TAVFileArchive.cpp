@@ -112,6 +112,10 @@ bool copyReplacing(const std::string& source, const std::string& target)
 /// unpack to: well above what real job files compress by, far below what a crafted stream can.
 constexpr std::uint64_t kMinExtractionLimitBytes = std::uint64_t{1} << 30;
 constexpr std::uint64_t kExtractionRatio = 64;
+/// A job carries two files per process and five more; a table of more items is damaged.
+constexpr std::int32_t kMaxItems = 1000000;
+/// Longer than any file name a folder can hold, terminating zero included.
+constexpr std::size_t kMaxItemNameBytes = 4096;
 
 /// Re-bases a loaded file name onto `folder`; a name without a plain last component is dropped,
 /// so that nothing a process deletes later can lie outside the work space.
@@ -728,10 +732,14 @@ int TAVFile::OpeneTAVFile(const std::string& path)
         if (!archive.ReadInt(count))
             return kStreamReadFailed;
         // Entries are read one at a time, so a count beyond the stream ends at the first one
-        // missing instead of reserving room for it.
+        // missing instead of reserving room for it; a table longer than any job's, or a name
+        // longer than any file name, is no table of a job.
+        if (count > kMaxItems)
+            return kExtractionFailed;
         for (std::int32_t i = 0; i < count; ++i) {
             SaveItem item;
-            if (!archive.ReadInt(item.kind) || !archive.ReadInt(item.size) || !archive.ReadString(item.name))
+            if (!archive.ReadInt(item.kind) || !archive.ReadInt(item.size) ||
+                !archive.ReadString(item.name, kMaxItemNameBytes))
                 return kStreamReadFailed;
             items.push_back(item);
         }

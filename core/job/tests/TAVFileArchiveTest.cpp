@@ -285,6 +285,8 @@ TEST_F(Job, ArchivesWithoutAProjectFileAreRefusedAndNothingIsWritten)
         {"negative size", handArchive({{"x", {'x'}}}, -5)},
         {"size beyond the stream", handArchive({{"x", {'x'}}}, 1 << 30)},
         {"plain item", handArchive({{"x", {'x'}}})},
+        {"item count beyond any job", coretest::ints({0x5441564A, 10, 4096, 1, 0, 0x7FFFFFFF})},
+        {"name longer than any file name", handArchive({{std::string(5000, 'x'), {'x'}}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
