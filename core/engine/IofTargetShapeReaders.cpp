@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -69,6 +71,18 @@ int parseNumbers(const char* p, const char* end, T* out, int count)
         if (p < end && *p == '+')
             ++p;
         auto r = std::from_chars(p, end, out[i]);
+        if constexpr (std::is_floating_point_v<T>) {
+            // Out of range: beyond the largest double it reads as infinite (and is refused
+            // with the corner), below the smallest as zero, as strtod answers.
+            if (r.ec == std::errc::result_out_of_range) {
+                const std::string_view word(p, static_cast<std::size_t>(r.ptr - p));
+                const std::size_t e = word.find_first_of("eE");
+                const bool tiny = e != std::string_view::npos && e + 1 < word.size() && word[e + 1] == '-';
+                const double mag = tiny ? 0.0 : HUGE_VAL;
+                out[i] = word.front() == '-' ? -mag : mag;
+                r.ec = std::errc();
+            }
+        }
         if (r.ec != std::errc())
             return i;
         p = r.ptr;
@@ -134,6 +148,44 @@ private:
 } // namespace
 
 namespace {
+
+/// Largest coordinate a reader takes, in mm: a corner beyond it, or not finite, is damage, and
+/// one such corner would spoil the box and the planes of the whole model.
+constexpr double kMaxCoordinateMm = 1e9;
+
+bool usablePoint(const double p[3])
+{
+    // NaN fails every comparison, so it is refused too.
+    return std::fabs(p[0]) <= kMaxCoordinateMm && std::fabs(p[1]) <= kMaxCoordinateMm &&
+           std::fabs(p[2]) <= kMaxCoordinateMm;
+}
+
+/// Reports the entities a reader skips for unusable coordinates: a line for each of the first
+/// few, then their count.
+class SkippedEntities {
+public:
+    SkippedEntities(const IofObject::LogFile& log, const char* reader) : m_log(log), m_reader(reader) {}
+    ~SkippedEntities()
+    {
+        if (m_count > kLines)
+            m_log << "### IofTargetShape::" << m_reader << " : " << std::to_string(m_count).c_str()
+                  << " entities skipped (coordinate not finite or beyond 1e9 mm)\n";
+    }
+    /// `entity` names what is skipped, for example "facet 3".
+    void Skip(const std::string& entity)
+    {
+        if (++m_count <= kLines)
+            m_log << "### IofTargetShape::" << m_reader << " : " << entity.c_str()
+                  << " skipped (coordinate not finite or beyond 1e9 mm)\n";
+    }
+
+private:
+    static constexpr long long kLines = 10;
+    const IofObject::LogFile& m_log;
+    const char* m_reader;
+    long long m_count = 0;
+};
+
 bool cornersCoincide(const double a[3], const double b[3], double tol)
 {
     return std::fabs(a[0] - b[0]) < tol && std::fabs(a[1] - b[1]) < tol && std::fabs(a[2] - b[2]) < tol;
@@ -165,7 +217,14 @@ int IofTargetShape::ReadSTLFile(const char* path)
     IofMesh* mesh = NewMesh();
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
+    SkippedEntities skipped(m_log, "ReadSTLFile");
+    long long facet = 0;
     auto add = [&](const double p[3][3]) {
+        ++facet;
+        if (!usablePoint(p[0]) || !usablePoint(p[1]) || !usablePoint(p[2])) {
+            skipped.Skip("facet " + std::to_string(facet));
+            return;
+        }
         if (hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
             return;
         (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
@@ -258,6 +317,8 @@ int IofTargetShape::ReadModelFile(const char* path)
     IofMesh* mesh = NewMesh();
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
+    SkippedEntities skipped(m_log, "ReadModelFile");
+    long long triangle = 0;
     while (cur.Int32(tag) && tag != 10000) {
         if (tag == 1000) {
             std::int32_t count = 0;
@@ -271,6 +332,11 @@ int IofTargetShape::ReadModelFile(const char* path)
                     ok = cur.Double(p[c][k]);
             if (!ok)
                 break;
+            ++triangle;
+            if (!usablePoint(p[0]) || !usablePoint(p[1]) || !usablePoint(p[2])) {
+                skipped.Skip("triangle " + std::to_string(triangle));
+                continue;
+            }
             if (hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
                 continue;
             (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
@@ -290,16 +356,19 @@ int IofTargetShape::ReadVertexFile(const char* path)
     IofMesh* mesh = NewMesh();
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
+    SkippedEntities skipped(m_log, "ReadVertexFile");
     LineReader reader(data, 80);
     std::string line;
     double p[3][3] = {};
-    int k = 0;
+    long long k = 0;
     while (reader.Next(line)) {
         double* corner = p[k % 3];
         corner[0] = corner[1] = corner[2] = 0.0;
         (void)parseNumbers(line.data(), line.data() + line.size(), corner, 3);
         if (k % 3 == 2) {
-            if (!hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
+            if (!usablePoint(p[0]) || !usablePoint(p[1]) || !usablePoint(p[2]))
+                skipped.Skip("triangle " + std::to_string(k / 3 + 1));
+            else if (!hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
                 (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
         }
         ++k;
@@ -320,6 +389,8 @@ int IofTargetShape::ReadObjFile(const char* path)
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
     std::vector<IofVertex*> vertices;
+    SkippedEntities skipped(m_log, "ReadObjFile");
+    long long face = 0;
     LineReader reader(data, 80);
     std::string line;
     while (reader.Next(line)) {
@@ -337,6 +408,12 @@ int IofTargetShape::ReadObjFile(const char* path)
                 m_log << "### IofTargetShape::ReadObjFile : too many points\n";
                 return -1;
             }
+            // A vertex that cannot be used stays out of the mesh; faces on it are skipped.
+            if (!usablePoint(p)) {
+                skipped.Skip("vertex " + std::to_string(vertices.size() + 1));
+                vertices.push_back(nullptr);
+                continue;
+            }
             vertices.push_back(AddVertex(mesh, vblock, p, false));
         } else if (line[0] == 'f') {
             int idx[3];
@@ -348,8 +425,16 @@ int IofTargetShape::ReadObjFile(const char* path)
                 m_log << "### IofTargetShape::ReadObjFile : InputFile face error\n";
                 return -3;
             }
+            ++face;
             IofVertex* v[3];
             double p[3][3];
+            bool usable = true;
+            for (int i = 0; i < 3; ++i)
+                usable = usable && vertices[static_cast<std::size_t>(idx[i] - 1)] != nullptr;
+            if (!usable) {
+                skipped.Skip("face " + std::to_string(face));
+                continue;
+            }
             for (int i = 0; i < 3; ++i) {
                 v[i] = vertices[static_cast<std::size_t>(idx[i] - 1)];
                 p[i][0] = v[i]->x;
@@ -382,6 +467,7 @@ int IofTargetShape::ReadImsFile(const char* path)
     IofMesh* mesh = NewMesh();
     IofVertexBlock* vblock = nullptr;
     IofFaceBlock* fblock = nullptr;
+    SkippedEntities skipped(m_log, "ReadImsFile");
     for (int i = 1; i <= count; ++i) {
         int n = 0;
         int pointCount = 0;
@@ -392,6 +478,10 @@ int IofTargetShape::ReadImsFile(const char* path)
             const double* p1 = pts + 9 * t;
             const double* p2 = p1 + 3;
             const double* p3 = p1 + 6;
+            if (!usablePoint(p1) || !usablePoint(p2) || !usablePoint(p3)) {
+                skipped.Skip("patch " + std::to_string(i) + " triangle " + std::to_string(t + 1));
+                continue;
+            }
             if (hasCoincidentCorners(p1, p2, p3, m_dPointTol))
                 continue;
             (void)AddTriangle(mesh, vblock, fblock, p1, p2, p3);

@@ -232,8 +232,9 @@ void expectReproduction(const Reproduction& r, double pitch, int dots)
         EXPECT_LE(h, r.exactMm + 1e-3);
     }
     for (int type = 0; type < 2; ++type) {
-        if (!b.zmap[type].empty())
+        if (!b.zmap[type].empty()) {
             EXPECT_NEAR(b.zmap[type][k], r.exactMm, r.rasterMm) << "type " << type;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
-// Target mesh and its readers: vertex merging, edge topology, vertex kinds, the box query and
-// the failure lines of the readers.
+// Target mesh and its readers: vertex merging, edge topology, vertex kinds, the box query, the
+// failure lines of the readers and faces with unusable coordinates.
+#include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofTargetShape.h"
+#include "core/engine/IofZmap.h"
 #include "core/engine/tests/EngineTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,59 @@ TEST(IofTargetShapeTest, VertexAndObjFiles)
     ASSERT_EQ(b.SetShape(writeFile("quad.obj", "# quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n").c_str(), -1), 0);
     EXPECT_EQ(b.m_nFaceCount, 2);
     EXPECT_EQ(b.m_nEdgeCount, 5);
+}
+
+// A face with a corner far out, infinite or not a number is skipped and named in the log; the
+// rest of the model loads with a finite box, and block Z-maps over it work, also far from the
+// damaged face.
+TEST(IofTargetShapeTest, UnusableCoordinatesSkipTheirFace)
+{
+    struct Case {
+        std::string path;
+        int kind;
+        const char* log;
+    };
+    const std::string dir = ENGINE_TESTDATA;
+    const Case cases[] = {
+        {dir + "/far-vertex.stl", 2,
+         "### IofTargetShape::ReadSTLFile : facet 2 skipped (coordinate not finite or beyond 1e9 mm)\n"},
+        {dir + "/inf-corner.stl", 2,
+         "### IofTargetShape::ReadSTLFile : facet 2 skipped (coordinate not finite or beyond 1e9 mm)\n"},
+        {dir + "/nan-point.mdl", -99,
+         "### IofTargetShape::ReadModelFile : triangle 2 skipped (coordinate not finite or beyond 1e9 mm)\n"},
+        {writeFile("huge.stl", textStl({{0, 0, 1, 20, 0, 1, 20, 20, 1}, {0, 0, 1, 20, 20, 1, 0, 20, 1}})
+                                   .replace(0, 0, "solid x\n  facet normal 0 0 1\n    outer loop\n"
+                                                  "      vertex 1e400 0 0\n      vertex 1 0 0\n"
+                                                  "      vertex 0 1 0\n    endloop\n  endfacet\n")),
+         2, "### IofTargetShape::ReadSTLFile : facet 1 skipped (coordinate not finite or beyond 1e9 mm)\n"},
+        {writeFile("inf.obj", "v 0 0 1\nv 20 0 1\nv 20 20 1\nv 0 20 1\nv inf 0 0\nf 1 2 3\nf 1 5 2\nf 1 3 4\n"), -1,
+         "### IofTargetShape::ReadObjFile : vertex 5 skipped (coordinate not finite or beyond 1e9 mm)\n"
+         "### IofTargetShape::ReadObjFile : face 2 skipped (coordinate not finite or beyond 1e9 mm)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        IofTargetShape shape;
+        CapturedLog log("unusable.log");
+        log.attach(shape);
+        ASSERT_EQ(shape.SetShape(c.path.c_str(), c.kind), 0);
+        EXPECT_EQ(log.text(), c.log);
+        EXPECT_EQ(shape.m_nFaceCount, 2);
+        const double box[6] = {0, 0, 1, 20, 20, 1};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(shape.m_box[k], box[k], 0.001) << k;
+        for (int type : {1, 2}) {
+            IofBasePolygon poly(type);
+            ASSERT_EQ(poly.Create(1, 0.5, 0, 0, 0), 0);
+            IofZmap z(type);
+            z.SetTargetTool(&shape, &poly);
+            z.m_dPitch = 0.1;
+            z.m_nDotX = z.m_nDotY = 11;
+            const double c1[3] = {15, 15, shape.m_box[2]}, c2[3] = {16, 16, shape.m_box[5]};
+            ASSERT_EQ(z.SetTargetFig(c1, c2, true), 0);
+            ASSERT_EQ(z.CreateZmap(0, 0, 1), 0) << "type " << type;
+            for (float h : z.m_heights)
+                EXPECT_NEAR(h, 1.5, 1e-4);
+            z.ClearTargetFig();
+        }
+    }
 }
