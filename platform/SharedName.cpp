@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -86,6 +87,12 @@ std::string localSocketPath(std::string_view name)
             folder = runtime;
     }
     return (folder / sharedObjectName("socket", name).substr(1)).string();
+}
+
+bool isOwnSocket(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid();
 }
 
 } // namespace platform

@@ -29,4 +29,9 @@ namespace platform {
 /// The server should make it readable and writable by its owner only.
 [[nodiscard]] std::string localSocketPath(std::string_view name);
 
+/// True when `path` is a socket that belongs to the current user: a client checks this before
+/// it hands anything to the server there (in a shared folder such as /tmp another user could
+/// have made a socket of that name).
+[[nodiscard]] bool isOwnSocket(const std::string& path);
+
 } // namespace platform

@@ -51,8 +51,11 @@ bool SendToRunningInstance(const std::string& path, int timeoutMs)
     const QByteArray frame = MakeHandOverFrame(path);
     if (frame.isEmpty())
         return false;
+    const std::string server = HandOverSocketPath();
+    if (!platform::isOwnSocket(server))
+        return false; // nobody of ours listens there
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(HandOverSocketPath()));
+    socket.connectToServer(QString::fromStdString(server));
     if (!socket.waitForConnected(kConnectMs))
         return false;
     if (socket.write(frame) != frame.size() || !socket.waitForBytesWritten(timeoutMs))

@@ -89,6 +89,12 @@ TEST(SharedNameTest, NamespaceFromTheEnvironmentSeparatesPrograms)
     EXPECT_EQ(sharedObjectName("mutex", "Carvona1.0"), plain);
 }
 
+TEST(SharedNameTest, OnlyASocketOfTheUserCountsAsOwn)
+{
+    EXPECT_FALSE(isOwnSocket("/nonexistent/socket"));
+    EXPECT_FALSE(isOwnSocket("/proc/self/exe")) << "not a socket";
+}
+
 TEST(SharedNameTest, SocketPathIsOneFileInTheRuntimeFolder)
 {
     const std::string path = localSocketPath("TAV Main Window");
