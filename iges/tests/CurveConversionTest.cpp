@@ -426,3 +426,49 @@ TEST(ArcTransformation, AnglesFollowTheMovedArc)
     ellipse.affineConvert(flip);
     EXPECT_NEAR(ellipse.getNormalVector()[2], -1.0, 1e-12);
 }
+
+TEST(BezierCurve, EvaluationReversalAndConicSegments)
+{
+    // Two straight cubic segments: (0,0,0)-(3,0,0) over [0, 0.25], (3,0,0)-(3,4,0) over [0.25, 1].
+    const double knots[3] = {0, 0.25, 1};
+    const double points[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0,
+                               3, 0, 0, 3, 1, 0, 3, 3, 0, 3, 4, 0};
+    SgBezierCurve curve;
+    curve.initialize(4, 2, knots, points, 0);
+    EXPECT_DOUBLE_EQ(curve.cvpLength(), 7.0);
+    double p[3];
+    ASSERT_EQ(curve.get_point_vectorp(0.0, p), 1);
+    EXPECT_EQ(p[0], 0.0);
+    ASSERT_EQ(curve.get_point_vectorp(0.25, p), 1);
+    EXPECT_DOUBLE_EQ(p[0], 3.0); // the inner knot ends the earlier segment
+    EXPECT_EQ(curve.get_point_vectorp(1.0000001, p), -1);
+    EXPECT_EQ(curve.get_point_vectorp(-1e-9, p), -1);
+
+    SgBezierCurve reversed = curve;
+    reversed.reverse_replacep();
+    EXPECT_EQ(reversed.getknotp()[1], 0.75);
+    EXPECT_EQ(reversed.getcvp()[1], 4.0);
+    reversed.reverse_replacep();
+    EXPECT_EQ(std::vector<double>(reversed.getcvp(), reversed.getcvp() + 24),
+              std::vector<double>(points, points + 24));
+    EXPECT_EQ(std::vector<double>(reversed.getknotp(), reversed.getknotp() + 3),
+              std::vector<double>(knots, knots + 3));
+
+    const double same[3] = {1, 1, 1};
+    Ref<SgBezierCurve> dot(SgBezierCurve::linearCurve(same, same, 7));
+    EXPECT_EQ(dot->getns(), 1);
+    EXPECT_EQ(dot->directorySeq(), 7);
+
+    // Four straight "conic" records with weight 1 stay four exact cubic pieces.
+    double records[40];
+    for (int i = 0; i < 4; ++i) {
+        const double r[10] = {double(i), 0, 0, i + 0.5, 0, 0, i + 1.0, 0, 0, 1};
+        std::copy(r, r + 10, records + 10 * i);
+    }
+    SgBezierCurve conic;
+    conic.conicArc(4, records, 0);
+    EXPECT_EQ(conic.isRational(), 0);
+    ASSERT_EQ(conic.getns(), 4);
+    EXPECT_EQ(std::vector<double>(conic.getknotp(), conic.getknotp() + 5),
+              (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+}
