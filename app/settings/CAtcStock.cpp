@@ -237,6 +237,7 @@ void setColumns(QTreeWidget* list, const QStringList& headers, const std::vector
     list->setColumnCount(static_cast<int>(headers.size()));
     list->setHeaderLabels(headers);
     list->setRootIsDecorated(false);
+    list->header()->setStretchLastSection(false); // the widths are the ones given
     for (int i = 0; i < static_cast<int>(headers.size()); ++i) {
         list->setColumnWidth(i, std::max(widths[i], 0));
         list->headerItem()->setTextAlignment(i, alignments[i] | Qt::AlignVCenter);

@@ -24,6 +24,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 struct MenuItem {

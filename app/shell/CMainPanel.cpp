@@ -9,6 +9,9 @@
 #include <QSplitter>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr const char* kPageNames[] = {"1st", "2nd", "Support", "Center", "3rd", "Detail", "4th", "5th"};
