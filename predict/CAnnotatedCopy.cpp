@@ -68,7 +68,7 @@ bool CAnnotatedCopy::Write(const void* bytes, std::size_t length)
     return !writeFailed_;
 }
 
-std::uint32_t CAnnotatedCopy::Elapsed() const
+std::uint64_t CAnnotatedCopy::Elapsed() const
 {
     return total_ - CPredictRecord::RemainingSeconds(records_.data(), records_.size(), stream_.GetConsumed());
 }
@@ -101,7 +101,7 @@ bool CAnnotatedCopy::WriteAnnotatedCopy()
                 if (!CopyComment())
                     return false;
             } else {
-                const std::uint32_t elapsed = Elapsed();
+                const std::uint64_t elapsed = Elapsed();
                 if (elapsed - lastEmitted_ > kMinimumGapSeconds) {
                     if (!WriteProgressLine())
                         return false;
@@ -121,7 +121,12 @@ bool CAnnotatedCopy::WriteAnnotatedCopy()
     if (!WriteProgressLine())
         return false;
     const std::string header = FormatHeader(total_, outputPosition_);
-    if (header.size() != kHeaderLength || std::fseek(output_, 0, SEEK_SET) != 0)
+    if (header.size() != kHeaderLength) {
+        std::fprintf(stderr, "CedarPredictAPI: the annotated copy of %llu bytes is longer than its header can hold\n",
+                     static_cast<unsigned long long>(outputPosition_));
+        return false;
+    }
+    if (std::fseek(output_, 0, SEEK_SET) != 0)
         return false;
     if (std::fwrite(header.data(), 1, header.size(), output_) != header.size())
         return false;

@@ -18,7 +18,9 @@ class CAnnotatedCopy {
 public:
     static constexpr std::size_t kHeaderLength = 42;
     static constexpr std::size_t kProgressLineLength = 49;
-    static constexpr std::uint32_t kMinimumGapSeconds = 30;
+    static constexpr std::uint64_t kMinimumGapSeconds = 30;
+    /// The largest value a ten-column field of the header and progress lines holds.
+    static constexpr std::uint64_t kLargestHeaderValue = 9'999'999'999;
 
     /// `cancel(context)` is asked after every byte; true ends the copy with failure.
     CAnnotatedCopy(std::FILE* input, std::FILE* output, std::vector<tagRecord> records,
@@ -40,15 +42,15 @@ private:
     bool CopyComment();
     bool WriteProgressLine();
     bool Write(const void* bytes, std::size_t length);
-    std::uint32_t Elapsed() const;
+    std::uint64_t Elapsed() const;
 
     std::FILE* input_;
     std::FILE* output_;
     std::vector<tagRecord> records_;
     CPredictStream stream_;
     std::string pending_;
-    std::uint32_t total_ = 0;
-    std::uint32_t lastEmitted_ = 0;
+    std::uint64_t total_ = 0;
+    std::uint64_t lastEmitted_ = 0;
     std::uint64_t outputPosition_ = 0;
     bool (*cancel_)(void*);
     void* cancelContext_;

@@ -4,6 +4,8 @@
 #include "predict/CDllApp.h"
 #include "predict/CPredictMachine.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace predict {
@@ -73,7 +75,13 @@ bool CMillingPredictAPI::HasFailed() { return machine_->HasFailed(); }
 
 int CMillingPredictAPI::GetProgress() { return machine_->GetProgress(); }
 
-int CMillingPredictAPI::GetTotalSeconds() { return static_cast<int>(machine_->GetTotalSeconds()); }
+int CMillingPredictAPI::GetTotalSeconds()
+{
+    // The interface's int holds 68 years; a longer total reads as the largest value rather
+    // than as a negative one.
+    const std::uint64_t seconds = machine_->GetTotalSeconds();
+    return static_cast<int>(std::min<std::uint64_t>(seconds, std::numeric_limits<int>::max()));
+}
 
 } // namespace predict
 

@@ -102,12 +102,10 @@ void CPredictMachine::EndRun()
 
 bool CPredictMachine::Settle()
 {
-    const std::uint32_t t0 = SimClockMs;
+    const std::uint64_t t0 = SimClockMs;
     do {
-        RunTimers();
-        if (IsCancelRequested())
+        if (!WaitPasses(t0 + settlingMs_ + 1))
             return false;
-        Tick();
     } while (!(SimClockMs - t0 > settlingMs_));
     return true;
 }
@@ -130,6 +128,20 @@ void reportFileError(const std::string& path, const char* what)
 }
 
 bool cancelRequested(void*) { return IsCancelRequested(); }
+
+// The copy's header holds the total in ten columns; a larger total fails the run rather than
+// being written wrong (or cut) into the copy.
+bool totalFitsHeader(std::uint64_t seconds)
+{
+    if (seconds <= CAnnotatedCopy::kLargestHeaderValue)
+        return true;
+    std::fprintf(stderr,
+                 "CedarPredictAPI: the predicted time of %llu s is longer than the %llu s the annotated copy can "
+                 "hold\n",
+                 static_cast<unsigned long long>(seconds),
+                 static_cast<unsigned long long>(CAnnotatedCopy::kLargestHeaderValue));
+    return false;
+}
 
 } // namespace
 
@@ -180,7 +192,7 @@ bool CPredictMachine::RunPrediction()
     if (!Settle())
         return false;
     records_.Add(input_.GetConsumed(), SimClockMs / 1000);
-    std::uint32_t nextReport = SimClockMs / 1000 + 10;
+    std::uint64_t nextReport = SimClockMs / 1000 + 10;
 
     bool fileCarriesTotal = false;
     for (;;) {
@@ -191,17 +203,14 @@ bool CPredictMachine::RunPrediction()
                 return false;
         } else if (!interpreter_.IsMachineBusy()) {
             break;
-        } else {
-            RunTimers();
-            if (IsCancelRequested())
-                return false;
-            Tick();
+        } else if (!WaitPasses((nextReport + 1) * 1000)) {
+            return false;
         }
         if (interpreter_.GetFileTotalTime() != -1) {
             fileCarriesTotal = true;
             break;
         }
-        const std::uint32_t s = SimClockMs / 1000;
+        const std::uint64_t s = SimClockMs / 1000;
         if (s > nextReport) {
             records_.Add(input_.GetConsumed(), s);
             nextReport = s + 10;
@@ -210,11 +219,13 @@ bool CPredictMachine::RunPrediction()
 
     if (fileCarriesTotal) {
         // An annotated file already knows its total: take it and copy the file unchanged.
-        const std::int32_t t = interpreter_.GetFileTotalTime();
+        const std::int64_t t = interpreter_.GetFileTotalTime();
+        if (t < 0 || !totalFitsHeader(static_cast<std::uint64_t>(t)))
+            return false;
         records_.Clear();
         records_.Add(0, 0);
-        records_.Add(input_.fileLength(), static_cast<std::uint32_t>(t));
-        SimClockMs = static_cast<std::uint32_t>(t) * 1000u;
+        records_.Add(input_.fileLength(), static_cast<std::uint64_t>(t));
+        SimClockMs = static_cast<std::uint64_t>(t) * 1000u;
         if (wantOutput && !CopyWholeFile(in, out))
             return false;
         ok = true;
@@ -226,6 +237,8 @@ bool CPredictMachine::RunPrediction()
     if (!Settle())
         return false;
     records_.Add(input_.GetConsumed(), SimClockMs / 1000);
+    if (!totalFitsHeader(records_.GetRemainingSeconds(0)))
+        return false;
     if (wantOutput && !MakeAnnotatedCopy(in, out))
         return false;
     ok = true;

@@ -39,7 +39,7 @@ public:
     bool IsRunning() const { return running_.load(std::memory_order_acquire); }
     bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
     int GetProgress() const;
-    std::uint32_t GetTotalSeconds() const { return records_.GetRemainingSeconds(0); }
+    std::uint64_t GetTotalSeconds() const { return records_.GetRemainingSeconds(0); }
     /// Waits for the worker to end (tests and library unload).
     void Join();
 

@@ -174,7 +174,7 @@ void CPredictMotorDriver6D::Tick()
             return;
     }
     if (speed_.motionFlag) {
-        std::uint32_t elapsed = 0;
+        std::uint64_t elapsed = 0;
         read_ = speed_.PlanSegmentTime(read_, elapsed);
         SimClockMs += elapsed;
     } else {
@@ -182,6 +182,67 @@ void CPredictMotorDriver6D::Tick()
         moving_ = false;
     }
     idleCalls_ = 0;
+}
+
+void CPredictMotorDriver6D::SkipIdlePasses(std::uint64_t until)
+{
+    if (speed_.motionFlag) {
+        // Until the 64th idle call nothing happens but the count: no timer is due and the
+        // clock stands still.
+        idleCalls_ = kIdleCallsPerStep - 1;
+        Tick();
+        return;
+    }
+    // Standstill: each millisecond is 64 passes that only count. Go straight to the first
+    // clock value at which something a loop can see may change.
+    const std::uint64_t now = SimClockMs;
+    std::uint64_t next = std::min(until, NextBusyTimerDue());
+    if (moving_)
+        next = now + 1;
+    // A wait that nothing ends (only a cancel) still looks at the cancel request now and then.
+    constexpr std::uint64_t kLongestStride = 3'600'000;
+    next = std::clamp(next, now + 1, now + kLongestStride);
+    PassQuietTimers(next - 1);
+    SimClockMs = next;
+    moving_ = false;
+    idleCalls_ = 0;
+}
+
+void CPredictMotorDriver6D::TakeSnapshot(Snapshot& out) const
+{
+    const MotionSegment* p = read_;
+    for (int i = 0; i < kRingSize; ++i, p = p->next) {
+        out.ring[i] = *p;
+        out.ring[i].previous = out.ring[i].next = nullptr;
+        if (p == write_)
+            out.writeOffset = i;
+    }
+    out.moving = moving_;
+    out.position = position_;
+    out.idleCalls = idleCalls_;
+    out.motionFlag = speed_.motionFlag;
+    out.currentSpeed = speed_.currentSpeedMmPerS;
+}
+
+bool CPredictMotorDriver6D::Snapshot::operator==(const Snapshot& o) const
+{
+    for (int i = 0; i < kRingSize; ++i) {
+        const MotionSegment& a = ring[i];
+        const MotionSegment& b = o.ring[i];
+        if (!(a.start == b.start && a.delta == b.delta && a.length == b.length &&
+              a.exitBrakingDistance == b.exitBrakingDistance && a.commandedSpeed == b.commandedSpeed &&
+              a.cornerSpeed == b.cornerSpeed && a.flags == b.flags && a.plannedSpeed == b.plannedSpeed &&
+              a.extraTime == b.extraTime && a.entrySpeed == b.entrySpeed &&
+              a.entryBrakingDistance == b.entryBrakingDistance))
+            return false;
+        for (int k = 0; k < 6; ++k) {
+            if (a.unit[k] != b.unit[k]) // EXACT: a replay needs bit-equal inputs
+                return false;
+        }
+    }
+    return writeOffset == o.writeOffset && moving == o.moving && position == o.position &&
+           idleCalls == o.idleCalls && motionFlag == o.motionFlag &&
+           currentSpeed == o.currentSpeed; // EXACT: as above
 }
 
 void Tick() { CPredictMotorDriver6D::Instance().Tick(); }
@@ -196,6 +257,17 @@ bool WaitPass()
     if (IsCancelRequested())
         return false;
     Tick();
+    return true;
+}
+
+bool WaitPasses(std::uint64_t until)
+{
+    CPredictMotorDriver6D& driver = CPredictMotorDriver6D::Instance();
+    if (StepByStep || driver.IsQueueFull() || AnyTimerDue())
+        return WaitPass();
+    if (IsCancelRequested())
+        return false;
+    driver.SkipIdlePasses(until);
     return true;
 }
 

@@ -52,6 +52,25 @@ public:
 
     /// One step of the clock (see Tick below).
     void Tick();
+    /// Stands for the passes of a wait loop, from now up to the next one that changes what the
+    /// loop can see: a segment executed, the moving flag cleared, a timer that is not quiet
+    /// falling due, or the clock reaching `until`. The caller has made sure that the queue is
+    /// not full and that no timer is due.
+    void SkipIdlePasses(std::uint64_t until);
+
+    /// The motion state apart from the clock: two equal snapshots taken at the starts of two
+    /// identical stretches of moves mean that the second stretch replays the first exactly.
+    struct Snapshot {
+        MotionSegment ring[kRingSize];
+        int writeOffset = 0;
+        bool moving = false;
+        Axis6 position;
+        int idleCalls = 0;
+        bool motionFlag = false;
+        float currentSpeed = 0.0f;
+        bool operator==(const Snapshot& other) const;
+    };
+    void TakeSnapshot(Snapshot& out) const;
 
     const Axis6& position() const { return position_; }
     /// The segment queued last (for diagnostics and tests).
@@ -87,5 +106,12 @@ namespace predict {
 /// One pass of every wait loop of the machine: due timers, the cancel request, one clock step.
 /// False when the run is to be cancelled.
 bool WaitPass();
+
+/// One pass, or a run of passes that a wait loop could not tell apart from one another except
+/// by the clock, ending no later than the clock reaching `until` (a wait that ends at a given
+/// time passes it; the others pass kNoDeadline). A loop that calls this instead of WaitPass
+/// sees the same states at the same clock values, without the 64 passes per millisecond of
+/// standstill. False when the run is to be cancelled.
+[[nodiscard]] bool WaitPasses(std::uint64_t until);
 
 } // namespace predict

@@ -36,12 +36,12 @@ void CPredictMotorSpeed::StartMotion()
     motionFlag = true;
 }
 
-MotionSegment* CPredictMotorSpeed::PlanSegmentTime(MotionSegment* seg, std::uint32_t& elapsedMs)
+MotionSegment* CPredictMotorSpeed::PlanSegmentTime(MotionSegment* seg, std::uint64_t& elapsedMs)
 {
     // Only braking and cruising are timed: the segment runs at h (its planned speed, or less
     // when it is too short to reach it before braking to vf), and the time to come down from
     // h (or from the entry speed vs when that is higher) to vf is added to the cruise time.
-    elapsedMs += static_cast<std::uint32_t>(seg->extraTime);
+    elapsedMs += static_cast<std::uint64_t>(std::max(seg->extraTime, 0));
     const float a = accelerationMmPerS2;
     const float lengthMm = static_cast<float>(seg->length) * 0.001f;
     const float vf = static_cast<float>(
@@ -68,8 +68,10 @@ MotionSegment* CPredictMotorSpeed::PlanSegmentTime(MotionSegment* seg, std::uint
         }
         t += r / cruise;
     }
-    const double ms = std::clamp(static_cast<double>(t) * 1000.0, 0.0, 2147483647.0);
-    elapsedMs += static_cast<std::uint32_t>(static_cast<std::int32_t>(ms));
+    // The slowest segment (2^31 micrometres at 0.1 mm/s) takes about 2.1e10 ms: more than 32
+    // bits hold, far less than the bound that only keeps the conversion defined.
+    const double ms = std::clamp(static_cast<double>(t) * 1000.0, 0.0, 1e15);
+    elapsedMs += static_cast<std::uint64_t>(ms);
     currentSpeedMmPerS = vf;
     seg->flags &= static_cast<std::uint8_t>(~MotionSegment::kQueued);
     if (!seg->next->isQueued())

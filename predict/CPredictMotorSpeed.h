@@ -30,7 +30,7 @@ public:
     void StartMotion() override;
 
     /// Adds the time of `segment` to `elapsedMs`, marks it executed and returns the next one.
-    MotionSegment* PlanSegmentTime(MotionSegment* segment, std::uint32_t& elapsedMs);
+    MotionSegment* PlanSegmentTime(MotionSegment* segment, std::uint64_t& elapsedMs);
 
     std::uint16_t minimumSpeed = 6;
     std::uint16_t maximumSpeed = 3600;

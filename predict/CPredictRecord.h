@@ -11,21 +11,22 @@ namespace predict {
 
 struct tagRecord {
     std::uint64_t offset = 0;  ///< input bytes consumed
-    std::uint32_t seconds = 0; ///< whole seconds of the simulated clock
+    std::uint64_t seconds = 0; ///< whole seconds of the simulated clock
+    friend bool operator==(const tagRecord&, const tagRecord&) = default;
 };
 
 class CPredictRecord {
 public:
     /// Appends the pair unless it equals the last one in both fields.
-    void Add(std::uint64_t offset, std::uint32_t seconds);
+    void Add(std::uint64_t offset, std::uint64_t seconds);
     void Clear();
     /// Seconds from byte `offset` to the end of the file (0 at or past the last record).
-    std::uint32_t GetRemainingSeconds(std::uint64_t offset) const;
+    std::uint64_t GetRemainingSeconds(std::uint64_t offset) const;
     /// A copy of the records, for a reader that needs no lock afterwards.
     std::vector<tagRecord> Snapshot() const;
 
     /// The interpolation over sorted records; a binary search finds the record after `offset`.
-    static std::uint32_t RemainingSeconds(const tagRecord* records, std::size_t count, std::uint64_t offset);
+    static std::uint64_t RemainingSeconds(const tagRecord* records, std::size_t count, std::uint64_t offset);
 
 private:
     mutable std::mutex mutex_;

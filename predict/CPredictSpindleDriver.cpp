@@ -12,7 +12,7 @@ bool CPredictSpindleDriver::Enable()
 {
     Initialize();
     if (timerIndex < 0) {
-        timerIndex = AddTimer(&CPredictSpindleDriver::SpindleRampTimer, this);
+        timerIndex = AddTimer(&CPredictSpindleDriver::SpindleRampTimer, this, &CPredictSpindleDriver::IsAtSpeed);
         if (timerIndex < 0)
             return false;
     }
@@ -24,6 +24,12 @@ void CPredictSpindleDriver::Disable()
     if (timerIndex >= 0 && timerIndex < kTimerCount)
         FreeTimer(timerIndex);
     timerIndex = -1;
+}
+
+bool CPredictSpindleDriver::IsAtSpeed(void* p)
+{
+    const auto* s = static_cast<const CPredictSpindleDriver*>(p);
+    return s->targetSpeed == s->currentSpeed;
 }
 
 void CPredictSpindleDriver::SpindleRampTimer(void* p)

@@ -33,6 +33,8 @@ public:
 
     /// One ramp step, called every 500 simulated milliseconds.
     static void SpindleRampTimer(void* spindle);
+    /// True while a ramp step would change nothing.
+    static bool IsAtSpeed(void* spindle);
 
     std::int32_t targetSpeed = 0;
     std::int32_t currentSpeed = 0;

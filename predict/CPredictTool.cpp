@@ -47,7 +47,7 @@ bool CPredictTool::MoveInterpolated(const Axis6& target, std::int32_t speed)
 bool CPredictTool::WaitUntilIdle()
 {
     while (motor_->IsMoving()) {
-        if (!WaitPass())
+        if (!WaitPasses(kNoDeadline))
             return false;
     }
     return true;
@@ -57,10 +57,10 @@ bool CPredictTool::Dwell(std::int32_t ms)
 {
     if (!WaitUntilIdle())
         return false;
-    const std::uint32_t t0 = SimClockMs;
-    const std::uint32_t n = ms < 0 ? 0u : static_cast<std::uint32_t>(ms);
+    const std::uint64_t t0 = SimClockMs;
+    const std::uint64_t n = ms < 0 ? 0u : static_cast<std::uint64_t>(ms);
     while (!(SimClockMs - t0 > n)) {
-        if (!WaitPass())
+        if (!WaitPasses(t0 + n + 1))
             return false;
     }
     return true;
@@ -69,7 +69,7 @@ bool CPredictTool::Dwell(std::int32_t ms)
 bool CPredictTool::WaitSpindleSettled()
 {
     while (spindle_->IsChangingSpeed()) {
-        if (!WaitPass())
+        if (!WaitPasses(kNoDeadline))
             return false;
     }
     return true;

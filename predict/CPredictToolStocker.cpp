@@ -5,6 +5,8 @@
 #include "predict/CPredictTool.h"
 #include "predict/SimClock.h"
 
+#include <algorithm>
+
 namespace predict {
 
 CPredictToolStocker::CPredictToolStocker(CPredictTool& tool) : currentTool(&tool), tool_(&tool) {}
@@ -29,10 +31,10 @@ CPredictTool* CPredictToolStocker::GetTool(int) const { return tool_; }
 
 CPredictTool* CPredictToolStocker::ChangeTool(int number)
 {
-    const std::uint32_t w = static_cast<std::uint32_t>(GetToolChangeTime(number));
-    const std::uint32_t t0 = SimClockMs;
+    const std::uint64_t w = static_cast<std::uint64_t>(std::max(GetToolChangeTime(number), 0));
+    const std::uint64_t t0 = SimClockMs;
     while (!(SimClockMs - t0 > w)) {
-        if (!WaitPass())
+        if (!WaitPasses(t0 + w + 1))
             return nullptr;
     }
     return tool_;

@@ -1,6 +1,8 @@
 // Whole predictions of generated 1-million-line command files (QCL-1 and NC code), with the
-// annotated copy written; throughput in lines and bytes per second.
+// annotated copy written; throughput in lines and bytes per second. Programs with tool changes
+// and long dwells run both ways: skipping idle passes, and pass by pass as the reference.
 #include "predict/CPredictMachine.h"
+#include "predict/SimClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,9 +46,16 @@ std::filesystem::path qclFile()
     return path;
 }
 
-std::filesystem::path ncFile()
+// The NC zig-zag; with `toolEvery`, a tool change every so many lines, and with `dwellEvery`
+// a dwell of `dwellMs` every so many lines.
+std::filesystem::path ncFile(int lines = kLines, int toolEvery = 0, int dwellEvery = 0, int dwellMs = 0)
 {
-    const auto path = benchFolder() / "zigzag-1M.nc";
+    std::string name = "zigzag-" + std::to_string(lines);
+    if (toolEvery != 0)
+        name += "-tool" + std::to_string(toolEvery);
+    if (dwellEvery != 0)
+        name += "-dwell" + std::to_string(dwellEvery) + "x" + std::to_string(dwellMs);
+    const auto path = benchFolder() / (name + ".nc");
     if (std::filesystem::exists(path))
         return path;
     std::mt19937 random(54321);
@@ -55,11 +64,17 @@ std::filesystem::path ncFile()
     int x = 100000;
     int y = 100000;
     char line[96];
-    for (int i = 4; i < kLines; ++i) {
-        x = std::clamp(x + step(random), 0, 200000);
-        y = std::clamp(y + step(random), 0, 200000);
-        std::snprintf(line, sizeof line, "G01 X%d.%03d Y%d.%03d Z-5.%03d F1200.\r\n", x / 1000, x % 1000, y / 1000,
-                      y % 1000, i % 1000);
+    for (int i = 4; i < lines; ++i) {
+        if (toolEvery != 0 && i % toolEvery == 0) {
+            std::snprintf(line, sizeof line, "M06 T%d\r\n", 1 + (i / toolEvery) % 6);
+        } else if (dwellEvery != 0 && i % dwellEvery == 1) {
+            std::snprintf(line, sizeof line, "G04 P%d\r\n", dwellMs);
+        } else {
+            x = std::clamp(x + step(random), 0, 200000);
+            y = std::clamp(y + step(random), 0, 200000);
+            std::snprintf(line, sizeof line, "G01 X%d.%03d Y%d.%03d Z-5.%03d F1200.\r\n", x / 1000, x % 1000,
+                          y / 1000, y % 1000, i % 1000);
+        }
         text += line;
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -68,35 +83,85 @@ std::filesystem::path ncFile()
     return path;
 }
 
-void predict(benchmark::State& state, const std::filesystem::path& input)
+std::filesystem::path smallFile(const char* name, const char* text)
+{
+    const auto path = benchFolder() / name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(text, f);
+    std::fclose(f);
+    return path;
+}
+
+void predict(benchmark::State& state, const std::filesystem::path& input, bool stepByStep = false,
+             bool mayFail = false, std::int64_t lines = kLines)
 {
     predict::CPredictMachine machine;
     const auto output = input.string() + ".PRE";
-    std::uint32_t seconds = 0;
+    const bool savedMode = predict::StepByStep;
+    predict::StepByStep = stepByStep;
+    std::uint64_t seconds = 0;
+    bool failed = false;
     for (auto _ : state) {
         if (!machine.Reset() || !machine.Start(input.string(), output)) {
             state.SkipWithError("start failed");
             break;
         }
         machine.Join();
-        if (machine.HasFailed()) {
+        failed = machine.HasFailed();
+        if (failed && !mayFail) {
             state.SkipWithError("prediction failed");
             break;
         }
         seconds = machine.GetTotalSeconds();
         benchmark::DoNotOptimize(seconds);
     }
-    state.SetItemsProcessed(state.iterations() * kLines);
+    predict::StepByStep = savedMode;
+    state.SetItemsProcessed(state.iterations() * lines);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(input)));
-    state.counters["predicted_s"] = seconds;
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLines,
+    state.counters["predicted_s"] = static_cast<double>(seconds);
+    state.counters["failed"] = failed ? 1 : 0;
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(lines),
                                                   benchmark::Counter::kIsRate);
 }
 
 void BM_PredictQCL1(benchmark::State& state) { predict(state, qclFile()); }
 void BM_PredictNCCode(benchmark::State& state) { predict(state, ncFile()); }
 
+// 20,000 lines of the NC zig-zag: as they are, with a tool change (50 s) every 100 lines, and
+// with a one-hour dwell every 10,000 lines as well; the last two also pass by pass (one
+// simulated millisecond per 64 passes), the reference that the short cut must equal.
+constexpr int kShortLines = 20'000;
+void BM_PredictNCCodeShort(benchmark::State& state)
+{
+    predict(state, ncFile(kShortLines), false, false, kShortLines);
+}
+void BM_PredictNCCodeToolChanges(benchmark::State& state)
+{
+    predict(state, ncFile(kShortLines, 100), state.range(0) != 0, false, kShortLines);
+}
+void BM_PredictNCCodeToolChangesAndDwells(benchmark::State& state)
+{
+    predict(state, ncFile(kShortLines, 100, 10'000, 3'600'000), state.range(0) != 0, false, kShortLines);
+}
+// One command each: an arc of 1e12 degrees; 9999 holes of a million pecks each (too long for
+// the copy's header, so the run fails, as it should, after the work).
+void BM_PredictHugeArc(benchmark::State& state)
+{
+    predict(state, smallFile("huge-arc.prn", "PA 1000,0;PD;AA 0,0,1E12;"), false, false, 1);
+}
+void BM_PredictPeckSeries(benchmark::State& state)
+{
+    predict(state, smallFile("pecks.nc", "%\nG83 Z-1000. Q0.001 R0 K9999 F600.\n"), false, true, 1);
+}
+
 BENCHMARK(BM_PredictQCL1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PredictNCCode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeShort)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChanges)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChanges)->ArgName("stepByStep")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)->ArgName("stepByStep")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PredictHugeArc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PredictPeckSeries)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "predict/CMovingHead.h"
 #include "predict/CPredictSpindleDriver.h"
 #include "predict/CPredictTool.h"
+#include "predict/RepeatedMotion.h"
+#include "predict/SimClock.h"
 #include "predict/interp/CModelingQueue.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace predict {
@@ -35,7 +38,85 @@ bool CFixedCycleObj::Execute(CModelingQueue& queue, CMovingHead& head)
     };
     auto rapid = [&](std::int32_t z, std::int32_t speed = -1) { return head.MoveRapid(at(z), speed); };
     auto cut = [&](std::int32_t z) { return head.MoveFeed(at(z), c.feed); };
-    for (int hole = 0; hole < c.repeatCount; ++hole) {
+
+    // Peck drilling: n pecks, each a cut of Q below the last bottom, a retract to R and a rapid
+    // back down to the clearance above the new bottom, then the final cut.
+    std::int64_t pecks = 0;
+    std::int64_t q = 0;
+    std::int64_t dir = 1;
+    if (c.type == 83) {
+        const std::int64_t depth = std::llabs(static_cast<std::int64_t>(c.zBottom) - c.rLevel);
+        q = std::llabs(static_cast<std::int64_t>(c.peckDepth));
+        pecks = depth / q;
+        if (pecks > 0 && depth % q == 0)
+            pecks -= 1;
+        dir = c.zBottom < c.rLevel ? -1 : 1;
+    }
+    // A peck's time grows by the same amount from one peck to the next once its rapids reach
+    // full speed, as long as its moves stay inside the travel limits. Of a long series inside
+    // the limits only the first pecks (past that distance, to measure the growth) and the last
+    // few are moved through; the ones between are timed from that measure. Beyond the limits
+    // every peck is clipped to the same moves and repeats exactly.
+    constexpr std::int64_t kSettledPecks = 64;
+    constexpr std::int64_t kFullSpeedDistance = 20'000; // micrometres, with room to spare
+    const std::int64_t qStep = std::max<std::int64_t>(q, 1);
+    const std::int64_t settled = kSettledPecks + (kFullSpeedDistance + c.peckClearance) / qStep;
+    const std::int64_t lowZ = static_cast<std::int64_t>(head.GetLowerLimit()[kAxisZ]) - origin[kAxisZ];
+    const std::int64_t highZ = static_cast<std::int64_t>(head.GetUpperLimit()[kAxisZ]) - origin[kAxisZ];
+    // Pecks 0 … inside-1 have their bottom inside the limits.
+    const std::int64_t inside = std::clamp<std::int64_t>(
+        (dir < 0 ? c.rLevel - lowZ : highZ - c.rLevel) / qStep, 0, pecks);
+    const std::int64_t skipTo = inside - kSettledPecks; // the peck after which the skip lands
+    const bool skipInside = !StepByStep && skipTo > 3 * settled;
+    const std::int64_t clippedFrom = inside + c.peckClearance / qStep + 2;
+    auto peckSeries = [&]() {
+        std::int64_t bottom = c.rLevel;
+        std::uint64_t marks[3] = {0, 0, 0};
+        for (std::int64_t i = 0; i < pecks; ++i) {
+            if (!StepByStep && i == clippedFrom && i < pecks) {
+                // Every peck from here on is cut off by the limits the same way.
+                std::uint64_t replayed = 0;
+                auto onePeck = [&]() {
+                    bottom += dir * q;
+                    return cut(static_cast<std::int32_t>(bottom)) && rapid(c.rLevel) &&
+                           rapid(static_cast<std::int32_t>(bottom - dir * c.peckClearance));
+                };
+                if (!RunRepeatedMotion(static_cast<std::uint64_t>(pecks - i), kSettledPecks, onePeck, &replayed))
+                    return false;
+                bottom += dir * q * static_cast<std::int64_t>(replayed);
+                break;
+            }
+            bottom += dir * q;
+            if (!cut(static_cast<std::int32_t>(bottom)) || !rapid(c.rLevel))
+                return false;
+            if (skipInside && (i == settled || i == 2 * settled || i == 3 * settled))
+                marks[i / settled - 1] = SimClockMs;
+            if (skipInside && i == 3 * settled) {
+                // The machine waits at R after peck i; go on from the same place after peck
+                // skipTo. Mean peck times over the two measured stretches give the time at
+                // their middles and its growth per peck.
+                const double span = static_cast<double>(settled);
+                const double early = static_cast<double>(marks[1] - marks[0]) / span;
+                const double late = static_cast<double>(marks[2] - marks[1]) / span;
+                const double slope = std::max(0.0, (late - early) / span);
+                const double skipped = static_cast<double>(skipTo - i);
+                // Peck k's time is late + slope * (k - 2.5 settled); the skipped ones are
+                // pecks i + 1 … skipTo.
+                const double first = late + slope * (static_cast<double>(i + 1) - 2.5 * span);
+                const double sum = skipped * first + slope * skipped * (skipped - 1.0) / 2.0;
+                ReplayClock(static_cast<std::uint64_t>(std::clamp(sum, 0.0, 1e18)));
+                if (IsCancelRequested())
+                    return false;
+                bottom += dir * q * (skipTo - i);
+                i = skipTo;
+            }
+            if (!rapid(static_cast<std::int32_t>(bottom - dir * c.peckClearance)))
+                return false;
+        }
+        return cut(c.zBottom);
+    };
+
+    auto hole = [&]() {
         bool stopped = false;
         x += c.xIncrement;
         y += c.yIncrement;
@@ -49,24 +130,10 @@ bool CFixedCycleObj::Execute(CModelingQueue& queue, CMovingHead& head)
             if (c.type == 82 && !head.tool().Dwell(c.dwellMs))
                 return false;
             break;
-        case 83: {
-            const std::int64_t depth = std::llabs(static_cast<std::int64_t>(c.zBottom) - c.rLevel);
-            const std::int64_t q = std::llabs(static_cast<std::int64_t>(c.peckDepth));
-            std::int64_t pecks = depth / q;
-            if (pecks > 0 && depth % q == 0)
-                pecks -= 1;
-            const std::int64_t dir = c.zBottom < c.rLevel ? -1 : 1;
-            std::int64_t bottom = c.rLevel;
-            for (std::int64_t i = 0; i < pecks; ++i) {
-                bottom += dir * q;
-                if (!cut(static_cast<std::int32_t>(bottom)) || !rapid(c.rLevel) ||
-                    !rapid(static_cast<std::int32_t>(bottom - dir * c.peckClearance)))
-                    return false;
-            }
-            if (!cut(c.zBottom))
+        case 83:
+            if (!peckSeries())
                 return false;
             break;
-        }
         default: { // 85, 86, 89: boring
             if (!cut(c.zBottom))
                 return false;
@@ -87,7 +154,24 @@ bool CFixedCycleObj::Execute(CModelingQueue& queue, CMovingHead& head)
         if (stopped && !head.tool().TurnSpindle(true))
             return false;
         level = returnLevel;
-    }
+        return true;
+    };
+
+    // Holes drilled in place repeat exactly after the first; holes side by side nearly so.
+    // All but the last go through the replay, the last is drilled where it belongs.
+    if (c.repeatCount == 0)
+        return true;
+    constexpr std::int64_t kMovesBeforeReplay = 300'000;
+    const std::int64_t movesPerHole = 6 + 3 * std::min(pecks, 3 * settled + 3 * kSettledPecks + c.peckClearance / qStep);
+    const std::uint64_t mostRun =
+        StepByStep ? c.repeatCount : static_cast<std::uint64_t>(std::max<std::int64_t>(3, kMovesBeforeReplay / movesPerHole));
+    std::uint64_t replayed = 0;
+    if (!RunRepeatedMotion(c.repeatCount - 1u, mostRun, hole, &replayed))
+        return false;
+    x += static_cast<std::int64_t>(replayed) * c.xIncrement;
+    y += static_cast<std::int64_t>(replayed) * c.yIncrement;
+    if (!hole())
+        return false;
     return true;
 }
 

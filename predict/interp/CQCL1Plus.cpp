@@ -7,6 +7,7 @@
 #include "predict/CPredictToolStocker.h"
 #include "predict/CStream.h"
 #include "predict/MulDiv.h"
+#include "predict/RepeatedMotion.h"
 #include "predict/ReportOutput.h"
 #include "predict/interp/InterpSupport.h"
 #include "predict/SimClock.h"
@@ -317,8 +318,9 @@ bool CQCL1Plus::OnSetCommand(CStream& s)
             s.Unget(c);
         jobName_[n] = '\0';
     } else if (std::strcmp(word, "TOTALTIME=") == 0) {
-        std::int32_t v[2];
-        if (ReadIntegers(s, 2, false, v) == 2) {
+        // Totals are read in full: the header holds ten digits, more than 32 bits.
+        std::int64_t v[2];
+        if (ReadIntegers(s, 2, false, v, 999'999'999'999'999) == 2) {
             fileTotal_[0] = v[0];
             fileTotal_[1] = v[1];
             progressTime_[0] = progressTime_[1] = -1;
@@ -371,7 +373,7 @@ int CQCL1Plus::readNumberStart(CStream& s, bool& negative)
     return c;
 }
 
-int CQCL1Plus::ReadIntegers(CStream& s, int n, bool scaled, std::int32_t* out)
+int CQCL1Plus::ReadIntegers(CStream& s, int n, bool scaled, std::int64_t* out, std::int64_t largest)
 {
     int count = 0;
     while (count < n) {
@@ -386,19 +388,19 @@ int CQCL1Plus::ReadIntegers(CStream& s, int n, bool scaled, std::int32_t* out)
         while (isDigit(c)) {
             if (!overflow) {
                 v = v * 10 + (c - '0');
-                if (v > std::numeric_limits<std::int32_t>::max())
+                if (v > largest)
                     overflow = true;
             }
             c = ReadParamChar(s);
         }
         if (overflow)
-            v = std::numeric_limits<std::int32_t>::max();
+            v = largest;
         if (scaled) {
-            v = std::min<std::int64_t>(v * 10, std::numeric_limits<std::int32_t>::max());
+            v = std::min<std::int64_t>(v * 10, largest);
             if (c == '.') {
                 c = ReadParamChar(s);
                 if (isDigit(c)) {
-                    v = std::min<std::int64_t>(v + (c - '0'), std::numeric_limits<std::int32_t>::max());
+                    v = std::min<std::int64_t>(v + (c - '0'), largest);
                     c = ReadParamChar(s);
                     while (isDigit(c))
                         c = ReadParamChar(s);
@@ -409,11 +411,20 @@ int CQCL1Plus::ReadIntegers(CStream& s, int n, bool scaled, std::int32_t* out)
                 c = ReadParamChar(s);
             while (isDigit(c));
         }
-        out[count++] = static_cast<std::int32_t>(negative ? -v : v);
+        out[count++] = negative ? -v : v;
         if (c < 0)
             return -1;
         s.Unget(c);
     }
+    return count;
+}
+
+int CQCL1Plus::ReadIntegers(CStream& s, int n, bool scaled, std::int32_t* out)
+{
+    std::int64_t wide[8];
+    const int count = ReadIntegers(s, std::min(n, 8), scaled, wide, std::numeric_limits<std::int32_t>::max());
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<std::int32_t>(wide[i]);
     return count;
 }
 
@@ -468,7 +479,8 @@ int CQCL1Plus::ReadReal(CStream& s, float& out)
             c = e;
         }
     }
-    double value = static_cast<double>(mantissa) * std::pow(10.0, exponent);
+    // Zero stays zero whatever its exponent: 0 times an overflowed power would be NaN.
+    const double value = mantissa == 0 ? 0.0 : static_cast<double>(mantissa) * std::pow(10.0, exponent);
     out = static_cast<float>(negative ? -value : value);
     if (c < 0)
         return -1;
@@ -613,13 +625,12 @@ bool CQCL1Plus::ApproximateArc(float sweepDeg, float chordDeg, bool down, std::i
     const double sweepRad = static_cast<double>(sweepDeg) * kRad;
     const double ex = cx + (dx * std::cos(sweepRad) - dy * std::sin(sweepRad));
     const double ey = cy + (dy * std::cos(sweepRad) + dx * std::sin(sweepRad));
-    const double parts = std::trunc(sweepRad / step);
-    const std::int64_t k = std::isfinite(parts) ? static_cast<std::int64_t>(std::min(std::fabs(parts), 1e9)) : 0;
-    if (k > 1) {
-        const float fdx = static_cast<float>(dx);
-        const float fdy = static_cast<float>(dy);
-        for (std::int64_t i = 0; i < k; ++i) {
-            const float a = static_cast<float>(sweepRad) * static_cast<float>(i) / static_cast<float>(k);
+    const float fdx = static_cast<float>(dx);
+    const float fdy = static_cast<float>(dy);
+    // The points of `parts` equal chords over `sweep`, from the start point itself on.
+    auto chords = [&](double sweep, std::int64_t parts) {
+        for (std::int64_t i = 0; i < parts; ++i) {
+            const float a = static_cast<float>(sweep) * static_cast<float>(i) / static_cast<float>(parts);
             Axis6 p;
             p[kAxisX] = roundAway(cx + static_cast<double>(fdx * std::cos(a) - fdy * std::sin(a)));
             p[kAxisY] = roundAway(cy + static_cast<double>(fdy * std::cos(a) + fdx * std::sin(a)));
@@ -628,7 +639,33 @@ bool CQCL1Plus::ApproximateArc(float sweepDeg, float chordDeg, bool down, std::i
             if (!MovePen(p[kAxisX], p[kAxisY], xySpeed_, down))
                 return false;
         }
+        return true;
+    };
+    auto partsOf = [&](double sweep) {
+        const double parts = std::trunc(sweep / step);
+        return std::isfinite(parts) ? static_cast<std::int64_t>(std::min(std::fabs(parts), 1e9)) : 0;
+    };
+    // An arc of two or more whole turns goes round them first, every turn the same chords of a
+    // full circle, and then over what is left. Turns that repeat are replayed on the clock
+    // rather than moved through, so a sweep of any size costs the work of a few turns.
+    double rest = sweepRad;
+    const double fullTurn = 2.0 * 3.14159265358979323846;
+    const double turns = std::floor(std::fabs(sweepRad) / fullTurn);
+    if (std::isfinite(turns) && turns >= 2.0) {
+        const double turn = sweepRad < 0.0 ? -fullTurn : fullTurn;
+        const std::int64_t perTurn = partsOf(turn);
+        if (perTurn > 1) {
+            constexpr std::int64_t kChordsBeforeReplay = 200'000;
+            const auto count = static_cast<std::uint64_t>(std::min(turns, 1e18));
+            const auto mostRun = static_cast<std::uint64_t>(std::max<std::int64_t>(3, kChordsBeforeReplay / perTurn));
+            if (!RunRepeatedMotion(count, mostRun, [&] { return chords(turn, perTurn); }))
+                return false;
+        }
+        rest = std::fmod(sweepRad, fullTurn);
     }
+    const std::int64_t k = partsOf(rest);
+    if (k > 1 && !chords(rest, k))
+        return false;
     Axis6 e;
     e[kAxisX] = roundAway(ex);
     e[kAxisY] = roundAway(ey);

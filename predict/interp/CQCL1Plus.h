@@ -59,11 +59,11 @@ public:
     bool OnEnterCommand(CStream&) override { return true; }
     bool OnEndCommand(CStream& stream) override;
     bool OnSetCommand(CStream& stream) override;
-    std::int32_t GetFileTotalTime() override { return fileTotal_[0]; }
+    std::int64_t GetFileTotalTime() override { return fileTotal_[0]; }
 
     // Read-only views for the run and for tests.
     const char* jobName() const { return jobName_; }
-    std::uint32_t jobSeconds() const { return jobSeconds_; }
+    std::uint64_t jobSeconds() const { return jobSeconds_; }
     const Axis6& origin() const { return origin_; }
     std::int32_t xySpeed() const { return xySpeed_; }
     std::int32_t zSpeed() const { return zSpeed_; }
@@ -97,6 +97,8 @@ protected:
     /// Reads up to n integers (scaled: command units with one decimal, ×10); returns the count
     /// read, or -1 at the end of the input.
     static int ReadIntegers(CStream& stream, int n, bool scaled, std::int32_t* out);
+    /// The same in 64 bits; values beyond `largest` read as `largest`.
+    static int ReadIntegers(CStream& stream, int n, bool scaled, std::int64_t* out, std::int64_t largest);
     /// Reads one real number; 1 read, 0 none follows, -1 end of input.
     static int ReadReal(CStream& stream, float& out);
 
@@ -163,9 +165,9 @@ protected:
     std::int32_t z2_ = kTopOfRange;
     std::int32_t z1_ = 0;
     char jobName_[256] = {};
-    std::uint32_t jobStart_ = 0;
-    std::uint32_t jobSeconds_ = 0;
-    std::int32_t fileTotal_[2] = {-1, -1};
+    std::uint64_t jobStart_ = 0;
+    std::uint64_t jobSeconds_ = 0;
+    std::int64_t fileTotal_[2] = {-1, -1};
     std::int32_t commandOffset_ = 0;
     std::int32_t progressTime_[2] = {-1, -1};
     std::int32_t previousProgressTime_[2] = {-1, -1};

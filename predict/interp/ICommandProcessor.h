@@ -55,7 +55,7 @@ public:
     virtual bool OnEndCommand(CStream& stream) = 0;
     virtual bool OnSetCommand(CStream& stream) = 0;
     /// Total seconds carried by the file ("TOTALTIME="), -1 when it carries none.
-    virtual std::int32_t GetFileTotalTime() = 0;
+    virtual std::int64_t GetFileTotalTime() = 0;
 
 protected:
     ~ICommandProcessor() = default;

@@ -64,7 +64,7 @@ TEST_F(Head, MoveStartingOutsideEntersFromTheTop)
 TEST_F(Head, SelectingTheSameToolStillCostsTheChange)
 {
     ASSERT_TRUE(head.WaitUntilIdle());
-    const std::uint32_t t0 = SimClockMs;
+    const std::uint64_t t0 = SimClockMs;
     ASSERT_TRUE(head.SelectTool(head.toolNumber));
     EXPECT_GT(SimClockMs - t0, 50000u);
 }

@@ -18,9 +18,9 @@ protected:
         SetSimClock(0);
         driver.Initialize();
     }
-    std::uint32_t runToIdle()
+    std::uint64_t runToIdle()
     {
-        const std::uint32_t t0 = SimClockMs;
+        const std::uint64_t t0 = SimClockMs;
         while (driver.IsMoving())
             EXPECT_TRUE(WaitPass());
         return SimClockMs - t0;
@@ -116,7 +116,7 @@ TEST_F(Motion, SpindleClampsAndRamps)
     EXPECT_EQ(spindle.setSpeed, 4500);
     spindle.SetSpindle(0);
     ASSERT_TRUE(tool.WaitSpindleSettled());
-    const std::uint32_t t0 = SimClockMs;
+    const std::uint64_t t0 = SimClockMs;
     spindle.SetSpindle(10000); // four steps of 2500 rpm, one per 500 ms
     ASSERT_TRUE(tool.WaitSpindleSettled());
     EXPECT_GE(SimClockMs - t0, 1500u);
@@ -143,11 +143,11 @@ TEST_F(Motion, ToolChangeOverlapsQueuedMotion)
     CPredictToolStocker stocker(tool);
     ASSERT_TRUE(stocker.Initialize());
     tool.MoveInterpolated(at(100000), 600); // 10 s of motion
-    const std::uint32_t t0 = SimClockMs;
+    const std::uint64_t t0 = SimClockMs;
     ASSERT_NE(stocker.ChangeTool(1), nullptr);
     ASSERT_TRUE(tool.WaitUntilIdle());
     EXPECT_LT(SimClockMs - t0, 51000u);
-    const std::uint32_t t1 = SimClockMs;
+    const std::uint64_t t1 = SimClockMs;
     ASSERT_TRUE(tool.Dwell(0));
     EXPECT_GE(SimClockMs - t1, 1u);
 }

@@ -123,7 +123,10 @@ TEST(PredictRun, CancelEndsALongJobWithinThreeSeconds)
 {
     const auto dir = tempFolder();
     const auto input = dir / "long.prn";
-    // Each hour-long dwell costs millions of clock steps: far longer than the wait below.
+    // Run pass by pass, each hour-long dwell costs millions of clock steps: far longer than
+    // the wait below.
+    const bool savedMode = StepByStep;
+    StepByStep = true;
     std::string text = "%\r\n";
     for (int i = 0; i < 1000; ++i)
         text += "G04 P3600000\r\n";
@@ -139,6 +142,7 @@ TEST(PredictRun, CancelEndsALongJobWithinThreeSeconds)
     EXPECT_FALSE(machine.IsRunning());
     EXPECT_TRUE(machine.HasFailed());
     EXPECT_FALSE(std::filesystem::exists(dir / "long.PRE"));
+    StepByStep = savedMode;
     std::filesystem::remove_all(dir);
 }
 

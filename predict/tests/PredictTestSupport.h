@@ -52,17 +52,21 @@ struct Move {
 
 struct RunResult {
     bool failed = true;
-    std::uint32_t total = 0;
+    std::uint64_t total = 0;
     int error = 0;
     bool copyExists = false;
     std::string copy;
-    std::uint32_t clockMs = 0;
+    std::uint64_t clockMs = 0;
     std::vector<Move> moves;
+    std::vector<tagRecord> records;
 };
 
 inline void recordMove(void* context, const Axis6& target, bool cutting)
 {
-    static_cast<std::vector<Move>*>(context)->push_back({target, cutting});
+    // The first million moves are plenty for any check; long runs must not fill the memory.
+    auto* moves = static_cast<std::vector<Move>*>(context);
+    if (moves->size() < 1'000'000)
+        moves->push_back({target, cutting});
 }
 
 /// Predicts `text` on a fresh machine and returns what the run left behind.
@@ -88,6 +92,7 @@ inline RunResult predictText(const std::string& text, bool wantCopy = true, CPre
     if (r.copyExists)
         r.copy = readFile(output);
     r.clockMs = SimClockMs;
+    r.records = machine->records().Snapshot();
     if (keep != nullptr)
         *keep = machine.get();
     std::filesystem::remove_all(dir);

@@ -85,6 +85,9 @@ TEST(QCL1, SpeedsAndSpindle)
     ASSERT_FALSE(predictText("VS 40000;!VZ -5;", true, &machine).failed);
     EXPECT_EQ(machine->interpreter().xySpeed(), 32767 * 60);
     EXPECT_EQ(machine->interpreter().zSpeed(), 0);
+    ASSERT_FALSE(predictText("VS 0E999;!VZ 1E999;", true, &machine).failed); // zero, and beyond float
+    EXPECT_EQ(machine->interpreter().xySpeed(), 0);
+    EXPECT_EQ(machine->interpreter().zSpeed(), 32767 * 60);
     ASSERT_FALSE(predictText("!RC 15;", true, &machine).failed);
     EXPECT_EQ(machine->head().tool().GetSpindle().setSpeed, 15000);
     ASSERT_FALSE(predictText("!RC 8000;", true, &machine).failed);
