@@ -23,6 +23,8 @@ struct IofVertex {
     /// 1 when every edge at the vertex is concave.
     unsigned char allConcave = 0;
     unsigned char collected = 0;
+    /// Length of the edge list.
+    unsigned int edgeCount = 0;
 };
 
 struct IofFace {

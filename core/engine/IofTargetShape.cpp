@@ -6,6 +6,7 @@
 #include "core/engine/IofVector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -23,15 +24,17 @@ long long cellIndex(double v)
     return static_cast<long long>(a < kMaxCellIndex ? a : kMaxCellIndex);
 }
 
+/// The five lowest decimal digits of a written in reverse order, two digits at a time.
 int reversedDigits(long long a)
 {
-    long long low = a % 100000;
-    int r = 0;
-    for (int i = 0; i < 5; ++i) {
-        r = r * 10 + static_cast<int>(low % 10);
-        low /= 10;
-    }
-    return r;
+    static constexpr auto kRev2 = [] {
+        std::array<int, 100> t{};
+        for (int i = 0; i < 100; ++i)
+            t[i] = (i % 10) * 10 + i / 10;
+        return t;
+    }();
+    const int low = static_cast<int>(a % 100000);
+    return kRev2[low % 100] * 1000 + kRev2[low / 100 % 100] * 10 + low / 10000;
 }
 
 /// Hands out the next item of a block list, starting a new block (and the list, if `first` is
@@ -98,6 +101,45 @@ void growBox(float box[6], const double p[3], bool first)
     }
 }
 
+constexpr std::uint32_t kNoNode = 0xffffffffu;
+
+/// Edge-list length up to which a vertex's edges are found by walking its list.
+constexpr unsigned kEdgeScanLimit = 32;
+
+std::uint64_t mix64(std::uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x;
+}
+
+/// The table key of one bucket's list of points in the cells `c` (x, y, z).
+std::uint64_t vertexListKey(int bucket, const long long c[3])
+{
+    return mix64(static_cast<std::uint64_t>(bucket) * 0x9e3779b97f4a7c15ULL ^
+                 static_cast<std::uint64_t>(c[0]) * 0xc2b2ae3d27d4eb4fULL ^
+                 static_cast<std::uint64_t>(c[1]) * 0x165667b19e3779f9ULL ^
+                 static_cast<std::uint64_t>(c[2]) * 0xd6e8feb86659fd93ULL);
+}
+
+std::uint64_t edgeKey(const IofVertex* a, const IofVertex* b)
+{
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    return mix64(mix64(std::min(x, y)) ^ std::max(x, y));
+}
+
+std::size_t tableCapacity(std::size_t entries)
+{
+    std::size_t cap = 1024;
+    while (cap < 2 * entries)
+        cap *= 2;
+    return cap;
+}
+
 bool boxesOverlapXY(const float box[6], const double q[6])
 {
     return box[0] <= q[3] && box[3] >= q[0] && box[1] <= q[4] && box[4] >= q[1];
@@ -156,16 +198,137 @@ void IofTargetShape::FreeMesh(IofMesh* mesh)
 
 void IofTargetShape::FreeVertexTable()
 {
-    m_vertexTable.clear();
-    m_vertexTable.shrink_to_fit();
+    m_bVertexTable = false;
+    m_vertexSlots.clear();
+    m_vertexSlots.shrink_to_fit();
     m_vertexNodes.clear();
+    m_vertexNodes.shrink_to_fit();
+    m_nVertexKeys = 0;
 }
 
 void IofTargetShape::FreeEdgeTable()
 {
-    m_edgeTable.clear();
-    m_edgeTable.shrink_to_fit();
-    m_edgeHashNodes.clear();
+    m_edgeSlots.clear();
+    m_edgeSlots.shrink_to_fit();
+    m_nEdgeKeys = 0;
+}
+
+void IofTargetShape::GrowVertexSlots()
+{
+    std::vector<VertexSlot> old(tableCapacity(m_nVertexKeys + 1), VertexSlot{0, kNoNode});
+    old.swap(m_vertexSlots);
+    const std::size_t mask = m_vertexSlots.size() - 1;
+    for (const VertexSlot& slot : old) {
+        if (slot.head == kNoNode)
+            continue;
+        std::size_t i = slot.key & mask;
+        while (m_vertexSlots[i].head != kNoNode)
+            i = (i + 1) & mask;
+        m_vertexSlots[i] = slot;
+    }
+}
+
+void IofTargetShape::RegisterVertex(IofVertex* v, int bucket, const double p[3])
+{
+    if (2 * (m_nVertexKeys + 1) > m_vertexSlots.size())
+        GrowVertexSlots();
+    const long long c[3] = {cellIndex(p[0]), cellIndex(p[1]), cellIndex(p[2])};
+    const std::uint64_t key = vertexListKey(bucket, c);
+    const std::size_t mask = m_vertexSlots.size() - 1;
+    std::size_t i = key & mask;
+    while (m_vertexSlots[i].head != kNoNode && m_vertexSlots[i].key != key)
+        i = (i + 1) & mask;
+    VertexSlot& slot = m_vertexSlots[i];
+    if (slot.head == kNoNode) {
+        slot.key = key;
+        ++m_nVertexKeys;
+    }
+    m_vertexNodes.push_back({v, slot.head, bucket});
+    slot.head = static_cast<std::uint32_t>(m_vertexNodes.size() - 1);
+}
+
+IofVertex* IofTargetShape::SearchBucket(int bucket, const double p[3]) const
+{
+    if (m_vertexSlots.empty())
+        return nullptr;
+    // A point within the tolerance of p lies, on each axis, in the cell of p - t or of p + t
+    // (the cells grow with the distance from 0, so nothing lies between); the lists of those
+    // cells hold every point of the bucket that can match, and the newest match among them is
+    // the newest match of the whole bucket.
+    long long cells[3][2];
+    int counts[3];
+    for (int k = 0; k < 3; ++k) {
+        cells[k][0] = cellIndex(p[k] - m_dPointTol);
+        cells[k][1] = cellIndex(p[k] + m_dPointTol);
+        counts[k] = cells[k][0] == cells[k][1] ? 1 : 2;
+    }
+    const std::size_t mask = m_vertexSlots.size() - 1;
+    std::uint32_t best = kNoNode;
+    for (int a = 0; a < counts[0]; ++a)
+        for (int b = 0; b < counts[1]; ++b)
+            for (int c = 0; c < counts[2]; ++c) {
+                const long long key3[3] = {cells[0][a], cells[1][b], cells[2][c]};
+                const std::uint64_t key = vertexListKey(bucket, key3);
+                std::size_t i = key & mask;
+                while (m_vertexSlots[i].head != kNoNode && m_vertexSlots[i].key != key)
+                    i = (i + 1) & mask;
+                // Newest first: nothing older than the best match so far can replace it.
+                for (std::uint32_t n = m_vertexSlots[i].head; n != kNoNode && (best == kNoNode || n > best);
+                     n = m_vertexNodes[n].next) {
+                    const VertexNode& node = m_vertexNodes[n];
+                    const IofVertex* v = node.vertex;
+                    if (node.bucket == bucket && std::fabs(v->x - p[0]) < m_dPointTol &&
+                        std::fabs(v->y - p[1]) < m_dPointTol && std::fabs(v->z - p[2]) < m_dPointTol) {
+                        best = n;
+                        break;
+                    }
+                }
+            }
+    return best == kNoNode ? nullptr : m_vertexNodes[best].vertex;
+}
+
+void IofTargetShape::ReserveEdgeSlots(std::size_t edges)
+{
+    const std::size_t cap = tableCapacity(edges);
+    if (cap <= m_edgeSlots.size())
+        return;
+    std::vector<EdgeSlot> old(cap, EdgeSlot{0, nullptr});
+    old.swap(m_edgeSlots);
+    const std::size_t mask = cap - 1;
+    for (const EdgeSlot& slot : old) {
+        if (!slot.edge)
+            continue;
+        std::size_t i = slot.key & mask;
+        while (m_edgeSlots[i].edge)
+            i = (i + 1) & mask;
+        m_edgeSlots[i] = slot;
+    }
+}
+
+void IofTargetShape::TableEdge(IofEdge* e)
+{
+    ReserveEdgeSlots(m_nEdgeKeys + 1);
+    IofEdge** slot = EdgeSlotFor(e->vertex1, e->vertex2);
+    if (!*slot) {
+        *slot = e;
+        ++m_nEdgeKeys;
+    }
+}
+
+IofEdge** IofTargetShape::EdgeSlotFor(const IofVertex* a, const IofVertex* b)
+{
+    const std::uint64_t key = edgeKey(a, b);
+    const std::size_t mask = m_edgeSlots.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+        EdgeSlot& slot = m_edgeSlots[i];
+        if (!slot.edge) {
+            slot.key = key;
+            return &slot.edge;
+        }
+        if (slot.key == key && ((slot.edge->vertex1 == a && slot.edge->vertex2 == b) ||
+                                (slot.edge->vertex1 == b && slot.edge->vertex2 == a)))
+            return &slot.edge;
+    }
 }
 
 int IofTargetShape::PrimaryBucket(const double p[3])
@@ -201,7 +364,8 @@ IofMesh* IofTargetShape::NewMesh()
     chunk->count = 1;
     chunk->next = m_pMeshList;
     m_pMeshList = chunk;
-    m_vertexTable.assign(kVertexBuckets, nullptr);
+    FreeVertexTable();
+    m_bVertexTable = true;
     return &chunk->meshes[0];
 }
 
@@ -214,35 +378,23 @@ IofVertex* IofTargetShape::AddVertex(IofMesh* mesh, IofVertexBlock*& block, cons
     v->z = p[2];
     growBox(mesh->box, p, mesh->vertexCount == 0);
     ++mesh->vertexCount;
-    if (registerIt && !m_vertexTable.empty()) {
-        m_vertexNodes.push_back({v, m_vertexTable[PrimaryBucket(p)]});
-        m_vertexTable[PrimaryBucket(p)] = &m_vertexNodes.back();
+    if (registerIt && m_bVertexTable) {
+        RegisterVertex(v, PrimaryBucket(p), p);
         const int second = SecondaryBucket(p);
-        if (second >= 0) {
-            m_vertexNodes.push_back({v, m_vertexTable[second]});
-            m_vertexTable[second] = &m_vertexNodes.back();
-        }
+        if (second >= 0)
+            RegisterVertex(v, second, p);
     }
     return v;
 }
 
 IofVertex* IofTargetShape::FindVertex(const double p[3])
 {
-    if (m_vertexTable.empty())
+    if (!m_bVertexTable)
         return nullptr;
-    auto search = [&](int bucket) -> IofVertex* {
-        for (VertexNode* n = m_vertexTable[bucket]; n; n = n->next) {
-            const IofVertex* v = n->vertex;
-            if (std::fabs(v->x - p[0]) < m_dPointTol && std::fabs(v->y - p[1]) < m_dPointTol &&
-                std::fabs(v->z - p[2]) < m_dPointTol)
-                return n->vertex;
-        }
-        return nullptr;
-    };
-    if (IofVertex* v = search(PrimaryBucket(p)))
+    if (IofVertex* v = SearchBucket(PrimaryBucket(p), p))
         return v;
     const int second = SecondaryBucket(p);
-    return second >= 0 ? search(second) : nullptr;
+    return second >= 0 ? SearchBucket(second, p) : nullptr;
 }
 
 IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex* v1, IofVertex* v2,
@@ -281,37 +433,26 @@ IofFace* IofTargetShape::AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, Iof
     return f;
 }
 
-int IofTargetShape::EdgeBucket(const IofVertex* a, const IofVertex* b)
-{
-    auto h = [](const IofVertex* v) {
-        std::uint64_t x = reinterpret_cast<std::uintptr_t>(v);
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        return x;
-    };
-    return static_cast<int>((h(a) + h(b)) % kEdgeBuckets);
-}
-
 int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
 {
     if (!mesh) {
         m_log << "### IofTargetShape::SetEdge : status -1\n";
         return -1;
     }
-    if (m_edgeTable.empty())
-        m_edgeTable.assign(kEdgeBuckets, nullptr);
     for (int i = 0; i < 3; ++i) {
         IofVertex* a = face->vertex[i];
         IofVertex* b = face->vertex[(i + 1) % 3];
-        const int bucket = EdgeBucket(a, b);
+        // A vertex's own edge list, recent and short, is the quickest place to look; the
+        // table holds every edge of the vertices whose lists grew long.
         IofEdge* found = nullptr;
-        for (EdgeHashNode* n = m_edgeTable[bucket]; n; n = n->next) {
-            if ((n->edge->vertex1 == a && n->edge->vertex2 == b) ||
-                (n->edge->vertex1 == b && n->edge->vertex2 == a)) {
-                found = n->edge;
-                break;
-            }
+        if (a->edgeCount > kEdgeScanLimit || b->edgeCount > kEdgeScanLimit) {
+            ReserveEdgeSlots(m_nEdgeKeys + 1);
+            found = *EdgeSlotFor(a, b);
+        } else {
+            for (const IofEdgeNode* n = a->edges; n && !found; n = n->next)
+                if ((n->edge->vertex1 == a && n->edge->vertex2 == b) ||
+                    (n->edge->vertex1 == b && n->edge->vertex2 == a))
+                    found = n->edge;
         }
         if (found) {
             bool changed = false;
@@ -356,13 +497,20 @@ int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
         IofPointsBox(pts, 2, kBoxGrowth, box);
         for (int k = 0; k < 6; ++k)
             e->box[k] = static_cast<float>(box[k]);
-        m_edgeNodes.push_back({e, a->edges});
-        a->edges = &m_edgeNodes.back();
-        m_edgeNodes.push_back({e, b->edges});
-        b->edges = &m_edgeNodes.back();
+        for (IofVertex* v : {a, b}) {
+            m_edgeNodes.push_back({e, v->edges});
+            v->edges = &m_edgeNodes.back();
+            ++v->edgeCount;
+        }
         ++mesh->edgeCount;
-        m_edgeHashNodes.push_back({e, m_edgeTable[bucket]});
-        m_edgeTable[bucket] = &m_edgeHashNodes.back();
+        for (IofVertex* v : {a, b}) {
+            if (v->edgeCount == kEdgeScanLimit + 1) {
+                for (const IofEdgeNode* n = v->edges; n; n = n->next)
+                    TableEdge(n->edge);
+            } else if (v->edgeCount > kEdgeScanLimit + 1) {
+                TableEdge(e);
+            }
+        }
         face->edge[i] = e;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "core/engine/IofObject.h"
 #include "core/engine/IofTargetMesh.h"
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -76,28 +77,50 @@ public:
     int m_nEdgeCount = 0;
     int m_nVertexCount = 0;
 
+    /// Vertex keys: primary buckets 0..99,999, secondary buckets 100,000..199,999.
     static constexpr int kVertexBuckets = 200000;
-    static constexpr int kEdgeBuckets = 100000;
 
 private:
+    /// One registration of a vertex in a bucket. The nodes of one bucket and one cell of the
+    /// vertex key form a list, newest first; a node's index grows with its age.
     struct VertexNode {
         IofVertex* vertex;
-        VertexNode* next;
+        std::uint32_t next;
+        std::int32_t bucket;
     };
-    struct EdgeHashNode {
+    /// A slot of the open-addressed table of (bucket, cell) lists.
+    struct VertexSlot {
+        std::uint64_t key;
+        std::uint32_t head;
+    };
+    /// A slot of the open-addressed edge table: the hash of the unordered vertex pair. The
+    /// table holds the edges of the vertices with long edge lists.
+    struct EdgeSlot {
+        std::uint64_t key;
         IofEdge* edge;
-        EdgeHashNode* next;
     };
 
     void FreeVertexTable();
     void FreeEdgeTable();
     void BuildTopology();
-    static int EdgeBucket(const IofVertex* a, const IofVertex* b);
+    /// The newest vertex of `bucket` within the point tolerance of `p`, or null.
+    IofVertex* SearchBucket(int bucket, const double p[3]) const;
+    void RegisterVertex(IofVertex* v, int bucket, const double p[3]);
+    void GrowVertexSlots();
+    void ReserveEdgeSlots(std::size_t edges);
+    /// The table slot of the edge between a and b; an empty slot, keyed for it, when absent.
+    IofEdge** EdgeSlotFor(const IofVertex* a, const IofVertex* b);
+    /// Enters an edge into the table (once).
+    void TableEdge(IofEdge* e);
 
-    std::vector<VertexNode*> m_vertexTable;
-    std::vector<EdgeHashNode*> m_edgeTable;
-    std::deque<VertexNode> m_vertexNodes;
-    std::deque<EdgeHashNode> m_edgeHashNodes;
+    // The vertex table exists while a file is read, the edge table while edges are built; both
+    // grow with the model, so that a lookup stays a probe or two at any size.
+    bool m_bVertexTable = false;
+    std::vector<VertexSlot> m_vertexSlots;
+    std::vector<VertexNode> m_vertexNodes;
+    std::size_t m_nVertexKeys = 0;
+    std::vector<EdgeSlot> m_edgeSlots;
+    std::size_t m_nEdgeKeys = 0;
     // Edge lists of the vertices; they live as long as the mesh.
     std::deque<IofEdgeNode> m_edgeNodes;
 };

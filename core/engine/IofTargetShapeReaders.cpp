@@ -20,11 +20,15 @@ namespace {
 
 bool readWholeFile(const char* path, std::vector<char>& data)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return false;
+    data.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return size == 0 || static_cast<bool>(in.read(data.data(), size));
 }
 
 /// Reads lines as a C line reader with a buffer of `size` characters does: at most size - 1

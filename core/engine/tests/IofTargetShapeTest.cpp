@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <random>
 
 using enginetest::binaryStl;
 using enginetest::CapturedLog;
@@ -331,4 +334,91 @@ TEST(IofTargetShapeTest, UnusableCoordinatesSkipTheirFace)
             z.ClearTargetFig();
         }
     }
+}
+
+// Vertex merging and edges on a model made to stress them: corners jittered by up to 0.0015 mm
+// around the 0.1 mm cell borders of the vertex keys, so that many are ambiguous and the newest
+// of several candidates must win, and a fan of 40 triangles around one vertex. The mesh must be
+// the one a plain table of 200,000 bucket lists gives, searched newest first.
+TEST(IofTargetShapeTest, MergingMatchesPlainBucketLists)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> jitter(-0.0015, 0.0015);
+    std::vector<double> pts;
+    auto corner = [&](int i, int j) {
+        pts.insert(pts.end(), {i * 0.1 + jitter(rng), j * 0.1 + jitter(rng), 0.02 * ((i * 7 + j * 3) % 5) + jitter(rng)});
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (int j = 0; j < 12; ++j)
+            for (int i = 0; i < 12; ++i) {
+                corner(i, j), corner(i + 1, j), corner(i, j + 1);
+                corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1);
+            }
+    for (int k = 0; k < 40; ++k) {
+        const double a0 = 2 * M_PI * k / 40, a1 = 2 * M_PI * (k + 1) / 40;
+        pts.insert(pts.end(), {5, 5, 1, 5 + std::cos(a0), 5 + std::sin(a0), 0.5, 5 + std::cos(a1), 5 + std::sin(a1), 0.5});
+    }
+
+    // The plain table: vertex ids in bucket lists, newest first.
+    IofTargetShape keys;
+    std::vector<std::vector<int>> buckets(IofTargetShape::kVertexBuckets);
+    std::vector<std::array<double, 3>> vertices;
+    std::vector<std::array<int, 3>> faces;
+    auto find = [&](const double* p) {
+        auto search = [&](int b) {
+            for (auto it = buckets[b].rbegin(); it != buckets[b].rend(); ++it) {
+                const auto& v = vertices[*it];
+                if (std::fabs(v[0] - p[0]) < 0.001 && std::fabs(v[1] - p[1]) < 0.001 && std::fabs(v[2] - p[2]) < 0.001)
+                    return *it;
+            }
+            return -1;
+        };
+        const int found = search(IofTargetShape::PrimaryBucket(p));
+        const int second = keys.SecondaryBucket(p);
+        return found >= 0 || second < 0 ? found : search(second);
+    };
+    for (std::size_t t = 0; t < pts.size(); t += 9) {
+        std::array<int, 3> ids;
+        for (int c = 0; c < 3; ++c)
+            ids[c] = find(&pts[t + 3 * c]);
+        for (int c = 0; c < 3; ++c) {
+            if (ids[c] >= 0)
+                continue;
+            const double* p = &pts[t + 3 * c];
+            ids[c] = static_cast<int>(vertices.size());
+            vertices.push_back({p[0], p[1], p[2]});
+            buckets[IofTargetShape::PrimaryBucket(p)].push_back(ids[c]);
+            if (const int second = keys.SecondaryBucket(p); second >= 0)
+                buckets[second].push_back(ids[c]);
+        }
+        faces.push_back(ids);
+    }
+
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
+    ASSERT_EQ(shape.m_nFaceCount, static_cast<int>(faces.size()));
+    EXPECT_EQ(shape.m_nVertexCount, static_cast<int>(vertices.size()));
+    EXPECT_LT(shape.m_nVertexCount, static_cast<int>(pts.size() / 3) / 2); // merging happened
+    std::map<const IofVertex*, int> idOf;
+    std::map<std::pair<int, int>, const IofEdge*> edgeOf;
+    std::size_t k = 0;
+    for (const IofFaceBlock* b = shape.m_pMeshList->meshes[0].firstFace; b; b = b->next)
+        for (int i = 0; i < b->count; ++i, ++k) {
+            const IofFace& f = b->items[i];
+            for (int c = 0; c < 3; ++c) {
+                const auto& want = vertices[faces[k][c]];
+                EXPECT_EQ(f.vertex[c]->x, want[0]);
+                EXPECT_EQ(f.vertex[c]->y, want[1]);
+                EXPECT_EQ(f.vertex[c]->z, want[2]);
+                const auto [it, fresh] = idOf.emplace(f.vertex[c], faces[k][c]);
+                EXPECT_EQ(it->second, faces[k][c]) << "face " << k << " corner " << c;
+                // One edge per pair of vertices, joining the face's corners.
+                const int a = faces[k][c], e = faces[k][(c + 1) % 3];
+                const auto [eit, newEdge] = edgeOf.emplace(std::minmax(a, e), f.edge[c]);
+                EXPECT_EQ(eit->second, f.edge[c]);
+                EXPECT_TRUE((f.edge[c]->vertex1 == f.vertex[c] && f.edge[c]->vertex2 == f.vertex[(c + 1) % 3]) ||
+                            (f.edge[c]->vertex2 == f.vertex[c] && f.edge[c]->vertex1 == f.vertex[(c + 1) % 3]));
+            }
+        }
+    EXPECT_EQ(shape.m_nEdgeCount, static_cast<int>(edgeOf.size()));
 }
