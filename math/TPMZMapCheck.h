@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <limits>
 #include <vector>
 
 #include "math/TPMIntArray.h"
@@ -100,7 +101,11 @@ private:
         int index;     // index of the point in the caller's path
     };
 
-    void markCell(int i, int j);
+    // Inline: the sweeps' inner loops call it for every node they lower.
+    void markCell(int i, int j) {
+        if (m_marking && m_markByte >= 0 && m_flag != nullptr)
+            m_flag[i][j] = static_cast<unsigned char>(m_markByte);
+    }
     // First and last column of a quotient range from the origin, clamped to grid and window.
     int firstColumn(double q) const;
     int lastColumn(double q) const;
@@ -131,4 +136,6 @@ private:
     int m_colLo = 0;
     int m_colHi = INT_MAX;
     bool m_windowed = false;
+    double m_windowLoX = -std::numeric_limits<double>::infinity();
+    double m_windowHiX = std::numeric_limits<double>::infinity();
 };

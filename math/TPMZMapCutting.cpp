@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -111,6 +112,11 @@ void TPMZMapCheck::SetColumnWindow(int i0, int i1) {
     m_colLo = std::max(i0, 0);
     m_colHi = std::min(i1, GetNi() - 1);
     m_windowed = true;
+    // A move whose plan extent, widened by the tool, ends a pitch or more short of these
+    // bounds reaches no node of the window.
+    m_windowLoX = m_colLo > 0 ? GetX(m_colLo) - GetDx() : -std::numeric_limits<double>::infinity();
+    m_windowHiX = m_colHi < GetNi() - 1 ? GetX(m_colHi) + GetDx()
+                                         : std::numeric_limits<double>::infinity();
 }
 
 int TPMZMapCheck::firstColumn(double q) const { return std::max(lowIndex(q, GetNi()), m_colLo); }
@@ -118,16 +124,7 @@ int TPMZMapCheck::firstColumn(double q) const { return std::max(lowIndex(q, GetN
 int TPMZMapCheck::lastColumn(double q) const { return std::min(highIndex(q, GetNi()), m_colHi); }
 
 bool TPMZMapCheck::reachesWindow(const TPMVec3D& a, const TPMVec3D& b, double reach) const {
-    if (!m_windowed)
-        return true;
-    const double lo = GetX(m_colLo) - GetDx() - reach;
-    const double hi = GetX(m_colHi) + GetDx() + reach;
-    return std::max(a.x, b.x) >= lo && std::min(a.x, b.x) <= hi;
-}
-
-void TPMZMapCheck::markCell(int i, int j) {
-    if (m_marking && m_markByte >= 0 && m_flag != nullptr)
-        m_flag[i][j] = static_cast<unsigned char>(m_markByte);
+    return std::max(a.x, b.x) + reach >= m_windowLoX && std::min(a.x, b.x) - reach <= m_windowHiX;
 }
 
 void TPMZMapCheck::collectIndex(int index) { m_collectedIndices.AddNonSame(index); }

@@ -313,6 +313,7 @@ TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfASingleMove) {
         {"slanted down", {3.0, 4.0, 2.5}, {8.5, 9.1, -0.5}},
         {"slanted up", {8.5, 9.1, -0.5}, {3.0, 4.0, 2.5}},
         {"steep", {5.1, 5.2, 3.0}, {5.4, 5.3, -0.6}},
+        {"near vertical", {6.0, 6.3, 3.0}, {6.0 + 1e-6, 6.3 - 2e-6, 0.2}},
         {"horizontal", {2.0, 6.0, 0.5}, {10.0, 7.1, 0.5}},
         {"nearly level", {2.0, 9.0, 0.5}, {10.0, 3.0, 0.5004}},
         // Chords of a helix of radius 3 about (6, 6) falling 0.3 per 30 degrees.
