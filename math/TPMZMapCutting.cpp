@@ -2,7 +2,8 @@
 // so every stamp visits only the nodes under its own window, skips nodes that already lie below
 // the cutter, and compares and stores heights as floats. Raster moves (paths in a vertical plane)
 // are cut slice by slice along the grid lines, which touches each node of the swept band once per
-// element instead of once per move.
+// element instead of once per move. The flat, corner-radius and tapered ends are swept exactly
+// in TPMZMapSweep.cpp.
 #include "math/TPMZMapCheck.h"
 
 #include <algorithm>
