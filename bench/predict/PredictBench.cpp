@@ -156,10 +156,11 @@ void BM_PredictPeckSeries(benchmark::State& state)
 
 BENCHMARK(BM_PredictQCL1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PredictNCCode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PredictNCCodeShort)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
-BENCHMARK(BM_PredictNCCodeToolChanges)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+// The fast runs side by side first, each over 100 iterations; the slow references after them.
+BENCHMARK(BM_PredictNCCodeShort)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChanges)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 BENCHMARK(BM_PredictNCCodeToolChanges)->ArgName("stepByStep")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)->ArgName("stepByStep")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PredictHugeArc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PredictPeckSeries)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

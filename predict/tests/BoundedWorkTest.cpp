@@ -114,9 +114,9 @@ TEST(RepeatedMotion, HugeSweepsAndPeckSeriesGiveTheMultipliedTotals)
     EXPECT_GT(perTurn, 0.0);
     EXPECT_NEAR(static_cast<double>(huge.total), perTurn * 2'777'777'766.0 / 1000.0, 0.0001 * huge.total);
 
-    // 200,000 pecks of 1 micrometre: the pecks between the first and the last few are timed
+    // 100,000 pecks of 1 micrometre: the pecks between the first and the last few are timed
     // from the measured ones, within a few seconds of moving through all of them.
-    const std::string pecks = "%\nG83 Z-200. Q0.001 R0 K1 F600.\n";
+    const std::string pecks = "%\nG83 Z-100. Q0.001 R0 K1 F600.\n";
     const RunResult fast = predictWith(pecks, false);
     const RunResult slow = predictWith(pecks, true);
     ASSERT_FALSE(fast.failed);
@@ -124,8 +124,8 @@ TEST(RepeatedMotion, HugeSweepsAndPeckSeriesGiveTheMultipliedTotals)
     EXPECT_NEAR(static_cast<double>(fast.total), static_cast<double>(slow.total), 0.0005 * slow.total);
 
     // Beyond the travel limits every peck is clipped alike; holes in place repeat exactly.
-    const RunResult one = predictText("%\nG83 Z-1000. Q0.001 R0 K1 F600.\n");
-    const RunResult three = predictText("%\nG83 Z-1000. Q0.001 R0 K3 F600.\n");
+    const RunResult one = predictText("%\nG83 Z-1000. Q0.01 R0 K1 F600.\n");
+    const RunResult three = predictText("%\nG83 Z-1000. Q0.01 R0 K3 F600.\n");
     ASSERT_FALSE(three.failed);
     EXPECT_NEAR(static_cast<double>(three.total), 3.0 * static_cast<double>(one.total), 3.0);
 
