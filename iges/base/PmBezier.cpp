@@ -1,6 +1,7 @@
 // Bezier evaluation, subdivision and the small linear algebra the conversions need.
 #include "iges/base/PmBezier.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -54,7 +55,8 @@ void pm_bezier__point(const double* points, int n, double t, double out[3])
 
 // Derivative k of a Bezier curve of degree m is m!/(m-k)! times the curve of the k-th forward
 // differences of its points.
-static void derivativesDim(const double* points, int n, int dim, double t, double* out, int k)
+void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, double* out,
+                                int k)
 {
     std::vector<double> diff(points, points + n * dim);
     double factor = 1.0;
@@ -77,7 +79,7 @@ static void derivativesDim(const double* points, int n, int dim, double t, doubl
 
 void pm_bezier__derivatives(const double* points, int n, double t, double* out, int k)
 {
-    derivativesDim(points, n, 3, t, out, k);
+    pm_bezier__derivatives_dim(points, n, 3, t, out, k);
 }
 
 void pm_bezier__split(const double* points, int n, double t, double* left, double* right)
@@ -112,7 +114,7 @@ void pm_rbezier__point(const double* points, int n, double t, double out[3])
 void pm_rbezier__derivatives(const double* points, int n, double t, double* out, int k)
 {
     std::vector<double> h((k + 1) * 4);
-    derivativesDim(points, n, 4, t, h.data(), k);
+    pm_bezier__derivatives_dim(points, n, 4, t, h.data(), k);
     const double w = h[3];
     for (int order = 0; order <= k; ++order) {
         for (int d = 0; d < 3; ++d) {
@@ -359,6 +361,120 @@ int pm_knots__from_control_points(const double* points, int nc, int ns, double* 
     }
     knots[ns] = 1.0;
     return 0;
+}
+
+} // namespace igespm
+
+namespace igespm {
+
+void pm_bezier_patch__point(const double* points, int nu, int nw, int dim, double s, double t,
+                            double* out)
+{
+    double rows[kMaxOrder * 4];
+    for (int a = 0; a < nu; ++a)
+        pm_bezier__point_dim(points + a * nw * dim, nw, dim, t, rows + a * dim);
+    pm_bezier__point_dim(rows, nu, dim, s, out);
+}
+
+void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim, double s,
+                                  double t, double* out, int du, int dw)
+{
+    // Each u row gives its w derivatives; every w order then forms a curve in u.
+    std::vector<double> rowDerivs(static_cast<std::size_t>(nu) * (dw + 1) * dim);
+    for (int a = 0; a < nu; ++a)
+        pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t,
+                                   rowDerivs.data() + a * (dw + 1) * dim, dw);
+    std::vector<double> column(static_cast<std::size_t>(nu) * dim);
+    std::vector<double> result(static_cast<std::size_t>(du + 1) * dim);
+    for (int b = 0; b <= dw; ++b) {
+        for (int a = 0; a < nu; ++a)
+            for (int d = 0; d < dim; ++d)
+                column[a * dim + d] = rowDerivs[(a * (dw + 1) + b) * dim + d];
+        pm_bezier__derivatives_dim(column.data(), nu, dim, s, result.data(), du);
+        for (int a = 0; a <= du; ++a)
+            for (int d = 0; d < dim; ++d)
+                out[(a * (dw + 1) + b) * dim + d] = result[a * dim + d];
+    }
+}
+
+namespace {
+
+// Restricts every row (direction 1) or column (direction 0) to [p0, p1].
+void subRange(double* net, int nu, int nw, int dim, int direction, double p0, double p1)
+{
+    const int lines = direction == 0 ? nw : nu;
+    const int n = direction == 0 ? nu : nw;
+    double curve[kMaxOrder * 4], left[kMaxOrder * 4], right[kMaxOrder * 4];
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < n; ++i) {
+            const int index = direction == 0 ? i * nw + l : l * nw + i;
+            for (int d = 0; d < dim; ++d)
+                curve[i * dim + d] = net[index * dim + d];
+        }
+        pm_bezier__split_dim(curve, n, dim, p0, left, right);
+        const double second = p0 >= 1.0 ? 1.0 : (p1 - p0) / (1.0 - p0);
+        pm_bezier__split_dim(right, n, dim, second, left, curve);
+        for (int i = 0; i < n; ++i) {
+            const int index = direction == 0 ? i * nw + l : l * nw + i;
+            for (int d = 0; d < dim; ++d)
+                net[index * dim + d] = left[i * dim + d];
+        }
+    }
+}
+
+} // namespace
+
+void pm_bezier_patch__sub_patch(const double* points, int nu, int nw, int dim,
+                                const double rect[4], double* out)
+{
+    std::copy(points, points + nu * nw * dim, out);
+    subRange(out, nu, nw, dim, 0, rect[0], rect[2]);
+    subRange(out, nu, nw, dim, 1, rect[1], rect[3]);
+}
+
+void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int direction,
+                            double* first, double* second)
+{
+    const double lower[4] = {0.0, 0.0, direction == 0 ? 0.5 : 1.0, direction == 1 ? 0.5 : 1.0};
+    const double upper[4] = {direction == 0 ? 0.5 : 0.0, direction == 1 ? 0.5 : 0.0, 1.0, 1.0};
+    pm_bezier_patch__sub_patch(points, nu, nw, dim, lower, first);
+    pm_bezier_patch__sub_patch(points, nu, nw, dim, upper, second);
+}
+
+bool pm_bezier_patch__interpolate_grid(const double* grid, int m, int n, int dim, double* out)
+{
+    const double* mu = pm_bezier__sample_matrix_inverse(m);
+    const double* nw = pm_bezier__sample_matrix_inverse(n);
+    if (!mu || !nw)
+        return false;
+    // Rows first (w direction), then columns (u direction).
+    std::vector<double> rows(static_cast<std::size_t>(m) * n * dim);
+    for (int a = 0; a < m; ++a)
+        pm_matrix__multiply_square(nw, n, dim, grid + a * n * dim, rows.data() + a * n * dim);
+    std::vector<double> column(static_cast<std::size_t>(m) * dim), result(column.size());
+    for (int b = 0; b < n; ++b) {
+        for (int a = 0; a < m; ++a)
+            for (int d = 0; d < dim; ++d)
+                column[a * dim + d] = rows[(a * n + b) * dim + d];
+        pm_matrix__multiply_square(mu, m, dim, column.data(), result.data());
+        for (int a = 0; a < m; ++a)
+            for (int d = 0; d < dim; ++d)
+                out[(a * n + b) * dim + d] = result[a * dim + d];
+    }
+    return true;
+}
+
+void pm_points__bounding_box_grid(const double* points, int m, int n, double box[6])
+{
+    for (int d = 0; d < 3; ++d) {
+        box[d] = points[d];
+        box[3 + d] = points[d];
+    }
+    for (int i = 1; i < m * n; ++i)
+        for (int d = 0; d < 3; ++d) {
+            box[d] = std::min(box[d], points[i * 3 + d]);
+            box[3 + d] = std::max(box[3 + d], points[i * 3 + d]);
+        }
 }
 
 } // namespace igespm

@@ -14,6 +14,9 @@ inline constexpr int kMaxOrder = 16;
 void pm_bezier__point(const double* points, int n, double t, double out[3]);
 /// Point and derivatives up to order k: k + 1 vectors of three doubles.
 void pm_bezier__derivatives(const double* points, int n, double t, double* out, int k);
+/// Point and derivatives up to order k in any dimension; orders above n - 1 give zero vectors.
+void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, double* out,
+                                int k);
 void pm_bezier__split(const double* points, int n, double t, double* left, double* right);
 void pm_bezier__sub_curve(const double* points, int n, const double s[2], double* out);
 /// de Casteljau in any dimension.
@@ -32,6 +35,26 @@ const double* pm_bezier__sample_matrix_inverse(int order);
 /// Control points of the Bezier curve through n points at parameters i/(n - 1); false when
 /// the order is not supported.
 bool pm_bezier__interpolate_points(const double* points, int n, int dim, double* out);
+
+// Patches: nu x nw points, point (a, b) at a * nw + b, each of dim doubles.
+/// The point of a patch at (s, t); outside [0, 1] extrapolates.
+void pm_bezier_patch__point(const double* points, int nu, int nw, int dim, double s, double t,
+                            double* out);
+/// Point and partial derivatives up to (du, dw), order (a, b) at a * (dw + 1) + b; orders above
+/// the degree give zero vectors.
+void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim, double s,
+                                  double t, double* out, int du, int dw);
+/// The same patch restricted to the rectangle (u0, w0) - (u1, w1).
+void pm_bezier_patch__sub_patch(const double* points, int nu, int nw, int dim,
+                                const double rect[4], double* out);
+/// Halves a patch at the middle of u (direction 0) or w (direction 1).
+void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int direction,
+                            double* first, double* second);
+/// The net of the m x n patch through a grid sampled at a/(m - 1), b/(n - 1); false when an
+/// order is not supported.
+bool pm_bezier_patch__interpolate_grid(const double* grid, int m, int n, int dim, double* out);
+/// The box of an m x n grid of points: minimum x, y, z then maximum x, y, z.
+void pm_points__bounding_box_grid(const double* points, int m, int n, double box[6]);
 
 /// (n x n) times (n x m).
 void pm_matrix__multiply_square(const double* a, int n, int m, const double* b, double* out);

@@ -21,3 +21,28 @@ public:
 private:
     mutable int reference_count = 0;
 };
+
+/// Holds one reference on an object for a scope (null allowed).
+template <typename T>
+class SgHeld {
+public:
+    explicit SgHeld(T* object = nullptr) : object_(object)
+    {
+        if (object_)
+            object_->ref();
+    }
+    ~SgHeld()
+    {
+        if (object_)
+            object_->unref();
+    }
+    SgHeld(const SgHeld&) = delete;
+    SgHeld& operator=(const SgHeld&) = delete;
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T* object_;
+};

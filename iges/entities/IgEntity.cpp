@@ -15,6 +15,10 @@ int IgEntity::srev_uw_swap = 0;
 int IgEntity::srev_trim_curve_uw_swap = 0;
 int IgEntity::srev_uw_direction = 0;
 int IgEntity::srev_base_line_is_unit = 0;
+int IgEntity::domain_base_type = 0;
+int IgEntity::use_trim_curve_type = 1;
+int IgEntity::srev_trim_b_curve = 1;
+int IgEntity::srev_vdomain_type = 1;
 
 IgEntity::IgEntity(Directory* entry)
     : directory_entry(entry),

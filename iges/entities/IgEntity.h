@@ -59,6 +59,12 @@ public:
     static int srev_trim_curve_uw_swap;
     static int srev_uw_direction;
     static int srev_base_line_is_unit;
+    /// 1: a rational B-spline surface's domain is its knot range, else (U0, U1) x (V0, V1).
+    static int domain_base_type;
+    /// 1: trimmed surfaces are trimmed by their parameter-space curves, else in model space.
+    static int use_trim_curve_type;
+    static int srev_trim_b_curve;
+    static int srev_vdomain_type;
 
     Directory* directory() const { return directory_entry; }
     const Factory* factoryInfo() const { return factory_info; }

@@ -12,6 +12,8 @@
 #include "iges/entities/IgPoint.h"
 #include "iges/entities/IgSplineCurves.h"
 #include "iges/entities/IgSubfigure.h"
+#include "iges/entities/IgSurfaceOfRevolution.h"
+#include "iges/entities/IgSurfaces.h"
 #include "iges/file/Factory.h"
 
 #include <initializer_list>
@@ -36,9 +38,15 @@ void registerEntityCreators()
     registerForms(108, {-1, 0, 1}, IgPlane::craeteInstance);
     registerForms(110, {0}, IgLine::craeteInstance);
     registerForms(112, {0}, IgParametricSplineCurve::craeteInstance);
+    registerForms(114, {0}, IgParametricSplineSurface::craeteInstance);
     registerForms(116, {0}, IgPoint::craeteInstance);
+    registerForms(118, {0, 1}, IgRuledSurface::craeteInstance);
+    registerForms(120, {0}, IgSurfaceOfRevolution::craeteInstance);
+    registerForms(122, {0}, IgTabulatedCylinder::craeteInstance);
     registerForms(124, {0}, IgMatrix::craeteInstance);
     registerForms(126, {0, 1, 2, 3, 4, 5}, IgRationalBSplineCurve::craeteInstance);
+    registerForms(128, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, IgRationalBSplineSurface::craeteInstance);
+    registerForms(140, {0}, IgOffsetSurface::craeteInstance);
     registerForms(308, {0}, IgSubfigureDefinition::craeteInstance);
     registerForms(402, {7}, IgGroupWithoutBackPointer::craeteInstance);
     registerForms(402, {16}, IgGroupPlanar::craeteInstance);

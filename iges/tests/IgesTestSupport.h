@@ -12,27 +12,7 @@ namespace igestest {
 
 /// Holds one reference on an object for the scope.
 template <typename T>
-class Ref {
-public:
-    explicit Ref(T* object = nullptr) : object_(object)
-    {
-        if (object_)
-            object_->ref();
-    }
-    ~Ref()
-    {
-        if (object_)
-            object_->unref();
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    T* object_;
-};
+using Ref = SgHeld<T>;
 
 /// An IGES file read and parsed; `code` is targetFile's result, else parse's.
 struct ParsedFile {

@@ -1,0 +1,106 @@
+// The surface entities: parametric spline (114), ruled (118), tabulated cylinder (122),
+// rational B-spline (128) and offset (140) surfaces. 114 and 128 convert inside the library;
+// 118, 120 and 122 go to the generators the importer installs.
+#pragma once
+
+#include "iges/base/UtArray.h"
+#include "iges/entities/IgEntity.h"
+
+class SgGeometry;
+
+class IgParametricSplineSurface : public IgEntity {
+public:
+    explicit IgParametricSplineSurface(Directory* entry);
+    static IgEntity* craeteInstance(Directory* entry);
+    int getLastError() const override { return last_error; }
+    int getParameters() override;
+    SgBezierSurface* getBezierPatch() override;
+
+    int ctype = 0, ptype = 0, m = 0, n = 0;
+    UtDoubleArray ubreaks;
+    UtDoubleArray vbreaks;
+    /// Block i * N + j of 48 doubles per patch; the coefficient of u^p v^q at point 4p + q.
+    UtDoubleArray coefficients;
+    static int last_error;
+};
+
+class IgRuledSurface : public IgEntity {
+public:
+    using Generator = SgBezierSurface* (*)(IgRuledSurface*);
+    explicit IgRuledSurface(Directory* entry);
+    static IgEntity* craeteInstance(Directory* entry);
+    int getParameters() override;
+    SgBezierSurface* getBezierPatch() override;
+    SgGeometry* getFirstCurve() const;
+    SgGeometry* getSecondCurve() const;
+    int developableFlag() const { return devflg; }
+    static void setupGenerator(Generator generator) { ruled_generator = generator; }
+
+    int first_curve = 0, second_curve = 0, direction = 0, devflg = 0;
+    static Generator ruled_generator;
+};
+
+class IgTabulatedCylinder : public IgEntity {
+public:
+    using Generator = SgBezierSurface* (*)(IgTabulatedCylinder*);
+    explicit IgTabulatedCylinder(Directory* entry);
+    static IgEntity* craeteInstance(Directory* entry);
+    int getParameters() override;
+    SgBezierSurface* getBezierPatch() override;
+    /// The directrix.
+    SgGeometry* getGeneratrixCurve() const;
+    double* terminatePoint() { return terminate; }
+    static void setupGenerator(Generator generator) { tabcyl_generator = generator; }
+
+    int directrix = 0;
+    double terminate[3] = {0, 0, 0};
+    static Generator tabcyl_generator;
+};
+
+class IgRationalBSplineSurface : public IgEntity {
+public:
+    explicit IgRationalBSplineSurface(Directory* entry);
+    static IgEntity* craeteInstance(Directory* entry);
+    int getLastError() const override { return last_error; }
+    int getParameters() override;
+    SgBezierSurface* getBezierPatch() override;
+
+    int numberOfUKnot() const { return k1 + m1 + 2; }
+    int numberOfVKnot() const { return k2 + m2 + 2; }
+    int numberOfCvp() const { return (k1 + 1) * (k2 + 1); }
+    /// u and v ranges: the knot ends with domain_base_type 1, else (U0, U1) and (V0, V1); 0.
+    int GetSurfaceDomain(double* u, double* v) const;
+
+    int k1 = 0, k2 = 0, m1 = 0, m2 = 0;
+    int prop1 = 0, prop2 = 0, prop3 = 0, prop4 = 0, prop5 = 0;
+    UtDoubleArray uknots;
+    UtDoubleArray vknots;
+    UtDoubleArray weights;
+    /// Point (i, j) at (K1 + 1) * j + i, three doubles.
+    UtDoubleArray control_points;
+    double u0 = 0.0, u1 = 1.0, v0 = 0.0, v1 = 1.0;
+    static int last_error;
+};
+
+class IgOffsetSurface : public IgEntity {
+public:
+    explicit IgOffsetSurface(Directory* entry);
+    static IgEntity* craeteInstance(Directory* entry);
+    int getParameters() override;
+    /// The base surface's patch, without offset.
+    SgBezierSurface* getBezierPatch() override;
+    /// The offset patch; the base patch when the offset cannot be made.
+    SgBezierSurface* getOffsetBezierPatch() override;
+    int isOffsetSurface() override { return 1; }
+    IgEntity* GetBaseSurface() const;
+
+    double indicator[3] = {0, 0, 0};
+    double distance = 0.0;
+    int base_surface = 0;
+};
+
+/// The first curve of an entity (a point entity as its point) for the importer's generators;
+/// rational curves come as their polynomial approximation. Null when it cannot be made.
+SgGeometry* surfaceDefiningCurve(int sequence, bool pointAllowed);
+/// Hands a generated patch back with the entity's matrix applied.
+SgBezierSurface* applyEntityMatrix(IgEntity* entity, SgBezierSurface* patch);
