@@ -22,6 +22,7 @@ const PmNumConstants& pm_num__constants();
 /// Working values of the numeric layer that callers may read after a call.
 struct PmNumWork {
     double quadraticDiscriminant = 0.0;  ///< of the last `pm_polynomial__quadratic_stable`
+    double speedSquared = 0.0;           ///< of the last `pm_ellipse__speed`
 };
 
 /// The one working record of the layer.

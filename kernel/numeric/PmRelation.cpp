@@ -2,6 +2,7 @@
 #include "kernel/numeric/PmRelation.h"
 
 #include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmLevels.h"
 #include "kernel/numeric/PmNumMatrix.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmScalar.h"
@@ -24,15 +25,6 @@ void copy3(const double* a, double* b) {
     for (int i = 0; i < 3; ++i) b[i] = a[i];
 }
 
-// Runs a tolerance-dependent pass with level 0 and, unless it reports the outcome sought,
-// again with level 1.
-template <class Pass>
-void runLevels(Pass pass) {
-    for (int level = 0; level < 2; ++level) {
-        if (pass(pm_tolerance__get(level))) return;
-    }
-}
-
 // Fixed tolerances of the line-pair relation.
 constexpr double kLineLengthTol = 1e-6;
 constexpr double kLineMeetTol = 0.01;
@@ -41,7 +33,7 @@ constexpr double kLineMeetTol = 0.01;
 
 int pm_rel__point_on_line(const double* a, const double* d, const double* p, int& flag,
                           double& dist) {
-    runLevels([&](double tol) {
+    pm_levels__run([&](double tol) {
         flag = 0;
         double w[3], f[3];
         sub(p, a, w);
@@ -58,7 +50,7 @@ int pm_rel__point_on_line(const double* a, const double* d, const double* p, int
 int pm_rel__point_segment_project(const double* a, const double* b, const double* p,
                                   int& flag, int& ok, double& dist, double* foot, double* v,
                                   double& t) {
-    runLevels([&](double tol) {
+    pm_levels__run([&](double tol) {
         flag = 0;
         ok = 1;
         double d[3], w[3];
@@ -79,7 +71,7 @@ int pm_rel__point_segment_project(const double* a, const double* b, const double
 
 int pm_rel__point_line_project(const double* p, const double* d, const double* b, int& flag,
                                int& ok, double& along, double* foot, double* v) {
-    runLevels([&](double tol) {
+    pm_levels__run([&](double tol) {
         flag = 0;
         ok = 1;
         double w[3];
@@ -294,7 +286,7 @@ int pm_rel__common_plane(const double* p1, const double* n1, const double* p2,
                          const double* v2, const int& kind, int& status, double* point,
                          double* normal) {
     const int planeKind = kind;
-    runLevels([&](double tol) {
+    pm_levels__run([&](double tol) {
         status = 0;
         int rel = 0;
         pm_vector__direction_relation_coarse(n1, v2, rel);
@@ -336,7 +328,7 @@ int pm_rel__common_plane(const double* p1, const double* n1, const double* p2,
 int pm_rel__line_plane(const double* a, const double* b, const double* q, const double* n,
                        int& status, int& cls, int& third, double& dist, double* point,
                        double* vector, double* point2, double& t, double& angle) {
-    runLevels([&](double tol) {
+    pm_levels__run([&](double tol) {
         status = 0;
         cls = 0;
         third = 1;
@@ -375,7 +367,7 @@ int pm_rel__line_plane(const double* a, const double* b, const double* q, const 
 int pm_rel__plane_plane(const double* p1, const double* n1, const double* p2,
                         const double* n2, int& status, int& cls, int& third, double& dist,
                         double* vector, double* point, double& angle) {
-    runLevels([&](double tol) {
+    pm_levels__run([&](double tol) {
         status = 0;
         cls = 0;
         third = 0;
