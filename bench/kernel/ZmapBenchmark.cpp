@@ -1,90 +1,127 @@
-// One block of 1000 x 1000 dots (pitch 0.1 mm) over a wavy surface of about 100 000
-// triangles, for a 3 mm ball, flat and radius tool. Reports dots per second, and for the exact
-// heights of the ball the largest deviation of the block's heights from an independent
-// brute-force ball drop.
+// One block of 1000 x 1000 dots over three models: a wavy surface of about 100 000 triangles
+// (pitch 0.1 mm, 3 mm tools), a generated machined part (pitch 0.1 mm, 6 mm tools) and
+// assimp's Spider (1 mm tools), for a ball, a flat and a corner-radius tool. Reports dots per
+// second of the exact heights (type 2), of the rendered grids and of the baseline, a plain
+// bucket grid around the tests' exact drop; the exact heights against the baseline at every
+// dot; and how the exact heights scale from one thread to all cores.
+#include "bench/kernel/PlainDropCutter.h"
 #include "core/engine/IofBasePolygon.h"
-#include "core/engine/IofContactPoint.h"
 #include "core/engine/IofGlContext.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
 #include "core/engine/tests/BruteForceDrop.h"
+#include "core/engine/tests/GeneratedModels.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
-#include <random>
 #include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kDots = 1000;
-constexpr double kPitch = 0.1;
 
 double wave(double x, double y)
 {
     return 5.0 + 2.0 * std::sin(x * 0.31) * std::cos(y * 0.23) + 0.8 * std::sin((x + y) * 0.9);
 }
 
-IofTargetShape& wavySurface()
+std::vector<double> wavyTriangles()
 {
-    static IofTargetShape shape;
-    static bool made = false;
-    if (!made) {
-        // 224 x 224 squares of two triangles each: 100 352 triangles over 0..100 mm.
-        constexpr int n = 224;
-        const double step = 100.0 / n;
-        std::vector<double> pts;
-        pts.reserve(static_cast<std::size_t>(n) * n * 18);
-        auto put = [&](int i, int j) {
-            const double x = i * step, y = j * step;
-            pts.insert(pts.end(), {x, y, wave(x, y)});
-        };
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                put(i, j), put(i + 1, j), put(i + 1, j + 1);
-                put(i, j), put(i + 1, j + 1), put(i, j + 1);
-            }
-        (void)shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3));
-        made = true;
-    }
-    return shape;
+    // 224 x 224 squares of two triangles each: 100 352 triangles over 0..100 mm.
+    return enginetest::heightFieldTriangles(224, 100.0 / 224, wave);
 }
 
 struct ToolCase {
     double diameter, corner;
 };
-const ToolCase kTools[] = {{3.0, 1.5}, {3.0, 0.0}, {3.0, 0.5}}; // ball, flat, radius
+
+/// A model with its block and its three tools (ball, flat, corner radius).
+struct Model {
+    const char* name;
+    IofTargetShape shape;
+    std::vector<double> tris; // the faces the shape kept
+    double x0 = 0, y0 = 0, pitch = 0.1;
+    ToolCase tools[3];
+    bool loaded = false;
+};
+
+Model& model(int index)
+{
+    static Model models[3] = {{"wavy", {}, {}, 0.05, 0.05, 0.1, {{3, 1.5}, {3, 0}, {3, 0.5}}},
+                              {"machined part", {}, {}, 240.05, -129.95, 0.1, {{6, 3}, {6, 0}, {6, 1}}},
+                              {"spider", {}, {}, 0, 0, 0, {{1, 0.5}, {1, 0}, {1, 0.2}}}};
+    Model& m = models[index];
+    if (!m.loaded) {
+        m.loaded = true;
+        if (index == 2) {
+            const char* const path = "/usr/share/assimp/models/STL/Spider_binary.stl";
+            if (!std::filesystem::exists(path) || m.shape.SetShape(path, 2) != 0)
+                return m;
+            const double* b = m.shape.m_box;
+            m.pitch = std::max(b[3] - b[0], b[4] - b[1]) / (kDots - 1);
+            m.x0 = b[0] + 0.001;
+            m.y0 = b[1] + 0.001;
+        } else {
+            const std::vector<double> pts = index == 0 ? wavyTriangles() : enginetest::machinedPartTriangles();
+            (void)m.shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3));
+        }
+        m.tris = enginetest::shapeTriangles(m.shape);
+    }
+    return m;
+}
+
+/// A Z-map of the model's block for one tool.
+struct Block {
+    IofBasePolygon poly;
+    IofZmap zmap;
+    Block(Model& m, int type, const ToolCase& tool, int threads) : poly(type == 0 ? 0 : 1), zmap(type)
+    {
+        (void)poly.Create(tool.diameter, tool.corner, 0, 0, 0);
+        zmap.SetTargetTool(&m.shape, &poly);
+        zmap.m_nThreads = threads;
+        zmap.m_dPitch = m.pitch;
+        zmap.m_nDotX = zmap.m_nDotY = kDots;
+        const double c1[3] = {m.x0, m.y0, m.shape.m_box[2]};
+        const double c2[3] = {m.x0 + (kDots - 1) * m.pitch, m.y0 + (kDots - 1) * m.pitch, m.shape.m_box[5]};
+        (void)zmap.SetTargetFig(c1, c2, true);
+    }
+    ~Block() { zmap.ClearTargetFig(); }
+};
+
+int allCores()
+{
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 void runBlock(benchmark::State& state, int type)
 {
-    const ToolCase tool = kTools[state.range(0)];
-    const int threads = static_cast<int>(state.range(1));
-    IofTargetShape& shape = wavySurface();
-    IofBasePolygon poly(type == 0 ? 0 : 1);
-    (void)poly.Create(tool.diameter, tool.corner, 0, 0, 0);
-    IofZmap z(type);
-    z.SetTargetTool(&shape, &poly);
-    z.m_nThreads = threads;
-    z.m_dPitch = kPitch;
-    z.m_nDotX = z.m_nDotY = kDots;
-    const double c1[3] = {0.05, 0.05, shape.m_box[2]};
-    const double c2[3] = {0.05 + (kDots - 1) * kPitch, 0.05 + (kDots - 1) * kPitch, shape.m_box[5]};
-    (void)z.SetTargetFig(c1, c2, true);
+    Model& m = model(static_cast<int>(state.range(0)));
+    if (m.tris.empty()) {
+        state.SkipWithError("model not available");
+        return;
+    }
+    const ToolCase tool = m.tools[state.range(1)];
+    const int threads = static_cast<int>(state.range(2));
+    Block block(m, type, tool, threads);
     for (auto _ : state) {
-        const int s = z.CreateZmap(0, 0, 1);
-        if (s != 0) {
+        if (block.zmap.CreateZmap(0, 0, 1) != 0) {
             state.SkipWithError("Z-map failed");
             break;
         }
-        benchmark::DoNotOptimize(z.m_heights.data());
+        benchmark::DoNotOptimize(block.zmap.m_heights.data());
     }
-    z.ClearTargetFig();
+    state.SetLabel(m.name);
     state.counters["dots/s"] = benchmark::Counter(double(kDots) * kDots * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["threads"] = threads > 0 ? threads : std::thread::hardware_concurrency();
+    state.counters["threads"] = threads > 0 ? threads : allCores();
 }
 
 void BM_ExactHeights(benchmark::State& state) { runBlock(state, 2); }
@@ -93,67 +130,152 @@ void BM_OpenGl(benchmark::State& state)
 {
     if (!IofGlContext::Available()) {
         state.SkipWithError("no EGL display");
-        for (auto _ : state) {
-        }
         return;
     }
     runBlock(state, 0);
 }
 
-/// Largest deviation of the exact ball heights of the block (the Z-map of type 2, as the block
-/// mesh reads it) from a brute-force drop over all triangles, over 2000 random dots. The figure
-/// goes into the label in plain notation: counters print with SI prefixes, where an "f" (femto)
-/// is easily taken for a millimetre value. dots_off counts dots more than 1e-6 mm off or
-/// without a contact.
-void BM_ExactBallError(benchmark::State& state)
+/// The baseline on one thread: the exact drop at every dot of the block through the plain grid.
+void BM_PlainDropCutter(benchmark::State& state)
 {
-    IofTargetShape& shape = wavySurface();
-    constexpr double R = 1.5;
-    IofBasePolygon poly(1);
-    (void)poly.Create(2 * R, R, 0, 0, 0);
-    IofZmap z(2);
-    z.SetTargetTool(&shape, &poly);
-    z.m_dPitch = kPitch;
-    z.m_nDotX = z.m_nDotY = kDots;
-    const double c1[3] = {0.05, 0.05, shape.m_box[2]};
-    const double c2[3] = {0.05 + (kDots - 1) * kPitch, 0.05 + (kDots - 1) * kPitch, shape.m_box[5]};
-    (void)z.SetTargetFig(c1, c2, true);
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> u(0, kDots - 1);
-    double worst = 0;
-    int off = 0;
+    Model& m = model(static_cast<int>(state.range(0)));
+    if (m.tris.empty()) {
+        state.SkipWithError("model not available");
+        return;
+    }
+    const ToolCase tool = m.tools[state.range(1)];
+    const PlainDropCutter plain(m.tris, tool.diameter / 2 - tool.corner, tool.corner);
+    std::vector<double> heights(static_cast<std::size_t>(kDots) * kDots);
     for (auto _ : state) {
-        if (z.CreateZmap(0, 0, 1) != 0) {
+        for (int j = 0; j < kDots; ++j)
+            for (int i = 0; i < kDots; ++i)
+                heights[static_cast<std::size_t>(j) * kDots + i] = plain.drop(m.x0 + i * m.pitch, m.y0 + j * m.pitch);
+        benchmark::DoNotOptimize(heights.data());
+    }
+    state.SetLabel(m.name);
+    state.counters["dots/s"] = benchmark::Counter(double(kDots) * kDots * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+/// The exact heights of the block (as the block mesh reads them, floats) against the baseline
+/// at every dot: dots more than the tool's limit below it (1e-5 mm; 2e-4 mm for the corner
+/// radius, whose side contact is searched to the normal tolerance), dots more than 1e-3 mm
+/// above it, and the largest deviations either way. The figures go into the label in plain
+/// notation: counters print with SI prefixes, where an "f" (femto) is easily misread.
+void BM_ExactAgainstPlain(benchmark::State& state)
+{
+    Model& m = model(static_cast<int>(state.range(0)));
+    if (m.tris.empty()) {
+        state.SkipWithError("model not available");
+        return;
+    }
+    const int toolIndex = static_cast<int>(state.range(1));
+    const ToolCase tool = m.tools[toolIndex];
+    const double belowMm = toolIndex == 2 ? 2e-4 : 1e-5;
+    Block block(m, 2, tool, 0);
+    const PlainDropCutter plain(m.tris, tool.diameter / 2 - tool.corner, tool.corner);
+    long long below = 0, above = 0, missing = 0;
+    double worstBelow = 0, worstAbove = 0;
+    for (auto _ : state) {
+        if (block.zmap.CreateZmap(0, 0, 1) != 0) {
             state.SkipWithError("Z-map failed");
             break;
         }
-        for (int k = 0; k < 2000; ++k) {
-            const int i = u(rng), j = u(rng);
-            const double ref = enginetest::bruteForceDrop(shape, /*rb=*/0.0, R, c1[0] + i * kPitch, c1[1] + j * kPitch);
-            const double err = std::fabs(z.m_heights[static_cast<std::size_t>(j) * kDots + i] - ref);
-            worst = std::max(worst, err);
-            off += ref == -1e9 || err > 1e-6;
+        std::vector<double> ref(static_cast<std::size_t>(kDots) * kDots);
+        std::atomic<int> next{0};
+        auto work = [&] {
+            for (int j; (j = next++) < kDots;)
+                for (int i = 0; i < kDots; ++i)
+                    ref[static_cast<std::size_t>(j) * kDots + i] = plain.drop(m.x0 + i * m.pitch, m.y0 + j * m.pitch);
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < allCores(); ++t)
+            pool.emplace_back(work);
+        for (std::thread& t : pool)
+            t.join();
+        const float floor = static_cast<float>(m.shape.m_box[2]);
+        for (std::size_t k = 0; k < ref.size(); ++k) {
+            const double h = block.zmap.m_heights[k];
+            if (ref[k] == enginetest::kNoDrop) {
+                missing += h != floor;
+                continue;
+            }
+            const double round = std::fabs(ref[k]) * 1e-7;
+            const double d = h - ref[k];
+            below += d < -belowMm - round;
+            above += d > 1e-3 + round;
+            worstBelow = std::max(worstBelow, -d);
+            worstAbove = std::max(worstAbove, d);
         }
     }
-    z.ClearTargetFig();
-    char label[64];
-    std::snprintf(label, sizeof label, "max error %.3g mm", worst);
+    char label[160];
+    std::snprintf(label, sizeof label, "%s: %lld below, %lld above, %lld off the model; worst %.3g below, %.3g above (mm)",
+                  m.name, below, above, missing, worstBelow, worstAbove);
     state.SetLabel(label);
-    state.counters["dots_off"] = off;
 }
 
-void toolsAndThreads(benchmark::internal::Benchmark* b)
+double loadAverage()
 {
-    const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int tool = 0; tool < 3; ++tool)
-        for (int threads : {1, all})
-            b->Args({tool, threads});
-    b->ArgNames({"tool", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    std::ifstream in("/proc/loadavg");
+    double load = -1;
+    in >> load;
+    return load;
+}
+
+/// Scaling of the exact heights: five rounds, each one block on one thread and one on all
+/// cores, alternating; the medians of both rates, their ratio and the load average before and
+/// after (on a shared machine other work takes cores away).
+void BM_ExactScaling(benchmark::State& state)
+{
+    Model& m = model(static_cast<int>(state.range(0)));
+    const ToolCase tool = m.tools[state.range(1)];
+    Block one(m, 2, tool, 1);
+    Block all(m, 2, tool, allCores());
+    std::vector<double> rateOne, rateAll;
+    const double loadBefore = loadAverage();
+    auto rate = [](Block& b) {
+        const auto t0 = std::chrono::steady_clock::now();
+        (void)b.zmap.CreateZmap(0, 0, 1);
+        const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+        return double(kDots) * kDots / s.count();
+    };
+    for (auto _ : state)
+        for (int round = 0; round < 5; ++round) {
+            rateOne.push_back(rate(one));
+            rateAll.push_back(rate(all));
+        }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double r1 = median(rateOne), rn = median(rateAll);
+    char label[160];
+    std::snprintf(label, sizeof label, "%s: 1 thread %.3g dots/s, %d threads %.3g dots/s, x%.2f; load %.2f / %.2f",
+                  m.name, r1, allCores(), rn, rn / r1, loadBefore, loadAverage());
+    state.SetLabel(label);
+}
+
+void modelsToolsThreads(benchmark::internal::Benchmark* b)
+{
+    for (int model = 0; model < 2; ++model)
+        for (int tool = 0; tool < 3; ++tool)
+            for (int threads : {1, allCores()})
+                b->Args({model, tool, threads});
+    b->ArgNames({"model", "tool", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+}
+
+void modelsTools(benchmark::internal::Benchmark* b, int models)
+{
+    for (int model = 0; model < models; ++model)
+        for (int tool = 0; tool < 3; ++tool)
+            b->Args({model, tool});
+    b->ArgNames({"model", "tool"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 
 } // namespace
 
-BENCHMARK(BM_ExactHeights)->Apply(toolsAndThreads);
-BENCHMARK(BM_SoftwareRaster)->Apply(toolsAndThreads);
-BENCHMARK(BM_OpenGl)->Args({0, 1})->Args({1, 1})->Args({2, 1})->ArgNames({"tool", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_ExactBallError)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactHeights)->Apply(modelsToolsThreads);
+BENCHMARK(BM_PlainDropCutter)->Apply([](benchmark::internal::Benchmark* b) { modelsTools(b, 2); });
+BENCHMARK(BM_SoftwareRaster)->Apply(modelsToolsThreads);
+BENCHMARK(BM_OpenGl)->Args({0, 0, 1})->Args({0, 1, 1})->Args({0, 2, 1})->Args({1, 0, 1})->Args({1, 1, 1})->Args({1, 2, 1})->ArgNames({"model", "tool", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ExactAgainstPlain)->Apply([](benchmark::internal::Benchmark* b) { modelsTools(b, 3); });
+BENCHMARK(BM_ExactScaling)->Apply([](benchmark::internal::Benchmark* b) { modelsTools(b, 2); });

@@ -1,6 +1,7 @@
 // Tool contact model and the element grid of the exact contact heights.
 #include "core/engine/IofContactPoint.h"
 
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofTargetShape.h"
 
 #include <algorithm>
@@ -166,103 +167,126 @@ void IofContactPoint::Insert(std::vector<CellEntry>& list, const CellEntry& entr
     list.push_back(fallen);
 }
 
+template <class Test>
+void IofContactPoint::InsertByRows(std::vector<Registration>& items, Test&& test,
+                                   std::vector<CellEntry> Cell::*list)
+{
+    // Rows of cells are independent: each row takes its elements in their order, so every
+    // cell's list is the one a single thread would build.
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(m_nCellsY));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        int i0, j0, i1, j1;
+        CellRange(items[k].x0 - m_dReachRad, items[k].y0 - m_dReachRad, items[k].x1 + m_dReachRad,
+                  items[k].y1 + m_dReachRad, i0, j0, i1, j1);
+        items[k].i0 = i0;
+        items[k].i1 = i1;
+        for (int j = j0; j <= j1; ++j)
+            rows[static_cast<std::size_t>(j)].push_back(static_cast<int>(k));
+    }
+    IofParallelFor(IofThreadCount(m_nThreads, m_nCellsY), m_nCellsY, 1, [&](int r0, int r1) {
+        for (int j = r0; j < r1; ++j) {
+            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
+            for (int k : rows[static_cast<std::size_t>(j)]) {
+                const Registration& item = items[static_cast<std::size_t>(k)];
+                for (int i = item.i0; i <= item.i1; ++i) {
+                    const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
+                    if (test(item, cx, cy))
+                        Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].*list, item.entry);
+                }
+            }
+        }
+    });
+}
+
 int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
 {
+    // A face lands in a cell whose centre lies within d of each of its sides' lines, on the
+    // inner side: the sides' outward normals and starts, six values each after the entry.
+    std::vector<Registration> items;
     int status = 0;
     IofFigListForEach(faces, [&](IofFace* f) {
         if (status)
             return;
-        double nrm[3][2];
-        double start[3][2];
+        Registration item{{f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], f}, f->box[0], f->box[1], f->box[3], f->box[4]};
         for (int s = 0; s < 3; ++s) {
             const IofVertex* a = f->vertex[s];
             const IofVertex* b = f->vertex[(s + 1) % 3];
-            double nx = b->y - a->y;
-            double ny = -(b->x - a->x);
+            const double nx = b->y - a->y;
+            const double ny = -(b->x - a->x);
             const double len = std::sqrt(nx * nx + ny * ny);
             if (len < 1e-10) {
-                m_log << "### IofContactPoint::SetTargetFace : status = -1\n";
                 status = -1;
                 return;
             }
-            nrm[s][0] = nx / len;
-            nrm[s][1] = ny / len;
-            start[s][0] = a->x;
-            start[s][1] = a->y;
+            item.geometry[4 * s] = nx / len;
+            item.geometry[4 * s + 1] = ny / len;
+            item.geometry[4 * s + 2] = a->x;
+            item.geometry[4 * s + 3] = a->y;
         }
-        int i0, j0, i1, j1;
-        CellRange(f->box[0] - m_dReachRad, f->box[1] - m_dReachRad, f->box[3] + m_dReachRad,
-                  f->box[4] + m_dReachRad, i0, j0, i1, j1);
-        const CellEntry entry{f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], f};
-        for (int j = j0; j <= j1; ++j) {
-            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
-            for (int i = i0; i <= i1; ++i) {
-                const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
-                bool inside = true;
-                for (int s = 0; s < 3 && inside; ++s)
-                    inside = (cx - start[s][0]) * nrm[s][0] + (cy - start[s][1]) * nrm[s][1] <= d;
-                if (inside)
-                    Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].faces, entry);
-            }
-        }
+        items.push_back(item);
     });
+    InsertByRows(items, [d](const Registration& item, double cx, double cy) {
+        for (int s = 0; s < 3; ++s) {
+            const double* g = item.geometry + 4 * s;
+            if ((cx - g[2]) * g[0] + (cy - g[3]) * g[1] > d)
+                return false;
+        }
+        return true;
+    }, &Cell::faces);
+    if (status)
+        m_log << "### IofContactPoint::SetTargetFace : status = -1\n";
     return status;
 }
 
 int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
 {
+    // An edge lands in a cell whose centre lies within d of its line: a point and the unit
+    // direction after the entry.
+    std::vector<Registration> items;
     int status = 0;
     IofFigListForEach(edges, [&](IofEdge* e) {
         if (status || e->concave)
             return;
         const double ax = e->vertex1->x;
         const double ay = e->vertex1->y;
-        double dx = e->vertex2->x - ax;
-        double dy = e->vertex2->y - ay;
+        const double dx = e->vertex2->x - ax;
+        const double dy = e->vertex2->y - ay;
         const double len = std::sqrt(dx * dx + dy * dy);
         if (len < 1e-10) {
-            m_log << "### IofContactPoint::SetTargetEdge : status = -1\n";
             status = -1;
             return;
         }
-        dx /= len;
-        dy /= len;
-        int i0, j0, i1, j1;
-        CellRange(e->box[0] - m_dReachRad, e->box[1] - m_dReachRad, e->box[3] + m_dReachRad,
-                  e->box[4] + m_dReachRad, i0, j0, i1, j1);
-        const CellEntry entry{e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], e};
-        for (int j = j0; j <= j1; ++j) {
-            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
-            for (int i = i0; i <= i1; ++i) {
-                const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
-                if (std::fabs((cx - ax) * dy - (cy - ay) * dx) <= d)
-                    Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].edges, entry);
-            }
-        }
+        Registration item{{e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], e}, e->box[0], e->box[1], e->box[3], e->box[4]};
+        item.geometry[0] = ax;
+        item.geometry[1] = ay;
+        item.geometry[2] = dx / len;
+        item.geometry[3] = dy / len;
+        items.push_back(item);
     });
+    InsertByRows(items, [d](const Registration& item, double cx, double cy) {
+        const double* g = item.geometry;
+        return std::fabs((cx - g[0]) * g[3] - (cy - g[1]) * g[2]) <= d;
+    }, &Cell::edges);
+    if (status)
+        m_log << "### IofContactPoint::SetTargetEdge : status = -1\n";
     return status;
 }
 
 int IofContactPoint::SetTargetVertex(const IofVertexList* vertices, double d)
 {
+    // A vertex lands in a cell whose centre lies within d of it.
+    std::vector<Registration> items;
     IofFigListForEach(vertices, [&](IofVertex* v) {
         if (v->allConcave)
             return;
-        int i0, j0, i1, j1;
-        CellRange(v->x - m_dReachRad, v->y - m_dReachRad, v->x + m_dReachRad, v->y + m_dReachRad, i0,
-                  j0, i1, j1);
         const float fx = static_cast<float>(v->x);
         const float fy = static_cast<float>(v->y);
-        const CellEntry entry{static_cast<float>(v->z), fx, fy, fx, fy, v};
-        for (int j = j0; j <= j1; ++j) {
-            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
-            for (int i = i0; i <= i1; ++i) {
-                const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
-                if ((cx - v->x) * (cx - v->x) + (cy - v->y) * (cy - v->y) <= d * d)
-                    Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].vertices, entry);
-            }
-        }
+        Registration item{{static_cast<float>(v->z), fx, fy, fx, fy, v}, v->x, v->y, v->x, v->y};
+        items.push_back(item);
     });
+    InsertByRows(items, [d](const Registration& item, double cx, double cy) {
+        return (cx - item.x0) * (cx - item.x0) + (cy - item.y0) * (cy - item.y0) <= d * d;
+    }, &Cell::vertices);
     return 0;
 }
 

@@ -63,6 +63,8 @@ public:
     /// The public members set by the creator.
     const IofTargetShape* m_pTarget = nullptr;
     double m_dFloorZ = 0.0;
+    /// Threads that register elements (0: all cores). The cells do not depend on it.
+    int m_nThreads = 1;
 
     // Tool model.
     int m_nToolKind = BALL;
@@ -113,6 +115,18 @@ public:
 private:
     int QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
                       int stride, double* z, int* status, void* work) const;
+    /// An element to register: its cell entry, the box whose cells it may reach (grown by the
+    /// reach radius when registered), its cell columns, and what its test needs.
+    struct Registration {
+        CellEntry entry;
+        double x0, y0, x1, y1;
+        double geometry[12] = {};
+        int i0 = 0, i1 = -1;
+    };
+    /// Inserts every item into each cell of its range whose centre passes `test`, in item
+    /// order, rows of cells shared out to the threads.
+    template <class Test>
+    void InsertByRows(std::vector<Registration>& items, Test&& test, std::vector<CellEntry> Cell::*list);
     int SetTargetFace(const IofFaceList* faces, double d);
     int SetTargetEdge(const IofEdgeList* edges, double d);
     int SetTargetVertex(const IofVertexList* vertices, double d);

@@ -4,6 +4,7 @@
 
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofTargetShape.h"
 
 #include <algorithm>
@@ -11,34 +12,6 @@
 #include <cmath>
 #include <memory>
 #include <thread>
-
-namespace {
-
-int threadCount(int requested, int work)
-{
-    int n = requested > 0 ? requested : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(n, 1, std::max(1, work));
-}
-
-/// Runs f(begin, end) over [0, count) split into contiguous parts, one per thread.
-template <class F>
-void parallelFor(int threads, int count, F&& f)
-{
-    if (threads <= 1 || count <= 1) {
-        f(0, count);
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-        const int b = static_cast<int>(static_cast<long long>(count) * t / threads);
-        const int e = static_cast<int>(static_cast<long long>(count) * (t + 1) / threads);
-        pool.emplace_back([&f, b, e] { f(b, e); });
-    }
-    for (std::thread& th : pool)
-        th.join();
-}
-
-} // namespace
 
 IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) {}
 
@@ -142,6 +115,7 @@ int IofZmap::ConfigureContact(IofContactPoint& cp)
         return -1;
     cp.m_pTarget = m_pTarget;
     cp.m_dFloorZ = m_box[2];
+    cp.m_nThreads = m_nThreads;
     return cp.SetTargetFig(m_box, m_pFaces, m_pEdges, m_pVertices);
 }
 
@@ -202,7 +176,7 @@ int IofZmap::CreateZmap2(int mode, int count)
         const int visitedCols = (m_nDotX - 1) / colStep + 1;
         const int visitedRows = (m_nDotY - 1) / rowStep + 1;
         const int tileRows = (visitedRows + kTileRows - 1) / kTileRows;
-        parallelFor(threadCount(m_nThreads, tileRows), tileRows, [&](int t0, int t1) {
+        IofParallelFor(IofThreadCount(m_nThreads, tileRows), tileRows, 1, [&](int t0, int t1) {
             double xs[kTileCols];
             double ys[kTileRows];
             double zs[kTileRows * kTileCols];
@@ -230,7 +204,7 @@ int IofZmap::CreateZmap2(int mode, int count)
         });
     } else {
         const int rows = m_nDotY;
-        parallelFor(threadCount(m_nThreads, rows / 8), rows, [&](int j0, int j1) {
+        IofParallelFor(IofThreadCount(m_nThreads, rows / 8), rows, 8, [&](int j0, int j1) {
             for (int j = j0; j < j1 && !failure; ++j) {
                 const bool lattice = j % count != 0;
                 const double y = m_box[1] + j * m_dPitch;
@@ -252,26 +226,35 @@ int IofZmap::CreateZmap2(int mode, int count)
     if (failure)
         return fail(failure);
 
-    const double xs[2] = {m_box[0] - m_dPitch, m_box[3] + m_dPitch};
+    // Borders: the rows' left and right values, then the columns' bottom and top ones, all
+    // queried at once; the first failure in that order decides the status.
+    struct BorderDot {
+        double x, y;
+        float* value;
+        int failure;
+    };
+    std::vector<BorderDot> border;
     for (int side = 0; side < 2; ++side)
-        for (int j = 0; j < m_nDotY; j += rowStep) {
-            IofPoint3d p{xs[side], m_box[1] + j * m_dPitch, 0.0};
-            const int s = cp->GetContactZ(p);
-            if (s == 0)
-                m_rowBorders[2 * j + side] = static_cast<float>(p.z);
-            else if (s != 1)
-                return fail(-11);
-        }
-    const double ys[2] = {m_box[1] - m_dPitch, m_box[4] + m_dPitch};
+        for (int j = 0; j < m_nDotY; j += rowStep)
+            border.push_back({side == 0 ? m_box[0] - m_dPitch : m_box[3] + m_dPitch, m_box[1] + j * m_dPitch,
+                              &m_rowBorders[2 * static_cast<std::size_t>(j) + side], -11});
     for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < m_nDotX; i += colStep) {
-            IofPoint3d p{m_box[0] + i * m_dPitch, ys[side], 0.0};
-            const int s = cp->GetContactZ(p);
-            if (s == 0)
-                m_colBorders[2 * i + side] = static_cast<float>(p.z);
-            else if (s != 1)
-                return fail(-12);
+        for (int i = 0; i < m_nDotX; i += colStep)
+            border.push_back({m_box[0] + i * m_dPitch, side == 0 ? m_box[1] - m_dPitch : m_box[4] + m_dPitch,
+                              &m_colBorders[2 * static_cast<std::size_t>(i) + side], -12});
+    std::vector<int> status(border.size(), 0);
+    const int borderDots = static_cast<int>(border.size());
+    IofParallelFor(IofThreadCount(m_nThreads, borderDots / 64), borderDots, 64, [&](int b0, int b1) {
+        for (int k = b0; k < b1; ++k) {
+            IofPoint3d p{border[k].x, border[k].y, 0.0};
+            status[k] = cp->GetContactZ(p);
+            if (status[k] == 0)
+                *border[k].value = static_cast<float>(p.z);
         }
+    });
+    for (int k = 0; k < borderDots; ++k)
+        if (status[k] < 0)
+            return fail(border[k].failure);
     return 0;
 }
 

@@ -28,8 +28,9 @@ inline double toolRise(double rb, double r, double pMm)
 /// kNoDrop when the tool cannot touch it. The highest of three kinds of contact:
 /// - a corner: its height plus the tool's rise at its distance;
 /// - a side: over the side's points within reach the height is z(t) + rise(|P(t) - q|), z
-///   linear and rise concave and falling in a distance convex in t, so the function is concave
-///   and a golden-section search finds its highest point;
+///   linear and rise concave and falling in a distance convex in t, so the function is concave:
+///   its highest point has a closed form for a ball and a flat end, and a golden-section
+///   search finds it for a corner radius;
 /// - the interior: the corner circle's centre C = (q - rb u, h), u the plane's downhill unit
 ///   direction, stands r off the plane and touches it at C - r n, which must lie inside.
 inline double dropOnTriangle(const double* tri, double rb, double r, double qx, double qy)
@@ -58,10 +59,29 @@ inline double dropOnTriangle(const double* tri, double rb, double r, double qx, 
             continue;
         auto h = [&](double t) {
             const double px = a[0] + t * dx - qx, py = a[1] + t * dy - qy;
-            const double p = std::sqrt(px * px + py * py);
-            return a[2] + t * (b[2] - a[2]) + (p <= reach ? toolRise(rb, r, p) : kNoDrop);
+            // Within the chord by construction: a distance past the reach is rounding.
+            const double p = std::min(reach, std::sqrt(px * px + py * py));
+            return a[2] + t * (b[2] - a[2]) + toolRise(rb, r, p);
         };
-        // Golden-section search down to the last bits of t (0.618^80 < 1e-16).
+        if (r == 0.0) {
+            // A flat end: the height is linear along the side, highest at an end of the chord.
+            best = std::max({best, h(lo), h(hi)});
+            continue;
+        }
+        if (rb == 0.0) {
+            // A ball: with tau = t - tf (tf the foot of q) and S^2 = r^2 - w^2 (w the distance
+            // from the line), h = z(t) + sqrt(S^2 - A tau^2) peaks where
+            // A tau = dz sqrt(S^2 - A tau^2), tau = dz S / sqrt(A (A + dz^2)); being concave,
+            // it peaks at the nearer end of the chord when that lies outside.
+            const double dz = b[2] - a[2];
+            const double tf = -B / (2 * A);
+            const double w2 = std::max(0.0, C + reach * reach - A * tf * tf);
+            const double S = std::sqrt(std::max(0.0, r * r - w2));
+            const double t = std::clamp(tf + dz * S / std::sqrt(A * (A + dz * dz)), lo, hi);
+            best = std::max(best, h(t));
+            continue;
+        }
+        // A corner radius: golden-section search down to the last bits of t (0.618^80 < 1e-16).
         constexpr double kInvPhi = 0.6180339887498949;
         double m1 = hi - kInvPhi * (hi - lo), m2 = lo + kInvPhi * (hi - lo);
         double h1 = h(m1), h2 = h(m2);

@@ -9,13 +9,18 @@
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
 #include "core/engine/tests/BruteForceDrop.h"
+#include "core/engine/tests/GeneratedModels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -274,4 +279,100 @@ TEST(ExactHeightsTest, SteepTriangleUnderAFlatTool)
                              0, 0, 0, 1, 0, 0, 0, 1, 0},
                             kFlat, -64.668, 25.88, 172.992901, 0.03};
     expectReproduction(r, 0.286, 11);
+}
+
+namespace {
+
+/// The exact Z-map of a 1000 x 1000 block against the exact drop at every `step`-th dot of
+/// every `step`-th row, worked on all cores.
+void expectBlockMatchesDrop(IofTargetShape& shape, const std::vector<double>& tris, const Tool& tool,
+                            double x0, double y0, double pitch, int step)
+{
+    SCOPED_TRACE(tool.name);
+    constexpr int kDots = 1000;
+    IofBasePolygon poly(1);
+    ASSERT_EQ(poly.Create(tool.diameter, tool.corner, 0, 0, 0), 0);
+    IofZmap z(2);
+    z.SetTargetTool(&shape, &poly);
+    z.m_dPitch = pitch;
+    z.m_nDotX = z.m_nDotY = kDots;
+    const double c1[3] = {x0, y0, shape.m_box[2]};
+    const double c2[3] = {x0 + (kDots - 1) * pitch, y0 + (kDots - 1) * pitch, shape.m_box[5]};
+    ASSERT_EQ(z.SetTargetFig(c1, c2, true), 0);
+    ASSERT_EQ(z.CreateZmap(0, 0, 1), 0);
+    z.ClearTargetFig();
+
+    // Triangles by rows of dots: those whose y range comes within the tool's reach of the row.
+    const double rb = tool.diameter / 2 - tool.corner;
+    const double reach = tool.diameter / 2;
+    std::vector<int> rows;
+    for (int j = 0; j < kDots; j += step)
+        rows.push_back(j);
+    std::vector<std::string> failures(rows.size());
+    std::vector<int> contacts(rows.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t r; (r = next++) < rows.size();) {
+            const int j = rows[r];
+            const double y = y0 + j * pitch;
+            std::vector<double> near;
+            for (std::size_t t = 0; t < tris.size(); t += 9) {
+                const double lo = std::min({tris[t + 1], tris[t + 4], tris[t + 7]});
+                const double hi = std::max({tris[t + 1], tris[t + 4], tris[t + 7]});
+                if (lo <= y + reach && hi >= y - reach)
+                    near.insert(near.end(), tris.begin() + static_cast<std::ptrdiff_t>(t),
+                                tris.begin() + static_cast<std::ptrdiff_t>(t + 9));
+            }
+            for (int i = 0; i < kDots; i += step) {
+                const double x = x0 + i * pitch;
+                const double ref = enginetest::dropOnTriangles(near, rb, tool.corner, x, y);
+                const double h = z.Height(i, j);
+                const double round = std::fabs(ref) * 1e-7;
+                const bool bad = ref == kNoDrop ? h != static_cast<float>(shape.m_box[2])
+                                                : h < ref - tool.belowMm - round || h > ref + 1e-3 + round;
+                contacts[r] += ref != kNoDrop;
+                if (bad && failures[r].empty())
+                    failures[r] = "dot (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+                                  std::to_string(h) + " against " + std::to_string(ref);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+        pool.emplace_back(work);
+    for (std::thread& t : pool)
+        t.join();
+    int bad = 0;
+    for (const std::string& f : failures)
+        if (!f.empty() && bad++ < 5)
+            ADD_FAILURE() << f;
+    EXPECT_GT(std::accumulate(contacts.begin(), contacts.end(), 0), static_cast<int>(rows.size() * rows.size() / 2));
+}
+
+} // namespace
+
+// A generated machined part (vertical walls, fillets, long thin triangles and large level faces
+// tilted by 1e-7 rad, 240 mm from the origin) and a real model: the exact block Z-map stands at
+// the true height at every dot compared, for all three tool kinds.
+TEST(ExactHeightsTest, MachinedPartBlockMatchesAnExactDrop)
+{
+    const std::vector<double> tris = enginetest::machinedPartTriangles();
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShapeInRange(tris.data(), static_cast<int>(tris.size() / 3)), 0);
+    for (const Tool* tool : {&kBall, &kFlat, &kCorner})
+        expectBlockMatchesDrop(shape, tris, *tool, 240.05, -129.95, 0.1, 7);
+}
+
+TEST(ExactHeightsTest, SpiderBlockMatchesAnExactDrop)
+{
+    const char* const spider = "/usr/share/assimp/models/STL/Spider_binary.stl";
+    if (!std::filesystem::exists(spider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShape(spider, 2), 0);
+    const std::vector<double> tris = enginetest::shapeTriangles(shape);
+    const Tool tools[] = {{"ball", 1.0, 0.5, 1e-5}, {"flat", 1.0, 0.0, 1e-5}, {"corner radius", 1.0, 0.2, 2e-4}};
+    for (const Tool& tool : tools)
+        expectBlockMatchesDrop(shape, tris, tool, shape.m_box[0] + 0.001, shape.m_box[1] + 0.001,
+                               std::max(shape.m_box[3] - shape.m_box[0], shape.m_box[4] - shape.m_box[1]) / 999, 7);
 }

@@ -3,6 +3,7 @@
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/tests/BruteForceDrop.h"
 #include "core/engine/tests/EngineTestUtil.h"
+#include "core/engine/tests/GeneratedModels.h"
 
 #include <gtest/gtest.h>
 
@@ -198,17 +199,7 @@ void wavyShape(IofTargetShape& shape, int n, double size)
         const double z = 2.0 + std::sin(x * 0.9) * std::cos(y * 0.7) + 0.4 * std::sin((x + y) * 2.3);
         return std::max(z, 2.2); // level plateaus
     };
-    const double step = size / n;
-    std::vector<double> pts;
-    auto put = [&](int i, int j) {
-        const double x = i * step, y = j * step;
-        pts.insert(pts.end(), {x, y, wave(x, y)});
-    };
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            put(i, j), put(i + 1, j), put(i + 1, j + 1);
-            put(i, j), put(i + 1, j + 1), put(i, j + 1);
-        }
+    const std::vector<double> pts = enginetest::heightFieldTriangles(n, size / n, wave);
     ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
 }
 

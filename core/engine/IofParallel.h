@@ -1,0 +1,37 @@
+// Work of one kernel call shared out to threads: items are handed out a few at a time, so
+// threads that finish early take more. Callers keep their results independent of the split.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+/// Threads for `work` items: `requested`, or every core when it is 0 or less; at least 1 and
+/// at most one per item.
+inline int IofThreadCount(int requested, int work)
+{
+    const int n = requested > 0 ? requested : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, std::max(1, work));
+}
+
+/// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads.
+template <class F>
+void IofParallelFor(int threads, int count, int grain, F&& f)
+{
+    if (threads <= 1 || count <= grain) {
+        f(0, count);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int b; (b = next.fetch_add(grain)) < count;)
+            f(b, std::min(count, b + grain));
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& th : pool)
+        th.join();
+}
