@@ -286,7 +286,14 @@ int CCarvonaApp::DoMessageBox(const QString& text, unsigned type, unsigned /*pro
     if ((type & gui::MB_ICONMASK) == 0 && (buttons == gui::MB_OK || buttons == gui::MB_OKCANCEL ||
                                            buttons == gui::MB_YESNOCANCEL || buttons == gui::MB_YESNO))
         type |= gui::MB_ICONWARNING;
-    return m_services.messages->messageBox(m_pFrame.get(), text, kCaption, type);
+    return ShowMessage(text, kCaption, type);
+}
+
+int CCarvonaApp::ShowMessage(const QString& text, const QString& caption, unsigned type)
+{
+    if (m_services.messages == nullptr)
+        return gui::IDCANCEL;
+    return m_services.messages->messageBox(m_pFrame.get(), text, caption, type);
 }
 
 void CCarvonaApp::OnAppAbout()

@@ -73,6 +73,8 @@ public:
     int ExitInstance();
     /// Every message box of the program: the caption "Carvona V1.30", inside the busy gate.
     int DoMessageBox(const QString& text, unsigned type, unsigned promptId);
+    /// A box under its own caption, inside the busy gate (the print stream's "Output").
+    int ShowMessage(const QString& text, const QString& caption, unsigned type);
 
     // ---- Condition database ----
     bool LoadMachineDB();

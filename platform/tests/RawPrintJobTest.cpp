@@ -1,0 +1,120 @@
+// Raw jobs and the queue list against the tests' own print server: bytes arrive unchanged, a
+// job that is withdrawn or refused leaves nothing at the printer.
+#include "platform/RawPrintJob.h"
+
+#include "platform/PrinterQueues.h"
+#include "platform/tests/TestPrintServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::RawPrintJob;
+using platform::test::TestPrintServer;
+
+class RawPrintJobTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running()) << server.error();
+        ASSERT_TRUE(server.addQueue("Mill", "Velmor Mill Driver")) << server.error();
+    }
+
+    TestPrintServer server;
+};
+
+TEST_F(RawPrintJobTest, ChunksArriveByteForByteUnderTheTitle)
+{
+    const std::string first("G90\r\n\0X1", 8);
+    const std::string second(3000, '\x7f');
+    RawPrintJob job;
+    ASSERT_TRUE(job.begin("Mill", "/work/Output/Job/a.prn")) << job.error();
+    ASSERT_TRUE(job.write(first));
+    ASSERT_TRUE(job.write({}));
+    ASSERT_TRUE(job.write(second));
+    ASSERT_TRUE(job.finish()) << job.error();
+    EXPECT_FALSE(job.isOpen());
+    EXPECT_EQ(server.waitForJobEnd(job.jobId()), TestPrintServer::kJobCompleted);
+    const auto captured = server.capturedJob(job.jobId());
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->bytes, first + second);
+    EXPECT_EQ(captured->title, "/work/Output/Job/a.prn");
+}
+
+TEST_F(RawPrintJobTest, EmptyJobIsClosedAndPrintsNothing)
+{
+    RawPrintJob job;
+    ASSERT_TRUE(job.begin("Mill", "empty")) << job.error();
+    ASSERT_TRUE(job.write({}));
+    ASSERT_TRUE(job.finish()) << job.error();
+    EXPECT_FALSE(job.isOpen());
+    // The server ends a job without a document by itself; the printer never sees it.
+    EXPECT_GE(server.waitForJobEnd(job.jobId()), TestPrintServer::kJobCanceled);
+    EXPECT_FALSE(server.capturedJob(job.jobId()));
+}
+
+TEST_F(RawPrintJobTest, CancelledOrAbandonedJobNeverReachesThePrinter)
+{
+    int cancelledId = 0;
+    {
+        RawPrintJob job;
+        ASSERT_TRUE(job.begin("Mill", "cancelled"));
+        ASSERT_TRUE(job.write("G01 X1\r\n"));
+        job.cancel();
+        EXPECT_FALSE(job.isOpen());
+        EXPECT_FALSE(job.write("more"));
+        EXPECT_FALSE(job.finish());
+        cancelledId = job.jobId();
+    }
+    int abandonedId = 0;
+    {
+        RawPrintJob job;
+        ASSERT_TRUE(job.begin("Mill", "abandoned"));
+        ASSERT_TRUE(job.write("G01 X2\r\n"));
+        abandonedId = job.jobId();
+    } // the destructor withdraws it
+    for (const int id : {cancelledId, abandonedId}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(server.waitForJobEnd(id), TestPrintServer::kJobCanceled);
+        EXPECT_FALSE(server.capturedJob(id));
+    }
+}
+
+TEST_F(RawPrintJobTest, RefusedOrMissingQueueBeginsNoJob)
+{
+    ASSERT_TRUE(server.rejectJobs("Mill")) << server.error();
+    RawPrintJob job;
+    EXPECT_FALSE(job.begin("Mill", "refused"));
+    EXPECT_FALSE(job.error().empty());
+    EXPECT_FALSE(job.isOpen());
+    EXPECT_FALSE(job.begin("NoSuchQueue", "missing"));
+    EXPECT_TRUE(server.capturedJobIds().empty());
+}
+
+TEST_F(RawPrintJobTest, EmptyQueueNameMeansTheDefaultQueue)
+{
+    RawPrintJob job;
+    EXPECT_FALSE(job.begin("", "no default yet"));
+    EXPECT_EQ(platform::defaultPrinterQueue(), "");
+
+    ASSERT_TRUE(server.addQueue("Other"));
+    ASSERT_TRUE(server.setDefaultQueue("Other")) << server.error();
+    EXPECT_EQ(platform::defaultPrinterQueue(), "Other");
+    ASSERT_TRUE(job.begin("", "to the default")) << job.error();
+    EXPECT_EQ(job.queue(), "Other");
+    ASSERT_TRUE(job.write("M30\r\n"));
+    ASSERT_TRUE(job.finish());
+    EXPECT_EQ(server.waitForJobEnd(job.jobId()), TestPrintServer::kJobCompleted);
+}
+
+TEST_F(RawPrintJobTest, QueueListGivesDriverAndPort)
+{
+    std::vector<platform::PrinterQueue> queues;
+    ASSERT_TRUE(platform::listPrinterQueues(queues));
+    ASSERT_EQ(queues.size(), 1u);
+    EXPECT_EQ(queues[0].name, "Mill");
+    EXPECT_EQ(queues[0].makeAndModel, "Velmor Mill Driver");
+    EXPECT_EQ(queues[0].deviceUri, server.deviceUri());
+}
+
+} // namespace
