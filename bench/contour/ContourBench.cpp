@@ -21,11 +21,13 @@ using namespace contour;
 constexpr double kStep = 0.4;
 constexpr double kScale = 1e6;
 
-// A wavy closed outline of n vertices about c: radius 20 with slow waves and fine noise.
+// A wavy closed outline of n vertices about c: radius 20 with slow waves, and radial noise of a
+// quarter of the vertex spacing, as on a sliced surface.
 std::vector<Pnt> WavyOutline(int n, unsigned seed, Pnt c = {}, double turn = 0.0)
 {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> noise(-0.05, 0.05);
+    const double spacing = kTwoPi * 20.0 / n;
+    std::uniform_real_distribution<double> noise(-0.25 * spacing, 0.25 * spacing);
     std::vector<Pnt> p;
     for (int i = 0; i < n; ++i) {
         double a = turn + kTwoPi * i / n;

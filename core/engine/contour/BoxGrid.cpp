@@ -23,6 +23,8 @@ std::uint64_t CellKey(long long cx, long long cy)
            static_cast<std::uint32_t>(cy);
 }
 
+std::uint64_t CellHash(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 17; }
+
 } // namespace
 
 void BoxGrid::build(const std::vector<Box>& boxes)
@@ -41,7 +43,9 @@ void BoxGrid::build(const std::vector<Box>& boxes)
     stamp_.assign(n, 0);
     epoch_ = 0;
     keys_.clear();
+    starts_.clear();
     items_.clear();
+    table_.clear();
     big_.clear();
     if (n == 0) return;
     // Cells about twice the mean box size, but no finer than the bounds split 2^20 ways.
@@ -60,11 +64,34 @@ void BoxGrid::build(const std::vector<Box>& boxes)
             for (long long x = x0; x <= x1; ++x) entries.push_back({CellKey(x, y), i});
     }
     std::sort(entries.begin(), entries.end());
-    keys_.resize(entries.size());
     items_.resize(entries.size());
+    starts_.clear();
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        keys_[k] = entries[k].first;
+        if (k == 0 || entries[k].first != entries[k - 1].first) {
+            keys_.push_back(entries[k].first);
+            starts_.push_back(static_cast<int>(k));
+        }
         items_[k] = entries[k].second;
+    }
+    starts_.push_back(static_cast<int>(entries.size()));
+    std::size_t size = 16;
+    while (size < 2 * keys_.size()) size *= 2;
+    mask_ = size - 1;
+    table_.assign(size, -1);
+    for (std::size_t c = 0; c < keys_.size(); ++c) {
+        std::uint64_t h = CellHash(keys_[c]) & mask_;
+        while (table_[h] >= 0) h = (h + 1) & mask_;
+        table_[h] = static_cast<int>(c);
+    }
+}
+
+int BoxGrid::findCell(std::uint64_t key) const
+{
+    if (table_.empty()) return -1;
+    for (std::uint64_t h = CellHash(key) & mask_;; h = (h + 1) & mask_) {
+        int c = table_[h];
+        if (c < 0) return -1;
+        if (keys_[c] == key) return c;
     }
 }
 
@@ -80,7 +107,7 @@ void BoxGrid::cellRange(const Box& b, long long& x0, long long& x1, long long& y
     y1 = cell(b.ymax, bounds_.ymin);
 }
 
-void BoxGrid::query(const Box& q, std::vector<int>& out) const
+void BoxGrid::query(const Box& q, std::vector<int>& out, bool sorted) const
 {
     out.clear();
     if (boxes_.empty() || !BoxesOverlap(bounds_, q)) return;
@@ -102,14 +129,13 @@ void BoxGrid::query(const Box& q, std::vector<int>& out) const
     } else {
         for (long long y = y0; y <= y1; ++y)
             for (long long x = x0; x <= x1; ++x) {
-                std::uint64_t key = CellKey(x, y);
-                auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-                for (auto k = it - keys_.begin(); k < static_cast<long long>(keys_.size()) && keys_[k] == key; ++k)
-                    take(items_[k]);
+                int c = findCell(CellKey(x, y));
+                if (c < 0) continue;
+                for (int k = starts_[c]; k < starts_[c + 1]; ++k) take(items_[k]);
             }
         for (int i : big_) take(i);
     }
-    std::sort(out.begin(), out.end());
+    if (sorted) std::sort(out.begin(), out.end());
 }
 
 } // namespace contour

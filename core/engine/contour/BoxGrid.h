@@ -17,8 +17,8 @@ public:
     explicit BoxGrid(const std::vector<Box>& boxes) { build(boxes); }
 
     void build(const std::vector<Box>& boxes);
-    /// Indices of the boxes that overlap (or touch) `query`, ascending.
-    void query(const Box& query, std::vector<int>& out) const;
+    /// Indices of the boxes that overlap (or touch) `query`, ascending unless `sorted` is off.
+    void query(const Box& query, std::vector<int>& out, bool sorted = true) const;
     int size() const { return static_cast<int>(boxes_.size()); }
 
 private:
@@ -27,8 +27,13 @@ private:
     std::vector<Box> boxes_;
     Box bounds_;
     double cell_ = 1.0;
-    std::vector<std::uint64_t> keys_;  // sorted cell keys, one per (cell, box)
-    std::vector<int> items_;           // the box of each key
+    int findCell(std::uint64_t key) const;
+
+    std::vector<std::uint64_t> keys_;  // occupied cells, ascending
+    std::vector<int> starts_;          // per occupied cell, its first entry in items_
+    std::vector<int> items_;           // the boxes filed in each cell, cell after cell
+    std::vector<int> table_;           // open-addressing hash of keys_ (index, or -1)
+    std::uint64_t mask_ = 0;
     std::vector<int> big_;             // boxes that cover too many cells to file
     mutable std::vector<unsigned> stamp_;
     mutable unsigned epoch_ = 0;

@@ -3,6 +3,7 @@
 
 #include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourGeometry.h"
+#include "core/engine/contour/ContourIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +38,19 @@ double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt
 
 int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
                    const ContElem* eB, std::vector<CrossRec>& records,
-                   std::vector<ContPos>& positions, bool allPairs = false)
+                   std::vector<ContPos>& positions, bool allPairs = false, const BoxGrid* gridB = nullptr)
 {
     const int limit = 10 * (nA + nB);
     std::vector<double> prefix(nA + 1, 0.0);
     for (int i = 0; i < nA; ++i) prefix[i + 1] = prefix[i] + GetElemLength(kA[i], eA[i]);
-    std::vector<Box> boxesB(nB);
-    for (int j = 0; j < nB; ++j) boxesB[j] = GetElemBox(kB[j], eB[j]);
-    BoxGrid grid;
-    if (!allPairs) grid.build(boxesB);
+    std::vector<Box> boxesB;
+    BoxGrid ownGrid;
+    if (allPairs || !gridB) {
+        boxesB.resize(nB);
+        for (int j = 0; j < nB; ++j) boxesB[j] = GetElemBox(kB[j], eB[j]);
+        if (!allPairs) ownGrid.build(boxesB);
+    }
+    const BoxGrid& grid = gridB ? *gridB : ownGrid;
     std::vector<int> cand;
     int written = 0;
     for (int i = 0; i < nA && written < limit; ++i) {
@@ -195,6 +200,13 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
 }
 
 } // namespace
+
+int CrossContsWithGrid(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
+                       const ContElem* eB, const BoxGrid& gridB, std::vector<CrossRec>& records,
+                       std::vector<ContPos>& positions)
+{
+    return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/false, &gridB);
+}
 
 int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
                const ContElem* eB, std::vector<CrossRec>& records, std::vector<ContPos>& positions)

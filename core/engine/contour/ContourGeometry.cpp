@@ -583,11 +583,31 @@ int LocatePntInCont(Pnt p, int n, const int* kinds, const ContElem* elems)
     return LocatePntInContWith(p, n, kinds, elems, box, [&]() { return GetContAreaIntegral(n, kinds, elems); },
                                [&](Pnt q, int& code, int& index, Pnt& near, double& dist) {
                                    return GetNearestContPnt(q, n, kinds, elems, code, index, near, dist);
+                               },
+                               [&](const ContElem& ray, bool& atVertex) {
+                                   return CountRayCrossings(ray, kinds, elems, nullptr, n, atVertex);
                                });
 }
 
+int CountRayCrossings(const ContElem& ray, const int* kinds, const ContElem* elems, const int* candidates, int count,
+                      bool& atVertex)
+{
+    int total = 0;
+    for (int c = 0; c < count && !atVertex; ++c) {
+        int i = candidates ? candidates[c] : c;
+        Pnt pts[2];
+        double pairs[2][2];
+        int codes[2][2];
+        int k = CrossElems(kKindLine, ray, kinds[i], elems[i], pts, pairs, codes);
+        for (int j = 0; j < k; ++j)
+            if (codes[j][1] != 0) atVertex = true;
+        total += k;
+    }
+    return total;
+}
+
 int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, const Box& box,
-                        const std::function<double()>& area, const NearestFn& nearestFn)
+                        const std::function<double()>& area, const NearestFn& nearestFn, const RayFn& rayCrossings)
 {
     if (n <= 0) return -10;
     if (p.x < box.xmin || p.x > box.xmax || p.y < box.ymin || p.y > box.ymax) return 1;
@@ -636,17 +656,8 @@ int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, c
         angle += 0.0628318530717959;
         if (angle > kTwoPi) angle -= kTwoPi;
         ContElem ray = ContElem::Line(p, {p.x + w * std::cos(angle), p.y + w * std::sin(angle)});
-        int total = 0;
         bool atVertex = false;
-        for (int i = 0; i < n && !atVertex; ++i) {
-            Pnt pts[2];
-            double pairs[2][2];
-            int codes[2][2];
-            int k = CrossElems(kKindLine, ray, kinds[i], elems[i], pts, pairs, codes);
-            for (int j = 0; j < k; ++j)
-                if (codes[j][1] != 0) atVertex = true;
-            total += k;
-        }
+        int total = rayCrossings(ray, atVertex);
         if (!atVertex) return total % 2 == 0 ? 1 : 0;
     }
     return -50;

@@ -18,6 +18,7 @@ ContourIndex::ContourIndex(int n, const int* kinds, const ContElem* elems)
     boxes_.resize(n);
     for (int i = 0; i < n; ++i) boxes_[i] = GetElemBox(kinds[i], elems[i]);
     grid_.build(boxes_);
+    tree_.build(boxes_);
     span_ = n > 0 ? std::max(box_.xmax - box_.xmin, box_.ymax - box_.ymin) : 0.0;
 }
 
@@ -83,6 +84,13 @@ int ContourIndex::locate(Pnt p) const
     return LocatePntInContWith(p, n_, kinds_, elems_, box_, [this]() { return area_; },
                                [this](Pnt q, int& code, int& index, Pnt& near, double& dist) {
                                    return nearest(q, code, index, near, dist);
+                               },
+                               [this](const ContElem& ray, bool& atVertex) {
+                                   cand_.clear();
+                                   tree_.alongSegment(ray.p0(), ray.p1(), cand_);
+                                   std::sort(cand_.begin(), cand_.end());
+                                   return CountRayCrossings(ray, kinds_, elems_, cand_.data(),
+                                                            static_cast<int>(cand_.size()), atVertex);
                                });
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/engine/contour/BoxGrid.h"
+#include "core/engine/contour/ContourRecords.h"
+#include "core/engine/contour/RangeTree.h"
 #include "core/engine/contour/ContourTypes.h"
 
 #include <functional>
@@ -18,9 +20,21 @@ void NearestOnElem(Pnt p, int kind, const ContElem& e, Pnt& foot, double& s, dou
 int NearestAmong(Pnt p, const int* kinds, const ContElem* elems, const int* candidates, int count, int& code,
                  int& index, Pnt& nearest, double& distance);
 using NearestFn = std::function<int(Pnt, int&, int&, Pnt&, double&)>;
-/// LocatePntInCont with the box, the area integral and the nearest-point search supplied.
+/// Number of crossings of a ray line with the contour; sets atVertex (and may stop) when one
+/// lies at an element's end.
+using RayFn = std::function<int(const ContElem&, bool&)>;
+/// The ray count over the given element indices (null: all `count` elements).
+int CountRayCrossings(const ContElem& ray, const int* kinds, const ContElem* elems, const int* candidates, int count,
+                      bool& atVertex);
+/// LocatePntInCont with the box, the area integral, the nearest-point search and the ray count
+/// supplied.
 int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, const Box& box,
-                        const std::function<double()>& area, const NearestFn& nearest);
+                        const std::function<double()>& area, const NearestFn& nearest, const RayFn& rayCrossings);
+
+/// CrossConts with a grid over B's element boxes (GetElemBox) already built.
+int CrossContsWithGrid(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
+                       const ContElem* eB, const BoxGrid& gridB, std::vector<CrossRec>& records,
+                       std::vector<ContPos>& positions);
 
 class ContourIndex {
 public:
@@ -33,6 +47,8 @@ public:
     int nearest(Pnt p, int& code, int& index, Pnt& nearest, double& distance) const;
     /// As LocatePntInCont.
     int locate(Pnt p) const;
+    /// The grid over the elements' boxes (GetElemBox).
+    const BoxGrid& grid() const { return grid_; }
 
 private:
     int n_;
@@ -44,6 +60,7 @@ private:
     double area_ = 0.0;
     std::vector<Box> boxes_;
     BoxGrid grid_;
+    RangeTree tree_;
     double span_ = 0.0;
     mutable std::vector<int> cand_;
 };

@@ -56,7 +56,8 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         double L = index[w].length();
         recs.clear();
         pos.clear();
-        CrossConts(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, recs, pos);
+        CrossContsWithGrid(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, index[1 - w].grid(), recs,
+                           pos);
         if (recs.size() > capacity) return kIntersectTooManyCrossings;
         if (recs.size() < 2) break;
         int k = static_cast<int>(recs.size());
@@ -97,9 +98,7 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         ChainTaggedPieces(p, pieceKinds.data(), pieceElems.data(), tags.data(), out);
         // A wall stretch that runs along contour 0 is contour 0's own.
         const ContRef& c0 = conts[0];
-        std::vector<Box> boxes(c0.n);
-        for (int i = 0; i < c0.n; ++i) boxes[i] = GetElemBox(c0.kinds[i], c0.elems[i]);
-        BoxGrid grid(boxes);
+        const BoxGrid& grid = index[0].grid();
         std::vector<int> cand;
         for (std::size_t i = 0; i < out.elems.size(); ++i) {
             if (out.tags[i] != 1) continue;

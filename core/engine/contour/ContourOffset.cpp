@@ -62,6 +62,10 @@ int TrimElemsToMeet(int ka, ContElem& a, int kb, ContElem& b, ContElem& joint)
     GetElemEndPnts(kb, b, B0, B1);
     Pnt M = 0.5 * (A1 + B0);
     double gap = PntDist(A1, B0);
+    // Elements that already meet stay as they are. Their supports would give the same point,
+    // except where a line runs into an arc almost tangentially: the touching point reported
+    // there can lie far from the joint, before a short line's start, and the trim would fail.
+    if (gap < kTol) return 0;
     Pnt pts[2];
     int k = CrossElemSupports(ka, a, kb, b, pts);
     if (k == 0) {

@@ -4,6 +4,7 @@
 #include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/OffsetCleanup.h"
+#include "core/engine/contour/RangeTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,13 +52,6 @@ bool InteriorCross(int k, int codes[2][2])
     return false;
 }
 
-bool SegsCrossInside(Pnt p0, Pnt p1, Pnt q0, Pnt q1)
-{
-    Pnt x;
-    double t[2];
-    int codes[2];
-    return CrossSegs(p0, p1, q0, q1, x, t, codes) == 0 && codes[0] == 0 && codes[1] == 0;
-}
 
 // Whether the point is strictly inside the segment (1e-6 from its ends).
 bool StrictlyInSeg(Pnt p, const Seg& s)
@@ -110,17 +104,37 @@ double DistLowerBound2(int ka, const ContElem& a, const Box& boxA, int kb, const
 
 } // namespace
 
+namespace {
+
+// SegsCrossInside for segments whose unit vectors are known (p moved by `shift`): the same
+// arithmetic as CrossLines and CrossSegs without recomputing them.
+bool SegsCrossInside(const Seg& p, Pnt shift, const Seg& q)
+{
+    if (p.len < kTol || q.len < kTol) return false;
+    Pnt a = p.a + shift, b = p.b + shift;
+    double mx = std::max(p.len, q.len);
+    double t = Norm(q.u - p.u) * mx;
+    if (!(t >= kTol && std::fabs(t - 2.0 * mx) >= kTol)) return false;
+    Pnt d1 = b - a, d2 = q.b - q.a, r = q.a - a;
+    double den = Cross(d1, d2);
+    if (den == 0.0) return false;  // EXACT: as in CrossLines
+    double t1 = Cross(r, d2) / den, t2 = Cross(r, d1) / den;
+    return ClassifyParam(p.len, t1 * p.len) == 0 && ClassifyParam(q.len, t2 * q.len) == 0;
+}
+
+} // namespace
+
 int SegsWithinClearance(double x, const ContElem& piece, const ContElem& input)
 {
     Seg p = SegOf(piece), q = SegOf(input);
-    if (SegsCrossInside(p.a, p.b, q.a, q.b)) return 20;
+    if (SegsCrossInside(p, {}, q)) return 20;
     if (OnSeg(x, q.a, p)) return 30;
     if (OnSeg(x, q.b, p)) return 40;
     if (OnSeg(x, p.a, q)) return 50;
     if (OnSeg(x, p.b, q)) return 60;
     Pnt n{-p.u.y, p.u.x};
     for (double s : {x, -x})
-        if (SegsCrossInside(p.a + s * n, p.b + s * n, q.a, q.b)) return 70;
+        if (SegsCrossInside(p, s * n, q)) return 70;
     for (Pnt e : {p.a, p.b}) {
         if (LineDist(e, q) > x - kTol) continue;
         if (PntDist(e, q.a) < x - kTol) return 80;
@@ -227,15 +241,19 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
     const int n = input.size(), m = raw.size();
     if (n < 1 || m < 1) return -10;
     std::vector<Box> inBoxes(n), rawBoxes(m);
-    std::vector<Box> ownBoxes(n);
-    for (int i = 0; i < n; ++i) {
-        ownBoxes[i] = GetElemBoxPadded(input.kinds[i], input.elems[i]);
-        inBoxes[i] = Grown(ownBoxes[i], K);
-    }
+    for (int i = 0; i < n; ++i) inBoxes[i] = GetElemBoxPadded(input.kinds[i], input.elems[i]);
     for (int i = 0; i < m; ++i) rawBoxes[i] = GetElemBoxPadded(raw.kinds[i], raw.elems[i]);
-    BoxGrid inGrid(inBoxes), rawGrid(rawBoxes);
-    std::vector<int> cand, near;
+    // The clearance tests fire only for input elements closer than the clearance, so a piece
+    // is tested against the elements of the input within that distance, found by a box tree
+    // (a grid over the boxes grown by the clearance would hold more and more elements per
+    // cell as the contour gets denser).
+    RangeTree inTree;
+    inTree.build(inBoxes);
+    BoxGrid rawGrid(rawBoxes);
+    const double reach = K + 1e-5;
+    std::vector<int> cand;
     std::vector<double> params;
+    int lastHit = -1;  // the input element that stopped the latest piece
     for (int i = 0; i < m; ++i) {
         const int ki = raw.kinds[i];
         const ContElem& ei = raw.elems[i];
@@ -244,7 +262,7 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
         const int dir = !line && ei.r() < 0.0 ? 1 : 0;
         const double range[2] = {ei.a0(), ei.a1()};
         params.assign({0.0, 1.0});
-        rawGrid.query(rawBoxes[i], cand);
+        rawGrid.query(rawBoxes[i], cand, /*sorted=*/false);
         for (int j : cand) {
             if (j == i) continue;
             if (line && IsLine(raw.kinds[j]) && (OneSideOf(ei, raw.elems[j]) || OneSideOf(raw.elems[j], ei))) continue;
@@ -260,9 +278,6 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
             }
         }
         std::sort(params.begin(), params.end());
-        // Input elements that can come within the clearance of any piece of this raw element.
-        inGrid.query(Grown(rawBoxes[i], K), near);
-        int lastHit = -1;
         for (std::size_t p = 1; p < params.size(); ++p) {
             double t0 = params[p - 1], t1 = params[p];
             ContElem piece;
@@ -280,28 +295,36 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                 if (std::fabs(g1 - g0) * R < kTol || sweep * R <= kTol) continue;
                 piece = dir == 0 ? ContElem::Arc(ei.centre(), R, g0, g1) : ContElem::Arc(ei.centre(), -R, g1, g0);
             }
-            Box box = GetElemBoxPadded(ki, piece);
-            const Box reachBox = Grown(box, K);
-            const double reach = K + 1e-5;
+            const Box box = GetElemBoxPadded(ki, piece);
+            Pnt normal{};
+            if (line) {
+                Pnt u;
+                double l;
+                GetUnitVector(piece.p0(), piece.p1(), u, l);
+                normal = {-u.y, u.x};
+            }
             // Only the answer "some test fires" matters, so the order of the input elements is
-            // free: the element that stopped the previous piece of this raw element is tried
-            // first, and elements that cannot come within the clearance are passed over.
+            // free: the element that stopped the latest piece is tried first.
             auto fires = [&](int j) {
-                if (!BoxesOverlap(reachBox, ownBoxes[j])) return false;
-                if (DistLowerBound2(ki, piece, box, input.kinds[j], input.elems[j], ownBoxes[j]) > reach * reach)
+                if (line && IsLine(input.kinds[j])) {
+                    // An input line wholly beyond the clearance on one side of the piece's line.
+                    const ContElem& q = input.elems[j];
+                    double c0 = Dot(normal, q.p0() - piece.p0()), c1 = Dot(normal, q.p1() - piece.p0());
+                    if ((c0 > reach && c1 > reach) || (c0 < -reach && c1 < -reach)) return false;
+                }
+                if (DistLowerBound2(ki, piece, box, input.kinds[j], input.elems[j], inBoxes[j]) > reach * reach)
                     return false;
                 return ElemsWithinClearance(K - kTol, ki, piece, input.kinds[j], input.elems[j]) != 0;
             };
             bool clear = true;
-            if (lastHit >= 0 && fires(lastHit)) {
+            if (lastHit >= 0 && RangeTree::BoxDist2(box, inBoxes[lastHit]) <= reach * reach && fires(lastHit)) {
                 clear = false;
-            } else {
-                for (int j : near) {
-                    if (j == lastHit || !fires(j)) continue;
-                    clear = false;
-                    lastHit = j;
-                    break;
-                }
+            } else if (inTree.any(box, reach, [&](int j) {
+                           if (j == lastHit || !fires(j)) return false;
+                           lastHit = j;
+                           return true;
+                       })) {
+                clear = false;
             }
             if (!clear) continue;
             out.kinds.push_back(ki);

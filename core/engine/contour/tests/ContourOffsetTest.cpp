@@ -164,6 +164,25 @@ TEST(OffsetCleanup, GapsCloseByExtensionOrAConnectingLine)
     EXPECT_NEAR(PntDist(parallel.elems[1].p0(), parallel.elems[1].p1()), 0.01, 1e-12);
 }
 
+TEST(OffsetCleanup, ShortLineRunningAlmostTangentIntoAnArcStaysJoined)
+{
+    // A 0.0003 line tilted by 0.001 rad from the tangent of a radius-0.4 arc ends on the arc's
+    // start: the line's support touches the circle within 1e-6, at a point before the line's
+    // start. Joined elements keep their joint instead of failing the clean-up.
+    const double phi = 0.001;
+    Pnt joint{0.4, 0.0};
+    Pnt start = joint - 0.0003 * Pnt{std::sin(phi), std::cos(phi)};
+    Contour c;
+    c.push(kKindLine, ContElem::Line(start, joint));
+    c.push(kKindArc, ContElem::Arc({0, 0}, 0.4, 0.0, 1.0));
+    ContElem a = c.elems[0], b = c.elems[1], line;
+    EXPECT_EQ(TrimElemsToMeet(kKindLine, a, kKindArc, b, line), 0);
+    EXPECT_EQ(a.p1().x, joint.x);
+    EXPECT_EQ(b.a0(), 0.0);
+    EXPECT_EQ(JoinContElems(1, c), 0);
+    EXPECT_EQ(c.size(), 2);
+}
+
 TEST(OffsetSplit, PieceAtExactlyTheDistanceSurvives)
 {
     ContElem input = ContElem::Line({0, 0}, {10, 0});

@@ -1,0 +1,88 @@
+// Bounding-box tree over index ranges (see the header).
+#include "core/engine/contour/RangeTree.h"
+
+namespace contour {
+
+namespace {
+constexpr int kLeafSize = 8;
+} // namespace
+
+void RangeTree::build(const std::vector<Box>& boxes)
+{
+    boxes_ = boxes;
+    nodes_.clear();
+    if (boxes_.empty()) return;
+    nodes_.reserve(2 * boxes_.size() / kLeafSize + 2);
+    nodes_.emplace_back();
+    nodes_[0].lo = 0;
+    nodes_[0].hi = static_cast<int>(boxes_.size());
+    // Breadth-first, so that the two children of a node sit side by side.
+    for (std::size_t k = 0; k < nodes_.size(); ++k) {
+        Node node = nodes_[k];
+        Box b;
+        for (int i = node.lo; i < node.hi; ++i) {
+            b.xmin = std::min(b.xmin, boxes_[i].xmin);
+            b.xmax = std::max(b.xmax, boxes_[i].xmax);
+            b.ymin = std::min(b.ymin, boxes_[i].ymin);
+            b.ymax = std::max(b.ymax, boxes_[i].ymax);
+        }
+        nodes_[k].box = b;
+        if (node.hi - node.lo <= kLeafSize) continue;
+        int mid = (node.lo + node.hi) / 2;
+        nodes_[k].left = static_cast<int>(nodes_.size());
+        Node l, r;
+        l.lo = node.lo;
+        l.hi = mid;
+        r.lo = mid;
+        r.hi = node.hi;
+        nodes_.push_back(l);
+        nodes_.push_back(r);
+    }
+}
+
+namespace {
+
+// Whether segment a-b passes through box b (slab test, with a small margin).
+bool SegmentMeetsBox(Pnt a, Pnt d, const Box& box)
+{
+    const double margin = 1e-9;
+    double t0 = 0.0, t1 = 1.0;
+    const double lo[2] = {box.xmin - margin, box.ymin - margin}, hi[2] = {box.xmax + margin, box.ymax + margin};
+    const double o[2] = {a.x, a.y}, v[2] = {d.x, d.y};
+    for (int k = 0; k < 2; ++k) {
+        if (v[k] == 0.0) {  // EXACT: parallel to this slab
+            if (o[k] < lo[k] || o[k] > hi[k]) return false;
+            continue;
+        }
+        double ta = (lo[k] - o[k]) / v[k], tb = (hi[k] - o[k]) / v[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RangeTree::alongSegment(Pnt a, Pnt b, std::vector<int>& out) const
+{
+    if (nodes_.empty()) return;
+    const Pnt d = b - a;
+    stack_.clear();
+    stack_.push_back(0);
+    while (!stack_.empty()) {
+        const Node& node = nodes_[stack_.back()];
+        stack_.pop_back();
+        if (!SegmentMeetsBox(a, d, node.box)) continue;
+        if (node.left < 0) {
+            for (int i = node.lo; i < node.hi; ++i)
+                if (SegmentMeetsBox(a, d, boxes_[i])) out.push_back(i);
+            continue;
+        }
+        stack_.push_back(node.left);
+        stack_.push_back(node.left + 1);
+    }
+}
+
+} // namespace contour

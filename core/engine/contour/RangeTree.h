@@ -1,0 +1,63 @@
+// Private helper of the contour library: a bounding-box tree over the elements of one contour,
+// built over index ranges (neighbours along a contour are neighbours in the plane, so no
+// sorting is needed). It answers "does any element within a distance of this box pass a
+// test?" while visiting only the elements near the box.
+#pragma once
+
+#include "core/engine/contour/ContourTypes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace contour {
+
+class RangeTree {
+public:
+    void build(const std::vector<Box>& boxes);
+
+    /// Calls test(i) for elements whose box lies within `reach` of `q` (box distance) until one
+    /// returns true; returns whether one did.
+    template <class Test>
+    bool any(const Box& q, double reach, Test&& test) const
+    {
+        if (nodes_.empty()) return false;
+        stack_.clear();
+        stack_.push_back(0);
+        const double reach2 = reach * reach;
+        while (!stack_.empty()) {
+            const Node& node = nodes_[stack_.back()];
+            stack_.pop_back();
+            if (BoxDist2(node.box, q) > reach2) continue;
+            if (node.left < 0) {
+                for (int i = node.lo; i < node.hi; ++i)
+                    if (BoxDist2(boxes_[i], q) <= reach2 && test(i)) return true;
+                continue;
+            }
+            stack_.push_back(node.left);
+            stack_.push_back(node.left + 1);
+        }
+        return false;
+    }
+
+    /// Appends the elements whose boxes the segment a-b may pass through.
+    void alongSegment(Pnt a, Pnt b, std::vector<int>& out) const;
+
+    static double BoxDist2(const Box& a, const Box& b)
+    {
+        double dx = std::max({0.0, b.xmin - a.xmax, a.xmin - b.xmax});
+        double dy = std::max({0.0, b.ymin - a.ymax, a.ymin - b.ymax});
+        return dx * dx + dy * dy;
+    }
+
+private:
+    struct Node {
+        Box box;
+        int lo = 0, hi = 0;
+        int left = -1;  // children at left and left + 1; -1 for a leaf
+    };
+    std::vector<Box> boxes_;
+    std::vector<Node> nodes_;
+    mutable std::vector<int> stack_;
+};
+
+} // namespace contour
