@@ -1,0 +1,66 @@
+// Relation records, the pick-fence test and the line at an angle.
+#include "kernel/values/SpRelation.h"
+
+#include "kernel/numeric/PmRelation.h"
+#include "kernel/values/SpAngle.h"
+#include "kernel/values/SpLine3.h"
+#include "kernel/values/SpMat44.h"
+#include "kernel/values/SpPlane.h"
+
+void SpPointLineRelation::compute(const double* p, const double* d, const SpCoord3& b) {
+    pm_rel__point_line_project(p, d, b, onBase, ok, along, foot, offset);
+}
+
+void SpPointLineRelation::compute(const SpCoord3& b, const SpPlane& plane) {
+    compute(plane.corigin(), plane.cnormal(), b);
+}
+
+void SpPointLineRelation::compute(const SpCoord3& b, const SpLine3& pointAndDirection) {
+    compute(pointAndDirection.cstart(), pointAndDirection.cend(), b);
+}
+
+SpPointSegmentRelation::SpPointSegmentRelation(const SpLine3& segment, const SpCoord3& p) {
+    pm_rel__point_segment_project(segment.cstart(), segment.cend(), p, onLine, ok, distance, foot,
+                                  offset, t);
+}
+
+SpLineLineRelation::SpLineLineRelation(const SpLine3& l1, const SpLine3& l2) {
+    compute(l1.cstart(), l1.cend(), l2.cstart(), l2.cend());
+}
+
+int SpLineLineRelation::compute(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& q1,
+                                const SpCoord3& q2) {
+    double coords[8] = {};
+    pm_rel__two_lines(p1, p2, q1, q2, status, centre, normal, toLocal, toWorld, coords);
+    if (status == 0) {
+        a1[0] = coords[0], a1[1] = coords[1], a2[0] = coords[2], a2[1] = coords[3];
+        b1[0] = coords[4], b1[1] = coords[5], b2[0] = coords[6], b2[1] = coords[7];
+    }
+    return 0;
+}
+
+int CaFencePara::checkPoint(const SpCoord3& p) const {
+    const double x = p.xcd(), y = p.ycd(), z = p.zcd();
+    const double wx = s / 2.0 * (x * m[0] + y * m[4] + z * m[8] + m[12]);
+    if (wx < 0.0 || wx > width) return -1;
+    const double wy = s / 2.0 * (-(x * m[1]) - y * m[5] - z * m[9] - m[13]);
+    return wy >= 0.0 && wy <= height ? 1 : -1;
+}
+
+int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const SpCoord3& target,
+                              double degrees, const SpCoord3& normal, SpLine3& out) {
+    const SpPlane plane(through, normal);
+    const SpPointLineRelation ra(plane, ref.cstart());
+    const SpPointLineRelation rb(plane, ref.cend());
+    SpCoord3 a = ra.foot, b = rb.foot;
+    if (a.distance(b) < 1e-6) return 0;
+    SpMat44 rotation;
+    rotation.createRotateMatrix(a, normal, SpAngle(degrees, 1));
+    b.affineConvert(&rotation);
+    SpLine3 line(through, through + (b - a));
+    const SpPointSegmentRelation onIt(line, target);
+    line.end() = onIt.foot;
+    if (line.checkLine() != 0) return 0;
+    out = line;
+    return 1;
+}

@@ -1,0 +1,77 @@
+// Relation records over the numeric relation routines (the foot of a point on a line or a
+// plane, on a segment's line, the common plane of two lines), the pick-fence test and the
+// line at an angle to another. Internal to the kernel.
+#pragma once
+
+#include "kernel/values/SpCoord3.h"
+
+class SpLine3;
+class SpPlane;
+
+/// Foot of a point on the line through a base point b along a direction; with a plane's
+/// origin and normal, the projection of b onto the plane.
+class SpPointLineRelation {
+public:
+    /// The plane's origin is the point projected, its normal the direction.
+    SpPointLineRelation(const SpPlane& plane, const SpCoord3& b) { compute(b, plane); }
+    /// The line's start is the point, its end read as the direction.
+    SpPointLineRelation(const SpLine3& pointAndDirection, const SpCoord3& b) {
+        compute(b, pointAndDirection);
+    }
+    void compute(const SpCoord3& b, const SpPlane& plane);
+    void compute(const SpCoord3& b, const SpLine3& pointAndDirection);
+
+    int onBase = 0;  ///< 1 when the foot is the base point
+    int ok = 1;
+    double along = 0.0;  ///< distance from the base point to the foot
+    SpCoord3 foot;
+    SpCoord3 offset;  ///< foot - base point
+
+private:
+    void compute(const double* p, const double* d, const SpCoord3& b);
+};
+
+/// Foot of a point on the line through a segment.
+class SpPointSegmentRelation {
+public:
+    SpPointSegmentRelation(const SpLine3& segment, const SpCoord3& p);
+
+    int onLine = 0;
+    int ok = 1;
+    double distance = 0.0;
+    SpCoord3 foot;
+    SpCoord3 offset;  ///< foot - point, zero when the point is on the line
+    double t = 0.0;   ///< 0 at the start, 1 at the end, not clamped
+};
+
+/// The common plane of two lines.
+class SpLineLineRelation {
+public:
+    SpLineLineRelation(const SpLine3& l1, const SpLine3& l2);
+    /// Refills the record from four points; returns 0.
+    int compute(const SpCoord3& a1, const SpCoord3& a2, const SpCoord3& b1, const SpCoord3& b2);
+
+    int status = 1;  ///< 0 when the lines share a plane
+    SpCoord3 centre;
+    SpCoord3 normal;
+    double toLocal[16] = {};  ///< column order of the numeric layer
+    double toWorld[16] = {};
+    double a1[2] = {}, a2[2] = {}, b1[2] = {}, b2[2] = {};
+};
+
+/// The settings of the pick fence that its point test reads.
+struct CaFencePara {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  ///< view matrix, row order
+    double s = 1.0;  ///< scale
+    double width = 0.0;
+    double height = 0.0;
+
+    /// 1 when p lies inside the fence window (bounds inclusive), else -1.
+    int checkPoint(const SpCoord3& p) const;
+};
+
+/// The line through `through` at `degrees` to ref in the plane (through, normal), ended at
+/// the foot of target: 1, or 0 (out unchanged) when ref is perpendicular to the plane or the
+/// result is degenerate.
+int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const SpCoord3& target,
+                              double degrees, const SpCoord3& normal, SpLine3& out);
