@@ -127,6 +127,8 @@ public:
     CUserSettings* Settings() override { return m_pSettings.get(); }
     CTAVdbCuttingDB* CuttingDB() override { return m_pCuttingDB.get(); }
 
+    /// The chooser service (folder browsing of the output side), or null.
+    [[nodiscard]] gui::FileService* GetFileService() const { return m_services.files; }
     [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
     [[nodiscard]] CCarvonaDoc* GetActiveDocument() const { return m_pDocument.get(); }
     [[nodiscard]] const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }

@@ -1,15 +1,14 @@
 // Frames over a local socket between two starts of the program.
 #include "app/shell/InstanceHandOver.h"
 
+#include "app/gui/CopyDataChannel.h"
+
 #include "platform/SharedName.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QTimer>
 #include <QVariant>
-
-#include <filesystem>
 
 namespace {
 
@@ -80,30 +79,12 @@ HandOverServer::~HandOverServer()
 
 bool HandOverServer::listen()
 {
-    const QString path = QString::fromStdString(HandOverSocketPath());
-    QLocalServer::removeServer(path);
-    if (!server_->listen(path))
-        return false;
-    std::error_code ignored;
-    std::filesystem::permissions(path.toStdString(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ignored);
-    return true;
+    return gui::listenForUser(*server_, HandOverSocketPath());
 }
 
 void HandOverServer::accept()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { receive(socket); });
-        QPointer<QLocalSocket> guard(socket);
-        QTimer::singleShot(kReceiveMs, this, [guard] {
-            if (guard != nullptr)
-                guard->abort();
-        });
-        if (socket->bytesAvailable() > 0)
-            receive(socket);
-    }
+    gui::acceptConnections(*server_, this, kReceiveMs, [this](QLocalSocket* socket) { receive(socket); });
 }
 
 void HandOverServer::receive(QLocalSocket* socket)
