@@ -1,6 +1,6 @@
 // Sparse uniform grid over boxes (see the header). Contours are curves, so most cells of a
-// dense grid over their bounds would stay empty: the occupied cells are kept as sorted keys
-// and found by binary search. Boxes that would cover very many cells are kept apart and
+// dense grid over their bounds would stay empty: only the occupied cells are kept, found
+// through a hash of their keys. Boxes that would cover very many cells are kept apart and
 // offered to every query.
 #include "core/engine/contour/BoxGrid.h"
 
@@ -51,31 +51,62 @@ void BoxGrid::build(const std::vector<Box>& boxes)
     // Cells about twice the mean box size, but no finer than the bounds split 2^20 ways.
     double span = std::max(bounds_.xmax - bounds_.xmin, bounds_.ymax - bounds_.ymin);
     cell_ = std::max({2.0 * extent / n, span / 1048576.0, 1e-9});
-    std::vector<std::pair<std::uint64_t, int>> entries;
-    entries.reserve(2 * static_cast<std::size_t>(n));
+    // File the boxes in two passes over a hash of the occupied cells: count per cell, then
+    // place each box in index order, so that every cell lists its boxes ascending.
+    std::size_t size = 16;
+    while (size < 4 * static_cast<std::size_t>(n)) size *= 2;
+    mask_ = size - 1;
+    table_.assign(size, -1);
+    std::vector<int> counts;
+    auto cellOf = [&](std::uint64_t key) {
+        std::uint64_t h = CellHash(key) & mask_;
+        for (;; h = (h + 1) & mask_) {
+            int c = table_[h];
+            if (c < 0) {
+                table_[h] = static_cast<int>(keys_.size());
+                keys_.push_back(key);
+                counts.push_back(0);
+                return static_cast<int>(keys_.size()) - 1;
+            }
+            if (keys_[c] == key) return c;
+        }
+    };
+    std::vector<long long> range(4 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         long long x0, x1, y0, y1;
         cellRange(boxes_[i], x0, x1, y0, y1);
+        range[4 * i] = x0;
+        range[4 * i + 1] = x1;
+        range[4 * i + 2] = y0;
+        range[4 * i + 3] = y1;
         if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerBox) {
             big_.push_back(i);
             continue;
         }
         for (long long y = y0; y <= y1; ++y)
-            for (long long x = x0; x <= x1; ++x) entries.push_back({CellKey(x, y), i});
+            for (long long x = x0; x <= x1; ++x) {
+                ++counts[cellOf(CellKey(x, y))];
+                // The table must stay at most half full for short probe runs.
+                if (2 * keys_.size() > size) {
+                    rehash(size * 2);
+                    size *= 2;
+                }
+            }
     }
-    std::sort(entries.begin(), entries.end());
-    items_.resize(entries.size());
-    starts_.clear();
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        if (k == 0 || entries[k].first != entries[k - 1].first) {
-            keys_.push_back(entries[k].first);
-            starts_.push_back(static_cast<int>(k));
-        }
-        items_[k] = entries[k].second;
+    starts_.assign(keys_.size() + 1, 0);
+    for (std::size_t c = 0; c < keys_.size(); ++c) starts_[c + 1] = starts_[c] + counts[c];
+    items_.assign(starts_.back(), 0);
+    std::vector<int> fill(starts_.begin(), starts_.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        long long x0 = range[4 * i], x1 = range[4 * i + 1], y0 = range[4 * i + 2], y1 = range[4 * i + 3];
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerBox) continue;
+        for (long long y = y0; y <= y1; ++y)
+            for (long long x = x0; x <= x1; ++x) items_[fill[findCell(CellKey(x, y))]++] = i;
     }
-    starts_.push_back(static_cast<int>(entries.size()));
-    std::size_t size = 16;
-    while (size < 2 * keys_.size()) size *= 2;
+}
+
+void BoxGrid::rehash(std::size_t size)
+{
     mask_ = size - 1;
     table_.assign(size, -1);
     for (std::size_t c = 0; c < keys_.size(); ++c) {

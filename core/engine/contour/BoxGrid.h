@@ -28,8 +28,9 @@ private:
     Box bounds_;
     double cell_ = 1.0;
     int findCell(std::uint64_t key) const;
+    void rehash(std::size_t size);
 
-    std::vector<std::uint64_t> keys_;  // occupied cells, ascending
+    std::vector<std::uint64_t> keys_;  // occupied cells
     std::vector<int> starts_;          // per occupied cell, its first entry in items_
     std::vector<int> items_;           // the boxes filed in each cell, cell after cell
     std::vector<int> table_;           // open-addressing hash of keys_ (index, or -1)

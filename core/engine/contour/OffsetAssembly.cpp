@@ -1,9 +1,9 @@
 // Assembly of the offset pieces into loops and the offset's result (see the header).
 #include "core/engine/contour/OffsetAssembly.h"
 
-#include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/OffsetCleanup.h"
+#include "core/engine/contour/RangeTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ Box PntBox(Pnt p) { return {p.x, p.x, p.y, p.y}; }
 // here" questions.
 struct PieceEnds {
     std::vector<Pnt> starts, ends;
-    BoxGrid startGrid, endGrid;
+    RangeTree startGrid, endGrid;  // over the pieces' start and end points
 
     explicit PieceEnds(const OffsetPieces& pieces)
     {
@@ -48,9 +48,10 @@ int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pie
     auto grown = [&](int j) { return Grown(pieces.boxes[j], kTol); };
     auto hasLink = [&](int j, bool successor) {
         Pnt at = successor ? ends.ends[j] : ends.starts[j];
-        const BoxGrid& grid = successor ? ends.startGrid : ends.endGrid;
+        const RangeTree& grid = successor ? ends.startGrid : ends.endGrid;
         const std::vector<Pnt>& other = successor ? ends.starts : ends.ends;
-        grid.query(Grown(PntBox(at), kTol), cand);
+        cand.clear();
+        grid.overlapping(Grown(PntBox(at), kTol), cand);
         for (int k : cand)
             if (k != j && states[k] != kPieceUsed && PntDist(other[k], at) < kTol && BoxesOverlap(grown(j), grown(k)))
                 return true;
@@ -62,7 +63,6 @@ int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pie
     std::deque<int> work;
     std::vector<char> queued(n, 1);
     for (int j = 0; j < n; ++j) work.push_back(j);
-    std::vector<int> touched;
     while (!work.empty()) {
         int j = work.front();
         work.pop_front();
@@ -71,10 +71,9 @@ int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pie
         if (hasLink(j, true) && hasLink(j, false)) continue;
         states[j] = kPieceUsed;
         // Pieces that started at j's end or ended at j's start may have lost their link.
-        ends.startGrid.query(Grown(PntBox(ends.ends[j]), kTol), touched);
-        std::vector<int> more = touched;
-        ends.endGrid.query(Grown(PntBox(ends.starts[j]), kTol), touched);
-        more.insert(more.end(), touched.begin(), touched.end());
+        std::vector<int> more;
+        ends.startGrid.overlapping(Grown(PntBox(ends.ends[j]), kTol), more);
+        ends.endGrid.overlapping(Grown(PntBox(ends.starts[j]), kTol), more);
         for (int k : more)
             if (!queued[k] && states[k] != kPieceUsed) {
                 queued[k] = 1;
@@ -237,7 +236,9 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
         bool closed = PntDist(curEnd, loopStart) < kTol && GetElemLength(pieces.kinds[first], pieces.elems[first]) > kTol;
         if (closed) states[first] = kPieceUsed;
         while (!closed) {
-            ends.startGrid.query(Grown(PntBox(curEnd), kTol), cand);
+            cand.clear();
+            ends.startGrid.overlapping(Grown(PntBox(curEnd), kTol), cand);
+            std::sort(cand.begin(), cand.end());
             int taken = -1, lowest = -1;
             for (auto it = cand.rbegin(); it != cand.rend(); ++it) {
                 int j = *it;

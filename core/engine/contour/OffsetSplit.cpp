@@ -124,9 +124,10 @@ bool SegsCrossInside(const Seg& p, Pnt shift, const Seg& q)
 
 } // namespace
 
-int SegsWithinClearance(double x, const ContElem& piece, const ContElem& input)
+namespace {
+
+int SegsClear(double x, const Seg& p, const Seg& q)
 {
-    Seg p = SegOf(piece), q = SegOf(input);
     if (SegsCrossInside(p, {}, q)) return 20;
     if (OnSeg(x, q.a, p)) return 30;
     if (OnSeg(x, q.b, p)) return 40;
@@ -143,6 +144,13 @@ int SegsWithinClearance(double x, const ContElem& piece, const ContElem& input)
         if (CrossLineCircle(e, x, q.a, q.b, pts) == 2 && (StrictlyInSeg(pts[0], q) || StrictlyInSeg(pts[1], q))) return 100;
     }
     return 0;
+}
+
+} // namespace
+
+int SegsWithinClearance(double x, const ContElem& piece, const ContElem& input)
+{
+    return SegsClear(x, SegOf(piece), SegOf(input));
 }
 
 int SegArcWithinClearance(double x, const ContElem& piece, const ContElem& input)
@@ -241,7 +249,11 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
     const int n = input.size(), m = raw.size();
     if (n < 1 || m < 1) return -10;
     std::vector<Box> inBoxes(n), rawBoxes(m);
-    for (int i = 0; i < n; ++i) inBoxes[i] = GetElemBoxPadded(input.kinds[i], input.elems[i]);
+    std::vector<Seg> inSegs(n);
+    for (int i = 0; i < n; ++i) {
+        inBoxes[i] = GetElemBoxPadded(input.kinds[i], input.elems[i]);
+        if (IsLine(input.kinds[i])) inSegs[i] = SegOf(input.elems[i]);
+    }
     for (int i = 0; i < m; ++i) rawBoxes[i] = GetElemBoxPadded(raw.kinds[i], raw.elems[i]);
     // The clearance tests fire only for input elements closer than the clearance, so a piece
     // is tested against the elements of the input within that distance, found by a box tree
@@ -249,7 +261,8 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
     // cell as the contour gets denser).
     RangeTree inTree;
     inTree.build(inBoxes);
-    BoxGrid rawGrid(rawBoxes);
+    RangeTree rawTree;
+    rawTree.build(rawBoxes);
     const double reach = K + 1e-5;
     std::vector<int> cand;
     std::vector<double> params;
@@ -262,7 +275,8 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
         const int dir = !line && ei.r() < 0.0 ? 1 : 0;
         const double range[2] = {ei.a0(), ei.a1()};
         params.assign({0.0, 1.0});
-        rawGrid.query(rawBoxes[i], cand, /*sorted=*/false);
+        cand.clear();
+        rawTree.overlapping(rawBoxes[i], cand);
         for (int j : cand) {
             if (j == i) continue;
             if (line && IsLine(raw.kinds[j]) && (OneSideOf(ei, raw.elems[j]) || OneSideOf(raw.elems[j], ei))) continue;
@@ -296,12 +310,11 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                 piece = dir == 0 ? ContElem::Arc(ei.centre(), R, g0, g1) : ContElem::Arc(ei.centre(), -R, g1, g0);
             }
             const Box box = GetElemBoxPadded(ki, piece);
+            Seg pieceSeg;
             Pnt normal{};
             if (line) {
-                Pnt u;
-                double l;
-                GetUnitVector(piece.p0(), piece.p1(), u, l);
-                normal = {-u.y, u.x};
+                pieceSeg = SegOf(piece);
+                normal = {-pieceSeg.u.y, pieceSeg.u.x};
             }
             // Only the answer "some test fires" matters, so the order of the input elements is
             // free: the element that stopped the latest piece is tried first.
@@ -311,6 +324,17 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                     const ContElem& q = input.elems[j];
                     double c0 = Dot(normal, q.p0() - piece.p0()), c1 = Dot(normal, q.p1() - piece.p0());
                     if ((c0 > reach && c1 > reach) || (c0 < -reach && c1 < -reach)) return false;
+                }
+                if (line && IsLine(input.kinds[j])) {
+                    const ContElem& q = input.elems[j];
+                    const double r2 = reach * reach;
+                    // Within the clearance when the lines cross or an end comes that close.
+                    bool within = (!OneSideOf(piece, q) && !OneSideOf(q, piece)) ||
+                                  PntSegDist2(q.p0(), piece.p0(), piece.p1()) <= r2 ||
+                                  PntSegDist2(q.p1(), piece.p0(), piece.p1()) <= r2 ||
+                                  PntSegDist2(piece.p0(), q.p0(), q.p1()) <= r2 ||
+                                  PntSegDist2(piece.p1(), q.p0(), q.p1()) <= r2;
+                    return within && SegsClear(K - kTol, pieceSeg, inSegs[j]) != 0;
                 }
                 if (DistLowerBound2(ki, piece, box, input.kinds[j], input.elems[j], inBoxes[j]) > reach * reach)
                     return false;

@@ -39,6 +39,15 @@ public:
         return false;
     }
 
+    /// Appends the elements whose boxes overlap (or touch) q, in no particular order.
+    void overlapping(const Box& q, std::vector<int>& out) const
+    {
+        any(q, 0.0, [&](int i) {
+            out.push_back(i);
+            return false;
+        });
+    }
+
     /// Appends the elements whose boxes the segment a-b may pass through.
     void alongSegment(Pnt a, Pnt b, std::vector<int>& out) const;
 
