@@ -1,9 +1,9 @@
 // Crossing, piece and chaining routines of the contour booleans (see the header).
 #include "core/engine/contour/ContourChain.h"
 
-#include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIndex.h"
+#include "core/engine/contour/RangeTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,19 +38,19 @@ double LengthAlong(const std::vector<double>& prefix, double L, ContPos pos, Pnt
 
 int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
                    const ContElem* eB, std::vector<CrossRec>& records,
-                   std::vector<ContPos>& positions, bool allPairs = false, const BoxGrid* gridB = nullptr)
+                   std::vector<ContPos>& positions, bool allPairs = false, const RangeTree* treeB = nullptr)
 {
     const int limit = 10 * (nA + nB);
     std::vector<double> prefix(nA + 1, 0.0);
     for (int i = 0; i < nA; ++i) prefix[i + 1] = prefix[i] + GetElemLength(kA[i], eA[i]);
     std::vector<Box> boxesB;
-    BoxGrid ownGrid;
-    if (allPairs || !gridB) {
+    RangeTree ownTree;
+    if (allPairs || !treeB) {
         boxesB.resize(nB);
         for (int j = 0; j < nB; ++j) boxesB[j] = GetElemBox(kB[j], eB[j]);
-        if (!allPairs) ownGrid.build(boxesB);
+        if (!allPairs) ownTree.build(boxesB);
     }
-    const BoxGrid& grid = gridB ? *gridB : ownGrid;
+    const RangeTree& tree = treeB ? *treeB : ownTree;
     std::vector<int> cand;
     int written = 0;
     for (int i = 0; i < nA && written < limit; ++i) {
@@ -60,7 +60,9 @@ int CrossContsImpl(double L, int nA, const int* kA, const ContElem* eA, int nB, 
             for (int j = 0; j < nB; ++j)
                 if (BoxesOverlap(ba, boxesB[j])) cand.push_back(j);
         } else {
-            grid.query(ba, cand);
+            cand.clear();
+            tree.overlapping(ba, cand);
+            std::sort(cand.begin(), cand.end());
         }
         for (int j : cand) {
             Pnt pts[2];
@@ -133,7 +135,8 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
         GetElemEndPnts(kinds[i], elems[i], starts[i], ends[i]);
         startBoxes[i] = {starts[i].x, starts[i].x, starts[i].y, starts[i].y};
     }
-    BoxGrid startGrid(startBoxes);
+    RangeTree startTree;
+    startTree.build(startBoxes);
     std::vector<char> used(n, 0);
     std::vector<int> chainKinds, chainTags, cand;
     std::vector<ContElem> chainElems;
@@ -160,7 +163,9 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
         bool closed = false;
         for (;;) {
             Pnt curEnd = ends[current];
-            startGrid.query(Grown({curEnd.x, curEnd.x, curEnd.y, curEnd.y}, gap), cand);
+            cand.clear();
+            startTree.overlapping(Grown({curEnd.x, curEnd.x, curEnd.y, curEnd.y}, gap), cand);
+            std::sort(cand.begin(), cand.end());
             int next = -1;
             for (int j : cand) {
                 if (used[j] || j == current || !BoxesOverlap(boxes[current], boxes[j])) continue;
@@ -201,11 +206,11 @@ int Chain(int n, const int* kinds, const ContElem* elems, const int* tags, bool 
 
 } // namespace
 
-int CrossContsWithGrid(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                       const ContElem* eB, const BoxGrid& gridB, std::vector<CrossRec>& records,
+int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
+                       const ContElem* eB, const RangeTree& treeB, std::vector<CrossRec>& records,
                        std::vector<ContPos>& positions)
 {
-    return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/false, &gridB);
+    return CrossContsImpl(L, nA, kA, eA, nB, kB, eB, records, positions, /*allPairs=*/false, &treeB);
 }
 
 int CrossConts(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,

@@ -17,7 +17,6 @@ ContourIndex::ContourIndex(int n, const int* kinds, const ContElem* elems)
     area_ = GetContAreaIntegral(n, kinds, elems);
     boxes_.resize(n);
     for (int i = 0; i < n; ++i) boxes_[i] = GetElemBox(kinds[i], elems[i]);
-    grid_.build(boxes_);
     tree_.build(boxes_);
     span_ = n > 0 ? std::max(box_.xmax - box_.xmin, box_.ymax - box_.ymin) : 0.0;
 }
@@ -63,20 +62,15 @@ void ContourIndex::pointAtLength(double s, Pnt& out) const
 int ContourIndex::nearest(Pnt p, int& code, int& index, Pnt& nearest, double& distance) const
 {
     if (n_ <= 0) return -10;
-    // Grow a window about p until it holds an element no farther than the window's half
-    // width: nothing outside the window can then be nearer.
-    double r = std::max(span_ * 1e-4, 1e-6);
-    for (;;) {
-        grid_.query({p.x - r, p.x + r, p.y - r, p.y + r}, cand_);
-        if (!cand_.empty()) {
-            int result = NearestAmong(p, kinds_, elems_, cand_.data(), static_cast<int>(cand_.size()), code, index,
-                                      nearest, distance);
-            if (distance <= r) return result;
-        }
-        if (r > 4.0 * span_ + PntDist({box_.xmin, box_.ymin}, p) + 1.0)
-            return NearestAmong(p, kinds_, elems_, nullptr, n_, code, index, nearest, distance);
-        r *= 4.0;
-    }
+    // The element boxes are padded, so each holds its element: an element whose box is farther
+    // than the best distance so far cannot hold a nearer point.
+    int best = tree_.nearest(p, [&](int i) {
+        Pnt foot;
+        double s = 0.0, len = 0.0;
+        NearestOnElem(p, kinds_[i], elems_[i], foot, s, len);
+        return PntDist2(p, foot);
+    });
+    return NearestAmong(p, kinds_, elems_, &best, 1, code, index, nearest, distance);
 }
 
 int ContourIndex::locate(Pnt p) const

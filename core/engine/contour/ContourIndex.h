@@ -1,10 +1,9 @@
 // Private helper of the contour library: one contour with its measures kept at hand (length,
-// prefix lengths, box, area integral) and a grid over its elements, so that the booleans can
+// prefix lengths, box, area integral) and a box tree over its elements, so that the booleans can
 // ask for points at a length, nearest points and point locations many times on a long contour
 // at the cost of a few elements each. Every answer is the one of the plain routine.
 #pragma once
 
-#include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourRecords.h"
 #include "core/engine/contour/RangeTree.h"
 #include "core/engine/contour/ContourTypes.h"
@@ -31,9 +30,9 @@ int CountRayCrossings(const ContElem& ray, const int* kinds, const ContElem* ele
 int LocatePntInContWith(Pnt p, int n, const int* kinds, const ContElem* elems, const Box& box,
                         const std::function<double()>& area, const NearestFn& nearest, const RayFn& rayCrossings);
 
-/// CrossConts with a grid over B's element boxes (GetElemBox) already built.
-int CrossContsWithGrid(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
-                       const ContElem* eB, const BoxGrid& gridB, std::vector<CrossRec>& records,
+/// CrossConts with a tree over B's element boxes (GetElemBox) already built.
+int CrossContsWithTree(double L, int nA, const int* kA, const ContElem* eA, int nB, const int* kB,
+                       const ContElem* eB, const RangeTree& treeB, std::vector<CrossRec>& records,
                        std::vector<ContPos>& positions);
 
 class ContourIndex {
@@ -47,8 +46,8 @@ public:
     int nearest(Pnt p, int& code, int& index, Pnt& nearest, double& distance) const;
     /// As LocatePntInCont.
     int locate(Pnt p) const;
-    /// The grid over the elements' boxes (GetElemBox).
-    const BoxGrid& grid() const { return grid_; }
+    /// The tree over the elements' boxes (GetElemBox).
+    const RangeTree& tree() const { return tree_; }
 
 private:
     int n_;
@@ -59,7 +58,6 @@ private:
     Box box_;
     double area_ = 0.0;
     std::vector<Box> boxes_;
-    BoxGrid grid_;
     RangeTree tree_;
     double span_ = 0.0;
     mutable std::vector<int> cand_;

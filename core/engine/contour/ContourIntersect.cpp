@@ -3,11 +3,13 @@
 // stretches that run along contour 0 as its own.
 #include "core/engine/contour/ContourIntersect.h"
 
-#include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourChain.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIndex.h"
 #include "core/engine/contour/ContourState.h"
+#include "core/engine/contour/RangeTree.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -56,7 +58,7 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         double L = index[w].length();
         recs.clear();
         pos.clear();
-        CrossContsWithGrid(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, index[1 - w].grid(), recs,
+        CrossContsWithTree(L, c.n, c.kinds, c.elems, other.n, other.kinds, other.elems, index[1 - w].tree(), recs,
                            pos);
         if (recs.size() > capacity) return kIntersectTooManyCrossings;
         if (recs.size() < 2) break;
@@ -98,11 +100,13 @@ int IntersectContRegions(int n, const int* counts, const int* kinds, const ContE
         ChainTaggedPieces(p, pieceKinds.data(), pieceElems.data(), tags.data(), out);
         // A wall stretch that runs along contour 0 is contour 0's own.
         const ContRef& c0 = conts[0];
-        const BoxGrid& grid = index[0].grid();
+        const RangeTree& tree = index[0].tree();
         std::vector<int> cand;
         for (std::size_t i = 0; i < out.elems.size(); ++i) {
             if (out.tags[i] != 1) continue;
-            grid.query(Grown(GetElemBox(out.kinds[i], out.elems[i]), kTol), cand);
+            cand.clear();
+            tree.overlapping(Grown(GetElemBox(out.kinds[i], out.elems[i]), kTol), cand);
+            std::sort(cand.begin(), cand.end());
             for (int j : cand) {
                 if (c0.kinds[j] != out.kinds[i]) continue;
                 if (ElemsOverlap(out.kinds[i], out.elems[i], c0.kinds[j], c0.elems[j]) == 1) {

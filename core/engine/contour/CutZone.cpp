@@ -1,10 +1,12 @@
 // Cut-zone regions per Z level (see the header).
 #include "core/engine/contour/CutZone.h"
 
-#include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourChain.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/ContourIntersect.h"
+#include "core/engine/contour/RangeTree.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <numeric>
@@ -279,12 +281,15 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
     // Open sides: a stretch along a work-area stretch of the area loop.
     std::vector<Box> boxes(n);
     for (int i = 0; i < n; ++i) boxes[i] = GetElemBox(kinds[i], elems[i]);
-    BoxGrid grid(boxes);
+    RangeTree tree;
+    tree.build(boxes);
     std::vector<int> cand;
     MultiLoop& loops = groups.loops;
     loops.tags.assign(loops.elems.size(), 1);
     for (std::size_t i = 0; i < loops.elems.size(); ++i) {
-        grid.query(Grown(GetElemBox(loops.kinds[i], loops.elems[i]), kTol), cand);
+        cand.clear();
+        tree.overlapping(Grown(GetElemBox(loops.kinds[i], loops.elems[i]), kTol), cand);
+        std::sort(cand.begin(), cand.end());
         for (int j : cand) {
             if (tags[j] != 0 || kinds[j] != loops.kinds[i]) continue;
             if (ElemsOverlap(loops.kinds[i], loops.elems[i], kinds[j], elems[j]) == 1) {

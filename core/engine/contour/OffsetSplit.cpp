@@ -1,7 +1,6 @@
 // Split of the raw offset contour and the clearance filter (see the header).
 #include "core/engine/contour/OffsetSplit.h"
 
-#include "core/engine/contour/BoxGrid.h"
 #include "core/engine/contour/ContourGeometry.h"
 #include "core/engine/contour/OffsetCleanup.h"
 #include "core/engine/contour/RangeTree.h"

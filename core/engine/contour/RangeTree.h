@@ -39,6 +39,41 @@ public:
         return false;
     }
 
+    /// The element with the smallest dist2(i) (the lowest index among equals), visiting only
+    /// elements whose boxes could hold a nearer point; -1 when empty.
+    template <class Dist2>
+    int nearest(Pnt p, Dist2&& dist2) const
+    {
+        if (nodes_.empty()) return -1;
+        const Box at{p.x, p.x, p.y, p.y};
+        double best = kHuge * kHuge;
+        int bestIndex = -1;
+        stack_.clear();
+        stack_.push_back(0);
+        while (!stack_.empty()) {
+            const Node& node = nodes_[stack_.back()];
+            stack_.pop_back();
+            if (BoxDist2(node.box, at) > best) continue;
+            if (node.left < 0) {
+                for (int i = node.lo; i < node.hi; ++i) {
+                    if (BoxDist2(boxes_[i], at) > best) continue;
+                    double d = dist2(i);
+                    if (d < best || (d == best && i < bestIndex)) {  // EXACT: ties keep the earlier
+                        best = d;
+                        bestIndex = i;
+                    }
+                }
+                continue;
+            }
+            // The nearer child is searched first, so that the bound tightens early.
+            int a = node.left, b = node.left + 1;
+            if (BoxDist2(nodes_[a].box, at) < BoxDist2(nodes_[b].box, at)) std::swap(a, b);
+            stack_.push_back(a);
+            stack_.push_back(b);
+        }
+        return bestIndex;
+    }
+
     /// Appends the elements whose boxes overlap (or touch) q, in no particular order.
     void overlapping(const Box& q, std::vector<int>& out) const
     {
