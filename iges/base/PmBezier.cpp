@@ -478,3 +478,287 @@ void pm_points__bounding_box_grid(const double* points, int m, int n, double box
 }
 
 } // namespace igespm
+
+namespace igespm {
+
+double pm_bezier__d2_calc_area(const double (*p)[2], int n)
+{
+    if (n < 2)
+        return 0.0;
+    const int deg = n - 1;
+    auto binom = [](int a, int b) {
+        double r = 1.0;
+        for (int i = 1; i <= b; ++i)
+            r = r * (a - b + i) / i;
+        return r;
+    };
+    // integral of B_i^deg * B_j^(deg-1) = C(deg, i) C(deg-1, j) / (C(2 deg - 1, i + j) 2 deg).
+    double xdy = 0.0, ydx = 0.0;
+    for (int i = 0; i <= deg; ++i)
+        for (int j = 0; j < deg; ++j) {
+            const double w = binom(deg, i) * binom(deg - 1, j) / (binom(2 * deg - 1, i + j) * 2 * deg);
+            xdy += p[i][0] * (p[j + 1][1] - p[j][1]) * w;
+            ydx += p[i][1] * (p[j + 1][0] - p[j][0]) * w;
+        }
+    return 0.5 * deg * (xdy - ydx);
+}
+
+int pm_bezier__project_point(const double* points, int n, double t0, const double target[3],
+                             double tol, double* t, double point[3], double* distance)
+{
+    double x = t0;
+    for (int iter = 0; iter < 30; ++iter) {
+        double d[9];
+        pm_bezier__derivatives(points, n, x, d, 2);
+        double r[3];
+        pm_vector__subtract(d, target, r);
+        const double f = pm_vector__dot_product(r, d + 3);
+        const double df = pm_vector__dot_product(d + 3, d + 3) + pm_vector__dot_product(r, d + 6);
+        if (!(std::abs(df) > 1e-300))
+            return -1;
+        double step = f / df;
+        const double speed = pm_vector__length(d + 3);
+        x -= step;
+        if (x < -1e-9 || x > 1 + 1e-9)
+            return -1;
+        x = std::clamp(x, 0.0, 1.0);
+        if (std::abs(step) * speed <= tol) {
+            *t = x;
+            pm_bezier__point(points, n, x, point);
+            *distance = pm_vector__distance(point, target);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+// The parameter of the nearest point of one segment: sampled, then refined by Newton.
+double nearestOnSegment(const double* pts, int n, const double p[3], double tol)
+{
+    const int samples = std::max(8, 4 * n);
+    double best = 0.0, bestD = 1e300;
+    for (int k = 0; k <= samples; ++k) {
+        double q[3];
+        const double t = static_cast<double>(k) / samples;
+        pm_bezier__point(pts, n, t, q);
+        const double d = pm_vector__distance(q, p);
+        if (d < bestD) {
+            bestD = d;
+            best = t;
+        }
+    }
+    double t, q[3], d;
+    if (pm_bezier__project_point(pts, n, best, p, tol * 1e-3, &t, q, &d) == 0 && d <= bestD)
+        return t;
+    return best;
+}
+
+} // namespace
+
+int pm_bezier__nearest_point_segments(const double* points, int nc, int ns, const double* knots,
+                                      double tol, const double point[3], int has_limit,
+                                      double limit, double* parameter, double out[3])
+{
+    int found = -1;
+    for (int s = 0; s < ns; ++s) {
+        const double* pts = points + s * nc * 3;
+        // Skip segments whose control box is farther than what is already known.
+        double box[6];
+        pm_points__bounding_box_grid(pts, 1, nc, box);
+        double gap = 0.0;
+        for (int d = 0; d < 3; ++d) {
+            const double g = std::max({box[d] - point[d], point[d] - box[3 + d], 0.0});
+            gap += g * g;
+        }
+        if (has_limit && std::sqrt(gap) > limit)
+            continue;
+        const double t = nearestOnSegment(pts, nc, point, tol);
+        double q[3];
+        pm_bezier__point(pts, nc, t, q);
+        const double d = pm_vector__distance(q, point);
+        if (has_limit && !(d < limit))
+            continue;
+        has_limit = 1;
+        limit = d;
+        *parameter = knots[s] + t * (knots[s + 1] - knots[s]);
+        pm_vector__copy(q, out);
+        found = 1;
+    }
+    return found;
+}
+
+int pm_bezier_patch__nearest_point(const double* points, int nu, int nw, int npu, int npw,
+                                   const double* uknots, const double* wknots, double tol,
+                                   const double point[3], int has_limit, double limit,
+                                   double uw[2], double out[3])
+{
+    const int size = nu * nw * 3;
+    // Patches in the order of their control boxes' distance.
+    std::vector<std::pair<double, int>> order;
+    order.reserve(static_cast<std::size_t>(npu) * npw);
+    for (int p = 0; p < npu * npw; ++p) {
+        double box[6];
+        pm_points__bounding_box_grid(points + p * size, nu, nw, box);
+        double gap = 0.0;
+        for (int d = 0; d < 3; ++d) {
+            const double g = std::max({box[d] - point[d], point[d] - box[3 + d], 0.0});
+            gap += g * g;
+        }
+        order.emplace_back(std::sqrt(gap), p);
+    }
+    std::sort(order.begin(), order.end());
+    int found = -1;
+    const int grid = std::max(4, std::max(nu, nw) + 1);
+    for (const auto& [gap, p] : order) {
+        if (has_limit && gap > limit)
+            break;
+        const double* net = points + p * size;
+        double bs = 0.5, bt = 0.5, bestD = 1e300;
+        for (int a = 0; a <= grid; ++a)
+            for (int b = 0; b <= grid; ++b) {
+                double q[3];
+                const double s = static_cast<double>(a) / grid, t = static_cast<double>(b) / grid;
+                pm_bezier_patch__point(net, nu, nw, 3, s, t, q);
+                const double d = pm_vector__distance(q, point);
+                if (d < bestD) {
+                    bestD = d;
+                    bs = s;
+                    bt = t;
+                }
+            }
+        // Newton on the two foot conditions (S - P).Su = 0 and (S - P).Sw = 0.
+        double s = bs, t = bt;
+        bool converged = false;
+        for (int iter = 0; iter < 30; ++iter) {
+            double d[3 * 9];
+            pm_bezier_patch__derivatives(net, nu, nw, 3, s, t, d, 2, 2);
+            const double* S = d;
+            const double* St = d + 3;
+            const double* Stt = d + 6;
+            const double* Ss = d + 9;
+            const double* Sst = d + 12;
+            const double* Sss = d + 18;
+            double r[3];
+            pm_vector__subtract(S, point, r);
+            const double f = pm_vector__dot_product(r, Ss), g = pm_vector__dot_product(r, St);
+            const double a11 = pm_vector__dot_product(Ss, Ss) + pm_vector__dot_product(r, Sss);
+            const double a12 = pm_vector__dot_product(Ss, St) + pm_vector__dot_product(r, Sst);
+            const double a22 = pm_vector__dot_product(St, St) + pm_vector__dot_product(r, Stt);
+            const double det = a11 * a22 - a12 * a12;
+            if (!(std::abs(det) > 1e-300))
+                break;
+            const double ds = (f * a22 - g * a12) / det;
+            const double dt = (a11 * g - a12 * f) / det;
+            s -= ds;
+            t -= dt;
+            if (s < -0.5 || s > 1.5 || t < -0.5 || t > 1.5)
+                break;
+            const double move = std::abs(ds) * pm_vector__length(Ss) + std::abs(dt) * pm_vector__length(St);
+            if (move <= tol * 1e-2) {
+                converged = true;
+                break;
+            }
+        }
+        if (!converged || s < 0.0 || s > 1.0 || t < 0.0 || t > 1.0)
+            continue; // the foot lies outside this patch: the boundary search finds it
+        double q[3];
+        pm_bezier_patch__point(net, nu, nw, 3, s, t, q);
+        const double d = pm_vector__distance(q, point);
+        if (has_limit && !(d < limit))
+            continue;
+        has_limit = 1;
+        limit = d;
+        const int i = p / npw, j = p % npw;
+        uw[0] = uknots[i] + s * (uknots[i + 1] - uknots[i]);
+        uw[1] = wknots[j] + t * (wknots[j + 1] - wknots[j]);
+        pm_vector__copy(q, out);
+        found = 1;
+    }
+    return found;
+}
+
+int pm_bezier__smooth_joints(double* points, int nc, int ns, int termination)
+{
+    if (nc < 4)
+        return 1;
+    std::vector<double> copy(points, points + nc * ns * 3);
+    const int joints = termination ? ns : ns - 1;
+    for (int k = 0; k < joints; ++k) {
+        double* a = copy.data() + k * nc * 3;
+        double* b = copy.data() + ((k + 1) % ns) * nc * 3;
+        double* aEnd = a + (nc - 1) * 3;
+        double* aPrev = a + (nc - 2) * 3;
+        double* bStart = b;
+        double* bNext = b + 3;
+        double t1[3], t2[3];
+        pm_vector__subtract(aEnd, aPrev, t1);
+        pm_vector__subtract(bNext, bStart, t2);
+        const double l1 = pm_vector__normalize(t1);
+        const double l2 = pm_vector__normalize(t2);
+        if (l1 < 1e-6 || l2 < 1e-6)
+            return -3;
+        for (int d = 0; d < 3; ++d) {
+            const double mean = 0.5 * (t1[d] + t2[d]);
+            aPrev[d] = aEnd[d] - l1 * mean;
+            bNext[d] = bStart[d] + l2 * mean;
+        }
+    }
+    std::copy(copy.begin(), copy.end(), points);
+    return 0;
+}
+
+void pm_bezier__reduce_segments(std::vector<PmSegmentRecord>& records, double tol)
+{
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t k = 0; k + 1 < records.size(); ++k) {
+            PmSegmentRecord& a = records[k];
+            PmSegmentRecord& b = records[k + 1];
+            if (!a.endFree || !b.startFree)
+                continue;
+            const double h1 = a.end - a.start, h2 = b.end - b.start;
+            if (!(h1 > 0.0) || !(h2 > 0.0)) {
+                a.endFree = b.startFree = 0;
+                continue;
+            }
+            PmSegmentRecord c;
+            const double f1 = (h1 + h2) / h1, f2 = (h1 + h2) / h2;
+            for (int d = 0; d < 3; ++d) {
+                c.points[d] = a.points[d];
+                c.points[3 + d] = a.points[d] + (a.points[3 + d] - a.points[d]) * f1;
+                c.points[6 + d] = b.points[9 + d] + (b.points[6 + d] - b.points[9 + d]) * f2;
+                c.points[9 + d] = b.points[9 + d];
+            }
+            // Deviation: 11 points of each input against the merged cubic at the same place.
+            double dev = 0.0;
+            for (int i = 0; i <= 10; ++i) {
+                const double t = i / 10.0;
+                double p[3], q[3];
+                pm_bezier__point(a.points, 4, t, p);
+                pm_bezier__point(c.points, 4, t * h1 / (h1 + h2), q);
+                dev = std::max(dev, pm_vector__distance(p, q));
+                pm_bezier__point(b.points, 4, t, p);
+                pm_bezier__point(c.points, 4, (h1 + t * h2) / (h1 + h2), q);
+                dev = std::max(dev, pm_vector__distance(p, q));
+            }
+            dev += std::max(a.error, b.error);
+            if (dev <= tol) {
+                c.start = a.start;
+                c.end = b.end;
+                c.error = dev;
+                c.startFree = a.startFree;
+                c.endFree = b.endFree;
+                records[k] = c;
+                records.erase(records.begin() + static_cast<long>(k) + 1);
+                merged = true;
+            } else {
+                a.endFree = 0;
+                b.startFree = 0;
+            }
+        }
+    }
+}
+
+} // namespace igespm

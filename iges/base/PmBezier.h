@@ -4,6 +4,8 @@
 // (x*w, y*w, z*w, w); matrices are row-major and points are row vectors.
 #pragma once
 
+#include <vector>
+
 #define IGESPM_HIDDEN __attribute__((visibility("hidden")))
 
 namespace igespm IGESPM_HIDDEN {
@@ -55,6 +57,41 @@ void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int d
 bool pm_bezier_patch__interpolate_grid(const double* grid, int m, int n, int dim, double* out);
 /// The box of an m x n grid of points: minimum x, y, z then maximum x, y, z.
 void pm_points__bounding_box_grid(const double* points, int m, int n, double box[6]);
+
+/// Signed area 1/2 * integral (x dy - y dx) of a plane Bezier segment of n points (two doubles
+/// each), exact from the Bernstein products; positive counter-clockwise about the origin.
+double pm_bezier__d2_calc_area(const double (*points)[2], int n);
+/// Newton projection of target onto the curve from t0; -1 when it does not converge within tol
+/// (or leaves [0, 1]), else 0 with the parameter, the point and its distance.
+int pm_bezier__project_point(const double* points, int n, double t0, const double target[3],
+                             double tol, double* t, double point[3], double* distance);
+/// Nearest point of a multi-segment curve (ns segments of nc points, ns + 1 knots); only
+/// points nearer than limit count when has_limit is set. -1 when none, else 1 with the curve
+/// parameter (in knot values) and the point.
+int pm_bezier__nearest_point_segments(const double* points, int nc, int ns, const double* knots,
+                                      double tol, const double point[3], int has_limit,
+                                      double limit, double* parameter, double out[3]);
+/// Nearest interior point of a patch grid (npu x npw patches of nu x nw points, knots in each
+/// direction); -1 when none is found (or none nearer than limit with has_limit), else 1 with
+/// the global (u, w) and the point.
+int pm_bezier_patch__nearest_point(const double* points, int nu, int nw, int npu, int npw,
+                                   const double* uknots, const double* wknots, double tol,
+                                   const double point[3], int has_limit, double limit,
+                                   double uw[2], double out[3]);
+/// Smooths the joints of a multi-segment curve: both tangents take the mean unit direction.
+/// 0 on success, 1 (unchanged) below order 4, -3 (unchanged) when a tangent is shorter than
+/// 1e-6.
+int pm_bezier__smooth_joints(double* points, int nc, int ns, int termination);
+
+/// A cubic segment record of the segment merging.
+struct PmSegmentRecord {
+    double points[12];
+    double start = 0.0, end = 1.0;
+    double error = 0.0;
+    int startFree = 1, endFree = 1;
+};
+/// Merges neighbouring cubic records while the merged cubic stays within tol.
+void pm_bezier__reduce_segments(std::vector<PmSegmentRecord>& records, double tol);
 
 /// (n x n) times (n x m).
 void pm_matrix__multiply_square(const double* a, int n, int m, const double* b, double* out);

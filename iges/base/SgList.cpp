@@ -33,6 +33,17 @@ int SgList::append(SgObject* object)
     return 1;
 }
 
+int SgList::appendLast(SgObject* object)
+{
+    if (!object)
+        return 0;
+    SgList_Cell* last = first_;
+    while (last && last->next())
+        last = last->next();
+    cursor_ = last;
+    return append(object);
+}
+
 int SgList::insertTop(SgObject* object)
 {
     if (!object)

@@ -39,6 +39,8 @@ public:
     /// Inserts after the cursor (at the end while nobody moves the cursor) and moves the cursor
     /// to the new cell. 0 for a null object, else 1.
     int append(SgObject* object);
+    /// Appends at the end of the list, wherever the cursor stands; the cursor moves there.
+    int appendLast(SgObject* object);
     /// Inserts in front and moves the cursor there. 0 for a null object, else 1.
     int insertTop(SgObject* object);
     /// Cursor to the first cell; 1 when the list is not empty.

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class SgList;
+class SgBezierSurface;
 class SgArc;
 class IgCircularArc;
 class IgParametricSplineCurve;
@@ -87,6 +88,45 @@ public:
     static int legalCheck(const IgRationalBSplineCurve* entity);
     static SgList* joinContinuanceSegmentCurves(int n, const int* flags, SgBezierCurve** curves);
     static SgBezierCurve* joinSegmentCurves(int n, SgBezierCurve** curves);
+
+    // Curve operations for trimming.
+    /// Maps a model point onto a patch set: (u, w), the surface point, and the collapsed edge
+    /// the point lies on (-1, 0..3); -1 when it cannot.
+    using XyzToUw = int (*)(double (*xyz)[3], double (*uw)[3], double (*foot)[3], int index,
+                            int* navel, int* corner, int* edge);
+    using PieceAction = void (*)(double* points, int n);
+    using PieceCheck = int (*)(double* points, int n, int depth);
+    /// The curve in the patch set's parameter space as cubics within tol (model units), or
+    /// null; the largest deviation goes to *deviation. The nearest-point callback is not used.
+    SgBezierCurve* map_then_create_xyz_to_uwp(SgBezierSurface* patches, XyzToUw mapping,
+                                              XyzToUw nearest, double tol, double* deviation);
+    static SgBezierCurve* pm_bezier_segment__map_then_create_xyz_to_uw(
+        SgBezierSurface* patches, SgBezierCurve* curve, XyzToUw mapping, XyzToUw nearest,
+        double tol, double* deviation);
+    static void pm_bezier_segment__map_then_action(SgBezierCurve* curve, XyzToUw mapping,
+                                                   PieceAction action, PieceCheck check,
+                                                   double tol, double* deviation);
+    static int pm_bezier_segment__map_then_action_check_xyz_to_uw_ver2(double* points, int n,
+                                                                      int depth);
+    static void pm_bezier_segment__map_then_create_action(double* points, int n);
+    /// Signed area in the x-y plane about origin, summed over the segments.
+    double d2_calc_areap(const double* origin) const;
+    static double pm_bezier_segment__d2_calc_area(const SgBezierCurve* curve, const double* origin);
+    /// The part between two knot values as a new curve with knots 0..1, or null.
+    SgBezierCurve* abstract_by_def_area(const double* range) const;
+    static SgBezierCurve* pm_segment_curve__abstract_by_def_area(const SgBezierCurve* curve,
+                                                                 const double* range);
+    /// Merges neighbouring cubic segments within tol; 0 (any other order: unchanged).
+    int reduceSegment(double tol);
+    /// Nearest point: end points first, then the segments. 1 with the parameter and point, -1.
+    int get_nearest_pointp(double tol, const double* point, int limited, double limit,
+                           double* parameter, double* out) const;
+    static int pm_bezier_segment__get_nearest_point(const SgBezierCurve* curve, double tol,
+                                                    const double* point, int limited,
+                                                    double limit, double* parameter,
+                                                    double* out);
+    /// Subdivision deeper than this fails the mapping.
+    static constexpr int kMaxMapDepth = 30;
 
     static void g1ContinuanceAngle(double angle) { g1_continuance_angle = angle; }
 

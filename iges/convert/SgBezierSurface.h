@@ -164,3 +164,19 @@ private:
                        double& local, double& factor);
     SgList* iso_cache = nullptr;
 };
+
+/// One record of a patch set's iso-curve cache: the curve at a constant u (direction 0) or w
+/// (direction 1).
+class SgBezierSurfaceIsoCurve : public SgObject {
+public:
+    SgBezierSurfaceIsoCurve() = default;
+    SgBezierSurfaceIsoCurve(int direction, double value, SgBezierCurve* curve);
+    ~SgBezierSurfaceIsoCurve() override;
+    SgBezierSurfaceIsoCurve(const SgBezierSurfaceIsoCurve&) = default;
+    SgBezierSurfaceIsoCurve& operator=(const SgBezierSurfaceIsoCurve&) = default;
+    void setIsoCurve(SgBezierCurve* curve);
+
+    SgBezierCurve* curve = nullptr;
+    int direction = -1;
+    double value = 0.0;
+};

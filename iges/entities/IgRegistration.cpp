@@ -1,6 +1,7 @@
 // Which class reads which (type, form).
 #include "iges/entities/IgRegistration.h"
 
+#include "iges/entities/IgBrep.h"
 #include "iges/entities/IgCircularArc.h"
 #include "iges/entities/IgCompositeCurve.h"
 #include "iges/entities/IgConicArc.h"
@@ -14,6 +15,7 @@
 #include "iges/entities/IgSubfigure.h"
 #include "iges/entities/IgSurfaceOfRevolution.h"
 #include "iges/entities/IgSurfaces.h"
+#include "iges/entities/IgTrimming.h"
 #include "iges/file/Factory.h"
 
 #include <initializer_list>
@@ -47,8 +49,17 @@ void registerEntityCreators()
     registerForms(126, {0, 1, 2, 3, 4, 5}, IgRationalBSplineCurve::craeteInstance);
     registerForms(128, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, IgRationalBSplineSurface::craeteInstance);
     registerForms(140, {0}, IgOffsetSurface::craeteInstance);
+    registerForms(141, {0}, IgBoundary::craeteInstance);
+    registerForms(142, {0}, IgCurveOnAParametricSurafce::craeteInstance);
+    registerForms(143, {0}, IgBoundedSurface::craeteInstance);
+    registerForms(144, {0}, IgTrimmedSurface::craeteInstance);
+    registerForms(186, {0}, IgSolidBrep::craeteInstance);
     registerForms(308, {0}, IgSubfigureDefinition::craeteInstance);
     registerForms(402, {7}, IgGroupWithoutBackPointer::craeteInstance);
     registerForms(402, {16}, IgGroupPlanar::craeteInstance);
     registerForms(408, {0}, IgSingularSubfigureInstance::craeteInstance);
+    registerForms(504, {1}, IgEdge::craeteInstance);
+    registerForms(508, {1}, IgLoop::craeteInstance);
+    registerForms(510, {1}, IgFace::craeteInstance);
+    registerForms(514, {1, 2}, IgShell::craeteInstance);
 }

@@ -21,9 +21,6 @@ SgGeometry* surfaceDefiningCurve(int sequence, bool pointAllowed)
     SgHeld<IgEntity> entity(IgEntity::createInstanceFromDirectorySequence(sequence));
     if (!entity)
         return nullptr;
-    IgReferenceGuard guard(sequence);
-    if (!guard.entered())
-        return nullptr;
     if (pointAllowed && entity->entityType() == 116) {
         SgPoint* point = entity->getPointData();
         if (point)
