@@ -96,34 +96,33 @@ double DistLowerBound2(int ka, const ContElem& a, const Box& boxA, int kb, const
         return std::min({PntSegDist2(a.p0(), b.p0(), b.p1()), PntSegDist2(a.p1(), b.p0(), b.p1()),
                          PntSegDist2(b.p0(), a.p0(), a.p1()), PntSegDist2(b.p1(), a.p0(), a.p1())});
     }
-    double dx = std::max({0.0, boxB.xmin - boxA.xmax, boxA.xmin - boxB.xmax});
-    double dy = std::max({0.0, boxB.ymin - boxA.ymax, boxA.ymin - boxB.ymax});
-    return dx * dx + dy * dy;
+    return RangeTree::BoxDist2(boxA, boxB);
 }
 
-} // namespace
-
-namespace {
-
-// SegsCrossInside for segments whose unit vectors are known (p moved by `shift`): the same
-// arithmetic as CrossLines and CrossSegs without recomputing them.
-bool SegsCrossInside(const Seg& p, Pnt shift, const Seg& q)
+// CrossSegs for segments whose unit vectors are known (p moved by `shift`), with the same
+// arithmetic as CrossLines: whether they meet within both (or, with `interior`, inside both),
+// and the parameter along p.
+bool SegsCross(const Seg& p, Pnt shift, const Seg& q, bool interior, double& t1)
 {
     if (p.len < kTol || q.len < kTol) return false;
-    Pnt a = p.a + shift, b = p.b + shift;
     double mx = std::max(p.len, q.len);
     double t = Norm(q.u - p.u) * mx;
     if (!(t >= kTol && std::fabs(t - 2.0 * mx) >= kTol)) return false;
+    Pnt a = p.a + shift, b = p.b + shift;
     Pnt d1 = b - a, d2 = q.b - q.a, r = q.a - a;
     double den = Cross(d1, d2);
     if (den == 0.0) return false;  // EXACT: as in CrossLines
-    double t1 = Cross(r, d2) / den, t2 = Cross(r, d1) / den;
-    return ClassifyParam(p.len, t1 * p.len) == 0 && ClassifyParam(q.len, t2 * q.len) == 0;
+    t1 = Cross(r, d2) / den;
+    double t2 = Cross(r, d1) / den;
+    int c1 = ClassifyParam(p.len, t1 * p.len), c2 = ClassifyParam(q.len, t2 * q.len);
+    return interior ? (c1 == 0 && c2 == 0) : (c1 >= 0 && c2 >= 0);
 }
 
-} // namespace
-
-namespace {
+bool SegsCrossInside(const Seg& p, Pnt shift, const Seg& q)
+{
+    double t = 0.0;
+    return SegsCross(p, shift, q, /*interior=*/true, t);
+}
 
 int SegsClear(double x, const Seg& p, const Seg& q)
 {
@@ -253,7 +252,11 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
         inBoxes[i] = GetElemBoxPadded(input.kinds[i], input.elems[i]);
         if (IsLine(input.kinds[i])) inSegs[i] = SegOf(input.elems[i]);
     }
-    for (int i = 0; i < m; ++i) rawBoxes[i] = GetElemBoxPadded(raw.kinds[i], raw.elems[i]);
+    std::vector<Seg> rawSegs(m);
+    for (int i = 0; i < m; ++i) {
+        rawBoxes[i] = GetElemBoxPadded(raw.kinds[i], raw.elems[i]);
+        if (IsLine(raw.kinds[i])) rawSegs[i] = SegOf(raw.elems[i]);
+    }
     // The clearance tests fire only for input elements closer than the clearance, so a piece
     // is tested against the elements of the input within that distance, found by a box tree
     // (a grid over the boxes grown by the clearance would hold more and more elements per
@@ -278,7 +281,16 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
         rawTree.overlapping(rawBoxes[i], cand);
         for (int j : cand) {
             if (j == i) continue;
-            if (line && IsLine(raw.kinds[j]) && (OneSideOf(ei, raw.elems[j]) || OneSideOf(raw.elems[j], ei))) continue;
+            if (line && IsLine(raw.kinds[j])) {
+                if (OneSideOf(ei, raw.elems[j]) || OneSideOf(raw.elems[j], ei)) continue;
+                // CrossElemsFine of two lines is CrossSegs; the unit vectors are at hand.
+                double t = 0.0;
+                if (!SegsCross(rawSegs[i], {}, rawSegs[j], /*interior=*/false, t)) continue;
+                if (w * std::fabs(t) < kTol) t = 0.0;
+                if (w * std::fabs(t - 1.0) < kTol) t = 1.0;
+                params.push_back(t);
+                continue;
+            }
             Pnt pts[2];
             double pairs[2][2];
             int codes[2][2];

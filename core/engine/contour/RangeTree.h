@@ -88,8 +88,10 @@ public:
 
     static double BoxDist2(const Box& a, const Box& b)
     {
-        double dx = std::max({0.0, b.xmin - a.xmax, a.xmin - b.xmax});
-        double dy = std::max({0.0, b.ymin - a.ymax, a.ymin - b.ymax});
+        double dx = b.xmin - a.xmax > a.xmin - b.xmax ? b.xmin - a.xmax : a.xmin - b.xmax;
+        double dy = b.ymin - a.ymax > a.ymin - b.ymax ? b.ymin - a.ymax : a.ymin - b.ymax;
+        dx = dx > 0.0 ? dx : 0.0;
+        dy = dy > 0.0 ? dy : 0.0;
         return dx * dx + dy * dy;
     }
 

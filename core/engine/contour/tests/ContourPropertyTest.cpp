@@ -1,7 +1,9 @@
 // Properties over generated shapes: intersection areas against an independent polygon clipper,
 // and offsets that keep their distance from the input, never cross themselves and keep the
 // input's orientation.
+#include "core/engine/contour/ContourChain.h"
 #include "core/engine/contour/ContourGeometry.h"
+#include "core/engine/contour/ContourIndex.h"
 #include "core/engine/contour/ContourIntersect.h"
 #include "core/engine/contour/ContourOffset.h"
 #include "core/engine/contour/tests/ContourShapeGen.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace contour {
 namespace {
@@ -178,6 +181,53 @@ TEST(ContourProperties, InwardStackEndsWithNothingLeft)
     }
     EXPECT_TRUE(level.empty());
     EXPECT_GE(steps, 3);
+}
+
+TEST(ContourProperties, FastSearchesAgreeWithTheirPlainTwins)
+{
+    // Crossings through the box tree against every pair; located and nearest points through
+    // the indexed contour against the plain walks, on random polygons and an arc outline.
+    std::vector<Shape> shapes;
+    for (unsigned seed = 1; seed <= 3; ++seed) shapes.push_back(Polygon(test::RandomPoints(300, 3.0, 9.0, seed)));
+    shapes.push_back(test::RoundedRect(-8, -5, 8, 5, 2.0));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coord(-10.0, 10.0);
+    for (std::size_t a = 0; a < shapes.size(); ++a) {
+        const Shape& s = shapes[a];
+        const Shape& t = shapes[(a + 1) % shapes.size()];
+        SCOPED_TRACE(a);
+        double L = GetContLength(s.n(), s.kinds.data(), s.elems.data());
+        std::vector<CrossRec> fastRec, plainRec;
+        std::vector<ContPos> fastPos, plainPos;
+        int k = CrossConts(L, s.n(), s.kinds.data(), s.elems.data(), t.n(), t.kinds.data(), t.elems.data(), fastRec, fastPos);
+        int kp = CrossContsAllPairs(L, s.n(), s.kinds.data(), s.elems.data(), t.n(), t.kinds.data(), t.elems.data(),
+                                    plainRec, plainPos);
+        ASSERT_EQ(k, kp);
+        for (int i = 0; i < k; ++i) {
+            EXPECT_EQ(fastRec[i].length, plainRec[i].length);
+            EXPECT_EQ(fastPos[i].index, plainPos[i].index);
+            EXPECT_EQ(fastPos[i].code, plainPos[i].code);
+        }
+        ContourIndex index(s.n(), s.kinds.data(), s.elems.data());
+        for (int q = 0; q < 300; ++q) {
+            Pnt p{coord(rng), coord(rng)};
+            if (q % 3 == 0) GetContPntAtLength(L * q / 300.0, L, s.n(), s.kinds.data(), s.elems.data(), p);  // on it
+            ASSERT_EQ(index.locate(p), LocatePntInCont(p, s.n(), s.kinds.data(), s.elems.data())) << p.x << "," << p.y;
+            int c1 = 0, i1 = 0, c2 = 0, i2 = 0;
+            Pnt n1, n2;
+            double d1 = 0, d2 = 0;
+            ASSERT_EQ(index.nearest(p, c1, i1, n1, d1), GetNearestContPnt(p, s.n(), s.kinds.data(), s.elems.data(), c2, i2, n2, d2));
+            EXPECT_EQ(i1, i2);
+            EXPECT_EQ(c1, c2);
+            EXPECT_EQ(d1, d2);
+            Pnt m1, m2;
+            double len = L * (q + 0.5) / 300.0;
+            index.pointAtLength(len, m1);
+            GetContPntAtLength(len, L, s.n(), s.kinds.data(), s.elems.data(), m2);
+            EXPECT_NEAR(m1.x, m2.x, 1e-9);
+            EXPECT_NEAR(m1.y, m2.y, 1e-9);
+        }
+    }
 }
 
 } // namespace
