@@ -2,6 +2,9 @@
 #include "kernel/values/SpBezier.h"
 
 #include "kernel/evalcore/PmBezier.h"
+#include "kernel/numeric/PmConicBezier.h"
+#include "kernel/values/SpArc3.h"
+#include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpLine3.h"
 
@@ -62,6 +65,13 @@ bool fitCubics(const double* seg, int n, double s0, double s1, double k0, double
 }  // namespace
 
 SpBezier::SpBezier(const SpLine3& line) { convertLineToBezier(line); }
+
+SpBezier::SpBezier(const SpCircle3& circle, double tol) {
+    // A failed conversion leaves the empty curve; callers test numberOfPoint().
+    (void)convertCircleToBezier(circle, tol);
+}
+
+SpBezier::SpBezier(const SpArc3& arc, double tol) { (void)convertArcToBezier(arc, tol); }
 
 SpBezier::SpBezier(const SpBezier& other, double tol) {
     // A failed conversion leaves the empty curve; callers test numberOfPoint().
@@ -146,4 +156,30 @@ int SpBezier::convertBezierToBezier(const SpBezier& other, double tol) {
     if (initialize(4, segments, newKnots.data(), pts.data(), other.termination) < 0) return -1;
     for (int i = 0; i < 3; ++i) reserved[i] = other.reserved[i];
     return 0;
+}
+
+namespace {
+
+// Cubic segments of the circular arc from start to end; 0, or the converter's status.
+int conicToBezier(SpBezier& curve, const SpCoord3& origin, double r, const SpCoord3& normal,
+                  const SpCoord3& xaxis, double start, double end, double tol, int type) {
+    std::vector<double> points(3 * 4 * (kConicMaxSegments + 1));
+    double knots[kConicMaxSegments + 2];
+    int n = 0;
+    const int status = pm_bezier__from_circle(tol, origin, r, normal, xaxis, start, end, n,
+                                              points.data(), knots);
+    if (status < 0) return status;
+    return curve.initialize(4, n, knots, points.data(), type);
+}
+
+}  // namespace
+
+int SpBezier::convertCircleToBezier(const SpCircle3& circle, double tol) {
+    return conicToBezier(*this, circle.corigin(), circle.cradius(), circle.cnormal(),
+                         circle.cxaxis(), circle.angleS(), circle.angleE(), tol, 1);
+}
+
+int SpBezier::convertArcToBezier(const SpArc3& arc, double tol) {
+    return conicToBezier(*this, arc.corigin(), arc.cradius(), arc.cnormal(), arc.cxaxis(),
+                         arc.cangleS().radian(), arc.cangleE().radian(), tol, 0);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class SpArc3;
+class SpCircle3;
 class SpCoord3;
 class SpLine3;
 
@@ -23,6 +25,10 @@ public:
     }
     /// The line as one cubic segment.
     explicit SpBezier(const SpLine3& line);
+    /// The conic within tol; a failed conversion leaves the empty curve (check
+    /// `numberOfPoint` > 0).
+    SpBezier(const SpCircle3& circle, double tol);
+    SpBezier(const SpArc3& arc, double tol);
     /// The other curve with 4 points per segment (a copy, or a conversion within tol); empty
     /// when that fails.
     SpBezier(const SpBezier& other, double tol);
@@ -57,6 +63,11 @@ public:
 
     /// One cubic segment with knots {0, 1}, inner points at thirds, termination type 0.
     int convertLineToBezier(const SpLine3& line);
+    /// Cubic segments of the full circle within tol, termination type 1: 0, or the negative
+    /// status of the conversion with the curve unchanged.
+    [[nodiscard]] int convertCircleToBezier(const SpCircle3& circle, double tol);
+    /// Cubic segments of the arc within tol, termination type 0: 0 or a negative status.
+    [[nodiscard]] int convertArcToBezier(const SpArc3& arc, double tol);
     /// Copies other when it has 4 points per segment; lower orders are raised exactly, higher
     /// ones are approximated by cubic pieces within tol. 0, or -1 with the curve unchanged.
     [[nodiscard]] int convertBezierToBezier(const SpBezier& other, double tol);

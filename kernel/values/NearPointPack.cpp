@@ -1,0 +1,34 @@
+// Feet of a point on a circle.
+#include "kernel/values/NearPointPack.h"
+
+#include "kernel/numeric/PmConicRelation.h"
+#include "kernel/values/SpCircle3.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTieTolerance = 1e-6;
+
+}  // namespace
+
+NearPointPack::NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode) {
+    int n = 0;
+    double dist[2] = {0, 0}, feetXyz[6] = {}, vec[6] = {}, on[3] = {}, ang[2] = {0, 0};
+    pm_rel__point_circle(circle.corigin(), circle.cradius(), circle.cnormal(), p, classCode, n,
+                         dist, feetXyz, vec, on, ang);
+    n = n < 0 ? 0 : (n > 2 ? 2 : n);
+    double best = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 || dist[i] < best) best = dist[i];
+    }
+    count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (mode == 0 && !(std::fabs(dist[i] - best) < kTieTolerance)) continue;
+        distances[count] = dist[i];
+        feet[count].set(feetXyz + 3 * i);
+        vectors[count].set(vec + 3 * i);
+        angles[count] = ang[i];
+        ++count;
+    }
+}

@@ -1,0 +1,279 @@
+// Circles and arcs: validity, constructions, containment, reversal, transforms, and their
+// conversion into cubic Bezier curves.
+#include "kernel/values/SpArc3.h"
+#include "kernel/values/SpBezier.h"
+#include "kernel/values/SpBox.h"
+#include "kernel/values/SpCircle3.h"
+#include "kernel/values/SpMat44.h"
+
+#include "kernel/evalcore/PmBezier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+void expectPoint(const SpCoord3& p, double x, double y, double z, double tol = 1e-12) {
+    EXPECT_NEAR(p.xcd(), x, tol);
+    EXPECT_NEAR(p.ycd(), y, tol);
+    EXPECT_NEAR(p.zcd(), z, tol);
+}
+
+TEST(SpCircle3, ValidityLengthAndBox) {
+    struct Case {
+        double origin, r;
+        int check;
+    } cases[] = {{0, 5e-7, 0}, {0, 4.9e-7, -3}, {0, -1, -3}, {-1e6, 1, 0}, {1e6 + 1, 1, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin << " r " << c.r);
+        EXPECT_EQ(SpCircle3(SpCoord3(c.origin, 0, 0), c.r, SpCoord3(0, 0, 1)).checkCircle(), c.check);
+    }
+    SpCircle3 upright(SpCoord3(5, -1, 2), 2, SpCoord3(3, 0, 0));
+    expectPoint(upright.cnormal(), 1, 0, 0);
+    EXPECT_NEAR(upright.length(), 4 * kPi, 1e-15);
+    SpBox box;
+    EXPECT_EQ(upright.boundingBox(box), 0);
+    expectPoint(box.lo, 5, -3, 0, 1e-6);
+    expectPoint(box.hi, 5, 1, 4, 1e-6);
+
+    SpCircle3 c(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1));
+    c.setXaxis(SpCoord3(0, 1, 0));
+    SpCircle3 copy(c);
+    expectPoint(copy.cxaxis(), 0, 1, 0);  // a circle copies its x axis
+    EXPECT_EQ(c.isNearEndPoint(SpCoord3(0, 0, 0)), 0);
+    EXPECT_EQ(c.isNearEndPoint(SpCoord3(0.2, -2, 0)), 1);
+    EXPECT_EQ(c.isNearEndPoint(SpCoord3(0.2, 2, 0)), 0);
+}
+
+TEST(SpCircle3, NegativeUniformScaleKeepsThePositiveRadius) {
+    SpCircle3 c(SpCoord3(1, 0, 0), 1.5, SpCoord3(0, 0, 1));
+    SpMat44 m(-2.0);
+    c.transformScale(&m);
+    EXPECT_DOUBLE_EQ(c.cradius(), 3.0);
+    expectPoint(c.corigin(), -2, 0, 0);
+    expectPoint(c.cnormal(), 0, 0, -1);
+    SpMat44 stretch;
+    stretch.setData(0, 0, 2.0);  // not uniform: the radius stays
+    c.transformScale(&stretch);
+    EXPECT_DOUBLE_EQ(c.cradius(), 3.0);
+}
+
+TEST(SpCircle3, ConstructionsThroughPoints) {
+    SpCircle3 c;
+    EXPECT_EQ(SpCircle3::circle3p(SpCoord3(1, 0, 0), SpCoord3(0, 1, 0), SpCoord3(-1, 0, 0), c), 0);
+    expectPoint(c.corigin(), 0, 0, 0, 1e-15);
+    EXPECT_NEAR(c.cradius(), 1.0, 1e-15);
+    SpCircle3 kept(SpCoord3(7, 7, 7), 1, SpCoord3(0, 0, 1));
+    EXPECT_EQ(SpCircle3::circle3p(SpCoord3(0, 0, 0), SpCoord3(1, 1, 1), SpCoord3(2, 2, 2), kept), -1);
+    EXPECT_EQ(kept.corigin().xcd(), 7.0);
+    // Radius 1 through (1, 0, 0) and (0, 1, 0): centres (0, 0, 0) and (1, 1, 0); p3 picks.
+    EXPECT_EQ(SpCircle3::circle2p(SpCoord3(1, 0, 0), SpCoord3(0, 1, 0), SpCoord3(0.9, 0.9, 0), 1, c), 0);
+    expectPoint(c.corigin(), 1, 1, 0, 1e-9);
+    EXPECT_EQ(SpCircle3::circle2p(SpCoord3(1, 0, 0), SpCoord3(0, 1, 0), SpCoord3(-0.1, -0.2, 0), 1, c), 0);
+    expectPoint(c.corigin(), 0, 0, 0, 1e-9);
+    EXPECT_EQ(SpCircle3::circle2p(SpCoord3(0, 0, 0), SpCoord3(5, 0, 0), SpCoord3(1, 1, 0), 1, c), -1);
+}
+
+TEST(SpArc3, AnglesValidityAndLength) {
+    SpArc3 through0(SpCoord3(0, 0, 0), 2, SpCoord3(0, 0, 5), 3 * kPi / 2, kPi / 2);
+    expectPoint(through0.cnormal(), 0, 0, 1);
+    EXPECT_NEAR(through0.angle(), kPi, 1e-15);
+    EXPECT_NEAR(through0.length(), 2 * kPi, 1e-14);
+    SpBox box;
+    through0.boundingBox(box);
+    expectPoint(box.hi, 2, 2, 0, 1e-6);  // passes angle 0
+    EXPECT_EQ(SpArc3(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 0, 5e-7).checkArc(), -1);
+    EXPECT_EQ(SpArc3(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 6.28318, 0.00001).checkArc(), 0);
+
+    SpArc3 a(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 0, 1);
+    a.setXaxis(SpCoord3(0, 1, 0));
+    SpArc3 copy(a);
+    expectPoint(copy.cxaxis(), 1, 0, 0);  // an arc derives its x axis again
+}
+
+TEST(SpArc3, CreateByOriginStartEnd) {
+    const SpCoord3 o(0, 0, 0), s(1, 0, 0), e(0, 1, 0);
+    SpArc3 a;
+    EXPECT_EQ(a.createByOSE(o, s, e, 1.0), 0);
+    expectPoint(a.cnormal(), 0, 0, 1);
+    EXPECT_NEAR(a.cangleS().radian(), 0.0, 1e-15);
+    EXPECT_NEAR(a.cangleE().radian(), kPi / 2, 1e-15);
+    SpArc3 b;
+    EXPECT_EQ(b.createByOSE(o, s, e, 1.0, 1), 0);
+    expectPoint(b.cnormal(), 0, 0, -1);
+    EXPECT_NEAR(b.angle(), 3 * kPi / 2, 1e-12);
+    SpCoord3 ps, pe;
+    b.getEdgePoints(ps, pe);
+    expectPoint(ps, 1, 0, 0);
+    expectPoint(pe, 0, 1, 0);
+    // S, O and E in line give no plane: the (valid) arc stays and the failure is reported.
+    SpArc3 kept = a;
+    EXPECT_EQ(kept.createByOSE(o, s, SpCoord3(-1, 0, 0), 1.0), -1);
+    EXPECT_TRUE(kept == a);
+    EXPECT_EQ(kept.createByOSE(o, o, e, 0), -1);
+    EXPECT_EQ(kept.createByOSE(o, SpCoord3(2, 0, 0), e, 0), 0);
+    EXPECT_DOUBLE_EQ(kept.cradius(), 2.0);
+
+    // Principal planes: half circles are possible, unknown planes leave the arc.
+    SpArc3 half;
+    EXPECT_EQ(half.createByOSEForCLDraw(o, s, SpCoord3(-1, 0, 0), 1, 0, 0), 0);
+    expectPoint(half.cnormal(), 0, 0, 1);
+    EXPECT_NEAR(half.angle(), kPi, 1e-12);
+    EXPECT_EQ(half.createByOSEForCLDraw(o, s, e, 1, 0, 5), -1);
+    EXPECT_NEAR(half.angle(), kPi, 1e-12);
+}
+
+TEST(SpArc3, ThreePointsTwoPointsAndCircle) {
+    SpArc3 a;
+    EXPECT_EQ(a.createBy3p(SpCoord3(0, -1, 3), SpCoord3(1, 0, 3), SpCoord3(0, 1, 3)), 0);
+    SpCoord3 ps, pe, mid;
+    a.getEdgePoints(ps, pe);
+    expectPoint(ps, 0, -1, 3, 1e-12);
+    expectPoint(pe, 0, 1, 3, 1e-12);
+    EXPECT_NEAR(a.angle(), kPi, 1e-12);
+    a.getPointByDistance(a.length() / 2, mid, 1);
+    expectPoint(mid, 1, 0, 3, 1e-12);  // through the middle point
+    EXPECT_EQ(a.createBy3p(SpCoord3(0, 0, 0), SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)), -1);
+    EXPECT_EQ(a.createBy3p(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0), SpCoord3(2, 0, 0)), -1);
+
+    SpArc3 b;
+    EXPECT_EQ(b.createBy2p(SpCoord3(1, 0, 0), SpCoord3(0, 1, 0), SpCoord3(0.9, 0.9, 0), 1), 0);
+    expectPoint(b.corigin(), 1, 1, 0, 1e-9);
+    EXPECT_EQ(b.createBy2p(SpCoord3(0, 0, 0), SpCoord3(5, 0, 0), SpCoord3(1, 1, 0), 1), -3);
+
+    const SpCircle3 c(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1));
+    SpArc3 d;
+    EXPECT_EQ(d.createArcForCircleAndTwoPoints(c, SpCoord3(2, 0, 5), SpCoord3(0, 3, -1)), 0);
+    EXPECT_NEAR(d.cangleS().radian(), 0.0, 1e-12);
+    EXPECT_NEAR(d.cangleE().radian(), kPi / 2, 1e-12);
+    SpArc3 unchanged = d;
+    EXPECT_EQ(unchanged.createArcForCircleAndTwoPoints(c, SpCoord3(0, 0, 4), SpCoord3(0, 3, -1)), -1);
+    EXPECT_TRUE(unchanged == d);
+}
+
+TEST(SpArc3, InArcReversalAndDirections) {
+    const SpArc3 a(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 5, 1);
+    struct Case {
+        double t;
+        int in;
+    } cases[] = {{6, 1}, {3, 0}, {5 + 5e-7, 1}, {0.5, 1}, {1.5, 0}, {4.9, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(a.isInArc(c.t), c.in);
+    }
+    SpArc3 r(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), kPi / 6, kPi / 2);
+    SpCoord3 oldEnd;
+    r.endPoint(oldEnd);
+    r.reverseDirection();
+    expectPoint(r.cnormal(), 0, 0, -1);
+    EXPECT_NEAR(r.cangleS().radian(), 3 * kPi / 2, 1e-15);
+    EXPECT_NEAR(r.cangleE().radian(), 11 * kPi / 6, 1e-15);
+    SpCoord3 newStart;
+    r.startPoint(newStart);
+    expectPoint(newStart, oldEnd.xcd(), oldEnd.ycd(), oldEnd.zcd());
+    // Reversal of a tilted arc keeps its points too.
+    SpArc3 t(SpCoord3(1, 2, 3), 2, SpCoord3(1, 1, 1), 0.3, 2.0);
+    SpCoord3 ts, te, rs, re;
+    t.getEdgePoints(ts, te);
+    t.reverseDirection();
+    t.getEdgePoints(rs, re);
+    expectPoint(rs, te.xcd(), te.ycd(), te.zcd(), 1e-12);
+    expectPoint(re, ts.xcd(), ts.ycd(), ts.zcd(), 1e-12);
+
+    const SpArc3 q(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 0, kPi / 2);
+    SpCoord3 v;
+    EXPECT_EQ(q.directionVectorOfStart(v, 1), 1);
+    expectPoint(v, 0, 1, 0);
+    q.directionVectorOfEnd(v, 1);
+    expectPoint(v, 1, 0, 0);
+    EXPECT_EQ(q.isNearEndPoint(SpCoord3(0, 2, 0)), 1);
+}
+
+TEST(SpArc3, TransformsCarryTheEndPoints) {
+    SpArc3 a(SpCoord3(1, 2, 3), 2, SpCoord3(0, 1, 1), 0.4, 5.0);
+    SpCoord3 ps, pe;
+    a.getEdgePoints(ps, pe);
+    SpMat44 m;
+    m.createRotateMatrix(SpCoord3(1, 0, 0), SpCoord3(0.6, 0, 0.8), SpAngle(40.0, 1));
+    m.transformVector(SpCoord3(3, -1, 2));
+    SpArc3 moved = a;
+    moved.affineConvert(&m);
+    m.affineConvertPointVector(ps);
+    m.affineConvertPointVector(pe);
+    SpCoord3 ms, me;
+    moved.getEdgePoints(ms, me);
+    expectPoint(ms, ps.xcd(), ps.ycd(), ps.zcd(), 1e-12);
+    expectPoint(me, pe.xcd(), pe.ycd(), pe.zcd(), 1e-12);
+    EXPECT_NEAR(moved.angle(), a.angle(), 1e-12);
+
+    // A mirror in the plane x = 0: the mirrored arc covers the mirrored points.
+    SpArc3 b(SpCoord3(1, 0, 0), 1, SpCoord3(0, 0, 1), 0.5, 2.0);
+    SpArc3 mirrored = b;
+    SpMat44 mirror;
+    mirror.createMirrorMatrix(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0));
+    mirrored.transformMirror(&mirror);
+    EXPECT_NEAR(mirrored.angle(), b.angle(), 1e-12);
+    for (int i = 0; i <= 8; ++i) {
+        SpCoord3 p;
+        b.getPointByParam(0.5 + 1.5 * i / 8.0, p);
+        p.affineConvert(&mirror);
+        double best = 1e9;
+        for (int j = 0; j <= 400; ++j) {
+            SpCoord3 q;
+            mirrored.getPointByDistance(mirrored.length() * j / 400.0, q, 1);
+            best = std::fmin(best, q.distance(p));
+        }
+        EXPECT_LT(best, 0.01);
+    }
+}
+
+TEST(SpBezierConics, ConversionTable) {
+    const SpCoord3 o(0, 0, 0), z(0, 0, 1);
+    struct Case {
+        bool circle;
+        double r, tol, s, e;
+        int status, segments, type;
+    } cases[] = {
+        {true, 10, 0.01, 0, 0, 0, 12, 1},
+        {true, 10, 1e-6, 0, 0, 0, 15, 1},
+        {true, 100, 1e-6, 0, 0, 0, 22, 1},
+        {true, 1000, 1e-12, 0, 0, -1, 0, 255},
+        {false, 10, 0.01, 5.5, 0.5, 0, 0, 0},
+        {false, 10, 0.01, 1.0, 1.0, -1, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.circle ? "circle " : "arc ") << c.r << " " << c.tol);
+        SpBezier curve;
+        const int status = c.circle ? curve.convertCircleToBezier(SpCircle3(o, c.r, z), c.tol)
+                                    : curve.convertArcToBezier(SpArc3(o, c.r, z, c.s, c.e), c.tol);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(curve.terminationType(), c.type);
+        if (c.status < 0) {
+            EXPECT_EQ(curve.numberOfPoint(), 0);  // unchanged
+            continue;
+        }
+        if (c.segments > 0) {
+            EXPECT_EQ(curve.getns(), c.segments);
+        }
+        for (int k = 0; k <= curve.getns(); ++k) EXPECT_EQ(curve.knot()[k], static_cast<double>(k) / curve.getns());
+        for (int sgm = 0; sgm < curve.getns(); ++sgm) {
+            for (int i = 0; i <= 32; ++i) {
+                double p[3];
+                pm_bezier__point(curve.getcvp() + 12 * sgm, 4, i / 32.0, p);
+                EXPECT_LE(std::fabs(std::hypot(p[0], p[1]) - c.r), c.tol);
+            }
+        }
+    }
+    // The constructors leave the empty curve when the conversion fails.
+    SpBezier failed(SpCircle3(o, 1000, z), 1e-12);
+    EXPECT_EQ(failed.numberOfPoint(), 0);
+    SpBezier arc(SpArc3(o, 10, z, 5.5, 0.5), 0.01);
+    SpCoord3 start;
+    arc.startPoint(start);
+    expectPoint(start, 10 * std::cos(5.5), 10 * std::sin(5.5), 0, 1e-12);
+}
+
+}  // namespace
