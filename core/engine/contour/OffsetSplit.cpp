@@ -335,6 +335,10 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                     const ContElem& q = input.elems[j];
                     double c0 = Dot(normal, q.p0() - piece.p0()), c1 = Dot(normal, q.p1() - piece.p0());
                     if ((c0 > reach && c1 > reach) || (c0 < -reach && c1 < -reach)) return false;
+                    // Or wholly beyond the clearance before the piece's start or after its end.
+                    double a0 = Dot(pieceSeg.u, q.p0() - piece.p0()), a1 = Dot(pieceSeg.u, q.p1() - piece.p0());
+                    if ((a0 < -reach && a1 < -reach) || (a0 > pieceSeg.len + reach && a1 > pieceSeg.len + reach))
+                        return false;
                 }
                 if (line && IsLine(input.kinds[j])) {
                     const ContElem& q = input.elems[j];
