@@ -2,6 +2,7 @@
 #include "core/strategy/StrategyRunner.h"
 
 #include "core/linkfile/TAVCuttingProjectInfo.h"
+#include "core/strategy/TAVCL4AxisScanCP.h"
 #include "core/strategy/TAVCLFixedCycleCP.h"
 
 StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMode& mode)
@@ -15,8 +16,11 @@ StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMo
         TAVCLFixedCycleCP strategy(ylkFileName);
         return strategy.Execute() ? Result::PathWritten : Result::NoPath;
     }
+    case TAV_CUTTING_4AXIS_FINISH: {
+        TAVCL4AxisScanCP strategy(ylkFileName);
+        return strategy.Execute() ? Result::PathWritten : Result::NoPath;
+    }
     case TAV_CUTTING_ZLEVEL_ROUGH:
-    case TAV_CUTTING_4AXIS_FINISH:
     case TAV_CUTTING_4AXIS_ROUGH:
     case TAV_CUTTING_FINISH:
     case TAV_CUTTING_NONE:

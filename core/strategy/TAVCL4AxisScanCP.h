@@ -1,0 +1,195 @@
+// Rotary-axis scan finishing: the model is turned about X and scanned along X at a series of
+// angles (X scan) or around the axis at a series of X positions (Y scan); the passes become one
+// CL path of 4-axis points (X, H, A), written as the process's YCL file.
+#pragma once
+
+#include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
+#include "math/TPMCLPath.h"
+#include "math/TPMMinMax.h"
+#include "math/TPMPntsLine.h"
+#include "math/TPMPntsLineGroup.h"
+#include "math/TPMTool.h"
+#include "math/TPMTrsf.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class IofContactPoint;
+class IofTargetShape;
+class RotaryStripIndex;
+class TAVTriModel;
+class TPMTriangle;
+
+class TAVCL4AxisScanCP : public TAVCalc4AxisScanCPInfo {
+public:
+    /// The record on the link file `ylkFileName`; no working objects yet.
+    explicit TAVCL4AxisScanCP(const char* ylkFileName);
+    /// Copies the record, the numbers, the tools, the profiles and the computed path; the copy
+    /// makes its own model and kernel objects when it runs.
+    TAVCL4AxisScanCP(const TAVCL4AxisScanCP& other);
+    TAVCL4AxisScanCP& operator=(const TAVCL4AxisScanCP& other);
+    ~TAVCL4AxisScanCP() override;
+
+    /// Reads the link file, computes the path and writes it as the YCL file (an empty path when
+    /// nothing was cut), reporting progress 0, 5 .. 95 and 99. False when the link file cannot
+    /// be read, the parameters are refused (a plane pitch or Z pitch not above 0, equal heights,
+    /// an X range under 0.001 for the X scan, equal angles for the Y scan, a tolerance under
+    /// 1e-12, a model that lies on the axis), the model cannot be read, the tool is refused by
+    /// the contact kernel, or the YCL file cannot be written.
+    virtual bool Execute();
+    /// Only the path calculation, on a record that `Setting` has prepared.
+    bool CalcScanPath();
+    /// Releases the path, the model and the kernel objects.
+    void Clear();
+
+    /// The computed path, or null.
+    [[nodiscard]] const TPMCLPath* GetCLPath() const { return m_pCLPath.get(); }
+
+    /// Threads that project the scan's angles (0: one per core). The path is the same for any
+    /// count.
+    void SetThreadCount(int threads) { m_threads = threads; }
+    /// False: every angle turns every triangle of the model (the plain form, kept as the oracle
+    /// of the sorted candidates).
+    void SetUseStripIndex(bool use) { m_useStripIndex = use; }
+
+    // Geometry of the scans, public for the tests of the strategies.
+    /// (X, H sin A, H cos A).
+    static TPMVec3D Conv4AxisPos(const TPMVec3D& p);
+    /// (x, z, angle) of a turned Cartesian point.
+    static TPMVec3D Set4AxisPos(const TPMVec3D& p, const double& angle);
+    static void Conv4AxisInfo(const TPMVec3D& p, double& radius, double& x, TPMVec3D& dir);
+    static void RotateTriangle(const TPMTrsf& trsf, TPMTriangle& triangle);
+    /// Keeps the pieces of a Cartesian line above `low`; a part below becomes the straight run
+    /// between its crossings; nothing above gives the straight line at `low` between the ends.
+    static void TrimLowerZElm(const double& low, const TPMPntsLine& in, TPMPntsLine& out);
+    static void TrimLowerZElm(const double& low, TPMPntsLine& line);
+    /// Lifts the parts above `upper` to the escape height, then drops the lifted ends.
+    static void TrimUpperZ(double upper, double escape, TPMPntsLine& line);
+    static void TrimUpperZXZA(double upper, double escape, TPMPntsLine& line);
+    static void DeleteUpperZBothEnd(double height, TPMPntsLine& line, bool useH);
+    static void OptimizeRapidTraverse(double height, TPMPntsLine& line);
+    static bool CheckCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1,
+                                        double tol);
+    static bool CheckCrossPointByZPlane(double height, double h0, double h1, double tol);
+    static TPMVec3D GetCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1);
+    /// Where the chord between two 4-axis points of one X meets the circle of radius `radius`.
+    static bool GetCrossPointAtoB(double radius, const TPMVec3D& p0, const TPMVec3D& p1, TPMVec3D& out);
+    static bool CheckAngle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2, const double& limit);
+    static bool CheckPrjAngle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2,
+                              const double& limit);
+    static bool GetConstXCalcPoint(const double& x, const TPMPntsLineGroup& group, TPMVec3D& out,
+                                   double unused = 0.0);
+    static bool GetXPosition(double x, const TPMPntsLineGroup& group, int& lineIndex, double& fraction);
+    static bool GetYPosition(double angle, const TPMPntsLine& line, double& index);
+
+protected:
+    /// The kernel objects of one projecting thread: the turned strip of the model and the
+    /// contact heights on it.
+    struct ScanContext {
+        std::unique_ptr<IofTargetShape> shape;
+        std::unique_ptr<IofContactPoint> contact;
+        bool hasTriangles = false;
+        std::vector<double> records;
+        std::vector<std::int32_t> candidates;
+        ScanContext();
+        ScanContext(ScanContext&&) noexcept;
+        ScanContext& operator=(ScanContext&&) noexcept;
+        ~ScanContext();
+    };
+    /// One angle's work: fills `line` from the context set up for the angle. False on a kernel
+    /// failure.
+    using AngleProjection = std::function<bool(ScanContext&, double angle, TPMPntsLine& line)>;
+    /// Receives the angles' lines in angle order. False stops the scan.
+    using AngleResult = std::function<bool(int index, double angle, TPMPntsLine& line)>;
+
+    virtual bool Setting();
+    virtual bool CalcPath();
+    virtual bool CalcPathDirX();
+    virtual bool CalcPathDirY();
+
+    bool CheckParam();
+    bool SettingMdlInfo();
+    bool InitalizeCLPath();
+    bool CalcCuttingConnectForXScan(const bool& onStartHeight);
+    bool CalcPathScanYGroup(TPMPntsLineGroup& lines, double clearance);
+    /// The common set-up of `Setting` (all but the final raise of the start height).
+    bool SettingCommon();
+
+    // Geometry (members).
+    void GetModelR(double& rMin, double& rMax);
+    bool GetRangeModel(const TPMMinMax& range, TAVTriModel& out);
+    bool SettingModel(const TPMBox3D& box, const TPMTrsf& trsf, const TAVTriModel* model);
+    void CalcProjctionDirXLine(const TPMPntsLine& line, double pitch, TPMPntsLineGroup& group,
+                               bool& reduce, bool trimUpper);
+    bool CalcProjctionPos(const TPMVec3D& position, TPMVec3D& out);
+    void GetAxisZProjectPoint(const TPMVec3D& position, TPMVec3D& out);
+
+    // The same on a context; false on a kernel failure.
+    bool SettingModelOn(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf,
+                        const TAVTriModel* model) const;
+    bool ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& out,
+                       bool reduce, bool trimUpper) const;
+    bool ProjectPosOn(ScanContext& ctx, const TPMVec3D& position, TPMVec3D& out) const;
+    /// Tool-tip height over (x, y) of the turned strip; a position without contact lies on
+    /// CAM_END_HEIGHT. False on a kernel error.
+    bool ProjectPoint(const ScanContext& ctx, double x, double y, double& z) const;
+    /// Sets the query region of the context's contact object; false on a kernel error.
+    bool SetQueryBox(ScanContext& ctx, const double box[6]) const;
+    /// Runs `project` for every angle, several angles at once, after turning the model (or
+    /// `model`) by each angle into the scan box, and hands the lines to `take` in angle order.
+    bool ForEachAngle(const TPMBox3D& box, const TAVTriModel* model, const std::vector<double>& angles,
+                      const AngleProjection& project, const AngleResult& take);
+    /// Prepares the candidate index of `model` for `box` at the current height floor.
+    void PrepareStripIndex(const TPMBox3D& box, const TAVTriModel* model);
+    [[nodiscard]] double HeightFloor() const;
+    /// The sampling pitch along a pass: the stock tool's diameter (or the taper's two thirds)
+    /// over 20, limited to [lo, hi].
+    [[nodiscard]] double SamplingPitch(double lo, double hi) const;
+    [[nodiscard]] TPMPntsLine SamplingLine(double pitch) const;
+    /// The angles a0, a0 + step, ... below a1 + 0.00001 (at most one in single-angle mode).
+    [[nodiscard]] std::vector<double> ScanAngles(double a0, double a1, double step, bool single) const;
+
+    // Pass output and links.
+    bool SafetyConect();
+    void CopyCuttingElement(TPMCLPath* path, const TPMPntsLine* pass, double clearance);
+    void SetG00NextElmForXScan(int& index, double& angle, double& clearance, TPMPntsLineGroup& passes);
+    bool SetG01NextElmForXScan(int& index, double& angle, double& clearance, TPMPntsLineGroup& passes);
+    bool SetG01NextElmForXScan(const TPMPntsLine* pass, double clearance);
+    void SetG00NextElmForYScan(const TPMPntsLine* pass, double& clearance, int& segmentId);
+    bool SetG01NextElmForYScan(const TPMPntsLine* pass, double clearance);
+    bool GetConnectLineForXScan(double& fromAngle, double& toAngle, double& x, TPMPntsLine& link);
+    bool GetConnectLineForYScan(double& fromX, double& toX, double& angle, TPMPntsLine& link);
+    bool ConenctFinelEscape(double& clearance);
+
+    /// A polyline element of `points` with a CL code, feed and spindle speed.
+    static TPMCLPathElm MakeElm(const TPMPntsLine& points, int code, float feed, int spindle);
+    [[nodiscard]] float MainFeed() const;
+    /// The plunge from (X, clearance, A) to `first` (two elements when the approach height
+    /// lies below the clearance).
+    void AddPlunge(std::vector<TPMCLPathElm>& out, const TPMVec3D& first, double clearance) const;
+
+    double m_RureziionTol = 0.001;
+    double m_ApproachDist = 0.0;
+    double m_HalfPlungeFeed = 0.0;
+    TPMTool m_StockTool;
+    TPMTool m_BaseTool;
+    double m_ChordTol = 0.0001;
+    double m_ModelRMin = 0.0;
+    double m_ModelRMax = 0.0;
+    std::unique_ptr<TPMCLPath> m_pCLPath;
+    std::unique_ptr<TAVTriModel> m_pTargetModel;
+    /// The working target shape and contact object (`TargetShape`, `ContactPoint`).
+    ScanContext m_context;
+    std::map<double, TPMPntsLineGroup> m_ConnectProfiles;
+
+    /// Set when a projection met a kernel error; the scan then fails.
+    bool m_kernelFailed = false;
+
+private:
+    int m_threads = 0;
+    bool m_useStripIndex = true;
+    std::vector<ScanContext> m_workers;
+    std::vector<std::unique_ptr<RotaryStripIndex>> m_stripIndexes;
+};

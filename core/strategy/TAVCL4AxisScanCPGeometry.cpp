@@ -1,0 +1,598 @@
+// Rotary-axis scan geometry: 4-axis conversions, turning the model into the contact kernel,
+// projecting sampling lines, trimming at height limits, crossings and look-ups in passes.
+#include "core/strategy/TAVCL4AxisScanCP.h"
+
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofPoint.h"
+#include "core/engine/IofTargetShape.h"
+#include "core/model/TAVTriModel.h"
+#include "core/strategy/RotaryStripIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Height tolerance of the crossings with a height limit.
+constexpr double kCrossTolMm = 0.0001;
+// Turn test of the projection: the pass is nearly straight at a point when the two directions
+// from it are within about 8 degrees of opposite.
+constexpr double kStraightCos = -0.9903;
+
+double heightOf(const TPMVec3D& p, bool useH) { return useH ? p.y : p.z; }
+
+void setHeight(TPMVec3D& p, bool useH, double h)
+{
+    if (useH)
+        p.y = h;
+    else
+        p.z = h;
+}
+
+// The common form of TrimUpperZ and TrimUpperZXZA.
+void trimUpper(double upper, double escape, TPMPntsLine& line, bool useH)
+{
+    const int n = line.GetSize();
+    if (n == 0)
+        return;
+    TPMPntsLine out;
+    auto lifted = [&](TPMVec3D q) {
+        if (heightOf(q, useH) > upper)
+            setHeight(q, useH, escape);
+        return q;
+    };
+    for (int i = 0; i + 1 < n; ++i) {
+        const TPMVec3D& q0 = line[i];
+        const TPMVec3D& q1 = line[i + 1];
+        out.AddPoint(lifted(q0));
+        const double h0 = heightOf(q0, useH), h1 = heightOf(q1, useH);
+        if (TAVCL4AxisScanCP::CheckCrossPointByZPlane(upper, h0, h1, 1e-6) && std::fabs(h0 - h1) > kCrossTolMm) {
+            TPMVec3D x;
+            if (useH)
+                (void)TAVCL4AxisScanCP::GetCrossPointAtoB(upper, q0, q1, x);
+            else
+                x = TAVCL4AxisScanCP::GetCrossPointByZPlane(upper, q0, q1);
+            TPMVec3D high = x;
+            setHeight(high, useH, escape);
+            if (h0 > upper) {
+                out.AddPoint(high);
+                out.AddPoint(x);
+            } else {
+                out.AddPoint(x);
+                out.AddPoint(high);
+            }
+        }
+    }
+    out.AddPoint(lifted(line[n - 1]));
+    const double limit = upper + 1e-6;
+    int first = 0, last = out.GetSize() - 1;
+    while (first <= last && !(heightOf(out[first], useH) < limit))
+        ++first;
+    while (last >= first && !(heightOf(out[last], useH) < limit))
+        --last;
+    if (last - first < 1) {
+        line.Clear();
+        return;
+    }
+    TPMPntsLine kept;
+    kept.Copy(out, first, last);
+    line = kept;
+}
+
+} // namespace
+
+TPMVec3D TAVCL4AxisScanCP::Conv4AxisPos(const TPMVec3D& p)
+{
+    return TPMVec3D(p.x, p.y * std::sin(p.z), p.y * std::cos(p.z));
+}
+
+TPMVec3D TAVCL4AxisScanCP::Set4AxisPos(const TPMVec3D& p, const double& angle) { return TPMVec3D(p.x, p.z, angle); }
+
+void TAVCL4AxisScanCP::Conv4AxisInfo(const TPMVec3D& p, double& radius, double& x, TPMVec3D& dir)
+{
+    x = p.x;
+    radius = 0.0;
+    (void)TPMVec3D(0.0, p.y, p.z).GetUnitVec(dir, &radius);
+}
+
+void TAVCL4AxisScanCP::RotateTriangle(const TPMTrsf& trsf, TPMTriangle& triangle)
+{
+    for (int k = 0; k < 3; ++k) {
+        TPMVec3D& v = triangle.GetVtx(k);
+        const double y = v.y, z = v.z;
+        v.y = trsf.GetY().y * y + trsf.GetZ().y * z;
+        v.z = trsf.GetY().z * y + trsf.GetZ().z * z;
+    }
+}
+
+void TAVCL4AxisScanCP::GetModelR(double& rMin, double& rMax)
+{
+    rMin = 9.999e9;
+    rMax = 0.0;
+    if (!m_pTargetModel)
+        return;
+    for (int s = 0; s < m_pTargetModel->GetSurfaceNumber(); ++s)
+        for (const TPMTriangle& t : m_pTargetModel->GetSurface(s).GetTriangles())
+            for (int k = 0; k < 3; ++k) {
+                const double r = std::sqrt(t.GetVtx(k).y * t.GetVtx(k).y + t.GetVtx(k).z * t.GetVtx(k).z);
+                rMin = std::min(rMin, r);
+                rMax = std::max(rMax, r);
+            }
+}
+
+bool TAVCL4AxisScanCP::GetRangeModel(const TPMMinMax& range, TAVTriModel& out)
+{
+    out.Clear();
+    if (!m_pTargetModel)
+        return false;
+    for (int s = 0; s < m_pTargetModel->GetSurfaceNumber(); ++s) {
+        const TAVTriSurface& surface = m_pTargetModel->GetSurface(s);
+        if (range.GetMin() > surface.GetMinMax().max.x || range.GetMax() < surface.GetMinMax().min.x)
+            continue;
+        TAVTriSurface kept;
+        for (const TPMTriangle& t : surface.GetTriangles()) {
+            const double x0 = std::min({t.V0.x, t.V1.x, t.V2.x}), x1 = std::max({t.V0.x, t.V1.x, t.V2.x});
+            if (range.GetMin() <= x1 && range.GetMax() >= x0)
+                kept.AddTriangle(t);
+        }
+        if (kept.GetTriNumber() > 0)
+            out.AddTriSurface(kept);
+    }
+    out.Setting();
+    return out.GetSurfaceNumber() > 0;
+}
+
+bool TAVCL4AxisScanCP::SettingModel(const TPMBox3D& box, const TPMTrsf& trsf, const TAVTriModel* model)
+{
+    PrepareStripIndex(box, model);
+    if (!SettingModelOn(m_context, box, trsf, model)) {
+        m_kernelFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool TAVCL4AxisScanCP::SettingModelOn(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf,
+                                      const TAVTriModel* model) const
+{
+    const TAVTriModel* m = model ? model : m_pTargetModel.get();
+    if (!m)
+        return false;
+    const double floor = HeightFloor();
+    ctx.records.clear();
+    const RotaryStripIndex* index = nullptr;
+    if (m_useStripIndex)
+        for (const auto& candidate : m_stripIndexes)
+            if (candidate->IsFor(m, box, floor))
+                index = candidate.get();
+    const int kept = index ? index->CollectTurned(trsf, ctx.records, ctx.candidates)
+                           : RotaryStripIndex::CollectTurnedPlain(*m, trsf, box, floor, ctx.records);
+    if (!ctx.shape)
+        ctx.shape = std::make_unique<IofTargetShape>();
+    (void)ctx.shape->SetShapeInRange(ctx.records.data(), kept * 3);
+    ctx.hasTriangles = kept > 0;
+    if (!ctx.contact)
+        ctx.contact = std::make_unique<IofContactPoint>();
+    ctx.contact->m_pTarget = ctx.shape.get();
+    ctx.contact->m_dFloorZ = ctx.shape->m_box[2];
+
+    int status = 0;
+    if (IsTipTaper()) {
+        const PmToolTaper& t = m_BaseTool.GetToolTaper();
+        double zmin = 0.0, zmax = 0.0;
+        for (std::size_t k = 2; k < ctx.records.size(); k += 3) {
+            zmin = k == 2 ? ctx.records[k] : std::min(zmin, ctx.records[k]);
+            zmax = k == 2 ? ctx.records[k] : std::max(zmax, ctx.records[k]);
+        }
+        const double h = (zmax - zmin) + 0.1;
+        const int kind = h < t.length ? 2 : 1;
+        const double last = h < t.length ? h : 2.0 * t.upperRad;
+        status = ctx.contact->SetTool(2.0 * t.lowerRad, 0.0, GetMgn(), kind,
+                                      std::atan((t.upperRad - t.lowerRad) / t.length), last);
+    } else {
+        status = ctx.contact->SetTool(m_BaseTool.GetTipDia(), m_BaseTool.GetTipCornerRad(), GetMgn(), 0, 0.0, 0.0);
+    }
+    // A refused tool would make every query miss and every pass drop to the end height.
+    return status >= 0;
+}
+
+bool TAVCL4AxisScanCP::SetQueryBox(ScanContext& ctx, const double box[6]) const
+{
+    if (!ctx.hasTriangles)
+        return true;
+    // 1: no face in the region, every query then misses.
+    return ctx.contact->SetTargetFig(box, true) >= 0;
+}
+
+bool TAVCL4AxisScanCP::ProjectPoint(const ScanContext& ctx, double x, double y, double& z) const
+{
+    const double corner = m_BaseTool.GetTipCornerRad();
+    IofPoint3d q{x, y, 0.0};
+    const int status = ctx.hasTriangles ? ctx.contact->GetContactZ(q) : 1;
+    if (status < 0)
+        return false;
+    const double height = status == 0 ? q.z : GetEndHeight() + corner;
+    z = height - corner;
+    return true;
+}
+
+void TAVCL4AxisScanCP::CalcProjctionDirXLine(const TPMPntsLine& line, double pitch, TPMPntsLineGroup& group,
+                                             bool& reduce, bool trimUpper)
+{
+    group.Clear();
+    TPMPntsLine out;
+    if (!ProjectLineOn(m_context, line, pitch, out, reduce, trimUpper))
+        m_kernelFailed = true;
+    group.AddElm(out);
+}
+
+bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& s,
+                                     bool reduce, bool trimUpper) const
+{
+    s.Clear();
+    if (line.IsEmpty())
+        return true;
+    const double fine = pitch / 20.0;
+    const TPMVec3D first = line.GetFirst(), last = line.GetLast();
+    const double box[6] = {first.x - 0.01, first.y - 0.01, first.z - 0.01,
+                           last.x + 0.01,  last.y + 0.01,  last.z + 0.01};
+    if (!SetQueryBox(ctx, box))
+        return false;
+    for (int i = 0; i < line.GetSize(); ++i) {
+        const TPMVec3D& pi = line[i];
+        TPMVec3D v(pi.x, pi.y, 0.0);
+        if (!ProjectPoint(ctx, pi.x, pi.y, v.z))
+            return false;
+        const int n = s.GetSize();
+        if (n == 0) {
+            s.AddPoint(v);
+            continue;
+        }
+        const TPMVec3D l = s[n - 1];
+        const bool small = std::fabs(l.z - v.z) <= pitch;
+        if (small && (n <= 3 || CheckAngle(s[n - 2], l, v, kStraightCos))) {
+            s.AddPoint(v);
+            continue;
+        }
+        TPMPntsLine r(TPMVec3D(l.x, l.y, 0.0), TPMVec3D(pi.x, pi.y, 0.0));
+        r.InsertConstPitch(fine);
+        const int lastJ = r.GetSize() - 1;
+        for (int j = 1; j <= lastJ; ++j) {
+            TPMVec3D result = v;
+            if (j != lastJ) {
+                result = TPMVec3D(r[j].x, r[j].y, 0.0);
+                if (!ProjectPoint(ctx, result.x, result.y, result.z))
+                    return false;
+            }
+            s.AddPoint(result);
+            if (j >= 2 && j != lastJ && std::fabs(v.z - result.z) < std::fabs(v.x - result.x) &&
+                CheckAngle(s[s.GetSize() - 2], result, v, kStraightCos)) {
+                s.AddPoint(v);
+                break;
+            }
+        }
+    }
+    const double end = GetEndHeight();
+    if (s.GetMin(2) < end) {
+        TrimLowerZElm(end, s);
+        if (std::fabs(s.GetFirst().x - GetXMinRange()) > 1e-7)
+            s.InsertFirst(TPMVec3D(GetXMinRange(), s.GetFirst().y, s.GetFirst().z));
+        if (std::fabs(s.GetLast().x - GetXMaxRange()) > 1e-7)
+            s.AddPoint(GetXMaxRange(), s.GetLast().y, s.GetLast().z);
+    }
+    if (trimUpper)
+        TrimUpperZ(GetStartHeight(), GetFromPoint().y, s);
+    if (!s.IsEmpty() && reduce)
+        s.RureziionByTol(m_RureziionTol);
+    return true;
+}
+
+bool TAVCL4AxisScanCP::CalcProjctionPos(const TPMVec3D& position, TPMVec3D& out)
+{
+    if (!ProjectPosOn(m_context, position, out)) {
+        m_kernelFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool TAVCL4AxisScanCP::ProjectPosOn(ScanContext& ctx, const TPMVec3D& p, TPMVec3D& out) const
+{
+    const double box[6] = {p.x - 0.01, p.y - 0.01, p.z - 0.01, p.x + 0.01, p.y + 0.01, p.z + 0.01};
+    if (!SetQueryBox(ctx, box))
+        return false;
+    out = TPMVec3D(p.x, p.y, 0.0);
+    if (!ProjectPoint(ctx, p.x, p.y, out.z))
+        return false;
+    out.z = std::max(out.z, GetEndHeight());
+    return true;
+}
+
+void TAVCL4AxisScanCP::GetAxisZProjectPoint(const TPMVec3D& p, TPMVec3D& out)
+{
+    IofPoint3d q{p.x, p.y, p.z};
+    const int status = m_context.hasTriangles ? m_context.contact->GetContactZ(q) : 1;
+    if (status < 0)
+        m_kernelFailed = true;
+    out = status == 0 ? TPMVec3D(q.x, q.y, q.z)
+                      : TPMVec3D(p.x, p.y, GetEndHeight() + m_BaseTool.GetTipCornerRad());
+}
+
+void TAVCL4AxisScanCP::TrimLowerZElm(const double& low, const TPMPntsLine& in, TPMPntsLine& out)
+{
+    const int n = in.GetSize();
+    TPMPntsLine result;
+    if (n == 0) {
+        out = result;
+        return;
+    }
+    auto near = [&](double z) { return std::fabs(z - low) < kCrossTolMm; };
+    auto keep = [&](const TPMPntsLine& piece) {
+        for (int i = 0; i < piece.GetSize(); ++i)
+            if (!near(piece[i].z)) {
+                if (piece[i].z > low)
+                    result.AddPntsLine(piece);
+                return;
+            }
+    };
+    TPMPntsLine piece;
+    piece.AddPoint(in[0]);
+    for (int i = 0; i + 1 < n; ++i) {
+        const TPMVec3D& a = in[i];
+        const TPMVec3D& b = in[i + 1];
+        const bool crosses = !(near(a.z) && near(b.z)) && (near(a.z) || near(b.z) || (a.z - low) * (b.z - low) < 0.0);
+        if (crosses && std::fabs(a.z - b.z) > kCrossTolMm) {
+            const TPMVec3D x = GetCrossPointByZPlane(low, a, b);
+            piece.AddPoint(x);
+            keep(piece);
+            piece.Clear();
+            piece.AddPoint(x);
+        }
+        piece.AddPoint(b);
+    }
+    keep(piece);
+    if (result.IsEmpty()) {
+        result.AddPoint(in[0].x, in[0].y, low);
+        result.AddPoint(in[n - 1].x, in[n - 1].y, low);
+    }
+    out = result;
+}
+
+void TAVCL4AxisScanCP::TrimLowerZElm(const double& low, TPMPntsLine& line)
+{
+    TPMPntsLine out;
+    TrimLowerZElm(low, line, out);
+    line = out;
+}
+
+void TAVCL4AxisScanCP::TrimUpperZ(double upper, double escape, TPMPntsLine& line)
+{
+    trimUpper(upper, escape, line, /*useH=*/false);
+}
+
+void TAVCL4AxisScanCP::TrimUpperZXZA(double upper, double escape, TPMPntsLine& line)
+{
+    trimUpper(upper, escape, line, /*useH=*/true);
+}
+
+void TAVCL4AxisScanCP::DeleteUpperZBothEnd(double height, TPMPntsLine& line, bool useH)
+{
+    int first = 0, last = line.GetSize() - 1;
+    while (first <= last && !(heightOf(line[first], useH) < height))
+        ++first;
+    while (last >= first && !(heightOf(line[last], useH) < height))
+        --last;
+    if (last - first < 1) {
+        line.Clear();
+        return;
+    }
+    if (first == 0 && last == line.GetSize() - 1)
+        return;
+    TPMPntsLine kept;
+    kept.Copy(line, first, last);
+    line = kept;
+}
+
+void TAVCL4AxisScanCP::OptimizeRapidTraverse(double height, TPMPntsLine& line)
+{
+    const int n = line.GetSize();
+    TPMPntsLine out;
+    bool changed = false;
+    int i = 0;
+    while (i < n) {
+        if (line[i].y < height || i == 0) {
+            out.AddPoint(line[i]);
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < n && !(line[j].y < height))
+            ++j;
+        if (j == n || !(line[i - 1].y < height)) {
+            for (; i < j; ++i)
+                out.AddPoint(line[i]);
+            continue;
+        }
+        const TPMVec3D& before = line[i - 1];
+        const TPMVec3D& after = line[j];
+        out.AddPoint(before.x, height, before.z);
+        out.AddPoint(after.x, height, after.z);
+        changed = true;
+        i = j;
+    }
+    if (changed)
+        line = out;
+}
+
+bool TAVCL4AxisScanCP::CheckCrossPointByZPlane(double height, double h0, double h1, double tol)
+{
+    const bool near0 = std::fabs(height - h0) < tol, near1 = std::fabs(height - h1) < tol;
+    if (near0 && near1)
+        return false;
+    if (near0)
+        return true;
+    return near1 || (height - h0) * (height - h1) < 0.0;
+}
+
+bool TAVCL4AxisScanCP::CheckCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1,
+                                               double tol)
+{
+    return CheckCrossPointByZPlane(height, p0.z, p1.z, tol);
+}
+
+TPMVec3D TAVCL4AxisScanCP::GetCrossPointByZPlane(const double& height, const TPMVec3D& p0, const TPMVec3D& p1)
+{
+    const double t = (height - p0.z) / (p1.z - p0.z);
+    return p0 + (p1 - p0) * t;
+}
+
+bool TAVCL4AxisScanCP::GetCrossPointAtoB(double radius, const TPMVec3D& p0, const TPMVec3D& p1, TPMVec3D& out)
+{
+    if (std::fabs(p0.y - radius) < 1e-10) {
+        out = p0;
+        return true;
+    }
+    if (std::fabs(p1.y - radius) < 1e-10) {
+        out = p1;
+        return true;
+    }
+    const double y0 = p0.y * std::sin(p0.z), z0 = p0.y * std::cos(p0.z);
+    const double y1 = p1.y * std::sin(p1.z), z1 = p1.y * std::cos(p1.z);
+    const double dy = y1 - y0, dz = z1 - z0;
+    const double r2 = radius * radius;
+    double yPlus = 0.0, zPlus = 0.0, yMinus = 0.0, zMinus = 0.0;
+    // Along the chord's longer extent, the other coordinate is a linear function of it: u = c + k w.
+    auto solve = [&](double w0, double u0, double dw, double du, double& wP, double& uP, double& wM, double& uM) {
+        const double k = du / dw;
+        const double c = u0 - k * w0;
+        const double a = 1.0 + k * k, b = 2.0 * k * c, e = c * c - r2;
+        const double disc = b * b - 4.0 * a * e;
+        if (disc < 0.0)
+            return false;
+        const double root = std::sqrt(disc);
+        wP = (-b + root) / (2.0 * a);
+        wM = (-b - root) / (2.0 * a);
+        uP = c + k * wP;
+        uM = c + k * wM;
+        return true;
+    };
+    if (!(std::fabs(dz) <= std::fabs(dy)) || dy == 0.0) {
+        if (dz == 0.0 || !solve(z0, y0, dz, dy, zPlus, yPlus, zMinus, yMinus)) {
+            out = p0;
+            return true;
+        }
+    } else if (!solve(y0, z0, dy, dz, yPlus, zPlus, yMinus, zMinus)) {
+        out = p0;
+        return true;
+    }
+    const double lo = std::min(y0, y1) - 0.00001, hi = std::max(y0, y1) + 0.00001;
+    double y = yMinus, z = zMinus;
+    if (yPlus >= lo && yPlus <= hi) {
+        y = yPlus;
+        z = zPlus;
+    }
+    double angle = std::fabs(y) < 1e-10 ? 0.0 : std::acos(std::clamp(z / radius, -1.0, 1.0));
+    if (y < 0.0)
+        angle = 2.0 * std::numbers::pi - angle;
+    const double a0 = p0.z, a1 = p1.z;
+    if (!(a0 > 0.0 && a1 > 0.0)) {
+        if (a0 < 0.0 && a1 < 0.0) {
+            angle -= 2.0 * std::numbers::pi;
+        } else if (angle > 0.0) {
+            const double positiveEnd = std::max(a0, a1);
+            if ((a0 == 0.0 && a1 < 0.0) || (a1 == 0.0 && a0 < 0.0) || (positiveEnd > 0.0 && angle > positiveEnd))
+                angle -= 2.0 * std::numbers::pi;
+        }
+    }
+    angle = std::clamp(angle, std::min(a0, a1), std::max(a0, a1));
+    out = TPMVec3D(p0.x, radius, angle);
+    return true;
+}
+
+bool TAVCL4AxisScanCP::CheckAngle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2, const double& limit)
+{
+    const TPMVec3D u = (p0 - p1).UnitVec();
+    const TPMVec3D w = (p2 - p1).UnitVec();
+    return u.Dot(w) < limit;
+}
+
+bool TAVCL4AxisScanCP::CheckPrjAngle(const TPMVec3D& p0, const TPMVec3D& p1, const TPMVec3D& p2, const double& limit)
+{
+    const TPMVec3D v = p1 - p0;
+    const TPMVec3D foot = p0 + v * (p2 - p0).Dot(v);
+    return p2.Dist2To(foot) < limit;
+}
+
+namespace {
+
+// The segment of the first line of `group` spanning x: line index and point index, or false.
+bool findSpan(double x, const TPMPntsLineGroup& group, int& lineIndex, int& pointIndex)
+{
+    for (int l = 0; l < group.GetSize(); ++l) {
+        const TPMPntsLine& line = group[l];
+        if (line.GetSize() < 1)
+            continue;
+        const double a = line.GetFirst().x, b = line.GetLast().x;
+        if (!(std::min(a, b) <= x && x <= std::max(a, b)))
+            continue;
+        for (int i = 0; i + 1 < line.GetSize(); ++i)
+            if (line[i].x <= x && x <= line[i + 1].x) {
+                lineIndex = l;
+                pointIndex = i;
+                return true;
+            }
+        if (line.GetSize() == 1) {
+            lineIndex = l;
+            pointIndex = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TAVCL4AxisScanCP::GetConstXCalcPoint(const double& x, const TPMPntsLineGroup& group, TPMVec3D& out,
+                                          double /*unused*/)
+{
+    int l = -1, i = -1;
+    if (!findSpan(x, group, l, i))
+        return false;
+    const TPMPntsLine& line = group[l];
+    if (i + 1 >= line.GetSize()) {
+        out = TPMVec3D(x, 0.0, line[i].z);
+        return true;
+    }
+    const TPMVec3D& q0 = line[i];
+    const TPMVec3D& q1 = line[i + 1];
+    const double dx = q1.x - q0.x;
+    out = TPMVec3D(x, 0.0, std::fabs(dx) < 1e-12 ? q0.z : q0.z + (q1.z - q0.z) * (x - q0.x) / dx);
+    return true;
+}
+
+bool TAVCL4AxisScanCP::GetXPosition(double x, const TPMPntsLineGroup& group, int& lineIndex, double& fraction)
+{
+    lineIndex = -1;
+    fraction = -1.0;
+    int l = -1, i = -1;
+    if (!findSpan(x, group, l, i) || i + 1 >= group[l].GetSize())
+        return false;
+    const TPMVec3D& q0 = group[l][i];
+    const TPMVec3D& q1 = group[l][i + 1];
+    if (std::fabs(q1.x - q0.x) < 1e-12)
+        return false;
+    lineIndex = l;
+    fraction = i + (x - q0.x) / (q1.x - q0.x);
+    return true;
+}
+
+bool TAVCL4AxisScanCP::GetYPosition(double angle, const TPMPntsLine& line, double& index)
+{
+    for (int i = 0; i < line.GetSize(); ++i)
+        if (std::fabs(line[i].z - angle) < 1e-7) {
+            index = i;
+            return true;
+        }
+    return false;
+}

@@ -1,0 +1,502 @@
+// Rotary scan finishing: the geometry of the passes, their output as CL elements, and whole
+// scans of a cylinder of radius 10 about X.
+#include "core/strategy/TAVCL4AxisScanCP.h"
+#include "core/strategy/RotaryStripIndex.h"
+#include "core/strategy/tests/RotaryScanTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+using rotarytest::Job;
+using rotarytest::Scratch;
+
+namespace {
+
+TPMPntsLine lineOf(std::initializer_list<TPMVec3D> pts)
+{
+    TPMPntsLine line;
+    for (const TPMVec3D& p : pts)
+        line.AddPoint(p);
+    return line;
+}
+
+// Opens the protected steps of the strategy on a record set up by hand.
+class Probe : public TAVCL4AxisScanCP {
+public:
+    Probe() : TAVCL4AxisScanCP("")
+    {
+        m_ApproachDist = 3.0;
+        m_HalfPlungeFeed = 50.0;
+        SetCutZRate(100.0);
+        SetFeed(500.0f, 0);
+        SetSpindle(12000);
+        SetStartHeight(15.0);
+        SetXYPitch(1.0);
+        (void)InitalizeCLPath();
+    }
+    using TAVCL4AxisScanCP::CopyCuttingElement;
+    using TAVCL4AxisScanCP::MakeElm;
+    using TAVCL4AxisScanCP::SafetyConect;
+    using TAVCL4AxisScanCP::SetG00NextElmForXScan;
+    using TAVCL4AxisScanCP::SetG01NextElmForXScan;
+    using TAVCL4AxisScanCP::SetG01NextElmForYScan;
+    TPMCLPath& path() { return *m_pCLPath; }
+    std::map<double, TPMPntsLineGroup>& profiles() { return m_ConnectProfiles; }
+};
+
+bool same(const TPMVec3D& a, const TPMVec3D& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z; // EXACT
+}
+
+std::vector<int> codes(const TPMCLPath& path)
+{
+    std::vector<int> out;
+    for (int i = 0; i < path.GetSize(); ++i)
+        out.push_back(path.GetElm(i).GetElmMode());
+    return out;
+}
+
+} // namespace
+
+TEST(RotaryScanGeometryTest, TrimLowerZElm)
+{
+    struct Case {
+        const char* name;
+        TPMPntsLine in, expected;
+    };
+    const Case cases[] = {
+        {"wholly below: the straight line at the height between the ends",
+         lineOf({{0, 0, 1}, {1, 0, 2}, {2, 0, 1}}), lineOf({{0, 0, 3}, {2, 0, 3}})},
+        {"a dip becomes the straight run between its crossings",
+         lineOf({{0, 0, 5}, {1, 0, 1}, {2, 0, 5}}), lineOf({{0, 0, 5}, {0.5, 0, 3}, {1.5, 0, 3}, {2, 0, 5}})},
+        {"a run within the tolerance of the height is dropped with the part below",
+         lineOf({{0, 0, 5}, {1, 0, 1}, {2, 0, 3.00005}, {3, 0, 2.99995}, {4, 0, 1}, {5, 0, 5}}),
+         lineOf({{0, 0, 5}, {0.5, 0, 3}, {4.5, 0, 3}, {5, 0, 5}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPMPntsLine out;
+        TAVCL4AxisScanCP::TrimLowerZElm(3.0, c.in, out);
+        ASSERT_EQ(out.GetSize(), c.expected.GetSize());
+        for (int i = 0; i < out.GetSize(); ++i)
+            EXPECT_TRUE(out[i].IsEqual(c.expected[i], 1e-9)) << i;
+    }
+}
+
+TEST(RotaryScanGeometryTest, UpperTrimsLeaveNothingOfASinglePointBelow)
+{
+    // The limit is 10: one point below it is no pass.
+    TPMPntsLine cart = lineOf({{1, 0, 5}});
+    TAVCL4AxisScanCP::TrimUpperZ(10.0, 30.0, cart);
+    EXPECT_TRUE(cart.IsEmpty());
+    TPMPntsLine axis4 = lineOf({{0, 5, 0.2}});
+    TAVCL4AxisScanCP::TrimUpperZXZA(10.0, 30.0, axis4);
+    EXPECT_TRUE(axis4.IsEmpty());
+    TPMPntsLine ends = lineOf({{0, 0, 20}, {1, 0, 5}, {2, 0, 20}});
+    TAVCL4AxisScanCP::DeleteUpperZBothEnd(10.0, ends, false);
+    EXPECT_TRUE(ends.IsEmpty());
+
+    // A hump over the limit is lifted to the escape height between its two crossings.
+    TPMPntsLine hump = lineOf({{0, 0, 5}, {1, 0, 15}, {2, 0, 5}});
+    TAVCL4AxisScanCP::TrimUpperZ(10.0, 30.0, hump);
+    const TPMPntsLine expected = lineOf({{0, 0, 5}, {0.5, 0, 10}, {0.5, 0, 30}, {1, 0, 30}, {1.5, 0, 30}, {1.5, 0, 10}, {2, 0, 5}});
+    ASSERT_EQ(hump.GetSize(), expected.GetSize());
+    for (int i = 0; i < hump.GetSize(); ++i)
+        EXPECT_TRUE(hump[i].IsEqual(expected[i], 1e-9)) << i;
+}
+
+TEST(RotaryScanGeometryTest, CrossingsWithPlanesAndCircles)
+{
+    EXPECT_FALSE(TAVCL4AxisScanCP::CheckCrossPointByZPlane(3.0, 3.0000005, 2.9999995, 1e-6));
+    EXPECT_TRUE(TAVCL4AxisScanCP::CheckCrossPointByZPlane(3.0, 3.0000005, 5.0, 1e-6));
+    EXPECT_TRUE(TAVCL4AxisScanCP::CheckCrossPointByZPlane(3.0, 1.0, 5.0, 1e-6));
+    EXPECT_FALSE(TAVCL4AxisScanCP::CheckCrossPointByZPlane(3.0, 4.0, 5.0, 1e-6));
+
+    TPMVec3D out;
+    const TPMVec3D onCircle(2.0, 10.0 + 5e-11, 0.4), inside(2.0, 4.0, 0.9);
+    ASSERT_TRUE(TAVCL4AxisScanCP::GetCrossPointAtoB(10.0, onCircle, inside, out));
+    EXPECT_EQ(out.y, onCircle.y);
+    EXPECT_EQ(out.z, onCircle.z);
+    ASSERT_TRUE(TAVCL4AxisScanCP::GetCrossPointAtoB(10.0, inside, onCircle, out));
+    EXPECT_EQ(out.y, onCircle.y);
+    // A chord outside the circle whose line does not reach it.
+    const TPMVec3D a(2.0, 12.0, 0.2), b(2.0, 12.0, 0.3);
+    ASSERT_TRUE(TAVCL4AxisScanCP::GetCrossPointAtoB(10.0, a, b, out));
+    EXPECT_TRUE(same(out, a));
+
+    // Crossings of chords at several angles: the point lies on the circle and on the chord.
+    const TPMVec3D chords[][2] = {{{0, 12, 0.1}, {0, 8, 0.3}},
+                                  {{0, 6, -0.4}, {0, 14, 0.2}},
+                                  {{0, 12, -0.5}, {0, 7, -0.1}},
+                                  {{0, 13, 3.0}, {0, 8, 3.5}}};
+    for (const auto& chord : chords) {
+        ASSERT_TRUE(TAVCL4AxisScanCP::GetCrossPointAtoB(10.0, chord[0], chord[1], out));
+        EXPECT_DOUBLE_EQ(out.y, 10.0);
+        EXPECT_GE(out.z, std::min(chord[0].z, chord[1].z));
+        EXPECT_LE(out.z, std::max(chord[0].z, chord[1].z));
+        const TPMVec3D p = TAVCL4AxisScanCP::Conv4AxisPos(out);
+        const TPMVec3D c0 = TAVCL4AxisScanCP::Conv4AxisPos(chord[0]);
+        const TPMVec3D c1 = TAVCL4AxisScanCP::Conv4AxisPos(chord[1]);
+        const TPMVec3D u = (c1 - c0).UnitVec();
+        const TPMVec3D rel = p - c0;
+        EXPECT_NEAR((rel - u * rel.Dot(u)).Length(), 0.0, 1e-9);
+    }
+}
+
+TEST(RotaryScanOutputTest, CutAndRapidRuns)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> heights;
+        std::vector<int> codes;
+        std::vector<int> sizes;
+    };
+    // Clearance 10: heights at or above it are rapid.
+    const Case cases[] = {
+        {"all below", {5, 5, 5}, {550}, {3}},
+        {"a rise of two points", {5, 5, 12, 13, 14, 5, 5}, {550, 451, 451, 410, 550}, {2, 1, 2, 1, 2}},
+        {"a rise of one point", {5, 5, 12, 5, 5}, {550, 451, 550}, {2, 1, 2}},
+        {"starting above", {12, 5, 5}, {451, 550}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe;
+        TPMPntsLine pass;
+        for (std::size_t i = 0; i < c.heights.size(); ++i)
+            pass.AddPoint(static_cast<double>(i), c.heights[i], 0.5);
+        probe.CopyCuttingElement(&probe.path(), &pass, 10.0);
+        EXPECT_EQ(codes(probe.path()), c.codes);
+        for (int i = 0; i < probe.path().GetSize() && i < static_cast<int>(c.sizes.size()); ++i)
+            EXPECT_EQ(probe.path().GetElm(i).GetSize(), c.sizes[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+TEST(RotaryScanOutputTest, XScanPassesPlungeLinkAndRetract)
+{
+    Probe probe;
+    int index = 0;
+    double angle = 0.5, c = 20.0;
+    TPMPntsLineGroup first;
+    first.AddElm(lineOf({{0, 0, 10}, {1, 0, 10}}));
+    probe.SetG00NextElmForXScan(index, angle, c, first);
+    // Plunge in two steps (20 -> 13 -> 10), the cut, the retract.
+    EXPECT_EQ(codes(probe.path()), (std::vector<int>{410, 410, 550, 460}));
+    EXPECT_DOUBLE_EQ(probe.path().GetElm(0).GetLast().y, 13.0);
+
+    // A pass starting at or above the clearance: no plunge, the link ends on its first point.
+    index = 1;
+    TPMPntsLineGroup high;
+    high.AddElm(lineOf({{2, 0, 20}, {3, 0, 10}}));
+    probe.SetG00NextElmForXScan(index, angle, c, high);
+    const std::vector<int> expected{410, 410, 550, 460, 521, 451, 550, 460};
+    EXPECT_EQ(codes(probe.path()), expected);
+    EXPECT_TRUE(probe.path().GetElm(4).GetLast().IsEqual(TPMVec3D(2, 20, 0.5), 1e-12));
+    EXPECT_EQ(probe.path().GetElm(4).GetGroupID(), 1);
+}
+
+TEST(RotaryScanOutputTest, SurfaceLinksFallBackToTheClearance)
+{
+    // The profile at X = 1 runs over heights 10 at angles 0.5 .. 0.7; a link along it stays
+    // below the start height 15 unless the profile rises to 16.
+    for (const double profileHeight : {10.0, 16.0}) {
+        SCOPED_TRACE(profileHeight);
+        Probe probe;
+        TPMPntsLineGroup profile;
+        profile.AddElm(lineOf({{1, profileHeight, 0.5}, {1, profileHeight, 0.6}, {1, profileHeight, 0.7}}));
+        probe.profiles()[1.0] = profile;
+        int index = 0;
+        double angle = 0.5, c = 20.0;
+        TPMPntsLineGroup pass;
+        pass.AddElm(lineOf({{0, 0, 10}, {1, 0, 10}}));
+        probe.SetG00NextElmForXScan(index, angle, c, pass);
+        index = 1;
+        angle = 0.7;
+        TPMPntsLineGroup back;
+        back.AddElm(lineOf({{1, 0, 10}, {0, 0, 10}}));
+        ASSERT_TRUE(probe.SetG01NextElmForXScan(index, angle, c, back));
+        const std::vector<int> viaSurface{410, 410, 550, 552, 550};
+        const std::vector<int> viaClearance{410, 410, 550, 451, 500, 410, 550};
+        EXPECT_EQ(codes(probe.path()), profileHeight < 15.0 ? viaSurface : viaClearance);
+    }
+
+    // Y scan: a link between X positions further apart than the pitch (1) is refused and the
+    // retract that was taken off is put back.
+    for (const double nextX : {1.0, 1.5}) {
+        SCOPED_TRACE(nextX);
+        Probe probe;
+        TPMPntsLineGroup profile;
+        profile.AddElm(lineOf({{0, 0, 10}, {0.5, 0, 10}, {1, 0, 10}, {1.5, 0, 10}}));
+        probe.profiles()[0.0] = profile;
+        probe.path().AddElm(Probe::MakeElm(lineOf({{0, 10, 1.0}, {0, 10, 0.0}}), 550, 500.0f, 12000));
+        probe.path().AddElm(Probe::MakeElm(lineOf({{0, 10, 0.0}, {0, 20, 0.0}}), 460, 0.0f, 12000));
+        const TPMPntsLine next = lineOf({{nextX, 10, 0.0}, {nextX, 10, 1.0}});
+        const bool linked = probe.SetG01NextElmForYScan(&next, 20.0);
+        EXPECT_EQ(linked, nextX == 1.0);
+        EXPECT_EQ(codes(probe.path()), linked ? (std::vector<int>{550, 552, 550}) : (std::vector<int>{550, 460}));
+    }
+}
+
+TEST(RotaryScanOutputTest, SafetyConnections)
+{
+    // Start point (0, 30, 0). The first element starts there: no start elements; the second
+    // does not meet the first: rise, rapid and plunge at the safety height.
+    Probe probe;
+    probe.SetFromPoint(0.0, 30.0, 0.0);
+    probe.path().AddElm(Probe::MakeElm(lineOf({{0, 30, 0}, {0, 10, 0}, {5, 10, 0}}), 550, 500.0f, 1));
+    probe.path().AddElm(Probe::MakeElm(lineOf({{5, 10, 0.002}, {0, 10, 0.5}}), 550, 500.0f, 1));
+    probe.path().AddElm(Probe::MakeElm(lineOf({{0, 10, 0.5}, {0, 30, 0.5}}), 460, 0.0f, 1));
+    ASSERT_TRUE(probe.SafetyConect());
+    EXPECT_EQ(codes(probe.path()), (std::vector<int>{550, 550, 460, 451, 450}));
+
+    Probe apart;
+    apart.SetFromPoint(0.0, 30.0, 0.0);
+    apart.path().AddElm(Probe::MakeElm(lineOf({{0, 10, 0}, {5, 10, 0}}), 550, 500.0f, 1));
+    apart.path().AddElm(Probe::MakeElm(lineOf({{5, 10, 0.01}, {0, 10, 0.5}}), 550, 500.0f, 1));
+    ASSERT_TRUE(apart.SafetyConect());
+    EXPECT_EQ(codes(apart.path()), (std::vector<int>{400, 410, 550, 451, 500, 410, 550, 451, 450}));
+    EXPECT_TRUE(apart.path().GetElm(4).GetLast().IsEqual(TPMVec3D(5, 30, 0.01), 1e-12));
+}
+
+namespace {
+
+struct ScanRun {
+    bool ok = false;
+    TPMCLPath path;
+    bool written = false;
+};
+
+ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool index = true)
+{
+    Scratch s;
+    ScanRun run;
+    EXPECT_TRUE(model.WriteModel(s.file("CalcModel.mdl").c_str()));
+    EXPECT_TRUE(rotarytest::writeJob(s.file("job.ylk"), s.file("CalcModel.mdl"), s.file("job.ycl"), job));
+    TAVCL4AxisScanCP strategy(s.file("job.ylk").c_str());
+    strategy.SetThreadCount(threads);
+    strategy.SetUseStripIndex(index);
+    run.ok = strategy.Execute();
+    run.written = std::filesystem::exists(s.file("job.ycl"));
+    if (run.written)
+        EXPECT_TRUE(run.path.ReadYCLFormat(s.file("job.ycl").c_str()));
+    return run;
+}
+
+// The angles of the cut elements, in path order, one per pass.
+std::vector<double> passAngles(const TPMCLPath& path)
+{
+    std::vector<double> out;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        const TPMCLPathElm& e = path.GetElm(i);
+        if (e.GetElmMode() == 550 && (out.empty() || std::fabs(out.back() - e.GetFirst().z) > 1e-9))
+            out.push_back(e.GetFirst().z);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RotaryScanFinishTest, XScanOfACylinder)
+{
+    const TAVTriModel model = rotarytest::cylinder();
+    for (const double stock : {0.0, 0.5}) {
+        SCOPED_TRACE(stock);
+        Job job;
+        job.stock = stock;
+        const ScanRun run = runJob(job, model);
+        ASSERT_TRUE(run.ok);
+        const std::vector<double> angles = passAngles(run.path);
+        // Pitch 1 at radius 10 over a full turn: 63 passes at 2 pi / 63 (and the last at 2 pi).
+        ASSERT_EQ(angles.size(), 64u);
+        for (std::size_t i = 0; i < angles.size(); ++i)
+            EXPECT_NEAR(angles[i], i * 2.0 * std::numbers::pi / 63.0, 1e-6) << i;
+        int cutPoints = 0;
+        for (int i = 0; i < run.path.GetSize(); ++i) {
+            const TPMCLPathElm& e = run.path.GetElm(i);
+            if (e.GetElmMode() != 550)
+                continue;
+            for (int k = 0; k < e.GetSize(); ++k, ++cutPoints) {
+                EXPECT_NEAR(e[k].y, 10.0 + stock, 0.01);
+                EXPECT_GE(e[k].x, -15.0 - 1e-9);
+                EXPECT_LE(e[k].x, 15.0 + 1e-9);
+            }
+        }
+        EXPECT_GT(cutPoints, 0);
+        // Zigzag: odd passes run from X max to X min.
+        for (int i = 0; i < run.path.GetSize(); ++i) {
+            const TPMCLPathElm& e = run.path.GetElm(i);
+            if (e.GetElmMode() != 550)
+                continue;
+            const int pass = static_cast<int>(std::lround(e.GetFirst().z / (2.0 * std::numbers::pi / 63.0)));
+            EXPECT_EQ(e.GetFirst().x < e.GetLast().x, pass % 2 == 0) << i;
+        }
+    }
+}
+
+TEST(RotaryScanFinishTest, ScanVariants)
+{
+    const TAVTriModel model = rotarytest::cylinder();
+    struct Case {
+        const char* name;
+        Job job;
+        bool ok;
+        int passes; // -1: not checked
+    };
+    Job single;
+    single.startAngle = single.endAngle = 30.0;
+    Job singleY = single;
+    singleY.scanDir = 1;
+    Job narrowX;
+    narrowX.xMin = narrowX.xMax = 3.0;
+    Job narrowY = narrowX;
+    narrowY.scanDir = 1;
+    narrowY.endAngle = 90.0;
+    Job zeroPitch;
+    zeroPitch.pitch = 0.0;
+    Job bigStock;
+    bigStock.stock = 25.0;
+    const Case cases[] = {
+        {"equal angles, X scan: one pass", single, true, 1},
+        {"equal angles, Y scan: refused", singleY, false, -1},
+        {"X range under 0.001, X scan: refused", narrowX, false, -1},
+        {"X range under 0.001, Y scan: widened", narrowY, true, -1},
+        {"pitch 0: refused", zeroPitch, false, -1},
+        {"stock the kernel refuses", bigStock, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScanRun run = runJob(c.job, model);
+        EXPECT_EQ(run.ok, c.ok);
+        EXPECT_EQ(run.written, c.ok);
+        if (c.passes >= 0)
+            EXPECT_EQ(static_cast<int>(passAngles(run.path).size()), c.passes);
+        if (c.name == std::string("X range under 0.001, Y scan: widened")) {
+            int cut = 0;
+            for (int i = 0; i < run.path.GetSize(); ++i)
+                if (run.path.GetElm(i).GetElmMode() == 550) {
+                    ++cut;
+                    EXPECT_NEAR(run.path.GetElm(i).GetFirst().x, 3.0, 1e-6);
+                    EXPECT_NEAR(run.path.GetElm(i).GetFirst().y, 10.0, 0.01);
+                }
+            EXPECT_GT(cut, 0);
+        }
+    }
+
+    // A model on the axis (every corner at radius 0) has no radius to step by.
+    TAVTriSurface flat;
+    flat.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(1, 0, 0), TPMVec3D(2, 0, 0));
+    TAVTriModel onAxis;
+    onAxis.AddTriSurface(flat);
+    onAxis.Setting();
+    EXPECT_FALSE(runJob(Job{}, onAxis).ok);
+}
+
+TEST(RotaryScanFinishTest, DirectionsAndEmptyScans)
+{
+    const TAVTriModel model = rotarytest::cylinder();
+    // One-way passes run from X min to X max; CAM_CUTTING_POS 1 turns them all round.
+    for (const int pos : {0, 1}) {
+        Job job;
+        job.cuttingDir = 0;
+        job.cuttingPos = pos;
+        job.endAngle = 40.0;
+        const ScanRun run = runJob(job, model);
+        ASSERT_TRUE(run.ok);
+        int cuts = 0;
+        for (int i = 0; i < run.path.GetSize(); ++i) {
+            const TPMCLPathElm& e = run.path.GetElm(i);
+            if (e.GetElmMode() == 550) {
+                ++cuts;
+                EXPECT_EQ(e.GetFirst().x < e.GetLast().x, pos == 0);
+            }
+            // One-way: every link goes through the clearance.
+            EXPECT_NE(e.GetElmMode(), 552);
+        }
+        EXPECT_GT(cuts, 1);
+    }
+
+    // A start height below the model: every pass is lifted away, the path is empty, and the
+    // empty path is still written.
+    Job below;
+    below.startHeight = 5.0;
+    below.endHeight = -3.0;
+    const ScanRun empty = runJob(below, model);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.written);
+    EXPECT_EQ(empty.path.GetSize(), 0);
+
+    // Y scan around X positions -15, -14, ... 15: the lines alternate their direction of turn.
+    Job y;
+    y.scanDir = 1;
+    y.xMin = -2.0;
+    y.xMax = 2.0;
+    y.endHeight = -5.0; // raised to 0
+    const ScanRun ry = runJob(y, model);
+    ASSERT_TRUE(ry.ok);
+    std::vector<const TPMCLPathElm*> cuts;
+    for (int i = 0; i < ry.path.GetSize(); ++i)
+        if (ry.path.GetElm(i).GetElmMode() == 550)
+            cuts.push_back(&ry.path.GetElm(i));
+    ASSERT_EQ(cuts.size(), 5u);
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        EXPECT_NEAR(cuts[k]->GetFirst().x, -2.0 + static_cast<double>(k), 1e-9);
+        EXPECT_EQ(cuts[k]->GetFirst().z > cuts[k]->GetLast().z, k % 2 == 0) << k;
+        for (int p = 0; p < cuts[k]->GetSize(); ++p)
+            EXPECT_NEAR((*cuts[k])[p].y, 10.0, 0.01);
+    }
+}
+
+TEST(RotaryScanFinishTest, SortedCandidatesAndThreadsGiveThePlainPath)
+{
+    // A lumpy part: the radius changes with X and the angle, so every angle keeps other
+    // triangles.
+    const TAVTriModel model = rotarytest::revolvedModel(
+        [](double x, double a) { return 8.0 + 1.5 * std::sin(x * 0.7) * std::cos(3.0 * a) + 0.5 * std::sin(5.0 * a); },
+        -12.0, 12.0, 90, 40);
+    Job job;
+    job.toolDia = 3.0;
+    job.corner = 1.5;
+    job.pitch = 1.5;
+    job.xMin = -10.0;
+    job.xMax = 10.0;
+    for (const int dir : {0, 1}) {
+        SCOPED_TRACE(dir);
+        job.scanDir = dir;
+        const ScanRun plain = runJob(job, model, 1, false);
+        const ScanRun fast = runJob(job, model, 4, true);
+        ASSERT_TRUE(plain.ok);
+        ASSERT_TRUE(fast.ok);
+        ASSERT_EQ(plain.path.GetSize(), fast.path.GetSize());
+        for (int i = 0; i < plain.path.GetSize(); ++i) {
+            const TPMCLPathElm& a = plain.path.GetElm(i);
+            const TPMCLPathElm& b = fast.path.GetElm(i);
+            ASSERT_EQ(a.GetElmMode(), b.GetElmMode()) << i;
+            ASSERT_EQ(a.GetSize(), b.GetSize()) << i;
+            for (int k = 0; k < a.GetSize(); ++k)
+                ASSERT_TRUE(same(a[k], b[k])) << i << " " << k;
+        }
+    }
+
+    // The kept triangles themselves, at angles all round, including ones near the wrap.
+    TPMBox3D box(TPMVec3D(-10, 0, 0), TPMVec3D(10, 0, 0));
+    box.Offset2D(2.0);
+    RotaryStripIndex index(model, box, 0.5);
+    std::vector<double> plain, fast;
+    std::vector<std::int32_t> work;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> angle(-7.0, 7.0);
+    for (int k = 0; k < 200; ++k) {
+        const double a = k < 4 ? (k - 2) * 1e-8 : angle(random);
+        TPMTrsf trsf;
+        (void)trsf.MakeRotate(TPMVec3D(1, 0, 0), a);
+        plain.clear();
+        fast.clear();
+        const int n = RotaryStripIndex::CollectTurnedPlain(model, trsf, box, 0.5, plain);
+        EXPECT_EQ(index.CollectTurned(trsf, fast, work), n);
+        ASSERT_EQ(plain, fast) << a;
+    }
+}
