@@ -224,6 +224,8 @@ int EnterContAfterZigzag(int c, Pnt& current, const PocketParams& prm, const Con
                 Pnt end = std::fabs(g.x - nearest.x) < std::fabs(h.x - nearest.x) ? g : h;
                 if (PntDist(end, cross) > 2.0 * dia) return 10;
             }
+            // The way over the chord must be as clear as the straight way it replaces.
+            if (SegCrossesConts(current, link, set) != 0 || SegCrossesConts(link, entry, set) != 0) return 10;
             buf.setLastTag(kTagBeforeEntry);
             buf.addLine(kTagCut, link);
             buf.addLine(kTagContourEntry, entry);

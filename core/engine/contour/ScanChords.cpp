@@ -133,6 +133,7 @@ int CalcLineChords(const ContSet& set, const std::vector<int>& orientations, dou
     if (set.n <= 0) return -10;
     const bool startLine = std::fabs(y) < kTol;
     int underOrigin = -1;
+    double underDist = kHuge;
     std::vector<Crossing> xs;
     xs.reserve(100);
     for (int c = 0; c < set.n; ++c) {
@@ -143,7 +144,15 @@ int CalcLineChords(const ContSet& set, const std::vector<int>& orientations, dou
             double ylo = std::min(e.v[1], e.v[4]) - kTol, yhi = std::max(e.v[1], e.v[4]) + kTol;
             if (y < ylo || y > yhi) continue;
             const bool horizontal = std::fabs(e.v[1] - e.v[4]) < kTol;
-            if (startLine && c == 0 && e.v[0] * e.v[3] < kDegenerate) underOrigin = i;
+            if (startLine && c == 0 && e.v[0] * e.v[3] < kDegenerate) {
+                // Of the elements that straddle x = 0 here, the one nearest to the origin.
+                double t = std::clamp(GetSegParam({0.0, 0.0}, e.p0(), e.p1()), 0.0, 1.0);
+                double d = Norm(e.p0() + t * (e.p1() - e.p0()));
+                if (underOrigin < 0 || d < underDist) {
+                    underOrigin = i;
+                    underDist = d;
+                }
+            }
             Pnt pts[2];
             int k = CrossLineWithSeg({0.0, y}, {1.0, 0.0}, e.p0(), e.p1(), pts);
             for (int j = 0; j < k; ++j) {

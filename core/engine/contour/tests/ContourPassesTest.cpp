@@ -138,6 +138,36 @@ TEST(ContourEntry, DirectEntryFromTheNearestPoint)
     EXPECT_EQ(EnterContDirect(1, cur, prm, blocked.set(), buf), 10);
 }
 
+TEST(ContourEntry, ChordLinkAfterZigzagMustNotCrossAnIsland)
+{
+    // The tool stands at (45, 19), far from the outer contour. The straight way down to it is
+    // clear and crosses the chord y = 10, whose left end lies on the outer contour; but the way
+    // from the tool to that end runs through the island (20..30, 12..17): not this way.
+    const PocketParams prm = test::SixMillParams();
+    Zone z;
+    z.add(Rect(0, 0, 100, 100)).add(Rect(20, 12, 30, 17, /*cw=*/true));
+    ChordSet chords;
+    chords.coords = {0, 10, 100, 10};
+    chords.ends = {{0, 0, 3, 1, -1}, {2, 0, 1, 0, -1}};
+    chords.ranges = {0, 1, 3, -1};
+    PathBuffer buf;
+    buf.addLine(kTagLift, {45, 19});
+    Pnt cur{45, 19};
+    EXPECT_EQ(EnterContAfterZigzag(0, cur, prm, z.set(), chords, buf), 10);
+    EXPECT_EQ(buf.count(), 1);
+    // Without the island the chord link is taken: to one diameter in from the chord's end,
+    // then onto the contour there.
+    Zone free;
+    free.add(Rect(0, 0, 100, 100));
+    ASSERT_EQ(EnterContAfterZigzag(0, cur, prm, free.set(), chords, buf), 0);
+    auto m = MovePnts(buf);
+    EXPECT_EQ(m[0].tag, kTagBeforeEntry);
+    EXPECT_NEAR(m[1].x, 6.0, 1e-9);
+    EXPECT_NEAR(m[1].y, 10.0, 1e-9);
+    EXPECT_EQ(m[2].tag, kTagContourEntry);
+    EXPECT_NEAR(m[2].x, 0.0, 1e-9);
+}
+
 TEST(ContourEntry, RampEntryEndsAtTheLongestElementAndCutsTheLoop)
 {
     const PocketParams prm = test::SixMillParams();

@@ -328,6 +328,23 @@ TEST(PocketPath, RampHeightAndFirstMoves)
     EXPECT_GE(pair->first->capacity, pair->first->count);
 }
 
+TEST(PocketPath, PointListGrowth)
+{
+    struct Case {
+        int capacity, grown;
+    };
+    const Case cases[] = {{0, 50}, {4, 50}, {5, 10}, {100, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        auto list = NewPathPntList(c.capacity);
+        for (int i = 0; i <= c.capacity; ++i) ASSERT_EQ(AddPathPnt(*list, i, i, 2.0 * i, -1.0), 0);
+        EXPECT_EQ(list->capacity, c.grown);
+        ASSERT_EQ(list->count, c.capacity + 1);
+        EXPECT_EQ(list->codes[c.capacity], c.capacity);
+        EXPECT_EQ(list->points[3 * c.capacity + 1], 2.0 * c.capacity);
+    }
+}
+
 TEST(PocketPath, ScanFrameRoundTrip)
 {
     double fwd[16], inv[16];

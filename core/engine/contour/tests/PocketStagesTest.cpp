@@ -102,6 +102,28 @@ TEST(ScanChords, StartLineThatOnlyTouchesTheZone)
     EXPECT_EQ(CalcScanChords(0, prm, away.set(), out, start), -30);
 }
 
+TEST(ScanChords, ZeroLengthStartChordLiesOnItsElement)
+{
+    // The origin is a vertex whose start line only touches the zone; another element farther
+    // along the line also has ends on both sides of x = 0. The zero-length chord belongs to an
+    // element through the origin, so that the zigzag can link from it.
+    PocketParams prm = test::SixMillParams();
+    Zone z;
+    z.add(Polygon({{12, -8}, {0, 0}, {-9, -0.25}, {0.2, 35}, {-30, 40}, {-40, -20}}));
+    ChordSet out;
+    PathStart start;
+    ASSERT_EQ(CalcScanChords(0, prm, z.set(), out, start), 0);
+    ASSERT_GT(out.count(), 0);
+    for (int r = 0; r < out.count(); ++r) {
+        const ContElem& e = z.elems[out.ends[r].elem];
+        int code = 0, index = 0;
+        Pnt near;
+        double d = 0.0;
+        GetNearestContPnt(out.pnt(r), 1, &z.kinds[out.ends[r].elem], &e, code, index, near, d);
+        EXPECT_LT(d, 1e-9) << r;
+    }
+}
+
 TEST(ScanChords, StartInsideAChord)
 {
     PocketParams prm = test::SixMillParams();
