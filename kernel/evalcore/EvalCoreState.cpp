@@ -5,3 +5,8 @@ BezierBasisCache& bezierBasisCache() {
     static BezierBasisCache cache;
     return cache;
 }
+
+PatchSubdivisionState& patchSubdivisionState() {
+    static PatchSubdivisionState state;
+    return state;
+}

@@ -3,6 +3,8 @@
 // whole kernel, they are used by one thread at a time and filled without locking.
 #pragma once
 
+#include <atomic>
+
 /// Largest order of the sample-matrix caches.
 inline constexpr int kSampleMaxOrder = 32;
 /// Largest order of the power-matrix caches.
@@ -24,3 +26,20 @@ struct BezierBasisCache {
 
 /// The one basis-matrix cache of the library.
 BezierBasisCache& bezierBasisCache();
+
+/// State of the patch subdivision drivers: the cancel flag (the one value another thread may
+/// set), the depth counter of the ranged subdivision and the area search's best leaf.
+struct PatchSubdivisionState {
+    std::atomic<int> cancel{0};
+    int depth = 0;
+    // The area search (one at a time).
+    double point[3] = {};
+    double tolerance = 0.0;
+    int found = -1;
+    double bestDistance = 0.0;
+    double bestBox[6] = {};
+    double bestRect[4] = {};
+};
+
+/// The one subdivision state of the library.
+PatchSubdivisionState& patchSubdivisionState();
