@@ -16,27 +16,37 @@ void RangeTree::build(const std::vector<Box>& boxes)
     nodes_.emplace_back();
     nodes_[0].lo = 0;
     nodes_[0].hi = static_cast<int>(boxes_.size());
-    // Breadth-first, so that the two children of a node sit side by side.
+    // Breadth-first, so that the two children of a node sit side by side after it.
     for (std::size_t k = 0; k < nodes_.size(); ++k) {
-        Node node = nodes_[k];
-        Box b;
-        for (int i = node.lo; i < node.hi; ++i) {
-            b.xmin = std::min(b.xmin, boxes_[i].xmin);
-            b.xmax = std::max(b.xmax, boxes_[i].xmax);
-            b.ymin = std::min(b.ymin, boxes_[i].ymin);
-            b.ymax = std::max(b.ymax, boxes_[i].ymax);
-        }
-        nodes_[k].box = b;
-        if (node.hi - node.lo <= kLeafSize) continue;
-        int mid = (node.lo + node.hi) / 2;
+        const int lo = nodes_[k].lo, hi = nodes_[k].hi;
+        if (hi - lo <= kLeafSize) continue;
+        const int mid = (lo + hi) / 2;
         nodes_[k].left = static_cast<int>(nodes_.size());
         Node l, r;
-        l.lo = node.lo;
+        l.lo = lo;
         l.hi = mid;
         r.lo = mid;
-        r.hi = node.hi;
+        r.hi = hi;
         nodes_.push_back(l);
         nodes_.push_back(r);
+    }
+    // Boxes bottom-up: leaves from their elements, inner nodes from their two children.
+    for (std::size_t k = nodes_.size(); k-- > 0;) {
+        Node& node = nodes_[k];
+        Box b;
+        auto take = [&b](const Box& x) {
+            b.xmin = std::min(b.xmin, x.xmin);
+            b.xmax = std::max(b.xmax, x.xmax);
+            b.ymin = std::min(b.ymin, x.ymin);
+            b.ymax = std::max(b.ymax, x.ymax);
+        };
+        if (node.left < 0) {
+            for (int i = node.lo; i < node.hi; ++i) take(boxes_[i]);
+        } else {
+            take(nodes_[node.left].box);
+            take(nodes_[node.left + 1].box);
+        }
+        node.box = b;
     }
 }
 
