@@ -148,7 +148,7 @@ int MoveAlongOpenRun(int mode, const PocketParams& prm, const Contour& run, Path
         } else {
             Pnt W = P - appLen * nrm;
             double U = PntDist(current, W);
-            if (buf.count() > 0 && U < 0.02 && U < prm.toolDiameter) {
+            if (U < 0.02 && U < prm.toolDiameter) {
                 if (buf.lastTag() == kTagLift) buf.setLastTag(kTagCut);
                 buf.addLine(kTagLink, W);
             } else {
