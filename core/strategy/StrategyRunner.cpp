@@ -3,6 +3,7 @@
 
 #include "core/linkfile/TAVCuttingProjectInfo.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
+#include "core/strategy/TAVCL4AxisScanRoughCP.h"
 #include "core/strategy/TAVCLFixedCycleCP.h"
 
 StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMode& mode)
@@ -20,8 +21,11 @@ StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMo
         TAVCL4AxisScanCP strategy(ylkFileName);
         return strategy.Execute() ? Result::PathWritten : Result::NoPath;
     }
+    case TAV_CUTTING_4AXIS_ROUGH: {
+        TAVCL4AxisScanRoughCP strategy(ylkFileName);
+        return strategy.Execute() ? Result::PathWritten : Result::NoPath;
+    }
     case TAV_CUTTING_ZLEVEL_ROUGH:
-    case TAV_CUTTING_4AXIS_ROUGH:
     case TAV_CUTTING_FINISH:
     case TAV_CUTTING_NONE:
         return Result::ModeNotAvailable;

@@ -129,8 +129,16 @@ protected:
     // The same on a context; false on a kernel failure.
     bool SettingModelOn(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf,
                         const TAVTriModel* model) const;
+    /// The projection of a sampling line. The rough form refines at 1/10 of the pitch and only
+    /// across height jumps, without the turn test and without the upper trimming.
     bool ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& out,
-                       bool reduce, bool trimUpper) const;
+                       bool reduce, bool trimUpper, bool rough = false) const;
+    /// Splits a Cartesian line at its crossings of the height `h` (as `TrimLowerZElm` does):
+    /// each crossing point ends one piece and starts the next.
+    static void SplitAtHeight(double h, const TPMPntsLine& in, TPMPntsLineGroup& pieces);
+    /// The height of the first point of `piece` further than the crossing tolerance from `h`
+    /// lies above `h` (`above`) or below it.
+    static bool PieceSide(const TPMPntsLine& piece, double h, bool above);
     bool ProjectPosOn(ScanContext& ctx, const TPMVec3D& position, TPMVec3D& out) const;
     /// Tool-tip height over (x, y) of the turned strip; a position without contact lies on
     /// CAM_END_HEIGHT. False on a kernel error.

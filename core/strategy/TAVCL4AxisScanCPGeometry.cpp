@@ -228,12 +228,12 @@ void TAVCL4AxisScanCP::CalcProjctionDirXLine(const TPMPntsLine& line, double pit
 }
 
 bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& s,
-                                     bool reduce, bool trimUpper) const
+                                     bool reduce, bool trimUpper, bool rough) const
 {
     s.Clear();
     if (line.IsEmpty())
         return true;
-    const double fine = pitch / 20.0;
+    const double fine = rough ? pitch / 10.0 : pitch / 20.0;
     const TPMVec3D first = line.GetFirst(), last = line.GetLast();
     const double box[6] = {first.x - 0.01, first.y - 0.01, first.z - 0.01,
                            last.x + 0.01,  last.y + 0.01,  last.z + 0.01};
@@ -251,7 +251,7 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
         }
         const TPMVec3D l = s[n - 1];
         const bool small = std::fabs(l.z - v.z) <= pitch;
-        if (small && (n <= 3 || CheckAngle(s[n - 2], l, v, kStraightCos))) {
+        if (small && (rough || n <= 3 || CheckAngle(s[n - 2], l, v, kStraightCos))) {
             s.AddPoint(v);
             continue;
         }
@@ -267,7 +267,7 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
             }
             s.AddPoint(result);
             if (j >= 2 && j != lastJ && std::fabs(v.z - result.z) < std::fabs(v.x - result.x) &&
-                CheckAngle(s[s.GetSize() - 2], result, v, kStraightCos)) {
+                (rough || CheckAngle(s[s.GetSize() - 2], result, v, kStraightCos))) {
                 s.AddPoint(v);
                 break;
             }
@@ -281,7 +281,7 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
         if (std::fabs(s.GetLast().x - GetXMaxRange()) > 1e-7)
             s.AddPoint(GetXMaxRange(), s.GetLast().y, s.GetLast().z);
     }
-    if (trimUpper)
+    if (trimUpper && !rough)
         TrimUpperZ(GetStartHeight(), GetFromPoint().y, s);
     if (!s.IsEmpty() && reduce)
         s.RureziionByTol(m_RureziionTol);
@@ -319,40 +319,49 @@ void TAVCL4AxisScanCP::GetAxisZProjectPoint(const TPMVec3D& p, TPMVec3D& out)
                       : TPMVec3D(p.x, p.y, GetEndHeight() + m_BaseTool.GetTipCornerRad());
 }
 
-void TAVCL4AxisScanCP::TrimLowerZElm(const double& low, const TPMPntsLine& in, TPMPntsLine& out)
+void TAVCL4AxisScanCP::SplitAtHeight(double h, const TPMPntsLine& in, TPMPntsLineGroup& pieces)
 {
+    pieces.Clear();
     const int n = in.GetSize();
-    TPMPntsLine result;
-    if (n == 0) {
-        out = result;
+    if (n == 0)
         return;
-    }
-    auto near = [&](double z) { return std::fabs(z - low) < kCrossTolMm; };
-    auto keep = [&](const TPMPntsLine& piece) {
-        for (int i = 0; i < piece.GetSize(); ++i)
-            if (!near(piece[i].z)) {
-                if (piece[i].z > low)
-                    result.AddPntsLine(piece);
-                return;
-            }
-    };
+    auto near = [&](double z) { return std::fabs(z - h) < kCrossTolMm; };
     TPMPntsLine piece;
     piece.AddPoint(in[0]);
     for (int i = 0; i + 1 < n; ++i) {
         const TPMVec3D& a = in[i];
         const TPMVec3D& b = in[i + 1];
-        const bool crosses = !(near(a.z) && near(b.z)) && (near(a.z) || near(b.z) || (a.z - low) * (b.z - low) < 0.0);
+        const bool crosses = !(near(a.z) && near(b.z)) && (near(a.z) || near(b.z) || (a.z - h) * (b.z - h) < 0.0);
         if (crosses && std::fabs(a.z - b.z) > kCrossTolMm) {
-            const TPMVec3D x = GetCrossPointByZPlane(low, a, b);
+            const TPMVec3D x = GetCrossPointByZPlane(h, a, b);
             piece.AddPoint(x);
-            keep(piece);
+            pieces.AddElm(piece);
             piece.Clear();
             piece.AddPoint(x);
         }
         piece.AddPoint(b);
     }
-    keep(piece);
-    if (result.IsEmpty()) {
+    pieces.AddElm(piece);
+}
+
+bool TAVCL4AxisScanCP::PieceSide(const TPMPntsLine& piece, double h, bool above)
+{
+    for (int i = 0; i < piece.GetSize(); ++i)
+        if (std::fabs(piece[i].z - h) >= kCrossTolMm)
+            return above ? piece[i].z > h : piece[i].z < h;
+    return false;
+}
+
+void TAVCL4AxisScanCP::TrimLowerZElm(const double& low, const TPMPntsLine& in, TPMPntsLine& out)
+{
+    const int n = in.GetSize();
+    TPMPntsLine result;
+    TPMPntsLineGroup pieces;
+    SplitAtHeight(low, in, pieces);
+    for (int k = 0; k < pieces.GetSize(); ++k)
+        if (PieceSide(pieces[k], low, /*above=*/true))
+            result.AddPntsLine(pieces[k]);
+    if (result.IsEmpty() && n > 0) {
         result.AddPoint(in[0].x, in[0].y, low);
         result.AddPoint(in[n - 1].x, in[n - 1].y, low);
     }

@@ -6,6 +6,8 @@
 #include "core/model/TAVTriModel.h"
 #include "math/TPMCLPath.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -109,6 +111,30 @@ inline bool writeJob(const std::string& ylk, const std::string& model, const std
     record.SetCuttingPos(job.cuttingPos);
     record.SetFromPoint(job.fromX, 0.0, job.fromZ);
     return record.WriteYLK();
+}
+
+struct ScanRun {
+    bool ok = false;
+    TPMCLPath path;
+    bool written = false;
+};
+
+/// Runs the strategy on `job` over `model` in a scratch folder and reads back its YCL file.
+template <typename Strategy>
+ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool index = true)
+{
+    Scratch s;
+    ScanRun run;
+    EXPECT_TRUE(model.WriteModel(s.file("CalcModel.mdl").c_str()));
+    EXPECT_TRUE(writeJob(s.file("job.ylk"), s.file("CalcModel.mdl"), s.file("job.ycl"), job));
+    Strategy strategy(s.file("job.ylk").c_str());
+    strategy.SetThreadCount(threads);
+    strategy.SetUseStripIndex(index);
+    run.ok = strategy.Execute();
+    run.written = std::filesystem::exists(s.file("job.ycl"));
+    if (run.written)
+        EXPECT_TRUE(run.path.ReadYCLFormat(s.file("job.ycl").c_str()));
+    return run;
 }
 
 } // namespace rotarytest

@@ -13,6 +13,16 @@
 
 using rotarytest::Job;
 using rotarytest::Scratch;
+using rotarytest::ScanRun;
+
+namespace {
+
+ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool index = true)
+{
+    return rotarytest::runJob<TAVCL4AxisScanCP>(job, model, threads, index);
+}
+
+} // namespace
 
 namespace {
 
@@ -263,28 +273,6 @@ TEST(RotaryScanOutputTest, SafetyConnections)
 }
 
 namespace {
-
-struct ScanRun {
-    bool ok = false;
-    TPMCLPath path;
-    bool written = false;
-};
-
-ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool index = true)
-{
-    Scratch s;
-    ScanRun run;
-    EXPECT_TRUE(model.WriteModel(s.file("CalcModel.mdl").c_str()));
-    EXPECT_TRUE(rotarytest::writeJob(s.file("job.ylk"), s.file("CalcModel.mdl"), s.file("job.ycl"), job));
-    TAVCL4AxisScanCP strategy(s.file("job.ylk").c_str());
-    strategy.SetThreadCount(threads);
-    strategy.SetUseStripIndex(index);
-    run.ok = strategy.Execute();
-    run.written = std::filesystem::exists(s.file("job.ycl"));
-    if (run.written)
-        EXPECT_TRUE(run.path.ReadYCLFormat(s.file("job.ycl").c_str()));
-    return run;
-}
 
 // The angles of the cut elements, in path order, one per pass.
 std::vector<double> passAngles(const TPMCLPath& path)
