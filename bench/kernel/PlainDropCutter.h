@@ -1,6 +1,7 @@
 // The baseline of the exact heights: the tests' exact drop over each triangle, behind a plain
-// bucket grid of square cells as wide as the tool's reach. A dot tries every triangle listed in
-// its cell; a triangle is listed in every cell that its box, grown by the reach, meets.
+// bucket grid of square cells half as wide as the tool's reach. A dot tries every triangle
+// listed in its cell whose box comes within the reach; a triangle is listed in every cell that
+// its box, grown by the reach, meets.
 #pragma once
 
 #include "core/engine/tests/BruteForceDrop.h"
@@ -13,7 +14,7 @@ class PlainDropCutter {
 public:
     /// `tris`: nine coordinates a triangle; rb and r the tool's flat and corner radius.
     PlainDropCutter(const std::vector<double>& tris, double rb, double r)
-        : m_tris(tris), m_rb(rb), m_r(r), m_cell(std::max(rb + r, 0.05))
+        : m_tris(tris), m_rb(rb), m_r(r), m_cell(std::max((rb + r) / 2, 0.02))
     {
         m_x0 = m_y0 = 1e300;
         double x1 = -1e300, y1 = -1e300;
@@ -33,6 +34,7 @@ public:
             for (int j = cell(by0, m_y0, m_ny); j <= cell(by1, m_y0, m_ny); ++j)
                 for (int i = cell(bx0, m_x0, m_nx); i <= cell(bx1, m_x0, m_nx); ++i)
                     m_cells[static_cast<std::size_t>(j) * m_nx + i].push_back(static_cast<int>(t));
+            m_boxes.insert(m_boxes.end(), {bx0 + reach, by0 + reach, bx1 - reach, by1 - reach});
         }
     }
 
@@ -44,8 +46,13 @@ public:
         if (i < 0 || j < 0 || i >= m_nx || j >= m_ny)
             return enginetest::kNoDrop;
         double best = enginetest::kNoDrop;
-        for (int t : m_cells[static_cast<std::size_t>(j) * m_nx + i])
-            best = std::max(best, enginetest::dropOnTriangle(&m_tris[static_cast<std::size_t>(t)], m_rb, m_r, x, y));
+        const double reach2 = (m_rb + m_r) * (m_rb + m_r);
+        for (int t : m_cells[static_cast<std::size_t>(j) * m_nx + i]) {
+            const double* b = &m_boxes[static_cast<std::size_t>(t) / 9 * 4];
+            const double dx = std::max({0.0, b[0] - x, x - b[2]}), dy = std::max({0.0, b[1] - y, y - b[3]});
+            if (dx * dx + dy * dy <= reach2)
+                best = std::max(best, enginetest::dropOnTriangle(&m_tris[static_cast<std::size_t>(t)], m_rb, m_r, x, y));
+        }
         return best;
     }
 
@@ -60,4 +67,5 @@ private:
     double m_x0 = 0, m_y0 = 0;
     int m_nx = 0, m_ny = 0;
     std::vector<std::vector<int>> m_cells;
+    std::vector<double> m_boxes; // per triangle: min x, min y, max x, max y
 };

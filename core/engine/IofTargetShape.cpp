@@ -3,6 +3,7 @@
 #include "core/engine/IofTargetShape.h"
 
 #include "core/engine/IofLogFile.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofVector.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ auto* takeSlot(Block*& block, Block*& first)
 /// Unit normal of triangle `p`, turned to face up by swapping the last two corners (and their
 /// vertices in `vs`) when it points down. False for a degenerate triangle or one whose normal
 /// lies within `flatTol` of horizontal.
-bool upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3])
+bool upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3], int* keys = nullptr)
 {
     if (!IofTriangleNormal(p[0], p[1], p[2], n))
         return false;
@@ -68,6 +69,8 @@ bool upwardNormal(double p[3][3], IofVertex* vs[3], double flatTol, double n[3])
         n[2] = -n[2];
         std::swap(vs[1], vs[2]);
         std::swap(p[1], p[2]);
+        if (keys)
+            std::swap(keys[1], keys[2]);
     }
     return true;
 }
@@ -372,14 +375,19 @@ IofMesh* IofTargetShape::NewMesh()
 IofVertex* IofTargetShape::AddVertex(IofMesh* mesh, IofVertexBlock*& block, const double p[3],
                                      bool registerIt)
 {
+    return AddVertexKeyed(mesh, block, p, registerIt ? PrimaryBucket(p) : -1);
+}
+
+IofVertex* IofTargetShape::AddVertexKeyed(IofMesh* mesh, IofVertexBlock*& block, const double p[3], int primary)
+{
     IofVertex* v = takeSlot(block, mesh->firstVertex);
     v->x = p[0];
     v->y = p[1];
     v->z = p[2];
     growBox(mesh->box, p, mesh->vertexCount == 0);
     ++mesh->vertexCount;
-    if (registerIt && m_bVertexTable) {
-        RegisterVertex(v, PrimaryBucket(p), p);
+    if (primary >= 0 && m_bVertexTable) {
+        RegisterVertex(v, primary, p);
         const int second = SecondaryBucket(p);
         if (second >= 0)
             RegisterVertex(v, second, p);
@@ -387,11 +395,24 @@ IofVertex* IofTargetShape::AddVertex(IofMesh* mesh, IofVertexBlock*& block, cons
     return v;
 }
 
+void IofTargetShape::PrefetchVertex(const double p[3], int primary) const
+{
+    if (m_vertexSlots.empty())
+        return;
+    const long long c[3] = {cellIndex(p[0]), cellIndex(p[1]), cellIndex(p[2])};
+    __builtin_prefetch(&m_vertexSlots[vertexListKey(primary, c) & (m_vertexSlots.size() - 1)]);
+}
+
 IofVertex* IofTargetShape::FindVertex(const double p[3])
+{
+    return FindVertexKeyed(p, PrimaryBucket(p));
+}
+
+IofVertex* IofTargetShape::FindVertexKeyed(const double p[3], int primary) const
 {
     if (!m_bVertexTable)
         return nullptr;
-    if (IofVertex* v = SearchBucket(PrimaryBucket(p), p))
+    if (IofVertex* v = SearchBucket(primary, p))
         return v;
     const int second = SecondaryBucket(p);
     return second >= 0 ? SearchBucket(second, p) : nullptr;
@@ -414,23 +435,55 @@ IofFace* IofTargetShape::AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex*
 IofFace* IofTargetShape::AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
                                      const double p1[3], const double p2[3], const double p3[3])
 {
-    double p[3][3] = {{p1[0], p1[1], p1[2]}, {p2[0], p2[1], p2[2]}, {p3[0], p3[1], p3[2]}};
+    const double* corners[3] = {p1, p2, p3};
+    const int primary[3] = {PrimaryBucket(p1), PrimaryBucket(p2), PrimaryBucket(p3)};
+    return AddTriangleKeyed(mesh, vblock, fblock, corners, primary);
+}
+
+IofFace* IofTargetShape::AddTriangleKeyed(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
+                                          const double* const corners[3], const int primary[3])
+{
+    double p[3][3];
+    int keys[3] = {primary[0], primary[1], primary[2]};
     IofVertex* found[3];
     for (int i = 0; i < 3; ++i) {
-        found[i] = FindVertex(p[i]);
-        if (found[i]) {
-            p[i][0] = found[i]->x;
-            p[i][1] = found[i]->y;
-            p[i][2] = found[i]->z;
-        }
+        found[i] = FindVertexKeyed(corners[i], keys[i]);
+        const double q[3] = {found[i] ? found[i]->x : corners[i][0], found[i] ? found[i]->y : corners[i][1],
+                             found[i] ? found[i]->z : corners[i][2]};
+        std::copy(q, q + 3, p[i]);
     }
     double n[3];
-    if (!upwardNormal(p, found, m_dFlatTol, n))
+    if (!upwardNormal(p, found, m_dFlatTol, n, keys))
         return nullptr;
     IofFace* f = appendFace(mesh, fblock, n, p);
     for (int i = 0; i < 3; ++i)
-        f->vertex[i] = found[i] ? found[i] : AddVertex(mesh, vblock, p[i], true);
+        f->vertex[i] = found[i] ? found[i] : AddVertexKeyed(mesh, vblock, p[i], keys[i]);
     return f;
+}
+
+void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
+                                  const std::vector<double>& corners)
+{
+    // The corners' buckets on all cores first; then the triangles in order, the table slots of
+    // a triangle a few places ahead fetched while the current one is added.
+    const int count = static_cast<int>(corners.size() / 3);
+    std::vector<int> primary(static_cast<std::size_t>(count));
+    IofParallelFor(IofThreadCount(0, count / 16384), count, 16384, [&](int b, int e) {
+        for (int k = b; k < e; ++k)
+            primary[k] = PrimaryBucket(&corners[3 * static_cast<std::size_t>(k)]);
+    });
+    constexpr int kAhead = 8;
+    const int triangles = count / 3;
+    for (int t = 0; t < triangles; ++t) {
+        if (t + kAhead < triangles)
+            for (int c = 0; c < 3; ++c) {
+                const int k = 3 * (t + kAhead) + c;
+                PrefetchVertex(&corners[3 * static_cast<std::size_t>(k)], primary[k]);
+            }
+        const double* p = &corners[9 * static_cast<std::size_t>(t)];
+        const double* triangle[3] = {p, p + 3, p + 6};
+        (void)AddTriangleKeyed(mesh, vblock, fblock, triangle, &primary[3 * static_cast<std::size_t>(t)]);
+    }
 }
 
 int IofTargetShape::SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face)
@@ -522,31 +575,37 @@ int IofTargetShape::SetVertexInfo(IofMesh* mesh)
         m_log << "### IofTargetShape::SetVertexInfo : status = -1\n";
         return -1;
     }
-    for (IofVertexBlock* b = mesh->firstVertex; b; b = b->next) {
-        for (int i = 0; i < b->count; ++i) {
-            IofVertex* v = &b->items[i];
-            bool peak = true;
-            bool top = true;
-            bool allConcave = true;
-            for (IofEdgeNode* n = v->edges; n; n = n->next) {
-                const IofEdge* e = n->edge;
-                const IofVertex* w = e->vertex1 == v ? e->vertex2 : e->vertex1;
-                const double dz = w->z - v->z;
-                const double len = std::sqrt((w->x - v->x) * (w->x - v->x) +
-                                             (w->y - v->y) * (w->y - v->y) + dz * dz);
-                const double c = len > 1e-10 ? dz / len : dz;
-                if (c > -1e-10) {
-                    peak = false;
-                    if (c > m_dSlopeTol && std::fabs(dz) > m_dSlopeTol)
-                        top = false;
-                }
-                if (e->concave != 1)
-                    allConcave = false;
+    auto classify = [this](IofVertex* v) {
+        bool peak = true;
+        bool top = true;
+        bool allConcave = true;
+        for (IofEdgeNode* n = v->edges; n; n = n->next) {
+            const IofEdge* e = n->edge;
+            const IofVertex* w = e->vertex1 == v ? e->vertex2 : e->vertex1;
+            const double dz = w->z - v->z;
+            const double len = std::sqrt((w->x - v->x) * (w->x - v->x) + (w->y - v->y) * (w->y - v->y) + dz * dz);
+            const double c = len > 1e-10 ? dz / len : dz;
+            if (c > -1e-10) {
+                peak = false;
+                if (c > m_dSlopeTol && std::fabs(dz) > m_dSlopeTol)
+                    top = false;
             }
-            v->kind = peak ? 1 : (top ? 2 : 0);
-            v->allConcave = allConcave ? 1 : 0;
+            if (e->concave != 1)
+                allConcave = false;
         }
-    }
+        v->kind = peak ? 1 : (top ? 2 : 0);
+        v->allConcave = allConcave ? 1 : 0;
+    };
+    // Each vertex is classified on its own: the blocks go to all cores.
+    std::vector<IofVertexBlock*> blocks;
+    for (IofVertexBlock* b = mesh->firstVertex; b; b = b->next)
+        blocks.push_back(b);
+    const int count = static_cast<int>(blocks.size());
+    IofParallelFor(IofThreadCount(0, count / 16), count, 16, [&](int b0, int b1) {
+        for (int k = b0; k < b1; ++k)
+            for (int i = 0; i < blocks[k]->count; ++i)
+                classify(&blocks[k]->items[i]);
+    });
     return 0;
 }
 

@@ -52,6 +52,9 @@ public:
     IofFace* AddFace(IofMesh* mesh, IofFaceBlock*& block, IofVertex* v1, IofVertex* v2, IofVertex* v3);
     IofFace* AddTriangle(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
                          const double p1[3], const double p2[3], const double p3[3]);
+    /// AddTriangle for every triangle of `corners` (nine coordinates each), in order.
+    void AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
+                      const std::vector<double>& corners);
     int SetEdge(IofMesh* mesh, IofEdgeBlock*& block, IofFace* face);
     int SetVertexInfo(IofMesh* mesh);
     void FinishMesh();
@@ -103,6 +106,15 @@ private:
     void FreeVertexTable();
     void FreeEdgeTable();
     void BuildTopology();
+    // The building blocks with the corners' primary buckets already known.
+    IofVertex* FindVertexKeyed(const double p[3], int primary) const;
+    /// Adds a vertex, registered in the table under `primary` (and its secondary bucket) unless
+    /// `primary` is negative.
+    IofVertex* AddVertexKeyed(IofMesh* mesh, IofVertexBlock*& block, const double p[3], int primary);
+    IofFace* AddTriangleKeyed(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
+                              const double* const corners[3], const int primary[3]);
+    /// Brings the table slot that a search for p reads first into the cache.
+    void PrefetchVertex(const double p[3], int primary) const;
     /// The newest vertex of `bucket` within the point tolerance of `p`, or null.
     IofVertex* SearchBucket(int bucket, const double p[3]) const;
     void RegisterVertex(IofVertex* v, int bucket, const double p[3]);

@@ -223,6 +223,7 @@ int IofTargetShape::ReadSTLFile(const char* path)
     IofFaceBlock* fblock = nullptr;
     SkippedEntities skipped(m_log, "ReadSTLFile");
     long long facet = 0;
+    std::vector<double> corners; // the usable facets, nine coordinates each
     auto add = [&](const double p[3][3]) {
         ++facet;
         if (!usablePoint(p[0]) || !usablePoint(p[1]) || !usablePoint(p[2])) {
@@ -231,7 +232,8 @@ int IofTargetShape::ReadSTLFile(const char* path)
         }
         if (hasCoincidentCorners(p[0], p[1], p[2], m_dPointTol))
             return;
-        (void)AddTriangle(mesh, vblock, fblock, p[0], p[1], p[2]);
+        for (int c = 0; c < 3; ++c)
+            corners.insert(corners.end(), p[c], p[c] + 3);
     };
 
     if (binary) {
@@ -297,6 +299,8 @@ int IofTargetShape::ReadSTLFile(const char* path)
             add(p);
         }
     }
+    std::vector<char>().swap(data);
+    AddTriangles(mesh, vblock, fblock, corners);
     FinishMesh();
     return 0;
 }

@@ -376,3 +376,17 @@ TEST(ExactHeightsTest, SpiderBlockMatchesAnExactDrop)
         expectBlockMatchesDrop(shape, tris, tool, shape.m_box[0] + 0.001, shape.m_box[1] + 0.001,
                                std::max(shape.m_box[3] - shape.m_box[0], shape.m_box[4] - shape.m_box[1]) / 999, 7);
 }
+
+// A square of two faces falling by 1.2e-5 mm per mm in y, 500 mm from the origin, under a ball:
+// the tile of 8 x 8 dots starting at (514.52, -31.64) once answered its first dot with status 1
+// and the lower bound 6.34 that a corner gave, where the face holds the ball at 8.00038.
+TEST(ExactHeightsTest, TileNeverReportsAMissOverAFace)
+{
+    auto z = [](double y) { return 5.0 - 1.2e-5 * y; };
+    const std::vector<double> square = {505, -39, z(-39), 515, -39, z(-39), 515, -29, z(-29),
+                                        505, -39, z(-39), 515, -29, z(-29), 505, -29, z(-29)};
+    const BlockHeights b = computeBlock(square, kBall, 514.52, -31.64, 8, 8, 0.1);
+    EXPECT_NEAR(b.exact[0], 8.000380, 1e-6);
+    EXPECT_EQ(b.gridStatus[0], 0);
+    expectHeights(b, kBall, 1e-3, 0.005);
+}
