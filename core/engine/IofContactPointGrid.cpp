@@ -342,7 +342,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             continue; // no contact at all
         const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
         const double slope = dz / l;
-        double wlo = -(reach - 1e-6), whi = reach - 1e-6;
+        double wlo = -reach, whi = reach;
         // How far from its foot a ball's touch point may lie and the contact still count: the
         // tilt of the line, the slack on a level side's ends, and on a sloping one the 1e-6 mm
         // slack on the ends' heights.
@@ -485,7 +485,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                 double bound;
                 switch (m_nToolKind) {
                 case BALL: {
-                    const double S = std::sqrt(m_dCornerRad2 - w * w);
+                    const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - w * w));
                     bound = zf + S * es.invCos[k];
                     // The ball touches the line at t = tf + S sin(slope), there at the height
                     // zc; the edge contact needs zc within the ends' heights (1e-6 slack), or
@@ -501,7 +501,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                     break;
                 }
                 case FLAT: {
-                    const double s = std::sqrt(Rt * Rt - w * w);
+                    const double s = std::sqrt(std::max(0.0, Rt * Rt - w * w));
                     bound = zf + std::fabs(es.slope[k]) * s;
                     // The rim rests on the line at the crossing on the higher side, which
                     // must not lie before the higher end (1e-6 slack).

@@ -193,9 +193,11 @@ int IofContactPoint::GetBallEdgeContactZ(const IofEdge* e, const double q[2], do
     if (!makeFrame(e, q, f))
         return 1;
     const double r = m_dCornerRad;
-    if (f.w > r - 1e-6)
+    // Up to the full radius: a ball grazing a steep edge with its equator rests on it there,
+    // and nothing else may hold it nearly as high.
+    if (f.w > r)
         return 1;
-    const double S = std::sqrt(m_dCornerRad2 - f.w * f.w);
+    const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - f.w * f.w));
     const double c = f.l / f.L3;
     if (c <= 1e-6)
         return 1;
@@ -261,13 +263,13 @@ int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], do
     EdgeFrame f;
     if (!makeFrame(e, q, f))
         return 1;
-    if (f.w > m_dToolRad2 - 1e-6)
+    if (f.w > m_dToolRad2)
         return 1;
     if (std::fabs(f.bz - f.az) / f.L3 < 1e-6)
         return GetLevelEdgeContactZ(e, q, best, z);
     // Parameters measured from A along e; Hi is the higher end.
     const bool aHigh = f.az >= f.bz;
-    const double s = std::sqrt(m_dToolRad2 * m_dToolRad2 - f.w * f.w);
+    const double s = std::sqrt(std::max(0.0, m_dToolRad2 * m_dToolRad2 - f.w * f.w));
     // Rim crossing on the higher side: towards Hi from F.
     const double sp = aHigh ? f.t - s : f.t + s;
     if (aHigh ? sp < -1e-6 : sp > f.l + 1e-6)
@@ -289,7 +291,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     const double Rt = m_dToolRad2;
     const double Rb = m_dToolRadF;
     const double r = m_dCornerRad;
-    if (f.w > Rt - 1e-6)
+    if (f.w > Rt)
         return 1;
     const bool level = std::fabs(f.bz - f.az) / f.L3 < 1e-6;
     if (level && f.w < Rb)
@@ -304,12 +306,14 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     const double dy = aHigh ? f.ey : -f.ey;
     const double D3[3] = {dx * f.l / f.L3, dy * f.l / f.L3, (lz - hz) / f.L3};
     const double uf = (f.fx - hx) * dx + (f.fy - hy) * dy;
-    double u1 = uf - std::sqrt(Rt * Rt - f.w * f.w);
+    double u1 = uf - std::sqrt(std::max(0.0, Rt * Rt - f.w * f.w));
     double u2 = f.w < Rb - 1e-6 ? uf - std::sqrt(Rb * Rb - f.w * f.w) : uf;
     const double slope = (lz - hz) / f.l;
 
-    // 0 contact (height in hz_out), 1 side 1, 2 side 2, -1 outside the corner ring.
-    auto evaluate = [&](double u, double& out) -> int {
+    // Side 1 (the corner's normal leans towards Lo), side 2 (towards Hi), 0 square to the
+    // edge, -1 outside the corner ring; `out` the height of the corner centre resting on the
+    // edge at u, `near` when the normal stands within 0.001 of square to the edge.
+    auto evaluate = [&](double u, double& out, bool& near) -> int {
         const double px = hx + u * dx;
         const double py = hy + u * dy;
         const double qx = q[0] - px;
@@ -326,39 +330,44 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
             ny = t * qy / p;
         }
         const double dot = (nx * D3[0] + ny * D3[1] + vz * D3[2]) / r;
-        if (std::fabs(dot) < 0.001) {
-            out = hz + slope * u + vz;
-            return 0;
-        }
-        return dot > 0 ? 1 : 2;
+        out = hz + slope * u + vz;
+        near = std::fabs(dot) < 0.001;
+        return dot > 0 ? 1 : (dot < 0 ? 2 : 0); // EXACT: square to the edge
     };
 
     double h = 0.0;
+    bool near = false;
     int s;
+    // An end where the normal already leans outwards holds the highest contact of the part in
+    // reach; one that stands nearly square to the edge answers there.
     if (u1 < -1e-6) {
         if (u2 < -1e-6)
             return 1;
         u1 = 0.0;
-        s = evaluate(u1, h);
-        if (s == 0) {
+        s = evaluate(u1, h, near);
+        if (s == -1 || (s != 1 && !near))
+            return 1;
+        if (s != 1) {
             z = h;
             return 0;
         }
-        if (s != 1)
-            return 1;
     }
     if (u2 > f.l + 1e-6)
         u2 = f.l;
-    s = evaluate(u2, h);
-    if (s == 0) {
+    s = evaluate(u2, h, near);
+    if (s == -1 || (s != 2 && !near))
+        return 1;
+    if (s != 2) {
         z = h;
         return 0;
     }
-    if (s != 2)
-        return 1;
+    // Bisection to where the normal stands square to the edge. A normal within 0.001 of square
+    // is not taken at once: near the corner's rim the height still changes fast there.
+    bool sawNear = false;
     for (int iter = 0; iter < 100000; ++iter) {
         const double um = (u1 + u2) / 2;
-        s = evaluate(um, h);
+        s = evaluate(um, h, near);
+        sawNear = sawNear || near;
         if (s == 0) {
             z = h;
             return 0;
@@ -371,6 +380,10 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
             return 1;
         if (std::fabs((u2 - u1) * dx) <= 1e-8 && std::fabs((u2 - u1) * dy) <= 1e-8)
             break;
+    }
+    if (sawNear && evaluate((u1 + u2) / 2, h, near) != -1) {
+        z = h;
+        return 0;
     }
     const double llx = hx + f.l * dx;
     const double lly = hy + f.l * dy;

@@ -219,7 +219,7 @@ struct Reproduction {
     Tool tool;
     double qx, qy;
     double exactMm;   // the true tool-centre height at (qx, qy)
-    double rasterMm;  // how far the rendered grids may lie from it
+    double rasterMm;  // how far the rendered grids may lie from it; negative: not compared
 };
 
 /// The heights of every kind at one dot in the middle of a small block.
@@ -237,7 +237,7 @@ void expectReproduction(const Reproduction& r, double pitch, int dots)
         EXPECT_LE(h, r.exactMm + 1e-3);
     }
     for (int type = 0; type < 2; ++type) {
-        if (!b.zmap[type].empty()) {
+        if (!b.zmap[type].empty() && r.rasterMm >= 0) {
             EXPECT_NEAR(b.zmap[type][k], r.exactMm, r.rasterMm) << "type " << type;
         }
     }
@@ -389,4 +389,21 @@ TEST(ExactHeightsTest, TileNeverReportsAMissOverAFace)
     EXPECT_NEAR(b.exact[0], 8.000380, 1e-6);
     EXPECT_EQ(b.gridStatus[0], 0);
     expectHeights(b, kBall, 1e-3, 0.005);
+}
+
+// A steep side (2 mm down per mm) passing 5e-7 mm inside the tool's reach: the tool rests on it
+// with its widest circle, and nothing else is within reach. The exact heights dropped the side
+// for lying within 1e-6 mm of the reach (a dot of Spider lost 0.13 mm that way). The rendered
+// grids are not compared: the dot lies on the rim of the swept shapes, well within their
+// position tolerance.
+TEST(ExactHeightsTest, ToolGrazingASteepSide)
+{
+    const std::vector<double> face = {0, 0, 10, 4, 0, 2, 2, -3, 6};
+    const Reproduction cases[] = {
+        {"ball", face, kBall, 2, 3 - 5e-7, 6.003873, -1},
+        {"flat", face, kFlat, 2, 3 - 5e-7, 6.003464, -1},
+        {"corner radius", face, kCorner, 2, 3 - 5e-7, 6.003606, -1},
+    };
+    for (const Reproduction& r : cases)
+        expectReproduction(r, 0.1, 9);
 }
