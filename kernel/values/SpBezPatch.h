@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class SpPolyg3v_list;
+
 class KQ_EXPORT SpBezPatch {
 public:
     SpBezPatch() = default;
@@ -47,8 +49,55 @@ public:
     /// 1 once `initialize` or a copy filled the record.
     int isInitialized() const { return type[0] != -1 ? 1 : 0; }
 
+    // Polygonisation into the class-wide display list (kernel/freeform). Counts and
+    // painters take the points of one patch, nu rows of nw points; they refuse a resolution
+    // that is not a positive number (-1), control points that are not finite (-2) and orders
+    // beyond 16 per direction or 256 per patch (-3).
+
+    /// Result codes of the polygonisation.
+    static constexpr int kBadResolution = -1;
+    static constexpr int kBadPoints = -2;
+    static constexpr int kBadOrder = -3;
+    /// Division counts are capped here (a power of two).
+    static constexpr int kMaxDivisions = 4096;
+
+    /// Forgets the finished list and the pending loops (frees nothing).
+    static void clearPolygonList();
+    /// The finished list; its nodes belong to the caller.
+    static SpPolyg3v_list* getPolygonList();
+    /// Stores the resolution (chord tolerance): 0, or -1 (nothing stored) when it is not a
+    /// positive number.
+    static int setPolygonResol(double resolution);
+    /// Clears the list, stores the resolution and polygonises every patch: the list, or null
+    /// when the resolution or a patch was refused (status receives the code, 0 on success).
+    SpPolyg3v_list* surfaceToPolygon(double resolution, int* status = nullptr) const;
+    /// Polygonises one patch at the stored resolution: 0 or a negative code.
+    static int patchToPolygon(const double* points, int nu, int nw);
+    /// Subdivision callback: polygonises the piece, never divides it (returns 0).
+    static int polygonPatchCheck(const double* points, int nu, int nw);
+    /// Counts at the stored resolution, then quads into the list: 0 or a negative code.
+    static int polygonPatchByForwardDifference(const double* points, int nu, int nw);
+    /// The same at the given resolution with second-difference counts only.
+    static int renderByForwardDifferential(const double* points, int nu, int nw, double resolution);
+    /// Division counts (powers of two) from second differences and the diagonal test.
+    static int polygonPatchD3CalcDividingNo(const double* points, int nu, int nw, double tol,
+                                            int* countU, int* countW);
+    /// Division counts from control-polygon lengths.
+    static int polygonPatchD3CalcDividingNoAtParamc(const double* points, int nu, int nw,
+                                                    double tol, int* countU, int* countW);
+    /// Appends one loop of n vertices (points, normals, flags: 1 when the normal is valid);
+    /// moreLoops non-null keeps the region open for its holes, null closes it into convex
+    /// display polygons. Vertices equal to their predecessor are dropped and missing normals
+    /// filled from the loop's own plane; a loop left with fewer than 3 vertices is dropped.
+    /// Returns 0, or -1 for n outside 1..32767.
+    static int polygonSet(int n, const double (*points)[3], const double (*normals)[3],
+                          const int* flags, const float (*unused)[6], const char* moreLoops);
+
 private:
     void copy(const SpBezPatch& o);
+    /// Division counts from second differences only.
+    static int calcDividingNo(const double* points, int nu, int nw, double tol, int* countU,
+                              int* countW);
 
     SpArrayD points;
     SpArrayD uknots;
