@@ -101,6 +101,8 @@ void appendDisplay(SpPolyg3v_list* chain) {
 void SpBezPatch::clearPolygonList() {
     SpPolygonListState& s = sp_freeform__polygon_state();
     s.polygonHead = s.polygonTail = nullptr;
+    // The loops of an unfinished region belong to the class, not to a caller.
+    SpDoublePolyg3v_list::deleteList(s.pendingLoopHead);
     s.pendingLoopHead = s.pendingLoopTail = nullptr;
 }
 

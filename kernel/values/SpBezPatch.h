@@ -61,7 +61,8 @@ public:
     /// Division counts are capped here (a power of two).
     static constexpr int kMaxDivisions = 4096;
 
-    /// Forgets the finished list and the pending loops (frees nothing).
+    /// Forgets the finished list (its nodes stay the caller's) and releases the loops of an
+    /// unfinished region.
     static void clearPolygonList();
     /// The finished list; its nodes belong to the caller.
     static SpPolyg3v_list* getPolygonList();
