@@ -3,6 +3,7 @@
 
 #include "app/gui/DialogResult.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 
@@ -24,6 +25,12 @@ bool FileService::chooseFolder(QWidget* parent, const QString& title, QString& c
 {
     ModalSection section(gate_);
     return folder(parent, title, chosen);
+}
+
+bool FileService::chooseColor(QWidget* parent, QColor& colour)
+{
+    ModalSection section(gate_);
+    return color(parent, colour);
 }
 
 int FileService::runModal(QDialog& dialog)
@@ -56,6 +63,15 @@ bool QtFileService::folder(QWidget* parent, const QString& title, QString& chose
     if (folder.isEmpty())
         return false;
     chosen = folder;
+    return true;
+}
+
+bool QtFileService::color(QWidget* parent, QColor& colour)
+{
+    const QColor chosen = QColorDialog::getColor(colour, parent);
+    if (!chosen.isValid())
+        return false;
+    colour = chosen;
     return true;
 }
 

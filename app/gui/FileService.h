@@ -4,6 +4,7 @@
 
 #include "app/gui/ModalGate.h"
 
+#include <QColor>
 #include <QString>
 
 class QDialog;
@@ -24,6 +25,8 @@ public:
     bool chooseSaveFile(QWidget* parent, const QString& title, const QString& filter, QString& path);
     /// Asks for a folder; true and its path when the user chose one (`folder` unchanged on cancel).
     bool chooseFolder(QWidget* parent, const QString& title, QString& folder);
+    /// Asks for a colour, starting from `colour`; true and the colour when chosen.
+    bool chooseColor(QWidget* parent, QColor& colour);
     /// Runs `dialog` modally; returns its result (IDOK, IDCANCEL).
     int runModal(QDialog& dialog);
 
@@ -31,6 +34,7 @@ protected:
     virtual bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) = 0;
     virtual bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) = 0;
     virtual bool folder(QWidget* parent, const QString& title, QString& folder) = 0;
+    virtual bool color(QWidget* parent, QColor& colour) = 0;
     virtual int modal(QDialog& dialog) = 0;
 
 private:
@@ -46,6 +50,7 @@ protected:
     bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
     bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
     bool folder(QWidget* parent, const QString& title, QString& folder) override;
+    bool color(QWidget* parent, QColor& colour) override;
     int modal(QDialog& dialog) override;
 };
 

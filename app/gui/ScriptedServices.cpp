@@ -45,6 +45,15 @@ bool ScriptedFileService::folder(QWidget*, const QString& title, QString& folder
     return next(title, folder);
 }
 
+bool ScriptedFileService::color(QWidget*, QColor& colour)
+{
+    QString name;
+    if (!next(QStringLiteral("Color"), name))
+        return false;
+    colour = QColor(name);
+    return true;
+}
+
 int ScriptedFileService::modal(QDialog& dialog)
 {
     return dialogs_ ? dialogs_(dialog) : IDCANCEL;

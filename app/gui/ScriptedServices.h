@@ -42,7 +42,8 @@ class ScriptedFileService final : public FileService {
 public:
     using FileService::FileService;
 
-    /// The next choosers return these paths in order; an empty path means Cancel.
+    /// The next choosers return these paths in order; an empty path means Cancel. A colour
+    /// chooser takes its answer from the same script, as a colour name ("#ff8000").
     void script(std::initializer_list<QString> paths) { paths_.insert(paths_.end(), paths); }
     /// The next modal dialogs are handed to `answer`, which returns their result.
     void scriptDialogs(std::function<int(QDialog&)> answer) { dialogs_ = std::move(answer); }
@@ -52,6 +53,7 @@ protected:
     bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
     bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
     bool folder(QWidget* parent, const QString& title, QString& folder) override;
+    bool color(QWidget* parent, QColor& colour) override;
     int modal(QDialog& dialog) override;
 
 private:

@@ -21,6 +21,12 @@ const std::map<int, std::string>& ownTexts()
         {32823, "ビューを拡大します\nズーム"},
         {57603, "作業中のファイルを上書きして保存\n保存"},
         // Product and status bar.
+        // The workflow step buttons.
+        {42824, "モデルのサイズと向き"},
+        {42825, "やりたいことを決める"},
+        {42826, "切削データを作る"},
+        {42827, "できあがりを確認する"},
+        {42828, "切削する"},
         {42842, "Velmor Corporation"},
         {42843, "Carvona"},
         {42879, "ストレート"},

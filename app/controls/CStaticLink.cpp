@@ -1,0 +1,63 @@
+// Help links.
+#include "app/controls/CStaticLink.h"
+
+#include "app/controls/ControlPictures.h"
+#include "app/controls/SystemColors.h"
+#include "app/shell/CCarvonaApp.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr std::uint32_t kVisitedColor = 0x8B1A55; // purple
+constexpr std::uint32_t kLinkColor = 0xFF0000;    // blue
+
+CStaticLink::HelpOpener& helpOpener()
+{
+    static CStaticLink::HelpOpener opener;
+    return opener;
+}
+
+} // namespace
+
+CStaticLink::CStaticLink(QWidget* parent) : QLabel(parent) {}
+
+void CStaticLink::SetHelpOpener(HelpOpener opener)
+{
+    helpOpener() = std::move(opener);
+}
+
+void CStaticLink::paintEvent(QPaintEvent* /*event*/)
+{
+    // Transparent: the parent's background shows through.
+    QPainter painter(this);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    painter.setFont(underlined);
+    painter.setPen(FromPackedRgb(m_nVisited > 0 ? kVisitedColor : kLinkColor));
+    painter.drawText(rect(), static_cast<int>(alignment()) | Qt::TextWordWrap, text());
+}
+
+void CStaticLink::enterEvent(QEnterEvent* event)
+{
+    if (!m_bCursorLoaded) {
+        QCursor link;
+        if (LoadCursorResource(188, link))
+            setCursor(link);
+        m_bCursorLoaded = true;
+    }
+    QLabel::enterEvent(event);
+}
+
+void CStaticLink::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QString target = m_link.isEmpty() ? text() : m_link;
+    if (!target.isEmpty() && m_nHelpTopic != 0) {
+        if (helpOpener())
+            helpOpener()(m_nHelpTopic, HH_HELP_CONTEXT);
+        else if (CCarvonaApp* app = CCarvonaApp::Current())
+            app->ShowHtmlHelp();
+    }
+    QLabel::mouseReleaseEvent(event);
+}

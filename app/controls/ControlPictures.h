@@ -1,0 +1,15 @@
+// The pictures of the owner-drawn controls, drawn by the program itself: the round help
+// button's question marks (135 pressed, 136 normal), the five workflow step pictures (137 to
+// 141, 19 × 19 on white, the transparent colour) and the link cursor (188).
+#pragma once
+
+#include <QCursor>
+#include <QImage>
+
+/// The bitmap `id`; a null image for an id the program has no picture for.
+[[nodiscard]] QImage LoadBitmapResource(int id);
+/// `bitmap` with every pixel of colour `key` (alpha ignored) made fully transparent: a bitmap
+/// drawn "through its mask".
+[[nodiscard]] QImage WithTransparentColor(const QImage& bitmap, QRgb key);
+/// The link cursor (188); false for any other id.
+[[nodiscard]] bool LoadCursorResource(int id, QCursor& cursor);
