@@ -5,6 +5,7 @@
 #include "core/engine/IofPoint.h"
 
 #include <ostream>
+#include <string>
 
 class IofLogFile;
 class IofClFile;
@@ -18,6 +19,7 @@ public:
         explicit LogFile(IofLogFile* log) : m_pLog(log) {}
 
         const LogFile& operator<<(const char* text) const;
+        const LogFile& operator<<(const std::string& text) const { return *this << text.c_str(); }
         const LogFile& operator<<(int value) const;
         /// Written with 6 significant digits and the decimal point always shown.
         const LogFile& operator<<(double value) const;

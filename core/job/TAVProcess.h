@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/TAVPresentableObject.h"
+#include "core/engine/IofPathPrecision.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMHoleInfo.h"
 #include "platform/Guid.h"
@@ -17,10 +18,7 @@ class TAVFile;
 class TAVMolderFlask;
 class TAVdbToolInfo;
 
-/// Passes `level` to the path calculation's precision setting, which keeps it clamped to 0..2.
-void SetPathPrecision(std::int32_t level);
-/// The path calculation's precision setting (1 until set).
-[[nodiscard]] std::int32_t GetPathPrecision();
+// SetPathPrecision and GetPathPrecision: the kernel's precision level.
 
 /// Object id 1003, version 1300. Regions and holes are addressed by index; -1 means the current
 /// one, any other index outside the list throws std::out_of_range and changes nothing.

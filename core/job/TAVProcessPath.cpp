@@ -15,9 +15,6 @@ namespace {
 /// Rectangles and holes closer than this (mm) on every coordinate count as the same.
 constexpr double kSameXYToleranceMm = 0.005;
 
-/// The path calculation's precision level, read by the kernel's path calculation.
-std::atomic<std::int32_t> pathPrecisionLevel{1};
-
 template <typename Record>
 std::size_t checkedIndex(const std::vector<Record>& list, std::int32_t index, std::int32_t current,
                          const char* what)
@@ -29,16 +26,6 @@ std::size_t checkedIndex(const std::vector<Record>& list, std::int32_t index, st
 }
 
 } // namespace
-
-void SetPathPrecision(std::int32_t level)
-{
-    pathPrecisionLevel.store(std::clamp(level, 0, 2));
-}
-
-std::int32_t GetPathPrecision()
-{
-    return pathPrecisionLevel.load();
-}
 
 TAVProcess::TAVPRO_REGION_INFO& TAVProcess::region(std::int32_t index)
 {

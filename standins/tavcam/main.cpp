@@ -10,6 +10,7 @@
 // the environment: TAVCAM_PROGRESS_BLOCK and TAVCAM_PROGRESS_SEMAPHORE name the block and the
 // semaphore in place of "TAVCommon_Mem" and "TAVCommon_SemMem".
 #include "core/TAVCAMCommon.h"
+#include "core/engine/IofPathPrecision.h"
 #include "core/strategy/StrategyRunner.h"
 #include "platform/CNumber.h"
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     const std::string linkFile = unquoted(argv[1]);
+    SetPathPrecision(precision);
 
     const char* block = std::getenv("TAVCAM_PROGRESS_BLOCK");
     const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");
