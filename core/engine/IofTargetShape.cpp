@@ -216,9 +216,9 @@ void IofTargetShape::FreeEdgeTable()
     m_nEdgeKeys = 0;
 }
 
-void IofTargetShape::GrowVertexSlots()
+void IofTargetShape::GrowVertexSlots(std::size_t keys)
 {
-    std::vector<VertexSlot> old(tableCapacity(m_nVertexKeys + 1), VertexSlot{0, kNoNode});
+    std::vector<VertexSlot> old(tableCapacity(std::max(keys, m_nVertexKeys + 1)), VertexSlot{0, kNoNode});
     old.swap(m_vertexSlots);
     const std::size_t mask = m_vertexSlots.size() - 1;
     for (const VertexSlot& slot : old) {
@@ -395,12 +395,16 @@ IofVertex* IofTargetShape::AddVertexKeyed(IofMesh* mesh, IofVertexBlock*& block,
     return v;
 }
 
-void IofTargetShape::PrefetchVertex(const double p[3], int primary) const
+std::uint64_t IofTargetShape::OwnListKey(const double p[3], int primary)
 {
-    if (m_vertexSlots.empty())
-        return;
     const long long c[3] = {cellIndex(p[0]), cellIndex(p[1]), cellIndex(p[2])};
-    __builtin_prefetch(&m_vertexSlots[vertexListKey(primary, c) & (m_vertexSlots.size() - 1)]);
+    return vertexListKey(primary, c);
+}
+
+void IofTargetShape::PrefetchVertex(std::uint64_t key) const
+{
+    if (!m_vertexSlots.empty())
+        __builtin_prefetch(&m_vertexSlots[key & (m_vertexSlots.size() - 1)]);
 }
 
 IofVertex* IofTargetShape::FindVertex(const double p[3])
@@ -467,19 +471,25 @@ void IofTargetShape::AddTriangles(IofMesh* mesh, IofVertexBlock*& vblock, IofFac
     // The corners' buckets on all cores first; then the triangles in order, the table slots of
     // a triangle a few places ahead fetched while the current one is added.
     const int count = static_cast<int>(corners.size() / 3);
+    // A closed mesh has about one vertex for six corners; the table grows if there are more.
+    if (m_bVertexTable && 2 * static_cast<std::size_t>(count / 6) > m_vertexSlots.size())
+        GrowVertexSlots(static_cast<std::size_t>(count / 6));
+    m_vertexNodes.reserve(m_vertexNodes.size() + static_cast<std::size_t>(count / 6));
     std::vector<int> primary(static_cast<std::size_t>(count));
+    std::vector<std::uint64_t> ownKey(static_cast<std::size_t>(count));
     IofParallelFor(IofThreadCount(0, count / 16384), count, 16384, [&](int b, int e) {
-        for (int k = b; k < e; ++k)
-            primary[k] = PrimaryBucket(&corners[3 * static_cast<std::size_t>(k)]);
+        for (int k = b; k < e; ++k) {
+            const double* p = &corners[3 * static_cast<std::size_t>(k)];
+            primary[k] = PrimaryBucket(p);
+            ownKey[k] = OwnListKey(p, primary[k]);
+        }
     });
     constexpr int kAhead = 8;
     const int triangles = count / 3;
     for (int t = 0; t < triangles; ++t) {
         if (t + kAhead < triangles)
-            for (int c = 0; c < 3; ++c) {
-                const int k = 3 * (t + kAhead) + c;
-                PrefetchVertex(&corners[3 * static_cast<std::size_t>(k)], primary[k]);
-            }
+            for (int c = 0; c < 3; ++c)
+                PrefetchVertex(ownKey[3 * static_cast<std::size_t>(t + kAhead) + c]);
         const double* p = &corners[9 * static_cast<std::size_t>(t)];
         const double* triangle[3] = {p, p + 3, p + 6};
         (void)AddTriangleKeyed(mesh, vblock, fblock, triangle, &primary[3 * static_cast<std::size_t>(t)]);

@@ -113,12 +113,16 @@ private:
     IofVertex* AddVertexKeyed(IofMesh* mesh, IofVertexBlock*& block, const double p[3], int primary);
     IofFace* AddTriangleKeyed(IofMesh* mesh, IofVertexBlock*& vblock, IofFaceBlock*& fblock,
                               const double* const corners[3], const int primary[3]);
-    /// Brings the table slot that a search for p reads first into the cache.
-    void PrefetchVertex(const double p[3], int primary) const;
+    /// The table key of the list of p's own cells in bucket `primary`, which a search for p
+    /// reads first.
+    static std::uint64_t OwnListKey(const double p[3], int primary);
+    /// Brings the table slot of a list key into the cache.
+    void PrefetchVertex(std::uint64_t key) const;
     /// The newest vertex of `bucket` within the point tolerance of `p`, or null.
     IofVertex* SearchBucket(int bucket, const double p[3]) const;
     void RegisterVertex(IofVertex* v, int bucket, const double p[3]);
-    void GrowVertexSlots();
+    /// Rehashes the vertex lists into a table for at least `keys` lists.
+    void GrowVertexSlots(std::size_t keys = 0);
     void ReserveEdgeSlots(std::size_t edges);
     /// The table slot of the edge between a and b; an empty slot, keyed for it, when absent.
     IofEdge** EdgeSlotFor(const IofVertex* a, const IofVertex* b);

@@ -238,6 +238,7 @@ int IofTargetShape::ReadSTLFile(const char* path)
 
     if (binary) {
         // The triangle count of the header is not trusted: facets are read while whole ones remain.
+        corners.reserve((data.size() - 84) / 50 * 9);
         ByteCursor cur(data);
         cur.Seek(84);
         for (;;) {
