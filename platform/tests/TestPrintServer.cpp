@@ -202,15 +202,13 @@ bool TestPrintServer::start()
     const std::string cupsd = systemProgram("cupsd");
     const std::vector<std::string> daemonArgs = {"-f", "-c", (root / "cupsd.conf").string(), "-s",
                                                  (root / "cups-files.conf").string()};
-    bool started = false;
-    if (asRoot) {
-        std::vector<std::string> args = {"--reuid=lp", "--regid=lp", "--clear-groups", cupsd};
-        args.insert(args.end(), daemonArgs.begin(), daemonArgs.end());
-        started = daemon_.start(systemProgram("setpriv"), args);
-    } else {
-        started = daemon_.start(cupsd, daemonArgs);
-    }
-    if (!started) {
+    // The server ends with the test program, even one that crashes before its destructor runs.
+    std::vector<std::string> args = {"--pdeathsig", "KILL"};
+    if (asRoot)
+        args.insert(args.end(), {"--reuid=lp", "--regid=lp", "--clear-groups"});
+    args.push_back(cupsd);
+    args.insert(args.end(), daemonArgs.begin(), daemonArgs.end());
+    if (!daemon_.start(systemProgram("setpriv"), args)) {
         error_ = "cupsd cannot be started: " + daemon_.error();
         return false;
     }

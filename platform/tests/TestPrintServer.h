@@ -1,9 +1,13 @@
 // A print server of the tests' own: a real cupsd with its configuration, spool and Unix socket
 // in a temporary folder (run as the lp user when the tests run as root), whose queues hand every
 // job to a capture backend that writes it to "<capture folder>/<job id>.raw" and its title to
-// "<job id>.title". While the server lives, CUPS_SERVER points this process and the programs it
-// starts at it, so code under test prints to it as to any print server.
+// "<job id>.title". The server ends with the test program that started it. While the server
+// lives, CUPS_SERVER points this process and the programs it starts at it, so code under test
+// prints to it as to any print server.
 #pragma once
+
+#include "platform/Process.h"
+#include "platform/tests/TestSupport.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,9 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/Process.h"
-#include "platform/tests/TestSupport.h"
 
 namespace platform::test {
 

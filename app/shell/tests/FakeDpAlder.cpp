@@ -5,7 +5,8 @@
 //   what it answers: the number in "<log>.answer" when that file exists, else 1;
 //   FAKE_DPALDER_DELAY   milliseconds before its window opens (default 0);
 //   FAKE_DPALDER_SILENT  when set, it never opens its window.
-// It ends when the log's folder is gone (the test is over).
+// It ends when the log's folder is gone (the test is over), and after two minutes in any case,
+// so that a test that crashed leaves nothing running for long.
 #include "app/gui/CopyDataChannel.h"
 #include "app/shell/PanelHandOver.h"
 
@@ -20,6 +21,8 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr int kLifetimeMs = 120000;
 
 void append(const QString& log, const QByteArray& line)
 {
@@ -57,5 +60,6 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
     });
     watch.start(50);
+    QTimer::singleShot(kLifetimeMs, &application, &QCoreApplication::quit);
     return QCoreApplication::exec();
 }
