@@ -52,9 +52,10 @@ bool CInPlaceCombo::ShowComboCtrl(const QRect& rect, CComboListCtrl* list, int i
     m_nColumn = column;
     m_bCancelled = false;
     m_choices = choices;
+    // An empty cell's previous text is empty, not what the last edit of another cell left.
     if (selection != -1 && selection >= 0 && selection < choices.size())
         m_strPreviousText = choices[selection];
-    else if (!defaultText.isEmpty())
+    else
         m_strPreviousText = defaultText;
     if (parentWidget() != list->viewport())
         setParent(list->viewport());

@@ -166,6 +166,20 @@ TEST_F(CComboListCtrlTest, EachWayOfEndingIsReportedOnce)
     }
 }
 
+TEST_F(CComboListCtrlTest, CancelledEditOfAnEmptyCellGivesAnEmptyText)
+{
+    click(cell(2, 1));
+    QTest::keyClick(combo(), Qt::Key_Escape);
+    list->topLevelItem(0)->setText(1, "");
+    click(cell(0, 1));
+    ASSERT_TRUE(combo()->isEditing());
+    combo()->setCurrentIndex(1);
+    QTest::keyClick(combo(), Qt::Key_Escape);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1].text, "");
+    EXPECT_TRUE(ended[1].cancelled);
+}
+
 TEST_F(CComboListCtrlTest, ColumnSetsAddOnceAndRemove)
 {
     list->SetComboColumn(1, true);
