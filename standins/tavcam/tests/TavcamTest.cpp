@@ -207,3 +207,172 @@ TEST(TavcamTest, ModeWithoutAStrategyIsReported)
 }
 
 } // namespace
+
+// Rotary jobs on a real model: assimp's spider, ten times its size, its long axis turned onto X
+// and centred on the axis. Every CL point is checked against an exact drop of the tool on the
+// model turned by the point's angle.
+#include "core/engine/tests/BruteForceDrop.h"
+#include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
+#include "core/model/TAVTriModel.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+const char* const kSpider = "/usr/share/assimp/models/STL/Spider_binary.stl";
+
+bool writeSpiderModel(const std::string& path)
+{
+    TAVTriModel model;
+    if (!model.ReadBinarySTLModel(kSpider))
+        return false;
+    // (x, y, z) -> 10 (y, -x, z): the long Y axis becomes X.
+    model.Transform(TPMTrsf(TPMVec3D(0, -10, 0), TPMVec3D(10, 0, 0), TPMVec3D(0, 0, 10), TPMVec3D(0, 0, 0)));
+    const TPMVec3D centre = model.GetBox3D().GetCenterPoint();
+    model.Transform(TPMTrsf(TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0, 1), TPMVec3D(-centre.x, -centre.y, -centre.z)));
+    return model.WriteModel(path.c_str());
+}
+
+struct RotaryJob {
+    bool rough = false;
+    int scanDir = 0;
+    double pitch = 3.0, stock = 0.3;
+    double startAngle = 0.0, endAngle = 120.0;
+    double xMin = -30.0, xMax = 30.0;
+};
+
+void writeRotaryLinkFile(const std::string& ylk, const std::string& model, const RotaryJob& job)
+{
+    TAVCalc4AxisScanCPInfo record(ylk.c_str());
+    if (job.rough)
+        record.SetRoughMode();
+    record.SetTargetMdlName(model.c_str());
+    record.SetYCLFileName("rotary.ycl");
+    record.SetToolDia(3.0);
+    record.SetToolConerR(1.5);
+    record.SetFeed(600.0f, 0);
+    record.SetSpindle(10000);
+    record.SetMgn(job.stock);
+    record.SetXYPitch(job.pitch);
+    record.SetZPitch(4.0);
+    record.SetCutZRate(200.0);
+    record.SetClearanceZ(45.0);
+    record.SetStartHeight(40.0);
+    record.SetEndHeight(0.0);
+    record.SetStartAngle(job.startAngle);
+    record.SetEndAngle(job.endAngle);
+    record.SetXMinRange(job.xMin);
+    record.SetXMaxRange(job.xMax);
+    record.SetScanDir(job.scanDir);
+    record.SetFromPoint(0.0, 0.0, 50.0);
+    ASSERT_TRUE(record.WriteYLK());
+}
+
+// The model's triangles turned by `angle` about X, those within `reach` of the plane y = 0.
+std::vector<double> turnedStrip(const TAVTriModel& model, double angle, double reach)
+{
+    std::vector<double> out;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int k = 0; k < model.GetSurfaceNumber(); ++k)
+        for (const TPMTriangle& t : model.GetSurface(k).GetTriangles()) {
+            double v[9];
+            for (int i = 0; i < 3; ++i) {
+                const TPMVec3D& p = t.GetVtx(i);
+                v[3 * i] = p.x;
+                v[3 * i + 1] = p.y * c - p.z * s;
+                v[3 * i + 2] = p.y * s + p.z * c;
+            }
+            if (std::min({v[1], v[4], v[7]}) <= reach && std::max({v[1], v[4], v[7]}) >= -reach)
+                out.insert(out.end(), v, v + 9);
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(TavcamTest, RotaryJobsFollowTheExactDropOnAModel)
+{
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    Scratch scratch;
+    ASSERT_TRUE(writeSpiderModel(scratch.file("CalcModel.mdl")));
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(scratch.file("CalcModel.mdl").c_str()));
+    const double corner = 1.5, stock = 0.3;
+
+    // Y scan: the X positions -12, 0 and 12 fall on sampling points of the passes (134 steps of
+    // 24/134 mm), so their heights are projections, not interpolations between two.
+    RotaryJob finishY;
+    finishY.scanDir = 1;
+    finishY.endAngle = 40.0;
+    finishY.xMin = -12.0;
+    finishY.xMax = 12.0;
+    finishY.pitch = 12.0;
+    RotaryJob roughX;
+    roughX.rough = true;
+    RotaryJob roughY = finishY;
+    roughY.rough = true;
+    const RotaryJob jobs[] = {RotaryJob{}, finishY, roughX, roughY};
+    for (const RotaryJob& job : jobs) {
+        SCOPED_TRACE(std::string(job.rough ? "roughing" : "finishing") + (job.scanDir ? ", Y scan" : ", X scan"));
+        std::filesystem::remove(scratch.file("rotary.ycl"));
+        writeRotaryLinkFile(scratch.file("rotary.ylk"), scratch.file("CalcModel.mdl"), job);
+        ASSERT_EQ(runTavcam(scratch.file("rotary.ylk"), scratch.path), 0);
+        TPMCLPath path;
+        ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rotary.ycl").c_str()));
+        std::map<float, std::vector<double>> strips;
+        int onSurface = 0, checked = 0;
+        for (int i = 0; i < path.GetSize(); ++i) {
+            const TPMCLPathElm& e = path.GetElm(i);
+            if (e.GetElmMode() != 550)
+                continue;
+            for (int k = 0; k < e.GetSize(); ++k) {
+                const TPMVec3D& p = e[k];
+                auto it = strips.find(static_cast<float>(p.z));
+                if (it == strips.end())
+                    it = strips.emplace(static_cast<float>(p.z), turnedStrip(model, p.z, 2.0)).first;
+                // The file holds single-precision values, which can move a point across the edge
+                // of a vertical wall: the drops within that rounding of X are all accepted.
+                double withStock = 1e300, bare = 1e300, bestGap = 1e300;
+                for (const double dx : {-2e-5, 0.0, 2e-5}) {
+                    const double w = enginetest::dropOnTriangles(it->second, 0.0, corner + stock, p.x + dx, 0.0);
+                    if (std::fabs(w - (p.y + corner)) < bestGap) {
+                        bestGap = std::fabs(w - (p.y + corner));
+                        withStock = w;
+                    }
+                    bare = std::min(bare, enginetest::dropOnTriangles(it->second, 0.0, corner, p.x + dx, 0.0));
+                }
+                ++checked;
+                // On the surface: finishing points above the end height (raised by the stock);
+                // roughing points off every level and below the start height. Points where a
+                // pass leaves the end height or a level are crossings, not contacts.
+                bool surface = p.y > stock + 0.01;
+                if (job.rough) {
+                    surface = p.y < 40.0 - 1e-4 && std::fabs(p.y - stock) > 1e-4;
+                    for (double level = 40.0; level > stock; level -= 4.0)
+                        surface = surface && std::fabs(p.y - level) > 1e-4;
+                }
+                if (!surface)
+                    continue;
+                ++onSurface;
+                // Single-precision file values: 1e-5 of slack.
+                EXPECT_NEAR(withStock, p.y + corner, 0.001) << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+                EXPECT_LE(bare, p.y + corner + 1e-5) << "gouge at (" << p.x << ", " << p.y << ", " << p.z << ")";
+            }
+        }
+        EXPECT_GT(checked, 100);
+        EXPECT_GT(onSurface, 50);
+    }
+
+    // A pitch of 0 is refused at once; a stock the kernel refuses ends without a path.
+    for (const double pitch : {0.0, 3.0}) {
+        RotaryJob bad;
+        bad.pitch = pitch;
+        bad.stock = pitch == 0.0 ? 0.3 : 25.0;
+        std::filesystem::remove(scratch.file("rotary.ycl"));
+        writeRotaryLinkFile(scratch.file("rotary.ylk"), scratch.file("CalcModel.mdl"), bad);
+        EXPECT_EQ(runTavcam(scratch.file("rotary.ylk"), scratch.path), 3);
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("rotary.ycl")));
+    }
+}

@@ -1,0 +1,200 @@
+// X-scan finishing of a part of about 40 mm diameter and 100 mm length (100 000 triangles, a
+// wavy surface of revolution about X) with a 6 mm ball at a pitch of 0.2 mm. The plain form
+// turns every triangle at every angle and runs on one thread; the sorted candidates run on one
+// thread and on all cores. Reports CL points per second, whether the paths equal the plain
+// form's, and the time of one exact contact drop on the unturned part, for scale.
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofPoint.h"
+#include "core/engine/IofTargetShape.h"
+#include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
+#include "core/model/TAVTriModel.h"
+#include "core/strategy/TAVCL4AxisScanCP.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kAround = 500;
+constexpr int kAlong = 100;
+
+double radiusAt(double x, double a)
+{
+    return 20.0 + 1.2 * std::sin(x * 0.15) + 0.6 * std::cos(3.0 * a + x * 0.05);
+}
+
+TAVTriModel part()
+{
+    TAVTriSurface surface;
+    auto at = [](int i, int j) {
+        const double x = -50.0 + 100.0 * i / kAlong;
+        const double a = 2.0 * std::numbers::pi * j / kAround;
+        const double r = radiusAt(x, a);
+        return TPMVec3D(x, r * std::sin(a), r * std::cos(a));
+    };
+    for (int i = 0; i < kAlong; ++i)
+        for (int j = 0; j < kAround; ++j) {
+            surface.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            surface.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    TAVTriModel model;
+    model.AddTriSurface(surface);
+    model.Setting();
+    return model;
+}
+
+struct Job {
+    std::filesystem::path dir;
+    std::string ylk, ycl;
+    TAVTriModel model = part();
+    Job()
+    {
+        dir = std::filesystem::temp_directory_path() / ("carvona-bench-rotary-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        const std::string mdl = (dir / "CalcModel.mdl").string();
+        ylk = (dir / "job.ylk").string();
+        ycl = (dir / "job.ycl").string();
+        (void)model.WriteModel(mdl.c_str());
+        TAVCalc4AxisScanCPInfo record(ylk.c_str());
+        record.SetTargetMdlName(mdl.c_str());
+        record.SetYCLFileName(ycl.c_str());
+        record.SetToolDia(6.0);
+        record.SetToolConerR(3.0);
+        record.SetFeed(1000.0f, 0);
+        record.SetSpindle(12000);
+        record.SetXYPitch(0.2);
+        record.SetZPitch(1.0);
+        record.SetCutZRate(300.0);
+        record.SetClearanceZ(30.0);
+        record.SetStartHeight(28.0);
+        record.SetEndHeight(0.0);
+        record.SetStartAngle(0.0);
+        record.SetEndAngle(360.0);
+        record.SetXMinRange(-45.0);
+        record.SetXMaxRange(45.0);
+        record.SetFromPoint(0.0, 0.0, 40.0);
+        (void)record.WriteYLK();
+    }
+    ~Job()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+Job& job()
+{
+    static Job j;
+    return j;
+}
+
+long cutPoints(const TPMCLPath& path)
+{
+    long n = 0;
+    for (int i = 0; i < path.GetSize(); ++i)
+        if (path.GetElm(i).GetElmMode() == 550)
+            n += path.GetElm(i).GetSize();
+    return n;
+}
+
+bool samePaths(const TPMCLPath& a, const TPMCLPath& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (int i = 0; i < a.GetSize(); ++i) {
+        const TPMCLPathElm& p = a.GetElm(i);
+        const TPMCLPathElm& q = b.GetElm(i);
+        if (p.GetElmMode() != q.GetElmMode() || p.GetSize() != q.GetSize())
+            return false;
+        for (int k = 0; k < p.GetSize(); ++k)
+            if (p[k].x != q[k].x || p[k].y != q[k].y || p[k].z != q[k].z) // EXACT
+                return false;
+    }
+    return true;
+}
+
+// The path of the plain form, computed once, that the other runs are compared with.
+const TPMCLPath& plainPath()
+{
+    static TPMCLPath path = [] {
+        TAVCL4AxisScanCP s(job().ylk.c_str());
+        s.SetThreadCount(1);
+        s.SetUseStripIndex(false);
+        (void)s.Execute();
+        return *s.GetCLPath();
+    }();
+    return path;
+}
+
+// range(0): 1 sorted candidates, 0 plain; range(1): threads (0 all cores).
+void BM_XScanFinish(benchmark::State& state)
+{
+    const bool indexed = state.range(0) != 0;
+    const int threads = static_cast<int>(state.range(1));
+    long points = 0;
+    bool same = true;
+    for (auto _ : state) {
+        TAVCL4AxisScanCP s(job().ylk.c_str());
+        s.SetThreadCount(threads);
+        s.SetUseStripIndex(indexed);
+        if (!s.Execute()) {
+            state.SkipWithError("the scan failed");
+            return;
+        }
+        points = cutPoints(*s.GetCLPath());
+        state.PauseTiming();
+        same = same && samePaths(*s.GetCLPath(), plainPath());
+        state.ResumeTiming();
+    }
+    state.counters["cl_points"] = static_cast<double>(points);
+    state.counters["cl_points_per_s"] =
+        benchmark::Counter(static_cast<double>(points) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["same_as_plain"] = same ? 1 : 0;
+}
+BENCHMARK(BM_XScanFinish)
+    ->ArgNames({"indexed", "threads"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// One exact drop of the same ball on the unturned part, at points over its top.
+void BM_ContactDrop(benchmark::State& state)
+{
+    std::vector<double> pts;
+    const TAVTriModel& m = job().model;
+    for (const TPMTriangle& t : m.GetSurface(0).GetTriangles())
+        for (int k = 0; k < 3; ++k)
+            pts.insert(pts.end(), {t.GetVtx(k).x, t.GetVtx(k).y, t.GetVtx(k).z});
+    IofTargetShape shape;
+    (void)shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3));
+    IofContactPoint contact;
+    contact.m_pTarget = &shape;
+    contact.m_dFloorZ = shape.m_box[2];
+    (void)contact.SetTool(6.0, 3.0, 0.0, 0, 0.0, 0.0);
+    (void)contact.SetTargetFig(shape.m_box, false);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(-45.0, 45.0), y(-3.0, 3.0);
+    std::vector<IofPoint3d> queries(4096);
+    for (IofPoint3d& q : queries)
+        q = {x(random), y(random), 0.0};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        IofPoint3d q = queries[i++ % queries.size()];
+        benchmark::DoNotOptimize(contact.GetContactZ(q));
+        benchmark::DoNotOptimize(q.z);
+    }
+    state.counters["drops_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ContactDrop)->Unit(benchmark::kMicrosecond);
+
+} // namespace
