@@ -397,8 +397,11 @@ void CIConButton::paintEvent(QPaintEvent* /*event*/)
     }
     if (m_bTransparent) {
         if (m_background.isNull() && parentWidget() != nullptr) {
+            // The parent's own pixels under the button, without its children (this button).
+            QWidget* parent = parentWidget();
             m_background = QImage(size(), QImage::Format_RGB32);
-            m_background.fill(parentWidget()->palette().color(parentWidget()->backgroundRole()));
+            m_background.fill(parent->palette().color(parent->backgroundRole()));
+            parent->render(&m_background, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
         }
         painter.drawImage(QPoint(0, 0), m_background);
     } else {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,35 @@ TEST(CIConButtonTest, FlatButtonShowsItsBorderOnlyWhileHovered)
     QApplication::sendEvent(&button, &leave);
     EXPECT_FALSE(button.isHovered());
     EXPECT_EQ(renderControl(button).pixel(0, 0), face.rgb());
+}
+
+/// A parent that paints a left half red and a right half blue.
+class TwoColourParent : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(0, 0, width() / 2, height(), Qt::red);
+        painter.fillRect(width() / 2, 0, width() - width() / 2, height(), Qt::blue);
+    }
+};
+
+TEST(CIConButtonTest, TransparentButtonShowsTheParentsPixels)
+{
+    TwoColourParent parent;
+    parent.resize(100, 40);
+    CIConButton button(&parent);
+    button.setGeometry(40, 10, 20, 20); // straddles the two halves
+    EXPECT_EQ(button.CaptureBackground(nullptr), CIConButton::BTNST_BADPARAM); // not transparent yet
+    button.EnableTransparentDrawing();
+    const QImage image = renderControl(button);
+    EXPECT_EQ(image.pixel(5, 10), QColor(Qt::red).rgb());
+    EXPECT_EQ(image.pixel(15, 10), QColor(Qt::blue).rgb());
+
+    QImage green(parent.size(), QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_EQ(button.CaptureBackground(&green), CIConButton::BTNST_OK);
+    EXPECT_EQ(renderControl(button).pixel(5, 10), QColor(Qt::green).rgb());
 }
 
 TEST(CIConButtonTest, CheckBoxModeTogglesOnClick)

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     grid->addWidget(length, 1, 1);
     auto* flat = new CIConButton(&window);
     flat->setText("詳細...");
+    flat->EnableTransparentDrawing();
     grid->addWidget(flat, 2, 1);
     auto* raised = new CIConButton(&window);
     raised->setText("OK");
