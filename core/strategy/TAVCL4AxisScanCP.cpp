@@ -88,6 +88,7 @@ void TAVCL4AxisScanCP::Clear()
 bool TAVCL4AxisScanCP::Execute()
 {
     TAVCAMCommon::WriteProgressRatio(0);
+    m_kernelFailed = false;
     if (!Setting())
         return false;
     TAVCAMCommon::WriteProgressRatio(5);
@@ -339,11 +340,14 @@ bool TAVCL4AxisScanCP::ForEachAngle(const TPMBox3D& box, const TAVTriModel* mode
 
 bool TAVCL4AxisScanCP::CalcPathDirX()
 {
+    // The surface profiles are needed (and refreshed) only when passes are linked along them.
     const bool surfaceLinks = GetSurfaceLink() == 1 && GetCuttingDir() == 1;
-    TAVCAMCommon::SetProgressMinMax(5, 20);
-    if (!CalcCuttingConnectForXScan(false) && m_kernelFailed)
-        return false;
-    TAVCAMCommon::SetProgressMinMax(20, 95);
+    if (surfaceLinks) {
+        TAVCAMCommon::SetProgressMinMax(5, 20);
+        if (!CalcCuttingConnectForXScan(false) && m_kernelFailed)
+            return false;
+        TAVCAMCommon::SetProgressMinMax(20, 95);
+    }
 
     const double toolMargin = IsTipTaper() ? m_BaseTool.GetTipDia() + GetMgn()
                                            : (m_BaseTool.GetTipDia() * 0.5 + GetMgn()) * 1.2;

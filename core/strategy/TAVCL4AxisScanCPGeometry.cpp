@@ -274,7 +274,7 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
         }
     }
     const double end = GetEndHeight();
-    if (s.GetMin(2) < end) {
+    if (!s.IsEmpty() && s.GetMin(2) < end) {
         TrimLowerZElm(end, s);
         if (std::fabs(s.GetFirst().x - GetXMinRange()) > 1e-7)
             s.InsertFirst(TPMVec3D(GetXMinRange(), s.GetFirst().y, s.GetFirst().z));

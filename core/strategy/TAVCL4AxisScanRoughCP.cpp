@@ -184,10 +184,12 @@ void TAVCL4AxisScanRoughCP::ExpandTrimElm(TPMPntsLineGroup& baseLines, TPMPntsLi
 bool TAVCL4AxisScanRoughCP::CalcPathDirX()
 {
     const bool surfaceLinks = GetSurfaceLink() == 1 && GetCuttingDir() == 1;
-    TAVCAMCommon::SetProgressMinMax(5, 20);
-    if (!CalcCuttingConnectForXScan(true) && m_kernelFailed)
-        return false;
-    TAVCAMCommon::SetProgressMinMax(20, 95);
+    if (surfaceLinks) {
+        TAVCAMCommon::SetProgressMinMax(5, 20);
+        if (!CalcCuttingConnectForXScan(true) && m_kernelFailed)
+            return false;
+        TAVCAMCommon::SetProgressMinMax(20, 95);
+    }
 
     TPMBox3D box(TPMVec3D(GetXMinRange(), 0.0, 0.0), TPMVec3D(GetXMaxRange(), 0.0, 0.0));
     box.Offset2D(m_StockTool.GetTipDia());

@@ -407,6 +407,30 @@ TEST(RotaryScanFinishTest, DirectionsAndEmptyScans)
         EXPECT_GT(cuts, 1);
     }
 
+    // Beyond the ends of the cylinder (X 20 plus the ball's radius 1) nothing lies under the
+    // tool: the pass runs on the end height.
+    Job wide;
+    wide.startAngle = wide.endAngle = 0.0;
+    wide.xMin = -30.0;
+    wide.xMax = 30.0;
+    wide.endHeight = 2.0;
+    const ScanRun beyond = runJob(wide, model);
+    ASSERT_TRUE(beyond.ok);
+    int outside = 0;
+    for (int i = 0; i < beyond.path.GetSize(); ++i) {
+        const TPMCLPathElm& e = beyond.path.GetElm(i);
+        if (e.GetElmMode() != 550)
+            continue;
+        for (int k = 0; k < e.GetSize(); ++k)
+            if (std::fabs(e[k].x) > 21.01) {
+                EXPECT_DOUBLE_EQ(e[k].y, 2.0) << e[k].x;
+                ++outside;
+            } else if (std::fabs(e[k].x) < 19.0) {
+                EXPECT_NEAR(e[k].y, 10.0, 0.01) << e[k].x;
+            }
+    }
+    EXPECT_GE(outside, 2);
+
     // A start height below the model: every pass is lifted away, the path is empty, and the
     // empty path is still written.
     Job below;
