@@ -312,7 +312,9 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
 
     // Side 1 (the corner's normal leans towards Lo), side 2 (towards Hi), 0 square to the
     // edge, -1 outside the corner ring; `out` the height of the corner centre resting on the
-    // edge at u, `near` when the normal stands within 0.001 of square to the edge.
+    // edge at u, `lean` the normal's dot product with the edge's direction, `near` when it
+    // stands within 0.001 of square to the edge.
+    double lean = 0.0;
     auto evaluate = [&](double u, double& out, bool& near) -> int {
         const double px = hx + u * dx;
         const double py = hy + u * dy;
@@ -330,6 +332,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
             ny = t * qy / p;
         }
         const double dot = (nx * D3[0] + ny * D3[1] + vz * D3[2]) / r;
+        lean = dot;
         out = hz + slope * u + vz;
         near = std::fabs(dot) < 0.001;
         return dot > 0 ? 1 : (dot < 0 ? 2 : 0); // EXACT: square to the edge
@@ -361,23 +364,46 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         z = h;
         return 0;
     }
-    // Bisection to where the normal stands square to the edge. A normal within 0.001 of square
-    // is not taken at once: near the corner's rim the height still changes fast there.
+    double f2 = lean;
+    // The first end too: where its normal does not lean towards Lo, the contact is there.
+    s = evaluate(u1, h, near);
+    if (s == -1)
+        return 1;
+    if (s != 1) {
+        z = h;
+        return 0;
+    }
+    double f1 = lean;
+    // Where the normal stands square to the edge, by false position with the Illinois step
+    // (bisection when that step leaves the bracket). A normal within 0.001 of square is not
+    // taken at once: near the corner's rim the height still changes fast there.
     bool sawNear = false;
+    int kept = 0; // the end kept by the last two steps: 1 or 2
     for (int iter = 0; iter < 100000; ++iter) {
-        const double um = (u1 + u2) / 2;
+        double um = (u1 * f2 - u2 * f1) / (f2 - f1);
+        if (!(um > u1 && um < u2))
+            um = (u1 + u2) / 2;
         s = evaluate(um, h, near);
         sawNear = sawNear || near;
-        if (s == 0) {
+        if (s == 0 || std::fabs(lean) < 1e-13) {
             z = h;
             return 0;
         }
-        if (s == 1)
+        if (s == 1) {
             u1 = um;
-        else if (s == 2)
+            f1 = lean;
+            if (kept == 2)
+                f2 /= 2;
+            kept = 2;
+        } else if (s == 2) {
             u2 = um;
-        else
+            f2 = lean;
+            if (kept == 1)
+                f1 /= 2;
+            kept = 1;
+        } else {
             return 1;
+        }
         if (std::fabs((u2 - u1) * dx) <= 1e-8 && std::fabs((u2 - u1) * dy) <= 1e-8)
             break;
     }
