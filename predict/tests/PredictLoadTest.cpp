@@ -111,9 +111,11 @@ TEST_F(PredictLoad, UnloadWhileRunningCancelsTheWorkerFirst)
     const auto file = dir_ / "long.prn";
     {
         std::ofstream out(file, std::ios::binary);
-        out << "%\r\n";
-        for (int i = 0; i < 200; ++i)
-            out << "G04 P3600000\r\n";
+        // Idle time costs no real time any more, so the run is kept busy by plain moves:
+        // half a million blocks take the worker well past the checks below.
+        out << "%\r\nG01 F300.\r\n";
+        for (int i = 0; i < 500000; ++i)
+            out << "X" << (i % 1000) << ". Y" << (i % 7) << ".\r\n";
     }
     platform::DynamicLibrary library;
     ASSERT_TRUE(library.load("CedarPredictAPI.dll")) << library.error();
