@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/pidfd.h>
@@ -213,6 +216,58 @@ bool Process::terminate(std::int32_t exitCode)
     (void)wait(kInfiniteMs);
     // It may have ended by itself just before the signal: then its own code stands.
     return endedByTerminate_;
+}
+
+bool Process::terminateGracefully(std::int32_t exitCode, std::uint32_t graceMs)
+{
+    if (pid_ <= 0 || reapWithoutBlocking())
+        return false;
+    terminateRequested_ = true;
+    requestedExitCode_ = exitCode;
+    if (kill(pid_, SIGTERM) != 0 && errno != ESRCH)
+        return false;
+    if (wait(graceMs) != WaitResult::Exited) {
+        if (kill(pid_, SIGKILL) != 0 && errno != ESRCH)
+            return false;
+        (void)wait(kInfiniteMs);
+    }
+    // Whether it cleaned up and exited or was killed, it ended because we asked.
+    exitCode_ = exitCode;
+    signal_ = 0;
+    endedByTerminate_ = true;
+    return true;
+}
+
+bool Process::memoryUsage(MemoryUsage& usage) const
+{
+    if (pid_ <= 0 || exited_)
+        return false;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    if (!status)
+        return false;
+    std::uint64_t rss = 0;
+    std::uint64_t swap = 0;
+    std::uint64_t peak = 0;
+    bool found = false;
+    std::string line;
+    while (std::getline(status, line)) {
+        std::uint64_t* target = line.rfind("VmRSS:", 0) == 0    ? &rss
+                                : line.rfind("VmSwap:", 0) == 0 ? &swap
+                                : line.rfind("VmHWM:", 0) == 0  ? &peak
+                                                                : nullptr;
+        if (target == nullptr)
+            continue;
+        const std::size_t digits = line.find_first_of("0123456789");
+        if (digits == std::string::npos)
+            continue;
+        *target = std::strtoull(line.c_str() + digits, nullptr, 10);
+        found = true;
+    }
+    if (!found)
+        return false;
+    usage.currentKb = rss + swap;
+    usage.peakKb = peak;
+    return true;
 }
 
 } // namespace platform

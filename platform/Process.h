@@ -57,6 +57,17 @@ public:
     /// (e.g. -100 for a cancelled calculation). False, with the exit code left as it was, when
     /// the child had already ended by itself or nothing was started.
     bool terminate(std::int32_t exitCode);
+    /// As terminate(), but asks first: SIGTERM, then up to `graceMs` for the child to clean up
+    /// and end, then SIGKILL. However it ends, exitCode() reports `exitCode`.
+    bool terminateGracefully(std::int32_t exitCode, std::uint32_t graceMs);
+
+    /// Memory of a running child in KiB: resident plus swapped now, and the resident peak.
+    struct MemoryUsage {
+        std::uint64_t currentKb = 0;
+        std::uint64_t peakKb = 0;
+    };
+    /// False when nothing runs or the figures cannot be read.
+    [[nodiscard]] bool memoryUsage(MemoryUsage& usage) const;
 
 private:
     void recordStatus(int status);

@@ -80,6 +80,25 @@ public:
     /// The machine's X, Y, Z travel (mm).
     void GetStroke(double stroke[3]) const;
 
+    // ---- Size limits of the configured machine (mm) ----
+    /// The largest work size X, Y, Z: the travel, narrowed or widened by the rotary unit; 0.
+    int GetMaxWorkSize(double& x, double& y, double& z);
+    /// A rotary unit is fitted, its Y/Z check is on and it reports a circular limit.
+    bool HasRotaryYZLimit();
+    /// The size the work must fit in around the rotary axis; false without one.
+    bool GetRotaryYZSize(double& size);
+    /// The largest model Y and Z for the current sizes `y`, `z`, with Z (`zChanged`) or Y
+    /// being edited; false (outputs untouched) without a rotary size.
+    bool GetRotaryModelLimit(double y, double z, double& maxY, double& maxZ, bool zChanged);
+    /// As GetRotaryModelLimit for the stock, whose sizes round to two decimals a little upwards.
+    bool GetRotaryStockLimit(double y, double z, double& maxY, double& maxZ, bool zChanged);
+    /// The rotary unit's depth limit; false (and 0) without one.
+    bool GetLimitDepth(double& depth);
+    /// The post-processor's machine parameters, in the order the post-processor takes them:
+    /// Z retract and Y centre in machine steps, feed in mm/s, spindle speeds in rpm.
+    void GetPostMachineParameter(bool& endMode, float& zRetractSteps, float& yCentreSteps, float& feedMmPerSec,
+                                 bool& spindleRangeMode, int& minSpindle, int& maxSpindle, bool& startMode) const;
+
     // ---- Machine-information library wrappers: fixed answers when it or the entry is missing ----
 
     std::int32_t GetMachineIdFromName(const std::string& name);       ///< -1 when missing
@@ -134,6 +153,17 @@ public:
     std::int32_t path_precision = 2;
 
 private:
+    struct RotarySize {
+        bool circular = false;
+        double zLimit = 0.0;
+        double yLimit = 0.0;
+        double size = 0.0;
+    };
+    /// The machine-information library's size of the configured rotary unit; false without a
+    /// unit, library or entry, or when the query fails.
+    bool queryRotarySize(RotarySize& out);
+    bool rotaryLimit(double y, double z, double& maxY, double& maxZ, bool zChanged, double cutBias);
+
     /// The library, loaded now when it is not yet (a failed load is tried again next time).
     platform::DynamicLibrary* library();
     template <typename Fn>

@@ -30,12 +30,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+/// A file named before the main window existed, opened at the end of start-up.
+std::unique_ptr<std::string> g_pPendingOpenPath;
+
 namespace {
 
 CCarvonaApp* g_pApp = nullptr;
 BusyGate g_busyGate;
-/// A file named before the main window existed, opened at the end of start-up.
-std::unique_ptr<std::string> g_pPendingOpenPath;
 
 /// Interface languages with a language file of their own (1041 is the program's own Japanese).
 constexpr std::int32_t kTranslatedLanguages[] = {1028, 1031, 1033, 1034, 1036, 1040, 2052};

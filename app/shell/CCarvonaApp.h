@@ -130,6 +130,8 @@ public:
     /// The chooser service (folder browsing of the output side), or null.
     [[nodiscard]] gui::FileService* GetFileService() const { return m_services.files; }
     [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+    /// The file and folder choosers of the program.
+    [[nodiscard]] gui::FileService* Files() const { return m_services.files; }
     [[nodiscard]] CCarvonaDoc* GetActiveDocument() const { return m_pDocument.get(); }
     [[nodiscard]] const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     /// Puts `path` first in the recent-file list and stores the list.

@@ -1,33 +1,77 @@
 // The document of the main window: the open job and the state the panels, the view and the
 // frame share. Operations store their arguments in members and send an update hint to every
-// view; the panels answer some hints through the result flags below.
+// view; the panels and the view answer some hints by writing back into the document.
 #pragma once
 
+#include "app/settings/CMillingChoice.h"
+
 #include "math/TPMBox3D.h"
+#include "math/TPMTrsf.h"
 #include "math/TPMVec3D.h"
 
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CCarvonaView;
+class CCalcRunner;
+class CTAVdbCuttingDB;
+class CUserSettings;
+class QObject;
+class QWidget;
 class TAVFile;
+class TAVProcess;
+class TPMPntsLine;
+
+namespace platform {
+class Clock;
+}
+
+namespace gui {
+class FileService;
+class MessageService;
+} // namespace gui
 
 /// Hints sent to the views.
 enum DocumentHint : int {
+    kHintStepIndex = 0,
     kHintNewJob = 100,
+    kHintRenderNow = 101,
     kHintRedraw = 102,
+    kHintViewTop = 105,
+    kHintViewFront = 106,
+    kHintViewSide = 107,
+    kHintViewIso = 108,
+    kHintApplyPreset = 109,
+    kHintFitWithMargin = 110,
+    kHintSuppressNextFit = 111,
+    kHintPickMode = 112,
+    kHintApplyMatrix = 113,
+    kHintReadPreset = 114,
+    kHintReadMouseMode = 115,
+    kHintApplyMouseMode = 116,
+    kHintCursorKind = 117,
+    kHintReadScalePan = 118,
+    kHintApplyScalePan = 119,
     kHintReload = 120,
     kHintJobReset = 121,
     kHintCommitPage = 122,
+    kHintEndModifier = 123,
     kHintSelectStepPage = 124,
     kHintAddProcess = 125,
     kHintDeleteProcess = 126,
     kHintCuttingDBChanged = 127,
     kHintCloseRequest = 128,
     kHintPageReady = 129,
+    kHintPreKeyMode = 130,
+    kHintFit = 131,
+    kHintViewBack = 132,
+    kHintViewRight = 133,
+    kHintViewLeft = 134,
     kHintViewButtonDown = 201,
     kHintViewMouseMove = 202,
     kHintViewButtonUp = 203,
@@ -43,6 +87,41 @@ public:
     virtual void OnUpdate(int hint) = 0;
 };
 
+/// One guide a page draws into the view, compiled into the caller's display list.
+struct DocOverlay {
+    std::int32_t kind = 0; ///< 0 polyline, 1 set of polylines, 2 circle, 3 point
+    std::uint32_t listId = 0;
+    std::uint32_t color = 0;
+    double factor = 0.0;
+    TPMBox3D box;
+};
+
+/// A guide line pair placed while a page picks positions.
+struct DocPickLine {
+    TPMVec3D p1;
+    TPMVec3D p2;
+    std::uint32_t color = 255;
+    bool shown = false;
+};
+
+/// What the document needs of the running application: the machine and database routines and
+/// the recent-file list. The default forwards to the application object; tests give their own.
+class CDocumentHost {
+public:
+    virtual ~CDocumentHost() = default;
+    virtual bool IsMachineModelInstalled(std::int32_t machineId);
+    virtual bool ReplaceSettings(const CUserSettings& settings);
+    virtual bool ReloadCuttingDB();
+    virtual bool LoadCuttingDB(CTAVdbCuttingDB* database, const std::string& machineName);
+    virtual bool SaveCuttingDB(int kind);
+    virtual bool SaveCuttingConditions(const std::string& machineName, CTAVdbCuttingDB* database);
+    virtual void AddToRecentFileList(const std::string& path);
+    /// The main window's machine pane shows the configured machine.
+    virtual void ShowConfiguredMachine();
+    /// The application's condition database; may be null.
+    virtual CTAVdbCuttingDB* CuttingDB();
+};
+
 class CCarvonaDoc {
 public:
     /// The process-tree step in which Delete deletes the selected process.
@@ -53,41 +132,221 @@ public:
     CCarvonaDoc(const CCarvonaDoc&) = delete;
     CCarvonaDoc& operator=(const CCarvonaDoc&) = delete;
 
-    /// Opens a project or model file. Until jobs open in the main window it records the path
-    /// (and traces it); true.
-    virtual bool OpenFile(const std::string& path);
-    /// The paths OpenFile was asked to open, in order.
-    [[nodiscard]] const std::vector<std::string>& OpenedFiles() const { return m_opened; }
+    // ---- Where boxes, choosers and dialogs go ----
+    /// The main window; until it exists, opens are deferred to the end of start-up.
+    void SetMainWindow(QWidget* window) { m_pMainWindow = window; }
+    [[nodiscard]] QWidget* GetMainWindow() const { return m_pMainWindow; }
+    /// Boxes and choosers of this document (the application's when not set).
+    void SetServices(gui::MessageService* messages, gui::FileService* files);
+    /// The application's routines (the application object's when not set).
+    void SetHost(CDocumentHost* host) { m_pHost = host; }
+    /// Paces the wait for a project load (the real clock when not set).
+    void SetClock(platform::Clock* clock) { m_pClock = clock; }
+    /// Called with each progress dialog the document makes (tests press Cancel through it).
+    void SetDialogHook(std::function<void(QObject&)> hook) { m_dialogMade = std::move(hook); }
+    /// Called with the new title whenever it changes.
+    void SetTitleListener(std::function<void(const std::string&)> listener) { m_titleListener = std::move(listener); }
+    /// Makes the runner of imports, calculations and simulations (tests give theirs a clock).
+    void SetRunnerFactory(std::function<std::unique_ptr<CCalcRunner>()> factory) { m_runnerFactory = std::move(factory); }
 
+    // ---- Open, import and save ----
+    /// Opens a project or imports a model; an empty path asks with the open dialog.
+    virtual bool OpenFile(const std::string& path);
+    bool OnOpenDocument(const std::string& path) { return OpenFile(path); }
+    /// File Open: asks for a file and opens it.
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    /// Writes the project archive to `path`; false when the active page refuses or the write fails.
+    bool OnSaveDocument(const std::string& path);
+    /// The save-changes question; false when the user cancels or the save fails.
+    bool SaveModified();
+    /// Asks the panel, then the save-changes question; false keeps the window open.
+    bool CanCloseFrame();
+    /// Drops the job: choices reset, step 1, not modified, first step page.
+    void CloseJob();
+    void DeleteJobFile();
+    /// Clears every path after the support's shape changed; the number of processes that had one.
+    int ClearPathsForSupportChange();
+    /// Brings the project's material and tools into the user's databases.
+    void MergeProjectDB();
+    /// The kind of `path` into the job and the registry's "file_io_mode".
+    void SetOpenFileKind(const std::string& path);
+
+    [[nodiscard]] TAVFile* GetTAVFile() const { return m_pTAVFile.get(); }
     /// The display box of the job's model; false without job or model.
     [[nodiscard]] virtual bool GetModelBox(TPMBox3D& box) const;
-    [[nodiscard]] TAVFile* GetTAVFile() const { return m_pTAVFile.get(); }
-    /// The furthest step reached (0 before a model is loaded).
-    [[nodiscard]] std::int32_t GetStepIndex() const { return m_nStepIndex; }
+    /// The window title: the job's name, "無題" (untitled) without one.
+    [[nodiscard]] const std::string& GetTitle() const { return m_strTitle; }
+    void SetTitle(const std::string& title);
+    [[nodiscard]] const std::string& GetPathName() const { return m_strPathName; }
+    [[nodiscard]] bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
 
+    // ---- Workflow state ----
+    /// The furthest step reached; 1 without a job.
+    [[nodiscard]] std::int32_t GetStepIndex() const;
+    void SetStepIndex(std::int32_t index);
+    /// Asks the panel for step page `page` (0..4); its answer.
+    bool SelectStepPage(std::int32_t page);
+    /// Stores the six choices into the job; true when they differ from the last ones.
+    bool SetMillingEnv(const CMillingChoice& choice);
+    void GetMillingChoice(CMillingChoice& choice) const { choice = m_MillingChoice; }
+    /// The model changed in step 1: back to step 2 with no processes; false when refused.
+    bool ResetForNewModel();
+    /// The configured machine, expert flags and path precision into the job.
+    void ApplySettingsToCore();
+    /// Asks whether `process`'s paths (all with null) may go; 6 Yes, 7 No, -1 when there are none.
+    int ConfirmClearPaths(TAVProcess* process, bool clearOnYes);
+    int ConfirmClearAllPaths(bool ask);
+
+    // ---- Display ----
+    void ShowToolPaths(bool show);
+    void ShowModel(bool show);
+    void ShowSimulationResult(bool show);
+    void ToggleToolPaths();
+    void ToggleModel();
+    void ToggleSimulationResult();
+    void UpdateViewBackground() { UpdateAllViews(kHintRenderNow); }
+    void RedrawViews() { UpdateAllViews(kHintRedraw); }
+    void ViewTop() { UpdateAllViews(kHintViewTop); }
+    void ViewFront() { UpdateAllViews(kHintViewFront); }
+    void ViewSide() { UpdateAllViews(kHintViewSide); }
+    void ViewPerspective() { UpdateAllViews(kHintViewIso); }
+    void ViewBack() { UpdateAllViews(kHintViewBack); }
+    void ViewRight() { UpdateAllViews(kHintViewRight); }
+    void ViewLeft() { UpdateAllViews(kHintViewLeft); }
+    void SetViewPreset(std::int32_t preset);
+    std::int32_t GetViewPreset();
+    void FitViewWithMargin(double margin);
+    void SuppressNextFit() { UpdateAllViews(kHintSuppressNextFit); }
+    void FitView() { UpdateAllViews(kHintFit); }
+    void SetPickMode(std::int32_t mode);
+    void SetMouseMode(std::int32_t mode);
+    std::int32_t GetMouseMode();
+    void SetCursorKind(std::int32_t kind);
+    void StoreViewScalePan(float scale, const TPMVec3D& pan);
+    /// Keeps the view's preset, transform, mode, scale and pan for RestoreViewState.
+    void SaveViewState(const TPMTrsf& modelView);
+    /// Gives the kept view state back once; `redrawBackground` also repaints at once.
+    void RestoreViewState(bool redrawBackground);
+    void PostViewMouseEvent(int event, const TPMVec3D& world, const QPoint& window);
+    void RefreshActivePage() { UpdateAllViews(kHintRefreshActivePage); }
+    /// The rotary axis across the machine's X travel; empty without a rotary unit.
+    void GetRotaryAxisLine(TPMPntsLine& line) const;
+    void SetViewScale(float scale);
+
+    // ---- Commands and their enabling ----
+    void OnCutPreview();
+    void OnCut();
+    /// Whether command `id` is enabled now, and (through `checked`) shows a check mark.
+    [[nodiscard]] bool IsCommandEnabled(int id, bool* checked = nullptr) const;
+
+    // ---- Overlays and pick aids (with the view's GL context current) ----
+    void AddOverlayPolyline(std::uint32_t listId, const TPMPntsLine& line, const std::uint8_t color[3], double width,
+                            bool redraw);
+    void AddOverlayPolylines(std::uint32_t listId, const std::vector<TPMPntsLine>& lines,
+                             const std::uint8_t color[3], double width, bool redraw);
+    void AddOverlayCircles(std::uint32_t listId, const TPMVec3D& centre, double radius, double tolerance,
+                           double width, const TPMTrsf& first, const TPMTrsf& second, const std::uint8_t color[4],
+                           bool redraw);
+    void AddOverlayPoint(std::uint32_t listId, const double point[3], float size, const std::uint8_t color[3],
+                         bool redraw);
+    void RemoveOverlay(std::uint32_t listId, bool redraw);
+    void RemoveAllOverlays(bool redraw);
+    bool GetOverlay(int index, DocOverlay& overlay) const;
+    [[nodiscard]] const std::vector<DocOverlay>& Overlays() const { return m_Overlays; }
+    void SetPickLineA(const double p1[3], const double p2[3], std::uint32_t color);
+    void SetPickLineB(const double p1[3], const double p2[3], std::uint32_t color);
+    void DrawPickLineA() const;
+    void DrawPickLineB() const;
+
+    // ---- Views ----
     void AddView(CDocumentView* view);
     void RemoveView(CDocumentView* view);
     /// Sends `hint` to every view.
     void UpdateAllViews(int hint);
+    /// Runs `work` with the view's GL context current (directly when no view hosts one).
+    void WithViewContext(const std::function<void()>& work);
+    void SetContextGuard(std::function<void(const std::function<void()>&)> guard) { m_contextGuard = std::move(guard); }
 
-    /// Window title: the job's name, "無題" (untitled) without one.
-    [[nodiscard]] std::string GetTitle() const;
-
+    std::int32_t m_nCursorKind = -1;
+    std::int32_t m_nCurrentStep = 0;
+    std::int32_t m_nMouseMode = 0;
+    bool m_bViewStateSaved = false;
+    float m_fApplyScale = 1.0f;
+    TPMVec3D m_vApplyPan{0.0, 0.0, 1.0};
+    bool m_bClickConsumed = false;
+    bool m_bPageSwitched = false;
+    bool m_bCommitOk = true;
+    std::int32_t m_nPickMode = 0;
+    TPMTrsf m_ApplyMatrix;
+    float m_fViewScale = 1.0f;
+    TPMVec3D m_vViewPan{0.0, 0.0, 1.0};
+    TPMTrsf m_SavedMatrix;
+    std::int32_t m_nSavedPreset = -1;
+    std::int32_t m_nSavedMouseMode = 0;
     TPMVec3D m_vEventPoint;
     QPoint m_EventWindowPoint;
-    std::int32_t m_nStepPageToSelect = 0;
-    std::int32_t m_nCurrentStep = 0;
-    bool m_bPageSwitched = true;
-    bool m_bCommitOk = true;
-    std::int32_t m_bCloseAllowed = 1;
-    bool m_bDetailTreeFocused = false;
+    DocPickLine m_PickLineA;
+    DocPickLine m_PickLineB;
     bool m_bShowRotaryAxis = false;
+    bool m_bPanZoomInPick = false;
+    bool m_bModifierHeld = false;
+    std::int32_t m_nStepPageToSelect = -1;
+    std::string m_strUntitled;
+    bool m_bDetailTreeFocused = false;
+    std::int32_t m_bCloseAllowed = 1;
+    bool m_bImportedNotSaved = false;
+    bool m_bClosing = false;
+    CCarvonaView* m_pView = nullptr;
+    std::int32_t m_nViewPreset = 3;
+    double m_dFitMargin = 0.0;
 
 protected:
+    /// Busy message box through the document's services.
+    int messageBox(const std::string& text, unsigned type);
+    int messageBox(int stringId, unsigned type);
+    [[nodiscard]] CUserSettings* settings() const;
+    [[nodiscard]] std::unique_ptr<CCalcRunner> makeRunner();
+
     std::unique_ptr<TAVFile> m_pTAVFile;
     std::int32_t m_nStepIndex = 0;
+    CMillingChoice m_MillingChoice;
+    std::vector<DocOverlay> m_Overlays;
 
 private:
+    bool loadProject(const std::string& path, const std::string& fileName, const std::string& resolved);
+    bool importModel(const std::string& path, const std::string& resolved);
+    /// Reconciles the job's machine with the configured one; true when the current one was
+    /// adopted into the job with differences counted.
+    bool reconcileMachine();
+    void finishOpen(const std::string& title, const std::string& pathName, const std::string& recent, int hint,
+                    bool resetProcesses);
+    void tellWhatWasLeftOut();
+    bool askOpenFileName(std::string& path, std::string& fileName);
+    void addOverlay(DocOverlay overlay, const std::function<void()>& compile, bool redraw);
+
+    CDocumentHost& host();
+
     std::vector<CDocumentView*> m_views;
-    std::vector<std::string> m_opened;
+    QWidget* m_pMainWindow = nullptr;
+    CDocumentHost* m_pHost = nullptr;
+    platform::Clock* m_pClock = nullptr;
+    gui::MessageService* m_pMessages = nullptr;
+    gui::FileService* m_pFiles = nullptr;
+    std::function<void(const std::string&)> m_titleListener;
+    std::function<std::unique_ptr<CCalcRunner>()> m_runnerFactory;
+    std::function<void(const std::function<void()>&)> m_contextGuard;
+    std::function<void(QObject&)> m_dialogMade;
+    std::string m_strTitle;
+    std::string m_strPathName;
+    bool m_bModified = false;
 };
+
+/// The kind of file last opened ("file_io_mode"): true and 0..4 (1 when out of range) when
+/// stored; 1 and false when missing.
+bool ReadFileIoMode(int& mode);
+
+/// A path whose opening waits until the main window exists.
+extern std::unique_ptr<std::string> g_pPendingOpenPath;

@@ -17,14 +17,18 @@
 #include "platform/CNumber.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -106,11 +110,81 @@ CMainFrame::CMainFrame(CCarvonaDoc* document, const CMainPanel::PageFactory& pag
     m_pDropTarget->Register();
     qApp->installEventFilter(this);
     resize(1280, 800);
+    connectDocumentCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    if (m_pDocument != nullptr) {
+        m_pDocument->SetMainWindow(nullptr);
+        m_pDocument->SetTitleListener(nullptr);
+    }
+}
+
+void CMainFrame::connectDocumentCommands()
+{
+    if (m_pDocument == nullptr)
+        return;
+    m_pDocument->SetMainWindow(this);
+    m_pDocument->SetTitleListener([this](const std::string& title) {
+        setWindowTitle(QString::fromStdString(title + " - Carvona"));
+        SetModelSizePane();
+    });
+    CCarvonaDoc* doc = m_pDocument;
+    CCarvonaView* view = m_pView;
+    const std::pair<int, std::function<void()>> handlers[] = {
+        {57601, [doc] { doc->OnFileOpen(); }},
+        {57603, [doc] { doc->OnFileSave(); }},
+        {57604, [doc] { doc->OnFileSaveAs(); }},
+        {32784, [view] { view->ShowWireframe(); }},
+        {32786, [view] { view->ShowShaded(); }},
+        {32788, [doc] { doc->FitView(); }},
+        {32790, [view] { view->ReapplyViewPreset(); }},
+        {32821, [view] { view->ToggleMode(1); }},
+        {32822, [view] { view->ToggleMode(3); }},
+        {32823, [view] { view->ToggleMode(4); }},
+        {32794, [doc] { doc->ViewTop(); }},
+        {32856, [doc] { doc->ViewFront(); }},
+        {32796, [doc] { doc->ViewSide(); }},
+        {32792, [doc] { doc->ViewPerspective(); }},
+        {32862, [doc] { doc->ToggleToolPaths(); }},
+        {32861, [doc] { doc->ToggleModel(); }},
+        {32863, [doc] { doc->ToggleSimulationResult(); }},
+        {32832, [doc] { doc->OnCutPreview(); }},
+        {32842, [doc] { doc->OnCut(); }},
+        {32864, [doc] { doc->UpdateAllViews(kHintAddProcess); }},
+        {32865, [doc] { doc->UpdateAllViews(kHintDeleteProcess); }},
+    };
+    for (const auto& [id, handler] : handlers) {
+        for (QAction* action : findChildren<QAction*>()) {
+            const QString name = action->objectName();
+            if (name == QString::number(id) || name == QString::number(id) + "-button")
+                connect(action, &QAction::triggered, this, handler);
+        }
+    }
+    // Enabling and check marks follow the document, as the idle update of a menu would.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+    idle->start(250);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    if (m_pDocument == nullptr)
+        return;
+    for (QAction* action : findChildren<QAction*>()) {
+        bool ok = false;
+        const int id = action->objectName().section('-', 0, 0).toInt(&ok);
+        if (!ok || id < 32784 || (id > 32865 && id < 57601) || id > 57604)
+            continue;
+        bool checked = false;
+        action->setEnabled(m_pDocument->IsCommandEnabled(id, &checked));
+        if (action->isCheckable() || checked) {
+            action->setCheckable(true);
+            action->setChecked(checked);
+        }
+    }
 }
 
 bool CMainFrame::ListenForHandOver()
@@ -299,4 +373,14 @@ void CMainFrame::showEvent(QShowEvent* event)
         m_bSplashShown = true;
         CTAVSplashWnd::ShowSplashScreen(this);
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The panel and the save-changes question may keep the window open.
+    if (m_pDocument != nullptr && !m_pDocument->CanCloseFrame()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

@@ -64,17 +64,21 @@ public:
     [[nodiscard]] CCarvonaDoc* Document() const { return m_pDocument; }
     /// The menu or tool-bar command `id`, or null.
     [[nodiscard]] QAction* Command(int id) const;
+    /// Enables the document's commands and sets their check marks.
+    void UpdateCommandStates();
     /// The recent-file menu, filled by the application.
     [[nodiscard]] QMenu* RecentFileMenu() const { return m_pRecentMenu; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
+    void connectDocumentCommands();
 
     CCarvonaDoc* m_pDocument;
     CTAVSplitter* m_pSplitter;

@@ -22,6 +22,11 @@ void writeLine(const std::string& line)
 
 } // namespace
 
+bool IsTraceLogOn()
+{
+    return g_bTraceOn && g_pTraceFile != nullptr;
+}
+
 void SetTraceClock(platform::Clock* clock)
 {
     g_pTraceClock = clock;

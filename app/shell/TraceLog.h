@@ -14,6 +14,8 @@ void SetTraceLog(bool on, const std::string& file);
 /// Appends "(%y/%m/%d-%H:%M:%S)  " + text (or "LOG") + " : " + argument (when given) while the
 /// log is on; always true.
 bool TraceLog(const char* text = nullptr, const char* argument = nullptr);
+/// Whether lines are being written.
+[[nodiscard]] bool IsTraceLogOn();
 /// Writes ">> End Loging <<" and closes the file.
 void EndTraceLog();
 /// The clock the time stamps come from (null: the real one).

@@ -10,9 +10,16 @@
 
 namespace app::test {
 
-/// A document with a model box of the test's choosing; OpenFile records as the real one does.
+/// A document with a model box of the test's choosing; OpenFile only records the paths.
 class RecordingDocument : public CCarvonaDoc {
 public:
+    bool OpenFile(const std::string& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+    [[nodiscard]] const std::vector<std::string>& OpenedFiles() const { return opened; }
+    std::vector<std::string> opened;
     bool GetModelBox(TPMBox3D& box) const override
     {
         if (!hasModel)

@@ -5,6 +5,7 @@
 #include "platform/NamedSemaphore.h"
 #include "platform/Registry.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -109,6 +110,18 @@ int main(int argc, char** argv)
     if (mode == "exit") {
         need(2);
         return std::atoi(args[1].c_str());
+    }
+    if (mode == "tidy-on-term") {
+        // Keeps a file while it runs and removes it when asked to end, as the import program
+        // removes its temporary files.
+        need(2);
+        static volatile std::sig_atomic_t asked = 0;
+        std::signal(SIGTERM, [](int) { asked = 1; });
+        std::ofstream(args[1]) << "temporary";
+        while (asked == 0)
+            usleep(1000);
+        std::remove(args[1].c_str());
+        return 0;
     }
     if (mode == "sleep") {
         need(2);

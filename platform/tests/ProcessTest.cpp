@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -50,6 +52,39 @@ TEST(ProcessTest, TerminateReportsTheRequestedCode)
     EXPECT_EQ(child.terminatingSignal(), 0);
     EXPECT_FALSE(child.terminate(-5)) << "already ended";
     EXPECT_EQ(child.exitCode(), -100);
+}
+
+TEST(ProcessTest, GracefulTerminateLetsTheChildTidyUpThenReportsTheRequestedCode)
+{
+    test::TempFolder dir;
+    const std::string file = (dir.path() / "temporary").string();
+    Process child;
+    ASSERT_TRUE(child.start(test::childProgram(), {"tidy-on-term", file})) << child.error();
+    for (int i = 0; i < 2000 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(child.terminateGracefully(-100, 2000));
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the child removed its file before it ended";
+    EXPECT_EQ(child.exitCode(), -100);
+    EXPECT_EQ(child.terminatingSignal(), 0);
+
+    Process deaf;
+    ASSERT_TRUE(deaf.start(test::childProgram(), {"sleep", "60000"})) << deaf.error();
+    EXPECT_TRUE(deaf.terminateGracefully(-100, 50));
+    EXPECT_EQ(deaf.exitCode(), -100);
+}
+
+TEST(ProcessTest, MemoryUsageOnlyWhileTheChildRuns)
+{
+    Process child;
+    Process::MemoryUsage usage;
+    EXPECT_FALSE(child.memoryUsage(usage)) << "nothing started";
+    ASSERT_TRUE(child.start(test::childProgram(), {"sleep", "60000"})) << child.error();
+    ASSERT_TRUE(child.memoryUsage(usage));
+    EXPECT_GT(usage.currentKb, 0u);
+    EXPECT_GE(usage.peakKb, 1u);
+    EXPECT_TRUE(child.terminate(-100));
+    EXPECT_FALSE(child.memoryUsage(usage));
 }
 
 TEST(ProcessTest, TerminateAfterANaturalEndKeepsItsCode)

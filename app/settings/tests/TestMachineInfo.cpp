@@ -1,6 +1,8 @@
 // A machine-information library with a small table of its own, for the settings tests:
 //   machine 1 "Mill-R"  options 1 (rotary unit), file output, spindle 11, table 21, unit 31
 //   machine 2 "Mill-C"  options 2 (tool changer), spindle 12, table 22, changer 41 (4, 6, 8)
+// Rotary unit 31 reports a circular limit of diameter 50 (Z limit 20, Y limit 40) and a depth
+// limit of 12.5; unit 32 a rectangular one (Z 35, Y 45) and no depth limit.
 // Changer 49 reports more magazine sizes than the buffer holds: the caller must not trust it.
 #include <cstdint>
 #include <cstring>
@@ -170,6 +172,25 @@ std::int32_t GetATCInfo(std::int32_t id, char* name, std::int32_t* count, std::i
         return 0;
     }
     return -1;
+}
+
+std::int32_t GetYZSizeRotationUnit(std::int32_t id, bool* circular, double* zLimit, double* yLimit, double* further,
+                                   double* size)
+{
+    if (id != 31 && id != 32)
+        return -1;
+    *circular = id == 31;
+    *zLimit = id == 31 ? 20.0 : 35.0;
+    *yLimit = id == 31 ? 40.0 : 45.0;
+    *further = 0.0;
+    *size = 50.0;
+    return 0;
+}
+
+std::int32_t GetLimitDepth(std::int32_t id, double* depth)
+{
+    *depth = id == 31 ? 12.5 : 0.0;
+    return id == 31 || id == 32 ? 0 : -1;
 }
 
 } // extern "C"

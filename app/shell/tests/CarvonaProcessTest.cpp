@@ -59,6 +59,10 @@ protected:
         set("CARVONA_MENU_EXTENSION", (bin / "libCarvonaTestMenuExtension.so").string());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         traceLog = root / "data" / "Velmor Corporation" / "Carvona" / "1.1" / "tracelog.txt";
+        // A file where the job's work space would go: every open stops there without a box, so
+        // the running program stays free to take the next file.
+        fs::create_directories(traceLog.parent_path());
+        std::ofstream(traceLog.parent_path() / "Work") << "not a folder";
         program = QString::fromStdString((bin / "Carvona").string());
     }
     ~CarvonaProcessTest() override

@@ -1,0 +1,720 @@
+// How a job comes into the document and goes out of it: project archives loaded on a worker
+// thread, models imported through the import program, the machine of a project reconciled with
+// the configured one, its materials and tools merged into the user's databases, and saving.
+#include "app/shell/CCarvonaDoc.h"
+
+#include "app/gui/DialogResult.h"
+#include "app/gui/FileService.h"
+#include "app/machines/CVLRMachine.h"
+#include "app/panels/CCalcProgressDialog.h"
+#include "app/settings/CUserSettings.h"
+#include "app/settings/RegistryAccess.h"
+#include "app/shell/AppRoutines.h"
+#include "app/shell/CCalcRunner.h"
+#include "app/shell/CCarvonaApp.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/StringTable.h"
+#include "app/shell/TraceLog.h"
+
+#include "conddb/CTAVdbCuttingDB.h"
+#include "core/job/TAVCoreSetting.h"
+#include "core/job/TAVFile.h"
+#include "core/job/TAVMillingEnv.h"
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
+#include "core/model/TAVModel.h"
+#include "core/sim/TAVSimModel.h"
+
+#include "platform/CNumber.h"
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileIoMode = "file_io_mode";
+constexpr const char* kWorkFolder = "Work";
+constexpr int kOpenDone = 1;
+
+// The project-open worker's result and done flag; the flag is read and written only under the
+// lock, the result is written before the flag is set.
+std::mutex g_openLock;
+bool g_bOpenDone = false;
+std::int32_t g_nOpenResult = 0;
+
+std::string valueKey()
+{
+    return SettingsKey() + "\\Value";
+}
+
+std::string lastComponent(const std::string& path)
+{
+    return TAVFile::GetFileName(path);
+}
+
+int ProjectOpenWorker(TAVFile& job)
+{
+    g_nOpenResult = 0;
+    g_nOpenResult = job.OpeneTAVFile(TAVFile::GetOpenTAVProjectFileName());
+    {
+        const std::lock_guard<std::mutex> lock(g_openLock);
+        g_bOpenDone = true;
+    }
+    return g_nOpenResult == 0 ? kOpenDone : 0;
+}
+
+bool openDone()
+{
+    const std::lock_guard<std::mutex> lock(g_openLock);
+    return g_bOpenDone;
+}
+
+/// "name-1", "name-2", ... the first that `taken` does not report.
+template <typename Taken>
+std::string uniqueName(const std::string& name, Taken taken)
+{
+    if (!taken(name))
+        return name;
+    for (int i = 1;; ++i) {
+        const std::string candidate = platform::formatC("%s-%d", name.c_str(), i);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (QApplication::instance() != nullptr)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (QApplication::instance() != nullptr)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+// ---- The application's side ----
+
+bool CDocumentHost::IsMachineModelInstalled(std::int32_t machineId)
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    return app != nullptr && app->IsMachineModelInstalled(machineId);
+}
+
+bool CDocumentHost::ReplaceSettings(const CUserSettings& settings)
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    return app != nullptr && app->ReplaceSettings(settings);
+}
+
+bool CDocumentHost::ReloadCuttingDB()
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    return app != nullptr && app->ReloadCuttingDB();
+}
+
+bool CDocumentHost::LoadCuttingDB(CTAVdbCuttingDB* database, const std::string& machineName)
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    return app != nullptr && app->LoadCuttingDB(database, machineName);
+}
+
+bool CDocumentHost::SaveCuttingDB(int kind)
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    return app != nullptr && app->SaveCuttingDB(kind);
+}
+
+bool CDocumentHost::SaveCuttingConditions(const std::string& machineName, CTAVdbCuttingDB* database)
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    return app != nullptr && app->SaveCuttingConditions(machineName, database);
+}
+
+void CDocumentHost::AddToRecentFileList(const std::string& path)
+{
+    if (CCarvonaApp* app = CCarvonaApp::Current(); app != nullptr)
+        app->AddToRecentFileList(path);
+}
+
+void CDocumentHost::ShowConfiguredMachine()
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    if (app != nullptr && app->GetMainFrame() != nullptr && app->Settings() != nullptr)
+        app->GetMainFrame()->SetMachinePane(app->Settings()->machine);
+}
+
+CTAVdbCuttingDB* CDocumentHost::CuttingDB()
+{
+    CCarvonaApp* app = CCarvonaApp::Current();
+    return app != nullptr ? app->CuttingDB() : nullptr;
+}
+
+CDocumentHost& CCarvonaDoc::host()
+{
+    static CDocumentHost application;
+    return m_pHost != nullptr ? *m_pHost : application;
+}
+
+// ---- File kinds ----
+
+bool ReadFileIoMode(int& mode)
+{
+    std::int32_t value = 0;
+    if (!RegReadDword(RegRoot::CurrentUser, valueKey(), kFileIoMode, value)) {
+        mode = 1;
+        return false;
+    }
+    mode = value >= 0 && value <= 4 ? value : 1;
+    return true;
+}
+
+void CCarvonaDoc::SetOpenFileKind(const std::string& path)
+{
+    const int kind = GetFileKind(path);
+    if (m_pTAVFile != nullptr && m_pTAVFile->GetMilling() != nullptr)
+        m_pTAVFile->GetMilling()->SetOpenFileKind(kind);
+    (void)RegWriteDword(valueKey(), kFileIoMode, static_cast<std::uint32_t>(kind));
+}
+
+bool CCarvonaDoc::askOpenFileName(std::string& path, std::string& fileName)
+{
+    int mode = 1;
+    QString chosen;
+    if (!ReadFileIoMode(mode)) {
+        mode = 5;
+        if (std::string common; GetCommonDataFolder(common))
+            chosen = QString::fromStdString(common + "/Sample/");
+    }
+    // The open dialog's rows, in the order of the file kinds; the last kind asked for comes first.
+    static const char* const kFilters[] = {
+        "Carvona Files (*.tpj)", "STL Files (*.stl *.STL)", "DXF Files (*.dxf *.DXF)",
+        "3DM Files (*.3dm *.3DM)", "IGES Files (*.igs *.iges *.IGS *.IGES)", "All Files (*)",
+    };
+    QString filter = kFilters[mode];
+    for (int i = 0; i < 6; ++i) {
+        if (i != mode)
+            filter += QString(";;") + kFilters[i];
+    }
+    gui::FileService* files = m_pFiles;
+    if (files == nullptr && CCarvonaApp::Current() != nullptr)
+        files = CCarvonaApp::Current()->Files();
+    if (files == nullptr || !files->chooseOpenFile(m_pMainWindow, "開く", filter, chosen))
+        return false;
+    path = chosen.toStdString();
+    fileName = lastComponent(path);
+    return true;
+}
+
+// ---- Open ----
+
+bool CCarvonaDoc::OpenFile(const std::string& requested)
+{
+    TraceLog("CCarvonaDoc::OpenFile", requested.c_str());
+    const std::string keptTitle = m_strTitle;
+
+    if (m_pMainWindow == nullptr) {
+        // The window is still being made: start-up opens the file once it exists.
+        g_pPendingOpenPath = std::make_unique<std::string>(requested);
+        TraceLog("NOP ,MainWindow is null or not aCMainFrame ");
+        return true;
+    }
+
+    if (m_bModified) {
+        const std::string question = platform::formatC(LoadString(43006).c_str(), m_strTitle.c_str());
+        const int answer = messageBox(question, gui::MB_YESNOCANCEL);
+        if (answer == gui::IDCANCEL)
+            return false;
+        if (answer == gui::IDYES) {
+            if (m_bImportedNotSaved)
+                OnFileSaveAs();
+            else if (!OnSaveDocument(m_strPathName))
+                return false;
+        }
+    }
+
+    std::string path = requested;
+    std::string fileName;
+    if (path.empty()) {
+        if (!askOpenFileName(path, fileName))
+            return false;
+    } else {
+        fileName = lastComponent(path);
+    }
+    std::string resolved = path;
+    if (std::string target; ResolveShortcut(path, target))
+        resolved = target;
+
+    if (GetFileKind(resolved) == -1) {
+        (void)messageBox(43016, gui::MB_OK);
+        SetTitle(g_pPendingOpenPath != nullptr ? m_strUntitled : keptTitle);
+        return false;
+    }
+    std::error_code ignored;
+    if (!fs::exists(resolved, ignored)) {
+        (void)messageBox(42923, gui::MB_OK);
+        return false;
+    }
+    std::string userFolder;
+    std::string commonFolder;
+    if (!GetUserDataFolder(userFolder) || !GetCommonUserFolder(commonFolder))
+        return false;
+    // The work space is emptied for every job: it lives apart from the trace log and settings.
+    const std::string workSpace = userFolder + "/" + kWorkFolder;
+    fs::create_directories(workSpace, ignored);
+    if (!fs::is_directory(workSpace, ignored))
+        return false;
+
+    if (m_pTAVFile != nullptr && m_pTAVFile->GetTAVProject() != nullptr)
+        m_pTAVFile->GetTAVProject()->ClearCLPath();
+    (void)SelectStepPage(0);
+    SetMouseMode(0);
+    DeleteJobFile();
+
+    m_pTAVFile = std::make_unique<TAVFile>();
+    m_pTAVFile->SetTargetWorkSpaceName(workSpace, true);
+    m_pTAVFile->SetTargetCommonName(commonFolder);
+    SetOpenFileKind(resolved);
+
+    if (TAVFile::IsTAVFile(resolved))
+        return loadProject(resolved, fileName, resolved);
+    return importModel(path, resolved);
+}
+
+bool CCarvonaDoc::loadProject(const std::string& path, const std::string& fileName, const std::string& resolved)
+{
+    m_bImportedNotSaved = false;
+    TAVFile& job = *m_pTAVFile;
+    job.InitializeOnExeCancel();
+
+    platform::Clock& clock = m_pClock != nullptr ? *m_pClock : platform::systemClock();
+    auto dialog = std::make_unique<CCalcProgressDialog>(&clock);
+    dialog->Create(m_pMainWindow);
+    if (m_dialogMade)
+        m_dialogMade(*dialog);
+    dialog->SetText(QString::fromStdString(LoadString(42912)));
+    dialog->show();
+    dialog->SetRange(0, 100);
+    dialog->SetPos(0);
+
+    TAVFile::SetOpenTAVProjectFileName(path);
+    {
+        const std::lock_guard<std::mutex> lock(g_openLock);
+        g_bOpenDone = false;
+    }
+    dialog->SetFileText(fileName);
+    std::thread worker([&job] { (void)ProjectOpenWorker(job); });
+    try {
+        do {
+            clock.sleepFor(std::chrono::milliseconds(100));
+            dialog->SetPos(job.GetProgessPos());
+            dialog->PumpMessages(100);
+            if (dialog->TakeCancel()) {
+                job.OnExeCancel();
+                clock.sleepFor(std::chrono::milliseconds(100));
+            }
+        } while (!openDone());
+    } catch (...) {
+        // The worker reads into the job: stop it and wait for it before the job goes.
+        job.OnExeCancel();
+        worker.join();
+        dialog->hide();
+        DeleteJobFile();
+        SetTitle(m_strUntitled);
+        return false;
+    }
+    worker.join();
+    dialog->SetPos(100);
+    dialog->PumpMessages(100);
+
+    bool loaded = false;
+    if (!job.IsOnExeCancel()) {
+        if (g_nOpenResult == 0)
+            loaded = true;
+        else if (g_nOpenResult == TAVFile::kArchiveVersion)
+            (void)messageBox(43028, gui::MB_OK);
+        else if (g_nOpenResult != -1)
+            (void)messageBox(42905, gui::MB_OK);
+    }
+    if (!loaded) {
+        CloseJob();
+        SetTitle(m_strUntitled);
+        return false;
+    }
+    dialog.reset();
+
+    m_nStepIndex = job.GetFileState();
+    if (TAVMillingEnv* env = job.GetMilling(); env != nullptr) {
+        m_MillingChoice = CMillingChoice{env->EnqGetDetailType(), env->EnqGetShape(),  env->EnqGetWorkShape(),
+                                         env->EnqGetCutFace(),    env->EnqGetDecidede(), env->EnqGetAddSupport()};
+        if (TAVModel* model = job.GetModel(); model != nullptr) {
+            env->GetModelEdtMethod(model);
+            env->SetPP3TransVec(model->GetMoveMatrix());
+            model->SetIsSupport(m_MillingChoice.add_support != 0);
+        }
+    }
+    const bool adoptedWithDifferences = reconcileMachine();
+
+    if (CUserSettings* s = settings(); s != nullptr && job.GetCoreSetting() != nullptr) {
+        std::int32_t precision = s->path_precision;
+        if (job.GetCoreSetting()->GetPathPrecision(precision))
+            s->path_precision = precision;
+    }
+    host().ShowConfiguredMachine();
+    if (job.GetTAVProject() != nullptr && job.GetTAVProject()->GetProcessNumber() > 0)
+        MergeProjectDB();
+    SetMouseMode(1);
+
+    const std::int32_t twoDecimals = settings() != nullptr ? settings()->path_display_rounding : 0;
+    WithViewContext([&] {
+        if (TAVProject* project = job.GetTAVProject(); project != nullptr) {
+            for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)
+                (void)project->GetProcess(i)->CreateCLAISObject(twoDecimals);
+        }
+        if (TAVSimModel* sim = job.GetSimModel(); sim != nullptr && !job.IsCreateSimModel()) {
+            (void)sim->CreateViewAISObject();
+            sim->ClearData();
+            sim->SetIsDisplay(false);
+        }
+    });
+    finishOpen(fileName, path, resolved, kHintReload, adoptedWithDifferences);
+    tellWhatWasLeftOut();
+    return true;
+}
+
+bool CCarvonaDoc::importModel(const std::string& path, const std::string& resolved)
+{
+    m_bImportedNotSaved = true;
+    std::unique_ptr<CCalcRunner> runner = makeRunner();
+    if (!runner->ImportCadModel(this, resolved, *m_pTAVFile, true)) {
+        CloseJob();
+        SetTitle(m_strUntitled);
+        return false;
+    }
+    WithViewContext([&] {
+        if (TAVModel* model = m_pTAVFile->GetModel(); model != nullptr)
+            (void)model->CreateAISObject(0.0);
+    });
+    ApplySettingsToCore();
+    const std::string pathName = fs::path(resolved).replace_extension(".tpj").string();
+    m_MillingChoice = CMillingChoice{};
+    SetStepIndex(2);
+    m_bModified = true;
+    (void)path;
+    finishOpen(lastComponent(pathName), pathName, resolved, kHintNewJob, false);
+    return true;
+}
+
+void CCarvonaDoc::finishOpen(const std::string& title, const std::string& pathName, const std::string& recent,
+                             int hint, bool resetProcesses)
+{
+    SetTitle(title);
+    m_strPathName = pathName;
+    host().AddToRecentFileList(recent);
+    UpdateAllViews(hint);
+    if (resetProcesses)
+        (void)ResetForNewModel();
+    m_bShowRotaryAxis = false;
+    if (m_nCurrentStep == 1 && settings() != nullptr && settings()->machine.HasRotaryUnit())
+        m_bShowRotaryAxis = true;
+    UpdateAllViews(kHintFit);
+}
+
+void CCarvonaDoc::tellWhatWasLeftOut()
+{
+    if (m_pTAVFile == nullptr || m_pTAVFile->GetOpenLeftOut().empty())
+        return;
+    std::string text = "次のものは読み込めませんでした。";
+    for (const TAVFile::LeftOut& item : m_pTAVFile->GetOpenLeftOut())
+        text += "\n" + item.name + " : " + item.reason;
+    (void)messageBox(text, gui::MB_OK);
+}
+
+bool CCarvonaDoc::reconcileMachine()
+{
+    CUserSettings* s = settings();
+    TAVFile& job = *m_pTAVFile;
+    TAVCoreSetting* core = job.GetCoreSetting();
+    if (s == nullptr || core == nullptr)
+        return false;
+    const CMachineConfig current = s->machine;
+    std::int32_t differences = 0;
+    const bool same = core->IsResetProcess(current.machine_id, current.spindle_id, current.rotation_id,
+                                           current.atc_id, current.atc_stock, current.table_id, differences);
+    bool noClamp = false;
+    bool noYZCheck = false;
+    bool noToolLimit = false;
+    (void)core->GetExpertMode(noClamp, noYZCheck, noToolLimit);
+    const bool supportChanged = job.IsChangeSupport() && job.GetModel() != nullptr && job.GetModel()->IsSupport();
+    if (same && noClamp == current.no_clamp && noYZCheck == current.no_yz_check &&
+        noToolLimit == current.no_tool_limit) {
+        if (supportChanged)
+            (void)ClearPathsForSupportChange();
+        return false;
+    }
+
+    std::int32_t machine = 0, spindle = 0, rotation = 0, atc = 0, atcStock = 0, table = 0;
+    core->GetMachineData(machine, spindle, rotation, atc, atcStock, table);
+    int answer = gui::IDNO;
+    if (host().IsMachineModelInstalled(machine)) {
+        answer = messageBox(43020, gui::MB_YESNO);
+    } else {
+        std::string name;
+        if (!s->GetMachineName(machine, name))
+            name.clear();
+        (void)messageBox(platform::formatC("%s : %s", name.c_str(), LoadString(43089).c_str()), gui::MB_OK);
+    }
+
+    if (answer == gui::IDYES) {
+        if (supportChanged)
+            (void)ClearPathsForSupportChange();
+        CMachineConfig adopted = current;
+        adopted.machine_id = machine;
+        adopted.spindle_id = spindle;
+        adopted.rotation_id = rotation;
+        adopted.atc_id = atc;
+        adopted.atc_stock = atcStock;
+        adopted.table_id = table;
+        adopted.no_clamp = noClamp;
+        adopted.no_yz_check = noYZCheck;
+        adopted.no_tool_limit = noToolLimit;
+        (void)s->SetMachineConfig(adopted);
+        (void)host().ReplaceSettings(*s);
+        CVLRMachine facade;
+        (void)facade.Connect("");
+        (void)s->ResetAtcStock();
+        (void)host().ReloadCuttingDB();
+        return false;
+    }
+
+    core->SetMachineData(current.machine_id, current.spindle_id, current.rotation_id, current.atc_id,
+                         current.atc_stock, current.table_id);
+    (void)core->SetExpertMode(current.no_clamp, current.no_yz_check, current.no_tool_limit);
+    if (job.GetMilling() != nullptr)
+        job.GetMilling()->ChangeModelStatus(true);
+    return differences > 0;
+}
+
+int CCarvonaDoc::ClearPathsForSupportChange()
+{
+    if (m_pTAVFile == nullptr || m_pTAVFile->GetTAVProject() == nullptr)
+        return 0;
+    TAVProject& project = *m_pTAVFile->GetTAVProject();
+    int withPath = 0;
+    for (std::int32_t i = 0; i < project.GetProcessNumber(); ++i) {
+        TAVProcess* process = project.GetProcess(i);
+        TPMCLPath* path = process->GetCLPath();
+        if (path != nullptr && !path->IsEmpty()) {
+            if (++withPath == 1) {
+                SetStepIndex(3);
+                m_bModified = true;
+                (void)messageBox(43091, gui::MB_OK);
+            }
+        }
+        process->ClearCLPath();
+        std::error_code ignored;
+        fs::remove(process->GetYCLFileName(), ignored);
+    }
+    return withPath;
+}
+
+void CCarvonaDoc::MergeProjectDB()
+{
+    CTAVdbCuttingDB* user = host().CuttingDB();
+    CUserSettings* s = settings();
+    if (m_pTAVFile == nullptr || user == nullptr || s == nullptr)
+        return;
+    CTAVdbCuttingDB* project = m_pTAVFile->GetCuttingDB();
+    if (project == nullptr)
+        return;
+
+    // The other machines' databases, each only when its condition file loaded: a database whose
+    // user file was never read must not be saved over it.
+    struct Other {
+        std::string name;
+        std::unique_ptr<CTAVdbCuttingDB> database;
+    };
+    std::vector<Other> others;
+    std::vector<CTAVIdAndName> machines;
+    (void)s->EnumMachine(machines);
+    for (std::size_t i = 0; i < machines.size() && i < 50; ++i) {
+        if (machines[i].id == s->machine.machine_id)
+            continue;
+        auto database = std::make_unique<CTAVdbCuttingDB>();
+        if (host().LoadCuttingDB(database.get(), machines[i].name))
+            others.push_back({machines[i].name, std::move(database)});
+    }
+
+    bool changed = false;
+    const platform::Guid material = m_pTAVFile->GetMilling() != nullptr ? m_pTAVFile->GetMilling()->GetCuttingMaterial()
+                                                                        : platform::Guid();
+    CTAVdbMaterial known;
+    if (!user->SearchMaterialByMaterialID(material, known)) {
+        CTAVdbMaterial record;
+        if (project->SearchMaterialByMaterialID(material, record)) {
+            record.m_strName = uniqueName(record.m_strName,
+                                          [&](const std::string& name) { return user->CheckSameMaterialName(name); });
+            (void)user->AddCopyMaterial(record);
+            (void)user->AddConditionByMaterial(material, project);
+            for (Other& other : others) {
+                (void)other.database->AddCopyMaterial(record);
+                (void)other.database->AddConditionByMaterial(material, project);
+            }
+            changed = true;
+        }
+    }
+
+    TAVProject& processes = *m_pTAVFile->GetTAVProject();
+    for (std::int32_t i = 0; i < processes.GetProcessNumber(); ++i) {
+        const platform::Guid tool = processes.GetProcess(i)->GetToolID();
+        CTAVdbTool record;
+        if (user->GetTooInfo(tool, record)) {
+            if (!user->IsMyTool(tool)) {
+                (void)user->AddMyTool(tool);
+                changed = true;
+            }
+            continue;
+        }
+        if (!project->GetTooInfo(tool, record))
+            continue;
+        record.m_strName =
+            uniqueName(record.m_strName, [&](const std::string& name) { return user->CheckSameToolName(name); });
+        (void)user->AddCopyTool(record, true);
+        (void)user->AddConditionByTool(tool, project);
+        for (Other& other : others) {
+            (void)other.database->AddCopyTool(record, true);
+            (void)other.database->AddConditionByTool(tool, project);
+        }
+        changed = true;
+    }
+
+    if (changed) {
+        (void)host().SaveCuttingDB(0);
+        for (Other& other : others)
+            (void)host().SaveCuttingConditions(other.name, other.database.get());
+    }
+}
+
+// ---- Save ----
+
+void CCarvonaDoc::OnFileOpen()
+{
+    if (m_nPickMode != 0)
+        return;
+    if (m_bModifierHeld) {
+        m_bModifierHeld = false;
+        UpdateAllViews(kHintEndModifier);
+    }
+    (void)OpenFile(std::string());
+    UpdateAllViews(kHintPreKeyMode);
+}
+
+void CCarvonaDoc::OnFileSave()
+{
+    if (m_pTAVFile == nullptr)
+        return;
+    if (m_bImportedNotSaved)
+        OnFileSaveAs();
+    else
+        (void)OnSaveDocument(m_strPathName);
+}
+
+void CCarvonaDoc::OnFileSaveAs()
+{
+    TraceLog("CCarvonaDoc::OnFileSaveAs", "Enter ");
+    if (m_pTAVFile == nullptr)
+        return;
+    gui::FileService* files = m_pFiles;
+    if (files == nullptr && CCarvonaApp::Current() != nullptr)
+        files = CCarvonaApp::Current()->Files();
+    QString chosen = QString::fromStdString(m_strPathName.empty() ? m_strTitle : m_strPathName);
+    if (files != nullptr && files->chooseSaveFile(m_pMainWindow, "名前を付けて保存", "Carvona Files (*.tpj)", chosen))
+        (void)OnSaveDocument(chosen.toStdString());
+    UpdateAllViews(kHintPreKeyMode);
+}
+
+bool CCarvonaDoc::OnSaveDocument(const std::string& path)
+{
+    TraceLog("CCarvonaDoc::OnSaveDocument", path.c_str());
+    if (m_pTAVFile == nullptr) {
+        m_bClosing = false;
+        return false;
+    }
+    const WaitCursor waiting;
+    if (!m_bClosing) {
+        UpdateAllViews(kHintCommitPage);
+        if (!m_bCommitOk) {
+            m_bCommitOk = true;
+            return false;
+        }
+    } else {
+        m_bClosing = false;
+    }
+    ApplySettingsToCore();
+    if (m_pTAVFile->SaveTAVFile(path) != 0)
+        return false;
+    SetTitle(lastComponent(path));
+    m_strPathName = path;
+    host().AddToRecentFileList(path);
+    m_bModified = false;
+    m_bImportedNotSaved = false;
+    m_bShowRotaryAxis = false;
+    if (m_nCurrentStep == 1) {
+        m_bShowRotaryAxis = settings() != nullptr && settings()->machine.HasRotaryUnit();
+        UpdateAllViews(kHintRedraw);
+    }
+    return true;
+}
+
+bool CCarvonaDoc::SaveModified()
+{
+    if (!m_bModified)
+        return true;
+    std::string name = lastComponent(m_strPathName);
+    if (name.empty())
+        name = m_strTitle.empty() ? m_strUntitled : m_strTitle;
+    QString text = QString::fromStdString(LoadString(32854)).replace("%1", QString::fromStdString(name));
+    const int answer = messageBox(text.toStdString(), gui::MB_YESNOCANCEL);
+    if (answer == gui::IDCANCEL) {
+        UpdateAllViews(kHintPageReady);
+        m_bClosing = false;
+        return false;
+    }
+    if (answer == gui::IDYES) {
+        if (m_bImportedNotSaved) {
+            OnFileSaveAs();
+        } else if (!OnSaveDocument(m_strPathName)) {
+            UpdateAllViews(kHintPageReady);
+            m_bClosing = false;
+            return false;
+        }
+    }
+    m_bClosing = false;
+    return true;
+}
+
+bool CCarvonaDoc::CanCloseFrame()
+{
+    m_bClosing = true;
+    UpdateAllViews(kHintCloseRequest);
+    if (m_bCloseAllowed == 0) {
+        m_bCloseAllowed = 1;
+        m_bClosing = false;
+        return false;
+    }
+    return SaveModified();
+}
