@@ -9,6 +9,30 @@
 
 namespace igespm {
 
+namespace {
+
+// A working copy of some points: on the stack for every order the library uses.
+class Scratch {
+public:
+    Scratch(const double* values, int count)
+    {
+        if (count > kMaxOrder * 4) {
+            heap_.assign(values, values + count);
+            data_ = heap_.data();
+        } else {
+            std::memcpy(local_, values, sizeof(double) * count);
+        }
+    }
+    double* data() { return data_; }
+
+private:
+    double local_[kMaxOrder * 4];
+    std::vector<double> heap_;
+    double* data_ = local_;
+};
+
+} // namespace
+
 void pm_bezier__point_dim(const double* points, int n, int dim, double t, double* out)
 {
     if (n <= 0)
@@ -21,18 +45,20 @@ void pm_bezier__point_dim(const double* points, int n, int dim, double t, double
         std::memcpy(out, points + (n - 1) * dim, sizeof(double) * dim);
         return;
     }
-    std::vector<double> work(points, points + n * dim);
+    Scratch copy(points, n * dim);
+    double* work = copy.data();
+    const double s = 1 - t;
     for (int level = 1; level < n; ++level)
-        for (int i = 0; i < n - level; ++i)
-            for (int d = 0; d < dim; ++d)
-                work[i * dim + d] = (1 - t) * work[i * dim + d] + t * work[(i + 1) * dim + d];
-    std::memcpy(out, work.data(), sizeof(double) * dim);
+        for (int i = 0; i < (n - level) * dim; ++i)
+            work[i] = s * work[i] + t * work[i + dim];
+    std::memcpy(out, work, sizeof(double) * dim);
 }
 
 void pm_bezier__split_dim(const double* points, int n, int dim, double t, double* left,
                           double* right)
 {
-    std::vector<double> work(points, points + n * dim);
+    Scratch copy(points, n * dim);
+    double* work = copy.data();
     for (int d = 0; d < dim; ++d) {
         left[d] = work[d];
         right[(n - 1) * dim + d] = work[(n - 1) * dim + d];
@@ -58,7 +84,8 @@ void pm_bezier__point(const double* points, int n, double t, double out[3])
 void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, double* out,
                                 int k)
 {
-    std::vector<double> diff(points, points + n * dim);
+    Scratch copy(points, n * dim);
+    double* diff = copy.data();
     double factor = 1.0;
     for (int order = 0; order <= k; ++order) {
         const int count = n - order;
@@ -67,7 +94,7 @@ void pm_bezier__derivatives_dim(const double* points, int n, int dim, double t, 
                 out[order * dim + d] = 0.0;
             continue;
         }
-        pm_bezier__point_dim(diff.data(), count, dim, t, out + order * dim);
+        pm_bezier__point_dim(diff, count, dim, t, out + order * dim);
         for (int d = 0; d < dim; ++d)
             out[order * dim + d] *= factor;
         for (int i = 0; i + 1 < count; ++i)
@@ -380,17 +407,34 @@ void pm_bezier_patch__derivatives(const double* points, int nu, int nw, int dim,
                                   double t, double* out, int du, int dw)
 {
     // Each u row gives its w derivatives; every w order then forms a curve in u.
-    std::vector<double> rowDerivs(static_cast<std::size_t>(nu) * (dw + 1) * dim);
+    if (nu > kMaxOrder || nw > kMaxOrder || dim > 4 || du >= kMaxOrder || dw >= kMaxOrder) {
+        std::vector<double> rowDerivs(static_cast<std::size_t>(nu) * (dw + 1) * dim);
+        for (int a = 0; a < nu; ++a)
+            pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t,
+                                       rowDerivs.data() + a * (dw + 1) * dim, dw);
+        std::vector<double> column(static_cast<std::size_t>(nu) * dim);
+        std::vector<double> result(static_cast<std::size_t>(du + 1) * dim);
+        for (int b = 0; b <= dw; ++b) {
+            for (int a = 0; a < nu; ++a)
+                for (int d = 0; d < dim; ++d)
+                    column[a * dim + d] = rowDerivs[(a * (dw + 1) + b) * dim + d];
+            pm_bezier__derivatives_dim(column.data(), nu, dim, s, result.data(), du);
+            for (int a = 0; a <= du; ++a)
+                for (int d = 0; d < dim; ++d)
+                    out[(a * (dw + 1) + b) * dim + d] = result[a * dim + d];
+        }
+        return;
+    }
+    double rowDerivs[kMaxOrder * kMaxOrder * 4];
     for (int a = 0; a < nu; ++a)
-        pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t,
-                                   rowDerivs.data() + a * (dw + 1) * dim, dw);
-    std::vector<double> column(static_cast<std::size_t>(nu) * dim);
-    std::vector<double> result(static_cast<std::size_t>(du + 1) * dim);
+        pm_bezier__derivatives_dim(points + a * nw * dim, nw, dim, t, rowDerivs + a * (dw + 1) * dim,
+                                   dw);
+    double column[kMaxOrder * 4], result[kMaxOrder * 4];
     for (int b = 0; b <= dw; ++b) {
         for (int a = 0; a < nu; ++a)
             for (int d = 0; d < dim; ++d)
                 column[a * dim + d] = rowDerivs[(a * (dw + 1) + b) * dim + d];
-        pm_bezier__derivatives_dim(column.data(), nu, dim, s, result.data(), du);
+        pm_bezier__derivatives_dim(column, nu, dim, s, result, du);
         for (int a = 0; a <= du; ++a)
             for (int d = 0; d < dim; ++d)
                 out[(a * (dw + 1) + b) * dim + d] = result[a * dim + d];
@@ -435,10 +479,22 @@ void pm_bezier_patch__sub_patch(const double* points, int nu, int nw, int dim,
 void pm_bezier_patch__halve(const double* points, int nu, int nw, int dim, int direction,
                             double* first, double* second)
 {
-    const double lower[4] = {0.0, 0.0, direction == 0 ? 0.5 : 1.0, direction == 1 ? 0.5 : 1.0};
-    const double upper[4] = {direction == 0 ? 0.5 : 0.0, direction == 1 ? 0.5 : 0.0, 1.0, 1.0};
-    pm_bezier_patch__sub_patch(points, nu, nw, dim, lower, first);
-    pm_bezier_patch__sub_patch(points, nu, nw, dim, upper, second);
+    // Each line along the halved direction splits once into both halves.
+    const int lines = direction == 0 ? nw : nu;
+    const int n = direction == 0 ? nu : nw;
+    double curve[kMaxOrder * 4], left[kMaxOrder * 4], right[kMaxOrder * 4];
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < n; ++i) {
+            const int index = direction == 0 ? i * nw + l : l * nw + i;
+            std::copy(points + index * dim, points + index * dim + dim, curve + i * dim);
+        }
+        pm_bezier__split_dim(curve, n, dim, 0.5, left, right);
+        for (int i = 0; i < n; ++i) {
+            const int index = direction == 0 ? i * nw + l : l * nw + i;
+            std::copy(left + i * dim, left + i * dim + dim, first + index * dim);
+            std::copy(right + i * dim, right + i * dim + dim, second + index * dim);
+        }
+    }
 }
 
 bool pm_bezier_patch__interpolate_grid(const double* grid, int m, int n, int dim, double* out)

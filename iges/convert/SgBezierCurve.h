@@ -75,6 +75,10 @@ public:
     /// The whole parametric spline as one curve, with the entity's matrix applied; null with
     /// 2004 (no segments), 2002 (a coordinate beyond +-1e6) or 2003 (a degenerate first segment).
     static SgBezierCurve* pspline2bezier(IgParametricSplineCurve* entity);
+    /// The whole rational B-spline as one polynomial curve, cut to the range (the entity's
+    /// own when null); null with 2004, 2002 or 2003.
+    static SgBezierCurve* nurbs2bezier(IgRationalBSplineCurve* entity, double* range, double* u,
+                                       double* w);
     static SgList* nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity, double* range,
                                               double* u, double* w);
     static void splineToBezier(const double* coefficients, int n, const double s[2], double* out);

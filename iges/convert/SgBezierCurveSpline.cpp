@@ -41,6 +41,41 @@ void setSequence(SgList* list, int sequence)
         while (list->next());
 }
 
+// The control points as homogeneous points (x w, y w, z w, w); with both ranges the points are
+// first moved into the unit parameter square.
+std::vector<double> homogeneousNet(const IgRationalBSplineCurve* entity, const double* u,
+                                   const double* w)
+{
+    const int K = entity->k;
+    std::vector<double> homogeneous(4 * (K + 1));
+    for (int i = 0; i <= K; ++i) {
+        double p[3] = {entity->control_points[3 * i], entity->control_points[3 * i + 1],
+                       entity->control_points[3 * i + 2]};
+        if (u && w) {
+            p[0] = (p[0] - u[0]) / (u[1] - u[0]);
+            p[1] = (p[1] - w[0]) / (w[1] - w[0]);
+            p[2] = 0.0;
+        }
+        const double weight = entity->weights[i];
+        for (int d = 0; d < 3; ++d)
+            homogeneous[4 * i + d] = p[d] * weight;
+        homogeneous[4 * i + 3] = weight;
+    }
+    return homogeneous;
+}
+
+// True when two curves have the same control points within the library's tolerance.
+bool sameCurve(const SgBezierCurve* a, const SgBezierCurve* b)
+{
+    if (a->nc != b->nc || a->ns != b->ns || a->pointDimension() != b->pointDimension())
+        return false;
+    const int count = a->nc * a->ns * a->pointDimension();
+    for (int i = 0; i < count; ++i)
+        if (std::abs(a->getcvp()[i] - b->getcvp()[i]) > SgGeometry::tolerance)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void SgBezierCurve::coonsToBezierSetMbi(double* out, int n)
@@ -294,20 +329,7 @@ SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity
         if (k[i + 1] > k[i])
             spanStarts.push_back(i);
     const bool parameterSpace = u && w;
-    std::vector<double> homogeneous(4 * (K + 1));
-    for (int i = 0; i <= K; ++i) {
-        double p[3] = {entity->control_points[3 * i], entity->control_points[3 * i + 1],
-                       entity->control_points[3 * i + 2]};
-        if (parameterSpace) {
-            p[0] = (p[0] - u[0]) / (u[1] - u[0]);
-            p[1] = (p[1] - w[0]) / (w[1] - w[0]);
-            p[2] = 0.0;
-        }
-        const double weight = entity->weights[i];
-        for (int d = 0; d < 3; ++d)
-            homogeneous[4 * i + d] = p[d] * weight;
-        homogeneous[4 * i + 3] = weight;
-    }
+    const std::vector<double> homogeneous = homogeneousNet(entity, u, w);
     const double tol = parameterSpace ? kParameterTolerance : tolerance;
     std::vector<SgBezierCurve*> curves;
     std::vector<int> flags;
@@ -332,8 +354,9 @@ SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity
         skipped = false;
     }
     int n = static_cast<int>(curves.size());
-    // A periodic curve's last span repeats its start.
-    if (entity->isPeriodic() && n > 0 && !skipped)
+    // Some writers repeat a periodic curve's first span at its end: that span is dropped. A
+    // periodic curve whose last span is a piece of its own is kept whole.
+    if (entity->isPeriodic() && n > 1 && !skipped && sameCurve(curves.front(), curves.back()))
         --n;
     if (n <= 0) {
         releaseAll(curves);
@@ -345,4 +368,70 @@ SgList* SgBezierCurve::nurbs2bezierWithBreakCheck(IgRationalBSplineCurve* entity
     releaseAll(curves);
     setSequence(list, entity->directorySequenceNumber());
     return list;
+}
+
+SgBezierCurve* SgBezierCurve::nurbs2bezier(IgRationalBSplineCurve* entity, double* range,
+                                           double* u, double* w)
+{
+    last_error = 0;
+    const int K = entity->k, M = entity->m;
+    const int order = M + 1;
+    const int count = K + M + 2;
+    if (K < 0 || M < 1 || order > igespm::kMaxOrder || entity->knots.arraySize() < count ||
+        entity->weights.arraySize() < K + 1 || entity->control_points.arraySize() < 3 * (K + 1)) {
+        last_error = 2004;
+        return nullptr;
+    }
+    last_error = legalCheck(entity);
+    if (last_error != 0)
+        return nullptr;
+    const double* k = entity->knots.data;
+    const bool parameterSpace = u && w;
+    const std::vector<double> homogeneous = homogeneousNet(entity, u, w);
+    // Every span's Bezier points in one rational curve, knots the distinct values.
+    std::vector<double> points, knots;
+    std::vector<double> bezier(4 * order);
+    for (int i = M; i <= K; ++i) {
+        if (!(k[i + 1] > k[i]))
+            continue;
+        if (cal_spline__get_bezier_control_points(k, count, order, homogeneous.data(), 4, i - M,
+                                                  bezier.data()) != 0)
+            continue;
+        if (knots.empty())
+            knots.push_back(k[i]);
+        knots.push_back(k[i + 1]);
+        points.insert(points.end(), bezier.begin(), bezier.end());
+    }
+    const int ns = static_cast<int>(knots.size()) - 1;
+    if (ns < 1) {
+        last_error = 2004;
+        return nullptr;
+    }
+    const double first = knots.front(), span = knots.back() - knots.front();
+    for (double& v : knots)
+        v = (v - first) / span;
+    SgBezierCurve* curve = rationalBezierToBezier(entity->prop2, order, ns, knots.data(),
+                                                  points.data(),
+                                                  parameterSpace ? kParameterTolerance : tolerance);
+    if (!curve) {
+        if (last_error == 0)
+            last_error = 2004;
+        return nullptr;
+    }
+    // Cut to the entity's parameter range when it is narrower than the knots.
+    const double s = entity->isPeriodic() ? k[M] : k[0];
+    const double e = entity->isPeriodic() ? k[count - 1 - M] : k[count - 1];
+    const double v0 = range ? range[0] : entity->v0, v1 = range ? range[1] : entity->v1;
+    if (e > s && (v0 != s || v1 != e)) { // EXACT: only a range that was given differently
+        const double cut[2] = {(v0 - s) / (e - s), (v1 - s) / (e - s)};
+        if (SgBezierCurve* part = curve->abstract_by_def_area(cut)) {
+            curve->ref();
+            curve->unref();
+            curve = part;
+        }
+    }
+    if (const double* m = entity->getMatrix())
+        curve->affineConvert(m);
+    curve->directorySeq(entity->directorySequenceNumber());
+    return curve;
 }

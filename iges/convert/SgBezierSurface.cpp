@@ -163,12 +163,13 @@ int SgBezierSurface::pm_patch_surface__get_differential_vectors(const SgBezierSu
     locate(s->wknots, s->npw, w, j, lt, fw);
     // Orders above the degree come out as zero vectors in the requested layout.
     pm_bezier_patch__derivatives(s->pointAt(i, j, 0, 0), s->nu, s->nw, 3, ls, lt, out, du, dw);
-    for (int a = 0; a <= du; ++a)
-        for (int b = 0; b <= dw; ++b) {
-            const double scale = std::pow(fu, a) * std::pow(fw, b);
+    double su = 1.0;
+    for (int a = 0; a <= du; ++a, su *= fu) {
+        double scale = su;
+        for (int b = 0; b <= dw; ++b, scale *= fw)
             for (int d = 0; d < 3; ++d)
                 out[(a * (dw + 1) + b) * 3 + d] *= scale;
-        }
+    }
     return 1;
 }
 

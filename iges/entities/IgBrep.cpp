@@ -101,6 +101,12 @@ IgEntity* IgShell::faceEntity(int i) const
 
 IgFace::IgFace(Directory* entry) : IgEntity(entry) {}
 
+IgFace::~IgFace()
+{
+    if (parameter_loops)
+        parameter_loops->unref();
+}
+
 IgEntity* IgFace::craeteInstance(Directory* entry)
 {
     return new IgFace(entry);
@@ -194,12 +200,21 @@ bool IgFace::parameterLoopsAvailable()
 {
     if (!domain_known)
         return false;
+    if (parameter_loops_tried)
+        return parameter_loops != nullptr;
+    parameter_loops_tried = true;
+    auto* list = new SgList();
+    list->ref();
+    const int start = outer_flag ? 1 : 0;
     for (int i = 0; i < n; ++i) {
-        SgLoop* loop = loopOf(i, 1, 1);
-        if (!loop)
+        SgLoop* loop = loopOf(i, 1, i < start ? 1 : -1);
+        if (!loop) {
+            list->unref();
             return false;
-        discard(loop);
+        }
+        list->appendLast(loop);
     }
+    parameter_loops = list;
     return true;
 }
 
@@ -214,7 +229,7 @@ SgLoop* IgFace::getOuterBoundary(int uw)
             // No loop bounds the face from outside: the patch's own boundary does.
             return SgLoop::unitSquare();
         }
-        return loopOf(0, 1, 1);
+        return static_cast<SgLoop*>(parameter_loops->topItem());
     }
     if (outer_flag == 0)
         return nullptr;
@@ -229,8 +244,17 @@ SgList* IgFace::getInnerBoundary(int uw)
     if (start >= n)
         return nullptr;
     auto* list = new SgList();
+    SgList_Cell* cached = uw == 1 ? parameter_loops->getTop() : nullptr;
+    for (int k = 0; k < start && cached; ++k)
+        cached = cached->next();
     for (int i = start; i < n; ++i) {
-        SgLoop* loop = loopOf(i, uw, -1);
+        SgLoop* loop = nullptr;
+        if (uw == 1) {
+            loop = static_cast<SgLoop*>(cached->item());
+            cached = cached->next();
+        } else {
+            loop = loopOf(i, uw, -1);
+        }
         if (!loop) {
             discard(list);
             return nullptr;
@@ -287,8 +311,10 @@ SgList* IgLoop::getBoundaryCurves(double* u, double* w)
         return nullptr;
     auto* result = new SgList();
     for (const IgLoopCurves& r : records) {
-        if (r.type == 1)
-            continue; // vertex records
+        // A vertex record (a pole) has no model-space curve, but its parameter-space curve
+        // closes the loop in the parameter square.
+        if (r.type == 1 && !(parameterSpace && r.k > 0))
+            continue;
         SgList* curves = nullptr;
         if (parameterSpace) {
             // The record's parameter-space curves; a record without any gives no loop.
@@ -322,7 +348,9 @@ SgList* IgLoop::getBoundaryCurves(double* u, double* w)
             return nullptr;
         }
         SgHeld<SgList> hold(curves);
-        if (r.orientation == 0) {
+        // Parameter-space curves already run the way the loop goes; model-space edges are
+        // turned by the record's orientation flag.
+        if (!parameterSpace && r.orientation == 0) {
             curves->reverseOrder();
             for (SgList_Cell* c = curves->getTop(); c; c = c->next())
                 static_cast<SgBezierCurve*>(c->item())->reverse_replacep();

@@ -38,6 +38,9 @@ public:
 class IgFace : public IgEntity {
 public:
     explicit IgFace(Directory* entry);
+    ~IgFace() override;
+    IgFace(const IgFace&) = delete;
+    IgFace& operator=(const IgFace&) = delete;
     static IgEntity* craeteInstance(Directory* entry);
     int getParameters() override;
     SgBezierSurface* getBezierPatch() override;
@@ -55,8 +58,11 @@ public:
 private:
     /// The loop of loop entity i in model (0) or parameter (1) space, or null.
     SgLoop* loopOf(int i, int uw, int kind);
-    /// True when every loop can be had in parameter space.
+    /// True when every loop can be had in parameter space (they are made once and kept).
     bool parameterLoopsAvailable();
+    /// The loops in parameter space, in the face's order, once made.
+    SgList* parameter_loops = nullptr;
+    bool parameter_loops_tried = false;
 };
 
 /// One record of a 508 loop.

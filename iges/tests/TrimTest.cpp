@@ -5,6 +5,7 @@
 #include "iges/convert/SgBezierSurface.h"
 #include "iges/convert/SgLoop.h"
 #include "iges/entities/IgBrep.h"
+#include "iges/entities/IgSplineCurves.h"
 #include "iges/entities/IgTrimming.h"
 #include "iges/tests/IgesTestSupport.h"
 
@@ -524,4 +525,53 @@ TEST_F(TrimFile, BrepShellsFacesLoopsAndEdges)
     EXPECT_EQ(other->getBezierPatch(), nullptr);
     EXPECT_EQ(other->getOuterBoundary(1), nullptr);
     EXPECT_EQ(other->getInnerBoundary(1), nullptr);
+}
+
+TEST_F(TrimFile, WholeRationalSplineAsOneCurveCutToItsRange)
+{
+    // A cubic B-spline with two spans over [0, 2], its range [0.5, 2].
+    const std::vector<double> v{4, 3, 0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 1, 1, 1, 1, 1,
+                                0, 0, 0, 1, 2, 0, 3, 2, 0, 4, 0, 0, 5, 1, 0, 0.5, 2, 0, 0, 1};
+    const int de = b.add({126, 0, params(126, v)});
+    ASSERT_EQ(parse(), 0);
+    auto* e = entity<IgRationalBSplineCurve>(de);
+    Ref<SgList> pieces(e->getBezierCurve(nullptr, nullptr));
+    ASSERT_TRUE(pieces);
+    double whole[2] = {0, 2};
+    Ref<SgBezierCurve> all(SgBezierCurve::nurbs2bezier(e, whole, nullptr, nullptr));
+    ASSERT_TRUE(all);
+    double p[3], q[3], t;
+    // Every point of the one curve lies on the piecewise conversion.
+    auto* piecewise = static_cast<SgBezierCurve*>(pieces->topItem());
+    for (double s : {0.0, 0.3, 0.5, 0.8, 1.0}) {
+        all->get_point_vectorp(s, p);
+        ASSERT_EQ(piecewise->get_nearest_pointp(1e-9, p, 0, 0, &t, q), 1);
+        EXPECT_LT(std::hypot(p[0] - q[0], p[1] - q[1]), 1e-6);
+    }
+    Ref<SgBezierCurve> cut(SgBezierCurve::nurbs2bezier(e, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(cut);
+    cut->get_point_vectorp(0.0, p);
+    all->get_point_vectorp(0.25, q);
+    EXPECT_NEAR(p[0], q[0], 1e-9);
+    EXPECT_NEAR(p[1], q[1], 1e-9);
+}
+
+TEST_F(TrimFile, PeriodicSplineDropsOnlyARepeatedLastSpan)
+{
+    // Degree-1 closed polylines with the periodic flag: A B C A (three spans of their own) and
+    // A B C A B (the last span repeats the first).
+    const std::vector<double> own{3, 1, 0, 1, 0, 1, 0, 0, 1, 2, 3, 3, 1, 1, 1, 1,
+                                  0, 0, 0, 4, 0, 0, 4, 3, 0, 0, 0, 0, 0, 3, 0, 0, 1};
+    const std::vector<double> repeated{4, 1, 0, 1, 0, 1, 0, 0, 1, 2, 3, 4, 4, 1, 1, 1, 1, 1,
+                                       0, 0, 0, 4, 0, 0, 4, 3, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 1};
+    const int a = b.add({126, 0, params(126, own)});
+    const int r = b.add({126, 0, params(126, repeated)});
+    ASSERT_EQ(parse(), 0);
+    Ref<SgList> whole(entity(a)->getBezierCurve(nullptr, nullptr));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->countItem(), 3);
+    EXPECT_EQ(endOf(static_cast<SgBezierCurve*>(whole->getTop()->next()->next()->item())), (P3{0, 0, 0}));
+    Ref<SgList> dropped(entity(r)->getBezierCurve(nullptr, nullptr));
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->countItem(), 3);
 }
