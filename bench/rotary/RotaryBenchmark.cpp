@@ -8,6 +8,7 @@
 #include "core/engine/IofTargetShape.h"
 #include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
 #include "core/model/TAVTriModel.h"
+#include "core/strategy/RotaryStripIndex.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
 
 #include <benchmark/benchmark.h>
@@ -166,6 +167,29 @@ BENCHMARK(BM_XScanFinish)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The turning alone: the triangles kept at an angle, found by turning every triangle (range 0)
+// or only the sorted candidates of the angle (range 1), for the scan box of the finishing run.
+void BM_TurnToAngle(benchmark::State& state)
+{
+    const TAVTriModel& m = job().model;
+    TPMBox3D box(TPMVec3D(-45.0, 0.0, 0.0), TPMVec3D(45.0, 0.0, 0.0));
+    box.Offset2D(3.6);
+    static const RotaryStripIndex index(m, box, 0.001);
+    std::vector<double> records;
+    std::vector<std::int32_t> work;
+    int k = 0, kept = 0;
+    for (auto _ : state) {
+        TPMTrsf trsf;
+        (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), 0.0137 * (k++ % 459));
+        records.clear();
+        kept = state.range(0) ? index.CollectTurned(trsf, records, work)
+                              : RotaryStripIndex::CollectTurnedPlain(m, trsf, box, 0.001, records);
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.counters["kept"] = kept;
+}
+BENCHMARK(BM_TurnToAngle)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One exact drop of the same ball on the unturned part, at points over its top.
 void BM_ContactDrop(benchmark::State& state)
