@@ -307,6 +307,27 @@ int InvOffset::CalcBlockSize(double a, double b, int n)
     return 0;
 }
 
+int InvOffset::SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces)
+{
+    const int active = model ? model->ActivateBlock(ix, iy) : -1;
+    if (active == 0)
+        return 0;
+    if (active < 0) {
+        m_log << "### InvOffset::SetBlockMesh : status = -1\n";
+        return -1;
+    }
+    double box[6];
+    if (SetBlock(ix, iy, box) != 0) {
+        m_log << "### InvOffset::SetBlockMesh : status = -2\n";
+        return -2;
+    }
+    if (model->CreateBlockMesh(ix, iy, box, borderDetail != 0, cellFaces != 0) != 0) {
+        m_log << "### InvOffset::SetBlockMesh : status = -3\n";
+        return -3;
+    }
+    return 0;
+}
+
 int InvOffset::SetBlock(int ix, int iy, double box[6])
 {
     if (ix < 0 || ix >= m_nBlockX) {

@@ -33,6 +33,9 @@ public:
     /// by the caller (deleted before this object), or null.
     IofMeshModel* CreateIofMesh(int* blockCountX, int* blockCountY, const char* pagingPath,
                                 int cacheMegabytes, bool margin);
+    /// Makes block (ix, iy) of `model` exist: activated when built before, built otherwise.
+    /// 0 or -1..-3.
+    int SetBlockMesh(int ix, int iy, IofMeshModel* model, int borderDetail, int cellFaces);
     /// The 3D box of block (ix, iy). 0 or -1..-3.
     int SetBlock(int ix, int iy, double box[6]);
 

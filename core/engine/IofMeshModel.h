@@ -1,16 +1,126 @@
-// The tool-centre surface of a target as a mesh over the block grid of the Z-map, one block
-// active at a time. This holds the model's layout: block counts, the grid pitch with its
-// fractions, the quadtree levels of a block and the tool that the surface offsets.
+// The tool-centre surface of a target as a mesh of planar and near-planar faces over the block
+// grid of the Z-map. One block is active at a time: the block being built or the block a
+// consumer reads; the others stay resident within a byte budget or go to the paging file.
+//
+// Elements refer to each other by 32-bit indices into their block's pools, so that faces and
+// vertices stay 16 bytes and edges 24, and a block can be written and read back as it is.
 #pragma once
 
 #include "core/engine/IofObject.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 class IofContactPoint;
 class IofZmap;
+
+using IofMeshIndex = std::uint32_t;
+inline constexpr IofMeshIndex kIofNone = 0xFFFFFFFFu;
+/// A grid column or row that a vertex does not lie on.
+inline constexpr std::int16_t kIofNoLine = 0x7FFF;
+
+struct IofMeshFace {
+    /// kind * 10 + level; kind 0 not planar, 1 planar, 2 horizontal; level 0 a grid cell.
+    std::uint8_t kindLevel = 0;
+    std::uint8_t mark = 0;
+    std::uint16_t edgeCount = 0;
+    /// First entry of the ring in the edge-reference pool.
+    IofMeshIndex ring = kIofNone;
+    IofMeshIndex box = kIofNone;
+    std::int32_t id = 0;
+
+    int Kind() const { return kindLevel / 10; }
+    int Level() const { return kindLevel % 10; }
+};
+
+struct IofMeshEdge {
+    IofMeshIndex left = kIofNone;
+    IofMeshIndex right = kIofNone;
+    IofMeshIndex start = kIofNone;
+    IofMeshIndex end = kIofNone;
+    IofMeshIndex next = kIofNone;
+    /// Extra pieces after a division, -1 on a piece; free for the consumers' marks once the
+    /// block is complete.
+    std::int32_t pieces = 0;
+};
+
+struct IofMeshVertex {
+    std::int16_t col = kIofNoLine;
+    std::int16_t row = kIofNoLine;
+    /// x on a horizontal grid line, y on a vertical one.
+    float free = 0.0f;
+    float z = 0.0f;
+    std::int32_t scratch = 0;
+};
+
+static_assert(sizeof(IofMeshFace) == 16 && sizeof(IofMeshEdge) == 24 && sizeof(IofMeshVertex) == 16);
+
+struct IofMeshBox {
+    float v[6] = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+
+    /// Grows the box over `p` widened by 0.0001 on every side.
+    void Add(const IofPoint3d& p)
+    {
+        v[0] = std::min(v[0], static_cast<float>(p.x - 0.0001));
+        v[1] = std::min(v[1], static_cast<float>(p.y - 0.0001));
+        v[2] = std::min(v[2], static_cast<float>(p.z - 0.0001));
+        v[3] = std::max(v[3], static_cast<float>(p.x + 0.0001));
+        v[4] = std::max(v[4], static_cast<float>(p.y + 0.0001));
+        v[5] = std::max(v[5], static_cast<float>(p.z + 0.0001));
+    }
+};
+
+/// One block of the mesh with its pools and its cell and band tables.
+struct IofMeshBlock {
+    int ix = 0;
+    int iy = 0;
+    double box[6] = {0, 0, 0, 0, 0, 0};
+    std::uint32_t targetFaces = 0;
+    int cellsX = 0;
+    int cellsY = 0;
+    int bandCount = 0;
+    double cellSize = 0.0;
+    double bandHeight = 0.0;
+
+    std::vector<IofMeshFace> faces;
+    std::vector<IofMeshIndex> edgeRefs;
+    std::vector<IofMeshEdge> edges;
+    std::vector<IofMeshVertex> vertices;
+
+    // Bound to the Z-map while the block is being built.
+    const float* heights = nullptr;
+    const float* rowBorders = nullptr;
+    const float* colBorders = nullptr;
+
+    std::vector<IofMeshBox> boxes;
+    /// Faces in cell order.
+    std::vector<IofMeshIndex> faceRefs;
+    struct Cell {
+        IofMeshIndex start = 0;
+        int count = 0;
+    };
+    std::vector<Cell> cells;
+    std::vector<std::vector<IofMeshIndex>> bands;
+
+    /// The memory a block of these counts takes, as the cache budget counts it.
+    std::int64_t Estimate() const;
+};
+
+/// The detail points of one grid line between two blocks, left by the first block built on it.
+struct IofBorderPointStore {
+    /// 0 written by the block being built, 1 read by it.
+    int mode = 0;
+    /// Coordinate along the line and z.
+    std::vector<double> points;
+    /// Per grid segment: number of points and the first of them.
+    std::vector<int> count;
+    std::vector<int> first;
+};
 
 class IofMeshModel : public IofObject {
 public:
@@ -33,6 +143,74 @@ public:
     /// Makes block (ix, iy) active: 0 active, 1 never built (no block active), negative on
     /// failure.
     int ActivateBlock(int ix, int iy);
+
+    /// Builds block (ix, iy) over `box` from its Z-map and makes it active. 0 or -1..-6.
+    int CreateBlockMesh(int ix, int iy, const double box[6], bool borderDetail, bool cellFaces);
+    /// Heights of the flat regions of the active block, ascending, closer ones than
+    /// `tolerance` kept once. 0 or -1.
+    int GetHorizontalZ(std::vector<double>& heights, double tolerance);
+
+    IofMeshBlock* ActiveBlock() const { return m_pActive.get(); }
+
+    // Element operations on the active block.
+    IofMeshIndex NewFace();
+    IofMeshIndex NewFaceBox();
+    IofMeshIndex AllocEdgeRefs(int n);
+    IofMeshIndex NewEdge(IofMeshIndex start, IofMeshIndex end);
+    IofMeshIndex NewVertex(int col, int row);
+    void AppendFaceRef(IofMeshIndex face);
+    void AddFaceToBands(IofMeshIndex face);
+    double GetVertexZ(const IofMeshVertex& v) const;
+    IofPoint3d GetVertexPoint(const IofMeshVertex& v) const;
+    /// The start vertex of every ring edge as the face runs it.
+    void GetFacePoints(IofMeshIndex face, std::vector<IofPoint3d>& points) const;
+    void ClearMarks();
+    int UpdateMesh();
+    int SetBlockFaceInfo();
+
+    // Building steps.
+    int CreateMesh();
+    int CreateSquareMesh();
+    int CreateSquareFace(int level, int col, int row, int dot);
+    bool IsPlaneSquare(int level, int quadrant, int col, int row, int dot, const double plane[4],
+                       double tol) const;
+    int SetSquareFace(int level, bool planar, int col, int row, int dot);
+    int SetDetailSquareFace(int level, int col, int row, int dot);
+    int ReduceMesh();
+    void ShareBorderHeights(float* heights);
+    void StoreBorderHeights(const float* heights);
+    void OpenBorderPointStores();
+    void CloseBorderPointStores();
+
+    // Detail vertices.
+    int SetDetailVertex();
+    int GetPreNextEdgePnt(IofMeshIndex edge, IofPoint3d q[4]);
+    int DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3],
+                   const int g[3], int n, const IofPoint3d* points);
+    int SplitEdge(IofMeshIndex edge, int n, const IofPoint3d* points);
+    int SetBlkBndCntPnt(IofMeshIndex edge, int n, const IofPoint3d* points);
+    int GetBlkBndCntPnt(IofMeshIndex edge, std::vector<IofPoint3d>& points);
+
+    // Detail point candidates. `axis` 0 x, 1 y; the kept points go to `out`.
+    int GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+                         bool mild, std::vector<IofPoint3d>& out);
+    int GetDetailPntTotu(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+                         bool mild, std::vector<IofPoint3d>& out);
+    int GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+                          bool concave, bool mild, std::vector<IofPoint3d>& out);
+    int GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+                         bool concave, bool mild, std::vector<IofPoint3d>& out);
+    int GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoint3d u[3], const int g[3],
+                         bool concave, bool mild, std::vector<IofPoint3d>& out);
+    int AddWallDetailPnt(int axis, const IofPoint3d q[4], const int g[3],
+                         std::vector<IofPoint3d>& candidates);
+    int GetWallDetailPnt(int type, int axis, double span, const IofPoint3d& lower,
+                         const IofPoint3d& upper, std::vector<IofPoint3d>& out);
+    double GetSteepBound(bool upward, const IofPoint3d& c, const IofPoint3d& q1,
+                         const IofPoint3d& q2, int axis) const;
+    /// Crossing of the lines P + tD and Q + sE in plane 0 XY, 1 XZ, 2 YZ.
+    static bool IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& d, const IofPoint3d& q,
+                                      const IofPoint3d& e, int plane, IofPoint3d& out);
 
     double m_box[6] = {1e9, 1e9, 1e9, -1e9, -1e9, -1e9};
     int m_nBlockX = 0;
@@ -57,9 +235,40 @@ public:
     IofContactPoint* m_pContact = nullptr;
     bool m_bCellFaces = false;
     bool m_bBorderDetail = true;
+    double m_dPlaneTol = 0.0;
+    double m_dHorizontalTol = 0.0;
 
 private:
+    std::int64_t& Offset(int ix, int iy) { return m_offsets[static_cast<std::size_t>(iy) * m_nBlockX + ix]; }
+    float Height(int col, int row) const
+    {
+        return m_pActive->heights[static_cast<std::size_t>(row) * m_nDotX + col];
+    }
+    /// The point of grid dot (col, row), also one dot outside the block on a border.
+    IofPoint3d DotPoint(int col, int row) const;
+    int QueryHeights(std::vector<IofPoint3d>& pts, double fallback);
+    /// Exact heights for the candidates `c` of a bent edge, wall points on a steep edge, and the
+    /// candidates below the bound (`plainBound` on an edge that is not steep) appended to `out`.
+    int KeepCandidates(const char* routine, int axis, const IofPoint3d q[4], const int g[3],
+                       std::vector<IofPoint3d>& c,
+                       const std::function<double(const IofPoint3d&)>& plainBound,
+                       std::vector<IofPoint3d>& out);
+    IofBorderPointStore* SideStore(const IofMeshEdge& e, bool alongX);
+
     bool m_bHasPath = false;
-    /// Per block (iy * nbx + ix): 0 never built, otherwise built.
-    std::vector<std::int64_t> m_blockState;
+    std::unique_ptr<IofMeshBlock> m_pActive;
+    std::list<std::unique_ptr<IofMeshBlock>> m_resident;
+    /// Per block (iy * nbx + ix): the record's offset in the paging file, 0 not written.
+    std::vector<std::int64_t> m_offsets;
+    /// Lines between rows of blocks at (iy - 1) * nbx + ix, between columns at (ix - 1) * nby + iy.
+    std::vector<std::vector<float>> m_rowBorderHeights;
+    std::vector<std::vector<float>> m_colBorderHeights;
+    std::vector<std::unique_ptr<IofBorderPointStore>> m_rowBorderPoints;
+    std::vector<std::unique_ptr<IofBorderPointStore>> m_colBorderPoints;
+    /// Below, above, left, right of the block being built.
+    IofBorderPointStore* m_sideStores[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Working arrays of the square mesh: vertex, +x edge and +y edge at each dot.
+    std::vector<IofMeshIndex> m_dotVertex;
+    std::vector<IofMeshIndex> m_dotEdgeX;
+    std::vector<IofMeshIndex> m_dotEdgeY;
 };

@@ -1,0 +1,646 @@
+// Building a block's mesh from its Z-map: the quadtree of planar squares, cell faces, the
+// height lines shared with the neighbouring blocks, the merge of coplanar border runs and the
+// flat heights of a block.
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofMeshModel.h"
+#include "core/engine/IofZmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int countFaces(const IofFaceList* list)
+{
+    int n = 0;
+    for (; list; list = list->next)
+        n += list->count;
+    return n;
+}
+
+/// Unit normal and offset of the plane through three points; false when they are collinear.
+bool planeOf(const IofPoint3d& a, const IofPoint3d& b, const IofPoint3d& c, double plane[4])
+{
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(len > 1e-6))
+        return false;
+    plane[0] = nx / len;
+    plane[1] = ny / len;
+    plane[2] = nz / len;
+    plane[3] = plane[0] * a.x + plane[1] * a.y + plane[2] * a.z;
+    return true;
+}
+
+double planeDistance(const double plane[4], double x, double y, double z)
+{
+    return std::fabs(plane[0] * x + plane[1] * y + plane[2] * z - plane[3]);
+}
+
+} // namespace
+
+int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool borderDetail,
+                                  bool cellFaces)
+{
+    if (m_nBlockX <= 0 || m_nBlockY <= 0) {
+        m_log << "### IofMeshModel::CreateBlockMesh : status = -1\n";
+        return -1;
+    }
+    if (ix >= m_nBlockX || iy >= m_nBlockY || ix < 0 || iy < 0) {
+        m_log << "### IofMeshModel::CreateBlockMesh : status = -2\n";
+        return -2;
+    }
+    if (!m_pZmap) {
+        m_log << "### IofMeshModel::CreateBlockMesh : status = -3\n";
+        return -3;
+    }
+    m_bBorderDetail = borderDetail;
+    m_bCellFaces = cellFaces;
+
+    const double c1[3] = {box[0], box[1], box[2]};
+    const double c2[3] = {box[3], box[4], box[5]};
+    (void)m_pZmap->SetTargetFig(c1, c2, true);
+    if (m_pZmap->CreateZmap(ix * 1000 + iy, 0, 1) != 0) {
+        m_log << "### IofScanModel::CreateBlockMesh : status = -4\n";
+        m_pZmap->ClearTargetFig();
+        return -4;
+    }
+    if (borderDetail) {
+        if (!m_pContact ||
+            m_pContact->SetTargetFig(box, m_pZmap->m_pFaces, m_pZmap->m_pEdges, m_pZmap->m_pVertices) != 0) {
+            m_log << "### IofMeshModel::CreateBlockMesh : status = -5\n";
+            m_pZmap->ClearTargetFig();
+            return -5;
+        }
+        if (m_pZmap->m_nZmapType != 2)
+            (void)m_pZmap->CheckZmap(m_pContact, 3, 1);
+    }
+    const int targetFaces = countFaces(m_pZmap->m_pFaces);
+    m_pZmap->ClearTargetFig();
+
+    if (m_pActive)
+        m_resident.push_back(std::move(m_pActive));
+    m_pActive = std::make_unique<IofMeshBlock>();
+    IofMeshBlock& b = *m_pActive;
+    b.ix = ix;
+    b.iy = iy;
+    std::copy(box, box + 6, b.box);
+    b.targetFaces = static_cast<std::uint32_t>(targetFaces);
+    b.heights = m_pZmap->m_heights.data();
+    ShareBorderHeights(m_pZmap->m_heights.data());
+    b.rowBorders = m_pZmap->m_rowBorders.data();
+    b.colBorders = m_pZmap->m_colBorders.data();
+    for (int k = 0; k < 3; ++k) {
+        m_box[k] = std::min(m_box[k], box[k]);
+        m_box[k + 3] = std::max(m_box[k + 3], box[k + 3]);
+    }
+    if (CreateMesh() != 0) {
+        m_log << "### IofMeshModel::CreateBlockMesh : status = -6\n";
+        return -6;
+    }
+    ClearMarks();
+    return 0;
+}
+
+void IofMeshModel::ShareBorderHeights(float* heights)
+{
+    const IofMeshBlock& b = *m_pActive;
+    const int w = m_nDotX;
+    const int h = m_nDotY;
+    if (b.iy > 0) {
+        const auto& line = m_rowBorderHeights[static_cast<std::size_t>(b.iy - 1) * m_nBlockX + b.ix];
+        if (!line.empty())
+            std::copy(line.begin(), line.end(), heights);
+    }
+    if (b.iy < m_nBlockY - 1) {
+        const auto& line = m_rowBorderHeights[static_cast<std::size_t>(b.iy) * m_nBlockX + b.ix];
+        if (!line.empty())
+            std::copy(line.begin(), line.end(), heights + static_cast<std::size_t>(h - 1) * w);
+    }
+    if (b.ix > 0) {
+        const auto& line = m_colBorderHeights[static_cast<std::size_t>(b.ix - 1) * m_nBlockY + b.iy];
+        if (!line.empty())
+            for (int r = 0; r < h; ++r)
+                heights[static_cast<std::size_t>(r) * w] = line[static_cast<std::size_t>(r)];
+    }
+    if (b.ix < m_nBlockX - 1) {
+        const auto& line = m_colBorderHeights[static_cast<std::size_t>(b.ix) * m_nBlockY + b.iy];
+        if (!line.empty())
+            for (int r = 0; r < h; ++r)
+                heights[static_cast<std::size_t>(r) * w + w - 1] = line[static_cast<std::size_t>(r)];
+    }
+    StoreBorderHeights(heights);
+}
+
+void IofMeshModel::StoreBorderHeights(const float* heights)
+{
+    const IofMeshBlock& b = *m_pActive;
+    const int w = m_nDotX;
+    const int h = m_nDotY;
+    const auto keepOrFree = [](std::vector<float>& line, auto make) {
+        if (!line.empty())
+            std::vector<float>().swap(line);
+        else
+            line = make();
+    };
+    const auto row = [&](int r) {
+        return std::vector<float>(heights + static_cast<std::size_t>(r) * w,
+                                  heights + static_cast<std::size_t>(r + 1) * w);
+    };
+    const auto column = [&](int c) {
+        std::vector<float> line(static_cast<std::size_t>(h));
+        for (int r = 0; r < h; ++r)
+            line[static_cast<std::size_t>(r)] = heights[static_cast<std::size_t>(r) * w + c];
+        return line;
+    };
+    if (b.iy > 0)
+        keepOrFree(m_rowBorderHeights[static_cast<std::size_t>(b.iy - 1) * m_nBlockX + b.ix], [&] { return row(0); });
+    if (b.iy < m_nBlockY - 1)
+        keepOrFree(m_rowBorderHeights[static_cast<std::size_t>(b.iy) * m_nBlockX + b.ix], [&] { return row(h - 1); });
+    if (b.ix > 0)
+        keepOrFree(m_colBorderHeights[static_cast<std::size_t>(b.ix - 1) * m_nBlockY + b.iy], [&] { return column(0); });
+    if (b.ix < m_nBlockX - 1)
+        keepOrFree(m_colBorderHeights[static_cast<std::size_t>(b.ix) * m_nBlockY + b.iy], [&] { return column(w - 1); });
+}
+
+void IofMeshModel::OpenBorderPointStores()
+{
+    const IofMeshBlock& b = *m_pActive;
+    const auto open = [](std::unique_ptr<IofBorderPointStore>& slot, int segments) {
+        if (slot) {
+            slot->mode = 1;
+        } else {
+            slot = std::make_unique<IofBorderPointStore>();
+            slot->count.assign(static_cast<std::size_t>(segments), 0);
+            slot->first.assign(static_cast<std::size_t>(segments), 0);
+        }
+        return slot.get();
+    };
+    for (auto& s : m_sideStores)
+        s = nullptr;
+    if (b.iy > 0)
+        m_sideStores[0] = open(m_rowBorderPoints[static_cast<std::size_t>(b.iy - 1) * m_nBlockX + b.ix], m_nDotX - 1);
+    if (b.iy < m_nBlockY - 1)
+        m_sideStores[1] = open(m_rowBorderPoints[static_cast<std::size_t>(b.iy) * m_nBlockX + b.ix], m_nDotX - 1);
+    if (b.ix > 0)
+        m_sideStores[2] = open(m_colBorderPoints[static_cast<std::size_t>(b.ix - 1) * m_nBlockY + b.iy], m_nDotY - 1);
+    if (b.ix < m_nBlockX - 1)
+        m_sideStores[3] = open(m_colBorderPoints[static_cast<std::size_t>(b.ix) * m_nBlockY + b.iy], m_nDotY - 1);
+}
+
+void IofMeshModel::CloseBorderPointStores()
+{
+    const IofMeshBlock& b = *m_pActive;
+    const auto close = [](std::unique_ptr<IofBorderPointStore>& slot) {
+        if (slot && slot->mode == 1)
+            slot.reset();
+    };
+    if (b.iy > 0)
+        close(m_rowBorderPoints[static_cast<std::size_t>(b.iy - 1) * m_nBlockX + b.ix]);
+    if (b.iy < m_nBlockY - 1)
+        close(m_rowBorderPoints[static_cast<std::size_t>(b.iy) * m_nBlockX + b.ix]);
+    if (b.ix > 0)
+        close(m_colBorderPoints[static_cast<std::size_t>(b.ix - 1) * m_nBlockY + b.iy]);
+    if (b.ix < m_nBlockX - 1)
+        close(m_colBorderPoints[static_cast<std::size_t>(b.ix) * m_nBlockY + b.iy]);
+    for (auto& s : m_sideStores)
+        s = nullptr;
+}
+
+int IofMeshModel::CreateMesh()
+{
+    if (!m_pActive) {
+        m_log << "### IofMeshModel::CreateMesh : status = -1\n";
+        return -1;
+    }
+    IofMeshBlock& b = *m_pActive;
+    const double p = m_dPitch[0];
+    m_dPlaneTol = std::clamp(0.05 * p, 0.002, 0.005);
+    m_dHorizontalTol = m_dPlaneTol;
+    const int n = m_levelCells[0];
+    b.cellsX = (m_nDotX - 1) / n;
+    b.cellsY = (m_nDotY - 1) / n;
+    b.cells.assign(static_cast<std::size_t>(b.cellsX) * b.cellsY, {});
+    b.cellSize = n * p;
+    const double dz = b.box[5] - b.box[2];
+    b.bandCount = static_cast<int>(dz / (10 * p));
+    if (b.bandCount <= 0)
+        b.bandCount = 1;
+    b.bands.assign(static_cast<std::size_t>(b.bandCount), {});
+    b.bandHeight = dz / b.bandCount;
+    if (CreateSquareMesh() != 0) {
+        m_log << "### IofMeshModel::CreateMesh : status = -2\n";
+        return -2;
+    }
+    return 0;
+}
+
+int IofMeshModel::CreateSquareMesh()
+{
+    if (!m_pActive) {
+        m_log << "### IofMeshModel::CreateSquareMesh : status = -1\n";
+        return -1;
+    }
+    IofMeshBlock& b = *m_pActive;
+    if (!b.heights) {
+        m_log << "### IofMeshModel::CreateSquareMesh : status = -2\n";
+        return -2;
+    }
+    const std::size_t dots = static_cast<std::size_t>(m_nDotX) * m_nDotY;
+    m_dotVertex.assign(dots, kIofNone);
+    m_dotEdgeX.assign(dots, kIofNone);
+    m_dotEdgeY.assign(dots, kIofNone);
+    const int n = m_levelCells[0];
+    for (int r = 0; r < b.cellsY; ++r) {
+        for (int c = 0; c < b.cellsX; ++c) {
+            const auto start = static_cast<IofMeshIndex>(b.faceRefs.size());
+            if (CreateSquareFace(1, c * n, r * n, n * (r * m_nDotX + c)) != 0) {
+                m_log << "### IofMeshModel::CreateSquareMesh : status = -3\n";
+                return -3;
+            }
+            const int count = static_cast<int>(b.faceRefs.size() - start);
+            if (count <= 0) {
+                m_log << "### IofMeshModel::CreateSquareMesh : status = -4\n";
+                return -4;
+            }
+            b.cells[static_cast<std::size_t>(r) * b.cellsX + c] = {start, count};
+        }
+    }
+    std::vector<IofMeshIndex>().swap(m_dotVertex);
+    std::vector<IofMeshIndex>().swap(m_dotEdgeX);
+    std::vector<IofMeshIndex>().swap(m_dotEdgeY);
+
+    if (m_bBorderDetail) {
+        OpenBorderPointStores();
+        const int status = SetDetailVertex();
+        CloseBorderPointStores();
+        if (status != 0) {
+            m_log << "### IofMeshModel::CreateSquareMesh : status = -5\n";
+            return -5;
+        }
+        b.rowBorders = nullptr;
+        b.colBorders = nullptr;
+    }
+    if (ReduceMesh() != 0) {
+        m_log << "### IofMeshModel::CreateSquareMesh : status = -6\n";
+        return -6;
+    }
+    if (UpdateMesh() != 0) {
+        m_log << "### IofMeshModel::CreateSquareMesh : status = -7\n";
+        return -7;
+    }
+    for (auto& v : b.vertices)
+        if (v.col != kIofNoLine && v.row != kIofNoLine)
+            v.z = static_cast<float>(GetVertexZ(v));
+    b.heights = nullptr;
+    b.rowBorders = nullptr;
+    b.colBorders = nullptr;
+    if (m_bBorderDetail) {
+        for (const auto& f : b.faces) {
+            IofMeshBox& box = b.boxes[f.box];
+            for (int i = 0; i < f.edgeCount; ++i) {
+                const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
+                const float z1 = b.vertices[e.start].z;
+                const float z2 = b.vertices[e.end].z;
+                box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - 0.0001));
+                box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + 0.0001));
+            }
+        }
+    }
+    for (std::size_t fi = 0; fi < b.faces.size(); ++fi)
+        AddFaceToBands(static_cast<IofMeshIndex>(fi));
+    return 0;
+}
+
+int IofMeshModel::CreateSquareFace(int level, int col, int row, int dot)
+{
+    const IofMeshBlock& b = *m_pActive;
+    const int n = m_levelCells[level - 1];
+    const double s = m_levelSize[level - 1];
+    const int w = m_nDotX;
+    const double p = m_dPitch[0];
+    const float* h = b.heights;
+    const IofPoint3d p0{b.box[0] + col * p, b.box[1] + row * p, h[dot]};
+    const IofPoint3d p1{p0.x + s, p0.y, h[dot + n]};
+    const IofPoint3d p2{p0.x, p0.y + s, h[dot + n * w]};
+    double plane[4];
+    if (!planeOf(p0, p1, p2, plane)) {
+        m_log << "### IofMeshModel::CreateSquareFace : status = -1\n";
+        return -1;
+    }
+    const bool planar = IsPlaneSquare(level, -1, col, row, dot, plane, m_dPlaneTol);
+    if (planar || level == m_nLevelCount) {
+        bool smooth = true;
+        if (m_bCellFaces && !planar) {
+            const double twist = std::fabs((h[dot + n] + h[dot + n * w]) / 2.0 -
+                                           (h[dot] + h[dot + n * (w + 1)]) / 2.0);
+            if (twist > s / 3) {
+                smooth = false;
+            } else {
+                // Bottom row, right column, top row, left column, middle row, middle column.
+                const int lines[6][3] = {{0, 0, 0},     {n, 0, 1},     {0, n, 0},
+                                         {0, 0, 1},     {0, n / 2, 0}, {n / 2, 0, 1}};
+                const int count = n >= 2 ? 6 : 4;
+                for (int li = 0; li < count && smooth; ++li) {
+                    const int dc = lines[li][2] == 0 ? 1 : 0;
+                    const int dr = 1 - dc;
+                    double prev[3] = {0, 0, 0};
+                    for (int t = 0; t < n; ++t) {
+                        const int c0 = lines[li][0] + t * dc, r0 = lines[li][1] + t * dr;
+                        const double z0 = h[dot + r0 * w + c0];
+                        const double z1 = h[dot + (r0 + dr) * w + c0 + dc];
+                        double d[3] = {dc * p, dr * p, z1 - z0};
+                        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                        if (len < 1e-6) {
+                            m_log << "### IofMeshModel::CreateSquareFace : status = -2\n";
+                            return -2;
+                        }
+                        for (double& x : d)
+                            x /= len;
+                        if (t > 0 && prev[0] * d[0] + prev[1] * d[1] + prev[2] * d[2] < 0.9961946980917455) {
+                            smooth = false;
+                            break;
+                        }
+                        std::copy(d, d + 3, prev);
+                    }
+                }
+            }
+        }
+        if (m_bCellFaces && !planar && !smooth) {
+            if (SetDetailSquareFace(level, col, row, dot) != 0) {
+                m_log << "### IofMeshModel::CreateSquareFace : status = -4\n";
+                return -4;
+            }
+        } else if (SetSquareFace(level, planar, col, row, dot) != 0) {
+            m_log << "### IofMeshModel::CreateSquareFace : status = -3\n";
+            return -3;
+        }
+        return 0;
+    }
+    const int m = m_levelCells[level];
+    const int offsets[4][2] = {{0, 0}, {m, 0}, {0, m}, {m, m}};
+    for (const auto& o : offsets) {
+        if (CreateSquareFace(level + 1, col + o[0], row + o[1], dot + o[0] + o[1] * w) != 0) {
+            m_log << "### IofMeshModel::CreateSquareFace : status = -5\n";
+            return -5;
+        }
+    }
+    return 0;
+}
+
+bool IofMeshModel::IsPlaneSquare(int level, int quadrant, int col, int row, int dot,
+                                 const double plane[4], double tol) const
+{
+    const IofMeshBlock& b = *m_pActive;
+    const int n = m_levelCells[level - 1];
+    const int w = m_nDotX;
+    const double p = m_dPitch[0];
+    const auto fails = [&](int c, int r) {
+        const double x = b.box[0] + (col + c) * p;
+        const double y = b.box[1] + (row + r) * p;
+        return planeDistance(plane, x, y, b.heights[dot + r * w + c]) > tol;
+    };
+    if (level == m_nLevelCount) {
+        for (int r = 0; r <= n; ++r)
+            for (int c = 0; c <= n; ++c) {
+                if ((r == 0 && (c == 0 || c == n)) || (c == 0 && r == n))
+                    continue;
+                if (fails(c, r))
+                    return false;
+            }
+        return true;
+    }
+    const int c = n / 2;
+    if (c == 0)
+        return true;
+    if (quadrant == -1 && fails(n, n))
+        return false;
+    if (quadrant != 2 && fails(c, 0))
+        return false;
+    if (quadrant != 0 && fails(n, c))
+        return false;
+    if (quadrant != 1 && fails(c, n))
+        return false;
+    if (quadrant != 3 && fails(0, c))
+        return false;
+    if (fails(c, c))
+        return false;
+    const int m = m_levelCells[level];
+    const int offsets[4][2] = {{0, 0}, {m, 0}, {0, m}, {m, m}};
+    for (int q = 0; q < 4; ++q)
+        if (!IsPlaneSquare(level + 1, q, col + offsets[q][0], row + offsets[q][1],
+                           dot + offsets[q][0] + offsets[q][1] * w, plane, tol))
+            return false;
+    return true;
+}
+
+int IofMeshModel::SetSquareFace(int level, bool planar, int col, int row, int dot)
+{
+    (void)dot;
+    const int m = m_levelCells[level - 1];
+    if (4 * m > 4800) {
+        m_log << "### IofMeshModel::SetSquareFace : Edge max over\n";
+        return -1;
+    }
+    const IofMeshIndex face = NewFace();
+    const IofMeshIndex ring = AllocEdgeRefs(4 * m);
+    IofMeshBlock& b = *m_pActive;
+    b.faces[face].kindLevel = static_cast<std::uint8_t>((planar ? 1 : 0) * 10 + level);
+    b.faces[face].edgeCount = static_cast<std::uint16_t>(4 * m);
+    b.faces[face].ring = ring;
+    const int w = m_nDotX;
+    const auto vertexAt = [&](int c, int r) {
+        IofMeshIndex& v = m_dotVertex[static_cast<std::size_t>(r) * w + c];
+        if (v == kIofNone)
+            v = NewVertex(c, r);
+        return v;
+    };
+    int k = 0;
+    for (int side = 0; side < 4; ++side) {
+        for (int t = 0; t < m; ++t) {
+            int c, r;
+            bool alongX = side == 0 || side == 2;
+            switch (side) {
+            case 0: c = col + t; r = row; break;
+            case 1: c = col + m; r = row + t; break;
+            case 2: c = col + m - t - 1; r = row + m; break;
+            default: c = col; r = row + m - t - 1; break;
+            }
+            const std::size_t at = static_cast<std::size_t>(r) * w + c;
+            IofMeshIndex& slot = alongX ? m_dotEdgeX[at] : m_dotEdgeY[at];
+            if (slot != kIofNone) {
+                IofMeshEdge& e = b.edges[slot];
+                if (e.left == kIofNone && e.right == kIofNone) {
+                    m_log << "### IofMeshModel::SetSquareFace : status = -4\n";
+                    return -4;
+                }
+                if (e.left != kIofNone && e.right != kIofNone) {
+                    m_log << "### IofMeshModel::SetSquareFace : status = -2\n";
+                    return -2;
+                }
+                (e.left == kIofNone ? e.left : e.right) = face;
+            } else {
+                const IofMeshIndex v1 = vertexAt(c, r);
+                const IofMeshIndex v2 = alongX ? vertexAt(c + 1, r) : vertexAt(c, r + 1);
+                slot = NewEdge(v1, v2);
+                (side < 2 ? b.edges[slot].left : b.edges[slot].right) = face;
+            }
+            b.edgeRefs[ring + k++] = slot;
+        }
+    }
+    std::vector<IofPoint3d> pts;
+    GetFacePoints(face, pts);
+    IofMeshBox& box = b.boxes[b.faces[face].box];
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (const auto& pt : pts) {
+        const double v[3] = {pt.x, pt.y, pt.z};
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], v[i]);
+            hi[i] = std::max(hi[i], v[i]);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        box.v[i] = static_cast<float>(lo[i] - 0.0001);
+        box.v[i + 3] = static_cast<float>(hi[i] + 0.0001);
+    }
+    if (planar && box.v[5] - box.v[2] < m_dHorizontalTol)
+        b.faces[face].kindLevel = static_cast<std::uint8_t>(b.faces[face].kindLevel + 10);
+    AppendFaceRef(face);
+    return 0;
+}
+
+int IofMeshModel::SetDetailSquareFace(int level, int col, int row, int dot)
+{
+    const int m = m_levelCells[level - 1];
+    const int w = m_nDotX;
+    const double p = m_dPitch[0];
+    IofMeshBlock& b = *m_pActive;
+    const auto vertexAt = [&](int c, int r) {
+        IofMeshIndex& v = m_dotVertex[static_cast<std::size_t>(r) * w + c];
+        if (v == kIofNone)
+            v = NewVertex(c, r);
+        return v;
+    };
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const int c = col + j;
+            const int r = row + i;
+            const int a = dot + i * w + j;
+            const IofMeshIndex face = NewFace();
+            const IofMeshIndex ring = AllocEdgeRefs(4);
+            b.faces[face].kindLevel = 0;
+            b.faces[face].edgeCount = 4;
+            b.faces[face].ring = ring;
+            // Bottom, right (face on the left), top, left (face on the right).
+            const struct {
+                int c, r;
+                bool alongX, leftSide;
+            } sides[4] = {{c, r, true, true}, {c + 1, r, false, true}, {c, r + 1, true, false}, {c, r, false, false}};
+            for (int k = 0; k < 4; ++k) {
+                const auto& sd = sides[k];
+                const std::size_t at = static_cast<std::size_t>(sd.r) * w + sd.c;
+                IofMeshIndex& slot = sd.alongX ? m_dotEdgeX[at] : m_dotEdgeY[at];
+                if (slot != kIofNone) {
+                    IofMeshEdge& e = b.edges[slot];
+                    if (e.left != kIofNone && e.right != kIofNone) {
+                        m_log << "### IofMeshModel::SetDetailSquareFace : status = -1\n";
+                        return -1;
+                    }
+                    if (e.left == kIofNone && e.right == kIofNone) {
+                        m_log << "### IofMeshModel::SetDetailSquareFace : status = -3\n";
+                        return -3;
+                    }
+                    (e.left == kIofNone ? e.left : e.right) = face;
+                } else {
+                    const IofMeshIndex v1 = vertexAt(sd.c, sd.r);
+                    const IofMeshIndex v2 = sd.alongX ? vertexAt(sd.c + 1, sd.r) : vertexAt(sd.c, sd.r + 1);
+                    slot = NewEdge(v1, v2);
+                    (sd.leftSide ? b.edges[slot].left : b.edges[slot].right) = face;
+                }
+                b.edgeRefs[ring + k] = slot;
+            }
+            const IofPoint3d q[4] = {
+                {b.box[0] + c * p, b.box[1] + r * p, b.heights[a]},
+                {b.box[0] + (c + 1) * p, b.box[1] + r * p, b.heights[a + 1]},
+                {b.box[0] + c * p, b.box[1] + (r + 1) * p, b.heights[a + w]},
+                {b.box[0] + (c + 1) * p, b.box[1] + (r + 1) * p, b.heights[a + w + 1]}};
+            IofMeshBox& box = b.boxes[b.faces[face].box];
+            for (const auto& pt : q) {
+                box.Add(pt);
+            }
+            double plane[4];
+            if (!planeOf(q[0], q[1], q[2], plane)) {
+                m_log << "### IofMeshModel::SetDetailSquareFace : status = -4\n";
+                return -4;
+            }
+            if (planeDistance(plane, q[3].x, q[3].y, q[3].z) < m_dPlaneTol)
+                b.faces[face].kindLevel = box.v[5] - box.v[2] < 0.0004 ? 20 : 10;
+            AppendFaceRef(face);
+        }
+    }
+    return 0;
+}
+
+int IofMeshModel::ReduceMesh()
+{
+    IofMeshBlock& b = *m_pActive;
+    for (std::size_t fi = 0; fi < b.faces.size(); ++fi) {
+        const IofMeshFace f = b.faces[fi];
+        const auto face = static_cast<IofMeshIndex>(fi);
+        if (f.Level() < 1 || (f.Kind() != 1 && f.Kind() != 2) || f.edgeCount / 4 < 2)
+            continue;
+        const int q = f.edgeCount / 4;
+        for (int j = 0; j < 4; ++j) {
+            const auto far = [&](const IofMeshEdge& e) { return j < 2 ? e.right : e.left; };
+            IofMeshIndex* side = &b.edgeRefs[f.ring + static_cast<IofMeshIndex>(j * q)];
+            if (side[0] == kIofNone)
+                continue;
+            IofMeshIndex run = side[0];
+            IofMeshIndex runFar = far(b.edges[run]);
+            if (runFar == face) {
+                m_log << "### IofMeshModel::ReduceMesh : status = -1\n";
+                return -1;
+            }
+            if (runFar == kIofNone)
+                continue;
+            for (int l = 1; l < q; ++l) {
+                const IofMeshIndex ei = side[l];
+                if (ei == kIofNone)
+                    continue;
+                IofMeshEdge& e = b.edges[ei];
+                if (e.pieces != 0) {
+                    m_log << "### IofMeshModel::ReduceMesh : status = -2\n";
+                    return -2;
+                }
+                const IofMeshIndex eFar = far(e);
+                if (eFar != runFar || eFar == kIofNone) {
+                    run = ei;
+                    runFar = eFar;
+                    continue;
+                }
+                if (j < 2)
+                    b.edges[run].end = e.end;
+                else
+                    b.edges[run].start = e.start;
+                e.left = e.right = kIofNone;
+                side[l] = kIofNone;
+                const IofMeshFace& ff = b.faces[eFar];
+                bool found = false;
+                for (int i = 0; i < ff.edgeCount; ++i) {
+                    if (b.edgeRefs[ff.ring + i] == ei) {
+                        b.edgeRefs[ff.ring + i] = kIofNone;
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found) {
+                    m_log << "### IofMeshModel::ReduceMesh : status = -3\n";
+                    return -3;
+                }
+            }
+        }
+    }
+    return 0;
+}

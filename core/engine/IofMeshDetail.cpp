@@ -1,0 +1,701 @@
+// Detail vertices on the grid edges of a block mesh: where the tool-centre surface bends
+// between two grid dots, candidate points on the edge get their exact heights, and those that
+// lie noticeably below the straight model divide the edge. Points found on a line shared with
+// a neighbouring block are handed to it, so that both meshes use the same vertices.
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofMeshModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double kCos1 = 0.9998476951563913;
+constexpr double kCos3 = 0.9986295347545738;
+constexpr double kCos5 = 0.9961946980917455;
+constexpr double kCos10 = 0.984807753012208;
+constexpr double kCos30 = 0.8660254037844386;
+constexpr double kCos50 = 0.6427876096865394;
+constexpr double kSin1 = 0.01745240643728351;
+constexpr double kSin5 = 0.08715574274765818;
+constexpr double kNoContact = -1e8;
+
+double along(const IofPoint3d& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
+IofPoint3d shifted(const IofPoint3d& p, int axis, double d)
+{
+    IofPoint3d q = p;
+    (axis == 0 ? q.x : q.y) += d;
+    return q;
+}
+
+IofPoint3d unitOf(const IofPoint3d& a, const IofPoint3d& b)
+{
+    IofPoint3d d{b.x - a.x, b.y - a.y, b.z - a.z};
+    const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (len >= 1e-10)
+        d = {d.x / len, d.y / len, d.z / len};
+    return d;
+}
+
+double dot(const IofPoint3d& a, const IofPoint3d& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+int grade(double w)
+{
+    if (w > kCos3)
+        return 3;
+    if (w > kCos5)
+        return 2;
+    if (w > kCos10)
+        return 1;
+    if (w < -kCos3)
+        return -3;
+    if (w < -kCos5)
+        return -2;
+    if (w < -kCos10)
+        return -1;
+    return 0;
+}
+
+/// Height of the line through `from` with direction `u` at the axis position of `c`.
+double lineZ(const IofPoint3d& from, const IofPoint3d& u, const IofPoint3d& c, int axis)
+{
+    return from.z + (along(c, axis) - along(from, axis)) * u.z / along(u, axis);
+}
+
+} // namespace
+
+int IofMeshModel::SetDetailVertex()
+{
+    IofMeshBlock& b = *m_pActive;
+    if (!b.heights || !b.rowBorders || !b.colBorders) {
+        m_log << "### IofMeshModel::SetDetailVertex : status = -1\n";
+        return -1;
+    }
+    const int levelFilter = m_bCellFaces ? 0 : m_nLevelCount;
+    std::vector<IofPoint3d> border;
+    std::vector<IofPoint3d> kept;
+    for (IofMeshIndex ei = 0; ei < b.edges.size(); ++ei) {
+        const IofMeshEdge e = b.edges[ei];
+        if (e.pieces != 0)
+            break;
+        if (e.left == kIofNone && e.right == kIofNone) {
+            m_log << "### IofMeshModel::SetDetailVertex : status = -2\n";
+            return -2;
+        }
+        if (e.left == kIofNone || e.right == kIofNone) {
+            const int status = GetBlkBndCntPnt(ei, border);
+            if (status < 0) {
+                m_log << "### IofMeshModel::SetDetailVertex : status = -4\n";
+                return -4;
+            }
+            if (status == 0) {
+                if (!border.empty() && SplitEdge(ei, static_cast<int>(border.size()), border.data()) != 0) {
+                    m_log << "### IofMeshModel::SetDetailVertex : status = -3\n";
+                    return -3;
+                }
+                continue;
+            }
+        }
+        if ((e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
+            (e.right != kIofNone && b.faces[e.right].Level() != levelFilter))
+            continue;
+        IofPoint3d q[4];
+        if (GetPreNextEdgePnt(ei, q) != 0) {
+            m_log << "### IofMeshModel::SetDetailVertex : status = -5\n";
+            return -5;
+        }
+        const int axis = b.vertices[e.start].row == b.vertices[e.end].row ? 0 : 1;
+        const IofPoint3d u[3] = {unitOf(q[0], q[1]), unitOf(q[1], q[2]), unitOf(q[2], q[3])};
+        int g[3] = {grade(u[0].z), grade(u[1].z), grade(u[2].z)};
+        if (u[0].z < -kCos30 && u[2].z > kCos30)
+            for (int k = 0; k < 3; ++k)
+                if (g[k] == 0)
+                    g[k] = u[k].z > kCos30 ? 1 : (u[k].z < -kCos30 ? -1 : 0);
+        const auto turn = [axis](const IofPoint3d& a, const IofPoint3d& c) {
+            return axis == 0 ? -(a.z * c.x - a.x * c.z) : (a.y * c.z - a.z * c.y);
+        };
+        const double t0 = turn(u[0], u[1]);
+        const double t1 = turn(u[1], u[2]);
+        if (std::fabs(t0) < kSin1 && std::fabs(t1) < kSin1 && dot(u[0], u[1]) > 0 && dot(u[1], u[2]) > 0)
+            continue;
+        const double hi = g[1] != 0 ? kCos5 : kCos10;
+        const double lo = g[1] != 0 ? kCos10 : kCos30;
+        kept.clear();
+        if (t0 > 0 && t1 > 0) {
+            const double s = dot(u[0], u[2]);
+            if (s > hi)
+                continue;
+            if (GetDetailPntHeko(axis, q, u, g, s > lo, kept) != 0) {
+                m_log << "### IofMeshModel::SetDetailVertex : status = -6\n";
+                return -6;
+            }
+        } else if (t0 < 0 && t1 < 0) {
+            const double s = dot(u[0], u[2]);
+            if (s > hi)
+                continue;
+            if (GetDetailPntTotu(axis, q, u, g, s > lo, kept) != 0) {
+                m_log << "### IofMeshModel::SetDetailVertex : status = -7\n";
+                return -7;
+            }
+        } else {
+            const double s0 = dot(u[0], u[1]);
+            const double s1 = dot(u[1], u[2]);
+            if (s0 < hi && s1 < hi) {
+                if (GetDetailPntOreSE(axis, q, u, g, t0 > 0, s0 > lo && s1 > lo, kept) != 0) {
+                    m_log << "### IofMeshModel::SetDetailVertex : status = -8\n";
+                    return -8;
+                }
+            } else if (s0 < hi) {
+                if (GetDetailPntOreS(axis, q, u, g, t0 > 0, s0 > lo, kept) != 0) {
+                    m_log << "### IofMeshModel::SetDetailVertex : status = -9\n";
+                    return -9;
+                }
+            } else if (s1 < hi) {
+                if (GetDetailPntOreE(axis, q, u, g, t1 > 0, s1 > lo, kept) != 0) {
+                    m_log << "### IofMeshModel::SetDetailVertex : status = -10\n";
+                    return -10;
+                }
+            } else {
+                continue;
+            }
+        }
+        if (kept.empty())
+            continue;
+        for (IofMeshIndex f : {e.left, e.right})
+            if (f != kIofNone && (b.faces[f].Kind() == 1 || b.faces[f].Kind() == 2))
+                b.faces[f].kindLevel = 0;
+        if (DivideEdge(ei, q, u, g, static_cast<int>(kept.size()), kept.data()) != 0) {
+            m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
+            return -11;
+        }
+    }
+    return 0;
+}
+
+int IofMeshModel::GetPreNextEdgePnt(IofMeshIndex edge, IofPoint3d q[4])
+{
+    const IofMeshBlock& b = *m_pActive;
+    const IofMeshVertex& s = b.vertices[b.edges[edge].start];
+    const IofMeshVertex& t = b.vertices[b.edges[edge].end];
+    if (s.col == kIofNoLine || s.row == kIofNoLine || t.col == kIofNoLine || t.row == kIofNoLine) {
+        m_log << "### IofMeshModel::GetPreNextEdgePnt : status = -1\n";
+        return -1;
+    }
+    const int dc = t.col - s.col;
+    const int dr = t.row - s.row;
+    q[0] = DotPoint(s.col - dc, s.row - dr);
+    q[1] = GetVertexPoint(s);
+    q[2] = GetVertexPoint(t);
+    q[3] = DotPoint(t.col + dc, t.row + dr);
+    return 0;
+}
+
+int IofMeshModel::DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3],
+                             const int g[3], int n, const IofPoint3d* points)
+{
+    if (n > 20) {
+        m_log << "### IofMeshModel::DivideEdge : status = -1\n";
+        return -1;
+    }
+    const bool steep = g[1] != 0;
+    const bool flatBefore = std::fabs(u[0].z) < 0.0001;
+    const bool flatAfter = std::fabs(u[2].z) < 0.0001;
+    const double tau = steep ? kCos1 : kCos3;
+    std::vector<IofPoint3d> kept;
+    if (n == 1) {
+        kept.push_back(points[0]);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const IofPoint3d& p = points[i];
+            const IofPoint3d& prev = kept.empty() ? q[1] : kept.back();
+            const IofPoint3d& next = i + 1 < n ? points[i + 1] : q[2];
+            const IofPoint3d din = unitOf(prev, p);
+            IofPoint3d dout = unitOf(p, next);
+            bool keep;
+            if (steep && flatBefore && kept.empty()) {
+                keep = dot(dout, u[0]) < tau;
+            } else {
+                if (steep && flatAfter && i == n - 1)
+                    dout = u[2];
+                keep = dot(din, dout) < tau;
+            }
+            if (keep)
+                kept.push_back(p);
+        }
+    }
+    if (kept.empty())
+        return 0;
+    if (steep && (flatBefore || flatAfter)) {
+        const int axis = std::fabs(q[2].x - q[1].x) > std::fabs(q[2].y - q[1].y) ? 0 : 1;
+        const auto slope = [axis](const IofPoint3d& p, const IofPoint3d& from) {
+            const double d = std::fabs(along(p, axis) - along(from, axis));
+            return d > 0 ? std::fabs(p.z - from.z) / d : HUGE_VAL;
+        };
+        for (auto& p : kept) {
+            if (flatBefore && slope(p, q[1]) < kSin5)
+                p.z = q[1].z;
+            if (flatAfter && slope(p, q[2]) < kSin5)
+                p.z = q[2].z;
+        }
+    }
+    const int count = static_cast<int>(kept.size());
+    if (SplitEdge(edge, count, kept.data()) != 0) {
+        m_log << "### IofMeshModel::DivideEdge : status = -2\n";
+        return -2;
+    }
+    if (SetBlkBndCntPnt(edge, count, kept.data()) != 0) {
+        m_log << "### IofMeshModel::DivideEdge : status = -3\n";
+        return -3;
+    }
+    return 0;
+}
+
+int IofMeshModel::SplitEdge(IofMeshIndex edge, int n, const IofPoint3d* points)
+{
+    IofMeshBlock& b = *m_pActive;
+    const IofMeshVertex s = b.vertices[b.edges[edge].start];
+    const IofMeshIndex last = b.edges[edge].end;
+    const bool alongX = s.row == b.vertices[last].row;
+    std::vector<IofMeshIndex> created(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const IofMeshIndex v = alongX ? NewVertex(kIofNoLine, s.row) : NewVertex(s.col, kIofNoLine);
+        b.vertices[v].free = static_cast<float>(alongX ? points[k].x : points[k].y);
+        b.vertices[v].z = static_cast<float>(points[k].z);
+        created[static_cast<std::size_t>(k)] = v;
+    }
+    b.edges[edge].end = created[0];
+    b.edges[edge].pieces = n;
+    IofMeshIndex prev = edge;
+    for (int k = 0; k < n; ++k) {
+        const IofMeshIndex to = k + 1 < n ? created[static_cast<std::size_t>(k) + 1] : last;
+        const IofMeshIndex piece = NewEdge(created[static_cast<std::size_t>(k)], to);
+        b.edges[piece].left = b.edges[edge].left;
+        b.edges[piece].right = b.edges[edge].right;
+        b.edges[piece].pieces = -1;
+        b.edges[prev].next = piece;
+        prev = piece;
+    }
+    return 0;
+}
+
+IofBorderPointStore* IofMeshModel::SideStore(const IofMeshEdge& e, bool alongX)
+{
+    if (e.left != kIofNone && e.right != kIofNone)
+        return nullptr;
+    if (e.left != kIofNone)
+        return m_sideStores[alongX ? 0 : 3];
+    return m_sideStores[alongX ? 1 : 2];
+}
+
+int IofMeshModel::SetBlkBndCntPnt(IofMeshIndex edge, int n, const IofPoint3d* points)
+{
+    const IofMeshBlock& b = *m_pActive;
+    const IofMeshEdge& e = b.edges[edge];
+    const IofMeshVertex& s = b.vertices[e.start];
+    const IofMeshVertex& t = b.vertices[e.end];
+    const bool alongX = s.row == t.row;
+    if ((alongX && s.col == t.col) || (!alongX && s.col != t.col)) {
+        m_log << "### IofMeshModel::SetBlkBndCntPnt : status = -1\n";
+        return -1;
+    }
+    IofBorderPointStore* store = SideStore(e, alongX);
+    if (!store || store->mode != 0)
+        return 0;
+    const std::size_t segment = static_cast<std::size_t>(alongX ? s.col : s.row);
+    if (segment >= store->count.size())
+        return 0;
+    store->first[segment] = static_cast<int>(store->points.size() / 2);
+    store->count[segment] = n;
+    for (int k = 0; k < n; ++k) {
+        store->points.push_back(alongX ? points[k].x : points[k].y);
+        store->points.push_back(points[k].z);
+    }
+    return 0;
+}
+
+int IofMeshModel::GetBlkBndCntPnt(IofMeshIndex edge, std::vector<IofPoint3d>& points)
+{
+    const IofMeshBlock& b = *m_pActive;
+    const IofMeshEdge& e = b.edges[edge];
+    const IofMeshVertex& s = b.vertices[e.start];
+    const IofMeshVertex& t = b.vertices[e.end];
+    points.clear();
+    const bool alongX = s.row == t.row;
+    if ((alongX && s.col == t.col) || (!alongX && s.col != t.col)) {
+        m_log << "### IofMeshModel::GetBlkBndCntPnt : status = -1\n";
+        return -1;
+    }
+    const IofBorderPointStore* store = SideStore(e, alongX);
+    if (!store || store->mode != 1)
+        return 1;
+    const std::size_t segment = static_cast<std::size_t>(alongX ? s.col : s.row);
+    if (segment >= store->count.size())
+        return 1;
+    const double p = m_dPitch[0];
+    for (int k = 0; k < store->count[segment]; ++k) {
+        const std::size_t at = 2 * static_cast<std::size_t>(store->first[segment] + k);
+        const double c = store->points[at];
+        const double z = store->points[at + 1];
+        points.push_back(alongX ? IofPoint3d{c, b.box[1] + s.row * p, z}
+                                : IofPoint3d{b.box[0] + s.col * p, c, z});
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Candidates.
+
+int IofMeshModel::QueryHeights(std::vector<IofPoint3d>& pts, double fallback)
+{
+    if (pts.empty())
+        return 0;
+    std::vector<double> xyz(pts.size() * 3);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        xyz[3 * i] = pts[i].x;
+        xyz[3 * i + 1] = pts[i].y;
+    }
+    if (!m_pContact || m_pContact->GetContactPnts(xyz.data(), static_cast<int>(pts.size())) < 0)
+        return -1;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        pts[i].z = xyz[3 * i + 2] < kNoContact ? fallback : xyz[3 * i + 2];
+    return 0;
+}
+
+double IofMeshModel::GetSteepBound(bool upward, const IofPoint3d& c, const IofPoint3d& q1,
+                                   const IofPoint3d& q2, int axis) const
+{
+    const double k = m_dPitch[0] > m_dCornerRadius ? 0.8 : 0.4;
+    if (!upward)
+        return m_nToolKind == 1 ? q1.z + 0.0002 : q1.z - (along(c, axis) - along(q1, axis)) * k;
+    return m_nToolKind == 1 ? q2.z + 0.0002 : q2.z - (along(q2, axis) - along(c, axis)) * k;
+}
+
+bool IofMeshModel::IntersectLinesInPlane(const IofPoint3d& p, const IofPoint3d& d,
+                                         const IofPoint3d& q, const IofPoint3d& e, int plane,
+                                         IofPoint3d& out)
+{
+    const auto uw = [plane](const IofPoint3d& v) {
+        return plane == 0 ? std::pair{v.x, v.y} : (plane == 1 ? std::pair{v.x, v.z} : std::pair{v.y, v.z});
+    };
+    const auto [pu, pw] = uw(p);
+    const auto [du, dw] = uw(d);
+    const auto [qu, qw] = uw(q);
+    const auto [eu, ew] = uw(e);
+    const double cross = du * ew - dw * eu;
+    if (std::fabs(cross) < 1e-14)
+        return false;
+    const double t = ((qu - pu) * ew - (qw - pw) * eu) / cross;
+    const double ru = pu + t * du;
+    const double rw = pw + t * dw;
+    if (std::fabs(cross) < 1e-10) {
+        const double s = ((qu - pu) * dw - (qw - pw) * du) / cross;
+        if (std::fabs(qu + s * eu - ru) > 1e-6 || std::fabs(qw + s * ew - rw) > 1e-6)
+            return false;
+    }
+    out = p;
+    switch (plane) {
+    case 0: out.x = ru; out.y = rw; break;
+    case 1: out.x = ru; out.z = rw; break;
+    default: out.y = ru; out.z = rw; break;
+    }
+    return true;
+}
+
+int IofMeshModel::GetDetailPntHeko(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
+                                   const int g[3], bool mild, std::vector<IofPoint3d>& out)
+{
+    IofPoint3d k;
+    if (!IntersectLinesInPlane(q[1], u[0], q[2], u[2], axis == 0 ? 1 : 2, k)) {
+        m_log << "### IofMeshModel::GetDetailPntHeko : status = -2\n";
+        return -2;
+    }
+    const double a1 = along(q[1], axis);
+    const double a2 = along(q[2], axis);
+    if (along(k, axis) < a1 + 0.002)
+        k = shifted(k, axis, a1 + 0.002 - along(k, axis));
+    else if (along(k, axis) > a2 - 0.002)
+        k = shifted(k, axis, a2 - 0.002 - along(k, axis));
+    const double o = along(k, axis) - a1;
+    const double v = a2 - along(k, axis);
+    const double p = m_dPitch[0];
+    const bool wallFoot = std::fabs(u[0].z) < kSin5 && u[2].z > kCos50;
+    const bool wallTop = u[0].z < -kCos50 && std::fabs(u[2].z) < kSin5;
+    std::vector<IofPoint3d> c;
+    const auto before = [&](std::initializer_list<double> shifts) {
+        for (double s : shifts)
+            c.push_back(shifted(k, axis, -s));
+    };
+    const auto after = [&](std::initializer_list<double> shifts) {
+        for (double s : shifts)
+            c.push_back(shifted(k, axis, s));
+    };
+    if (g[0] != 0 || g[1] != 0 || g[2] != 0) {
+        const int ik = static_cast<int>(o / (p / 10)) + 1;
+        for (int i = 1; i <= 9; ++i) {
+            if (i == ik)
+                c.push_back(k);
+            if (i == 3 || i == 5 || i == 7)
+                continue;
+            const IofPoint3d s = shifted(q[1], axis, i * p / 10);
+            if (std::fabs(along(s, axis) - along(k, axis)) >= 0.002)
+                c.push_back(s);
+        }
+    } else if (mild) {
+        if (o > p / 3)
+            before({p / 5});
+        else if (o > p / 5)
+            before({p / 10});
+        else if (o > p / 20)
+            before({o / 2});
+        c.push_back(k);
+        if (v > p / 3)
+            after({p / 5});
+        else if (v > p / 5)
+            after({p / 10});
+        else if (v > p / 20)
+            after({v / 2});
+    } else if (wallFoot) {
+        c.push_back(k);
+        if (v > p / 3)
+            after({p / 10, p / 5});
+        else if (v > p / 5)
+            after({p / 10});
+        else if (v > p / 20)
+            after({v / 2});
+    } else if (wallTop) {
+        if (o > p / 3)
+            before({p / 5, p / 10});
+        else if (o > p / 5)
+            before({p / 10});
+        else if (o > p / 20)
+            before({o / 2});
+        c.push_back(k);
+    } else {
+        if (o > p / 5)
+            before({p / 10});
+        else if (o > p / 20)
+            before({o / 2});
+        c.push_back(k);
+        if (v > p / 5)
+            after({p / 10});
+        else if (v > p / 20)
+            after({v / 2});
+    }
+    if (QueryHeights(c, std::min(q[1].z, q[2].z)) != 0) {
+        m_log << "### IofScanModel::GetDetailPntHeko : status = -3\n";
+        return -3;
+    }
+    for (const auto& pt : c) {
+        const double bound = g[1] != 0 ? GetSteepBound(g[1] > 0, pt, q[1], q[2], axis)
+                                       : lineZ(q[1], u[1], pt, axis) - 0.001;
+        if (bound > pt.z)
+            out.push_back(pt);
+    }
+    return 0;
+}
+
+int IofMeshModel::KeepCandidates(const char* routine, int axis, const IofPoint3d q[4],
+                                 const int g[3], std::vector<IofPoint3d>& c,
+                                 const std::function<double(const IofPoint3d&)>& plainBound,
+                                 std::vector<IofPoint3d>& out)
+{
+    if (QueryHeights(c, std::min(q[1].z, q[2].z)) != 0) {
+        m_log << "### IofScanModel::" << routine << " : status = -1\n";
+        return -1;
+    }
+    if (c.size() == 4 && g[1] != 0 && AddWallDetailPnt(axis, q, g, c) != 0) {
+        m_log << "### IofScanModel::" << routine << " : status = -2\n";
+        return -2;
+    }
+    for (const auto& pt : c) {
+        const double bound = g[1] != 0 ? GetSteepBound(g[1] > 0, pt, q[1], q[2], axis) : plainBound(pt);
+        if (bound > pt.z)
+            out.push_back(pt);
+    }
+    return 0;
+}
+
+int IofMeshModel::GetDetailPntTotu(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
+                                   const int g[3], bool mild, std::vector<IofPoint3d>& out)
+{
+    const double p = m_dPitch[0];
+    std::vector<IofPoint3d> c;
+    if (mild) {
+        c.push_back(shifted(q[1], axis, p / 2));
+    } else {
+        c.push_back(shifted(q[1], axis, p / 3));
+        c.push_back(shifted(q[2], axis, -p / 3));
+    }
+    const auto bound = [&](const IofPoint3d& pt) {
+        return std::min(lineZ(q[1], u[0], pt, axis), lineZ(q[2], u[2], pt, axis)) - 0.001;
+    };
+    return KeepCandidates("GetDetailPntTotu", axis, q, g, c, bound, out);
+}
+
+namespace {
+
+/// Q1 shifted by p/5, 2p/5, 3p/5 and 4p/5: the candidates of a steep folded edge.
+void fifths(std::vector<IofPoint3d>& c, const IofPoint3d& q1, int axis, double p)
+{
+    for (int i = 1; i <= 4; ++i)
+        c.push_back(shifted(q1, axis, i * p / 5));
+}
+
+/// The candidates of a fold on a steep edge (fifths) or a mild one (a third from either end);
+/// false for the others.
+bool foldCandidates(std::vector<IofPoint3d>& c, const IofPoint3d q[4], int axis, double p,
+                    bool steep, bool mild)
+{
+    if (steep) {
+        fifths(c, q[1], axis, p);
+    } else if (mild) {
+        c.push_back(shifted(q[1], axis, p / 3));
+        c.push_back(shifted(q[2], axis, -p / 3));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int IofMeshModel::GetDetailPntOreSE(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
+                                    const int g[3], bool concave, bool mild,
+                                    std::vector<IofPoint3d>& out)
+{
+    const double p = m_dPitch[0];
+    std::vector<IofPoint3d> c;
+    if (mild || g[1] == 0) {
+        c.push_back(shifted(q[1], axis, p / 3));
+        c.push_back(shifted(q[2], axis, -p / 3));
+    } else {
+        fifths(c, q[1], axis, p);
+    }
+    const auto bound = [&](const IofPoint3d& pt) {
+        const double line = concave ? lineZ(q[2], u[2], pt, axis) : lineZ(q[1], u[0], pt, axis);
+        return std::min(line, std::max(q[1].z, q[2].z)) - 0.001;
+    };
+    return KeepCandidates("GetDetailPntOreSE", axis, q, g, c, bound, out);
+}
+
+int IofMeshModel::GetDetailPntOreS(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
+                                   const int g[3], bool concave, bool mild,
+                                   std::vector<IofPoint3d>& out)
+{
+    const double p = m_dPitch[0];
+    std::vector<IofPoint3d> c;
+    if (!foldCandidates(c, q, axis, p, g[1] != 0, mild)) {
+        if (concave) {
+            for (double s : {p / 10, p / 5, 2 * p / 5, 3 * p / 5})
+                c.push_back(shifted(q[1], axis, s));
+        } else {
+            c.push_back(shifted(q[1], axis, p / 4));
+            c.push_back(shifted(q[1], axis, p / 2));
+        }
+    }
+    const auto bound = [&](const IofPoint3d& pt) {
+        return lineZ(q[1], concave ? u[1] : u[0], pt, axis) - 0.001;
+    };
+    return KeepCandidates("GetDetailPntOreS", axis, q, g, c, bound, out);
+}
+
+int IofMeshModel::GetDetailPntOreE(int axis, const IofPoint3d q[4], const IofPoint3d u[3],
+                                   const int g[3], bool concave, bool mild,
+                                   std::vector<IofPoint3d>& out)
+{
+    const double p = m_dPitch[0];
+    std::vector<IofPoint3d> c;
+    if (!foldCandidates(c, q, axis, p, g[1] != 0, mild)) {
+        if (concave) {
+            for (double s : {2 * p / 5, 3 * p / 5, 4 * p / 5})
+                c.push_back(shifted(q[1], axis, s));
+            c.push_back(shifted(q[2], axis, -p / 10));
+        } else {
+            c.push_back(shifted(q[2], axis, -p / 2));
+            c.push_back(shifted(q[2], axis, -p / 4));
+        }
+    }
+    const auto bound = [&](const IofPoint3d& pt) {
+        return lineZ(q[2], concave ? u[1] : u[2], pt, axis) - 0.001;
+    };
+    return KeepCandidates("GetDetailPntOreE", axis, q, g, c, bound, out);
+}
+
+int IofMeshModel::AddWallDetailPnt(int axis, const IofPoint3d q[4], const int g[3],
+                                   std::vector<IofPoint3d>& candidates)
+{
+    const double d = 0.3 * std::fabs(q[2].z - q[1].z);
+    std::vector<IofPoint3d> seq;
+    seq.push_back(q[1]);
+    seq.insert(seq.end(), candidates.begin(), candidates.end());
+    seq.push_back(q[2]);
+    std::vector<std::size_t> walls;
+    for (std::size_t i = 0; i + 1 < seq.size() && walls.size() < 2; ++i)
+        if (std::fabs(seq[i + 1].z - seq[i].z) > d)
+            walls.push_back(i);
+    std::vector<IofPoint3d> wall;
+    for (auto it = walls.rbegin(); it != walls.rend(); ++it) {
+        wall.clear();
+        if (GetWallDetailPnt(std::abs(g[1]), axis, m_dPitch[6], seq[*it], seq[*it + 1], wall) != 0) {
+            m_log << "### IofScanModel::AddWallDetailPnt : status = -1\n";
+            return -1;
+        }
+        candidates.insert(candidates.begin() + static_cast<std::ptrdiff_t>(*it), wall.begin(), wall.end());
+    }
+    return 0;
+}
+
+int IofMeshModel::GetWallDetailPnt(int type, int axis, double span, const IofPoint3d& lower,
+                                   const IofPoint3d& upper, std::vector<IofPoint3d>& out)
+{
+    const double fallback = std::min(lower.z, upper.z);
+    const auto single = [&](IofPoint3d pt, IofPoint3d& result) {
+        const int s = m_pContact ? m_pContact->GetContactZ(pt) : -1;
+        if (s < 0)
+            return false;
+        if (s == 1 || pt.z < kNoContact)
+            pt.z = fallback;
+        result = pt;
+        return true;
+    };
+    out.clear();
+    if (type == 1) {
+        IofPoint3d pt;
+        if (!single(shifted(lower, axis, span / 2), pt)) {
+            m_log << "### IofScanModel::GetWallDetailPnt : status = -2\n";
+            return -2;
+        }
+        out.push_back(pt);
+        return 0;
+    }
+    out.push_back(shifted(lower, axis, span / 3));
+    out.push_back(shifted(lower, axis, 2 * span / 3));
+    if (QueryHeights(out, fallback) != 0) {
+        m_log << "### IofScanModel::GetWallDetailPnt : status = -1\n";
+        return -1;
+    }
+    if (type == 3) {
+        const IofPoint3d ends[4] = {lower, out[0], out[1], upper};
+        const double half = std::fabs(lower.z - upper.z) / 2;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(ends[i + 1].z - ends[i].z) > half) {
+                IofPoint3d pt;
+                if (!single(shifted(ends[i], axis, span / 6), pt)) {
+                    m_log << "### IofScanModel::GetWallDetailPnt : status = -2\n";
+                    return -2;
+                }
+                out.insert(out.begin() + i, pt);
+                break;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,295 @@
+// Block meshes built from Z-maps: the quadtree of planar squares, flat heights, heights and
+// detail points shared across block borders, edge division and the detail candidates.
+#include "core/engine/InvOffset.h"
+#include "core/engine/IofBasePolygon.h"
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofMeshModel.h"
+#include "core/engine/IofPathPrecision.h"
+#include "core/engine/IofTargetShape.h"
+#include "core/engine/IofZmap.h"
+#include "core/engine/tests/EngineTestUtil.h"
+#include "core/engine/tests/GeneratedModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+/// Triangles of two level plates on [-20, 20]^2 meeting in a vertical wall at x = `wall`:
+/// z = `low` before it and `high` after it.
+std::vector<double> steppedPlates(double wall, double low, double high)
+{
+    const double e = 20;
+    std::vector<double> t = {
+        -e, -e, low, wall, -e, low, wall, e, low,     -e, -e, low, wall, e, low, -e, e, low,
+        wall, -e, high, e, -e, high, e, e, high,      wall, -e, high, e, e, high, wall, e, high,
+        wall, -e, low, wall, -e, high, wall, e, high, wall, -e, low, wall, e, high, wall, e, low,
+    };
+    return t;
+}
+
+/// A ball tool on a target and a mesh model whose blocks of `dots` x `dots` dots at pitch
+/// 0.1 start at the origin, so that they lie inside the target.
+struct MeshRig {
+    IofTargetShape shape;
+    IofBasePolygon polygon{2};
+    IofZmap zmap{2};
+    IofContactPoint contact;
+    IofMeshModel model{nullptr, 0};
+
+    /// The target under z = height(x, y) on [-20, 20]^2, in squares of 1 mm.
+    MeshRig(const std::function<double(double, double)>& height, int blocksX, int segments,
+            int levels, int dots, double diameter = 6.0)
+        : MeshRig(heightField(height), blocksX, segments, levels, dots, diameter)
+    {
+    }
+
+    MeshRig(const std::vector<double>& tris, int blocksX, int segments, int levels, int dots,
+            double diameter)
+    {
+        EXPECT_EQ(shape.SetShapeInRange(tris.data(), static_cast<int>(tris.size() / 3)), 0);
+        EXPECT_EQ(polygon.Create(diameter, diameter / 2, 0, 0, 0), 0);
+        zmap.SetTargetTool(&shape, &polygon);
+        zmap.m_dPitch = 0.1;
+        zmap.m_nDotX = dots;
+        zmap.m_nDotY = dots;
+        contact.m_pTarget = &shape;
+        contact.m_dFloorZ = shape.m_box[2];
+        EXPECT_EQ(contact.SetTool(diameter, diameter / 2, 0, 0, 0, 0), 0);
+        EXPECT_EQ(model.Initialize(blocksX, 1, segments, levels, &zmap, &contact, 0, diameter,
+                                   diameter / 2),
+                  0);
+    }
+
+    static std::vector<double> heightField(const std::function<double(double, double)>& height)
+    {
+        auto tris = enginetest::heightFieldTriangles(40, 1.0, [&](double x, double y) {
+            return height(x - 20, y - 20);
+        });
+        for (std::size_t i = 0; i < tris.size(); i += 3) {
+            tris[i] -= 20;
+            tris[i + 1] -= 20;
+        }
+        return tris;
+    }
+
+    int build(int ix, bool detail = true, bool cellFaces = false)
+    {
+        const double w = 0.1 * (zmap.m_nDotX - 1);
+        const double box[6] = {ix * w, 0, shape.m_box[2], (ix + 1) * w, w, shape.m_box[5] + 3};
+        return model.CreateBlockMesh(ix, 0, box, detail, cellFaces);
+    }
+};
+
+} // namespace
+
+TEST(IofMeshModel, TiltedPlaneGivesOnePlanarFacePerSquare)
+{
+    MeshRig rig([](double x, double y) { return 0.2 * x + 0.1 * y; }, 1, 8, 3, 33);
+    ASSERT_EQ(rig.build(0), 0);
+    const IofMeshBlock& b = *rig.model.ActiveBlock();
+    ASSERT_EQ(b.faces.size(), 16u);
+    for (const auto& f : b.faces)
+        EXPECT_EQ(f.kindLevel, 11);
+    for (const auto& v : b.vertices)
+        EXPECT_TRUE(v.col != kIofNoLine && v.row != kIofNoLine) << "detail vertex on a plane";
+    // Sides between two squares are merged into one edge; the block's border keeps every
+    // grid segment: 24 inner and 4 x 32 border edges.
+    EXPECT_EQ(b.edges.size(), 24u + 128u);
+    for (std::size_t i = 0; i < b.faces.size(); ++i) {
+        const IofMeshFace& f = b.faces[i];
+        for (int k = 0; k < f.edgeCount; ++k) {
+            const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + k]];
+            EXPECT_TRUE(e.left == i || e.right == i);
+        }
+    }
+    EXPECT_EQ(b.cells.size(), 16u);
+    EXPECT_EQ(b.cells[5].count, 1);
+}
+
+TEST(IofMeshModel, FlatHeightsAreListedOnce)
+{
+    MeshRig flat([](double, double) { return 2.0; }, 1, 8, 3, 33);
+    ASSERT_EQ(flat.build(0), 0);
+    for (const auto& f : flat.model.ActiveBlock()->faces)
+        EXPECT_EQ(f.Kind(), 2);
+    std::vector<double> heights;
+    ASSERT_EQ(flat.model.GetHorizontalZ(heights, 0.001), 0);
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_NEAR(heights[0], 5.0, 2e-6);
+
+    // Two levels 0.005 apart.
+    MeshRig step(steppedPlates(1.55, 2.0, 2.005), 1, 8, 3, 33, 6.0);
+    ASSERT_EQ(step.build(0), 0);
+    ASSERT_EQ(step.model.GetHorizontalZ(heights, 0.01), 0);
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_NEAR(heights[0], 5.0, 2e-6);
+    ASSERT_EQ(step.model.GetHorizontalZ(heights, 0.001), 0);
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_NEAR(heights[1], 5.005, 2e-6);
+
+    IofMeshModel none(nullptr, 0);
+    EXPECT_EQ(none.GetHorizontalZ(heights, 0.001), -1);
+}
+
+TEST(IofMeshModel, NeighbourTakesTheSharedColumnBitForBit)
+{
+    // A bumpy surface, so that the shared line gets detail points as well.
+    MeshRig rig([](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y) + (x > 3.1 ? 1.0 : 0.0); },
+                2, 8, 3, 33);
+    ASSERT_EQ(rig.build(0), 0);
+    ASSERT_EQ(rig.build(1), 0);
+    const auto line = [&](int ix, int col) {
+        EXPECT_EQ(rig.model.ActivateBlock(ix, 0), 0);
+        const IofMeshBlock& b = *rig.model.ActiveBlock();
+        std::vector<std::pair<float, float>> pts;
+        for (const auto& v : b.vertices)
+            if (v.col == col)
+                pts.emplace_back(v.row == kIofNoLine ? v.free : static_cast<float>(v.row * 0.1), v.z);
+        std::sort(pts.begin(), pts.end());
+        return pts;
+    };
+    const auto left = line(0, 32);
+    const auto right = line(1, 0);
+    ASSERT_EQ(left.size(), right.size());
+    ASSERT_GT(left.size(), 33u) << "no detail point on the shared line";
+    EXPECT_EQ(std::memcmp(left.data(), right.data(), left.size() * sizeof(left[0])), 0);
+}
+
+TEST(IofMeshModel, StepGetsDetailVerticesWithExactHeights)
+{
+    // A 1 mm wall at x = 1.55 and a ball of 1 mm: the centre surface rises steeply at
+    // x = 1.05, between two grid dots, and then rolls over the wall's top edge.
+    MeshRig rig(steppedPlates(1.55, 0.0, 1.0), 1, 8, 3, 33, 1.0);
+    ASSERT_EQ(rig.build(0), 0);
+    const IofMeshBlock& b = *rig.model.ActiveBlock();
+    int detail = 0;
+    for (const auto& v : b.vertices) {
+        if (v.col != kIofNoLine)
+            continue;
+        ++detail;
+        // The free coordinate is a float: where the surface rises vertically its height lies
+        // between the exact heights just before and just after it.
+        double lo = 1e9, hi = -1e9;
+        for (double dx : {-1e-6, 0.0, 1e-6}) {
+            IofPoint3d p{v.free + dx, b.box[1] + v.row * 0.1, 0};
+            ASSERT_GE(rig.contact.GetContactZ(p), 0);
+            lo = std::min(lo, p.z);
+            hi = std::max(hi, p.z);
+        }
+        EXPECT_GE(v.z, lo - 1e-4) << v.free;
+        EXPECT_LE(v.z, hi + 1e-4) << v.free;
+    }
+    EXPECT_GE(detail, 33);
+}
+
+TEST(IofMeshModel, CellFacesReplaceBentLastLevelSquares)
+{
+    const auto ridge = [](double x, double) { return 3.0 - 3.0 * std::fabs(x - 1.55); };
+    MeshRig rig(ridge, 1, 8, 2, 33, 0.2);
+    ASSERT_EQ(rig.build(0, false, true), 0);
+    int cells = 0;
+    for (const auto& f : rig.model.ActiveBlock()->faces)
+        cells += f.Level() == 0 ? 1 : 0;
+    EXPECT_GT(cells, 0);
+}
+
+TEST(IofMeshModel, DivideEdgeTakesAtMostTwentyPoints)
+{
+    MeshRig rig([](double, double) { return 0.0; }, 1, 8, 3, 33);
+    ASSERT_EQ(rig.build(0, false), 0);
+    const IofMeshBlock& b = *rig.model.ActiveBlock();
+    IofMeshIndex edge = 0;
+    while (b.edges[edge].left == kIofNone || b.edges[edge].right == kIofNone)
+        ++edge;
+    IofPoint3d q[4];
+    ASSERT_EQ(rig.model.GetPreNextEdgePnt(edge, q), 0);
+    const IofPoint3d u[3] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    const int g[3] = {0, 0, 0};
+    std::vector<IofPoint3d> pts(21);
+    for (int i = 0; i < 21; ++i) {
+        const double t = (i + 1) / 22.0;
+        pts[static_cast<std::size_t>(i)] = {q[1].x + t * (q[2].x - q[1].x), q[1].y + t * (q[2].y - q[1].y),
+                                            q[1].z - (i % 2) * 0.5};
+    }
+    EXPECT_EQ(rig.model.DivideEdge(edge, q, u, g, 21, pts.data()), -1);
+    EXPECT_EQ(rig.model.DivideEdge(edge, q, u, g, 20, pts.data()), 0);
+    EXPECT_GT(b.edges[edge].pieces, 0);
+}
+
+TEST(IofMeshModel, ValleyCandidates)
+{
+    // The target lies far below the edge, so that every candidate is kept and shows where it
+    // was placed.
+    MeshRig rig([](double, double) { return 0.0; }, 1, 8, 3, 33);
+    ASSERT_EQ(rig.build(0), 0);
+    const double p = 0.1;
+    const auto norm = [](IofPoint3d v) {
+        const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return IofPoint3d{v.x / l, v.y / l, v.z / l};
+    };
+    const IofPoint3d q[4] = {{-p, 0, 200}, {0, 0, 100}, {p, 0, 100}, {2 * p, 0, 200}};
+    const int g[3] = {0, 0, 0};
+    std::vector<IofPoint3d> kept;
+
+    // Mild valley with its corner at a quarter of the edge.
+    const IofPoint3d mild[3] = {norm({1, 0, -3}), {1, 0, 0}, norm({1, 0, 1})};
+    ASSERT_EQ(rig.model.GetDetailPntHeko(0, q, mild, g, true, kept), 0);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_NEAR(kept[0].x, p / 4 - p / 10, 1e-9);
+    EXPECT_NEAR(kept[1].x, p / 4, 1e-9);
+    EXPECT_NEAR(kept[2].x, p / 4 + p / 5, 1e-9);
+    EXPECT_NEAR(kept[1].z, 3.0, 1e-6);
+
+    // A corner 0.001 after Q1 at the foot of a steep side moves to 0.002.
+    kept.clear();
+    const IofPoint3d steep[3] = {norm({1, 0, -99}), {1, 0, 0}, norm({1, 0, 1})};
+    const int g0[3] = {-3, 0, 0};
+    ASSERT_EQ(rig.model.GetDetailPntHeko(0, q, steep, g0, false, kept), 0);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NEAR(kept[0].x, 0.002, 1e-9);
+    EXPECT_NEAR(kept[1].x, p / 10, 1e-9);
+
+    // Parallel sides have no corner.
+    const IofPoint3d parallel[3] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+    EXPECT_EQ(rig.model.GetDetailPntHeko(0, q, parallel, g, true, kept), -2);
+}
+
+TEST(IofMeshModel, SetUpBuildsEveryBlockOfASmallJob)
+{
+    const int saved = GetPathPrecision();
+    SetPathPrecision(1);
+    const auto tris = enginetest::heightFieldTriangles(8, 1.0, [](double x, double y) {
+        return 1.0 + 0.5 * std::sin(x) * std::cos(y);
+    });
+    std::string stl = "solid s\n";
+    char line[160];
+    for (std::size_t i = 0; i < tris.size(); i += 9) {
+        stl += " facet normal 0 0 0\n  outer loop\n";
+        for (int k = 0; k < 3; ++k) {
+            std::snprintf(line, sizeof line, "   vertex %.9f %.9f %.9f\n", tris[i + 3 * k],
+                          tris[i + 3 * k + 1], tris[i + 3 * k + 2]);
+            stl += line;
+        }
+        stl += "  endloop\n endfacet\n";
+    }
+    stl += "endsolid s\n";
+    InvOffset inv(2);
+    ASSERT_EQ(inv.SetTool(InvOffset::BALL, 10, 0, 0, 0, 0), 0);
+    inv.stock = inv.stock2 = 0.25;
+    ASSERT_EQ(inv.SetTargetShape(enginetest::writeFile("small-job.stl", stl).c_str(), 2), 0);
+    int nx = 0;
+    int ny = 0;
+    std::unique_ptr<IofMeshModel> model(inv.CreateIofMesh(&nx, &ny, nullptr, 0, true));
+    ASSERT_TRUE(model);
+    for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix)
+            ASSERT_EQ(inv.SetBlockMesh(ix, iy, model.get(), 1, 0), 0);
+    EXPECT_EQ(inv.SetBlockMesh(0, 0, model.get(), 1, 0), 0);
+    EXPECT_FALSE(model->ActiveBlock()->faces.empty());
+    SetPathPrecision(saved);
+}
