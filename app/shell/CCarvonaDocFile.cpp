@@ -381,6 +381,8 @@ bool CCarvonaDoc::loadProject(const std::string& path, const std::string& fileNa
 
     const std::int32_t twoDecimals = settings() != nullptr ? settings()->path_display_rounding : 0;
     WithViewContext([&] {
+        if (TAVModel* model = job.GetModel(); model != nullptr)
+            (void)model->CreateAISObject(0.0);
         if (TAVProject* project = job.GetTAVProject(); project != nullptr) {
             for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i)
                 (void)project->GetProcess(i)->CreateCLAISObject(twoDecimals);

@@ -6,9 +6,14 @@
 #include "app/panels/CCalcProgressDialog.h"
 #include "app/shell/tests/DocumentTestSupport.h"
 
+#include "app/settings/CMillingChoice.h"
+
 #include "core/job/TAVFile.h"
 #include "core/job/TAVMillingEnv.h"
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
 #include "core/model/TAVModel.h"
+#include "core/model/TAVTriModel.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +159,148 @@ TEST_F(CCarvonaDocTest, ModifiedJobAsksBeforeAnotherOpens)
     rig.messages.script({gui::IDNO});
     EXPECT_TRUE(doc.OpenFile(spiderAs("second.stl").string()));
     EXPECT_EQ(doc.GetTitle(), "second.tpj");
+}
+
+class CCarvonaDocStateTest : public testing::Test {
+protected:
+    /// A job whose model is a box from z -2 to 10.
+    void giveJob()
+    {
+        auto job = std::make_unique<TAVFile>();
+        const fs::path workSpace = rig.hives.root() / "ws";
+        fs::create_directories(workSpace);
+        job->SetTargetWorkSpaceName(workSpace.string(), true);
+        {
+            std::ofstream out(rig.hives.root() / "box.stl");
+            out << "solid b\nfacet normal 0 0 1\nouter loop\nvertex 0 0 10\nvertex 20 0 10\nvertex 0 20 10\n"
+                   "endloop\nendfacet\nfacet normal 0 0 -1\nouter loop\nvertex 0 0 -2\nvertex 0 20 -2\n"
+                   "vertex 20 0 -2\nendloop\nendfacet\nendsolid b\n";
+        }
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadTxtSTLModel((rig.hives.root() / "box.stl").c_str()));
+        ASSERT_TRUE(model.WriteModel((workSpace / "box.mdl").c_str()));
+        ASSERT_EQ(job->OpenTavMdlFile((workSpace / "box.mdl").string(), true), 0);
+        // The model is placed centred on z 0; with a move of -4 it spans -2 to 10. The display box
+        // is measured while the model's display list is made.
+        job->GetModel()->SetMoveMatrix(TPMVec3D(0.0, 0.0, -4.0));
+        ASSERT_TRUE(job->GetModel()->CreateAISObject(0.0));
+        rig.document.AdoptJob(std::move(job));
+    }
+
+    DocumentRig rig;
+    CCarvonaDoc& doc = rig.document;
+};
+
+TEST_F(CCarvonaDocStateTest, StepIndexAndChoices)
+{
+    doc.SetStepIndex(4);
+    EXPECT_EQ(doc.GetStepIndex(), 1) << "without a job";
+    giveJob();
+    EXPECT_EQ(doc.GetStepIndex(), 4);
+    doc.SetStepIndex(3);
+    EXPECT_EQ(doc.GetTAVFile()->GetFileState(), 3) << "the job keeps the step too";
+
+    doc.GetTAVFile()->GetMilling()->EnqSetShape(7);
+    const CMillingChoice same{};
+    EXPECT_FALSE(doc.SetMillingEnv(same)) << "the same six choices";
+    EXPECT_EQ(doc.GetTAVFile()->GetMilling()->EnqGetShape(), -1) << "stored all the same";
+    CMillingChoice other = same;
+    other.add_support = 1;
+    EXPECT_TRUE(doc.SetMillingEnv(other));
+    EXPECT_TRUE(doc.GetTAVFile()->GetModel()->IsSupport());
+}
+
+TEST_F(CCarvonaDocStateTest, DefaultCutRangeOfAProcess)
+{
+    giveJob();
+    const TPMBox3D box = doc.GetTAVFile()->GetModel()->GetDspMinMax();
+    ASSERT_EQ(box.GetMin().z, -2.0);
+    ASSERT_EQ(box.GetMax().z, 10.0);
+    TAVProcess process;
+    process.SetCutMode(TAVProcess::CUTMODE_FINISH);
+    process.SetCornerR(3.0);
+    process.SetMargin(0.5);
+    process.SetToolType(TAVProcess::TOOLTYPE_BALL);
+    struct Case {
+        const char* name;
+        int workShape, cutFace;
+        double start, end;
+        TAVProcess::TAVPRO_CUTDEPTH depth;
+    };
+    const Case cases[] = {
+        {"top face of a block: above the model by the finish allowance", 1, 1, 13.6, -2.0, TAVProcess::CUTDEPTH_ZERO},
+        {"other faces: the model's height range", 1, 0, 10.0, -2.0, TAVProcess::CUTDEPTH_BOTTOM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMillingChoice choice;
+        choice.work_shape = c.workShape;
+        choice.cut_face = c.cutFace;
+        (void)doc.SetMillingEnv(choice);
+        TAVProcess::TAVPRO_REGION_INFO region;
+        ASSERT_TRUE(GetDefaultCutRange(doc, process, region));
+        EXPECT_NEAR(region.startHeight, c.start, 1e-9);
+        EXPECT_NEAR(region.endHeight, c.end, 1e-9);
+        EXPECT_EQ(region.cutDepth, c.depth);
+    }
+    CMillingChoice cylinder;
+    cylinder.work_shape = 0;
+    (void)doc.SetMillingEnv(cylinder);
+    TAVProcess::TAVPRO_REGION_INFO region;
+    ASSERT_TRUE(GetDefaultCutRange(doc, process, region));
+    EXPECT_EQ(region.maxX, 0.0);
+    EXPECT_EQ(region.maxY, 360.0) << "a cylindrical stock takes the whole turn";
+    EXPECT_EQ(region.endHeight, 0.0);
+}
+
+TEST_F(CCarvonaDocStateTest, CommandsDuringAPagePickAndWithoutMagazineSlots)
+{
+    giveJob();
+    doc.SetPickMode(3);
+    struct Case {
+        int id;
+        bool panZoomInPick;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {32821, false, false}, {32790, false, false}, {32794, false, false}, {32792, false, false},
+        {32822, false, false}, {32823, false, false}, {32822, true, true},   {32823, true, true},
+        {57601, false, false}, {32788, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        doc.m_bPanZoomInPick = c.panZoomInPick;
+        bool checked = true;
+        EXPECT_EQ(doc.IsCommandEnabled(c.id, &checked), c.enabled);
+        if (!c.enabled)
+            EXPECT_FALSE(checked) << "no check mark";
+    }
+    doc.SetPickMode(0);
+
+    auto* process = new TAVProcess;
+    process->SetToolName("T-3");
+    doc.GetTAVFile()->GetTAVProject()->Append(process);
+    doc.SetStepIndex(4);
+    EXPECT_TRUE(doc.IsCommandEnabled(32842));
+    rig.settings.settings.machine.atc_id = 41;
+    EXPECT_FALSE(doc.IsCommandEnabled(32842)) << "a used tool without a magazine slot";
+    EXPECT_TRUE(doc.IsCommandEnabled(32832)) << "the preview needs no slots";
+}
+
+TEST_F(CCarvonaDocStateTest, ViewStateComesBackOnceInItsOrder)
+{
+    HintRecorder view(doc);
+    TPMTrsf turned;
+    turned.origin = TPMVec3D(1.0, 2.0, 3.0);
+    doc.SaveViewState(turned);
+    view.hints.clear();
+    doc.RestoreViewState(false);
+    EXPECT_EQ(view.hints, (std::vector<int>{kHintApplyPreset, kHintApplyMatrix, kHintApplyMouseMode,
+                                            kHintApplyScalePan, kHintApplyMouseMode}));
+    EXPECT_EQ(doc.m_ApplyMatrix.origin.x, 1.0);
+    view.hints.clear();
+    doc.RestoreViewState(true);
+    EXPECT_TRUE(view.hints.empty()) << "restored once";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/tests/AppTestSupport.h"
 
 #include "core/TAVCAMCommon.h"
+#include "core/job/TAVFile.h"
 #include "platform/Clock.h"
 
 #include <QObject>
@@ -92,6 +93,12 @@ private:
     std::string semaphore_;
 };
 
+/// A document that can be handed a job directly.
+class TestDocument : public CCarvonaDoc {
+public:
+    void AdoptJob(std::unique_ptr<TAVFile> job) { m_pTAVFile = std::move(job); }
+};
+
 /// A document with everything a test needs around it.
 struct DocumentRig {
     DocumentRig()
@@ -142,7 +149,7 @@ struct DocumentRig {
     RecordingHost host;
     std::filesystem::path programFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     std::function<void(QObject&)> dialogMade;
-    CCarvonaDoc document;
+    TestDocument document;
 };
 
 } // namespace app::test

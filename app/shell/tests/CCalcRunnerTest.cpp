@@ -1,0 +1,299 @@
+// The runners over real child processes: a scripted stand-in for the calculation and import
+// programs (progress, exit codes, arguments), then the real calculation program on a drilled job
+// and the simulation of its path.
+#include "app/shell/CCalcRunner.h"
+
+#include "app/output/CTAVProgressDlg.h"
+#include "app/panels/CCalcProgressDialog.h"
+#include "app/shell/tests/DocumentTestSupport.h"
+
+#include "core/job/TAVFile.h"
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
+#include "core/model/TAVTriModel.h"
+#include "core/sim/TAVSimModel.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::test::DocumentRig;
+
+bool hasPath(TAVProcess& process)
+{
+    return process.GetCLPath() != nullptr && !process.GetCLPath()->IsEmpty();
+}
+
+std::vector<std::string> lines(const fs::path& file)
+{
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+TEST(CalcProgressFilter, ThinsToStepsOfFive)
+{
+    CalcProgressFilter calc;
+    std::vector<int> shown;
+    for (int value : {3, 4, 12, 13, 50, -1}) {
+        if (auto position = calc.accept(value))
+            shown.push_back(*position);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 10, 50}));
+
+    struct Case {
+        int from, to;
+        bool shown;
+    };
+    for (const Case& c : {Case{60, 45, true}, Case{60, 55, false}, Case{60, 64, false}, Case{60, 65, true}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        ImportProgressFilter import;
+        ASSERT_TRUE(import.accept(c.from));
+        EXPECT_EQ(import.accept(c.to).has_value(), c.shown);
+    }
+}
+
+TEST(CadImport, TypesAndArgumentsWhateverTheLocale)
+{
+    struct Case {
+        const char* path;
+        int type;
+    };
+    for (const Case& c : {Case{"a.IGES", 2}, Case{"a.igs", 2}, Case{"b.StL", 3}, Case{"c.dxf", 0}, Case{"d.3DM", 1},
+                          Case{"e.step", -1}, Case{"noextension", -1}, Case{"dir.stl/file", -1}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(GetCadImportType(c.path), c.type);
+    }
+    const char* before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string kept = before != nullptr ? before : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no de_DE locale";
+    EXPECT_EQ(CadImportArguments(2, "/m/a.IGES", "/ws/TavMdl.Mdl", 0.01),
+              (std::vector<std::string>{"2", "/m/a.IGES", "/ws/TavMdl.Mdl", "0.010000"}));
+    std::setlocale(LC_NUMERIC, kept.c_str());
+}
+
+/// A 20 x 20 x 10 box (top and bottom faces) as the model of a new job with `count` drilling
+/// processes.
+void makeDrilledJob(TAVFile& job, const fs::path& folder, int count)
+{
+    const fs::path workSpace = folder / "ws";
+    fs::create_directories(workSpace);
+    job.SetTargetWorkSpaceName(workSpace.string(), true);
+    {
+        std::ofstream out(folder / "box.stl");
+        out << "solid box\n";
+        const auto facet = [&](int nz, const char* vertices) {
+            out << "facet normal 0 0 " << nz << "\nouter loop\n" << vertices << "endloop\nendfacet\n";
+        };
+        facet(1, "vertex 0 0 0\nvertex 20 0 0\nvertex 20 20 0\n");
+        facet(1, "vertex 0 0 0\nvertex 20 20 0\nvertex 0 20 0\n");
+        facet(-1, "vertex 0 0 -10\nvertex 20 20 -10\nvertex 20 0 -10\n");
+        facet(-1, "vertex 0 0 -10\nvertex 0 20 -10\nvertex 20 20 -10\n");
+        out << "endsolid box\n";
+    }
+    TAVTriModel imported;
+    ASSERT_TRUE(imported.ReadTxtSTLModel((folder / "box.stl").c_str()));
+    ASSERT_TRUE(imported.WriteModel((workSpace / "box.mdl").c_str()));
+    ASSERT_EQ(job.OpenTavMdlFile((workSpace / "box.mdl").string(), true), 0);
+    for (int i = 0; i < count; ++i) {
+        auto* drilling = new TAVProcess;
+        drilling->SetCutMode(TAVProcess::CUTMODE_DRILL);
+        drilling->SetProcessName("drill" + std::to_string(i + 1));
+        drilling->SetToolDia(3.0);
+        drilling->SetCutFeed(200.0);
+        drilling->SetSpindle(8000);
+        drilling->SetZPitch(2.0);
+        drilling->SetHolePositionX(4.0 + 4.0 * i, 0);
+        drilling->SetHolePositionY(5.0, 0);
+        drilling->SetYCLFileName(job.GetFullFileName("process00" + std::to_string(i + 1) + ".ycl"));
+        drilling->SetYlkFileName(job.GetFullFileName("process00" + std::to_string(i + 1) + ".ylk"));
+        job.GetTAVProject()->Append(drilling);
+    }
+}
+
+class CCalcRunnerTest : public testing::Test {
+protected:
+    CCalcRunnerTest()
+    {
+        // The scripted program answers to both names in a folder of its own.
+        rig.programFolder = rig.hives.root() / "programs";
+        fs::create_directories(rig.programFolder);
+        const fs::path child = fs::read_symlink("/proc/self/exe").parent_path() / "CarvonaTestScriptedChild";
+        fs::create_symlink(child, rig.programFolder / "tavcam");
+        fs::create_symlink(child, rig.programFolder / "TAVCADIO");
+        setenv("CARVONA_TEST_ARGS", argsFile.c_str(), 1);
+        rig.dialogMade = [this](QObject& dialog) {
+            ++dialogs;
+            // The dialogs go with their run: what they showed is copied on every dispatch cycle.
+            if (auto* calc = dynamic_cast<CTAVProgressDlg*>(&dialog)) {
+                calc->m_pumpHook = [this](CTAVProgressDlg& d) {
+                    shown = d.ShownPositions();
+                    shown2 = d.ShownPositions2();
+                    if (cancelAfterPumps > 0 && --cancelAfterPumps == 0)
+                        d.RequestCancel();
+                    if (cancelAtPosition >= 0 && !shown.empty() && shown.back() == cancelAtPosition)
+                        d.RequestCancel();
+                };
+            } else if (auto* single = dynamic_cast<CCalcProgressDialog*>(&dialog)) {
+                single->m_pumpHook = [this](CCalcProgressDialog& d) {
+                    shown = d.ShownPositions();
+                    if (cancelAfterPumps > 0 && --cancelAfterPumps == 0)
+                        d.RequestCancel();
+                };
+            }
+        };
+    }
+    ~CCalcRunnerTest() override
+    {
+        for (const char* name : {"CARVONA_TEST_ARGS", "CARVONA_TEST_PROGRESS", "CARVONA_TEST_OUTPUT",
+                                 "CARVONA_TEST_SLEEP_MS", "CARVONA_TEST_EXIT"})
+            unsetenv(name);
+    }
+
+    void script(const std::string& progress, int exitCode, int sleepMs = 0)
+    {
+        setenv("CARVONA_TEST_PROGRESS", progress.c_str(), 1);
+        setenv("CARVONA_TEST_EXIT", std::to_string(exitCode).c_str(), 1);
+        setenv("CARVONA_TEST_SLEEP_MS", std::to_string(sleepMs).c_str(), 1);
+    }
+
+    CCalcRunner runner() { return CCalcRunner(rig.environment()); }
+
+    DocumentRig rig;
+    fs::path argsFile = rig.hives.root() / "args.txt";
+    int dialogs = 0;
+    int cancelAfterPumps = 0;
+    /// Cancel once the calculation bar shows this (the child is surely running then).
+    int cancelAtPosition = -1;
+    std::vector<int> shown;
+    std::vector<int> shown2;
+};
+
+TEST_F(CCalcRunnerTest, CalculationFollowsProgressAndExitCodes)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 2);
+    script("3,4,12,13,50,-1", 1);
+    CCalcRunner run = runner();
+    EXPECT_TRUE(run.CalculatePaths(job, {}));
+    ASSERT_GE(shown.size(), 5u);
+    const std::vector<int> firstProcess(shown.begin(), shown.begin() + 5);
+    EXPECT_EQ(firstProcess, (std::vector<int>{0, 0, 10, 50, 100})) << "start, 3 -> 0, 12 -> 10, 50, finished";
+    EXPECT_EQ(shown2, (std::vector<int>{0, 1, 2})) << "exit 1 counts as finished";
+    const std::vector<std::string> starts = lines(argsFile);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], job.GetTAVProject()->GetProcess(0)->GetYLKFileName() + "|2") << "link file, precision";
+    EXPECT_FALSE(hasPath(*job.GetTAVProject()->GetProcess(0)));
+    EXPECT_TRUE(rig.boxes().empty());
+}
+
+TEST_F(CCalcRunnerTest, OutOfMemoryStopsTheRunAndAnUnwritableLinkFileOnlyItsProcess)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 3);
+    job.GetTAVProject()->GetProcess(0)->SetYlkFileName((rig.hives.root() / "no" / "such" / "a.ylk").string());
+    script("", 2);
+    CCalcRunner run = runner();
+    EXPECT_TRUE(run.CalculatePaths(job, {}));
+    EXPECT_EQ(rig.boxes(), (std::vector<std::string>{"ツールパスの生成できません。設定の確認をしてください。",
+                                                      "メモリ不足です。処理する事ができません。"}));
+    EXPECT_EQ(lines(argsFile).size(), 1u) << "the second process ran, the third never started";
+}
+
+TEST_F(CCalcRunnerTest, CancelEndsTheChildAndTheRun)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 2);
+    script("20", 0, 60000);
+    cancelAtPosition = 20;
+    CCalcRunner run = runner();
+    EXPECT_TRUE(run.CalculatePaths(job, {}));
+    EXPECT_EQ(lines(argsFile).size(), 1u);
+    EXPECT_TRUE(rig.boxes().empty());
+}
+
+TEST_F(CCalcRunnerTest, NothingToComputeShowsNoDialogAndAMissingProgramIsNamed)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 1);
+    job.GetTAVProject()->GetProcess(0)->SetOutPutFlag(false);
+    job.SetCreateSimMode(false);
+    CCalcRunner run = runner();
+    EXPECT_TRUE(run.CalculatePaths(job, {}));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(job.IsCreateSimModel()) << "the simulation mode is not touched";
+
+    job.GetTAVProject()->GetProcess(0)->SetOutPutFlag(true);
+    fs::remove(rig.programFolder / "tavcam");
+    EXPECT_TRUE(run.CalculatePaths(job, {}));
+    ASSERT_EQ(rig.boxes().size(), 1u);
+    EXPECT_NE(rig.boxes()[0].find("tavcam"), std::string::npos) << rig.boxes()[0];
+}
+
+TEST_F(CCalcRunnerTest, ImportPassesItsArgumentsAndJudgesByTheOutput)
+{
+    TAVFile job;
+    const fs::path workSpace = rig.hives.root() / "ws";
+    fs::create_directories(workSpace);
+    job.SetTargetWorkSpaceName(workSpace.string(), true);
+    const std::string model = (rig.hives.root() / "a.IGES").string();
+    std::ofstream(model) << "S";
+    const std::string output = (workSpace / "TavMdl.Mdl").string();
+
+    script("60,45,47", 2);
+    CCalcRunner run = runner();
+    EXPECT_FALSE(run.ImportCadModel(nullptr, model, job, true));
+    ASSERT_EQ(lines(argsFile).size(), 1u);
+    EXPECT_EQ(lines(argsFile)[0], "2|" + model + "|" + output + "|0.010000");
+    EXPECT_EQ(shown, (std::vector<int>{0, 60, 45, 90})) << "47 after 45 is too small a step";
+    EXPECT_EQ(rig.boxes(), std::vector<std::string>{"メモリ不足です。処理する事ができません。"});
+
+    script("", 1);
+    EXPECT_FALSE(run.ImportCadModel(nullptr, model, job, true));
+    EXPECT_EQ(rig.boxes().back(), "不正または未対応のデータが含まれています。このファイルは開けません。");
+
+    // A file that is no model the job can read is no success either.
+    setenv("CARVONA_TEST_OUTPUT", "3", 1);
+    script("", 0);
+    EXPECT_FALSE(run.ImportCadModel(nullptr, model, job, true));
+    EXPECT_EQ(rig.boxes().size(), 3u);
+    EXPECT_EQ(rig.boxes().back(), "不正または未対応のデータが含まれています。このファイルは開けません。");
+}
+
+TEST_F(CCalcRunnerTest, DrilledJobIsCalculatedAndSimulated)
+{
+    // The real calculation program.
+    fs::remove(rig.programFolder / "tavcam");
+    fs::create_symlink(fs::read_symlink("/proc/self/exe").parent_path() / "tavcam", rig.programFolder / "tavcam");
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 1);
+    CCalcRunner run = runner();
+    ASSERT_TRUE(run.CalculatePaths(job, {}));
+    TAVProcess* drilling = job.GetTAVProject()->GetProcess(0);
+    ASSERT_TRUE(hasPath(*drilling)) << ::testing::PrintToString(rig.boxes());
+    EXPECT_TRUE(job.IsCreateSimModel());
+
+    ASSERT_TRUE(run.RunSimulation(job, rig.document));
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), 100);
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+        EXPECT_LT(shown[i], 99) << "position " << i;
+    EXPECT_FALSE(job.IsCreateSimModel()) << "the stock is up to date";
+    ASSERT_NE(job.GetSimModel(), nullptr);
+
+    // Cancelled: the worker is awaited and the stock stays stale.
+    cancelAfterPumps = 1;
+    ASSERT_TRUE(run.RunSimulation(job, rig.document));
+    EXPECT_TRUE(job.IsCreateSimModel()) << "a cancelled simulation leaves the stock to be made again";
+}
+
+} // namespace
