@@ -80,8 +80,10 @@ int IofMeshModel::CreateBlockMesh(int ix, int iy, const double box[6], bool bord
     const int targetFaces = countFaces(m_pZmap->m_pFaces);
     m_pZmap->ClearTargetFig();
 
-    if (m_pActive)
-        m_resident.push_back(std::move(m_pActive));
+    if (Deactivate() != 0) {
+        m_log << "### IofMeshModel::CreateBlockMesh : status = -6\n";
+        return -6;
+    }
     m_pActive = std::make_unique<IofMeshBlock>();
     IofMeshBlock& b = *m_pActive;
     b.ix = ix;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <unistd.h>
-
 std::int64_t IofMeshBlock::Estimate() const
 {
     const std::int64_t f = static_cast<std::int64_t>(faces.size());
@@ -23,18 +21,6 @@ std::int64_t IofMeshBlock::Estimate() const
         estimate += 408 * (static_cast<std::int64_t>(band.size()) / 100) + 408;
     return estimate;
 }
-
-IofMeshModel::IofMeshModel(const char* pagingPath, int cacheMegabytes)
-    : m_nCacheBytes(static_cast<std::int64_t>(cacheMegabytes) * 1000000)
-{
-    if (pagingPath) {
-        m_bHasPath = true;
-        m_pagingPath = pagingPath;
-        m_mutexName = "IofMesh_" + std::to_string(static_cast<long>(getpid()));
-    }
-}
-
-IofMeshModel::~IofMeshModel() = default;
 
 int IofMeshModel::Initialize(int blocksX, int blocksY, int segmentCount, int levelCount,
                              IofZmap* zmap, IofContactPoint* contact, int toolKind,
@@ -83,30 +69,6 @@ int IofMeshModel::Initialize(int blocksX, int blocksY, int segmentCount, int lev
     m_nToolKind = toolKind;
     m_dToolDiameter = toolDiameter;
     m_dCornerRadius = cornerRadius;
-    return 0;
-}
-
-int IofMeshModel::ActivateBlock(int ix, int iy)
-{
-    if (m_nBlockX <= 0 || m_nBlockY <= 0 || ix < 0 || ix >= m_nBlockX || iy < 0 || iy >= m_nBlockY) {
-        m_log << "### IofMeshModel::ActivateBlock : status = -1\n";
-        return -1;
-    }
-    if (m_pActive) {
-        if (m_pActive->ix == ix && m_pActive->iy == iy)
-            return 0;
-        m_resident.push_back(std::move(m_pActive));
-    }
-    for (auto it = m_resident.begin(); it != m_resident.end(); ++it) {
-        if ((*it)->ix == ix && (*it)->iy == iy) {
-            m_pActive = std::move(*it);
-            m_resident.erase(it);
-            break;
-        }
-    }
-    if (!m_pActive)
-        return 1;
-    ClearMarks();
     return 0;
 }
 
@@ -323,6 +285,17 @@ int IofMeshModel::SetBlockFaceInfo()
         }
         AppendFaceRef(face);
         AddFaceToBands(face);
+        // Faces come square by square: each level-1 square's faces form one run.
+        const double cx = (box.v[0] + box.v[3]) / 2 - b.box[0];
+        const double cy = (box.v[1] + box.v[4]) / 2 - b.box[1];
+        const int c = std::clamp(static_cast<int>(std::fabs(cx) / b.cellSize), 0, std::max(0, b.cellsX - 1));
+        const int r = std::clamp(static_cast<int>(std::fabs(cy) / b.cellSize), 0, std::max(0, b.cellsY - 1));
+        if (!b.cells.empty()) {
+            IofMeshBlock::Cell& cell = b.cells[static_cast<std::size_t>(r) * b.cellsX + c];
+            if (cell.count == 0)
+                cell.start = static_cast<IofMeshIndex>(b.faceRefs.size() - 1);
+            ++cell.count;
+        }
     }
     return 0;
 }

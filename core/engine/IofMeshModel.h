@@ -141,8 +141,25 @@ public:
                    double cornerRadius);
 
     /// Makes block (ix, iy) active: 0 active, 1 never built (no block active), negative on
-    /// failure.
+    /// failure. The block that was active stays resident within the cache budget; blocks
+    /// beyond it go to the paging file.
     int ActivateBlock(int ix, int iy);
+
+    // Paging.
+    /// Hands a block that is no longer active to the writer, or frees it when the file holds
+    /// it already. 0 or negative.
+    int PutBlockInfo(std::unique_ptr<IofMeshBlock> block);
+    /// Reads a written block back as the active block; 0 also when it was never written.
+    int GetBlockInfo(int ix, int iy);
+    int SetPointerToId(IofMeshBlock* block);
+    int SetIdToPointer();
+    /// Byte offset of block (ix, iy)'s record in the paging file, 0 when not written.
+    std::int64_t BlockOffset(int ix, int iy) const
+    {
+        return m_offsets[static_cast<std::size_t>(iy) * m_nBlockX + ix];
+    }
+    /// Number of blocks kept in memory besides the active one.
+    std::size_t ResidentCount() const { return m_resident.size(); }
 
     /// Builds block (ix, iy) over `box` from its Z-map and makes it active. 0 or -1..-6.
     int CreateBlockMesh(int ix, int iy, const double box[6], bool borderDetail, bool cellFaces);
@@ -239,7 +256,14 @@ public:
     double m_dHorizontalTol = 0.0;
 
 private:
-    std::int64_t& Offset(int ix, int iy) { return m_offsets[static_cast<std::size_t>(iy) * m_nBlockX + ix]; }
+    struct PagingWriter;
+
+    int OpenPagingFile();
+    /// Moves the active block to the resident list or the paging file. 0, or -2 / -3 when
+    /// writing a resident / the active block failed.
+    int Deactivate();
+    /// The log's follow-up line naming the paging file and what went wrong.
+    void LogPagingFile(const std::string& what);
     float Height(int col, int row) const
     {
         return m_pActive->heights[static_cast<std::size_t>(row) * m_nDotX + col];
@@ -260,6 +284,11 @@ private:
     std::list<std::unique_ptr<IofMeshBlock>> m_resident;
     /// Per block (iy * nbx + ix): the record's offset in the paging file, 0 not written.
     std::vector<std::int64_t> m_offsets;
+    int m_fd = -1;
+    bool m_bOpenFailed = false;
+    std::int64_t m_fileEnd = 0;
+    std::string m_openedPath;
+    std::unique_ptr<PagingWriter> m_pWriter;
     /// Lines between rows of blocks at (iy - 1) * nbx + ix, between columns at (ix - 1) * nby + iy.
     std::vector<std::vector<float>> m_rowBorderHeights;
     std::vector<std::vector<float>> m_colBorderHeights;

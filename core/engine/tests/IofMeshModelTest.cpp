@@ -12,6 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -39,17 +47,19 @@ struct MeshRig {
     IofBasePolygon polygon{2};
     IofZmap zmap{2};
     IofContactPoint contact;
-    IofMeshModel model{nullptr, 0};
+    std::unique_ptr<IofMeshModel> owned;
+    IofMeshModel& model;
 
     /// The target under z = height(x, y) on [-20, 20]^2, in squares of 1 mm.
     MeshRig(const std::function<double(double, double)>& height, int blocksX, int segments,
-            int levels, int dots, double diameter = 6.0)
-        : MeshRig(heightField(height), blocksX, segments, levels, dots, diameter)
+            int levels, int dots, double diameter = 6.0, const char* paging = nullptr, int cacheMb = 100)
+        : MeshRig(heightField(height), blocksX, segments, levels, dots, diameter, paging, cacheMb)
     {
     }
 
     MeshRig(const std::vector<double>& tris, int blocksX, int segments, int levels, int dots,
-            double diameter)
+            double diameter, const char* paging = nullptr, int cacheMb = 100)
+        : owned(std::make_unique<IofMeshModel>(paging, cacheMb)), model(*owned)
     {
         EXPECT_EQ(shape.SetShapeInRange(tris.data(), static_cast<int>(tris.size() / 3)), 0);
         EXPECT_EQ(polygon.Create(diameter, diameter / 2, 0, 0, 0), 0);
@@ -292,4 +302,139 @@ TEST(IofMeshModel, SetUpBuildsEveryBlockOfASmallJob)
     EXPECT_EQ(inv.SetBlockMesh(0, 0, model.get(), 1, 0), 0);
     EXPECT_FALSE(model->ActiveBlock()->faces.empty());
     SetPathPrecision(saved);
+}
+
+namespace {
+
+/// Everything of a block that the paging file must give back.
+std::vector<float> snapshot(const IofMeshBlock& b)
+{
+    std::vector<float> out;
+    for (const auto& f : b.faces) {
+        out.push_back(f.kindLevel);
+        out.push_back(f.edgeCount);
+        for (int k = 0; k < f.edgeCount; ++k)
+            out.push_back(static_cast<float>(b.edgeRefs[f.ring + k]));
+    }
+    for (const auto& e : b.edges)
+        for (IofMeshIndex i : {e.left, e.right, e.start, e.end})
+            out.push_back(static_cast<float>(i));
+    for (const auto& v : b.vertices) {
+        out.push_back(v.col);
+        out.push_back(v.row);
+        out.push_back(v.free);
+        out.push_back(v.z);
+    }
+    return out;
+}
+
+const auto bumps = [](double x, double y) {
+    return 0.4 * std::sin(2 * x) * std::cos(3 * y) + (x > 4.05 && y < 1.5 ? 1.0 : 0.0);
+};
+
+} // namespace
+
+TEST(IofMeshPaging, EvictedBlocksReadBackUnchanged)
+{
+    const std::string path = (enginetest::scratchDir() / "paging.pgf").string();
+    std::filesystem::remove(path);
+    enginetest::CapturedLog log("paging.log");
+    MeshRig rig(bumps, 3, 8, 3, 33, 6.0, path.c_str(), 0);
+    log.attach(rig.model);
+    std::vector<std::vector<float>> built;
+    for (int ix = 0; ix < 3; ++ix) {
+        ASSERT_EQ(rig.build(ix), 0);
+        built.push_back(snapshot(*rig.model.ActiveBlock()));
+    }
+    EXPECT_EQ(rig.model.BlockOffset(0, 0), 8);
+    EXPECT_GT(rig.model.BlockOffset(1, 0), 8);
+    EXPECT_EQ(rig.model.BlockOffset(2, 0), 0) << "the active block is not written";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the paging file is unlinked once open";
+    for (int round = 0; round < 2; ++round) {
+        for (int ix : {0, 2, 1}) {
+            ASSERT_EQ(rig.model.ActivateBlock(ix, 0), 0);
+            EXPECT_EQ(rig.model.ResidentCount(), 0u);
+            EXPECT_EQ(snapshot(*rig.model.ActiveBlock()), built[static_cast<std::size_t>(ix)]) << ix;
+        }
+    }
+    const std::int64_t second = rig.model.BlockOffset(1, 0);
+    ASSERT_EQ(rig.model.ActivateBlock(0, 0), 0);
+    EXPECT_EQ(rig.model.BlockOffset(1, 0), second) << "a second eviction appends nothing";
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST(IofMeshPaging, ExistingFileIsLeftAlone)
+{
+    const std::string path = enginetest::writeFile("taken.pgf", "not a paging file");
+    {
+        MeshRig rig(bumps, 2, 8, 3, 33, 6.0, path.c_str(), 0);
+        ASSERT_EQ(rig.build(0), 0);
+        ASSERT_EQ(rig.build(1), 0);
+        ASSERT_EQ(rig.model.ActivateBlock(0, 0), 0);
+    }
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "not a paging file");
+}
+
+TEST(IofMeshPaging, ModelWithoutPathDropsEvictedBlocks)
+{
+    enginetest::CapturedLog log("nopath.log");
+    MeshRig rig(bumps, 2, 8, 3, 33, 6.0, nullptr, 0);
+    log.attach(rig.model);
+    ASSERT_EQ(rig.build(0), 0);
+    ASSERT_EQ(rig.build(1), 0);
+    EXPECT_EQ(rig.model.ActivateBlock(0, 0), 1);
+    EXPECT_EQ(log.text(), "### IofMeshModel::PutBlockInfo : PagingFile open error\n");
+}
+
+TEST(IofMeshPaging, CacheKeepsBlocksWithinItsBudget)
+{
+    // One block estimates at about 0.9 MB: a budget of 1 MB keeps one resident beside the
+    // active one and writes the smaller of the others.
+    const std::string path = (enginetest::scratchDir() / "cache.pgf").string();
+    std::filesystem::remove(path);
+    MeshRig rig(bumps, 3, 8, 3, 33, 6.0, path.c_str(), 1);
+    for (int ix = 0; ix < 3; ++ix)
+        ASSERT_EQ(rig.build(ix), 0);
+    EXPECT_EQ(rig.model.ResidentCount(), 1u);
+    EXPECT_EQ(rig.model.BlockOffset(0, 0) + rig.model.BlockOffset(1, 0), 8);
+    for (int ix : {0, 1, 2, 0})
+        ASSERT_EQ(rig.model.ActivateBlock(ix, 0), 0);
+}
+
+TEST(IofMeshPaging, FailedWriteIsReportedNeverReadBack)
+{
+    // A child process whose files may not grow beyond 4 KiB: the second block record cannot
+    // be written.
+    const std::string path = (enginetest::scratchDir() / "full.pgf").string();
+    std::filesystem::remove(path);
+    const std::string logPath = (enginetest::scratchDir() / "full.log").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        IofLogFile logFile(logPath.c_str());
+        logFile.Open();
+        MeshRig rig(bumps, 3, 8, 3, 33, 6.0, path.c_str(), 0);
+        rig.model.m_log.Attach(&logFile);
+        int worst = 0;
+        for (int ix = 0; ix < 3 && worst == 0; ++ix)
+            worst = std::min(worst, rig.build(ix));
+        for (int ix = 0; ix < 3 && worst == 0; ++ix)
+            worst = std::min(worst, rig.model.ActivateBlock(ix, 0));
+        logFile.Stream().flush();
+        _exit(worst < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write went unnoticed";
+    std::ifstream in(logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("    paging file " + path), std::string::npos) << text.str();
 }

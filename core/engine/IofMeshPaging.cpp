@@ -1,0 +1,557 @@
+// The block cache of a mesh model and its paging file. Blocks beyond the cache budget are
+// written to a file that only this model can see (created exclusively and unlinked at once),
+// by one writer thread per model, so that the calculation goes on while the disk works. Every
+// write and read is checked: a failure is reported, never read back as a mesh.
+#include "core/engine/IofMeshModel.h"
+
+#include <bit>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(std::endian::native == std::endian::little, "the paging file is little-endian");
+
+namespace {
+
+constexpr std::size_t kChunk = 10000;
+constexpr std::size_t kHeadBytes = 104;
+
+/// Serialises every access to paging files of this process (logged as "IofMesh_" + pid).
+std::mutex& pagingMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+template <class T>
+void put(std::vector<char>& out, const T& v)
+{
+    const char* p = reinterpret_cast<const char*>(&v);
+    out.insert(out.end(), p, p + sizeof(T));
+}
+
+/// A pool as chunks of at most `kChunk` elements: the chunk count, then per chunk its fill
+/// count and its elements.
+template <class T>
+void putPool(std::vector<char>& out, const std::vector<T>& pool)
+{
+    const std::size_t chunks = (pool.size() + kChunk - 1) / kChunk;
+    put(out, static_cast<std::int32_t>(chunks));
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const std::size_t n = std::min(kChunk, pool.size() - c * kChunk);
+        put(out, static_cast<std::int32_t>(n));
+        const char* p = reinterpret_cast<const char*>(pool.data() + c * kChunk);
+        out.insert(out.end(), p, p + n * sizeof(T));
+    }
+}
+
+/// Writes or reads `size` bytes at `offset` whole, advancing `offset`; false on any failure or
+/// end of file.
+bool transferAll(int fd, char* data, std::size_t size, std::int64_t& offset, bool write)
+{
+    while (size > 0) {
+        const ssize_t n = write ? pwrite(fd, data, size, static_cast<off_t>(offset))
+                                : pread(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size, std::int64_t offset)
+{
+    return transferAll(fd, const_cast<char*>(data), size, offset, true);
+}
+
+bool readAll(int fd, void* dst, std::size_t size, std::int64_t& offset)
+{
+    return transferAll(fd, static_cast<char*>(dst), size, offset, false);
+}
+
+} // namespace
+
+/// The long-lived writer of one model: records are written in the order they are queued; the
+/// future of each carries 0, or the errno of a failed write.
+struct IofMeshModel::PagingWriter {
+    struct Job {
+        std::vector<char> bytes;
+        std::int64_t offset = 0;
+        std::promise<int> done;
+    };
+
+    explicit PagingWriter(int fd) : fd(fd), thread([this] { Run(); }) {}
+
+    ~PagingWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    std::shared_future<int> Queue(std::vector<char> bytes, std::int64_t offset)
+    {
+        Job job;
+        job.bytes = std::move(bytes);
+        job.offset = offset;
+        std::shared_future<int> result = job.done.get_future().share();
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+        return result;
+    }
+
+    void Run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(queueMutex);
+                wake.wait(lock, [this] { return stop || !jobs.empty(); });
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            int result = 0;
+            {
+                std::lock_guard<std::mutex> lock(pagingMutex());
+                if (!writeAll(fd, job.bytes.data(), job.bytes.size(), job.offset))
+                    result = errno != 0 ? errno : EIO;
+            }
+            if (result != 0)
+                failed.store(result);
+            job.done.set_value(result);
+        }
+    }
+
+    int fd;
+    std::mutex queueMutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    bool stop = false;
+    std::atomic<int> failed{0};
+    /// Per block index: the write of its record.
+    std::vector<std::shared_future<int>> writes;
+    std::thread thread;
+};
+
+IofMeshModel::IofMeshModel(const char* pagingPath, int cacheMegabytes)
+    : m_nCacheBytes(static_cast<std::int64_t>(cacheMegabytes) * 1000000)
+{
+    if (pagingPath) {
+        m_bHasPath = true;
+        m_pagingPath = pagingPath;
+        m_mutexName = "IofMesh_" + std::to_string(static_cast<long>(getpid()));
+    }
+}
+
+IofMeshModel::~IofMeshModel()
+{
+    m_pWriter.reset();
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+void IofMeshModel::LogPagingFile(const std::string& what)
+{
+    m_log << "    paging file " << (m_openedPath.empty() ? m_pagingPath : m_openedPath) << " ("
+          << m_mutexName << "): " << what << "\n";
+}
+
+int IofMeshModel::OpenPagingFile()
+{
+    if (!m_bHasPath || m_pagingPath.empty())
+        return -1;
+    // Never take over an existing file: another calculation may be using it.
+    std::string path = m_pagingPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+        path = m_pagingPath + "." + std::to_string(static_cast<long>(getpid())) + "." + std::to_string(attempt);
+    }
+    if (fd < 0) {
+        LogPagingFile(std::strerror(errno));
+        return -1;
+    }
+    // Nobody else needs to find it, and a killed calculation leaves nothing behind.
+    unlink(path.c_str());
+    m_openedPath = path;
+    const std::int32_t head[2] = {m_nBlockX, m_nBlockY};
+    if (!writeAll(fd, reinterpret_cast<const char*>(head), sizeof head, 0)) {
+        LogPagingFile(std::string("header: ") + std::strerror(errno));
+        close(fd);
+        return -1;
+    }
+    try {
+        m_pWriter = std::make_unique<PagingWriter>(fd);
+    } catch (const std::system_error&) {
+        close(fd);
+        return -2;
+    }
+    m_pWriter->writes.resize(m_offsets.size());
+    m_fd = fd;
+    m_fileEnd = sizeof head;
+    return 0;
+}
+
+int IofMeshModel::Deactivate()
+{
+    if (!m_pActive)
+        return 0;
+    if (m_nCacheBytes <= 0) {
+        if (PutBlockInfo(std::move(m_pActive)) != 0) {
+            m_log << "### IofMeshModel::ActivateBlock : status = -3\n";
+            return -3;
+        }
+        return 0;
+    }
+    m_resident.push_back(std::move(m_pActive));
+    for (;;) {
+        std::int64_t sum = 0;
+        auto smallest = m_resident.end();
+        std::int64_t smallestEstimate = 0;
+        for (auto it = m_resident.begin(); it != m_resident.end(); ++it) {
+            const std::int64_t e = (*it)->Estimate();
+            sum += e;
+            if (smallest == m_resident.end() || e < smallestEstimate) {
+                smallest = it;
+                smallestEstimate = e;
+            }
+        }
+        if (sum < m_nCacheBytes || smallest == m_resident.end())
+            return 0;
+        std::unique_ptr<IofMeshBlock> out = std::move(*smallest);
+        m_resident.erase(smallest);
+        if (PutBlockInfo(std::move(out)) != 0) {
+            m_log << "### IofMeshModel::ActivateBlock : status = -2\n";
+            return -2;
+        }
+        if (sum - smallestEstimate < m_nCacheBytes)
+            return 0;
+    }
+}
+
+int IofMeshModel::ActivateBlock(int ix, int iy)
+{
+    if (m_nBlockX <= 0 || m_nBlockY <= 0) {
+        m_log << "### IofMeshModel::ActivateBlock : status = -1\n";
+        return -1;
+    }
+    if (m_pActive) {
+        if (m_pActive->ix == ix && m_pActive->iy == iy)
+            return 0;
+        if (const int status = Deactivate(); status != 0)
+            return status;
+    }
+    if (m_nCacheBytes > 0) {
+        for (auto it = m_resident.begin(); it != m_resident.end(); ++it) {
+            if ((*it)->ix == ix && (*it)->iy == iy) {
+                m_pActive = std::move(*it);
+                m_resident.erase(it);
+                break;
+            }
+        }
+    }
+    if (!m_pActive && GetBlockInfo(ix, iy) != 0) {
+        m_log << "### IofMeshModel::ActivateBlock : status = -4\n";
+        return -4;
+    }
+    if (!m_pActive)
+        return 1;
+    ClearMarks();
+    return 0;
+}
+
+int IofMeshModel::SetPointerToId(IofMeshBlock* block)
+{
+    if (!block) {
+        m_log << "### IofMeshModel::SetPointerToId : status = -1\n";
+        return -1;
+    }
+    // Elements refer to each other by their positions already: the ids are the positions.
+    for (std::size_t i = 0; i < block->vertices.size(); ++i)
+        block->vertices[i].scratch = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < block->faces.size(); ++i)
+        block->faces[i].id = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < block->edges.size(); ++i) {
+        IofMeshEdge& e = block->edges[i];
+        if (e.start == kIofNone) {
+            m_log << "### IofMeshModel::SetPointerToId : status = -2\n";
+            return -2;
+        }
+        if (e.end == kIofNone) {
+            m_log << "### IofMeshModel::SetPointerToId : status = -3\n";
+            return -3;
+        }
+        e.pieces = static_cast<std::int32_t>(i);
+    }
+    for (IofMeshIndex r : block->edgeRefs) {
+        if (r == kIofNone) {
+            m_log << "### IofMeshModel::SetPointerToId : status = -4\n";
+            return -4;
+        }
+    }
+    return 0;
+}
+
+int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
+{
+    if (m_offsets.empty()) {
+        m_log << "### IofMeshModel::PutBlockInfo : status = -1\n";
+        return -1;
+    }
+    if (!block) {
+        m_log << "### IofMeshModel::PutBlockInfo : status = -2\n";
+        return -2;
+    }
+    const std::size_t index = static_cast<std::size_t>(block->iy) * m_nBlockX + block->ix;
+    if (m_offsets[index] != 0)
+        return 0;
+    if (m_pWriter && m_pWriter->failed.load() != 0) {
+        m_log << "### IofMeshModel::PutBlockInfo : status = -903\n";
+        LogPagingFile(std::string("write failed: ") + std::strerror(m_pWriter->failed.load()));
+        return -903;
+    }
+    if (const int status = SetPointerToId(block.get()); status != 0)
+        return status;
+    if (m_fd < 0) {
+        if (m_bOpenFailed)
+            return 0;
+        const int status = OpenPagingFile();
+        if (status == -2) {
+            m_log << "### IofMeshModel::PutBlockInfo : status = -901\n";
+            return -901;
+        }
+        if (status != 0) {
+            m_bOpenFailed = true;
+            m_log << "### IofMeshModel::PutBlockInfo : PagingFile open error\n";
+            return 0;
+        }
+    }
+
+    const IofMeshBlock& b = *block;
+    std::vector<char> bytes;
+    bytes.reserve(kHeadBytes + 16 * (b.faces.size() + b.vertices.size()) + 4 * b.edgeRefs.size() +
+                  24 * b.edges.size() + 64);
+    put(bytes, static_cast<std::int32_t>(b.ix));
+    put(bytes, static_cast<std::int32_t>(b.iy));
+    for (double v : b.box)
+        put(bytes, v);
+    put(bytes, b.targetFaces);
+    put(bytes, static_cast<std::int32_t>(b.faces.size()));
+    put(bytes, static_cast<std::int32_t>(b.edgeRefs.size()));
+    put(bytes, static_cast<std::int32_t>(b.edges.size()));
+    put(bytes, static_cast<std::int32_t>(b.vertices.size()));
+    put(bytes, static_cast<std::int32_t>(b.cellsX));
+    put(bytes, static_cast<std::int32_t>(b.cellsY));
+    put(bytes, static_cast<std::int32_t>(b.bandCount));
+    put(bytes, b.cellSize);
+    put(bytes, b.bandHeight);
+    putPool(bytes, b.faces);
+    // Edge references in chunks that end where a ring ends, so that no ring crosses one.
+    {
+        std::vector<std::size_t> ends;
+        std::size_t chunkStart = 0;
+        for (const auto& f : b.faces) {
+            const std::size_t ringEnd = static_cast<std::size_t>(f.ring) + f.edgeCount;
+            if (f.edgeCount > 0 && ringEnd - chunkStart > kChunk && f.ring > chunkStart) {
+                ends.push_back(f.ring);
+                chunkStart = f.ring;
+            }
+        }
+        if (b.edgeRefs.size() > chunkStart)
+            ends.push_back(b.edgeRefs.size());
+        put(bytes, static_cast<std::int32_t>(ends.size()));
+        std::size_t from = 0;
+        for (std::size_t to : ends) {
+            put(bytes, static_cast<std::int32_t>(to - from));
+            const char* p = reinterpret_cast<const char*>(b.edgeRefs.data() + from);
+            bytes.insert(bytes.end(), p, p + (to - from) * sizeof(IofMeshIndex));
+            from = to;
+        }
+    }
+    putPool(bytes, b.edges);
+    putPool(bytes, b.vertices);
+    block.reset();
+
+    const std::int64_t offset = m_fileEnd;
+    m_fileEnd += static_cast<std::int64_t>(bytes.size());
+    m_offsets[index] = offset;
+    m_pWriter->writes[index] = m_pWriter->Queue(std::move(bytes), offset);
+    return 0;
+}
+
+int IofMeshModel::GetBlockInfo(int ix, int iy)
+{
+    if (ix < 0 || ix >= m_nBlockX || iy < 0 || iy >= m_nBlockY) {
+        m_log << "### IofMeshModel::GetBlockInfo : Block No. error\n";
+        return -1;
+    }
+    if (m_offsets.empty()) {
+        m_log << "### IofMeshModel::GetBlockInfo : status = -2\n";
+        return -2;
+    }
+    if (m_pActive) {
+        m_log << "### IofMeshModel::GetBlockInfo : status = -3\n";
+        return -3;
+    }
+    const std::size_t index = static_cast<std::size_t>(iy) * m_nBlockX + ix;
+    std::int64_t offset = m_offsets[index];
+    if (offset == 0)
+        return 0;
+    if (m_fd < 0 || !m_pWriter) {
+        m_log << "### IofMeshModel::GetBlockInfo : PagingFile not opened\n";
+        return -4;
+    }
+    const auto failRead = [&](const std::string& what) {
+        m_log << "### IofMeshModel::GetBlockInfo : status = -8\n";
+        LogPagingFile(what);
+        return -8;
+    };
+    if (const int written = m_pWriter->writes[index].get(); written != 0)
+        return failRead(std::string("block record not written: ") + std::strerror(written));
+
+    m_pActive = std::make_unique<IofMeshBlock>();
+    IofMeshBlock& b = *m_pActive;
+    std::unique_lock<std::mutex> lock(pagingMutex());
+    char head[kHeadBytes];
+    if (!readAll(m_fd, head, sizeof head, offset))
+        return failRead("short block record");
+    const char* h = head;
+    const auto take = [&h](auto& v) {
+        std::memcpy(&v, h, sizeof v);
+        h += sizeof v;
+    };
+    std::int32_t bx, by, counts[4], cells[3];
+    take(bx);
+    take(by);
+    for (double& v : b.box)
+        take(v);
+    take(b.targetFaces);
+    for (auto& c : counts)
+        take(c);
+    for (auto& c : cells)
+        take(c);
+    take(b.cellSize);
+    take(b.bandHeight);
+    if (bx != ix || by != iy) {
+        m_log << "### IofMeshModel::GetBlockInfo : status = -5\n";
+        return -5;
+    }
+    b.ix = ix;
+    b.iy = iy;
+    b.cellsX = cells[0];
+    b.cellsY = cells[1];
+    b.bandCount = cells[2];
+    for (std::int32_t c : counts)
+        if (c < 0)
+            return failRead("bad element counts");
+    if (b.cellsX < 0 || b.cellsY < 0 || b.bandCount <= 0 || b.cellsX > m_nDotX || b.cellsY > m_nDotY)
+        return failRead("bad block layout");
+    std::vector<std::size_t> refChunks;
+    const auto readPool = [&](auto& pool, std::int32_t expected, std::vector<std::size_t>* chunkSizes) {
+        std::int32_t chunks = 0;
+        if (!readAll(m_fd, &chunks, sizeof chunks, offset) || chunks < 0)
+            return false;
+        pool.clear();
+        pool.reserve(static_cast<std::size_t>(expected));
+        for (std::int32_t c = 0; c < chunks; ++c) {
+            std::int32_t n = 0;
+            if (!readAll(m_fd, &n, sizeof n, offset) || n < 0 ||
+                pool.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(expected))
+                return false;
+            const std::size_t at = pool.size();
+            pool.resize(at + static_cast<std::size_t>(n));
+            if (!readAll(m_fd, pool.data() + at, static_cast<std::size_t>(n) * sizeof(pool[0]), offset))
+                return false;
+            if (chunkSizes)
+                chunkSizes->push_back(static_cast<std::size_t>(n));
+        }
+        return pool.size() == static_cast<std::size_t>(expected);
+    };
+    if (!readPool(b.faces, counts[0], nullptr) || !readPool(b.edgeRefs, counts[1], &refChunks) ||
+        !readPool(b.edges, counts[2], nullptr) || !readPool(b.vertices, counts[3], nullptr))
+        return failRead("short or damaged block record");
+    lock.unlock();
+
+    // The rings run through the reference chunks in face order and never cross a chunk end.
+    std::size_t position = 0;
+    std::size_t chunk = 0;
+    std::size_t chunkEnd = refChunks.empty() ? 0 : refChunks[0];
+    for (auto& f : b.faces) {
+        if (position == chunkEnd && chunk + 1 < refChunks.size())
+            chunkEnd += refChunks[++chunk];
+        if (position + f.edgeCount > chunkEnd) {
+            m_log << "### IofMeshModel::SetIdToPointer : status = -7\n";
+            m_log << "### IofMeshModel::GetBlockInfo : status = -6\n";
+            return -6;
+        }
+        f.ring = static_cast<IofMeshIndex>(position);
+        position += f.edgeCount;
+    }
+    if (SetIdToPointer() != 0) {
+        m_log << "### IofMeshModel::GetBlockInfo : status = -6\n";
+        return -6;
+    }
+    if (SetBlockFaceInfo() != 0) {
+        m_log << "### IofMeshModel::GetBlockInfo : status = -7\n";
+        return -7;
+    }
+    return 0;
+}
+
+int IofMeshModel::SetIdToPointer()
+{
+    if (!m_pActive) {
+        m_log << "### IofMeshModel::SetIdToPointer : status = -1\n";
+        return -1;
+    }
+    IofMeshBlock& b = *m_pActive;
+    const auto fail = [this](int status) {
+        m_log << "### IofMeshModel::SetIdToPointer : status = " << status << "\n";
+        return status;
+    };
+    for (auto& e : b.edges) {
+        for (IofMeshIndex f : {e.left, e.right})
+            if (f != kIofNone && f >= b.faces.size())
+                return fail(-2);
+        for (IofMeshIndex v : {e.start, e.end}) {
+            if (v == kIofNone)
+                return fail(-3);
+            if (v >= b.vertices.size())
+                return fail(-4);
+        }
+        e.next = kIofNone;
+        e.pieces = 0;
+    }
+    for (IofMeshIndex r : b.edgeRefs) {
+        if (r == kIofNone)
+            return fail(-5);
+        if (r >= b.edges.size())
+            return fail(-6);
+    }
+    for (auto& v : b.vertices)
+        v.scratch = 0;
+    return 0;
+}
