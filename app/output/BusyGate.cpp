@@ -1,6 +1,7 @@
 // The modal-section counter over "ENABLE-DND".
 #include "app/output/BusyGate.h"
 
+#include "platform/Check.h"
 #include "platform/NamedEvent.h"
 
 namespace {
@@ -35,7 +36,8 @@ void DisableDropOpen()
 
 void EnableDropOpen()
 {
-    if (g_nModalDepth > 0 && --g_nModalDepth == 0)
+    CARVONA_CHECK(g_nModalDepth > 0, "EnableDropOpen without a matching DisableDropOpen");
+    if (--g_nModalDepth == 0)
         enableDndEvent().set();
 }
 

@@ -9,7 +9,8 @@
 
 /// Enters a modal section: the first one resets "ENABLE-DND".
 void DisableDropOpen();
-/// Leaves it: when the last one closes, "ENABLE-DND" is set again.
+/// Leaves it: when the last one closes, "ENABLE-DND" is set again. Leaving more sections than
+/// were entered is a programmer error.
 void EnableDropOpen();
 /// Open modal sections of this program.
 [[nodiscard]] int ModalDepth();

@@ -1,51 +1,57 @@
 // The two-bar calculation progress dialog.
 #include "app/output/CTAVProgressDlg.h"
 
-#include "app/output/BusyGate.h"
+#include "app/gui/ControlMap.h"
+#include "app/shell/StringTable.h"
 
-#include <QApplication>
+#include "platform/CNumber.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
+namespace {
 
-CTAVProgressDlg::CTAVProgressDlg(platform::Clock* clock)
-    : m_clock(clock != nullptr ? *clock : platform::systemClock()), m_pText(new QLabel(this)),
-      m_pBar(new QProgressBar(this)), m_pBar2(new QProgressBar(this))
+constexpr int kIdsBusy = 42876;
+constexpr int kIdsMakingPath = 42883;
+
+QHBoxLayout* barRow(QProgressBar* bar, QLabel* percent)
 {
-    setWindowTitle("Carvona");
-    setModal(false);
-    m_pText->setObjectName(QString::number(kIdText));
-    m_pBar->setObjectName(QString::number(kIdBar));
-    m_pBar2->setObjectName(QString::number(kIdBar2));
-    m_pBar->setRange(0, 100);
+    bar->setTextVisible(false);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(bar, 1);
+    row->addWidget(percent);
+    return row;
+}
+
+} // namespace
+
+CTAVProgressDlg::CTAVProgressDlg(platform::Clock* clock, int captionId)
+    : CProgressDialogBase(clock), m_pText(new QLabel("ツールパスを生成しています", this)),
+      m_pBar(new QProgressBar(this)), m_pBar2(new QProgressBar(this)), m_pPercent(new QLabel("0 %", this)),
+      m_pPercent2(new QLabel("0 %", this))
+{
+    setWindowTitle(LoadQString(captionId != 0 ? captionId : kIdsBusy));
+    auto* heading = new QLabel("ツールパスを生成しています", this);
     auto* cancel = new QPushButton("キャンセル", this);
-    cancel->setObjectName(QString::number(kIdCancel));
+    gui::setControlId(heading, kIdHeading);
+    gui::setControlId(m_pText, kIdText);
+    gui::setControlId(m_pBar, kIdBar);
+    gui::setControlId(m_pBar2, kIdBar2);
+    gui::setControlId(m_pPercent, kIdPercent);
+    gui::setControlId(m_pPercent2, kIdPercent2);
+    gui::setControlId(cancel, kIdCancel);
     connect(cancel, &QPushButton::clicked, this, [this] { RequestCancel(); });
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
     layout->addWidget(m_pText);
-    layout->addWidget(m_pBar);
-    layout->addWidget(m_pBar2);
+    layout->addLayout(barRow(m_pBar, m_pPercent));
+    layout->addLayout(barRow(m_pBar2, m_pPercent2));
     layout->addWidget(cancel, 0, Qt::AlignRight);
-}
-
-CTAVProgressDlg::~CTAVProgressDlg()
-{
-    if (m_bCreated)
-        EnableDropOpen();
-}
-
-bool CTAVProgressDlg::Create(QWidget* parent)
-{
-    if (parent != nullptr)
-        setParent(parent, windowFlags() | Qt::Dialog);
-    if (!m_bCreated) {
-        DisableDropOpen();
-        m_bCreated = true;
-    }
-    return true;
 }
 
 void CTAVProgressDlg::SetRange(int low, int high)
@@ -55,36 +61,28 @@ void CTAVProgressDlg::SetRange(int low, int high)
 
 void CTAVProgressDlg::SetPos(int position)
 {
+    PumpMessages();
     m_pBar->setValue(position);
-    m_pBar->setFormat(QString("%1%").arg(position));
+    (void)ShowPercent(m_pPercent, position, m_pBar->minimum(), m_pBar->maximum());
     m_shown.push_back(position);
 }
 
 void CTAVProgressDlg::SetPos2(int position)
 {
+    PumpMessages();
     m_pBar2->setValue(position);
+    (void)ShowPercent(m_pPercent2, position, m_pBar2->minimum(), m_pBar2->maximum());
     m_shown2.push_back(position);
 }
 
 void CTAVProgressDlg::SetText(const std::string& processName)
 {
-    m_pText->setText(QString::fromStdString(processName));
+    m_pText->setText(QString::fromStdString(
+        platform::formatC("%c %s %c %s", '[', processName.c_str(), ']', LoadString(kIdsMakingPath).c_str())));
 }
 
-void CTAVProgressDlg::Wait(int cycles)
+void CTAVProgressDlg::onPump()
 {
-    for (int i = 0; i < cycles; ++i) {
-        QApplication::processEvents();
-        if (m_pumpHook)
-            m_pumpHook(*this);
-        m_clock.sleepFor(std::chrono::milliseconds(5));
-    }
-}
-
-bool CTAVProgressDlg::CheckCancel()
-{
-    QApplication::processEvents();
     if (m_pumpHook)
         m_pumpHook(*this);
-    return std::exchange(m_bCancel, false);
 }

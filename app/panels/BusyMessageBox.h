@@ -1,12 +1,17 @@
 // Message boxes of the main program: the program's caption, the text from the string table or as
-// given, inside the busy gate so that drops and open requests wait.
+// given, inside the busy gate so that drops and open requests wait while a box is up.
 #pragma once
 
 #include "app/gui/DialogResult.h"
 
 #include <QString>
 
-/// Shows `text` with the buttons of `type`; the answer (IDOK, IDCANCEL, IDYES, IDNO).
+/// Shows `text` with the buttons of `type`; the answer (IDOK, IDCANCEL, IDYES, IDNO). The busy
+/// gate is held while the box is up and left before returning.
 int BusyMessageBox(const QString& text, unsigned type = gui::MB_OK, unsigned helpId = 0);
 /// The same with string `stringId`.
 int BusyMessageBox(int stringId, unsigned type = gui::MB_OK, unsigned helpId = 0);
+/// String `stringId` with OK only.
+int MessageBoxById(int stringId);
+/// "設定が変わったため、作成済みのツールパスを削除します。" with the buttons of `type`.
+int AskDeleteToolPaths(unsigned type);

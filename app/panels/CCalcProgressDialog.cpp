@@ -1,12 +1,11 @@
 // The single-bar progress dialog.
 #include "app/panels/CCalcProgressDialog.h"
 
-#include "app/output/BusyGate.h"
+#include "app/gui/ControlMap.h"
 #include "app/shell/StringTable.h"
 
 #include "platform/CNumber.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,78 +13,70 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
-CCalcProgressDialog::CCalcProgressDialog(platform::Clock* clock)
-    : m_clock(clock != nullptr ? *clock : platform::systemClock()), m_pText(new QLabel(this)),
-      m_pBar(new QProgressBar(this)), m_pPercent(new QLabel(this))
+namespace {
+
+constexpr int kIdsBusy = 42876;
+constexpr int kIdsModelText = 42889;
+constexpr int kIdsReadingFile = 129;
+
+} // namespace
+
+CCalcProgressDialog::CCalcProgressDialog(platform::Clock* clock, int titleId)
+    : CProgressDialogBase(clock), m_nTitleId(titleId != 0 ? titleId : kIdsBusy),
+      m_pText(new QLabel("切削モデルを作成しています", this)), m_pBar(new QProgressBar(this)),
+      m_pPercent(new QLabel(this)), m_pCancel(new QPushButton("キャンセル", this))
 {
-    setWindowTitle("Carvona");
-    setModal(false);
-    m_pText->setObjectName(QString::number(kIdText));
-    m_pBar->setObjectName(QString::number(kIdBar));
+    setWindowTitle("処理中");
+    gui::setControlId(m_pText, kIdText);
+    gui::setControlId(m_pBar, kIdBar);
+    gui::setControlId(m_pPercent, kIdPercent);
+    gui::setControlId(m_pCancel, kIdCancel);
     m_pBar->setTextVisible(false);
-    m_pPercent->setObjectName(QString::number(kIdPercent));
-    auto* cancel = new QPushButton("キャンセル", this);
-    cancel->setObjectName(QString::number(kIdCancel));
-    connect(cancel, &QPushButton::clicked, this, [this] { RequestCancel(); });
+    m_pBar->setRange(m_low, m_high);
+    m_pBar->setValue(m_low);
+    connect(m_pCancel, &QPushButton::clicked, this, [this] {
+        RequestCancel();
+        m_pCancel->setEnabled(false);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pText);
     auto* row = new QHBoxLayout;
     row->addWidget(m_pBar, 1);
     row->addWidget(m_pPercent);
     layout->addLayout(row);
-    layout->addWidget(cancel, 0, Qt::AlignRight);
-    SetRange(0, 100);
-}
-
-CCalcProgressDialog::~CCalcProgressDialog()
-{
-    if (m_bCreated)
-        EnableDropOpen();
-}
-
-bool CCalcProgressDialog::Create(QWidget* owner)
-{
-    if (owner != nullptr)
-        setParent(owner, windowFlags() | Qt::Dialog);
-    if (!m_bCreated) {
-        DisableDropOpen();
-        m_bCreated = true;
-    }
-    return true;
+    layout->addWidget(m_pCancel, 0, Qt::AlignRight);
 }
 
 void CCalcProgressDialog::SetRange(int low, int high)
 {
     m_low = low;
     m_high = high;
-    m_subLow = low;
-    m_subHigh = high;
     m_pBar->setRange(low, high);
 }
 
 void CCalcProgressDialog::SetPos(int position)
 {
-    m_position = std::clamp(position, m_low, std::max(m_low, m_high));
-    m_pBar->setValue(m_position);
-    const int span = m_high - m_low;
-    const int percent = span > 0 ? (m_position - m_low) * 100 / span : 0;
-    m_pPercent->setText(QString("%1%").arg(percent));
-    m_shown.push_back(m_position);
+    CProgressDialogBase::PumpMessages();
+    m_pBar->setValue(position);
+    (void)ShowPercent(m_pPercent, position, m_low, m_high);
+    m_position = position;
+    m_shown.push_back(position);
 }
 
 void CCalcProgressDialog::SetSubRange(int low, int high)
 {
-    m_subLow = std::clamp(low, m_low, m_high);
-    m_subHigh = std::clamp(high, m_low, m_high);
+    m_subLow = std::max(low, m_low);
+    m_subHigh = std::min(high, m_high);
 }
 
 void CCalcProgressDialog::SetSubPos(int low, int high, int current)
 {
     if (high == low)
-        return;
-    const double ratio = static_cast<double>(current - low) / static_cast<double>(high - low);
-    SetPos(m_subLow + static_cast<int>(ratio * (m_subHigh - m_subLow)));
+        return; // an empty span has no position: the bar stays where it is
+    const double perStep = static_cast<double>(m_subHigh - m_subLow) / static_cast<double>(high - low);
+    SetPos(m_subLow + static_cast<int>(std::trunc(perStep * static_cast<double>(current - low))));
 }
 
 void CCalcProgressDialog::SetText(const QString& text)
@@ -95,28 +86,22 @@ void CCalcProgressDialog::SetText(const QString& text)
 
 void CCalcProgressDialog::SetModelText(const std::string& processName)
 {
-    SetText(QString::fromStdString(platform::formatC(LoadString(42889).c_str(), processName.c_str())));
+    SetText(QString::fromStdString(platform::formatC(LoadString(kIdsModelText).c_str(), processName.c_str())));
 }
 
 void CCalcProgressDialog::SetFileText(const std::string& fileName)
 {
-    SetText(QString::fromStdString("[" + fileName + "]" + LoadString(129)));
+    SetText(QString::fromStdString(
+        platform::formatC("%c %s %c %s", '[', fileName.c_str(), ']', LoadString(kIdsReadingFile).c_str())));
 }
 
-void CCalcProgressDialog::PumpMessages(int cycles)
+void CCalcProgressDialog::PumpMessages(int passes)
 {
-    for (int i = 0; i < cycles; ++i) {
-        QApplication::processEvents();
-        if (m_pumpHook)
-            m_pumpHook(*this);
-        m_clock.sleepFor(std::chrono::milliseconds(10));
-    }
+    waitPasses(passes, 10, /*pauseAfterLast=*/true);
 }
 
-bool CCalcProgressDialog::TakeCancel()
+void CCalcProgressDialog::onPump()
 {
-    QApplication::processEvents();
     if (m_pumpHook)
         m_pumpHook(*this);
-    return std::exchange(m_bCancel, false);
 }

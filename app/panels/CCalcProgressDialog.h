@@ -1,11 +1,10 @@
-// The modeless progress dialog of model generation, simulation, import and project loading: one
-// bar with a percent text, a text line (control 1201) and Cancel. It keeps the interface alive by
-// dispatch cycles and closes the busy gate while it exists.
+// The modeless progress dialog of opening a project, importing a model and building the
+// simulated stock: one bar with its percent, a line of text and Cancel. Drops and open requests
+// are refused while it exists.
 #pragma once
 
-#include "platform/Clock.h"
+#include "app/output/CProgressDialogBase.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -14,54 +13,56 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
-class CCalcProgressDialog : public QDialog {
+class CCalcProgressDialog : public CProgressDialogBase {
     Q_OBJECT
 public:
-    enum ControlId { kIdText = 1201, kIdBar = 1202, kIdPercent = 1203, kIdCancel = 2 };
+    enum ControlId { kIdBar = 1199, kIdText = 1201, kIdPercent = 1203, kIdCancel = 2 };
 
-    /// `clock` paces the dispatch cycles (the real clock when null).
-    explicit CCalcProgressDialog(platform::Clock* clock = nullptr);
-    ~CCalcProgressDialog() override;
+    /// `clock` paces the dispatch passes (the real clock when null); `titleId` is the caption's
+    /// string ("処理中" when 0).
+    explicit CCalcProgressDialog(platform::Clock* clock = nullptr, int titleId = 0);
 
-    /// Makes the dialog over `owner` and closes the busy gate until it is destroyed.
-    bool Create(QWidget* owner);
+    /// The bar's range; sub-ranges are limited to it.
     void SetRange(int low, int high);
-    /// Moves the bar to `position`, clamped to the range, with its percent text.
+    /// Dispatches once, moves the bar to `position` and shows its percent.
     void SetPos(int position);
     [[nodiscard]] int GetPos() const { return m_position; }
-    /// Later sub-positions map into `low`..`high` of the bar.
+    /// Later sub-positions map into `low`..`high`, within the range.
     void SetSubRange(int low, int high);
-    /// Maps `current` within `low`..`high` onto the sub-range.
+    /// Maps `current` within `low`..`high` onto the sub-range; nothing for an empty `low`..`high`.
     void SetSubPos(int low, int high, int current);
     void SetText(const QString& text);
     /// "[ name ] の切削モデルを生成しています".
     void SetModelText(const std::string& processName);
-    /// "[name]" and "ファイルを読み込んでいます。".
+    /// "[ name ] ファイルを読み込んでいます。".
     void SetFileText(const std::string& fileName);
-    /// `cycles` times: dispatch pending events, then sleep 10 ms.
-    void PumpMessages(int cycles);
+    /// `passes` times: dispatch pending events, then wait 10 ms.
+    void PumpMessages(int passes);
     /// Dispatches pending events; the cancel request, cleared.
-    bool TakeCancel();
-    /// What the Cancel button does.
-    void RequestCancel() { m_bCancel = true; }
+    bool TakeCancel() { return TakeCancelRequest(); }
+    [[nodiscard]] int TitleId() const { return m_nTitleId; }
 
-    /// Every position shown, in order (for the tests of progress thinning).
+    /// Every position set, in order (for the tests of progress thinning).
     [[nodiscard]] const std::vector<int>& ShownPositions() const { return m_shown; }
-    /// Called on every dispatch cycle (tests press Cancel from it).
+    /// Called on every dispatch (tests press Cancel from it).
     std::function<void(CCalcProgressDialog&)> m_pumpHook;
 
+protected:
+    void onPump() override;
+
 private:
-    platform::Clock& m_clock;
+    int m_nTitleId;
     QLabel* m_pText;
     QProgressBar* m_pBar;
     QLabel* m_pPercent;
+    QPushButton* m_pCancel;
     int m_low = 0;
     int m_high = 100;
+    int m_step = 5;
     int m_subLow = 0;
     int m_subHigh = 100;
     int m_position = 0;
-    bool m_bCancel = false;
-    bool m_bCreated = false;
     std::vector<int> m_shown;
 };

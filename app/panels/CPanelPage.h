@@ -1,6 +1,6 @@
-// The pages of the workflow panel and the page operations the panel host calls. Until the step
-// pages are built they are empty pages with their names; each override point is here so that
-// the host's routing is complete and tests can record what reaches the pages.
+// The pages of the workflow panel: the page base with the operations the panel host and the
+// panel set call on every page, and the five step buttons of the step pages. Pages not built yet
+// are empty pages with their names and step buttons.
 #pragma once
 
 #include "app/gui/Page.h"
@@ -9,47 +9,93 @@
 
 #include <QPoint>
 
+#include <array>
 #include <cstdint>
 
 class CCarvonaDoc;
+class CMainPanelButton;
+class CPanelSet;
+class QVBoxLayout;
 
 class CPanelPage : public gui::Page {
     Q_OBJECT
 public:
-    explicit CPanelPage(QWidget* parent = nullptr) : gui::Page(parent) {}
+    /// Step buttons and the pages they lead to.
+    static constexpr std::array<int, 5> kStepButtonIds{1003, 1004, 1005, 1006, 1007};
+    static constexpr std::array<const char*, 5> kStepPageNames{"1st", "2nd", "3rd", "4th", "5th"};
+    /// The page background, RGB(255, 255, 224).
+    static constexpr std::uint32_t kBackgroundColorRef = 0xE0FFFF;
 
-    /// Enables the step buttons below the document's reachable step; the page's result.
-    virtual std::int32_t UpdateStepButtons() { return 0; }
+    /// `stepButtons`: the page shows the five step buttons above its own controls.
+    explicit CPanelPage(QWidget* parent = nullptr, bool stepButtons = false);
+
+    /// Background, step buttons and their pictures and captions.
+    bool OnInitDialog() override;
+    /// Sets the page-ready flag and enables the step buttons.
+    bool OnSetActive() override;
+
+    /// The process list of the job was rebuilt.
+    virtual void OnProcessListChanged() {}
     virtual void OnViewLButtonDown(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
-    virtual void OnViewMouseMove(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
     virtual void OnViewLButtonUp(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
+    virtual void OnViewMouseMove(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
+    /// A tool, My Tools or condition editor closed.
     virtual void OnCuttingDBChanged() {}
+    virtual void UpdateUnitLabels() {}
+    /// Writes `mm` into edit `id` in the user's unit, caret at the end.
+    virtual void SetEditLength(int id, const double& mm);
+    /// The length (mm) typed into edit `id`; rounded to the unit's places when asked.
+    virtual double GetEditLength(int id, const bool& toUnitPlaces);
+    /// The model was replaced ("1st" only).
     virtual void OnJobReset() {}
 
-    /// The page's ready flag, set and cleared by the panel host.
-    bool m_bCommitted = false;
+    /// Enables the step buttons below the document's reachable step count.
+    void EnableStepButtons();
+    void SaveStepIndex();
+    void RestoreStepIndex();
+
+    [[nodiscard]] CPanelSet* GetPanelSet() const { return m_pPanelSet; }
+    [[nodiscard]] CCarvonaDoc* GetDocument() const { return m_pDocument; }
+
+    /// Set by the panel set when the page is added.
+    CPanelSet* m_pPanelSet = nullptr;
     CCarvonaDoc* m_pDocument = nullptr;
+    std::int32_t m_nSavedStepIndex = 0;
+    TPMVec3D m_vPickPoint{0.0, 0.0, 0.0};
+    bool m_bDragging = false;
+    bool m_bDragged = false;
+    /// The page-ready flag: set on activation; pages ignore edit notifications without it.
+    bool m_bCommitted = false;
+
+protected:
+    /// Where a page puts its own controls (below the step buttons).
+    [[nodiscard]] QVBoxLayout* Body() const { return m_pBody; }
+
+private:
+    bool m_bStepButtons;
+    QVBoxLayout* m_pBody;
+    std::array<CMainPanelButton*, 5> m_stepButtons{};
 };
 
 /// "1st": the model.
 class CMainPP1 : public CPanelPage {
     Q_OBJECT
 public:
-    using CPanelPage::CPanelPage;
+    explicit CMainPP1(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
     /// Refreshes the unit labels and the model size.
     virtual void RefreshSizes() {}
 };
 
-/// "2nd": the workflow choices.
+/// "2nd": what to make.
 class CMainPP2 : public CPanelPage {
     Q_OBJECT
 public:
-    using CPanelPage::CPanelPage;
+    explicit CMainPP2(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
     /// Confirms changed choices; false when the user keeps the old ones.
     virtual bool CommitChoices() { return true; }
 };
 
-/// "Support" and "Center": the support bars and the centre of a two-sided job.
+/// "Support" and "Center": the support bars and the centre of a rotary job.
 class CMainPP2D_1 : public CPanelPage {
     Q_OBJECT
 public:
@@ -66,7 +112,7 @@ public:
 class CMainPP3 : public CPanelPage {
     Q_OBJECT
 public:
-    using CPanelPage::CPanelPage;
+    explicit CMainPP3(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
     /// The job was reset: placement values back to their start.
     void OnJobReset() override {}
     /// Writes the stock values into the job.
@@ -88,7 +134,7 @@ public:
 class CMainPP4 : public CPanelPage {
     Q_OBJECT
 public:
-    using CPanelPage::CPanelPage;
+    explicit CMainPP4(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
     virtual void StartPreview() {}
 };
 
@@ -96,6 +142,6 @@ public:
 class CMainPP5 : public CPanelPage {
     Q_OBJECT
 public:
-    using CPanelPage::CPanelPage;
+    explicit CMainPP5(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
     virtual void OnBnClickedCut() {}
 };

@@ -2,48 +2,128 @@
 #include "app/panels/CPanelSet.h"
 
 #include "app/panels/CPanelPage.h"
+#include "app/shell/CCarvonaDoc.h"
 #include "app/shell/TraceLog.h"
+
+#include "core/job/TAVFile.h"
+#include "core/job/TAVMillingEnv.h"
+
+#include <QPropertyAnimation>
+
+namespace {
+
+bool g_bAnimate = true;
+
+// The sub-panels slide in over their step page.
+bool isSubPanel(const CPanelPage* page)
+{
+    return dynamic_cast<const CMainPP3D*>(page) != nullptr || dynamic_cast<const CMainPP2D_1*>(page) != nullptr ||
+           dynamic_cast<const CMainPP2D_2*>(page) != nullptr;
+}
+
+} // namespace
+
+void CPanelSet::SetAnimationEnabled(bool enabled)
+{
+    g_bAnimate = enabled;
+}
 
 CPanelSet::CPanelSet(QStackedWidget* owner, CCarvonaDoc* document) : m_pOwner(owner), m_pDocument(document) {}
 
-void CPanelSet::AddPage(const std::string& name, CPanelPage* page)
+bool CPanelSet::AddPage(const std::string& name, CPanelPage* page)
 {
+    page->m_pPanelSet = this;
     page->m_pDocument = m_pDocument;
     page->setObjectName(QString::fromStdString(name));
     m_pOwner->addWidget(page);
-    m_pages[name] = page;
+    bool replaced = false;
+    for (auto& [pageName, slot] : m_pages) {
+        if (pageName == name) {
+            slot = page;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        m_pages.emplace_back(name, page);
     (void)page->OnInitDialog();
+    return true;
 }
 
 bool CPanelSet::SetActive(const std::string& name)
 {
     TraceLog("CPanelSet::SetActive", name.c_str());
     CPanelPage* next = GetPage(name);
-    if (next == nullptr)
-        return false;
-    if (m_pActive != nullptr && !m_pActive->OnKillActive())
-        return false;
+    if (next == nullptr || next == m_pActive)
+        return true;
+    CPanelPage* old = m_pActive;
+    Transition transition = Transition::Plain;
+    if (old != nullptr) {
+        if (!old->OnKillActive())
+            return false;
+        old->setEnabled(false);
+        if (isSubPanel(old))
+            transition = Transition::Leave;
+    }
     m_pActive = next;
-    m_pOwner->setCurrentWidget(next);
+    if (isSubPanel(next))
+        transition = Transition::Enter;
+    next->setEnabled(true);
+    if (transition == Transition::Leave && m_pDocument != nullptr)
+        m_pDocument->SetPickMode(kPickModeNone);
+    else if (transition == Transition::Enter && m_pDocument != nullptr)
+        m_pDocument->SetPickMode(kPickModeSubPanel);
+    slideIn(next, transition);
+    m_lastTransition = transition;
     (void)next->OnSetActive();
     return true;
 }
 
+void CPanelSet::slideIn(CPanelPage* page, Transition transition)
+{
+    m_pOwner->setCurrentWidget(page);
+    if (transition == Transition::Plain || !g_bAnimate)
+        return;
+    // Entering a sub-panel it comes in from the right, leaving one the step page from the left.
+    const int width = m_pOwner->width();
+    const QPoint start(transition == Transition::Enter ? width : -width, 0);
+    auto* slide = new QPropertyAnimation(page, "pos", page);
+    slide->setDuration(kSlideMs);
+    slide->setStartValue(start);
+    slide->setEndValue(QPoint(0, 0));
+    page->move(start);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 std::int32_t CPanelSet::UpdateStepButtons()
 {
-    return m_pActive != nullptr ? m_pActive->UpdateStepButtons() : 0;
+    if (m_pActive != nullptr)
+        m_pActive->EnableStepButtons();
+    return 0;
 }
 
 void CPanelSet::UpdateAllPages(bool reset)
 {
+    if (!reset && m_pDocument != nullptr && m_pDocument->GetTAVFile() != nullptr) {
+        if (const TAVMillingEnv* env = m_pDocument->GetTAVFile()->GetMilling(); env != nullptr)
+            m_bCylinderStock = env->EnqGetWorkShape() == 0;
+    }
     for (auto& [name, page] : m_pages)
         page->UpdatePage(reset);
 }
 
+void CPanelSet::NotifyProcessListChanged()
+{
+    for (auto& [name, page] : m_pages)
+        page->OnProcessListChanged();
+}
+
 CPanelPage* CPanelSet::GetPage(const std::string& name) const
 {
-    const auto found = m_pages.find(name);
-    return found != m_pages.end() ? found->second : nullptr;
+    for (const auto& [pageName, page] : m_pages) {
+        if (pageName == name)
+            return page;
+    }
+    return nullptr;
 }
 
 std::string CPanelSet::GetActiveName() const

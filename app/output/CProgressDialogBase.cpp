@@ -1,0 +1,91 @@
+// The shared part of the progress dialogs.
+#include "app/output/CProgressDialogBase.h"
+
+#include "app/output/BusyGate.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <utility>
+
+CProgressDialogBase::CProgressDialogBase(platform::Clock* clock)
+    : QDialog(nullptr), m_clock(clock != nullptr ? *clock : platform::systemClock())
+{
+    setModal(false);
+}
+
+CProgressDialogBase::~CProgressDialogBase()
+{
+    DestroyWindow();
+    if (m_bBusy)
+        EnableDropOpen();
+}
+
+bool CProgressDialogBase::Create(QWidget* parent)
+{
+    if (!m_bBusy) {
+        DisableDropOpen();
+        m_bBusy = true;
+    }
+    // The dialog stays a window of its own: disabling the owner must not disable the dialog.
+    QWidget* owner = parent != nullptr ? parent->window() : nullptr;
+    m_pOwner = owner;
+    if (owner != nullptr && owner->isEnabled()) {
+        owner->setEnabled(false);
+        m_bOwnerDisabled = true;
+    }
+    setWindowFlag(Qt::Dialog);
+    return true;
+}
+
+void CProgressDialogBase::DestroyWindow()
+{
+    if (m_bOwnerDisabled && m_pOwner != nullptr)
+        m_pOwner->setEnabled(true);
+    m_bOwnerDisabled = false;
+    hide();
+}
+
+void CProgressDialogBase::PumpMessages()
+{
+    QApplication::processEvents();
+    onPump();
+}
+
+bool CProgressDialogBase::TakeCancelRequest()
+{
+    PumpMessages();
+    return std::exchange(m_bCancel, false);
+}
+
+void CProgressDialogBase::waitPasses(int passes, int pauseMs, bool pauseAfterLast)
+{
+    for (int i = 0; i < passes; ++i) {
+        PumpMessages();
+        if (pauseAfterLast || i + 1 < passes)
+            m_clock.sleepFor(std::chrono::milliseconds(pauseMs));
+    }
+}
+
+bool CProgressDialogBase::PercentOf(int position, int low, int high, int& percent)
+{
+    if (high == low)
+        return false;
+    percent = (position - low) * 100 / (high - low);
+    if (percent != 100)
+        percent %= 100;
+    return true;
+}
+
+bool CProgressDialogBase::ShowPercent(QLabel* label, int position, int low, int high, int* percent)
+{
+    int value = 0;
+    if (!PercentOf(position, low, high, value))
+        return false;
+    const QString text = QString::number(value) + '%';
+    if (label->text() != text)
+        label->setText(text);
+    if (percent != nullptr)
+        *percent = value;
+    return true;
+}

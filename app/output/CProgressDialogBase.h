@@ -1,0 +1,60 @@
+// What the program's modeless progress dialogs share: while one exists, drops and open requests
+// are refused (it holds a busy section of the gate, so closing it inside another modal section
+// keeps the gate closed) and its owner window takes no input; it keeps the interface alive by
+// dispatching pending events while its driver polls, and Cancel only leaves a request that the
+// driver takes when it is ready to stop.
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+
+class CProgressDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    /// `clock` paces the dispatch passes (the real clock when null).
+    explicit CProgressDialogBase(platform::Clock* clock);
+    /// Gives the owner its input back and leaves the busy section.
+    ~CProgressDialogBase() override;
+
+    /// Enters the busy section, disables `parent`'s window when it is enabled and makes the
+    /// dialog. False when the dialog cannot be made (the owner is enabled again; the section
+    /// stays until the dialog is destroyed).
+    bool Create(QWidget* parent);
+    /// Enables the owner again when this dialog disabled it.
+    void DestroyWindow();
+    /// Whether the owner is disabled by this dialog.
+    [[nodiscard]] bool OwnerDisabled() const { return m_bOwnerDisabled; }
+
+    /// Dispatches every pending event once.
+    void PumpMessages();
+    /// What Cancel does: leaves a request.
+    void RequestCancel() { m_bCancel = true; }
+    /// Dispatches pending events; whether Cancel was pressed since the last call.
+    bool TakeCancelRequest();
+
+    /// The percent shown for `position` within `low`..`high`: whole percent, 100 only at the top
+    /// (larger values wrap); false for an empty range.
+    [[nodiscard]] static bool PercentOf(int position, int low, int high, int& percent);
+    /// Writes "<percent>%" into `label` unless it shows that already; nothing for an empty range.
+    static bool ShowPercent(QLabel* label, int position, int low, int high, int* percent = nullptr);
+
+    /// Escape and the close box only leave a cancel request.
+    void reject() override { RequestCancel(); }
+
+protected:
+    /// Called on every dispatch (tests press Cancel from it).
+    virtual void onPump() {}
+    /// `passes` times: dispatch, then wait `pauseMs` (after the last pass too when `pauseAfterLast`).
+    void waitPasses(int passes, int pauseMs, bool pauseAfterLast);
+
+private:
+    platform::Clock& m_clock;
+    QPointer<QWidget> m_pOwner;
+    bool m_bOwnerDisabled = false;
+    bool m_bBusy = false;
+    bool m_bCancel = false;
+};

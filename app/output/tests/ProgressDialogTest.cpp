@@ -1,0 +1,157 @@
+// The sending and calculation progress dialogs: labels, percent and minutes left, Cancel, waits,
+// and the busy gate while they exist.
+#include "app/output/BusyGate.h"
+#include "app/output/CCuttingProgressDlg.h"
+#include "app/output/CTAVProgressDlg.h"
+
+#include "app/gui/ControlMap.h"
+
+#include "platform/Clock.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString labelText(const QWidget& dialog, int id)
+{
+    return gui::control<QLabel>(&dialog, id)->text();
+}
+
+TEST(CCuttingProgressDlgTest, PercentAndMinutesLeft)
+{
+    CCuttingProgressDlg dialog;
+    dialog.m_nMinutes = 60;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    struct Case {
+        int minutes;
+        int position;
+        const char* percent;
+        const char* left;
+    };
+    const Case cases[] = {
+        {60, 37, "37%", "38 min"}, // (63 × 60 × 60 × 0.01 + 31) / 60 = 38.3
+        {60, 100, "100%", "0 min"},
+        {60, 0, "0%", "60 min"},
+        {0, 99, "99%", "1 min"}, // under a minute left still shows one
+        {1, 99, "99%", "1 min"},
+        {60, 150, "50%", "30 min"}, // past the top the percent wraps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        dialog.m_nMinutes = c.minutes;
+        dialog.SetPos(c.position);
+        EXPECT_EQ(labelText(dialog, CCuttingProgressDlg::kIdPercent).toStdString(), c.percent);
+        EXPECT_EQ(labelText(dialog, CCuttingProgressDlg::kIdTime).toStdString(), c.left);
+    }
+    const int low = 5;
+    dialog.SetRange(&low, &low);
+    dialog.SetPos(5);
+    EXPECT_EQ(labelText(dialog, CCuttingProgressDlg::kIdPercent).toStdString(), "50%")
+        << "a range with equal ends has no percent: the texts stay";
+}
+
+TEST(CCuttingProgressDlgTest, LabelsFromTheJob)
+{
+    struct Case {
+        int stock;
+        const char* tool;
+    };
+    const Case cases[] = {{0, "Ball 3.0"}, {3, "Ball 3.0 (3)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        CCuttingProgressDlg dialog;
+        dialog.m_strProcessName = "仕上げ1";
+        dialog.m_strToolName = "Ball 3.0";
+        dialog.m_nStockNo = c.stock;
+        dialog.m_nJobIndex = 2;
+        dialog.m_nJobCount = 4;
+        dialog.m_nMinutes = 75;
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_EQ(labelText(dialog, CCuttingProgressDlg::kIdTool).toStdString(), c.tool);
+        EXPECT_EQ(labelText(dialog, CCuttingProgressDlg::kIdProcess).toStdString(), "仕上げ1 (2/4)");
+        EXPECT_EQ(labelText(dialog, CCuttingProgressDlg::kIdTime).toStdString(), "75");
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "切削中");
+        EXPECT_EQ(dialog.StringId(), 43005);
+    }
+}
+
+TEST(CCuttingProgressDlgTest, TwoPressesOfStopCountOnce)
+{
+    CCuttingProgressDlg dialog;
+    auto* stop = gui::control<QPushButton>(&dialog, CCuttingProgressDlg::kIdCancel);
+    EXPECT_EQ(stop->text().toStdString(), "中止");
+    stop->click();
+    stop->click();
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(dialog.CheckCancel(), 1);
+    EXPECT_EQ(dialog.CheckCancel(), 0);
+    dialog.SetCancelText(42876);
+    EXPECT_EQ(stop->text().toStdString(), "処理中");
+}
+
+TEST(CCuttingProgressDlgTest, WaitsPausBetweenPassesOnly)
+{
+    platform::ManualClock clock;
+    const auto start = clock.steadyNow();
+    CCuttingProgressDlg cutting(&clock);
+    int passes = 0;
+    cutting.m_pumpHook = [&](CCuttingProgressDlg&) { ++passes; };
+    cutting.Wait(4);
+    EXPECT_EQ(passes, 4);
+    EXPECT_EQ(clock.steadyNow() - start, std::chrono::milliseconds(15));
+    CTAVProgressDlg calculation(&clock);
+    calculation.Wait(4);
+    EXPECT_EQ(clock.steadyNow() - start, std::chrono::milliseconds(35));
+}
+
+TEST(CTAVProgressDlgTest, BothBarsWithTheirPercentAndTheProcessName)
+{
+    CTAVProgressDlg dialog(nullptr, 42883);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "のツールパスを生成しています");
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdPercent).toStdString(), "0 %");
+    dialog.SetPos(37);
+    dialog.SetRange(0, 4);
+    dialog.SetPos2(3);
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdPercent).toStdString(), "37%");
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdPercent2).toStdString(), "75%");
+    dialog.SetText("荒削り1");
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdText).toStdString(), "[ 荒削り1 ] のツールパスを生成しています");
+    EXPECT_EQ(CTAVProgressDlg().windowTitle().toStdString(), "処理中");
+}
+
+TEST(CTAVProgressDlgTest, CancelAndEscapeOnlyLeaveARequest)
+{
+    CTAVProgressDlg dialog;
+    dialog.show();
+    gui::control<QPushButton>(&dialog, CTAVProgressDlg::kIdCancel)->click();
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays up";
+    EXPECT_TRUE(dialog.CheckCancel());
+    EXPECT_FALSE(dialog.CheckCancel());
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.CheckCancel());
+}
+
+TEST(ProgressDialogGateTest, ClosingInsideAModalSectionKeepsDropsRefused)
+{
+    QWidget owner;
+    ASSERT_TRUE(IsDropOpenAllowed());
+    DisableDropOpen(); // e.g. the output wizard is up
+    {
+        CCuttingProgressDlg sending;
+        ASSERT_TRUE(sending.Create(&owner));
+        EXPECT_FALSE(owner.isEnabled());
+        CTAVProgressDlg calculation;
+        ASSERT_TRUE(calculation.Create(&owner));
+    }
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_FALSE(IsDropOpenAllowed()) << "the wizard is still up";
+    EnableDropOpen();
+    EXPECT_TRUE(IsDropOpenAllowed());
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// Messages about values out of range: the limits written in the unit of the value, followed by
+// the unit's suffix, in one of the program's range sentences, shown as a busy message box.
+#pragma once
+
+#include "app/shell/Units.h"
+
+#include <QString>
+
+#include <string>
+
+/// Unit kinds of a value: how it is written and which suffix follows it.
+enum UnitKind : int {
+    kUnitLength = 0,   ///< the user's length unit, "(mm)" or "(inch)"
+    kUnitMm = 1,       ///< written as a length, "(mm)"
+    kUnitInch = 2,     ///< written as a length, "(inch)"
+    kUnitFeed = 3,     ///< "%.2lf", "(mm/min)"
+    kUnitSpindle = 4,  ///< whole revolutions, "(rpm)"
+    kUnitNone = 5,     ///< written as a length, no suffix
+    kUnitDegree = 6,   ///< "%.2lf", "(度)"
+    kUnitSeconds = 7,  ///< whole seconds, "(sec)"
+};
+
+/// The user's length unit with the interface's decimal mark.
+[[nodiscard]] LengthFormat UserLengthFormat();
+/// The suffix shown after a value of `unitKind`; kinds not listed are lengths.
+[[nodiscard]] std::string GetUnitSuffix(const int* unitKind);
+/// `value` written as values of `unitKind` are; lengths in millimetres are converted to the
+/// user's unit.
+[[nodiscard]] std::string FormatUnitValue(const double* value, const int* unitKind);
+/// The message of `messageKind` (1 to 4 a range, 5 to 9 a single limit) with the limits; the
+/// shown text.
+[[nodiscard]] std::string FormatRangeError(int messageKind, const std::string& low, const std::string& high,
+                                           const std::string& suffix);
+/// Shows the range message of `messageKind` for `low`..`high` of `unitKind`; the box's answer.
+int ShowRangeError(int messageKind, const double* low, const double* high, const int* unitKind);
+/// The same for angles (degrees).
+int ShowAngleRangeError(int messageKind, const double* low, const double* high);
+/// The same for lengths, the low limit cut (not rounded) to the unit's places.
+int ShowLengthRangeError(int messageKind, const double* low, const double* high);
+/// "low から high <unitText> の範囲を入力してください。" with both limits "%.2lf".
+int ShowPlainRangeError(const double* low, const double* high, const QString& unitText);
