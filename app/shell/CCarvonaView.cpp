@@ -285,14 +285,17 @@ void CCarvonaView::paintGL()
 {
     if (m_pDocument == nullptr)
         return;
-    if (m_bFirstDrawFit && !m_bNotSized) {
-        m_pViewer->OnViewFit(this, TPMBox3D(TPMVec3D(-10.0, -10.0, -10.0), TPMVec3D(10.0, 10.0, 10.0)));
-        m_bFirstDrawFit = false;
-    }
     m_bInPaint = true;
     m_overlay2D.clear();
     drawScene();
     m_bInPaint = false;
+    // The first frame sets the viewer's reference frustum (marker and axis sizes follow it);
+    // only then is the camera fitted to a default box.
+    if (m_bFirstDrawFit && !m_bNotSized) {
+        m_pViewer->OnViewFit(this, TPMBox3D(TPMVec3D(-10.0, -10.0, -10.0), TPMVec3D(10.0, 10.0, 10.0)));
+        m_bFirstDrawFit = false;
+        Invalidate();
+    }
 
     QPainter painter(m_pSurface);
     for (const Overlay2D& item : m_overlay2D) {
