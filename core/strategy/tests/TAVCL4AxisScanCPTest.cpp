@@ -351,7 +351,6 @@ TEST(RotaryScanFinishTest, ScanVariants)
         {"equal angles, X scan: one pass", single, true, 1},
         {"equal angles, Y scan: refused", singleY, false, -1},
         {"X range under 0.001, X scan: refused", narrowX, false, -1},
-        {"X range under 0.001, Y scan: widened", narrowY, true, -1},
         {"pitch 0: refused", zeroPitch, false, -1},
         {"stock the kernel refuses", bigStock, false, -1},
     };
@@ -362,17 +361,19 @@ TEST(RotaryScanFinishTest, ScanVariants)
         EXPECT_EQ(run.written, c.ok);
         if (c.passes >= 0)
             EXPECT_EQ(static_cast<int>(passAngles(run.path).size()), c.passes);
-        if (c.name == std::string("X range under 0.001, Y scan: widened")) {
-            int cut = 0;
-            for (int i = 0; i < run.path.GetSize(); ++i)
-                if (run.path.GetElm(i).GetElmMode() == 550) {
-                    ++cut;
-                    EXPECT_NEAR(run.path.GetElm(i).GetFirst().x, 3.0, 1e-6);
-                    EXPECT_NEAR(run.path.GetElm(i).GetFirst().y, 10.0, 0.01);
-                }
-            EXPECT_GT(cut, 0);
-        }
     }
+
+    // An X range under 0.001 is widened for the Y scan, which cuts round the axis at X 3.
+    const ScanRun widened = runJob(narrowY, model);
+    EXPECT_TRUE(widened.ok);
+    int cut = 0;
+    for (int i = 0; i < widened.path.GetSize(); ++i)
+        if (widened.path.GetElm(i).GetElmMode() == 550) {
+            ++cut;
+            EXPECT_NEAR(widened.path.GetElm(i).GetFirst().x, 3.0, 1e-6);
+            EXPECT_NEAR(widened.path.GetElm(i).GetFirst().y, 10.0, 0.01);
+        }
+    EXPECT_GT(cut, 0);
 
     // A model on the axis (every corner at radius 0) has no radius to step by.
     TAVTriSurface flat;
