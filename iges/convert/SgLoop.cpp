@@ -161,7 +161,9 @@ int SgLoop::removeMicroCurve(double length)
         else
             ++removed;
     }
+    const int keptKind = kind;
     outerLoop(kept);
+    kind = keptKind;
     return removed;
 }
 

@@ -243,3 +243,60 @@ INSTANTIATE_TEST_SUITE_P(Variants, OutsideSurfaceFiles,
                                     (info.param.brep ? "Brep" : "Faces") +
                                     (info.param.inch ? "Inch" : "");
                          });
+
+TEST(OutsideSurfaceModelSpace, ModelSpaceLoopsTrimTheFacesToo)
+{
+    // The same faces trimmed the importer's other way: model-space loops oriented against the
+    // patch by check_outer_loop, then mapped into the parameter square by the library. On a
+    // closed patch the loop check_outer_loop measured (seam sides decided) is used; that is
+    // checked on the cylinders, whose loops run along the seam and around the closed direction.
+    SgGeometry::tolerance = 1e-5;
+    TempDir dir;
+    int mappedFaces = 0, seamFaces = 0;
+    for (const OutsideShape& shape : outsideShapes()) {
+        SCOPED_TRACE(shape.name);
+        const std::string path = dir.path("model.igs");
+        ASSERT_TRUE(writeOutside(nurbsConverted(shape.shape), path, false));
+        ParsedFile parsed(path);
+        ASSERT_EQ(parsed.code, 0);
+        Oracle oracle;
+        ASSERT_TRUE(oracle.read(path));
+        for (int i = 0; i < Directory::numberOfDirectory(); ++i) {
+            const Directory* entry = Directory::getDirectoryTable(i);
+            if (entry->entityType() != 144)
+                continue;
+            SCOPED_TRACE("face DE " + std::to_string(entry->sequenceNo()));
+            Ref<IgEntity> face(entry->createEntity());
+            Ref<SgBezierSurface> patch(face->getBezierPatch());
+            ASSERT_TRUE(patch);
+            const bool closed = patch->gettype()[0] || patch->gettype()[1];
+            if (closed && shape.name.find("cylinder") == std::string::npos)
+                continue;
+            Ref<SgFace> model(face->getFace());
+            ASSERT_TRUE(model);
+            Ref<SgList> loops(new SgList());
+            bool seam = false;
+            for (SgList_Cell* c = model->loopList()->getTop(); c; c = c->next()) {
+                auto* loop = static_cast<SgLoop*>(c->item());
+                loop->check_outer_loop(patch.get())->unref();
+                if (!closed) {
+                    Ref<SgLoop> uw(patch->convert_xyz_loop_to_uw_loop(loop, 1e-4, 0.0));
+                    ASSERT_TRUE(uw);
+                    loops->appendLast(uw.get());
+                    continue;
+                }
+                SgLoop* measured = loop->check_outer_loop(patch.get());
+                loops->appendLast(measured);
+                measured->unref();
+                seam = true;
+            }
+            ++(seam ? seamFaces : mappedFaces);
+            const double area = faceIntegral(*patch, areaElement, loops.get());
+            const double expected = oracle.entityArea(entry->sequenceNo());
+            EXPECT_NEAR(area, expected, kRelative * expected);
+        }
+    }
+    EXPECT_GT(mappedFaces, 40);
+    EXPECT_GE(seamFaces, 2);
+    SgGeometry::tolerance = 0.001;
+}

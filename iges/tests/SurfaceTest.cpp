@@ -488,3 +488,73 @@ TEST_F(Surfaces, GeneratedSurfacesGetTheirEntityMatrixOnce)
     IgSurfaceOfRevolution::setupGenerator(nullptr);
     IgRuledSurface::setupGenerator(nullptr);
 }
+
+namespace {
+
+// De Casteljau halving of n points of three doubles (stride in points between them).
+void halveLine(double* line, int n, int stride, bool keepFirst)
+{
+    std::vector<double> p(n * 3);
+    for (int i = 0; i < n; ++i)
+        for (int d = 0; d < 3; ++d)
+            p[i * 3 + d] = line[i * stride * 3 + d];
+    std::vector<double> first(n * 3), second(n * 3);
+    for (int level = 0; level < n; ++level) {
+        for (int d = 0; d < 3; ++d) {
+            first[level * 3 + d] = p[d];
+            second[(n - 1 - level) * 3 + d] = p[(n - 1 - level) * 3 + d];
+        }
+        for (int i = 0; i + 1 < n - level; ++i)
+            for (int d = 0; d < 3; ++d)
+                p[i * 3 + d] = 0.5 * (p[i * 3 + d] + p[(i + 1) * 3 + d]);
+    }
+    const std::vector<double>& kept = keepFirst ? first : second;
+    for (int i = 0; i < n; ++i)
+        for (int d = 0; d < 3; ++d)
+            line[i * stride * 3 + d] = kept[i * 3 + d];
+}
+
+} // namespace
+
+TEST(PatchSet, ReductionMergesCellsWithinTheTolerance)
+{
+    // One bicubic patch cut into 2 x 2 patches merges back into one; a wavy single patch that
+    // would need more cells than it has fails and stays as it was.
+    std::vector<double> whole;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            whole.insert(whole.end(), {a / 3.0, b / 3.0, 0.3 * ((a * b) % 3) - 0.1 * b});
+    std::vector<double> pts;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            std::vector<double> net = whole;
+            for (int a = 0; a < 4; ++a)
+                halveLine(net.data() + a * 12, 4, 1, j == 0);
+            for (int b = 0; b < 4; ++b)
+                halveLine(net.data() + b * 3, 4, 4, i == 0);
+            pts.insert(pts.end(), net.begin(), net.end());
+        }
+    const int type[2] = {0, 0};
+    const int navel[2][2] = {{0, 0}, {0, 0}};
+    const double k[3] = {0, 0.5, 1};
+    const double unit[2] = {0, 1};
+    Ref<SgBezierSurface> one(new SgBezierSurface());
+    one->initialize(type, navel, 4, 4, whole.data(), 1, 1, unit, unit);
+    Ref<SgBezierSurface> s(new SgBezierSurface());
+    s->initialize(type, navel, 4, 4, pts.data(), 2, 2, k, k);
+    EXPECT_NEAR(pointOf(*s, 0.3, 0.8)[2], pointOf(*one, 0.3, 0.8)[2], 1e-12);
+    double error = -1;
+    EXPECT_EQ(s->reducePatch(1e-9, 0, 0, 1e-3, &error), 0);
+    EXPECT_EQ(s->getnpu(), 1);
+    EXPECT_EQ(s->getnpw(), 1);
+    EXPECT_LT(error, 1e-9);
+    EXPECT_NEAR(pointOf(*s, 0.3, 0.8)[2], pointOf(*one, 0.3, 0.8)[2], 1e-9);
+
+    Ref<SgBezierSurface> wavy(gridSet(6, 6, [](int a, int b) {
+        return std::array<double, 3>{double(a), double(b), (a % 2) * 3.0 + (b % 2) * 2.0};
+    }));
+    const double before = wavy->controlPoint()[5];
+    EXPECT_EQ(wavy->reducePatch(1e-6, 0, 0, 1e-3, &error), -1);
+    EXPECT_EQ(wavy->getnu(), 6);
+    EXPECT_EQ(wavy->controlPoint()[5], before);
+}

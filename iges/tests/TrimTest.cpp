@@ -297,8 +297,10 @@ TEST(Loops, DirectionBridgesAndOrientationAgainstThePatch)
     for (int i = 0; i < 3; ++i)
         shortList->append(line({1, 0, 0}, {1, 1e-6 * 0, 0}));
     Ref<SgLoop> micro(new SgLoop(shortList));
+    micro->cloop();
     EXPECT_EQ(micro->removeMicroCurve(0.0), 3);
     EXPECT_EQ(micro->contourList()->countItem(), 1);
+    EXPECT_TRUE(micro->isCloop()); // an inner loop stays inner
 
     // check_outer_loop on a plane whose parameters equal x and y.
     Ref<SgBezierSurface> plane(unitPlane());
