@@ -7,6 +7,11 @@
 #include "app/shell/tests/DocumentTestSupport.h"
 
 #include "app/settings/CMillingChoice.h"
+#include "app/settings/CUserSettings.h"
+
+#include "conddb/CTAVdbCuttingDB.h"
+#include "conddb/CTAVdbMaterial.h"
+#include "core/job/TAVCoreSetting.h"
 
 #include "core/job/TAVFile.h"
 #include "core/job/TAVMillingEnv.h"
@@ -301,6 +306,108 @@ TEST_F(CCarvonaDocStateTest, ViewStateComesBackOnceInItsOrder)
     view.hints.clear();
     doc.RestoreViewState(true);
     EXPECT_TRUE(view.hints.empty()) << "restored once";
+}
+
+/// The panel's side of a step-page request: always granted.
+class GrantingPanel : public CDocumentView {
+public:
+    explicit GrantingPanel(CCarvonaDoc& document) : document_(document) { document_.AddView(this); }
+    ~GrantingPanel() override { document_.RemoveView(this); }
+    void OnUpdate(int hint) override
+    {
+        if (hint == kHintSelectStepPage)
+            document_.m_bPageSwitched = true;
+    }
+
+private:
+    CCarvonaDoc& document_;
+};
+
+class CCarvonaDocMachineTest : public CCarvonaDocTest {
+protected:
+    CCarvonaDocMachineTest() { CUserSettings::SetMachineInfoLibraryName("CarvonaTestMachineInfo.dll"); }
+    ~CCarvonaDocMachineTest() override { CUserSettings::SetMachineInfoLibraryName("TAVext.dll"); }
+
+    /// A project of machine 1 ("Mill-R") with one process, saved; the user then configures
+    /// machine 2.
+    fs::path projectOfMachine1()
+    {
+        CMachineConfig& machine = rig.settings.settings.machine;
+        machine.machine_id = 1;
+        EXPECT_TRUE(doc.OpenFile(spiderAs("m.stl").string()));
+        auto* process = new TAVProcess;
+        process->SetProcessName("rough");
+        doc.GetTAVFile()->GetTAVProject()->Append(process);
+        const fs::path project = rig.hives.root() / "machine1.tpj";
+        EXPECT_TRUE(doc.OnSaveDocument(project.string()));
+        machine.machine_id = 2;
+        return project;
+    }
+    std::int32_t jobMachine()
+    {
+        std::int32_t machine = 0, spindle = 0, rotation = 0, atc = 0, stock = 0, table = 0;
+        doc.GetTAVFile()->GetCoreSetting()->GetMachineData(machine, spindle, rotation, atc, stock, table);
+        return machine;
+    }
+
+    GrantingPanel panel{doc};
+};
+
+TEST_F(CCarvonaDocMachineTest, MachineNotInstalledIsNamedOnceAndTheCurrentOneAdopted)
+{
+    const fs::path project = projectOfMachine1();
+    rig.host.installed = false;
+    ASSERT_TRUE(doc.OpenFile(project.string()));
+    EXPECT_EQ(rig.boxes(), std::vector<std::string>{"Mill-R : 切削機のドライバが見つかりません。モデルデータだけを読み込みます。"});
+    EXPECT_EQ(jobMachine(), 2);
+    EXPECT_EQ(doc.GetTAVFile()->GetTAVProject()->GetProcessNumber(), 0) << "the machine differed: processes removed";
+    EXPECT_EQ(doc.GetStepIndex(), 2);
+    EXPECT_EQ(rig.settings.settings.machine.machine_id, 2) << "the user's machine stays";
+}
+
+TEST_F(CCarvonaDocMachineTest, NoKeepsTheUsersMachineAndYesTakesTheProjects)
+{
+    const fs::path project = projectOfMachine1();
+    rig.messages.script({gui::IDNO});
+    ASSERT_TRUE(doc.OpenFile(project.string()));
+    ASSERT_EQ(rig.boxes().size(), 1u);
+    EXPECT_EQ(rig.boxes()[0].rfind("このファイルの切削機（機器構成）が現在の設定と異なります。", 0), 0u);
+    EXPECT_EQ(jobMachine(), 2);
+    EXPECT_EQ(rig.host.replaced, 0);
+
+    // No to saving the changed job, then Yes to the project's machine.
+    rig.messages.script({gui::IDNO, gui::IDYES});
+    ASSERT_TRUE(doc.OpenFile(project.string()));
+    EXPECT_EQ(rig.settings.settings.machine.machine_id, 1) << "the settings take the project's machine";
+    EXPECT_EQ(rig.host.replaced, 1);
+    EXPECT_EQ(rig.host.reloaded, 1);
+    EXPECT_EQ(jobMachine(), 1);
+    EXPECT_EQ(doc.GetTAVFile()->GetTAVProject()->GetProcessNumber(), 1) << "nothing to reset";
+}
+
+TEST_F(CCarvonaDocMachineTest, ProjectMaterialOfATakenNameMergesUnderANewOne)
+{
+    CTAVdbCuttingDB user;
+    rig.host.database = &user;
+    CTAVdbMaterial wax;
+    wax.m_uuid = platform::Guid::create();
+    wax.m_strName = "Wax";
+    (void)user.AddCopyMaterial(wax);
+
+    for (const char* expected : {"Wax-1", "Wax-2"}) {
+        SCOPED_TRACE(expected);
+        rig.document.AdoptJob(std::make_unique<TAVFile>());
+        CTAVdbMaterial projects;
+        projects.m_uuid = platform::Guid::create();
+        projects.m_strName = "Wax";
+        (void)doc.GetTAVFile()->GetCuttingDB()->AddCopyMaterial(projects);
+        doc.GetTAVFile()->GetMilling()->SetCuttingMaterial(projects.m_uuid);
+        doc.MergeProjectDB();
+        CTAVdbMaterial merged;
+        ASSERT_TRUE(user.SearchMaterialByMaterialID(projects.m_uuid, merged));
+        EXPECT_EQ(merged.m_strName, expected);
+    }
+    EXPECT_EQ(rig.host.saved, 2);
 }
 
 } // namespace
