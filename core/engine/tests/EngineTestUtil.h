@@ -110,4 +110,32 @@ inline std::string textStl(const std::vector<std::vector<double>>& tris)
     return os.str();
 }
 
+/// The triangles of the box [x0, x0 + sx] x [y0, y0 + sy] x [z0, z0 + sz], outward.
+inline std::vector<std::vector<double>> boxTriangles(double sx, double sy, double sz, double x0 = 0,
+                                                     double y0 = 0, double z0 = 0)
+{
+    const double c[8][3] = {{x0, y0, z0},           {x0 + sx, y0, z0},           {x0 + sx, y0 + sy, z0},
+                            {x0, y0 + sy, z0},      {x0, y0, z0 + sz},           {x0 + sx, y0, z0 + sz},
+                            {x0 + sx, y0 + sy, z0 + sz}, {x0, y0 + sy, z0 + sz}};
+    const int tri[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                            {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::vector<std::vector<double>> out;
+    for (const auto& t : tri) {
+        std::vector<double> v;
+        for (int k : t)
+            v.insert(v.end(), c[k], c[k] + 3);
+        out.push_back(v);
+    }
+    return out;
+}
+
+/// Flat lists of nine coordinates a triangle, as one vector per triangle.
+inline std::vector<std::vector<double>> splitTriangles(const std::vector<double>& flat)
+{
+    std::vector<std::vector<double>> out;
+    for (std::size_t i = 0; i + 9 <= flat.size(); i += 9)
+        out.emplace_back(flat.begin() + static_cast<std::ptrdiff_t>(i), flat.begin() + static_cast<std::ptrdiff_t>(i + 9));
+    return out;
+}
+
 } // namespace enginetest

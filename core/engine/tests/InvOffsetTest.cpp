@@ -8,31 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace {
 
-/// An ASCII STL of the box [0, sx] x [0, sy] x [0, sz].
+/// An STL file of the box [0, sx] x [0, sy] x [0, sz].
 std::string boxStl(const std::string& name, double sx, double sy, double sz)
 {
-    const double c[8][3] = {{0, 0, 0},   {sx, 0, 0},   {sx, sy, 0},   {0, sy, 0},
-                            {0, 0, sz},  {sx, 0, sz},  {sx, sy, sz},  {0, sy, sz}};
-    const int tri[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                            {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    std::string text = "solid box\n";
-    char line[160];
-    for (const auto& t : tri) {
-        text += "  facet normal 0 0 0\n    outer loop\n";
-        for (int k : t) {
-            std::snprintf(line, sizeof line, "      vertex %.6f %.6f %.6f\n", c[k][0], c[k][1], c[k][2]);
-            text += line;
-        }
-        text += "    endloop\n  endfacet\n";
-    }
-    text += "endsolid box\n";
-    return enginetest::writeFile(name, text);
+    return enginetest::writeFile(name, enginetest::textStl(enginetest::boxTriangles(sx, sy, sz)));
 }
 
 struct PrecisionGuard {

@@ -276,18 +276,7 @@ TEST(IofMeshModel, SetUpBuildsEveryBlockOfASmallJob)
     const auto tris = enginetest::heightFieldTriangles(8, 1.0, [](double x, double y) {
         return 1.0 + 0.5 * std::sin(x) * std::cos(y);
     });
-    std::string stl = "solid s\n";
-    char line[160];
-    for (std::size_t i = 0; i < tris.size(); i += 9) {
-        stl += " facet normal 0 0 0\n  outer loop\n";
-        for (int k = 0; k < 3; ++k) {
-            std::snprintf(line, sizeof line, "   vertex %.9f %.9f %.9f\n", tris[i + 3 * k],
-                          tris[i + 3 * k + 1], tris[i + 3 * k + 2]);
-            stl += line;
-        }
-        stl += "  endloop\n endfacet\n";
-    }
-    stl += "endsolid s\n";
+    const std::string stl = enginetest::textStl(enginetest::splitTriangles(tris));
     InvOffset inv(2);
     ASSERT_EQ(inv.SetTool(InvOffset::BALL, 10, 0, 0, 0, 0), 0);
     inv.stock = inv.stock2 = 0.25;
