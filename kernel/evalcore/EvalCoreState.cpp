@@ -10,3 +10,8 @@ PatchSubdivisionState& patchSubdivisionState() {
     static PatchSubdivisionState state;
     return state;
 }
+
+CurveQueryState& curveQueryState() {
+    static CurveQueryState state;
+    return state;
+}

@@ -43,3 +43,21 @@ struct PatchSubdivisionState {
 
 /// The one subdivision state of the library.
 PatchSubdivisionState& patchSubdivisionState();
+
+/// State of the curve subdivision drivers and their planar queries (one query at a time).
+struct CurveQueryState {
+    int depth = 0;  ///< recursion depth of the 3-D curve driver
+    double tol = 0.0;
+    double low = 0.0, high = 0.0;  ///< the crossing line widened by tol
+    void* crossings = nullptr;     ///< head of the crossing list being built
+    double point[2] = {};
+    double angleSum = 0.0;
+    int flag = 1;
+    double rect[4] = {};
+    int verdict = 0;
+    bool seen = false;
+    int pick = 0;
+};
+
+/// The one curve-query state of the library.
+CurveQueryState& curveQueryState();

@@ -1,0 +1,102 @@
+// Curve subdivision drivers and the planar queries on them.
+#include "kernel/evalcore/PmCurveSubdivide.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// An S-shaped cubic crossing y = 0 at x = 0, 1.5 and 3, and a closed cubic loop.
+const double kWave[8] = {0, 0, 1, 2, 2, -2, 3, 0};
+const double kLoop[8] = {0, 0, 3, 3, -3, 3, 0, 0};
+
+struct Calls {
+    static inline int count = 0;
+    static inline int deepest = 0;
+    static inline std::vector<double> ends;
+};
+
+TEST(PmCurveSubdivide, DriversVisitDepthFirstAndCountDepth) {
+    const double cubic[12] = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0};
+    Calls::count = 0;
+    pm_bezier__subdivide([](const double*, int, int) { return ++Calls::count, 0; }, cubic, 4);
+    EXPECT_EQ(Calls::count, 1);
+    Calls::deepest = 0;
+    pm_bezier__subdivide([](const double*, int, int depth) {
+        Calls::deepest = std::max(Calls::deepest, depth);
+        return depth < 3 ? 1 : 0;
+    }, cubic, 4);
+    EXPECT_EQ(Calls::deepest, 3);
+    EXPECT_EQ(pm_bezier__subdivide_depth(), 0);
+    Calls::ends.clear();
+    const double whole[2] = {0, 1};
+    pm_bezier__subdivide_ranged([](const double*, int, const double* iv) {
+        if (iv[1] - iv[0] > 0.25) return 1;
+        Calls::ends.push_back(iv[0]);
+        return 0;
+    }, cubic, 4, whole);
+    EXPECT_EQ(Calls::ends, (std::vector<double>{0, 0.25, 0.5, 0.75}));
+    // A test that never stops is cut at the depth limit.
+    Calls::count = 0;
+    pm_bezier2d__subdivide([](const double*, int) { return ++Calls::count < 200 ? 1 : 0; }, kWave, 4);
+    EXPECT_LT(Calls::count, 300);
+}
+
+TEST(PmCurveSubdivide, CrossingsWithAxisLines) {
+    PmCrossingNode* list = pm_bezier2d__cross_with_horizontal(kWave, 4, 0.0, 1e-3);
+    std::vector<double> xs;
+    double previous = 1e9;
+    while (list != nullptr) {
+        EXPECT_LE(list->box[1], 1e-3);
+        EXPECT_GE(list->box[3], -1e-3);
+        const double x = (list->box[0] + list->box[2]) / 2;
+        EXPECT_LE(x, previous);  // highest parameter first
+        previous = x;
+        if (xs.empty() || std::fabs(xs.back() - x) > 0.1) xs.push_back(x);
+        PmCrossingNode* next = list->next;
+        std::free(list);
+        list = next;
+    }
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[0], 3.0, 1e-2);
+    EXPECT_NEAR(xs[1], 1.5, 1e-2);
+    EXPECT_NEAR(xs[2], 0.0, 1e-2);
+    EXPECT_EQ(pm_bezier2d__cross_with_vertical(kWave, 4, 5.0, 1e-3), nullptr);
+}
+
+TEST(PmCurveSubdivide, AngleFenceAndPick) {
+    int on = -1;
+    const double inside[2] = {0, 1}, outside[2] = {5, 5}, onCurve[2] = {0, 0};
+    EXPECT_NEAR(std::fabs(pm_bezier2d__angle_around_point(kLoop, 4, inside, 1e-6, &on)), 2 * kPi, 1e-9);
+    EXPECT_EQ(on, 1);
+    EXPECT_NEAR(pm_bezier2d__angle_around_point(kLoop, 4, outside, 1e-6, &on), 0.0, 1e-9);
+    pm_bezier2d__angle_around_point(kLoop, 4, onCurve, 1e-6, &on);
+    EXPECT_EQ(on, 0);
+
+    struct Case {
+        double rect[4];
+        int fence, pick;
+    } cases[] = {
+        {{-1, -3, 4, 3}, 1, 1},     // around the whole wave
+        {{10, 10, 11, 11}, -1, -1},  // far away
+        {{1, -3, 2, 3}, 0, 1},      // a band the wave passes through
+        {{0.5, 0.9, 0.6, 1.0}, -1, -1},  // near the curve, not on it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect[0] << "," << c.rect[1]);
+        EXPECT_EQ(pm_bezier2d__fence_check(kWave, 4, c.rect, 1e-4), c.fence);
+        EXPECT_EQ(pm_bezier2d__pick(kWave, 4, c.rect, 1e-4), c.pick);
+    }
+    // Tolerances that never end a halving still end.
+    const double band[4] = {1, -3, 2, 3};
+    EXPECT_EQ(pm_bezier2d__fence_check(kWave, 4, band, 0.0), 0);
+    EXPECT_NE(pm_bezier2d__pick(kWave, 4, cases[3].rect, std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+}  // namespace
