@@ -6,8 +6,9 @@
 class SgObject {
 public:
     SgObject() = default;
-    SgObject(const SgObject&) = default;
-    SgObject& operator=(const SgObject&) = default;
+    /// A copy is a new object: its count starts at 0, and assignment keeps the target's count.
+    SgObject(const SgObject&) {}
+    SgObject& operator=(const SgObject&) { return *this; }
     /// The class's last error code; 0 for the root.
     virtual int getLastError() const;
     virtual ~SgObject();

@@ -44,7 +44,9 @@ SgBezierSurface* SgBezierSurface::offset(double distance, double) const
         return nullptr;
     const int su = nu - 1, sw = nw - 1;
     const int npu2 = su * npu, npw2 = sw * npw;
-    if (npu2 > 32000 || npw2 > 32000)
+    // 16-bit patch counts, and no more points than a few hundred megabytes hold.
+    if (npu2 > 32000 || npw2 > 32000 ||
+        static_cast<long long>(npu2) * npw2 * nu * nw > (1LL << 22))
         return nullptr;
     std::vector<double> points, uk, wk;
     try {

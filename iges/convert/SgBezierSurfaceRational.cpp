@@ -12,6 +12,8 @@ using namespace igespm;
 
 namespace {
 
+constexpr std::size_t kMaxCells = 1 << 18;
+
 struct Cell {
     std::size_t net = 0; // where its uorder x worder homogeneous points start in the net pool
     double cubic[48];
@@ -266,8 +268,11 @@ SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU,
                 grid.insert(grid.begin() + bestRow + 1, std::move(added));
                 ub.insert(ub.begin() + bestRow + 1, 0.5 * (ub[bestRow] + ub[bestRow + 1]));
             }
-            if (grid.size() > 32000 || grid[0].size() > 32000)
-                return nullptr; // the patch counts are 16-bit
+            // The patch counts are 16-bit, and a surface that needs more cells than this is
+            // not one a milling job can use.
+            if (grid.size() > 32000 || grid[0].size() > 32000 ||
+                grid.size() * grid[0].size() > kMaxCells)
+                return nullptr;
         }
         const int rows = static_cast<int>(grid.size());
         const int cols = static_cast<int>(grid[0].size());

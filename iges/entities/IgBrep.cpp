@@ -399,6 +399,9 @@ IgEntity* IgEdge::getNDXEntity(int index) const
 
 SgList* IgEdge::getBezierCurve(double* u, double* w)
 {
+    IgReferenceGuard guard(directorySequenceNumber());
+    if (!guard.entered())
+        return nullptr;
     auto* result = new SgList();
     for (int i = 0; i < n; ++i) {
         if (curves[i] == 0)

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the IGES reader as a file: targetFile, parse, then the translation
-// loop with translators that convert every curve. Every failure must be a result code, never a
+// loop with translators that convert every curve, surface, trimmed surface and B-rep face. Every failure must be a result code, never a
 // crash, a hang or an allocation the file's bytes do not pay for.
 #include "iges/base/SgList.h"
 #include "iges/file/Factory.h"
@@ -40,6 +40,30 @@ int convertAll(IgEntity* entity, double*)
     return 0;
 }
 
+void release(SgObject* object)
+{
+    if (object) {
+        object->ref();
+        object->unref();
+    }
+}
+
+// Surfaces, trims and faces: patch sets, offsets, loops in both spaces, trimmed patches.
+int convertSurface(IgEntity* entity, double* matrix)
+{
+    convertAll(entity, matrix);
+    release(entity->getBezierPatch());
+    if (entity->isOffsetSurface())
+        release(entity->getOffsetBezierPatch());
+    for (int uw = 0; uw <= 1; ++uw) {
+        release(entity->getOuterBoundary(uw));
+        release(entity->getInnerBoundary(uw));
+    }
+    release(entity->getFace());
+    release(entity->getTrimmedSurface());
+    return 0;
+}
+
 void registerTranslators()
 {
     static const bool done = [] {
@@ -49,6 +73,11 @@ void registerTranslators()
                                 {402, 7}, {402, 16}, {408, 0}};
         for (const auto& p : pairs)
             Factory::setTranslator(p[0], p[1], convertAll);
+        const int surfaces[][2] = {{114, 0}, {118, 0}, {118, 1}, {120, 0}, {122, 0}, {128, 0},
+                                   {140, 0}, {141, 0}, {142, 0}, {143, 0}, {144, 0}, {186, 0},
+                                   {504, 1}, {508, 1}, {510, 1}, {514, 1}};
+        for (const auto& p : surfaces)
+            Factory::setTranslator(p[0], p[1], convertSurface);
         return true;
     }();
     (void)done;

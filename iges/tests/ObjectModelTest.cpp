@@ -155,3 +155,18 @@ TEST(ObjectModel, TextAndArrayValues)
     d.copy(values, 2);
     EXPECT_EQ(d[1], 2.5);
 }
+
+TEST(ObjectModel, ACopyStartsWithoutReferences)
+{
+    auto* original = new SgPoint();
+    original->ref();
+    original->ref();
+    auto* copy = new SgPoint(*original);
+    EXPECT_EQ(copy->referenceCount(), 0);
+    copy->ref();
+    *copy = *original;
+    EXPECT_EQ(copy->referenceCount(), 1);
+    copy->unref(); // deleted here
+    original->unref();
+    original->unref();
+}

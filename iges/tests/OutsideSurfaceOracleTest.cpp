@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 using namespace igestest;
 
@@ -299,4 +301,60 @@ TEST(OutsideSurfaceModelSpace, ModelSpaceLoopsTrimTheFacesToo)
     EXPECT_GT(mappedFaces, 40);
     EXPECT_GE(seamFaces, 2);
     SgGeometry::tolerance = 0.001;
+}
+
+namespace {
+
+void release(SgObject* object)
+{
+    if (object) {
+        object->ref();
+        object->unref();
+    }
+}
+
+} // namespace
+
+TEST(OutsideSurfaceCutFiles, SurfaceFilesCutShortEndWithACode)
+{
+    // A plate with holes as trimmed surfaces and as a B-rep, cut short at every 211th byte:
+    // whatever entries remain convert or fail with a code.
+    testing::internal::CaptureStdout();
+    TempDir dir;
+    const TopoDS_Shape plate = nurbsConverted(outsideShapes()[6].shape);
+    int converted = 0;
+    for (bool brep : {false, true}) {
+        const std::string path = dir.path("whole.igs");
+        ASSERT_TRUE(writeOutside(plate, path, brep));
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string whole = bytes.str();
+        // With the original terminate record put back, so that the counts promise records the
+        // file no longer holds.
+        const std::string terminate = whole.substr(whole.rfind('\n', whole.size() - 2) + 1);
+        for (std::size_t cut = 0; cut < whole.size(); cut += 211) {
+            Ref<SgIgesFile> file(new SgIgesFile());
+            const std::string part = dir.write("cut.igs", whole.substr(0, cut) + "\n" + terminate);
+            if (file->targetFile(part.c_str()) != 0 || file->parse() != 0)
+                continue;
+            for (int i = 0; i < Directory::numberOfDirectory(); ++i) {
+                IgEntity* entity = Directory::getDirectoryTable(i)->createEntity();
+                if (!entity)
+                    continue;
+                entity->ref();
+                SgBezierSurface* patch = entity->getBezierPatch();
+                converted += patch ? 1 : 0;
+                release(patch);
+                for (int uw = 0; uw <= 1; ++uw) {
+                    release(entity->getOuterBoundary(uw));
+                    release(entity->getInnerBoundary(uw));
+                }
+                release(entity->getTrimmedSurface());
+                entity->unref();
+            }
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(converted, 0);
 }

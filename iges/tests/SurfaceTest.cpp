@@ -425,9 +425,13 @@ SgBezierSurface* recordRevolution(IgSurfaceOfRevolution* e)
 SgBezierSurface* recordRuled(IgRuledSurface* e)
 {
     ++recorded.calls;
-    Ref<SgGeometry> first(e->getFirstCurve());
-    Ref<SgGeometry> second(e->getSecondCurve());
+    // Each rail comes with one reference for the caller.
+    SgGeometry* first = e->getFirstCurve();
+    SgGeometry* second = e->getSecondCurve();
     recorded.axisResult = (first && first->isPoint() ? 1 : 0) + (second && !second->isPoint() ? 2 : 0);
+    for (SgGeometry* g : {first, second})
+        if (g)
+            g->unref();
     return gridSet(2, 2, [](int a, int b) { return std::array<double, 3>{double(a), double(b), 0}; });
 }
 
