@@ -3,6 +3,8 @@
 // whole kernel, they are used by one thread at a time and filled without locking.
 #pragma once
 
+#include "kernel/evalcore/PmPick.h"
+
 #include <atomic>
 
 /// Largest order of the sample-matrix caches.
@@ -57,6 +59,12 @@ struct CurveQueryState {
     int verdict = 0;
     bool seen = false;
     int pick = 0;
+    // The view pick and the projection by subdivision.
+    Pm_project_a_point pickRecord;  ///< the caller's pick record, target set to (0, 0)
+    int hit = -1;
+    double hitT = 0.0;
+    double hitPoint[3] = {};
+    double target[3] = {};
 };
 
 /// The one curve-query state of the library.

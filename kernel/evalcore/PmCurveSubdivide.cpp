@@ -3,9 +3,11 @@
 
 #include "kernel/evalcore/EvalCoreState.h"
 #include "kernel/evalcore/PmBezier.h"
+#include "kernel/evalcore/PmCurveNearest.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -218,4 +220,141 @@ int pm_bezier2d__pick(const double* p, int n, const double* rect, double tol) {
     s.pick = 0;
     pm_bezier2d__subdivide(pickTest, p, n);
     return s.pick == 1 ? 1 : -1;
+}
+
+namespace {
+
+const Pm_project_a_point& pickCopy() { return curveQueryState().pickRecord; }
+
+bool limitsReject(const Pm_project_a_point& pick, double z) {
+    return (pick.use_lower_limit != 0 && z < pick.lower_limit) || (pick.use_upper_limit != 0 && z > pick.upper_limit);
+}
+
+int viewPickTest(const double* piece, int n, const double* iv) {
+    CurveQueryState& s = curveQueryState();
+    const Pm_project_a_point& pick = pickCopy();
+    const double a = pick.aperture;
+    double box[6];
+    pm_points__bounding_box(piece, n, box);
+    if (box[0] - a > 0.0 || box[1] - a > 0.0 || box[3] + a < 0.0 || box[4] + a < 0.0) return 0;
+    if (s.hit == 1 && s.hitPoint[2] > box[5]) return 0;
+    if (pick.use_lower_limit != 0 && pick.lower_limit > box[5]) return 0;
+    if (pick.use_upper_limit != 0 && pick.upper_limit < box[2]) return 0;
+    if (pick.refine_in_search != 0) {
+        double t, q[3];
+        const double origin[2] = {0.0, 0.0};
+        if (pm_bezier__project_point_xy(piece, n, iv, (iv[0] + iv[1]) / 2, origin, a, &t, q) == 1) {
+            if (limitsReject(pick, q[2]) || (s.hit == 1 && !(q[2] > s.hitPoint[2]))) return 0;
+            s.hit = 1;
+            s.hitT = t;
+            std::copy(q, q + 3, s.hitPoint);
+            return 0;
+        }
+    }
+    if (box[3] - box[0] > pick.leaf_size || box[4] - box[1] > pick.leaf_size) return 1;
+    if (s.hit == 1 && !(box[5] > s.hitPoint[2])) return 0;
+    s.hit = 1;
+    s.hitT = (iv[0] + iv[1]) / 2;
+    s.hitPoint[0] = box[3], s.hitPoint[1] = box[4], s.hitPoint[2] = box[5];
+    return 0;
+}
+
+int projectionTest(const double* piece, int n, const double* iv) {
+    CurveQueryState& s = curveQueryState();
+    double box[6];
+    pm_points__bounding_box(piece, n, box);
+    for (int k = 0; k < 3; ++k) {
+        if (s.target[k] < box[k] - s.tol || s.target[k] > box[3 + k] + s.tol) return 0;
+    }
+    if (iv[1] - iv[0] > 0.1) return 1;
+    double t, foot[3], dist;
+    if (pm_bezier__project_point(piece, n, 0.5, s.target, s.tol, &t, foot, &dist) == 1) {
+        s.hit = 1;
+        s.hitT = iv[0] + (iv[1] - iv[0]) * t;
+        std::copy(foot, foot + 3, s.hitPoint);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int pm_bezier__project_point_xy(const double* p, int n, const double* iv, double tStart,
+                                const double* target, double tol, double* t, double* point) {
+    double s = (tStart - iv[0]) / (iv[1] - iv[0]);
+    int stalls = 0;
+    for (int it = 0; it < 10; ++it) {
+        double d[6];
+        pm_bezier__derivatives(p, n, s, d, std::min(1, n - 1));
+        if (n < 2) std::fill(d + 3, d + 6, 0.0);
+        const double dx = d[0] - target[0], dy = d[1] - target[1];
+        if (stalls > 1) break;
+        if (dx * dx + dy * dy <= tol * tol) {
+            *t = iv[0] + (iv[1] - iv[0]) * s;
+            point[0] = target[0], point[1] = target[1], point[2] = d[2];
+            return 1;
+        }
+        const double h = d[3] * d[3] + d[4] * d[4];
+        if (h <= 1e-12) break;
+        const double m = (dx * d[3] + dy * d[4]) / h;
+        if (std::fabs(m) <= 1e-12) {
+            ++stalls;
+        } else {
+            s -= m;
+        }
+        if (s < 0.0) {
+            s = 0.0;
+            ++stalls;
+        } else if (s > 1.0) {
+            s = 1.0;
+            ++stalls;
+        }
+    }
+    return -1;
+}
+
+int pm_bezier__project_point_at_workc(const double* p, int n, const double* interval,
+                                      const Pm_project_a_point* pick, double* t, double* point,
+                                      const double* m) {
+    if (n < 1 || n > kBezierMaxOrder) return -1;
+    CurveQueryState& s = curveQueryState();
+    s.hit = -1;
+    double local[3 * kBezierMaxOrder];
+    pm_points__transform(p, n, m, local);
+    s.pickRecord = *pick;
+    Pm_project_a_point* copy = &s.pickRecord;
+    copy->target[0] = copy->target[1] = 0.0;
+    pm_bezier__subdivide_ranged(viewPickTest, local, n, interval);
+    if (copy->refine_in_search == 0 && s.hit == 1) {
+        double rt, q[3];
+        const double origin[2] = {0.0, 0.0};
+        const double hitT = s.hitT;
+        s.hit = -1;
+        if (pm_bezier__project_point_xy(local, n, interval, hitT, origin, copy->aperture, &rt, q) == 1 &&
+            !limitsReject(*copy, q[2])) {
+            s.hit = 1;
+            s.hitT = rt;
+            std::copy(q, q + 3, s.hitPoint);
+        }
+        if (s.hit == -1) {
+            copy->leaf_size = copy->aperture;
+            pm_bezier__subdivide_ranged(viewPickTest, local, n, interval);
+        }
+    }
+    if (s.hit != 1) return -1;
+    *t = s.hitT;
+    std::copy(s.hitPoint, s.hitPoint + 3, point);
+    return 1;
+}
+
+int pm_bezier__project_point_by_subdivision(const double* p, int n, const double* target, double tol,
+                                            double* t, double* point) {
+    CurveQueryState& s = curveQueryState();
+    std::copy(target, target + 3, s.target);
+    s.tol = tol;
+    s.hit = -1;
+    const double whole[2] = {0.0, 1.0};
+    if (pm_bezier__subdivide_ranged(projectionTest, p, n, whole) < 0 || s.hit != 1) return -1;
+    *t = s.hitT;
+    std::copy(s.hitPoint, s.hitPoint + 3, point);
+    return 1;
 }

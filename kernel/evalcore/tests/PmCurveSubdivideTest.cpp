@@ -1,6 +1,8 @@
 // Curve subdivision drivers and the planar queries on them.
 #include "kernel/evalcore/PmCurveSubdivide.h"
 
+#include "kernel/evalcore/PmBezier.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,6 +99,45 @@ TEST(PmCurveSubdivide, AngleFenceAndPick) {
     const double band[4] = {1, -3, 2, 3};
     EXPECT_EQ(pm_bezier2d__fence_check(kWave, 4, band, 0.0), 0);
     EXPECT_NE(pm_bezier2d__pick(kWave, 4, cases[3].rect, std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+const double kArch[12] = {0, 0, 0, 1, 0, 2, 2, 0, 2, 3, 0, 0};  // an arch in the xz plane
+
+TEST(PmCurveSubdivide, ViewPickAndProjections) {
+    // The view matrix maps world (x, y, z) to view (x - 1.5, z - 1.5, y): the pick ray runs
+    // along y through (1.5, y, 1.5), where the arch passes.
+    const double m[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, -1.5, -1.5, 0, 1};
+    Pm_project_a_point pick;
+    pick.aperture = 1e-3;
+    pick.leaf_size = 1e-2;
+    const double whole[2] = {0, 1};
+    double t = -1, point[3];
+    ASSERT_EQ(pm_bezier__project_point_at_workc(kArch, 4, whole, &pick, &t, point, m), 1);
+    double q[3];
+    pm_bezier__point(kArch, 4, t, q);
+    EXPECT_NEAR(q[0], 1.5, 1e-3);
+    EXPECT_NEAR(q[2], 1.5, 1e-3);
+    const double miss[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, -1.5, -5, 0, 1};
+    EXPECT_EQ(pm_bezier__project_point_at_workc(kArch, 4, whole, &pick, &t, point, miss), -1);
+
+    double top[3];
+    pm_bezier__point(kArch, 4, 0.7, top);
+    double found = -1, foot[3];
+    ASSERT_EQ(pm_bezier__project_point_by_subdivision(kArch, 4, top, 1e-6, &found, foot), 1);
+    EXPECT_NEAR(found, 0.7, 1e-6);
+    const double far[3] = {1.5, 3, 1};
+    found = -1;
+    EXPECT_EQ(pm_bezier__project_point_by_subdivision(kArch, 4, far, 1e-6, &found, foot), -1);
+    EXPECT_EQ(found, -1.0);
+
+    // Started at an end with the target beyond it, the xy search stops after two clamps.
+    const double flat[12] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
+    const double beyond[2] = {-1, 0};
+    EXPECT_EQ(pm_bezier__project_point_xy(flat, 4, whole, 0.0, beyond, 1e-6, &found, foot), -1);
 }
 
 }  // namespace
