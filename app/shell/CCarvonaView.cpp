@@ -316,11 +316,25 @@ void CCarvonaView::paintGL()
     }
 }
 
+bool CCarvonaView::AttachHost(TAVGLHost* host, int width, int height)
+{
+    m_pExternalHost = host;
+    if (m_pViewer->InitialSetup(host) != 0 || !m_pViewer->m_HasContext)
+        return false;
+    m_bNotSized = false;
+    m_width = width;
+    m_height = height;
+    m_pViewer->OnSize(host, 0, width, height);
+    drawScene();
+    m_bFirstDrawFit = false;
+    return true;
+}
+
 void CCarvonaView::RenderScene()
 {
     if (m_bNotSized)
         return;
-    if (m_bInPaint) {
+    if (m_bInPaint || m_pExternalHost != nullptr) {
         drawScene();
         return;
     }

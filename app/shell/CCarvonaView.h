@@ -77,6 +77,9 @@ public:
     bool DrawOverlayText(const TAVPoint& at, const std::string& text, const TAVOverlayFont& font,
                          std::uint32_t color) override;
 
+    /// Draws into `host`'s context from now on (an off-screen context of `width` x `height`
+    /// pixels in the benchmarks); false when it gives none.
+    bool AttachHost(TAVGLHost* host, int width, int height);
     /// Whether frames are drawn (the platform gave an OpenGL surface).
     [[nodiscard]] bool HasSurface() const { return m_pSurface != nullptr; }
     /// The drawing surface, or null.
@@ -122,6 +125,7 @@ private:
 
     CCarvonaDoc* m_pDocument;
     CViewSurface* m_pSurface = nullptr;
+    TAVGLHost* m_pExternalHost = nullptr;
     std::unique_ptr<TAVOpenGL> m_pViewer;
     int m_nViewPreset = 3;
     bool m_bAnimateFit = true;
