@@ -258,3 +258,105 @@ int pm_curve__project_point_newton(PmCurveEvaluate f, const double* data, int co
     }
     return -1;
 }
+
+int pm_bezier__set_tangent_at_knot(double* p, const double* knots, int n, int count, int closed,
+                                   double x, const double* dir) {
+    if (n <= 3) return 1;
+    int joint = -1;
+    for (int i = 0; i <= count; ++i) {
+        if (std::fabs(knots[i] - x) < 1e-6) {
+            joint = i;
+            break;
+        }
+    }
+    if (joint < 0) return -1;
+    std::vector<double> copy(p, p + 3 * n * count);
+    // The start handle of segment joint (the first segment's at the last knot) and the end
+    // handle of segment joint - 1 (the last segment's at the first knot).
+    double* startSeg = copy.data() + 3 * n * (joint == count ? 0 : joint);
+    double* endSeg = copy.data() + 3 * n * (joint == 0 ? count - 1 : joint - 1);
+    double reference[3], d[3];
+    if (joint == count) {
+        pm_vector__subtract(endSeg + 3 * (n - 1), endSeg + 3 * (n - 2), reference);
+    } else {
+        pm_vector__subtract(startSeg + 3, startSeg, reference);
+    }
+    const double hs = pm_vector__distance(startSeg, startSeg + 3);
+    const double he = pm_vector__distance(endSeg + 3 * (n - 2), endSeg + 3 * (n - 1));
+    if (pm_vector__length(reference) < kHandleMin || hs < kHandleMin || he < kHandleMin) return -11;
+    pm_vector__copy(dir, d);
+    pm_vector__normalize(d);
+    if (pm_vector__dot_product(d, reference) < 0.0) pm_vector__negate(d);
+    if (!(joint == count && closed == 0)) pm_vector__add_scaled(startSeg, d, hs, startSeg + 3);
+    if (!(joint == 0 && closed == 0)) {
+        pm_vector__add_scaled(endSeg + 3 * (n - 1), d, -he, endSeg + 3 * (n - 2));
+    }
+    std::copy(copy.begin(), copy.end(), p);
+    return 0;
+}
+
+int pm_bezier__set_end_points(double* p, double* knots, int n, int count, int closed,
+                              const double* start, const double* end) {
+    if (closed != 0) return -1;
+    const int last = n * count - 1;
+    if (pm_vector__distance(start, p + 3) < 1e-6 || pm_vector__distance(end, p + 3 * (last - 1)) < 1e-6) {
+        return -2;
+    }
+    pm_vector__copy(start, p);
+    pm_vector__copy(end, p + 3 * last);
+    pm_knots__from_control_points(p, n, count, knots);
+    return 0;
+}
+
+namespace {
+
+bool outsideBox(const double* q, const double* box, double tol) {
+    for (int k = 0; k < 3; ++k) {
+        if (q[k] < box[k] - tol || q[k] > box[3 + k] + tol) return true;
+    }
+    return false;
+}
+
+bool onB(const PmOverlapCurves& r, const double* q, double tol) {
+    double t, foot[3];
+    return r.onCurve(r.b, r.countB, q, tol, &t, foot) == 1;
+}
+
+bool midOfAOnB(const PmOverlapCurves& r, double t0, double t1, double tol) {
+    double q[3];
+    r.evaluate(r.a, r.countA, (t0 + t1) / 2.0, q);
+    return onB(r, q, tol);
+}
+
+}  // namespace
+
+int pm_overlap__check_from_shared_end(const PmOverlapCurves& r, const double* p1, const double* p2,
+                                      double c, double tol, const double* /*boxA*/,
+                                      const double* boxB) {
+    if (outsideBox(p1, boxB, tol) || !onB(r, p1, tol)) return 0;
+    if (midOfAOnB(r, 0.0, 1.0, tol)) return 1;
+    double s, foot[3];
+    if (r.onCurve(r.a, r.countA, p2, tol, &s, foot) == 1) return midOfAOnB(r, c, s, tol) ? 1 : 0;
+    return 0;
+}
+
+int pm_overlap__check_ends(const PmOverlapCurves& r, const double* startA, const double* startB,
+                           const double* endA, const double* endB, double tol) {
+    const bool s = onB(r, startA, tol), e = onB(r, endA, tol);
+    if (s && e) return midOfAOnB(r, 0.0, 1.0, tol) ? 1 : 0;
+    if (!s && !e) return 0;
+    const double bound = s ? 0.0 : 1.0;
+    double other, foot[3];
+    if (r.onCurve(r.a, r.countA, startB, tol, &other, foot) != 1 &&
+        r.onCurve(r.a, r.countA, endB, tol, &other, foot) != 1) {
+        return 0;
+    }
+    return midOfAOnB(r, std::fmin(bound, other), std::fmax(bound, other), tol) ? 1 : 0;
+}
+
+int pm_points__difference_grid(const double* a, int m, const double* b, int k, double* out) {
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < k; ++j) pm_vector__subtract(a + 3 * i, b + 3 * j, out + 3 * (i * k + j));
+    }
+    return 0;
+}

@@ -55,3 +55,37 @@ using PmCurveEvaluate = int (*)(const double* data, int count, double t, double*
 int pm_curve__project_point_newton(PmCurveEvaluate f, const double* data, int count, double tStart,
                                    const double* target, double tol, double* t, double* point,
                                    double* dist);
+
+/// Turns the handles at the joint whose knot lies within 1e-6 of x to direction dir (turned
+/// round when it points against the current handle), keeping their lengths: 0; 1 for segments
+/// of three points or fewer; -1 no such knot; -11 a handle or the reference shorter than 1e-6
+/// (curve unchanged).
+int pm_bezier__set_tangent_at_knot(double* p, const double* knots, int n, int count, int closed,
+                                   double x, const double* dir);
+/// Replaces the end points and recomputes the knots from the control legs: 0; -1 for a closed
+/// curve; -2 when a new end lies within 1e-6 of its neighbouring control point.
+int pm_bezier__set_end_points(double* p, double* knots, int n, int count, int closed,
+                              const double* start, const double* end);
+
+/// Callbacks of the overlap checks: a point of a curve at t; whether a point lies on a curve
+/// within tol (1 with its parameter and the curve point).
+using PmOverlapEvaluate = int (*)(const double* points, int count, double t, double* out);
+using PmOverlapOnCurve = int (*)(const double* points, int count, const double* q, double tol,
+                                 double* t, double* foot);
+struct PmOverlapCurves {
+    PmOverlapEvaluate evaluate;
+    PmOverlapOnCurve onCurve;
+    const double* a;
+    int countA;
+    const double* b;
+    int countB;
+};
+/// Overlap of two curves that share an end: p1 and p2 their far ends, c A's parameter at the
+/// shared end; the boxes (six doubles) of A and B. 1 overlap, 0 not.
+int pm_overlap__check_from_shared_end(const PmOverlapCurves& r, const double* p1, const double* p2,
+                                      double c, double tol, const double* boxA, const double* boxB);
+/// Overlap judged from the four end points. 1 overlap, 0 not.
+int pm_overlap__check_ends(const PmOverlapCurves& r, const double* startA, const double* startB,
+                           const double* endA, const double* endB, double tol);
+/// out(i, j) = a_i - b_j row by row; returns 0.
+int pm_points__difference_grid(const double* a, int m, const double* b, int k, double* out);

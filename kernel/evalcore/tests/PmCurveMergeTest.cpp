@@ -98,4 +98,52 @@ TEST(PmCurveMerge, RemapPruneAndProject) {
     EXPECT_EQ(pm_curve__project_point_newton(eval, cubic, 4, 0.5, target, 1e-12, &t, point, &dist), -1);
 }
 
+TEST(PmCurveMerge, TangentsEndPointsAndOverlaps) {
+    double p[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0};
+    const double knots[3] = {0, 0.5, 1};
+    const double dir[3] = {-1, -1, 0};  // against the start handle: turned round
+    ASSERT_EQ(pm_bezier__set_tangent_at_knot(p, knots, 4, 2, 0, 0.5, dir), 0);
+    const double s = std::sqrt(0.5);
+    EXPECT_NEAR(p[15], 3 + s, 1e-15);
+    EXPECT_NEAR(p[16], s, 1e-15);
+    EXPECT_NEAR(p[6], 3 - s, 1e-15);
+    EXPECT_EQ(pm_bezier__set_tangent_at_knot(p, knots, 4, 2, 0, 0.3, dir), -1);
+
+    double k[3];
+    const double start[3] = {-1, 0, 0}, end[3] = {3, 4, 0};
+    ASSERT_EQ(pm_bezier__set_end_points(p, k, 4, 2, 0, start, end), 0);
+    EXPECT_EQ(p[0], -1.0);
+    EXPECT_EQ(p[22], 4.0);
+    EXPECT_EQ(pm_bezier__set_end_points(p, k, 4, 2, 1, start, end), -1);
+    const double tooClose[3] = {p[3], p[4], p[5]};
+    EXPECT_EQ(pm_bezier__set_end_points(p, k, 4, 2, 0, tooClose, end), -2);
+
+    // Two pieces of one line overlap; a line and a parallel one do not.
+    PmOverlapCurves r;
+    r.evaluate = [](const double* pts, int, double t, double* out) {
+        for (int c = 0; c < 3; ++c) out[c] = pts[c] + t * (pts[3 + c] - pts[c]);
+        return 0;
+    };
+    r.onCurve = [](const double* pts, int, const double* q, double tol, double* t, double* foot) {
+        double d[3], w[3];
+        for (int c = 0; c < 3; ++c) d[c] = pts[3 + c] - pts[c], w[c] = q[c] - pts[c];
+        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        *t = (d[0] * w[0] + d[1] * w[1] + d[2] * w[2]) / dd;
+        for (int c = 0; c < 3; ++c) foot[c] = pts[c] + *t * d[c];
+        const double e = std::hypot(std::hypot(foot[0] - q[0], foot[1] - q[1]), foot[2] - q[2]);
+        return e <= tol && *t >= -1e-9 && *t <= 1 + 1e-9 ? 1 : 0;
+    };
+    const double a[6] = {0, 0, 0, 2, 0, 0}, b[6] = {1, 0, 0, 3, 0, 0}, c[6] = {1, 1, 0, 3, 1, 0};
+    r.a = a, r.countA = 2, r.b = b, r.countB = 2;
+    EXPECT_EQ(pm_overlap__check_ends(r, a, b, a + 3, b + 3, 1e-9), 1);
+    r.b = c;
+    EXPECT_EQ(pm_overlap__check_ends(r, a, c, a + 3, c + 3, 1e-9), 0);
+
+    const double pa[6] = {1, 1, 1, 2, 2, 2}, pb[3] = {1, 0, 0};
+    double grid[6];
+    pm_points__difference_grid(pa, 2, pb, 1, grid);
+    EXPECT_EQ(grid[3], 1.0);
+    EXPECT_EQ(grid[4], 2.0);
+}
+
 }  // namespace
