@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxCells = 1 << 18;
 
 struct Cell {
-    std::size_t net = 0; // where its uorder x worder homogeneous points start in the net pool
+    std::size_t net = 0; // the number of its uorder x worder homogeneous net in the net store
     double cubic[48];
     double eu = 0.0, ew = 0.0;
     bool done = false;
@@ -68,28 +70,6 @@ void bicubicOf(const double* net, int uo, int wo, double* out)
         }
 }
 
-// One line of a net: the row a fixed (along t), the column b fixed (along s), or the iso
-// line at the middle of the other direction.
-void netLine(const double* net, int nu, int nw, int dim, bool alongT, int index, bool middle,
-             double* out)
-{
-    const int n = alongT ? nw : nu;
-    const int across = alongT ? nu : nw;
-    double column[kMaxOrder * 4];
-    for (int i = 0; i < n; ++i) {
-        if (!middle) {
-            const double* p = alongT ? net + (index * nw + i) * dim : net + (i * nw + index) * dim;
-            std::copy(p, p + dim, out + i * dim);
-            continue;
-        }
-        for (int k = 0; k < across; ++k) {
-            const double* p = alongT ? net + (k * nw + i) * dim : net + (i * nw + k) * dim;
-            std::copy(p, p + dim, column + k * dim);
-        }
-        pm_bezier__point_dim(column, across, dim, 0.5, out + i * dim);
-    }
-}
-
 // Bernstein values of every order at the eleven sample parameters k/10.
 struct SampleBasis {
     double value[kMaxOrder + 1][11][kMaxOrder];
@@ -114,16 +94,41 @@ const SampleBasis& sampleBasis()
     return basis;
 }
 
+// One line of a net: the row a fixed (along t), the column b fixed (along s), or the iso
+// line at the middle of the other direction (with the Bernstein values at 1/2 in `half`).
+void netLine(const double* net, int nu, int nw, int dim, bool alongT, int index, const double* half,
+             double* out)
+{
+    const int n = alongT ? nw : nu;
+    const int across = alongT ? nu : nw;
+    for (int i = 0; i < n; ++i) {
+        if (!half) {
+            const double* p = alongT ? net + (index * nw + i) * dim : net + (i * nw + index) * dim;
+            std::copy(p, p + dim, out + i * dim);
+            continue;
+        }
+        for (int d = 0; d < dim; ++d)
+            out[i * dim + d] = 0.0;
+        for (int k = 0; k < across; ++k) {
+            const double* p = alongT ? net + (k * nw + i) * dim : net + (i * nw + k) * dim;
+            for (int d = 0; d < dim; ++d)
+                out[i * dim + d] += half[k] * p[d];
+        }
+    }
+}
+
 // Sum of the distances between the rational line and the bicubic line at the parameters k/10
 // (k from `first` to `last`).
 double lineDeviation(const Cell& c, const double* net, int uo, int wo, bool alongT,
                      int rationalIndex, int cubicIndex, bool middle, int first = 0, int last = 10)
 {
     double rational[kMaxOrder * 4], cubic[4 * 3];
-    netLine(net, uo, wo, 4, alongT, rationalIndex, middle, rational);
-    netLine(c.cubic, 4, 4, 3, alongT, cubicIndex, middle, cubic);
-    const int n = alongT ? wo : uo;
     const SampleBasis& basis = sampleBasis();
+    // Row k = 5 of the table is the parameter 1/2.
+    netLine(net, uo, wo, 4, alongT, rationalIndex, middle ? basis.value[alongT ? uo : wo][5] : nullptr,
+            rational);
+    netLine(c.cubic, 4, 4, 3, alongT, cubicIndex, middle ? basis.value[4][5] : nullptr, cubic);
+    const int n = alongT ? wo : uo;
     double sum = 0.0;
     for (int k = first; k <= last; ++k) {
         const double* br = basis.value[n][k];
@@ -184,15 +189,20 @@ SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU,
         if (!(nets[k + 3] > 0.0) || !std::isfinite(nets[k + 3]))
             return nullptr;
     try {
-        // Cells live in a pool with their nets in one array; the grid holds cell indices.
-        std::vector<Cell> pool;
-        std::vector<double> netPool;
-        pool.reserve(static_cast<std::size_t>(nU) * nW * 4);
-        netPool.reserve(pool.capacity() * netSize);
+        // Cells live in a pool, their nets in chunks that never move; the grid holds indices.
+        std::deque<Cell> pool;
+        constexpr std::size_t kNetsPerChunk = 256;
+        std::vector<std::unique_ptr<double[]>> chunks;
+        std::size_t netCount = 0;
+        auto netOf = [&](const Cell& cell) {
+            return chunks[cell.net / kNetsPerChunk].get() + (cell.net % kNetsPerChunk) * netSize;
+        };
         auto newCell = [&](const double* net) {
-            netPool.insert(netPool.end(), net, net + netSize);
+            if (netCount % kNetsPerChunk == 0)
+                chunks.emplace_back(new double[kNetsPerChunk * netSize]);
             pool.emplace_back();
-            pool.back().net = netPool.size() - netSize;
+            pool.back().net = netCount++;
+            std::copy(net, net + netSize, netOf(pool.back()));
             return static_cast<int>(pool.size()) - 1;
         };
         std::vector<std::vector<int>> grid(nU, std::vector<int>(nW));
@@ -211,7 +221,7 @@ SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU,
                 for (int c = 0; c < cols; ++c) {
                     Cell& cell = pool[grid[r][c]];
                     if (!cell.done)
-                        errorPair(cell, netPool.data() + cell.net, uo, wo);
+                        errorPair(cell, netOf(cell), uo, wo);
                     rowSum[r] += cell.eu;
                     colSum[c] += cell.ew;
                 }
@@ -238,7 +248,7 @@ SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU,
             // Halves a cell in one direction; both halves are measured at once.
             auto halve = [&](int index, int direction) {
                 const int keepFirst = direction == 1 ? 0 : 2, keepSecond = keepFirst + 1;
-                double* net = netPool.data() + pool[index].net;
+                double* net = netOf(pool[index]);
                 pm_bezier_patch__halve(net, uo, wo, 4, direction, first.data(), second.data());
                 std::copy(first.begin(), first.end(), net);
                 const double outerSecond = pool[index].edge[keepSecond];
@@ -252,7 +262,7 @@ SgBezierSurface* SgBezierSurface::raitolalBezierToBeizer(int uo, int wo, int nU,
                 b.edge[keepFirst] = shared;
                 b.edge[keepSecond] = outerSecond;
                 b.edgeKnown[keepFirst] = b.edgeKnown[keepSecond] = true;
-                errorPair(b, netPool.data() + b.net, uo, wo);
+                errorPair(b, netOf(b), uo, wo);
                 return added;
             };
             if (maxW >= maxU) {
