@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -250,4 +251,156 @@ int pm_bezier__is_closed_smooth(const double* p, int n, int segments) {
     pm_vector__normalize(v);
     pm_vector__cross_product(u, v, x);
     return pm_vector__length(x) < 1e-6 ? 1 : 0;
+}
+
+namespace {
+
+// Squared distance of q from the line through a and b (from a when they coincide).
+double lineDistance2(const double* a, const double* b, const double* q) {
+    double d[3], w[3], x[3];
+    pm_vector__subtract(b, a, d);
+    pm_vector__subtract(q, a, w);
+    const double dd = pm_vector__dot_product(d, d);
+    if (dd == 0.0) return pm_vector__dot_product(w, w);  // EXACT: a point chord
+    pm_vector__cross_product(d, w, x);
+    return pm_vector__dot_product(x, x) / dd;
+}
+
+}  // namespace
+
+int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int* count) {
+    const double* p = *points;
+    if (lineDistance2(p, p + 9, p + 3) > 1e-12 || lineDistance2(p, p + 9, p + 6) > 1e-12) return 0;
+    auto* pts = static_cast<double*>(std::malloc(6 * sizeof(double)));
+    auto* ks = static_cast<double*>(std::malloc(2 * sizeof(double)));
+    if (pts == nullptr || ks == nullptr) {
+        std::free(pts);
+        std::free(ks);
+        return -10;
+    }
+    std::copy(p, p + 3, pts);
+    std::copy(p + 9, p + 12, pts + 3);
+    ks[0] = 0.0;
+    ks[1] = 1.0;
+    std::free(*points);
+    std::free(*knots);
+    *points = pts;
+    *knots = ks;
+    *count = 2;
+    return 0;
+}
+
+int pm_points__collinear_chord(void*, void*, const double* p, int n, double* ends) {
+    for (int i = 1; i + 1 < n; ++i) {
+        if (lineDistance2(p, p + 3 * (n - 1), p + 3 * i) > 1e-12) return -1;
+    }
+    std::copy(p, p + 3, ends);
+    std::copy(p + 3 * (n - 1), p + 3 * n, ends + 3);
+    return 0;
+}
+
+int pm_bezier__merge_cubic_segments(double tol, const double* p, const double* knots, int segments,
+                                    double** points, double** knotsOut, int* count, int* nOut) {
+    *points = nullptr;
+    *knotsOut = nullptr;
+    *count = 0;
+    const int last = 4 * segments - 1;
+    double u[3], v[3], x[3], dir[3];
+    pm_vector__subtract(p + 3, p, u);
+    pm_vector__subtract(p + 3 * last, p + 3 * (last - 1), v);
+    pm_vector__normalize(u);
+    pm_vector__normalize(v);
+    pm_vector__cross_product(u, v, x);
+    pm_vector__copy(u, dir);
+    bool straight = pm_vector__length(x) < 1e-4;
+    for (int i = 0; i <= last && straight; ++i) {
+        double w[3], c[3];
+        pm_vector__subtract(p + 3 * i, p, w);
+        pm_vector__cross_product(dir, w, c);
+        straight = pm_vector__length(c) <= tol;
+    }
+    if (straight) {
+        *points = static_cast<double*>(std::malloc(6 * sizeof(double)));
+        *knotsOut = static_cast<double*>(std::malloc(2 * sizeof(double)));
+        if (*points == nullptr || *knotsOut == nullptr) {
+            std::free(*points);
+            std::free(*knotsOut);
+            *points = *knotsOut = nullptr;
+            return -10;
+        }
+        std::copy(p, p + 3, *points);
+        std::copy(p + 3 * last, p + 3 * last + 3, *points + 3);
+        (*knotsOut)[0] = 0.0;
+        (*knotsOut)[1] = 1.0;
+        *count = 1;
+        *nOut = 2;
+        return 0;
+    }
+    std::vector<double> out;
+    int first = 0;
+    while (first < segments) {
+        // Grow the run [first, end) while the merged cubic holds every covered segment.
+        int end = first + 1;
+        double best[12];
+        std::copy(p + 12 * first, p + 12 * first + 12, best);
+        for (int next = first + 2; next <= segments; ++next) {
+            const double a0 = knots[first], a1 = knots[next];
+            const double* s0 = p + 12 * first;
+            const double* s1 = p + 12 * (next - 1);
+            double m[12];
+            const double l0 = (a1 - a0) / (knots[first + 1] - knots[first]);
+            const double l1 = (a1 - a0) / (knots[next] - knots[next - 1]);
+            for (int c = 0; c < 3; ++c) {
+                m[c] = s0[c];
+                m[3 + c] = s0[c] + (s0[3 + c] - s0[c]) * l0;
+                m[6 + c] = s1[9 + c] + (s1[6 + c] - s1[9 + c]) * l1;
+                m[9 + c] = s1[9 + c];
+            }
+            bool holds = true;
+            for (int sgm = first; sgm < next && holds; ++sgm) {
+                for (int i = 0; i <= 6 && holds; ++i) {
+                    double q[3], t, foot[3], dist;
+                    pm_bezier__point(p + 12 * sgm, 4, i / 6.0, q);
+                    const double start = (knots[sgm] + (knots[sgm + 1] - knots[sgm]) * i / 6.0 - a0) / (a1 - a0);
+                    holds = pm_bezier__project_point(m, 4, start, q, tol, &t, foot, &dist) == 1;
+                }
+            }
+            if (!holds) break;
+            end = next;
+            std::copy(m, m + 12, best);
+        }
+        out.insert(out.end(), best, best + 12);
+        first = end;
+    }
+    const int m = static_cast<int>(out.size()) / 12;
+    *points = static_cast<double*>(std::malloc(out.size() * sizeof(double)));
+    *knotsOut = static_cast<double*>(std::malloc((m + 1) * sizeof(double)));
+    if (*points == nullptr || *knotsOut == nullptr) {
+        std::free(*points);
+        std::free(*knotsOut);
+        *points = *knotsOut = nullptr;
+        return -10;
+    }
+    std::copy(out.begin(), out.end(), *points);
+    pm_knots__from_control_points(*points, 4, m, *knotsOut);
+    *count = m;
+    *nOut = 4;
+    return 0;
+}
+
+int pm_bezier__balance_end_speeds(int n, int segments, const double* knots, double* p) {
+    const int last = n * segments - 1;
+    const double firstSpan = knots[1] - knots[0], lastSpan = knots[segments] - knots[segments - 1];
+    const double legStart = pm_vector__distance(p, p + 3), legEnd = pm_vector__distance(p + 3 * last, p + 3 * (last - 1));
+    const double vs = legStart / firstSpan, ve = legEnd / lastSpan;
+    if (vs > ve && legStart > 0.0) {
+        double d[3];
+        pm_vector__unit_direction(p, p + 3, d);
+        pm_vector__add_scaled(p, d, ve * firstSpan, p + 3);
+    } else if (ve > vs && legEnd > 0.0) {
+        double d[3];
+        pm_vector__unit_direction(p + 3 * last, p + 3 * (last - 1), d);
+        pm_vector__add_scaled(p + 3 * last, d, vs * lastSpan, p + 3 * (last - 1));
+    }
+    return 0;
 }

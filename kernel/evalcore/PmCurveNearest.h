@@ -38,3 +38,19 @@ int pm_knots__from_polygon_lengths(const double* p, int n, int segments, double*
 int pm_knots__from_control_points(const double* p, int n, int segments, double* knots);
 /// 1 when the curve closes within 1e-6 and its end tangents are parallel (or opposite).
 int pm_bezier__is_closed_smooth(const double* p, int n, int segments);
+
+/// When both inner points of the cubic (points, 4) lie on its chord line (squared distance
+/// 1e-12), replaces the caller's malloc'ed arrays by the two end points and knots 0, 1 and sets
+/// count to 2; returns 0, or -10 (arrays kept) when memory runs out. The first two arguments
+/// are not read.
+int pm_bezier__cubic_to_line(void* spare1, void* spare2, double** points, double** knots, int* count);
+/// 0 with the two end points in ends when every point lies on the chord line (squared
+/// distance 1e-12), else -1. The first two arguments are not read.
+int pm_points__collinear_chord(void* spare1, void* spare2, const double* p, int n, double* ends);
+/// One straight segment when the curve is a line within tol, else greedy runs of cubic
+/// segments merged while seven samples of each covered segment project within tol; new
+/// malloc'ed arrays (the caller frees them), nOut the points per segment. 0, or -10.
+int pm_bezier__merge_cubic_segments(double tol, const double* p, const double* knots, int segments,
+                                    double** points, double** knotsOut, int* count, int* nOut);
+/// Shortens the faster end leg so that both end speeds match; returns 0.
+int pm_bezier__balance_end_speeds(int n, int segments, const double* knots, double* p);

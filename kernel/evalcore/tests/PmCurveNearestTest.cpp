@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -92,6 +93,47 @@ TEST(PmCurveNearest, KnotsAndClosure) {
     std::copy(loop, loop + 24, open);
     open[21] = 2e-6;
     EXPECT_EQ(pm_bezier__is_closed_smooth(open, 4, 2), 0);
+}
+
+TEST(PmCurveNearest, StraightPiecesMergingAndEndSpeeds) {
+    auto* pts = static_cast<double*>(std::malloc(12 * sizeof(double)));
+    auto* ks = static_cast<double*>(std::malloc(2 * sizeof(double)));
+    const double line[12] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3};
+    std::copy(line, line + 12, pts);
+    int count = 4;
+    ASSERT_EQ(pm_bezier__cubic_to_line(nullptr, nullptr, &pts, &ks, &count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(pts[3], 3.0);
+    std::free(pts);
+    std::free(ks);
+    double ends[6];
+    EXPECT_EQ(pm_points__collinear_chord(nullptr, nullptr, line, 4, ends), 0);
+    EXPECT_EQ(pm_points__collinear_chord(nullptr, nullptr, kCurve, 4, ends), -1);
+
+    // Two halves of one cubic become one; a straight two-segment line becomes one line.
+    const double cubic[12] = {0, 0, 0, 1, 2, 0, 3, -1, 1, 4, 0, 0};
+    double halves[24];
+    pm_bezier__split(cubic, 4, 0.5, halves, halves + 12);
+    const double knots[3] = {0, 0.5, 1};
+    double *outPts = nullptr, *outKnots = nullptr;
+    int n = 0;
+    ASSERT_EQ(pm_bezier__merge_cubic_segments(1e-6, halves, knots, 2, &outPts, &outKnots, &count, &n), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(n, 4);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(outPts[i], cubic[i], 1e-9);
+    std::free(outPts);
+    std::free(outKnots);
+    const double straight[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0};
+    ASSERT_EQ(pm_bezier__merge_cubic_segments(1e-6, straight, knots, 2, &outPts, &outKnots, &count, &n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(outPts[3], 6.0);
+    std::free(outPts);
+    std::free(outKnots);
+
+    double p[12] = {0, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0};  // start leg 3, end leg 1
+    const double unit[2] = {0, 1};
+    pm_bezier__balance_end_speeds(4, 1, unit, p);
+    EXPECT_NEAR(p[3], 1.0, 1e-15);
 }
 
 }  // namespace
