@@ -528,8 +528,8 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
     if (CUserSettings* settings = appSettings(); settings != nullptr && m_env.askClamp) {
         const CMachineConfig& machine = settings->machine;
         bool noShift = false;
-        if (machine.IsMachineId9or10()) {
-            if (!m_env.askClamp(machine.machine_id, noShift))
+        if (machine.IsMachineId9or10() || m_env.gemworks) {
+            if (!m_env.askClamp(m_env.gemworks ? 9 : machine.machine_id, noShift))
                 return false;
             if (noShift)
                 job.AdjustModelOrigin(1);

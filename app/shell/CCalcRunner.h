@@ -55,6 +55,8 @@ public:
         std::function<void(QObject& dialog)> dialogMade;
         /// Asks the conversion tolerance of 3DM and IGES imports; false cancels the import.
         std::function<bool(double& tolerance)> askTolerance;
+        /// The program runs with the "gemworks" switch: the Willow clamp question for every machine.
+        bool gemworks = false;
         /// Asks the clamp type of the jewellery models; false cancels, `noShift` is the choice.
         std::function<bool(int machineId, bool& noShift)> askClamp;
     };

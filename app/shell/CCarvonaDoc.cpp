@@ -4,6 +4,8 @@
 #include "app/gui/DialogResult.h"
 #include "app/gui/MessageService.h"
 #include "app/panels/BusyMessageBox.h"
+#include "app/panels/CClampDialog.h"
+#include "app/panels/CConvTolDialog.h"
 #include "app/settings/CAtcStock.h"
 #include "app/settings/CUserSettings.h"
 #include "app/settings/SettingsHost.h"
@@ -85,6 +87,26 @@ std::unique_ptr<CCalcRunner> CCarvonaDoc::makeRunner()
     CCarvonaDoc* self = this;
     environment.messageBox = [self](const std::string& text, unsigned type) { return self->messageBox(text, type); };
     environment.withContext = [self](const std::function<void()>& work) { self->WithViewContext(work); };
+    gui::FileService* files = m_pFiles;
+    if (files == nullptr && CCarvonaApp::Current() != nullptr)
+        files = CCarvonaApp::Current()->Files();
+    if (CCarvonaApp::Current() != nullptr)
+        environment.gemworks = CCarvonaApp::Current()->m_bGemworks;
+    if (files != nullptr) {
+        QWidget* owner = m_pMainWindow;
+        environment.askTolerance = [files, owner](double& tolerance) {
+            return CConvTolDialog::Ask(*files, owner, tolerance);
+        };
+        environment.askClamp = [files, owner](int machineId, bool& noShift) {
+            CCarvonaApp* app = CCarvonaApp::Current();
+            noShift = app != nullptr ? app->m_bNoShift : true;
+            if (!CClampDialog::Ask(*files, owner, machineId, noShift))
+                return false;
+            if (app != nullptr)
+                app->m_bNoShift = noShift;
+            return true;
+        };
+    }
     return std::make_unique<CCalcRunner>(std::move(environment));
 }
 

@@ -4,6 +4,9 @@
 #include "app/shell/CCarvonaDoc.h"
 
 #include "app/panels/CCalcProgressDialog.h"
+#include "app/panels/CConvTolDialog.h"
+
+#include <QSlider>
 #include "app/shell/tests/DocumentTestSupport.h"
 
 #include "app/settings/CMillingChoice.h"
@@ -103,6 +106,12 @@ TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepOrDropTheJobAsTheyShould)
         const unsigned char header[] = {0x4A, 0x56, 0x41, 0x54, 0xE7, 0x03, 0x00, 0x00};
         out.write(reinterpret_cast<const char*>(header), sizeof header);
     }
+    const fs::path cut = rig.hives.root() / "cut.tpj";
+    {
+        std::ofstream out(cut, std::ios::binary);
+        const unsigned char header[] = {0x4A, 0x56, 0x41, 0x54, 0x07, 0x00, 0x00, 0x00};
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+    }
     const fs::path unknown = rig.hives.root() / "a.step";
     std::ofstream(unknown) << "ISO-10303-21;";
     struct Case {
@@ -115,6 +124,8 @@ TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepOrDropTheJobAsTheyShould)
         {"a .tpj without the archive magic goes to the import, which cannot read it", notAnArchive,
          "不正または未対応のデータが含まれています。このファイルは開けません。", true},
         {"an archive of a later version", newer, "このバージョンのファイルは開けません。", true},
+        {"an archive cut short after its header", cut,
+         "不正または未対応のデータが含まれています。このファイルは開けません。", true},
         {"a kind no program opens", unknown, "この形式のファイルは開けません。", false},
         {"a missing file", rig.hives.root() / "gone.stl", "ファイルが見つかりません。", false},
     };
@@ -408,6 +419,37 @@ TEST_F(CCarvonaDocMachineTest, ProjectMaterialOfATakenNameMergesUnderANewOne)
         EXPECT_EQ(merged.m_strName, expected);
     }
     EXPECT_EQ(rig.host.saved, 2);
+}
+
+TEST(CConvTolDialog, ElevenDistancesAndTheLastChoiceKept)
+{
+    const std::vector<double> distances = CConvTolDialog::Distances();
+    ASSERT_EQ(distances.size(), 11u);
+    EXPECT_DOUBLE_EQ(distances[0], 0.1);
+    EXPECT_DOUBLE_EQ(distances[5], 0.05);
+    EXPECT_NEAR(distances[6], 0.0402, 1e-12);
+    EXPECT_NEAR(distances[10], 0.001, 1e-12);
+
+    gui::ScriptedFileService files;
+    int openedAt = -1;
+    files.scriptDialogs([&](QDialog& dialog) {
+        auto& tolerance = static_cast<CConvTolDialog&>(dialog);
+        openedAt = tolerance.Slider()->value();
+        tolerance.Slider()->setValue(9);
+        tolerance.accept();
+        return gui::IDOK;
+    });
+    double chosen = 0.0;
+    ASSERT_TRUE(CConvTolDialog::Ask(files, nullptr, chosen));
+    EXPECT_NEAR(chosen, 0.0108, 1e-12);
+    EXPECT_EQ(openedAt, 5) << "the first dialog opens in the middle";
+    ASSERT_TRUE(CConvTolDialog::Ask(files, nullptr, chosen));
+    EXPECT_EQ(openedAt, 9) << "later ones where the last OK left the slider";
+
+    files.scriptDialogs([](QDialog&) { return gui::IDCANCEL; });
+    chosen = 1.0;
+    EXPECT_FALSE(CConvTolDialog::Ask(files, nullptr, chosen));
+    EXPECT_EQ(chosen, 1.0);
 }
 
 } // namespace
