@@ -102,7 +102,11 @@ int IgParametricSplineSurface::getParameters()
 
 SgBezierSurface* IgParametricSplineSurface::getBezierPatch()
 {
-    return SgBezierSurface::pspline2bezier(this);
+    SgBezierSurface* patch = SgBezierSurface::pspline2bezier(this);
+    // The importer reports the entity's own code when there is no patch.
+    if (!patch)
+        last_error = SgBezierSurface::getLastErrorStatic();
+    return patch;
 }
 
 // --- 118 -------------------------------------------------------------------------------------

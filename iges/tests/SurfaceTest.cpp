@@ -220,7 +220,12 @@ TEST_F(Surfaces, ParametricSplineSurfaceBecomesExactBicubicPatches)
                     }
     IgesBuilder b;
     const int de = b.add({114, 0, params(114, v)});
+    const int empty = b.add({114, 0, params(114, {0, 0, 0, 1, 0, 0, 1})});
     ASSERT_EQ(parse(b), 0);
+    // No u segment: no patch, and the entity tells why.
+    Ref<IgEntity> none(IgEntity::createInstanceFromDirectorySequence(empty));
+    EXPECT_EQ(none->getBezierPatch(), nullptr);
+    EXPECT_EQ(none->getLastError(), 2004);
     Ref<IgEntity> e(IgEntity::createInstanceFromDirectorySequence(de));
     ASSERT_TRUE(e);
     Ref<SgBezierSurface> s(e->getBezierPatch());
