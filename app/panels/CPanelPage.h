@@ -1,6 +1,6 @@
 // The pages of the workflow panel: the page base with the operations the panel host and the
 // panel set call on every page, and the five step buttons of the step pages. Pages not built yet
-// are empty pages with their names and step buttons.
+// are empty pages with their names and step buttons; "2nd" is CMainPP2.
 #pragma once
 
 #include "app/gui/Page.h"
@@ -84,15 +84,6 @@ public:
     explicit CMainPP1(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
     /// Refreshes the unit labels and the model size.
     virtual void RefreshSizes() {}
-};
-
-/// "2nd": what to make.
-class CMainPP2 : public CPanelPage {
-    Q_OBJECT
-public:
-    explicit CMainPP2(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
-    /// Confirms changed choices; false when the user keeps the old ones.
-    virtual bool CommitChoices() { return true; }
 };
 
 /// "Support" and "Center": the support bars and the centre of a rotary job.

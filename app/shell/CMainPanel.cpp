@@ -2,6 +2,7 @@
 #include "app/shell/CMainPanel.h"
 
 #include "app/gui/ControlMap.h"
+#include "app/panels/CMainPP2.h"
 #include "app/panels/CPanelPage.h"
 #include "app/panels/CPanelSet.h"
 

@@ -1,6 +1,7 @@
 // A document and panel pages that record what reaches them, for the shell's window tests.
 #pragma once
 
+#include "app/panels/CMainPP2.h"
 #include "app/panels/CPanelPage.h"
 #include "app/shell/CCarvonaDoc.h"
 

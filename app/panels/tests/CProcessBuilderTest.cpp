@@ -10,7 +10,6 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVMolderFlask.h"
-#include "core/model/TAVTriModel.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kTol = 1e-9;
 
-/// A 20 x 20 x 10 block, centred on load: X and Y -10 to 10, Z -5 to 5.
-void writeBlockModel(const std::string& path)
-{
-    TAVTriSurface surface;
-    for (double z : {-5.0, 5.0}) {
-        surface.AddTriangle(TPMVec3D(-10, -10, z), TPMVec3D(10, -10, z), TPMVec3D(10, 10, z));
-        surface.AddTriangle(TPMVec3D(-10, -10, z), TPMVec3D(10, 10, z), TPMVec3D(-10, 10, z));
-    }
-    surface.SettingBox();
-    TAVTriModel model;
-    model.AddTriSurface(surface);
-    ASSERT_TRUE(model.WriteModel(path.c_str()));
-}
-
 class CProcessBuilderTest : public testing::Test {
 protected:
     CProcessBuilderTest()
@@ -46,42 +31,14 @@ protected:
         host.settings.machine.tool_limit = 10.0;
         material.m_strName = "Wax";
         (void)db.AddMaterial(material);
-        TAVFile& job = document.makeJob();
+        document.makeModelJob(hives.root());
         workSpace = (hives.root() / "ws").string();
-        fs::create_directories(workSpace);
-        job.SetTargetWorkSpaceName(workSpace, true);
-        writeBlockModel(workSpace + "/block.mdl");
-        EXPECT_EQ(job.OpenTavMdlFile(workSpace + "/block.mdl", true), 0);
-        // The display box, as the view makes it when the model is shown (no GL context here:
-        // the drawing calls do nothing).
-        (void)job.GetModel()->CreateAISObject(0.0);
     }
 
-    /// A My Tool with a condition for the material: feed 100 × (index + 1), margin 0.5.
     platform::Guid addTool(const std::string& name, std::int32_t type, double diameter, double corner = 0.0,
                            bool myTool = true)
     {
-        CTAVdbTool tool;
-        tool.m_strName = name;
-        tool.m_nType = type;
-        tool.m_nUserDef = 1;
-        tool.m_lfDiameter = diameter;
-        tool.m_lfTipRadius = corner;
-        tool.m_lfBladeLength = 10.0;
-        tool.m_nMaterial = 1;
-        (void)db.AddNewTool(tool, myTool);
-        CTAVdbCondition condition;
-        condition.m_aKey = CTAVdbConditionKey(tool.m_uuid, material.m_uuid);
-        for (int p = 0; p < CTAVdbCondition::kProcessCount; ++p) {
-            condition.m_aValue[p].m_lfFeed = 100.0 * (p + 1);
-            condition.m_aValue[p].m_nRev = 8000;
-            condition.m_aValue[p].m_lfStepDown = 0.5;
-            condition.m_aValue[p].m_lfStepOver = 0.25;
-            condition.m_aValue[p].m_lfAllowance = 0.5;
-            condition.m_aValue[p].m_nStayatHoleBottom = 2;
-        }
-        (void)db.AddNewCondition(condition);
-        return tool.m_uuid;
+        return app::test::addTool(db, material.m_uuid, name, type, diameter, corner, myTool);
     }
 
     void answer(std::int32_t detail, std::int32_t shape, std::int32_t workShape, std::int32_t cutFace,
