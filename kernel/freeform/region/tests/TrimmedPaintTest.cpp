@@ -9,6 +9,20 @@
 #include "kernel/values/SpBezPatch.h"
 #include "kernel/values/SpPolyg3v.h"
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <GCE2d_MakeSegment.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -265,6 +279,43 @@ double gaussArea(const std::vector<double>& net, const Loop& hole) {
     return full - cut;
 }
 
+// Area of the outside modeller's mesh of the patch trimmed by the loops, at deflection 0.01.
+double modellerArea(const std::vector<double>& net, const std::vector<Loop>& loops) {
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const double* q = net.data() + 3 * (4 * i + j);
+            poles.SetValue(i + 1, j + 1, gp_Pnt(q[0], q[1], q[2]));
+        }
+    }
+    Handle(Geom_BezierSurface) surface = new Geom_BezierSurface(poles);
+    auto wire = [&](const Loop& loop) {
+        BRepBuilderAPI_MakeWire w;
+        for (size_t k = 0; k < loop.size(); ++k) {
+            const auto& a = loop[k];
+            const auto& b = loop[(k + 1) % loop.size()];
+            Handle(Geom2d_TrimmedCurve) seg = GCE2d_MakeSegment(gp_Pnt2d(a[0], a[1]), gp_Pnt2d(b[0], b[1]));
+            w.Add(BRepBuilderAPI_MakeEdge(seg, surface));
+        }
+        return w.Wire();
+    };
+    BRepBuilderAPI_MakeFace face(surface, wire(loops[0]));
+    for (size_t i = 1; i < loops.size(); ++i) face.Add(wire(loops[i]));
+    TopoDS_Face f = face.Face();
+    BRepLib::BuildCurves3d(f);
+    BRepMesh_IncrementalMesh mesh(f, 0.01);
+    TopLoc_Location location;
+    Handle(Poly_Triangulation) triangles = BRep_Tool::Triangulation(f, location);
+    double area = 0.0;
+    for (int t = 1; t <= triangles->NbTriangles(); ++t) {
+        int a, b, c;
+        triangles->Triangle(t).Get(a, b, c);
+        const gp_Vec u(triangles->Node(a), triangles->Node(b)), v(triangles->Node(a), triangles->Node(c));
+        area += u.Crossed(v).Magnitude() / 2.0;
+    }
+    return area;
+}
+
 TEST(TrimmedPaint, SaddleAreaMatchesQuadrature) {
     const std::vector<double> net = bicubic(0.8);
     const Loop hole = circle(0.2, false);
@@ -274,6 +325,7 @@ TEST(TrimmedPaint, SaddleAreaMatchesQuadrature) {
     const Painted s = survey(list);
     const double expected = gaussArea(net, hole);
     EXPECT_NEAR(s.area / expected, 1.0, 1e-3);
+    EXPECT_NEAR(s.area / modellerArea(net, {square(), hole}), 1.0, 1e-3);
     EXPECT_EQ(s.inHole, 0);
     SpPolyg3v_list::deleteList(list);
 }
