@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QWindow>
 
 #include <utility>
 
@@ -35,6 +36,12 @@ bool CProgressDialogBase::Create(QWidget* parent)
         m_bOwnerDisabled = true;
     }
     setWindowFlag(Qt::Dialog);
+    if (owner != nullptr) {
+        // Kept above its owner and placed over it by the window manager.
+        (void)winId();
+        if (windowHandle() != nullptr && owner->windowHandle() != nullptr)
+            windowHandle()->setTransientParent(owner->windowHandle());
+    }
     return true;
 }
 
