@@ -239,6 +239,9 @@ public:
     // ---- Commands and their enabling ----
     void OnCutPreview();
     void OnCut();
+    /// Whether the document enables command `id` (menu, tool bar and accelerator commands of
+    /// the job; help, recent files and the program's own commands are not among them).
+    [[nodiscard]] static bool IsDocumentCommand(int id);
     /// Whether command `id` is enabled now, and (through `checked`) shows a check mark.
     [[nodiscard]] bool IsCommandEnabled(int id, bool* checked = nullptr) const;
 

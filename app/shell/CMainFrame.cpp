@@ -176,7 +176,7 @@ void CMainFrame::UpdateCommandStates()
     for (QAction* action : findChildren<QAction*>()) {
         bool ok = false;
         const int id = action->objectName().section('-', 0, 0).toInt(&ok);
-        if (!ok || id < 32784 || (id > 32865 && id < 57601) || id > 57604)
+        if (!ok || !CCarvonaDoc::IsDocumentCommand(id))
             continue;
         bool checked = false;
         action->setEnabled(m_pDocument->IsCommandEnabled(id, &checked));

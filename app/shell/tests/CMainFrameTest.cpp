@@ -329,3 +329,28 @@ TEST(CMainFramePowerTest, SuspendIsRefusedOnlyWhileOutputRuns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CMainFrameTest, TheDocumentEnablesItsCommandsAndLeavesTheOthers)
+{
+    frame.UpdateCommandStates();
+    struct Case {
+        int id;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {57601, true},  // open: no pick running
+        {57603, false}, // save: no job
+        {32843, false}, // settings: its dialog comes later
+        {32841, true},  // help is not the document's
+        {57664, true},  // about
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(frame.Command(c.id), nullptr);
+        EXPECT_EQ(frame.Command(c.id)->isEnabled(), c.enabled);
+    }
+}
+
+} // namespace
