@@ -1,9 +1,11 @@
 # Helpers shared by every folder: tests, fuzz targets and benchmarks are declared the same way.
 
-# carvona_test(<target> LABEL unit|process|gui|gl SOURCES ... LIBS ...)
-# A GoogleTest executable whose cases are registered one by one with CTest.
+# carvona_test(<target> LABEL unit|process|gui|gl [RESOURCE_LOCK name] SOURCES ... LIBS ...)
+# A GoogleTest executable whose cases are registered one by one with CTest. RESOURCE_LOCK names
+# a resource its cases hold one at a time across all test programs, e.g. "machine-simulator" for
+# tests that start the machine simulator, whose channel names are the same for every process.
 function(carvona_test target)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -14,10 +16,15 @@ function(carvona_test target)
     # build they would read as leaks of ours. Leaks of our code are caught by the unit tests.
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/NoLeakCheck.cpp)
   endif()
+  set(lock)
+  if(T_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${target}
     EXTRA_ARGS --gtest_shuffle
     PROPERTIES LABELS ${T_LABEL}
                ENVIRONMENT "CARVONA_TESTDATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata"
+               ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

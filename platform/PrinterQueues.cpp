@@ -5,11 +5,23 @@
 
 namespace platform {
 
-bool listPrinterQueues(std::vector<PrinterQueue>& queues, std::string* /*error*/)
+namespace {
+
+/// The queues; false when the server was not reached and `strict` asks to know it.
+bool readQueues(std::vector<PrinterQueue>& queues, std::string* error, bool strict)
 {
     queues.clear();
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    if (strict && count == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
+        if (error != nullptr) {
+            const char* reason = cupsLastErrorString();
+            *error = std::string("The print server ") + cupsServer() + " cannot be reached" +
+                     (reason != nullptr && *reason != '\0' ? std::string(": ") + reason : std::string());
+        }
+        cupsFreeDests(count, dests);
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
         const cups_dest_t& dest = dests[i];
         if (dest.instance != nullptr)
@@ -25,6 +37,18 @@ bool listPrinterQueues(std::vector<PrinterQueue>& queues, std::string* /*error*/
     }
     cupsFreeDests(count, dests);
     return true;
+}
+
+} // namespace
+
+bool listPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error)
+{
+    return readQueues(queues, error, /*strict=*/false);
+}
+
+bool listServerPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error)
+{
+    return readQueues(queues, error, /*strict=*/true);
 }
 
 } // namespace platform

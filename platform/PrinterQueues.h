@@ -22,4 +22,8 @@ struct PrinterQueue {
 /// server has no queues and that is not an error.
 [[nodiscard]] bool listPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error = nullptr);
 
+/// As listPrinterQueues, but false, with `error` saying why when given, also when the print
+/// server cannot be reached: for callers that must tell "no printers" from "no printer list".
+[[nodiscard]] bool listServerPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error = nullptr);
+
 } // namespace platform

@@ -30,14 +30,18 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 /// The backend: without arguments it describes itself (as cupsd asks backends to); with them it
 /// copies the job (stdin or the file in $6) under a temporary name and renames it into place,
-/// so a ".raw" file that exists is complete.
+/// so a ".raw" file that exists is complete. It also serves the "usb" scheme, into the capture
+/// folder written in place of @FOLDER@.
 constexpr const char* kCaptureBackend = R"(#!/bin/sh
 if [ $# -eq 0 ]; then
   echo 'direct capture "Unknown" "Carvona test capture"'
   exit 0
 fi
 umask 022
-folder=${DEVICE_URI#capture:}
+case "$DEVICE_URI" in
+  capture:*) folder=${DEVICE_URI#capture:} ;;
+  *) folder='@FOLDER@' ;;
+esac
 if [ -n "$6" ]; then cat "$6"; else cat; fi > "$folder/$1.part" || exit 1
 printf '%s' "$3" > "$folder/$1.title" || exit 1
 mv "$folder/$1.part" "$folder/$1.raw" || exit 1
@@ -162,13 +166,17 @@ bool TestPrintServer::start()
     // cupsd finds its helpers below ServerBin; only the backend is ours.
     for (const char* folder : {"filter", "daemon", "cgi-bin", "notifier", "monitor"})
         fs::create_directory_symlink(fs::path("/usr/lib/cups") / folder, bin / folder, failed);
-    const fs::path backend = bin / "backend" / "capture";
-    if (!writeText(backend, kCaptureBackend)) {
-        error_ = "cannot write the capture backend";
-        return false;
+    std::string script = kCaptureBackend;
+    script.replace(script.find("@FOLDER@"), 8, capture_.string());
+    for (const char* scheme : {"capture", "usb"}) {
+        const fs::path backend = bin / "backend" / scheme;
+        if (!writeText(backend, script)) {
+            error_ = "cannot write the capture backend";
+            return false;
+        }
+        fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
     }
-    fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
 
     // Run as lp when we are root: the server should not hold more rights than it needs.
     const bool asRoot = geteuid() == 0;
@@ -254,7 +262,8 @@ bool TestPrintServer::runTool(const std::string& tool, const std::vector<std::st
     return true;
 }
 
-bool TestPrintServer::addQueue(const std::string& name, const std::string& makeAndModel)
+bool TestPrintServer::addQueue(const std::string& name, const std::string& makeAndModel,
+                               const std::string& usbUri)
 {
     const fs::path driver = root_.path() / "ppd" / (name + ".ppd");
     if (!writeText(driver, driverFile(makeAndModel))) {
@@ -262,7 +271,7 @@ bool TestPrintServer::addQueue(const std::string& name, const std::string& makeA
         return false;
     }
     chmod(driver.c_str(), 0644);
-    return runTool("lpadmin", {"-p", name, "-E", "-v", deviceUri(), "-P", driver.string()});
+    return runTool("lpadmin", {"-p", name, "-E", "-v", usbUri.empty() ? deviceUri() : usbUri, "-P", driver.string()});
 }
 
 bool TestPrintServer::setDefaultQueue(const std::string& name)

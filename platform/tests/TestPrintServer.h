@@ -54,8 +54,11 @@ public:
 
     /// Adds an enabled queue `name` that accepts jobs, set up with a driver whose NickName (the
     /// queue's "printer-make-and-model") is `makeAndModel`, capturing into captureFolder().
-    /// False, with error() saying why, when lpadmin refused.
-    [[nodiscard]] bool addQueue(const std::string& name, const std::string& makeAndModel = "Carvona Test Printer");
+    /// `usbUri`, when given ("usb://Make/Model?serial=..."), is the queue's device address in
+    /// place of deviceUri(): its jobs are captured just the same. False, with error() saying why,
+    /// when lpadmin refused.
+    [[nodiscard]] bool addQueue(const std::string& name, const std::string& makeAndModel = "Carvona Test Printer",
+                                const std::string& usbUri = {});
     /// Makes `name` the server's default queue.
     [[nodiscard]] bool setDefaultQueue(const std::string& name);
     /// Makes `name` refuse new jobs (as cupsreject does).
