@@ -7,9 +7,9 @@
 
 #include "platform/PrinterQueues.h"
 #include "platform/RawPrintJob.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace machine {
@@ -22,13 +22,6 @@ constexpr std::size_t kPrintChunk = 32768;
 constexpr std::uint32_t kDeviceIdBuffer = 4096;
 constexpr std::uint32_t kDeviceIdAsked = 4093;
 constexpr const char* kDefaultDocument = "RemoteController";
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 } // namespace
 
@@ -266,7 +259,7 @@ int CUSBRemoteControlPort::EnumDevices(const std::string& driverFilter, bool ope
             printers_.push_back(queue.name);
             continue;
         }
-        if (!equalsIgnoringCase(queue.makeAndModel, driverFilter))
+        if (!platform::equalsIgnoringAsciiCase(queue.makeAndModel, driverFilter))
             continue;
         std::string path;
         if (!openTest || (ResolveDevicePath(queue.name, path) && ProbeDevice(path)))

@@ -21,4 +21,8 @@ namespace platform {
 /// `lossless`, when given, is set to false when that happened and to true otherwise.
 [[nodiscard]] std::string encodeCp932(std::string_view utf8, bool* lossless = nullptr);
 
+/// True when `a` and `b` differ at most in the letter case of ASCII letters (printer drivers,
+/// device fields and names that Windows compared without case).
+[[nodiscard]] bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 } // namespace platform

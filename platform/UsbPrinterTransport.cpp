@@ -1,6 +1,8 @@
 // The libusb bus and the parsing of a queue's "usb://" address.
 #include "platform/UsbPrinterTransport.h"
 
+#include "platform/TextCodec.h"
+
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
@@ -15,13 +17,6 @@ namespace {
 
 constexpr unsigned kTimeoutMs = 5000;
 constexpr std::uint8_t kPrinterClass = 7;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 int hexDigit(char c)
 {
@@ -63,7 +58,7 @@ std::string deviceIdField(std::string_view id, std::initializer_list<std::string
         const std::size_t colon = pair.find(':');
         if (colon != std::string_view::npos) {
             for (std::string_view key : keys) {
-                if (equalsIgnoringCase(pair.substr(0, colon), key))
+                if (equalsIgnoringAsciiCase(pair.substr(0, colon), key))
                     return std::string(pair.substr(colon + 1));
             }
         }
@@ -209,8 +204,8 @@ private:
             model = stringDescriptor(handle, descriptor.iProduct);
         if (serial.empty())
             serial = stringDescriptor(handle, descriptor.iSerialNumber);
-        const bool matches = equalsIgnoringCase(maker, address.manufacturer) &&
-                             equalsIgnoringCase(model, address.product) &&
+        const bool matches = equalsIgnoringAsciiCase(maker, address.manufacturer) &&
+                             equalsIgnoringAsciiCase(model, address.product) &&
                              (address.serial.empty() || serial == address.serial);
         if (!matches) {
             libusb_close(handle);
@@ -241,7 +236,7 @@ UsbPrinterBus& systemUsbPrinterBus()
 bool parseUsbPrinterUri(const std::string& uri, UsbPrinterAddress& address)
 {
     constexpr std::string_view kScheme = "usb://";
-    if (uri.size() <= kScheme.size() || !equalsIgnoringCase(std::string_view(uri).substr(0, kScheme.size()), kScheme))
+    if (uri.size() <= kScheme.size() || !equalsIgnoringAsciiCase(std::string_view(uri).substr(0, kScheme.size()), kScheme))
         return false;
     const std::string_view rest = std::string_view(uri).substr(kScheme.size());
     const std::size_t query = rest.find('?');
