@@ -96,6 +96,7 @@ TEST_F(SimulatorChannelTest, PathMustFitBeforeTheFirstBlock)
     machine::OpenCommandFile file{stream, fits};
     EXPECT_TRUE(controller.simulatorPort().PrintFile(file, nullptr));
     EXPECT_TRUE(simulator.waitForLine("output-file " + fits));
+    EXPECT_TRUE(simulator.waitForLine("copy failed " + fits)); // there is no such file to copy
     const std::size_t before = simulator.transcript().size();
     machine::OpenCommandFile tooLong{stream, fits + "b"};
     EXPECT_FALSE(controller.simulatorPort().PrintFile(tooLong, nullptr));
