@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/engine/IofElements.h"
+#include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofObject.h"
 
@@ -26,9 +27,95 @@ public:
     static int IntersectPlane(const IofPoint3d& p1, const IofPoint3d& p2, const double plane[4],
                               IofPoint3d& out);
 
+    /// Cuts the active block at each height (from the top down) into contour lines, list i
+    /// receiving the contours at height i; a height whose tracing meets an inconsistent mesh
+    /// gets an empty list and its index in `failed`. With `detail` the corners of every
+    /// contour are moved onto the exact tool-centre surface. 0, 1 when `failed` is not empty,
+    /// or -1, -2, -4, -5, -7.
+    int GetContPolyline(const std::vector<double>& heights,
+                        std::vector<std::vector<IofHoPolyline>>& contours, std::vector<int>& failed,
+                        bool detail);
+    /// Removes tiny closed contours, merging those of up to four points into a neighbour.
+    int MergeSmallLoops(std::vector<IofHoPolyline>& list) const;
+    /// Moves the corners of a contour at its height onto the exact tool-centre surface.
+    /// 0 or -1..-4.
+    int SetContDetailPoint(IofHoPolyline* contour, bool setTarget);
+
+    // Exact contact walks.
+    /// A walk along a segment toward (Down) or away from (Up) where the exact surface is below
+    /// height z. `shrink`: 1 the start, 2 the end, 3 both are moved in a little.
+    struct Walk {
+        IofPoint2d start;
+        IofPoint2d end;
+        double z = 0.0;
+        double step = 0.0;
+        int shrink = 0;
+        bool refine = true;
+        IofPoint2d out;
+    };
+    /// 0 found, 1 not found, -1 / -2 a failed query (in the walk / the refinement).
+    int GetContactPntDown(Walk& w);
+    int GetContactPntUp(Walk& w);
+    /// Shrinks a segment and divides it into equal steps no longer than `step`. 0, or 1 when
+    /// it is too short.
+    static int DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPoint2d& d, double& step,
+                             int& count);
+    /// Keeps Q inside P's cell of the coarse grid. 0 inside or moved, 1 unchanged, -1.
+    int CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q);
+    /// 1 when the segments cross (with `touching`, also when they touch at an end).
+    static int IntersectSegments2d(const IofHoLine& a, const IofHoLine& b, IofPoint2d& out,
+                                   bool touching, double tol);
+    /// True when the point lies on a coarse grid line and `d` runs along it.
+    bool IsOnCoarseGridLine(const IofPoint2d& p, const IofPoint2d& d) const;
+
+    // Corner refinement.
+    int GetContDetailPntTotu(const IofPoint2d& p0, const IofPoint2d& p1, double z, const IofPoint2d& da,
+                             const IofPoint2d& db, const IofPoint2d& dc, std::vector<IofPoint2d>& out);
+    int GetContDetailPntHeko(const IofPoint2d& p0, const IofPoint2d& p1, double z, const IofPoint2d& da,
+                             const IofPoint2d& db, const IofPoint2d& dc, std::vector<IofPoint2d>& out);
+    int GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2d& p1, double z, const IofPoint2d& da,
+                              const IofPoint2d& db, const IofPoint2d& dc, double step, IofPoint2d& out);
+    int GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2d& x, const IofPoint2d& p1, double z,
+                              double step, std::vector<IofPoint2d>& out);
+    int GetContDetailPntHeko3(const std::vector<IofPoint2d>& in, const IofPoint2d& first,
+                              const IofPoint2d& last, double z, double step, std::vector<IofPoint2d>& out);
+    int CheckDetailContour(IofHoPolyline* contour, double z);
+
     IofMeshModel* m_pMesh;
 
 private:
+    /// The exact height over p: 0 found, 1 nothing under the tool, negative on failure.
+    int ExactZ(const IofPoint2d& p, double& z) const;
+    double CoarseCell() const;
+    /// Where a contour meets a face's boundary: an inner point of an edge (kind 0) or a vertex
+    /// at the height (kind 1), with the neighbour points on either side.
+    struct Crossing {
+        int kind = 0;
+        IofMeshIndex element = kIofNone;
+        IofPoint3d point;
+        IofPoint3d before;
+        IofPoint3d after;
+    };
+    struct ContourState;
+
+    void OrientedRing(IofMeshIndex face, bool forward, std::vector<IofMeshIndex>& ring) const;
+    /// The vertices of ring edge `k` as the face runs it in the direction of travel.
+    void OrientedEnds(IofMeshIndex face, const std::vector<IofMeshIndex>& ring, std::size_t k,
+                      bool forward, IofMeshIndex& a, IofMeshIndex& b) const;
+    int GetEdgeCrossing(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
+                        std::size_t index, bool forward, Crossing& c) const;
+    void ClassifyLevelEdge(double z, IofMeshIndex edge, int codes[2]) const;
+    int Get1stContLine(ContourState& st, double z, IofMeshIndex face, Crossing seg[2]);
+    int TraceContLine(ContourState& st, double z, IofMeshIndex face, const Crossing seg[2],
+                      bool forward, IofHoPolyline& line);
+    int GetNextContLine0(ContourState& st, double z, IofMeshIndex face, IofMeshIndex edge,
+                         bool forward, IofHoPolyline& line, Crossing& next);
+    int GetNextContLine1(ContourState& st, double z, IofMeshIndex face, IofMeshIndex vertex,
+                         bool forward, IofHoPolyline& line, Crossing& next);
+    void SetFaceMarkIfSingle(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
+                             std::size_t from, std::size_t to);
+    void LogBlock();
+
     struct Segment {
         IofPoint3d a;
         IofPoint3d b;

@@ -250,3 +250,26 @@ void IofHoPolyline::Transform(const IofTransform& t)
     }
     SetBox();
 }
+
+void IofHoPolyline::InsertPoints(int index, const IofPoint2d* points, int n)
+{
+    if (n <= 0)
+        return;
+    index = std::clamp(index, 0, m_nCount);
+    if (m_nCount + n > m_nCapacity)
+        Reserve(std::max(m_nCount + n, 2 * m_nCapacity));
+    std::copy_backward(m_pPoints + index, m_pPoints + m_nCount, m_pPoints + m_nCount + n);
+    std::copy(points, points + n, m_pPoints + index);
+    m_nCount += n;
+}
+
+void IofHoPolyline::SetPoints(const IofPoint2d* points, int n, int capacity)
+{
+    capacity = std::max(capacity, n);
+    IofPoint2d* fresh = capacity > 0 ? new IofPoint2d[static_cast<std::size_t>(capacity)] : nullptr;
+    std::copy(points, points + n, fresh);
+    delete[] m_pPoints;
+    m_pPoints = fresh;
+    m_nCount = n;
+    m_nCapacity = capacity;
+}

@@ -34,6 +34,10 @@ public:
     void AddPoint(const IofPoint2d& p, bool skip, double tolerance);
     /// Appends n points, the first skipped as in AddPoint when `skipFirst` is set.
     void AddPoints(const IofPoint2d* points, int n, bool skipFirst, double tolerance);
+    /// Inserts n points before point `index` (0..count).
+    void InsertPoints(int index, const IofPoint2d* points, int n);
+    /// Replaces the points by n points, with room for `capacity` (at least n).
+    void SetPoints(const IofPoint2d* points, int n, int capacity);
     /// Same as `SetBox`.
     void UpdateBox() { SetBox(); }
 

@@ -45,6 +45,11 @@ public:
     /// as a creator does for the objects it makes.
     void CopyReferences(const IofObject& other);
 
+    /// Thins n points in place: drops the points where the chain turns by no more than
+    /// `angle` and moves by less than `tolerance`; with `closed` also the closing point of a
+    /// closed chain. 0, or -1..-4 for degenerate geometry (points unchanged).
+    int ReducePoints2d(IofPoint2d* points, int& count, double tolerance, double angle, bool closed) const;
+
     LogFile m_log;
     IofLogFile* m_pInfoLog = nullptr;
     IofClFile* m_pClFile = nullptr;

@@ -1,5 +1,6 @@
 // Queries on the tool-centre mesh: scan polylines.
 #include "core/engine/InvOffset.h"
+#include "core/engine/IofContactPoint.h"
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofPathPrecision.h"
 #include "core/engine/IofTargetShape.h"
@@ -89,4 +90,114 @@ TEST(IofCutMeshModel, ScanArgumentsAndWidePitch)
     IofMeshModel empty(nullptr, 0);
     IofCutMeshModel none(&empty);
     EXPECT_EQ(none.GetScanPolyline({0, 0}, {1, 0}, 0.5, lines), -1);
+}
+
+namespace {
+
+/// A 45 degree cone of height 15 on a 50 x 50 x 1 plate, in 360 facets, under a ball of 6.
+struct ConeJob {
+    InvOffset inv{1};
+    std::unique_ptr<IofMeshModel> model;
+
+    ConeJob()
+    {
+        SetPathPrecision(1);
+        auto tris = enginetest::boxTriangles(50, 50, 1, -25, -25, -1);
+        const int n = 360;
+        for (int i = 0; i < n; ++i) {
+            const double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
+            tris.push_back({0, 0, 15, 15 * std::cos(a0), 15 * std::sin(a0), 0, 15 * std::cos(a1), 15 * std::sin(a1), 0});
+        }
+        EXPECT_EQ(inv.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
+        EXPECT_EQ(inv.SetTargetShape(enginetest::writeFile("cone.stl", enginetest::textStl(tris)).c_str(), 2), 0);
+        int nx = 0, ny = 0;
+        model.reset(inv.CreateIofMesh(&nx, &ny, nullptr, 500, true));
+        EXPECT_TRUE(model);
+        EXPECT_EQ(nx * ny, 1);
+        EXPECT_EQ(inv.SetBlockMesh(0, 0, model.get(), 1, 0), 0);
+    }
+};
+
+} // namespace
+
+TEST(IofCutMeshModel, ConeGivesOneClosedContourPerHeight)
+{
+    ConeJob job;
+    IofCutMeshModel cut(job.model.get());
+    const std::vector<double> heights = {30.0, 13.0, 10.0, 7.5};
+    std::vector<std::vector<IofHoPolyline>> first, second;
+    std::vector<int> failed;
+    ASSERT_EQ(cut.GetContPolyline(heights, first, failed, true), 0);
+    ASSERT_EQ(cut.GetContPolyline(heights, second, failed, true), 0);
+    EXPECT_TRUE(first[0].empty()) << "above the block";
+    const double radius = 3 * std::sqrt(2.0);
+    for (std::size_t i = 1; i < heights.size(); ++i) {
+        SCOPED_TRACE(heights[i]);
+        ASSERT_EQ(first[i].size(), 1u);
+        const IofHoPolyline& c = first[i][0];
+        EXPECT_TRUE(c.IsClosed(1e-4));
+        EXPECT_GT(c.m_nCount, 50);
+        for (int k = 0; k < c.m_nCount; ++k) {
+            const IofPoint2d& p = c.m_pPoints[k];
+            EXPECT_NEAR(std::hypot(p.x, p.y), 15 - heights[i] + radius, 0.005);
+            IofPoint3d q{p.x, p.y, 0};
+            ASSERT_EQ(job.model->m_pContact->GetContactZ(q), 0);
+            EXPECT_NEAR(q.z, heights[i], 0.01);
+        }
+        ASSERT_EQ(second[i].size(), 1u);
+        ASSERT_EQ(second[i][0].m_nCount, c.m_nCount) << "the same on a second call";
+        for (int k = 0; k < c.m_nCount; ++k)
+            EXPECT_EQ(second[i][0].m_pPoints[k].x, c.m_pPoints[k].x);
+    }
+    // Heights below the block end the call.
+    std::vector<std::vector<IofHoPolyline>> below;
+    ASSERT_EQ(cut.GetContPolyline({-50.0, 10.0}, below, failed, false), 0);
+    EXPECT_TRUE(below[1].empty());
+
+    IofMeshModel empty(nullptr, 0);
+    IofCutMeshModel none(&empty);
+    EXPECT_EQ(none.GetContPolyline(heights, below, failed, false), -1);
+}
+
+TEST(IofCutMeshModel, WalksAndGridTests)
+{
+    ConeJob job;
+    IofCutMeshModel cut(job.model.get());
+    const double g = job.model->m_levelSize[job.model->m_nLevelCount - 1];
+    const double ox = job.model->m_box[0];
+    const double oy = job.model->m_box[1];
+
+    IofPoint2d a{0, 0}, b{0.0005, 0}, d;
+    double step = 0.001;
+    int count = 0;
+    EXPECT_EQ(IofCutMeshModel::DivideSegment(1, a, b, d, step, count), 1);
+
+    EXPECT_TRUE(cut.IsOnCoarseGridLine({ox + 2 * g + 5e-7, 0}, {0, 1}));
+    EXPECT_FALSE(cut.IsOnCoarseGridLine({ox + 2 * g + 0.01, 0}, {0, 1}));
+    EXPECT_TRUE(cut.IsOnCoarseGridLine({0, oy + 3 * g}, {1, 0}));
+    EXPECT_FALSE(cut.IsOnCoarseGridLine({ox + 2 * g, 0}, {0.6, 0.8}));
+
+    IofPoint2d x;
+    EXPECT_EQ(IofCutMeshModel::IntersectSegments2d(IofHoLine(0, 0, 1, 0), IofHoLine(1, 0, 1, 1), x, true, 1e-4), 1);
+    EXPECT_EQ(IofCutMeshModel::IntersectSegments2d(IofHoLine(0, 0, 1, 0), IofHoLine(1, 0, 1, 1), x, false, 1e-4), 0);
+    EXPECT_EQ(IofCutMeshModel::IntersectSegments2d(IofHoLine(0, 0, 1, 0), IofHoLine(2, 0, 3, 0), x, true, 1e-4), 0);
+
+    // Q in P's cell stays; Q in the next cell moves 0.001 inside the shared side.
+    const IofPoint2d p{ox + 10.5 * g, oy + 10.5 * g};
+    IofPoint2d q{ox + 10.7 * g, oy + 10.2 * g};
+    EXPECT_EQ(cut.CheckContCalcPnt(p, q), 0);
+    EXPECT_EQ(q.x, ox + 10.7 * g);
+    q = {ox + 11.5 * g, oy + 10.5 * g};
+    EXPECT_EQ(cut.CheckContCalcPnt(p, q), 0);
+    EXPECT_NEAR(q.x, ox + 11 * g - 0.001, 1e-9);
+
+    // Down the cone's side from outside: the first point already below; up from the axis.
+    IofCutMeshModel::Walk down{{20, 0}, {0, 0}, 10.0, 0.01, 2, true, {}};
+    ASSERT_EQ(cut.GetContactPntDown(down), 0);
+    EXPECT_NEAR(down.out.x, 20, 1e-9);
+    IofCutMeshModel::Walk up{{0, 0}, {20, 0}, 10.0, 0.05, 1, true, {}};
+    EXPECT_EQ(cut.GetContactPntUp(up), 1) << "the first point is above";
+    IofCutMeshModel::Walk fromRim{{20, 0}, {0, 0}, 10.0, 0.05, 1, true, {}};
+    ASSERT_EQ(cut.GetContactPntUp(fromRim), 0);
+    EXPECT_NEAR(fromRim.out.x, 15 - 10 + 3 * std::sqrt(2.0), 0.006);
 }

@@ -134,3 +134,75 @@ TEST(IofElements, Polyline)
     square.SetBox();
     EXPECT_EQ(square.m_box[4], 1.0);
 }
+
+#include "core/engine/IofHoPolyline.h"
+#include "core/engine/IofObject.h"
+#include "core/engine/IofReduce.h"
+
+#include <vector>
+
+namespace {
+
+IofHoPolyline polyline(const std::vector<IofPoint2d>& pts)
+{
+    IofHoPolyline line(0, 0);
+    for (const auto& p : pts)
+        line.AddPoint(p, false, 0);
+    return line;
+}
+
+std::vector<double> xs(const IofHoPolyline& l)
+{
+    std::vector<double> out;
+    for (int i = 0; i < l.m_nCount; ++i)
+        out.push_back(l.m_pPoints[i].x);
+    return out;
+}
+
+} // namespace
+
+TEST(IofReduce, ThinningKeepsCornersHeadAndTail)
+{
+    IofObject logger;
+    std::vector<IofPoint2d> straight;
+    for (int i = 0; i < 10; ++i)
+        straight.push_back({static_cast<double>(i), 0});
+    IofHoPolyline line = polyline(straight);
+    ASSERT_EQ(IofReduceContPolyline(logger, &line, 0.001, 0.1, 0, 0, 0), 0);
+    EXPECT_EQ(xs(line), (std::vector<double>{0, 9}));
+    line = polyline(straight);
+    ASSERT_EQ(IofReduceContPolyline(logger, &line, 0.001, 0.1, 2, 2, 0), 0);
+    EXPECT_EQ(xs(line), (std::vector<double>{0, 1, 2, 7, 8, 9}));
+
+    // A zigzag within the tolerance but turning sharply keeps every point.
+    line = polyline({{0, 0}, {1, 0.0005}, {2, 0}, {3, 0.0005}, {4, 0}});
+    ASSERT_EQ(IofReduceContPolyline(logger, &line, 0.001, 0.0001, 0, 0, 0), 0);
+    EXPECT_EQ(line.m_nCount, 5);
+
+    // A closed square from the middle of a side: the four corners from the next one, closed.
+    std::vector<IofPoint2d> square = {{0.5, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0.5, 0}};
+    int n = 6;
+    ASSERT_EQ(logger.ReducePoints2d(square.data(), n, 0.001, 0.1, true), 0);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(square[0].x, 1.0);
+    EXPECT_EQ(square[0].y, 0.0);
+    EXPECT_EQ(square[4].x, 1.0);
+    line = polyline({{0.5, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {0.5, 0}});
+    ASSERT_EQ(IofReduceContPolyline(logger, &line, 0.001, 0.1, 0, 0, 0), 0);
+    EXPECT_EQ(xs(line), (std::vector<double>{1, 1, 0, 0, 1}));
+
+    // Returning onto the last kept point is degenerate and changes nothing.
+    std::vector<IofPoint2d> back = {{0, 0}, {1, 0}, {0, 0}, {2, 0}};
+    n = 4;
+    EXPECT_EQ(logger.ReducePoints2d(back.data(), n, 0.001, 3.2, false), -1);
+    EXPECT_EQ(n, 4);
+    line = polyline(back);
+    EXPECT_EQ(IofReduceContPolyline(logger, &line, 0.001, 3.2, 0, 0, 1), -3);
+    EXPECT_EQ(line.m_nCount, 4);
+    EXPECT_EQ(IofReduceContPolyline(logger, nullptr, 0.001, 0.1, 0, 0, 0), -1);
+    EXPECT_EQ(IofReduceContPolyline(logger, &line, 0.001, 0.1, -1, 0, 0), -2);
+
+    std::vector<double> levels = {3.0, 1.0, 3.05, 2.0};
+    IofSortLevels(levels, false, 0.1);
+    EXPECT_EQ(levels, (std::vector<double>{3.05, 2.0, 1.0}));
+}

@@ -427,3 +427,40 @@ TEST(IofMeshPaging, FailedWriteIsReportedNeverReadBack)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("    paging file " + path), std::string::npos) << text.str();
 }
+
+#include "core/engine/IofCutMeshModel.h"
+
+TEST(IofCutMeshContours, RidgeThroughTheBorderGivesJoinedOpenContours)
+{
+    // A tent along x with its ridge at y = 1.6, height 2, flanks falling 1 in 2, crossing
+    // both blocks: at each height two straight contours from border to border.
+    const double e = 20;
+    const std::vector<double> tent = {
+        -e, -e, 2 - 0.5 * (1.6 + e), e, -e, 2 - 0.5 * (1.6 + e), e, 1.6, 2,
+        -e, -e, 2 - 0.5 * (1.6 + e), e, 1.6, 2, -e, 1.6, 2,
+        -e, 1.6, 2, e, 1.6, 2, e, e, 2 - 0.5 * (e - 1.6),
+        -e, 1.6, 2, e, e, 2 - 0.5 * (e - 1.6), -e, e, 2 - 0.5 * (e - 1.6),
+    };
+    MeshRig rig(tent, 2, 8, 3, 33, 1.0);
+    ASSERT_EQ(rig.build(0), 0);
+    ASSERT_EQ(rig.build(1), 0);
+    ASSERT_EQ(rig.model.ActivateBlock(1, 0), 0);
+    IofCutMeshModel cut(&rig.model);
+    std::vector<std::vector<IofHoPolyline>> contours;
+    std::vector<int> failed;
+    const double z = 2.0;
+    ASSERT_EQ(cut.GetContPolyline({z}, contours, failed, false), 0);
+    ASSERT_EQ(contours[0].size(), 2u);
+    // A ball of radius r on a flank of slope 1/2 has its centre r / cos a above the flank, so
+    // it is at height 2 a distance 2.5 r / sqrt(1.25) from the ridge line.
+    const double offset = 2.5 * 0.5 / std::sqrt(1.25);
+    for (const auto& c : contours[0]) {
+        EXPECT_FALSE(c.IsClosed(1e-4));
+        const IofPoint2d a = c.m_pPoints[0];
+        const IofPoint2d b = c.m_pPoints[c.m_nCount - 1];
+        EXPECT_NEAR(std::min(a.x, b.x), 3.2, 1e-9);
+        EXPECT_NEAR(std::max(a.x, b.x), 6.4, 1e-9);
+        for (int k = 0; k < c.m_nCount; ++k)
+            EXPECT_NEAR(std::fabs(c.m_pPoints[k].y - 1.6), offset, 2e-3);
+    }
+}

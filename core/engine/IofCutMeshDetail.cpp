@@ -1,0 +1,719 @@
+// Contour corners moved onto the exact tool-centre surface: walks along segments that find
+// where the exact surface comes down to or rises above a contour's height, convex corners
+// pulled out along their bisector, concave corners sampled and smoothed, and a final pass that
+// brings sharp convex corners back onto the surface.
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofCutMeshModel.h"
+#include "core/engine/IofVector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kSin1 = 0.01745240643728351;
+constexpr double kSin3 = 0.052335956242943835;
+constexpr double kSin10 = 0.17364817766693036;
+constexpr double kSin20 = 0.3420201433256687;
+constexpr double kSin45 = 0.7071067811865476;
+constexpr double kCos3 = 0.9986295347545738;
+constexpr double kCos5 = 0.9961946980917455;
+constexpr double kCos20 = 0.9396926207859084;
+constexpr double kTan3 = 0.0524077792830412;
+constexpr double kTan2 = 0.03492076949174773;
+
+IofPoint2d sub(const IofPoint2d& a, const IofPoint2d& b) { return {a.x - b.x, a.y - b.y}; }
+IofPoint2d add(const IofPoint2d& a, const IofPoint2d& b) { return {a.x + b.x, a.y + b.y}; }
+IofPoint2d mul(const IofPoint2d& a, double s) { return {a.x * s, a.y * s}; }
+double dot(const IofPoint2d& a, const IofPoint2d& b) { return a.x * b.x + a.y * b.y; }
+double cross(const IofPoint2d& a, const IofPoint2d& b) { return a.x * b.y - a.y * b.x; }
+double len(const IofPoint2d& a) { return std::hypot(a.x, a.y); }
+
+IofPoint2d unit(const IofPoint2d& a)
+{
+    const double l = len(a);
+    return l > 1e-10 ? IofPoint2d{a.x / l, a.y / l} : a;
+}
+
+/// `w` turned clockwise (negative tangent: counter-clockwise) by the angle of tangent `t`.
+IofPoint2d turned(const IofPoint2d& w, double t)
+{
+    return unit({w.x + t * w.y, w.y - t * w.x});
+}
+
+bool intersect(const IofPoint2d& p, const IofPoint2d& d, const IofPoint2d& q, const IofPoint2d& e,
+               IofPoint2d& out)
+{
+    const double pp[2] = {p.x, p.y}, dd[2] = {d.x, d.y}, qq[2] = {q.x, q.y}, ee[2] = {e.x, e.y};
+    double r[2];
+    if (IofIntersectLines2d(pp, dd, qq, ee, r) != 1)
+        return false;
+    out = {r[0], r[1]};
+    return true;
+}
+
+bool near(const IofPoint2d& a, const IofPoint2d& b, double tol)
+{
+    return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol;
+}
+
+} // namespace
+
+int IofCutMeshModel::ExactZ(const IofPoint2d& p, double& z) const
+{
+    IofPoint3d q{p.x, p.y, 0};
+    const int status = m_pMesh->m_pContact ? m_pMesh->m_pContact->GetContactZ(q) : -1;
+    z = q.z;
+    return status;
+}
+
+double IofCutMeshModel::CoarseCell() const
+{
+    return m_pMesh->m_nLevelCount > 0 ? m_pMesh->m_levelSize[m_pMesh->m_nLevelCount - 1] : 0.0;
+}
+
+int IofCutMeshModel::DivideSegment(int mode, IofPoint2d& a, IofPoint2d& b, IofPoint2d& d, double& step,
+                                   int& count)
+{
+    double l = len(sub(b, a));
+    d = l > 1e-10 ? unit(sub(b, a)) : sub(b, a);
+    const double m = std::max(step / 10, 0.001);
+    if (l < m)
+        return 1;
+    if (mode == 1 || mode == 3) {
+        l -= m;
+        if (l < 0)
+            return 1;
+        a = add(a, mul(d, m));
+    }
+    if (mode == 2 || mode == 3) {
+        l -= m;
+        if (l < 0)
+            return 1;
+        b = sub(b, mul(d, m));
+    }
+    count = static_cast<int>(l / step) + 1;
+    step = l / count;
+    return 0;
+}
+
+int IofCutMeshModel::GetContactPntDown(Walk& w)
+{
+    IofPoint2d a = w.start, b = w.end, d;
+    int count = 0;
+    if (DivideSegment(w.shrink, a, b, d, w.step, count) != 0)
+        return 1;
+    const auto below = [&](const IofPoint2d& p, int& status) {
+        double z = 0;
+        status = ExactZ(p, z);
+        return status == 1 || (status == 0 && z < w.z + 1e-6);
+    };
+    for (int i = 0; i <= count; ++i) {
+        const IofPoint2d p = add(a, mul(d, i * w.step));
+        int status = 0;
+        const bool hit = below(p, status);
+        if (status < 0) {
+            m_log << "### IofCutMeshModel::GetContactPntDown : status = -1\n";
+            return -1;
+        }
+        if (!hit)
+            continue;
+        w.out = p;
+        if (w.refine && i > 0 && w.step > 0.002) {
+            const IofPoint2d prev = add(a, mul(d, (i - 1) * w.step));
+            const int k = static_cast<int>(w.step / std::max(w.step / 10, 0.001)) + 1;
+            for (int j = 1; j < k; ++j) {
+                const IofPoint2d q = add(prev, mul(d, j * w.step / k));
+                const bool subHit = below(q, status);
+                if (status < 0) {
+                    m_log << "### IofCutMeshModel::GetContactPntDown : status = -2\n";
+                    return -2;
+                }
+                if (subHit) {
+                    w.out = q;
+                    break;
+                }
+            }
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int IofCutMeshModel::GetContactPntUp(Walk& w)
+{
+    IofPoint2d a = w.start, b = w.end, d;
+    int count = 0;
+    if (DivideSegment(w.shrink, a, b, d, w.step, count) != 0)
+        return 1;
+    int last = -1;
+    for (int i = 0; i <= count; ++i) {
+        const IofPoint2d p = add(a, mul(d, i * w.step));
+        double z = 0;
+        const int status = ExactZ(p, z);
+        if (status < 0) {
+            m_log << "### IofCutMeshModel::GetContactPntUp : status = -1\n";
+            return -1;
+        }
+        if (status == 0 && z >= w.z + 1e-6)
+            break;
+        last = i;
+    }
+    if (last < 0)
+        return 1;
+    w.out = add(a, mul(d, last * w.step));
+    if (last < count && w.refine && w.step > 0.002) {
+        const int k = static_cast<int>(w.step / std::max(w.step / 10, 0.001)) + 1;
+        for (int j = 1; j < k; ++j) {
+            const IofPoint2d q = add(w.out, mul(d, w.step / k));
+            double z = 0;
+            const int status = ExactZ(q, z);
+            if (status < 0) {
+                m_log << "### IofCutMeshModel::GetContactPntUp : status = -2\n";
+                return -2;
+            }
+            if (status == 0 && z >= w.z + 1e-6)
+                break;
+            w.out = q;
+        }
+    }
+    return 0;
+}
+
+int IofCutMeshModel::IntersectSegments2d(const IofHoLine& a, const IofHoLine& b, IofPoint2d& out,
+                                         bool touching, double tol)
+{
+    const IofPoint2d da = sub(a.m_end, a.m_start);
+    const IofPoint2d db = sub(b.m_end, b.m_start);
+    const double la = len(da);
+    const double lb = len(db);
+    if (la < 0.0001 || lb < 0.0001)
+        return 0;
+    IofPoint2d x;
+    if (!intersect(a.m_start, unit(da), b.m_start, unit(db), x))
+        return 0;
+    const auto on = [&](const IofPoint2d& s, const IofPoint2d& d, double l) {
+        const IofPoint2d v = sub(x, s);
+        const double dist = len(v);
+        const bool forward = dot(v, d) > 0;
+        if (tol < dist && dist < l - tol && forward)
+            return true;
+        return touching && (dist <= tol || (std::fabs(l - dist) <= tol && forward));
+    };
+    if (!on(a.m_start, da, la) || !on(b.m_start, db, lb))
+        return 0;
+    out = x;
+    return 1;
+}
+
+bool IofCutMeshModel::IsOnCoarseGridLine(const IofPoint2d& p, const IofPoint2d& d) const
+{
+    const double g = CoarseCell();
+    if (g <= 0)
+        return false;
+    double r;
+    if (std::fabs(d.x) < 1e-10)
+        r = std::fmod(p.x - m_pMesh->m_box[0], g);
+    else if (std::fabs(d.y) < 1e-10)
+        r = std::fmod(p.y - m_pMesh->m_box[1], g);
+    else
+        return false;
+    return r < 1e-6 || std::fabs(r - g) < 1e-6;
+}
+
+int IofCutMeshModel::CheckContCalcPnt(const IofPoint2d& p, IofPoint2d& q)
+{
+    const double g = CoarseCell();
+    if (g < 0.0001) {
+        m_log << "### IofCutMeshModel::CheckContCalcPnt : status = -1\n";
+        return -1;
+    }
+    const double ox = m_pMesh->m_box[0];
+    const double oy = m_pMesh->m_box[1];
+    const double x0 = ox + std::trunc((p.x - ox) / g) * g;
+    const double y0 = oy + std::trunc((p.y - oy) / g) * g;
+    const double x1 = x0 + g;
+    const double y1 = y0 + g;
+    if (q.x >= x0 && q.x <= x1 && q.y >= y0 && q.y <= y1)
+        return 0;
+    const IofHoLine pq(p, q, 0);
+    const IofHoLine sides[4] = {IofHoLine(x0, y0, x1, y0), IofHoLine(x1, y0, x1, y1), IofHoLine(x1, y1, x0, y1),
+                                IofHoLine(x0, y1, x0, y0)};
+    for (const IofHoLine& s : sides) {
+        if (std::max(s.m_box[0], pq.m_box[0]) > std::min(s.m_box[3], pq.m_box[3]) + 1e-9 ||
+            std::max(s.m_box[1], pq.m_box[1]) > std::min(s.m_box[4], pq.m_box[4]) + 1e-9)
+            continue;
+        IofPoint2d x;
+        if (IntersectSegments2d(pq, s, x, true, 0.0001) == 1 && len(sub(p, x)) > 0.002) {
+            q = add(x, mul(unit(sub(p, x)), 0.001));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int IofCutMeshModel::GetContDetailPntTotu(const IofPoint2d& p0, const IofPoint2d& p1, double z,
+                                          const IofPoint2d& da, const IofPoint2d& db, const IofPoint2d& dc,
+                                          std::vector<IofPoint2d>& out)
+{
+    IofPoint2d x;
+    if (!intersect(p0, unit(add(da, db)), p1, unit(add(dc, db)), x)) {
+        m_log << "### IofCutMeshModel::GetContDetailPntTotu : status = -1\n";
+        return -1;
+    }
+    const IofPoint2d m = mul(add(p0, p1), 0.5);
+    const IofPoint2d v = sub(x, m);
+    IofPoint2d chosen = add(m, mul(v, 0.7));
+    for (double f : {0.2, 0.5}) {
+        const IofPoint2d c = add(m, mul(v, f));
+        double h = 0;
+        const int status = ExactZ(c, h);
+        if (status < 0) {
+            m_log << "### IofCutMeshModel::GetContDetailPntTotu : status = -2\n";
+            return -2;
+        }
+        if (status == 1 || h < z + 0.001) {
+            chosen = c;
+            break;
+        }
+    }
+    if (out.empty() || !near(out.back(), chosen, 1e-4))
+        out.push_back(chosen);
+    return 0;
+}
+
+int IofCutMeshModel::GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2d& p1, double z,
+                                           const IofPoint2d& da, const IofPoint2d& db, const IofPoint2d& dc,
+                                           double step, IofPoint2d& out)
+{
+    const auto fail = [this](int status) {
+        m_log << "### IofCutMeshModel::GetContDetailPntHeko1 : status = " << status << "\n";
+        return status;
+    };
+    IofPoint2d x1;
+    if (!intersect(p0, da, p1, dc, x1))
+        return fail(-1);
+    const IofPoint2d q = unit(sub(dc, da));
+    IofPoint2d s;
+    if (!intersect(p0, db, x1, q, s))
+        return fail(-2);
+    if (IsOnCoarseGridLine(p0, db))
+        s = add(s, mul(IofPoint2d{db.y, -db.x}, 0.0001));
+    if (len(sub(s, x1)) < 0.001)
+        return 1;
+    IofPoint2d inside = x1;
+    const int check = CheckContCalcPnt(s, inside);
+    if (check < 0)
+        return fail(-3);
+    if (check == 1)
+        return 1;
+    Walk down{x1, s, z, step, 2, true, {}};
+    const int found = GetContactPntDown(down);
+    if (found < 0)
+        return fail(-4);
+    if (found == 1)
+        return 1;
+    out = down.out;
+    if (near(out, x1, 0.0001)) {
+        IofPoint2d y = sub(x1, mul(q, CoarseCell()));
+        const int c2 = CheckContCalcPnt(s, y);
+        if (c2 < 0)
+            return fail(-6);
+        if (c2 == 0) {
+            Walk up{x1, y, z, step, 1, true, {}};
+            const int status = GetContactPntUp(up);
+            if (status < 0)
+                return fail(-5);
+            if (status == 0)
+                out = up.out;
+        }
+    }
+    return 0;
+}
+
+int IofCutMeshModel::GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2d& x, const IofPoint2d& p1,
+                                           double z, double step, std::vector<IofPoint2d>& out)
+{
+    const double g = CoarseCell();
+    const double s = std::max(g / 5, 0.1);
+    out.clear();
+    const IofPoint2d legs[2][2] = {{p0, x}, {x, p1}};
+    for (int leg = 0; leg < 2; ++leg) {
+        const IofPoint2d a = legs[leg][0];
+        const IofPoint2d d = unit(sub(legs[leg][1], a));
+        const double f = len(sub(legs[leg][1], a));
+        int n = std::min(static_cast<int>(f / s) + 1, 10);
+        if (static_cast<int>(f / s) == 0)
+            n = f > 0.05 ? 2 : 1;
+        for (int i = 0; i <= n; ++i) {
+            IofPoint2d pt;
+            if (leg == 0 && i == 0) {
+                pt = p0;
+            } else if (leg == 1 && i == n) {
+                pt = p1;
+            } else {
+                pt = add(a, mul(d, i * (f / n)));
+                IofPoint2d b = add(pt, mul(IofPoint2d{d.y, -d.x}, g));
+                const int check = CheckContCalcPnt(pt, b);
+                if (check < 0) {
+                    m_log << "### IofCutMeshModel::GetContDetailPntHeko2 : status = -3\n";
+                    return -3;
+                }
+                if (check == 0) {
+                    Walk up{pt, b, z, step, 1, true, {}};
+                    const int status = GetContactPntUp(up);
+                    if (status < 0) {
+                        m_log << "### IofCutMeshModel::GetContDetailPntHeko2 : status = -2\n";
+                        return -2;
+                    }
+                    if (status == 0)
+                        pt = up.out;
+                }
+            }
+            if (!out.empty() && std::fabs(out.back().x - pt.x) < 0.002 && std::fabs(out.back().y - pt.y) < 0.002)
+                continue;
+            if (out.size() == 100) {
+                m_log << "### IofCutMeshModel::GetContDetailPntHeko2 : status = -1\n";
+                return -1;
+            }
+            out.push_back(pt);
+        }
+    }
+    return 0;
+}
+
+int IofCutMeshModel::GetContDetailPntHeko3(const std::vector<IofPoint2d>& in, const IofPoint2d& first,
+                                           const IofPoint2d& last, double z, double step,
+                                           std::vector<IofPoint2d>& out)
+{
+    const auto fail = [this](int status) {
+        m_log << "### IofCutMeshModel::GetContDetailPntHeko3 : status = " << status << "\n";
+        return status;
+    };
+    const std::size_t n = in.size();
+    out.clear();
+    if (n == 0)
+        return 0;
+    const auto dir = [&](std::size_t k) {
+        if (k == 0)
+            return first;
+        if (k == n)
+            return last;
+        return unit(sub(in[k], in[k - 1]));
+    };
+    const auto store = [&](const IofPoint2d& p) {
+        if (out.size() >= 99)
+            return false;
+        out.push_back(p);
+        return true;
+    };
+    out.push_back(in[0]);
+    for (std::size_t k = 1; k <= n; ++k) {
+        if (k >= 2) {
+            const IofPoint2d a = dir(k - 2), b = dir(k - 1), c = dir(k);
+            const double limit = dot(a, c) > 0 ? kSin20 : kSin1;
+            if (cross(a, b) > kSin1 && cross(b, c) > kSin1 && cross(a, c) > limit) {
+                const IofPoint2d& p0 = in[k - 2];
+                const IofPoint2d& p1 = in[k - 1];
+                IofPoint2d v;
+                const int status = GetContDetailPntHeko1(p0, p1, z, a, b, c, step, v);
+                if (status < 0)
+                    return fail(-6);
+                if (status == 0) {
+                    const IofPoint2d e = unit(sub(v, p0));
+                    const IofPoint2d f = unit(sub(p1, v));
+                    IofPoint2d w;
+                    if (cross(a, e) > kSin10) {
+                        const int s1 = GetContDetailPntHeko1(p0, v, z, a, e, f, step, w);
+                        if (s1 < 0)
+                            return fail(-2);
+                        if (s1 == 0 && !store(w))
+                            return fail(-1);
+                    }
+                    if (!store(v))
+                        return fail(-3);
+                    if (cross(f, c) > kSin10) {
+                        const int s2 = GetContDetailPntHeko1(v, p1, z, e, f, c, step, w);
+                        if (s2 < 0)
+                            return fail(-5);
+                        if (s2 == 0 && !store(w))
+                            return fail(-4);
+                    }
+                }
+            }
+        }
+        if (k - 1 >= 1 && !store(in[k - 1]))
+            return fail(-7);
+    }
+    return 0;
+}
+
+int IofCutMeshModel::GetContDetailPntHeko(const IofPoint2d& p0, const IofPoint2d& p1, double z,
+                                          const IofPoint2d& da, const IofPoint2d& db, const IofPoint2d& dc,
+                                          std::vector<IofPoint2d>& out)
+{
+    const auto fail = [this](int status) {
+        m_log << "### IofCutMeshModel::GetContDetailPntHeko : status = " << status << "\n";
+        return status;
+    };
+    const double b = std::min(m_pMesh->m_dPitch[0] / 5, 0.05);
+    const double step = b / 5;
+    IofPoint2d x;
+    const int corner = GetContDetailPntHeko1(p0, p1, z, da, db, dc, b, x);
+    if (corner == 1)
+        return 1;
+    if (corner < 0)
+        return fail(-1);
+    std::vector<IofPoint2d> buf[2];
+    if (GetContDetailPntHeko2(p0, x, p1, z, step, buf[0]) != 0)
+        return fail(-2);
+    const auto thin = [this](std::vector<IofPoint2d>& v, double tol, double angle) {
+        int count = static_cast<int>(v.size());
+        if (ReducePoints2d(v.data(), count, tol, angle, false) != 0)
+            return false;
+        v.resize(static_cast<std::size_t>(count));
+        return true;
+    };
+    if (!thin(buf[0], 0.002, 1.0))
+        return fail(-4);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (GetContDetailPntHeko3(buf[pass], da, dc, z, step, buf[1 - pass]) != 0 || !thin(buf[1 - pass], 0.001, 0.785))
+            return fail(pass == 0 ? -5 : -6);
+    }
+    const std::vector<IofPoint2d>& final = buf[0];
+    for (std::size_t i = 1; i + 1 < final.size(); ++i)
+        out.push_back(final[i]);
+    return 0;
+}
+
+int IofCutMeshModel::SetContDetailPoint(IofHoPolyline* contour, bool setTarget)
+{
+    if (!contour) {
+        m_log << "### IofCutMeshModel::SetContDetailPoint : status = -1\n";
+        return -1;
+    }
+    const double z = contour->GetZ();
+    if (contour->m_nCount >= 3) {
+        std::vector<IofPoint2d> kept;
+        for (int i = 0; i < contour->m_nCount; ++i) {
+            const IofPoint2d& p = contour->m_pPoints[i];
+            if (!kept.empty() && near(kept.back(), p, 0.0001)) {
+                if (i == contour->m_nCount - 1)
+                    kept.back() = p;
+                continue;
+            }
+            kept.push_back(p);
+        }
+        contour->SetPoints(kept.data(), static_cast<int>(kept.size()), contour->m_nCapacity);
+    }
+    const int count = contour->m_nCount;
+    if (count < 3)
+        return 0;
+    const bool closed = contour->IsClosed(0.0001);
+    const IofPoint2d* pts = contour->m_pPoints;
+    const double g = CoarseCell();
+    const double p = m_pMesh->m_dPitch[0];
+    std::vector<std::vector<IofPoint2d>> inserted(static_cast<std::size_t>(count));
+    bool any = false;
+    const auto segment = [&](int n) {
+        // The segment ending at point n; for a closed contour the one before the first point
+        // is the last, and n = count wraps to the first.
+        if (n == 0)
+            return sub(pts[count - 1], pts[count - 2]);
+        if (n == count)
+            return sub(pts[1], pts[0]);
+        return sub(pts[n], pts[n - 1]);
+    };
+    const int first = closed ? 2 : 3;
+    const int last = closed ? count : count - 1;
+    for (int n = first; n <= last; ++n) {
+        const IofPoint2d a = pts[n - 2];
+        const IofPoint2d b = pts[n - 1];
+        IofPoint2d q = unit(segment(n - 2));
+        const IofPoint2d w = unit(segment(n - 1));
+        IofPoint2d d = unit(segment(n));
+        const double length = len(sub(b, a));
+        if (IsOnCoarseGridLine(a, q)) {
+            q = unit(add(q, w));
+            if (cross(w, q) > 0)
+                q = turned(w, kTan3);
+        }
+        if (IsOnCoarseGridLine(b, d)) {
+            d = unit(add(d, w));
+            if (cross(w, d) < 0)
+                d = turned(w, -kTan3);
+        }
+        double v = cross(q, w), u = cross(w, d), t = cross(q, d), l = dot(q, d);
+        if ((t > kSin20 && l > -kCos5) || (t > kSin10 && (v > 0.5 || u > 0.5))) {
+            if (v < kSin1) {
+                const IofPoint2d w1 = turned(w, kTan3);
+                if (cross(q, w1) < 0)
+                    q = w1;
+            } else if (u < kSin1) {
+                const IofPoint2d w2 = turned(w, -kTan3);
+                if (cross(d, w2) > 0)
+                    d = w2;
+            }
+            v = cross(q, w);
+            u = cross(w, d);
+            t = cross(q, d);
+            l = dot(q, d);
+        }
+        const bool concave = v > 0 && u > 0;
+        const bool convex = v < 0 && u < 0;
+        if (!concave && !convex)
+            continue;
+        if (l > 0) {
+            if (std::fabs(t) < kSin20)
+                continue;
+        } else if (convex) {
+            if (g < length && std::fabs(t) < kSin45)
+                continue;
+        } else if (t < kSin3) {
+            if (t > 0) {
+                if (dot(q, w) < kCos3)
+                    q = turned(q, -kTan2);
+                if (dot(w, d) < kCos3)
+                    d = turned(d, kTan2);
+            } else {
+                const IofPoint2d back{-d.x, -d.y};
+                q = dot(w, d) <= -kCos3 ? back : turned(back, -kTan2);
+                const IofPoint2d backQ{-q.x, -q.y};
+                d = dot(q, w) <= -kCos3 ? backQ : turned(backQ, kTan2);
+            }
+            v = cross(q, w);
+            t = cross(q, d);
+            if (std::fabs(t) < kSin1)
+                continue;
+        }
+        if (v * t < 0)
+            continue;
+        if (concave && (t < 0 || length > 1.5 * g))
+            continue;
+        if (convex && length < p)
+            continue;
+        if (setTarget) {
+            contour->SetBox();
+            const double box[6] = {contour->m_box[0] - g, contour->m_box[1] - g, -1e9,
+                                   contour->m_box[3] + g, contour->m_box[4] + g, 1e9};
+            if (m_pMesh->m_pContact)
+                (void)m_pMesh->m_pContact->SetTargetFig(box, true);
+            setTarget = false;
+        }
+        std::vector<IofPoint2d>& after = inserted[static_cast<std::size_t>(n - 2)];
+        if (concave) {
+            if (GetContDetailPntHeko(a, b, z, q, w, d, after) < 0) {
+                m_log << "### IofCutMeshModel::SetContDetailPoint : status = -2\n";
+                return -2;
+            }
+        } else if (GetContDetailPntTotu(a, b, z, q, w, d, after) != 0) {
+            m_log << "### IofCutMeshModel::SetContDetailPoint : status = -3\n";
+            return -3;
+        }
+        any = any || !after.empty();
+    }
+    if (any) {
+        std::vector<IofPoint2d> rebuilt;
+        for (int i = 0; i < count; ++i) {
+            rebuilt.push_back(pts[i]);
+            const auto& extra = inserted[static_cast<std::size_t>(i)];
+            rebuilt.insert(rebuilt.end(), extra.begin(), extra.end());
+        }
+        contour->SetPoints(rebuilt.data(), static_cast<int>(rebuilt.size()), static_cast<int>(rebuilt.size()));
+        contour->SetBox();
+    }
+    if (CheckDetailContour(contour, z) != 0) {
+        m_log << "### IofCutMeshModel::SetContDetailPoint : status = -4\n";
+        return -4;
+    }
+    return 0;
+}
+
+int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
+{
+    const auto fail = [this](int status) {
+        m_log << "### IofCutMeshModel::CheckDetailContour : status = " << status << "\n";
+        return status;
+    };
+    if (!contour)
+        return fail(-1);
+    const double p = m_pMesh->m_dPitch[0];
+    for (int pass = 0; pass < 10; ++pass) {
+        const bool closed = contour->IsClosed(0.0001);
+        int count = contour->m_nCount;
+        if (ReducePoints2d(contour->m_pPoints, count, 0.0001, 0.017, closed) != 0)
+            return fail(-2);
+        contour->m_nCount = count;
+        if (count < 3)
+            return 0;
+        IofPoint2d* pts = contour->m_pPoints;
+        const auto at = [&](int i) -> IofPoint2d& {
+            // Index around a closed contour, whose last point repeats the first.
+            if (closed) {
+                const int m = count - 1;
+                return pts[((i % m) + m) % m];
+            }
+            return pts[i];
+        };
+        bool moved = false;
+        if (closed && len(sub(pts[count - 1], pts[count - 2])) < 1e-6)
+            return fail(-3);
+        for (int i = closed ? 1 : 2; i < count; ++i) {
+            const IofPoint2d prev = sub(at(i - 1), at(i - 2));
+            const IofPoint2d cur = sub(at(i), at(i - 1));
+            if (len(cur) < 1e-6)
+                return fail(-4);
+            const IofPoint2d pu = unit(prev);
+            const IofPoint2d cu = unit(cur);
+            if (!(cross(pu, cu) < 0 && dot(pu, cu) < kCos20))
+                continue;
+            IofPoint2d& corner = at(i - 1);
+            const IofPoint2d t = at(i - 2);
+            const IofPoint2d c = at(i);
+            const IofPoint2d m = mul(add(t, c), 0.5);
+            IofPoint2d target = m;
+            const bool hasBefore = closed || i - 3 >= 0;
+            const bool hasAfter = closed || i + 1 < count;
+            if (len(sub(c, t)) < 0.0002) {
+                corner = m;
+                moved = true;
+                if (closed && i - 1 == 0)
+                    pts[count - 1] = corner;
+                continue;
+            }
+            if (count > 5 && hasBefore && hasAfter) {
+                const IofPoint2d before = unit(sub(t, at(i - 3)));
+                const IofPoint2d chord = unit(sub(c, t));
+                const IofPoint2d after = unit(sub(at(i + 1), c));
+                if (cross(before, chord) > kSin1 && cross(chord, after) > kSin1) {
+                    if (!intersect(t, before, c, after, target))
+                        return fail(-8);
+                    const int check = CheckContCalcPnt(m, target);
+                    if (check < 0)
+                        return fail(-9);
+                    if (check == 1)
+                        target = m;
+                }
+            }
+            IofPoint2d toCorner = sub(target, corner);
+            const double dist = len(toCorner);
+            if (dist > p)
+                target = add(corner, mul(unit(toCorner), p));
+            const double span = std::min(dist, p);
+            Walk down{target, corner, z, span / 5, 2, true, {}};
+            const int status = span > 0 ? GetContactPntDown(down) : 1;
+            if (status < 0)
+                return fail(-10);
+            if (status == 0 && !near(down.out, corner, 1e-9)) {
+                corner = down.out;
+                moved = true;
+                if (closed && i - 1 == 0)
+                    pts[count - 1] = corner;
+            }
+        }
+        contour->SetBox();
+        if (!moved)
+            break;
+    }
+    return 0;
+}
