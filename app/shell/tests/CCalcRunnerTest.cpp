@@ -5,6 +5,7 @@
 
 #include "app/output/CTAVProgressDlg.h"
 #include "app/panels/CCalcProgressDialog.h"
+#include "app/shell/TraceLog.h"
 #include "app/shell/tests/DocumentTestSupport.h"
 
 #include "core/job/TAVFile.h"
@@ -194,6 +195,23 @@ TEST_F(CCalcRunnerTest, CalculationFollowsProgressAndExitCodes)
     EXPECT_EQ(starts[0], job.GetTAVProject()->GetProcess(0)->GetYLKFileName() + "|2") << "link file, precision";
     EXPECT_FALSE(hasPath(*job.GetTAVProject()->GetProcess(0)));
     EXPECT_TRUE(rig.boxes().empty());
+}
+
+TEST_F(CCalcRunnerTest, TraceLogNamesTheSettingMemoryAndTimeOfEachProcess)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 1);
+    const fs::path log = rig.hives.root() / "tracelog.txt";
+    SetTraceLog(true, log.string());
+    script("", 1, 300);
+    CCalcRunner run = runner();
+    EXPECT_TRUE(run.CalculatePaths(job, {}));
+    SetTraceLog(false, "");
+    const std::string text = app::test::fileText(log);
+    EXPECT_NE(text.find("Calculate Path Setting :  drill1 : Rough"), std::string::npos) << text;
+    EXPECT_NE(text.find("Memory usage :  drill1 : Current "), std::string::npos) << text;
+    EXPECT_NE(text.find(" MB) / Max "), std::string::npos) << text;
+    EXPECT_NE(text.find("Process time :  drill1 : 00 h 00 m 0"), std::string::npos) << text;
 }
 
 TEST_F(CCalcRunnerTest, OutOfMemoryStopsTheRunAndAnUnwritableLinkFileOnlyItsProcess)
