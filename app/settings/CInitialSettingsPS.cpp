@@ -1,62 +1,92 @@
-// The one-page machine choice of a first run.
+// The first-run wizard's sheet: its pages, the commit and the abort.
 #include "app/settings/CInitialSettingsPS.h"
 
-#include "app/gui/ControlMap.h"
-#include "app/machines/CVLRMachine.h"
+#include "app/gui/MessageService.h"
+#include "app/output/BusyGate.h"
+#include "app/settings/CInitialSettingsPages.h"
+#include "app/shell/StringTable.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QPushButton>
 
-CInitialSettingsPS::CInitialSettingsPS(const QString& caption, const CUserSettings& settings,
-                                       std::function<bool(const CUserSettings&)> commit, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_commit(std::move(commit)), m_pList(new QListWidget(this))
+namespace {
+/// The sheet's own caption is the caption argument; the pages carry this one.
+constexpr const char* kPageCaption = "初期設定ウィザード";
+constexpr const char* kSaveFailed = "設定を保存できませんでした。設定ファイルに書き込めるか確かめてください。";
+} // namespace
+
+CInitialSettingsPS::CInitialSettingsPS(const QString& caption, const SettingsServices& services, bool configured,
+                                       QWidget* parent, int firstPage)
+    : CTSYPropSheet(caption, Mode::Wizard, parent, firstPage),
+      m_services(services),
+      m_bConfigured(configured),
+      m_machine(CVLRMachine::Create())
 {
-    setWindowTitle(caption);
-    gui::setControlId(m_pList, kMachineListId);
-    std::vector<CTAVIdAndName> all;
-    (void)m_settings.EnumMachine(all);
-    CVLRMachine facade;
-    for (const CTAVIdAndName& machine : all) {
-        if (facade.IsModelInstalled(machine.name)) {
-            m_machines.push_back(machine);
-            m_pList->addItem(QString::fromStdString(machine.name));
-        }
+    DisableDropOpen();
+    if (m_services.live != nullptr) {
+        m_settings = *m_services.live;
+        m_original = *m_services.live;
     }
-    if (m_pList->count() > 0)
-        m_pList->setCurrentRow(0);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("使用する切削機を選択してください。", this));
-    layout->addWidget(m_pList);
-    layout->addWidget(buttons);
+    setWindowTitle(QString::fromUtf8(kPageCaption));
+    AddPage(new CInitialSettingsPP1(*this));
+    AddPage(new CInitialSettingsPP2(*this));
+    AddPage(new CInitialSettingsPP3(*this));
+    AddPage(new CInitialSettingsPP4(*this));
+    AddPage(new CInitialSettingsPP5(*this));
+    AddPage(new CInitialSettingsPP6(*this));
+    AddPage(new CInitialSettingsPP7(*this));
+    AddPage(new CInitialSettingsPP8(*this));
+    AddPage(new CInitialSettingsPP9(*this));
+    AddPage(new CInitialSettingsPP10(*this));
+    m_strCancelText = CancelButton()->text();
+    (void)caption;
 }
 
-bool CInitialSettingsPS::Finish(int index)
+CInitialSettingsPS::~CInitialSettingsPS()
 {
-    if (index < 0 || index >= static_cast<int>(m_machines.size()))
-        return false;
-    CMachineConfig record = m_settings.machine;
-    record.machine_id = m_machines[index].id;
-    record.machine_name = m_machines[index].name;
-    std::vector<CTAVIdAndName> spindles;
-    record.spindle_id = m_settings.EnumSpindle(record.machine_id, 0, spindles) > 0 ? spindles.front().id : 0;
-    std::vector<std::int32_t> tables;
-    record.table_id = m_settings.EnumTableIds(record.machine_id, tables) > 0 ? tables.front() : 0;
-    record.rotation_id = 0;
-    record.atc_id = 0;
-    record.atc_stock = 0;
-    CVLRMachine facade;
-    record.output = m_settings.IsFileOutput(record.machine_id) ? std::string() : facade.FindPrinterName(record.machine_name);
-    (void)m_settings.SetMachineConfig(record);
-    return m_commit && m_commit(m_settings);
+    EnableDropOpen();
 }
 
-void CInitialSettingsPS::accept()
+int CInitialSettingsPS::Message(int stringId, unsigned type)
 {
-    if (Finish(m_pList->currentRow()))
-        QDialog::accept();
+    if (m_services.messages == nullptr)
+        return gui::IDCANCEL;
+    return m_services.messages->messageBox(this, LoadQString(stringId), QStringLiteral("Carvona V1.30"), type);
+}
+
+bool CInitialSettingsPS::CommitSettings()
+{
+    if (m_services.commit && m_services.commit(m_settings))
+        return true;
+    if (m_services.messages != nullptr) {
+        (void)m_services.messages->messageBox(this, QString::fromUtf8(kSaveFailed), QStringLiteral("Carvona V1.30"),
+                                              gui::MB_OK | gui::MB_ICONERROR);
+    }
+    return false;
+}
+
+void CInitialSettingsPS::Abort()
+{
+    if (m_bConfigured) {
+        // Put back what the wizard found: the summary page may already have committed a machine,
+        // and the unit page changed the live unit.
+        if (m_services.commit)
+            (void)m_services.commit(m_original);
+        if (m_services.reloadDb)
+            (void)m_services.reloadDb();
+        return;
+    }
+    m_settings.machine.machine_id = 0;
+    (void)m_settings.Save();
+}
+
+void CInitialSettingsPS::RememberReturnPage()
+{
+    m_pReturnPage = GetActivePage();
+    m_nReturnPage = GetActiveIndex();
+}
+
+void CInitialSettingsPS::RestoreCancel()
+{
+    CancelButton()->setText(m_strCancelText);
+    CancelButton()->setEnabled(true);
 }

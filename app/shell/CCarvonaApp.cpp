@@ -186,7 +186,7 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
         (void)m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinToolsAndMaterials, common + "/butilin.dbt");
 
     if (!configured) {
-        if (OnInitialSettings() != gui::IDOK)
+        if (OnInitialSettings(/*configured=*/false) == gui::IDCANCEL)
             return false;
         m_pDocument->m_bShowRotaryAxis = m_pSettings->machine.HasRotaryUnit();
         m_pFrame->SetMachinePane(m_pSettings->machine);
@@ -308,11 +308,24 @@ void CCarvonaApp::ShowHtmlHelp()
         (void)DoMessageBox("Failed to launch help.", gui::MB_OK, 0);
 }
 
-int CCarvonaApp::OnInitialSettings()
+SettingsServices CCarvonaApp::SettingsDialogServices()
 {
-    CInitialSettingsPS wizard("AA", *m_pSettings, [this](const CUserSettings& settings) {
-        return ReplaceSettings(settings);
-    }, m_pFrame.get());
+    SettingsServices services;
+    services.live = m_pSettings.get();
+    services.commit = [this](const CUserSettings& settings) { return ReplaceSettings(settings); };
+    services.reloadDb = [this] { return ReloadCuttingDB(); };
+    services.showMachinePane = [this] {
+        if (m_pFrame != nullptr)
+            m_pFrame->SetMachinePane(m_pSettings->machine);
+    };
+    services.messages = m_services.messages;
+    services.clock = m_services.clock;
+    return services;
+}
+
+int CCarvonaApp::OnInitialSettings(bool configured)
+{
+    CInitialSettingsPS wizard("AA", SettingsDialogServices(), configured, m_pFrame.get());
     return m_services.files != nullptr ? m_services.files->runModal(wizard) : gui::IDCANCEL;
 }
 

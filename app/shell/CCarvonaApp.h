@@ -7,9 +7,11 @@
 #include "app/gui/FileService.h"
 #include "app/gui/MessageService.h"
 #include "app/settings/SettingsHost.h"
+#include "app/settings/SettingsServices.h"
 #include "app/shell/CMainPanel.h"
 #include "app/shell/Units.h"
 
+#include "platform/Clock.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/NamedMutex.h"
 
@@ -55,6 +57,8 @@ public:
         gui::FileService* files = nullptr;
         /// Makes the panel pages (empty pages when not given).
         CMainPanel::PageFactory pages;
+        /// The clock of the settings dialogs' search pages (null: the system clock).
+        platform::Clock* clock = nullptr;
     };
 
     explicit CCarvonaApp(Services services);
@@ -118,8 +122,11 @@ public:
     void ShowHtmlHelp();
     /// The About box.
     void OnAppAbout();
-    /// Runs the first-run wizard; its result (IDOK, IDCANCEL).
-    int OnInitialSettings();
+    /// Runs the first-run wizard on settings that were `configured` or not; its result (IDCANCEL
+    /// when it was closed without finishing).
+    int OnInitialSettings(bool configured = true);
+    /// What the settings dialogs reach of the application.
+    [[nodiscard]] SettingsServices SettingsDialogServices();
     /// The extension's command `id` (33000-33100); false when there is no extension.
     bool OnExtensionCommand(int id);
 

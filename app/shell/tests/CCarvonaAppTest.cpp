@@ -5,7 +5,9 @@
 
 #include "app/gui/ScriptedServices.h"
 #include "app/machines/CVLRMachine.h"
+#include "app/gui/ControlMap.h"
 #include "app/settings/CInitialSettingsPS.h"
+#include "app/settings/CInitialSettingsPages.h"
 #include "app/settings/CUserSettings.h"
 #include "app/shell/AppRoutines.h"
 #include "app/shell/CMainFrame.h"
@@ -17,8 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -55,7 +62,8 @@ protected:
     std::vector<platform::PrinterQueue> queues;
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    platform::ManualClock clock;
+    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}, &clock}};
 };
 
 TEST_F(CCarvonaAppTest, WithoutAnyInstalledMachineStartUpEndsWithAMessage)
@@ -79,15 +87,30 @@ TEST_F(CCarvonaAppTest, CancellingTheFirstRunWizardEndsTheProgram)
 
 TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
 {
-    std::vector<CTAVIdAndName> offered;
-    files.scriptDialogs([&offered](QDialog& dialog) {
+    std::vector<std::string> offered;
+    files.scriptDialogs([this, &offered](QDialog& dialog) -> int {
         auto& wizard = dynamic_cast<CInitialSettingsPS&>(dialog);
-        offered = wizard.Machines();
-        return wizard.Finish(0) ? gui::IDOK : gui::IDCANCEL;
+        wizard.Start();
+        wizard.PressNext();
+        auto* search = dynamic_cast<CMachineSearchPage*>(wizard.GetActivePage());
+        if (search == nullptr)
+            return gui::IDCANCEL;
+        clock.advance(std::chrono::milliseconds(4000));
+        for (int i = 0; i < 1000 && wizard.GetActiveIndex() == CInitialSettingsPS::kSearch; ++i) {
+            search->Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (const CVLRMachineInfo& info : wizard.m_supportedList)
+            offered.push_back(info.displayName);
+        gui::control<QRadioButton>(&wizard, CInitialSettingsPP3::kSupportedId)->click();
+        gui::control<QListWidget>(&wizard, CInitialSettingsPP3::kListId)->setCurrentRow(0);
+        while (wizard.GetActiveIndex() != CInitialSettingsPS::kFinish && wizard.NextButton()->isEnabled())
+            wizard.PressNext();
+        wizard.PressFinish();
+        return wizard.result();
     });
     ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_EQ(offered.size(), 1u) << "only the file-output machine is installed";
-    EXPECT_EQ(offered[0].name, "Mill-R");
+    ASSERT_EQ(offered, std::vector<std::string>{"Mill-R"}) << "only the file-output machine is installed";
     std::int32_t machine = 0;
     EXPECT_TRUE(RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", machine));
     EXPECT_EQ(machine, 1);

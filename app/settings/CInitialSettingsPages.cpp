@@ -1,0 +1,467 @@
+// The first-run wizard's pages and their moves.
+#include "app/settings/CInitialSettingsPages.h"
+
+#include "app/controls/CXColorStatic.h"
+#include "app/gui/ControlMap.h"
+#include "app/gui/DialogResult.h"
+#include "app/settings/CInitialSettingsPS.h"
+#include "app/settings/CMachineOptions.h"
+#include "app/settings/MachineSelection.h"
+#include "app/shell/StringTable.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kCaption = "初期設定ウィザード";
+constexpr const char* kCloseText = "ウィザードを閉じるには、「閉じる」をクリックしてください。";
+
+QLabel* textLine(QWidget* page, const QString& text)
+{
+    auto* label = new QLabel(text, page);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+// ---- Common ----
+
+CInitialSettingsPage::CInitialSettingsPage(CInitialSettingsPS& wizard, const char* heading, const QStringList& lines)
+    : CPropertyPage(QString::fromUtf8(kCaption)), m_pLayout(new QVBoxLayout(this)), m_wizard(wizard)
+{
+    if (heading != nullptr) {
+        auto* title = new CXColorStatic(this);
+        gui::setControlId(title, kHeadingId);
+        title->setText(QString::fromUtf8(heading));
+        title->setWordWrap(true);
+        title->SetBold(true);
+        m_pLayout->addWidget(title);
+    }
+    for (const QString& line : lines)
+        m_pLayout->addWidget(textLine(this, line));
+}
+
+bool CInitialSettingsPage::OnKillActive()
+{
+    m_wizard.RememberReturnPage();
+    return true;
+}
+
+bool CInitialSettingsPage::OnQueryCancel()
+{
+    (void)m_wizard.SetActivePage(CInitialSettingsPS::kAborted);
+    return false;
+}
+
+// ---- Welcome ----
+
+CInitialSettingsPP1::CInitialSettingsPP1(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard,
+                           "切削機のドライバはインストール済みですか？\n切削機のドライバをインストールしていない場合"
+                           "は、「キャンセル」をクリックして、このウィザードを閉じてから、ドライバをインストール"
+                           "してください。",
+                           {})
+{
+    m_pLayout->insertWidget(0, textLine(this, "このウィザードでは、次の項目の設定を行います。"));
+    m_pLayout->insertWidget(1, textLine(this, "・ 接続されている切削機と装着オプションを設定します。"));
+    m_pLayout->insertWidget(2, textLine(this, "・ 長さの単位を設定します。"));
+    m_pLayout->insertWidget(3, textLine(this, "・ 手持ちのツールをマイツールに登録します。"));
+    m_pLayout->addStretch(1);
+    m_pLayout->addWidget(textLine(this, "続行するには、「次へ」をクリックしてください。"));
+}
+
+bool CInitialSettingsPP1::OnInitDialog()
+{
+    Wizard().m_strCancelText = Wizard().CancelButton()->text();
+    return true;
+}
+
+bool CInitialSettingsPP1::OnSetActive()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_NEXT);
+    Wizard().RestoreCancel();
+    return true;
+}
+
+int CInitialSettingsPP1::OnWizardNext()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    return kDefaultMove;
+}
+
+// ---- Search ----
+
+CInitialSettingsPP2::CInitialSettingsPP2(CInitialSettingsPS& wizard)
+    : CMachineSearchPage(QString::fromUtf8(kCaption), wizard.m_services.clock), m_wizard(wizard)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new CXColorStatic(this);
+    gui::setControlId(heading, CInitialSettingsPage::kHeadingId);
+    heading->setText("検索しています。しばらくお待ちください...");
+    heading->SetBold(true);
+    layout->addWidget(heading);
+    layout->addWidget(textLine(this, "コンピュータに接続されている切削機と装着オプションを検索しています。"));
+    layout->addWidget(m_pClip, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+}
+
+bool CInitialSettingsPP2::OnSetActive()
+{
+    m_wizard.SetWizardButtons(0);
+    m_wizard.CancelButton()->setEnabled(false);
+    StartSearch();
+    return true;
+}
+
+bool CInitialSettingsPP2::OnKillActive()
+{
+    StopSearch();
+    m_wizard.RememberReturnPage();
+    return true;
+}
+
+int CInitialSettingsPP2::Search()
+{
+    CVLRMachine& machine = *m_wizard.m_machine;
+    m_supported.clear();
+    m_connected.clear();
+    const int installed = machine.RefreshList(m_supported);
+    (void)machine.EnumInstalled(m_connected);
+    return installed;
+}
+
+void CInitialSettingsPP2::SearchFinished(int count)
+{
+    m_wizard.m_supportedList = m_supported;
+    m_wizard.m_connectedList = m_connected;
+    m_wizard.m_nInstalled = count;
+    if (count == 0) {
+        (void)m_wizard.SetActivePage(CInitialSettingsPS::kNoDriver);
+        return;
+    }
+    (void)m_wizard.SetActivePage(CInitialSettingsPS::kMachineList);
+    m_wizard.CancelButton()->setEnabled(true);
+}
+
+// ---- Machine list ----
+
+CInitialSettingsPP3::CInitialSettingsPP3(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard, "コンピュータには下記の切削機が接続されています。", {}),
+      m_pList(new QListWidget(this)),
+      m_pConnected(new QRadioButton("接続されている切削機から選ぶ", this)),
+      m_pSupported(new QRadioButton("対応している切削機から選ぶ", this))
+{
+    gui::setControlId(m_pList, kListId);
+    gui::setControlId(m_pConnected, kConnectedId);
+    gui::setControlId(m_pSupported, kSupportedId);
+    auto* again = new QPushButton("再検索", this);
+    gui::setControlId(again, kSearchAgainId);
+    m_pLayout->addWidget(m_pList, 1);
+    m_pLayout->addWidget(textLine(this, "一覧に無いときは、次のいずれかの操作をします。"));
+    m_pLayout->addWidget(textLine(this, "1. 切削機の電源をオンにして[再検索]をクリックする。"));
+    m_pLayout->addWidget(textLine(this, "2. [対応している切削機から選ぶ]をクリックして、切削機を選ぶ。"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_pConnected);
+    row->addWidget(m_pSupported);
+    row->addStretch(1);
+    row->addWidget(again);
+    m_pLayout->addLayout(row);
+    connect(m_pConnected, &QRadioButton::clicked, this, [this] { fillList(); });
+    connect(m_pSupported, &QRadioButton::clicked, this, [this] { fillList(); });
+    connect(again, &QPushButton::clicked, this, [this] { (void)Wizard().SetActivePage(CInitialSettingsPS::kSearch); });
+}
+
+void CInitialSettingsPP3::fillList()
+{
+    const auto& list = m_pSupported->isChecked() ? Wizard().m_supportedList : Wizard().m_connectedList;
+    m_pList->clear();
+    for (const CVLRMachineInfo& info : list)
+        m_pList->addItem(QString::fromStdString(info.displayName));
+}
+
+bool CInitialSettingsPP3::OnSetActive()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    Wizard().RestoreCancel();
+    m_pConnected->setChecked(true);
+    fillList();
+    return true;
+}
+
+int CInitialSettingsPP3::OnWizardBack()
+{
+    return CInitialSettingsPS::kWelcome;
+}
+
+int CInitialSettingsPP3::OnWizardNext()
+{
+    QListWidgetItem* item = m_pList->currentItem();
+    if (item == nullptr || !item->isSelected()) {
+        (void)Wizard().Message(42967, gui::MB_OK | gui::MB_ICONWARNING);
+        return kStay;
+    }
+    const bool supported = m_pSupported->isChecked();
+    const auto& list = supported ? Wizard().m_supportedList : Wizard().m_connectedList;
+    const std::string text = item->text().toStdString();
+    bool found = false;
+    for (const CVLRMachineInfo& info : list) {
+        if (info.displayName == text) {
+            Wizard().m_chosen = info;
+            Wizard().m_bFromSupportedList = supported;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return kStay;
+    FillMachineConfig(*Wizard().m_machine, Wizard().m_settings, Wizard().m_services.live, Wizard().m_chosen,
+                      Wizard().m_config);
+    const std::int32_t id = Wizard().m_config.machine_id;
+    if (supported || id == 5 || id == 6)
+        return CInitialSettingsPS::kMachineSettings;
+    return CInitialSettingsPS::kSummary;
+}
+
+// ---- Machine settings ----
+
+CInitialSettingsPP4::CInitialSettingsPP4(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard, "切削機の設定", {}), m_pModel(new QLabel(this)), m_pPrinter(new QLineEdit(this))
+{
+    gui::setControlId(m_pModel, kModelId);
+    gui::setControlId(m_pPrinter, kPrinterId);
+    m_pPrinter->setReadOnly(true);
+    m_pPrinter->setFocusPolicy(Qt::NoFocus);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("機種名 :", this), 0, 0);
+    grid->addWidget(m_pModel, 0, 1);
+    m_pOptions = new CMachineOptions(CMachineOptions::Variant::Wizard, CMachineOptions::kWizardControls, this, grid, 1,
+                                     wizard.m_settings, wizard.m_config);
+    grid->addWidget(new QLabel("プリンタ名(&N) :", this), 6, 0);
+    grid->addWidget(m_pPrinter, 6, 1);
+    m_pLayout->addLayout(grid);
+    m_pLayout->addStretch(1);
+}
+
+bool CInitialSettingsPP4::OnSetActive()
+{
+    CInitialSettingsPS& wizard = Wizard();
+    CMachineConfig& config = wizard.m_config;
+    wizard.SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    wizard.RestoreCancel();
+    m_pModel->setText(QString::fromStdString(wizard.m_chosen.displayName));
+    const auto table10WithoutRotary = [&config] {
+        return config.IsMachineId9or10() && config.table_id == 10 && config.rotation_id == 0;
+    };
+    if (table10WithoutRotary())
+        config.rotation_id = 6;
+    if (config.machine_id == 14)
+        config.atc_id = 4;
+    m_pOptions->Activate();
+    config.option_set = m_pOptions->m_nOption;
+    m_pOptions->FillTables();
+    m_pOptions->FillRotaryUnits();
+    m_pOptions->FillAtc();
+    m_pOptions->FillSpindles();
+    m_pPrinter->setText(QString::fromStdString(wizard.m_chosen.printerName));
+    if (table10WithoutRotary()) {
+        config.rotation_id = 6;
+        m_pOptions->m_pRotary->setChecked(true);
+        m_pOptions->OnRotarySwitch();
+    }
+    return true;
+}
+
+bool CInitialSettingsPP4::OnKillActive()
+{
+    Wizard().RememberReturnPage();
+    Wizard().m_config.output = Wizard().m_chosen.printerName;
+    return true;
+}
+
+int CInitialSettingsPP4::OnWizardNext()
+{
+    m_pOptions->Commit();
+    return kDefaultMove;
+}
+
+// ---- Summary ----
+
+CInitialSettingsPP5::CInitialSettingsPP5(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard, "次の切削機が選択されました。", {"設定内容 :"}), m_pSummary(new QLabel(this))
+{
+    gui::setControlId(m_pSummary, kSummaryId);
+    m_pSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pSummary->setFrameShape(QFrame::StyledPanel);
+    m_pLayout->addWidget(m_pSummary, 1);
+}
+
+bool CInitialSettingsPP5::OnSetActive()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    Wizard().RestoreCancel();
+    m_pSummary->setText(FormatMachineSummary(Wizard().m_config, Wizard().m_chosen.printerName));
+    return true;
+}
+
+int CInitialSettingsPP5::OnWizardBack()
+{
+    return Wizard().m_bFromSupportedList ? kDefaultMove : CInitialSettingsPS::kMachineList;
+}
+
+int CInitialSettingsPP5::OnWizardNext()
+{
+    CInitialSettingsPS& wizard = Wizard();
+    CMachineConfig& config = wizard.m_config;
+    if (config.machine_id != 5 && config.machine_id != 6) {
+        std::vector<CTAVIdAndName> spindles;
+        if (wizard.m_settings.EnumSpindle(config.machine_id, config.option_set, spindles) > 0 && !spindles.empty())
+            config.spindle_id = spindles.front().id;
+    }
+    (void)wizard.m_settings.SetMachineConfig(config);
+    (void)wizard.m_settings.LoadMachineInfo(/*resetMagazine=*/true);
+    if (!wizard.CommitSettings())
+        return kStay;
+    if (wizard.m_services.reloadDb)
+        (void)wizard.m_services.reloadDb();
+    return kDefaultMove;
+}
+
+// ---- Unit ----
+
+CInitialSettingsPP6::CInitialSettingsPP6(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard, "単位系を設定してください。", {}),
+      m_pMillimetre(new QRadioButton("ミリメートル(&M)", this)),
+      m_pInch(new QRadioButton("インチ(&I)", this))
+{
+    gui::setControlId(m_pMillimetre, kMillimetreId);
+    gui::setControlId(m_pInch, kInchId);
+    m_pMillimetre->setAutoExclusive(false);
+    m_pInch->setAutoExclusive(false);
+    m_pLayout->addWidget(m_pMillimetre);
+    m_pLayout->addWidget(m_pInch);
+    m_pLayout->addStretch(1);
+    connect(m_pMillimetre, &QRadioButton::clicked, this, [this] { setUnit(0); });
+    connect(m_pInch, &QRadioButton::clicked, this, [this] { setUnit(1); });
+}
+
+void CInitialSettingsPP6::setUnit(int unit)
+{
+    m_pMillimetre->setChecked(unit == 0);
+    m_pInch->setChecked(unit != 0);
+    Wizard().m_settings.unit = unit;
+    if (Wizard().m_services.live != nullptr)
+        Wizard().m_services.live->unit = unit;
+}
+
+bool CInitialSettingsPP6::OnSetActive()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    Wizard().RestoreCancel();
+    m_pMillimetre->setChecked(Wizard().m_settings.unit == 0);
+    m_pInch->setChecked(Wizard().m_settings.unit != 0);
+    return true;
+}
+
+int CInitialSettingsPP6::OnWizardNext()
+{
+    // My Tools is passed by until the tool editor exists.
+    return CInitialSettingsPS::kFinish;
+}
+
+// ---- My Tools ----
+
+CInitialSettingsPP7::CInitialSettingsPP7(CInitialSettingsPS& wizard) : CInitialSettingsPage(wizard, "マイツール", {})
+{
+    m_pLayout->addStretch(1);
+}
+
+// ---- Finish ----
+
+CInitialSettingsPP8::CInitialSettingsPP8(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard, "初期設定ウイザードを完了します。", {"初回起動時の環境設定を終了します。"})
+{
+    m_pLayout->addStretch(1);
+}
+
+bool CInitialSettingsPP8::OnSetActive()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_FINISH);
+    Wizard().RestoreCancel();
+    return true;
+}
+
+int CInitialSettingsPP8::OnWizardBack()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    return CInitialSettingsPS::kUnit;
+}
+
+bool CInitialSettingsPP8::OnWizardFinish()
+{
+    if (!Wizard().CommitSettings())
+        return false;
+    if (Wizard().m_services.showMachinePane)
+        Wizard().m_services.showMachinePane();
+    return true;
+}
+
+// ---- No driver ----
+
+CInitialSettingsPP9::CInitialSettingsPP9(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard,
+                           "切削機のドライバがインストールされていません。\n\n切削機のドライバをインストール後、"
+                           "初期設定ウィザードを実行してください。",
+                           {})
+{
+    m_pLayout->insertWidget(0, textLine(this, "初期設定ウィザードを続行できません。"));
+    m_pLayout->addStretch(1);
+    m_pLayout->addWidget(textLine(this, kCloseText));
+}
+
+bool CInitialSettingsPP9::OnSetActive()
+{
+    Wizard().SetWizardButtons(0);
+    Wizard().CancelButton()->setText(LoadQString(42969));
+    Wizard().CancelButton()->setEnabled(true);
+    return true;
+}
+
+// ---- Aborted ----
+
+CInitialSettingsPP10::CInitialSettingsPP10(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard,
+                           "初期設定が完了していません。\n\n次に起動したとき、もう一度初期設定ウィザードが"
+                           "実行されます。",
+                           {})
+{
+    m_pLayout->insertWidget(0, textLine(this, "初期設定ウィザードを中止します。"));
+    m_pLayout->addStretch(1);
+    m_pLayout->addWidget(textLine(this, kCloseText));
+}
+
+bool CInitialSettingsPP10::OnSetActive()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK);
+    Wizard().CancelButton()->setText(LoadQString(42969));
+    Wizard().CancelButton()->setEnabled(true);
+    return true;
+}
+
+int CInitialSettingsPP10::OnWizardBack()
+{
+    return Wizard().m_nReturnPage;
+}
+
+bool CInitialSettingsPP10::OnQueryCancel()
+{
+    Wizard().Abort();
+    return true;
+}

@@ -1,0 +1,157 @@
+// The pages of the first-run wizard.
+#pragma once
+
+#include "app/settings/CMachineSearchPage.h"
+#include "app/settings/CTSYPropSheet.h"
+#include "app/machines/CVLRMachine.h"
+
+class CInitialSettingsPS;
+class CMachineOptions;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QVBoxLayout;
+
+/// A wizard page: the heading static, the common page-leave and cancel.
+class CInitialSettingsPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    static constexpr int kHeadingId = 1162;
+    /// `heading` goes into the bold heading static, `lines` below it.
+    CInitialSettingsPage(CInitialSettingsPS& wizard, const char* heading, const QStringList& lines);
+
+    bool OnKillActive() override;
+    bool OnQueryCancel() override;
+
+protected:
+    [[nodiscard]] CInitialSettingsPS& Wizard() const { return m_wizard; }
+    QVBoxLayout* m_pLayout;
+
+private:
+    CInitialSettingsPS& m_wizard;
+};
+
+class CInitialSettingsPP1 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    explicit CInitialSettingsPP1(CInitialSettingsPS& wizard);
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    int OnWizardNext() override;
+};
+
+class CInitialSettingsPP2 final : public CMachineSearchPage {
+    Q_OBJECT
+public:
+    explicit CInitialSettingsPP2(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    bool OnKillActive() override;
+
+protected:
+    int Search() override;
+    void SearchFinished(int count) override;
+
+private:
+    CInitialSettingsPS& m_wizard;
+    std::vector<CVLRMachineInfo> m_supported;
+    std::vector<CVLRMachineInfo> m_connected;
+};
+
+class CInitialSettingsPP3 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    static constexpr int kListId = 1172;
+    static constexpr int kConnectedId = 1351;
+    static constexpr int kSupportedId = 1352;
+    static constexpr int kSearchAgainId = 1171;
+    explicit CInitialSettingsPP3(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    int OnWizardBack() override;
+    int OnWizardNext() override;
+
+private:
+    void fillList();
+    QListWidget* m_pList;
+    QRadioButton* m_pConnected;
+    QRadioButton* m_pSupported;
+};
+
+class CInitialSettingsPP4 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    static constexpr int kModelId = 1221;
+    static constexpr int kPrinterId = 1228;
+    explicit CInitialSettingsPP4(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    bool OnKillActive() override;
+    int OnWizardNext() override;
+    [[nodiscard]] CMachineOptions& Options() const { return *m_pOptions; }
+
+private:
+    QLabel* m_pModel;
+    QLineEdit* m_pPrinter;
+    CMachineOptions* m_pOptions;
+};
+
+class CInitialSettingsPP5 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    static constexpr int kSummaryId = 1357;
+    explicit CInitialSettingsPP5(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    int OnWizardBack() override;
+    int OnWizardNext() override;
+
+private:
+    QLabel* m_pSummary;
+};
+
+class CInitialSettingsPP6 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    static constexpr int kMillimetreId = 1148;
+    static constexpr int kInchId = 1356;
+    explicit CInitialSettingsPP6(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    int OnWizardNext() override;
+
+private:
+    void setUnit(int unit);
+    QRadioButton* m_pMillimetre;
+    QRadioButton* m_pInch;
+};
+
+/// My Tools: the wizard passes it by until its tool editor exists.
+class CInitialSettingsPP7 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    explicit CInitialSettingsPP7(CInitialSettingsPS& wizard);
+};
+
+class CInitialSettingsPP8 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    explicit CInitialSettingsPP8(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    int OnWizardBack() override;
+    bool OnWizardFinish() override;
+};
+
+class CInitialSettingsPP9 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    explicit CInitialSettingsPP9(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    bool OnQueryCancel() override { return true; }
+};
+
+class CInitialSettingsPP10 final : public CInitialSettingsPage {
+    Q_OBJECT
+public:
+    explicit CInitialSettingsPP10(CInitialSettingsPS& wizard);
+    bool OnSetActive() override;
+    bool OnKillActive() override { return true; }
+    int OnWizardBack() override;
+    bool OnQueryCancel() override;
+};

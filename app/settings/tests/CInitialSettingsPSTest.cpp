@@ -1,0 +1,364 @@
+// The first-run wizard over a scripted machine facade: the page flow, the abort on a first run
+// and on configured settings, the machine record filled from what a machine reports, the
+// summary text and the rules of the machine settings page.
+#include "app/settings/CInitialSettingsPS.h"
+
+#include "app/gui/ControlMap.h"
+#include "app/settings/CInitialSettingsPages.h"
+#include "app/settings/CMachineOptions.h"
+#include "app/settings/MachineSelection.h"
+#include "app/settings/RegistryAccess.h"
+#include "app/settings/tests/SettingsDialogFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using app::test::machineInfo;
+using Page = CInitialSettingsPS::PageIndex;
+const std::string kMachineKey = "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Machine";
+const std::string kColorKey = "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Color";
+
+class CInitialSettingsPSTest : public app::test::SettingsDialogTest {
+protected:
+    std::unique_ptr<CInitialSettingsPS> open(bool configured = false)
+    {
+        auto wizard = std::make_unique<CInitialSettingsPS>("AA", services, configured);
+        wizard->Start();
+        return wizard;
+    }
+
+    /// Welcome, Next, and the search run to its end.
+    std::unique_ptr<CInitialSettingsPS> searched(bool configured = false)
+    {
+        auto wizard = open(configured);
+        wizard->PressNext();
+        finishSearch(*wizard);
+        return wizard;
+    }
+
+    /// Picks line `row` of the connected (false) or supported (true) list and presses Next.
+    void pick(CInitialSettingsPS& wizard, bool supported, int row)
+    {
+        if (supported)
+            gui::control<QRadioButton>(&wizard, CInitialSettingsPP3::kSupportedId)->click();
+        gui::control<QListWidget>(&wizard, CInitialSettingsPP3::kListId)->setCurrentRow(row);
+        wizard.PressNext();
+    }
+
+    std::int32_t hiveMachine()
+    {
+        std::int32_t id = -1;
+        (void)RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", id);
+        return id;
+    }
+};
+
+TEST_F(CInitialSettingsPSTest, WithoutAnInstalledDriverTheWizardCanOnlyClose)
+{
+    auto wizard = open();
+    EXPECT_EQ(wizard->WizardButtons(), unsigned(CTSYPropSheet::PSWIZB_NEXT));
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kSearch);
+    EXPECT_EQ(wizard->WizardButtons(), 0u);
+    EXPECT_FALSE(wizard->CancelButton()->isEnabled()) << "the search cannot be cancelled";
+    finishSearch(*wizard);
+    EXPECT_EQ(wizard->GetActiveIndex(), Page::kNoDriver);
+    EXPECT_EQ(wizard->WizardButtons(), 0u);
+    EXPECT_EQ(wizard->CancelButton()->text().toStdString(), "閉じる");
+    wizard->PressCancel();
+    EXPECT_EQ(wizard->result(), gui::IDCANCEL);
+}
+
+TEST_F(CInitialSettingsPSTest, TheSearchMovesOnOnlyWhenTheClipHasStoppedAndTheSearchIsDone)
+{
+    script.supported = {machineInfo(2, "Mill-C", "q1")};
+    auto wizard = open();
+    wizard->PressNext();
+    auto* page = dynamic_cast<CMachineSearchPage*>(wizard->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    clock.advance(std::chrono::milliseconds(1400));
+    page->Tick();
+    EXPECT_FALSE(page->SearchDone()) << "the search waits 1500 ms";
+    EXPECT_EQ(page->ClipFrame(), 2);
+    clock.advance(std::chrono::milliseconds(200));
+    for (int i = 0; i < 2000 && !page->SearchDone(); ++i) {
+        page->Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(page->SearchDone());
+    EXPECT_EQ(wizard->GetActiveIndex(), Page::kSearch) << "the clip still plays";
+    clock.advance(std::chrono::milliseconds(2400));
+    page->Tick();
+    EXPECT_EQ(wizard->GetActiveIndex(), Page::kMachineList);
+    EXPECT_EQ(page->ClipFrame(), CMachineSearchPage::kClipFrames - 1);
+    EXPECT_TRUE(wizard->CancelButton()->isEnabled());
+}
+
+TEST_F(CInitialSettingsPSTest, NextWithoutASelectionAsksForOneAndStays)
+{
+    script.supported = {machineInfo(2, "Mill-C", "q1")};
+    auto wizard = searched();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kMachineList);
+    wizard->PressNext();
+    EXPECT_EQ(wizard->GetActiveIndex(), Page::kMachineList);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"切削機を選択してください。"});
+}
+
+TEST_F(CInitialSettingsPSTest, WhereAChosenMachineLeadsAndWhereBackReturns)
+{
+    struct Case {
+        const char* name;
+        std::int32_t id;
+        bool fromSupported;
+        Page after;
+    };
+    const Case cases[] = {
+        {"connected, model 2: straight to the summary", 2, false, Page::kSummary},
+        {"connected, model 6: its settings first", 6, false, Page::kMachineSettings},
+        {"supported, model 2: its settings first", 2, true, Page::kMachineSettings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string model = c.id == 2 ? "Mill-C" : "Mill-6";
+        script.supported = {machineInfo(c.id, model, "q1")};
+        script.connected = {machineInfo(c.id, model, "q1")};
+        auto wizard = searched();
+        ASSERT_EQ(wizard->GetActiveIndex(), Page::kMachineList);
+        pick(*wizard, c.fromSupported, 0);
+        ASSERT_EQ(wizard->GetActiveIndex(), c.after);
+        EXPECT_EQ(wizard->m_bFromSupportedList, c.fromSupported);
+        if (c.after == Page::kMachineSettings)
+            wizard->PressNext();
+        ASSERT_EQ(wizard->GetActiveIndex(), Page::kSummary);
+        wizard->PressBack();
+        EXPECT_EQ(wizard->GetActiveIndex(), c.fromSupported ? Page::kMachineSettings : Page::kMachineList);
+    }
+}
+
+TEST_F(CInitialSettingsPSTest, TheSummaryCommitsTheMachineWithItsFirstSpindle)
+{
+    script.connected = {machineInfo(2, "Mill-C", "q1")};
+    script.supported = script.connected;
+    script.atc = true;
+    auto wizard = searched();
+    pick(*wizard, false, 0);
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kSummary);
+    EXPECT_EQ(gui::control<QLabel>(wizard.get(), CInitialSettingsPP5::kSummaryId)->text().toStdString(),
+              "機種名：Mill-C (q1)\r\nテーブルオプション：T-22\r\n装着オプション1：ATC(C-41)\r\nプリンタ名：q1\r\n");
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kUnit);
+    EXPECT_EQ(host.settings.machine.machine_id, 2);
+    EXPECT_EQ(host.settings.machine.spindle_id, 21) << "the first spindle listed";
+    EXPECT_EQ(host.settings.machine.output, "q1");
+    EXPECT_EQ(hiveMachine(), 2);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(CInitialSettingsPSTest, TheUnitPageChangesTheLiveUnitAndComesBackAfterACancel)
+{
+    script.connected = {machineInfo(2, "Mill-C", "q1")};
+    script.supported = script.connected;
+    auto wizard = searched();
+    pick(*wizard, false, 0);
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kUnit);
+    auto* inch = gui::control<QRadioButton>(wizard.get(), CInitialSettingsPP6::kInchId);
+    auto* mm = gui::control<QRadioButton>(wizard.get(), CInitialSettingsPP6::kMillimetreId);
+    inch->click();
+    EXPECT_EQ(host.settings.unit, 1) << "at once";
+    EXPECT_FALSE(mm->isChecked());
+    wizard->PressCancel();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kAborted);
+    EXPECT_EQ(wizard->CancelButton()->text().toStdString(), "閉じる");
+    EXPECT_EQ(wizard->WizardButtons(), unsigned(CTSYPropSheet::PSWIZB_BACK));
+    wizard->PressBack();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kUnit);
+    EXPECT_TRUE(inch->isChecked());
+    EXPECT_FALSE(mm->isChecked());
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kFinish) << "My Tools is passed by";
+    wizard->PressFinish();
+    EXPECT_EQ(wizard->result(), CTSYPropSheet::ID_WIZFINISH);
+    EXPECT_EQ(panes, 1);
+    EXPECT_EQ(host.settings.unit, 1);
+}
+
+TEST_F(CInitialSettingsPSTest, AnAbortAfterTheSummaryKeepsConfiguredSettingsAndMarksAFirstRun)
+{
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "configured" : "first run");
+        host.settings.machine.machine_id = configured ? 6 : 0;
+        host.settings.unit = 0;
+        host.settings.colours[CUserSettings::kPath] = 0x123456;
+        ASSERT_TRUE(host.settings.Save());
+        script.connected = {machineInfo(2, "Mill-C", "q1")};
+        script.supported = script.connected;
+        auto wizard = searched(configured);
+        pick(*wizard, false, 0);
+        wizard->PressNext();
+        ASSERT_EQ(hiveMachine(), 2) << "the summary committed the machine";
+        gui::control<QRadioButton>(wizard.get(), CInitialSettingsPP6::kInchId)->click();
+        wizard->PressCancel();
+        wizard->PressCancel();
+        EXPECT_EQ(wizard->result(), gui::IDCANCEL);
+        EXPECT_EQ(hiveMachine(), configured ? 6 : 0);
+        std::int32_t path = 0;
+        EXPECT_TRUE(RegReadDword(RegRoot::CurrentUser, kColorKey, "path", path));
+        EXPECT_EQ(path, 0x123456);
+        EXPECT_EQ(host.settings.unit, configured ? 0 : 1);
+    }
+}
+
+TEST_F(CInitialSettingsPSTest, AHiveThatCannotBeWrittenKeepsTheWizardOnItsPage)
+{
+    script.connected = {machineInfo(2, "Mill-C", "q1")};
+    script.supported = script.connected;
+    auto wizard = searched();
+    pick(*wizard, false, 0);
+    services.commit = [](const CUserSettings&) { return false; };
+    wizard->m_services.commit = services.commit;
+    wizard->PressNext();
+    EXPECT_EQ(wizard->GetActiveIndex(), Page::kSummary);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.indexOf("保存できませんでした"), -1);
+}
+
+TEST_F(CInitialSettingsPSTest, RecordFillingTakesWhatTheMachineReports)
+{
+    struct Case {
+        const char* name;
+        std::int32_t id;
+        bool rotary, atc;
+        std::int32_t mounted, table;
+        std::int32_t wantRotation, wantAtc, wantTable, wantStock;
+    };
+    const Case cases[] = {
+        {"mounted unit wins over the model's", 6, true, true, 32, -1, 32, 46, 22, 4},
+        {"switched off: nothing mounted", 6, false, false, -1, -1, 0, 0, 22, 4},
+        {"switched off, several tables: table 1", 9, false, false, -1, -1, 0, 0, 1, 0},
+        {"several tables: the one reported", 9, true, false, -1, 12, 6, 0, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.rotary = c.rotary;
+        script.atc = c.atc;
+        script.mounted = c.mounted;
+        script.table = c.table;
+        app::test::FakeMachine machine(script);
+        CMachineConfig config;
+        CUserSettings queries;
+        FillMachineConfig(machine, queries, &host.settings, machineInfo(c.id, "M", "p"), config);
+        EXPECT_EQ(config.rotation_id, c.wantRotation);
+        EXPECT_EQ(config.atc_id, c.wantAtc);
+        EXPECT_EQ(config.table_id, c.wantTable);
+        EXPECT_EQ(config.atc_stock, c.wantStock);
+        EXPECT_EQ(config.output, "p");
+        EXPECT_EQ(host.settings.machine.output, "p") << "the printer is the live output before the connect";
+        EXPECT_EQ(script.connects.back(), "M");
+    }
+}
+
+TEST(MachineSummary, NumbersTheOptionsAndLeavesOutAnEmptyPrinter)
+{
+    CMachineConfig config;
+    config.machine_name = "Mill-C";
+    config.table_name = "T-22";
+    config.atc_id = 41;
+    config.atc_name = "C-41";
+    EXPECT_EQ(FormatMachineSummary(config, "").toStdString(),
+              "機種名：Mill-C\r\nテーブルオプション：T-22\r\n装着オプション1：ATC(C-41)\r\n");
+    config.rotation_id = 31;
+    config.rotation_name = "R-31";
+    EXPECT_EQ(FormatMachineSummary(config, "q").toStdString(),
+              "機種名：Mill-C\r\nテーブルオプション：T-22\r\n装着オプション1：回転軸ユニット(R-31)\r\n"
+              "装着オプション2：ATC(C-41)\r\nプリンタ名：q\r\n");
+}
+
+/// The wizard on its machine settings page for a machine picked from the supported list.
+class MachineSettingsPageTest : public CInitialSettingsPSTest {
+protected:
+    CMachineOptions& settingsPage(std::int32_t id, std::int32_t table = -1, bool rotary = false, bool atc = false)
+    {
+        script.supported = {machineInfo(id, "Mill", "q1")};
+        script.table = table;
+        script.rotary = rotary;
+        script.atc = atc;
+        wizard = searched();
+        pick(*wizard, true, 0);
+        EXPECT_EQ(wizard->GetActiveIndex(), Page::kMachineSettings);
+        return dynamic_cast<CInitialSettingsPP4&>(*wizard->GetActivePage()).Options();
+    }
+    std::unique_ptr<CInitialSettingsPS> wizard;
+};
+
+TEST_F(MachineSettingsPageTest, Machine14KeepsItsToolChanger)
+{
+    CMachineOptions& page = settingsPage(14);
+    EXPECT_EQ(wizard->m_config.atc_id, 4);
+    EXPECT_TRUE(page.m_pAtc->isChecked());
+    page.m_pAtc->click();
+    EXPECT_TRUE(page.m_pAtc->isChecked()) << "it cannot be cleared";
+    wizard->PressNext();
+    EXPECT_EQ(wizard->m_config.atc_id, 4);
+    EXPECT_EQ(wizard->m_config.atc_stock, 10);
+}
+
+TEST_F(MachineSettingsPageTest, Machine6WithTheRotaryUnitOffersOnlyTheFirstStockCount)
+{
+    CMachineOptions& page = settingsPage(6, -1, /*rotary=*/true, /*atc=*/true);
+    ASSERT_TRUE(page.m_pRotary->isChecked());
+    EXPECT_EQ(page.m_pStock->count(), 1);
+    page.m_pRotary->click();
+    EXPECT_EQ(page.m_pStock->count(), 2);
+}
+
+TEST_F(MachineSettingsPageTest, Machines9And10TieTheTableToTheRotaryUnit)
+{
+    CMachineOptions& page = settingsPage(9, 11);
+    CMachineConfig& config = wizard->m_config;
+    ASSERT_EQ(config.table_id, 11);
+    ASSERT_FALSE(page.m_pRotary->isChecked());
+    page.m_pRotary->click();
+    EXPECT_EQ(config.rotation_id, 6);
+    EXPECT_EQ(config.table_id, 10) << "a rotary unit on machine 9 or 10 takes table 10";
+    page.m_pRotary->click();
+    EXPECT_EQ(config.rotation_id, 0);
+    EXPECT_EQ(config.table_id, 11);
+    struct Case {
+        int line;
+        std::int32_t table;
+        bool rotary;
+    };
+    const Case cases[] = {{0, 10, true}, {1, 11, false}, {0, 10, true}, {3, 13, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        page.OnTableSelected(c.line);
+        EXPECT_EQ(page.m_pRotary->isChecked(), c.rotary);
+        EXPECT_EQ(config.rotation_id != 0, c.rotary);
+        EXPECT_EQ(config.table_id, c.rotary ? 10 : 11);
+    }
+}
+
+TEST_F(MachineSettingsPageTest, EmptyLibraryListsLeaveTheirCombosEmptyAndTheIdsAlone)
+{
+    CMachineOptions& page = settingsPage(15, 7);
+    wizard->m_config.spindle_id = 99;
+    page.FillSpindles();
+    page.FillTables();
+    EXPECT_EQ(page.m_pSpindle->count(), 0);
+    EXPECT_FALSE(page.m_pSpindle->isEnabled());
+    EXPECT_FALSE(page.m_pTable->isEnabled());
+    EXPECT_EQ(wizard->m_config.spindle_id, 99);
+    EXPECT_EQ(wizard->m_config.table_id, 7);
+    wizard->PressNext();
+    wizard->PressNext();
+    EXPECT_EQ(host.settings.machine.spindle_id, 99) << "no spindle listed: the id stays";
+}
+
+} // namespace
