@@ -13,6 +13,7 @@
 #include "iges/file/SgIgesFile.h"
 #include "iges/tests/IgesFixture.h"
 #include "iges/tests/OutsideShapes.h"
+#include "platform/ScratchFile.h"
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
@@ -21,9 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -103,10 +103,7 @@ void readOurs(benchmark::State& state, const std::string& path, bool brep)
     Factory::setTranslator(144, 0, translateTrimmed);
     Factory::setTranslator(186, 0, translateSolid);
     // The library's progress lines go to standard output: silenced while timing.
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
+    std::optional<platform::SilencedStdout> silenced(std::in_place);
     int visited = 0;
     for (auto _ : state) {
         patches = loops = 0;
@@ -137,10 +134,7 @@ void readOurs(benchmark::State& state, const std::string& path, bool brep)
             }
         file->unref();
     }
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(devnull);
+    silenced.reset();
     state.counters["patches"] = patches;
     state.counters["by_loop"] = visited;
     state.counters["trimmed"] = loops;
