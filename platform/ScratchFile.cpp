@@ -58,21 +58,24 @@ bool ScratchFile::create(const std::string& path)
 
 namespace {
 
-bool transferAll(int fd, char* data, std::size_t size, std::int64_t offset, bool write, std::string& error)
+bool transferAll(int fd, char* data, std::size_t size, std::int64_t offset, bool write, int* errorNumber)
 {
+    auto fail = [errorNumber](int code) {
+        if (errorNumber)
+            *errorNumber = code;
+        return false;
+    };
+    if (fd < 0)
+        return fail(EBADF);
     while (size > 0) {
         const ssize_t n = write ? ::pwrite(fd, data, size, static_cast<off_t>(offset))
                                 : ::pread(fd, data, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) {
-            error = write ? "nothing written" : "end of file";
-            return false;
-        }
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return fail(write ? EIO : 0);
         data += n;
         size -= static_cast<std::size_t>(n);
         offset += n;
@@ -82,22 +85,14 @@ bool transferAll(int fd, char* data, std::size_t size, std::int64_t offset, bool
 
 } // namespace
 
-bool ScratchFile::writeAt(const void* data, std::size_t size, std::int64_t offset)
+bool ScratchFile::writeAt(const void* data, std::size_t size, std::int64_t offset, int* errorNumber) const
 {
-    if (fd_ < 0) {
-        error_ = "not open";
-        return false;
-    }
-    return transferAll(fd_, static_cast<char*>(const_cast<void*>(data)), size, offset, true, error_);
+    return transferAll(fd_, static_cast<char*>(const_cast<void*>(data)), size, offset, true, errorNumber);
 }
 
-bool ScratchFile::readAt(void* data, std::size_t size, std::int64_t offset)
+bool ScratchFile::readAt(void* data, std::size_t size, std::int64_t offset, int* errorNumber) const
 {
-    if (fd_ < 0) {
-        error_ = "not open";
-        return false;
-    }
-    return transferAll(fd_, static_cast<char*>(data), size, offset, false, error_);
+    return transferAll(fd_, static_cast<char*>(data), size, offset, false, errorNumber);
 }
 
 void ScratchFile::close()
@@ -125,6 +120,11 @@ SilencedStdout::~SilencedStdout()
         ::dup2(saved_, 1);
         ::close(saved_);
     }
+}
+
+long currentProcessId()
+{
+    return static_cast<long>(::getpid());
 }
 
 int runWithFileSizeLimit(int (*body)(void*), void* context, std::uint64_t maxFileBytes)

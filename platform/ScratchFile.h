@@ -26,13 +26,17 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     /// The name the file was created under (already unlinked).
     const std::string& path() const { return path_; }
-    /// The system's text for the last failure.
+    /// The system's text for the failure of `create`.
     const std::string& error() const { return error_; }
 
     /// Writes or reads exactly `size` bytes at the 64-bit byte `offset`. False on any failure,
-    /// a short write (a full disk or a size limit) or, for reads, the end of the file.
-    [[nodiscard]] bool writeAt(const void* data, std::size_t size, std::int64_t offset);
-    [[nodiscard]] bool readAt(void* data, std::size_t size, std::int64_t offset);
+    /// a short write (a full disk or a size limit) or, for reads, the end of the file; then
+    /// `errorNumber`, when given, receives the system's error number (EIO for a short write,
+    /// 0 for the end of the file). Safe to call from several threads at once.
+    [[nodiscard]] bool writeAt(const void* data, std::size_t size, std::int64_t offset,
+                               int* errorNumber = nullptr) const;
+    [[nodiscard]] bool readAt(void* data, std::size_t size, std::int64_t offset,
+                              int* errorNumber = nullptr) const;
 
     void close();
 
@@ -59,5 +63,8 @@ private:
 /// the child's result (its return value, 0..255), or -1 when the child could not be started or
 /// did not end normally. For tests of what a full disk does to a writer.
 int runWithFileSizeLimit(int (*body)(void*), void* context, std::uint64_t maxFileBytes);
+
+/// This process's id, as the system numbers processes (names of per-process objects, logs).
+long currentProcessId();
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/engine/IofObject.h"
+#include "platform/ScratchFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -284,7 +285,7 @@ private:
     std::list<std::unique_ptr<IofMeshBlock>> m_resident;
     /// Per block (iy * nbx + ix): the record's offset in the paging file, 0 not written.
     std::vector<std::int64_t> m_offsets;
-    int m_fd = -1;
+    platform::ScratchFile m_file;
     bool m_bOpenFailed = false;
     std::int64_t m_fileEnd = 0;
     std::string m_openedPath;

@@ -14,9 +14,6 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 static_assert(std::endian::native == std::endian::little, "the paging file is little-endian");
 
@@ -54,32 +51,13 @@ void putPool(std::vector<char>& out, const std::vector<T>& pool)
     }
 }
 
-/// Writes or reads `size` bytes at `offset` whole, advancing `offset`; false on any failure or
-/// end of file.
-bool transferAll(int fd, char* data, std::size_t size, std::int64_t& offset, bool write)
+/// Reads `size` bytes at `offset` whole, advancing `offset`; false on any failure or end of file.
+bool readAll(const platform::ScratchFile& file, void* dst, std::size_t size, std::int64_t& offset)
 {
-    while (size > 0) {
-        const ssize_t n = write ? pwrite(fd, data, size, static_cast<off_t>(offset))
-                                : pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
+    if (!file.readAt(dst, size, offset))
+        return false;
+    offset += static_cast<std::int64_t>(size);
     return true;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size, std::int64_t offset)
-{
-    return transferAll(fd, const_cast<char*>(data), size, offset, true);
-}
-
-bool readAll(int fd, void* dst, std::size_t size, std::int64_t& offset)
-{
-    return transferAll(fd, static_cast<char*>(dst), size, offset, false);
 }
 
 } // namespace
@@ -93,7 +71,7 @@ struct IofMeshModel::PagingWriter {
         std::promise<int> done;
     };
 
-    explicit PagingWriter(int fd) : fd(fd), thread([this] { Run(); }) {}
+    explicit PagingWriter(const platform::ScratchFile& file) : file(file), thread([this] { Run(); }) {}
 
     ~PagingWriter()
     {
@@ -134,8 +112,8 @@ struct IofMeshModel::PagingWriter {
             int result = 0;
             {
                 std::lock_guard<std::mutex> lock(pagingMutex());
-                if (!writeAll(fd, job.bytes.data(), job.bytes.size(), job.offset))
-                    result = errno != 0 ? errno : EIO;
+                if (!file.writeAt(job.bytes.data(), job.bytes.size(), job.offset, &result) && result == 0)
+                    result = EIO;
             }
             if (result != 0)
                 failed.store(result);
@@ -143,7 +121,7 @@ struct IofMeshModel::PagingWriter {
         }
     }
 
-    int fd;
+    const platform::ScratchFile& file;
     std::mutex queueMutex;
     std::condition_variable wake;
     std::deque<Job> jobs;
@@ -160,15 +138,13 @@ IofMeshModel::IofMeshModel(const char* pagingPath, int cacheMegabytes)
     if (pagingPath) {
         m_bHasPath = true;
         m_pagingPath = pagingPath;
-        m_mutexName = "IofMesh_" + std::to_string(static_cast<long>(getpid()));
+        m_mutexName = "IofMesh_" + std::to_string(platform::currentProcessId());
     }
 }
 
 IofMeshModel::~IofMeshModel()
 {
     m_pWriter.reset();
-    if (m_fd >= 0)
-        close(m_fd);
 }
 
 void IofMeshModel::LogPagingFile(const std::string& what)
@@ -181,36 +157,28 @@ int IofMeshModel::OpenPagingFile()
 {
     if (!m_bHasPath || m_pagingPath.empty())
         return -1;
-    // Never take over an existing file: another calculation may be using it.
-    std::string path = m_pagingPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            break;
-        path = m_pagingPath + "." + std::to_string(static_cast<long>(getpid())) + "." + std::to_string(attempt);
-    }
-    if (fd < 0) {
-        LogPagingFile(std::strerror(errno));
+    // Never take over an existing file: another calculation may be using it. Nobody else
+    // needs to find it, so it is unlinked at once and a killed calculation leaves nothing behind.
+    platform::ScratchFile file;
+    if (!file.create(m_pagingPath)) {
+        LogPagingFile(file.error());
         return -1;
     }
-    // Nobody else needs to find it, and a killed calculation leaves nothing behind.
-    unlink(path.c_str());
-    m_openedPath = path;
+    m_openedPath = file.path();
     const std::int32_t head[2] = {m_nBlockX, m_nBlockY};
-    if (!writeAll(fd, reinterpret_cast<const char*>(head), sizeof head, 0)) {
-        LogPagingFile(std::string("header: ") + std::strerror(errno));
-        close(fd);
+    int error = 0;
+    if (!file.writeAt(head, sizeof head, 0, &error)) {
+        LogPagingFile(std::string("header: ") + std::strerror(error != 0 ? error : EIO));
         return -1;
     }
+    m_file = std::move(file);
     try {
-        m_pWriter = std::make_unique<PagingWriter>(fd);
+        m_pWriter = std::make_unique<PagingWriter>(m_file);
     } catch (const std::system_error&) {
-        close(fd);
+        m_file.close();
         return -2;
     }
     m_pWriter->writes.resize(m_offsets.size());
-    m_fd = fd;
     m_fileEnd = sizeof head;
     return 0;
 }
@@ -335,7 +303,7 @@ int IofMeshModel::PutBlockInfo(std::unique_ptr<IofMeshBlock> block)
     }
     if (const int status = SetPointerToId(block.get()); status != 0)
         return status;
-    if (m_fd < 0) {
+    if (!m_file.isOpen()) {
         if (m_bOpenFailed)
             return 0;
         const int status = OpenPagingFile();
@@ -420,7 +388,7 @@ int IofMeshModel::GetBlockInfo(int ix, int iy)
     std::int64_t offset = m_offsets[index];
     if (offset == 0)
         return 0;
-    if (m_fd < 0 || !m_pWriter) {
+    if (!m_file.isOpen() || !m_pWriter) {
         m_log << "### IofMeshModel::GetBlockInfo : PagingFile not opened\n";
         return -4;
     }
@@ -436,7 +404,7 @@ int IofMeshModel::GetBlockInfo(int ix, int iy)
     IofMeshBlock& b = *m_pActive;
     std::unique_lock<std::mutex> lock(pagingMutex());
     char head[kHeadBytes];
-    if (!readAll(m_fd, head, sizeof head, offset))
+    if (!readAll(m_file, head, sizeof head, offset))
         return failRead("short block record");
     const char* h = head;
     const auto take = [&h](auto& v) {
@@ -472,18 +440,18 @@ int IofMeshModel::GetBlockInfo(int ix, int iy)
     std::vector<std::size_t> refChunks;
     const auto readPool = [&](auto& pool, std::int32_t expected, std::vector<std::size_t>* chunkSizes) {
         std::int32_t chunks = 0;
-        if (!readAll(m_fd, &chunks, sizeof chunks, offset) || chunks < 0)
+        if (!readAll(m_file, &chunks, sizeof chunks, offset) || chunks < 0)
             return false;
         pool.clear();
         pool.reserve(static_cast<std::size_t>(expected));
         for (std::int32_t c = 0; c < chunks; ++c) {
             std::int32_t n = 0;
-            if (!readAll(m_fd, &n, sizeof n, offset) || n < 0 ||
+            if (!readAll(m_file, &n, sizeof n, offset) || n < 0 ||
                 pool.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(expected))
                 return false;
             const std::size_t at = pool.size();
             pool.resize(at + static_cast<std::size_t>(n));
-            if (!readAll(m_fd, pool.data() + at, static_cast<std::size_t>(n) * sizeof(pool[0]), offset))
+            if (!readAll(m_file, pool.data() + at, static_cast<std::size_t>(n) * sizeof(pool[0]), offset))
                 return false;
             if (chunkSizes)
                 chunkSizes->push_back(static_cast<std::size_t>(n));

@@ -41,11 +41,13 @@ TEST(ScratchFileTest, BytesComeBackFromBeyondFourGibibytes)
     ASSERT_TRUE(file.create((dir / "big.pgf").string())) << file.error();
     const std::int64_t far = (std::int64_t{1} << 32) + 12; // sparse: costs no disk
     const char text[] = "block";
-    ASSERT_TRUE(file.writeAt(text, sizeof text, far)) << file.error();
+    ASSERT_TRUE(file.writeAt(text, sizeof text, far));
     char back[sizeof text] = {};
     ASSERT_TRUE(file.readAt(back, sizeof back, far));
     EXPECT_STREQ(back, text);
-    EXPECT_FALSE(file.readAt(back, sizeof back, far + 2)) << "a read past the end is a failure";
+    int error = -1;
+    EXPECT_FALSE(file.readAt(back, sizeof back, far + 2, &error)) << "a read past the end is a failure";
+    EXPECT_EQ(error, 0);
     std::filesystem::remove_all(dir);
 }
 
@@ -57,8 +59,9 @@ int writeBeyondTheLimit(void* context)
         return 2;
     const std::vector<char> block(3000, 'x');
     const bool first = file.writeAt(block.data(), block.size(), 0);
-    const bool second = file.writeAt(block.data(), block.size(), 3000);
-    return first && !second ? 0 : 1;
+    int error = 0;
+    const bool second = file.writeAt(block.data(), block.size(), 3000, &error);
+    return first && !second && error != 0 ? 0 : 1;
 }
 
 TEST(ScratchFileTest, AWritePastTheSizeLimitFails)

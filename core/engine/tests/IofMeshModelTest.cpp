@@ -10,15 +10,13 @@
 #include "core/engine/tests/EngineTestUtil.h"
 #include "core/engine/tests/GeneratedModels.h"
 
+#include "platform/ScratchFile.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <sstream>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -393,35 +391,37 @@ TEST(IofMeshPaging, CacheKeepsBlocksWithinItsBudget)
         ASSERT_EQ(rig.model.ActivateBlock(ix, 0), 0);
 }
 
+struct FullDiskRun {
+    std::string path;
+    std::string logPath;
+};
+
+// In a child whose files may not grow beyond 4 KiB: builds and re-activates blocks, and
+// answers 0 when the failed write came back as a failure.
+int buildOnAFullDisk(void* context)
+{
+    const auto* run = static_cast<const FullDiskRun*>(context);
+    IofLogFile logFile(run->logPath.c_str());
+    logFile.Open();
+    MeshRig rig(bumps, 3, 8, 3, 33, 6.0, run->path.c_str(), 0);
+    rig.model.m_log.Attach(&logFile);
+    int worst = 0;
+    for (int ix = 0; ix < 3 && worst == 0; ++ix)
+        worst = std::min(worst, rig.build(ix));
+    for (int ix = 0; ix < 3 && worst == 0; ++ix)
+        worst = std::min(worst, rig.model.ActivateBlock(ix, 0));
+    logFile.Stream().flush();
+    return worst < 0 ? 0 : 1;
+}
+
 TEST(IofMeshPaging, FailedWriteIsReportedNeverReadBack)
 {
-    // A child process whose files may not grow beyond 4 KiB: the second block record cannot
-    // be written.
+    // The second block record cannot be written.
     const std::string path = (enginetest::scratchDir() / "full.pgf").string();
     std::filesystem::remove(path);
     const std::string logPath = (enginetest::scratchDir() / "full.log").string();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        IofLogFile logFile(logPath.c_str());
-        logFile.Open();
-        MeshRig rig(bumps, 3, 8, 3, 33, 6.0, path.c_str(), 0);
-        rig.model.m_log.Attach(&logFile);
-        int worst = 0;
-        for (int ix = 0; ix < 3 && worst == 0; ++ix)
-            worst = std::min(worst, rig.build(ix));
-        for (int ix = 0; ix < 3 && worst == 0; ++ix)
-            worst = std::min(worst, rig.model.ActivateBlock(ix, 0));
-        logFile.Stream().flush();
-        _exit(worst < 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write went unnoticed";
+    FullDiskRun run{path, logPath};
+    EXPECT_EQ(platform::runWithFileSizeLimit(buildOnAFullDisk, &run, 4096), 0) << "the failed write went unnoticed";
     std::ifstream in(logPath);
     std::stringstream text;
     text << in.rdbuf();
