@@ -3,6 +3,7 @@
 
 #include "app/settings/CUserSettings.h"
 #include "app/settings/SettingsHost.h"
+#include "app/shell/CCarvonaApp.h"
 
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"
@@ -414,15 +415,35 @@ void CCarvonaView::drawScene()
         if (hasDepth && axisValid)
             drawCylinder(depth, m_colours[kSupportColour], 0.4f);
     };
+    // With the menu extension loaded the work range is shown: the rotary work cylinder, or the
+    // machine's work envelope when there is no rotary size.
     const auto workRange = [&] {
-        const bool extension = false; // the menu extension's work-range view is not part of this program
-        double size = 0.0;
-        if (!extension || settings == nullptr)
+        const CCarvonaApp* app = CCarvonaApp::Current();
+        if (app == nullptr || !app->HasMenuExtension() || settings == nullptr)
             return;
-        if (settings->GetRotaryYZSize(size) && axisValid) {
-            const float colour[3] = {0.5f, 0.0f, 0.0f};
-            drawCylinder(size * 0.5, colour, 0.2f);
+        double size = 0.0;
+        if (settings->GetRotaryYZSize(size)) {
+            if (axisValid) {
+                const float colour[3] = {0.5f, 0.0f, 0.0f};
+                drawCylinder(size * 0.5, colour, 0.2f);
+            }
+            return;
         }
+        double x = 0.0, y = 0.0, z = 0.0;
+        (void)settings->GetMaxWorkSize(x, y, z);
+        TAVTriSurface envelope;
+        envelope.MakeSurfaceByBox(TPMBox3D(TPMVec3D(-x / 2, -y / 2, -z / 2), TPMVec3D(x / 2, y / 2, z / 2)));
+        glPushMatrix();
+        if (shaded) {
+            translucentState();
+            glColor4f(0.1f, 0.1f, 0.0f, 0.2f);
+        } else {
+            wireState();
+            glColor3fv(m_colours[kWire]);
+        }
+        drawSurface(envelope);
+        allOff();
+        glPopMatrix();
     };
 
     TAVFile* job = m_pDocument->GetTAVFile();
@@ -1065,8 +1086,29 @@ void CCarvonaView::wheelEvent(QWheelEvent* event)
     Invalidate();
 }
 
+void CCarvonaView::applyPointerCursor()
+{
+    // What the window system asks before every move over the view.
+    const int kind = m_pDocument->m_nCursorKind;
+    switch (m_pDocument->m_nPickMode) {
+    case 1:
+        setCursorId(kCursorPan);
+        break;
+    case 3:
+        setCursorId(kind == 2 ? 220 : kind == 3 ? 221 : kCursorCross);
+        break;
+    case 4:
+        setCursorId(kind == 0 ? 219 : kCursorCross);
+        break;
+    default:
+        setCursorForMode(m_pViewer->m_ManipulMode);
+        break;
+    }
+}
+
 void CCarvonaView::mouseMoveEvent(QMouseEvent* event)
 {
+    applyPointerCursor();
     const QPoint window = event->position().toPoint();
     const unsigned flags = keyFlags(event->modifiers(), event->buttons());
     TPMVec3D world(0.0, 0.0, 0.0);

@@ -116,6 +116,7 @@ private:
     void readColours();
     void setCursorId(int id);
     void setCursorForMode(int mode);
+    void applyPointerCursor();
     void applyModifierAction(int state);
     int modifierState(Qt::KeyboardModifiers modifiers) const;
     void keyDownLogic(Qt::KeyboardModifiers modifiers);

@@ -12,6 +12,7 @@
 #include "math/TPMPntsLine.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,28 @@ TEST_F(CCarvonaViewTest, WheelWithoutAJobDoesNotZoom)
     giveCube();
     QCoreApplication::sendEvent(&view, &wheel);
     EXPECT_NE(view.Viewer()->GetViewScale(), before);
+}
+
+TEST_F(CCarvonaViewTest, PointerCursorFollowsThePickModeThenTheViewerMode)
+{
+    giveCube();
+    struct Case {
+        int pickMode, kind, cursor;
+    };
+    const Case cases[] = {
+        {1, 0, CCarvonaView::kCursorPan}, {3, 2, 220}, {3, 3, 221}, {3, 5, CCarvonaView::kCursorCross},
+        {4, 0, 219}, {4, 1, CCarvonaView::kCursorCross}, {0, 0, CCarvonaView::kCursorRotate},
+    };
+    view.SetRotateMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pickMode) + "/" + std::to_string(c.kind));
+        rig.document.m_nPickMode = c.pickMode;
+        rig.document.m_nCursorKind = c.kind;
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &move);
+        EXPECT_EQ(view.CurrentCursor(), c.cursor);
+    }
 }
 
 TEST(DocumentOverlays, CircleRecordAndRemoval)
