@@ -163,6 +163,21 @@ TEST_F(CCarvonaDocTest, CancelWhileAProjectLoadsLeavesNoJob)
     EXPECT_TRUE(rig.boxes().empty()) << "a cancelled load says nothing";
 }
 
+TEST_F(CCarvonaDocTest, WhatAnOpenLeftOutIsNamedInOneBox)
+{
+    ASSERT_TRUE(doc.OpenFile(spiderAs("m.stl").string()));
+    // The model file the project packs is damaged before the save.
+    const std::string modelFile = doc.GetTAVFile()->GetModel()->GetMdlFileName();
+    ASSERT_TRUE(fs::exists(modelFile)) << modelFile;
+    std::ofstream(modelFile, std::ios::trunc) << "damaged";
+    const fs::path project = rig.hives.root() / "damaged.tpj";
+    ASSERT_TRUE(doc.OnSaveDocument(project.string()));
+    ASSERT_TRUE(doc.OpenFile(project.string()));
+    ASSERT_EQ(rig.boxes().size(), 1u);
+    EXPECT_EQ(rig.boxes()[0].rfind("次のものは読み込めませんでした。\n", 0), 0u) << rig.boxes()[0];
+    EXPECT_NE(rig.boxes()[0].find(fs::path(modelFile).filename().string()), std::string::npos) << rig.boxes()[0];
+}
+
 TEST_F(CCarvonaDocTest, ModifiedJobAsksBeforeAnotherOpens)
 {
     ASSERT_TRUE(doc.OpenFile(spiderAs("first.stl").string()));
