@@ -77,7 +77,58 @@ TEST_F(CedarRegistersTest, WorkOffsetsReachTheirRegisters)
     EXPECT_FALSE(cedar.GetOffsetByType(9, read.data()));
     EXPECT_FALSE(cedar.SetExtraWorkOffset(301, offset.data()));
     EXPECT_FALSE(cedar.GetList3CFF(0, read.data(), read.data(), 6));
+    std::string text;
+    EXPECT_FALSE(controller.ReadIndexedText(255, text));
     EXPECT_EQ(simulator->transcript().size(), mark) << "refused before any transfer";
+}
+
+TEST_F(CedarRegistersTest, AnswersShorterOrLongerThanAsked)
+{
+    start();
+    const std::uint8_t two[2] = {1, 2};
+    const std::uint8_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::uint8_t got[4] = {};
+    ASSERT_TRUE(controller.WriteRegister(0x0100, two, 2));
+    EXPECT_FALSE(controller.ReadRegister(0x0100, got, 4)) << "two bytes fetched, four asked";
+    EXPECT_EQ(got[1], 2);
+    ASSERT_TRUE(controller.WriteRegister(0x0100, eight, 8));
+    EXPECT_TRUE(controller.ReadRegister(0x0100, got, 4)) << "four of eight fetched";
+    EXPECT_EQ(got[3], 4);
+}
+
+TEST_F(CedarRegistersTest, CountedRegistersFollowTheirCountBytes)
+{
+    start();
+    const auto setByte = [&](std::uint16_t number, std::uint8_t value) {
+        ASSERT_TRUE(controller.WriteRegister(number, &value, 1));
+    };
+    // Three rows of five bits: row 1 starts at bit 5 of the first byte, row 2 at bit 2 of the second.
+    setByte(0x3F02, 3);
+    setByte(0x3F03, 5);
+    const std::uint8_t table[2] = {0x20, 0x04};
+    ASSERT_TRUE(controller.WriteRegister(0x3F00, table, 2));
+    std::uint8_t flags[3] = {9, 9, 9};
+    std::uint8_t* pointers[3] = {&flags[0], &flags[1], &flags[2]};
+    ASSERT_TRUE(cedar.GetBits3F00(pointers, 3));
+    EXPECT_EQ(std::vector<std::uint8_t>(flags, flags + 3), (std::vector<std::uint8_t>{0, 1, 1}));
+
+    setByte(0x3F04, 4);
+    ASSERT_TRUE(cedar.SetText3BFF(1, "ABCDEF"));
+    EXPECT_EQ(raw(0x3C00, 4), (std::vector<std::uint8_t>{'A', 'B', 'C', 0}));
+    char text[8] = {};
+    ASSERT_TRUE(cedar.GetText3AFF(1, text, sizeof(text)));
+    EXPECT_STREQ(text, "ABC");
+    EXPECT_FALSE(cedar.GetText3AFF(1, text, 3)) << "does not fit";
+
+    // Lists of two values: the first word, then as many values as the count byte says.
+    setByte(0x3F03, 2);
+    const std::int32_t values[3] = {7, 8, 9};
+    ASSERT_TRUE(cedar.SetList3DFF(2, 100, values, 3));
+    std::int32_t first = 0;
+    std::int32_t read[5] = {};
+    ASSERT_TRUE(cedar.GetList3CFF(2, &first, read, 5));
+    EXPECT_EQ(first, 100);
+    EXPECT_EQ(std::vector<std::int32_t>(read, read + 3), (std::vector<std::int32_t>{7, 8, 0}));
 }
 
 TEST_F(CedarRegistersTest, ValuesAreConvertedAsTheMachineWantsThem)

@@ -112,7 +112,10 @@ TEST_F(SimulatorChannelTest, BulkWriteWaitsWhileBusyButNotForEver)
     EXPECT_TRUE(controller.SendData(data.data(), static_cast<std::uint32_t>(data.size())));
     EXPECT_TRUE(simulator.waitForLine("bulk-out 904"));
 
-    // On a clock that only moves when slept on, the ten seconds pass at once.
+    // On a clock that only moves when slept on, the ten seconds pass at once. (One simulator at
+    // a time: all of them answer the same events.)
+    EXPECT_TRUE(controller.Close());
+    simulator.stop();
     SimulatorProcess stuck({"--bulk-busy", "60000"}, "Stuck Cedar");
     ASSERT_TRUE(stuck.serving()) << stuck.error();
     machine::CUSBRemotePortSimulator port(platform::systemUsbPrinterBus(), manualClock);
@@ -120,6 +123,14 @@ TEST_F(SimulatorChannelTest, BulkWriteWaitsWhileBusyButNotForEver)
     ASSERT_TRUE(port.Open());
     EXPECT_FALSE(port.BulkWrite(data.data(), 10));
     EXPECT_GE(manualClock.steadyNow().time_since_epoch(), std::chrono::seconds(10));
+
+    // Bulk text that never ends is given up on after ten seconds too.
+    machine::CTrelkRemoteController patient("Stuck Cedar", platform::systemUsbPrinterBus(), manualClock);
+    ASSERT_TRUE(patient.OpenSimulator(0));
+    const auto before = manualClock.steadyNow();
+    std::string text;
+    EXPECT_FALSE(patient.ReadBulkText(0x0200, text));
+    EXPECT_GE(manualClock.steadyNow() - before, std::chrono::seconds(10));
 }
 
 } // namespace

@@ -51,11 +51,18 @@ int main(int argc, char** argv)
             transcriptFile = text;
         } else if (option == "--bad-block") {
             const std::string kind = text;
-            options.badBlock = kind == "offset"       ? machinesim::BadBlock::OffsetPastEnd
-                               : kind == "capacity"   ? machinesim::BadBlock::CapacityZero
-                               : kind == "max-packet" ? machinesim::BadBlock::MaxPacketZero
-                               : kind == "length"     ? machinesim::BadBlock::LengthOverCapacity
-                                                      : machinesim::BadBlock::None;
+            if (kind == "offset")
+                options.badBlock = machinesim::BadBlock::OffsetPastEnd;
+            else if (kind == "capacity")
+                options.badBlock = machinesim::BadBlock::CapacityZero;
+            else if (kind == "max-packet")
+                options.badBlock = machinesim::BadBlock::MaxPacketZero;
+            else if (kind == "length")
+                options.badBlock = machinesim::BadBlock::LengthOverCapacity;
+            else {
+                std::fprintf(stderr, "machine-simulator: unknown bad block %s\n", text);
+                return kExitUsage;
+            }
         } else if (isNumber && value >= 0 && value <= 0xFFFF) {
             const auto u16 = static_cast<std::uint16_t>(value);
             if (option == "--capacity") options.controlCapacity = u16;
