@@ -153,4 +153,24 @@ inline std::vector<double> machinedPartTriangles()
     return tris;
 }
 
+/// Height of the benchmark part over (x, y), 0 <= x, y <= 100: a 40 mm high part with a
+/// rolling top, a round boss, a steep-sided pocket and a ramp.
+inline double benchPartHeight(double x, double y)
+{
+    double z = 18 + 9 * std::sin(0.07 * x) * std::cos(0.05 * y) + 3 * std::sin(0.23 * (x + 0.5 * y));
+    const double boss = std::hypot(x - 30, y - 65);
+    z += 14 * std::clamp((12 - boss) / 3, 0.0, 1.0);
+    const double pocket = std::max(std::fabs(x - 70) - 12, std::fabs(y - 30) - 9);
+    z -= 12 * std::clamp((2 - pocket) / 2, 0.0, 1.0);
+    z += 0.2 * std::clamp(y - 80, 0.0, 20.0) * (x > 60 ? 1.0 : 0.0);
+    return std::clamp(z, 0.0, 40.0);
+}
+
+/// The benchmark part as a height field of 224 x 224 squares over 100 x 100 mm: about
+/// 100 000 triangles (the roughing and finishing benchmarks use it as well).
+inline std::vector<double> benchPartTriangles()
+{
+    return heightFieldTriangles(224, 100.0 / 224, benchPartHeight);
+}
+
 } // namespace enginetest
