@@ -222,7 +222,8 @@ int CUSBRemoteControlPort::RawVendorGet(std::uint8_t request, std::uint16_t valu
         std::uint8_t scratch[3] = {};
         if (!printerDeviceIoControl(*device_, kIoctlVendorGetCommand, packet, 3, scratch, 3, returned))
             return -1;
-        std::memcpy(buffer, scratch, asked);
+        if (asked > 0)
+            std::memcpy(buffer, scratch, asked);
         return static_cast<int>(asked);
     }
     if (!printerDeviceIoControl(*device_, kIoctlVendorGetCommand, packet, 3, buffer, asked, returned))

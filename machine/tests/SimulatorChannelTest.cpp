@@ -86,6 +86,18 @@ TEST_F(SimulatorChannelTest, NoSimulatorOrALateOneLeavesTheUsbPortCurrent)
     EXPECT_EQ(controller.currentPort(), &controller.usbPort());
 }
 
+TEST_F(SimulatorChannelTest, BlockWithoutTheServingBitIsLeftAgain)
+{
+    platform::SharedMemory idle;
+    ASSERT_TRUE(idle.open(machine::simblock::blockName("Idle Cedar"), 8192)) << idle.error();
+    machine::CUSBRemotePortSimulator port(platform::systemUsbPrinterBus(), manualClock);
+    port.SetName("Idle Cedar");
+    EXPECT_FALSE(port.Open());
+    EXPECT_FALSE(port.isDeviceOpen());
+    const auto* bytes = static_cast<const std::uint8_t*>(idle.data());
+    EXPECT_EQ(bytes[machine::simblock::kSetupPending], 0) << "nothing was asked of it";
+}
+
 TEST_F(SimulatorChannelTest, PathMustFitBeforeTheFirstBlock)
 {
     SimulatorProcess simulator;
