@@ -54,7 +54,7 @@ constexpr std::int32_t kSubTrsf = 704;
 constexpr std::int32_t kSubCuttingType = 750;
 constexpr std::int32_t kSubIndexAngle = 751;
 
-constexpr std::int32_t kVariableLength = -1;
+constexpr std::int32_t kVariableLength = TPMYCLFile::kVariableRecord;
 constexpr int kFourAxisCuttingType = 2;
 // Arcs read from a file are turned into polylines at this chord tolerance.
 constexpr double kArcChordTol = 0.01;
@@ -64,33 +64,12 @@ constexpr double kMaxArcRadius = 1.0e6;
 // The edit-mode comment is cut so that its record stays within what readers accept.
 constexpr std::size_t kMaxWrittenEditComment = TPMYCLFile::kMaxRecordData - 8;
 
-// Total length of a fixed record (code included), or kVariableLength.
+// Total length of a fixed record (code included), or kVariableLength. A type the table does not
+// know is stepped over by its code alone.
 std::int32_t recordLength(std::int32_t code)
 {
-    switch (code) {
-    case 230: case 620: case 890: case 900: case 910:
-        return 4;
-    case 110: case 120: case 140: case 151: case 300: case 301: case 311: case 400: case 600:
-        return 8;
-    case 310: case 410: case 500: case 510:
-        return 12;
-    case 100: case 150:
-        return 16;
-    case 200:
-        return 20;
-    case 130:
-        return 24;
-    case 201:
-        return 32;
-    case 210:
-        return 48;
-    case 220:
-        return 52;
-    case 240: case 610: case 611: case 630: case 999:
-        return kVariableLength;
-    default:
-        return 4;
-    }
+    const std::int32_t length = TPMYCLFile::RecordLength(code);
+    return length == TPMYCLFile::kUnknownRecord ? 4 : length;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -813,4 +792,34 @@ std::tm TPMYCLFile::LocalTimeNow()
     std::tm local{};
     localtime_r(&now, &local);
     return local;
+}
+
+std::int32_t TPMYCLFile::RecordLength(std::int32_t code)
+{
+    switch (code) {
+    case 230: case 620: case 890: case 900: case 910:
+        return 4;
+    case 110: case 120: case 140: case 151: case 300: case 301: case 311: case 400: case 600:
+        return 8;
+    case 310: case 410: case 500: case 510:
+        return 12;
+    case 100: case 150:
+        return 16;
+    case 200:
+        return 20;
+    case 130:
+        return 24;
+    case 201:
+        return 32;
+    case 210:
+        return 48;
+    case 220:
+        return 52;
+    case 250:
+        return 64;
+    case 240: case 610: case 611: case 630: case 999:
+        return kVariableRecord;
+    default:
+        return kUnknownRecord;
+    }
 }

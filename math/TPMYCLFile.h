@@ -18,6 +18,16 @@ public:
     /// Longest data part of a variable-length record, in bytes. Longer records are malformed.
     static constexpr std::int32_t kMaxRecordData = 1016;
 
+    /// `RecordLength` of a record whose length is its second int + 8 (240, 610, 611, 630) or
+    /// its fourth int + 16 (999).
+    static constexpr std::int32_t kVariableRecord = -1;
+    /// `RecordLength` of a type the table does not know.
+    static constexpr std::int32_t kUnknownRecord = 0;
+    /// Total length in bytes (type code included) of a fixed-length record of type `code`;
+    /// kVariableRecord or kUnknownRecord otherwise. Writers size their records by it, and the
+    /// reader steps over an unknown type's code alone.
+    [[nodiscard]] static std::int32_t RecordLength(std::int32_t code);
+
     /// Writes `path` to `fileName`, stamped with the local time `when` (its year, month, day,
     /// weekday, hour and minute). The file is written beside its final name and renamed into place
     /// only when every byte was written and closed, so a failure leaves any earlier file intact.
