@@ -4,9 +4,14 @@
 
 #include "core/engine/IofLinkFile.h"
 
+class InvCamParameter;
+
 class InvLinkFile : public IofLinkFile {
 public:
     /// Stores the path; the file is not opened yet.
     explicit InvLinkFile(const char* path);
     ~InvLinkFile() override;
+
+    /// Reads the engine's parameter table from the file; null when it cannot be opened.
+    InvCamParameter* ReadCamParameter();
 };

@@ -1,0 +1,176 @@
+// The engine's process layer: start-up from the three file names, the per-area protocol
+// (conditions and levels, target shape, calculation), the end of the run with the calculation
+// log, the result codes and the engine's progress writes. Two strategies drive it: the Z-level
+// roughing over all milling areas (`InvCamRunRoughing`) and the contour-line run of one area.
+#pragma once
+
+#include "core/engine/contour/IofContCalcCl.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class InvCamParameter;
+class InvOffset;
+class IofLogFile;
+class IofMeshModel;
+class IofHoPolyline;
+
+/// Writes one ratio into the progress block; false when there is none (the run goes on).
+bool IofWriteProgressRatio(int ratio);
+
+class InvCamProc : public IofContCalcCl {
+public:
+    static constexpr unsigned kLinkFileBit = 0x001;
+    static constexpr unsigned kTargetShapeBit = 0x010;
+    static constexpr unsigned kClFileBit = 0x100;
+
+    enum ResultCode {
+        kCalcClFailed = 1,
+        kNoClData = 2,
+        kClWriteFailed = 14,
+        kContourFailed = 21,
+        kMeshFailed = 24,
+        kMillingAreaFailed = 25,
+    };
+
+    InvCamProc();
+    ~InvCamProc() override;
+
+    void SetLinkFileName(const std::string& name);
+    void SetTargetShapeName(const std::string& name);
+    void SetClFileName(const std::string& name);
+    /// True only when all three names were given.
+    bool CheckFileNames() const { return m_nFileBits == (kLinkFileBit | kTargetShapeBit | kClFileBit); }
+
+    /// Reads "Config.iof", opens the files and the log, creates the inverse-offset object.
+    virtual bool Initialize();
+    virtual bool OpenFiles();
+    virtual bool CreateInvOffset();
+    virtual bool SetTargetShape() = 0;
+    virtual bool SetCondition() = 0;
+    /// Builds the offset mesh block by block. False when the mesh or a block fails.
+    virtual bool CreateMeshModel();
+    virtual bool CreateContour() { return false; }
+
+    /// "ResultCode =", the end banner; closes the log. Returns the close result.
+    int EndCalc(bool ok);
+    /// The text of a result code, with its terminating zero, into `buffer`.
+    static void GetResultMessage(int code, char* buffer, std::size_t size);
+    static const char* GetResultMessage(int code);
+    /// The text and a line end while the log is open.
+    void WriteLog(const char* text);
+
+    void SetStepProgress(int percent);
+    void SetRangeProgress(int start, int end, int value);
+
+    /// Where "Config.iof" is read from; the running program's folder unless set.
+    void SetConfigPath(const std::string& path) { m_configPath = path; }
+
+    std::string m_linkFileName;
+    std::string m_targetShapeName;
+    std::string m_clFileName;
+    unsigned m_nFileBits = 0;
+    std::string m_logFileName;
+    std::unique_ptr<IofLogFile> m_pLog;
+    std::unique_ptr<InvCamParameter> m_pParam;
+    int m_nResultCode = 0;
+    InvOffset* m_pInvOffset = nullptr;  // owned unless taken over by the caller
+    IofMeshModel* m_pMesh = nullptr;    // owned
+    std::string m_pagingFileName;
+    int m_nCacheSize = 500;
+    int m_nZmapType = 1;
+    int m_nBlockX = 1;
+    int m_nBlockY = 1;
+    int m_progressLower = 0;
+    int m_progressUpper = 100;
+    /// Off for the contour-line run.
+    bool m_bStepProgress = true;
+
+protected:
+    LogFile m_procLog;  // the calculation log of the run
+
+private:
+    std::string m_configPath;
+};
+
+class InvCamZLScRoughing : public InvCamProc {
+public:
+    InvCamZLScRoughing();
+    ~InvCamZLScRoughing() override;
+
+    int GetMillingAreaCount() const;
+    bool SetMillingArea(int area);
+    bool PreProc();
+    bool MainProc(bool first, bool last);
+
+    bool SetTargetShape() override;
+    bool SetCondition() override;
+    void CreateAreaBoundary();
+    bool GetMillingAreaFromIMS();
+    /// Shape kind of the target name: 1 IMS, 2 a ".STL" name, -99 the model file (flag set).
+    int TargetShapeKind() const;
+    /// Cutting heights from top down to bottom, one pitch apart, bottom last. False for a
+    /// pitch of 0 or below that would have to be stepped.
+    static bool ComputeZLevels(double top, double bottom, double pitch, std::vector<double>& levels);
+
+    /// The calculation of the current area: sets the result code, true on success.
+    virtual bool DoCalc(bool first, bool last);
+
+    std::string m_areaFileName;
+    int m_nCurrentArea = 0;
+    bool m_bModelFile = false;
+    std::vector<double> m_levelHeights;
+    std::vector<std::list<IofHoPolyline*>*> m_levelContours;
+
+    // Conditions of the current area.
+    std::vector<double> m_zLevels;
+    int m_nCoolant = 0;
+    double m_clearance = 0;
+    double m_zPitch = 0;
+    double m_planeFeed = 0;
+    double m_xyFeed = 0;
+    double m_contFeed = 0;
+    int m_nTravelDirection = 0;
+    int m_nZCutMode = 0;
+    int m_nSlantFlag = 0;
+    double m_planePitch = 0;
+    double m_slantAngle = 0;
+    double m_slantFeed = 0;
+    double m_slantLimitLeng = 0.05;
+    double m_slantPitchMin = 0.05;
+    double m_slantGapMin = 0.05;
+    bool m_bAppZ1 = false;
+    double m_appZLeng1 = 0, m_appZRate1 = 0;
+    bool m_bAppZ2 = false;
+    double m_appZLeng2 = 0, m_appZRate2 = 0;
+    bool m_bAppXy = false;
+    double m_appXyRate = 0, m_appXyDist = 0;
+    bool m_bEscZ = false;
+    double m_escZLeng = 0, m_escZRate = 0;
+    bool m_bEscXy = false;
+    double m_escXyRate = 0, m_escXyDist = 0;
+    double m_conMaxLeng = 0;
+    double m_conFeed = 0;
+    double m_slantSafeDist = 0, m_slantSafeDist5 = 0;
+    int m_nContOptFlag = 0;
+    double m_contOptRate = 0;
+    int m_nShortcutCapacity = 5;
+    double m_reductionTol = 0.001;
+    double m_reductionAngle = 0;
+    double m_pathTol = 0.01;
+    std::unique_ptr<IofHoPolyline> m_pWorkArea;
+    std::unique_ptr<IofHoPolyline> m_pMillingArea;
+};
+
+class InvCamContourLine : public InvCamZLScRoughing {
+public:
+    InvCamContourLine();
+    ~InvCamContourLine() override;
+    bool DoCalclate(int area);
+};
+
+/// The Z-level roughing run as its strategy drives it: every milling area in turn, the
+/// failure lines, the end of the log. True on success; the log file is then deleted.
+bool InvCamRunRoughing(InvCamZLScRoughing& engine);

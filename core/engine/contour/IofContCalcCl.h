@@ -1,0 +1,51 @@
+// Operations on the constant-Z contour polylines of the offset mesh: the two local smoothing
+// filters for the cranks and zigzags that slicing a faceted mesh leaves, and the piece info that
+// lets contour pieces traced block by block be joined into whole contours.
+#pragma once
+
+#include "core/engine/IofCalcCl.h"
+
+class IofHoPolyline;
+class IofMeshModel;
+
+/// One contour piece of a mesh block and how its ends sit on the block's border.
+struct ContPieceInfo {
+    struct Block {
+        int column = 0;
+        int row = 0;
+    };
+    ContPieceInfo() = default;
+    ~ContPieceInfo();
+    ContPieceInfo(const ContPieceInfo&) = delete;
+    ContPieceInfo& operator=(const ContPieceInfo&) = delete;
+
+    int column = -1;
+    int row = -1;
+    IofHoPolyline* polyline = nullptr;  // owned
+    short kind[2] = {0, 0};             // start, end
+    int neighbourCount[2] = {0, 0};
+    Block neighbours[2][3];
+    int borderRun[2] = {0, 0};          // reused as trim counts by the join
+    int joinMark = 0;
+};
+
+class IofContCalcCl : public IofCalcCl {
+public:
+    IofContCalcCl() = default;
+    ~IofContCalcCl() override = default;
+
+    /// Shrinks short cranks (a middle segment of at most 2 mesh pitches between two opposite
+    /// bends). 0, or -1 for a null polyline.
+    int CrankSmoothing(IofHoPolyline* polyline, const IofMeshModel* mesh);
+    /// The same filter with the crank length limit given directly.
+    int CrankSmoothing(IofHoPolyline* polyline, double pitch);
+    /// Flattens small zigzags. 0, or -1 for a null polyline.
+    int CrankSmoothing(IofHoPolyline* polyline);
+    /// The piece info of a piece of block (column, row) of an nx by ny grid, block box
+    /// {x0, y0, z0, x1, y1}; null for a null or too short polyline, or an open piece with an end
+    /// inside the block.
+    ContPieceInfo* CreateContInfo(int nx, int ny, int column, int row, const double box[5],
+                                  IofHoPolyline* polyline);
+    /// True when the polyline reaches beyond max(size, 0.1) in its box or between two points.
+    static bool IsPolylineWiderThan(const IofHoPolyline* polyline, double size);
+};
