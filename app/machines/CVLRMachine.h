@@ -1,9 +1,12 @@
-// The machine facade as far as start-up and the settings dialogs need it: the installed machines
-// (printer queues whose driver names a known model, and the file-output machines), whether a
-// model can be reached, choosing its queue, and what an attached machine reports. The queue list
+// The one object through which the program talks to "the machine": which machines are installed
+// (printer queues whose driver names a machine family, and the file-output machines), connecting
+// to the configured one through its driver object, and short queries and commands on it.
+// Facades are short-lived; they share nothing but the application's settings. The queue list
 // comes from the print server; tests hand in their own, or a facade of their own altogether.
 #pragma once
 
+#include "app/machines/CTAVMachine.h"
+#include "math/TPMVec3D.h"
 #include "platform/PrinterQueues.h"
 
 #include <cstdint>
@@ -15,10 +18,11 @@
 /// One installed machine.
 struct CVLRMachineInfo {
     std::int32_t id = 0;
-    /// "model (printer)"; the machine name for a file-output entry.
+    /// "model (printer)"; for a file-output entry made for a model, that name and "(File Out";
+    /// for one carried by a Hazel printer, the machine name.
     std::string displayName;
-    /// The driver name after its first blank ("Hornbeam" read as "Maple"); the machine name
-    /// followed by "(File Out" for a file-output entry.
+    /// The model read from the driver name ("Hornbeam" read as "Maple"); for a file-output
+    /// entry the other of the two names.
     std::string modelName;
     std::string driverName;
     std::string printerName;
@@ -34,53 +38,89 @@ public:
 
     /// Fills the printer queues; false when they cannot be listed.
     using QueueLister = std::function<bool(std::vector<platform::PrinterQueue>&)>;
-
     /// Where every facade takes its queues from (null: the print server).
     static void SetQueueLister(QueueLister lister);
 
+    /// How a model name picks its driver class: `Connect` and `EnumInstalled` match by contains
+    /// or begins-with and know nothing else; `CreateMachine` matches names exactly and gives
+    /// the Hazel driver to an unknown name.
+    enum class MatchRule { Connect, Enum, Create };
+    /// Makes the driver object of a model code (1 Maple .. 12 Cedar; null when none serves it).
+    using DriverFactory = std::function<std::unique_ptr<CTAVMachine>(std::int32_t kind)>;
+    /// Where driver objects come from (null: the built-in classes).
+    static void SetDriverFactory(DriverFactory factory);
+    /// The model code for `model` under `rule`; 0 when no class serves it.
+    [[nodiscard]] static std::int32_t ModelCode(const std::string& model, MatchRule rule);
+    /// The driver object for `model` under `rule`; null when no class serves it.
+    [[nodiscard]] static std::unique_ptr<CTAVMachine> MakeDriver(const std::string& model, MatchRule rule);
+    /// The model named by a driver name: after its first blank ("Hornbeam" read as "Maple").
+    [[nodiscard]] static std::string ModelNameFromDriver(const std::string& driver);
+
     CVLRMachine();
     virtual ~CVLRMachine();
+    CVLRMachine(const CVLRMachine&) = delete;
+    CVLRMachine& operator=(const CVLRMachine&) = delete;
 
-    /// Every installed known-model machine, file-output entries included, sorted by display
-    /// name; their number, -1 when the printers cannot be listed.
+    /// Rebuilds both lists, for `model` only when it is not null; false when the printers
+    /// cannot be listed.
+    bool BuildLists(const std::string* model);
+    /// Every installed machine, sorted; their number, -1 when the printers cannot be listed.
     virtual int RefreshList(std::vector<CVLRMachineInfo>& list);
     /// The installed entries of `model`, sorted; their number, -1 when the printers cannot be
     /// listed.
     virtual int GetSortedList(const std::string& model, std::vector<CVLRMachineInfo>& list);
-    /// Appends the installed machines that answer a probe; their number, -1 when the printers
-    /// cannot be listed. No machine answers a probe here yet.
+    /// Appends the installed machines whose driver opens (list order); their number, -1 when
+    /// the printers cannot be listed.
     virtual int EnumInstalled(std::vector<CVLRMachineInfo>& list);
-    /// Whether the machine of `model` on `printer` answers.
+    /// Whether the driver of `model` opens on `printer`.
     virtual bool CreateMachine(const std::string& model, const std::string& printer);
-    /// What the attached machine reports; false when none is attached.
-    virtual bool HasRotaryAxisUnit() { return false; }
-    virtual bool HasATC() { return false; }
-    /// The mounted rotary unit's id; false when none is attached or the code is unknown.
-    virtual bool GetMountedClamp(std::int32_t& rotationId)
-    {
-        (void)rotationId;
-        return false;
-    }
-    /// The machine's single listed table, else what the attached machine reports; -1 when
-    /// neither is known.
-    virtual std::int32_t GetTableId(std::int32_t machineId);
 
-    /// True when the machine-information library says the model writes files, or a queue's
-    /// driver ("printer-make-and-model") names the model after its first character ("Maple"
-    /// also as "Hornbeam").
+    /// What the connected machine reports; false without one.
+    virtual bool IsErrorFree();
+    virtual bool HasRotaryAxisUnit();
+    virtual bool HasATC();
+    /// The machine interprets its own command language rather than NC code.
+    virtual bool IsNativeCommandMode();
+    /// The mounted clamp as the document's clamp type; false without a machine, for models
+    /// that cannot tell, or for an unknown code.
+    virtual bool GetMountedClamp(std::int32_t& clampType);
+    /// Whether the mounted clamp suits the job's two clamp settings.
+    virtual bool IsClampAllowed(std::int32_t first, std::int32_t second);
+    /// The machine's single listed table, else what the machine reports; -1 when neither is
+    /// known.
+    virtual std::int32_t GetTableId(std::int32_t machineId);
+    /// The configured machine's position in mm; (-1, -1, -1) when it cannot be reached.
+    virtual TPMVec3D GetPosition(int mode);
+    /// Makes (x, y, z) mm the configured machine's user origin; 0 when it cannot be reached.
+    virtual int SetOriginAt(int unused, double x, double y, double z);
+
+    /// True for a file-output model, or when a queue of the model is installed.
     virtual bool IsModelInstalled(const std::string& model);
-    /// Selects the installed machine of `model` (empty: the configured one) and its queue.
-    /// 0 when one is found, -1 otherwise.
+    /// Connects to the installed machine of `model` (empty: the configured one): 0 connected,
+    /// 1 its driver did not open, -1 no machine of the model or no driver for it.
     virtual std::int32_t Connect(const std::string& model);
-    /// The queue chosen by the last successful Connect (empty for file output).
+    /// The queue chosen by the last Connect that got past the list search.
     [[nodiscard]] const std::string& QueueName() const { return m_queue; }
-    /// The first queue whose driver names `model` (after its first character), else "".
+    /// The first queue of `model` (a "Hornbeam" one for "Maple"), else "".
     [[nodiscard]] virtual std::string FindPrinterName(const std::string& model);
 
+    /// The connected driver object, or null.
+    [[nodiscard]] CTAVMachine* Driver() { return m_machine.get(); }
+    /// The status word last read.
+    [[nodiscard]] int Status() const { return m_status; }
+
+protected:
+    std::unique_ptr<CTAVMachine> m_machine;
+    int m_status = 0;
+
 private:
-    [[nodiscard]] std::vector<platform::PrinterQueue> queues() const;
     /// False when the queues cannot be listed.
     bool listQueues(std::vector<platform::PrinterQueue>& list) const;
+    int sortedCopy(std::vector<CVLRMachineInfo>& list) const;
 
+    std::vector<CVLRMachineInfo> m_listA;
+    std::vector<CVLRMachineInfo> m_listB;
+    /// The machine queues found by the last list build.
+    std::vector<std::string> m_printers;
     std::string m_queue;
 };

@@ -72,9 +72,15 @@ std::int32_t GetMachineIdFromName(const char* name)
 }
 
 /// Printer drivers are named after the machine here.
+// A printer driver is named by the maker and the model ("Velmor Hazel").
 std::int32_t GetMachineIdFromDriverName(const char* driverName)
 {
-    return GetMachineIdFromName(driverName);
+    if (driverName == nullptr)
+        return 0;
+    if (const std::int32_t id = GetMachineIdFromName(driverName); id != 0)
+        return id;
+    const char* blank = std::strchr(driverName, ' ');
+    return blank != nullptr ? GetMachineIdFromName(blank + 1) : 0;
 }
 
 std::int32_t GetMachineInfo(std::int32_t id, std::int32_t /*optionSet*/, std::int32_t* level, double* minFeed,

@@ -3,6 +3,8 @@
 //   machine 2 "Mill-C"  options 2 (tool changer), spindle 12, table 22, changer 41 (4, 6, 8)
 // Rotary unit 31 reports a circular limit of diameter 50 (Z limit 20, Y limit 40) and a depth
 // limit of 12.5; unit 32 a rectangular one (Z 35, Y 45) and no depth limit.
+// Machine 3 "Hazel" is known by name only (not listed): the print queue that carries the
+// file-output machines. Driver names are read after their first blank.
 // Changer 49 reports more magazine sizes than the buffer holds: the caller must not trust it.
 #include <cstdint>
 #include <cstring>
@@ -32,20 +34,24 @@ std::int32_t EnumMachine(std::int32_t capacity, std::int32_t ids[])
 
 std::int32_t GetMachineName(std::int32_t id, char* name)
 {
-    if (id != 1 && id != 2)
+    if (id < 1 || id > 3)
         return -1;
-    copyName(name, id == 1 ? "Mill-R" : "Mill-C");
+    copyName(name, id == 1 ? "Mill-R" : id == 2 ? "Mill-C" : "Hazel");
     return 0;
 }
 
 std::int32_t GetMachineIdFromName(const char* name)
 {
-    return std::strcmp(name, "Mill-R") == 0 ? 1 : std::strcmp(name, "Mill-C") == 0 ? 2 : 0;
+    return std::strcmp(name, "Mill-R") == 0   ? 1
+           : std::strcmp(name, "Mill-C") == 0 ? 2
+           : std::strcmp(name, "Hazel") == 0  ? 3
+                                              : 0;
 }
 
 std::int32_t GetMachineIdFromDriverName(const char* name)
 {
-    return GetMachineIdFromName(name);
+    const char* blank = std::strchr(name, ' ');
+    return GetMachineIdFromName(blank != nullptr ? blank + 1 : name);
 }
 
 std::int32_t GetMachineInfo(std::int32_t id, std::int32_t, std::int32_t* level, double* minFeed, double* maxFeed,

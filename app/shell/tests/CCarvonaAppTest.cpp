@@ -88,6 +88,7 @@ TEST_F(CCarvonaAppTest, CancellingTheFirstRunWizardEndsTheProgram)
 TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
 {
     std::vector<std::string> offered;
+    queues = {{"hz", "Velmor Hazel", "usb://Velmor/Hazel", false}};
     files.scriptDialogs([this, &offered](QDialog& dialog) -> int {
         auto& wizard = dynamic_cast<CInitialSettingsPS&>(dialog);
         wizard.Start();
@@ -103,14 +104,15 @@ TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
         for (const CVLRMachineInfo& info : wizard.m_supportedList)
             offered.push_back(info.displayName);
         gui::control<QRadioButton>(&wizard, CInitialSettingsPP3::kSupportedId)->click();
-        gui::control<QListWidget>(&wizard, CInitialSettingsPP3::kListId)->setCurrentRow(0);
+        gui::control<QListWidget>(&wizard, CInitialSettingsPP3::kListId)->setCurrentRow(1);
         while (wizard.GetActiveIndex() != CInitialSettingsPS::kFinish && wizard.NextButton()->isEnabled())
             wizard.PressNext();
         wizard.PressFinish();
         return wizard.result();
     });
     ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_EQ(offered, std::vector<std::string>{"Mill-R"}) << "only the file-output machine is installed";
+    ASSERT_EQ(offered, (std::vector<std::string>{"Hazel (hz)", "Mill-R"}))
+        << "the Hazel queue carries the file-output machine";
     std::int32_t machine = 0;
     EXPECT_TRUE(RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", machine));
     EXPECT_EQ(machine, 1);
@@ -125,7 +127,7 @@ TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
 TEST_F(CCarvonaAppTest, PrinterQueuesInstallMachinesByTheirDriverName)
 {
     configure(2, 12, 22);
-    queues = {{"mill-c", "Velmor Mill-C", "usb://Velmor/Mill-C", false}};
+    queues = {{"mill-c", "Velmor Arbor Mill-C", "usb://Velmor/Mill-C", false}};
     ASSERT_TRUE(app.InitInstance({"/work/a.stl", "-gemworks"}));
     EXPECT_TRUE(app.m_bGemworks);
     CVLRMachine facade;
@@ -137,18 +139,17 @@ TEST_F(CCarvonaAppTest, PrinterQueuesInstallMachinesByTheirDriverName)
     const Case cases[] = {
         {{}, "Mill-R", true}, // file output
         {{}, "Mill-C", false},
-        {{{"q", "Velmor Mill-C", "usb://x", false}}, "Mill-C", true},
-        {{{"q", "Mill-C", "usb://x", false}}, "Mill-C", false}, // must follow the first character
-        {{{"q", "Velmor Hornbeam", "usb://x", false}}, "Maple", true},
-        {{{"q", "Velmor Hornbeam", "usb://x", false}}, "Birch", false},
+        {{{"q", "Velmor Arbor Mill-C", "usb://x", false}}, "Mill-C", true},
+        {{{"q", "Velmor Mill-C", "usb://x", false}}, "Mill-C", false}, // names no machine family
+        {{{"q", "Velmor Hornbeam", "usb://x", false}}, "Mill-C", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         queues = c.queues;
         EXPECT_EQ(facade.IsModelInstalled(c.model), c.installed);
     }
-    queues = {{"mill-c", "Velmor Mill-C", "usb://Velmor/Mill-C", false}};
-    EXPECT_EQ(facade.Connect(""), 0) << "the configured model";
+    queues = {{"mill-c", "Velmor Arbor Mill-C", "usb://Velmor/Mill-C", false}};
+    EXPECT_EQ(facade.Connect(""), -1) << "the configured model's queue is found, but no driver serves it";
     EXPECT_EQ(facade.QueueName(), "mill-c");
     queues.clear();
     EXPECT_EQ(facade.Connect("Mill-C"), -1);
