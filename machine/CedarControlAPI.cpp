@@ -2,6 +2,7 @@
 // converts them); bytes and texts never do.
 #include "machine/CedarControlAPI.h"
 
+#include "machine/RatioWords.h"
 #include "machine/TextResult.h"
 
 #include "platform/LittleEndian.h"
@@ -20,7 +21,6 @@ using i32 = std::int32_t;
 constexpr const char* kVersion = "V051";
 /// What a correction procedure reports until the procedures are part of this library.
 constexpr i32 kCorrectionNotAvailable = 6;
-constexpr i32 kRatioUnit = 1000000;
 constexpr std::uint16_t kCountRegister = 0x3F03;
 constexpr std::uint16_t kTextLengthRegister = 0x3F04;
 constexpr std::uint16_t kRowsRegister = 0x3F02;
@@ -250,23 +250,14 @@ bool CedarControlAPI::GetRatio0280(i32* six)
     i32 words[12];
     if (!readWords(0x0280, words, 12))
         return false;
-    for (int i = 0; i < 6; ++i) {
-        const std::int64_t p = words[i];
-        const std::int64_t q = words[6 + i];
-        six[i] = q == 0 ? -kRatioUnit - 1
-                        : static_cast<i32>(std::llround(static_cast<double>(p) * kRatioUnit / static_cast<double>(q)) -
-                                           kRatioUnit);
-    }
+    ratioValues(words, 6, six);
     return true;
 }
 
 bool CedarControlAPI::SetRatio0281(const i32* six)
 {
     i32 words[12];
-    for (int i = 0; i < 6; ++i) {
-        words[i] = six[i] + kRatioUnit;
-        words[6 + i] = kRatioUnit;
-    }
+    ratioWords(six, 6, words);
     return writeWords(0x0281, words, 12, /*settle=*/true);
 }
 

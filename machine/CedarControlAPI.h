@@ -150,6 +150,9 @@ public:
     bool GetOffsetByType(i32 type, i32* six) override;
     bool SetOffsetByType(i32 type, const i32* six) override;
 private:
+    // The Birch library runs its own registers through the same helpers.
+    friend class BirchControlAPI;
+
     bool readWords(std::uint16_t number, i32* words, std::uint32_t count);
     bool writeWords(std::uint16_t number, const i32* words, std::uint32_t count, bool settle);
     bool readBytes(std::uint16_t number, std::uint8_t* bytes, std::uint32_t count);

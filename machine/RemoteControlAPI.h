@@ -216,9 +216,98 @@ protected:
     ~ICedarControlAPI() = default;
 };
 
+/// The Birch's 16-byte record (0x0327, 0x0FFC), every field in host order.
+struct BirchRecord16 {
+    std::int32_t words[2];
+    std::int16_t value;
+    std::int16_t three[3];
+};
+static_assert(sizeof(BirchRecord16) == 16);
+
+/// The Birch machine's registers by number, in the Birch library's slot order.
+class IBirchControlAPI {
+public:
+    using i32 = std::int32_t;
+    virtual const char* GetVersion() = 0;
+    virtual bool SendFile(const char* path, const char* documentName) = 0;
+    virtual bool SendData(const std::uint8_t* data, i32 length) = 0;
+    virtual bool Request4() = 0;
+    virtual bool GetStatusBlock(CedarStatusBlock* block) = 0;
+    virtual bool GetDirect0248(i32* first, i32* second) = 0;
+    virtual bool Get0251(i32* six) = 0;
+    virtual bool Get0253(i32* six) = 0;
+    virtual bool Set0258(i32 value) = 0;
+    virtual bool Set025A(i32 value) = 0;
+    virtual bool Get025B(i32* firstSix, i32* secondSix) = 0;
+    virtual bool Get025E(i32* six) = 0;
+    virtual bool Set025F(const i32* six) = 0;
+    virtual bool Get0265(i32* six) = 0;
+    virtual bool Set0260(const i32* six, i32 number) = 0;
+    virtual bool Set0262(const i32* six, i32 number) = 0;
+    virtual bool Set0263(const i32* six, i32 number) = 0;
+    virtual bool Set0264(const i32* six, i32 a, i32 b) = 0;
+    virtual bool Switch0270(i32 on) = 0;
+    virtual bool Cancel() = 0;
+    virtual bool Do0273() = 0;
+    virtual bool Set0276Value2() = 0;
+    virtual bool Set0276Value3() = 0;
+    virtual bool Set0276ValueFF() = 0;
+    virtual bool RawSet0279() = 0;
+    virtual i32 Value027C() = 0;
+    virtual bool Set027D(i32 value) = 0;
+    virtual bool GetRatio0280(i32* three) = 0;
+    virtual bool SetRatio0281(const i32* three) = 0;
+    virtual bool Set029A(i32 value) = 0;
+    virtual bool Do029B() = 0;
+    virtual i32 ReadText02C0(char* buffer, i32 size) = 0;
+    virtual bool Get02C3(std::int16_t* first, std::int16_t* second) = 0;
+    virtual bool Do02C4() = 0;
+    virtual bool Get02C8(std::int16_t* first, std::int16_t* second) = 0;
+    virtual bool GetRecord0327(BirchRecord16* record) = 0;
+    virtual bool Do0337() = 0;
+    virtual bool Set0350(i32 a, i32 b, i32 c) = 0;
+    virtual bool Set0351(i32 a, i32 b, i32 c) = 0;
+    virtual bool Set0352(i32 a, i32 b, i32 c) = 0;
+    virtual i32 Value3000() = 0;
+    virtual i32 Value3001() = 0;
+    virtual bool Set3002(i32 value) = 0;
+    virtual bool Get3003(i32* first, i32* second) = 0;
+    virtual bool Set3004(i32 value) = 0;
+    virtual i32 Value3005() = 0;
+    virtual bool Set3006(i32 value) = 0;
+    virtual i32 GetCommandLanguage() = 0;
+    virtual bool Set3101(i32 value) = 0;
+    virtual bool Get3106(i32* six) = 0;
+    virtual bool Set3107(const i32* six) = 0;
+    virtual bool Get3200(i32* a, i32* b, i32* c) = 0;
+    virtual bool Set3201(i32 a, i32 b, i32 c) = 0;
+    virtual bool Get3202(i32* six) = 0;
+    virtual bool Set3335(const i32* six) = 0;
+    virtual bool GetWorkOffset(i32 number, i32* six) = 0;
+    virtual bool SetWorkOffset(i32 number, const i32* six) = 0;
+    virtual bool GetExtraWorkOffset(i32 number, i32* six) = 0;
+    virtual bool SetExtraWorkOffset(i32 number, const i32* six) = 0;
+    virtual bool Set3469(i32 value) = 0;
+    virtual bool GetIndexed346B(i32 index, i32* value) = 0;
+    virtual bool SetIndexed347B(i32 index, i32 value) = 0;
+    virtual bool Set3500(i32 value) = 0;
+    virtual bool Set3501(i32 a, i32 b, i32 c) = 0;
+    virtual i32 Value0FFE() = 0;
+    virtual bool Set0FFD(i32 value, i32 flag) = 0;
+    virtual bool GetRecord0FFC(BirchRecord16* record) = 0;
+    virtual bool Do0FFB() = 0;
+    virtual i32 Value0FFF() = 0;
+    virtual bool OpenSimulatorPort(std::uint32_t notifyValue) = 0;
+
+protected:
+    ~IBirchControlAPI() = default;
+};
+
 extern "C" {
-/// The exports of a control library; CedarControlAPI exports GetCedarControlAPI.
+/// The exports of a control library; CedarControlAPI exports GetCedarControlAPI, BirchControlAPI
+/// GetBirchControlAPI.
 using GetRemoteConnectAPIFunction = IRemoteConnectAPI* (*)();
 using GetRemoteControlAPIFunction = IRemoteControlAPI* (*)();
 using GetCedarControlAPIFunction = ICedarControlAPI* (*)();
+using GetBirchControlAPIFunction = IBirchControlAPI* (*)();
 }

@@ -389,5 +389,6 @@ bool CUSBMillingRemoteController::ReadDeviceId(std::string& id)
 }
 
 CTrelkRemoteController::~CTrelkRemoteController() = default;
+CBirchRemoteController::~CBirchRemoteController() = default;
 
 } // namespace machine

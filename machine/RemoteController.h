@@ -142,4 +142,11 @@ public:
     ~CTrelkRemoteController() override;
 };
 
+/// The Birch library's controller; the model name it is built with is "Velmor Birch".
+class CBirchRemoteController : public CUSBMillingRemoteController {
+public:
+    using CUSBMillingRemoteController::CUSBMillingRemoteController;
+    ~CBirchRemoteController() override;
+};
+
 } // namespace machine
