@@ -5,6 +5,9 @@
 
 #include "core/engine/IofCalcCl.h"
 
+#include <list>
+
+class IofCutMeshModel;
 class IofHoPolyline;
 class IofMeshModel;
 
@@ -48,4 +51,29 @@ public:
                                   IofHoPolyline* polyline);
     /// True when the polyline reaches beyond max(size, 0.1) in its box or between two points.
     static bool IsPolylineWiderThan(const IofHoPolyline* polyline, double size);
+
+    using Chain = std::list<ContPieceInfo*>;
+
+    /// Joins the contour pieces of one level into whole contours (`out` receives new
+    /// polylines). On success every piece info is deleted and `pieces` is empty. 0, or -1 no
+    /// pieces, -2 / -3 ordering or joint failure, -4 / -5 an open contour without ends.
+    int ConcatContour(IofCutMeshModel* cut, std::list<ContPieceInfo*>& pieces,
+                      std::list<IofHoPolyline*>& out);
+    /// Chains pieces meeting on shared block borders (points within `tol`), then across gaps.
+    int RecovOrderContInfo(int nx, int ny, const std::list<ContPieceInfo*>& pieces, double tol,
+                           std::list<Chain>& chains);
+    /// True when e continues v on a shared border; both are trimmed to the shared point.
+    bool JoinContPieces(ContPieceInfo* v, ContPieceInfo* e, double tol);
+    static bool IsChainOnGridBorder(int nx, int ny, const Chain& chain);
+    /// Chains the pending (open) chains across gaps below 1.0. 0, -1, -2.
+    int RecoverOrderContInfo(std::list<Chain>& pending, std::list<Chain>& chains);
+    /// Grows `work` from its end (or start) with the nearest pending chains. 1 still open,
+    /// 0 closed, -1 no chain to grow.
+    int GetRecoverContInfo(bool atEnd, std::list<Chain>& pending, std::list<Chain>& work);
+    /// Replaces each joint of a chain by a refined, smoothed joint piece. 0, -1, -2.
+    int JoinOrderContInfo(IofCutMeshModel* cut, std::list<Chain>& chains);
+    /// One polyline from the pieces of a chain, small knots removed; null for an empty chain.
+    IofHoPolyline* ConcatContourOnce(const Chain& chain);
+    /// Moves the points of a joint polyline onto the exact mesh (0, or non-zero on failure).
+    virtual int RefineJoint(IofCutMeshModel* cut, IofHoPolyline* joint);
 };
