@@ -201,3 +201,62 @@ TEST(IofCutMeshModel, WalksAndGridTests)
     ASSERT_EQ(cut.GetContactPntUp(fromRim), 0);
     EXPECT_NEAR(fromRim.out.x, 15 - 10 + 3 * std::sqrt(2.0), 0.006);
 }
+
+TEST(IofCutMeshModel, PocketCornersAreRefinedOntoTheExactSurface)
+{
+    // A pocket with 45 degree walls from a 40 mm square at z = 20 down to a 20 mm square at
+    // z = 10, in a 60 mm frame, under a ball of 6: at height z the tool-centre contour is the
+    // square |x|, |y| = z - 3 sqrt 2 with sharp corners where two walls meet.
+    SetPathPrecision(1);
+    std::vector<std::vector<double>> tris;
+    const auto quad = [&](std::vector<double> a, std::vector<double> b, std::vector<double> c, std::vector<double> d) {
+        tris.push_back({a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]});
+        tris.push_back({a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]});
+    };
+    const double t = 20, b = 10, o = 30;
+    quad({-b, -b, 10}, {b, -b, 10}, {b, b, 10}, {-b, b, 10});
+    quad({-b, -b, 10}, {-t, -t, 20}, {t, -t, 20}, {b, -b, 10});
+    quad({b, -b, 10}, {t, -t, 20}, {t, t, 20}, {b, b, 10});
+    quad({b, b, 10}, {t, t, 20}, {-t, t, 20}, {-b, b, 10});
+    quad({-b, b, 10}, {-t, t, 20}, {-t, -t, 20}, {-b, -b, 10});
+    quad({-o, -o, 20}, {o, -o, 20}, {t, -t, 20}, {-t, -t, 20});
+    quad({o, -o, 20}, {o, o, 20}, {t, t, 20}, {t, -t, 20});
+    quad({o, o, 20}, {-o, o, 20}, {-t, t, 20}, {t, t, 20});
+    quad({-o, o, 20}, {-o, -o, 20}, {-t, -t, 20}, {-t, t, 20});
+    InvOffset inv(1);
+    ASSERT_EQ(inv.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
+    ASSERT_EQ(inv.SetTargetShape(enginetest::writeFile("pocket.stl", enginetest::textStl(tris)).c_str(), 2), 0);
+    int nx = 0, ny = 0;
+    std::unique_ptr<IofMeshModel> model(inv.CreateIofMesh(&nx, &ny, nullptr, 500, true));
+    ASSERT_TRUE(model);
+    ASSERT_EQ(nx * ny, 1);
+    ASSERT_EQ(inv.SetBlockMesh(0, 0, model.get(), 1, 0), 0);
+    IofCutMeshModel cut(model.get());
+    const std::vector<double> heights = {17.0, 15.5};
+    std::vector<std::vector<IofHoPolyline>> contours;
+    std::vector<int> failed;
+    ASSERT_EQ(cut.GetContPolyline(heights, contours, failed, true), 0);
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        SCOPED_TRACE(heights[i]);
+        const double half = heights[i] - 3 * std::sqrt(2.0);
+        // The other contour runs round the outside, where the ball leaves the frame.
+        const IofHoPolyline* inner = nullptr;
+        for (const auto& c : contours[i])
+            if (c.m_box[3] < 20)
+                inner = inner ? nullptr : &c;
+        ASSERT_TRUE(inner) << "one contour in the pocket";
+        const IofHoPolyline& c = *inner;
+        EXPECT_TRUE(c.IsClosed(1e-4));
+        double nearest[4] = {1e9, 1e9, 1e9, 1e9};
+        for (int k = 0; k < c.m_nCount; ++k) {
+            const IofPoint2d& p = c.m_pPoints[k];
+            EXPECT_NEAR(std::max(std::fabs(p.x), std::fabs(p.y)), half, 0.01);
+            for (int q = 0; q < 4; ++q) {
+                const double cx = (q & 1) ? half : -half, cy = (q & 2) ? half : -half;
+                nearest[q] = std::min(nearest[q], std::hypot(p.x - cx, p.y - cy));
+            }
+        }
+        for (double d : nearest)
+            EXPECT_LT(d, 0.02) << "a corner is cut";
+    }
+}
