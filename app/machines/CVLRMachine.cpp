@@ -2,6 +2,7 @@
 // driver object of the connected one.
 #include "app/machines/CVLRMachine.h"
 
+#include "app/machines/CPoplar.h"
 #include "app/settings/CUserSettings.h"
 #include "app/settings/SettingsHost.h"
 
@@ -64,6 +65,10 @@ constexpr std::int32_t kHazel = 7;
 std::unique_ptr<CTAVMachine> builtInDriver(std::int32_t kind)
 {
     switch (kind) {
+    case 2:
+        return std::make_unique<CAspen>();
+    case 3:
+        return std::make_unique<CPoplar>();
     case 4:
         return std::make_unique<CSpruce>();
     case 5:
