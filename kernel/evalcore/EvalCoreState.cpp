@@ -15,3 +15,8 @@ CurveQueryState& curveQueryState() {
     static CurveQueryState state;
     return state;
 }
+
+ToleranceModeState& toleranceModeState() {
+    static ToleranceModeState state;
+    return state;
+}

@@ -69,3 +69,11 @@ struct CurveQueryState {
 
 /// The one curve-query state of the library.
 CurveQueryState& curveQueryState();
+
+/// The intersection tolerances' fine-mode switch (0 normal, other values fine); 0 at load.
+struct ToleranceModeState {
+    int fine = 0;
+};
+
+/// The one tolerance-mode state of the library.
+ToleranceModeState& toleranceModeState();
