@@ -1,6 +1,7 @@
 #include "core/engine/InvCamProc.h"
 
 #include "core/TAVCAMCommon.h"
+#include "core/engine/ImsFileIO.h"
 #include "core/engine/InvCamParameter.h"
 #include "core/engine/InvLinkFile.h"
 #include "core/engine/InvOffset.h"
@@ -462,9 +463,40 @@ bool InvCamZLScRoughing::GetMillingAreaFromIMS()
 {
     if (m_areaFileName.empty())
         return false;
-    // Area files are not read by this engine build: the rectangles of the table bound the area.
-    m_procLog << "### InvCamZLScRoughing::GetMillingAreaFromIMS : area file not read\n";
-    return false;
+    ImsFileIO ims;
+    if (ims.Open(m_areaFileName.c_str(), 1) != 0)
+        return true;  // the boundaries stay as they are
+    ims.Scan();
+    int flag = 0;
+    if (m_pParam)
+        m_pParam->GetInt("CAM_MILLINGAREA_FLAG", flag);
+    bool any = false;
+    bool firstIsWorkArea = false;
+    for (int curve = 1; curve <= 2; ++curve) {
+        int n = 0;
+        int type = 0;
+        const double* points = ims.GetPolyline(curve, n, type);
+        if (!points || n < 1) {
+            if (curve == 2 && firstIsWorkArea)
+                m_pMillingArea = std::make_unique<IofHoPolyline>(*m_pWorkArea);
+            break;
+        }
+        auto poly = std::make_unique<IofHoPolyline>(0.0, n);
+        for (int i = 0; i < n; ++i)
+            poly->AddPoint({points[3 * i], points[3 * i + 1]}, true, 0.0001);
+        poly->UpdateBox();
+        if (type == 1) {
+            firstIsWorkArea = curve == 1;
+            if (flag == 0)
+                m_pMillingArea = std::make_unique<IofHoPolyline>(*poly);
+            m_pWorkArea = std::move(poly);
+        } else {
+            m_pMillingArea = std::move(poly);
+        }
+        any = true;
+    }
+    ims.Close();
+    return any;
 }
 
 // ---------------------------------------------------------------------------------------------

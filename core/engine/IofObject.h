@@ -45,6 +45,14 @@ public:
     /// as a creator does for the objects it makes.
     void CopyReferences(const IofObject& other);
 
+    /// normal = (p3 - p2) x (p1 - p2), made unit when longer than 1e-10; true when its length
+    /// exceeds 1e-6.
+    static bool GetTriangleNormal(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3,
+                                  IofPoint3d& normal);
+    /// A diagnostic drawing into the CL file: the triangle's outline and, for d above 0.001, a
+    /// whisker of length d along its normal from the centroid. False when a record was refused.
+    bool WriteTriangle(const IofPoint3d& p1, const IofPoint3d& p2, const IofPoint3d& p3, double d);
+
     /// Thins n points in place: drops the points where the chain turns by no more than
     /// `angle` and moves by less than `tolerance`; with `closed` also the closing point of a
     /// closed chain. 0, or -1..-4 for degenerate geometry (points unchanged).

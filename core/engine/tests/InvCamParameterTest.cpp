@@ -7,6 +7,8 @@
 #include "core/engine/IofLogFile.h"
 #include "core/engine/tests/EngineRunFixture.h"
 
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -149,6 +151,91 @@ TEST(InvCamParameterTest, TargetShapeKind)
         engine.m_bModelFile = c.modelFile;
         EXPECT_EQ(engine.TargetShapeKind(), c.kind) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An IMS file holding polylines only: entity 302 with its point count, kind and point array.
+std::string imsPolylines(const std::vector<std::pair<int, std::vector<IofPoint2d>>>& curves)
+{
+    std::string data;
+    auto i32 = [&](std::int32_t v) { enginetest::putU32(data, static_cast<std::uint32_t>(v)); };
+    auto f64 = [&](double d) {
+        const auto u = std::bit_cast<std::uint64_t>(d);
+        i32(static_cast<std::int32_t>(u & 0xffffffffu));
+        i32(static_cast<std::int32_t>(u >> 32));
+    };
+    auto here = [&] { return static_cast<std::int32_t>(data.size()); };
+    auto header = [&](std::int32_t count, std::int32_t type, std::int32_t length) {
+        i32(here());
+        i32(count);
+        i32(type);
+        i32(length);
+    };
+    for (std::int32_t v : {0x696d7366, 12345, 2, 1, 0, 0})
+        i32(v);
+    data.resize(4096, '\0');
+    std::vector<std::int32_t> dir;
+    std::int32_t key = 1;
+    for (const auto& [kind, pts] : curves) {
+        const std::int32_t arr = here();
+        header(static_cast<std::int32_t>(3 * pts.size()), 2, 16 + 24 * static_cast<std::int32_t>(pts.size()));
+        for (const IofPoint2d& p : pts) {
+            f64(p.x);
+            f64(p.y);
+            f64(0);
+        }
+        const std::int32_t ent = here();
+        header(1, 302, 36);
+        i32(static_cast<std::int32_t>(pts.size()));
+        i32(kind);
+        i32(0);
+        i32(0);
+        i32(arr);
+        const std::int32_t at = here();
+        header(1, 103, 32);
+        i32(key++);
+        i32(1);
+        i32(ent);
+        i32(0);
+        dir.push_back(at);
+    }
+    for (std::int32_t d : dir) {
+        i32(d);
+        i32(103);
+    }
+    i32(static_cast<std::int32_t>(dir.size()));
+    return data;
+}
+
+TEST(InvCamParameterTest, BoundariesFromAnAreaFile)
+{
+    const std::vector<IofPoint2d> work = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    const std::vector<IofPoint2d> mill = {{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}};
+    Prepared p("area-file", " CAM_AREA_COUNT 1\n CAM_MILLINGAREA_FLAG 1\n CUT_Z_PITCH 3\n",
+               areaLines(0, 10, 0));
+    p.engine.m_areaFileName = writeFile("area-file/area.ims", imsPolylines({{1, work}, {2, mill}}));
+    ASSERT_TRUE(p.engine.SetCondition());
+    ASSERT_TRUE(p.engine.m_pWorkArea && p.engine.m_pMillingArea);
+    EXPECT_EQ(p.engine.m_pWorkArea->m_pPoints[2].x, 10.0);
+    EXPECT_EQ(p.engine.m_pMillingArea->m_pPoints[2].x, 11.0);
+
+    // Only a work area: the milling area is a copy of it.
+    p.engine.m_areaFileName = writeFile("area-file/work.ims", imsPolylines({{1, work}}));
+    ASSERT_TRUE(p.engine.SetCondition());
+    EXPECT_EQ(p.engine.m_pMillingArea->m_pPoints[2].x, 10.0);
+
+    // No curve: the table's rectangles; no file: the boundaries stay as they were.
+    p.engine.m_areaFileName = writeFile("area-file/none.ims", imsPolylines({}));
+    ASSERT_TRUE(p.engine.SetCondition());
+    EXPECT_EQ(p.engine.m_pMillingArea->m_pPoints[2].x, 10.0);  // flag 1 gives the table's own
+    EXPECT_EQ(p.engine.m_pMillingArea->m_nCount, 5);
+    p.engine.m_areaFileName = (enginetest::scratchDir() / "area-file" / "absent.ims").string();
+    p.engine.m_pWorkArea.reset();
+    EXPECT_TRUE(p.engine.GetMillingAreaFromIMS());
+    EXPECT_FALSE(p.engine.m_pWorkArea);
 }
 
 } // namespace

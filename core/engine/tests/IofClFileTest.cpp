@@ -139,6 +139,26 @@ TEST(IofClFileTest, FileTakesItsNameOnlyWhenClosed)
     EXPECT_FALSE(nowhere.WriteDataEnd());
 }
 
+TEST(IofClFileTest, TriangleIsDrawnWithItsNormalWhisker)
+{
+    const IofPoint3d p1{0, 0, 0}, p2{3, 0, 0}, p3{0, 3, 0};
+    IofObject object;
+    EXPECT_FALSE(object.WriteTriangle(p1, p2, p3, 1));  // no CL file
+    const Bytes plain = written("tri0.ycl", [&](IofClFile& cl) {
+        object.m_pClFile = &cl;
+        EXPECT_TRUE(object.WriteTriangle(p1, p2, p3, 0));
+    });
+    EXPECT_EQ(plain.size(), 2 * 12u + 4 * 20u);  // two modes, a rapid and three cutting moves
+    const Bytes whisker = written("tri1.ycl", [&](IofClFile& cl) {
+        object.m_pClFile = &cl;
+        EXPECT_TRUE(object.WriteTriangle(p1, p2, p3, 2));
+        EXPECT_NEAR(cl.GetCurrentPoint().x, 1, 1e-12);
+        // (p3 - p2) x (p1 - p2) points up for this counter-clockwise triangle.
+        EXPECT_NEAR(cl.GetCurrentPoint().z, 2, 1e-12);
+    });
+    EXPECT_EQ(whisker.size(), plain.size() + 12 + 2 * 20);
+}
+
 TEST(PmCldTest, RecordsOutsideTheTableAreRefused)
 {
     const std::string path = scratch("pmcld.ycl");
