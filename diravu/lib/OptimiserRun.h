@@ -1,0 +1,80 @@
+#pragma once
+// One optimiser run on the worker thread: parameters from the link file, its ".ccm" companion,
+// the file arguments and the overrides; the list file; the input solid; messages and the run code.
+
+#include "diravu/lib/ParameterStore.h"
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Op5Sol3;
+
+namespace platform {
+class Registry;
+}
+
+namespace tavdiravu {
+
+// The pause and resume requests the caller sends while the run goes on.
+enum class ControlRequest : int { None = 0, Pause = 2, Resume = 10 };
+
+// Tolerances of the run; finer in inch mode.
+struct RunTolerances {
+    double workingMm = 0.0001;
+    double smallMm = 1e-8;
+    double large = 1000000;
+};
+
+class OptimiserRun {
+public:
+    // Messages go to `console` and, once it is open, to the list file. The registry answers the
+    // tool safety factor.
+    OptimiserRun(std::ostream& console, platform::Registry& registry);
+    ~OptimiserRun();
+    OptimiserRun(const OptimiserRun&) = delete;
+    OptimiserRun& operator=(const OptimiserRun&) = delete;
+
+    // Runs with the arguments after the program name: link file, input CL, input solid, output CL,
+    // output solid, then KEY=VALUE overrides. Returns the run code (see Messages.h); the list file
+    // is flushed and closed when it returns.
+    [[nodiscard]] int run(const std::vector<std::string>& arguments);
+
+    // Written from the UI side at any time, read afresh by the worker at every poll.
+    void request(ControlRequest request) { control_.store(static_cast<int>(request)); }
+    [[nodiscard]] ControlRequest control() const { return static_cast<ControlRequest>(control_.load()); }
+
+    [[nodiscard]] const ParameterStore& parameters() const { return parameters_; }
+    [[nodiscard]] const RunTolerances& tolerances() const { return tolerances_; }
+    // The loaded input solid, or null before it is loaded.
+    [[nodiscard]] const Op5Sol3* solid() const { return solid_.get(); }
+    // TOOL_SAFETY times the cell size of the solid.
+    [[nodiscard]] double shankSafetyMm() const { return shankSafetyMm_; }
+
+    // Writes the text unchanged to the console and the list file.
+    void listPrint(std::string_view text);
+    // "ERROR : " or "WARNING : ", the message text, " [ detail ] " when given, a line end. An
+    // error ends the run with its code; a warning marks the run and ends it when WARN-MODE is 1.
+    void reportMessage(int code, std::string_view detail, bool isError);
+
+private:
+    void start(const std::vector<std::string>& arguments);
+    void loadSolid();
+    void readToolSafety();
+
+    std::ostream& console_;
+    platform::Registry& registry_;
+    std::ofstream list_;
+    ParameterStore parameters_;
+    RunTolerances tolerances_;
+    std::unique_ptr<Op5Sol3> solid_;
+    double shankSafetyMm_ = 0;
+    int status_ = 3;
+    std::atomic<int> control_{0};
+};
+
+} // namespace tavdiravu

@@ -1,0 +1,150 @@
+#include "diravu/lib/OptimiserRun.h"
+
+#include "core/sim/Op5Sol3.h"
+#include "diravu/lib/Messages.h"
+#include "platform/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tavdiravu {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kToolSafetyKey = "SOFTWARE\\pellmark inc.\\TOOLS\\process";
+
+class OptimiserRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path()
+                  / ("tavdiravu-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        registry_ = std::make_unique<platform::Registry>(folder_ / "user.reg", folder_ / "machine.reg");
+        write("job.ylk", "SECTION TOOL\nTOOL_SAFETY 5\nOPT_TOOL_DIAM 6\nENDSECTION\n");
+        write("in.ycl", "");
+        Op5Sol3 solid;
+        solid.header.version = Op5Sol3::kVersion;
+        solid.header.cols = solid.header.rows = 2;
+        solid.header.pitchX = solid.header.pitchY = 0.5f;
+        solid.header.mergeCount = 4;
+        ASSERT_EQ(solid.AllocCells(true), 1);
+        solid.code.assign(4, 0x31);
+        ASSERT_EQ(solid.WriteSolidFile(path("in.ys3")), 1);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(path(name), std::ios::binary) << text; }
+    std::vector<std::string> arguments(const std::string& ylk = "job.ylk", const std::string& solid = "in.ys3") const
+    {
+        return {path(ylk), path("in.ycl"), path(solid), path("Opt.ycl"), path("out.ys3")};
+    }
+    static std::string readAll(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+    std::unique_ptr<platform::Registry> registry_;
+    std::ostringstream console_;
+};
+
+TEST_F(OptimiserRunTest, ErrorsEndTheRunWithTheirLineAndCode)
+{
+    {
+        OptimiserRun run(console_, *registry_);
+        EXPECT_EQ(run.run(arguments("job.ylk", "missing.ys3")), kRunParameterError);
+        const std::string line = "ERROR : パラメータファイル：入力SOLIDファイルでエラーが発生しました。 [ "
+                                 + path("missing.ys3") + " ] \n";
+        EXPECT_EQ(console_.str(), line);
+        EXPECT_EQ(readAll(path("Opt.lst")), line);
+    }
+    fs::remove(path("Opt.lst"));
+    console_.str("");
+    OptimiserRun run(console_, *registry_);
+    EXPECT_EQ(run.run(arguments("none.ylk")), kRunParameterError);
+    EXPECT_EQ(console_.str(), "ERROR : パラメータファイルでエラーが発生しました。 [ " + path("none.ylk") + " ] \n");
+    EXPECT_FALSE(fs::exists(path("Opt.lst")));
+}
+
+TEST_F(OptimiserRunTest, RunSettlesTheValuesItWorksWith)
+{
+    OptimiserRun run(console_, *registry_);
+    std::vector<std::string> args = arguments();
+    args.push_back("OPT_CHECK_DEPTH=0");
+    args.push_back("ERROR-CLEAR=1");
+    ASSERT_EQ(run.run(args), kRunFinished) << console_.str();
+    const ParameterStore& p = run.parameters();
+    EXPECT_DOUBLE_EQ(p.real("TOOL_SAFETY"), 0); // no registry value: the link file's 5 is not used
+    EXPECT_EQ(p.integer("COLOR"), 4 % 3 + 5);
+    ASSERT_NE(run.solid(), nullptr);
+    EXPECT_EQ(run.solid()->header.mergeCount, 5);
+    EXPECT_EQ(run.solid()->code[0], 0x01);
+    EXPECT_DOUBLE_EQ(p.real("ARC-TOL"), 0.1);
+    EXPECT_DOUBLE_EQ(p.real("LINE-DIV"), 1000000);
+    EXPECT_EQ(p.text("OUTPUT-LIST"), path("Opt.lst"));
+    EXPECT_TRUE(fs::exists(path("Opt.lst")));
+}
+
+TEST_F(OptimiserRunTest, ToolSafetyComesFromTheRegistry)
+{
+    struct Case {
+        const char* text;
+        double safety;
+    };
+    for (const Case& c : {Case{"2.5", 2.5}, Case{"-1", 0}, Case{"abc", 0}}) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(registry_->setString(platform::Hive::LocalMachine, kToolSafetyKey, "ToolSafety", c.text),
+                  platform::RegistryStatus::Ok);
+        OptimiserRun run(console_, *registry_);
+        ASSERT_EQ(run.run(arguments()), kRunFinished) << console_.str();
+        EXPECT_DOUBLE_EQ(run.parameters().real("TOOL_SAFETY"), c.safety);
+        EXPECT_DOUBLE_EQ(run.shankSafetyMm(), c.safety * 0.5);
+    }
+}
+
+TEST(OptimiserMessages, TextsAndCodes)
+{
+    EXPECT_EQ(messageText(10041), "エラー番号： 10041 はサポートされていません。");
+    EXPECT_EQ(messageText(5024), "刃長が短い");
+    struct Case {
+        int message;
+        int run;
+        int status;
+    };
+    for (const Case& c : {Case{321, 321, 65}, Case{5001, 322, 66}, Case{5999, 322, 66}, Case{311, 7, 7},
+                          Case{11101, 7, 7}}) {
+        EXPECT_EQ(runCodeForError(c.message), c.run) << c.message;
+        EXPECT_EQ(exitStatusForRunCode(c.run), c.status);
+        EXPECT_EQ(runCodeForExitStatus(c.status), c.run);
+    }
+    EXPECT_EQ(exitStatusForRunCode(kRunStopped), 67);
+    EXPECT_EQ(runCodeForExitStatus(67), kRunStopped);
+    EXPECT_EQ(runCodeForExitStatus(0), 0);
+    EXPECT_EQ(runCodeForExitStatus(6), 6);
+}
+
+TEST(OptimiserControl, RequestsAreSeenByTheWorker)
+{
+    std::ostringstream console;
+    platform::Registry registry(fs::temp_directory_path() / "tavdiravu-none-u.reg",
+                                fs::temp_directory_path() / "tavdiravu-none-m.reg");
+    OptimiserRun run(console, registry);
+    EXPECT_EQ(run.control(), ControlRequest::None);
+    run.request(ControlRequest::Pause);
+    EXPECT_EQ(run.control(), ControlRequest::Pause);
+    run.request(ControlRequest::Resume);
+    EXPECT_EQ(run.control(), ControlRequest::Resume);
+}
+
+} // namespace
+} // namespace tavdiravu
