@@ -11,7 +11,6 @@
 namespace {
 /// The sheet's own caption is the caption argument; the pages carry this one.
 constexpr const char* kPageCaption = "初期設定ウィザード";
-constexpr const char* kSaveFailed = "設定を保存できませんでした。設定ファイルに書き込めるか確かめてください。";
 } // namespace
 
 CInitialSettingsPS::CInitialSettingsPS(const QString& caption, const SettingsServices& services, bool configured,
@@ -48,20 +47,12 @@ CInitialSettingsPS::~CInitialSettingsPS()
 
 int CInitialSettingsPS::Message(int stringId, unsigned type)
 {
-    if (m_services.messages == nullptr)
-        return gui::IDCANCEL;
-    return m_services.messages->messageBox(this, LoadQString(stringId), QStringLiteral("Carvona V1.30"), type);
+    return ShowSettingsMessage(m_services, this, stringId, type);
 }
 
 bool CInitialSettingsPS::CommitSettings()
 {
-    if (m_services.commit && m_services.commit(m_settings))
-        return true;
-    if (m_services.messages != nullptr) {
-        (void)m_services.messages->messageBox(this, QString::fromUtf8(kSaveFailed), QStringLiteral("Carvona V1.30"),
-                                              gui::MB_OK | gui::MB_ICONERROR);
-    }
-    return false;
+    return CommitSettingsOrSay(m_services, this, m_settings);
 }
 
 void CInitialSettingsPS::Abort()

@@ -100,6 +100,11 @@ void CUserSettings::SetMachineInfoLibraryName(std::string name)
     g_machineInfoLibraryName = std::move(name);
 }
 
+const std::string& CUserSettings::MachineInfoLibraryName()
+{
+    return g_machineInfoLibraryName;
+}
+
 CUserSettings::CUserSettings() : magazine(std::make_unique<CAtcStock>()) {}
 
 CUserSettings::CUserSettings(const CUserSettings& other) : magazine(std::make_unique<CAtcStock>())

@@ -138,6 +138,7 @@ public:
     /// The Windows name of the machine-information library the wrappers load ("TAVext.dll");
     /// tests load one of their own.
     static void SetMachineInfoLibraryName(std::string name);
+    [[nodiscard]] static const std::string& MachineInfoLibraryName();
 
     std::int32_t unit = 0;
     std::int32_t key_rotate = 3;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class CUserSettings;
+class QWidget;
 namespace gui {
 class MessageService;
 }
@@ -25,4 +26,17 @@ struct SettingsServices {
     gui::MessageService* messages = nullptr;
     /// The clock of the search pages' clip and timer (null: the system clock).
     platform::Clock* clock = nullptr;
+    /// The language id the program runs in (the settings sheet preselects it).
+    int languageId = 1041;
+    /// The unit changed: the main frame's model-size pane follows.
+    std::function<void()> unitChanged;
+    /// The colours changed: the main window repaints.
+    std::function<void()> repaint;
 };
+
+/// Message `stringId` of the string table through the busy-aware box; its answer (IDCANCEL
+/// without a message service).
+int ShowSettingsMessage(const SettingsServices& services, QWidget* parent, int stringId, unsigned type);
+/// Commits `settings` to the application; when the hive cannot be written the user is told
+/// and the answer is false.
+bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, const CUserSettings& settings);

@@ -320,6 +320,17 @@ SettingsServices CCarvonaApp::SettingsDialogServices()
     };
     services.messages = m_services.messages;
     services.clock = m_services.clock;
+    services.languageId = m_nLanguage;
+    services.unitChanged = [this] {
+        if (m_pFrame != nullptr)
+            m_pFrame->SetModelSizePane();
+    };
+    services.repaint = [this] {
+        if (m_pFrame != nullptr)
+            m_pFrame->update();
+        if (m_pDocument != nullptr)
+            m_pDocument->RedrawViews();
+    };
     return services;
 }
 

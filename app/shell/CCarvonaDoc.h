@@ -239,6 +239,9 @@ public:
     // ---- Commands and their enabling ----
     void OnCutPreview();
     void OnCut();
+    /// The settings sheet: colours only while a page picks, else the whole sheet once the
+    /// active page has committed.
+    void OnSettings();
     /// Whether the document enables command `id` (menu, tool bar and accelerator commands of
     /// the job; help, recent files and the program's own commands are not among them).
     [[nodiscard]] static bool IsDocumentCommand(int id);

@@ -153,6 +153,7 @@ void CMainFrame::connectDocumentCommands()
         {32863, [doc] { doc->ToggleSimulationResult(); }},
         {32832, [doc] { doc->OnCutPreview(); }},
         {32842, [doc] { doc->OnCut(); }},
+        {32843, [doc] { doc->OnSettings(); }},
         {32864, [doc] { doc->UpdateAllViews(kHintAddProcess); }},
         {32865, [doc] { doc->UpdateAllViews(kHintDeleteProcess); }},
     };

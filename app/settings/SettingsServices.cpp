@@ -1,0 +1,28 @@
+// Messages and the commit shared by the settings sheet and the first-run wizard.
+#include "app/settings/SettingsServices.h"
+
+#include "app/gui/MessageService.h"
+#include "app/shell/StringTable.h"
+
+namespace {
+constexpr const char* kCaption = "Carvona V1.30";
+constexpr const char* kSaveFailed = "設定を保存できませんでした。設定ファイルに書き込めるか確かめてください。";
+} // namespace
+
+int ShowSettingsMessage(const SettingsServices& services, QWidget* parent, int stringId, unsigned type)
+{
+    if (services.messages == nullptr)
+        return gui::IDCANCEL;
+    return services.messages->messageBox(parent, LoadQString(stringId), QString::fromUtf8(kCaption), type);
+}
+
+bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, const CUserSettings& settings)
+{
+    if (services.commit && services.commit(settings))
+        return true;
+    if (services.messages != nullptr) {
+        (void)services.messages->messageBox(parent, QString::fromUtf8(kSaveFailed), QString::fromUtf8(kCaption),
+                                            gui::MB_OK | gui::MB_ICONERROR);
+    }
+    return false;
+}
