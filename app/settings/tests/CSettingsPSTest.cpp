@@ -32,9 +32,9 @@ protected:
             list = queues;
             return true;
         });
-        queues = {{"q2", "Velmor Mill-C", "usb://Velmor/Mill-C", false},
-                  {"q6", "Velmor Mill-6", "usb://Velmor/Mill-6", false}};
-        script.supported = {machineInfo(2, "Mill-C", "q2"), machineInfo(6, "Mill-6", "q6")};
+        queues = {{"q2", "Velmor Maple", "usb://Velmor/Maple", false},
+                  {"q6", "Velmor Aspen", "usb://Velmor/Aspen", false}};
+        script.supported = {machineInfo(2, "Maple", "q2"), machineInfo(6, "Aspen", "q6")};
     }
     ~CSettingsPSTest() override { CVLRMachine::SetQueueLister({}); }
 
@@ -167,7 +167,7 @@ TEST_F(CSettingsPSTest, ASearchThatFindsNobodyReturnsToTheMachinePage)
 
 TEST_F(CSettingsPSTest, ConnectedMachinesNeedASelectionAndApplyThroughTheMachinePage)
 {
-    script.connected = {machineInfo(6, "Mill-6", "q6"), machineInfo(2, "Mill-C", "q2")};
+    script.connected = {machineInfo(6, "Aspen", "q6"), machineInfo(2, "Maple", "q2")};
     script.rotary = true;
     auto sheet = open();
     ASSERT_TRUE(sheet->SetActivePage(1));
@@ -222,7 +222,7 @@ TEST_F(CSettingsPSTest, Machine14ForcesItsChangerOnTheSettingsPage)
 {
     host.settings.machine.machine_id = 14;
     host.settings.machine.atc_id = 0;
-    queues.push_back({"q14", "Velmor Mill-14", "usb://Velmor/Mill-14", false});
+    queues.push_back({"q14", "Velmor Willow", "usb://Velmor/Willow", false});
     auto sheet = open();
     ASSERT_TRUE(sheet->SetActivePage(1));
     auto& options = dynamic_cast<CSettingsPP2&>(*sheet->m_pMachine).Options();

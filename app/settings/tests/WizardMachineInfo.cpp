@@ -1,10 +1,10 @@
 // A machine-information library for the wizard and settings-sheet tests, with the models whose
 // rules differ:
-//   machine 2  "Mill-C"   options 2: changer 41 (stock 4, 6, 8), table 22
-//   machine 6  "Mill-6"   options 3: rotary units 31, 32; changer 46 (stock 4, 8); table 22
-//   machine 9  "Mill-9"   options 1: rotary units 6, 31; tables 10, 11, 12, 13
-//   machine 14 "Mill-14"  options 2: changer 4 (stock 10); tables 22, 23
-//   machine 15 "Mill-E"   options 0: the library lists neither spindles nor tables
+//   machine 2  "Maple"    options 2: changer 41 (stock 4, 6, 8), table 22
+//   machine 6  "Aspen"    options 3: rotary units 31, 32; changer 46 (stock 4, 8); table 22
+//   machine 9  "Poplar"   options 1: rotary units 6, 31; tables 10, 11, 12, 13
+//   machine 14 "Willow"   options 2: changer 4 (stock 10); tables 22, 23
+//   machine 15 "Spruce"   options 0: the library lists neither spindles nor tables
 // Machine m lists the spindles 10m+1 and 10m+2 ("S-<id>"), option bits ignored.
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,12 @@ void copyName(char* out, const char* name)
 bool known(std::int32_t id)
 {
     return id == 2 || id == 6 || id == 9 || id == 14 || id == 15;
+}
+
+/// Looked up here, never through the exported entry, which a program's own symbol could hide.
+const char* machineName(std::int32_t id)
+{
+    return id == 2 ? "Maple" : id == 6 ? "Aspen" : id == 9 ? "Poplar" : id == 14 ? "Willow" : "Spruce";
 }
 
 } // namespace
@@ -43,18 +49,14 @@ std::int32_t GetMachineName(std::int32_t id, char* name)
 {
     if (!known(id))
         return -1;
-    char text[32];
-    std::snprintf(text, sizeof text, id == 2 ? "Mill-C" : id == 15 ? "Mill-E" : "Mill-%d", id);
-    copyName(name, text);
+    copyName(name, machineName(id));
     return 0;
 }
 
 std::int32_t GetMachineIdFromName(const char* name)
 {
     for (std::int32_t id : {2, 6, 9, 14, 15}) {
-        char text[128];
-        (void)GetMachineName(id, text);
-        if (std::strcmp(text, name) == 0)
+        if (std::strcmp(machineName(id), name) == 0)
             return id;
     }
     return 0;
@@ -63,7 +65,12 @@ std::int32_t GetMachineIdFromName(const char* name)
 std::int32_t GetMachineIdFromDriverName(const char* name)
 {
     const char* blank = std::strchr(name, ' ');
-    return GetMachineIdFromName(blank != nullptr ? blank + 1 : name);
+    const char* model = blank != nullptr ? blank + 1 : name;
+    for (std::int32_t id : {2, 6, 9, 14, 15}) {
+        if (std::strcmp(machineName(id), model) == 0)
+            return id;
+    }
+    return 0;
 }
 
 std::int32_t GetMachineInfo(std::int32_t id, std::int32_t, std::int32_t* level, double* minFeed, double* maxFeed,
