@@ -18,6 +18,7 @@ struct EventState {
     std::uint32_t signaled;
     std::uint32_t pulseTokenFree; // auto reset: the latest pulse has not released anyone yet
     std::uint64_t pulseCount;
+    std::atomic<std::uint32_t> waiters; // waits under way, counted under the lock
 };
 
 EventState* stateOf(const NamedBlock& block) { return static_cast<EventState*>(block.payload()); }
@@ -103,18 +104,24 @@ NamedEvent::Result NamedEvent::wait(std::uint32_t timeoutMs)
     const Deadline deadline = Deadline::afterMs(timeoutMs);
     bool first = true;
     std::uint64_t pulsesAtStart = 0;
+    const auto leave = [&](Result result) {
+        if (!first)
+            state.waiters.fetch_sub(1);
+        return result;
+    };
     for (;;) {
         switch (lockShared(&state.lock, deadline)) {
         case SharedLockResult::Locked:
         case SharedLockResult::OwnerDied:
             break;
         case SharedLockResult::Timeout:
-            return Result::Timeout;
+            return leave(Result::Timeout);
         case SharedLockResult::Failed:
-            return Result::Failed;
+            return leave(Result::Failed);
         }
         if (first) {
             pulsesAtStart = state.pulseCount;
+            state.waiters.fetch_add(1);
             first = false;
         }
         bool released = false;
@@ -134,15 +141,22 @@ NamedEvent::Result NamedEvent::wait(std::uint32_t timeoutMs)
                 pulsesAtStart = state.pulseCount;
             }
         }
+        if (released)
+            state.waiters.fetch_sub(1);
         const std::uint32_t sequence = state.wakeSequence.load();
         unlockShared(&state.lock);
         if (released)
             return Result::Signaled;
         const std::uint32_t sleepMs = deadline.remainingMs(kInfiniteMs - 1);
         if (sleepMs == 0)
-            return Result::Timeout;
+            return leave(Result::Timeout);
         futexWait(&state.wakeSequence, sequence, deadline.isInfinite() ? kInfiniteMs : sleepMs);
     }
+}
+
+std::uint32_t NamedEvent::waiters() const
+{
+    return block_.isOpen() ? stateOf(block_)->waiters.load() : 0;
 }
 
 bool NamedEvent::remove(std::string_view name) { return NamedBlock::remove(kKind, name); }

@@ -45,6 +45,9 @@ public:
     /// Waits until the event is signalled, at most `timeoutMs` (0: just test; kInfiniteMs: no
     /// limit). An auto-reset event is reset by the wait that it releases.
     [[nodiscard]] Result wait(std::uint32_t timeoutMs);
+    /// How many waits on the event, in any process, are under way now: a pulse releases those.
+    /// A process that died inside a wait stays counted. 0 when the event is not open.
+    [[nodiscard]] std::uint32_t waiters() const;
 
     /// Removes the name; processes that have it open keep it. False when there is none.
     static bool remove(std::string_view name);

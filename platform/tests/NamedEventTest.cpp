@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,18 @@ TEST_F(NamedEventTest, SetWakesOneWaiterOfAnAutoEvent)
     EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout);
 }
 
+// Waits until `count` waits on `event` are under way; false when they never come.
+bool waitForWaiters(const NamedEvent& event, std::uint32_t count)
+{
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (event.waiters() != count) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 TEST_F(NamedEventTest, PulseReleasesPresentWaitersAndLeavesItReset)
 {
     for (NamedEvent::Reset reset : {NamedEvent::Reset::Manual, NamedEvent::Reset::Auto}) {
@@ -105,20 +118,40 @@ TEST_F(NamedEventTest, PulseReleasesPresentWaitersAndLeavesItReset)
         NamedEvent event;
         ASSERT_TRUE(event.open(name_, reset, false));
         std::atomic<int> released{0};
-        std::vector<std::thread> waiters;
+        std::vector<std::jthread> waiters;
+        // A failed check below must not leave them waiting.
+        const auto releaseAll = [&](void*) { for (int i = 0; i < 3; ++i) event.set(); };
+        const std::unique_ptr<void, decltype(releaseAll)> onExit(&released, releaseAll);
         for (int i = 0; i < 3; ++i)
             waiters.emplace_back([&] {
                 NamedEvent same;
                 ASSERT_TRUE(same.openExisting(name_));
-                if (same.wait(400) == NamedEvent::Result::Signaled)
+                if (same.wait(60000) == NamedEvent::Result::Signaled)
                     ++released;
             });
-        std::this_thread::sleep_for(100ms);
+        // The pulse must find all three waiting.
+        ASSERT_TRUE(waitForWaiters(event, 3));
         event.pulse();
-        for (std::thread& waiter : waiters)
-            waiter.join();
-        EXPECT_EQ(released.load(), reset == NamedEvent::Reset::Manual ? 3 : 1);
-        EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout) << "a pulse leaves it reset";
+        if (reset == NamedEvent::Reset::Manual) {
+            for (std::jthread& waiter : waiters)
+                waiter.join();
+            EXPECT_EQ(released.load(), 3);
+            EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout) << "a pulse leaves it reset";
+        } else {
+            // One goes; the other two keep waiting, each for a set of its own. Had the pulse
+            // released more than one, a set would find nobody and stay signalled.
+            ASSERT_TRUE(waitForWaiters(event, 2));
+            EXPECT_EQ(released.load(), 1);
+            EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout) << "a pulse leaves it reset";
+            event.set();
+            ASSERT_TRUE(waitForWaiters(event, 1));
+            event.set();
+            for (std::jthread& waiter : waiters)
+                waiter.join();
+            EXPECT_EQ(released.load(), 3);
+            EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout);
+        }
+        EXPECT_EQ(event.waiters(), 0u);
     }
 }
 

@@ -1,6 +1,7 @@
 // The caller's side: load "CedarPredictAPI.dll" by name, bind GetMillingPredictAPI, run one
 // prediction polling as the output driver does, take the annotated copy, unload.
 #include "platform/DynamicLibrary.h"
+#include "platform/ScratchFile.h"
 #include "predict/IMillingPredictAPI.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,11 @@ class PredictLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() / ("carvona-predict-load-" +
-                                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Named by the test and this process: test programs run side by side must not share it.
+        dir_ = std::filesystem::temp_directory_path() /
+               ("carvona-predict-load-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "-" + std::to_string(platform::currentProcessId()));
+        std::filesystem::remove_all(dir_); // left by an earlier process of the same id
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

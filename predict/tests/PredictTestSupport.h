@@ -2,6 +2,7 @@
 // a text, and a recorder of the head's commanded moves.
 #pragma once
 
+#include "platform/ScratchFile.h"
 #include "predict/CPredictMachine.h"
 #include "predict/SimClock.h"
 
@@ -18,6 +19,8 @@
 
 namespace predict::testing {
 
+/// A fresh folder of this test: named by the test and this process, so that test programs
+/// running side by side (other builds of the tree too) never share one.
 inline std::filesystem::path tempFolder()
 {
     static std::atomic<int> counter{0};
@@ -27,8 +30,9 @@ inline std::filesystem::path tempFolder()
         if (c == '/')
             c = '_';
     auto dir = std::filesystem::temp_directory_path() /
-               ("carvona-predict-" + name + "-" +
+               ("carvona-predict-" + name + "-" + std::to_string(platform::currentProcessId()) + "-" +
                 std::to_string(counter++));
+    std::filesystem::remove_all(dir); // left by an earlier process of the same id
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -1,7 +1,9 @@
 // A stand-in for the control-panel program in the hand-over tests: it opens the panel's window
 // socket and records what it is handed. Told by the environment:
-//   FAKE_DPALDER_LOG     the file it appends to: "start" when it starts, then "copy <bytes>"
-//                        for each block (the NUL shown as "\0");
+//   FAKE_DPALDER_LOG     the file it appends to, made by the test: "start" when it starts, then
+//                        "copy <bytes>" for each block (the NUL shown as "\0"); it never makes
+//                        the file, so that a panel that starts late writes nothing into a
+//                        folder that the test is removing;
 //   what it answers: the number in "<log>.answer" when that file exists, else 1;
 //   FAKE_DPALDER_DELAY   milliseconds before its window opens (default 0);
 //   FAKE_DPALDER_SILENT  when set, it never opens its window.
@@ -27,7 +29,7 @@ constexpr int kLifetimeMs = 120000;
 void append(const QString& log, const QByteArray& line)
 {
     QFile file(log);
-    if (file.open(QIODevice::Append))
+    if (file.open(QIODevice::Append | QIODevice::ExistingOnly))
         file.write(line + "\n");
 }
 

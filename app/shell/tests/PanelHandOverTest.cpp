@@ -32,6 +32,7 @@ protected:
     {
         fs::create_directories(job.parent_path());
         std::ofstream(job, std::ios::binary) << "G90\r\nM30\r\n";
+        std::ofstream{log}; // the panel only appends to it
         setenv("FAKE_DPALDER_LOG", log.c_str(), 1);
         unsetenv("FAKE_DPALDER_SILENT");
         setenv("FAKE_DPALDER_DELAY", "200", 1);
@@ -39,7 +40,9 @@ protected:
     ~PanelHandOverTest() override
     {
         SetPanelHandOverClock(nullptr);
-        fs::remove_all(hives.root() / "run");
+        std::error_code failed;
+        fs::remove_all(hives.root() / "run", failed);
+        EXPECT_FALSE(failed) << failed.message();
         // A panel started here ends once its log is gone; the next test must not find it.
         for (int i = 0; i < 100 && IsPanelProgramRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
