@@ -272,37 +272,71 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
     Header* header = headerOf(mapping_);
     if (header->version != kLayoutVersion)
         return fail("has an unknown layout", 0);
-    struct stat info {};
-    if (fstat(fd_, &info) != 0)
-        return fail("cannot stat", errno);
-    const std::size_t fileBytes = static_cast<std::size_t>(info.st_size);
-    if (header->payloadBytes > fileBytes - kPayloadOffset)
-        return fail("is shorter than its header says", 0);
-    if (header->payloadBytes < wantedPayloadBytes)
-        return fail("exists with " + std::to_string(header->payloadBytes) + " bytes, " +
-                        std::to_string(wantedPayloadBytes) + " wanted",
-                    0);
-    if (fileBytes > mappedBytes_) {
-        void* bigger = mmap(nullptr, fileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-        if (bigger == MAP_FAILED)
-            return fail("cannot map", errno);
-        munmap(mapping_, mappedBytes_);
-        mapping_ = bigger;
-        mappedBytes_ = fileBytes;
-        header = headerOf(mapping_);
-    }
-    payload_ = static_cast<char*>(mapping_) + kPayloadOffset;
-    payloadBytes_ = static_cast<std::size_t>(header->payloadBytes);
+    std::pair<void*, std::size_t> oldMapping{nullptr, 0};
+    const auto releaseOld = [&] {
+        if (oldMapping.first != nullptr)
+            munmap(oldMapping.first, oldMapping.second);
+        oldMapping = {nullptr, 0};
+    };
+    // Maps the whole file and checks that the header fits it and holds the payload wanted;
+    // on failure `problem` and `problemErrno` say why, and nothing is released yet.
+    std::string problem;
+    int problemErrno = 0;
+    const auto mapAll = [&]() -> bool {
+        struct stat info {};
+        if (fstat(fd_, &info) != 0) {
+            problem = "cannot stat";
+            problemErrno = errno;
+            return false;
+        }
+        const std::size_t fileBytes = static_cast<std::size_t>(info.st_size);
+        if (header->payloadBytes > fileBytes - kPayloadOffset) {
+            problem = "is shorter than its header says";
+            return false;
+        }
+        if (header->payloadBytes < wantedPayloadBytes) {
+            problem = "exists with " + std::to_string(header->payloadBytes) + " bytes, " +
+                      std::to_string(wantedPayloadBytes) + " wanted";
+            return false;
+        }
+        if (fileBytes > mappedBytes_) {
+            // The old mapping stays: the caller may hold the header's lock through it.
+            void* bigger = mmap(nullptr, fileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+            if (bigger == MAP_FAILED) {
+                problem = "cannot map";
+                problemErrno = errno;
+                return false;
+            }
+            oldMapping = {mapping_, mappedBytes_};
+            mapping_ = bigger;
+            mappedBytes_ = fileBytes;
+            header = headerOf(mapping_);
+        }
+        payload_ = static_cast<char*>(mapping_) + kPayloadOffset;
+        payloadBytes_ = static_cast<std::size_t>(header->payloadBytes);
+        return true;
+    };
     if (initialisedHere) {
+        if (!mapAll())
+            return fail(problem, problemErrno);
+        releaseOld();
         created_ = true;
         return true;
     }
 
-    // 4. Register; a block that no live process has open is handed out fresh.
+    // 4. Register; a block that no live process has open is handed out fresh, grown to the size
+    //    wanted when it is smaller (a file left by a program of an earlier layout).
     const ProcessStamp self = ProcessStamp::current();
     if (lockShared(&header->lock, Deadline::afterMs(kInfiniteMs)) ==
         SharedLockResult::Failed)
         return fail("cannot lock its header", 0);
+    // Unlocks through the mapping that locked, which mapAll keeps until then.
+    pthread_mutex_t* const lock = &header->lock;
+    const auto failLocked = [&](const std::string& what, int errorNumber) {
+        unlockShared(lock);
+        releaseOld();
+        return fail(what, errorNumber);
+    };
     bool anyAlive = false;
     for (Opener& opener : header->openers) {
         if (opener.pid == 0)
@@ -312,18 +346,24 @@ bool NamedBlock::finishOpen(std::size_t wantedPayloadBytes, Disposition disposit
         else
             opener = Opener{};
     }
+    if (!anyAlive && disposition == Disposition::OpenExisting)
+        return failLocked("no such object (no running process has it open)", 0);
+    if (!anyAlive && header->payloadBytes < wantedPayloadBytes) {
+        if (ftruncate(fd_, static_cast<off_t>(kPayloadOffset + wantedPayloadBytes)) != 0)
+            return failLocked("cannot size", errno);
+        header->payloadBytes = wantedPayloadBytes;
+    }
+    if (!mapAll())
+        return failLocked(problem, problemErrno);
     if (!anyAlive) {
-        if (disposition == Disposition::OpenExisting) {
-            unlockShared(&header->lock);
-            return fail("no such object (no running process has it open)", 0);
-        }
         std::memset(payload_, 0, payloadBytes_);
         if (initialise)
             initialise(payload_);
         created_ = true;
     }
     registerOpener(header, self);
-    unlockShared(&header->lock);
+    unlockShared(lock);
+    releaseOld();
     return true;
 }
 

@@ -98,11 +98,12 @@ TEST_F(NamedEventTest, SetWakesOneWaiterOfAnAutoEvent)
     EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout);
 }
 
-// Waits until `count` waits on `event` are under way; false when they never come.
-bool waitForWaiters(const NamedEvent& event, std::uint32_t count)
+// Waits until `done` holds; false when it never does.
+template <typename Condition>
+bool eventually(Condition done)
 {
     const auto until = std::chrono::steady_clock::now() + 30s;
-    while (event.waiters() != count) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
         std::this_thread::sleep_for(1ms);
@@ -130,7 +131,7 @@ TEST_F(NamedEventTest, PulseReleasesPresentWaitersAndLeavesItReset)
                     ++released;
             });
         // The pulse must find all three waiting.
-        ASSERT_TRUE(waitForWaiters(event, 3));
+        ASSERT_TRUE(eventually([&] { return event.waiters() == 3; }));
         event.pulse();
         if (reset == NamedEvent::Reset::Manual) {
             for (std::jthread& waiter : waiters)
@@ -140,11 +141,10 @@ TEST_F(NamedEventTest, PulseReleasesPresentWaitersAndLeavesItReset)
         } else {
             // One goes; the other two keep waiting, each for a set of its own. Had the pulse
             // released more than one, a set would find nobody and stay signalled.
-            ASSERT_TRUE(waitForWaiters(event, 2));
-            EXPECT_EQ(released.load(), 1);
+            ASSERT_TRUE(eventually([&] { return released == 1 && event.waiters() == 2; }));
             EXPECT_EQ(event.wait(0), NamedEvent::Result::Timeout) << "a pulse leaves it reset";
             event.set();
-            ASSERT_TRUE(waitForWaiters(event, 1));
+            ASSERT_TRUE(eventually([&] { return released == 2 && event.waiters() == 1; }));
             event.set();
             for (std::jthread& waiter : waiters)
                 waiter.join();

@@ -72,6 +72,29 @@ TEST_F(SharedMemoryTest, ABlockNobodyHasOpenIsFreshAgain)
     EXPECT_EQ(static_cast<const unsigned char*>(again.data())[0], 0);
 }
 
+TEST_F(SharedMemoryTest, ALingeringSmallerBlockIsMadeAnewAtTheSizeAsked)
+{
+    // As left by a program whose layout was smaller, which ended without removing it.
+    {
+        SharedMemory old;
+        ASSERT_TRUE(old.open(name_, 16)) << old.error();
+        std::memset(old.data(), 0x5A, 16);
+    }
+    SharedMemory again;
+    ASSERT_TRUE(again.open(name_, 4096)) << again.error();
+    EXPECT_TRUE(again.created());
+    ASSERT_EQ(again.size(), 4096u);
+    const auto* bytes = static_cast<const unsigned char*>(again.data());
+    for (std::size_t i = 0; i < again.size(); ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+    std::memcpy(static_cast<char*>(again.data()) + 4090, "tail", 4);
+
+    SharedMemory joined;
+    ASSERT_TRUE(joined.open(name_, 4096)) << joined.error();
+    EXPECT_FALSE(joined.created());
+    EXPECT_EQ(std::memcmp(static_cast<const char*>(joined.data()) + 4090, "tail", 4), 0);
+}
+
 TEST_F(SharedMemoryTest, MovedHandleKeepsTheBlock)
 {
     SharedMemory first;
