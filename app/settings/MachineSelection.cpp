@@ -16,7 +16,7 @@ void FillMachineConfig(CVLRMachine& facade, CUserSettings& queries, CUserSetting
     config.option_set = queries.GetMachineOption(config.machine_id);
 
     config.rotation_id = queries.GetRotationUnitOption(config.machine_id);
-    if (std::int32_t mounted = 0; facade.GetMountedClamp(mounted))
+    if (std::int32_t mounted = config.rotation_id; facade.GetMountedClamp(mounted))
         config.rotation_id = mounted;
     bool cylinder = false;
     double stroke[3] = {};

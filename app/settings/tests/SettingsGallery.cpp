@@ -1,0 +1,65 @@
+// Pictures of the first-run wizard's welcome page and the settings sheet's general page, for
+// docs/screenshots.  Usage: carvona-settings-gallery <wizard.png> <sheet.png>
+// Run it under a virtual X server (QT_QPA_PLATFORM=xcb) to see the pages in the desktop's fonts.
+#include "app/settings/CInitialSettingsPS.h"
+#include "app/settings/CSettingsPS.h"
+#include "app/settings/SettingsHost.h"
+#include "app/shell/CCarvonaDoc.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class GalleryHost final : public SettingsHost {
+public:
+    CUserSettings* Settings() override { return &settings; }
+    CTAVdbCuttingDB* CuttingDB() override { return nullptr; }
+    CUserSettings settings;
+};
+
+bool shoot(QWidget& window, const char* file)
+{
+    window.resize(560, 420);
+    window.show();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return window.grab().save(QString::fromUtf8(file));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: carvona-settings-gallery <wizard.png> <sheet.png>\n");
+        return 2;
+    }
+    GalleryHost host;
+    SetSettingsHost(&host);
+    SettingsServices services;
+    services.live = &host.settings;
+    bool ok = true;
+    {
+        CInitialSettingsPS wizard("AA", services, /*configured=*/false);
+        wizard.Start();
+        ok = shoot(wizard, argv[1]) && ok;
+    }
+    {
+        CCarvonaDoc doc;
+        CSettingsPS sheet(42849, /*coloursOnly=*/false, services);
+        sheet.m_pDoc = &doc;
+        sheet.Start();
+        ok = shoot(sheet, argv[2]) && ok;
+    }
+    SetSettingsHost(nullptr);
+    return ok ? 0 : 1;
+}
