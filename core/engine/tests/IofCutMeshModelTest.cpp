@@ -191,6 +191,17 @@ TEST(IofCutMeshModel, WalksAndGridTests)
     EXPECT_EQ(cut.CheckContCalcPnt(p, q), 0);
     EXPECT_NEAR(q.x, ox + 11 * g - 0.001, 1e-9);
 
+    // A convex corner gets one point on the way from the middle of its two mesh points toward
+    // the crossing of the bisectors; parallel sides have no crossing.
+    std::vector<IofPoint2d> inserted;
+    const double s = std::sqrt(0.5);
+    ASSERT_EQ(cut.GetContDetailPntTotu({5, 0}, {0, 5}, 10.0, {0, 1}, {-s, s}, {-1, 0}, inserted), 0);
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_NEAR(inserted[0].x, inserted[0].y, 1e-9);
+    EXPECT_GT(inserted[0].x, 2.5);
+    EXPECT_LE(inserted[0].x, 2.5 + 0.7 * (5 - 2.5) + 1e-9);
+    EXPECT_EQ(cut.GetContDetailPntTotu({0, 0}, {0, 1}, 10.0, {0, 1}, {0, 1}, {0, 1}, inserted), -1);
+
     // Down the cone's side from outside: the first point already below; up from the axis.
     IofCutMeshModel::Walk down{{20, 0}, {0, 0}, 10.0, 0.01, 2, true, {}};
     ASSERT_EQ(cut.GetContactPntDown(down), 0);
