@@ -20,3 +20,13 @@ ToleranceModeState& toleranceModeState() {
     static ToleranceModeState state;
     return state;
 }
+
+CurvePatchSearchState& curvePatchSearchState() {
+    static CurvePatchSearchState state;
+    return state;
+}
+
+CurveCurveSearchState& curveCurveSearchState() {
+    static CurveCurveSearchState state;
+    return state;
+}

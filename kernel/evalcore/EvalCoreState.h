@@ -77,3 +77,37 @@ struct ToleranceModeState {
 
 /// The one tolerance-mode state of the library.
 ToleranceModeState& toleranceModeState();
+
+/// The curve/patch search (one at a time): the whole elements, tolerances and result table.
+struct CurvePatchSearchState {
+    const double* curve = nullptr;
+    int curveCount = 0;
+    double curveInterval[2] = {0.0, 1.0};
+    const double* patch = nullptr;
+    int m = 0, n = 0;
+    double rect[4] = {0.0, 0.0, 1.0, 1.0};
+    double tol = 0.0, tol2 = 0.0, size = 0.0;
+    int count = 0;
+    double point[30][3] = {}, curvePoint[30][3] = {}, patchPoint[30][3] = {};
+    double t[30] = {}, u[30] = {}, w[30] = {};
+};
+
+/// The one curve/patch search state of the library.
+CurvePatchSearchState& curvePatchSearchState();
+
+/// The curve/curve search (one at a time): the whole curves, tolerances, level limits, depth
+/// and result table.
+struct CurveCurveSearchState {
+    const double* a = nullptr;
+    int countA = 0;
+    const double* b = nullptr;
+    int countB = 0;
+    double tol = 0.0, split = 0.0;
+    int limitA = 0, limitB = 0, depth = 0;
+    int count = 0;
+    double point[30][3] = {}, pointA[30][3] = {}, pointB[30][3] = {};
+    double tA[30] = {}, tB[30] = {};
+};
+
+/// The one curve/curve search state of the library.
+CurveCurveSearchState& curveCurveSearchState();

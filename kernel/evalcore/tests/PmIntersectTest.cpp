@@ -1,0 +1,135 @@
+// Bernstein roots and the curve/patch and curve/curve intersection searches.
+#include "kernel/evalcore/PmIntersect.h"
+
+#include "kernel/evalcore/PmBezier.h"
+
+#include "kernel/evalcore/tests/NetFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const double kUnit[2] = {0.0, 1.0};
+const double kUnitRect[4] = {0.0, 0.0, 1.0, 1.0};
+
+TEST(PmBezierRoots, BernsteinTable) {
+    struct Case {
+        std::vector<double> c;
+        std::vector<double> roots;
+    } cases[] = {
+        {{1, -1}, {0.5}},
+        {{1, -1, 1}, {0.5}},  // (1 - 2t)^2: the double root once
+        {{0, 1}, {0.0}},
+        {{0, 0, 0}, {}},
+        {{1, 1, 1, 1}, {}},
+        // (t - 0.2)(t - 0.5)(t - 0.9) = -0.09 + 0.73 t - 1.6 t^2 + t^3 in Bernstein form.
+        {{-0.09, -0.09 + 0.73 / 3, -0.09 + 2 * 0.73 / 3 - 1.6 / 3, -0.09 + 0.73 - 1.6 + 1},
+         {0.2, 0.5, 0.9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.c.size());
+        double ts[20], vs[20];
+        int count = -1;
+        pm_polynomial__real_roots(c.c.data(), static_cast<int>(c.c.size()), 20, ts, vs, &count);
+        ASSERT_EQ(count, static_cast<int>(c.roots.size()));
+        for (int i = 0; i < count; ++i) EXPECT_NEAR(ts[i], c.roots[i], 1e-12);
+    }
+    const double same[3] = {1, 2, 3};
+    double t = -1, v = -1;
+    EXPECT_EQ(pm_bezier1d__newton_root(same, 3, kUnit, 1e-12, &t, &v), -1);
+    int levels = -1, pieces = -1;
+    const double straight[12] = {0, 0, 0, 1, 1, 0, 2, 2, 0, 3, 3, 0};
+    pm_bezier__flatness_depth(straight, 4, 0.01, &levels, &pieces);
+    EXPECT_EQ(levels, 0);
+    EXPECT_EQ(pieces, 2);
+}
+
+struct PatchHits {
+    int count = -1, result = -9;
+    double points[90], ts[30], us[30], ws[30], sp[90], cp[90];
+    PatchHits(const double* curve, int nc, const double* patch, double tol) {
+        const PmCurveRecord c{curve, nc, kUnit};
+        const PmPatchRecord s{patch, 4, 4, kUnitRect};
+        result = pm_bezier__intersect_patch(c, s, tol, 0.0, &count, points, ts, us, ws, sp, cp);
+    }
+};
+
+TEST(PmBezierIntersectPatch, CrossingsAndTheExactEnd) {
+    Bump s(0.3);
+    const double a[3] = {0.4, 0.6, 1}, b[3] = {0.4, 0.6, -1};
+    Straight through(a, b);
+    PatchHits h(through.p, 4, s.p, 1e-6);
+    EXPECT_EQ(h.result, 0);
+    ASSERT_EQ(h.count, 1);
+    EXPECT_NEAR(h.us[0], 0.4, 1e-9);
+    EXPECT_NEAR(h.ws[0], 0.6, 1e-9);
+    EXPECT_NEAR(h.sp[2], h.cp[2], 1e-6);
+
+    // A curve ending on the flat patch: t exactly 1, the curve point its last control point.
+    Bump flat(0.0);
+    const double e[3] = {0.4, 0.6, 0};
+    Straight ending(a, e);
+    PatchHits k(ending.p, 4, flat.p, 1e-6);
+    ASSERT_EQ(k.count, 1);
+    EXPECT_EQ(k.ts[0], 1.0);
+    EXPECT_EQ(k.cp[2], 0.0);
+
+    // A wave crossing the bump three times.
+    const double wave[12] = {0.1, 0.5, 0.5, 0.4, 0.5, -0.6, 0.6, 0.5, 1.0, 0.9, 0.5, -0.3};
+    PatchHits w(wave, 4, s.p, 1e-7);
+    EXPECT_EQ(w.count, 3);
+    for (int i = 0; i < w.count; ++i) {
+        double c[3];
+        pm_bezier__point(wave, 4, w.ts[i], c);
+        EXPECT_NEAR(c[2], w.sp[3 * i + 2], 1e-7);
+    }
+
+    PmCurveRecord onPatch{flat.p, 4, kUnit};  // a row of the flat net lies on it
+    PmPatchRecord patch{flat.p, 4, 4, kUnitRect};
+    EXPECT_EQ(pm_bezier__lies_on_patch(onPatch, patch, 1e-6), 0);
+    PmCurveRecord off{through.p, 4, kUnit};
+    EXPECT_EQ(pm_bezier__lies_on_patch(off, patch, 1e-6), -1);
+}
+
+struct CurveHits {
+    int count = -1, result = -9;
+    double points[90], ta[30], tb[30], pa[90], pb[90];
+    CurveHits(const double* a, int na, const double* b, int nb, double tol) {
+        const PmCurveRecord ra{a, na, kUnit}, rb{b, nb, kUnit};
+        result = pm_bezier__intersect_curve(ra, rb, tol, 0.0, &count, points, ta, tb, pa, pb);
+    }
+};
+
+TEST(PmBezierIntersectCurve, OneCrossingOnceAndCoincidence) {
+    const double s[12] = {-1, 0, 0, -0.3, 0.5, 0, 0.3, -0.5, 0, 1, 0, 0};
+    const double b0[3] = {0.05, -1, 0}, b1[3] = {0.05, 1, 0};
+    Straight line(b0, b1);
+    CurveHits h(s, 4, line.p, 4, 1e-6);
+    EXPECT_EQ(h.result, 0);
+    ASSERT_EQ(h.count, 1);
+    EXPECT_NEAR(h.pa[0], 0.05, 1e-7);
+    EXPECT_NEAR(h.pb[0], 0.05, 1e-7);
+    // The S curve meets the x axis three times.
+    const double x0[3] = {-2, 0, 0}, x1[3] = {2, 0, 0};
+    Straight axis(x0, x1);
+    CurveHits k(s, 4, axis.p, 4, 1e-6);
+    EXPECT_EQ(k.count, 3);
+    // Apart: nothing.
+    const double far0[3] = {5, 5, 5}, far1[3] = {6, 6, 6};
+    Straight far(far0, far1);
+    CurveHits none(s, 4, far.p, 4, 1e-6);
+    EXPECT_EQ(none.count, 0);
+}
+
+TEST(PmBezierIntersectCurve, OverlapFromEnds) {
+    const double a0[3] = {0, 0, 0}, a1[3] = {3, 0, 0}, b1[3] = {0, 3, 0};
+    Straight a(a0, a1), b(a0, b1);
+    double boxA[6] = {0, 0, 0, 3, 0, 0}, boxB[6] = {0, 0, 0, 0, 3, 0};
+    EXPECT_EQ(pm_bezier__overlap_from_ends(a.p, 4, b.p, 4, 1e-6, boxA, boxB), 0);
+    EXPECT_EQ(pm_bezier__overlap_from_ends(a.p, 4, a.p, 4, 1e-6, boxA, boxA), 1);
+}
+
+}  // namespace
