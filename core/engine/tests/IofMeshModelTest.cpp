@@ -3,6 +3,7 @@
 #include "core/engine/InvOffset.h"
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
+#include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofPathPrecision.h"
 #include "core/engine/IofTargetShape.h"
@@ -315,6 +316,26 @@ std::vector<float> snapshot(const IofMeshBlock& b)
     return out;
 }
 
+/// Scan lines and contours of the active block, every coordinate in order.
+std::vector<double> readings(IofMeshModel& model)
+{
+    std::vector<double> out;
+    IofCutMeshModel cut(&model);
+    std::vector<IofPolyline> lines;
+    EXPECT_EQ(cut.GetScanPolyline({0, 0}, {1, 0}, 0.13, lines), 0);
+    for (const auto& l : lines)
+        for (const auto& p : l.m_points)
+            out.insert(out.end(), {p.x, p.y, p.z});
+    std::vector<std::vector<IofHoPolyline>> contours;
+    std::vector<int> failed;
+    EXPECT_EQ(cut.GetContPolyline({4.2, 3.7, 3.3, 3.0}, contours, failed, true), 0);
+    for (const auto& list : contours)
+        for (const auto& c : list)
+            for (int k = 0; k < c.m_nCount; ++k)
+                out.insert(out.end(), {c.m_pPoints[k].x, c.m_pPoints[k].y});
+    return out;
+}
+
 const auto bumps = [](double x, double y) {
     return 0.4 * std::sin(2 * x) * std::cos(3 * y) + (x > 4.05 && y < 1.5 ? 1.0 : 0.0);
 };
@@ -329,9 +350,12 @@ TEST(IofMeshPaging, EvictedBlocksReadBackUnchanged)
     MeshRig rig(bumps, 3, 8, 3, 33, 6.0, path.c_str(), 0);
     log.attach(rig.model);
     std::vector<std::vector<float>> built;
+    std::vector<std::vector<double>> firstReading;
     for (int ix = 0; ix < 3; ++ix) {
         ASSERT_EQ(rig.build(ix), 0);
         built.push_back(snapshot(*rig.model.ActiveBlock()));
+        firstReading.push_back(readings(rig.model));
+        EXPECT_GT(firstReading.back().size(), 1000u);
     }
     EXPECT_EQ(rig.model.BlockOffset(0, 0), 8);
     EXPECT_GT(rig.model.BlockOffset(1, 0), 8);
@@ -342,6 +366,7 @@ TEST(IofMeshPaging, EvictedBlocksReadBackUnchanged)
             ASSERT_EQ(rig.model.ActivateBlock(ix, 0), 0);
             EXPECT_EQ(rig.model.ResidentCount(), 0u);
             EXPECT_EQ(snapshot(*rig.model.ActiveBlock()), built[static_cast<std::size_t>(ix)]) << ix;
+            EXPECT_EQ(readings(rig.model), firstReading[static_cast<std::size_t>(ix)]) << ix;
         }
     }
     const std::int64_t second = rig.model.BlockOffset(1, 0);
@@ -427,8 +452,6 @@ TEST(IofMeshPaging, FailedWriteIsReportedNeverReadBack)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("    paging file " + path), std::string::npos) << text.str();
 }
-
-#include "core/engine/IofCutMeshModel.h"
 
 TEST(IofCutMeshContours, RidgeThroughTheBorderGivesJoinedOpenContours)
 {
