@@ -2,6 +2,7 @@
 // converts them); bytes and texts never do.
 #include "machine/CedarControlAPI.h"
 
+#include "machine/CorrectionRun.h"
 #include "machine/RatioWords.h"
 #include "machine/TextResult.h"
 
@@ -19,8 +20,6 @@ namespace {
 using i32 = std::int32_t;
 
 constexpr const char* kVersion = "V051";
-/// What a correction procedure reports until the procedures are part of this library.
-constexpr i32 kCorrectionNotAvailable = 6;
 constexpr std::uint16_t kCountRegister = 0x3F03;
 constexpr std::uint16_t kTextLengthRegister = 0x3F04;
 constexpr std::uint16_t kRowsRegister = 0x3F02;
@@ -228,21 +227,26 @@ bool CedarControlAPI::RawSet0279()
     return controller_.SetUnlocked(0x0279, word, sizeof(word));
 }
 
-i32 CedarControlAPI::ExecuteMagazineCorrection(const char*, const char*, i32, CorrectionAbortQuery, i32, bool)
+i32 CedarControlAPI::ExecuteMagazineCorrection(const char* parameterFile, const char* logFile, i32 kind,
+                                               CorrectionAbortQuery abortQuery, i32 userValue, bool clearFirst)
 {
-    return kCorrectionNotAvailable;
+    return CorrectionRun(controller_, clock_, abortQuery, userValue).magazine(parameterFile, logFile, kind, clearFirst);
 }
 
-i32 CedarControlAPI::ExecuteRotaryAxisCorrection(const char*, const char*, i32, CorrectionAbortQuery, i32, bool, bool,
-                                                 bool)
+i32 CedarControlAPI::ExecuteRotaryAxisCorrection(const char* parameterFile, const char* logFile, i32 kind,
+                                                 CorrectionAbortQuery abortQuery, i32 userValue, bool setOriginY,
+                                                 bool resetOriginA, bool clearFirst)
 {
-    return kCorrectionNotAvailable;
+    return CorrectionRun(controller_, clock_, abortQuery, userValue)
+        .rotaryAxis(parameterFile, logFile, kind, setOriginY, resetOriginA, clearFirst);
 }
 
-i32 CedarControlAPI::ExecuteTotalCorrection(const char*, const char*, i32, CorrectionAbortQuery, i32, bool, bool, bool,
-                                            bool)
+i32 CedarControlAPI::ExecuteTotalCorrection(const char* parameterFile, const char* logFile, i32 kind,
+                                            CorrectionAbortQuery abortQuery, i32 userValue, bool setOriginY,
+                                            bool resetOriginA, bool clearFirstMagazine, bool clearFirstRotary)
 {
-    return kCorrectionNotAvailable;
+    return CorrectionRun(controller_, clock_, abortQuery, userValue)
+        .total(parameterFile, logFile, kind, setOriginY, resetOriginA, clearFirstMagazine, clearFirstRotary);
 }
 
 bool CedarControlAPI::GetRatio0280(i32* six)

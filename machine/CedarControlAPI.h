@@ -5,11 +5,17 @@
 #include "machine/RemoteControlAPI.h"
 #include "machine/RemoteController.h"
 
+#include "platform/Clock.h"
+
 namespace machine {
 
 class CedarControlAPI final : public ICedarControlAPI {
 public:
-    explicit CedarControlAPI(CUSBMillingRemoteController& controller) : controller_(controller) {}
+    /// `clock` paces the waits of the correction procedures.
+    explicit CedarControlAPI(CUSBMillingRemoteController& controller, platform::Clock& clock = platform::systemClock())
+        : controller_(controller), clock_(clock)
+    {
+    }
 
     const char* GetVersion() override;
     bool SendFile(const char* path, const char* documentName) override;
@@ -168,6 +174,7 @@ private:
     bool countByte(std::uint16_t number, std::uint32_t& count);
 
     CUSBMillingRemoteController& controller_;
+    platform::Clock& clock_;
 };
 
 } // namespace machine

@@ -2,6 +2,7 @@
 #include "MachineModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace machinesim {
@@ -96,6 +97,114 @@ MachineModel::MachineModel(Scenario scenario) : scenario_(scenario)
     registers_[529] = text("SIM-0001");
     registers_[257] = text("Velmor");
     registers_[0x3100] = {0}; // command language: the machine's own
+    // A machine at rest at its origin, ready for the corrections.
+    registers_[0x0252] = wordBytes({0, 0, 0, 0, 0, 0});
+    registers_[0x025B] = wordBytes({-10000, -10000, -100000, -720000, 0, 0, 450000, 450000, 100000, 720000, 0, 0});
+    registers_[0x3FD8] = {1};
+    registers_[0x3684] = {0};
+    registers_[0x3FE1] = wordBytes({0, 0, 21600});
+    registers_[0x3A01] = wordBytes({70800});
+    registers_[0x3FE9] = wordBytes({50000});
+}
+
+std::vector<std::uint8_t> MachineModel::wordBytes(const std::vector<std::int32_t>& words) const
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::int32_t word : words)
+        putWord(bytes, static_cast<std::uint32_t>(word));
+    return bytes;
+}
+
+std::int32_t MachineModel::wordAt(const std::vector<std::uint8_t>& bytes, std::size_t index) const
+{
+    std::uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t at = 4 * index + static_cast<std::size_t>(i);
+        const std::uint32_t byte = at < bytes.size() ? bytes[at] : 0;
+        word |= byte << (bigEndian() ? 24 - 8 * i : 8 * i);
+    }
+    return static_cast<std::int32_t>(word);
+}
+
+void MachineModel::setJig(std::vector<JigBox> boxes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    jig_ = std::move(boxes);
+}
+
+std::vector<std::int32_t> MachineModel::position() const
+{
+    return registerWords(0x0252);
+}
+
+std::vector<std::int32_t> MachineModel::registerWords(std::uint16_t number) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = registers_.find(number);
+    std::vector<std::int32_t> words;
+    if (found != registers_.end())
+        for (std::size_t i = 0; i < found->second.size() / 4; ++i)
+            words.push_back(wordAt(found->second, i));
+    return words;
+}
+
+void MachineModel::setRegisterWords(std::uint16_t number, const std::vector<std::int32_t>& words)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    registers_[number] = wordBytes(words);
+}
+
+bool MachineModel::motion(std::uint16_t number, const std::uint8_t* payload, std::size_t length)
+{
+    if ((number != 0x0263 && number != 0x0264) || length != 28)
+        return false;
+    std::vector<std::uint8_t> record(payload + 4, payload + 28);
+    double target[6];
+    double start[6];
+    const std::vector<std::uint8_t> here = registers_[0x0252];
+    for (std::size_t i = 0; i < 6; ++i) {
+        target[i] = wordAt(record, i);
+        start[i] = wordAt(here, i);
+    }
+    motionLeft_ = scenario_.motionReads;
+    if (number == 0x0263) {
+        registers_[0x0252] = record;
+        return true;
+    }
+    // A scan: the first jig face the probe meets on its way (slabs of each box grown by the radius).
+    double first = 2;
+    for (const JigBox& box : jig_) {
+        double enter = 0;
+        double leave = 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double low = box.low[axis] - scenario_.probeRadius;
+            const double high = box.high[axis] + scenario_.probeRadius;
+            const double d = target[axis] - start[axis];
+            if (d == 0) {
+                if (start[axis] < low || start[axis] > high)
+                    enter = 2;
+                continue;
+            }
+            double t0 = (low - start[axis]) / d;
+            double t1 = (high - start[axis]) / d;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        if (enter <= leave && enter <= 1)
+            first = std::min(first, enter);
+    }
+    std::vector<std::int32_t> contact(6);
+    for (std::size_t i = 0; i < 6; ++i)
+        contact[i] = static_cast<std::int32_t>(
+            std::lround(first <= 1 ? start[i] + first * (target[i] - start[i]) : target[i]));
+    registers_[0x0252] = wordBytes(contact);
+    const std::int32_t status = scenario_.scanStatus != 0 ? scenario_.scanStatus : first <= 1 ? 0 : -2;
+    std::vector<std::int32_t> result = {status};
+    result.insert(result.end(), contact.begin(), contact.end());
+    registers_[0x3503] = wordBytes(result);
+    return true;
 }
 
 void MachineModel::putWord(std::vector<std::uint8_t>& out, std::uint32_t word) const
@@ -120,6 +229,15 @@ void MachineModel::registerRequest(std::uint16_t number, const std::uint8_t* pay
 {
     response_.clear();
     busyLeft_ = scenario_.busyReads;
+    if (motion(number, payload, length))
+        return;
+    if (number == 0x3FFF) {
+        // The user origin the machine works out from the axis points: here the first point.
+        std::vector<std::uint8_t> points = registers_[0x3FF8];
+        points.resize(12, 0);
+        registers_[0x3FFE] = points;
+        return;
+    }
     if (length > 0) {
         std::vector<std::uint8_t> bytes(payload, payload + length);
         registers_[readPartner(number)] = bytes;
@@ -170,8 +288,13 @@ std::vector<std::uint8_t> MachineModel::answerGet(std::uint16_t value)
         if (busyLeft_ > 0) {
             --busyLeft_;
             second |= 0x40 | 0x20;
+        } else if (motionLeft_ > 0) {
+            --motionLeft_;
+            second |= 0x20;
         }
-        putWord(answer, scenario_.machineState);
+        if (scenario_.requestFailed)
+            second |= 0x10;
+        putWord(answer, scenario_.machineState | (scenario_.coverOpen ? 0x20000u : 0u));
         putWord(answer, second);
         answer.resize(static_cast<std::size_t>(std::max(0, scenario_.statusBytes)), 0);
         break;

@@ -39,6 +39,22 @@ struct Scenario {
     int statusBlockBytes = 56;        ///< the size of the status-block answer (8: an older device)
     int busyReads = 0;                ///< status reads that show "command running" after a command
     std::uint32_t machineState = 2;   ///< the first status word (2: ready)
+
+    // Motion and probing (registers 0x0252 position, 0x025B limits, 0x0263 move, 0x0264 scan,
+    // 0x3503 scan result): a move or scan keeps "still working" up for this many status reads.
+    int motionReads = 2;
+    /// The probe's radius: a scan stops when the probe's centre comes this close to a jig face.
+    std::int32_t probeRadius = 2000;
+    /// The status word of every scan result; 0 lets the jig decide (-2 when nothing is touched).
+    std::int32_t scanStatus = 0;
+    bool coverOpen = false;            ///< first status word bit 0x20000
+    bool requestFailed = false;        ///< second status word bit 0x10
+};
+
+/// A box of the jig in machine coordinates (X, Y, Z lower and upper corners).
+struct JigBox {
+    std::int32_t low[3];
+    std::int32_t high[3];
 };
 
 class MachineModel {
@@ -64,6 +80,15 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> bulkReceived() const;
     [[nodiscard]] bool bigEndian() const { return scenario_.marker == 0x3412; }
 
+    /// The jig the probe touches; empty: nothing to touch.
+    void setJig(std::vector<JigBox> boxes);
+    /// The current position (register 0x0252).
+    [[nodiscard]] std::vector<std::int32_t> position() const;
+    /// Words of a register in host order (as many as it holds).
+    [[nodiscard]] std::vector<std::int32_t> registerWords(std::uint16_t number) const;
+    void setRegisterWords(std::uint16_t number, const std::vector<std::int32_t>& words);
+    Scenario& scenario() { return scenario_; }
+
     /// A 32-bit word in the machine's byte order.
     void putWord(std::vector<std::uint8_t>& out, std::uint32_t word) const;
 
@@ -73,12 +98,18 @@ public:
 private:
     std::vector<std::uint8_t> answerGet(std::uint16_t value);
     void registerRequest(std::uint16_t number, const std::uint8_t* payload, std::size_t length);
+    /// Moves or scans from a 28-byte motion record; true when `number` is a motion register.
+    bool motion(std::uint16_t number, const std::uint8_t* payload, std::size_t length);
+    [[nodiscard]] std::vector<std::uint8_t> wordBytes(const std::vector<std::int32_t>& words) const;
+    [[nodiscard]] std::int32_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t index) const;
 
     mutable std::mutex mutex_;
     Scenario scenario_;
     std::map<std::uint16_t, std::vector<std::uint8_t>> registers_;
     std::vector<std::uint8_t> response_;
     int busyLeft_ = 0;
+    int motionLeft_ = 0;
+    std::vector<JigBox> jig_;
     std::vector<std::uint8_t> bulkIn_;
     std::vector<std::uint8_t> bulkReceived_;
 };
