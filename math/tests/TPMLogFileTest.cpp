@@ -1,5 +1,6 @@
 // Text log file: lines land on disk in call order, modes create or keep the file.
 #include "math/TPMLogFile.h"
+#include "platform/ScratchFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@ protected:
     {
         dir_ = fs::temp_directory_path() /
                 ("tpmlog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(platform::currentProcessId()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "calc.log").string();

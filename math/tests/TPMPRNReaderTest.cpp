@@ -1,5 +1,6 @@
 // Machine command (PRN) files read back into CL paths.
 #include "math/TPMPRNReader.h"
+#include "platform/ScratchFile.h"
 
 #include <cmath>
 #include <filesystem>
@@ -99,7 +100,7 @@ TEST(TPMPRNReaderTest, SpeedChangesStartNewElementsAndJunkIsSkipped)
 
 TEST(TPMPRNReaderTest, FilesOnDisk)
 {
-    const fs::path dir = fs::temp_directory_path() / "tpmprn-files";
+    const fs::path dir = fs::temp_directory_path() / ("tpmprn-files-" + std::to_string(platform::currentProcessId()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string name = (dir / "OutPut1.prn").string();

@@ -1,5 +1,6 @@
 // CL (YCL) files: the exact bytes written, the values read back, and damaged files refused.
 #include "math/TPMYCLFile.h"
+#include "platform/ScratchFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -375,7 +376,7 @@ protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() /
-                ("tpmycl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("tpmycl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(platform::currentProcessId()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

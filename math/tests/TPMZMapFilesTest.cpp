@@ -1,6 +1,7 @@
 // The yso and az height-map files: exact sizes and header bytes, round trips, foreign blocks,
 // and damaged files that must fail without reading past their end.
 #include "math/TPMZMap.h"
+#include "platform/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("zmapfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(platform::currentProcessId()));
         std::filesystem::create_directories(dir);
         // 3 x 2 map, origin (1, 2), pitch 0.5 x 0.25; node (1, 1) empty.
         ASSERT_TRUE(map.SetParam(TPMVec2D(1.0, 2.0), 0.5, 0.25, 3, 2));

@@ -1,4 +1,5 @@
 #include "diravu/lib/OptimiserRun.h"
+#include "platform/ScratchFile.h"
 
 #include "core/sim/Op5Sol3.h"
 #include "diravu/lib/Messages.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         folder_ = fs::temp_directory_path()
-                  / ("tavdiravu-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  / ("tavdiravu-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(platform::currentProcessId()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         registry_ = std::make_unique<platform::Registry>(folder_ / "user.reg", folder_ / "machine.reg");

@@ -1,4 +1,5 @@
 #include "diravu/lib/ParameterStore.h"
+#include "platform/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         folder_ = fs::temp_directory_path()
-                  / ("tavdiravu-param-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  / ("tavdiravu-param-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(platform::currentProcessId()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
