@@ -30,3 +30,8 @@ CurveCurveSearchState& curveCurveSearchState() {
     static CurveCurveSearchState state;
     return state;
 }
+
+PatchPickState& patchPickState() {
+    static PatchPickState state;
+    return state;
+}

@@ -111,3 +111,17 @@ struct CurveCurveSearchState {
 
 /// The one curve/curve search state of the library.
 CurveCurveSearchState& curveCurveSearchState();
+
+/// The patch pick (one at a time): the caller's record, the best point so far and the guided
+/// pass's abort switch and piece count. The depth counter is the subdivision state's.
+struct PatchPickState {
+    Pm_project_a_point record;
+    int found = -1;
+    double best[2] = {};
+    double bestPoint[3] = {};
+    int abort = 0;
+    int calls = 0;
+};
+
+/// The one patch-pick state of the library.
+PatchPickState& patchPickState();
