@@ -59,8 +59,8 @@ std::string parameterText(int pin2X = 327000)
     text += pinSections("M1_", 171000, 344000) + pinSections("M2_", pin2X, 344000);
     // Rotary unit: a tilt face, the axis bar and the vice.
     text += scanSection("A_Z2", 320000, 120000, -60000, "Z-30000") + scanSection("A_Z1", 320000, 180000, -60000, "Z-30000") +
-            scanSection("A_REVERSE_Z1", 320000, 120000, -60000, "Z-30000") +
-            scanSection("A_REVERSE_Z2", 320000, 180000, -60000, "Z-30000");
+            scanSection("A_REVERSE_Z1", 380000, 120000, -60000, "Z-30000") +
+            scanSection("A_REVERSE_Z2", 380000, 180000, -60000, "Z-30000");
     for (const auto& [point, x] : {std::pair{"A_P1_", 60000}, std::pair{"A_P2_", 240000}}) {
         text += scanSection(std::string(point) + "Y1", x, 200000, -60000, "Y40000") +
                 scanSection(std::string(point) + "Y2", x, 280000, -60000, "Y-40000") +
@@ -89,6 +89,7 @@ public:
         // Each case of a table starts from the same machine.
         setJig(1000);
         model.scenario().coverOpen = false;
+        model.scenario().requestFailed = false;
         model.setRegister(0x3FD8, {1});
         model.setRegisterWords(0x3FE1, {0, 0, 21600});
         model.setRegisterWords(0x3A01, {70800});
@@ -101,8 +102,9 @@ public:
         bus.transcript.clear();
     }
 
-    /// The jig; the second axis point stands `gap` higher than the first.
-    void setJig(int gap)
+    /// The jig; the second axis point stands `gap` higher than the first, the back face's first
+    /// half `backRise` higher than its second.
+    void setJig(int gap, int backRise = 0)
     {
         model.setJig({
             {{164000, 337000, 0}, {178000, 351000, 100000}},   // pin M1
@@ -111,6 +113,8 @@ public:
             {{40000, 230000, 0}, {150000, 250000, 90000}},     // axis bar, first point
             {{150000, 230000, 0}, {260000, 250000, 90000 + gap}}, // axis bar, second point
             {{55000, 380000, 0}, {70000, 420000, 74550}},      // vice
+            {{370000, 100000, 0}, {390000, 150000, 60000 + backRise}}, // back face
+            {{370000, 150000, 0}, {390000, 200000, 60000}},
         });
     }
 
@@ -226,6 +230,7 @@ TEST_F(CorrectionRunTest, MagazineFaults)
              t.model.setJig({{{164000, 337000, 0}, {178000, 351000, 100000}}, {{320000, 337000, 0}, {334000, 350000, 100000}}});
          },
          0, nullptr},
+        {"request failed", [](auto& t) { t.model.scenario().requestFailed = true; }, 6, nullptr},
         {"log folder missing", [](auto& t) { t.logFile = (t.folder.path() / "no" / "x.log").string(); }, 0, nullptr},
     };
     for (const FaultCase& c : cases) {
@@ -319,6 +324,9 @@ TEST_F(CorrectionRunTest, RotaryFaults)
         {"points 1000 apart", [](auto& t) { t.setJig(-1000); }, 0, nullptr},
         {"points 1001 apart", [](auto& t) { t.setJig(-1001); }, 7,
          "A-AXIS-P1/P2-(Z)-POINTS-GAP-ERROR. (gap=1001, P1.z=82000, P2.z=80999)"},
+        {"back tilt 600", [](auto& t) { t.setJig(1000, 629); }, 0, nullptr},
+        {"back tilt 601", [](auto& t) { t.setJig(1000, 630); }, 7,
+         "A-AXIS-BACK-SIDE-OFFSET-(BASE): OUT OF RANGE. (offset=601, limit=+-600)"},
         {"tool too short", [](auto& t) { t.model.setRegisterWords(0x3FE9, {47999}); }, 11, "currentToolLength = 47999"},
     };
     for (const FaultCase& c : cases) {
@@ -340,6 +348,71 @@ TEST_F(CorrectionRunTest, TotalGoesOnWhenTheMagazineStateIsNotZero)
               0)
         << logLines().back();
     EXPECT_EQ(model.registerWords(0x3FEE), (Words{1}));
+}
+
+} // namespace
+
+namespace {
+
+/// Touch scans and step lists on their own, with contacts scripted into the machine.
+class TouchScanTest : public CorrectionRunTest {
+public:
+    machine::CorrectionRun run{controller, clock, nullptr, 0};
+
+    machine::Vector6 scan(const std::vector<std::vector<std::int32_t>>& contacts, machine::Vector6 start,
+                          const machine::Vector6& target, std::int32_t expected = 0)
+    {
+        model.setRegisterWords(0x0252, Words(start.begin(), start.end()));
+        model.scriptContacts(contacts);
+        machine::Vector6 result{};
+        EXPECT_EQ(run.touchScan(target, result), expected);
+        return result;
+    }
+};
+
+TEST_F(TouchScanTest, NearestTouchAndTheRadius)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::int32_t>> contacts;
+        machine::Vector6 start, target, result;
+    } cases[] = {
+        {"along -X the largest touch, less the radius", {{5000, 0, 0}, {5003, 0, 0}, {4998, 0, 0}},
+         {20000, 0, 0}, {0, 0, 0}, {3003, 0, 0}},
+        {"along +X the smallest, plus the radius", {{5000, 0, 0}, {4990, 0, 0}, {5010, 0, 0}},
+         {0, 0, 0}, {20000, 0, 0}, {6990, 0, 0}},
+        {"along Y only Y is corrected", {{7, 5000, 9}, {7, 5000, 9}, {7, 5000, 9}},
+         {7, 0, 9}, {7, 9000, 9}, {7, 7000, 9}},
+        {"along Z nothing is corrected", {{1, 2, 500}, {1, 2, 500}, {1, 2, 500}},
+         {1, 2, 9000}, {1, 2, 0}, {1, 2, 500}},
+        {"contact at the start ends at once", {{100, 200, 300}, {1, 1, 1}},
+         {100, 200, 300}, {0, 200, 300}, {100, 200, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scan(c.contacts, c.start, c.target), c.result);
+    }
+}
+
+TEST_F(TouchScanTest, ScanStatusAfterAGoodRead)
+{
+    model.scenario().scanStatus = -4;
+    EXPECT_EQ(scan({{5000, 0, 0}, {5000, 0, 0}, {5000, 0, 0}}, {20000, 0, 0}, {0, 0, 0}), (machine::Vector6{3000}));
+    model.scenario().scanStatus = 0;
+}
+
+TEST_F(TouchScanTest, AbsoluteStepTargetsAboveTheBaseAndIsClamped)
+{
+    writeParameters(parameterText() + "[Z_ONLY]\nMOVE_ABSOLUTE=Z10\n[HIGH]\nMOVE_ABSOLUTE=Z90000\n[UNKNOWN]\nWAIT=X5\n");
+    ASSERT_EQ(run.parameters().load(parameters, "1.0"), 0);
+    model.setRegisterWords(0x0252, {1000, 2000, 3000, 0, 0, 0});
+    machine::Vector6 result{};
+    ASSERT_EQ(run.runStepList("Z_ONLY", {5, 6, 7, 0, 0, 0}, result), 0);
+    EXPECT_EQ(model.position(), (Words{1000, 2000, 10 + 7 + 135000, 0, 0, 0}));
+    ASSERT_EQ(run.runStepList("HIGH", {0, 0, 0, 0, 0, 0}, result), 0);
+    EXPECT_EQ(model.position()[2], 100000 - -100000) << "Z stops at upper less lower";
+    ASSERT_EQ(run.runStepList("UNKNOWN", {0, 0, 0, 0, 0, 0}, result), 0);
+    EXPECT_EQ(result, machine::Vector6{}) << "an unknown step only moves in place";
 }
 
 } // namespace

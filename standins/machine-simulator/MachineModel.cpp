@@ -132,6 +132,12 @@ void MachineModel::setJig(std::vector<JigBox> boxes)
     jig_ = std::move(boxes);
 }
 
+void MachineModel::scriptContacts(std::vector<std::vector<std::int32_t>> contacts)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripted_ = std::move(contacts);
+}
+
 std::vector<std::int32_t> MachineModel::position() const
 {
     return registerWords(0x0252);
@@ -200,6 +206,13 @@ bool MachineModel::motion(std::uint16_t number, const std::uint8_t* payload, std
         contact[i] = static_cast<std::int32_t>(
             std::lround(first <= 1 ? start[i] + first * (target[i] - start[i]) : target[i]));
     registers_[0x0252] = wordBytes(contact);
+    if (!scripted_.empty()) {
+        contact = scripted_.front();
+        contact.resize(6, 0);
+        scripted_.erase(scripted_.begin());
+        registers_[0x0252] = wordBytes(contact);
+        first = 0;
+    }
     const std::int32_t status = scenario_.scanStatus != 0 ? scenario_.scanStatus : first <= 1 ? 0 : -2;
     std::vector<std::int32_t> result = {status};
     result.insert(result.end(), contact.begin(), contact.end());

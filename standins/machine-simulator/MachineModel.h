@@ -82,6 +82,8 @@ public:
 
     /// The jig the probe touches; empty: nothing to touch.
     void setJig(std::vector<JigBox> boxes);
+    /// Contacts the next scans report in turn, whatever the jig (six words each).
+    void scriptContacts(std::vector<std::vector<std::int32_t>> contacts);
     /// The current position (register 0x0252).
     [[nodiscard]] std::vector<std::int32_t> position() const;
     /// Words of a register in host order (as many as it holds).
@@ -110,6 +112,7 @@ private:
     int busyLeft_ = 0;
     int motionLeft_ = 0;
     std::vector<JigBox> jig_;
+    std::vector<std::vector<std::int32_t>> scripted_;
     std::vector<std::uint8_t> bulkIn_;
     std::vector<std::uint8_t> bulkReceived_;
 };
