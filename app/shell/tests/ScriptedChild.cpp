@@ -7,6 +7,9 @@
 //   CARVONA_TEST_EXIT      the exit code
 // Progress goes to the channel named by TAVCAM_PROGRESS_BLOCK and TAVCAM_PROGRESS_SEMAPHORE.
 #include "core/TAVCAMCommon.h"
+#include "platform/SharedMemory.h"
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,11 +41,20 @@ int main(int argc, char** argv)
     if (!block.empty() && !semaphore.empty())
         TAVCAMCommon::UseObjectNames(block, semaphore);
     TAVCAMCommon::CreateCommonShareMem();
+    // The block as the runner sees it: each value is held until the runner has taken it (its
+    // unread mark, the block's first byte, cleared), so no value is lost however busy the
+    // machine is. A runner that stops reading (a cancelled run) is given up on after ten seconds.
+    platform::SharedMemory view;
+    const bool watched = !block.empty() && view.openExisting(block, TAVCAMCommon::kBlockBytes);
     std::stringstream values(variable("CARVONA_TEST_PROGRESS"));
     for (std::string value; std::getline(values, value, ',');) {
         TAVCAMCommon::WriteProgressRatio(std::atoi(value.c_str()));
-        // Long enough for the runner, which polls without pause in the tests, to read each one.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (watched && std::atomic_ref<unsigned char>(*static_cast<unsigned char*>(view.data())).load() != 0 &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!watched)
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     if (const std::string index = variable("CARVONA_TEST_OUTPUT"); !index.empty() && std::atoi(index.c_str()) < argc)
         std::ofstream(argv[std::atoi(index.c_str())]) << "written";
