@@ -35,3 +35,8 @@ PatchPickState& patchPickState() {
     static PatchPickState state;
     return state;
 }
+
+GridInterpolationCache& gridInterpolationCache() {
+    static GridInterpolationCache cache;
+    return cache;
+}

@@ -125,3 +125,19 @@ struct PatchPickState {
 
 /// The one patch-pick state of the library.
 PatchPickState& patchPickState();
+
+/// The grid interpolation's caches per order 1..16 (slot order - 1): sample matrices, their
+/// inverses for u and transposed inverses for w, built on first use and kept; and the work net
+/// between the interpolation's two products.
+struct GridInterpolationCache {
+    double sample[16][256] = {};
+    bool sampleBuilt[16] = {};
+    double inverseU[16][256] = {};
+    bool inverseUBuilt[16] = {};
+    double inverseWT[16][256] = {};
+    bool inverseWTBuilt[16] = {};
+    double work[3 * 256] = {};
+};
+
+/// The one grid-interpolation cache of the library.
+GridInterpolationCache& gridInterpolationCache();
