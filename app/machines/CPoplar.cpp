@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t kLockMs = 10000;
 constexpr std::uint16_t kKeyView = 0x0002;
 constexpr std::uint16_t kKeyStopJob = 0x0020;
 constexpr std::uint16_t kKeyStopMotion = 0x0040;
@@ -19,76 +18,13 @@ std::int32_t bigEndian(const std::uint8_t* bytes)
                                      (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]));
 }
 
-/// Releases the query mutex when it leaves scope.
-class ComHold {
-public:
-    explicit ComHold(CTAVMachine& machine) : m_machine(machine), m_held(machine.LockCom(kLockMs)) {}
-    ~ComHold()
-    {
-        if (m_held)
-            m_machine.UnlockCom();
-    }
-    ComHold(const ComHold&) = delete;
-    ComHold& operator=(const ComHold&) = delete;
-    [[nodiscard]] bool held() const { return m_held; }
-
-private:
-    CTAVMachine& m_machine;
-    bool m_held;
-};
-
-class UseHold {
-public:
-    explicit UseHold(CTAVMachine& machine) : m_machine(machine), m_held(machine.LockUse(kLockMs)) {}
-    ~UseHold()
-    {
-        if (m_held)
-            m_machine.UnlockUse();
-    }
-    UseHold(const UseHold&) = delete;
-    UseHold& operator=(const UseHold&) = delete;
-    [[nodiscard]] bool held() const { return m_held; }
-
-private:
-    CTAVMachine& m_machine;
-    bool m_held;
-};
+using ComHold = CTAVMachine::Hold;
 
 } // namespace
 
-CPoplar::CPoplar(std::int32_t kind) : m_port(std::make_unique<CPortLibrary>())
+CPoplar::CPoplar(std::int32_t kind)
 {
     m_nKind = kind;
-}
-
-CPoplar::~CPoplar()
-{
-    (void)CPoplar::Close();
-}
-
-int CPoplar::Open(const std::string& name)
-{
-    if (CTAVMachine::Open(name) == 0)
-        return 0;
-    if (m_port->LoadPortLibrary(CPortLibrary::FileName()) == 0)
-        return 0;
-    if (m_port->OpenPort(name) == 0)
-        return 0;
-    m_write = {};
-    return 1;
-}
-
-int CPoplar::Reopen()
-{
-    (void)m_port->ClosePort();
-    return m_port->OpenPort(m_strName);
-}
-
-int CPoplar::Close()
-{
-    (void)m_port->ClosePort();
-    (void)m_port->UnloadPortLibrary();
-    return CTAVMachine::Close();
 }
 
 int CPoplar::set(std::initializer_list<std::uint8_t> request)
@@ -177,7 +113,7 @@ int CPoplar::waitReady()
 
 int CPoplar::GetStatus(int* status)
 {
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     if (!com.held())
         return 0;
     std::uint8_t answer[8] = {};
@@ -189,7 +125,7 @@ int CPoplar::GetStatus(int* status)
 
 int CPoplar::GetPosition(int mode, int* x, int* y, int* z, int* a)
 {
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     if (!com.held())
         return 0;
     std::uint8_t answer[16] = {};
@@ -209,7 +145,7 @@ int CPoplar::GetAttachment(int*)
 
 int CPoplar::HasRotaryAxisUnit()
 {
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     std::uint8_t value = 0;
     if (!com.held() || registerByte(kOptionRegister, value) == 0)
         return 0;
@@ -218,7 +154,7 @@ int CPoplar::HasRotaryAxisUnit()
 
 int CPoplar::QueryOptionFlag()
 {
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     std::uint8_t value = 0;
     if (!com.held() || registerByte(kOptionRegister, value) == 0)
         return 0;
@@ -229,7 +165,7 @@ int CPoplar::MoveToView(int)
 {
     if (readyCheck() == 0)
         return 0;
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     return com.held() ? tapKey(kKeyView) : 0;
 }
 
@@ -237,11 +173,11 @@ int CPoplar::MoveToOrigin(int axes, int, int)
 {
     if (readyCheck() == 0)
         return 0;
-    UseHold use(*this);
+    ComHold use(*this, ComHold::Use);
     if (!use.held())
         return 0;
     {
-        ComHold com(*this);
+        ComHold com(*this, ComHold::Com);
         if (!com.held() || set({0x95, static_cast<std::uint8_t>(axes >> 8), static_cast<std::uint8_t>(axes)}) == 0 ||
             waitCommand() == 0)
             return 0;
@@ -252,7 +188,7 @@ int CPoplar::MoveToOrigin(int axes, int, int)
 int CPoplar::StopMotion()
 {
     {
-        ComHold com(*this);
+        ComHold com(*this, ComHold::Com);
         if (!com.held() || tapKey(kKeyStopMotion) == 0)
             return 0;
     }
@@ -278,13 +214,13 @@ int CPoplar::Jog(int direction, int, int)
         keys |= 0x1000;
     if ((direction & 128) != 0)
         keys |= 0x2000;
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     return com.held() ? key(true, keys) : 0;
 }
 
 int CPoplar::StopJog()
 {
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     return com.held() ? key(false, kJogKeys) : 0;
 }
 
@@ -292,7 +228,7 @@ int CPoplar::SetOrigin(int value, int)
 {
     if (readyCheck() == 0)
         return 0;
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     if (!com.held() || set({0x1C, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}) == 0)
         return 0;
     return waitCommand();
@@ -302,11 +238,11 @@ int CPoplar::ExtraCommandA(int)
 {
     if (readyCheck() == 0)
         return 0;
-    UseHold use(*this);
+    ComHold use(*this, ComHold::Use);
     if (!use.held())
         return 0;
     {
-        ComHold com(*this);
+        ComHold com(*this, ComHold::Com);
         if (!com.held() || set({0x94, 0, 8}) == 0 || waitCommand() == 0)
             return 0;
     }
@@ -317,7 +253,7 @@ int CPoplar::SetSpindle(int on, int speed)
 {
     if (readyCheck() == 0)
         return 0;
-    ComHold com(*this);
+    ComHold com(*this, ComHold::Com);
     if (!com.held() || set({0x20, 0, 0x01, 0, 0, 0, 0}) == 0 || waitCommand() == 0)
         return 0;
     if (on != 1)
@@ -386,15 +322,10 @@ int CPoplar::SendBytes(const void* data, int length)
     return 1;
 }
 
-int CPoplar::SendText(const char* text)
-{
-    return SendBytes(text, static_cast<int>(std::strlen(text)));
-}
-
 int CPoplar::CancelJob()
 {
     {
-        ComHold com(*this);
+        ComHold com(*this, ComHold::Com);
         if (!com.held() || tapKey(kKeyStopJob) == 0)
             return 0;
     }

@@ -2,25 +2,20 @@
 // pressed and released, registers read, big-endian answers).
 #pragma once
 
-#include "app/machines/CPortLibrary.h"
-#include "app/machines/CTAVMachine.h"
+#include "app/machines/CPortSlotMachine.h"
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
-class CPoplar : public CTAVMachine {
+class CPoplar : public CPortSlotMachine {
 public:
     CPoplar() : CPoplar(3) {}
-    ~CPoplar() override;
 
     int IsReady(int status) override { return (status & 15) == 2 ? 1 : 0; }
     int IsBusy(int status) override { return (status & 15) == 3 ? 1 : 0; }
     int IsPaused(int status) override { return (status & 0x80) != 0 ? 1 : 0; }
     int IsError(int status) override { return (status & 15) == 4 ? 1 : 0; }
     int IsStopped(int status) override { return m_bPaused.load() == 1 && IsReady(status) != 0 ? 1 : 0; }
-    int Open(const std::string& name) override;
-    int Reopen() override;
     int GetStatus(int* status) override;
     int GetPosition(int mode, int* x, int* y, int* z, int* a) override;
     int GetAttachment(int* value) override;
@@ -37,9 +32,7 @@ public:
     int ExtraCommandA(int value) override;
     int SetSpindle(int on, int speed) override;
     int SendBytes(const void* data, int length) override;
-    int SendText(const char* text) override;
     int CancelJob() override;
-    int Close() override;
 
     static constexpr std::uint32_t kVendorSet = 0x220038;
     static constexpr std::uint32_t kVendorGet = 0x22003C;
@@ -57,9 +50,7 @@ private:
     int readyCheck();
     int waitReady();
 
-    std::unique_ptr<CPortLibrary> m_port;
     std::atomic<int> m_bPaused{0};
-    portslot::Overlapped m_write;
 };
 
 class CAspen final : public CPoplar {

@@ -151,6 +151,21 @@ void CTAVMachine::UnlockCom() { (void)m_hComMutex.unlock(); }
 bool CTAVMachine::LockUse(std::uint32_t timeoutMs) { return lockMutex(m_hUseMutex, timeoutMs); }
 void CTAVMachine::UnlockUse() { (void)m_hUseMutex.unlock(); }
 
+CTAVMachine::Hold::Hold(CTAVMachine& machine, Which which)
+    : m_machine(machine), m_which(which), m_held(which == Com ? machine.LockCom(10000) : machine.LockUse(10000))
+{
+}
+
+CTAVMachine::Hold::~Hold()
+{
+    if (!m_held)
+        return;
+    if (m_which == Com)
+        m_machine.UnlockCom();
+    else
+        m_machine.UnlockUse();
+}
+
 void CTAVMachine::PumpMessage()
 {
     if (m_pump)

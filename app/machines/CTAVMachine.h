@@ -83,6 +83,22 @@ public:
     /// Polls the status until the machine is ready (1) or reports an error or cannot be read (0).
     int WaitUntilReady();
 
+    /// Holds the query or the job mutex for its scope (10 s wait); held() says whether it got it.
+    class Hold {
+    public:
+        enum Which { Com, Use };
+        Hold(CTAVMachine& machine, Which which);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        [[nodiscard]] bool held() const { return m_held; }
+
+    private:
+        CTAVMachine& m_machine;
+        Which m_which;
+        bool m_held;
+    };
+
     /// The names of the queues whose driver names one of the machine families, in queue order.
     static void EnumMachinePrinters(const std::vector<platform::PrinterQueue>& queues, std::vector<std::string>& names);
     /// The driver of queue `printer`; 0 when there is no such queue.

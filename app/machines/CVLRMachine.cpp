@@ -2,6 +2,7 @@
 // driver object of the connected one.
 #include "app/machines/CVLRMachine.h"
 
+#include "app/machines/CMaple.h"
 #include "app/machines/CPoplar.h"
 #include "app/settings/CUserSettings.h"
 #include "app/settings/SettingsHost.h"
@@ -65,6 +66,8 @@ constexpr std::int32_t kHazel = 7;
 std::unique_ptr<CTAVMachine> builtInDriver(std::int32_t kind)
 {
     switch (kind) {
+    case 1:
+        return std::make_unique<CMaple>();
     case 2:
         return std::make_unique<CAspen>();
     case 3:

@@ -3,6 +3,8 @@
 
 #include "machine/portslot/portslot.h"
 
+#include <cstring>
+
 namespace {
 
 PortSlotTestState g_state;
@@ -51,17 +53,34 @@ TEST_EXPORT std::int32_t DevIoCtl(std::uint32_t code, const void* input, std::ui
     return 1;
 }
 
-TEST_EXPORT std::int32_t ReadSlot(void*, std::uint32_t, std::uint32_t* returned, portslot::Overlapped*, std::uint32_t,
-                                  std::uint32_t)
+TEST_EXPORT std::int32_t ReadSlot(void* buffer, std::uint32_t size, std::uint32_t* returned, portslot::Overlapped*,
+                                  std::uint32_t slot, std::uint32_t index)
 {
     *returned = 0;
-    return 0;
+    if (slot != 0 || index + size > sizeof g_state.mailbox)
+        return 0;
+    std::memcpy(buffer, g_state.mailbox + index, size);
+    *returned = size;
+    return 1;
 }
 
-TEST_EXPORT std::int32_t WriteSlot(const void*, std::uint32_t, std::uint32_t*, portslot::Overlapped*, std::uint32_t,
-                                   std::uint32_t)
+TEST_EXPORT std::int32_t WriteSlot(const void* data, std::uint32_t length, std::uint32_t* written,
+                                   portslot::Overlapped*, std::uint32_t slot, std::uint32_t index)
 {
-    return 0;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    g_state.slotWrites.push_back({slot, index, std::vector<std::uint8_t>(p, p + length)});
+    if (slot != 0 || index + length > sizeof g_state.mailbox)
+        return 0;
+    std::memcpy(g_state.mailbox + index, data, length);
+    if (written != nullptr)
+        *written = length;
+    if (index == 0) {
+        if (g_state.command)
+            g_state.command(g_state.mailbox[0], g_state.mailbox + 4);
+        if (!g_state.stuck)
+            g_state.mailbox[0] = 0;
+    }
+    return 1;
 }
 
 TEST_EXPORT std::int32_t StatusSlot(void*, std::uint32_t, std::uint32_t*, portslot::Overlapped*, std::uint32_t)

@@ -20,6 +20,18 @@ struct PortSlotTestState {
     std::vector<Call> ioctls;
     std::vector<std::vector<std::uint8_t>> writes;
 
+    /// Slot 0's mailbox: a command word written at address 0 is run by `command` (parameters
+    /// and reply from address 4) and taken at once, unless `stuck`.
+    struct SlotWrite {
+        std::uint32_t slot = 0;
+        std::uint32_t address = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::uint8_t mailbox[172] = {};
+    bool stuck = false;
+    std::function<void(std::uint8_t code, std::uint8_t* area)> command;
+    std::vector<SlotWrite> slotWrites;
+
     void reset() { *this = PortSlotTestState(); }
 };
 
