@@ -1,5 +1,6 @@
 #include "machine/CorrectionRun.h"
 
+#include "platform/AppendFile.h"
 #include "platform/CNumber.h"
 #include "platform/Desktop.h"
 #include "platform/LittleEndian.h"
@@ -134,12 +135,8 @@ std::int32_t half(std::int32_t value)
 void setLogPath(const char* path)
 {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (path == nullptr)
-        return;
-    if (std::FILE* file = std::fopen(path, "a")) {
-        std::fclose(file);
+    if (path != nullptr && platform::canAppendTo(path))
         g_logPath = path;
-    }
 }
 
 void clearLogPath()
@@ -209,10 +206,7 @@ void CorrectionRun::log(const char* format, ...)
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logPath.empty())
         return;
-    if (std::FILE* file = std::fopen(g_logPath.c_str(), "a")) {
-        std::fprintf(file, "%s %s\n", stamp, message);
-        std::fclose(file);
-    }
+    (void)platform::appendToFile(g_logPath, std::string(stamp) + " " + message + "\n");
 }
 
 void CorrectionRun::logFailure(Point point, std::int32_t status)
