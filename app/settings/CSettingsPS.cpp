@@ -49,7 +49,8 @@ int CSettingsPS::Message(int stringId, unsigned type)
 
 bool CSettingsPS::CommitToApplication()
 {
-    return CommitSettingsOrSay(m_services, this, m_settings);
+    m_bSaveFailed = !CommitSettingsOrSay(m_services, this, m_settings);
+    return !m_bSaveFailed;
 }
 
 void CSettingsPS::SwapMachineTab(CPropertyPage* page)

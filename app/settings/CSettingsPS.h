@@ -45,6 +45,8 @@ public:
     bool m_bPagesEnabled = true;
     bool m_bMachinePageShown = false;
     bool m_bAdvancedShown = false;
+    /// The last commit could not write the hive.
+    bool m_bSaveFailed = false;
     bool m_expertFlags[kExpertFlagCount] = {};
     int m_nPathPrecision = -1;
     CCarvonaDoc* m_pDoc = nullptr;

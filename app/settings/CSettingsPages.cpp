@@ -610,8 +610,10 @@ bool CSettingsPP4::OnSetActive()
 
 bool CSettingsPP4::OnApply()
 {
+    m_sheet.m_bSaveFailed = false;
     (void)m_sheet.ApplySettings();
     if (m_sheet.m_services.repaint)
         m_sheet.m_services.repaint();
-    return true;
+    // Whatever else the commit decided, colours that could not be stored keep the sheet open.
+    return !m_sheet.m_bSaveFailed;
 }

@@ -116,6 +116,12 @@ TEST_F(CSettingsPSTest, ColoursOnlyHasOnePageAndOkCommitsAndRepaints)
     EXPECT_EQ(repaints, 1);
     EXPECT_EQ(host.settings.GetColor(CUserSettings::kBackTop), 0x00ABCDEFu);
     EXPECT_EQ(hiveDword("\\Color", "back_top"), 0x00ABCDEF);
+
+    services.commit = [](const CUserSettings&) { return false; };
+    auto unwritable = open(/*coloursOnly=*/true);
+    unwritable->PressOk();
+    EXPECT_NE(unwritable->result(), gui::IDOK) << "a hive that cannot be written keeps the sheet open";
+    EXPECT_NE(messages.shown().back().text.indexOf("保存できませんでした"), -1);
 }
 
 TEST_F(CSettingsPSTest, TheToolLimitComesFromTheLastSpindleUnlessLifted)
