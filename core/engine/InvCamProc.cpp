@@ -209,7 +209,7 @@ void InvCamProc::SetRangeProgress(int start, int end, int value)
 
 InvCamZLScRoughing::InvCamZLScRoughing() = default;
 
-InvCamZLScRoughing::~InvCamZLScRoughing() = default;
+InvCamZLScRoughing::~InvCamZLScRoughing() { FreeLevelContours(); }
 
 int InvCamZLScRoughing::GetMillingAreaCount() const
 {
@@ -250,12 +250,6 @@ bool InvCamZLScRoughing::MainProc(bool first, bool last)
     return ok;
 }
 
-bool InvCamZLScRoughing::DoCalc(bool, bool)
-{
-    // The roughing of one area is not part of this engine build: the area yields no CL data.
-    m_nResultCode = kNoClData;
-    return false;
-}
 
 int InvCamZLScRoughing::TargetShapeKind() const
 {

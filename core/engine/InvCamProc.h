@@ -4,6 +4,7 @@
 // roughing over all milling areas (`InvCamRunRoughing`) and the contour-line run of one area.
 #pragma once
 
+#include "core/engine/contour/ContourRecords.h"
 #include "core/engine/contour/IofContCalcCl.h"
 
 #include <list>
@@ -117,6 +118,27 @@ public:
 
     /// The calculation of the current area: sets the result code, true on success.
     virtual bool DoCalc(bool first, bool last);
+    /// Closed constant-Z contours of every level into m_levelContours. False when the mesh
+    /// cannot be sliced or a level cannot be joined within the retry limit.
+    bool CreateContour() override;
+    bool CreateMillingArea();
+    /// Cut zones of every level, top level first; false when a level's zones fail.
+    bool CreateCutZone();
+    bool CreateCLData_Start();
+    bool CreateCLData_TraceArea(bool notFirst);
+    bool CreateCLData_End(bool last);
+    bool CreateCLData_Finish();
+    void AbortCalc();
+    /// The path of one zone at one height; throws on a CL write or pipeline failure.
+    void CreateCLData_CutZone(const contour::ZoneRegion& zone, int level, double z, int number, bool notFirst);
+    void CreateCLData_Approach(double targetZ, bool coolantOn);
+    void CreateCLData_Escape(double targetZ);
+    void FreeLevelContours();
+
+    static constexpr int kCutZoneFailed = 22;
+    static constexpr int kRetryLimit = 10;
+    /// Test hook: a level index whose pieces are treated as never joining (-1 none).
+    int m_nForceOpenLevel = -1;
 
     std::string m_areaFileName;
     int m_nCurrentArea = 0;
@@ -162,6 +184,18 @@ public:
     double m_pathTol = 0.01;
     std::unique_ptr<IofHoPolyline> m_pWorkArea;
     std::unique_ptr<IofHoPolyline> m_pMillingArea;
+
+    // Calculation state of the current area.
+    std::unique_ptr<contour::ElemListSet> m_pAreaLoops;
+    struct LevelZones {
+        int level = 0;
+        std::unique_ptr<contour::ZoneRegionSet> regions;
+    };
+    std::vector<LevelZones> m_zones;
+    int m_nZoneCount = 0;
+    IofPoint3d m_curPos;
+    bool m_bNothingCut = true;
+    int m_nLastLevel = -1;
 };
 
 class InvCamContourLine : public InvCamZLScRoughing {

@@ -5,6 +5,7 @@
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "core/strategy/TAVCL4AxisScanRoughCP.h"
 #include "core/strategy/TAVCLFixedCycleCP.h"
+#include "core/strategy/TAVCLZLScRoughCP.h"
 
 StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMode& mode)
 {
@@ -25,7 +26,10 @@ StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMo
         TAVCL4AxisScanRoughCP strategy(ylkFileName);
         return strategy.Execute() ? Result::PathWritten : Result::NoPath;
     }
-    case TAV_CUTTING_ZLEVEL_ROUGH:
+    case TAV_CUTTING_ZLEVEL_ROUGH: {
+        TAVCLZLScRoughCP strategy(ylkFileName);
+        return strategy.Execute() ? Result::PathWritten : Result::NoPath;
+    }
     case TAV_CUTTING_FINISH:
     case TAV_CUTTING_NONE:
         return Result::ModeNotAvailable;

@@ -1,0 +1,641 @@
+// Z-level roughing of one milling area: level contours of the offset mesh, the cut zones of
+// every level, the pocket path of each zone and its CL records.
+#include "core/engine/InvCamProc.h"
+
+#include "core/engine/InvCamCLFile.h"
+#include "core/engine/InvCamException.h"
+#include "core/engine/InvCamParameter.h"
+#include "core/engine/InvOffset.h"
+#include "core/engine/IofClFile.h"
+#include "core/engine/IofCutMeshModel.h"
+#include "core/engine/IofHoPolyline.h"
+#include "core/engine/IofMeshModel.h"
+#include "core/engine/contour/CutZone.h"
+#include "core/engine/contour/MillingArea.h"
+#include "core/engine/contour/PocketPath.h"
+
+#include <clocale>
+#include <cmath>
+#include <ctime>
+#include <list>
+
+namespace {
+
+constexpr double kFinished = 1e9;
+constexpr double kRetryRise = 0.005;
+
+/// One closed loop of line elements through the polyline's points at height z.
+std::unique_ptr<contour::ElemList> LoopOf(const IofHoPolyline& poly, double z, int tag)
+{
+    auto list = contour::NewElemList(poly.m_nCount + 1);
+    const int n = poly.m_nCount;
+    for (int i = 0; i + 1 < n; ++i) {
+        const IofPoint2d a = poly.m_pPoints[i];
+        const IofPoint2d b = poly.m_pPoints[i + 1];
+        (void)contour::AddElem(*list, contour::ContElem::Line({a.x, a.y}, {b.x, b.y}, z, z), tag);
+    }
+    if (n > 2) {
+        const IofPoint2d a = poly.m_pPoints[n - 1];
+        const IofPoint2d b = poly.m_pPoints[0];
+        if (std::fabs(a.x - b.x) > 1e-9 || std::fabs(a.y - b.y) > 1e-9)
+            (void)contour::AddElem(*list, contour::ContElem::Line({a.x, a.y}, {b.x, b.y}, z, z), tag);
+    }
+    return list;
+}
+
+} // namespace
+
+void InvCamZLScRoughing::FreeLevelContours()
+{
+    for (auto* list : m_levelContours) {
+        if (!list)
+            continue;
+        for (auto* poly : *list)
+            delete poly;
+        delete list;
+    }
+    m_levelContours.clear();
+}
+
+bool InvCamZLScRoughing::CreateContour()
+{
+    FreeLevelContours();
+    const int n = static_cast<int>(m_zLevels.size());
+    if (n == 0 || !m_pMesh || !m_pInvOffset)
+        return false;
+    IofCutMeshModel cut(m_pMesh);
+    m_levelHeights = m_zLevels;
+    m_levelContours.assign(static_cast<std::size_t>(n), nullptr);
+    std::vector<double> work = m_zLevels;
+    const bool singleBlock = m_nBlockX == 1 && m_nBlockY == 1;
+    m_procLog << "##Phase1 BeforeRetry Start\n";
+    SetStepProgress(15);
+
+    int retries = 0;
+    for (;;) {
+        std::vector<char> retry(static_cast<std::size_t>(n), 0);
+        std::vector<std::list<ContPieceInfo*>> pieces(static_cast<std::size_t>(n));
+        auto freePieces = [&] {
+            for (auto& l : pieces) {
+                for (auto* p : l)
+                    delete p;
+                l.clear();
+            }
+        };
+        std::vector<std::list<IofHoPolyline*>> whole(static_cast<std::size_t>(n));
+        auto freeWhole = [&](int i) {
+            for (auto* p : whole[static_cast<std::size_t>(i)])
+                delete p;
+            whole[static_cast<std::size_t>(i)].clear();
+        };
+        bool sliceFailed = false;
+        for (int by = 0; by < m_nBlockY && !sliceFailed; ++by) {
+            for (int bx = 0; bx < m_nBlockX && !sliceFailed; ++bx) {
+                if (m_pInvOffset->SetBlockMesh(bx, by, m_pMesh, 1, 0) != 0 || !m_pMesh->ActiveBlock()) {
+                    sliceFailed = true;
+                    break;
+                }
+                std::vector<std::vector<IofHoPolyline>> contours;
+                std::vector<int> failed;
+                const int status = cut.GetContPolyline(work, contours, failed, true);
+                if (status < 0 || (status == 1 && failed.empty())) {
+                    sliceFailed = true;
+                    break;
+                }
+                for (int i : failed)
+                    if (i >= 0 && i < n)
+                        retry[static_cast<std::size_t>(i)] = 1;
+                const IofMeshBlock* block = m_pMesh->ActiveBlock();
+                for (int i = 0; i < n && i < static_cast<int>(contours.size()); ++i) {
+                    for (const IofHoPolyline& c : contours[static_cast<std::size_t>(i)]) {
+                        if (singleBlock) {
+                            whole[static_cast<std::size_t>(i)].push_back(new IofHoPolyline(c));
+                            continue;
+                        }
+                        double box[5] = {block->box[0], block->box[1], block->box[2], block->box[3],
+                                         block->box[4]};
+                        auto* piece = new IofHoPolyline(c);
+                        ContPieceInfo* info = CreateContInfo(m_nBlockX, m_nBlockY, bx, by, box, piece);
+                        if (info)
+                            pieces[static_cast<std::size_t>(i)].push_back(info);
+                        else
+                            delete piece;
+                    }
+                }
+            }
+        }
+        if (sliceFailed) {
+            freePieces();
+            for (int i = 0; i < n; ++i)
+                freeWhole(i);
+            return false;
+        }
+        SetStepProgress(20);
+        bool again = false;
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (work[k] >= kFinished)
+                continue;
+            bool ok = !retry[k];
+            if (ok && !singleBlock && !pieces[k].empty()) {
+                ok = ConcatContour(&cut, pieces[k], whole[k]) == 0;
+            }
+            if (ok && i == m_nForceOpenLevel)
+                ok = false;
+            if (ok) {
+                for (auto* p : whole[k])
+                    if (!p->IsClosed(0.0001))
+                        ok = false;
+            }
+            if (!ok) {
+                again = true;
+                freeWhole(i);
+                work[k] += kRetryRise;
+                continue;
+            }
+            if (!whole[k].empty()) {
+                m_levelContours[k] = new std::list<IofHoPolyline*>(std::move(whole[k]));
+                whole[k].clear();
+            }
+            m_levelHeights[k] = work[k];
+            work[k] = kFinished;
+        }
+        freePieces();
+        if (!again)
+            break;
+        // Slicing and joining retries share one limit: past it the area fails rather than
+        // leaving a level above the mesh without contours.
+        if (++retries > kRetryLimit) {
+            for (int i = 0; i < n; ++i)
+                if (work[static_cast<std::size_t>(i)] < kFinished)
+                    m_procLog << "### InvCamZLScRoughing::CreateContour : level " << i
+                              << " could not be contoured (Z = " << work[static_cast<std::size_t>(i)] << ")\n";
+            for (int i = 0; i < n; ++i)
+                freeWhole(i);
+            return false;
+        }
+        for (int i = 0; i < n; ++i)
+            freeWhole(i);
+    }
+    m_procLog << "##Phase2 Retry End\n";
+    return true;
+}
+
+bool InvCamZLScRoughing::CreateMillingArea()
+{
+    if (!m_pWorkArea || !m_pMillingArea)
+        return false;
+    auto work = LoopOf(*m_pWorkArea, 0.0, 1);
+    auto mill = LoopOf(*m_pMillingArea, 0.0, 1);
+    m_pAreaLoops = contour::NewElemListSet(4);
+    double stock = 0;
+    if (m_pParam)
+        m_pParam->GetDouble("CUT_STOCK", stock);
+    const contour::MillingAreaParams prm{m_toolDiam, m_toolDiam / 2, stock};
+    return contour::CreateMillingAreaLists(prm, *work, *mill, *m_pAreaLoops) == 0;
+}
+
+bool InvCamZLScRoughing::CreateCutZone()
+{
+    m_zones.clear();
+    m_nZoneCount = 0;
+    const int n = static_cast<int>(m_levelHeights.size());
+    bool aboveEmpty = true;
+    for (int i = 0; i < n; ++i) {
+        if (i % 5 == 0)
+            SetRangeProgress(0, n, i);
+        const double z = m_levelHeights[static_cast<std::size_t>(i)];
+        auto loops = contour::NewElemListSet(4);
+        const auto* contours = i < static_cast<int>(m_levelContours.size()) ? m_levelContours[static_cast<std::size_t>(i)] : nullptr;
+        if (contours && !contours->empty()) {
+            aboveEmpty = false;
+            for (const IofHoPolyline* poly : *contours) {
+                auto loop = LoopOf(*poly, z, 0);
+                if (std::fabs(contour::GetElemListArea(*loop)) >= 0.1)
+                    contour::AddElemList(loops.get(), std::move(loop));
+            }
+        } else if (!aboveEmpty) {
+            break;
+        }
+        auto regions = contour::NewZoneRegionSet();
+        regions->z = z;
+        const int status = contour::CreateCutZoneRegions(*m_pAreaLoops, *loops, *regions);
+        if (status != 0) {
+            m_procLog << "### InvCamZLScRoughing::CreateCutZone : level " << i << " (Z = " << z
+                      << ") failed, status = " << status << "\n";
+            return false;
+        }
+        m_nZoneCount += regions->count;
+        m_zones.push_back({i, std::move(regions)});
+    }
+    return true;
+}
+
+bool InvCamZLScRoughing::CreateCLData_Start()
+{
+    IofClFile* cl = GetClFile();
+    if (!cl)
+        return false;
+    (void)cl->Open();
+    cl->ResetStatistics(-1);
+    const std::time_t now = std::time(nullptr);
+    char date[64] = "";
+    std::tm tmNow{};
+    if (localtime_r(&now, &tmNow))
+        std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y\n", &tmNow);
+    WriteClHeader(3060, 52, 15, date);
+    return true;
+}
+
+void InvCamZLScRoughing::AbortCalc()
+{
+    IofClFile* cl = GetClFile();
+    if (!cl)
+        return;
+    cl->WriteMessage(0, GetResultMessage(m_nResultCode));
+    cl->WriteError(2000, m_nResultCode, "Error.DISP-CLM.\n");
+    cl->Close();
+}
+
+void InvCamZLScRoughing::CreateCLData_Approach(double targetZ, bool coolantOn)
+{
+    InvCamCLFile cl(GetClFile());
+    const double d = m_curPos.z - targetZ;
+    auto coolant = [&] {
+        if (coolantOn)
+            cl.WriteCode410(1, m_nCoolant);
+        coolantOn = false;
+    };
+    if (!m_bAppZ1 && !m_bAppZ2) {
+        m_curPos.z = targetZ;
+        cl.WriteMode400(401);
+        cl.WriteMove(0, m_curPos);
+        coolant();
+        return;
+    }
+    if (m_bAppZ1 && m_bAppZ2) {
+        if (d >= m_appZLeng1 + m_appZLeng2) {
+            m_curPos.z = targetZ + m_appZLeng1 + m_appZLeng2;
+            cl.WriteMode400(401);
+            cl.WriteMove(0, m_curPos);
+            cl.WriteMode400(410);
+            coolant();
+            cl.WriteFeed(0, m_appZRate1);
+            m_curPos.z = targetZ + m_appZLeng2;
+            cl.WriteMove(1, m_curPos);
+        } else if (d >= m_appZLeng2) {
+            m_curPos.z = targetZ + m_appZLeng2;
+            cl.WriteMode400(410);
+            coolant();
+            cl.WriteFeed(0, m_appZRate1);
+            cl.WriteMove(1, m_curPos);
+        }
+        coolant();
+        m_curPos.z = targetZ;
+        cl.WriteMode400(411);
+        cl.WriteFeed(0, m_appZRate2);
+        cl.WriteMove(1, m_curPos);
+        return;
+    }
+    const double len = m_bAppZ1 ? m_appZLeng1 : m_appZLeng2;
+    if (d >= len)
+        m_curPos.z = targetZ + len;
+    cl.WriteMode400(401);
+    cl.WriteMove(0, m_curPos);
+    cl.WriteMode400(m_bAppZ1 ? 410 : 411);
+    coolant();
+    cl.WriteFeed(0, m_bAppZ1 ? m_appZRate1 : m_appZRate2);
+    m_curPos.z = targetZ;
+    cl.WriteMove(1, m_curPos);
+}
+
+void InvCamZLScRoughing::CreateCLData_Escape(double targetZ)
+{
+    InvCamCLFile cl(GetClFile());
+    if (m_bEscZ) {
+        double step = m_escZLeng;
+        bool complete = false;
+        if (m_clearance - m_curPos.z < step) {
+            step = m_clearance - m_curPos.z;
+            complete = true;
+        }
+        if (targetZ - m_curPos.z < step) {
+            step = targetZ - m_curPos.z;
+            complete = true;
+        }
+        cl.WriteMode450(460);
+        cl.WriteFeed(0, m_escZRate);
+        m_curPos.z += step;
+        cl.WriteMove(1, m_curPos);
+        if (complete)
+            return;
+    }
+    cl.WriteMode450(451);
+    m_curPos.z = targetZ;
+    cl.WriteMove(0, m_curPos);
+}
+
+void InvCamZLScRoughing::CreateCLData_CutZone(const contour::ZoneRegion& zone, int level, double z, int number,
+                                              bool notFirst)
+{
+    InvCamCLFile cl(GetClFile());
+    const contour::ZonePolygon& outer = *zone.outerPolygon;
+    const IofPoint3d first = outer.pointCount > 0 ? IofPoint3d{outer.points[0].x, outer.points[0].y, z}
+                                                   : IofPoint3d{0, 0, z};
+    if (outer.zoneClass == 2) {
+        if (m_nSlantFlag == 0)
+            return;
+        if (m_slantPitchMin > 0 && outer.perimeter < m_slantPitchMin) {
+            cl.WritePoint(1, first);
+            return;
+        }
+    }
+    if (m_slantGapMin > 0 && std::hypot(outer.maxX - outer.minX, outer.maxY - outer.minY) < m_slantGapMin) {
+        cl.WritePoint(2, first);
+        return;
+    }
+    if (m_nSlantFlag == 3 && outer.zoneClass != 2)
+        return;
+
+    contour::ZonePathParams prm;
+    prm.direction = m_nTravelDirection;
+    prm.toolDiameter = m_toolDiam;
+    prm.toolRadius = m_toolDiam / 2;
+    double stock = 0;
+    if (m_pParam)
+        m_pParam->GetDouble("CUT_STOCK", stock);
+    prm.stock = stock;
+    prm.levelZ = z;
+    prm.pitch = m_planePitch;
+    prm.pitchRemainderPct = 30;
+    prm.zPitch = m_zPitch;
+    prm.slantAngleRad = m_slantAngle;
+    prm.minimumLength = m_slantLimitLeng;
+    prm.horAppLength = m_bAppXy ? m_appXyDist : 0;
+    prm.horEscLength = m_bEscXy ? m_escXyDist : 0;
+    prm.basePoint = {m_curPos.x, m_curPos.y};
+    prm.openContourLength = m_clearance - z;
+    prm.contourAppLength = m_toolDiam / 2 * 1.1;
+    prm.contourEscLength = m_toolDiam / 2 * 0.2;
+    prm.transferJudgementLength = m_conMaxLeng;
+    prm.approachClearance = m_slantSafeDist;
+    prm.minimumApproachClearance = m_slantSafeDist5;
+    prm.shortcutFlag = m_nContOptFlag;
+    prm.shortcutLength = m_contOptRate * m_toolDiam;
+    prm.shortcutCapacity = m_nShortcutCapacity;
+
+    auto pair = contour::NewPathPntListPair(100);
+    if (contour::CreateZonePocketPath(prm, zone, *pair) != 0) {
+        m_procLog << "### InvCamZLScRoughing::CreateCLData_CutZone : zone " << number << " (Z = " << z
+                  << ") failed\n";
+        throw InvCamExceptionCalcCL(number, z);
+    }
+    const contour::PathPntList& pts = *pair->first;
+    if (pts.count == 0)
+        return;
+    auto pointAt = [&](int i) {
+        return IofPoint3d{pts.points[3 * static_cast<std::size_t>(i)], pts.points[3 * static_cast<std::size_t>(i) + 1],
+                          pts.points[3 * static_cast<std::size_t>(i) + 2]};
+    };
+    auto codeAt = [&](int i) { return pts.codes[static_cast<std::size_t>(i)]; };
+    const IofPoint3d p0 = pointAt(0);
+
+    bool overP0 = false;
+    if (m_bNothingCut) {
+        if (notFirst)
+            cl.WriteMode500(500);
+        else
+            cl.WriteMode400(400);
+    } else if (std::fabs(m_curPos.x - p0.x) < 1e-6 && std::fabs(m_curPos.y - p0.y) < 1e-6) {
+        overP0 = true;
+    } else {
+        CreateCLData_Escape(m_clearance);
+        cl.WriteMode500(500);
+    }
+    if (level != m_nLastLevel || m_nZCutMode == 0) {
+        m_nLastLevel = level;
+        cl.WriteValue600(1, z);
+    }
+    if (!overP0) {
+        m_curPos.x = p0.x;
+        m_curPos.y = p0.y;
+        cl.WriteMove(0, m_curPos);
+    }
+    CreateCLData_Approach(p0.z, m_bNothingCut);
+    m_bNothingCut = false;
+
+    enum { kNone, kEntered, kStarted } xyApp = kNone;
+    int i = 1;
+    const int code0 = codeAt(0);
+    if (code0 == 10 && m_bAppXy) {
+        cl.WriteMode400(420);
+        cl.WriteFeed(0, m_appXyRate);
+        xyApp = kEntered;
+    } else if (code0 == 20) {
+        cl.WriteMode500(530);
+        cl.WriteFeed(0, m_slantFeed);
+        // The ramp runs through the points coded 20; cutting continues after it.
+        while (i < pts.count) {
+            m_curPos = pointAt(i);
+            cl.WriteMove(1, m_curPos);
+            const bool more = i + 1 < pts.count && codeAt(i + 1) == 20;
+            ++i;
+            if (!more)
+                break;
+        }
+    } else {
+        cl.WriteMode550(550);
+        cl.WriteFeed(0, m_planeFeed);
+    }
+
+    double feed = m_planeFeed;
+    int moveKind = 1;
+    enum { kNoLift, kLiftDue, kReenter } lift = kNoLift;
+    int prev = (code0 == 20 || (code0 == 10 && m_bAppXy)) ? -1 : 0;
+    auto feedOf = [&](int c) { return c == 0 ? m_planeFeed : c == 100 ? m_contFeed : m_xyFeed; };
+    for (; i < pts.count; ++i) {
+        const IofPoint3d p = pointAt(i);
+        const int c = codeAt(i);
+        bool escXy = false;
+        if (c != prev) {
+            const bool quiet = lift != kNoLift || xyApp != kNone;
+            auto cutMode = [&](double f) {
+                feed = f;
+                if (!quiet) {
+                    cl.WriteMode550(550);
+                    cl.WriteFeed(0, feed);
+                    m_curPos.z = p.z;
+                }
+            };
+            switch (c) {
+            case 0: cutMode(m_planeFeed); break;
+            case 1: cutMode(m_xyFeed); break;
+            case 4: cutMode(m_conFeed); break;
+            case 100: cutMode(m_contFeed); break;
+            case 2: case 102: case 40: case 140: lift = kLiftDue; break;
+            case 3: case 103: case 41: case 141: escXy = true; lift = kLiftDue; break;
+            case 50: escXy = true; break;
+            case 10: if (m_bAppXy) xyApp = kStarted; break;
+            case 30: break;
+            case 131:
+                feed = m_xyFeed;
+                cl.WriteMode550(550);
+                cl.WriteFeed(0, feed);
+                break;
+            default: feed = m_xyFeed; break;
+            }
+            prev = c;
+        }
+        if (escXy && m_bEscXy) {
+            cl.WriteMode450(470);
+            cl.WriteFeed(0, m_escXyRate);
+        }
+        m_curPos.x = p.x;
+        m_curPos.y = p.y;
+        cl.WriteMove(moveKind, m_curPos);
+        if (i + 1 >= pts.count)
+            break;
+        if (xyApp == kEntered) {
+            xyApp = kNone;
+            cl.WriteMode550(550);
+            cl.WriteFeed(0, feed);
+        }
+        if (lift == kLiftDue) {
+            CreateCLData_Escape(m_clearance);
+            GetClFile()->WriteMode500(500);
+            moveKind = 0;
+            lift = kReenter;
+        } else if (lift == kReenter) {
+            CreateCLData_Approach(p.z, false);
+            lift = kNoLift;
+            moveKind = 1;
+            if (xyApp == kStarted) {
+                xyApp = kEntered;
+                cl.WriteMode400(420);
+                cl.WriteFeed(0, m_appXyRate);
+            } else {
+                feed = feedOf(codeAt(i + 1));
+                cl.WriteMode550(550);
+                cl.WriteFeed(0, feed);
+            }
+        }
+    }
+}
+
+bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
+{
+    m_nLastLevel = -1;
+    try {
+        int number = 0;
+        for (const LevelZones& lz : m_zones)
+            for (int r = 0; r < lz.regions->count; ++r)
+                CreateCLData_CutZone(*lz.regions->regions[static_cast<std::size_t>(r)], lz.level, lz.regions->z,
+                                     number++, notFirst);
+    } catch (const InvCamExceptionCLFile&) {
+        m_nResultCode = kClWriteFailed;
+        return false;
+    } catch (const InvCamExceptionCalcCL&) {
+        m_nResultCode = kCalcClFailed;
+        return false;
+    }
+    return true;
+}
+
+bool InvCamZLScRoughing::CreateCLData_End(bool last)
+{
+    try {
+        InvCamCLFile cl(GetClFile());
+        cl.WriteMode450(451);
+        cl.WriteCode410(0, m_nCoolant);
+        m_curPos.z = m_toolOrigin.z;
+        cl.WriteMove(0, m_curPos);
+        if (last) {
+            cl.WriteMode450(450);
+            cl.WriteMove(0, m_toolOrigin);
+            WriteClEnd();
+            if (!GetClFile()->Close())
+                throw InvCamExceptionCLFile();
+        }
+    } catch (const InvCamExceptionCLFile&) {
+        m_nResultCode = kClWriteFailed;
+        AbortCalc();
+        return false;
+    }
+    return true;
+}
+
+bool InvCamZLScRoughing::CreateCLData_Finish()
+{
+    try {
+        InvCamCLFile cl(GetClFile());
+        cl.WriteMode450(450);
+        cl.WriteMove(0, m_toolOrigin);
+        WriteClEnd();
+        if (!GetClFile()->Close())
+            throw InvCamExceptionCLFile();
+    } catch (const InvCamExceptionCLFile&) {
+        m_nResultCode = kClWriteFailed;
+        AbortCalc();
+        return false;
+    }
+    return true;
+}
+
+bool InvCamZLScRoughing::DoCalc(bool first, bool last)
+{
+    SetStepProgress(0);
+    m_procLog << "### InvCamZLScRoughing::DoCalc Start \n";
+    m_zones.clear();
+    m_nZoneCount = 0;
+    auto fail = [&](int code) {
+        m_nResultCode = code;
+        AbortCalc();
+        FreeLevelContours();
+        m_zones.clear();
+        return false;
+    };
+    if (first) {
+        CreateCLData_Start();
+        m_procLog << "CreateCLData_Start End\n";
+    }
+    if (!CreateMillingArea())
+        return fail(kMillingAreaFailed);
+    m_procLog << "CreateMillingArea End\n";
+    SetStepProgress(5);
+    if (!CreateMeshModel())
+        return fail(kMeshFailed);
+    m_procLog << "CreateMeshModel End\n";
+    SetStepProgress(10);
+    if (!CreateContour())
+        return fail(kContourFailed);
+    m_procLog << "CreateContour End\n";
+    SetStepProgress(70);
+    const bool zonesOk = CreateCutZone();
+    FreeLevelContours();
+    if (!zonesOk)
+        return fail(kCutZoneFailed);
+    m_procLog << "CreateCutZone End\n";
+    SetStepProgress(90);
+    if (first)
+        m_curPos = m_toolOrigin;
+    m_bNothingCut = true;
+    if (!CreateCLData_TraceArea(!first)) {
+        AbortCalc();
+        m_zones.clear();
+        return false;
+    }
+    m_zones.clear();
+    m_procLog << "CreateCLData_TraceTreeArea End\n";
+    SetStepProgress(95);
+    if (m_bNothingCut) {
+        m_nResultCode = kNoClData;
+        if (last && CreateCLData_Finish())
+            m_procLog << "CreateCLData_Finish End\n";
+        return false;
+    }
+    if (!CreateCLData_End(last))
+        return false;
+    m_procLog << "CreateCLData_End End\n";
+    m_procLog << "### InvCamZLScRoughing::DoCalc End \n";
+    return true;
+}
