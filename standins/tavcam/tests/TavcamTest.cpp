@@ -1,8 +1,10 @@
 // The calculation program end to end: started as the calculation runner starts it, on drilling
 // link files, then its YCL file through the QCL post-processor.
 #include "core/TAVCAMCommon.h"
+#include "core/linkfile/TAVCalcFinishCLCPInfo.h"
 #include "core/linkfile/TAVCalcFixedCycleCLCPInfo.h"
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
+#include "core/model/TAVTriModel.h"
 #include "math/TPMCLPath.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,9 +205,9 @@ TEST(TavcamTest, HolesNeedingTooManyPecksAreRefused)
 TEST(TavcamTest, ModeWithoutAStrategyIsReported)
 {
     Scratch scratch;
-    TAVZLScRoughingCPInfo record(scratch.file("rough.ylk").c_str());
+    TAVCalcFinishCLCPInfo record(scratch.file("finish.ylk").c_str());
     ASSERT_TRUE(record.WriteYLK());
-    EXPECT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 1);
+    EXPECT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path), 1);
 }
 
 } // namespace
@@ -374,5 +378,89 @@ TEST(TavcamTest, RotaryJobsFollowTheExactDropOnAModel)
         writeRotaryLinkFile(scratch.file("rotary.ylk"), scratch.file("CalcModel.mdl"), bad);
         EXPECT_EQ(runTavcam(scratch.file("rotary.ylk"), scratch.path), 3);
         EXPECT_FALSE(std::filesystem::exists(scratch.file("rotary.ycl")));
+    }
+}
+
+namespace {
+
+// A stepped part on a plate: the plate 40 x 30 x 2, a block 16 x 10 x 6 on it. Written with the
+// project's model writer.
+void writeSteppedModel(const std::string& path)
+{
+    TAVTriModel model;
+    auto box = [&](double x0, double y0, double z0, double x1, double y1, double z1) {
+        const TPMVec3D c[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        const int tri[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        TAVTriSurface surface;
+        for (const auto& t : tri)
+            surface.AddTriangle(c[t[0]], c[t[1]], c[t[2]]);
+        model.AddTriSurface(surface);
+    };
+    box(0, 0, 0, 40, 30, 2);
+    box(12, 10, 2, 28, 20, 8);
+    ASSERT_TRUE(model.WriteModel(path.c_str()));
+}
+
+void writeRoughingLinkFile(const std::string& ylk, double cornerRadius)
+{
+    TAVZLScRoughingCPInfo record(ylk.c_str());
+    record.SetYCLFileName("rough.ycl");
+    record.SetTargetMdlName("part.mdl");
+    record.SetToolDia(6.0);
+    record.SetToolConerR(cornerRadius);
+    record.SetFeed(600.0f, 0);
+    record.SetAppFeed(300.0f);
+    record.SetCutXYRate(500.0);
+    record.SetCutSlantRate(200.0);
+    record.SetFromPoint(0.0, 0.0, 40.0);
+    record.SetClearanceZ(20.0);
+    record.SetXYPitch(3.0);
+    record.SetZPitch(2.0);
+    record.AddCuttingBox(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 30, 10)));
+    record.AddStartEndHeight(10.0, 2.0);
+    ASSERT_TRUE(record.WriteYLK());
+}
+
+} // namespace
+
+TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
+{
+    for (const double r : {0.0, 1.0}) {
+        SCOPED_TRACE(r);
+        Scratch scratch;
+        writeSteppedModel(scratch.file("part.mdl"));
+        writeRoughingLinkFile(scratch.file("rough.ylk"), r);
+        ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0)
+            << std::ifstream(scratch.file("rough.ylk")).rdbuf();
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.log")));
+        TPMCLPath path;
+        ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough.ycl").c_str()));
+        EXPECT_NEAR(path.GetFromPoint().z, 40.0 + r, 1e-6);
+        std::ifstream in(scratch.file("rough.ycl"), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string ycl = bytes.str();
+        EXPECT_NE(ycl.find(r == 0 ? "F CLEAR=20.000" : "F CLEAR=21.000"), std::string::npos);
+        if (r == 0)
+            EXPECT_NE(ycl.find("F DIAM=6.0000,FLAT"), std::string::npos);
+        int cuts = 0;
+        for (int i = 0; i < path.GetSize(); ++i) {
+            const TPMCLPathElm& e = path.GetElm(i);
+            if (e.GetElmMode() != 550)
+                continue;
+            ++cuts;
+            // The tool tip: beside the block by at least the tool radius, never into the plate.
+            const TPMVec3D p = e.GetLast();
+            const double tip = p.z - r;
+            EXPECT_GE(tip, 2.0 - 1e-3) << p.x << " " << p.y << " " << p.z;
+            if (tip < 8.0 - 1e-3) {
+                const double dx = std::max({12 - p.x, p.x - 28, 0.0});
+                const double dy = std::max({10 - p.y, p.y - 20, 0.0});
+                EXPECT_GE(std::hypot(dx, dy), 3.0 - 0.02) << p.x << " " << p.y << " " << p.z;
+            }
+        }
+        EXPECT_GT(cuts, 10);
     }
 }
