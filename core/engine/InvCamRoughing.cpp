@@ -549,19 +549,12 @@ bool InvCamZLScRoughing::CreateCLData_End(bool last)
         cl.WriteCode410(0, m_nCoolant);
         m_curPos.z = m_toolOrigin.z;
         cl.WriteMove(0, m_curPos);
-        if (last) {
-            cl.WriteMode450(450);
-            cl.WriteMove(0, m_toolOrigin);
-            WriteClEnd();
-            if (!GetClFile()->Close())
-                throw InvCamExceptionCLFile();
-        }
     } catch (const InvCamExceptionCLFile&) {
         m_nResultCode = kClWriteFailed;
         AbortCalc();
         return false;
     }
-    return true;
+    return !last || CreateCLData_Finish();
 }
 
 bool InvCamZLScRoughing::CreateCLData_Finish()
