@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,10 +102,16 @@ CCarvonaApp::CCarvonaApp(Services services) : m_services(std::move(services))
     if (m_services.files != nullptr)
         m_services.files->setGate(&g_busyGate);
     OpenEnableDndEvent();
+    // The machine drivers' wait loops keep the windows alive; only the UI thread runs events.
+    CTAVMachine::SetDefaultPump([] {
+        if (QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents();
+    });
 }
 
 CCarvonaApp::~CCarvonaApp()
 {
+    CTAVMachine::SetDefaultPump({});
     m_pFrame.reset();
     m_pDocument.reset();
     if (g_pApp == this)
