@@ -2,11 +2,13 @@
 #include "platform/ScratchFile.h"
 
 #include "core/sim/Op5Sol3.h"
+#include "diravu/lib/ControlSignals.h"
 #include "diravu/lib/Messages.h"
 #include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,10 +143,12 @@ TEST(OptimiserControl, RequestsAreSeenByTheWorker)
                                 fs::temp_directory_path() / "tavdiravu-none-m.reg");
     OptimiserRun run(console, registry);
     EXPECT_EQ(run.control(), ControlRequest::None);
-    run.request(ControlRequest::Pause);
-    EXPECT_EQ(run.control(), ControlRequest::Pause);
-    run.request(ControlRequest::Resume);
-    EXPECT_EQ(run.control(), ControlRequest::Resume);
+    installControlSignals(run);
+    std::raise(SIGUSR1);
+    EXPECT_EQ(static_cast<int>(run.control()), 2);
+    std::raise(SIGUSR2);
+    EXPECT_EQ(static_cast<int>(run.control()), 10);
+    uninstallControlSignals();
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// tavdiravu5: cuts the simulated stock along a CL file. Arguments: link file, input CL, input
+// solid, output CL, output solid, then KEY=VALUE overrides. The exit status is the run code
+// modulo 256.
+
+#include "Diravu5Window.h"
+#include "diravu/lib/ControlSignals.h"
+#include "diravu/lib/Messages.h"
+#include "diravu/lib/OptimiserRun.h"
+#include "platform/Registry.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    constexpr int kFileArguments = 5;
+    if (argc < kFileArguments + 1)
+        return 0;
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("pellmark inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("CAM"));
+    std::setlocale(LC_NUMERIC, "C");
+
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    platform::Registry registry;
+    tavdiravu::OptimiserRun run(std::cout, registry);
+    tavdiravu::installControlSignals(run);
+
+    Diravu5Window window;
+    window.showMinimized();
+
+    int runCode = 0;
+    std::thread worker([&] {
+        runCode = run.run(arguments);
+        // exit() rather than quit(): the window refuses to close while a run is on.
+        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    app.exec();
+    worker.join();
+    tavdiravu::uninstallControlSignals();
+    window.allowClose();
+    return tavdiravu::exitStatusForRunCode(runCode);
+}
