@@ -191,7 +191,21 @@ public:
         int level = 0;
         std::unique_ptr<contour::ZoneRegionSet> regions;
     };
-    std::vector<LevelZones> m_zones;
+    std::vector<LevelZones> m_zones;  // owns the regions the nodes point at
+    /// The cut-zone tree: a zone hangs under the zone one level up that holds it; the zones of
+    /// the first level with zones hang under the root (parent -1).
+    struct ZoneNode {
+        int level = 0;
+        double z = 0;
+        const contour::ZoneRegion* region = nullptr;
+        int parent = -1;
+        std::vector<int> children;
+    };
+    std::vector<ZoneNode> m_zoneNodes;
+    std::vector<int> m_zoneRoots;
+    /// Node order of the trace: depth first for CUT_Z_CUT_MODE 0, otherwise level by level;
+    /// open zones before closed pockets among siblings.
+    std::vector<int> ZoneTraceOrder() const;
     int m_nZoneCount = 0;
     IofPoint3d m_curPos;
     bool m_bNothingCut = true;

@@ -14,6 +14,7 @@
 #include "core/engine/contour/MillingArea.h"
 #include "core/engine/contour/PocketPath.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <ctime>
@@ -43,7 +44,117 @@ std::unique_ptr<contour::ElemList> LoopOf(const IofHoPolyline& poly, double z, i
     return list;
 }
 
+/// Share of the points of `inner` that lie inside `outer` or on its boundary.
+int PointsInside(const contour::ZonePolygon& outer, const contour::ZonePolygon& inner)
+{
+    const int n = outer.pointCount;
+    int count = 0;
+    for (int k = 0; k < inner.pointCount; ++k) {
+        const contour::Pnt p = inner.points[static_cast<std::size_t>(k)];
+        if (p.x < outer.minX - 1e-3 || p.x > outer.maxX + 1e-3 || p.y < outer.minY - 1e-3 || p.y > outer.maxY + 1e-3)
+            continue;
+        bool in = false;
+        bool onEdge = false;
+        for (int a = 0, b = n - 1; a < n && !onEdge; b = a++) {
+            const contour::Pnt u = outer.points[static_cast<std::size_t>(a)];
+            const contour::Pnt v = outer.points[static_cast<std::size_t>(b)];
+            const double dx = v.x - u.x, dy = v.y - u.y;
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((p.x - u.x) * dx + (p.y - u.y) * dy) / len2, 0.0, 1.0) : 0.0;
+            if (std::hypot(u.x + t * dx - p.x, u.y + t * dy - p.y) < 1e-3)
+                onEdge = true;
+            else if ((u.y > p.y) != (v.y > p.y) && p.x < u.x + (p.y - u.y) * dx / dy)
+                in = !in;
+        }
+        if (in || onEdge)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
+
+static void InsertZones(InvCamZLScRoughing& engine, int level, const contour::ZoneRegionSet& regions)
+{
+    auto& nodes = engine.m_zoneNodes;
+    // The nodes of the level above: those of the last level inserted.
+    std::vector<int> above;
+    int aboveLevel = -1;
+    for (int k = static_cast<int>(nodes.size()) - 1; k >= 0; --k) {
+        if (aboveLevel >= 0 && nodes[static_cast<std::size_t>(k)].level != aboveLevel)
+            break;
+        aboveLevel = nodes[static_cast<std::size_t>(k)].level;
+        above.push_back(k);
+    }
+    for (int r = 0; r < regions.count; ++r) {
+        const contour::ZoneRegion* region = regions.regions[static_cast<std::size_t>(r)].get();
+        if (!region || !region->outerPolygon)
+            continue;
+        const contour::ZonePolygon& outer = *region->outerPolygon;
+        int parent = -1;
+        if (aboveLevel >= 0) {
+            int best = 0;
+            for (int k : above) {
+                const int inside = PointsInside(*nodes[static_cast<std::size_t>(k)].region->outerPolygon, outer);
+                if (inside > best) {
+                    best = inside;
+                    parent = k;
+                }
+            }
+            if (parent < 0) {
+                // Nothing above holds it: it could not be reached from above, so it is not cut.
+                engine.WriteLog(("### InvCamZLScRoughing::CreateCutZone : zone of level " + std::to_string(level) +
+                                 " dropped, box (" + std::to_string(outer.minX) + ", " + std::to_string(outer.minY) +
+                                 ") - (" + std::to_string(outer.maxX) + ", " + std::to_string(outer.maxY) + ")")
+                                    .c_str());
+                continue;
+            }
+        }
+        const int index = static_cast<int>(nodes.size());
+        nodes.push_back({level, regions.z, region, parent, {}});
+        if (parent < 0)
+            engine.m_zoneRoots.push_back(index);
+        else
+            nodes[static_cast<std::size_t>(parent)].children.push_back(index);
+        ++engine.m_nZoneCount;
+    }
+}
+
+std::vector<int> InvCamZLScRoughing::ZoneTraceOrder() const
+{
+    auto byClass = [&](std::vector<int> list) {
+        std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
+            const int ca = m_zoneNodes[static_cast<std::size_t>(a)].region->outerPolygon->zoneClass == 2 ? 1 : 0;
+            const int cb = m_zoneNodes[static_cast<std::size_t>(b)].region->outerPolygon->zoneClass == 2 ? 1 : 0;
+            return ca < cb;
+        });
+        return list;
+    };
+    std::vector<int> order;
+    if (m_nZCutMode == 0) {
+        std::vector<int> stack = byClass(m_zoneRoots);
+        std::reverse(stack.begin(), stack.end());
+        while (!stack.empty()) {
+            const int k = stack.back();
+            stack.pop_back();
+            order.push_back(k);
+            std::vector<int> kids = byClass(m_zoneNodes[static_cast<std::size_t>(k)].children);
+            stack.insert(stack.end(), kids.rbegin(), kids.rend());
+        }
+    } else {
+        std::vector<int> level = byClass(m_zoneRoots);
+        while (!level.empty()) {
+            std::vector<int> next;
+            for (int k : level) {
+                order.push_back(k);
+                for (int c : byClass(m_zoneNodes[static_cast<std::size_t>(k)].children))
+                    next.push_back(c);
+            }
+            level = std::move(next);
+        }
+    }
+    return order;
+}
 
 void InvCamZLScRoughing::FreeLevelContours()
 {
@@ -198,6 +309,8 @@ bool InvCamZLScRoughing::CreateMillingArea()
 bool InvCamZLScRoughing::CreateCutZone()
 {
     m_zones.clear();
+    m_zoneNodes.clear();
+    m_zoneRoots.clear();
     m_nZoneCount = 0;
     const int n = static_cast<int>(m_levelHeights.size());
     bool aboveEmpty = true;
@@ -225,7 +338,7 @@ bool InvCamZLScRoughing::CreateCutZone()
                       << ") failed, status = " << status << "\n";
             return false;
         }
-        m_nZoneCount += regions->count;
+        InsertZones(*this, i, *regions);
         m_zones.push_back({i, std::move(regions)});
     }
     return true;
@@ -526,11 +639,10 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
 {
     m_nLastLevel = -1;
     try {
-        int number = 0;
-        for (const LevelZones& lz : m_zones)
-            for (int r = 0; r < lz.regions->count; ++r)
-                CreateCLData_CutZone(*lz.regions->regions[static_cast<std::size_t>(r)], lz.level, lz.regions->z,
-                                     number++, notFirst);
+        for (int k : ZoneTraceOrder()) {
+            const ZoneNode& node = m_zoneNodes[static_cast<std::size_t>(k)];
+            CreateCLData_CutZone(*node.region, node.level, node.z, k, notFirst);
+        }
     } catch (const InvCamExceptionCLFile&) {
         m_nResultCode = kClWriteFailed;
         return false;
@@ -579,12 +691,16 @@ bool InvCamZLScRoughing::DoCalc(bool first, bool last)
     SetStepProgress(0);
     m_procLog << "### InvCamZLScRoughing::DoCalc Start \n";
     m_zones.clear();
+    m_zoneNodes.clear();
+    m_zoneRoots.clear();
     m_nZoneCount = 0;
     auto fail = [&](int code) {
         m_nResultCode = code;
         AbortCalc();
         FreeLevelContours();
         m_zones.clear();
+        m_zoneNodes.clear();
+        m_zoneRoots.clear();
         return false;
     };
     if (first) {
@@ -615,9 +731,13 @@ bool InvCamZLScRoughing::DoCalc(bool first, bool last)
     if (!CreateCLData_TraceArea(!first)) {
         AbortCalc();
         m_zones.clear();
+        m_zoneNodes.clear();
+        m_zoneRoots.clear();
         return false;
     }
     m_zones.clear();
+    m_zoneNodes.clear();
+    m_zoneRoots.clear();
     m_procLog << "CreateCLData_TraceTreeArea End\n";
     SetStepProgress(95);
     if (m_bNothingCut) {
