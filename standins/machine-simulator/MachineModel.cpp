@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace machinesim {
 
@@ -130,6 +131,59 @@ void MachineModel::setJig(std::vector<JigBox> boxes)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     jig_ = std::move(boxes);
+}
+
+bool MachineModel::loadScenarioFile(const std::filesystem::path& file, std::string& error)
+{
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read " + file.string();
+        return false;
+    }
+    std::vector<JigBox> boxes;
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        std::istringstream fields(line);
+        std::string key;
+        if (!(fields >> key) || key[0] == '#')
+            continue;
+        bool ok = true;
+        if (key == "box") {
+            JigBox box{};
+            for (std::int32_t& v : box.low)
+                ok = ok && static_cast<bool>(fields >> v);
+            for (std::int32_t& v : box.high)
+                ok = ok && static_cast<bool>(fields >> v);
+            boxes.push_back(box);
+        } else if (key == "words") {
+            unsigned number = 0;
+            ok = static_cast<bool>(fields >> std::hex >> number >> std::dec) && number <= 0xFFFF;
+            std::vector<std::int32_t> words;
+            for (std::int32_t w = 0; fields >> w;)
+                words.push_back(w);
+            ok = ok && fields.eof() && !words.empty();
+            if (ok)
+                setRegisterWords(static_cast<std::uint16_t>(number), words);
+        } else if (key == "motion-reads" || key == "scan-status" || key == "probe-radius") {
+            std::int32_t value = 0;
+            ok = static_cast<bool>(fields >> value);
+            std::lock_guard<std::mutex> lock(mutex_);
+            (key == "motion-reads" ? scenario_.motionReads
+                                   : key == "scan-status" ? scenario_.scanStatus : scenario_.probeRadius) = value;
+        } else if (key == "cover-open" || key == "request-failed") {
+            std::lock_guard<std::mutex> lock(mutex_);
+            (key == "cover-open" ? scenario_.coverOpen : scenario_.requestFailed) = true;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = file.string() + ":" + std::to_string(lineNumber) + ": bad setting: " + line;
+            return false;
+        }
+    }
+    setJig(std::move(boxes));
+    return true;
 }
 
 void MachineModel::scriptContacts(std::vector<std::vector<std::int32_t>> contacts)

@@ -82,6 +82,12 @@ public:
 
     /// The jig the probe touches; empty: nothing to touch.
     void setJig(std::vector<JigBox> boxes);
+    /// Reads a scenario file: one setting a line, "#" comments and blank lines skipped:
+    ///   box X0 Y0 Z0 X1 Y1 Z1      a box of the jig (as many as wanted)
+    ///   words REG W1 W2 ...        a register's words (REG in hexadecimal, e.g. 3FE1)
+    ///   motion-reads N | scan-status N | probe-radius N | cover-open | request-failed
+    /// False, with `error` naming the line, on anything else.
+    bool loadScenarioFile(const std::filesystem::path& file, std::string& error);
     /// Contacts the next scans report in turn, whatever the jig (six words each).
     void scriptContacts(std::vector<std::vector<std::int32_t>> contacts);
     /// The current position (register 0x0252).

@@ -3,6 +3,7 @@
 //                     [--output-folder DIR] [--transcript FILE] [--ack-delay MS] [--bulk-busy MS]
 //                     [--marker 0x3412] [--version 0x0100] [--status-bytes N] [--status-block-bytes N]
 //                     [--busy-reads N] [--bad-block offset|capacity|max-packet|length] [--seconds N]
+//                     [--scenario FILE]   (jig, registers and faults: see MachineModel::loadScenarioFile)
 #include "MachineModel.h"
 #include "SimulatorServer.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     machinesim::ServerOptions options;
     machinesim::Scenario scenario;
     std::string transcriptFile;
+    std::string scenarioFile;
     long seconds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
         const bool isNumber = number(text, value);
         if (option == "--name") {
             options.deviceName = text;
+        } else if (option == "--scenario") {
+            scenarioFile = text;
         } else if (option == "--output-folder") {
             options.outputFolder = text;
         } else if (option == "--transcript") {
@@ -89,6 +93,11 @@ int main(int argc, char** argv)
     if (!transcriptFile.empty())
         transcript.toFile(transcriptFile);
     machinesim::MachineModel model(scenario);
+    std::string scenarioError;
+    if (!scenarioFile.empty() && !model.loadScenarioFile(scenarioFile, scenarioError)) {
+        std::fprintf(stderr, "machine-simulator: %s\n", scenarioError.c_str());
+        return kExitUsage;
+    }
     machinesim::SimulatorServer server(options, model, transcript);
     if (!server.start()) {
         std::fprintf(stderr, "machine-simulator: %s\n", server.error().c_str());
