@@ -219,14 +219,15 @@ int pm_bezier__lies_on_patch(const PmCurveRecord& curve, const PmPatchRecord& pa
 
 namespace {
 
-// Curve/patch refinement from start (u, w, t) on the whole elements; records within tol.
-void refinePatch(const double* start) {
+// Curve/patch refinement from start (u, w, t) on the whole elements, each parameter kept in
+// its piece's range (ranges: u, w, t) so that neighbouring crossings are not all pulled onto
+// one; records within tol.
+void refinePatch(const double* start, const double* const* ranges) {
     CurvePatchSearchState& st = curvePatchSearchState();
-    const double unit[2] = {0.0, 1.0};
     double mid[3], params[3], sp[3], cp[3], d2 = 0.0;
-    const int status = pm_newton__curve_patch(0, st.patch, st.m, st.n, unit, unit, st.curve,
-                                              st.curveCount, unit, start, mid, params, sp, cp,
-                                              &d2);
+    const int status = pm_newton__curve_patch(0, st.patch, st.m, st.n, ranges[0], ranges[1],
+                                              st.curve, st.curveCount, ranges[2], start, mid,
+                                              params, sp, cp, &d2);
     if (status == -1) return;
     if (status == 4 || status == 5) {
         const double* end = status == 4 ? st.curve + 3 * (st.curveCount - 1) : st.curve;
@@ -270,12 +271,17 @@ int patchPieceTest(const PmCurveRecord& c, const PmPatchRecord& s, int depth) {
     const int f = pm_bezier__patch_split_flags(c.points, c.count, s.points, s.m, s.n, st.size,
                                                boxC, boxS);
     if (f != 0 && depth < kIntersectMaxDepth) return f;
-    const double start[3] = {
-        ((s.rect[0] + s.rect[2]) / 2.0 - st.rect[0]) / (st.rect[2] - st.rect[0]),
-        ((s.rect[1] + s.rect[3]) / 2.0 - st.rect[1]) / (st.rect[3] - st.rect[1]),
-        ((c.interval[0] + c.interval[1]) / 2.0 - st.curveInterval[0]) /
-            (st.curveInterval[1] - st.curveInterval[0])};
-    refinePatch(start);
+    // The piece's parameters within the whole elements.
+    auto whole = [](double x, double lo, double hi) { return (x - lo) / (hi - lo); };
+    const double ur[2] = {whole(s.rect[0], st.rect[0], st.rect[2]),
+                          whole(s.rect[2], st.rect[0], st.rect[2])};
+    const double wr[2] = {whole(s.rect[1], st.rect[1], st.rect[3]),
+                          whole(s.rect[3], st.rect[1], st.rect[3])};
+    const double tr[2] = {whole(c.interval[0], st.curveInterval[0], st.curveInterval[1]),
+                          whole(c.interval[1], st.curveInterval[0], st.curveInterval[1])};
+    const double start[3] = {(ur[0] + ur[1]) / 2.0, (wr[0] + wr[1]) / 2.0, (tr[0] + tr[1]) / 2.0};
+    const double* ranges[3] = {ur, wr, tr};
+    refinePatch(start, ranges);
     return 0;
 }
 
@@ -333,22 +339,26 @@ void patchRecurse(const PmCurveRecord& c, const PmPatchRecord& s, int depth) {
     }
 }
 
+const double kWhole[2] = {0.0, 1.0};
+
 // Curve/curve refinement from a start pair on the whole curves; records within tol.
-void refineCurve(double s, double t) {
+// true when Newton converged within tol; params = where it ended.
+bool refineCurve(double s, double t, const double* ra, const double* rb, double* params) {
     CurveCurveSearchState& st = curveCurveSearchState();
-    const double unit[2] = {0.0, 1.0};
     const double start[2] = {s, t};
-    double pa[3], pb[3], params[2], d = 0.0;
-    if (pm_newton__curve_curve(0, st.a, st.countA, unit, st.b, st.countB, unit, start, pa, pb,
+    double pa[3], pb[3], d = 0.0;
+    if (pm_newton__curve_curve(0, st.a, st.countA, ra, st.b, st.countB, rb, start, pa, pb,
                                params, &d) < 0) {
-        return;
+        return false;
     }
-    if (!(d <= st.tol)) return;
+    if (!(d <= st.tol)) return false;
     double mid[3];
     pm_vector__midpoint(pa, pb, mid);
     int at = -1;
     if (pm_vector__find_within(mid, &st.point[0][0], st.count, st.tol, &at) == 1) {
-        if (!(std::sqrt(pm_vector__distance_squared(st.pointA[at], st.pointB[at])) > d)) return;
+        if (!(std::sqrt(pm_vector__distance_squared(st.pointA[at], st.pointB[at])) > d)) {
+            return true;
+        }
     } else {
         at = std::min(st.count, kIntersectTableSize - 1);
         st.count = std::min(st.count + 1, kIntersectTableSize);
@@ -358,6 +368,18 @@ void refineCurve(double s, double t) {
     copy3(pb, st.pointB[at]);
     st.tA[at] = params[0];
     st.tB[at] = params[1];
+    return true;
+}
+
+// Refinement from a start pair on the whole curves; when Newton leaves the pieces (it may be
+// drawn to a neighbouring crossing), again with each parameter kept in its piece.
+void refinePieces(double s, double t, const double* ia, const double* ib) {
+    double params[2] = {s, t};
+    if (refineCurve(s, t, kWhole, kWhole, params) && params[0] >= ia[0] && params[0] <= ia[1] &&
+        params[1] >= ib[0] && params[1] <= ib[1]) {
+        return;
+    }
+    refineCurve(s, t, ia, ib, params);
 }
 
 int curvePieceTest(const PmCurveRecord& a, const PmCurveRecord& b) {
@@ -388,20 +410,20 @@ int curvePieceTest(const PmCurveRecord& a, const PmCurveRecord& b) {
     // Parameters in the whole curves handed to the search.
     switch (win) {
     case 0:
-        refineCurve(ia[0], ib[0]);
-        refineCurve(ia[1], ib[1]);
+        refinePieces(ia[0], ib[0], ia, ib);
+        refinePieces(ia[1], ib[1], ia, ib);
         break;
     case 1:
-        refineCurve(ia[0], ib[1]);
-        refineCurve(ia[1], ib[0]);
+        refinePieces(ia[0], ib[1], ia, ib);
+        refinePieces(ia[1], ib[0], ia, ib);
         break;
     case 2:
-        refineCurve(ia[1], ib[0]);
-        refineCurve(ia[0], ib[1]);
+        refinePieces(ia[1], ib[0], ia, ib);
+        refinePieces(ia[0], ib[1], ia, ib);
         break;
     default:
-        refineCurve(ia[1], ib[1]);
-        refineCurve(ia[0], ib[0]);
+        refinePieces(ia[1], ib[1], ia, ib);
+        refinePieces(ia[0], ib[0], ia, ib);
         break;
     }
     return 0;
@@ -497,7 +519,7 @@ int pm_bezier__intersect_patch(const PmCurveRecord& curve, const PmPatchRecord& 
     std::copy(patch.rect, patch.rect + 4, st.rect);
     st.tol = tol;
     st.tol2 = tol * tol;
-    st.size = pm_tolerance__fine_scaled(0.1);
+    st.size = pm_tolerance__fine_scaled(0.01);
     st.count = 0;
     patchRecurse(curve, patch, 0);
     for (int i = 0; i < st.count; ++i) {

@@ -5,6 +5,7 @@
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmIntersect.h"
+#include "kernel/evalcore/PmNewton.h"
 #include "kernel/evalcore/PmPatchGrid.h"
 #include "kernel/evalcore/PmPatchPick.h"
 
@@ -275,6 +276,19 @@ int pm_bezier_patch__nearest_point(const double* p, int m, int n, int npu, int n
     double best[2];
     const int r = patchSearch(s, q, mode, limit, false, best, nullptr, nullptr);
     if (r != 1) return r;
+    // The pick stops within its aperture of the stationary point; Newton steps on the patch
+    // holding it finish the foot to rounding, kept when they come no farther from Q.
+    int si = 0, sj = 0;
+    const double local[2] = {localParameter(uKnots, npu, best[0], &si),
+                             localParameter(wKnots, npw, best[1], &sj)};
+    double foot[3], fuw[2], d2 = 0.0, at[3];
+    s.pointAt(best, at);
+    const double g[3] = {at[0] - q[0], at[1] - q[1], at[2] - q[2]};
+    if (pm_newton__point_patch(s.patch(si, sj), m, n, q, local, foot, fuw, &d2) == 0 &&
+        d2 <= dot(g, g)) {
+        best[0] = uKnots[si] + (uKnots[si + 1] - uKnots[si]) * fuw[0];
+        best[1] = wKnots[sj] + (wKnots[sj + 1] - wKnots[sj]) * fuw[1];
+    }
     std::copy(best, best + 2, uw);
     s.pointAt(best, point);
     return 1;
