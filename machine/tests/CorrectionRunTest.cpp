@@ -53,6 +53,8 @@ public:
         setJig(1000);
         model.scenario().coverOpen = false;
         model.scenario().requestFailed = false;
+        model.scenario().fatalAfterReads = -1;
+        model.scenario().machineState = 2;
         model.setRegister(0x3FD8, {1});
         model.setRegisterWords(0x3FE1, {0, 0, 21600});
         model.setRegisterWords(0x3A01, {70800});
@@ -194,6 +196,12 @@ TEST_F(CorrectionRunTest, MagazineFaults)
          },
          0, nullptr},
         {"request failed", [](auto& t) { t.model.scenario().requestFailed = true; }, 6, nullptr},
+        {"fatal stop during the run",
+         [](auto& t) {
+             t.model.scenario().fatalAfterReads = 60;
+             t.model.setRegister(0x02C8, {0x12, 0x00, 0x34, 0x00});
+         },
+         2, "ExecuteMagazineCorrection(): Fatal error detected. (0x0012 0x0034)"},
         {"log folder missing", [](auto& t) { t.logFile = (t.folder.path() / "no" / "x.log").string(); }, 0, nullptr},
     };
     for (const FaultCase& c : cases) {

@@ -361,6 +361,10 @@ std::vector<std::uint8_t> MachineModel::answerGet(std::uint16_t value)
         }
         if (scenario_.requestFailed)
             second |= 0x10;
+        if (scenario_.fatalAfterReads == 0)
+            scenario_.machineState = 4;
+        else if (scenario_.fatalAfterReads > 0)
+            --scenario_.fatalAfterReads;
         putWord(answer, scenario_.machineState | (scenario_.coverOpen ? 0x20000u : 0u));
         putWord(answer, second);
         answer.resize(static_cast<std::size_t>(std::max(0, scenario_.statusBytes)), 0);

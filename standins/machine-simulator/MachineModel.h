@@ -49,6 +49,8 @@ struct Scenario {
     std::int32_t scanStatus = 0;
     bool coverOpen = false;            ///< first status word bit 0x20000
     bool requestFailed = false;        ///< second status word bit 0x10
+    /// After this many status reads the machine stops in its fatal state 4 (-1: never).
+    int fatalAfterReads = -1;
 };
 
 /// A box of the jig in machine coordinates (X, Y, Z lower and upper corners).
