@@ -121,6 +121,12 @@ public:
     /// Closed constant-Z contours of every level into m_levelContours. False when the mesh
     /// cannot be sliced or a level cannot be joined within the retry limit.
     bool CreateContour() override;
+    /// Heights of the horizontal faces of all blocks, highest first, one per 0.001; their
+    /// count, -2 a block mesh failed, -3 its faces could not be read.
+    int GetHorizontalHeights(std::vector<double>& heights);
+    /// Raises each work height within 0.001 of a horizontal face by 0.005, so that no level
+    /// slices a flat face exactly.
+    static void ShiftOffHorizontalFaces(const std::vector<double>& horizontal, std::vector<double>& work);
     bool CreateMillingArea();
     /// Cut zones of every level, top level first; false when a level's zones fail.
     bool CreateCutZone();

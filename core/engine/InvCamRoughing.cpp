@@ -18,6 +18,7 @@
 #include <clocale>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <list>
 
 namespace {
@@ -168,6 +169,39 @@ void InvCamZLScRoughing::FreeLevelContours()
     m_levelContours.clear();
 }
 
+int InvCamZLScRoughing::GetHorizontalHeights(std::vector<double>& heights)
+{
+    heights.clear();
+    std::vector<double> all;
+    for (int by = 0; by < m_nBlockY; ++by)
+        for (int bx = 0; bx < m_nBlockX; ++bx) {
+            if (m_pInvOffset->SetBlockMesh(bx, by, m_pMesh, 1, 0) != 0)
+                return -2;
+            std::vector<double> block;
+            if (m_pMesh->GetHorizontalZ(block, 0.001) != 0)
+                return -3;
+            all.insert(all.end(), block.begin(), block.end());
+        }
+    std::sort(all.begin(), all.end(), std::greater<>());
+    for (double h : all)
+        if (heights.empty() || heights.back() - h > 0.001)
+            heights.push_back(h);
+    return static_cast<int>(heights.size());
+}
+
+void InvCamZLScRoughing::ShiftOffHorizontalFaces(const std::vector<double>& horizontal, std::vector<double>& work)
+{
+    for (double& z : work)
+        for (double h : horizontal) {
+            if (std::fabs(z - h) < 0.001) {
+                z += kRetryRise;
+                break;
+            }
+            if (h < z)
+                break;
+        }
+}
+
 bool InvCamZLScRoughing::CreateContour()
 {
     FreeLevelContours();
@@ -179,6 +213,10 @@ bool InvCamZLScRoughing::CreateContour()
     m_levelContours.assign(static_cast<std::size_t>(n), nullptr);
     std::vector<double> work = m_zLevels;
     const bool singleBlock = m_nBlockX == 1 && m_nBlockY == 1;
+    std::vector<double> horizontal;
+    if (GetHorizontalHeights(horizontal) < 0)
+        horizontal.clear();
+    ShiftOffHorizontalFaces(horizontal, work);
     m_procLog << "##Phase1 BeforeRetry Start\n";
     SetStepProgress(15);
 

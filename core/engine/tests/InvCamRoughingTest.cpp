@@ -98,6 +98,20 @@ TEST(InvCamRoughingTest, LevelThatNeverJoinsFailsTheAreaWithItsLevel)
     EXPECT_NE(cl.find("Error!! Failed to Create Contour!!"), std::string::npos);
 }
 
+TEST(InvCamRoughingTest, LevelsOnAFlatFaceAreSlicedJustAboveIt)
+{
+    struct Case {
+        double level, expected;
+    };
+    // Faces at 5 and 2, highest first.
+    const Case cases[] = {{5.0005, 5.0055}, {4.9995, 5.0045}, {5.002, 5.002}, {3, 3}, {2.0, 2.005}, {1, 1}};
+    for (const Case& c : cases) {
+        std::vector<double> work{c.level};
+        InvCamZLScRoughing::ShiftOffHorizontalFaces({5.0, 2.0}, work);
+        EXPECT_NEAR(work[0], c.expected, 1e-12) << c.level;
+    }
+}
+
 TEST(InvCamRoughingTest, ZoneTreeTracesDepthFirstOrLevelByLevel)
 {
     // Root zones A (closed pocket) and B (open); A holds A1; B holds B1 (closed) and B2 (open),
