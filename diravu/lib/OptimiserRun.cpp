@@ -142,6 +142,7 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
 
     readToolSafety();
     shankSafetyMm_ = p.real("TOOL_SAFETY") * cellMm;
+    tool_.build(p, shankSafetyMm_, tolerances_.workingMm);
 }
 
 void OptimiserRun::loadSolid()

@@ -3,6 +3,7 @@
 // the file arguments and the overrides; the list file; the input solid; messages and the run code.
 
 #include "diravu/lib/ParameterStore.h"
+#include "diravu/lib/ToolAssembly.h"
 
 #include <atomic>
 #include <fstream>
@@ -40,7 +41,8 @@ public:
     OptimiserRun& operator=(const OptimiserRun&) = delete;
 
     // Runs with the arguments after the program name: link file, input CL, input solid, output CL,
-    // output solid, then KEY=VALUE overrides. Returns the run code (see Messages.h); the list file
+    // output solid, then KEY=VALUE overrides. Until the CL loop exists the run ends once the tool
+    // assembly is built. Returns the run code (see Messages.h); the list file
     // is flushed and closed when it returns.
     [[nodiscard]] int run(const std::vector<std::string>& arguments);
 
@@ -52,6 +54,7 @@ public:
     [[nodiscard]] const RunTolerances& tolerances() const { return tolerances_; }
     // The loaded input solid, or null before it is loaded.
     [[nodiscard]] const Op5Sol3* solid() const { return solid_.get(); }
+    [[nodiscard]] const ToolAssembly& tool() const { return tool_; }
     // TOOL_SAFETY times the cell size of the solid.
     [[nodiscard]] double shankSafetyMm() const { return shankSafetyMm_; }
 
@@ -72,6 +75,7 @@ private:
     ParameterStore parameters_;
     RunTolerances tolerances_;
     std::unique_ptr<Op5Sol3> solid_;
+    ToolAssembly tool_;
     double shankSafetyMm_ = 0;
     int status_ = 3;
     std::atomic<int> control_{0};

@@ -112,6 +112,8 @@ TEST_F(OptimiserRunTest, ToolSafetyComesFromTheRegistry)
         ASSERT_EQ(run.run(arguments()), kRunFinished) << console_.str();
         EXPECT_DOUBLE_EQ(run.parameters().real("TOOL_SAFETY"), c.safety);
         EXPECT_DOUBLE_EQ(run.shankSafetyMm(), c.safety * 0.5);
+        EXPECT_DOUBLE_EQ(run.tool().holderSafetyMm(), c.safety * 0.5);
+        EXPECT_DOUBLE_EQ(run.tool().body(0).radius, 3);
     }
 }
 
