@@ -2,6 +2,7 @@
 // driver object of the connected one.
 #include "app/machines/CVLRMachine.h"
 
+#include "app/machines/CControlMachine.h"
 #include "app/machines/CMaple.h"
 #include "app/machines/CPoplar.h"
 #include "app/settings/CUserSettings.h"
@@ -80,6 +81,10 @@ std::unique_ptr<CTAVMachine> builtInDriver(std::int32_t kind)
         return std::make_unique<CAlder>();
     case 7:
         return std::make_unique<CHazel>();
+    case 11:
+        return std::make_unique<CBirch>();
+    case 12:
+        return std::make_unique<CCedar>();
     default:
         // The models with a data path have no driver class here yet.
         return nullptr;
