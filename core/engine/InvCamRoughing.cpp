@@ -10,6 +10,7 @@
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/engine/IofReduce.h"
 #include "core/engine/contour/CutZone.h"
 #include "core/engine/contour/MillingArea.h"
 #include "core/engine/contour/PocketPath.h"
@@ -327,6 +328,28 @@ bool InvCamZLScRoughing::CreateContour()
             freeWhole(i);
     }
     m_procLog << "##Phase2 Retry End\n";
+    // Smoothing of the cranks that slicing a faceted mesh leaves, then thinning; a second
+    // smoothing pass with both filters.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto* list : m_levelContours) {
+            if (!list)
+                continue;
+            for (IofHoPolyline* poly : *list) {
+                CrankSmoothing(poly, m_pMesh);
+                if (pass == 1) {
+                    CrankSmoothing(poly);
+                } else {
+                    const int keep = singleBlock ? 0 : 2;
+                    if (IofReduceContPolyline(*this, poly, m_reductionTol, m_reductionAngle, keep, keep, 0) != 0) {
+                        m_procLog << "### UofContour::SmoothReduceContour : status = -2\n";
+                        return false;
+                    }
+                }
+                poly->UpdateBox();
+            }
+        }
+        m_procLog << "SmoothReduceContour End\n";
+    }
     return true;
 }
 
