@@ -225,6 +225,58 @@ ParsedComment ToolComments::parse(std::string_view text)
             return out;
         }
     }
+    if (matches("F TAPER-ORIGIN=")) {
+        const std::string_view v = text.substr(15);
+        if (!p_.given("TAPER-Z") && !p_.given("TAPER-DIAM") && !p_.given("TAPER-ANG")) {
+            if (v.starts_with("UNDEF") || v.starts_with("LOWER")) {
+                p_.setInteger("TAPER-REF", 0, /*markGiven=*/false);
+                rebuild();
+            } else if (v.starts_with("UPPER")) {
+                p_.setInteger("TAPER-REF", 1, /*markGiven=*/false);
+                rebuild();
+            }
+        }
+        if (p_.given("TAPER-DIAM") && p_.real("TAPER-DIAM") <= 0)
+            rewrite("F TAPER-ORIGIN=", "UNDEF");
+        else
+            rewrite("F TAPER-ORIGIN=", p_.integer("TAPER-REF") == 1 ? "UPPER" : "LOWER");
+        --taperCount_;
+        out.kind = CommentClass::Geometry;
+        return out;
+    }
+    if (matches("F TAPER-LOC-Z=")) {
+        take("TAPER-Z", numberOf(text.substr(14)), true);
+        if (p_.given("TAPER-Z")) {
+            if (p_.real("TAPER-DIAM") <= 0) {
+                rewrite("F TAPER-LOC-Z=", "UNDEF");
+            } else {
+                // The comment names the upper face when the taper is measured from there.
+                double height = p_.real("TAPER-Z");
+                const double tangent = std::tan(p_.real("TAPER-ANG") * std::numbers::pi / 180);
+                if (p_.integer("TAPER-REF") == 1 && tangent > tol_) {
+                    const double rise = (p_.real("TAPER-DIAM") - p_.real("DIAM")) / 2 / tangent;
+                    if (rise > tol_)
+                        height += rise;
+                }
+                rewrite("F TAPER-LOC-Z=", format("%.3lf", height));
+            }
+            ++taperCount_;
+        }
+        out.kind = CommentClass::Geometry;
+        return out;
+    }
+    if (matches("F TAPER-DIAM=") || matches("F TAPER-ANGLE=")) {
+        const bool diameter = matches("F TAPER-DIAM=");
+        const std::string_view key = diameter ? "F TAPER-DIAM=" : "F TAPER-ANGLE=";
+        const char* param = diameter ? "TAPER-DIAM" : "TAPER-ANG";
+        take(param, numberOf(text.substr(key.size())), true);
+        if (p_.given(param)) {
+            rewrite(key, p_.real("TAPER-DIAM") <= 0 ? std::string("UNDEF") : format("%.4lf", p_.real(param)));
+            ++taperCount_;
+        }
+        out.kind = CommentClass::Geometry;
+        return out;
+    }
     if (matches("F INSIDE-DIAM=")) {
         const std::string_view v = text.substr(14);
         take("THROUGH-D", numberOf(v), true);
@@ -269,6 +321,14 @@ ParsedComment ToolComments::parse(std::string_view text)
         return out;
     }
     return out;
+}
+
+std::optional<std::string> ToolComments::taperOriginLine()
+{
+    if (taperCount_ != 3)
+        return std::nullopt;
+    taperCount_ = 0;
+    return std::string("F TAPER-ORIGIN=") + (p_.integer("TAPER-REF") == 1 ? "UPPER" : "LOWER");
 }
 
 std::vector<std::string> ToolComments::completeGroups()

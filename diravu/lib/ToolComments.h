@@ -3,6 +3,7 @@
 // parameters left open are taken from them, values the parameters set are written back, and
 // holder groups with missing lines are completed.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     // The lines a finished chuck or holder group lacked, to be written ahead of the comment just
     // parsed; call after parse() with the same comment.
     [[nodiscard]] std::vector<std::string> completeGroups();
+
+    // At a motion record: the taper-origin line when all three taper lines were rewritten and no
+    // taper-origin line followed them.
+    [[nodiscard]] std::optional<std::string> taperOriginLine();
 
     [[nodiscard]] double spindleSpeed() const { return spindleSpeed_; }
     [[nodiscard]] double feed() const { return feed_; }

@@ -83,6 +83,23 @@ TEST(ToolComments, MissingHolderLinesAreAddedWhenTheNextGroupBegins)
     EXPECT_TRUE(f.comments.completeGroups().empty());
 }
 
+TEST(ToolComments, TaperLinesAndTheirOrigin)
+{
+    CommentFixture f(Values{{"OPT_TOOL_DIAM", "6"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ANG", "45"},
+                            {"TOOL_TAPER_ORG_HEIGHT", "8"}, {"TOOL_TAPER_ORIGIN", "1"}});
+    ASSERT_EQ(f.parameters.integer("TAPER-REF"), 0);
+    EXPECT_EQ(f.comments.parse("F TAPER-LOC-Z=UNDEF").text, "F TAPER-LOC-Z=8.000");
+    EXPECT_EQ(f.comments.parse("F TAPER-DIAM=UNDEF").text, "F TAPER-DIAM=10.0000");
+    EXPECT_FALSE(f.comments.taperOriginLine());
+    EXPECT_EQ(f.comments.parse("F TAPER-ANGLE=UNDEF").text, "F TAPER-ANGLE=45.0000");
+    EXPECT_EQ(f.comments.taperOriginLine(), "F TAPER-ORIGIN=LOWER");
+    EXPECT_FALSE(f.comments.taperOriginLine());
+
+    CommentFixture open(Values{{"OPT_TOOL_DIAM", "6"}});
+    EXPECT_EQ(open.comments.parse("F TAPER-ORIGIN=UPPER").text, "F TAPER-ORIGIN=UPPER");
+    EXPECT_EQ(open.parameters.integer("TAPER-REF"), 1);
+}
+
 TEST(ToolComments, ClearanceSpindleAndFeed)
 {
     CommentFixture f(Values{{"FEED-MODE", "1"}, {"OPT_VARI_100PER_FEED", "800"}});
