@@ -4,6 +4,8 @@
 #include "diravu/lib/Messages.h"
 #include "platform/Process.h"
 
+#include "diravu/lib/tests/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,14 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using tavdiravu::testfiles::readAll;
+
 class Diravu5Process : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path()
-                  / ("tavdiravu5-proc-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = tavdiravu::testfiles::freshFolder("tavdiravu5-proc-");
         // No machine hive: the tool safety value is missing for the child.
         setenv("CARVONA_MACHINE_HIVE", path("machine.reg").c_str(), 1);
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
@@ -47,13 +48,6 @@ protected:
         return child.exitCode();
     }
 
-    static std::string readAll(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     fs::path folder_;
 };

@@ -1,10 +1,11 @@
 #include "diravu/lib/OptimiserRun.h"
-#include "platform/ScratchFile.h"
 
 #include "core/sim/Op5Sol3.h"
 #include "diravu/lib/ControlSignals.h"
 #include "diravu/lib/Messages.h"
 #include "platform/Registry.h"
+
+#include "diravu/lib/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kToolSafetyKey = "SOFTWARE\\pellmark inc.\\TOOLS\\process";
 
+using tavdiravu::testfiles::readAll;
+
 class OptimiserRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path()
-                  / ("tavdiravu-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(platform::currentProcessId()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = tavdiravu::testfiles::freshFolder("tavdiravu-run-");
         registry_ = std::make_unique<platform::Registry>(folder_ / "user.reg", folder_ / "machine.reg");
         write("job.ylk", "SECTION TOOL\nTOOL_SAFETY 5\nOPT_TOOL_DIAM 6\nENDSECTION\n");
         write("in.ycl", "");
@@ -47,13 +47,6 @@ protected:
     std::vector<std::string> arguments(const std::string& ylk = "job.ylk", const std::string& solid = "in.ys3") const
     {
         return {path(ylk), path("in.ycl"), path(solid), path("Opt.ycl"), path("out.ys3")};
-    }
-    static std::string readAll(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     fs::path folder_;

@@ -1,5 +1,6 @@
 #include "diravu/lib/ParameterStore.h"
-#include "platform/ScratchFile.h"
+
+#include "diravu/lib/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ class ParameterFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path()
-                  / ("tavdiravu-param-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(platform::currentProcessId()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = tavdiravu::testfiles::freshFolder("tavdiravu-param-");
     }
     void TearDown() override { fs::remove_all(folder_); }
 

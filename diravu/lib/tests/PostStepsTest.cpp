@@ -4,6 +4,8 @@
 #include "diravu/lib/ParameterStore.h"
 #include "platform/Registry.h"
 
+#include "diravu/lib/tests/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,14 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using tavdiravu::testfiles::readAll;
+
 class PostStepsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path()
-                  / ("tavdiravu-post-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = tavdiravu::testfiles::freshFolder("tavdiravu-post-");
         registry_ = std::make_unique<platform::Registry>(folder_ / "user.reg", folder_ / "machine.reg");
         ASSERT_EQ(registry_->setString(platform::Hive::LocalMachine, "SOFTWARE\\pellmark inc.\\TOOLS\\cmmain", "exec",
                                        AUX_STUB_FOLDER),
@@ -39,13 +40,6 @@ protected:
 
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
     std::string log() const { return path("argv.log"); }
-    static std::string readAll(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // The logged calls, each as its program name and arguments.
     std::vector<std::vector<std::string>> calls() const
     {
