@@ -8,6 +8,7 @@
 #include "core/engine/IofPathPrecision.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/IofZmap.h"
+#include "core/engine/tests/BossPlate.h"
 #include "core/engine/tests/EngineTestUtil.h"
 #include "core/engine/tests/GeneratedModels.h"
 
@@ -317,18 +318,19 @@ std::vector<float> snapshot(const IofMeshBlock& b)
 }
 
 /// Scan lines and contours of the active block, every coordinate in order.
-std::vector<double> readings(IofMeshModel& model)
+std::vector<double> readings(IofMeshModel& model, double pitch = 0.13,
+                             const std::vector<double>& heights = {4.2, 3.7, 3.3, 3.0})
 {
     std::vector<double> out;
     IofCutMeshModel cut(&model);
     std::vector<IofPolyline> lines;
-    EXPECT_EQ(cut.GetScanPolyline({0, 0}, {1, 0}, 0.13, lines), 0);
+    EXPECT_EQ(cut.GetScanPolyline({0, 0}, {1, 0}, pitch, lines), 0);
     for (const auto& l : lines)
         for (const auto& p : l.m_points)
             out.insert(out.end(), {p.x, p.y, p.z});
     std::vector<std::vector<IofHoPolyline>> contours;
     std::vector<int> failed;
-    EXPECT_EQ(cut.GetContPolyline({4.2, 3.7, 3.3, 3.0}, contours, failed, true), 0);
+    EXPECT_EQ(cut.GetContPolyline(heights, contours, failed, true), 0);
     for (const auto& list : contours)
         for (const auto& c : list)
             for (int k = 0; k < c.m_nCount; ++k)
@@ -372,6 +374,57 @@ TEST(IofMeshPaging, EvictedBlocksReadBackUnchanged)
     const std::int64_t second = rig.model.BlockOffset(1, 0);
     ASSERT_EQ(rig.model.ActivateBlock(0, 0), 0);
     EXPECT_EQ(rig.model.BlockOffset(1, 0), second) << "a second eviction appends nothing";
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST(IofMeshPaging, JobOfSeveralBlocksReadsBackUnchanged)
+{
+    // Every block is written out as soon as the next one is active; the square boss lies
+    // across four blocks, so its walls are read from each of them.
+    SetPathPrecision(1);
+    const enginetest::BossPlate plate = enginetest::bossPlate();
+    ASSERT_FALSE(plate.stl.empty());
+    const std::string path = (enginetest::scratchDir() / "plate.pgf").string();
+    std::filesystem::remove(path);
+    InvOffset inv(1);
+    ASSERT_EQ(inv.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
+    ASSERT_EQ(inv.SetTargetShape(plate.stl.c_str(), 2), 0);
+    int nx = 0, ny = 0;
+    std::unique_ptr<IofMeshModel> model(inv.CreateIofMesh(&nx, &ny, path.c_str(), 0, true));
+    ASSERT_TRUE(model);
+    ASSERT_EQ(nx * ny, 6);
+    enginetest::CapturedLog log("plate-paging.log");
+    log.attach(*model);
+    const std::vector<double> heights = {18.0, 8.0};
+    std::vector<std::vector<double>> first;
+    for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+            ASSERT_EQ(inv.SetBlockMesh(ix, iy, model.get(), 1, 0), 0);
+            first.push_back(readings(*model, 2.0, heights));
+            EXPECT_GT(first.back().size(), 100u);
+        }
+    EXPECT_EQ(model->BlockOffset(0, 0), 8) << "the first record follows the header";
+    const auto offsets = [&] {
+        std::vector<std::int64_t> v;
+        for (int k = 0; k < nx * ny; ++k)
+            v.push_back(model->BlockOffset(k % nx, k / nx));
+        return v;
+    };
+    std::vector<std::int64_t> written;
+    for (int round = 0; round < 2; ++round) {
+        for (int k : {0, 5, 2, 3, 1, 4}) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(inv.SetBlockMesh(k % nx, k / nx, model.get(), 1, 0), 0);
+            EXPECT_EQ(model->ResidentCount(), 0u);
+            EXPECT_EQ(readings(*model, 2.0, heights), first[static_cast<std::size_t>(k)]);
+        }
+        if (round == 0) {
+            written = offsets();
+            for (std::int64_t o : written)
+                EXPECT_GE(o, 8) << "every block was written";
+        }
+    }
+    EXPECT_EQ(offsets(), written) << "a second eviction appends nothing";
     EXPECT_EQ(log.text(), "");
 }
 

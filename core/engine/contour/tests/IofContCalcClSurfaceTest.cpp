@@ -7,7 +7,7 @@
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofPathPrecision.h"
-#include "core/engine/tests/EngineTestUtil.h"
+#include "core/engine/tests/BossPlate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,37 +32,15 @@ double toBox(const IofPoint2d& p, double x0, double y0, double x1, double y1)
 TEST(IofContCalcClSurfaceTest, ContoursJoinedAcrossBlocksFollowTheBossOutlines)
 {
     SetPathPrecision(1);
-    // The block grid depends only on the plate; find the corner the box boss must straddle.
-    auto tris = enginetest::boxTriangles(250, 250, 2);
-    InvOffset probe(1);
-    ASSERT_EQ(probe.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
-    ASSERT_EQ(probe.SetTargetShape(enginetest::writeFile("plate.stl", enginetest::textStl(tris)).c_str(), 2), 0);
+    const enginetest::BossPlate plate = enginetest::bossPlate();
+    ASSERT_FALSE(plate.stl.empty());
+    const double cx = plate.cx, cy = plate.cy, half = plate.kHalf;
+    const double rx = plate.kRoundX, ry = plate.kRoundY, radius = plate.kRadius;
     int nx = 0, ny = 0;
-    std::unique_ptr<IofMeshModel> probeModel(probe.CreateIofMesh(&nx, &ny, nullptr, 500, true));
-    ASSERT_TRUE(probeModel);
-    ASSERT_EQ(nx, 2);
-    ASSERT_EQ(ny, 3);
-    double box00[6];
-    ASSERT_EQ(probe.SetBlock(0, 0, box00), 0);
-    const double cx = box00[3], cy = box00[4];  // the corner of blocks (0, 0) to (1, 1)
-
-    const double half = 15, top = 22;
-    const auto boss = enginetest::boxTriangles(2 * half, 2 * half, top - 2, cx - half, cy - half, 2);
-    tris.insert(tris.end(), boss.begin(), boss.end());
-    const double rx = 190, ry = 190, radius = 12;
-    const int facets = 720;
-    for (int i = 0; i < facets; ++i) {
-        const double a0 = 2 * M_PI * i / facets, a1 = 2 * M_PI * (i + 1) / facets;
-        const double p0[2] = {rx + radius * std::cos(a0), ry + radius * std::sin(a0)};
-        const double p1[2] = {rx + radius * std::cos(a1), ry + radius * std::sin(a1)};
-        tris.push_back({rx, ry, top, p0[0], p0[1], top, p1[0], p1[1], top});
-        tris.push_back({p0[0], p0[1], 2, p1[0], p1[1], 2, p1[0], p1[1], top});
-        tris.push_back({p0[0], p0[1], 2, p1[0], p1[1], top, p0[0], p0[1], top});
-    }
 
     InvOffset inv(1);
     ASSERT_EQ(inv.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
-    ASSERT_EQ(inv.SetTargetShape(enginetest::writeFile("bosses.stl", enginetest::textStl(tris)).c_str(), 2), 0);
+    ASSERT_EQ(inv.SetTargetShape(plate.stl.c_str(), 2), 0);
     std::unique_ptr<IofMeshModel> model(inv.CreateIofMesh(&nx, &ny, nullptr, 500, true));
     ASSERT_TRUE(model);
     IofCutMeshModel cut(model.get());
