@@ -264,6 +264,7 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
         list.appendLoop(n, kinds, elems, nullptr);
         list.appendLoop(g0.n, g0.kinds, g0.elems, nullptr);
     }
+    LoopRef areaLoop{n, kinds, elems};
     for (int i = 1; i < g.loopCount(); ++i) {
         LoopRef l = Loop(g, i);
         list.appendLoop(l.n, l.kinds, l.elems, nullptr);
@@ -272,6 +273,15 @@ int CutGroupFromArea(int n, const int* kinds, const ContElem* elems, const int* 
     MultiLoop merged;
     int mr = MergeContsWithIslands(list.loopCount(), list.counts.data(), list.kinds.data(), list.elems.data(), merged);
     if (mr < 0 || merged.loopCount() == 0) return -40;
+    if (o == 1 && mr == 10) {
+        // The area loop crosses no island: when one of them encloses it, the whole area is
+        // material at this level and nothing of it is free.
+        const Pnt s = FirstStart(areaLoop);
+        for (int i = 0; i < g.loopCount(); ++i) {
+            LoopRef l = Loop(g, i);
+            if (LocatePntInCont(s, l.n, l.kinds, l.elems) == 0) return 0;
+        }
+    }
     LoopGroups groups;
     if (GroupContsByNesting(merged.loopCount(), merged.counts.data(), merged.kinds.data(), merged.elems.data(), groups) != 0)
         return -50;

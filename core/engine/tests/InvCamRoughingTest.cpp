@@ -27,6 +27,19 @@ std::string readText(const std::string& path)
     return ss.str();
 }
 
+// End points of the cutting moves of a CL data file; empty when it cannot be read.
+std::vector<TPMVec3D> cuttingMoveEnds(const std::string& cl)
+{
+    TPMCLPath path;
+    std::vector<TPMVec3D> ends;
+    if (!path.ReadYCLFormat(cl.c_str()))
+        return ends;
+    for (int i = 0; i < path.GetSize(); ++i)
+        if (path.GetElm(i).GetElmMode() == 550)
+            ends.push_back(path.GetElm(i).GetLast());
+    return ends;
+}
+
 // A 4 x 4 x 5 box in the middle of a 10 x 20 stock, roughed from 8 down to 0 with a flat D 6
 // tool at a Z pitch of 2.
 std::string boxRunLink(const std::string& extra = "")
@@ -45,11 +58,13 @@ std::string boxRunLink(const std::string& extra = "")
 }
 
 struct BoxRun {
-    explicit BoxRun(const std::string& name, const std::string& extra = "") : f(name)
+    explicit BoxRun(const std::string& name, const std::string& extra = "",
+                    const std::vector<std::vector<double>>& box = boxTriangles(4, 4, 5, 3, 8, 0))
+        : f(name)
     {
         TAVCAMCommon::UseObjectNames("carvona-rough-test-no-block", "carvona-rough-test-no-sem");
         writeFile(name + "/proc.ylk", boxRunLink(extra));
-        writeFile(name + "/part.stl", binaryStl(boxTriangles(4, 4, 5, 3, 8, 0)));
+        writeFile(name + "/part.stl", binaryStl(box));
         engine.SetConfigPath(f.config);
         engine.SetLinkFileName(f.link);
         engine.SetTargetShapeName(f.shape);
@@ -64,16 +79,9 @@ TEST(InvCamRoughingTest, BoxIsRoughedLevelByLevelAndKeptClear)
     BoxRun run("rough-box");
     ASSERT_TRUE(InvCamRunRoughing(run.engine)) << readText(run.f.log);
     EXPECT_FALSE(fs::exists(run.f.log));
-    TPMCLPath path;
-    ASSERT_TRUE(path.ReadYCLFormat(run.f.cl.c_str()));
-    ASSERT_GT(path.GetSize(), 0);
-    int cuts = 0;
-    for (int i = 0; i < path.GetSize(); ++i) {
-        const TPMCLPathElm& e = path.GetElm(i);
-        if (e.GetElmMode() != 550)
-            continue;
-        const TPMVec3D p = e.GetLast();
-        ++cuts;
+    const std::vector<TPMVec3D> ends = cuttingMoveEnds(run.f.cl);
+    EXPECT_FALSE(ends.empty());
+    for (const TPMVec3D& p : ends) {
         // A flat D 6 tool below the box top stays 3 mm clear of its sides.
         if (p.z < 5 - 1e-6) {
             const double dx = std::max({3 - p.x, p.x - 7, 0.0});
@@ -82,7 +90,18 @@ TEST(InvCamRoughingTest, BoxIsRoughedLevelByLevelAndKeptClear)
         }
         EXPECT_GE(p.z, -1e-6);
     }
-    EXPECT_GT(cuts, 0);
+}
+
+TEST(InvCamRoughingTest, AreaInsideThePartSectionIsNotCutBelowItsTop)
+{
+    // The 5 mm high part reaches 10 mm beyond the work area on every side: above 5 the whole
+    // area is free, below it the section's outline encloses the area and nothing is free.
+    BoxRun run("rough-inside", "", boxTriangles(30, 40, 5, -10, -10, 0));
+    ASSERT_TRUE(InvCamRunRoughing(run.engine)) << readText(run.f.log);
+    const std::vector<TPMVec3D> ends = cuttingMoveEnds(run.f.cl);
+    EXPECT_FALSE(ends.empty());
+    for (const TPMVec3D& p : ends)
+        EXPECT_GE(p.z, 5 - 1e-6) << p.x << " " << p.y;
 }
 
 TEST(InvCamRoughingTest, LevelThatNeverJoinsFailsTheAreaWithItsLevel)

@@ -53,6 +53,10 @@ TEST(CutZone, RegionsTable)
         {"part section across the boundary", {Rect(15, 3, 25, 6, /*cw=*/true)}, {{200.0 - 15.0, 1, {}}}},
         {"pocket", {Rect(5, 3, 8, 6)}, {{9.0, 2, {}}}},
         {"pocket outside", {Rect(25, 3, 28, 6)}, {}},
+        // Below the top of a part larger than the area: the section's outline encloses the
+        // area and only a pocket in it is free.
+        {"part section around the area", {Rect(-3, -3, 23, 13, true)}, {}},
+        {"pocket in a part section around the area", {Rect(-3, -3, 23, 13, true), Rect(5, 3, 8, 6)}, {{9.0, 2, {}}}},
         // A pocket holding material that holds a smaller pocket with an island: the island
         // belongs to the smaller pocket only, the material to the larger one.
         {"island in the smaller pocket",
