@@ -333,7 +333,7 @@ bool scanDouble(std::string_view& text, double& value)
 
 class YclDecoder {
 public:
-    explicit YclDecoder(TPMCLPath& path) : path_(path) {}
+    YclDecoder(TPMCLPath& path, std::vector<std::string>* comments) : path_(path), comments_(comments) {}
 
     bool run(ByteCursor& in)
     {
@@ -447,6 +447,8 @@ private:
         }
         case kRecComment:
             applyComment(textAt(body));
+            if (comments_)
+                comments_->emplace_back(textAt(body));
             break;
         case kRecParam:
             return applyParam(body);
@@ -657,6 +659,7 @@ private:
     }
 
     TPMCLPath& path_;
+    std::vector<std::string>* comments_;
     TPMCLPathElm open_;
     int segmentId_ = 0;
     int code_ = 0;
@@ -677,7 +680,8 @@ private:
 } // namespace
 
 std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_view fileName,
-                                             const std::tm& when)
+                                             const std::tm& when,
+                                             const std::vector<std::string>& closingComments)
 {
     RecordWriter out;
     out.paramInt(kSubCLVer, path.GetCLVer());
@@ -743,34 +747,42 @@ std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_
     out.i32(kRecEndBlock230);
     out.i32(kRecMarker);
     out.i32(0);
+    for (const std::string& text : closingComments)
+        out.comment(text.substr(0, kMaxRecordData));
     out.i32(kRecEndBlock910);
     out.i32(kRecEnd);
     return out.take();
 }
 
-bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::tm& when)
+bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::tm& when,
+                       const std::vector<std::string>& closingComments)
 {
     if (fileName == nullptr || *fileName == '\0')
         return false;
-    const std::vector<std::uint8_t> bytes = Encode(path, fileName, when);
+    const std::vector<std::uint8_t> bytes = Encode(path, fileName, when, closingComments);
     return platform::replaceFile(fileName, bytes.data(), bytes.size(), ".part");
 }
 
-bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size)
+bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size,
+                        std::vector<std::string>* comments)
 {
     TPMCLPath work(path);
     work.Clear();
+    if (comments)
+        comments->clear();
     ByteCursor in(data, size);
-    YclDecoder decoder(work);
+    YclDecoder decoder(work, comments);
     if (!decoder.run(in)) {
         path.Clear();
+        if (comments)
+            comments->clear();
         return false;
     }
     path = std::move(work);
     return true;
 }
 
-bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName)
+bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments)
 {
     if (fileName == nullptr)
         return false;
@@ -783,7 +795,7 @@ bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName)
         path.Clear();
         return false;
     }
-    return Decode(path, bytes.data(), bytes.size());
+    return Decode(path, bytes.data(), bytes.size(), comments);
 }
 
 std::tm TPMYCLFile::LocalTimeNow()

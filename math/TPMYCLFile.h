@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,21 +33,28 @@ public:
     /// weekday, hour and minute). The file is written beside its final name and renamed into place
     /// only when every byte was written and closed, so a failure leaves any earlier file intact.
     /// False when anything fails.
+    /// `closingComments` are written as comment records after the moves, before the end records
+    /// (the summary lines a calculation leaves there).
     [[nodiscard]] static bool Write(const TPMCLPath& path, const char* fileName,
-                                    const std::tm& when);
+                                    const std::tm& when,
+                                    const std::vector<std::string>& closingComments = {});
     /// The bytes of the file that `Write` makes. `fileName` gives the name recorded in the file
     /// (its folders are dropped).
-    [[nodiscard]] static std::vector<std::uint8_t> Encode(const TPMCLPath& path,
-                                                          std::string_view fileName,
-                                                          const std::tm& when);
+    [[nodiscard]] static std::vector<std::uint8_t> Encode(
+        const TPMCLPath& path, std::string_view fileName, const std::tm& when,
+        const std::vector<std::string>& closingComments = {});
 
     /// Replaces `path` by the contents of a YCL file. False when the file cannot be opened (the
     /// path is left as it was) or when its contents do not decode (the path is left cleared).
-    [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName);
+    /// `comments`, when given, receives the text of every comment record in file order (none
+    /// when the contents do not decode).
+    [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName,
+                                   std::vector<std::string>* comments = nullptr);
     /// The same from bytes in memory. A file is well formed when every record is complete, no
     /// variable-length record claims a negative length or more than 1016 data bytes, every
     /// parameter record holds the data its sub-code needs, and the end record (900) is reached.
-    [[nodiscard]] static bool Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size);
+    [[nodiscard]] static bool Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size,
+                                     std::vector<std::string>* comments = nullptr);
 
     /// The current local time, for stamping a file.
     static std::tm LocalTimeNow();

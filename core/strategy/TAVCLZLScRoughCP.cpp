@@ -3,6 +3,10 @@
 #include "core/TAVCAMCommon.h"
 #include "core/engine/InvCamProc.h"
 #include "math/TPMCLPath.h"
+#include "math/TPMYCLFile.h"
+
+#include <string>
+#include <vector>
 
 bool TAVCLZLScRoughCP::Execute()
 {
@@ -26,8 +30,15 @@ bool TAVCLZLScRoughCP::Execute()
 bool TAVCLZLScRoughCP::WriteTAVClPath()
 {
     TPMCLPath path;
-    if (!path.ReadYCLFormat(GetYCLFileName().c_str()))
+    std::vector<std::string> comments;
+    if (!TPMYCLFile::Read(path, GetYCLFileName().c_str(), &comments))
         return false;
+    // The engine's summary lines that rest on the cutting moves alone are carried over; its
+    // heights, rapid length and time may no longer hold once the from point and clearance rise.
+    std::vector<std::string> summary;
+    for (const std::string& text : comments)
+        if (text.starts_with("T TOTAL CUT-LENGTH=") || text.starts_with("T CW ") || text.starts_with("T CCW "))
+            summary.push_back(text);
     path.CopyParam(*this);
     const double r = GetToolConerR();
     TPMVec3D from = path.GetFromPoint();
@@ -35,5 +46,5 @@ bool TAVCLZLScRoughCP::WriteTAVClPath()
     path.SetFromPoint(from);
     path.SetClearanceZ(path.GetClearanceZ() + r);
     // Numbers are written locale-free by the writer, so the process locale is left alone.
-    return path.WriteYCLFormat(GetYCLFileName().c_str());
+    return TPMYCLFile::Write(path, GetYCLFileName().c_str(), TPMYCLFile::LocalTimeNow(), summary);
 }

@@ -181,6 +181,30 @@ TEST(TPMYCLFileTest, OneElementPathReadsBack)
     EXPECT_EQ(read.GetMax(), TPMVec3D(4, 5, 50));
 }
 
+TEST(TPMYCLFileTest, ClosingCommentsPrecedeTheEndRecordsAndReadBackInOrder)
+{
+    const std::vector<std::string> closing{"T CW LARGE-R=2.000,SMALL-R=1.000", "T TOTAL CUT-LENGTH=123MM"};
+    const std::vector<std::uint8_t> plain = TPMYCLFile::Encode(oneElementPath(), "one.ycl", fixedTime());
+    const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(oneElementPath(), "one.ycl", fixedTime(), closing);
+    // The same file with the comments put in just before records 910 and 900.
+    std::vector<std::uint8_t> expected(plain.begin(), plain.end() - 8);
+    const Bytes tail = Bytes().comment(closing[0]).comment(closing[1]).i32(910).i32(900);
+    expected.insert(expected.end(), tail.bytes().begin(), tail.bytes().end());
+    EXPECT_EQ(bytes, expected);
+
+    TPMCLPath read;
+    std::vector<std::string> comments{"stale"};
+    ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size(), &comments));
+    ASSERT_GE(comments.size(), 3u);
+    EXPECT_EQ(comments.front(), "F CLFILE=one.ycl");
+    EXPECT_EQ(std::vector<std::string>(comments.end() - 2, comments.end()), closing);
+    EXPECT_EQ(read.GetSize(), 1);
+
+    // A file that does not decode gives no comments.
+    EXPECT_FALSE(TPMYCLFile::Decode(read, bytes.data(), bytes.size() - 4, &comments));
+    EXPECT_TRUE(comments.empty());
+}
+
 TEST(TPMYCLFileTest, WithoutThePathsFeedRecordTheFirstElementsFeedIsTheMainFeed)
 {
     std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(oneElementPath(), "one.ycl", fixedTime());

@@ -6,6 +6,7 @@
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
 #include "core/model/TAVTriModel.h"
 #include "math/TPMCLPath.h"
+#include "math/TPMYCLFile.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
@@ -436,8 +437,23 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
             << std::ifstream(scratch.file("rough.ylk")).rdbuf();
         EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.log")));
         TPMCLPath path;
-        ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough.ycl").c_str()));
+        std::vector<std::string> comments;
+        ASSERT_TRUE(TPMYCLFile::Read(path, scratch.file("rough.ycl").c_str(), &comments));
         EXPECT_NEAR(path.GetFromPoint().z, 40.0 + r, 1e-6);
+        // The engine's total cut length survives the strategy's rewrite of the file.
+        const auto cutLength = std::find_if(comments.begin(), comments.end(), [](const std::string& c) {
+            return c.starts_with("T TOTAL CUT-LENGTH=");
+        });
+        ASSERT_NE(cutLength, comments.end());
+        double feedLength = 0;
+        for (int i = 0; i < path.GetSize(); ++i) {
+            const TPMCLPathElm& e = path.GetElm(i);
+            float feed = 0;
+            if (e.GetFeed(feed) && e.GetClMode() != PmCLCuttingMode::Rapid)
+                for (int k = 1; k < e.GetSize(); ++k)
+                    feedLength += (e.GetPoint(k) - e.GetPoint(k - 1)).Length();
+        }
+        EXPECT_NEAR(std::stod(cutLength->substr(cutLength->find('=') + 1)), feedLength, 1.0) << *cutLength;
         std::ifstream in(scratch.file("rough.ycl"), std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
