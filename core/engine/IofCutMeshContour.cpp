@@ -159,7 +159,7 @@ int IofCutMeshModel::Get1stContLine(ContourState&, double z, IofMeshIndex face, 
         const Crossing& next = found[(k + 1) % found.size()];
         if (found.size() > 1 && up(found[k]) && down(next)) {
             if (++segments > 1)
-                return 1;
+                return 2;
             seg[0] = found[k];
             seg[1] = next;
         }
@@ -439,14 +439,23 @@ int IofCutMeshModel::GetContPolyline(const std::vector<double>& heights,
         ContourState st;
         bool started = false;
         bool broken = false;
-        for (IofMeshIndex face : b.bands[band]) {
+        // A saddle face (two segments) starts nothing: its contours are reached from its
+        // neighbours. It is looked at again after the band, when a piece that lies in it alone
+        // (at the block border) is the only one left in it.
+        std::vector<IofMeshIndex> order(b.bands[band].begin(), b.bands[band].end());
+        const std::size_t firstPass = order.size();
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const IofMeshIndex face = order[k];
             if (broken)
                 break;
             const IofMeshBox& box = b.boxes[b.faces[face].box];
             if (b.faces[face].mark != 0 || box.v[5] - box.v[2] < 3e-4 || box.v[2] > z || box.v[5] - 2e-6 < z)
                 continue;
             Crossing seg[2];
-            if (Get1stContLine(st, z, face, seg) != 0)
+            const int first = Get1stContLine(st, z, face, seg);
+            if (first == 2 && k < firstPass)
+                order.push_back(face);
+            if (first != 0)
                 continue;
             started = true;
             IofHoPolyline line(z, 500);

@@ -540,3 +540,60 @@ TEST(IofCutMeshContours, RidgeThroughTheBorderGivesJoinedOpenContours)
             EXPECT_NEAR(std::fabs(c.m_pPoints[k].y - 1.6), offset, 2e-3);
     }
 }
+
+TEST(IofCutMeshContours, SaddleFacesLoseNoPiece)
+{
+    // A saddle z = 2 + 0.3 (x - cx)(y - cy) under a ball of 1: at every height that crosses a
+    // mesh face four times, the two branches of the level curve, each from border to border.
+    // A saddle by the block's corner holds one branch alone, cut off by the corner.
+    for (const auto& [cx, cy] : {std::pair{0.05, 0.07}, std::pair{0.13, 0.15}, std::pair{1.55, 1.45}}) {
+        auto tris = enginetest::heightFieldTriangles(120, 0.1, [&](double x, double y) {
+            return 2.0 + 0.3 * (x - 4 - cx) * (y - 4 - cy);
+        });
+        for (std::size_t i = 0; i < tris.size(); i += 3) {
+            tris[i] -= 4;
+            tris[i + 1] -= 4;
+        }
+        MeshRig rig(tris, 1, 8, 3, 33, 1.0);
+        ASSERT_EQ(rig.build(0), 0);
+        const IofMeshBlock& b = *rig.model.ActiveBlock();
+        std::vector<double> saddles;
+        for (const IofMeshFace& face : b.faces) {
+            std::vector<float> zs;
+            for (int k = 0; k < face.edgeCount; ++k) {
+                const IofMeshEdge& e = b.edges[b.edgeRefs[face.ring + k]];
+                zs.insert(zs.end(), {b.vertices[e.start].z, b.vertices[e.end].z});
+            }
+            std::sort(zs.begin(), zs.end());
+            zs.erase(std::unique(zs.begin(), zs.end()), zs.end());
+            for (std::size_t k = 0; k + 1 < zs.size(); ++k) {
+                const double z = (static_cast<double>(zs[k]) + zs[k + 1]) / 2;
+                int crossed = 0;
+                for (int j = 0; j < face.edgeCount; ++j) {
+                    const IofMeshEdge& e = b.edges[b.edgeRefs[face.ring + j]];
+                    const float z1 = b.vertices[e.start].z, z2 = b.vertices[e.end].z;
+                    crossed += std::min(z1, z2) < z && z <= std::max(z1, z2) ? 1 : 0;
+                }
+                if (crossed == 4)
+                    saddles.push_back(z);
+            }
+        }
+        ASSERT_FALSE(saddles.empty());
+        IofCutMeshModel cut(&rig.model);
+        const auto onBorder = [&](const IofPoint2d& p) {
+            return std::fabs(p.x - b.box[0]) < 1e-9 || std::fabs(p.x - b.box[3]) < 1e-9 ||
+                   std::fabs(p.y - b.box[1]) < 1e-9 || std::fabs(p.y - b.box[4]) < 1e-9;
+        };
+        for (double z : saddles) {
+            SCOPED_TRACE(testing::Message() << cx << "," << cy << " at " << z);
+            std::vector<std::vector<IofHoPolyline>> contours;
+            std::vector<int> failed;
+            ASSERT_EQ(cut.GetContPolyline({z}, contours, failed, false), 0);
+            ASSERT_EQ(contours[0].size(), 2u);
+            for (const IofHoPolyline& c : contours[0]) {
+                EXPECT_TRUE(onBorder(c.m_pPoints[0]));
+                EXPECT_TRUE(onBorder(c.m_pPoints[c.m_nCount - 1]));
+            }
+        }
+    }
+}
