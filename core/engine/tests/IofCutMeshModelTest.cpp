@@ -213,6 +213,35 @@ TEST(IofCutMeshModel, WalksAndGridTests)
     EXPECT_NEAR(fromRim.out.x, 15 - 10 + 3 * std::sqrt(2.0), 0.006);
 }
 
+TEST(IofCutMeshModel, SquareContourGetsOnePointPerConvexCorner)
+{
+    // A clockwise square of side g/2 (between the pitch and the coarse cell) near the cone's tip,
+    // above the height: each side between two right turns is a convex corner and gets one point
+    // outside it.
+    ConeJob job;
+    IofCutMeshModel cut(job.model.get());
+    const double g = job.model->m_levelSize[job.model->m_nLevelCount - 1];
+    const double p = job.model->m_dPitch[0];
+    const double s = g / 2, x0 = 6.37 * g, y0 = 0.41 * g;
+    ASSERT_GE(s, p);
+    const IofPoint2d square[5] = {{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}, {x0, y0}};
+    IofHoPolyline c(9.0, 5);
+    c.SetPoints(square, 5, 5);
+    ASSERT_EQ(cut.SetContDetailPoint(&c, true), 0);
+    ASSERT_EQ(c.m_nCount, 9);
+    EXPECT_TRUE(c.IsClosed(1e-4));
+    int outside = 0;
+    for (int k = 0; k < c.m_nCount - 1; ++k) {
+        const IofPoint2d& q = c.m_pPoints[k];
+        const double out = std::max({x0 - q.x, q.x - x0 - s, y0 - q.y, q.y - y0 - s});
+        if (out > 1e-9) {
+            ++outside;
+            EXPECT_LE(out, 0.7 * s / 2 + 1e-9) << "at most 0.7 of the way to the bisectors' crossing";
+        }
+    }
+    EXPECT_EQ(outside, 4);
+}
+
 TEST(IofCutMeshModel, PocketCornersAreRefinedOntoTheExactSurface)
 {
     // A pocket with 45 degree walls from a 40 mm square at z = 20 down to a 20 mm square at
@@ -270,4 +299,29 @@ TEST(IofCutMeshModel, PocketCornersAreRefinedOntoTheExactSurface)
         for (double d : nearest)
             EXPECT_LT(d, 0.02) << "a corner is cut";
     }
+
+    // A corner cut by a chord of one coarse cell, refined: the points run from P0 to P1 round
+    // the corner on the exact surface, neither end among them.
+    const double z = 17, half = z - 3 * std::sqrt(2.0);
+    const double g = model->m_levelSize[model->m_nLevelCount - 1];
+    const IofPoint2d p0{half, half - g}, p1{half - g, half};
+    const double s = std::sqrt(0.5);
+    std::vector<IofPoint2d> corner;
+    ASSERT_EQ(cut.GetContDetailPntHeko(p0, p1, z, {0, 1}, {-s, s}, {-1, 0}, corner), 0);
+    ASSERT_FALSE(corner.empty());
+    EXPECT_LE(corner.size(), 97u);
+    const auto dist = [](const IofPoint2d& a, const IofPoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    double toCorner = 1e9;
+    for (std::size_t k = 0; k < corner.size(); ++k) {
+        const IofPoint2d& q = corner[k];
+        toCorner = std::min(toCorner, dist(q, {half, half}));
+        if (k > 0)
+            EXPECT_GE(q.y - q.x, corner[k - 1].y - corner[k - 1].x - 1e-9) << "in order from P0 to P1";
+        EXPECT_GT(std::min(dist(q, p0), dist(q, p1)), 1e-4);
+        EXPECT_GE(q.x + q.y, p0.x + p0.y - 1e-9) << "beyond the chord";
+        IofPoint3d e{q.x, q.y, 0};
+        ASSERT_EQ(model->m_pContact->GetContactZ(e), 0);
+        EXPECT_NEAR(e.z, z, 0.01);
+    }
+    EXPECT_LT(toCorner, 0.01) << "the walls' sharp corner is found";
 }
