@@ -95,4 +95,18 @@ bool isOwnSocket(const std::string& path)
     return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid();
 }
 
+void removeNamespaceObjects()
+{
+    const std::string space = objectNamespace();
+    if (space.empty())
+        return;
+    const std::string prefix = "carvona-" + std::to_string(static_cast<unsigned long>(geteuid())) + space + "-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+        const std::string file = entry.path().filename().string();
+        if (file.compare(0, prefix.size(), prefix) == 0)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 } // namespace platform

@@ -34,4 +34,9 @@ namespace platform {
 /// have made a socket of that name).
 [[nodiscard]] bool isOwnSocket(const std::string& path);
 
+/// Removes every named object of this process's own namespace ($CARVONA_OBJECT_NAMESPACE) from
+/// the system, live or not; nothing when no namespace is set. For a test process that gave
+/// itself a namespace, so that its runs leave nothing behind.
+void removeNamespaceObjects();
+
 } // namespace platform

@@ -7,6 +7,9 @@
 #include "iges/file/SgIges.h"
 #include "iges/tests/IgesTestSupport.h"
 
+#include "platform/NamedSemaphore.h"
+#include "platform/SharedMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -54,11 +57,20 @@ protected:
         registerRecorders();
         std::random_device seed;
         const std::string tag = std::to_string(seed()) + "_" + std::to_string(seed());
-        TAVCAMCommon::UseObjectNames("TAVCommon_Mem_igestest_" + tag,
-                                     "TAVCommon_SemMem_igestest_" + tag);
+        blockName = "TAVCommon_Mem_igestest_" + tag;
+        semaphoreName = "TAVCommon_SemMem_igestest_" + tag;
+        TAVCAMCommon::UseObjectNames(blockName, semaphoreName);
         ASSERT_TRUE(TAVCAMCommon::CreateCommonShareMem());
     }
-    void TearDown() override { TAVCAMCommon::CloseCommonShareMem(); }
+    // The block and semaphore are this test's alone: nothing of them stays behind.
+    void TearDown() override
+    {
+        TAVCAMCommon::CloseCommonShareMem();
+        platform::SharedMemory::remove(blockName);
+        platform::NamedSemaphore::remove(semaphoreName);
+    }
+    std::string blockName;
+    std::string semaphoreName;
     TempDir dir;
     Ref<SgIgesFile> file{new SgIgesFile()};
 };

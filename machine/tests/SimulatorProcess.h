@@ -7,6 +7,7 @@
 
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
+#include "platform/SharedName.h"
 #include "platform/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,18 @@
 
 namespace machine::test {
 
-/// Gives this test process (and what it starts) named objects of its own.
+/// Gives this test process (and what it starts) named objects of its own, removed again when
+/// the process ends.
 inline void isolateNamedObjects()
 {
-    setenv("CARVONA_OBJECT_NAMESPACE", ("mt" + std::to_string(getpid())).c_str(), 0);
+    const std::string own = "mt" + std::to_string(getpid());
+    setenv("CARVONA_OBJECT_NAMESPACE", own.c_str(), 0);
+    const char* space = std::getenv("CARVONA_OBJECT_NAMESPACE");
+    if (space != nullptr && own == space) {
+        // Only a namespace this process made for itself is cleared at its end.
+        static const bool kRemovedAtExit = (std::atexit(platform::removeNamespaceObjects), true);
+        (void)kRemovedAtExit;
+    }
 }
 
 /// Before any test object opens a named object.
