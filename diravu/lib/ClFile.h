@@ -1,0 +1,147 @@
+#pragma once
+// The optimiser's side of the CL file: the reader that hands the input's records to the run loop
+// (points moved into the cutting plane, long moves, arcs, splines and drilling cycles broken into
+// pieces) and the writer of the output file in the same record format.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavdiravu {
+
+/// Error code of a CL record that is malformed, truncated or of an unknown type.
+inline constexpr int kClRecordError = 11101;
+
+/// One CL record as it stands in the file: the type word and its payload, little-endian.
+struct ClRecord {
+    std::vector<std::uint8_t> bytes;
+
+    [[nodiscard]] std::int32_t type() const;
+    void setType(std::int32_t type);
+    [[nodiscard]] std::int32_t word(std::size_t index) const;
+    void setWord(std::size_t index, std::int32_t value);
+    [[nodiscard]] float real(std::size_t index) const;
+    void setReal(std::size_t index, float value);
+};
+
+/// Settings of the input side, from the parameters.
+struct ClReaderSettings {
+    double arcTolerance = 0.01;  // ARC-TOL
+    int nurbsDivision = 100;     // from NURBS-DIV (see nurbsDivisionFor)
+    int plane = 0;               // CUT-PLANE 0 to 4
+    double origin[3] = {0, 0, 0};
+};
+
+/// The NURBS division count for a NURBS-DIV value: 100 when not given, the value when above 1,
+/// else 2.
+[[nodiscard]] int nurbsDivisionFor(bool given, int value);
+
+/// Maps a point of the CL file into the cutting plane (and back). Directions leave the origin
+/// out.
+void planeFromFile(int plane, const double origin[3], float p[3], bool direction = false);
+void planeToFile(int plane, const double origin[3], float p[3], bool direction = false);
+
+class OpsCLR {
+public:
+    explicit OpsCLR(const ClReaderSettings& settings);
+
+    /// Reads the whole input. False when the file cannot be read.
+    bool open(const std::filesystem::path& path);
+    /// The same from bytes in memory.
+    void openBytes(std::vector<std::uint8_t> bytes);
+
+    /// The next record as it stands in the file: 1, 0 at the end (record 900 or the end of the
+    /// bytes on a record boundary), -1 when the record does not fit the bytes left, claims a bad
+    /// length or has an unknown type (error() then says why).
+    int readRecord(ClRecord& record);
+
+    /// The next record for the run loop, with points in the cutting plane and moves broken into
+    /// pieces: 1, 0 at the end, -1 on failure (also for a maxLength below 0.0001).
+    int ReadNextMove(ClRecord& record, double maxLength);
+
+    [[nodiscard]] int error() const { return error_; }
+    [[nodiscard]] const std::string& errorDetail() const { return errorDetail_; }
+    /// Arcs whose start and end radius differ by more than the arc tolerance.
+    [[nodiscard]] int arcWarnings() const { return arcWarnings_; }
+    [[nodiscard]] int recordCount() const { return recordCount_; }
+
+private:
+    enum class Split { None, Line, Arc, Spline };
+
+    int fail(std::string detail);
+    int nextPiece(ClRecord& record);
+    void setPosition(const float p[3]);
+    int startLine(ClRecord& record, double maxLength);
+    int startArc(ClRecord& record);
+    int startSpline(const ClRecord& record, ClRecord& out);
+    void splinePoint(int span, double t, float out[3]) const;
+    void noteMode(const ClRecord& record);
+
+    ClReaderSettings settings_;
+    std::vector<std::uint8_t> data_;
+    std::size_t offset_ = 0;
+    int recordCount_ = 0;
+    int error_ = 0;
+    std::string errorDetail_;
+    int arcWarnings_ = 0;
+    bool ended_ = false;
+
+    bool havePosition_ = false;
+    float position_[3] = {0, 0, 0};
+    int pieceNumber_ = 10;
+    int clMode_ = 0;
+    int clCode_ = 0;
+    int clVersion_ = 10;
+
+    // The move being handed out in pieces.
+    Split split_ = Split::None;
+    ClRecord base_;
+    int pieces_ = 0;
+    int piece_ = 0;
+    float from_[3] = {0, 0, 0};
+    float to_[3] = {0, 0, 0};
+    // Arcs: plane axes, centre, radius, start angle and signed sweep.
+    int axisA_ = 0, axisB_ = 1, axisN_ = 2;
+    double radius_ = 0, startAngle_ = 0, sweep_ = 0;
+    // Splines: degree, spans, weights and control points; span and point within it.
+    int degree_ = 0;
+    int spans_ = 0;
+    std::vector<double> weights_;
+    std::vector<double> controls_;
+    int span_ = 0;
+    // Drilling: a feed to the bottom follows the rapid.
+    bool drillFeedPending_ = false;
+    float drillBottom_[3] = {0, 0, 0};
+};
+
+class OpsCLW {
+public:
+    OpsCLW(int plane, const double origin[3]);
+
+    /// Comment text: a 610 record when plain, else a 630 record with subcode 200 and four blanks
+    /// in front. The text is zero-padded to a multiple of 4 and the length word is that size.
+    void WriteComment(std::string_view text, bool plain);
+    /// The opening block of an output file named `outputPath` (folders dropped), stamped `now`.
+    void WriteHeader(int unit, int version, int flags, const std::filesystem::path& outputPath,
+                     const std::tm& now);
+    /// A record with its points moved back into the file's plane; a straight move's motion code
+    /// above 1 becomes 1, a counter-clockwise arc becomes 210 with direction word 1.
+    void WriteMove(const ClRecord& record);
+    /// Writes a record unchanged.
+    void writeRaw(const ClRecord& record);
+
+    [[nodiscard]] const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    /// Puts the written bytes in place of `path` in one step. False when that fails.
+    bool save(const std::filesystem::path& path) const;
+
+private:
+    int plane_;
+    double origin_[3];
+    std::vector<std::uint8_t> bytes_;
+};
+
+} // namespace tavdiravu

@@ -1,0 +1,324 @@
+// The optimiser's CL reader and writer on hand-made record streams.
+#include "diravu/lib/ClFile.h"
+
+#include "diravu/lib/tests/TestFiles.h"
+#include "platform/ByteWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tavdiravu;
+
+namespace {
+
+struct Stream : platform::ByteWriter {
+    Stream& start(float x, float y, float z) { i32(100); pt(x, y, z); return *this; }
+    Stream& move(int motion, float x, float y, float z) { i32(200); i32(motion); pt(x, y, z); return *this; }
+    Stream& arc(int dir, float ex, float ey, float ez, float cx, float cy, float cz)
+    {
+        i32(210); i32(dir); i32(1); pt(ex, ey, ez); pt(cx, cy, cz); pt(0, 0, 1);
+        return *this;
+    }
+    Stream& end() { i32(900); return *this; }
+    void pt(float x, float y, float z) { f32(x); f32(y); f32(z); }
+};
+
+std::vector<ClRecord> readAllMoves(OpsCLR& reader, double maxLength, int* status = nullptr)
+{
+    std::vector<ClRecord> out;
+    ClRecord r;
+    int got = 0;
+    while ((got = reader.ReadNextMove(r, maxLength)) == 1)
+        out.push_back(r);
+    if (status != nullptr)
+        *status = got;
+    return out;
+}
+
+OpsCLR readerOf(const std::vector<std::uint8_t>& bytes, ClReaderSettings settings = {})
+{
+    OpsCLR reader(settings);
+    reader.openBytes(bytes);
+    return reader;
+}
+
+} // namespace
+
+// Each fault is a record whose framing does not fit the bytes it claims; the reader stops with
+// the record error and no record of it comes out.
+TEST(ClReader, MalformedRecordsFailWithTheRecordError)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    {
+        Stream s;
+        s.start(0, 0, 0).i32(200);
+        s.i32(1);
+        s.f32(1);  // two of the three coordinates missing
+        cases.push_back({"truncated move", s.take()});
+    }
+    {
+        Stream s;
+        s.i32(610); s.i32(12); s.bytes("ABCD", 4);  // claims 12 text bytes, holds 4
+        cases.push_back({"comment past the end", s.take()});
+    }
+    {
+        Stream s;
+        s.i32(610); s.i32(-4); s.end();
+        cases.push_back({"negative length", s.take()});
+    }
+    {
+        Stream s;
+        s.i32(610); s.i32(2000); s.zeros(2000); s.end();
+        cases.push_back({"oversized comment", s.take()});
+    }
+    {
+        Stream s;
+        s.i32(630); s.i32(0); s.end();
+        cases.push_back({"parameter without subcode", s.take()});
+    }
+    {
+        Stream s;
+        s.i32(240); s.i32(24); s.i32(50); s.i32(1); s.zeros(16); s.end();
+        cases.push_back({"spline with more points than its record", s.take()});
+    }
+    {
+        Stream s;
+        s.i32(240); s.i32(24); s.i32(3); s.i32(2); s.zeros(16); s.end();
+        cases.push_back({"spline spans that do not divide", s.take()});
+    }
+    {
+        Stream s;
+        s.start(0, 0, 0);
+        s.u16(200);
+        cases.push_back({"half a type word", s.take()});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpsCLR reader = readerOf(c.bytes);
+        int status = 0;
+        readAllMoves(reader, 10.0, &status);
+        EXPECT_EQ(status, -1);
+        EXPECT_EQ(reader.error(), kClRecordError);
+    }
+}
+
+TEST(ClReader, UnknownTypeNamesItsAddress)
+{
+    Stream s;
+    s.start(0, 0, 0);
+    s.i32(777);
+    s.end();
+    OpsCLR reader = readerOf(s.take());
+    int status = 0;
+    EXPECT_EQ(readAllMoves(reader, 10.0, &status).size(), 1u);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(reader.errorDetail(), "CL data error [ADDRESS 0x10 = 16  0x00000309 = 777]");
+}
+
+TEST(ClReader, EndsCleanlyAtTheEndRecordOrOnARecordBoundary)
+{
+    for (bool withEnd : {true, false}) {
+        Stream s;
+        s.start(0, 0, 0).move(0, 1, 0, 0);
+        if (withEnd)
+            s.end().i32(12345);  // nothing after the end record is read
+        OpsCLR reader = readerOf(s.take());
+        int status = 0;
+        EXPECT_EQ(readAllMoves(reader, 10.0, &status).size(), withEnd ? 3u : 2u);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(reader.error(), 0);
+    }
+    OpsCLR reader = readerOf({});
+    ClRecord r;
+    EXPECT_EQ(reader.ReadNextMove(r, 0.00001), -1);  // a dividing length that small is refused
+}
+
+TEST(ClReader, LongFeedMovesComeOutInNumberedPieces)
+{
+    Stream s;
+    s.start(0, 0, 0).move(1, 10, 5, 0).move(1, 10, 6, 0).move(1, 13, 8, 0).end();
+    OpsCLR reader = readerOf(s.take());
+    const auto moves = readAllMoves(reader, 4.0);
+    // 15 / 4 + 1 → 4 pieces of number 11, then a short move left whole, then 5 / 4 + 1 → 2
+    // pieces of number 12.
+    ASSERT_EQ(moves.size(), 1u + 4 + 1 + 2 + 1);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(moves[i].word(1), 11);
+        EXPECT_FLOAT_EQ(moves[i].real(2), 10.0f * i / 4);
+        EXPECT_FLOAT_EQ(moves[i].real(3), 5.0f * i / 4);
+    }
+    EXPECT_EQ(moves[5].word(1), 1);
+    EXPECT_EQ(moves[6].word(1), 12);
+    EXPECT_FLOAT_EQ(moves[7].real(2), 13.0f);
+    EXPECT_FLOAT_EQ(moves[7].real(3), 8.0f);
+}
+
+TEST(ClReader, VerticalMovesTakePlungeAndRetractFromTheClCode)
+{
+    Stream s;
+    s.start(0, 0, 10);
+    s.i32(630); s.i32(4); s.i32(410);  // the following moves are plunges
+    s.move(1, 0, 0, 0);
+    s.i32(630); s.i32(4); s.i32(460);
+    s.move(1, 0, 0, 50);
+    s.move(1, 0, 0, 49).end();
+    OpsCLR reader = readerOf(s.take());
+    const auto moves = readAllMoves(reader, 4.0);
+    ASSERT_EQ(moves.size(), 7u);
+    EXPECT_EQ(moves[2].word(1), 2);
+    EXPECT_EQ(moves[4].word(1), 3);  // long, but vertical moves are not split
+    EXPECT_EQ(moves[5].word(1), 1);
+}
+
+TEST(ClReader, ArcsAreSplitByTheirChordTolerance)
+{
+    ClReaderSettings settings;
+    settings.arcTolerance = 0.01;
+    for (int dir : {0, 1}) {
+        Stream s;
+        s.start(10, 0, 0).arc(dir, 0, 10, 0, 0, 0, 0).end();
+        OpsCLR reader = readerOf(s.take(), settings);
+        const auto moves = readAllMoves(reader, 100.0);
+        const double sweep = dir == 1 ? std::acos(-1.0) / 2 : 3 * std::acos(-1.0) / 2;
+        const auto pieces = static_cast<std::size_t>(
+            std::floor(sweep / (2 * std::acos((10 - 0.01) / 10)) + 1));
+        ASSERT_EQ(moves.size(), pieces + 2);
+        for (std::size_t i = 1; i <= pieces; ++i) {
+            EXPECT_EQ(moves[i].type(), dir == 1 ? 211 : 210);
+            EXPECT_EQ(moves[i].word(1), 11);
+            EXPECT_NEAR(std::hypot(moves[i].real(3), moves[i].real(4)), 10.0, 1e-4);
+        }
+        // Counter-clockwise the first piece end lies in the first quadrant, clockwise in the
+        // fourth.
+        EXPECT_GT(moves[1].real(4) * (dir == 1 ? 1 : -1), 0.0f);
+        EXPECT_FLOAT_EQ(moves[pieces].real(4), 10.0f);
+        EXPECT_EQ(reader.arcWarnings(), 0);
+    }
+}
+
+TEST(ClReader, DrillingCycleAndSplineBecomeStraightMoves)
+{
+    ClReaderSettings settings;
+    settings.nurbsDivision = 4;
+    Stream s;
+    s.start(0, 0, 20);
+    s.i32(250); s.pt(5, 6, 0); s.f32(3); s.f32(-2); s.i32(1); s.zeros(64 - 28);
+    // A degree-1 spline of two spans through (0,0,0), (4,0,0), (4,4,0), weights 1.
+    s.i32(240); s.i32(24 + 8 * (5 + 3 + 9)); s.i32(2); s.i32(1); s.zeros(8); s.i32(0); s.i32(0);
+    for (double k : {0.0, 0.0, 0.5, 1.0, 1.0})
+        s.f64(k);
+    for (int i = 0; i < 3; ++i)
+        s.f64(1);
+    for (double c : {0.0, 0.0, 0.0, 4.0, 0.0, 0.0, 4.0, 4.0, 0.0})
+        s.f64(c);
+    s.end();
+    OpsCLR reader = readerOf(s.take(), settings);
+    const auto moves = readAllMoves(reader, 100.0);
+    ASSERT_EQ(moves.size(), 1u + 2 + 8 + 1);
+    EXPECT_EQ(moves[1].word(1), 0);
+    EXPECT_FLOAT_EQ(moves[1].real(4), 3.0f);
+    EXPECT_EQ(moves[2].word(1), 1);
+    EXPECT_FLOAT_EQ(moves[2].real(4), -2.0f);
+    EXPECT_FLOAT_EQ(moves[3].real(2), 1.0f);
+    EXPECT_FLOAT_EQ(moves[6].real(2), 4.0f);
+    EXPECT_FLOAT_EQ(moves[6].real(3), 0.0f);
+    EXPECT_FLOAT_EQ(moves[10].real(3), 4.0f);
+}
+
+TEST(ClFile, CutPlaneMapsPointsAndTheWriterMapsThemBack)
+{
+    ClReaderSettings settings;
+    settings.plane = 1;
+    settings.origin[0] = 100;
+    settings.origin[1] = 200;
+    settings.origin[2] = 300;
+    Stream s;
+    s.start(1, 2, 3).move(0, 1, 2, 3).end();
+    const std::vector<std::uint8_t> input = s.take();
+    OpsCLR reader = readerOf(input, settings);
+    const auto moves = readAllMoves(reader, 10.0);
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_FLOAT_EQ(moves[0].real(1), 103.0f);
+    EXPECT_FLOAT_EQ(moves[0].real(2), 202.0f);
+    EXPECT_FLOAT_EQ(moves[0].real(3), 299.0f);
+
+    OpsCLW writer(settings.plane, settings.origin);
+    for (const ClRecord& r : moves)
+        writer.WriteMove(r);
+    EXPECT_EQ(writer.bytes(), input);
+
+    // Every plane round-trips.
+    for (int plane = 0; plane <= 4; ++plane) {
+        float p[3] = {1, 2, 3};
+        planeFromFile(plane, settings.origin, p);
+        planeToFile(plane, settings.origin, p);
+        EXPECT_FLOAT_EQ(p[0], 1.0f);
+        EXPECT_FLOAT_EQ(p[1], 2.0f);
+        EXPECT_FLOAT_EQ(p[2], 3.0f);
+    }
+}
+
+TEST(ClWriter, CommentsArePaddedToWholeWords)
+{
+    const double origin[3] = {0, 0, 0};
+    OpsCLW writer(0, origin);
+    writer.WriteComment("ABCDEFGH", true);
+    writer.WriteComment("ABCDEFGHI", true);
+    writer.WriteComment("XY", false);
+    Stream expected;
+    expected.i32(610); expected.i32(8); expected.bytes("ABCDEFGH", 8);
+    expected.i32(610); expected.i32(12); expected.bytes("ABCDEFGHI\0\0\0", 12);
+    expected.i32(630); expected.i32(12); expected.i32(200); expected.bytes("    XY\0\0", 8);
+    EXPECT_EQ(writer.bytes(), expected.data());
+}
+
+TEST(ClWriter, HeaderAndSavedFileReadBack)
+{
+    const double origin[3] = {0, 0, 0};
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 11;
+    when.tm_mday = 4;
+    when.tm_wday = 5;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 7;
+    for (int version : {10, -1}) {
+        OpsCLW writer(0, origin);
+        writer.WriteHeader(1, version, 0x810003, "/some/folder/out.ycl", when);
+        ClRecord retract;
+        retract.bytes = Stream{}.move(3, 1, 2, 3).take();
+        writer.WriteMove(retract);
+        const auto folder = testfiles::freshFolder("clwriter");
+        ASSERT_TRUE(writer.save(folder / "out.ycl"));
+
+        OpsCLR reader({});
+        ASSERT_TRUE(reader.open(folder / "out.ycl"));
+        std::vector<ClRecord> records;
+        ClRecord r;
+        while (reader.readRecord(r) == 1)
+            records.push_back(r);
+        ASSERT_EQ(reader.error(), 0);
+        const std::size_t params = version >= 0 ? 3 : 1;
+        ASSERT_EQ(records.size(), params + 3);
+        EXPECT_EQ(records[params - 1].word(2), 9);
+        EXPECT_EQ(records[params - 1].word(3), 0x810003);
+        auto text = [](const ClRecord& c) {
+            std::string t(reinterpret_cast<const char*>(c.bytes.data()) + 8,
+                          static_cast<std::size_t>(c.word(1)));
+            return t.substr(0, t.find('\0'));
+        };
+        EXPECT_EQ(text(records[params]), "F CLFILE=out.ycl");
+        EXPECT_EQ(text(records[params + 1]), "F DATE=FRI DEC  4 09:05:07 2026");
+        EXPECT_EQ(records[params + 2].word(1), 1);  // retract written as a feed
+        std::filesystem::remove_all(folder);
+    }
+}
