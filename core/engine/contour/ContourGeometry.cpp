@@ -179,13 +179,6 @@ double GetArcAngleAtParam(double t, int direction, const double range[2])
     return a;
 }
 
-int ClassifyParam(double length, double s)
-{
-    if (std::fabs(s) < kTol) return 1;
-    if (std::fabs(s - length) < kTol) return 2;
-    if (s >= kTol && s <= length - kTol) return 0;
-    return -1;
-}
 
 double GetPntAngle(Pnt c, Pnt p)
 {
@@ -211,19 +204,7 @@ void GetCircleTangent(Pnt onCircle, int direction, Pnt centre, Pnt& out)
 
 void GetCirclePnt(double angle, Pnt centre, double r, Pnt& out) { out = ArcPnt(centre, r, angle); }
 
-int GetUnitVector(Pnt p, Pnt q, Pnt& unit, double& length)
-{
-    Pnt d = q - p;
-    length = Norm(d);
-    if (length < kTol) {
-        unit = d;
-        return -10;
-    }
-    unit = (1.0 / length) * d;
-    return 0;
-}
 
-void LerpPnt(double t, Pnt p, Pnt q, Pnt& out) { out = p + t * (q - p); }
 
 double GetSegParam(Pnt point, Pnt a, Pnt b)
 {
@@ -233,8 +214,6 @@ double GetSegParam(Pnt point, Pnt a, Pnt b)
     return Dot(point - a, d) / l2;
 }
 
-double PntDist(Pnt p, Pnt q) { return Norm(q - p); }
-double PntDist2(Pnt p, Pnt q) { Pnt d = q - p; return Dot(d, d); }
 int PntsDiffer(Pnt p, Pnt q) { return (std::fabs(p.x - q.x) < kAxisTol && std::fabs(p.y - q.y) < kAxisTol) ? 0 : 1; }
 int PntsApart(Pnt p, Pnt q) { return PntDist(p, q) >= kTol ? 1 : 0; }
 

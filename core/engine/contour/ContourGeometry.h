@@ -36,18 +36,34 @@ int GetArcParamInfo(double r, const double range[2], double& sweep, double& full
 double GetArcParam(double angle, int direction, const double range[2]);
 double GetArcAngleAtParam(double t, int direction, const double range[2]);
 /// Position code of length s on length L: 1 start, 0 inside, 2 end, -1 outside.
-int ClassifyParam(double length, double s);
+inline int ClassifyParam(double length, double s)
+{
+    if (std::fabs(s) < kTol) return 1;
+    if (std::fabs(s - length) < kTol) return 2;
+    if (s >= kTol && s <= length - kTol) return 0;
+    return -1;
+}
 /// Angle of p about c in [0, 2 pi); -10 when p is the centre.
 double GetPntAngle(Pnt c, Pnt p);
 void GetTangentAtAngle(double angle, int direction, Pnt& out);
 void GetCircleTangent(Pnt onCircle, int direction, Pnt centre, Pnt& out);
 void GetCirclePnt(double angle, Pnt centre, double r, Pnt& out);
 /// Unit vector p->q and the distance; -10 (vector not scaled) when shorter than 1e-6.
-int GetUnitVector(Pnt p, Pnt q, Pnt& unit, double& length);
-void LerpPnt(double t, Pnt p, Pnt q, Pnt& out);
+inline int GetUnitVector(Pnt p, Pnt q, Pnt& unit, double& length)
+{
+    Pnt d = q - p;
+    length = Norm(d);
+    if (length < kTol) {
+        unit = d;
+        return -10;
+    }
+    unit = (1.0 / length) * d;
+    return 0;
+}
+inline void LerpPnt(double t, Pnt p, Pnt q, Pnt& out) { out = p + t * (q - p); }
 double GetSegParam(Pnt point, Pnt a, Pnt b);
-double PntDist(Pnt p, Pnt q);
-double PntDist2(Pnt p, Pnt q);
+inline double PntDist(Pnt p, Pnt q) { return Norm(q - p); }
+inline double PntDist2(Pnt p, Pnt q) { Pnt d = q - p; return Dot(d, d); }
 /// 0 when both coordinates agree within 7.07e-7, else 1.
 int PntsDiffer(Pnt p, Pnt q);
 /// 1 when the points are 1e-6 or more apart, else 0.

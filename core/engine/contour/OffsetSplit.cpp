@@ -86,6 +86,27 @@ double PntSegDist2(Pnt p, Pnt a, Pnt b)
     return PntDist2(p, f);
 }
 
+// A segment kept as its start, its vector and the vector's squared length, for many distance
+// queries: PntSegDist2 to it with the same arithmetic, skipping the division where the foot
+// is clamped to an end.
+struct SegSpan {
+    Pnt a, d;
+    double l2 = 0.0;
+
+    SegSpan(Pnt from, Pnt to) : a(from), d(to - from), l2(Dot(d, d)) {}
+
+    double dist2(Pnt p) const
+    {
+        if (!(l2 > 0.0)) return Sq(a - p);
+        double num = Dot(p - a, d);
+        if (num <= 0.0) return Sq(a - p);
+        if (num >= l2) return Sq((a + d) - p);
+        return Sq((a + (num / l2) * d) - p);
+    }
+
+    static double Sq(Pnt v) { return Dot(v, v); }
+};
+
 // A lower bound of the squared distance between two elements: exact for two lines, the
 // distance between their boxes otherwise. Every clearance test fires only for elements closer
 // than the clearance, so farther pairs need no test.
@@ -322,6 +343,7 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
             }
             const Box box = GetElemBoxPadded(ki, piece);
             Seg pieceSeg;
+            const SegSpan pieceSpan(piece.p0(), piece.p1());
             Pnt normal{};
             if (line) {
                 pieceSeg = SegOf(piece);
@@ -345,10 +367,11 @@ int SplitOffsetCont(double K, const Contour& input, const Contour& raw, OffsetPi
                     const double r2 = reach * reach;
                     // Within the clearance when the lines cross or an end comes that close.
                     bool within = (!OneSideOf(piece, q) && !OneSideOf(q, piece)) ||
-                                  PntSegDist2(q.p0(), piece.p0(), piece.p1()) <= r2 ||
-                                  PntSegDist2(q.p1(), piece.p0(), piece.p1()) <= r2 ||
-                                  PntSegDist2(piece.p0(), q.p0(), q.p1()) <= r2 ||
-                                  PntSegDist2(piece.p1(), q.p0(), q.p1()) <= r2;
+                                  pieceSpan.dist2(q.p0()) <= r2 || pieceSpan.dist2(q.p1()) <= r2;
+                    if (!within) {
+                        const SegSpan qSpan(q.p0(), q.p1());
+                        within = qSpan.dist2(piece.p0()) <= r2 || qSpan.dist2(piece.p1()) <= r2;
+                    }
                     return within && SegsClear(K - kTol, pieceSeg, inSegs[j]) != 0;
                 }
                 if (DistLowerBound2(ki, piece, box, input.kinds[j], input.elems[j], inBoxes[j]) > reach * reach)
