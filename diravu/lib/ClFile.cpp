@@ -609,6 +609,259 @@ void OpsCLW::writeRaw(const ClRecord& record)
     bytes_.insert(bytes_.end(), record.bytes.begin(), record.bytes.end());
 }
 
+namespace {
+
+// The arc's plane axes (first, second) from its normal.
+void arcAxes(const float normal[3], int& a, int& b)
+{
+    const double nx = std::fabs(normal[0]), ny = std::fabs(normal[1]), nz = std::fabs(normal[2]);
+    if (nz >= nx && nz >= ny) {
+        a = 0; b = 1;
+    } else if (ny >= nx) {
+        a = 0; b = 2;
+    } else {
+        a = 1; b = 2;
+    }
+}
+
+std::string recordText(const ClRecord& r)
+{
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(r.word(1), 0)),
+                                         r.bytes.size() - std::min<std::size_t>(r.bytes.size(), 8));
+    std::string text(reinterpret_cast<const char*>(r.bytes.data()) + 8, n);
+    return text.substr(0, text.find('\0'));
+}
+
+std::string format(const char* pattern, auto... values)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+} // namespace
+
+void OpsCLW::release()
+{
+    if (!holding_)
+        return;
+    holding_ = false;
+    WriteMove(held_);
+}
+
+void OpsCLW::WriteRecord(const ClRecord& input)
+{
+    ClRecord r = input;
+    const std::int32_t type = r.type();
+    switch (type) {
+    case 310: {
+        const double feed = r.real(2);
+        if (feed == lastFeed_)
+            return;
+        if (feedRatioMode_ == 3 && lastFeed_ > 0.1 && lastModeSub_ == 550
+            && std::fabs(lastFeed_ - feed) / lastFeed_ * 100 < feedRatio_)
+            return;
+        lastFeed_ = feed;
+        if (feed <= 0) {
+            const auto value = static_cast<std::int32_t>(-feed);
+            if (value == 0)
+                return;
+            r.bytes.assign(8, 0);
+            r.setType(311);
+            r.setWord(1, value);
+        }
+        break;
+    }
+    case 500: {
+        std::vector<std::uint8_t> colour(r.bytes.begin() + 4, r.bytes.end());
+        if (colour == lastColour_)
+            return;
+        lastColour_ = std::move(colour);
+        break;
+    }
+    case kRecParam: {
+        const std::int32_t sub = r.word(2);
+        const std::int32_t value = r.word(3);
+        if (sub >= 0 && sub <= 2) {
+            if (clVersion_ >= 10 || (sub == lastModeSub_ && value == lastModeValue_))
+                return;
+            lastModeSub_ = sub;
+            lastModeValue_ = value;
+            if (sub == 1) {
+                r.setWord(3, ((value - lastTurn_) % 7 + 7) % 7);
+                lastTurn_ = value;
+            }
+        } else if (sub == 4) {
+            if (haveFeedCode_ && value == lastFeedCode_)
+                return;
+            const bool first = !haveFeedCode_;
+            haveFeedCode_ = true;
+            lastFeedCode_ = value;
+            if (first)
+                return;
+            r.setWord(3, 0);
+        } else if (sub == 600) {
+            if (clVersion_ < 10 || (haveFeedCode_ && value == lastFeedCode_))
+                return;
+            haveFeedCode_ = true;
+            lastFeedCode_ = value;
+            r.setWord(3, r.real(4) <= 1000000.0f ? 1 : 0);
+        } else if (sub >= 400 && sub <= 599) {
+            if (sub == lastModeSub_ && clVersion_ < 10)
+                return;
+            lastModeSub_ = sub;
+        }
+        break;
+    }
+    case kRecStart:
+    case kRecMove:
+    case kRecArc:
+    case kRecArcCcw: {
+        const std::size_t at = type == kRecStart ? kStartPoint
+                               : type == kRecMove ? kMovePoint : kArcEnd;
+        float end[3];
+        getPoint(r, at, end);
+        lowestZ_ = std::min<double>(lowestZ_, end[2]);
+        highestZ_ = std::max<double>(highestZ_, end[2]);
+        const bool hadPoint = havePoint_;
+        const double from[3] = {lastPoint_[0], lastPoint_[1], lastPoint_[2]};
+        double length = 0;
+        if (type == kRecMove) {
+            length = std::sqrt((end[0] - from[0]) * (end[0] - from[0])
+                               + (end[1] - from[1]) * (end[1] - from[1])
+                               + (end[2] - from[2]) * (end[2] - from[2]));
+        } else if (type != kRecStart) {
+            float centre[3], normal[3];
+            getPoint(r, kArcCentre, centre);
+            getPoint(r, kArcNormal, normal);
+            int a = 0, b = 1;
+            arcAxes(normal, a, b);
+            const double radius = std::hypot(end[a] - centre[a], end[b] - centre[b]);
+            const double sa = std::atan2(from[b] - centre[b], from[a] - centre[a]);
+            const double ea = std::atan2(end[b] - centre[b], end[a] - centre[a]);
+            const bool ccw = type == kRecArcCcw || (r.word(1) == 1);
+            double sweep = ccw ? ea - sa : sa - ea;
+            if (sweep < -tolerance_)
+                sweep += kTwoPi;
+            length = radius * sweep;
+            double& large = ccw ? ccwLarge_ : cwLarge_;
+            double& small = ccw ? ccwSmall_ : cwSmall_;
+            large = std::max(large, radius);
+            small = std::min(small, radius);
+        }
+        std::copy(end, end + 3, lastPoint_);
+        havePoint_ = true;
+        if (type == kRecStart)
+            break;
+        if (hadPoint && length < tolerance_)
+            return;
+        const std::int32_t motion = r.word(1);
+        if (type == kRecMove && motion == 0) {
+            totalFeed_ += length;
+            minutes_ += length / 12000;
+        } else {
+            cutSinceBlock_ += length;
+            totalCut_ += length;
+            minutes_ += length / (lastFeed_ > tolerance_ ? lastFeed_ : 500.0);
+        }
+        if (motion >= 10) {
+            if (holding_ && heldPiece_ != motion)
+                release();
+            held_ = r;
+            if (type == kRecMove) {
+                held_.setWord(1, 1);
+            } else {
+                held_.setType(kRecArc);
+                held_.setWord(1, type == kRecArcCcw ? 1 : 0);
+            }
+            heldPiece_ = motion;
+            holding_ = true;
+            return;
+        }
+        if (type == kRecMove && motion == 4)
+            r.setWord(1, 1);
+        if (type == kRecMove && motion == 0 && hadPoint && std::fabs(end[2] - from[2]) > 0.0001
+            && (std::fabs(end[0] - from[0]) > 0.0001 || std::fabs(end[1] - from[1]) > 0.0001)) {
+            // A rapid that changes height and place: up first then across, or across then down.
+            release();
+            float corner[3] = {end[0], end[1], static_cast<float>(from[2])};
+            if (end[2] > from[2]) {
+                corner[0] = static_cast<float>(from[0]);
+                corner[1] = static_cast<float>(from[1]);
+                corner[2] = end[2];
+            }
+            WriteMove(straightMove(0, corner));
+            WriteMove(r);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    release();
+    if (type == kRecComment) {
+        const std::string text = recordText(r);
+        if (text.starts_with("T") || text.starts_with("F CLFILE=") || text.starts_with("F DATE="))
+            return;
+    }
+    if (type == 900 || type == 910)
+        return;
+    if ((type == kRecParam || type == kRecStart) && !optcutWritten_) {
+        WriteComment("F OPTCUT", true);
+        optcutWritten_ = true;
+    }
+    if (type == kRecStart && !settingsWritten_)
+        WriteSettings();
+    WriteMove(r);
+}
+
+void OpsCLW::WriteFinal() { release(); }
+
+void OpsCLW::WriteSettings()
+{
+    settingsWritten_ = true;
+    const ClSettingsBlock& b = settingsBlock_;
+    WriteComment(b.banner, false);
+    WriteComment(b.linkPath, false);
+    WriteComment(format("AP/ESC=%.0fmm,F%.0f,%.0fmm,F%.0f,%.0fmm,F%.0f", b.ap1Len, b.ap1Feed,
+                        b.ap2Len, b.ap2Feed, b.escLen, b.escFeed),
+                 false);
+    WriteComment(format("OPT1=SAFETY:%.3f,DIVIDE:%.3f,ARC-TOL:%.3f", b.safetyDist, b.lineDiv,
+                        b.arcTol),
+                 false);
+    WriteComment(format("OPT2=NOCUT:%.3f,CUT-AP:%.3f", b.nocutLen, b.cutAp), false);
+}
+
+void OpsCLW::WriteSummary(double startZ, double clear, double cornerRadius)
+{
+    auto radii = [&](const char* side, double large, double small) {
+        if (large < 0)
+            WriteComment(format("T %s LARGE-R=UNDEF,SMALL-R=UNDEF", side), true);
+        else
+            WriteComment(format("T %s LARGE-R=%.3f,SMALL-R=%.3f", side, large, small), true);
+    };
+    radii("CW", cwLarge_, cwSmall_);
+    radii("CCW", ccwLarge_, ccwSmall_);
+    WriteComment(format("T TOTAL CUT-LENGTH=%.0fMM", totalCut_), true);
+    WriteComment(format("T TOTAL FEED-LENGTH=%.0fMM", totalFeed_), true);
+    const double highest = std::max({highestZ_, startZ, clear});
+    WriteComment(format("T LOWEST=%.3f,HIGHEST=%.3f", lowestZ_, highest), true);
+    WriteComment(format("T LOWEST-BOTTOM=%.3f,HIGHEST-BOTTOM=%.3f", lowestZ_ - cornerRadius,
+                        highest - cornerRadius),
+                 true);
+    const long seconds = std::lround(minutes_ * 60);
+    WriteComment(format("T TIME=%3.3ld:%2.2ld:%2.2ldSEC", seconds / 3600, seconds / 60 % 60,
+                        seconds % 60),
+                 true);
+    WriteComment(format("T CHANGE=%d", toolChanges_), true);
+    platform::ByteWriter out;
+    out.i32(910);
+    out.i32(kRecEnd);
+    bytes_.insert(bytes_.end(), out.data().begin(), out.data().end());
+}
+
 bool OpsCLW::save(const std::filesystem::path& path) const
 {
     return platform::replaceFile(path, bytes_.data(), bytes_.size(), ".part");

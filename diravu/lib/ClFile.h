@@ -118,9 +118,41 @@ private:
     float drillBottom_[3] = {0, 0, 0};
 };
 
+/// The values of the settings block the writer puts before the start point.
+struct ClSettingsBlock {
+    std::string banner;  // the version banner without its leading four-character marker
+    std::string linkPath;
+    double ap1Len = 0, ap1Feed = 0, ap2Len = 0, ap2Feed = 0, escLen = 0, escFeed = 0;
+    double safetyDist = 0, lineDiv = 0, arcTol = 0, nocutLen = 0, cutAp = 0;
+};
+
 class OpsCLW {
 public:
     OpsCLW(int plane, const double origin[3]);
+
+    /// The CL version of the input (the 630 subcode 302 value), the working tolerance and, with
+    /// FEED-MODE 3, the feed ratio.
+    void setClVersion(int version) { clVersion_ = version; }
+    void setTolerance(double tolerance) { tolerance_ = tolerance; }
+    void setFeedRatio(float ratio) { feedRatioMode_ = 3; feedRatio_ = ratio; }
+    void setSettingsBlock(ClSettingsBlock block) { settingsBlock_ = std::move(block); }
+
+    /// Every record of the output body: drops repeated feeds, colours and modes, totals the
+    /// moves, joins the pieces of a split move into one and adds the optimiser's own comment
+    /// and settings block.
+    void WriteRecord(const ClRecord& record);
+    /// The end of the body: writes the record still held.
+    void WriteFinal();
+    void WriteSettings();
+    /// The closing summary, then the records 910 and 900. `startZ` is the start point's Z,
+    /// `clear` the clearance height, `cornerRadius` the tool's corner radius.
+    void WriteSummary(double startZ, double clear, double cornerRadius);
+
+    [[nodiscard]] double lowestZ() const { return lowestZ_; }
+    [[nodiscard]] double highestZ() const { return highestZ_; }
+    [[nodiscard]] double totalFeedLength() const { return totalFeed_; }
+    [[nodiscard]] double totalCutLength() const { return totalCut_; }
+    [[nodiscard]] double minutes() const { return minutes_; }
 
     /// Comment text: a 610 record when plain, else a 630 record with subcode 200 and four blanks
     /// in front. The text is zero-padded to a multiple of 4 and the length word is that size.
@@ -139,9 +171,34 @@ public:
     bool save(const std::filesystem::path& path) const;
 
 private:
+    void release();
+
     int plane_;
     double origin_[3];
     std::vector<std::uint8_t> bytes_;
+    int clVersion_ = 10;
+    double tolerance_ = 0.001;
+    int feedRatioMode_ = 0;
+    float feedRatio_ = 0;
+    ClSettingsBlock settingsBlock_;
+
+    double lowestZ_ = 1e10, highestZ_ = -1e10;
+    double totalFeed_ = 0, totalCut_ = 0, cutSinceBlock_ = 0, minutes_ = 0;
+    double cwLarge_ = -1e10, cwSmall_ = 1e10, ccwLarge_ = -1e10, ccwSmall_ = 1e10;
+    int toolChanges_ = 0;
+
+    double lastFeed_ = -1000000;
+    std::vector<std::uint8_t> lastColour_;
+    std::int32_t lastModeSub_ = -1, lastModeValue_ = 0, lastTurn_ = 0;
+    bool haveFeedCode_ = false;
+    std::int32_t lastFeedCode_ = 0;
+    bool havePoint_ = false;
+    double lastPoint_[3] = {0, 0, 0};
+    bool optcutWritten_ = false;
+    bool settingsWritten_ = false;
+    bool holding_ = false;
+    ClRecord held_;
+    std::int32_t heldPiece_ = 0;
 };
 
 } // namespace tavdiravu

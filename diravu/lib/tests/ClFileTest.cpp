@@ -39,6 +39,13 @@ std::vector<ClRecord> readAllMoves(OpsCLR& reader, double maxLength, int* status
     return out;
 }
 
+std::string recordText(const ClRecord& c)
+{
+    std::string t(reinterpret_cast<const char*>(c.bytes.data()) + 8,
+                  static_cast<std::size_t>(c.word(1)));
+    return t.substr(0, t.find('\0'));
+}
+
 OpsCLR readerOf(const std::vector<std::uint8_t>& bytes, ClReaderSettings settings = {})
 {
     OpsCLR reader(settings);
@@ -311,14 +318,77 @@ TEST(ClWriter, HeaderAndSavedFileReadBack)
         ASSERT_EQ(records.size(), params + 3);
         EXPECT_EQ(records[params - 1].word(2), 9);
         EXPECT_EQ(records[params - 1].word(3), 0x810003);
-        auto text = [](const ClRecord& c) {
-            std::string t(reinterpret_cast<const char*>(c.bytes.data()) + 8,
-                          static_cast<std::size_t>(c.word(1)));
-            return t.substr(0, t.find('\0'));
-        };
-        EXPECT_EQ(text(records[params]), "F CLFILE=out.ycl");
-        EXPECT_EQ(text(records[params + 1]), "F DATE=FRI DEC  4 09:05:07 2026");
+        EXPECT_EQ(recordText(records[params]), "F CLFILE=out.ycl");
+        EXPECT_EQ(recordText(records[params + 1]), "F DATE=FRI DEC  4 09:05:07 2026");
         EXPECT_EQ(records[params + 2].word(1), 1);  // retract written as a feed
         std::filesystem::remove_all(folder);
     }
+}
+
+// Input → reader → WriteRecord → file: the split pieces join again, repeated feeds and the
+// header and summary of an earlier run drop out, the optimiser's own records come in.
+TEST(ClWriter, BodyJoinsPiecesAndSummarisesTheRun)
+{
+    Stream s;
+    auto comment = [&s](std::string_view text) {
+        s.i32(610);
+        s.i32(static_cast<std::int32_t>((text.size() + 3) / 4 * 4));
+        s.bytes(text.data(), text.size());
+        s.zeros((text.size() + 3) / 4 * 4 - text.size());
+    };
+    comment("F CLFILE=old.ycl");
+    comment("T CHANGE=3");
+    s.start(10, 0, 10);
+    s.i32(310); s.i32(1); s.f32(600);
+    s.move(0, 10, 0, 0);
+    s.arc(1, 0, 10, 0, 0, 0, 0);  // quarter circle counter-clockwise, R 10
+    s.i32(310); s.i32(1); s.f32(600);
+    s.move(1, 0, 30, 0);          // 20 long, split at 4
+    s.i32(910);
+    s.end();
+    OpsCLR reader = readerOf(s.take());
+    const double origin[3] = {0, 0, 0};
+    OpsCLW writer(0, origin);
+    ClSettingsBlock block;
+    block.banner = "Optimiser Version 7.8 Release 1.0 Pass 0 2004/06/30";
+    block.lineDiv = 4;
+    writer.setSettingsBlock(block);
+    for (const ClRecord& r : readAllMoves(reader, 4.0))
+        writer.WriteRecord(r);
+    writer.WriteFinal();
+    writer.WriteSummary(10, 50, 1);
+
+    OpsCLR back = readerOf(writer.bytes());
+    std::vector<ClRecord> records;
+    ClRecord r;
+    while (back.readRecord(r) == 1)
+        records.push_back(r);
+    ASSERT_EQ(back.error(), 0);
+    std::vector<std::int32_t> types;
+    for (const ClRecord& c : records)
+        types.push_back(c.type());
+    const std::vector<std::int32_t> expected = {610, 630, 630, 630, 630, 630, 100, 310, 200,
+                                                210, 200, 610, 610, 610, 610, 610, 610, 610,
+                                                610, 910, 900};
+    ASSERT_EQ(types, expected);
+    EXPECT_EQ(recordText(records[0]), "F OPTCUT");
+    EXPECT_EQ(records[8].word(1), 0);
+    EXPECT_FLOAT_EQ(records[8].real(4), 0.0f);
+    EXPECT_EQ(records[9].word(1), 1);  // joined arc, counter-clockwise
+    EXPECT_FLOAT_EQ(records[9].real(4), 10.0f);
+    EXPECT_EQ(records[10].word(1), 1);  // joined line
+    EXPECT_FLOAT_EQ(records[10].real(3), 30.0f);
+    std::vector<std::string> summary;
+    for (std::size_t i = 11; i < 19; ++i)
+        summary.push_back(recordText(records[i]));
+    EXPECT_EQ(summary, (std::vector<std::string>{
+                           "T CW LARGE-R=UNDEF,SMALL-R=UNDEF",
+                           "T CCW LARGE-R=10.000,SMALL-R=10.000",
+                           "T TOTAL CUT-LENGTH=36MM",
+                           "T TOTAL FEED-LENGTH=10MM",
+                           "T LOWEST=0.000,HIGHEST=50.000",
+                           "T LOWEST-BOTTOM=-1.000,HIGHEST-BOTTOM=49.000",
+                           "T TIME=000:00:04SEC",
+                           "T CHANGE=0",
+                       }));
 }
