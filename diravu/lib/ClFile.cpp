@@ -1,5 +1,6 @@
 #include "diravu/lib/ClFile.h"
 
+#include "diravu/lib/ToolComments.h"
 #include "math/TPMYCLFile.h"
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
@@ -222,6 +223,28 @@ int OpsCLR::readRecord(ClRecord& record)
     if (type == kRecEnd)
         ended_ = true;
     return 1;
+}
+
+ClHeaderValues OpsCLR::headerValues() const
+{
+    OpsCLR scan(settings_);
+    scan.data_ = data_;
+    ClHeaderValues values;
+    int sub9 = 0;
+    bool haveSub9 = false;
+    ClRecord r;
+    for (int i = 0; i < 100 && scan.readRecord(r) == 1; ++i) {
+        if (r.type() != kRecParam || r.bytes.size() < 16)
+            continue;
+        switch (r.word(2)) {
+        case 301: values.unit = r.word(3); break;
+        case 302: values.version = r.word(3); break;
+        case 9: sub9 = r.word(3); haveSub9 = true; break;
+        default: break;
+        }
+    }
+    values.flags = haveSub9 ? (sub9 | 0x810000) : -1;
+    return values;
 }
 
 void OpsCLR::setPosition(const float p[3])
@@ -860,6 +883,41 @@ void OpsCLW::WriteSummary(double startZ, double clear, double cornerRadius)
     out.i32(910);
     out.i32(kRecEnd);
     bytes_.insert(bytes_.end(), out.data().begin(), out.data().end());
+}
+
+void OpsCLW::WriteMachineBlock(const float position[3], const float startPoint[3],
+                               double toolLife, double spindleSpeed, double feed)
+{
+    ++toolChanges_;
+    WriteComment(format("M LIFE=%.0fM", toolLife), true);
+    WriteComment(format("M CUT-LENGTH=%.0fMM", cutSinceBlock_), true);
+    cutSinceBlock_ = 0;
+    WriteComment(format("M CURRENT-POS=%.3f,%.3f,%.3f", position[0], position[1], startPoint[2]),
+                 true);
+    WriteComment(format("M INIT-POS=%.3f,%.3f,%.3f", startPoint[0], startPoint[1], startPoint[2]),
+                 true);
+    WriteComment(format("M S=%.0lf", spindleSpeed), true);
+    WriteComment(format("M F=%.0lf", feed), true);
+}
+
+int OpsCLW::CopyInputToOutput(OpsCLR& input, ToolComments& comments)
+{
+    ClRecord r;
+    int got = 0;
+    while ((got = input.readRecord(r)) == 1) {
+        if (r.type() != kRecComment) {
+            writeRaw(r);
+            continue;
+        }
+        const ParsedComment parsed = comments.parse(recordText(r));
+        if (parsed.error != 0)
+            return parsed.error;
+        for (const std::string& line : comments.completeGroups())
+            WriteComment(line, true);
+        if (!parsed.text.empty())
+            WriteComment(parsed.text, true);
+    }
+    return got < 0 ? input.error() : 0;
 }
 
 bool OpsCLW::save(const std::filesystem::path& path) const

@@ -45,6 +45,17 @@ struct ClReaderSettings {
 void planeFromFile(int plane, const double origin[3], float p[3], bool direction = false);
 void planeToFile(int plane, const double origin[3], float p[3], bool direction = false);
 
+class ToolComments;
+
+/// The opening block values the output header repeats: the 630 records with subcodes 301, 302
+/// and 9 among the input's first 100 records (-1 for each one missing); `flags` has the bits
+/// 0x810000 added.
+struct ClHeaderValues {
+    int unit = -1;
+    int version = -1;
+    int flags = -1;
+};
+
 class OpsCLR {
 public:
     explicit OpsCLR(const ClReaderSettings& settings);
@@ -62,6 +73,9 @@ public:
     /// The next record for the run loop, with points in the cutting plane and moves broken into
     /// pieces: 1, 0 at the end, -1 on failure (also for a maxLength below 0.0001).
     int ReadNextMove(ClRecord& record, double maxLength);
+
+    /// The opening block values, read from the start of the input without moving the reader.
+    [[nodiscard]] ClHeaderValues headerValues() const;
 
     [[nodiscard]] int error() const { return error_; }
     [[nodiscard]] const std::string& errorDetail() const { return errorDetail_; }
@@ -147,6 +161,17 @@ public:
     /// The closing summary, then the records 910 and 900. `startZ` is the start point's Z,
     /// `clear` the clearance height, `cornerRadius` the tool's corner radius.
     void WriteSummary(double startZ, double clear, double cornerRadius);
+    /// The machine block written when the tool life is used up: `position` is where the tool
+    /// stands, `startPoint` the path's start point; the cut length since the last block starts
+    /// again at 0 and the tool change count rises.
+    void WriteMachineBlock(const float position[3], const float startPoint[3], double toolLife,
+                           double spindleSpeed, double feed);
+    [[nodiscard]] double cutSinceLastBlock() const { return cutSinceBlock_; }
+
+    /// Copies every record of `input` unchanged apart from the tool comments, which `comments`
+    /// parses and completes. 0, or the message code that ends the run (the record error for a
+    /// malformed input).
+    int CopyInputToOutput(OpsCLR& input, ToolComments& comments);
 
     [[nodiscard]] double lowestZ() const { return lowestZ_; }
     [[nodiscard]] double highestZ() const { return highestZ_; }

@@ -1,6 +1,9 @@
 // The optimiser's CL reader and writer on hand-made record streams.
 #include "diravu/lib/ClFile.h"
 
+#include "diravu/lib/ParameterStore.h"
+#include "diravu/lib/ToolAssembly.h"
+#include "diravu/lib/ToolComments.h"
 #include "diravu/lib/tests/TestFiles.h"
 #include "platform/ByteWriter.h"
 
@@ -391,4 +394,75 @@ TEST(ClWriter, BodyJoinsPiecesAndSummarisesTheRun)
                            "T TIME=000:00:04SEC",
                            "T CHANGE=0",
                        }));
+}
+
+TEST(ClReader, HeaderValuesComeFromTheOpeningBlock)
+{
+    for (bool withUnit : {true, false}) {
+        Stream s;
+        if (withUnit) {
+            s.i32(630); s.i32(8); s.i32(301); s.i32(1);
+            s.i32(630); s.i32(8); s.i32(302); s.i32(10);
+        }
+        s.i32(630); s.i32(8); s.i32(9); s.i32(3);
+        s.start(0, 0, 0).end();
+        const OpsCLR reader = readerOf(s.take());
+        const ClHeaderValues values = reader.headerValues();
+        EXPECT_EQ(values.unit, withUnit ? 1 : -1);
+        EXPECT_EQ(values.version, withUnit ? 10 : -1);
+        EXPECT_EQ(values.flags, 0x810003);
+    }
+}
+
+TEST(ClWriter, CopyPassesRecordsAndRewritesToolComments)
+{
+    ParameterStore parameters;
+    ToolAssembly tool;
+    ToolComments comments{parameters, tool, 0};
+    const double origin[3] = {0, 0, 0};
+    Stream s;
+    s.start(1, 2, 3).move(2, 4, 5, 6);
+    const std::vector<std::uint8_t> moves = s.data();
+    s.i32(610); s.i32(4); s.bytes("ABC", 3); s.zeros(1);
+    s.end();
+    OpsCLR reader = readerOf(s.take());
+    OpsCLW writer(1, origin);  // the copy leaves points as they stand
+    EXPECT_EQ(writer.CopyInputToOutput(reader, comments), 0);
+    ASSERT_GE(writer.bytes().size(), moves.size());
+    EXPECT_TRUE(std::equal(moves.begin(), moves.end(), writer.bytes().begin()));
+    EXPECT_EQ(writer.bytes().size(), moves.size() + 12 + 4);
+
+    Stream broken;
+    broken.start(0, 0, 0).i32(200);
+    OpsCLR bad = readerOf(broken.take());
+    OpsCLW other(0, origin);
+    EXPECT_EQ(other.CopyInputToOutput(bad, comments), kClRecordError);
+}
+
+TEST(ClWriter, MachineBlockResetsTheCutLength)
+{
+    const double origin[3] = {0, 0, 0};
+    OpsCLW writer(0, origin);
+    Stream s;
+    s.start(0, 0, 10);
+    s.i32(310); s.i32(1); s.f32(100);
+    s.move(1, 30, 0, 10);
+    OpsCLR reader = readerOf(s.take());
+    for (const ClRecord& r : readAllMoves(reader, 100.0))
+        writer.WriteRecord(r);
+    EXPECT_DOUBLE_EQ(writer.cutSinceLastBlock(), 30.0);
+    const std::size_t before = writer.bytes().size();
+    const float here[3] = {30, 0, 10}, start[3] = {0, 0, 10};
+    writer.WriteMachineBlock(here, start, 0.02, 12000, 100);
+    EXPECT_EQ(writer.cutSinceLastBlock(), 0.0);
+    OpsCLR back = readerOf({writer.bytes().begin() + static_cast<std::ptrdiff_t>(before),
+                            writer.bytes().end()});
+    std::vector<std::string> lines;
+    ClRecord r;
+    while (back.readRecord(r) == 1)
+        lines.push_back(recordText(r));
+    EXPECT_EQ(lines, (std::vector<std::string>{"M LIFE=0M", "M CUT-LENGTH=30MM",
+                                               "M CURRENT-POS=30.000,0.000,10.000",
+                                               "M INIT-POS=0.000,0.000,10.000", "M S=12000",
+                                               "M F=100"}));
 }
