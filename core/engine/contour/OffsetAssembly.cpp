@@ -15,6 +15,57 @@ namespace {
 
 Box PntBox(Pnt p) { return {p.x, p.x, p.y, p.y}; }
 
+// Points binned into square cells, sorted by cell: "which points lie within a small box" costs
+// a binary search where a box tree over a long wavy contour visits many overlapping nodes.
+class PointBins {
+public:
+    explicit PointBins(const std::vector<Pnt>& pts)
+    {
+        keyed_.reserve(pts.size());
+        for (int i = 0; i < static_cast<int>(pts.size()); ++i) {
+            Cell c;
+            if (!CellOf(pts[i].x, pts[i].y, c)) {
+                keyed_.clear();
+                ok_ = false;
+                return;
+            }
+            keyed_.push_back({c, i});
+        }
+        std::sort(keyed_.begin(), keyed_.end());
+    }
+
+    /// Appends (in no particular order) every point whose own box meets `q`, and maybe a few
+    /// more; false when the bins can't answer (non-finite or far-reaching input).
+    bool near(const Box& q, std::vector<int>& out) const
+    {
+        Cell lo, hi;
+        if (!ok_ || !CellOf(q.xmin, q.ymin, lo) || !CellOf(q.xmax, q.ymax, hi)) return false;
+        if (hi.first - lo.first > 1 || hi.second - lo.second > 1) return false;
+        for (long long x = lo.first; x <= hi.first; ++x)
+            for (long long y = lo.second; y <= hi.second; ++y) {
+                auto it = std::lower_bound(keyed_.begin(), keyed_.end(), Entry{{x, y}, -1});
+                for (; it != keyed_.end() && it->first == Cell{x, y}; ++it) out.push_back(it->second);
+            }
+        return true;
+    }
+
+private:
+    using Cell = std::pair<long long, long long>;
+    using Entry = std::pair<Cell, int>;
+    static constexpr double kCell = 1e-3;
+
+    static bool CellOf(double x, double y, Cell& c)
+    {
+        double fx = std::floor(x / kCell), fy = std::floor(y / kCell);
+        if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) return false;
+        c = {static_cast<long long>(fx), static_cast<long long>(fy)};
+        return true;
+    }
+
+    std::vector<Entry> keyed_;
+    bool ok_ = true;
+};
+
 // Start and end points of the pieces with a grid over each, for "which piece starts (ends)
 // here" questions.
 struct PieceEnds {
@@ -44,14 +95,25 @@ int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pie
     const int n = pieces.size();
     if (n <= 2) return 0;
     PieceEnds ends(pieces);
+    // The answers below don't depend on the order of the candidates, so the bins may stand in
+    // for the trees.
+    const PointBins startBins(ends.starts), endBins(ends.ends);
+    auto startsNear = [&](const Box& q, std::vector<int>& out) {
+        if (!startBins.near(q, out)) ends.startGrid.overlapping(q, out);
+    };
+    auto endsNear = [&](const Box& q, std::vector<int>& out) {
+        if (!endBins.near(q, out)) ends.endGrid.overlapping(q, out);
+    };
     std::vector<int> cand;
     auto grown = [&](int j) { return Grown(pieces.boxes[j], kTol); };
     auto hasLink = [&](int j, bool successor) {
         Pnt at = successor ? ends.ends[j] : ends.starts[j];
-        const RangeTree& grid = successor ? ends.startGrid : ends.endGrid;
         const std::vector<Pnt>& other = successor ? ends.starts : ends.ends;
         cand.clear();
-        grid.overlapping(Grown(PntBox(at), kTol), cand);
+        if (successor)
+            startsNear(Grown(PntBox(at), kTol), cand);
+        else
+            endsNear(Grown(PntBox(at), kTol), cand);
         for (int k : cand)
             if (k != j && states[k] != kPieceUsed && PntDist(other[k], at) < kTol && BoxesOverlap(grown(j), grown(k)))
                 return true;
@@ -72,8 +134,8 @@ int PruneDanglingPieces(int firstExempt, int lastExempt, const OffsetPieces& pie
         states[j] = kPieceUsed;
         // Pieces that started at j's end or ended at j's start may have lost their link.
         std::vector<int> more;
-        ends.startGrid.overlapping(Grown(PntBox(ends.ends[j]), kTol), more);
-        ends.endGrid.overlapping(Grown(PntBox(ends.starts[j]), kTol), more);
+        startsNear(Grown(PntBox(ends.ends[j]), kTol), more);
+        endsNear(Grown(PntBox(ends.starts[j]), kTol), more);
         for (int k : more)
             if (!queued[k] && states[k] != kPieceUsed) {
                 queued[k] = 1;
