@@ -1,5 +1,6 @@
 #include "diravu/lib/ClFile.h"
 
+#include "diravu/lib/ParameterStore.h"
 #include "diravu/lib/ToolComments.h"
 #include "math/TPMYCLFile.h"
 #include "platform/ByteCursor.h"
@@ -187,17 +188,13 @@ int OpsCLR::readRecord(ClRecord& record)
     if (!cursor.ok())
         return fail("truncated record type");
     std::int64_t length = TPMYCLFile::RecordLength(type);
-    if (length == TPMYCLFile::kUnknownRecord && type != kRecArcCcw && type != 101) {
+    if (length == TPMYCLFile::kUnknownRecord) {
         char text[96];
         std::snprintf(text, sizeof text, "CL data error [ADDRESS 0x%zX = %zu  0x%8.8X = %d]",
                       offset_, offset_, static_cast<unsigned>(type), type);
         return fail(text);
     }
-    if (type == kRecArcCcw)
-        length = TPMYCLFile::RecordLength(kRecArc);
-    else if (type == 101)
-        length = 8;
-    else if (length == TPMYCLFile::kVariableRecord) {
+    if (length == TPMYCLFile::kVariableRecord) {
         // The data length is the second word (the fourth for 999), checked against the bytes
         // left before anything of the data is read.
         std::int64_t head = 8;
@@ -539,6 +536,39 @@ int OpsCLR::nextPiece(ClRecord& record)
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+namespace {
+
+// The arc's plane axes (first, second) from its normal.
+void arcAxes(const float normal[3], int& a, int& b)
+{
+    const double nx = std::fabs(normal[0]), ny = std::fabs(normal[1]), nz = std::fabs(normal[2]);
+    if (nz >= nx && nz >= ny) {
+        a = 0; b = 1;
+    } else if (ny >= nx) {
+        a = 0; b = 2;
+    } else {
+        a = 1; b = 2;
+    }
+}
+
+std::string recordText(const ClRecord& r)
+{
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(r.word(1), 0)),
+                                         r.bytes.size() - std::min<std::size_t>(r.bytes.size(), 8));
+    std::string text(reinterpret_cast<const char*>(r.bytes.data()) + 8, n);
+    return text.substr(0, text.find('\0'));
+}
+
+std::string format(const char* pattern, auto... values)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+} // namespace
+
+
 OpsCLW::OpsCLW(int plane, const double origin[3]) : plane_(plane)
 {
     std::copy(origin, origin + 3, origin_);
@@ -579,11 +609,14 @@ void OpsCLW::WriteHeader(int unit, int version, int flags, const std::filesystem
     out.i32(flags);
     bytes_.insert(bytes_.end(), out.data().begin(), out.data().end());
     WriteComment("F CLFILE=" + outputPath.filename().string(), true);
-    char stamp[64] = {};
-    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &now);
-    std::string date = stamp;
-    for (char& c : date)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // The C library's ctime form, in English whatever the locale, upper case, no line end.
+    static const char* const kDays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const std::string date = format("%.3s %.3s%3d %.2d:%.2d:%.2d %d",
+                                    kDays[((now.tm_wday % 7) + 7) % 7],
+                                    kMonths[((now.tm_mon % 12) + 12) % 12], now.tm_mday,
+                                    now.tm_hour, now.tm_min, now.tm_sec, 1900 + now.tm_year);
     WriteComment("F DATE=" + date, true);
 }
 
@@ -631,38 +664,6 @@ void OpsCLW::writeRaw(const ClRecord& record)
 {
     bytes_.insert(bytes_.end(), record.bytes.begin(), record.bytes.end());
 }
-
-namespace {
-
-// The arc's plane axes (first, second) from its normal.
-void arcAxes(const float normal[3], int& a, int& b)
-{
-    const double nx = std::fabs(normal[0]), ny = std::fabs(normal[1]), nz = std::fabs(normal[2]);
-    if (nz >= nx && nz >= ny) {
-        a = 0; b = 1;
-    } else if (ny >= nx) {
-        a = 0; b = 2;
-    } else {
-        a = 1; b = 2;
-    }
-}
-
-std::string recordText(const ClRecord& r)
-{
-    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(r.word(1), 0)),
-                                         r.bytes.size() - std::min<std::size_t>(r.bytes.size(), 8));
-    std::string text(reinterpret_cast<const char*>(r.bytes.data()) + 8, n);
-    return text.substr(0, text.find('\0'));
-}
-
-std::string format(const char* pattern, auto... values)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
-} // namespace
 
 void OpsCLW::release()
 {
@@ -923,6 +924,36 @@ int OpsCLW::CopyInputToOutput(OpsCLR& input, ToolComments& comments)
 bool OpsCLW::save(const std::filesystem::path& path) const
 {
     return platform::replaceFile(path, bytes_.data(), bytes_.size(), ".part");
+}
+
+ClReaderSettings clReaderSettings(const ParameterStore& p)
+{
+    ClReaderSettings settings;
+    settings.arcTolerance = p.real("ARC-TOL");
+    settings.nurbsDivision =
+        nurbsDivisionFor(p.given("NURBS-DIV"), static_cast<int>(p.real("NURBS-DIV")));
+    settings.plane = p.integer("CUT-PLANE");
+    settings.origin[0] = p.real("ORIGIN-X");
+    settings.origin[1] = p.real("ORIGIN-Y");
+    settings.origin[2] = p.real("ORIGIN-Z");
+    return settings;
+}
+
+std::unique_ptr<OpsCLR> OpenInput(const ParameterStore& p, const std::filesystem::path& path)
+{
+    auto reader = std::make_unique<OpsCLR>(clReaderSettings(p));
+    if (!reader->open(path))
+        return nullptr;
+    return reader;
+}
+
+std::unique_ptr<OpsCLW> OpenOutput(const ParameterStore& p)
+{
+    const ClReaderSettings settings = clReaderSettings(p);
+    auto writer = std::make_unique<OpsCLW>(settings.plane, settings.origin);
+    if (p.integer("FEED-MODE") == 3)
+        writer->setFeedRatio(static_cast<float>(p.real("FEED-RATIO")));
+    return writer;
 }
 
 } // namespace tavdiravu

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,7 @@ struct ClReaderSettings {
 void planeFromFile(int plane, const double origin[3], float p[3], bool direction = false);
 void planeToFile(int plane, const double origin[3], float p[3], bool direction = false);
 
+class ParameterStore;
 class ToolComments;
 
 /// The opening block values the output header repeats: the 630 records with subcodes 301, 302
@@ -225,5 +227,17 @@ private:
     ClRecord held_;
     std::int32_t heldPiece_ = 0;
 };
+
+} // namespace tavdiravu
+
+namespace tavdiravu {
+
+/// The reader's settings from the parameters (ARC-TOL, NURBS-DIV, CUT-PLANE, ORIGIN-X/Y/Z).
+[[nodiscard]] ClReaderSettings clReaderSettings(const ParameterStore& parameters);
+/// The input reader over `path`, or null when it cannot be read (message 5161).
+[[nodiscard]] std::unique_ptr<OpsCLR> OpenInput(const ParameterStore& parameters,
+                                                const std::filesystem::path& path);
+/// The output writer; with FEED-MODE 3 it keeps the feed ratio (FEED-RATIO).
+[[nodiscard]] std::unique_ptr<OpsCLW> OpenOutput(const ParameterStore& parameters);
 
 } // namespace tavdiravu

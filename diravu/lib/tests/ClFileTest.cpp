@@ -466,3 +466,23 @@ TEST(ClWriter, MachineBlockResetsTheCutLength)
                                                "M INIT-POS=0.000,0.000,10.000", "M S=12000",
                                                "M F=100"}));
 }
+
+TEST(ClFile, ReaderSettingsFromTheParameters)
+{
+    ParameterStore parameters;
+    parameters.setInteger("CUT-PLANE", 3, true);
+    parameters.setReal("ORIGIN-Z", 5, true);
+    parameters.setReal("ARC-TOL", 0.02, true);
+    ClReaderSettings settings = clReaderSettings(parameters);
+    EXPECT_EQ(settings.plane, 3);
+    EXPECT_EQ(settings.origin[2], 5.0);
+    EXPECT_EQ(settings.arcTolerance, 0.02);
+    EXPECT_EQ(settings.nurbsDivision, 100);  // not given
+    for (const auto& [value, expected] : {std::pair{1.0, 2}, std::pair{0.0, 2}, std::pair{7.0, 7}}) {
+        parameters.setReal("NURBS-DIV", value, true);
+        EXPECT_EQ(clReaderSettings(parameters).nurbsDivision, expected);
+    }
+    const auto folder = testfiles::freshFolder("clopen");
+    EXPECT_EQ(OpenInput(parameters, folder / "missing.ycl"), nullptr);
+    std::filesystem::remove_all(folder);
+}
