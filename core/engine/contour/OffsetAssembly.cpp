@@ -19,7 +19,7 @@ Box PntBox(Pnt p) { return {p.x, p.x, p.y, p.y}; }
 // a binary search where a box tree over a long wavy contour visits many overlapping nodes.
 class PointBins {
 public:
-    explicit PointBins(const std::vector<Pnt>& pts)
+    explicit PointBins(const std::vector<Pnt>& pts) : pts_(pts)
     {
         keyed_.reserve(pts.size());
         for (int i = 0; i < static_cast<int>(pts.size()); ++i) {
@@ -34,8 +34,8 @@ public:
         std::sort(keyed_.begin(), keyed_.end());
     }
 
-    /// Appends (in no particular order) every point whose own box meets `q`, and maybe a few
-    /// more; false when the bins can't answer (non-finite or far-reaching input).
+    /// Appends (in no particular order) the points that lie in `q`, as the box tree over the
+    /// points would; false when the bins can't answer (non-finite or far-reaching input).
     bool near(const Box& q, std::vector<int>& out) const
     {
         Cell lo, hi;
@@ -44,7 +44,10 @@ public:
         for (long long x = lo.first; x <= hi.first; ++x)
             for (long long y = lo.second; y <= hi.second; ++y) {
                 auto it = std::lower_bound(keyed_.begin(), keyed_.end(), Entry{{x, y}, -1});
-                for (; it != keyed_.end() && it->first == Cell{x, y}; ++it) out.push_back(it->second);
+                for (; it != keyed_.end() && it->first == Cell{x, y}; ++it) {
+                    Pnt p = pts_[it->second];
+                    if (q.xmin <= p.x && p.x <= q.xmax && q.ymin <= p.y && p.y <= q.ymax) out.push_back(it->second);
+                }
             }
         return true;
     }
@@ -62,6 +65,7 @@ private:
         return true;
     }
 
+    const std::vector<Pnt>& pts_;
     std::vector<Entry> keyed_;
     bool ok_ = true;
 };
@@ -275,6 +279,7 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
     const int n = pieces.size();
     if (n <= 0 || (side != 0 && side != 1) || direction < -1 || direction > 1) return -10;
     PieceEnds ends(pieces);
+    const PointBins startBins(ends.starts);  // the candidates are sorted below
     const bool inward = (direction == 0 && side == 0) || (direction == 1 && side == 1);
     constexpr double kBoxGrowth = 0.01;
     std::vector<int> cand;
@@ -299,7 +304,8 @@ int AssembleOffsetLoops(int side, int direction, const OffsetPieces& pieces, std
         if (closed) states[first] = kPieceUsed;
         while (!closed) {
             cand.clear();
-            ends.startGrid.overlapping(Grown(PntBox(curEnd), kTol), cand);
+            const Box near = Grown(PntBox(curEnd), kTol);
+            if (!startBins.near(near, cand)) ends.startGrid.overlapping(near, cand);
             std::sort(cand.begin(), cand.end());
             int taken = -1, lowest = -1;
             for (auto it = cand.rbegin(); it != cand.rend(); ++it) {
