@@ -60,6 +60,14 @@ ClRecord straightMove(std::int32_t motion, const float p[3])
     return r;
 }
 
+// A piece count from its real value: at least 1, and 1 for values from broken coordinates.
+int pieceCount(double n)
+{
+    if (!std::isfinite(n) || n < 1)
+        return 1;
+    return static_cast<int>(std::min(n, 1.0e9));
+}
+
 void padText(platform::ByteWriter& out, std::string_view text)
 {
     out.bytes(text.data(), text.size());
@@ -362,7 +370,7 @@ int OpsCLR::startLine(ClRecord& record, double maxLength)
     }
     split_ = Split::Line;
     base_ = record;
-    pieces_ = static_cast<int>(std::min(std::floor(sum / maxLength + 1.0), 1.0e9));
+    pieces_ = pieceCount(std::floor(sum / maxLength + 1.0));
     piece_ = 0;
     std::copy(position_, position_ + 3, from_);
     std::copy(end, end + 3, to_);
@@ -409,7 +417,7 @@ int OpsCLR::startArc(ClRecord& record)
         n = std::floor(sweep / (2.0 * std::acos((radius_ - tol) / radius_)) + 1.0);
     else if (radius_ > tol)
         n = 1;  // no tolerance given: the arc as it is
-    pieces_ = static_cast<int>(std::min(n, 1.0e9));
+    pieces_ = pieceCount(n);
     sweep_ = ccw ? sweep : -sweep;
     split_ = Split::Arc;
     base_ = record;
@@ -687,7 +695,7 @@ void OpsCLW::WriteRecord(const ClRecord& input)
             return;
         lastFeed_ = feed;
         if (feed <= 0) {
-            const auto value = static_cast<std::int32_t>(-feed);
+            const auto value = static_cast<std::int32_t>(std::min(-feed, 2147483647.0));
             if (value == 0)
                 return;
             r.bytes.assign(8, 0);
@@ -875,7 +883,7 @@ void OpsCLW::WriteSummary(double startZ, double clear, double cornerRadius)
     WriteComment(format("T LOWEST-BOTTOM=%.3f,HIGHEST-BOTTOM=%.3f", lowestZ_ - cornerRadius,
                         highest - cornerRadius),
                  true);
-    const long seconds = std::lround(minutes_ * 60);
+    const long seconds = std::isfinite(minutes_) ? std::lround(std::min(minutes_ * 60, 1e15)) : 0;
     WriteComment(format("T TIME=%3.3ld:%2.2ld:%2.2ldSEC", seconds / 3600, seconds / 60 % 60,
                         seconds % 60),
                  true);

@@ -486,3 +486,16 @@ TEST(ClFile, ReaderSettingsFromTheParameters)
     EXPECT_EQ(OpenInput(parameters, folder / "missing.ycl"), nullptr);
     std::filesystem::remove_all(folder);
 }
+
+// Coordinates that are not numbers give no piece count from them: the move comes out once and
+// reading goes on.
+TEST(ClReader, BrokenCoordinatesGiveOnePiece)
+{
+    const float nan = std::nanf("");
+    Stream s;
+    s.start(0, 0, 0).move(1, nan, 0, 0).arc(1, 0, nan, 0, 0, 0, 0).move(0, 1, 1, 1).end();
+    OpsCLR reader = readerOf(s.take());
+    int status = 0;
+    EXPECT_EQ(readAllMoves(reader, 1.0, &status).size(), 5u);
+    EXPECT_EQ(status, 0);
+}
