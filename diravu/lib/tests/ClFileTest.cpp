@@ -487,8 +487,9 @@ TEST(ClFile, ReaderSettingsFromTheParameters)
     std::filesystem::remove_all(folder);
 }
 
-// Coordinates that are not numbers give no piece count from them: the move comes out once and
-// reading goes on.
+// Coordinates that are not numbers give no piece count from them: the move comes out once, the
+// arc (whose radius is then no number either) in the two pieces of an arc no larger than the
+// tolerance, and reading goes on.
 TEST(ClReader, BrokenCoordinatesGiveOnePiece)
 {
     const float nan = std::nanf("");
@@ -496,6 +497,6 @@ TEST(ClReader, BrokenCoordinatesGiveOnePiece)
     s.start(0, 0, 0).move(1, nan, 0, 0).arc(1, 0, nan, 0, 0, 0, 0).move(0, 1, 1, 1).end();
     OpsCLR reader = readerOf(s.take());
     int status = 0;
-    EXPECT_EQ(readAllMoves(reader, 1.0, &status).size(), 5u);
+    EXPECT_EQ(readAllMoves(reader, 1.0, &status).size(), 6u);
     EXPECT_EQ(status, 0);
 }
