@@ -197,23 +197,14 @@ int CPoplar::StopMotion()
 
 int CPoplar::Jog(int direction, int, int)
 {
+    // Jog direction bit i presses the key bit of the same row.
+    static constexpr std::uint16_t kKeyOfDirectionBit[] = {0x0100, 0x0200, 0x0400, 0x0800,
+                                                          0x0004, 0x0008, 0x1000, 0x2000};
     std::uint16_t keys = 0;
-    if ((direction & 1) != 0)
-        keys |= 0x0100;
-    if ((direction & 2) != 0)
-        keys |= 0x0200;
-    if ((direction & 4) != 0)
-        keys |= 0x0400;
-    if ((direction & 8) != 0)
-        keys |= 0x0800;
-    if ((direction & 16) != 0)
-        keys |= 0x0004;
-    if ((direction & 32) != 0)
-        keys |= 0x0008;
-    if ((direction & 64) != 0)
-        keys |= 0x1000;
-    if ((direction & 128) != 0)
-        keys |= 0x2000;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((direction & (1 << bit)) != 0)
+            keys |= kKeyOfDirectionBit[bit];
+    }
     ComHold com(*this, ComHold::Com);
     return com.held() ? key(true, keys) : 0;
 }
