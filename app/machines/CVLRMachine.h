@@ -104,6 +104,27 @@ public:
     /// The first queue of `model` (a "Hornbeam" one for "Maple"), else "".
     [[nodiscard]] virtual std::string FindPrinterName(const std::string& model);
 
+    /// Job-name counters of one output run: rough, finish and drill jobs named so far.
+    struct JobCounters {
+        int rough = 0;
+        int finish = 0;
+        int drill = 0;
+    };
+    /// Puts the line "(@QCL SET JOBNAME=<name>)" in front of the command file at `path`. The
+    /// name comes from the job kind: 0 "ROUGH<n>", 1 "FINISH<n>", 2 "DRILL<n>" with n the
+    /// matching counter after counting this job, 3 "SURFACE", 4 "HOLE", else empty. `counters`
+    /// may be null for kinds 3 and 4. False, with the command file as it was, when the new file
+    /// cannot be written.
+    static bool AddJobNameHeader(std::string path, JobCounters* counters, int kind);
+    /// Appends the bytes of `source` to `target` (created when missing); false when either
+    /// cannot be read or written.
+    static bool AppendFileContents(const std::string& target, const std::string& source);
+    /// Runs the machining-time predictor over the command file at `path` and replaces the file
+    /// by its annotated copy; `seconds` receives the predicted machining time. Loads the
+    /// predictor for this one run. False, with the file untouched, when the predictor is
+    /// missing or the prediction fails.
+    static bool PredictCuttingTime(std::string path, int& seconds);
+
     /// The connected driver object, or null.
     [[nodiscard]] CTAVMachine* Driver() { return m_machine.get(); }
     /// The status word last read.
