@@ -6,6 +6,7 @@
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmCurveMerge.h"
+#include "kernel/evalcore/PmCurveNearest.h"
 #include "kernel/evalcore/PmCurveSubdivide.h"
 #include "kernel/evalcore/PmNewton.h"
 #include "kernel/evalcore/PmVector.h"
@@ -348,8 +349,19 @@ bool refineCurve(double s, double t, const double* ra, const double* rb, double*
     const double start[2] = {s, t};
     double pa[3], pb[3], d = 0.0;
     if (pm_newton__curve_curve(0, st.a, st.countA, ra, st.b, st.countB, rb, start, pa, pb,
-                               params, &d) < 0) {
-        return false;
+                               params, &d) < 0 ||
+        !(d <= st.tol)) {
+        // Parallel tangents make the Newton system singular (or stall it) where the curves
+        // touch or run together: there the foot of A's start point on B, when within tol, is a
+        // common point.
+        pm_bezier__point(st.a, st.countA, s, pa);
+        double tb = t;
+        if (pm_bezier__project_point(st.b, st.countB, t, pa, st.tol, &tb, pb, &d) != 1 ||
+            !(tb >= rb[0] && tb <= rb[1])) {
+            return false;
+        }
+        params[0] = s;
+        params[1] = tb;
     }
     if (!(d <= st.tol)) return false;
     double mid[3];

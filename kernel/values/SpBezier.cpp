@@ -2,64 +2,46 @@
 #include "kernel/values/SpBezier.h"
 
 #include "kernel/evalcore/PmBezier.h"
+#include "kernel/evalcore/PmCurveSubdivide.h"
+#include "kernel/evalcore/PmNearest.h"
+#include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmConicBezier.h"
 #include "kernel/values/SpArc3.h"
 #include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpLine3.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
 
-// Depth of halving when a segment of higher order is approximated by cubics.
-constexpr int kCubicFitMaxDepth = 12;
-// Samples per piece at which the cubic is compared with the curve.
-constexpr int kCubicFitSamples = 16;
+// Deepest halving of the lowering; a piece still off the cubic there fails the lowering.
+constexpr int kLoweringMaxDepth = 20;
+// Samples of a piece compared with its cubic.
+constexpr int kLoweringSamples = 15;
+// End legs below this length make a piece degenerate; it is dropped.
+constexpr double kDegenerateLeg = 1e-6;
 
-// The cubic with the piece's end points and end tangents; false when it strays more than tol
-// from the piece at any sample (compared at equal parameters, which bounds the true distance).
-bool hermiteCubic(const double* piece, int n, double tol, double* cubic) {
-    const double* q0 = piece;
-    const double* q1 = piece + 3;
-    const double* qm = piece + 3 * (n - 2);
-    const double* qn = piece + 3 * (n - 1);
-    const double f = (n - 1) / 3.0;
-    for (int k = 0; k < 3; ++k) {
-        cubic[k] = q0[k];
-        cubic[3 + k] = q0[k] + f * (q1[k] - q0[k]);
-        cubic[6 + k] = qn[k] - f * (qn[k] - qm[k]);
-        cubic[9 + k] = qn[k];
-    }
-    for (int i = 1; i < kCubicFitSamples; ++i) {
-        const double t = static_cast<double>(i) / kCubicFitSamples;
-        double a[3], b[3];
-        pm_bezier__point(piece, n, t, a);
-        pm_bezier__point(cubic, 4, t, b);
-        const double d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                                   (a[2] - b[2]) * (a[2] - b[2]));
-        if (!(d <= tol)) return false;
-    }
-    return true;
-}
-
-// Appends cubic pieces of the segment over the parameter range [s0, s1] of it, halving the
-// range until each piece fits; knots receive the pieces' ends mapped into [k0, k1].
-bool fitCubics(const double* seg, int n, double s0, double s1, double k0, double k1, double tol,
-               int depth, std::vector<double>& pts, std::vector<double>& knots) {
-    double piece[3 * kBezierMaxOrder], cubic[12];
-    const double range[2] = {s0, s1};
-    pm_bezier__sub_curve(seg, n, range, piece);
-    if (hermiteCubic(piece, n, tol, cubic)) {
-        pts.insert(pts.end(), cubic, cubic + 12);
-        knots.push_back(s1 == 1.0 ? k1 : k0 + (k1 - k0) * s1);  // EXACT: the range end
-        return true;
-    }
-    if (depth >= kCubicFitMaxDepth) return false;
-    const double m = (s0 + s1) / 2.0;
-    return fitCubics(seg, n, s0, m, k0, k1, tol, depth + 1, pts, knots) &&
-           fitCubics(seg, n, m, s1, k0, k1, tol, depth + 1, pts, knots);
+// The lowering's working state: the cubic pieces accepted so far, in parameter order, the
+// tolerance and whether a piece hit the depth limit.
+struct LoweringPiece {
+    double points[12];
+    double start;
+};
+struct LoweringState {
+    std::vector<LoweringPiece> pieces;
+    double tolerance = 0.0;
+    double segmentStart = 0.0;  // knots of the segment being lowered
+    double segmentEnd = 0.0;
+    bool depthCapped = false;
+    bool noMemory = false;
+};
+LoweringState& lowering() {
+    static LoweringState state;
+    return state;
 }
 
 }  // namespace
@@ -129,33 +111,144 @@ int SpBezier::convertLineToBezier(const SpLine3& line) {
 }
 
 int SpBezier::convertBezierToBezier(const SpBezier& other, double tol) {
-    if (&other == this) return other.nc == 4 ? 0 : -1;
-    const int n = other.nc;
-    if (n == 4) {
-        copy(other);
+    if (other.nc == 4) {
+        if (&other != this) copy(other);
         return 0;
     }
-    if (n < 2 || n > kBezierMaxOrder || other.ns < 1) return -1;
-    std::vector<double> pts;
-    std::vector<double> newKnots{other.knots[0]};
-    for (int s = 0; s < other.ns; ++s) {
-        const double* seg = other.points.data + 3 * n * s;
-        if (n < 4) {
-            // Raising the degree is exact.
-            double raised[12], cubic[12];
-            pm_bezier__elevate_degree(seg, n, n == 2 ? raised : cubic);
-            if (n == 2) pm_bezier__elevate_degree(raised, 3, cubic);
-            pts.insert(pts.end(), cubic, cubic + 12);
-            newKnots.push_back(other.knots[s + 1]);
-        } else if (!fitCubics(seg, n, 0.0, 1.0, other.knots[s], other.knots[s + 1], tol, 0, pts,
-                              newKnots)) {
-            return -1;
+    if (&other == this) {
+        const SpBezier source(other);
+        return create4DegreeCurve(source, tol) < 0 ? -1 : 0;
+    }
+    return create4DegreeCurve(other, tol) < 0 ? -1 : 0;
+}
+
+int SpBezier::create4DegreeCurve(const SpBezier& source, double tol) {
+    if (source.nc == 4) {
+        copy(source);
+        return 0;
+    }
+    if (source.nc >= 5) return create4DegreeDownCurve(source, tol);
+    return create4DegreeUpCurve(source);
+}
+
+int SpBezier::create4DegreeUpCurve(const SpBezier& source) {
+    const int n = source.nc;
+    if (n < 1 || source.ns < 1) return -1;
+    std::vector<double> pts(12 * static_cast<size_t>(source.ns));
+    for (int s = 0; s < source.ns; ++s) {
+        double work[12], raised[12];
+        std::copy(source.points.data + 3 * n * s, source.points.data + 3 * n * (s + 1), work);
+        for (int m = n; m < 4; ++m) {
+            pm_bezier__elevate_degree(work, m, raised);
+            std::copy(raised, raised + 3 * (m + 1), work);
+        }
+        std::copy(work, work + 12, pts.data() + 12 * s);
+    }
+    const std::uint8_t keep[3] = {source.reserved[0], source.reserved[1], source.reserved[2]};
+    if (initialize(4, source.ns, source.knots.data, pts.data(), source.termination) < 0) return -1;
+    for (int i = 0; i < 3; ++i) reserved[i] = keep[i];
+    return 0;
+}
+
+int SpBezier::create4DegreeDownCurve(const SpBezier& source, double tol) {
+    if (!(tol > 0.0) || !std::isfinite(tol)) return -3;
+    LoweringState& state = lowering();
+    state.pieces.clear();
+    double deviation = 0.0;
+    if (getNc4CurveData(source, tol, &deviation) < 0) return -1;
+    const bool capped = state.depthCapped, noMemory = state.noMemory;
+    std::vector<LoweringPiece> pieces;
+    pieces.swap(state.pieces);
+    if (noMemory) return -10;
+    if (capped) return -2;
+    if (pieces.empty()) return -1;
+    std::vector<double> pts, newKnots;
+    try {
+        pts.resize(12 * pieces.size());
+        newKnots.resize(pieces.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return -10;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        std::copy(pieces[i].points, pieces[i].points + 12, pts.data() + 12 * i);
+        newKnots[i] = pieces[i].start;
+    }
+    newKnots.back() = 1.0;
+    const std::uint8_t keep[3] = {source.reserved[0], source.reserved[1], source.reserved[2]};
+    if (initialize(4, static_cast<int>(pieces.size()), newKnots.data(), pts.data(),
+                   source.termination) < 0) {
+        return -1;
+    }
+    for (int i = 0; i < 3; ++i) reserved[i] = keep[i];
+    return 0;
+}
+
+int SpBezier::getNc4CurveData(const SpBezier& source, double tol, double* deviation) {
+    LoweringState& state = lowering();
+    state.tolerance = tol;
+    state.depthCapped = false;
+    state.noMemory = false;
+    const int n = source.nc;
+    if (n > kBezierMaxOrder) return -1;
+    for (int s = 0; s < source.ns; ++s) {
+        // The halving runs over the segment's own [0, 1] so that a piece's width tells its
+        // depth exactly; the pieces' starts are mapped onto the knots when recorded.
+        state.segmentStart = source.knots[s];
+        state.segmentEnd = source.knots[s + 1];
+        const double local[2] = {0.0, 1.0};
+        pm_bezier__subdivide_ranged(getNc4CurveApproxCheck, source.points.data + 3 * n * s, n,
+                                    local);
+    }
+    *deviation = 0.0;
+    return 0;
+}
+
+int SpBezier::getNc4CurveApproxCheck(const double* p, int count, const double* range) {
+    LoweringState& state = lowering();
+    if (state.depthCapped || state.noMemory) return 0;  // the lowering has failed: unwind
+    const int m = count - 1;
+    const double* p0 = p;
+    const double* p1 = p + 3;
+    const double* pl = p + 3 * (m - 1);
+    const double* pm = p + 3 * m;
+    if (pm_vector__distance(p0, p1) < kDegenerateLeg && pm_vector__distance(pl, pm) < kDegenerateLeg) {
+        return 0;
+    }
+    // The cubic with the piece's end points and end derivatives.
+    double cubic[12];
+    const double f = m / 3.0;
+    for (int k = 0; k < 3; ++k) {
+        cubic[k] = p0[k];
+        cubic[3 + k] = p0[k] + f * (p1[k] - p0[k]);
+        cubic[6 + k] = pm[k] + f * (pl[k] - pm[k]);
+        cubic[9 + k] = pm[k];
+    }
+    const double unit[2] = {0.0, 1.0};
+    for (int i = 1; i < kLoweringSamples; ++i) {
+        double q[3], t = 0.0, foot[3];
+        pm_bezier__point(p, count, static_cast<double>(i) / kLoweringSamples, q);
+        if (pm_bezier__nearest_point_segments(cubic, 4, 1, unit, 1e-8, q, 1, state.tolerance, &t,
+                                              foot) != 1) {
+            if (range[1] - range[0] > std::ldexp(1.0, -kLoweringMaxDepth)) return 1;
+            state.depthCapped = true;
+            return 0;
         }
     }
-    const int segments = static_cast<int>(newKnots.size()) - 1;
-    if (initialize(4, segments, newKnots.data(), pts.data(), other.termination) < 0) return -1;
-    for (int i = 0; i < 3; ++i) reserved[i] = other.reserved[i];
+    getNc4CurveDataList(cubic, range);
     return 0;
+}
+
+void SpBezier::getNc4CurveDataList(const double* p, const double* range) {
+    LoweringState& state = lowering();
+    LoweringPiece piece;
+    std::copy(p, p + 12, piece.points);
+    const double a = state.segmentStart, b = state.segmentEnd;
+    piece.start = range[0] == 0.0 ? a : a + range[0] * (b - a);  // EXACT: the segment start
+    try {
+        state.pieces.push_back(piece);
+    } catch (const std::bad_alloc&) {
+        state.noMemory = true;
+    }
 }
 
 namespace {

@@ -8,9 +8,15 @@
 #include <cstdint>
 
 class SpArc3;
+class SpArrayI;
+class SpBox;
 class SpCircle3;
 class SpCoord3;
 class SpLine3;
+class SpMat44;
+struct Pm_project_a_point;
+template <class T>
+class TpArray;
 
 class KQ_EXPORT SpBezier {
 public:
@@ -72,8 +78,178 @@ public:
     /// ones are approximated by cubic pieces within tol. 0, or -1 with the curve unchanged.
     [[nodiscard]] int convertBezierToBezier(const SpBezier& other, double tol);
 
+    // The cubic form. Source and target must be different curves.
+
+    /// Copies a cubic source, raises orders below 4 exactly and lowers higher ones within tol:
+    /// 0, or the code of the raising or lowering.
+    [[nodiscard]] int create4DegreeCurve(const SpBezier& source, double tol);
+    /// Raises every segment to 4 points; knots, type and shape unchanged. Returns 0.
+    int create4DegreeUpCurve(const SpBezier& source);
+    /// Each segment approximated by cubic pieces that keep its end points and end tangents,
+    /// halving until 14 samples of a piece lie within tol of its cubic; the knots are the
+    /// source parameters where the pieces begin, the last 1. 0; -1 no piece kept; -2 a piece
+    /// still off after 20 halvings; -3 tol not a positive finite number; -10 no memory. The
+    /// curve is unchanged on failure.
+    [[nodiscard]] int create4DegreeDownCurve(const SpBezier& source, double tol);
+
+    // Evaluation. The parameter t runs over [0, 1]; at an inner knot the segment ending there
+    // is taken; derivatives are with respect to t.
+
+    /// out[0] = C(t), out[j] = its j-th derivative for j up to k (0..3). 1, or 0 with out
+    /// untouched when t lies outside [0, 1] or the curve is empty.
+    int getDifferentialVectorsFromPara(double t, SpCoord3* out, int k) const;
+    /// The point at t (untouched outside [0, 1]).
+    void getPointByParam(double t, SpCoord3& point) const;
+    /// The point at t as three doubles: 1, or -1 outside [0, 1].
+    int getPointVector(double t, double* point) const;
+    /// Unit tangent at t, negated when reverse is not 0 (a zero derivative gives zero).
+    void tangentVector(double t, SpCoord3& v, int reverse) const;
+    /// Unit tangent at the start pointing out of the curve, or into it when inward is 1: 1, or
+    /// 0 for an empty curve.
+    int directionVectorOfStart(SpCoord3& v, int inward) const;
+    /// Unit tangent at the end pointing out of the curve, or into it when inward is not 0.
+    int directionVectorOfEnd(SpCoord3& v, int inward) const;
+    /// Point, unit tangent, principal normal, binormal, radius and centre of curvature at t:
+    /// 1; 2 where the curve is straight (normal and binormal from the tangent's frame, radius
+    /// 0, centre untouched); -1 for a zero first derivative (only the point set).
+    int frenetFrame(double t, SpCoord3& point, SpCoord3& tangent, SpCoord3& normal,
+                    SpCoord3& binormal, double* radius, SpCoord3& centre) const;
+
+    // Power-basis forms.
+
+    /// Per segment the coefficients a0..a3 (12 doubles) of the cubic in the global parameter,
+    /// valid over its knot span: 0, or -1 for a curve that is not cubic.
+    int getPolynominal(double* out) const;
+    /// Per segment the coefficients of the segment in its local parameter, in place of its
+    /// control points.
+    void convertToSpline(SpArrayD& out) const;
+    /// The cubic curve of n segments with the given knots and global-parameter coefficients
+    /// (12 doubles a segment); type 1 when it closes smoothly. out unchanged for n < 1.
+    static void convertCurve(int n, const double* knots, const double* coefficients,
+                             SpBezier& out);
+
+    // Lengths.
+
+    /// Arc length; 0 when it cannot be measured.
+    double length() const;
+    /// The point at arc length d from the start (fromStart 1) or from the end: 0, or -1 when
+    /// no such point exists.
+    int getPointByDistance(double d, SpCoord3& point, int fromStart) const;
+    /// Length of the control polygon.
+    double lengthOfBnet() const;
+    /// Bytes of the stored form: 24 per point, 8 per knot and 8.
+    int dataSize() const { return 24 * numberOfPoint() + 8 * numberOfKnot() + 8; }
+
+    // Nearest points (segments of at most 8 points).
+
+    /// 1 with the parameter and foot of the nearest point to p, or -1.
+    int getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& foot) const;
+    /// As above with a precision and, when bounded is 1, a distance bound.
+    int getNearestPoint(double precision, const double* p, int bounded, double bound, double* t,
+                        double* foot) const;
+    /// Every nearest point (at most 30, t and feet): 0, or 3 when more exist.
+    int getNearestPointOfCurveMany(const SpCoord3& p, int* count, double* t, SpCoord3* feet,
+                                   double* distance) const;
+    /// 1 when the nearest point to p lies in the second half of the parameter range.
+    int isNearEndPoint(const SpCoord3& p) const;
+    int checkDirectionByPick(const SpCoord3& p) const { return isNearEndPoint(p); }
+
+    // Shape queries.
+
+    /// Box of the control points: 0, or -1 when it is a single point.
+    int boundingBox(SpBox& box) const;
+    /// 1 with a point and normal of the curve's plane; 0 not planar or a zero control leg; -1
+    /// every leg on one line.
+    int getPlane(SpCoord3& point, SpCoord3& normal) const;
+    /// 1 when every control point lies on the chord (never for a closed curve).
+    int isLinear() const;
+    /// 1 when the curve is closed, setting the type when its ends meet with parallel tangents.
+    int checkCloseAndSet();
+    /// 1 when every segment of this curve lies within tol of other (one-sided).
+    int isSameBezier(const SpBezier& other, double tol) const;
+    /// 1 when five points of segment i lie within tol of other.
+    int isSameSegument(const SpBezier& other, int i, double tol) const;
+    /// 1 when counts, knots and points are exactly equal (the type is not compared).
+    int equ(const SpBezier& other) const;
+    /// The control point at knot i (joints counted once): 0, or -1 when i is out of range.
+    int getNotPoint(int i, SpCoord3& point) const;
+    /// Writes the counts, knots and points to standard output.
+    void print() const;
+
+    // Derived curves.
+
+    /// Every control point mapped by m as a point.
+    void affineConvert(const SpMat44* m);
+    /// The same curve run backwards (points reversed, knots mirrored).
+    void reverseDirection();
+    /// out = the piece between range[0] < range[1], reparametrised to [0, 1]; a range beyond
+    /// the ends extends the end segments. 0, or -1 (out untouched) when no segment overlaps.
+    int abstractByDefArea(SpBezier& out, const double* range) const;
+    /// Splits the segment with knot range `range` and points `segment` at t into two cubics;
+    /// nothing happens when t lies outside the range.
+    void divideSegumentByParam(double t, const double* range, const SpCoord3* segment,
+                               SpCoord3* first, SpCoord3* second) const;
+    /// Knots from the control legs of points (ns segments of nc): 0.
+    int setKnotArrayFromCvpArray(const double* points, int order, int segments);
+    /// out = the curve extended at its start (t = 0) or end to target by one segment leaving
+    /// along the curve's tangent; a copy when the end already lies at target.
+    void expandBezierTant(double t, const SpCoord3& target, SpBezier& out) const;
+    /// Fills the curve from a packed B-spline block of degree M and K + 1 control points.
+    void initNurbs(int K, int M, const double* block, int type);
+    /// A cubic curve from control points and knots, ns segments, type 0.
+    SpBezier(const SpArrayD& controlPoints, const SpArrayD& knotValues, int segments);
+    /// Parameters where the plan view crosses the line through a and b (x, y), in a new[]
+    /// array the caller deletes; count 0 when the line is shorter than minLength. Returns -1.
+    int d2CrossPointsWithALine(const double* a, const double* b, double minLength,
+                               double** parameters, int* count) const;
+    /// The plan crossing with the line a-b nearest to a: 1 with t and point (x, y), or -1.
+    int d2CrossWithALine(const double* a, const double* b, double* t, double* point) const;
+    /// The deepest point of the curve on the pick line of pickFrame (its origin row and third
+    /// axis), within the record's aperture and depth limits: 1 with t and the view point, -1.
+    int projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
+                             const SpMat44* view, const SpMat44* pickFrame,
+                             const SpBox* box) const;
+
+    // Construction.
+
+    /// The interpolating cubic through the points (repeats dropped), closed when asked.
+    void constructFromPointArray(TpArray<SpCoord3>& points, int closed);
+    /// As below after dropping repeated points of the first n (their attributes with them).
+    void constructFromPointArrayAuto(int n, TpArray<SpCoord3>& points,
+                                     TpArray<SpCoord3>& tangents, SpArrayD& values,
+                                     TpArray<SpCoord3>& seconds, SpArrayI& flags, int closed);
+    /// The interpolating cubic through n points with per-point conditions (flags 0..8 with
+    /// parallel tangents, values and second vectors); unchanged when the fit fails.
+    void constructFromPointArray(int n, TpArray<SpCoord3>& points, TpArray<SpCoord3>& tangents,
+                                 SpArrayD& values, TpArray<SpCoord3>& seconds, SpArrayI& flags,
+                                 int closed);
+    /// Turns the handles at every joint to their mean direction: 0; 1 for orders below 4; -3 a
+    /// handle shorter than 1e-6; -10 no memory (unchanged on failure).
+    int smoothCurve();
+    /// out = the curve with neighbouring cubic segments merged within tol.
+    void reduceSegment(double tol, SpBezier& out) const;
+    /// out = the two cubics chained where an end of one meets an end of the other: 0, or -1.
+    static int chainTwoSplinesToOneSplineC1(const SpBezier* curves, SpBezier& out);
+    /// out = this curve's segments followed by second's: 0, or -1 when the orders differ or a
+    /// curve is empty.
+    int joinTwoBezier(const SpBezier& second, SpBezier& out) const;
+    /// The straight cubic from points[0] to points[1].
+    void createLinearCurve(const SpCoord3* points);
+    /// out = the cubic form's knots with power coefficients in place of points: 0 or -1.
+    int getSplineData(SpBezier& out) const;
+    /// The points chained by nearest neighbours from the first: 0; -1 empty; -99999 cancelled.
+    static int getNearSortPoint(const TpArray<SpCoord3>& points, TpArray<SpCoord3>& sorted);
+    /// The curve through the points ordered by `getNearSortPoint`, reduced within 0.001.
+    int getNearSortPointCurve(const TpArray<SpCoord3>& points, int closed);
+
 protected:
     void copy(const SpBezier& o);
+    /// Fills the lowering's piece list from every segment of source.
+    int getNc4CurveData(const SpBezier& source, double tol, double* deviation);
+    /// Halving test of the lowering: 0 accept (the piece recorded), 1 halve.
+    static int getNc4CurveApproxCheck(const double* points, int count, const double* range);
+    /// Appends one cubic piece (12 doubles) beginning at range[0] to the piece list.
+    static void getNc4CurveDataList(const double* points, const double* range);
 
 private:
     SpArrayD knots;

@@ -124,6 +124,32 @@ TEST(PmBezierIntersectCurve, OneCrossingOnceAndCoincidence) {
     EXPECT_EQ(none.count, 0);
 }
 
+TEST(PmBezierIntersectCurve, CurvesRunningTogetherFillTheTable) {
+    // Pieces of one S curve that share a stretch: a long one fills the table from far apart
+    // parameters (3); a short stretch at the end of each fills it from one region (-5).
+    struct Case {
+        double scale, a0, a1, b0, b1;
+        int result;
+    } cases[] = {{100, 0.0, 1.0, 0.1, 0.9, 3}, {3000, 0.0, 1.0, 0.96, 1.96, -5}};
+    const double s[12] = {-1, 0, 0, -0.3, 0.5, 0, 0.3, -0.5, 0, 1, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        double big[12], a[12], b[12];
+        for (int i = 0; i < 12; ++i) big[i] = s[i] * c.scale;
+        const double ra[2] = {c.a0, c.a1}, rb[2] = {c.b0, c.b1};
+        pm_bezier__sub_curve(big, 4, ra, a);
+        pm_bezier__sub_curve(big, 4, rb, b);
+        CurveHits h(a, 4, b, 4, 1e-6);
+        EXPECT_EQ(h.result, c.result);
+        ASSERT_EQ(h.count, 30);
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_LE(std::hypot(std::hypot(h.pa[3 * i] - h.pb[3 * i], h.pa[3 * i + 1] - h.pb[3 * i + 1]),
+                                 h.pa[3 * i + 2] - h.pb[3 * i + 2]),
+                      1e-6);
+        }
+    }
+}
+
 TEST(PmBezierIntersectCurve, OverlapFromEnds) {
     const double a0[3] = {0, 0, 0}, a1[3] = {3, 0, 0}, b1[3] = {0, 3, 0};
     Straight a(a0, a1), b(a0, b1);

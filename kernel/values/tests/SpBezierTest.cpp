@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -67,35 +68,104 @@ TEST(SpBezier, InitializeCopiesAndRefusesBadCounts) {
     }
 }
 
-TEST(SpBezier, HigherOrderSegmentsBecomeCubicsWithinTolerance) {
-    // A quintic wave and a quadratic: the quadratic is raised exactly, the quintic is split.
-    const double quinticPts[18] = {0, 0, 0, 1, 2, 0, 2, -2, 1, 3, 2, 0, 4, -2, 0, 5, 0, 0};
-    const double knots[2] = {2, 4};
-    SpBezier quintic;
-    ASSERT_EQ(quintic.initialize(6, 1, knots, quinticPts, 0), 0);
-    SpBezier cubic(quintic, 1e-4);
-    ASSERT_GT(cubic.numberOfPoint(), 0);
-    EXPECT_EQ(cubic.getnc(), 4);
-    EXPECT_EQ(cubic.knot()[0], 2.0);
-    EXPECT_EQ(cubic.knot()[cubic.getns()], 4.0);
-    for (int s = 0; s < cubic.getns(); ++s) {
-        const double k0 = cubic.knot()[s], k1 = cubic.knot()[s + 1];
-        for (int i = 0; i <= 8; ++i) {
-            const double t = i / 8.0;
-            double a[3], b[3];
-            pm_bezier__point(cubic.getcvp() + 12 * s, 4, t, a);
-            pm_bezier__point(quinticPts, 6, (k0 + t * (k1 - k0) - 2.0) / 2.0, b);
-            EXPECT_LE(std::hypot(std::hypot(a[0] - b[0], a[1] - b[1]), a[2] - b[2]), 1e-4);
-        }
+// Largest distance from samples of the source to the cubic form, by the nearest point.
+double farthestFrom(const SpBezier& source, const SpBezier& cubic) {
+    double worst = 0.0;
+    for (int i = 0; i <= 64; ++i) {
+        SpCoord3 p, foot;
+        source.getPointByParam(i / 64.0, p);
+        double t = 0.0;
+        EXPECT_EQ(cubic.getNearestPointOfCurve(p, &t, foot), 1);
+        worst = std::max(worst, p.distance(foot));
     }
-    const double quadPts[9] = {0, 0, 0, 1, 1, 0, 2, 0, 0};
+    return worst;
+}
+
+TEST(SpBezier, HigherOrdersAreLoweredByHalvingWithinTolerance) {
+    const double unit[2] = {0, 1};
+    // A cubic written with five points is matched by one cubic piece.
+    const double cubicPts[12] = {0, 0, 0, 1, 2, 0, 3, 2, 1, 4, 0, 0};
+    double quarticPts[15];
+    pm_bezier__elevate_degree(cubicPts, 4, quarticPts);
+    SpBezier quartic;
+    ASSERT_EQ(quartic.initialize(5, 1, unit, quarticPts, 0), 0);
+    SpBezier one;
+    ASSERT_EQ(one.create4DegreeCurve(quartic, 0.01), 0);
+    ASSERT_EQ(one.getns(), 1);
+    EXPECT_EQ(one.knot()[0], 0.0);
+    EXPECT_EQ(one.knot()[1], 1.0);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(one.getcvp()[i], cubicPts[i], 1e-12);
+
+    // A quintic wave needs halving: its knots are halving points, the type is kept.
+    const double quinticPts[18] = {0, 0, 0, 1, 2, 0, 2, -2, 1, 3, 2, 0, 4, -2, 0, 5, 0, 0};
+    SpBezier quintic;
+    ASSERT_EQ(quintic.initialize(6, 1, unit, quinticPts, 1), 0);
+    SpBezier cubic;
+    ASSERT_EQ(cubic.create4DegreeCurve(quintic, 1e-4), 0);
+    ASSERT_GT(cubic.getns(), 2);
+    EXPECT_EQ(cubic.getnc(), 4);
+    EXPECT_EQ(cubic.terminationType(), 1);
+    EXPECT_EQ(cubic.knot()[0], 0.0);
+    EXPECT_EQ(cubic.knot()[cubic.getns()], 1.0);
+    for (int i = 1; i < cubic.getns(); ++i) {
+        const double k = cubic.knot()[i] * 1024.0;
+        EXPECT_EQ(k, std::floor(k)) << "knot " << i << " is not a halving point";
+        EXPECT_GT(cubic.knot()[i], cubic.knot()[i - 1]);
+    }
+    EXPECT_LE(farthestFrom(quintic, cubic), 1e-4);
+    SpBezier viaCopy(quintic, 1e-4);
+    EXPECT_EQ(viaCopy.equ(cubic), 1);
+}
+
+TEST(SpBezier, LoweringRefusesWhatCannotEnd) {
+    const double unit[2] = {0, 1};
+    const double quinticPts[18] = {0, 0, 0, 1, 2, 0, 2, -2, 1, 3, 2, 0, 4, -2, 0, 5, 0, 0};
+    SpBezier quintic;
+    ASSERT_EQ(quintic.initialize(6, 1, unit, quinticPts, 0), 0);
+    SpBezier kept(SpLine3(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
+    const SpBezier before(kept);
+    struct Case {
+        double tol;
+        int expected;
+    } cases[] = {{0.0, -3}, {-1.0, -3}, {std::nan(""), -3}, {1e-300, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tol);
+        EXPECT_EQ(kept.create4DegreeCurve(quintic, c.tol), c.expected);
+        EXPECT_EQ(kept.equ(before), 1);
+        EXPECT_EQ(kept.convertBezierToBezier(quintic, c.tol), -1);
+    }
+    // Every segment degenerate: nothing is kept.
+    double dot[18];
+    for (int i = 0; i < 18; ++i) dot[i] = 2.0;
+    SpBezier point;
+    ASSERT_EQ(point.initialize(6, 1, unit, dot, 0), 0);
+    EXPECT_EQ(kept.create4DegreeCurve(point, 0.01), -1);
+    EXPECT_EQ(kept.equ(before), 1);
+}
+
+TEST(SpBezier, LowerOrdersAreRaisedExactly) {
+    const double knots[3] = {0, 0.4, 1};
+    const double quadPts[18] = {0, 0, 0, 1, 1, 0, 2, 0, 0, 2, 0, 0, 3, -1, 1, 4, 0, 0};
     SpBezier quad;
-    ASSERT_EQ(quad.initialize(3, 1, knots, quadPts, 0), 0);
-    SpBezier raised(quad, 1e-12);
-    ASSERT_EQ(raised.getns(), 1);
-    EXPECT_DOUBLE_EQ(raised.getcvp()[4], 2.0 / 3.0);
-    SpBezier refused(quintic, 0.0);  // no piece can meet a zero tolerance
-    EXPECT_EQ(refused.numberOfPoint(), 0);
+    ASSERT_EQ(quad.initialize(3, 2, knots, quadPts, 1), 0);
+    SpBezier raised;
+    ASSERT_EQ(raised.create4DegreeCurve(quad, 0.01), 0);
+    ASSERT_EQ(raised.getnc(), 4);
+    ASSERT_EQ(raised.getns(), 2);
+    EXPECT_EQ(raised.terminationType(), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(raised.knot()[i], knots[i]);
+    EXPECT_EQ(raised.getcvp()[4], 2.0 / 3.0);
+    for (int i = 0; i <= 20; ++i) {
+        SpCoord3 a, b;
+        quad.getPointByParam(i / 20.0, a);
+        raised.getPointByParam(i / 20.0, b);
+        EXPECT_LE(a.distance(b), 1e-15);
+    }
+    // A cubic is copied as it is, type included.
+    SpBezier copy;
+    ASSERT_EQ(copy.create4DegreeCurve(raised, 0.0), 0);
+    EXPECT_EQ(copy.equ(raised), 1);
+    EXPECT_EQ(copy.terminationType(), 1);
 }
 
 // Two patches in u of a bicubic patch set over u knots {0, 1, 3}, one in w over {0, 2}.
