@@ -7,6 +7,7 @@
 
 #include "app/machines/CTAVMachine.h"
 #include "math/TPMVec3D.h"
+#include "platform/Clock.h"
 #include "platform/PrinterQueues.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class CCuttingProgressDlg;
+class QWidget;
 
 /// One installed machine.
 struct CVLRMachineInfo {
@@ -104,6 +108,24 @@ public:
     /// The first queue of `model` (a "Hornbeam" one for "Maple"), else "".
     [[nodiscard]] virtual std::string FindPrinterName(const std::string& model);
 
+    /// Sends the command file at `path` to the connected machine (connecting to the configured
+    /// one first when none is) on a worker thread, with the sending progress dialog over
+    /// `parent`; the other arguments only label the dialog. True when the file was sent and the
+    /// machine came to rest without cancel, stop or error. Tells the user why it failed.
+    virtual bool OutputFile(std::string path, QWidget* parent, const std::string& processName,
+                            const std::string& toolName, int stockNo, int jobIndex, int jobCount, int minutes);
+    /// The Cedar's way: after the checks before output, predicts the file's machining time into
+    /// it and sends it whole on the calling thread. The send's result.
+    virtual bool OutputFileDirect(std::string path);
+    /// Whether the machine (connected first when needed, from the status read at connect time)
+    /// can take a job: no answer, NC-code mode, an error or a busy machine tell the user and
+    /// give false.
+    virtual bool CheckReadyForOutput();
+    /// The clock of the output waits (null: the real one).
+    void SetClock(platform::Clock* clock) { m_clock = clock; }
+    /// Called with the sending progress dialog once it is made.
+    void SetProgressDialogHook(std::function<void(CCuttingProgressDlg&)> hook) { m_dialogHook = std::move(hook); }
+
     /// Job-name counters of one output run: rough, finish and drill jobs named so far.
     struct JobCounters {
         int rough = 0;
@@ -133,6 +155,8 @@ public:
 protected:
     std::unique_ptr<CTAVMachine> m_machine;
     int m_status = 0;
+    platform::Clock* m_clock = nullptr;
+    std::function<void(CCuttingProgressDlg&)> m_dialogHook;
 
 private:
     /// False when the queues cannot be listed.

@@ -1,8 +1,6 @@
 // Raw print jobs for the output side.
 #include "app/output/CPrintSpool.h"
 
-#include "app/shell/CCarvonaApp.h"
-
 #include "platform/RawPrintJob.h"
 
 namespace {
@@ -23,13 +21,10 @@ int CPrintSpool::Open(const char* documentName)
 
 int CPrintSpool::Write(std::string_view text)
 {
-    if (!m_job.isOpen()) {
-        if (CCarvonaApp* app = CCarvonaApp::Current())
-            (void)app->ShowMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                                   QStringLiteral("Output"), gui::MB_OK);
+    if (text.empty())
         return 1;
-    }
-    return m_job.write(text) ? 1 : 0;
+    // Without a job the bytes would go nowhere: that is no success.
+    return m_job.isOpen() && m_job.write(text) ? 1 : 0;
 }
 
 int CPrintSpool::Close()

@@ -2,29 +2,28 @@
 // machines attached as printers get their command files through it.
 #pragma once
 
+#include "app/output/CPrintStream.h"
 #include "platform/RawPrintJob.h"
 
 #include <string>
 #include <string_view>
 
-class CPrintSpool {
+class CPrintSpool : public CPrintStream {
 public:
     CPrintSpool() = default;
-    virtual ~CPrintSpool() = default;
-    CPrintSpool(const CPrintSpool&) = delete;
-    CPrintSpool& operator=(const CPrintSpool&) = delete;
+    /// A job still open is withdrawn: only a closed job is printed.
+    ~CPrintSpool() override = default;
 
     /// Opens the printer and starts a raw document named `documentName` ("OutputData" when
     /// null). With an empty printer name the default queue is taken first (and kept as the
     /// printer name); without one the open fails. Non-zero on success.
-    virtual int Open(const char* documentName = nullptr);
-    /// Writes the text's bytes to the open job; 0 bytes succeed without writing. Without an
-    /// open printer the text is shown in a box titled "Output" and the result is 1. Non-zero on
-    /// success.
-    virtual int Write(std::string_view text);
+    int Open(const char* documentName = nullptr) override;
+    /// Writes the bytes to the open job; 0 bytes succeed without writing. Fails without an open
+    /// job. Non-zero on success.
+    int Write(std::string_view text) override;
     /// Ends the page and the document and closes the printer: the job is printed. Non-zero when
     /// the job was closed (also when none was open).
-    virtual int Close();
+    int Close() override;
     /// Withdraws the open job, so that nothing of a job that failed part-way is printed.
     virtual void Abort();
 

@@ -145,7 +145,7 @@ TEST_F(SpoolFileToPrinterTest, UnreadableFileWithdrawsTheJobBegunForIt)
     EXPECT_TRUE(server.capturedJobIds().empty());
 }
 
-TEST_F(SpoolFileToPrinterTest, StreamTakesTheDefaultQueueAndShowsTextWithoutPrinter)
+TEST_F(SpoolFileToPrinterTest, StreamTakesTheDefaultQueueAndRefusesBytesWithoutAJob)
 {
     CPrintSpool withoutDefault;
     EXPECT_EQ(withoutDefault.Open(), 0);
@@ -160,10 +160,23 @@ TEST_F(SpoolFileToPrinterTest, StreamTakesTheDefaultQueueAndShowsTextWithoutPrin
     EXPECT_EQ(server.capturedJob(spool.GetJobId())->title, "OutputData");
 
     CPrintSpool closed;
-    EXPECT_EQ(closed.Write("X10 Y20"), 1);
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, "X10 Y20");
-    EXPECT_EQ(messages.shown()[0].caption, "Output");
+    EXPECT_EQ(closed.WriteString("X10 Y20"), 0) << "the bytes would go nowhere";
+    EXPECT_EQ(closed.Write(""), 1);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(SpoolFileToPrinterTest, AJobBrokenOffAfterItsFirstBytesPrintsNothing)
+{
+    int id = 0;
+    {
+        CPrintSpool spool;
+        spool.m_strPrinterName = "Mill";
+        ASSERT_NE(spool.Open("part.prn"), 0) << spool.GetError();
+        ASSERT_NE(spool.Write("G28\r\nG01 X10"), 0);
+        id = spool.GetJobId();
+    } // the caller gave up before Close
+    EXPECT_EQ(server.waitForJobEnd(id), TestPrintServer::kJobCanceled);
+    EXPECT_TRUE(server.capturedJobIds().empty());
 }
 
 TEST_F(SpoolFileToPrinterTest, PrinterInfoGivesDriverAndPort)
