@@ -4,6 +4,8 @@
 #include "app/controls/CMainPanelButton.h"
 #include "app/gui/ControlMap.h"
 #include "app/panels/CPanelSet.h"
+#include "app/panels/CuttingTimePrediction.h"
+#include "app/panels/PanelServices.h"
 #include "app/panels/RangeError.h"
 #include "app/shell/CCarvonaDoc.h"
 
@@ -97,4 +99,10 @@ double CPanelPage::GetEditLength(int id, const bool& toUnitPlaces)
 {
     auto* edit = gui::control<QLineEdit>(this, id);
     return edit != nullptr ? UserLengthFormat().parse(edit->text().toStdString(), toUnitPlaces) : 0.0;
+}
+
+int CPanelPage::PredictCuttingTime()
+{
+    return panels::PredictJobCuttingTime(m_pDocument != nullptr ? m_pDocument->GetTAVFile() : nullptr,
+                                         panels::appSettings());
 }

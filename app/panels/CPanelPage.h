@@ -1,6 +1,7 @@
 // The pages of the workflow panel: the page base with the operations the panel host and the
 // panel set call on every page, and the five step buttons of the step pages. Pages not built yet
-// are empty pages with their names and step buttons; "2nd" is CMainPP2.
+// are empty pages with their names and step buttons; "1st", "2nd" and "3rd" have their own
+// headers.
 #pragma once
 
 #include "app/gui/Page.h"
@@ -49,6 +50,10 @@ public:
     /// The model was replaced ("1st" only).
     virtual void OnJobReset() {}
 
+    /// The job's machining time in seconds as the predictor gives it (kept in the project once
+    /// known); -1 without one.
+    int PredictCuttingTime();
+
     /// Enables the step buttons below the document's reachable step count.
     void EnableStepButtons();
     void SaveStepIndex();
@@ -77,15 +82,6 @@ private:
     std::array<CMainPanelButton*, 5> m_stepButtons{};
 };
 
-/// "1st": the model.
-class CMainPP1 : public CPanelPage {
-    Q_OBJECT
-public:
-    explicit CMainPP1(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
-    /// Refreshes the unit labels and the model size.
-    virtual void RefreshSizes() {}
-};
-
 /// "Support" and "Center": the support bars and the centre of a rotary job.
 class CMainPP2D_1 : public CPanelPage {
     Q_OBJECT
@@ -97,17 +93,6 @@ class CMainPP2D_2 : public CPanelPage {
     Q_OBJECT
 public:
     using CPanelPage::CPanelPage;
-};
-
-/// "3rd": the stock.
-class CMainPP3 : public CPanelPage {
-    Q_OBJECT
-public:
-    explicit CMainPP3(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
-    /// The job was reset: placement values back to their start.
-    void OnJobReset() override {}
-    /// Writes the stock values into the job.
-    virtual void CommitStockValues() {}
 };
 
 /// "Detail": the process tree and its detail pages.

@@ -77,6 +77,11 @@ CUserSettings* CCarvonaDoc::settings() const
     return host != nullptr ? host->Settings() : nullptr;
 }
 
+std::unique_ptr<CCalcRunner> CCarvonaDoc::MakeCalcRunner()
+{
+    return makeRunner();
+}
+
 std::unique_ptr<CCalcRunner> CCarvonaDoc::makeRunner()
 {
     if (m_runnerFactory)

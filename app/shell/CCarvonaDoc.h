@@ -148,6 +148,8 @@ public:
     void SetTitleListener(std::function<void(const std::string&)> listener) { m_titleListener = std::move(listener); }
     /// Makes the runner of imports, calculations and simulations (tests give theirs a clock).
     void SetRunnerFactory(std::function<std::unique_ptr<CCalcRunner>()> factory) { m_runnerFactory = std::move(factory); }
+    /// A runner of this document's: the factory's, else one with the document's boxes and view.
+    [[nodiscard]] std::unique_ptr<CCalcRunner> MakeCalcRunner();
 
     // ---- Open, import and save ----
     /// Opens a project or imports a model; an empty path asks with the open dialog.

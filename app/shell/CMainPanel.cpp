@@ -2,7 +2,9 @@
 #include "app/shell/CMainPanel.h"
 
 #include "app/gui/ControlMap.h"
+#include "app/panels/CMainPP1.h"
 #include "app/panels/CMainPP2.h"
+#include "app/panels/CMainPP3.h"
 #include "app/panels/CPanelPage.h"
 #include "app/panels/CPanelSet.h"
 
@@ -183,7 +185,7 @@ void CMainPanel::commitActivePage()
         }
         page->m_bCommitted = true;
     }
-    static_cast<CMainPP3*>(set.GetPage("3rd"))->CommitStockValues();
+    static_cast<CMainPP3*>(set.GetPage("3rd"))->StoreModelOffset();
 }
 
 void CMainPanel::selectStepPage()

@@ -1,7 +1,9 @@
 // A document and panel pages that record what reaches them, for the shell's window tests.
 #pragma once
 
+#include "app/panels/CMainPP1.h"
 #include "app/panels/CMainPP2.h"
+#include "app/panels/CMainPP3.h"
 #include "app/panels/CPanelPage.h"
 #include "app/shell/CCarvonaDoc.h"
 
@@ -86,7 +88,7 @@ class RecordingPP3 : public Recording<CMainPP3> {
 public:
     using Recording::Recording;
     void OnJobReset() override { log_.add(name_, "JobReset"); }
-    void CommitStockValues() override { log_.add(name_, "CommitStockValues"); }
+    void StoreModelOffset() override { log_.add(name_, "StoreModelOffset"); }
 };
 
 class RecordingPP3D : public Recording<CMainPP3D> {

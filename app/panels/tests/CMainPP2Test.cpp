@@ -37,11 +37,12 @@ protected:
         machine().tool_limit = 10.0;
         (void)app::test::addTool(db, material, "ball 3.0", 1, 3.0, 1.5);
         document.makeModelJob(env.hives.root());
-        (void)set.AddPage("1st", new CMainPP1);
+        // The neighbouring steps are plain pages: only this page's answers are under test.
+        (void)set.AddPage("1st", new CPanelPage(nullptr, /*stepButtons=*/true));
         (void)set.AddPage("2nd", page = new CMainPP2);
         (void)set.AddPage("Support", new CMainPP2D_1);
         (void)set.AddPage("Center", new CMainPP2D_2);
-        (void)set.AddPage("3rd", new CMainPP3);
+        (void)set.AddPage("3rd", new CPanelPage(nullptr, /*stepButtons=*/true));
         host.resize(330, 900);
         host.show();
     }

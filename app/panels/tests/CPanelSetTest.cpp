@@ -21,6 +21,12 @@ using Transition = CPanelSet::Transition;
 
 std::vector<std::string> g_heard;
 
+/// A step page with nothing of its own: the set's protocol is under test, not the pages.
+class StepPage : public CPanelPage {
+public:
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+};
+
 template <typename Base>
 class Listening : public Base {
 public:
@@ -40,11 +46,11 @@ protected:
     {
         CPanelSet::SetAnimationEnabled(false);
         g_heard.clear();
-        (void)set.AddPage("1st", new Listening<CMainPP1>("1st"));
-        (void)set.AddPage("2nd", new Listening<CMainPP1>("2nd"));
+        (void)set.AddPage("1st", new Listening<StepPage>("1st"));
+        (void)set.AddPage("2nd", new Listening<StepPage>("2nd"));
         (void)set.AddPage("Support", new Listening<CMainPP2D_1>("Support"));
         (void)set.AddPage("Center", new Listening<CMainPP2D_2>("Center"));
-        (void)set.AddPage("3rd", new Listening<CMainPP3>("3rd"));
+        (void)set.AddPage("3rd", new Listening<StepPage>("3rd"));
         (void)set.AddPage("Detail", new Listening<CMainPP3D>("Detail"));
         (void)set.AddPage("4th", new Listening<CMainPP4>("4th"));
         (void)set.AddPage("5th", new Listening<CMainPP5>("5th"));
@@ -99,7 +105,7 @@ TEST_F(CPanelSetTest, TheActivePageOrAnUnknownNameChangesNothing)
 TEST_F(CPanelSetTest, ARefusingPageStaysActive)
 {
     ASSERT_TRUE(set.SetActive("3rd"));
-    static_cast<Listening<CMainPP3>*>(set.GetPage("3rd"))->allowLeave = false;
+    static_cast<Listening<StepPage>*>(set.GetPage("3rd"))->allowLeave = false;
     EXPECT_FALSE(set.SetActive("4th"));
     EXPECT_EQ(set.GetActiveName(), "3rd");
     EXPECT_EQ(host.currentWidget(), set.GetPage("3rd"));

@@ -1,6 +1,8 @@
 // Renders the "2nd" step page with its step buttons and a set of answers into a PNG, for the
 // picture of the panels in docs/screenshots.  Usage: carvona-panels-gallery <output.png>
+#include "app/panels/CMainPP1.h"
 #include "app/panels/CMainPP2.h"
+#include "app/panels/CMainPP3.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/tests/PanelTestSupport.h"
 

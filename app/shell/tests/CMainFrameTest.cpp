@@ -166,12 +166,12 @@ TEST_F(CMainFrameTest, CommitAndOtherHintsReachTheirPages)
     static_cast<app::test::RecordingPP2*>(set().GetPage("2nd"))->allowLeave = false;
     document.UpdateAllViews(kHintCommitPage);
     EXPECT_FALSE(document.m_bCommitOk);
-    EXPECT_EQ(log.count("3rd.CommitStockValues"), 0) << "a refusal ends the hint";
+    EXPECT_EQ(log.count("3rd.StoreModelOffset"), 0) << "a refusal ends the hint";
     static_cast<app::test::RecordingPP2*>(set().GetPage("2nd"))->allowLeave = true;
     document.m_bCommitOk = true;
     document.UpdateAllViews(kHintCommitPage);
     EXPECT_TRUE(set().GetPage("2nd")->m_bCommitted);
-    EXPECT_EQ(log.count("3rd.CommitStockValues"), 1);
+    EXPECT_EQ(log.count("3rd.StoreModelOffset"), 1);
 
     document.m_nCurrentStep = 7;
     document.UpdateAllViews(kHintJobReset);
