@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+class SpBezier;
+class SpBox;
+class SpCoord3;
+class SpMat44;
 class SpPolyg3v_list;
 
 class KQ_EXPORT SpBezPatch {
@@ -48,6 +52,83 @@ public:
     int* getnavel() { return navel; }
     /// 1 once `initialize` or a copy filled the record.
     int isInitialized() const { return type[0] != -1 ? 1 : 0; }
+
+    /// A grid of the given counts with the model's knots, type pair and navel flags and zero
+    /// control points.
+    SpBezPatch(int nu, int nw, int npu, int npw, const SpBezPatch& model);
+    /// A grid from control points and knots (patch counts first, then orders); open, no
+    /// collapsed edges.
+    SpBezPatch(const SpArrayD& controlPoints, const SpArrayD& uKnots, const SpArrayD& wKnots,
+               int npu, int npw, int nu, int nw);
+
+    // Evaluation at global parameters. A parameter selects the first span whose end knot is
+    // at or above it (the last span beyond); spans of 1e-6 or shorter give local parameter 0
+    // and no derivatives along them; nothing is clamped.
+
+    /// Every control point mapped by m as a point.
+    void affineConvert(const SpMat44* m);
+    /// Box of the control points; returns 0.
+    int boundingBox(SpBox& box) const;
+    /// The curve at u = t along w (direction 0) or at w = t along u (direction 1); other
+    /// directions leave out alone. Returns 0.
+    int getIsoCurve(SpBezier& out, int direction, double t) const;
+    /// Point at (u, w); returns 1.
+    int getPointVector(double u, double w, double* out) const;
+    /// Point of patch (pu, pw) at the global (u, w) mapped with that patch's spans; returns 1.
+    int getPointVectorPatch(int pu, int pw, double u, double w, double* out) const;
+    /// Point and derivatives up to (du, dw) (du < nu, dw < nw): vector (i, j) at index
+    /// (i (dw + 1) + j) 3. Returns 1.
+    int getDifferentialVectors(double u, double w, double* out, int du, int dw) const;
+    int getDifferentialVectorsPatch(int pu, int pw, double u, double w, double* out, int du,
+                                    int dw) const;
+    /// Unit normal: 1, or -1 with out cleared.
+    int getNormalVector(double u, double w, SpCoord3& out) const;
+    int getNormalVectorPatch(int pu, int pw, double u, double w, SpCoord3& out) const;
+    /// Point, unit tangents and unit normal, built around collapsed edges: 0, or -1 where no
+    /// normal can be formed.
+    int getFrameData(double u, double w, SpCoord3& point, SpCoord3& uTangent, SpCoord3& wTangent,
+                     SpCoord3& normal) const;
+    /// Nearest point of the grid and, with withEdges, of its open edges: 1 with (u, w) and the
+    /// point, -1 none (or an edge nearer by no more than tol).
+    int getNearestPointOfPatch(const SpCoord3& p, double* u, double* w, SpCoord3& nearest,
+                               double tol, int withEdges) const;
+    /// Every nearest point within tol of the best (room for ten): 1, -1 none, 3 more than ten.
+    int getNearestPointOfPatchMany(const SpCoord3& p, int* count, SpArrayD& uValues,
+                                   SpArrayD& wValues, SpCoord3* points, double tol) const;
+    /// Nearest point over the patches and every knot line, within bound when hasBound: 1 with
+    /// (u, w) and the point, or -1.
+    int getNearestPoint(double tol, const double* p, int hasBound, double bound, double* uw,
+                        double* nearest) const;
+
+    // Topology: closure, collapsed edges and orientation.
+
+    /// Type pair from the points: closed in w (u) when the first and last columns (rows) meet
+    /// within 1e-6; the closing points are made exact copies.
+    void setType();
+    /// Navel flags of the four edges collapsed within 1e-6; their points are made one.
+    void setNavel();
+    /// 1 when any edge is collapsed.
+    int isNavel() const;
+    /// 1..7: reverse u, reverse w and/or exchange u and w (see the table in the source); other
+    /// values change nothing. Returns 0.
+    int directChange(int kind);
+    /// Bytes of the stored record.
+    int dataSize() const { return 8 * (npu + 1) + 8 * (npw + 1) + 24 * numberOfPoint() + 32; }
+    /// -1 when the control-point box is thinner than tol, else 0.
+    int checkPatchSurf(double tol) const;
+    /// Knot vectors from the control legs; returns 0.
+    static int getKnotArrayFromCvpArray(const double* points, int nu, int nw, int npu, int npw,
+                                        SpArrayD& uKnots, SpArrayD& wKnots);
+    /// Which collapsed edge (0..3) lies at p (parameters when isPoint is 0), or -1.
+    int navelPositionForCoord(const SpCoord3& p, int isPoint) const;
+    /// The nearest of the four edges (1 w = 0, 2 w = 1, 3 u = 0, 4 u = 1) with its curve and
+    /// parameter, or 0.
+    int getNearestEdgeCurve(const SpCoord3& p, SpBezier& edge, double& s) const;
+    /// The nearest open edge with (u, w) in uw.x, uw.y, the point and distance, or -1.
+    int getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& point, double* distance,
+                            int mode) const;
+    /// The first patch with a small piece within tol of p: 1 with its box and rectangle, or -1.
+    int getCrossAreaWithPoint(const SpCoord3& p, double tol, SpBox& box, double (*rect)[2]) const;
 
     // Polygonisation into the class-wide display list (kernel/freeform). Counts and
     // painters take the points of one patch, nu rows of nw points; they refuse a resolution
@@ -96,6 +177,16 @@ public:
 
 private:
     void copy(const SpBezPatch& o);
+    /// Reverse u (0), reverse w (1) or exchange the directions (2); returns 0.
+    int directChangeProc(int op);
+    /// Locates (u, w): patch indices, local parameters and derivative scales.
+    void locate(double u, double w, int* pu, int* pw, double* lu, double* lw, double* su,
+                double* sw) const;
+    void localOf(int pu, int pw, double u, double w, double* lu, double* lw, double* su,
+                 double* sw) const;
+    const double* patchPoints(int pu, int pw) const {
+        return points.data + 3 * nu * nw * (npw * pu + pw);
+    }
     /// Division counts from second differences only.
     static int calcDividingNo(const double* points, int nu, int nw, double tol, int* countU,
                               int* countW);
