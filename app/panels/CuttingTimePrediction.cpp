@@ -1,6 +1,7 @@
 // The prediction run of the panels.
 #include "app/panels/CuttingTimePrediction.h"
 
+#include "app/machines/CVLRMachine.h"
 #include "app/settings/CAtcStock.h"
 #include "app/settings/CUserSettings.h"
 
@@ -21,9 +22,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+PredictionOutput facadeSteps()
+{
+    PredictionOutput steps;
+    steps.addJobNameHeader = [](const std::string& path, std::int32_t kind) {
+        // Every process's file names its job as the first of its kind.
+        CVLRMachine::JobCounters counters;
+        return CVLRMachine::AddJobNameHeader(path, &counters, kind);
+    };
+    steps.appendFileContents = [](const std::string& target, const std::string& source) {
+        return CVLRMachine::AppendFileContents(target, source);
+    };
+    steps.predict = [](const std::string& path, std::int32_t& seconds) {
+        int predicted = 0;
+        if (!CVLRMachine::PredictCuttingTime(path, predicted))
+            return false;
+        seconds = predicted;
+        return true;
+    };
+    return steps;
+}
+
 PredictionOutput& output()
 {
-    static PredictionOutput steps;
+    static PredictionOutput steps = facadeSteps();
     return steps;
 }
 
@@ -47,8 +69,7 @@ bool postProcess(TAVProcess& process, const CUserSettings& settings, const CAtcS
     bool returnTool = false;
     if (!post.Execute(slot, returnTool, origin, rotaryUnit))
         return false;
-    std::array<std::int32_t, 3> counters{0, 0, 0};
-    return steps.addJobNameHeader(prn, counters, process.GetCutMode());
+    return steps.addJobNameHeader(prn, process.GetCutMode());
 }
 
 } // namespace

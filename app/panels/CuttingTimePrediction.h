@@ -6,7 +6,6 @@
 
 #include "math/TPMVec3D.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,19 +19,18 @@ namespace panels {
 /// The file name the command files of a prediction run are joined into.
 inline constexpr const char* kJoinedCommandFile = "OutPut.prn";
 
-/// The steps of a run that the output side performs.
+/// The steps of a run that the output side performs (the machine facade's by default).
 struct PredictionOutput {
     /// Puts the job-name line of `kind` (0 rough, 1 finish, 2 drill) in front of the command
-    /// file, counting in `counters` (rough, finish, drill); false when the file was not changed.
-    std::function<bool(const std::string& path, std::array<std::int32_t, 3>& counters, std::int32_t kind)>
-        addJobNameHeader;
+    /// file, the job counters starting at 0; false when the file was not changed.
+    std::function<bool(const std::string& path, std::int32_t kind)> addJobNameHeader;
     /// Appends the whole of `source` to `target` (created when missing).
     std::function<bool(const std::string& target, const std::string& source)> appendFileContents;
     /// Predicts `path` in place (the file becomes its annotated copy); the seconds.
     std::function<bool(const std::string& path, std::int32_t& seconds)> predict;
 };
 
-/// The output steps the panels use; empty steps until the output side provides them.
+/// The output steps the panels use.
 [[nodiscard]] const PredictionOutput& GetPredictionOutput();
 /// Replaces the output steps (tests give their own); returns the ones replaced.
 PredictionOutput SetPredictionOutput(PredictionOutput output);
