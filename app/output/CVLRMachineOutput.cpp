@@ -164,7 +164,8 @@ bool CVLRMachine::OutputFile(std::string path, QWidget* parent, const std::strin
     auto job = std::make_unique<OutputJob>();
     job->path = path;
     job->machine = &machine;
-    job->clock = &clock;
+    // The pauses after progress pulses are real: they give this thread time to see each pulse.
+    job->clock = nullptr;
     std::thread worker(workerOf(kind), job.get());
     clock.sleepFor(milliseconds(100));
 

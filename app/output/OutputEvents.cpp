@@ -23,6 +23,8 @@ void OutputEvent::Reset()
 bool OutputEvent::Wait(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> hold(m_lock);
+    if (timeout <= std::chrono::milliseconds(0))
+        return m_signaled; // a timed wait that has already expired still sleeps a little
     return m_changed.wait_for(hold, timeout, [this] { return m_signaled; });
 }
 

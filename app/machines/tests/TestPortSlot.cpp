@@ -33,6 +33,12 @@ TEST_EXPORT std::int32_t Write(const void* data, std::uint32_t bytes, std::uint3
 {
     const auto* p = static_cast<const std::uint8_t*>(data);
     g_state.writes.emplace_back(p, p + bytes);
+    if (g_state.writes.size() == g_state.refuseWrite) {
+        *written = 0;
+        if (overlapped != nullptr)
+            *overlapped = {};
+        return 0;
+    }
     *written = bytes;
     if (overlapped != nullptr)
         *overlapped = {0, bytes};

@@ -19,6 +19,8 @@ struct PortSlotTestState {
     std::function<bool(const std::vector<std::uint8_t>& in, std::uint8_t* out, std::uint32_t length)> answer;
     std::vector<Call> ioctls;
     std::vector<std::vector<std::uint8_t>> writes;
+    /// The write of this number (1-based) fails.
+    std::size_t refuseWrite = 0;
 
     /// Slot 0's mailbox: a command word written at address 0 is run by `command` (parameters
     /// and reply from address 4) and taken at once, unless `stuck`.

@@ -50,15 +50,7 @@ protected:
     {
         facade.SetClock(&clock);
         facade.SetProgressDialogHook([this](CCuttingProgressDlg& dialog) {
-            dialog.m_pumpHook = [this](CCuttingProgressDlg& shown) {
-                const int value = gui::control<QProgressBar>(&shown, CCuttingProgressDlg::kIdBar)->value();
-                if (positions.empty() || positions.back() != value)
-                    positions.push_back(value);
-                if (pressCancel && pressCancel(value)) {
-                    pressCancel = {};
-                    shown.RequestCancel();
-                }
-            };
+            output::test::watchDialog(positions, pressCancel)(dialog);
             cancelText = gui::control<QPushButton>(&dialog, CCuttingProgressDlg::kIdCancel)->text().toStdString();
         });
     }

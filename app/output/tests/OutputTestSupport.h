@@ -2,10 +2,15 @@
 // refused or held until the job is cancelled.
 #pragma once
 
+#include "app/gui/ControlMap.h"
 #include "app/machines/CTAVMachine.h"
+#include "app/output/CCuttingProgressDlg.h"
+
+#include <QProgressBar>
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -17,6 +22,24 @@ namespace output::test {
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes)
 {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+/// A hook for the sending dialog: records each new bar position and presses Cancel once when
+/// `cancelWhen` (if set) says so for the position shown.
+inline std::function<void(CCuttingProgressDlg&)> watchDialog(std::vector<int>& positions,
+                                                             std::function<bool(int)>& cancelWhen)
+{
+    return [&positions, &cancelWhen](CCuttingProgressDlg& dialog) {
+        dialog.m_pumpHook = [&positions, &cancelWhen](CCuttingProgressDlg& shown) {
+            const int value = gui::control<QProgressBar>(&shown, CCuttingProgressDlg::kIdBar)->value();
+            if (positions.empty() || positions.back() != value)
+                positions.push_back(value);
+            if (cancelWhen && cancelWhen(value)) {
+                cancelWhen = {};
+                shown.RequestCancel();
+            }
+        };
+    };
 }
 
 class ScriptedDriver : public CTAVMachine {
