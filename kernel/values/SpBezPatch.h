@@ -88,6 +88,17 @@ public:
     /// normal can be formed.
     int getFrameData(double u, double w, SpCoord3& point, SpCoord3& uTangent, SpCoord3& wTangent,
                      SpCoord3& normal) const;
+    /// Both principal curvatures at (u, w) clamped into [0, 1]: radius, centre and unit
+    /// direction towards the centre each (radius 0, the point and a zero direction where the
+    /// curvature vanishes). 0, or -1 when the patch cannot be put in power form.
+    int getCurvatureVector(double u, double w, double* radius, SpCoord3* centre,
+                           SpCoord3* direction) const;
+    /// Normal curvature along w (selector 1) or u, as above for one curvature.
+    int getMaxCurvatureVector(int selector, double u, double w, double* radius, SpCoord3& centre,
+                              SpCoord3& direction) const;
+    /// `getFrameData`, then `getCurvatureVector` when the frame exists.
+    int frenetFrame(double u, double w, SpCoord3& point, SpCoord3& uTangent, SpCoord3& wTangent,
+                    SpCoord3& normal, double* radius, SpCoord3* centre, SpCoord3* direction) const;
     /// Nearest point of the grid and, with withEdges, of its open edges: 1 with (u, w) and the
     /// point, -1 none (or an edge nearer by no more than tol).
     int getNearestPointOfPatch(const SpCoord3& p, double* u, double* w, SpCoord3& nearest,

@@ -6,10 +6,12 @@
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmNearest.h"
 #include "kernel/evalcore/PmVector.h"
+#include "kernel/numeric/PmPatchPower.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpMat44.h"
+#include "kernel/values/SpPatchCurvature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,6 +266,65 @@ int SpBezPatch::getFrameData(double u, double w, SpCoord3& point, SpCoord3& uTan
     normal = cross(uTangent, wTangent);
     pm_vector__normalize(normal);
     return 0;
+}
+
+int SpBezPatch::getCurvatureVector(double u, double w, double* radius, SpCoord3* centre,
+                                   SpCoord3* direction) const {
+    double p[3];
+    getDifferentialVectors(u, w, p, 0, 0);
+    const SpPatchCurvature work(*this, std::clamp(u, 0.0, 1.0), std::clamp(w, 0.0, 1.0), 0);
+    if (work.status() == -1) return -1;
+    int status[2];
+    double normal[3], centres[6], radii[2], directions[6];
+    pm_bezier_patch__principal_curvatures(nu, nw, work.coefficients(), work.localU(),
+                                          work.localW(), status, normal, centres, radii,
+                                          directions);
+    for (int k = 0; k < 2; ++k) {
+        if (status[k] != 0) {
+            radius[k] = 0.0;
+            centre[k].set(p);
+            direction[k].set(0.0, 0.0, 0.0);
+            continue;
+        }
+        radius[k] = radii[k];
+        centre[k].set(centres + 3 * k);
+        double d[3];
+        pm_vector__unit_direction(p, centres + 3 * k, d);
+        direction[k].set(d);
+    }
+    return 0;
+}
+
+int SpBezPatch::getMaxCurvatureVector(int selector, double u, double w, double* radius,
+                                      SpCoord3& centre, SpCoord3& direction) const {
+    const SpPatchCurvature work(*this, std::clamp(u, 0.0, 1.0), std::clamp(w, 0.0, 1.0), 0);
+    if (work.status() == -1) return -1;
+    int status = -1;
+    double point[3] = {0, 0, 0}, c[3], n[3], r = 0.0;
+    pm_bezier_patch__direction_curvature(selector == 1 ? 1 : 0, nu, nw, work.coefficients(),
+                                         work.localU(), work.localW(), &status, point, c, n, &r);
+    if (status != 0) {
+        double p[3];
+        getDifferentialVectors(u, w, p, 0, 0);
+        *radius = 0.0;
+        centre.set(p);
+        direction.set(0.0, 0.0, 0.0);
+        return 0;
+    }
+    *radius = r;
+    centre.set(c);
+    double d[3];
+    pm_vector__unit_direction(point, c, d);
+    direction.set(d);
+    return 0;
+}
+
+int SpBezPatch::frenetFrame(double u, double w, SpCoord3& point, SpCoord3& uTangent,
+                            SpCoord3& wTangent, SpCoord3& normal, double* radius,
+                            SpCoord3* centre, SpCoord3* direction) const {
+    const int frame = getFrameData(u, w, point, uTangent, wTangent, normal);
+    if (frame != 0) return frame;
+    return getCurvatureVector(u, w, radius, centre, direction);
 }
 
 int SpBezPatch::getNearestPointOfPatch(const SpCoord3& p, double* u, double* w, SpCoord3& nearest,

@@ -6,9 +6,15 @@
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
+#include <GeomLProp_SLProps.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <functional>
 #include <vector>
 
@@ -158,6 +164,85 @@ TEST(SpBezPatchGrid, NearestPoints) {
     SpCoord3 pts[10];
     EXPECT_EQ(many.getNearestPointOfPatchMany(SpCoord3(0, 0, 0), &count, us, ws, pts, 1e-3), 3);
     EXPECT_EQ(count, 10);
+}
+
+TEST(SpBezPatchGrid, CurvatureTable) {
+    // Biquadratic patches: x = u, y = w exactly; z from Bernstein coefficients of u^2 and w^2.
+    const double squares[3] = {0, 0, 1};
+    auto quadratic = [&](double fu, double fw) {
+        std::vector<double> pts;
+        for (int k = 0; k < 3; ++k) {
+            for (int l = 0; l < 3; ++l) {
+                pts.insert(pts.end(), {k / 2.0, l / 2.0, (fu * squares[k] + fw * squares[l]) / 2});
+            }
+        }
+        const int type[2] = {0, 0};
+        const int navel[2][2] = {{0, 0}, {0, 0}};
+        const double unit[2] = {0, 1};
+        SpBezPatch g;
+        EXPECT_EQ(g.initialize(type, navel, 3, 3, pts.data(), 1, 1, unit, unit), 0);
+        return g;
+    };
+    struct Case {
+        const char* name;
+        double fu, fw;
+        double radius[2];  // 0 where the curvature vanishes
+        double alongU;     // radius of the normal curvature along u
+    } cases[] = {{"bowl", 1, 1, {1, 1}, 1}, {"trough", 0, 1, {1, 0}, 0}, {"flat", 0, 0, {0, 0}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpBezPatch g = quadratic(c.fu, c.fw);
+        double radius[2] = {-1, -1};
+        SpCoord3 centre[2], dir[2];
+        ASSERT_EQ(g.getCurvatureVector(0, 0, radius, centre, dir), 0);
+        std::vector<double> got = {radius[0], radius[1]}, want = {c.radius[0], c.radius[1]};
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(got[k], want[k], 1e-12);
+        for (int k = 0; k < 2; ++k) {
+            const SpCoord3 expected = radius[k] > 0 ? SpCoord3(0, 0, 1) : SpCoord3(0, 0, 0);
+            EXPECT_NEAR(centre[k].distance(expected), 0.0, 1e-12);
+        }
+        double r = -1;
+        SpCoord3 cu, du;
+        ASSERT_EQ(g.getMaxCurvatureVector(0, 0, 0, &r, cu, du), 0);
+        EXPECT_NEAR(r, c.alongU, 1e-12);
+    }
+}
+
+TEST(SpBezPatchGrid, CurvaturesAgreeWithTheOutsideModeller) {
+    std::mt19937 rng(4912);
+    std::uniform_real_distribution<double> bend(-0.6, 0.6), at(0.05, 0.95);
+    for (int n = 0; n < 30; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<double> pts;
+        TColgp_Array2OfPnt poles(1, 4, 1, 4);
+        for (int k = 0; k < 4; ++k) {
+            for (int l = 0; l < 4; ++l) {
+                const double z = bend(rng);
+                pts.insert(pts.end(), {k / 3.0, l / 3.0, z});
+                poles.SetValue(k + 1, l + 1, gp_Pnt(k / 3.0, l / 3.0, z));
+            }
+        }
+        const int type[2] = {0, 0};
+        const int navel[2][2] = {{0, 0}, {0, 0}};
+        const double unit[2] = {0, 1};
+        SpBezPatch g;
+        ASSERT_EQ(g.initialize(type, navel, 4, 4, pts.data(), 1, 1, unit, unit), 0);
+        const double u = at(rng), w = at(rng);
+        GeomLProp_SLProps props(new Geom_BezierSurface(poles), u, w, 2, 1e-9);
+        ASSERT_TRUE(props.IsCurvatureDefined());
+        double radius[2];
+        SpCoord3 centre[2], dir[2];
+        ASSERT_EQ(g.getCurvatureVector(u, w, radius, centre, dir), 0);
+        const double kMax = std::fabs(props.MaxCurvature()), kMin = std::fabs(props.MinCurvature());
+        std::vector<double> got, want;
+        for (int k = 0; k < 2; ++k) got.push_back(radius[k] > 0 ? 1 / radius[k] : 0.0);
+        want = {kMax, kMin};
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(got[k], want[k], 1e-7 * (1 + want[k]));
+    }
 }
 
 TEST(SpBezPatchTopology, ClosureCollapseAndOrientation) {
