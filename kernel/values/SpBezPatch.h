@@ -138,6 +138,16 @@ public:
     /// The nearest open edge with (u, w) in uw.x, uw.y, the point and distance, or -1.
     int getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& point, double* distance,
                             int mode) const;
+    /// Continuity across the joints (gaps and kinks): 0, -1 a gap, -2 a kink.
+    int checkConnection() const;
+    /// As above with the message mode a and, when b is set, without the handle-ratio test (-3
+    /// a ratio jump); point receives the place of the first failure.
+    int checkConnection(SpCoord3* point, int a, int b) const;
+    /// Twist matching of a bicubic grid: 0; -5 a degenerate corner or edge; -1 for patches
+    /// that are not 4 x 4. tol is not used.
+    int matchTwist(double tol);
+    /// 0, or -1 when a knot interval is shorter than 1e-6.
+    int checkMicroKnot() const;
     /// The first patch with a small piece within tol of p: 1 with its box and rectangle, or -1.
     int getCrossAreaWithPoint(const SpCoord3& p, double tol, SpBox& box, double (*rect)[2]) const;
 

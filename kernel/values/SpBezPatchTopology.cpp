@@ -5,6 +5,7 @@
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmCurveNearest.h"
+#include "kernel/evalcore/PmPatchTwist.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpBox.h"
@@ -290,4 +291,22 @@ int SpBezPatch::getCrossAreaWithPoint(const SpCoord3& p, double tol, SpBox& box,
         }
     }
     return -1;
+}
+
+int SpBezPatch::checkConnection() const {
+    return pm_bezier_patch__check_connection(points.data, nu, nw, npu, npw, type, 1, 1);
+}
+
+int SpBezPatch::checkConnection(SpCoord3* point, int a, int b) const {
+    return pm_bezier_patch__check_connection_at(points.data, nu, nw, npu, npw, type, a, b, *point);
+}
+
+int SpBezPatch::matchTwist(double /*tol*/) {
+    if (nu != 4 || nw != 4 || numberOfPoint() < 1) return -1;
+    return pm_bezier_patch__match_twist(points.data, uknots.data, wknots.data, type, navel, npu,
+                                        npw);
+}
+
+int SpBezPatch::checkMicroKnot() const {
+    return pm_bezier_patch__check_micro_knots(npu, npw, uknots.data, wknots.data);
 }

@@ -1,0 +1,319 @@
+// Twist matching and continuity checks of bicubic patch sets.
+#include "kernel/evalcore/PmPatchTwist.h"
+
+#include "kernel/evalcore/PmArray.h"
+#include "kernel/evalcore/PmVector.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kDegenerate = 1e-6;
+constexpr double kRadToDeg = 180.0 / 3.141592653589793;
+
+// A point of a bicubic set: patch (i, j), row r (u), column c (w).
+struct Bicubic {
+    double* p;
+    int npw;
+    double* at(int i, int j, int r, int c) const { return p + 3 * (16 * (i * npw + j) + 4 * r + c); }
+};
+
+struct V {
+    double x[3];
+    V() : x{0, 0, 0} {}
+    explicit V(const double* v) : x{v[0], v[1], v[2]} {}
+    V operator+(const V& o) const { V r; for (int k = 0; k < 3; ++k) r.x[k] = x[k] + o.x[k]; return r; }
+    V operator-(const V& o) const { V r; for (int k = 0; k < 3; ++k) r.x[k] = x[k] - o.x[k]; return r; }
+    V operator*(double s) const { V r; for (int k = 0; k < 3; ++k) r.x[k] = x[k] * s; return r; }
+    double length() const { return pm_vector__length(x); }
+    V unit() const { V r = *this; pm_vector__normalize(r.x); return r; }
+    void to(double* v) const { for (int k = 0; k < 3; ++k) v[k] = x[k]; }
+};
+
+double sine(const V& a, const V& b) {
+    const V ua = a.unit(), ub = b.unit();
+    double c[3];
+    pm_vector__cross_product(ua.x, ub.x, c);
+    return pm_vector__length(c);
+}
+
+// q / p, or the zero vector when p is 0.
+V over(const V& q, double p) { return p != 0.0 ? q * (1.0 / p) : V(); }
+
+// Shortens the side with the larger length per knot interval: a on the + side over hPlus,
+// b on the - side over hMinus.
+void balance(double& plus, double& minus, double hMinus, double hPlus) {
+    if (plus * hMinus > minus * hPlus) {
+        plus = minus * hPlus / hMinus;
+    } else {
+        minus = plus * hMinus / hPlus;
+    }
+}
+
+int innerCorner(const Bicubic& s, int im, int ip, int jm, int jp, const double* du, const double* dw) {
+    const V P(s.at(ip, jp, 0, 0)), Up0(s.at(ip, jp, 1, 0)), Wp0(s.at(ip, jp, 0, 1));
+    const V Tpp(s.at(ip, jp, 1, 1)), Wm0(s.at(ip, jm, 0, 2)), Tpm(s.at(ip, jm, 1, 2));
+    const V Um0(s.at(im, jp, 2, 0)), Tmp(s.at(im, jp, 2, 1)), Tmm(s.at(im, jm, 2, 2));
+    double ap = (Up0 - P).length(), bp = (Wp0 - P).length();
+    double am = (P - Um0).length(), bm = (P - Wm0).length();
+    if (ap <= kDegenerate || bp <= kDegenerate || am <= kDegenerate || bm <= kDegenerate ||
+        sine(Up0 - P, Wp0 - P) <= kDegenerate) {
+        return kTwistDegenerate;
+    }
+    const V tmm = over(Tmm + P - Um0 - Wm0, am * bm);
+    const V tpm = over(Up0 + Wm0 - Tpm - P, ap * bm);
+    const V tmp = over(Wp0 + Um0 - P - Tmp, am * bp);
+    const V tpp = over(Tpp + P - Up0 - Wp0, ap * bp);
+    const V du0 = Up0 - Um0;
+    if (du0.length() <= kDegenerate) return kTwistDegenerate;
+    balance(ap, am, du[im], du[ip]);
+    const V Up = P + du0.unit() * ap, Um = P - du0.unit() * am;
+    const V dw0 = Wp0 - Wm0;
+    if (dw0.length() <= kDegenerate) return kTwistDegenerate;
+    balance(bp, bm, dw[jm], dw[jp]);
+    const V Wp = P + dw0.unit() * bp, Wm = P - dw0.unit() * bm;
+    const double pmm = am * bm, ppm = ap * bm, pmp = am * bp, ppp = ap * bp;
+    const double sum = pmm + ppm + pmp + ppp;
+    const V tau = sum != 0.0 ? (tmm * pmm + tpm * ppm + tmp * pmp + tpp * ppp) * (1.0 / sum) : V();
+    (tau * pmm - P + Um + Wm).to(s.at(im, jm, 2, 2));
+    (Up + Wm - tau * ppm - P).to(s.at(ip, jm, 1, 2));
+    (Wp + Um - P - tau * pmp).to(s.at(im, jp, 2, 1));
+    (tau * ppp - P + Up + Wp).to(s.at(ip, jp, 1, 1));
+    for (double* q : {s.at(im, jm, 3, 3), s.at(ip, jm, 0, 3), s.at(im, jp, 3, 0)}) P.to(q);
+    Up.to(s.at(ip, jm, 1, 3));
+    Up.to(s.at(ip, jp, 1, 0));
+    Um.to(s.at(im, jm, 2, 3));
+    Um.to(s.at(im, jp, 2, 0));
+    Wp.to(s.at(im, jp, 3, 1));
+    Wp.to(s.at(ip, jp, 0, 1));
+    Wm.to(s.at(im, jm, 3, 2));
+    Wm.to(s.at(ip, jm, 0, 2));
+    return 0;
+}
+
+// A joint of the u direction on an open w boundary (side 0: column 0, side 1: column 3).
+int wBoundary(const Bicubic& s, int im, int ip, int side, int npw, bool navel, const double* du) {
+    const int jb = side == 0 ? 0 : npw - 1, c = side == 0 ? 0 : 3, k = side == 0 ? 1 : 2;
+    const V P(s.at(ip, jb, 0, c)), Up0(s.at(ip, jb, 1, c)), W(s.at(ip, jb, 0, k));
+    const V Tp(s.at(ip, jb, 1, k)), Um0(s.at(im, jb, 2, c)), Tm(s.at(im, jb, 2, k));
+    if (!navel) {
+        double ap = (Up0 - P).length(), am = (P - Um0).length();
+        const double b = (W - P).length();
+        if (ap <= kDegenerate || b <= kDegenerate || am <= kDegenerate ||
+            sine(Up0 - P, W - P) <= kDegenerate) {
+            return kTwistDegenerate;
+        }
+        const V tm = over(W + Um0 - P - Tm, am * b), tp = over(Tp + P - Up0 - W, ap * b);
+        const V d = Up0 - Um0;
+        if (d.length() <= kDegenerate) return kTwistDegenerate;
+        balance(ap, am, du[im], du[ip]);
+        const V Up = P + d.unit() * ap, Um = P - d.unit() * am;
+        const double pm = am * b, pp = ap * b;
+        const V tau = (tm * pm + tp * pp) * (1.0 / (pm + pp));
+        (W + Um - P - tau * pm).to(s.at(im, jb, 2, k));
+        (tau * pp - P + Up + W).to(s.at(ip, jb, 1, k));
+        P.to(s.at(im, jb, 3, c));
+        Up.to(s.at(ip, jb, 1, c));
+        Um.to(s.at(im, jb, 2, c));
+        W.to(s.at(im, jb, 3, k));
+        W.to(s.at(ip, jb, 0, k));
+        return 0;
+    }
+    double a = (Tp - W).length(), cm = (W - Tm).length();
+    if (a <= kDegenerate || (W - P).length() <= kDegenerate || sine(Tp - W, W - P) <= kDegenerate ||
+        cm <= kDegenerate || (Tp - Tm).length() <= kDegenerate) {
+        return kTwistDegenerate;
+    }
+    balance(a, cm, du[im], du[ip]);
+    const V f = (Tp - Tm).unit();
+    (W + f * a).to(s.at(ip, jb, 1, k));
+    (W - f * cm).to(s.at(im, jb, 2, k));
+    W.to(s.at(im, jb, 3, k));
+    W.to(s.at(ip, jb, 0, k));
+    return 0;
+}
+
+// A joint of the w direction on an open u boundary (side 0: row 0, side 1: row 3).
+int uBoundary(const Bicubic& s, int jm, int jp, int side, int npu, bool navel, const double* dw) {
+    const int ib = side == 0 ? 0 : npu - 1, r = side == 0 ? 0 : 3, k = side == 0 ? 1 : 2;
+    const V P(s.at(ib, jp, r, 0)), Wp0(s.at(ib, jp, r, 1)), U(s.at(ib, jp, k, 0));
+    const V Tp(s.at(ib, jp, k, 1)), Wm0(s.at(ib, jm, r, 2)), Tm(s.at(ib, jm, k, 2));
+    if (!navel) {
+        const double a = (U - P).length();
+        double bp = (Wp0 - P).length(), bm = (P - Wm0).length();
+        const V tm = over(U + Wm0 - Tm - P, a * bm), tp = over(Tp + P - U - Wp0, a * bp);
+        const V d = Wp0 - Wm0;
+        if (d.length() <= kDegenerate) return kTwistDegenerate;
+        balance(bp, bm, dw[jm], dw[jp]);
+        const V Wp = P + d.unit() * bp, Wm = P - d.unit() * bm;
+        const double pm = a * bm, pp = a * bp;
+        const V tau = pm + pp != 0.0 ? (tm * pm + tp * pp) * (1.0 / (pm + pp)) : V();
+        (U + Wm - tau * pm - P).to(s.at(ib, jm, k, 2));
+        (tau * pp - P + U + Wp).to(s.at(ib, jp, k, 1));
+        P.to(s.at(ib, jm, r, 3));
+        U.to(s.at(ib, jm, k, 3));
+        U.to(s.at(ib, jp, k, 0));
+        Wp.to(s.at(ib, jp, r, 1));
+        Wm.to(s.at(ib, jm, r, 2));
+        return 0;
+    }
+    double a = (Tp - U).length(), cm = (U - Tm).length();
+    if (a <= kDegenerate || (U - P).length() <= kDegenerate || sine(Tp - U, U - P) <= kDegenerate ||
+        cm <= kDegenerate || (Tp - Tm).length() <= kDegenerate) {
+        return kTwistDegenerate;
+    }
+    balance(a, cm, dw[jm], dw[jp]);
+    const V f = (Tp - Tm).unit();
+    (U + f * a).to(s.at(ib, jp, k, 1));
+    (U - f * cm).to(s.at(ib, jm, k, 2));
+    U.to(s.at(ib, jm, k, 3));
+    U.to(s.at(ib, jp, k, 0));
+    return 0;
+}
+
+}  // namespace
+
+int pm_bezier_patch__match_twist(double* points, const double* uKnots, const double* wKnots,
+                                 const int* closed, const int* navel, int npu, int npw) {
+    const Bicubic s{points, npw};
+    // Knot intervals, with the closing joint's neighbour wrapping round.
+    auto du = [&](int i) { return uKnots[i + 1] - uKnots[i]; };
+    auto dw = [&](int j) { return wKnots[j + 1] - wKnots[j]; };
+    std::vector<double> duv(npu), dwv(npw);
+    for (int i = 0; i < npu; ++i) duv[i] = du(i);
+    for (int j = 0; j < npw; ++j) dwv[j] = dw(j);
+    const int uJoints = npu - 1 + (closed[0] != 0 ? 1 : 0);
+    const int wJoints = npw - 1 + (closed[1] != 0 ? 1 : 0);
+    for (int jm = 0; jm < wJoints; ++jm) {
+        const int jp = (jm + 1) % npw;
+        for (int im = 0; im < uJoints; ++im) {
+            const int ip = (im + 1) % npu;
+            const int r = innerCorner(s, im, ip, jm, jp, duv.data(), dwv.data());
+            if (r != 0) return r;
+        }
+    }
+    if (closed[1] == 0) {
+        for (int side = 0; side < 2; ++side) {
+            for (int im = 0; im < uJoints; ++im) {
+                const int r = wBoundary(s, im, (im + 1) % npu, side, npw, navel[side] != 0, duv.data());
+                if (r != 0) return r;
+            }
+        }
+    }
+    if (closed[0] == 0) {
+        for (int side = 0; side < 2; ++side) {
+            for (int jm = 0; jm < wJoints; ++jm) {
+                const int r = uBoundary(s, jm, (jm + 1) % npw, side, npu, navel[2 + side] != 0, dwv.data());
+                if (r != 0) return r;
+            }
+        }
+    }
+    return 0;
+}
+
+int pm_bezier_patch__check_connection_at(const double* points, int nu, int nw, int npu, int npw,
+                                         const int* closed, int mode, int skipRatio,
+                                         double* where) {
+    if ((closed[0] != 0 && closed[0] != 1) || (closed[1] != 0 && closed[1] != 1)) return -1;
+    auto at = [&](int i, int j, int r, int c) { return points + 3 * (nu * nw * (i * npw + j) + r * nw + c); };
+    int result = 0;
+    for (int dir = 0; dir < 2; ++dir) {
+        const int joints = dir == 0 ? npu - 1 + closed[0] : npw - 1 + closed[1];
+        const int across = dir == 0 ? npw : npu;
+        const int along = dir == 0 ? nw : nu;
+        const char* slope = dir == 0 ? "%2d,%2d patch and %2d,%2d patch is discontinuous in slope (angle = %lf)"
+                                     : "%2d,%2d patch and %2d,%2d patch is discontinuous in slope (angle = %lf )";
+        const char* noSlope = dir == 0
+            ? "%2d,%2d patch and %2d,%2d patch is discontinuous in slope (angle = discalcuratable)"
+            : "%2d,%2d patch and %2d,%2d patch is discontinuous in slope (angle = discalcuratable )";
+        const char* ratioBelow = dir == 0
+            ? "%2d,%2d patch and %2d,%2d patch is discontinuous in ratio of tangent vector (ratio error = %lf)"
+            : "%2d,%2d patch and %2d,%2d patch is discontinuous in ratio of tangent vector ( ratio error= %lf) ";
+        const char* ratioInverse = dir == 0
+            ? "%2d,%2d patch and %2d,%2d patch is discontinuous in ratio of tangent vector (ratio error = %lf)"
+            : "%2d,%2d patch and %2d,%2d patch is discontinuous in ratio of tangent vector (ratio error= %lf)";
+        for (int m = 0; m < joints; ++m) {
+            for (int q = 0; q < across; ++q) {
+                const int ei = dir == 0 ? m : q, ej = dir == 0 ? q : m;
+                const int li = dir == 0 ? (m + 1) % npu : q, lj = dir == 0 ? q : (m + 1) % npw;
+                bool reference = false;
+                double rho0 = 0.0;
+                int say[4] = {mode, mode, mode, mode};
+                for (int k = 0; k < along; ++k) {
+                    const double* A = dir == 0 ? at(li, lj, 0, k) : at(li, lj, k, 0);
+                    const double* A1 = dir == 0 ? at(li, lj, 1, k) : at(li, lj, k, 1);
+                    const double* B = dir == 0 ? at(ei, ej, nu - 1, k) : at(ei, ej, k, nw - 1);
+                    const double* B1 = dir == 0 ? at(ei, ej, nu - 2, k) : at(ei, ej, k, nw - 2);
+                    auto fail = [&](int code, int kind, const char* text, double value) {
+                        if (result == 0 && where != nullptr) pm_vector__copy(B, where);
+                        result = code;
+                        if (say[kind] != 0) {
+                            pm_message__discard(text, ei, ej, li, lj, value);
+                            say[kind] = 0;
+                        }
+                        return mode == 2;
+                    };
+                    const double g = pm_vector__distance(A, B);
+                    if (g > kDegenerate &&
+                        fail(-1, 0, "%2d,%2d patch and %2d,%2d patch is discontinuous (distance = %lf)", g)) {
+                        return result;
+                    }
+                    const double ta = pm_vector__distance(A1, A), tb = pm_vector__distance(B, B1);
+                    const double longest = std::fmax(ta, tb);
+                    if (ta <= kDegenerate && tb <= kDegenerate) continue;
+                    if (ta <= kDegenerate || tb <= kDegenerate) {
+                        if (fail(-2, 1, noSlope, 0.0)) return result;
+                        continue;
+                    }
+                    double ua[3], ub[3];
+                    pm_vector__unit_direction(B1, B, ub);
+                    pm_vector__unit_direction(A, A1, ua);
+                    const double angle = pm_vector__angle_between_units(ub, ua);
+                    if (std::fabs(angle) > kDegenerate && fail(-2, 1, slope, angle * kRadToDeg)) {
+                        return result;
+                    }
+                    if (skipRatio != 0) continue;
+                    const double rho = tb / ta;
+                    if (!reference) {
+                        reference = true;
+                        rho0 = rho;
+                        continue;
+                    }
+                    if (rho0 < 1.0 && rho < 1.0 && std::fabs(rho0 - rho) * longest > kDegenerate) {
+                        if (fail(-3, 2, ratioBelow, std::fabs(rho0 - rho))) return result;
+                    } else if (std::fabs(1.0 / rho0 - 1.0 / rho) * longest > kDegenerate) {
+                        if (fail(-3, 3, ratioInverse, std::fabs(1.0 / rho0 - 1.0 / rho))) return result;
+                    }
+                }
+            }
+        }
+    }
+    return result;
+}
+
+int pm_bezier_patch__check_connection(const double* points, int nu, int nw, int npu, int npw,
+                                      const int* closed, int mode, int skipRatio) {
+    return pm_bezier_patch__check_connection_at(points, nu, nw, npu, npw, closed, mode, skipRatio,
+                                                nullptr);
+}
+
+int pm_bezier_patch__check_micro_knots(int npu, int npw, const double* uKnots,
+                                       const double* wKnots) {
+    int result = 0;
+    for (int i = 0; i < npu; ++i) {
+        const double h = uKnots[i + 1] - uKnots[i];
+        if (h < kDegenerate) {
+            result = -1;
+            pm_message__discard("(%2d, * ) patch is micro knot section  = %lf ", i, h);
+        }
+    }
+    for (int j = 0; j < npw; ++j) {
+        const double h = wKnots[j + 1] - wKnots[j];
+        if (h < kDegenerate) {
+            result = -1;
+            pm_message__discard("( *, %2d) patch is micro knot section  = %lf ", j, h);
+        }
+    }
+    return result;
+}

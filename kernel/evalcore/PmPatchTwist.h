@@ -1,0 +1,25 @@
+// Whole patch sets laid out as grids (patch (i, j) stored at i npw + j, point (r, c) of a patch
+// at r nw + c): twist matching at the patch corners and along open edges, the continuity
+// checks across the joints and the check for too short knot intervals.
+#pragma once
+
+/// Result of the twist matching at a degenerate corner or edge.
+inline constexpr int kTwistDegenerate = -5;
+
+/// Makes the handles across every joint of a bicubic set (4 x 4 points a patch) collinear in the ratio of the knot
+/// intervals and gives the four patches at each corner one common twist: 0, or -5 at the first
+/// degenerate corner or edge (the changes made up to there stay).
+int pm_bezier_patch__match_twist(double* points, const double* uKnots, const double* wKnots,
+                                 const int* closed, const int* navel, int npu, int npw);
+/// Continuity across the joints: 0; -1 a gap (or a closure switch other than 0 or 1); -2 a
+/// kink; -3 a jump of the handle ratio (not tested with skipRatio). Mode 2 stops at the first
+/// failure, otherwise the last one found decides.
+int pm_bezier_patch__check_connection(const double* points, int nu, int nw, int npu, int npw,
+                                      const int* closed, int mode, int skipRatio);
+/// As above; at the first failure `where` receives the point of the earlier patch there.
+int pm_bezier_patch__check_connection_at(const double* points, int nu, int nw, int npu, int npw,
+                                         const int* closed, int mode, int skipRatio,
+                                         double* where);
+/// 0, or -1 when a knot interval is shorter than 1e-6.
+int pm_bezier_patch__check_micro_knots(int npu, int npw, const double* uKnots,
+                                       const double* wKnots);

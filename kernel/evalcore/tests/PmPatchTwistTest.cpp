@@ -1,0 +1,101 @@
+// Twist matching and continuity checks of patch sets.
+#include "kernel/evalcore/PmPatchTwist.h"
+
+#include "kernel/evalcore/PmBezierPatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const int kOpen[2] = {0, 0};
+const int kNoNavel[4] = {0, 0, 0, 0};
+
+// A 2 x 2 set cut from one bicubic at u = 0.5 and w = 0.5.
+std::vector<double> quarters() {
+    double net[48];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            net[3 * (4 * r + c)] = r;
+            net[3 * (4 * r + c) + 1] = c;
+            net[3 * (4 * r + c) + 2] = std::sin(r + 2.0 * c) * 0.7;
+        }
+    }
+    double low[48], high[48], q[4][48];
+    pm_bezier_patch__split_u(net, 4, 4, 0.5, low, high);
+    pm_bezier_patch__split_w(low, 4, 4, 0.5, q[0], q[1]);
+    pm_bezier_patch__split_w(high, 4, 4, 0.5, q[2], q[3]);
+    std::vector<double> set;
+    for (const auto& p : q) set.insert(set.end(), p, p + 48);
+    return set;
+}
+
+TEST(PmPatchTwist, OneSurfaceCutInFourPassesAndStays) {
+    std::vector<double> set = quarters();
+    EXPECT_EQ(pm_bezier_patch__check_connection(set.data(), 4, 4, 2, 2, kOpen, 1, 0), 0);
+    const std::vector<double> before = set;
+    const double knots[3] = {0, 0.5, 1};
+    ASSERT_EQ(pm_bezier_patch__match_twist(set.data(), knots, knots, kOpen, kNoNavel, 2, 2), 0);
+    for (size_t i = 0; i < set.size(); ++i) EXPECT_NEAR(set[i], before[i], 1e-12) << i;
+}
+
+TEST(PmPatchTwist, HandlesFollowTheKnotIntervals) {
+    // Two flat patches along u meeting at x = 0 with handles 1 (before) and 2 (after).
+    const double xs[2][4] = {{-3, -2, -1, 0}, {0, 2, 3, 4}};
+    std::vector<double> set;
+    for (const auto& rows : xs) {
+        for (double x : rows) {
+            for (int c = 0; c < 4; ++c) set.insert(set.end(), {x, static_cast<double>(c), 0.0});
+        }
+    }
+    const double uk[3] = {0, 1, 2}, wk[2] = {0, 1};
+    ASSERT_EQ(pm_bezier_patch__match_twist(set.data(), uk, wk, kOpen, kNoNavel, 2, 1), 0);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(set[3 * (16 + 4 + c)] - set[3 * (16 + c)], 1.0, 1e-12);  // after: row 1 - row 0
+        EXPECT_NEAR(set[3 * (12 + c)] - set[3 * (8 + c)], 1.0, 1e-12);       // before: row 3 - row 2
+    }
+    EXPECT_EQ(pm_bezier_patch__check_connection(set.data(), 4, 4, 2, 1, kOpen, 1, 0), 0);
+}
+
+TEST(PmPatchTwist, ContinuityFailuresAndMicroKnots) {
+    const std::vector<double> good = quarters();
+    // Patch 2 (u index 1, w index 0): A = row 0 point 1 on the joint, A1 = row 1 point 1.
+    const int a = 3 * (32 + 1), a1 = 3 * (32 + 4 + 1);
+    struct Case {
+        const char* name;
+        double shiftBoth, tiltA1, stretch;
+        int skipRatio, result;
+    } cases[] = {
+        {"gap", 0.1, 0, 0, 0, -1},      // A and A1 lifted together: the handle keeps its shape
+        {"kink", 0, 0.1, 0, 1, -2},     // A1 lifted
+        {"ratio", 0, 0, 0.3, 0, -3},    // the handle lengthened along itself
+        {"ratio skipped", 0, 0, 0.3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> set = good;
+        set[a + 2] += c.shiftBoth;
+        set[a1 + 2] += c.shiftBoth + c.tiltA1;
+        for (int k = 0; k < 3; ++k) set[a1 + k] += c.stretch * (good[a1 + k] - good[a + k]);
+        EXPECT_EQ(pm_bezier_patch__check_connection(set.data(), 4, 4, 2, 2, kOpen, 1, c.skipRatio), c.result);
+    }
+    // A gap found first and a kink later: mode 2 stops at the gap, mode 1 reports the kink.
+    std::vector<double> both = good;
+    both[3 * (32 + 0) + 2] += 0.1;        // gap at the first position
+    both[3 * (32 + 4 + 3) + 2] += 0.1;    // kink at the last
+    double where[3] = {9, 9, 9};
+    EXPECT_EQ(pm_bezier_patch__check_connection_at(both.data(), 4, 4, 2, 2, kOpen, 2, 1, where), -1);
+    EXPECT_NEAR(where[0], good[3 * (16 + 12)], 1e-15);  // patch (0, 0)'s last row, point 0
+    EXPECT_EQ(pm_bezier_patch__check_connection(both.data(), 4, 4, 2, 2, kOpen, 1, 1), -2);
+    const int bad[2] = {2, 0};
+    EXPECT_EQ(pm_bezier_patch__check_connection(good.data(), 4, 4, 2, 2, bad, 1, 0), -1);
+
+    const double fine[4] = {0, 0.5, 0.5000005, 1}, wide[3] = {0, 0.5, 1};
+    EXPECT_EQ(pm_bezier_patch__check_micro_knots(3, 2, fine, wide), -1);
+    EXPECT_EQ(pm_bezier_patch__check_micro_knots(2, 2, wide, wide), 0);
+}
+
+}  // namespace
