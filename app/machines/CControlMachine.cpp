@@ -14,8 +14,13 @@ namespace {
 
 std::mutex g_librariesLock;
 
+std::string g_birchFileName = "BirchControlAPI.dll";
+std::string g_cedarFileName = "CedarControlAPI.dll";
+
+constexpr std::int32_t kBirch = 11;
+
 /// The control libraries of the process, loaded once and kept until it ends.
-platform::DynamicLibrary* processLibrary(const char* fileName)
+platform::DynamicLibrary* processLibrary(const std::string& fileName)
 {
     static std::map<std::string, platform::DynamicLibrary> libraries;
     std::lock_guard<std::mutex> lock(g_librariesLock);
@@ -27,9 +32,17 @@ platform::DynamicLibrary* processLibrary(const char* fileName)
 
 } // namespace
 
-CControlMachine::CControlMachine(std::int32_t kind, const char* fileName) : m_fileName(fileName)
+CControlMachine::CControlMachine(std::int32_t kind)
 {
     m_nKind = kind;
+    std::lock_guard<std::mutex> lock(g_librariesLock);
+    m_fileName = kind == kBirch ? g_birchFileName : g_cedarFileName;
+}
+
+void CControlMachine::SetLibraryFileName(std::int32_t kind, std::string fileName)
+{
+    std::lock_guard<std::mutex> lock(g_librariesLock);
+    (kind == kBirch ? g_birchFileName : g_cedarFileName) = std::move(fileName);
 }
 
 CControlMachine::~CControlMachine()
@@ -147,7 +160,7 @@ int CControlMachine::Close()
     return CTAVMachine::Close();
 }
 
-CCedar::CCedar() : CControlMachine(12, "CedarControlAPI.dll") {}
+CCedar::CCedar() : CControlMachine(12) {}
 
 bool CCedar::Connect(const std::string& name)
 {
@@ -188,7 +201,7 @@ int CCedar::SendText(const char* text)
     return cedar != nullptr && cedar->SendFile(text, nullptr) ? 1 : 0;
 }
 
-CBirch::CBirch() : CControlMachine(11, "BirchControlAPI.dll") {}
+CBirch::CBirch() : CControlMachine(kBirch) {}
 
 bool CBirch::Connect(const std::string& name)
 {

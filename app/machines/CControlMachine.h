@@ -32,9 +32,12 @@ public:
     [[nodiscard]] static int RotaryUnitMounted(std::int32_t code) { return code >= 8 && code <= 19 ? 1 : 0; }
     /// The simulator switch "OpenPort" as a DWORD, or a string holding exactly one number.
     [[nodiscard]] static bool SimulatorSelected();
+    /// The library file the objects of model `kind` (11 Birch, 12 Cedar) made from now on load
+    /// ("BirchControlAPI.dll", "CedarControlAPI.dll" until changed).
+    static void SetLibraryFileName(std::int32_t kind, std::string fileName);
 
 protected:
-    CControlMachine(std::int32_t kind, const char* fileName);
+    explicit CControlMachine(std::int32_t kind);
     /// Loads the model's library (once per process); false when it cannot be loaded.
     bool LoadControlLibrary();
     IRemoteConnectAPI* ConnectApi();
@@ -52,7 +55,7 @@ protected:
 private:
     void* entry(const char* name);
 
-    const char* m_fileName;
+    std::string m_fileName;
 };
 
 class CCedar final : public CControlMachine {

@@ -165,6 +165,11 @@ bool MachineModel::loadScenarioFile(const std::filesystem::path& file, std::stri
             ok = ok && fields.eof() && !words.empty();
             if (ok)
                 setRegisterWords(static_cast<std::uint16_t>(number), words);
+        } else if (key == "state") {
+            std::uint32_t value = 0;
+            ok = static_cast<bool>(fields >> std::hex >> value >> std::dec);
+            std::lock_guard<std::mutex> lock(mutex_);
+            scenario_.machineState = value;
         } else if (key == "motion-reads" || key == "scan-status" || key == "probe-radius") {
             std::int32_t value = 0;
             ok = static_cast<bool>(fields >> value);

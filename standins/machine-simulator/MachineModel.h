@@ -87,6 +87,7 @@ public:
     /// Reads a scenario file: one setting a line, "#" comments and blank lines skipped:
     ///   box X0 Y0 Z0 X1 Y1 Z1      a box of the jig (as many as wanted)
     ///   words REG W1 W2 ...        a register's words (REG in hexadecimal, e.g. 3FE1)
+    ///   state S                    the first status word (hexadecimal, e.g. 202)
     ///   motion-reads N | scan-status N | probe-radius N | cover-open | request-failed
     /// False, with `error` naming the line, on anything else.
     bool loadScenarioFile(const std::filesystem::path& file, std::string& error);
