@@ -84,6 +84,8 @@ public:
     /// Arcs whose start and end radius differ by more than the arc tolerance.
     [[nodiscard]] int arcWarnings() const { return arcWarnings_; }
     [[nodiscard]] int recordCount() const { return recordCount_; }
+    /// Bytes of the input read so far.
+    [[nodiscard]] std::size_t position() const { return offset_; }
 
 private:
     enum class Split { None, Line, Arc, Spline };
@@ -169,6 +171,12 @@ public:
     void WriteMachineBlock(const float position[3], const float startPoint[3], double toolLife,
                            double spindleSpeed, double feed);
     [[nodiscard]] double cutSinceLastBlock() const { return cutSinceBlock_; }
+    /// The end point of the last move or start point written (0, 0, 0 before any).
+    void lastPoint(float out[3]) const
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = static_cast<float>(lastPoint_[i]);
+    }
 
     /// Copies every record of `input` unchanged apart from the tool comments, which `comments`
     /// parses and completes. 0, or the message code that ends the run (the record error for a

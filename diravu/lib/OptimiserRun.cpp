@@ -2,8 +2,11 @@
 
 #include "core/sim/Op5Sol3.h"
 #include "diravu/lib/Messages.h"
+#include "diravu/lib/RunLoop.h"
 #include "platform/Registry.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -57,6 +60,69 @@ void OptimiserRun::reportMessage(int code, std::string_view detail, bool isError
         throw RunEnd{kRunStopped};
 }
 
+void OptimiserRun::reportInterference(int kinds, const float a[3], const float b[3], std::string_view trailer)
+{
+    struct Kind {
+        int bit;
+        int label;
+        const char* stopKey;
+    };
+    static constexpr Kind kKinds[] = {
+        {32, 10002, "SHANK-CHECK"},       {16, 10001, "G00-CHECK"},        {128, 10004, "AP-CHECK"},
+        {256, 10005, "ADAPT-CHECK"},      {65536, 10006, "HOLDER-CHECK"},  {131072, 10007, "HOLDER-CHECK"},
+        {262144, 10008, "HOLDER-CHECK"},  {524288, 10009, "HOLDER-CHECK"}, {2097152, 10018, "HOLDER-CHECK"},
+        {64, 10003, "HOLDER-CHECK"},      {1048576, 10012, "HOLDER-CHECK"}, {16777216, 10041, "CONNECT-CHECK"},
+    };
+    std::string line = "WARNING : ";
+    bool stop = parameters_.integer("WARN-MODE") == 1;
+    bool first = true;
+    for (const Kind& k : kKinds) {
+        if (!(kinds & k.bit))
+            continue;
+        if (!first)
+            line += ',';
+        first = false;
+        line += messageText(k.label);
+        if (parameters_.integer(k.stopKey) == 2)
+            stop = true;
+    }
+    line += ' ';
+    line += messageText(kinds == 16777216 && parameters_.integer("CONNECT-CLEAR") != 0 ? 10042 : 10011);
+    const double unit = parameters_.integer("INCH-MODE") == 2 ? 25.399986284 : 1.0;
+    char where[200];
+    const double apart = std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
+    if (apart > 0.001)
+        std::snprintf(where, sizeof where, " (%.3f, %.3f, %.3f) - (%.3f, %.3f, %.3f)", a[0] / unit, a[1] / unit,
+                      a[2] / unit, b[0] / unit, b[1] / unit, b[2] / unit);
+    else
+        std::snprintf(where, sizeof where, " (%.3f, %.3f, %.3f)", a[0] / unit, a[1] / unit, a[2] / unit);
+    line += where;
+    if (trailer.empty()) {
+        line += '\n';
+        listPrint(line);
+    } else {
+        listPrint(line);
+        listPrint(" " + std::string(trailer) + "\n");
+    }
+    status_ = kRunWarned;
+    if (stop)
+        throw RunEnd{kRunStopped};
+}
+
+void OptimiserRun::reportArc(const float s[3], const float c[3], const float e[3], double startRadius,
+                             double endRadius)
+{
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "WARNING : 円弧の始終点 START(%.3f, %.3f, %.3f) CENTER(%.3f, %.3f, %.3f) END(%.3f %.3f %.3f)\n"
+                  "          半径%.3lf %.3lf\n",
+                  s[0], s[1], s[2], c[0], c[1], c[2], e[0], e[1], e[2], startRadius, endRadius);
+    listPrint(text);
+    status_ = kRunWarned;
+    if (parameters_.integer("WARN-MODE") == 1)
+        throw RunEnd{kRunStopped};
+}
+
 int OptimiserRun::run(const std::vector<std::string>& arguments)
 {
     int code = 0;
@@ -78,6 +144,7 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     std::vector<std::string> a = arguments;
     a.resize(std::max<std::size_t>(a.size(), 5));
     const std::string& ylk = a[0];
+    linkPath_ = ylk;
 
     parameters_.clear();
     const bool ylkRead = parameters_.readFile(ylk, /*plain=*/false);
@@ -143,6 +210,9 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     readToolSafety();
     shankSafetyMm_ = p.real("TOOL_SAFETY") * cellMm;
     tool_.build(p, shankSafetyMm_, tolerances_.workingMm);
+
+    RunLoop loop(*this, p, *solid_, tool_, shankSafetyMm_, observer_);
+    loop.run();
 }
 
 void OptimiserRun::loadSolid()

@@ -21,6 +21,8 @@ class Registry;
 
 namespace tavdiravu {
 
+class RunObserver;
+
 // The pause and resume requests the caller sends while the run goes on.
 enum class ControlRequest : int { None = 0, Pause = 2, Resume = 10 };
 
@@ -41,8 +43,8 @@ public:
     OptimiserRun& operator=(const OptimiserRun&) = delete;
 
     // Runs with the arguments after the program name: link file, input CL, input solid, output CL,
-    // output solid, then KEY=VALUE overrides. Until the CL loop exists the run ends once the tool
-    // assembly is built. Returns the run code (see Messages.h); the list file
+    // output solid, then KEY=VALUE overrides: loads everything, runs the CL loop and the end-of-run
+    // steps. Returns the run code (see Messages.h); the list file
     // is flushed and closed when it returns.
     [[nodiscard]] int run(const std::vector<std::string>& arguments);
 
@@ -63,6 +65,20 @@ public:
     // "ERROR : " or "WARNING : ", the message text, " [ detail ] " when given, a line end. An
     // error ends the run with its code; a warning marks the run and ends it when WARN-MODE is 1.
     void reportMessage(int code, std::string_view detail, bool isError);
+    // The interference warning: the labels of the kinds, the text of 10011, the two points (one
+    // when they coincide) and, for the variant, a trailing text. Marks the run and ends it when
+    // WARN-MODE is 1 or a kind's check is set to stop.
+    void reportInterference(int kinds, const float a[3], const float b[3], std::string_view trailer = {});
+    // The warning of an arc whose start and end radii differ.
+    void reportArc(const float start[3], const float centre[3], const float end[3], double startRadius,
+                   double endRadius);
+    // 3 while no warning was written, 6 after one.
+    [[nodiscard]] int status() const { return status_; }
+    [[nodiscard]] platform::Registry& registry() { return registry_; }
+    // The link file of the run (the first argument).
+    [[nodiscard]] const std::string& linkPath() const { return linkPath_; }
+    // Called by the worker with the run loop's observer; null for none.
+    void setObserver(RunObserver* observer) { observer_ = observer; }
 
 private:
     void start(const std::vector<std::string>& arguments);
@@ -77,7 +93,9 @@ private:
     std::unique_ptr<Op5Sol3> solid_;
     ToolAssembly tool_;
     double shankSafetyMm_ = 0;
+    std::string linkPath_;
     int status_ = 3;
+    RunObserver* observer_ = nullptr;
     std::atomic<int> control_{0};
 };
 

@@ -255,4 +255,37 @@ void ToolAssembly::buildHolder(const ParameterStore& p)
     }
 }
 
+void ToolAssembly::widenAll(double byMm)
+{
+    for (ToolBody& b : bodies_) {
+        if (b.shape < 0)
+            continue;
+        b.radius = std::max(0.0, b.radius + byMm);
+        b.outerRadius = std::max(0.0, b.outerRadius + byMm);
+        if (b.lengthRadius > 0)
+            b.lengthRadius = std::max(0.0, b.lengthRadius + byMm);
+        if (b.insertRadius > 0)
+            b.insertRadius = std::max(0.0, b.insertRadius + byMm);
+        b.cornerRadius = std::min(b.cornerRadius, b.radius);
+        b.radiusSquared = b.radius * b.radius;
+    }
+}
+
+bool ToolAssembly::offsetAlongAxis(int index, int plane, const float start[3], const float end[3],
+                                   float outStart[3], float outEnd[3]) const
+{
+    std::copy(start, start + 3, outStart);
+    std::copy(end, end + 3, outEnd);
+    const ToolBody& b = bodies_[index];
+    if (b.shape < 0)
+        return false;
+    static constexpr int kAxis[5] = {2, 0, 0, 1, 1};
+    static constexpr double kSign[5] = {1, 1, -1, 1, -1};
+    const int p = plane >= 0 && plane <= 4 ? plane : 0;
+    const double d = kSign[p] * b.axialOffset;
+    outStart[kAxis[p]] = static_cast<float>(outStart[kAxis[p]] + d);
+    outEnd[kAxis[p]] = static_cast<float>(outEnd[kAxis[p]] + d);
+    return true;
+}
+
 } // namespace tavdiravu

@@ -48,6 +48,14 @@ public:
     void build(ParameterStore& parameters, double holderSafetyMm, double toleranceMm = 0.0001);
 
     [[nodiscard]] const ToolBody& body(int index) const { return bodies_[index]; }
+    /// The cutting core raises a body's engaged height and interference depth.
+    [[nodiscard]] ToolBody& mutableBody(int index) { return bodies_[index]; }
+    /// Adds `byMm` to every radius of every body (negative: shrinks, not below 0).
+    void widenAll(double byMm);
+    /// A move's points shifted by the body's axial offset along the tool axis of the cutting
+    /// plane (0 +Z, 1 +X, 2 -X, 3 +Y, 4 -Y). False, with the points unchanged, for an absent body.
+    bool offsetAlongAxis(int index, int plane, const float start[3], const float end[3], float outStart[3],
+                         float outEnd[3]) const;
     [[nodiscard]] bool taperLowered() const { return taperLowered_; }
     [[nodiscard]] double holderSafetyMm() const { return holderSafetyMm_; }
 

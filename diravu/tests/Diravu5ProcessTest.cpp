@@ -2,13 +2,18 @@
 
 #include "core/sim/Op5Sol3.h"
 #include "diravu/lib/Messages.h"
+#include "platform/ByteCursor.h"
+#include "platform/ByteWriter.h"
 #include "platform/Process.h"
 
 #include "diravu/lib/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,7 +87,201 @@ TEST_F(Diravu5Process, ExitStatusAndListFile)
             EXPECT_FALSE(fs::exists(path("Opt.lst")));
         else
             EXPECT_EQ(readAll(path("Opt.lst")), c.listText);
-        EXPECT_FALSE(fs::exists(path("out.ys3")));
+        // A finished run writes the cut stock; a failed one leaves nothing.
+        EXPECT_EQ(fs::exists(path("out.ys3")), c.runCode == 0 && c.arguments.size() == 5);
+        fs::remove(path("out.ys3"));
+    }
+}
+
+// --- A whole run: a slot through a block ---------------------------------------------------
+
+// CL records, little-endian.
+struct Cl {
+    platform::ByteWriter out;
+    Cl& param(int sub, int value)
+    {
+        out.i32(630); out.i32(8); out.i32(sub); out.i32(value);
+        return *this;
+    }
+    Cl& start(float x, float y, float z)
+    {
+        out.i32(100); out.f32(x); out.f32(y); out.f32(z);
+        return *this;
+    }
+    Cl& move(int motion, float x, float y, float z)
+    {
+        out.i32(200); out.i32(motion); out.f32(x); out.f32(y); out.f32(z);
+        return *this;
+    }
+    Cl& feed(float f)
+    {
+        out.i32(310); out.i32(1); out.f32(f);
+        return *this;
+    }
+    Cl& end()
+    {
+        out.i32(230);
+        out.i32(900);
+        return *this;
+    }
+    void save(const std::string& file) const
+    {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data().data()), static_cast<std::streamsize>(out.data().size()));
+    }
+};
+
+// The record types of a CL file in order, and its comment texts.
+void scanCl(const std::string& bytes, std::vector<int>& types, std::vector<std::string>& comments)
+{
+    platform::ByteCursor in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    while (in.left() >= 4) {
+        const int type = in.i32();
+        types.push_back(type);
+        int length = 0;
+        switch (type) {
+        case 610: case 630: {
+            const int n = in.i32();
+            std::string text(static_cast<std::size_t>(n), '\0');
+            in.bytes(text.data(), static_cast<std::size_t>(n));
+            if (type == 630) {
+                types.back() = 630000 + static_cast<int>(static_cast<unsigned char>(text[0]) | (static_cast<unsigned char>(text[1]) << 8));
+                if (text.size() >= 8 && text.substr(0, 4) == std::string("\xc8\0\0\0", 4))
+                    comments.push_back(text.substr(8, text.find('\0', 8) - 8));
+            } else {
+                comments.push_back(text.substr(0, text.find('\0')));
+            }
+            continue;
+        }
+        case 100: length = 12; break;
+        case 200: length = 16; break;
+        case 210: length = 44; break;
+        case 310: case 410: case 500: length = 8; break;
+        default: length = 0; break;
+        }
+        in.skip(static_cast<std::size_t>(length));
+    }
+}
+
+class Diravu5Run : public Diravu5Process {
+protected:
+    void SetUp() override
+    {
+        Diravu5Process::SetUp();
+        Op5Sol3 block;
+        block.header.version = Op5Sol3::kVersion;
+        block.header.cols = block.header.rows = 100;
+        block.header.pitchX = block.header.pitchY = 0.1f;
+        block.header.mergeCount = 4;
+        ASSERT_EQ(block.AllocCells(true), 1);
+        std::fill(block.top.begin(), block.top.end(), 10.0f);
+        std::fill(block.code.begin(), block.code.end(), std::uint8_t{2});
+        block.UpdateZRange();
+        ASSERT_EQ(block.WriteSolidFile(path("block.ys3")), 1);
+    }
+
+    void link(const std::string& extra)
+    {
+        std::ofstream(path("job.ylk")) << "SECTION TOOL\nOPT_TOOL_DIAM 6\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 20\n"
+                                          "TOOL_LENGTH 50\nENDSECTION\nSECTION OPTIMIZE\nOPT_AIRCUT_FLAG 2\n"
+                                       << extra << "ENDSECTION\n";
+    }
+
+    int runSlot(const Cl& cl, std::vector<std::string> overrides = {})
+    {
+        cl.save(path("slot.ycl"));
+        std::vector<std::string> a = {path("job.ylk"), path("slot.ycl"), path("block.ys3"), path("Opt.ycl"),
+                                      path("out.ys3")};
+        a.insert(a.end(), overrides.begin(), overrides.end());
+        return runChild(a);
+    }
+};
+
+TEST_F(Diravu5Run, SlotThroughABlockCutsTheStockAndWritesTheOptimisedFile)
+{
+    link("");
+    Cl cl;
+    cl.param(301, 10).start(0, 0, 20).move(0, -5, 5, 20).move(1, -5, 5, 9).move(1, 15, 5, 9).end();
+    EXPECT_EQ(runSlot(cl), 0) << readAll(path("Opt.lst"));
+
+    Op5Sol3 cut;
+    ASSERT_EQ(cut.ReadSolidFile(path("out.ys3")), 1);
+    int wrong = 0;
+    for (int j = 0; j < 100; ++j)
+        for (int i = 0; i < 100; ++i) {
+            const float want = std::fabs(cut.cellY(j) - 5.0f) <= 3.0f ? 9.0f : 10.0f;
+            wrong += cut.GetTop(i, j) != want;
+        }
+    EXPECT_EQ(wrong, 0);
+    const std::string bytes = readAll(path("out.ys3"));
+    ASSERT_GE(bytes.size(), 44u);
+    std::int32_t counter = 0;
+    std::memcpy(&counter, bytes.data() + 40, 4);
+    EXPECT_EQ(counter, 5);
+
+    std::vector<int> types;
+    std::vector<std::string> comments;
+    scanCl(readAll(path("Opt.ycl")), types, comments);
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types[types.size() - 2], 910);
+    EXPECT_EQ(types.back(), 900);
+    auto has = [&](const std::string& prefix) {
+        return std::any_of(comments.begin(), comments.end(), [&](const std::string& c) { return c.starts_with(prefix); });
+    };
+    EXPECT_TRUE(has("F OPTCUT"));
+    for (const char* prefix : {"AP/ESC=", "OPT1=SAFETY:", "OPT2=NOCUT:", "T TOTAL CUT-LENGTH=", "T CHANGE="})
+        EXPECT_TRUE(has(prefix)) << prefix;
+    EXPECT_TRUE(has(path("job.ylk")));
+}
+
+TEST_F(Diravu5Run, RunLoopRules)
+{
+    struct Case {
+        const char* name;
+        std::string link;
+        Cl cl;
+        int runCode;
+        const char* listPart; // text the list file holds
+        std::vector<int> sequence; // record types that must appear in this order in the output
+    };
+    // A second cut joined by a long air stretch: up out of the slot, across, down again.
+    Cl twoCuts;
+    twoCuts.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).move(1, -5, 2, 9).move(1, 15, 2, 9)
+        .move(1, 15, 2, 12).move(1, 15, 8, 12).move(1, 15, 8, 9).move(1, -5, 8, 9).end();
+    Cl shortAir;
+    shortAir.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).move(1, -5, 2, 9).move(1, 12, 2, 9)
+        .move(1, 12, 3, 9).move(1, -5, 3, 9).end();
+    Cl cuttingRapid;
+    cuttingRapid.param(301, 10).start(0, 0, 20).move(0, 5, 5, 20).move(0, 5, 5, 8).end();
+    const std::vector<Case> cases = {
+        {"a long air stretch is rewritten", "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n", twoCuts, 0, nullptr,
+         {630460, 630451, 200, 630500, 200, 630401, 200, 630550}},
+        {"a short one stays", "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 5\n", shortAir, 0, nullptr, {}},
+        {"a cutting rapid stops the run", "OPT_CHECK_G00 1\nWARN-MODE 1\n", cuttingRapid,
+         tavdiravu::kRunStopped, "WARNING : G00 干渉 (5.000, 5.000, 20.000) - (5.000, 5.000, 8.000)", {}},
+        {"checks without a warning are listed", "OPT_CHECK_SHANK 1\n", shortAir, 0,
+         "干渉ありませんでした。項目：  ﾎﾙﾀﾞ\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link(c.link);
+        fs::remove(path("Opt.lst"));
+        EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(c.cl)), c.runCode) << readAll(path("Opt.lst"));
+        if (c.listPart)
+            EXPECT_NE(readAll(path("Opt.lst")).find(c.listPart), std::string::npos) << readAll(path("Opt.lst"));
+        if (c.runCode != 0)
+            continue;
+        std::vector<int> types;
+        std::vector<std::string> comments;
+        scanCl(readAll(path("Opt.ycl")), types, comments);
+        auto at = types.begin();
+        for (int want : c.sequence) {
+            at = std::find(at, types.end(), want);
+            EXPECT_NE(at, types.end()) << "missing " << want;
+        }
+        // Only the final escape when the stretch stays as it was.
+        if (c.sequence.empty())
+            EXPECT_EQ(std::count(types.begin(), types.end(), 630460), 1);
     }
 }
 
