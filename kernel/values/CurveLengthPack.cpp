@@ -3,6 +3,8 @@
 #include "kernel/values/CurveLengthPack.h"
 
 #include "kernel/numeric/PmArcLength.h"
+#include "kernel/values/SpEllArc3.h"
+#include "kernel/values/SpEllipse3.h"
 
 #include <cmath>
 #include <vector>
@@ -58,6 +60,13 @@ CurveLengthPack::CurveLengthPack(double radiusLong, double radiusShort, double a
     angles[0] = angleStart;
     angles[1] = angleEnd;
 }
+
+CurveLengthPack::CurveLengthPack(const SpEllipse3& ellipse)
+    : CurveLengthPack(ellipse.cradiusLong(), ellipse.cradiusShort(), 0.0, SpAngle::kTwoPi) {}
+
+CurveLengthPack::CurveLengthPack(const SpEllArc3& arc)
+    : CurveLengthPack(arc.cradiusLong(), arc.cradiusShort(), arc.cangleS().radian(),
+                      arc.cangleE().radian()) {}
 
 double CurveLengthPack::segmentLength(const double* c, double a, double b) {
     if (std::fabs(a - b) < kEmptySpan || b < a) return 0.0;

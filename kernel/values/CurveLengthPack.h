@@ -5,10 +5,16 @@
 #include "kernel/KqExport.h"
 #include "kernel/values/SpBezier.h"
 
+class SpEllArc3;
+class SpEllipse3;
+
 class KQ_EXPORT CurveLengthPack {
 public:
     /// The curve in cubic form (converted within 0.01 when its order is not 4).
     explicit CurveLengthPack(const SpBezier& curve);
+    /// The full ellipse (angles 0 to 2 pi) and the elliptic arc.
+    explicit CurveLengthPack(const SpEllipse3& ellipse);
+    explicit CurveLengthPack(const SpEllArc3& arc);
     /// An ellipse arc given by its long and short radius and its start and end angle (rad).
     CurveLengthPack(double radiusLong, double radiusShort, double angleStart, double angleEnd);
 

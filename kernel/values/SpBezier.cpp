@@ -9,6 +9,8 @@
 #include "kernel/values/SpArc3.h"
 #include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpCoord3.h"
+#include "kernel/values/SpEllArc3.h"
+#include "kernel/values/SpEllipse3.h"
 #include "kernel/values/SpLine3.h"
 
 #include <algorithm>
@@ -54,6 +56,12 @@ SpBezier::SpBezier(const SpCircle3& circle, double tol) {
 }
 
 SpBezier::SpBezier(const SpArc3& arc, double tol) { (void)convertArcToBezier(arc, tol); }
+
+SpBezier::SpBezier(const SpEllipse3& ellipse, double tol) {
+    (void)convertEllipseToBezier(ellipse, tol);
+}
+
+SpBezier::SpBezier(const SpEllArc3& arc, double tol) { (void)convertEllArcToBezier(arc, tol); }
 
 SpBezier::SpBezier(const SpBezier& other, double tol) {
     // A failed conversion leaves the empty curve; callers test numberOfPoint().
@@ -265,7 +273,32 @@ int conicToBezier(SpBezier& curve, const SpCoord3& origin, double r, const SpCoo
     return curve.initialize(4, n, knots, points.data(), type);
 }
 
+// Cubic segments of the elliptic arc between the polar angles start and end.
+int ellipseToBezier(SpBezier& curve, const SpCoord3& origin, double rl, double rs, double rotation,
+                    const SpCoord3& normal, const SpCoord3& xaxis, double start, double end,
+                    double tol, int type) {
+    if (!(std::fabs(rs) >= 1e-6)) return -1;
+    std::vector<double> points(3 * 4 * (kConicMaxSegments + 1));
+    double knots[kConicMaxSegments + 2];
+    int n = 0;
+    const int status = pm_bezier__from_ellipse(tol, rl, rs, rotation, origin, normal, xaxis,
+                                               start, end, n, points.data(), knots);
+    if (status < 0) return -1;
+    return curve.initialize(4, n, knots, points.data(), type) < 0 ? -1 : 0;
+}
+
 }  // namespace
+
+int SpBezier::convertEllipseToBezier(const SpEllipse3& e, double tol) {
+    return ellipseToBezier(*this, e.corigin(), e.cradiusLong(), e.cradiusShort(),
+                           e.cself().radian(), e.cnormal(), e.cxaxis(), 0.0, SpAngle::kTwoPi, tol, 1);
+}
+
+int SpBezier::convertEllArcToBezier(const SpEllArc3& a, double tol) {
+    return ellipseToBezier(*this, a.corigin(), a.cradiusLong(), a.cradiusShort(),
+                           a.cself().radian(), a.cnormal(), a.cxaxis(), a.cangleS().radian(),
+                           a.cangleE().radian(), tol, 0);
+}
 
 int SpBezier::convertCircleToBezier(const SpCircle3& circle, double tol) {
     return conicToBezier(*this, circle.corigin(), circle.cradius(), circle.cnormal(),

@@ -12,6 +12,8 @@ class SpArrayI;
 class SpBox;
 class SpCircle3;
 class SpCoord3;
+class SpEllArc3;
+class SpEllipse3;
 class SpLine3;
 class SpMat44;
 struct Pm_project_a_point;
@@ -35,6 +37,8 @@ public:
     /// `numberOfPoint` > 0).
     SpBezier(const SpCircle3& circle, double tol);
     SpBezier(const SpArc3& arc, double tol);
+    SpBezier(const SpEllipse3& ellipse, double tol);
+    SpBezier(const SpEllArc3& arc, double tol);
     /// The other curve with 4 points per segment (a copy, or a conversion within tol); empty
     /// when that fails.
     SpBezier(const SpBezier& other, double tol);
@@ -74,6 +78,11 @@ public:
     [[nodiscard]] int convertCircleToBezier(const SpCircle3& circle, double tol);
     /// Cubic segments of the arc within tol, termination type 0: 0 or a negative status.
     [[nodiscard]] int convertArcToBezier(const SpArc3& arc, double tol);
+    /// Cubic segments of the ellipse (type 1) or elliptic arc (type 0) within tol: 0, or -1
+    /// with the curve unchanged for a short radius below 1e-6 or a tolerance not met with 100
+    /// segments.
+    [[nodiscard]] int convertEllipseToBezier(const SpEllipse3& ellipse, double tol);
+    [[nodiscard]] int convertEllArcToBezier(const SpEllArc3& arc, double tol);
     /// Copies other when it has 4 points per segment; lower orders are raised exactly, higher
     /// ones are approximated by cubic pieces within tol. 0, or -1 with the curve unchanged.
     [[nodiscard]] int convertBezierToBezier(const SpBezier& other, double tol);

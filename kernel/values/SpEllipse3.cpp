@@ -1,0 +1,211 @@
+// Ellipses in space, and the helpers the ellipse and elliptic arc classes share.
+#include "kernel/values/SpEllipse3.h"
+
+#include "kernel/evalcore/PmVector.h"
+#include "kernel/numeric/PmArcExtent.h"
+#include "kernel/numeric/PmScalar.h"
+#include "kernel/values/CurveLengthPack.h"
+#include "kernel/values/SpArc3.h"
+#include "kernel/values/SpBox.h"
+#include "kernel/values/SpCircle3.h"
+#include "kernel/values/SpConicCommon.h"
+#include "kernel/values/SpEllArc3.h"
+#include "kernel/values/SpMat44.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kParallel = 1e-6;
+
+}  // namespace
+
+void sp_ellipse__point(const SpCoord3& origin, double rl, double rs, double rotation,
+                       const SpCoord3& normal, double phi, SpCoord3& p) {
+    const double radii[2] = {rl, rs};
+    const double triple[3] = {rotation, phi, phi};
+    SpCoord3 unused;
+    pm_arc__end_points(origin, radii, triple, normal, p, unused);
+}
+
+double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl, double rs,
+                                  double rotation, SpCoord3& normal, SpCoord3& xaxis) {
+    SpCoord3 onAxis;
+    sp_ellipse__point(origin, rl, rs, rotation, normal, 0.0, onAxis);
+    m->affineConvertPointVector(origin);
+    m->affineConvertDirectionVector(normal);
+    normal.unit();
+    SpAngle::getXaxisFromNormalVector(normal, xaxis);
+    xaxis.unit();
+    m->affineConvertPointVector(onAxis);
+    SpCoord3 d = onAxis - origin;
+    d.unit();
+    double a = safe_acos(xaxis.scalarProduct(d));
+    if (SpCoord3::vectorProduct(xaxis, d).scalarProduct(normal) < 0.0) a = SpAngle::kTwoPi - a;
+    return a;
+}
+
+double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3& xaxis) {
+    const SpCoord3 old = xaxis;
+    normal.directionInvert();
+    SpAngle::getXaxisFromNormalVector(normal, xaxis);
+    xaxis.unit();
+    const double c = xaxis.scalarProduct(old);
+    double phi = 0.0;
+    if (std::fabs(c - 1.0) < kParallel) {
+        phi = 0.0;
+    } else if (std::fabs(c + 1.0) < kParallel) {
+        phi = SpAngle::kPi;
+    } else {
+        phi = safe_acos(c);
+        SpCoord3 w = SpCoord3::vectorProduct(xaxis, old);
+        w.unit();
+        if (w.scalarProduct(normal) < 0.0) phi = SpAngle::kTwoPi - phi;
+    }
+    return SpAngle::fcoang(SpAngle::kTwoPi - rotation + phi);
+}
+
+int sp_ellipse__check(const SpCoord3& origin, double rl, double rs) {
+    const int status = sp_conic__check(origin, rl);
+    if (status != 0) return status;
+    return sp_conic__check(origin, rs);
+}
+
+int sp_ellipse__box(const SpCoord3& origin, double rl, double rs, double rotation,
+                    const SpCoord3& normal, double s, double e, SpBox& box) {
+    const double radii[2] = {rl, rs};
+    const double triple[3] = {rotation, s, e};
+    float b[6] = {0, 0, 0, 0, 0, 0};
+    pm_arc__axis_range(origin, radii, triple, normal, b);
+    const double lo[3] = {b[2], b[4], b[0]}, hi[3] = {b[3], b[5], b[1]};
+    box.initialize(lo, hi);
+    return 0;
+}
+
+SpEllipse3::SpEllipse3(const SpCoord3& origin, double longRadius, double shortRadius,
+                       double rotation, const SpCoord3& normal)
+    : o(origin), rl(longRadius), rs(shortRadius), n(normal) {
+    rot = rotation;
+    setXaxis();
+}
+
+SpEllipse3::SpEllipse3(double ox, double oy, double oz, double longRadius, double shortRadius,
+                       double rotation, double nx, double ny, double nz)
+    : SpEllipse3(SpCoord3(ox, oy, oz), longRadius, shortRadius, rotation, SpCoord3(nx, ny, nz)) {}
+
+int SpEllipse3::operator==(const SpEllipse3& a) const {
+    return (o == a.o) && (n == a.n) && (x == a.x) && rl == a.rl && rs == a.rs && (rot == a.rot)
+               ? 1
+               : 0;
+}
+
+void SpEllipse3::setXaxis() { SpAngle::getXaxisFromNormalVector(n, x); }
+
+int SpEllipse3::checkEllipse() const { return sp_ellipse__check(o, rl, rs); }
+
+SpEllipse3& SpEllipse3::convertFromEllipticalArc(const SpEllArc3& a) {
+    o = a.corigin();
+    rl = a.cradiusLong();
+    rs = a.cradiusShort();
+    rot = a.cself();
+    n = a.cnormal();
+    x = a.cxaxis();
+    return *this;
+}
+
+SpEllipse3& SpEllipse3::convertFromArc(const SpArc3& a) {
+    o = a.corigin();
+    rl = rs = a.cradius();
+    rot = 0.0;
+    n = a.cnormal();
+    x = a.cxaxis();
+    return *this;
+}
+
+SpEllipse3& SpEllipse3::convertFromCircle(const SpCircle3& c) {
+    o = c.corigin();
+    rl = rs = c.cradius();
+    rot = 0.0;
+    n = c.cnormal();
+    x = c.cxaxis();
+    return *this;
+}
+
+int SpEllipse3::boundingBox(SpBox& box) const {
+    return sp_ellipse__box(o, rl, rs, rot.radian(), n, 0.0, SpAngle::kTwoPi, box);
+}
+
+void SpEllipse3::affineConvert(const SpMat44* m) {
+    rot = sp_ellipse__moved_rotation(m, o, rl, rs, rot.radian(), n, x);
+}
+
+void SpEllipse3::transformScale(const SpMat44* m) {
+    affineConvert(m);
+    double f = 1.0;
+    if (sp_conic__uniform_scale(m, f)) {
+        rl *= f;
+        rs *= f;
+    }
+}
+
+void SpEllipse3::transformMirror(const SpMat44* m) {
+    SpCoord3 xm = x;
+    o.affineConvert(m);
+    n.affineConvertVector(m);
+    xm.affineConvertVector(m);
+    SpMat44::getXaxisFromZaxis(n, x);
+    const double a = safe_acos(xm.scalarProduct(x));
+    rot = SpAngle::fcoang(a - rot.radian());
+    rot.normalize();
+}
+
+double SpEllipse3::length() const {
+    CurveLengthPack pack(*this);
+    pack.calcLength();
+    return pack.isValid() == 1 ? pack.length() : 0.0;
+}
+
+void SpEllipse3::getPointByParam(double phi, SpCoord3& p) const {
+    sp_ellipse__point(o, rl, rs, rot.radian(), n, phi, p);
+}
+
+void SpEllipse3::getPointByDistance(double d, SpCoord3& p) const {
+    CurveLengthPack pack(*this);
+    pack.pointByDistance(d);
+    if (pack.isValid() == 1) getPointByParam(SpAngle::fcoang(pack.result()), p);
+}
+
+void SpEllipse3::reverseDirection() { rot = sp_ellipse__reversed_rotation(rot.radian(), n, x); }
+
+void SpEllipse3::print() const {
+    std::printf(" SpEllipse3:\n");
+    std::printf("\t原点:\n");
+    o.print();
+    std::printf("\t長径 = %12.6f,短径 = %12.6f\n", rl, rs);
+    std::printf("\t回転角:f\n");
+    rot.print();
+    std::printf("\t法線:\n");
+    n.print();
+    std::printf("\t傾き:\n");
+    x.print();
+}
+
+int SpEllipse3::ellipse3p(const SpCoord3& p0, const SpCoord3& p1, const SpCoord3& p2,
+                          SpEllipse3& out) {
+    const double d1 = p0.distance(p1), d2 = p0.distance(p2);
+    SpCoord3 a = p1 - p0, b = p2 - p0;
+    a.unit();
+    b.unit();
+    SpCoord3 normal = SpCoord3::vectorProduct(a, b);
+    normal.unit();
+    const double worldX[3] = {1.0, 0.0, 0.0};
+    const double rotation = pm_vector__angle_between_units(a, worldX);
+    out.o = p0;
+    out.rl = std::fmax(d1, d2);
+    out.rs = std::fmin(d1, d2);
+    out.rot = rotation;
+    out.n = normal;
+    out.setXaxis();
+    return out.checkEllipse();
+}

@@ -1,0 +1,161 @@
+// Ellipses and elliptic arcs: points by polar angle, checks, three-point construction,
+// reversal, lengths and points by distance against the outside modeller, cubic forms.
+#include "kernel/values/SpEllArc3.h"
+#include "kernel/values/SpEllipse3.h"
+
+#include "kernel/values/SpBezier.h"
+#include "kernel/values/SpCoord3.h"
+#include "kernel/values/SpMat44.h"
+
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_Ellipse.hxx>
+#include <gp_Ax2.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+void expectAt(const SpCoord3& p, double x, double y, double z, double tol) {
+    EXPECT_NEAR(p.distance(SpCoord3(x, y, z)), 0.0, tol)
+        << "(" << p.xcd() << ", " << p.ycd() << ", " << p.zcd() << ")";
+}
+
+TEST(SpEllipse3, PointsByPolarAngle) {
+    const SpEllipse3 e(SpCoord3(0, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1));
+    struct Case {
+        double rotation, phi, x, y;
+    } cases[] = {{0, kPi / 2, 0, 1},
+                 {0, kPi / 4, 2 / std::sqrt(5.0), 2 / std::sqrt(5.0)},
+                 {0, kPi, -2, 0},
+                 {kPi / 2, 0, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotation << " " << c.phi);
+        const SpEllipse3 turned(SpCoord3(0, 0, 0), 2, 1, c.rotation, SpCoord3(0, 0, 1));
+        SpCoord3 p;
+        turned.getPointByParam(c.phi, p);
+        expectAt(p, c.x, c.y, 0, 1e-12);
+    }
+    EXPECT_NEAR(SpEllipse3(SpCoord3(), 2, 1, 1, SpCoord3(0, 0, 1)).angleE(), 1 + 2 * kPi, 1e-15);
+}
+
+TEST(SpEllipse3, ChecksAndThreePoints) {
+    EXPECT_EQ(SpEllipse3(SpCoord3(0, 0, 0), 2, 4.9e-7, 0, SpCoord3(0, 0, 1)).checkEllipse(), -3);
+    EXPECT_EQ(SpEllipse3(SpCoord3(1e6, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1)).checkEllipse(), 0);
+    EXPECT_EQ(SpEllipse3(SpCoord3(1.1e6, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1)).checkEllipse(), -2);
+    EXPECT_EQ(SpEllArc3(SpCoord3(), 2, 1, 0, SpCoord3(0, 0, 1), 1, 1 + 5e-7).checkEllArc(), -1);
+
+    SpEllipse3 e;
+    EXPECT_EQ(SpEllipse3::ellipse3p(SpCoord3(0, 0, 0), SpCoord3(0, 1, 0), SpCoord3(2, 0, 0), e), 0);
+    EXPECT_EQ(e.cradiusLong(), 2.0);
+    EXPECT_EQ(e.cradiusShort(), 1.0);
+    EXPECT_NEAR(e.cself().radian(), kPi / 2, 1e-15);
+
+    // An arc copy derives its x axis again; an ellipse copy keeps it.
+    SpEllipse3 el(SpCoord3(), 2, 1, 0, SpCoord3(0, 0, 1));
+    el.setXaxis(0, 1, 0);
+    EXPECT_EQ(SpEllipse3(el).cxaxis().ycd(), 1.0);
+    SpEllArc3 arc(SpCoord3(), 2, 1, 0, SpCoord3(0, 0, 1), 0.5, 2);
+    arc.setXaxis(0, 1, 0);
+    EXPECT_EQ(SpEllArc3(arc).cxaxis().ycd(), 0.0);
+}
+
+TEST(SpEllArc3, ReverseTwiceAndDistances) {
+    SpEllArc3 arc(SpCoord3(1, 2, 3), 3, 1.5, 0.7, SpCoord3(0.2, -0.3, 1), 0.4, 2.5);
+    SpCoord3 s0, e0;
+    arc.getEdgePoints(s0, e0);
+    SpEllArc3 back(arc);
+    back.reverseDirection();
+    SpCoord3 s1, e1;
+    back.getEdgePoints(s1, e1);
+    expectAt(s1, e0.xcd(), e0.ycd(), e0.zcd(), 1e-9);  // same points run the other way
+    expectAt(e1, s0.xcd(), s0.ycd(), s0.zcd(), 1e-9);
+    back.reverseDirection();
+    EXPECT_EQ(back == arc, 1);
+
+    SpCoord3 p(9, 9, 9);
+    arc.getPointByDistance(0, p, 1);
+    expectAt(p, s0.xcd(), s0.ycd(), s0.zcd(), 0.0);
+    arc.getPointByDistance(0, p, 0);
+    expectAt(p, e0.xcd(), e0.ycd(), e0.zcd(), 0.0);
+    // Half way along from either end is the same point.
+    SpCoord3 a, b;
+    arc.getPointByDistance(arc.length() / 2, a, 1);
+    arc.getPointByDistance(arc.length() / 2, b, 0);
+    expectAt(a, b.xcd(), b.ycd(), b.zcd(), 1e-6);
+}
+
+TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller) {
+    std::mt19937 rng(4913);
+    std::uniform_real_distribution<double> coord(-5, 5), radius(0.2, 4), angle(0, 2 * kPi);
+    for (int n = 0; n < 30; ++n) {
+        SCOPED_TRACE(n);
+        double r1 = radius(rng), r2 = radius(rng);
+        if (r1 < r2) std::swap(r1, r2);
+        const SpCoord3 origin(coord(rng), coord(rng), coord(rng));
+        SpCoord3 normal(coord(rng), coord(rng), coord(rng));
+        normal.unit();
+        const SpEllArc3 arc(origin, r1, r2, angle(rng), normal, angle(rng), angle(rng));
+        // The long axis direction from the point at polar angle 0.
+        SpCoord3 onAxis;
+        arc.getPointByParam(0, onAxis);
+        SpCoord3 u = onAxis - origin;
+        u.unit();
+        Handle(Geom_Ellipse) ellipse = new Geom_Ellipse(
+            gp_Ax2(gp_Pnt(origin.xcd(), origin.ycd(), origin.zcd()),
+                   gp_Dir(normal.xcd(), normal.ycd(), normal.zcd()), gp_Dir(u.xcd(), u.ycd(), u.zcd())),
+            r1, r2);
+        auto param = [&](double phi) {
+            double t = std::atan2(r1 * std::sin(phi) / r2, std::cos(phi));
+            return t < 0 ? t + 2 * kPi : t;
+        };
+        for (double phi : {0.3, 1.9, 4.4}) {
+            SpCoord3 p;
+            arc.getPointByParam(phi, p);
+            const gp_Pnt q = ellipse->Value(param(phi));
+            expectAt(p, q.X(), q.Y(), q.Z(), 1e-9);
+        }
+        double t0 = param(arc.cangleS().radian()), t1 = param(arc.cangleE().radian());
+        if (t1 < t0) t1 += 2 * kPi;
+        GeomAdaptor_Curve adaptor(ellipse);
+        const double expected = GCPnts_AbscissaPoint::Length(adaptor, t0, t1, 1e-12);
+        // The Romberg integration of the numeric layer stops at nine levels: a few parts in
+        // 1e9 over long eccentric arcs.
+        EXPECT_NEAR(arc.length(), expected, 2e-8 * (1 + expected));
+        const SpEllipse3 full(origin, r1, r2, arc.cself().radian(), normal);
+        EXPECT_NEAR(full.length(), GCPnts_AbscissaPoint::Length(adaptor, 0, 2 * kPi, 1e-12), 2e-8 * r1);
+    }
+}
+
+TEST(SpEllipse3, CubicForms) {
+    const SpEllipse3 e(SpCoord3(1, 0, 0), 3, 1, 0.5, SpCoord3(0, 0, 1));
+    const SpBezier full(e, 1e-4);
+    ASSERT_GT(full.getns(), 0);
+    EXPECT_EQ(full.terminationType(), 1);
+    for (int i = 0; i <= 40; ++i) {
+        SpCoord3 p;
+        full.getPointByParam(i / 40.0, p);
+        // (x', y') in the ellipse's own axes lies on x'^2/9 + y'^2 = 1 within the tolerance.
+        const double dx = p.xcd() - 1, dy = p.ycd();
+        const double a = dx * std::cos(0.5) + dy * std::sin(0.5), b = -dx * std::sin(0.5) + dy * std::cos(0.5);
+        EXPECT_NEAR(std::sqrt(a * a / 9 + b * b), 1.0, 1e-3);
+    }
+    const SpEllArc3 arc(e, 0.2, 1.0);
+    SpBezier part(arc, 1e-4);
+    ASSERT_GT(part.getns(), 0);
+    EXPECT_EQ(part.terminationType(), 0);
+    SpCoord3 s, want;
+    part.startPoint(s);
+    arc.startPoint(want);
+    expectAt(s, want.xcd(), want.ycd(), want.zcd(), 1e-9);
+    SpBezier kept(part);
+    EXPECT_EQ(kept.convertEllipseToBezier(SpEllipse3(SpCoord3(), 3, 0, 0, SpCoord3(0, 0, 1)), 1e-4), -1);
+    EXPECT_EQ(kept.equ(part), 1);
+}
+
+}  // namespace
