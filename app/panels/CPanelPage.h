@@ -95,15 +95,6 @@ public:
     using CPanelPage::CPanelPage;
 };
 
-/// "Detail": the process tree and its detail pages.
-class CMainPP3D : public CPanelPage {
-    Q_OBJECT
-public:
-    using CPanelPage::CPanelPage;
-    /// The detail page shown, or null.
-    [[nodiscard]] virtual gui::Page* GetActiveDetailPage() { return nullptr; }
-    virtual void OnAddProcess() {}
-    virtual void OnDeleteProcess() {}
 };
 
 /// "4th": the preview.

@@ -1,6 +1,8 @@
 // Page switching in the panel column.
 #include "app/panels/CPanelSet.h"
 
+#include "app/panels/CMainPP3D.h"
+#include "app/panels/CMainPP3DTreeCtrl.h"
 #include "app/panels/CPanelPage.h"
 #include "app/shell/CCarvonaDoc.h"
 #include "app/shell/TraceLog.h"
@@ -133,4 +135,32 @@ std::string CPanelSet::GetActiveName() const
             return name;
     }
     return {};
+}
+
+TAVProcess* CPanelSet::GetCurrentProcess() const
+{
+    const auto* node = static_cast<const ProcessTreeNode*>(m_pCurrentItem);
+    return node != nullptr ? node->process : nullptr;
+}
+
+TAVProcess* CPanelSet::GetCurrentItemData() const
+{
+    const auto* node = static_cast<const ProcessTreeNode*>(m_pCurrentSubItem != nullptr ? m_pCurrentSubItem
+                                                                                           : m_pCurrentItem);
+    return node != nullptr ? node->process : nullptr;
+}
+
+void CPanelSet::RefreshCurrentSubItem(int how)
+{
+    (void)how;
+    if (m_pTree != nullptr && m_pCurrentSubItem != nullptr)
+        m_pTree->UpdateItem(static_cast<ProcessTreeNode*>(m_pCurrentSubItem), /*withProcessItem=*/false);
+}
+
+void CPanelSet::RefreshSubItem(TAVProcess* process, const int* kind)
+{
+    if (process == nullptr || kind == nullptr || m_pTree == nullptr)
+        return;
+    if (ProcessTreeNode* node = m_pTree->FindNode(process, kind))
+        m_pTree->UpdateItem(node, /*withProcessItem=*/false);
 }

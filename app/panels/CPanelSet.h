@@ -10,7 +10,9 @@
 #include <vector>
 
 class CCarvonaDoc;
+class CMainPP3DTreeCtrl;
 class CPanelPage;
+class TAVProcess;
 
 class CPanelSet {
 public:
@@ -58,6 +60,18 @@ public:
     {
         return m_pCurrentItem != nullptr && m_pCurrentItem == m_pCurrentSubItem;
     }
+    /// The process of the current item (the item a switch goes to), or null.
+    [[nodiscard]] TAVProcess* GetCurrentProcess() const;
+    /// The process of the sub-item (the item being left) when one is set, else that of the
+    /// current item, else null.
+    [[nodiscard]] TAVProcess* GetCurrentItemData() const;
+    /// The process tree of the "Detail" panel, registered by the panel; may be null.
+    void SetProcessTree(CMainPP3DTreeCtrl* tree) { m_pTree = tree; }
+    [[nodiscard]] CMainPP3DTreeCtrl* GetProcessTree() const { return m_pTree; }
+    /// Redraws the label of the sub-item in the tree (nothing without tree or sub-item).
+    void RefreshCurrentSubItem(int how);
+    /// Redraws the tree item of kind `*kind` of `process` (nothing for a null process).
+    void RefreshSubItem(TAVProcess* process, const int* kind);
 
     /// True when the job's stock is a cylinder.
     [[nodiscard]] bool IsCylinderStock() const { return m_bCylinderStock; }
@@ -77,6 +91,7 @@ private:
     CPanelPage* m_pActive = nullptr;
     void* m_pCurrentItem = nullptr;
     void* m_pCurrentSubItem = nullptr;
+    CMainPP3DTreeCtrl* m_pTree = nullptr;
     bool m_bCylinderStock = false;
     Transition m_lastTransition = Transition::None;
 };

@@ -91,8 +91,9 @@ public:
 struct DocOverlay {
     std::int32_t kind = 0; ///< 0 polyline, 1 set of polylines, 2 circle, 3 point
     std::uint32_t listId = 0;
-    std::uint32_t color = 0;
+    std::uint32_t color = 0; ///< red in the low byte, then green, blue (and alpha for circles)
     double factor = 0.0;
+    double width = 0.0; ///< line width of polylines and circles
     TPMBox3D box;
 };
 

@@ -33,6 +33,12 @@ void strip(const TPMPntsLine& line, double width, const std::uint8_t c[3])
     glLineWidth(1.0f);
 }
 
+std::uint32_t packed(const std::uint8_t c[3])
+{
+    return static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[1]) << 8) |
+           (static_cast<std::uint32_t>(c[2]) << 16);
+}
+
 TPMBox3D boundsOf(const TPMPntsLine& line)
 {
     TPMBox3D box;
@@ -92,6 +98,8 @@ void CCarvonaDoc::AddOverlayPolyline(std::uint32_t listId, const TPMPntsLine& li
     DocOverlay overlay;
     overlay.kind = 0;
     overlay.listId = listId;
+    overlay.color = packed(color);
+    overlay.width = width;
     overlay.box = boundsOf(line);
     addOverlay(overlay, [&] { strip(line, width, color); }, redraw);
 }
@@ -102,6 +110,8 @@ void CCarvonaDoc::AddOverlayPolylines(std::uint32_t listId, const std::vector<TP
     DocOverlay overlay;
     overlay.kind = 1;
     overlay.listId = listId;
+    overlay.color = packed(color);
+    overlay.width = width;
     overlay.box.Initalize();
     for (const TPMPntsLine& line : lines) {
         if (line.GetSize() > 0)
@@ -129,6 +139,7 @@ void CCarvonaDoc::AddOverlayCircles(std::uint32_t listId, const TPMVec3D& centre
     overlay.color = static_cast<std::uint32_t>(color[0]) | (static_cast<std::uint32_t>(color[1]) << 8) |
                     (static_cast<std::uint32_t>(color[2]) << 16) | (static_cast<std::uint32_t>(color[3]) << 24);
     overlay.factor = 1.0;
+    overlay.width = width;
     overlay.box = boundsOf(line);
     addOverlay(overlay, [&] { strip(line, width, color); }, redraw);
 }

@@ -4,6 +4,7 @@
 #include "app/panels/CMainPP1.h"
 #include "app/panels/CMainPP2.h"
 #include "app/panels/CMainPP3.h"
+#include "app/panels/CMainPP3D.h"
 #include "app/panels/CPanelPage.h"
 #include "app/shell/CCarvonaDoc.h"
 

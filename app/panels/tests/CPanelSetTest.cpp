@@ -3,6 +3,7 @@
 #include "app/panels/CPanelSet.h"
 
 #include "app/gui/ControlMap.h"
+#include "app/panels/CMainPP3D.h"
 #include "app/panels/CPanelPage.h"
 #include "app/panels/tests/PanelTestSupport.h"
 
