@@ -16,38 +16,17 @@
 using namespace detail_controls;
 
 CDetailPP10::CDetailPP10(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pScan(new QRadioButton("走査線", this)),
-      m_pOneWay(new QRadioButton("単方向", this)), m_pContour(new QRadioButton("等高線", this)),
-      m_pStart(new QComboBox(this)), m_pScanDirection(new QComboBox(this)), m_pOneWayDirection(new QComboBox(this)),
-      m_pCutSense(new QComboBox(this)), m_pScanAngleMode(new QComboBox(this)), m_pPicture(new QLabel(this))
+    : CDetailPathMethodPage(kDialogId, owner, parent), m_pContour(new QRadioButton("等高線", this)),
+      m_pCutSense(new QComboBox(this)), m_pScanAngleMode(new QComboBox(this))
 {
-    const std::pair<QWidget*, int> ids[] = {
-        {m_pScan, kIdScan},           {m_pOneWay, kIdOneWay},
-        {m_pContour, kIdContour},     {m_pStart, kIdStart},
-        {m_pScanDirection, kIdScanDirection}, {m_pOneWayDirection, kIdOneWayDirection},
-        {m_pCutSense, kIdCutSense},   {m_pScanAngleMode, kIdScanAngleMode},
-        {m_pPicture, kIdPicture},
-    };
-    for (const auto& [widget, id] : ids)
-        gui::setControlId(widget, id);
-    auto* group = new QButtonGroup(this);
-    for (QRadioButton* radio : {m_pScan, m_pOneWay, m_pContour})
-        group->addButton(radio);
-    auto* grid = new QGridLayout;
-    grid->addWidget(m_pScan, 0, 0);
-    grid->addWidget(m_pScanDirection, 0, 1);
-    grid->addWidget(m_pOneWay, 1, 0);
-    grid->addWidget(m_pOneWayDirection, 1, 1);
-    grid->addWidget(m_pContour, 2, 0);
-    grid->addWidget(m_pCutSense, 2, 1);
-    grid->addWidget(new QLabel("切削方向:", this), 3, 0, Qt::AlignRight);
-    grid->addWidget(m_pScanAngleMode, 3, 1);
-    Body()->addLayout(grid);
-    auto* start = new QGroupBox("切削の開始位置", this);
-    auto* startLayout = new QHBoxLayout(start);
-    startLayout->addWidget(m_pPicture);
-    startLayout->addWidget(m_pStart);
-    Body()->addWidget(start);
+    gui::setControlId(m_pContour, kIdContour);
+    gui::setControlId(m_pCutSense, kIdCutSense);
+    gui::setControlId(m_pScanAngleMode, kIdScanAngleMode);
+    m_pScan->group()->addButton(m_pContour);
+    Methods()->addWidget(m_pContour, 2, 0);
+    Methods()->addWidget(m_pCutSense, 2, 1);
+    Methods()->addWidget(new QLabel("切削方向:", this), 3, 0, Qt::AlignRight);
+    Methods()->addWidget(m_pScanAngleMode, 3, 1);
     FixSize();
 
     connect(m_pScan, &QRadioButton::clicked, this, [this] { onMethod(0); });
@@ -57,7 +36,7 @@ CDetailPP10::CDetailPP10(CPanelSet* owner, QWidget* parent)
         showPicture(kScanPictures[std::clamp(entry, 0, 3)]);
         EnableApply(true);
     });
-    for (QComboBox* list : {m_pScanDirection, m_pOneWayDirection, m_pCutSense, m_pScanAngleMode})
+    for (QComboBox* list : {m_pCutSense, m_pScanAngleMode})
         connect(list, &QComboBox::activated, this, [this] { EnableApply(true); });
 }
 
@@ -78,17 +57,6 @@ bool CDetailPP10::OnInitDialog()
     return true;
 }
 
-int CDetailPP10::PictureShown() const
-{
-    return m_pPicture->property("bitmapId").toInt();
-}
-
-void CDetailPP10::showPicture(int bitmap)
-{
-    m_pPicture->setPixmap(DetailPicture(bitmap));
-    m_pPicture->setProperty("bitmapId", bitmap);
-}
-
 void CDetailPP10::onMethod(int method)
 {
     m_pScanDirection->setEnabled(method == 0);
@@ -99,9 +67,7 @@ void CDetailPP10::onMethod(int method)
     m_pPicture->setEnabled(method != 3);
     m_pStart->setEnabled(method != 3);
     showPicture(method == 3 ? kContourPictures[corner] : kScanPictures[corner]);
-    const TAVProcess* process = LeavingProcess();
-    if (process != nullptr && process->GetCutMethod() != method)
-        EnableApply(true);
+    enableApplyForMethod(method);
 }
 
 bool CDetailPP10::LoadFromProcess()
@@ -159,13 +125,8 @@ bool CDetailPP10::LoadFromProcess()
 void CDetailPP10::WriteToProcess(TAVProcess* process)
 {
     process->ClearCLPath();
-    if (m_pScan->isChecked()) {
-        process->SetCutMethod(TAVProcess::CUTMETHOD_SCAN);
-        process->SetCutType(TAVProcess::TAVPRO_CUTTYPE(m_pScanDirection->currentData().toInt()));
-    } else if (m_pOneWay->isChecked()) {
-        process->SetCutMethod(TAVProcess::CUTMETHOD_ONEWAY);
-        process->SetCutType(TAVProcess::TAVPRO_CUTTYPE(m_pOneWayDirection->currentData().toInt()));
-    } else if (m_pContour->isChecked()) {
+    writeScanMethod(process);
+    if (m_pContour->isChecked()) {
         process->SetCutMethod(TAVProcess::CUTMETHOD_CONTOUR);
         process->SetCutType(TAVProcess::TAVPRO_CUTTYPE(m_pCutSense->currentData().toInt()));
         process->SetScanAngle(TAVProcess::TAVPRO_SCANANGLEMODE(m_pScanAngleMode->currentData().toInt()));
@@ -180,30 +141,10 @@ void CDetailPP10::RefreshModified()
         return;
     bool modified = false;
     if (m_pScan->isChecked() || m_pOneWay->isChecked()) {
-        const QComboBox* list = m_pScan->isChecked() ? m_pScanDirection : m_pOneWayDirection;
-        modified = process->GetCutMethod() != (m_pScan->isChecked() ? 0 : 1) ||
-                   process->GetCutType() != list->currentData().toInt() ||
-                   process->GetStartPosition() != m_pStart->currentData().toInt();
+        modified = scanMethodDiffers(*process);
     } else if (m_pContour->isChecked()) {
         modified = process->GetCutMethod() != 3 || process->GetCutType() != m_pCutSense->currentData().toInt() ||
                    process->GetScanAngle() != m_pScanAngleMode->currentData().toInt();
     }
     m_bModified = modified;
-}
-
-bool CDetailPP10::OnSetActive()
-{
-    (void)LoadFromProcess();
-    EnableApply(false);
-    return true;
-}
-
-bool CDetailPP10::OnApply()
-{
-    return ApplyClearingPath();
-}
-
-bool CDetailPP10::OnKillActive()
-{
-    return LeaveAsking();
 }

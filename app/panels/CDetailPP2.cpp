@@ -242,37 +242,24 @@ void CDetailPP2::checkClampCollision()
         (void)BusyMessageBox(kIdsClampCollision, gui::MB_OK | gui::MB_ICONWARNING);
 }
 
+void CDetailPP2::OnLeaveWritten(TAVProcess* process)
+{
+    // Frame and model turn with the new face; the support display waits for the next Apply.
+    rebuildFrameAndModel(process);
+    if (GetDocument() != nullptr)
+        GetDocument()->RedrawViews();
+}
+
 bool CDetailPP2::OnKillActive()
 {
     if (Owner() != nullptr && Owner()->IsProcessItemCurrent()) {
         m_bModified = false;
         return true;
     }
-    RefreshModified();
-    if (TAVProcess* process = LeavingProcess()) {
-        if (m_faces[4]->isChecked() && !CheckAngle())
-            return false;
-        if (m_bModified) {
-            switch (AskLeaveQuestion(process, /*pathPage=*/true)) {
-            case gui::IDYES:
-                WriteToProcess(process);
-                m_bModified = false;
-                (void)CPanelDetail::OnApply();
-                rebuildFrameAndModel(process);
-                if (GetDocument() != nullptr)
-                    GetDocument()->RedrawViews();
-                break;
-            case gui::IDNO:
-                m_bModified = false;
-                (void)LoadFromProcess();
-                break;
-            default:
-                return false;
-            }
-        }
-    }
+    if (LeavingProcess() != nullptr && !CheckAngle())
+        return false;
+    if (!LeaveAsking())
+        return false;
     checkClampCollision();
-    if (Owner() != nullptr)
-        Owner()->RefreshCurrentSubItem(0);
     return true;
 }

@@ -40,6 +40,7 @@ protected:
     bool LoadFromProcess() override;
     void WriteToProcess(TAVProcess* process) override;
     void RefreshModified() override;
+    void OnLeaveWritten(TAVProcess* process) override;
 
 private:
     void onFace(int face);

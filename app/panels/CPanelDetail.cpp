@@ -153,6 +153,7 @@ bool CPanelDetail::LeaveAsking()
             WriteToProcess(process);
             m_bModified = false;
             (void)CPanelDetail::OnApply();
+            OnLeaveWritten(process);
             break;
         case gui::IDNO:
             m_bModified = false;

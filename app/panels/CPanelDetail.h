@@ -103,6 +103,8 @@ protected:
     virtual void RefreshModified() {}
     virtual bool LoadFromProcess() { return true; }
     virtual void WriteToProcess(TAVProcess* process) { (void)process; }
+    /// After Yes to the leave question wrote `process`.
+    virtual void OnLeaveWritten(TAVProcess* process) { (void)process; }
 
 private:
     int m_nDialogId;

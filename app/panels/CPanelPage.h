@@ -95,8 +95,6 @@ public:
     using CPanelPage::CPanelPage;
 };
 
-};
-
 /// "4th": the preview.
 class CMainPP4 : public CPanelPage {
     Q_OBJECT

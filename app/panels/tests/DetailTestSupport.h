@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/gui/ControlMap.h"
+#include "app/panels/CMainPP3.h"
 #include "app/panels/CMainPP3D.h"
 #include "app/panels/CMainPP3DTreeCtrl.h"
 #include "app/panels/CPanelDetail.h"
@@ -21,6 +22,12 @@
 
 namespace app::test {
 
+/// The step page the panel goes back to, without the stock page's own checks and messages.
+class StepPage : public CPanelPage {
+public:
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+};
+
 class DetailTest : public testing::Test {
 protected:
     DetailTest() : set(&host, &document)
@@ -36,7 +43,7 @@ protected:
         (void)addTool(db, material, "flat 3.0", 0, 3.0);
         document.makeModelJob(env.hives.root());
         document.GetTAVFile()->GetMilling()->SetCuttingMaterial(material);
-        (void)set.AddPage("3rd", new CMainPP3);
+        (void)set.AddPage("3rd", new StepPage);
         (void)set.AddPage("Detail", panel = new CMainPP3D);
         host.resize(330, 900);
         host.show();
