@@ -9,6 +9,7 @@
 #include "app/machines/CVLRMachine.h"
 #include "app/panels/BusyMessageBox.h"
 #include "app/panels/CPanelSet.h"
+#include "app/panels/EditFocusFilter.h"
 #include "app/panels/PanelServices.h"
 #include "app/panels/RangeError.h"
 #include "app/shell/CCarvonaApp.h"
@@ -76,26 +77,6 @@ bool hasPath(TAVProcess& process)
     return path != nullptr && !path->IsEmpty();
 }
 
-/// Kill focus of the size edits.
-class FocusOutFilter : public QObject {
-public:
-    FocusOutFilter(QObject* parent, std::function<void()> onFocusOut)
-        : QObject(parent), m_onFocusOut(std::move(onFocusOut))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut)
-            m_onFocusOut();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onFocusOut;
-};
-
 } // namespace
 
 CMainPP3::CMainPP3(QWidget* parent)
@@ -143,7 +124,7 @@ CMainPP3::CMainPP3(QWidget* parent)
         grid->addWidget(hint, axis, 3);
         m_pSizes[axis] = edit;
         connect(edit, &QLineEdit::textChanged, this, [edit] { (void)FilterNumericEdit(edit, 0, -1); });
-        edit->installEventFilter(new FocusOutFilter(edit, [this, axis] { commitField(axis); }));
+        new panels::EditFocusFilter(edit, [this, axis] { commitField(axis); }, /*selectOnFocusIn=*/false);
         if (axis == 2)
             m_zRow = {labelZ, edit, unit, hint};
     }

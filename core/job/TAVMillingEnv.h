@@ -75,6 +75,8 @@ public:
 
     void SetDirection(std::int32_t v) { direction = v; }
     [[nodiscard]] std::int32_t GetDirection() const { return direction; }
+    /// The model's turn about Z: 0, 1, 2, 3 for 0, 90, 180, 270 degrees.
+    void SetAngle(std::int32_t v) { angle = v; }
     [[nodiscard]] std::int32_t GetAngle() const { return angle; }
     void SetScale(double v) { scale = v; }
     [[nodiscard]] double GetScale() const { return scale; }

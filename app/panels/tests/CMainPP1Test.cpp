@@ -1,0 +1,274 @@
+// The "1st" page headless: which loaded axis each orientation shows, scaling with and without
+// kept proportions, leaving without a real change, back to the loaded size, the start
+// orientation of the jewellery units, the rotary unit's limits in inches and a flat model.
+#include "app/panels/CMainPP1.h"
+
+#include "app/gui/ControlMap.h"
+#include "app/panels/CPanelSet.h"
+#include "app/panels/tests/PanelTestSupport.h"
+
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
+#include "math/TPMCLPath.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Page = CMainPP1;
+
+const std::string kPathQuestion = "設定が変わったため、作成済みのツールパスを削除します。";
+
+class StepPage : public CPanelPage {
+public:
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+};
+
+class CMainPP1Test : public testing::Test {
+protected:
+    CMainPP1Test() : set(&host, &document)
+    {
+        CPanelSet::SetAnimationEnabled(false);
+        CUserSettings::SetMachineInfoLibraryName("CarvonaPanelMachineInfo.dll");
+        unsetenv("CARVONA_TEST_ROTARY_SIZE");
+        env.host.database = &db;
+        machine().machine_id = 1;
+        machine().stroke[0] = 200.0;
+        machine().stroke[1] = 150.0;
+        machine().stroke[2] = 100.0;
+        (void)set.AddPage("1st", page = new CMainPP1);
+        (void)set.AddPage("2nd", new StepPage);
+        (void)set.AddPage("3rd", new StepPage);
+        page->SetTimerStarter([this](int id, int ms) { timers[id] = ms; });
+        host.resize(330, 900);
+        host.show();
+        host.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+    }
+    ~CMainPP1Test() override
+    {
+        CPanelSet::SetAnimationEnabled(true);
+        CUserSettings::SetMachineInfoLibraryName("TAVext.dll");
+        unsetenv("CARVONA_TEST_ROTARY_SIZE");
+    }
+
+    CMachineConfig& machine() { return env.host.settings.machine; }
+    TAVMillingEnv& milling() { return *document.GetTAVFile()->GetMilling(); }
+    QLineEdit* field(int axis) { return gui::control<QLineEdit>(page, Page::kSizeIds[axis]); }
+    std::vector<std::string> shown()
+    {
+        return {field(0)->text().toStdString(), field(1)->text().toStdString(), field(2)->text().toStdString()};
+    }
+
+    /// A new job whose model, centred on load, is `x` by `y` by `z` (top and bottom faces),
+    /// loaded as a new model is and shown on the page.
+    void loadModel(double x, double y, double z)
+    {
+        TAVFile& job = document.makeJob();
+        const fs::path workSpace = env.hives.root() / "ws";
+        fs::create_directories(workSpace);
+        job.SetTargetWorkSpaceName(workSpace.string(), true);
+        TAVTriSurface surface;
+        for (double h : {0.0, z}) {
+            surface.AddTriangle(TPMVec3D(0, 0, h), TPMVec3D(x, 0, h), TPMVec3D(x, y, h));
+            surface.AddTriangle(TPMVec3D(0, 0, h), TPMVec3D(x, y, h), TPMVec3D(0, y, h));
+        }
+        surface.SettingBox();
+        TAVTriModel model;
+        model.AddTriSurface(surface);
+        ASSERT_TRUE(model.WriteModel((workSpace / "m.mdl").c_str()));
+        ASSERT_EQ(job.OpenTavMdlFile((workSpace / "m.mdl").string(), true), 0);
+        (void)job.GetModel()->CreateAISObject(0.0);
+        page->UpdatePage(/*reset=*/true);
+        document.SetStepIndex(2);
+        ASSERT_TRUE(set.SetActive("2nd"));
+        ASSERT_TRUE(set.SetActive("1st"));
+    }
+    void type(int axis, const QString& value)
+    {
+        field(axis)->setFocus();
+        field(axis)->selectAll();
+        QTest::keyClicks(field(axis), value);
+        field(axis == 0 ? 1 : 0)->setFocus();
+    }
+    void clickFace(int face)
+    {
+        gui::control<QRadioButton>(page, Page::kFaceIds[face])->click();
+        ASSERT_EQ(timers[face + 1], Page::kFaceDelayMs);
+        page->OnTimer(face + 1);
+    }
+    void chooseRotation(int index)
+    {
+        gui::control<QComboBox>(page, Page::kIdRotation)->setCurrentIndex(index);
+        page->OnCbnSelchangeRotation();
+    }
+    /// A process with a computed path, so that changes ask first.
+    void addCalculatedProcess()
+    {
+        TAVFile& job = *document.GetTAVFile();
+        auto* process = new TAVProcess;
+        process->SetOutPutFlag(true);
+        process->SetYCLFileName(job.GetFullFileName("p.ycl"));
+        TPMCLPath path;
+        TPMCLPathElm move;
+        move.AddPoint(0, 0, 0);
+        move.AddPoint(1, 0, 0);
+        path.AddElm(move);
+        ASSERT_TRUE(path.WriteYCLFormat(process->GetYCLFileName().c_str()));
+        ASSERT_TRUE(process->ReadCLPath());
+        job.GetTAVProject()->Append(process);
+    }
+    void expectRatios(double x, double y, double z)
+    {
+        EXPECT_NEAR(milling().GetScaleRatio(0), x, 1e-9);
+        EXPECT_NEAR(milling().GetScaleRatio(1), y, 1e-9);
+        EXPECT_NEAR(milling().GetScaleRatio(2), z, 1e-9);
+    }
+
+    app::test::ScriptedApp env;
+    CTAVdbCuttingDB db;
+    app::test::PanelDocument document;
+    QStackedWidget host;
+    CPanelSet set;
+    CMainPP1* page = nullptr;
+    std::map<int, int> timers;
+};
+
+TEST_F(CMainPP1Test, EachOrientationShowsTheLoadedAxisThatLiesAlongIt)
+{
+    struct Case {
+        int face, rotation;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, 0, {"20.00", "30.00", "10.00"}},
+        {4, 1, {"10.00", "20.00", "30.00"}}, // loaded Z, X, Y
+        {2, 0, {"10.00", "30.00", "20.00"}},
+        {1, 2, {"20.00", "30.00", "10.00"}},
+    };
+    loadModel(20, 30, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.face) + "/" + std::to_string(c.rotation));
+        if (c.face != page->Face())
+            clickFace(c.face);
+        if (c.rotation != page->Rotation())
+            chooseRotation(c.rotation);
+        EXPECT_EQ(shown(), c.texts);
+        // The model shown has those extents.
+        const TPMBox3D box = document.GetTAVFile()->GetModel()->GetDspMinMax();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(box.GetRange(axis), std::stod(c.texts[static_cast<std::size_t>(axis)]), 1e-4);
+        EXPECT_EQ(document.GetStepIndex(), 2) << "every change leaves step 2 reachable";
+    }
+    EXPECT_TRUE(env.texts().empty());
+}
+
+TEST_F(CMainPP1Test, KeepingTheRatioScalesEveryAxis)
+{
+    loadModel(20, 30, 10);
+    type(0, "40");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"40.00", "60.00", "20.00"}));
+    expectRatios(200, 200, 200);
+
+    QTest::mouseClick(gui::control<QAbstractButton>(page, Page::kIdKeepRatio), Qt::LeftButton);
+    EXPECT_EQ(milling().GetFixRatio(), 0);
+    type(0, "20");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"20.00", "60.00", "20.00"}));
+    expectRatios(100, 200, 200);
+
+    QTest::mouseClick(gui::control<QAbstractButton>(page, Page::kIdScaleMode), Qt::LeftButton);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"100", "200", "200"})) << "percentages without trailing zeros";
+}
+
+TEST_F(CMainPP1Test, LeavingAfterRetypingTheSameSizeKeepsEverythingAndAsksNothing)
+{
+    loadModel(12, 30, 10);
+    addCalculatedProcess();
+    field(0)->setFocus();
+    field(0)->selectAll();
+    QTest::keyClicks(field(0), "12");
+    ASSERT_EQ(field(0)->text(), "12");
+    EXPECT_TRUE(set.SetActive("2nd"));
+    EXPECT_EQ(field(0)->text(), "12.00");
+    expectRatios(100, 100, 100);
+    EXPECT_TRUE(env.texts().empty());
+}
+
+TEST_F(CMainPP1Test, FullScaleGoesBackToTheLoadedSizeOnlyWhenScaled)
+{
+    loadModel(20, 30, 10);
+    addCalculatedProcess();
+    page->OnBnClickedFullScale();
+    EXPECT_TRUE(env.texts().empty()) << "at 100 % nothing happens";
+
+    milling().SetScaleRatio(2, 150.0);
+    milling().SetScaleLength(2, 15.0);
+    QTest::mouseClick(gui::control<QPushButton>(page, Page::kIdFullScale), Qt::LeftButton);
+    EXPECT_EQ(env.texts(), std::vector<std::string>{kPathQuestion});
+    expectRatios(100, 100, 100);
+    EXPECT_DOUBLE_EQ(milling().GetScaleLength(2), 10.0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"20.00", "30.00", "10.00"}));
+}
+
+TEST_F(CMainPP1Test, AJewelleryUnitTurnsANewModelAsItHoldsIt)
+{
+    machine().machine_id = 9;
+    machine().rotation_id = 7;
+    env.host.settings.init_model_dir = 1;
+    loadModel(20, 30, 10);
+    EXPECT_TRUE(gui::control<QRadioButton>(page, 1018)->isChecked());
+    EXPECT_EQ(gui::control<QComboBox>(page, Page::kIdRotation)->currentText(), "270");
+    EXPECT_EQ(milling().GetDirection(), 5);
+    EXPECT_EQ(milling().GetAngle(), 3);
+}
+
+TEST_F(CMainPP1Test, InchLimitsOfARotaryUnitStayInsideItsDiameter)
+{
+    setenv("CARVONA_TEST_ROTARY_SIZE", "50", 1);
+    machine().rotation_id = 2;
+    env.host.settings.unit = 1;
+    loadModel(20, 30, 0.1);
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keeping the ratio" : "free");
+        milling().SetFixRatio(keep ? 1 : 0);
+        const double tooLarge[3] = {20.0, 49.9949 + 0.0011, 0.1};
+        const std::size_t before = env.texts().size();
+        EXPECT_FALSE(page->ValidateSize(1, tooLarge, 0));
+        ASSERT_EQ(env.texts().size(), before + 1);
+        // The limit named is 49.9949 mm or less: 1.9683 inch.
+        const std::string text = env.texts().back();
+        const double high = std::stod(text.substr(text.find("から ") + std::string("から ").size()));
+        EXPECT_LE(high * 25.4, 49.9949 + 1e-9) << text;
+    }
+}
+
+TEST_F(CMainPP1Test, AFlatModelKeepsItsZeroAxisWhileTheOthersScale)
+{
+    loadModel(20, 30, 0);
+    type(0, "40");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"40.00", "60.00", "0.00"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(std::isfinite(milling().GetScaleRatio(i)));
+        EXPECT_TRUE(std::isfinite(milling().GetScaleLength(i)));
+    }
+    EXPECT_TRUE(env.texts().empty());
+    type(2, "5");
+    ASSERT_EQ(env.texts().size(), 1u);
+    EXPECT_EQ(env.texts().front().rfind("0.10 から", 0), 0u) << env.texts().front();
+    EXPECT_EQ(field(2)->text(), "0.00");
+    EXPECT_EQ(milling().GetScaleLength(2), 0.0);
+}
+
+} // namespace
