@@ -1,0 +1,347 @@
+// Rational Bezier curves: exact conic constructions, evaluation, tangents, nearest points and
+// picks.
+#include "kernel/values/SpRBezier.h"
+
+#include "kernel/evalcore/PmBezier.h"
+#include "kernel/evalcore/PmCurveMerge.h"
+#include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmRBezier.h"
+#include "kernel/evalcore/PmVector.h"
+#include "kernel/numeric/PmRationalConic.h"
+#include "kernel/values/SpArc3.h"
+#include "kernel/values/SpCircle3.h"
+#include "kernel/values/SpCoord3.h"
+#include "kernel/values/SpEllArc3.h"
+#include "kernel/values/SpEllipse3.h"
+#include "kernel/values/SpMat44.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kPickSteps = 30;
+constexpr double kPickStep = 1e-6;
+constexpr int kFootSteps = 50;
+constexpr double kFootStep = 1e-12;
+constexpr int kFootReversals = 10;
+
+}  // namespace
+
+SpRBezier::SpRBezier(const SpCircle3& c) {
+    setTerminationType(1);
+    constructCircle(c);
+}
+
+SpRBezier::SpRBezier(const SpArc3& a) {
+    setTerminationType(0);
+    constructArc(a);
+}
+
+SpRBezier::SpRBezier(const SpEllipse3& e) {
+    setTerminationType(1);
+    constructEllipse(e);
+}
+
+SpRBezier::SpRBezier(const SpEllArc3& a) {
+    setTerminationType(1);
+    constructEllipticalArc(a);
+}
+
+SpRBezier& SpRBezier::operator=(const SpRBezier& o) {
+    if (this != &o) {
+        SpBezier::operator=(o);
+        weights = o.weights;
+    }
+    return *this;
+}
+
+SpRBezier& SpRBezier::operator=(const SpBezier& curve) {
+    if (static_cast<const SpBezier*>(this) != &curve) constructBezier(curve);
+    return *this;
+}
+
+SpRBezier& SpRBezier::operator=(const SpCircle3& c) {
+    setTerminationType(1);
+    constructCircle(c);
+    return *this;
+}
+
+SpRBezier& SpRBezier::operator=(const SpArc3& a) {
+    setTerminationType(0);
+    constructArc(a);
+    return *this;
+}
+
+SpRBezier& SpRBezier::operator=(const SpEllipse3& e) {
+    setTerminationType(1);
+    constructEllipse(e);
+    return *this;
+}
+
+SpRBezier& SpRBezier::operator=(const SpEllArc3& a) {
+    setTerminationType(0);
+    constructEllipticalArc(a);
+    return *this;
+}
+
+int SpRBezier::initialize(int order, int segments, const double* knotValues,
+                          const double* pointValues, const double* weightValues, int type) {
+    if (weightValues == nullptr || order < 1 || segments < 1) return -1;
+    const long count = static_cast<long>(order) * segments;
+    for (long i = 0; i < count; ++i) {
+        if (!(weightValues[i] > 0.0) || !std::isfinite(weightValues[i])) return kBadWeight;
+    }
+    if (SpBezier::initialize(order, segments, knotValues, pointValues, type) < 0) return -1;
+    weights.copy(weightValues, static_cast<int>(count));
+    return 0;
+}
+
+void SpRBezier::setConic(int segments, int type, const double* pts, const double* w) {
+    std::vector<double> knots(segments + 1);
+    pm_knots__uniform(segments, knots.data());
+    (void)initialize(3, segments, knots.data(), pts, w, type);
+}
+
+void SpRBezier::constructCircle(const SpCircle3& c) {
+    double local[36], pts[36], w[12], f[16];
+    pm_rbezier__circle_net(c.cradius(), local, w);
+    pm_matrix__plane_frame(c.corigin(), c.cnormal(), nullptr, f);
+    pm_points__transform(local, 12, f, pts);
+    setConic(4, terminationType(), pts, w);
+}
+
+void SpRBezier::constructEllipse(const SpEllipse3& e) {
+    double local[36], pts[36], w[12], m[16];
+    pm_rbezier__ellipse_net(e.cradiusLong(), e.cradiusShort(), local, w);
+    getConicNormalizeInverseMatrix(e.corigin(), e.cnormal(), e.cxaxis(), e.cself().radian(), m);
+    pm_points__transform(local, 12, m, pts);
+    setConic(4, terminationType(), pts, w);
+}
+
+void SpRBezier::constructArc(const SpArc3& a) {
+    PmArcRecord r;
+    pm_vector__copy(a.corigin(), r.centre);
+    r.radius = a.cradius();
+    pm_vector__copy(a.cnormal(), r.normal);
+    pm_vector__copy(a.cxaxis(), r.xaxis);
+    r.start = a.cangleS().radian();
+    r.end = a.cangleE().radian();
+    double pts[36], w[12];
+    int count = 4, order = 3, closed = 0;
+    pm_rbezier__from_arc(r, pts, w, &count, &order, &closed);
+    setConic(count, closed, pts, w);
+}
+
+void SpRBezier::constructEllipticalArc(const SpEllArc3& a) {
+    PmEllipseRecord r;
+    pm_vector__copy(a.corigin(), r.centre);
+    pm_vector__copy(a.cnormal(), r.normal);
+    pm_vector__copy(a.cxaxis(), r.xaxis);
+    r.r1 = a.cradiusLong();
+    r.r2 = a.cradiusShort();
+    r.phi = a.cself().radian();
+    double pts[36], w[12];
+    int count = 4, order = 3, closed = 0;
+    pm_rbezier__from_ellipse(r, a.cangleS().radian(), a.cangleE().radian(), pts, w, &count, &order,
+                             &closed);
+    setConic(count, closed, pts, w);
+}
+
+void SpRBezier::constructBezier(const SpBezier& curve) {
+    SpBezier::operator=(curve);
+    weights.resize(curve.numberOfPoint());
+    for (int i = 0; i < weights.arraySize(); ++i) weights[i] = 1.0;
+}
+
+void SpRBezier::getConicNormalizeInverseMatrix(const double* origin, const double* normal,
+                                               const double* /*xaxis*/, double angle,
+                                               double* out) {
+    double f[16];
+    pm_matrix__plane_frame(origin, normal, nullptr, f);
+    pm_frame__turned(f, angle, out);
+}
+
+void SpRBezier::getConicNormalizeInverseMatrixNew(const SpCoord3& origin, const SpCoord3& normal,
+                                                  const SpCoord3& xaxis, double angle,
+                                                  double* out) {
+    SpMat44 frame;
+    SpCoord3 z = normal;
+    (void)frame.createZAndXMatrix(origin, z, xaxis);
+    pm_frame__turned(frame, angle, out);
+}
+
+int SpRBezier::getWeightedCvp(SpArrayD& out, int form) const {
+    const int n = numberOfPoint();
+    if (form != 2 && form != 3) return -1;
+    out.resize(form == 2 ? 3 * n : 4 * n);
+    for (int i = 0; i < n; ++i) {
+        const double* p = getcvp() + 3 * i;
+        double* o = out.data + (form == 2 ? 3 : 4) * i;
+        for (int k = 0; k < 3; ++k) o[k] = p[k] * weights[i];
+        if (form == 3) o[3] = weights[i];
+    }
+    return 0;
+}
+
+int SpRBezier::getDifferentialVectorsFromPara(double t, SpCoord3* out, int k) const {
+    if (!(t >= 0.0 && t <= 1.0) || getns() < 1 || k < 0) return -1;
+    const int n = getnc(), ns = getns();
+    const double* knots = getknotp();
+    int i = 0;
+    while (i < ns - 1 && t > knots[i + 1]) ++i;
+    const double span = knots[i + 1] - knots[i];
+    const double s = span > 0.0 ? (t - knots[i]) / span : 0.0;
+    double h[4 * kRBezierMaxOrder];
+    if (n > kRBezierMaxOrder) return -1;
+    pm_rbezier__to_homogeneous(getcvp() + 3 * n * i, weights.data + n * i, n, 4, h);
+    std::vector<double> values(3 * static_cast<size_t>(k + 1));
+    if (pm_rbezier__derivatives(h, n, s, values.data(), k) != 0) return -1;
+    double scale = 1.0;
+    for (int j = 0; j <= k; ++j) {
+        out[j].set(values[3 * j] * scale, values[3 * j + 1] * scale, values[3 * j + 2] * scale);
+        if (span > 0.0) scale /= span;
+    }
+    return 1;
+}
+
+void SpRBezier::tangentVector(double t, SpCoord3& v, int reverse) const {
+    SpCoord3 d[2];
+    if (getDifferentialVectorsFromPara(t, d, 1) != 1) return;
+    pm_vector__normalize(d[1]);
+    if (reverse != 0) pm_vector__negate(d[1]);
+    v = d[1];
+}
+
+int SpRBezier::directionVectorOfStart(SpCoord3& v, int inward) const {
+    SpCoord3 d[2];
+    if (getDifferentialVectorsFromPara(0.0, d, 1) != 1) return 0;
+    pm_vector__normalize(d[1]);
+    if (inward != 1) pm_vector__negate(d[1]);
+    v = d[1];
+    return 1;
+}
+
+int SpRBezier::directionVectorOfEnd(SpCoord3& v, int inward) const {
+    SpCoord3 d[2];
+    if (getDifferentialVectorsFromPara(1.0, d, 1) != 1) return 0;
+    pm_vector__normalize(d[1]);
+    if (inward != 0) pm_vector__negate(d[1]);
+    v = d[1];
+    return 1;
+}
+
+int SpRBezier::getNearestPointNewton(const SpCoord3& p, double t0, double tol) const {
+    double t = t0;
+    for (int step = 0; step < kPickSteps; ++step) {
+        SpCoord3 d[2];
+        if (getDifferentialVectorsFromPara(t, d, 1) != 1) return 0;
+        SpCoord3 v = p - d[0];
+        const double l = pm_vector__normalize(v);
+        if (std::fabs(l) < tol) return 1;
+        const double speed = pm_vector__normalize(d[1]);
+        const double c = d[1].scalarProduct(v);
+        if (std::fabs(c) < kPickStep || speed == 0.0) return 0;
+        const double b = l / speed;
+        t = std::clamp(c > 0.0 ? t + b : t - b, 0.0, 1.0);
+        if (std::fabs(b) <= kPickStep) return 0;
+    }
+    return 0;
+}
+
+int SpRBezier::getNearestPointNewton(const SpCoord3& p, double t0, double* t, SpCoord3& q,
+                                     double* d2) const {
+    double s = t0, previous = 0.0, last = 0.0;
+    int reversals = 0;
+    bool converged = false;
+    for (int step = 0; step < kFootSteps; ++step) {
+        SpCoord3 d[3];
+        if (getDifferentialVectorsFromPara(s, d, 2) != 1) return -1;
+        const SpCoord3 r = d[0] - p;
+        last = r.scalarProduct(r);
+        const double g = d[1].scalarProduct(r);
+        const double h = d[1].scalarProduct(d[1]) + r.scalarProduct(d[2]);
+        if (std::fabs(2.0 * h) < kFootStep) return -1;
+        const double delta = g / h;
+        s = std::clamp(s - delta, 0.0, 1.0);
+        if (std::fabs(delta) <= kFootStep) {
+            converged = true;
+            break;
+        }
+        if (delta * previous < 0.0 && ++reversals > kFootReversals) return -2;
+        previous = delta;
+    }
+    if (!converged) return -3;
+    SpCoord3 d[1];
+    getDifferentialVectorsFromPara(s, d, 0);
+    *t = s;
+    q = d[0];
+    *d2 = last;
+    return 0;
+}
+
+int SpRBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q, double tol) const {
+    const int n = getnc(), ns = getns();
+    if (ns < 1) return -1;
+    int* flags = nullptr;
+    const int status = pm_bezier__prune_segments(getcvp(), n, ns, p, tol, &flags);
+    if (status < 0) {
+        std::free(flags);
+        return status;
+    }
+    SpCoord3 s, e;
+    startPoint(s);
+    endPoint(e);
+    double best = 0.0;
+    if ((e - p).scalarProduct(e - p) > (s - p).scalarProduct(s - p)) {
+        *t = 0.0;
+        q = s;
+    } else {
+        *t = 1.0;
+        q = e;
+    }
+    best = (q - p).scalarProduct(q - p);
+    const double* knots = getknotp();
+    for (int i = 0; i < ns; ++i) {
+        if (flags == nullptr || flags[i] == 0) continue;
+        for (int j = 0; j <= 4; ++j) {
+            double ti = 0.0, d2 = 0.0;
+            SpCoord3 qi;
+            const double start = knots[i] + j * (knots[i + 1] - knots[i]) / 4.0;
+            if (getNearestPointNewton(p, start, &ti, qi, &d2) >= 0 && d2 < best) {
+                best = d2;
+                *t = ti;
+                q = qi;
+            }
+        }
+    }
+    std::free(flags);
+    return 0;
+}
+
+int SpRBezier::pickCheck(const SpCoord3& p, double tol) const {
+    for (int i = 0; i <= getns(); ++i) {
+        if (getNearestPointNewton(p, getknotp()[i], tol) == 1) return 1;
+    }
+    return 0;
+}
+
+void SpRBezier::convert2d(const SpMat44& m) {
+    for (int i = 0; i < numberOfPoint(); ++i) {
+        double* p = getcvp() + 3 * i;
+        double out[3] = {0, 0, 0};
+        m.affineConvertPoint2d(p, out);
+        p[0] = out[0];
+        p[1] = out[1];
+        p[2] = 0.0;
+    }
+}
+
+void SpRBezier::print() const {
+    SpBezier::print();
+    std::printf("\n weight array ....\n");
+    for (int i = 0; i < weights.arraySize(); ++i) std::printf("[ %12.6f ]\n", weights[i]);
+}
