@@ -88,12 +88,6 @@ int CPoplar::registerByte(std::uint32_t address, std::uint8_t& value)
     return 1;
 }
 
-int CPoplar::readyCheck()
-{
-    int status = 0;
-    return GetStatus(&status) != 0 && IsReady(status) != 0 ? 1 : 0;
-}
-
 int CPoplar::waitReady()
 {
     int status = 0;
@@ -163,7 +157,7 @@ int CPoplar::QueryOptionFlag()
 
 int CPoplar::MoveToView(int)
 {
-    if (readyCheck() == 0)
+    if (ReadyCheck() == 0)
         return 0;
     ComHold com(*this, ComHold::Com);
     return com.held() ? tapKey(kKeyView) : 0;
@@ -171,7 +165,7 @@ int CPoplar::MoveToView(int)
 
 int CPoplar::MoveToOrigin(int axes, int, int)
 {
-    if (readyCheck() == 0)
+    if (ReadyCheck() == 0)
         return 0;
     ComHold use(*this, ComHold::Use);
     if (!use.held())
@@ -217,7 +211,7 @@ int CPoplar::StopJog()
 
 int CPoplar::SetOrigin(int value, int)
 {
-    if (readyCheck() == 0)
+    if (ReadyCheck() == 0)
         return 0;
     ComHold com(*this, ComHold::Com);
     if (!com.held() || set({0x1C, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}) == 0)
@@ -227,7 +221,7 @@ int CPoplar::SetOrigin(int value, int)
 
 int CPoplar::ExtraCommandA(int)
 {
-    if (readyCheck() == 0)
+    if (ReadyCheck() == 0)
         return 0;
     ComHold use(*this, ComHold::Use);
     if (!use.held())
@@ -242,7 +236,7 @@ int CPoplar::ExtraCommandA(int)
 
 int CPoplar::SetSpindle(int on, int speed)
 {
-    if (readyCheck() == 0)
+    if (ReadyCheck() == 0)
         return 0;
     ComHold com(*this, ComHold::Com);
     if (!com.held() || set({0x20, 0, 0x01, 0, 0, 0, 0}) == 0 || waitCommand() == 0)

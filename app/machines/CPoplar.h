@@ -47,7 +47,6 @@ private:
     int key(bool press, std::uint16_t keys);
     int tapKey(std::uint16_t keys);
     int registerByte(std::uint32_t address, std::uint8_t& value);
-    int readyCheck();
     int waitReady();
 
     std::atomic<int> m_bPaused{0};

@@ -172,6 +172,12 @@ void CTAVMachine::PumpMessage()
         m_pump();
 }
 
+int CTAVMachine::ReadyCheck()
+{
+    int status = 0;
+    return GetStatus(&status) != 0 && IsReady(status) != 0 ? 1 : 0;
+}
+
 int CTAVMachine::WaitUntilReady()
 {
     int status = 0;

@@ -108,6 +108,8 @@ public:
     [[nodiscard]] static bool NamesMachineFamily(const std::string& driver);
 
 protected:
+    /// Reads the status; 1 when it can be read and says ready.
+    int ReadyCheck();
     void Sleep(std::chrono::milliseconds duration) { m_clock->sleepFor(duration); }
     [[nodiscard]] platform::Clock& ClockSource() { return *m_clock; }
 

@@ -5,6 +5,7 @@
 #include "app/machines/CControlMachine.h"
 #include "app/machines/CMaple.h"
 #include "app/machines/CPoplar.h"
+#include "app/machines/CWillow.h"
 #include "app/settings/CUserSettings.h"
 #include "app/settings/SettingsHost.h"
 
@@ -81,6 +82,8 @@ std::unique_ptr<CTAVMachine> builtInDriver(std::int32_t kind)
         return std::make_unique<CAlder>();
     case 7:
         return std::make_unique<CHazel>();
+    case 8:
+        return std::make_unique<CWillow>();
     case 11:
         return std::make_unique<CBirch>();
     case 12:
