@@ -126,6 +126,44 @@ QImage pagePicture(bool face)
     return picture;
 }
 
+/// The picture of face radio `face`: the model's side that comes up, drawn on a box seen
+/// from the front (top, bottom, the two ends, front and back).
+QIcon facePicture(int face)
+{
+    QPixmap picture(22, 22);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::darkGray, 1));
+    painter.setBrush(QColor(225, 235, 250));
+    const QRect box(3, 3, 16, 16);
+    painter.drawRect(box);
+    painter.setPen(QPen(QColor(210, 60, 50), 3));
+    painter.setBrush(QColor(210, 60, 50));
+    switch (face) {
+    case 0:
+        painter.drawLine(box.topLeft(), box.topRight());
+        break;
+    case 1:
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        break;
+    case 2:
+        painter.drawLine(box.topRight(), box.bottomRight());
+        break;
+    case 3:
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        break;
+    case 4:
+        painter.drawEllipse(box.center(), 2, 2);
+        break;
+    default:
+        painter.drawLine(box.center() - QPoint(3, 3), box.center() + QPoint(3, 3));
+        painter.drawLine(box.center() + QPoint(-3, 3), box.center() + QPoint(3, -3));
+        break;
+    }
+    return QIcon(picture);
+}
+
 } // namespace
 
 CMainPP1::CMainPP1(QWidget* parent)
@@ -187,6 +225,8 @@ CMainPP1::CMainPP1(QWidget* parent)
     auto* faceGroup = new QButtonGroup(this);
     for (int face = 0; face < 6; ++face) {
         auto* radio = new QRadioButton(this);
+        radio->setIcon(facePicture(face));
+        radio->setIconSize(QSize(22, 22));
         gui::setControlId(radio, kFaceIds[face]);
         faceGroup->addButton(radio);
         faces->addWidget(radio, face / 3, face % 3);
