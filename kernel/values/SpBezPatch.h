@@ -148,6 +148,26 @@ public:
     int matchTwist(double tol);
     /// 0, or -1 when a knot interval is shorter than 1e-6.
     int checkMicroKnot() const;
+    // Reduction to few low-order patches.
+
+    /// Replaces the grid by bicubic (bilinear in a direction of order below 3) patches within
+    /// tol, splitting the worst row or column at its middle until every error is below tol or
+    /// the interval to split is shorter than twice minSpan: 0 with the largest remaining error,
+    /// or -1 with the grid unchanged (tol not a positive number, more patches needed in a
+    /// direction than the grid has, or no memory). The two ints are not read.
+    int reducePatch(double tol, int, int, double minSpan, double* error);
+    /// The patch of orders cu x cw (2 or 4) from the corner data of rect ((u0, w0), (u1, w1))
+    /// and its errors along u (eu) and w (ew), 0 where within tol.
+    void convert_to_a_patch_and_calc_error(int cu, int cw, const double (*rect)[2], double tol,
+                                           double* out, double* eu, double* ew) const;
+    /// The bicubic case with every sample measured by projection.
+    void convert_to_a_bi_cubic_patch_and_calc_error(const double (*rect)[2], double tol,
+                                                    double* out, double* eu, double* ew) const;
+    void convert_to_a_bi_cubic_patch(const double (*rect)[2], double (*out)[4][3]) const;
+    void convert_to_a_4x2_patch(const double (*rect)[2], double (*out)[2][3]) const;
+    void convert_to_a_2x4_patch(const double (*rect)[2], double (*out)[4][3]) const;
+    void convert_to_a_2x2_patch(const double (*rect)[2], double (*out)[2][3]) const;
+
     /// The first patch with a small piece within tol of p: 1 with its box and rectangle, or -1.
     int getCrossAreaWithPoint(const SpCoord3& p, double tol, SpBox& box, double (*rect)[2]) const;
 

@@ -2,6 +2,7 @@
 #include "kernel/evalcore/PmPatchTwist.h"
 
 #include "kernel/evalcore/PmBezierPatch.h"
+#include "kernel/evalcore/tests/NetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,7 @@ namespace {
 const int kOpen[2] = {0, 0};
 const int kNoNavel[4] = {0, 0, 0, 0};
 
-// A 2 x 2 set cut from one bicubic at u = 0.5 and w = 0.5.
-std::vector<double> quarters() {
-    double net[48];
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            net[3 * (4 * r + c)] = r;
-            net[3 * (4 * r + c) + 1] = c;
-            net[3 * (4 * r + c) + 2] = std::sin(r + 2.0 * c) * 0.7;
-        }
-    }
-    double low[48], high[48], q[4][48];
-    pm_bezier_patch__split_u(net, 4, 4, 0.5, low, high);
-    pm_bezier_patch__split_w(low, 4, 4, 0.5, q[0], q[1]);
-    pm_bezier_patch__split_w(high, 4, 4, 0.5, q[2], q[3]);
-    std::vector<double> set;
-    for (const auto& p : q) set.insert(set.end(), p, p + 48);
-    return set;
-}
+std::vector<double> quarters() { return BicubicQuarters().set; }
 
 TEST(PmPatchTwist, OneSurfaceCutInFourPassesAndStays) {
     std::vector<double> set = quarters();

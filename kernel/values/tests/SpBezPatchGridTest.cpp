@@ -3,6 +3,7 @@
 #include "kernel/values/SpBezPatch.h"
 
 #include "kernel/evalcore/PmBezierPatch.h"
+#include "kernel/evalcore/tests/NetFixtures.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
@@ -330,6 +331,55 @@ TEST(SpBezPatchTopology, EdgesKnotsAndThinBoxes) {
     ASSERT_EQ(uk.arraySize(), 3);
     EXPECT_NEAR(uk[1], 0.5, 1e-12);
     EXPECT_EQ(wk[1], 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpBezPatchReduce, GridsBecomeFewLowOrderPatches) {
+    // Quarters of one bicubic: the corner data rebuild it exactly as one patch.
+    const BicubicQuarters cut;
+    const double* net = cut.net;
+    const std::vector<double>& pts = cut.set;
+    const int type[2] = {0, 0};
+    const int navel[2][2] = {{0, 0}, {0, 0}};
+    const double half[3] = {0, 0.5, 1};
+    SpBezPatch quarters;
+    ASSERT_EQ(quarters.initialize(type, navel, 4, 4, pts.data(), 2, 2, half, half), 0);
+    double error = -1;
+    ASSERT_EQ(quarters.reducePatch(1e-6, 0, 0, 0.01, &error), 0);
+    EXPECT_EQ(error, 0.0);
+    ASSERT_EQ(quarters.getnpu(), 1);
+    ASSERT_EQ(quarters.getnpw(), 1);
+    for (int i = 0; i < 48; ++i) EXPECT_NEAR(quarters.getcvp()[i], net[i], 1e-12);
+
+    // Orders below 3 stay linear in their direction.
+    const SpBezPatch ruled = gridOf(2, 4, {0, 0.5, 1}, {0, 1},
+                                    [](double u, double w) { return SpCoord3(u, w, u * w * w); });
+    SpBezPatch reduced(ruled);
+    ASSERT_EQ(reduced.reducePatch(1e-6, 0, 0, 0.01, &error), 0);
+    EXPECT_EQ(reduced.getnu(), 2);
+    EXPECT_EQ(reduced.getnw(), 4);
+
+    // A wave along u: minSpan 0.3 allows halving 1 but not 0.5.
+    const SpBezPatch wave = gridOf(4, 4, {0, 0.25, 0.5, 0.75, 1}, {0, 1},
+                                   [](double u, double w) { return SpCoord3(u, w, 0.3 * std::sin(9 * u)); });
+    SpBezPatch stopped(wave);
+    ASSERT_EQ(stopped.reducePatch(1e-6, 0, 0, 0.3, &error), 0);
+    EXPECT_EQ(stopped.getnpu(), 2);
+    EXPECT_GT(error, 1e-6);
+
+    // One quintic patch in u cannot become two cubic ones: refused, the grid kept.
+    SpBezPatch single = gridOf(6, 4, {0, 1}, {0, 1},
+                               [](double u, double w) { return SpCoord3(u, w, 0.3 * std::sin(9 * u)); });
+    const SpBezPatch before(single);
+    EXPECT_EQ(single.reducePatch(1e-6, 0, 0, 0.01, &error), -1);
+    EXPECT_EQ(single.getnu(), 6);
+    for (int i = 0; i < before.controlPoint().arraySize(); ++i) {
+        ASSERT_EQ(single.getcvp()[i], before.getcvp()[i]);
+    }
+    EXPECT_EQ(single.reducePatch(0.0, 0, 0, 0.01, &error), -1);
 }
 
 }  // namespace
