@@ -380,7 +380,7 @@ void CMainPP3::LoadFromJob()
     if (isBlock()) {
         showZRow(true);
         setYLabel(false);
-        work->Display();
+        m_pDocument->WithViewContext([work] { work->Display(); });
         if (size.x >= kSetMm && size.y >= kSetMm && size.z >= kSetMm) {
             for (int axis = 0; axis < 3; ++axis)
                 SetEditLength(kSizeIds[axis], size[axis]);
@@ -391,7 +391,7 @@ void CMainPP3::LoadFromJob()
     } else {
         showZRow(false);
         setYLabel(true);
-        work->Display();
+        m_pDocument->WithViewContext([work] { work->Display(); });
         if (work->GetWorkLength() >= kSetMm && work->GetWorkRadius() >= kSetMm) {
             SetEditLength(kIdSizeX, work->GetWorkLength());
             SetEditLength(kIdSizeY, 2.0 * work->GetWorkRadius());

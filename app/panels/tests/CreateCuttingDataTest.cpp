@@ -6,6 +6,7 @@
 
 #include "app/output/CTAVProgressDlg.h"
 #include "app/panels/CPanelSet.h"
+#include "app/panels/CProcessBuilder.h"
 #include "app/panels/tests/PanelTestSupport.h"
 #include "app/settings/RegistryAccess.h"
 #include "app/shell/AppRoutines.h"
@@ -128,6 +129,31 @@ TEST_F(CreateCuttingDataTest, ADrilledJobIsCalculatedAndTheMaterialKept)
     ASSERT_TRUE(RegReadString(RegRoot::CurrentUser, valueKey(), CMainPP3::kLastMaterialValue, stored));
     EXPECT_EQ(stored, material.toString());
     EXPECT_TRUE(env.texts().empty());
+}
+
+TEST_F(CreateCuttingDataTest, ASmallRoughingJobIsCalculated)
+{
+    // The default processes of a block cut from the top, roughing only (the finishing process
+    // is left out of the output).
+    TAVFile& job = document.makeModelJob(env.hives.root());
+    job.GetMilling()->SetCuttingMaterial(material);
+    job.GetWorkModel()->SetWorkSize(TPMVec3D(30, 30, 12));
+    (void)app::test::addTool(db, material, "flat 3.0", 0, 3.0);
+    machine().tool_limit = 10.0;
+    (void)document.SetMillingEnv(CMillingChoice{1, 0, 1, 0, 0, 0});
+    CProcessBuilder builder(&document);
+    ASSERT_TRUE(builder.BuildAll());
+    int roughing = 0;
+    for (std::int32_t i = 0; i < project().GetProcessNumber(); ++i) {
+        TAVProcess& process = *project().GetProcess(i);
+        const bool rough = process.GetCutMode() == TAVProcess::CUTMODE_ROUGH;
+        process.SetOutPutFlag(rough);
+        roughing += rough ? 1 : 0;
+    }
+    ASSERT_GE(roughing, 1);
+    EXPECT_TRUE(page->CreateCuttingData());
+    EXPECT_EQ(page->GetPathState(), CMainPP3::kPathAll);
+    EXPECT_TRUE(anyPath());
 }
 
 TEST_F(CreateCuttingDataTest, ACancelledCalculationKeepsTheSavedMaterial)
