@@ -202,8 +202,11 @@ bool CDetailPP13::OnSetActive()
             m_dOuterRadius = file->GetWorkModel()->GetWorkRadius();
             m_dInnerRadius = 0.0;
         }
+        // Without a frame the limits come from the model, never from the last process shown.
         if (process->GetMolderFlask() != nullptr)
             m_FrameBox = process->GetMolderFlask()->GetUnderMinMax();
+        else
+            m_FrameBox.Initalize();
     }
     (void)LoadFromProcess();
     EnableApply(false);

@@ -8,6 +8,7 @@
 #include "app/panels/BusyMessageBox.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/DetailControls.h"
+#include "app/panels/ProcessKindPictures.h"
 #include "app/settings/CMachineConfig.h"
 #include "app/settings/CUserSettings.h"
 #include "app/settings/SettingsHost.h"
@@ -66,6 +67,7 @@ CDetailPP2::CDetailPP2(CPanelSet* owner, QWidget* parent)
         auto* picture = new CStaticTransparent(this);
         gui::setControlId(picture, id);
         picture->setProperty("bitmapId", bitmap);
+        picture->SetBitmap(DetailPicture(bitmap).toImage());
         pictures->addWidget(picture);
     }
     Body()->addLayout(grid);

@@ -399,12 +399,45 @@ void CMainPP3DTreeCtrl::ClearTree()
     }
 }
 
+void CMainPP3DTreeCtrl::dropGroupsOfGoneProcesses(const TAVProject& project)
+{
+    // A process deleted behind the tree's back (its address may even come back for a new one)
+    // keeps no node: its nodes would count as groups and could be matched again.
+    const auto inProject = [&](const TAVProcess* process) {
+        for (std::int32_t i = 0; i < project.GetProcessNumber(); ++i) {
+            if (project.GetProcess(i) == process)
+                return true;
+        }
+        return false;
+    };
+    std::vector<ProcessTreeNode*> gone;
+    std::erase_if(m_Groups, [&](const ProcessNodeGroup& group) {
+        if (inProject(group.process))
+            return false;
+        gone.insert(gone.end(), group.nodes.begin(), group.nodes.end());
+        return true;
+    });
+    if (gone.empty())
+        return;
+    const auto isGone = [&](const void* node) { return std::find(gone.begin(), gone.end(), node) != gone.end(); };
+    if (isGone(m_pCurrentNode))
+        m_pCurrentNode = nullptr;
+    if (m_pOwnerSet != nullptr) {
+        if (isGone(m_pOwnerSet->GetCurrentItem()))
+            m_pOwnerSet->SetCurrentItem(nullptr);
+        if (isGone(m_pOwnerSet->GetCurrentSubItem()))
+            m_pOwnerSet->SetCurrentSubItem(nullptr);
+    }
+    std::erase_if(m_Nodes, [&](const std::unique_ptr<ProcessTreeNode>& node) { return isGone(node.get()); });
+}
+
 void CMainPP3DTreeCtrl::RebuildTree()
 {
     TAVFile* file = job();
     TAVProject* project = file != nullptr ? file->GetTAVProject() : nullptr;
     if (project == nullptr || project->GetProcessNumber() < 1)
         return;
+    dropGroupsOfGoneProcesses(*project);
     ProcessTreeNode* remembered = m_pCurrentNode;
     m_bUpdating = true;
     clearItems();

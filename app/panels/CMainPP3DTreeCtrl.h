@@ -123,6 +123,7 @@ private:
     void applyLooks(ProcessTreeNode& node);
     void selectNodeQuietly(ProcessTreeNode* node);
     void clearItems();
+    void dropGroupsOfGoneProcesses(const class TAVProject& project);
     void showSelection(ProcessTreeNode* node, bool processItems);
     [[nodiscard]] class TAVFile* job() const;
 

@@ -166,6 +166,21 @@ TEST_F(CMainPP3DTreeCtrlTest, DeletingTheLastProcessEmptiesTheTreeAndResetsTheNu
     EXPECT_FALSE(tree().DeleteCurrentProcess()) << "nothing selected";
 }
 
+TEST_F(CMainPP3DTreeCtrlTest, AProcessRemovedElsewhereLeavesNoNodeBehind)
+{
+    TAVProcess* a = addProcess("A", 0);
+    TAVProcess* b = addProcess("B", 0);
+    enter();
+    select(b, Node::kTool);
+    project().Remove(b);
+    tree().RebuildTree();
+    EXPECT_EQ(tree().Groups().size(), 1u);
+    EXPECT_EQ(tree().CurrentNode(), node(a, Node::kProcess));
+    EXPECT_EQ(set.GetCurrentProcess(), a);
+    EXPECT_TRUE(tree().DeleteCurrentProcess());
+    EXPECT_EQ(shownKey(), "Blank") << "the last group went";
+}
+
 TEST_F(CMainPP3DTreeCtrlTest, MovingPastEitherEndChangesNothing)
 {
     TAVProcess* a = addProcess("A", 0);
@@ -235,6 +250,18 @@ TEST_F(CMainPP3DTreeCtrlTest, RenamingInPlaceRefusesForbiddenAndTakenNames)
     const ProcessTreeNode* face = node(a, Node::kCutFace);
     EXPECT_FALSE(face->item->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(tree().OnBeginLabelEdit(face->item));
+}
+
+TEST_F(CMainPP3DTreeCtrlTest, TheDocumentKnowsWhileTheTreeHasTheFocus)
+{
+    (void)addProcess("A", 0);
+    enter();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&tree(), &in);
+    EXPECT_TRUE(document.m_bDetailTreeFocused) << "Delete now deletes the selected process";
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(&tree(), &out);
+    EXPECT_FALSE(document.m_bDetailTreeFocused);
 }
 
 TEST_F(CMainPP3DTreeCtrlTest, AKeyDuringARenameIsTheEditorsAndEndsNothing)

@@ -226,16 +226,17 @@ TEST_F(RotaryRangeTest, EditsAreCorrectedIntoTheirLimitsWhenLeft)
 TEST_F(RotaryRangeTest, DraggingTheRightEndPastTheLeftSwapsThem)
 {
     ASSERT_EQ(range->ViewMode(), 0);
-    range->OnViewLButtonDown(TPMVec3D(5.0, 0, 0), QPoint());
+    // The view's events reach the page through the panel.
+    panel->OnViewLButtonDown(TPMVec3D(5.0, 0, 0), QPoint());
     ASSERT_TRUE(range->m_bButtonDown);
     EXPECT_EQ(range->m_nPickIndex, 0);
-    range->OnViewMouseMove(TPMVec3D(-8.0, 0, 0), QPoint());
+    panel->OnViewMouseMove(TPMVec3D(-8.0, 0, 0), QPoint());
     EXPECT_EQ(text(CDetailPP13::kIdLeft), "-8.00");
     EXPECT_EQ(text(CDetailPP13::kIdRight), "-5.00");
     EXPECT_EQ(range->m_nPickIndex, 1) << "it goes on with the left end";
-    range->OnViewMouseMove(TPMVec3D(-12.0, 0, 0), QPoint());
+    panel->OnViewMouseMove(TPMVec3D(-12.0, 0, 0), QPoint());
     EXPECT_EQ(text(CDetailPP13::kIdLeft), "-10.00") << "held inside the frame";
-    range->OnViewLButtonUp(TPMVec3D(-9.0, 0, 0), QPoint());
+    panel->OnViewLButtonUp(TPMVec3D(-9.0, 0, 0), QPoint());
     EXPECT_FALSE(range->m_bButtonDown);
     EXPECT_FALSE(range->m_bViewDrag);
     EXPECT_EQ(text(CDetailPP13::kIdLeft), "-9.00");
