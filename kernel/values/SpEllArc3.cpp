@@ -10,6 +10,7 @@
 #include "kernel/values/SpConicCommon.h"
 #include "kernel/values/SpEllipse3.h"
 #include "kernel/values/SpMat44.h"
+#include "kernel/values/SpRBezier.h"
 
 #include <cmath>
 #include <cstdio>
@@ -182,6 +183,24 @@ int SpEllArc3::isNearEndPoint(const SpCoord3& p) const {
     SpCoord3 ps, pe;
     getEdgePoints(ps, pe);
     return pm_vector__nearer_end(ps, pe, p) == 2 ? 1 : 0;
+}
+
+void SpEllArc3::tangentVector(double phi, SpCoord3& v, int invert) const {
+    SpCoord3 p, d;
+    getPointByParam(phi, p);
+    if (!sp_ellipse__exact_tangent(SpRBezier(*this), p, d)) return;
+    if (invert != 0) d.directionInvert();
+    v = d;
+}
+
+int SpEllArc3::directionVectorOfStart(SpCoord3& v, int inward) const {
+    (void)SpRBezier(*this).directionVectorOfStart(v, inward);
+    return 1;
+}
+
+int SpEllArc3::directionVectorOfEnd(SpCoord3& v, int inward) const {
+    (void)SpRBezier(*this).directionVectorOfEnd(v, inward);
+    return 1;
 }
 
 void SpEllArc3::reverseDirection() {

@@ -73,6 +73,13 @@ public:
     void getPointByDistance(double d, SpCoord3& p, int fromStart) const;
     /// 1 when p is nearer the end point than the start point.
     int isNearEndPoint(const SpCoord3& p) const;
+    /// Unit tangent at polar angle phi (from the exact rational form), negated when invert is
+    /// not 0.
+    void tangentVector(double phi, SpCoord3& v, int invert) const;
+    /// Unit tangents at the start (out of the arc unless inward is 1) and the end (out of the
+    /// arc unless inward is not 0). Return 1.
+    int directionVectorOfStart(SpCoord3& v, int inward) const;
+    int directionVectorOfEnd(SpCoord3& v, int inward) const;
     /// The same points run the other way.
     void reverseDirection();
     void print() const;

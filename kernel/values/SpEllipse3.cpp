@@ -11,6 +11,7 @@
 #include "kernel/values/SpConicCommon.h"
 #include "kernel/values/SpEllArc3.h"
 #include "kernel/values/SpMat44.h"
+#include "kernel/values/SpRBezier.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr double kParallel = 1e-6;
+// Tolerance of the parameter search on the rational form.
+constexpr double kTangentSearch = 0.01;
 
 }  // namespace
 
@@ -64,6 +67,17 @@ double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3
         if (w.scalarProduct(normal) < 0.0) phi = SpAngle::kTwoPi - phi;
     }
     return SpAngle::fcoang(SpAngle::kTwoPi - rotation + phi);
+}
+
+bool sp_ellipse__exact_tangent(const SpRBezier& exact, const SpCoord3& p, SpCoord3& d) {
+    SpCoord3 q;
+    double t = 0.0;
+    if (exact.getNearestPointOfCurve(p, &t, q, kTangentSearch) != 0) return false;
+    SpCoord3 v[2];
+    if (exact.getDifferentialVectorsFromPara(t, v, 1) != 1) return false;
+    d = v[1];
+    d.unit();
+    return true;
 }
 
 int sp_ellipse__check(const SpCoord3& origin, double rl, double rs) {
@@ -174,6 +188,39 @@ void SpEllipse3::getPointByDistance(double d, SpCoord3& p) const {
     CurveLengthPack pack(*this);
     pack.pointByDistance(d);
     if (pack.isValid() == 1) getPointByParam(SpAngle::fcoang(pack.result()), p);
+}
+
+namespace {
+
+bool derivativeAt(const SpEllipse3& e, double phi, SpCoord3& d) {
+    SpCoord3 p;
+    e.getPointByParam(phi, p);
+    return sp_ellipse__exact_tangent(SpRBezier(e), p, d);
+}
+
+}  // namespace
+
+void SpEllipse3::tangentVector(double phi, SpCoord3& v, int invert) const {
+    SpCoord3 d;
+    if (!derivativeAt(*this, phi, d)) return;
+    if (invert != 0) d.directionInvert();
+    v = d;
+}
+
+int SpEllipse3::directionVectorOfStart(SpCoord3& v, int inward) const {
+    SpCoord3 d;
+    if (!derivativeAt(*this, 0.0, d)) return 0;
+    if (inward != 1) d.directionInvert();
+    v = d;
+    return 1;
+}
+
+int SpEllipse3::directionVectorOfEnd(SpCoord3& v, int inward) const {
+    SpCoord3 d;
+    if (!derivativeAt(*this, SpAngle::kTwoPi, d)) return 0;
+    if (inward != 0) d.directionInvert();
+    v = d;
+    return 1;
 }
 
 void SpEllipse3::reverseDirection() { rot = sp_ellipse__reversed_rotation(rot.radian(), n, x); }

@@ -12,6 +12,7 @@ class SpBox;
 class SpCircle3;
 class SpEllArc3;
 class SpMat44;
+class SpRBezier;
 
 class KQ_EXPORT SpEllipse3 {
 public:
@@ -76,6 +77,13 @@ public:
     void getPointByParam(double phi, SpCoord3& p) const;
     /// The point at arc length d from polar angle 0 (p unchanged when there is none).
     void getPointByDistance(double d, SpCoord3& p) const;
+    /// Unit tangent at polar angle phi (from the exact rational form), negated when invert is
+    /// not 0; v untouched when it cannot be evaluated.
+    void tangentVector(double phi, SpCoord3& v, int invert) const;
+    /// Unit tangent at polar angle 0, pointing out of the curve unless inward is 1: 1, or 0.
+    int directionVectorOfStart(SpCoord3& v, int inward) const;
+    /// Unit tangent at polar angle 2 pi, pointing back along the curve when inward is not 0.
+    int directionVectorOfEnd(SpCoord3& v, int inward) const;
     /// The same ellipse run clockwise about the old normal.
     void reverseDirection();
     /// Writes the ellipse to standard output.
@@ -105,6 +113,9 @@ double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl,
                                   double rotation, SpCoord3& normal, SpCoord3& xaxis);
 /// The rotation after turning the normal round (normal and x axis updated in place).
 double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3& xaxis);
+/// Unit first derivative of the exact form where it passes nearest p (searched within 0.01):
+/// false when it cannot be evaluated.
+bool sp_ellipse__exact_tangent(const SpRBezier& exact, const SpCoord3& p, SpCoord3& d);
 /// -2 / -3 / 0 as `SpEllipse3::checkEllipse`.
 int sp_ellipse__check(const SpCoord3& origin, double rl, double rs);
 /// Box of the arc from s to e (polar angles).

@@ -159,3 +159,25 @@ TEST(SpEllipse3, CubicForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpEllipse3, TangentsFromTheExactForm) {
+    const SpEllipse3 e(SpCoord3(0, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1));
+    SpCoord3 v;
+    e.tangentVector(0, v, 0);
+    EXPECT_NEAR(v.distance(SpCoord3(0, 1, 0)), 0.0, 1e-9);
+    e.tangentVector(kPi / 2, v, 1);
+    EXPECT_NEAR(v.distance(SpCoord3(1, 0, 0)), 0.0, 1e-9);
+    ASSERT_EQ(e.directionVectorOfStart(v, 0), 1);
+    EXPECT_NEAR(v.distance(SpCoord3(0, -1, 0)), 0.0, 1e-9);
+    ASSERT_EQ(e.directionVectorOfEnd(v, 1), 1);
+    EXPECT_NEAR(v.distance(SpCoord3(0, -1, 0)), 0.0, 1e-9);
+    const SpEllArc3 arc(e, kPi / 2, kPi);
+    ASSERT_EQ(arc.directionVectorOfStart(v, 1), 1);
+    EXPECT_NEAR(v.distance(SpCoord3(-1, 0, 0)), 0.0, 1e-9);
+    ASSERT_EQ(arc.directionVectorOfEnd(v, 0), 1);
+    EXPECT_NEAR(v.distance(SpCoord3(0, -1, 0)), 0.0, 1e-9);
+}
+
+}  // namespace
