@@ -94,8 +94,8 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
             double lo, hi;
             if (!capsuleRow(y, f, io.scanRadius, lo, hi))
                 continue;
-            const int c0 = std::max(io.i0, static_cast<int>(std::ceil((lo - ox) / sx - 1e-6)));
-            const int c1 = std::min(io.i1, static_cast<int>(std::floor((hi - ox) / sx + 1e-6)) + 1);
+            const int c0 = std::max(io.i0, static_cast<int>(std::ceil((lo - ox) / sx - 1e-4)));
+            const int c1 = std::min(io.i1, static_cast<int>(std::floor((hi - ox) / sx + 1e-4)) + 1);
             for (int i = c0; i < c1; ++i) {
                 const std::size_t at = static_cast<std::size_t>(j) * cols + i;
                 const double T = sol.top[at];

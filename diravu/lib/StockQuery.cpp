@@ -136,8 +136,8 @@ double StockHeightUnderMove(const Op5Sol3& solid, const float p0[3], const float
         double lo, hi;
         if (!capsuleRow(y, f, R, lo, hi))
             continue;
-        const int c0 = std::max(i0, static_cast<int>(std::ceil((lo - hd.originX) / hd.pitchX - 1e-6)));
-        const int c1 = std::min(i1, static_cast<int>(std::floor((hi - hd.originX) / hd.pitchX + 1e-6)) + 1);
+        const int c0 = std::max(i0, static_cast<int>(std::ceil((lo - hd.originX) / hd.pitchX - 1e-4)));
+        const int c1 = std::min(i1, static_cast<int>(std::floor((hi - hd.originX) / hd.pitchX + 1e-4)) + 1);
         for (int i = c0; i < c1; ++i)
             best = std::max(best, double(solid.top[static_cast<std::size_t>(solid.index(i, j))]));
     }

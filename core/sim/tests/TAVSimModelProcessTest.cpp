@@ -1,5 +1,5 @@
-// The simulated stock with its child programs: the rotary cut through tavdiravuR and a cancel
-// while the index optimiser runs.
+// The simulated stock with its child programs: the rotary cut through tavdiravuR, the index cut
+// through tavdiravu5, and a cancel while a slow stand-in of the index optimiser runs.
 #include "core/sim/TAVSimModel.h"
 
 #include "core/TAVCAMCommon.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -81,6 +82,56 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
     EXPECT_GT(checked, 100);
     EXPECT_FALSE(std::filesystem::exists(dir.file("sol.ycl")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("in.ys4")));
+}
+
+TEST(TAVSimModelIndex, SlotCutByTheOptimiserIsAsWideAsTheTool)
+{
+    // A D3 flat end along y = 10 at z 5 through a 40 x 20 x 10 block, cut by tavdiravu5 beside
+    // the test program.
+    SimTempFolder dir;
+    TAVSimModel model(5);
+    model.SetTargetDirName(dir.path().string());
+    ASSERT_TRUE(model.InitalBaseIndexModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 20, 10))));
+    TAVProcess process;
+    TPMCLPath path;
+    path.SetToolDia(3.0);
+    path.SetFromPoint(-5, 10, 5); // the path starts beside the block, at the slot's depth
+    TPMCLPathElm elm;
+    elm.SetElmMode(550);
+    elm.AddPoint(-5, 10, 5);
+    elm.AddPoint(45, 10, 5);
+    path.AddElm(elm);
+    loadPath(process, path, dir);
+    {
+        std::ofstream ylk(dir.file("job.ylk"));
+        ylk << "SECTION TOOL\nOPT_TOOL_DIAM 3\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 20\nTOOL_LENGTH 50\nENDSECTION\n";
+    }
+    process.SetYlkFileName(dir.file("job.ylk"));
+    model.SetProcessInfo(&process);
+    ASSERT_TRUE(model.CuttingMdl(&path));
+
+    const Op5Sol5N& solid = *model.GetIndexSolid();
+    int inside = 0, outside = 0;
+    for (int row = 0; row < solid.header.rows; ++row) {
+        const double y = solid.cellY(row);
+        if (y < 1.0 || y > 19.0)
+            continue; // the block's rim and the grid's margin
+        for (int col = 0; col < solid.header.cols; col += 5) {
+            if (solid.cellX(col) < 5.0 || solid.cellX(col) > 35.0)
+                continue;
+            // The highest point of the cell's column, whichever end of its list holds it.
+            const float top = std::max(solid.GetTop(col, row), solid.GetBottom(col, row));
+            if (std::fabs(y - 10.0) < 1.3) {
+                EXPECT_NEAR(top, 5.0, 0.2) << col << "," << row;
+                ++inside;
+            } else if (std::fabs(y - 10.0) > 1.7) {
+                EXPECT_NEAR(top, 10.0, 0.2) << col << "," << row;
+                ++outside;
+            }
+        }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_GT(outside, 20);
 }
 
 TEST(TAVSimModelIndex, CancelWhileTheOptimiserRunsEndsItAndKeepsTheWorkFiles)
