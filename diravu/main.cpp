@@ -2,10 +2,11 @@
 // solid, output CL, output solid, then KEY=VALUE overrides. The exit status is the run code
 // modulo 256.
 
-#include "Diravu5Window.h"
 #include "diravu/lib/ControlSignals.h"
 #include "diravu/lib/Messages.h"
 #include "diravu/lib/OptimiserRun.h"
+#include "diravu/window/CMainFrame.h"
+#include "diravu/window/Diravu5Drawing.h"
 #include "platform/Registry.h"
 
 #include <QApplication>
@@ -35,8 +36,11 @@ int main(int argc, char** argv)
     tavdiravu::OptimiserRun run(std::cout, registry);
     tavdiravu::installControlSignals(run);
 
-    Diravu5Window window;
-    window.showMinimized();
+    DrawingSwitch drawingSwitch;
+    Diravu5Drawing drawing(drawingSwitch);
+    run.setObserver(&drawing);
+    CMainFrame frame(drawingSwitch, drawing, registry);
+    frame.activate();
 
     int runCode = 0;
     std::thread worker([&] {
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
     app.exec();
     worker.join();
     tavdiravu::uninstallControlSignals();
-    window.allowClose();
+    frame.allowClose();
+    frame.savePlacement();
     return tavdiravu::exitStatusForRunCode(runCode);
 }

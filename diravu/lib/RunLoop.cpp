@@ -219,6 +219,8 @@ void RunLoop::run()
     }
     if (p_.integer("FEED-MODE") % 10 == 1)
         feed_ = p_.real("CUT-FEED");
+    if (observer_)
+        observer_->started(solid_, tool_, p_.integer("ANIM-COLOR"), p_.integer("INCH-MODE"));
     clearFromFiles_ = p_.given("CLEAR");
     buffer_.reserve(kBufferStep);
 

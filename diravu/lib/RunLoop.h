@@ -25,6 +25,11 @@ class ParameterStore;
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
+    /// The run loop starts: the solid and tool it cuts, ANIM-COLOR and INCH-MODE.
+    virtual void started(const Op5Sol3& solid, const ToolAssembly& tool, int animColor, int inchMode)
+    {
+        (void)solid; (void)tool; (void)animColor; (void)inchMode;
+    }
     /// The percentage of the input read changed.
     virtual void progress(int percent) { (void)percent; }
     /// A move was simulated: from, to, its record, the feed and spindle speed, and whether it was
