@@ -114,6 +114,19 @@ int pm_bezier_patch__patch_at_param(const double* points, int nu, int nw, int np
     return 0;
 }
 
+int pm_bezier_patch__patch_at_param_transposed(const double* points, int nu, int nw, int npu,
+                                               int npw, const double* uknots,
+                                               const double* wknots, double u, double w,
+                                               double* rect, double* out) {
+    double net[3 * kPatchMaxPoints];
+    if (pm_bezier_patch__patch_at_param(points, nu, nw, npu, npw, uknots, wknots, u, w, rect,
+                                        net) < 0) {
+        return -1;
+    }
+    pm_bezier_patch__transpose(net, nu, nw, out);
+    return 0;
+}
+
 int pm_bezier_patch__point(const double* p, int m, int n, double u, double w, double* out) {
     if (!ordersOk(m, n)) return -1;
     if (u == 0.0) {  // EXACT: the edge rows

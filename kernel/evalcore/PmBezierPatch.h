@@ -19,6 +19,12 @@ inline constexpr int kPatchMaxPoints = 256;
 int pm_bezier_patch__patch_at_param(const double* points, int nu, int nw, int npu, int npw,
                                     const double* uknots, const double* wknots, double u,
                                     double w, double* rect, double* out);
+/// As `pm_bezier_patch__patch_at_param` with the net written transposed: nw rows of nu
+/// points (u and w exchanged), for any orders.
+int pm_bezier_patch__patch_at_param_transposed(const double* points, int nu, int nw, int npu,
+                                               int npw, const double* uknots,
+                                               const double* wknots, double u, double w,
+                                               double* rect, double* out);
 /// out = the net of the part of p over rect of its unit square. 0 or -1.
 int pm_bezier_patch__sub_patch(const double* p, int m, int n, const double* rect, double* out);
 

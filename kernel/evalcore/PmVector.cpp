@@ -1,6 +1,7 @@
 // Point and vector arithmetic of the evaluation core.
 #include "kernel/evalcore/PmVector.h"
 
+#include "kernel/numeric/NumericState.h"
 #include "kernel/numeric/PmScalar.h"
 
 #include <cmath>
@@ -251,4 +252,44 @@ int pm_segment2d__point_within(const double* s0, const double* s1, const double*
     foot[0] = f[0];
     foot[1] = f[1];
     return 1;
+}
+
+namespace {
+constexpr double kHalfPi = 1.5707963267948966;
+}  // namespace
+
+void pm_vector__angle_if_acute(const double* a, const double* b, double* angle, int* status) {
+    *status = 0;
+    const double eps = pm_tolerance__get(0);
+    double ua[3], ub[3], c[3];
+    pm_vector__unit_of(a, ua);
+    pm_vector__unit_of(b, ub);
+    pm_vector__cross_product(ua, ub, c);
+    if (pm_vector__length(c) < eps) {
+        if (pm_vector__dot_product(ua, ub) > 0.0) {
+            *angle = 0.0;
+        } else {
+            *status = -1;
+        }
+        return;
+    }
+    // The angle about the unit cross product runs from 0 to pi.
+    const double t = pm_vector__angle_between_units(ua, ub);
+    if (t > kHalfPi && t < 3.0 * kHalfPi) {
+        *status = -1;
+        return;
+    }
+    *angle = t;
+}
+
+void pm_vector2__solve_2x2(const double* m, const double* rhs, double* x, double* y, int* status) {
+    const double eps = pm_tolerance__get(0);
+    const double det = m[0] * m[3] - m[2] * m[1];
+    if ((std::fabs(m[0] - m[2]) < eps && std::fabs(m[1] - m[3]) < eps) || !(std::fabs(det) > eps)) {
+        *status = -1;
+        return;
+    }
+    *x = (rhs[0] * m[3] - m[1] * rhs[1]) / det;
+    *y = (m[0] * rhs[1] - rhs[0] * m[2]) / det;
+    *status = 0;
 }

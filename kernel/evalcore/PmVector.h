@@ -38,6 +38,14 @@ int pm_vector__find_within(const double* p, const double* pts, int n, double tol
 /// Angle in [0, pi] between unit vectors, by acos or asin whichever is better conditioned.
 double pm_vector__angle_between_units(const double* a, const double* b);
 
+/// Angle between the directions a and b when it is at most a right angle: status 0 with the
+/// angle (0 for parallel directions of the same sense); -1 for opposite or obtuse directions
+/// (angle not written).
+void pm_vector__angle_if_acute(const double* a, const double* b, double* angle, int* status);
+/// Solves a x + b y = p, c x + d y = q for m = (a, b, c, d) and rhs = (p, q): status 0 with x
+/// and y; -1 (nothing written) for equal rows or a determinant within the global epsilon.
+void pm_vector2__solve_2x2(const double* m, const double* rhs, double* x, double* y, int* status);
+
 void pm_vector2__subtract(const double* a, const double* b, double* c);
 double pm_vector2__distance(const double* a, const double* b);
 double pm_vector2__length(const double* a);

@@ -138,6 +138,11 @@ public:
     /// The nearest open edge with (u, w) in uw.x, uw.y, the point and distance, or -1.
     int getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& point, double* distance,
                             int mode) const;
+    /// 1 when x lies in front of the tangent plane at the grid's middle (on the normal's side),
+    /// -1 behind it or when there is no frame, 0 on it.
+    int decideAskOfOpened(const SpCoord3& x) const;
+    /// The same with the tangent plane at the grid point nearest q.
+    int decideAskOfOpened(const SpCoord3& x, const SpCoord3& q) const;
     /// Continuity across the joints (gaps and kinks): 0, -1 a gap, -2 a kink.
     int checkConnection() const;
     /// As above with the message mode a and, when b is set, without the handle-ratio test (-3

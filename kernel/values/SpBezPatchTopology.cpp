@@ -7,6 +7,7 @@
 #include "kernel/evalcore/PmCurveNearest.h"
 #include "kernel/evalcore/PmPatchTwist.h"
 #include "kernel/evalcore/PmVector.h"
+#include "kernel/numeric/NumericState.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpCoord3.h"
@@ -309,4 +310,32 @@ int SpBezPatch::matchTwist(double /*tol*/) {
 
 int SpBezPatch::checkMicroKnot() const {
     return pm_bezier_patch__check_micro_knots(npu, npw, uknots.data, wknots.data);
+}
+
+namespace {
+
+// The side of x against the tangent plane of g at (u, w).
+int sideOfTangentPlane(const SpBezPatch& g, double u, double w, const SpCoord3& x) {
+    SpCoord3 s, tu, tw, n;
+    if (g.getFrameData(u, w, s, tu, tw, n) != 0) return -1;
+    const double a = n.scalarProduct(s - x);
+    if (std::fabs(a) < pm_tolerance__get(0)) return 0;
+    const SpCoord3 offset = n * a;
+    double angle = 0.0;
+    int status = 0;
+    pm_vector__angle_if_acute(n, offset, &angle, &status);
+    return status == -1 ? 1 : -1;
+}
+
+}  // namespace
+
+int SpBezPatch::decideAskOfOpened(const SpCoord3& x) const {
+    return sideOfTangentPlane(*this, 0.5, 0.5, x);
+}
+
+int SpBezPatch::decideAskOfOpened(const SpCoord3& x, const SpCoord3& q) const {
+    double u = 0.5, w = 0.5;
+    SpCoord3 near;
+    if (getNearestPointOfPatch(q, &u, &w, near, 1e-6, 1) != 1) u = w = 0.5;
+    return sideOfTangentPlane(*this, u, w, x);
 }

@@ -204,3 +204,29 @@ TEST(PmBezierPatch, PlainSubdivisionAndTheAreaSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PmBezierPatchLookup, TransposedNetForAnyOrders) {
+    // Two patches along u of 2 x 3 points; point (k, l) of patch i holds (i, k, l).
+    std::vector<double> pts;
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            for (int l = 0; l < 3; ++l) pts.insert(pts.end(), {double(i), double(k), double(l)});
+        }
+    }
+    const double uk[3] = {0, 0.5, 1}, wk[2] = {0, 1};
+    double rect[4], out[18];
+    ASSERT_EQ(pm_bezier_patch__patch_at_param_transposed(pts.data(), 2, 3, 2, 1, uk, wk, 0.7, 0.2, rect, out), 0);
+    EXPECT_EQ(rect[0], 0.5);
+    for (int l = 0; l < 3; ++l) {
+        for (int k = 0; k < 2; ++k) {
+            const double* q = out + 3 * (l * 2 + k);  // row l along w, point k along u
+            EXPECT_EQ(q[0], 1.0);
+            EXPECT_EQ(q[1], k);
+            EXPECT_EQ(q[2], l);
+        }
+    }
+}
+
+}  // namespace

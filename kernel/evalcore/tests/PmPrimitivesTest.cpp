@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 
 namespace {
@@ -181,6 +183,38 @@ TEST(PmArc, AnglesFromPointsInTheNormalsFrame) {
     EXPECT_EQ(out[0], 0.0);
     EXPECT_DOUBLE_EQ(out[1], 3 * kPi / 2);
     EXPECT_DOUBLE_EQ(out[2], 3 * kPi / 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PmVectorSmallSolvers, TwoByTwoAndAcuteAngles) {
+    double x = 9, y = 9;
+    int status = 1;
+    const double m[4] = {1, 2, 3, 4}, rhs[2] = {5, 6};
+    pm_vector2__solve_2x2(m, rhs, &x, &y, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(x + 2 * y, 5, 1e-12);
+    EXPECT_NEAR(3 * x + 4 * y, 6, 1e-12);
+    const double same[4] = {1, 2, 1, 2};
+    x = y = 9;
+    pm_vector2__solve_2x2(same, rhs, &x, &y, &status);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(x, 9.0);
+
+    struct Case {
+        double b[3];
+        int status;
+        double angle;
+    } cases[] = {{{2, 0, 0}, 0, 0}, {{-1, 0, 0}, -1, 0}, {{1, 1, 0}, 0, 0.7853981633974483}, {{-1, 1, 0}, -1, 0}};
+    const double a[3] = {1, 0, 0};
+    for (const Case& c : cases) {
+        double angle = -7;
+        pm_vector__angle_if_acute(a, c.b, &angle, &status);
+        EXPECT_EQ(status, c.status);
+        if (c.status == 0) EXPECT_NEAR(angle, c.angle, 1e-15);
+    }
 }
 
 }  // namespace

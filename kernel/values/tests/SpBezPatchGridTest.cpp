@@ -383,3 +383,16 @@ TEST(SpBezPatchReduce, GridsBecomeFewLowOrderPatches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpBezPatchTopology, SideOfTheMiddleTangentPlane) {
+    // z = 0 plane with normal +z (u along x, w along y).
+    const SpBezPatch flat = gridOf(4, 4, {0, 1}, {0, 1}, [](double u, double w) { return SpCoord3(u, w, 0); });
+    EXPECT_EQ(flat.decideAskOfOpened(SpCoord3(0.2, 0.3, 1)), 1);
+    EXPECT_EQ(flat.decideAskOfOpened(SpCoord3(0.2, 0.3, -1)), -1);
+    EXPECT_EQ(flat.decideAskOfOpened(SpCoord3(0.2, 0.3, 0)), 0);
+    EXPECT_EQ(flat.decideAskOfOpened(SpCoord3(5, 5, 2), SpCoord3(0.9, 0.9, 0)), 1);
+}
+
+}  // namespace
