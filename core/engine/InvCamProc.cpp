@@ -211,6 +211,16 @@ InvCamZLScRoughing::InvCamZLScRoughing() = default;
 
 InvCamZLScRoughing::~InvCamZLScRoughing() { FreeLevelContours(); }
 
+void InvCamZLScRoughing::SetStrategyFiles(const std::string& linkFile, const std::string& modelFile,
+                                          const std::string& clFile)
+{
+    SetLinkFileName(linkFile);
+    SetTargetShapeName(modelFile);
+    SetClFileName(clFile);
+    m_areaFileName.clear();
+    m_bModelFile = true;
+}
+
 int InvCamZLScRoughing::GetMillingAreaCount() const
 {
     int count = 0;

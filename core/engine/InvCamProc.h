@@ -101,6 +101,10 @@ public:
     InvCamZLScRoughing();
     ~InvCamZLScRoughing() override;
 
+    /// The files as a strategy hands them over: its link file, the job's target model (read as
+    /// the binary triangle model file) and its CL file; the milling areas come from the link file.
+    void SetStrategyFiles(const std::string& linkFile, const std::string& modelFile, const std::string& clFile);
+
     int GetMillingAreaCount() const;
     bool SetMillingArea(int area);
     bool PreProc();

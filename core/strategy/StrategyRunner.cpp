@@ -4,6 +4,7 @@
 #include "core/linkfile/TAVCuttingProjectInfo.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "core/strategy/TAVCL4AxisScanRoughCP.h"
+#include "core/strategy/TAVCLFinishCP.h"
 #include "core/strategy/TAVCLFixedCycleCP.h"
 #include "core/strategy/TAVCLZLScRoughCP.h"
 
@@ -30,7 +31,10 @@ StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMo
         TAVCLZLScRoughCP strategy(ylkFileName);
         return strategy.Execute() ? Result::PathWritten : Result::NoPath;
     }
-    case TAV_CUTTING_FINISH:
+    case TAV_CUTTING_FINISH: {
+        TAVCLFinishCP strategy(ylkFileName);
+        return strategy.Execute() ? Result::PathWritten : Result::NoPath;
+    }
     case TAV_CUTTING_NONE:
         return Result::ModeNotAvailable;
     }

@@ -13,11 +13,7 @@ bool TAVCLZLScRoughCP::Execute()
     if (!ReadYLK())
         return false;
     InvCamZLScRoughing engine;
-    engine.SetLinkFileName(GetYlkFileName());
-    engine.SetTargetShapeName(GetTargetMdlName());
-    engine.SetClFileName(GetYCLFileName());
-    engine.m_areaFileName.clear();
-    engine.m_bModelFile = true;
+    engine.SetStrategyFiles(GetYlkFileName(), GetTargetMdlName(), GetYCLFileName());
     if (!InvCamRunRoughing(engine))
         return false;
     TAVCAMCommon::WriteProgressRatio(90);

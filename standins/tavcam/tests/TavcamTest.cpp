@@ -206,9 +206,11 @@ TEST(TavcamTest, HolesNeedingTooManyPecksAreRefused)
 TEST(TavcamTest, ModeWithoutAStrategyIsReported)
 {
     Scratch scratch;
-    TAVCalcFinishCLCPInfo record(scratch.file("finish.ylk").c_str());
-    ASSERT_TRUE(record.WriteYLK());
-    EXPECT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path), 1);
+    {
+        std::ofstream out(scratch.file("none.ylk"), std::ios::binary);
+        out << "SECTION CONDITION\r\n   YCLFILE_NAME \"none.ycl\"\r\n   CUTTING_MODE 5\r\nENDSECTION\r\n";
+    }
+    EXPECT_EQ(runTavcam(scratch.file("none.ylk"), scratch.path), 1);
 }
 
 } // namespace
@@ -478,5 +480,150 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
             }
         }
         EXPECT_GT(cuts, 10);
+    }
+}
+
+namespace {
+
+// The spider ten times its size, as it stands: about 62 x 80 x 33 mm around the origin.
+bool writeUprightSpider(const std::string& path)
+{
+    TAVTriModel model;
+    if (!model.ReadBinarySTLModel(kSpider))
+        return false;
+    model.Transform(TPMTrsf(TPMVec3D(10, 0, 0), TPMVec3D(0, 10, 0), TPMVec3D(0, 0, 10), TPMVec3D(0, 0, 0)));
+    return model.WriteModel(path.c_str());
+}
+
+struct FinishJob {
+    int type = 1;
+    double cornerRadius = 3.0;
+    double divideAngle = 30.0;
+    double endZ = -12.0;
+};
+
+constexpr double kFinishMinX = -30.0, kFinishMaxX = 30.0, kFinishMinY = -36.0, kFinishMaxY = 36.0;
+constexpr double kFinishStartZ = 20.0, kFinishPitch = 0.5, kFinishStock = 0.2;
+
+void writeFinishLinkFile(const std::string& ylk, const FinishJob& job)
+{
+    TAVCalcFinishCLCPInfo record(ylk.c_str());
+    record.SetYCLFileName("finish.ycl");
+    record.SetTargetMdlName("CalcModel.mdl");
+    record.SetToolDia(6.0);
+    record.SetToolConerR(job.cornerRadius);
+    record.SetFeed(800.0f, 0);
+    record.SetCutZRate(200.0);
+    record.SetFromPoint(0.0, 0.0, 50.0);
+    record.SetClearanceZ(30.0);
+    record.SetMgn(kFinishStock);
+    record.SetXYPitch(kFinishPitch);
+    record.SetZPitch(kFinishPitch);
+    // A reduction tolerance well inside the 0.01 the points are held to.
+    record.SetTol(0.001);
+    record.SetCalcType(job.type);
+    record.SetDirX(1.0);
+    record.SetDirY(0.0);
+    record.SetDivideAngle(job.divideAngle);
+    record.SetAreaType(1);
+    record.AddCuttingBox(TPMBox3D(TPMVec3D(kFinishMinX, kFinishMinY, job.endZ), TPMVec3D(kFinishMaxX, kFinishMaxY, kFinishStartZ)));
+    record.AddStartEndHeight(1, kFinishStartZ, job.endZ);
+    ASSERT_TRUE(record.WriteYLK());
+}
+
+} // namespace
+
+TEST(TavcamTest, FinishingPatternsFollowTheExactDropOnAModel)
+{
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    Scratch scratch;
+    ASSERT_TRUE(writeUprightSpider(scratch.file("CalcModel.mdl")));
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(scratch.file("CalcModel.mdl").c_str()));
+    std::vector<double> tris;
+    for (int k = 0; k < model.GetSurfaceNumber(); ++k)
+        for (const TPMTriangle& t : model.GetSurface(k).GetTriangles())
+            for (int i = 0; i < 3; ++i)
+                tris.insert(tris.end(), {t.GetVtx(i).x, t.GetVtx(i).y, t.GetVtx(i).z});
+
+    for (const int type : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE("FIN_CALC_TYPE " + std::to_string(type));
+        FinishJob job;
+        job.type = type;
+        job.cornerRadius = type == 1 ? 0.0 : 3.0;
+        std::filesystem::remove(scratch.file("finish.ycl"));
+        writeFinishLinkFile(scratch.file("finish.ylk"), job);
+        ASSERT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path, /*precision=*/"0"), 0);
+        TPMCLPath path;
+        ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
+        ASSERT_GT(path.GetSize(), 2);
+        EXPECT_TRUE(path.GetFirst().GetFirst().IsEqual(TPMVec3D(0, 0, 50), 1e-4));
+
+        const double r = job.cornerRadius, rb = 3.0 - r;
+        const double endLevel = job.endZ + r;
+        // The checks drop the tool on every triangle: about a thousand points spread over the
+        // whole path are enough.
+        int cutting = 0;
+        for (int i = 0; i < path.GetSize(); ++i)
+            if (path.GetElm(i).GetElmMode() == 550)
+                cutting += path.GetElm(i).GetSize();
+        const int stride = std::max(1, cutting / 1000);
+        int checked = 0, onSlope = 0, seen = 0;
+        for (int i = 0; i < path.GetSize(); ++i) {
+            const TPMCLPathElm& e = path.GetElm(i);
+            if (e.GetElmMode() != 550)
+                continue;
+            for (int k = 0; k < e.GetSize(); ++k) {
+                if (seen++ % stride != 0)
+                    continue;
+                const TPMVec3D& p = e[k];
+                ++checked;
+                // The bare tool stays out of the model (single-precision file values).
+                const double bare = enginetest::dropOnTriangles(tris, rb, r, p.x, p.y);
+                ASSERT_LE(bare, p.z + 2e-4) << "gouge at (" << p.x << ", " << p.y << ", " << p.z << ")";
+                if (type == 1 || type == 2) {
+                    // Scans along X lie on the lines of the pitch from the start corner.
+                    if (type == 1 || std::fabs(e.GetFirst().y - e.GetLast().y) < 1e-6) {
+                        const double lines = (p.y - kFinishMinY) / kFinishPitch;
+                        EXPECT_NEAR(lines, std::round(lines), 1e-4) << p.y;
+                    }
+                }
+                if (p.z <= endLevel + 1e-3)
+                    continue;
+                // Where the offset surface is no steeper than 60 degrees around the point (one-sided
+                // slopes on every side, so that a crease nearby counts as steep) the point lies on it.
+                const auto drop = [&](double x, double y) {
+                    return enginetest::dropOnTriangles(tris, rb, r + kFinishStock, x, y);
+                };
+                const double here = drop(p.x, p.y);
+                if (onSlope >= 300)
+                    continue;
+                double steepest = 0;
+                for (const double h : {0.05, 0.25})
+                    for (const auto& [dx, dy] : {std::pair{h, 0.0}, {-h, 0.0}, {0.0, h}, {0.0, -h}})
+                        steepest = std::max(steepest, std::fabs(drop(p.x + dx, p.y + dy) - here) / h);
+                if (steepest >= std::tan(60.0 / 180.0 * M_PI))
+                    continue;
+                ++onSlope;
+                // 0.01 with a little over for the chords of the kernel's mesh: a point where a pass
+                // is cut at the window edge lies on a chord, not on the surface.
+                EXPECT_NEAR(here, p.z, 0.012) << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+            }
+        }
+        EXPECT_GT(checked, 100);
+        EXPECT_GT(onSlope, 50);
+    }
+
+    // A model that cannot be read ends without a path, and without a YCL file.
+    std::filesystem::remove(scratch.file("finish.ycl"));
+    std::filesystem::remove(scratch.file("CalcModel.mdl"));
+    for (const int type : {1, 3}) {
+        SCOPED_TRACE("no model, FIN_CALC_TYPE " + std::to_string(type));
+        FinishJob job;
+        job.type = type;
+        writeFinishLinkFile(scratch.file("finish.ylk"), job);
+        EXPECT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path), 3);
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("finish.ycl")));
     }
 }

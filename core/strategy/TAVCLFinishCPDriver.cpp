@@ -1,0 +1,597 @@
+// Finishing strategy: the job over its cutting areas, the five path patterns and the builders
+// that take scan lines and contours from the tool-centre mesh or from the contour-line engine.
+#include "core/strategy/TAVCLFinishCP.h"
+
+#include "core/TAVCAMCommon.h"
+#include "core/engine/IofCutMeshModel.h"
+#include "core/engine/IofHoPolyline.h"
+#include "core/engine/InvCamProc.h"
+#include "core/engine/InvOffset.h"
+#include "core/engine/IofLogFile.h"
+#include "core/engine/IofMeshModel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr double kRemoveTolMm = 0.1;
+
+void trace(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+bool multiBlock(int bx, int by) { return bx != 1 || by != 1; }
+
+} // namespace
+
+bool TAVCLFinishCP::Execute()
+{
+    if (!ReadYLK())
+        return false;
+    TAVCAMCommon::WriteProgressRatio(5);
+    const int type = GetCalcType();
+    if (type < 0 || type > 4)
+        return false;
+    TPMCLPath job;
+    const int n = GetCuttingBoxCount();
+    const double divideAngle = GetDivideAngle();
+    const double step = n > 0 ? 85.0 / n : 0.0;
+    for (int i = 0; i < n; ++i) {
+        TAVCAMCommon::SetProgressMinMax(static_cast<int>(5 + i * step), static_cast<int>(5 + (i + 1) * step));
+        TAVCAMCommon::WriteProgressRatioRelative(0);
+        InitializeParameter(i);
+        SetDivideAngle(divideAngle);
+        // Every area keeps the job's pattern, whatever a pattern did to the value.
+        SetCalcType(type);
+        if (type == 3)
+            m_SharedModel = true;
+        SetRemoveTol(kRemoveTolMm);
+        if (!m_SharedModel && !CalcModel())
+            return false;
+        TAVCAMCommon::WriteProgressRatioRelative(5);
+        if (type != 0)
+            SetUpReverseCalc(GetDirX(), GetDirY());
+        m_ResultPath.reset();
+        bool ok = false;
+        switch (type) {
+        case 0: ok = CalcConst(); break;
+        case 1: ok = CalcScan(); break;
+        case 2: ok = CalcScanScan(); break;
+        case 3: ok = CalcConstScan(); break;
+        case 4: ok = CalcAngleScan(); break;
+        }
+        if (!ok)
+            return false;
+        if (m_ResultPath)
+            job.AddPath(m_ResultPath.get());
+    }
+    TAVCAMCommon::SetProgressMinMax(0, 100);
+    TAVCAMCommon::WriteProgressRatio(90);
+    return Create3DPath(&job);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intake
+
+bool TAVCLFinishCP::ScanBlock(TPMCLPath& target, double dx, double dy)
+{
+    IofCutMeshModel cut(m_MeshModel.get());
+    TPMCLPathElm work;
+    auto take = [&](const double start[2], double pitch) {
+        std::vector<IofPolyline> lines;
+        if (cut.GetScanPolyline({start[0], start[1]}, {dx, dy}, pitch, lines) < 0)
+            return false;
+        for (const IofPolyline& line : lines) {
+            work.ClearPoints();
+            for (const IofPoint3d& p : line.m_points)
+                work.AddPoint(p.x, p.y, p.z);
+            if (m_ReducePoints)
+                work.RureziionByTol(GetReadRureziion());
+            target.AddElm(work);
+        }
+        return true;
+    };
+    if (!take(m_ScanStart, GetXYPitch()))
+        return false;
+    // One more line through the far side when the pitch does not land on it.
+    return !m_PickRemainder || take(m_ScanEnd, 10000.0);
+}
+
+bool TAVCLFinishCP::ScanIntake(TPMCLPath& target, double dx, double dy, int cellFaces)
+{
+    for (int row = 0; row < m_BlockNumberY; ++row)
+        for (int col = 0; col < m_BlockNumberX; ++col) {
+            if (m_InvOffset->SetBlockMesh(col, row, m_MeshModel.get(), 1, cellFaces) != 0)
+                return false;
+            if (!ScanBlock(target, dx, dy))
+                return false;
+        }
+    return true;
+}
+
+bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& heights)
+{
+    if (heights.empty())
+        return true;
+    for (int row = 0; row < m_BlockNumberY; ++row)
+        for (int col = 0; col < m_BlockNumberX; ++col) {
+            // Building a block that is built already only activates it.
+            if (m_InvOffset->SetBlockMesh(col, row, m_MeshModel.get(), 1, 0) != 0)
+                return false;
+            IofCutMeshModel cut(m_MeshModel.get());
+            std::vector<std::vector<IofHoPolyline>> contours;
+            std::vector<int> failed;
+            const int status = m_ForceTraceFailure ? -5 : cut.GetContPolyline(heights, contours, failed, true);
+            // A trace that fails part-way would leave levels with contours missing.
+            if (status < 0) {
+                std::fprintf(stderr, "finishing: contour tracing of block (%d, %d) failed (status %d)\n",
+                             col, row, status);
+                return false;
+            }
+            for (const int h : failed)
+                std::fprintf(stderr, "finishing: no contours at height %.4f of block (%d, %d): the mesh is "
+                                     "inconsistent there\n",
+                             heights[static_cast<std::size_t>(h)], col, row);
+            for (const std::vector<IofHoPolyline>& list : contours)
+                for (const IofHoPolyline& contour : list) {
+                    TPMCLPathElm e;
+                    const double z = contour.GetZ();
+                    for (int k = 0; k < contour.m_nCount; ++k)
+                        e.AddPoint(contour.m_pPoints[k].x, contour.m_pPoints[k].y, z);
+                    if (GetCuttingWayConst() == 1)
+                        e.Reverse();
+                    target.AddElm(e);
+                }
+        }
+    return true;
+}
+
+std::vector<double> TAVCLFinishCP::MakeHeights(double top, double bottom, double pitch)
+{
+    std::vector<double> heights;
+    if (!(pitch > 0.0) || !(top >= bottom))
+        return heights;
+    for (int i = 0;; ++i) {
+        const double h = top - i * pitch;
+        if (h < bottom)
+            break;
+        heights.push_back(h);
+    }
+    if (bottom < heights.back())
+        heights.push_back(bottom);
+    return heights;
+}
+
+double TAVCLFinishCP::FinePitch() const
+{
+    const double f = GetDivideAngle() > 80.0 ? 0.02 : 0.2;
+    return f < GetZPitch() ? f : 0.0;
+}
+
+void TAVCLFinishCP::Orient()
+{
+    if (GetCuttingWay() != 0)
+        OneWay();
+    else
+        ZigZag();
+}
+
+void TAVCLFinishCP::NumberByPosition(TPMCLPath& path) const
+{
+    for (int i = 0; i < path.GetSize(); ++i)
+        path.GetElm(i).SetGroupID(i);
+}
+
+void TAVCLFinishCP::MergeAll(TPMCLPath* path)
+{
+    bool more = true;
+    while (more && Merge(more, path)) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+bool TAVCLFinishCP::CreateConst()
+{
+    m_WorkPath = NewPath();
+    if (!m_InvOffset || !m_MeshModel)
+        return false;
+    const double p = GetZPitch();
+    m_ConstHeights = GetAreaType() != 0 ? MakeHeights(m_StartZ, m_EndZ, p)
+                                        : MakeHeights(GetToolDia() + m_AreaBoxMax[2] + p, m_AreaBoxMin[2], p);
+    if (!ContourIntake(*m_WorkPath, m_ConstHeights))
+        return false;
+    if (multiBlock(m_BlockNumberX, m_BlockNumberY))
+        MergeAll(m_WorkPath.get());
+    (void)ZSort(m_WorkPath.get());
+    return true;
+}
+
+bool TAVCLFinishCP::CreateModelConst(TPMCLPath* path, double pitch)
+{
+    if (!path || !m_InvOffset || !m_MeshModel)
+        return false;
+    const std::vector<double> heights = MakeHeights(GetToolDia() + m_AreaBoxMax[2] + pitch, m_AreaBoxMin[2], pitch);
+    if (!ContourIntake(*path, heights))
+        return false;
+    if (multiBlock(m_BlockNumberX, m_BlockNumberY))
+        MergeAll(path);
+    (void)ZSort(path);
+    return true;
+}
+
+bool TAVCLFinishCP::CreateScan()
+{
+    m_WorkPath = NewPath();
+    if (!m_InvOffset || !m_MeshModel)
+        return false;
+    SetDivideAngle(90.0 - GetDivideAngle());
+    m_NextGroupID = 0;
+    if (!ScanIntake(*m_WorkPath, GetDirX(), GetDirY(), 1))
+        return false;
+    TAVCAMCommon::WriteProgressRatio(10);
+    m_MeshModel.reset();
+    if (multiBlock(m_BlockNumberX, m_BlockNumberY))
+        MergeAll(m_WorkPath.get());
+    TAVCAMCommon::WriteProgressRatio(20);
+    (void)Sort();
+    TAVCAMCommon::WriteProgressRatio(25);
+    Orient();
+    NumberByPosition(*m_WorkPath);
+    TAVCAMCommon::WriteProgressRatio(30);
+    return true;
+}
+
+bool TAVCLFinishCP::CreateScanScan()
+{
+    if (!m_InvOffset || !m_MeshModel)
+        return false;
+    m_CrossScanPathA = NewPath();
+    m_CrossScanPathB = NewPath();
+    SetDivideAngle(90.0 - GetDivideAngle());
+    m_NextGroupID = 0;
+    for (int row = 0; row < m_BlockNumberY; ++row)
+        for (int col = 0; col < m_BlockNumberX; ++col) {
+            if (m_InvOffset->SetBlockMesh(col, row, m_MeshModel.get(), 1, 1) != 0)
+                return false;
+            SetUpReverseCalc(1.0, 0.0);
+            if (!ScanBlock(*m_CrossScanPathA, 1.0, 0.0))
+                return false;
+            SetUpReverseCalc(0.0, 1.0);
+            if (!ScanBlock(*m_CrossScanPathB, 0.0, 1.0))
+                return false;
+        }
+    TAVCAMCommon::WriteProgressRatio(10);
+    m_MeshModel.reset();
+    // Each set is joined across blocks, ordered, oriented and numbered on its own.
+    auto order = [&](std::unique_ptr<TPMCLPath>& set, int merged, int sorted, int done) {
+        m_WorkPath = std::move(set);
+        if (multiBlock(m_BlockNumberX, m_BlockNumberY))
+            MergeAll(m_WorkPath.get());
+        TAVCAMCommon::WriteProgressRatio(merged);
+        (void)Sort();
+        TAVCAMCommon::WriteProgressRatio(sorted);
+        Orient();
+        NumberByPosition(*m_WorkPath);
+        set = std::move(m_WorkPath);
+        TAVCAMCommon::WriteProgressRatio(done);
+    };
+    order(m_CrossScanPathA, 20, 25, 30);
+    order(m_CrossScanPathB, 40, 50, 55);
+    return true;
+}
+
+bool TAVCLFinishCP::CreateConstScan() { return CreateConstPasses(/*withScan=*/true); }
+
+bool TAVCLFinishCP::CreateConstOnly() { return CreateConstPasses(/*withScan=*/false); }
+
+bool TAVCLFinishCP::CreateConstPasses(bool withScan)
+{
+    if (!SettingAreaData())
+        return false;
+    // The set-up of the previous area is replaced by the engine's.
+    m_MeshModel.reset();
+    m_InvOffset.reset();
+    m_ScanPath.reset();
+    trace("ExecuteZScanPath...");
+    if (!ExecuteZScanPath())
+        return false;
+    if (!withScan) {
+        TAVCAMCommon::WriteProgressRatio(40);
+        return true;
+    }
+    TAVCAMCommon::WriteProgressRatioRelative(20);
+    trace("ExecuteXScanPath...");
+    if (!ExecuteXScanPath())
+        return false;
+    TAVCAMCommon::WriteProgressRatioRelative(40);
+    return true;
+}
+
+std::unique_ptr<InvCamContourLine> TAVCLFinishCP::RunContourEngine(const std::string& linkFile)
+{
+    auto engine = std::make_unique<InvCamContourLine>();
+    engine->SetStrategyFiles(linkFile, GetTargetMdlName(), GetYCLFileName());
+    return engine;
+}
+
+namespace {
+
+// The engine's log is closed and removed after a run that succeeded; a failed run keeps it.
+void dropLog(InvCamContourLine& engine, bool ok)
+{
+    engine.EndCalc(ok);
+    if (ok) {
+        std::error_code ignored;
+        std::filesystem::remove(engine.m_logFileName, ignored);
+    }
+}
+
+} // namespace
+
+bool TAVCLFinishCP::TakeEngineContours(InvCamContourLine& engine, TPMCLPath& path)
+{
+    if (engine.m_levelContours.empty())
+        return false;
+    for (std::list<IofHoPolyline*>* list : engine.m_levelContours)
+        if (list && !list->empty()) {
+            (void)ProcessingConst(&path, *list, false, 0.001);
+            list->clear();  // the polylines are deleted by ProcessingConst
+        }
+    if (multiBlock(m_BlockNumberX, m_BlockNumberY))
+        MergeAll(&path);
+    (void)ZSort(&path);
+    return true;
+}
+
+bool TAVCLFinishCP::ExecuteZScanPath()
+{
+    m_ConstPath = NewPath();
+    const std::string ylk = GetYlkFileName();
+    std::unique_ptr<InvCamContourLine> engine = RunContourEngine(ylk);
+    TAVCAMCommon::WriteProgressRatioRelative(5);
+    const bool ran = !m_ForceTraceFailure && engine->DoCalclate(m_AreaIndex);
+    dropLog(*engine, ran);
+    if (!ran) {
+        std::fprintf(stderr, "finishing: the contour-line run of area %d failed\n", m_AreaIndex);
+        return false;
+    }
+    m_ConstHeights = engine->m_levelHeights;
+    m_WorkPath.reset();
+    if (!TakeEngineContours(*engine, *m_ConstPath))
+        return false;
+    TAVCAMCommon::WriteProgressRatioRelative(10);
+
+    // The strategy becomes the one owner of the engine's set-up; its mesh goes first. The
+    // engine itself stays alive: the set-up's objects still name its log.
+    delete engine->m_pMesh;
+    engine->m_pMesh = nullptr;
+    m_InvOffset.reset(engine->m_pInvOffset);
+    engine->m_pInvOffset = nullptr;
+    m_Engines.push_back(std::move(engine));
+    const std::string paging = std::filesystem::path(ylk).replace_extension(".pgf").string();
+    m_MeshModel.reset(m_InvOffset->CreateIofMesh(&m_BlockNumberX, &m_BlockNumberY, paging.c_str(), 500, true));
+
+    const double fine = FinePitch();
+    if (fine <= 0.0)
+        return true;
+    const std::string fineLink = ylk + "_m";
+    {
+        TAVCalcFinishCLCPInfo record(ylk.c_str());
+        (void)record.ReadYLK();
+        record.SetZPitch(fine);
+        record.SetYlkFileName(fineLink.c_str());
+        (void)record.WriteYLK();
+    }
+    m_FineConstPath = std::make_unique<TPMCLPath>();
+    m_FineConstPath->CopyParam(*m_ConstPath);
+    std::unique_ptr<InvCamContourLine> fineEngine = RunContourEngine(fineLink);
+    const bool fineRan = fineEngine->DoCalclate(m_AreaIndex);
+    dropLog(*fineEngine, fineRan);
+    std::error_code ignored;
+    std::filesystem::remove(fineLink, ignored);
+    // Without the fine contours the coarse ones alone decide what the scans leave out.
+    if (fineRan && !TakeEngineContours(*fineEngine, *m_FineConstPath))
+        return false;
+    return true;
+}
+
+bool TAVCLFinishCP::ExecuteXScanPath()
+{
+    if (!m_InvOffset || !m_MeshModel)
+        return false;
+    m_ScanPath = NewPath();
+    SetUpReverseCalc(GetDirX(), GetDirY());
+    if (!ScanIntake(*m_ScanPath, GetDirX(), GetDirY(), 1))
+        return false;
+    m_MeshModel.reset();
+    TAVCAMCommon::WriteProgressRatioRelative(30);
+    m_WorkPath = std::move(m_ScanPath);
+    if (multiBlock(m_BlockNumberX, m_BlockNumberY))
+        MergeAll(m_WorkPath.get());
+    (void)Sort();
+    Orient();
+    m_ScanPath = std::move(m_WorkPath);
+    NumberByPosition(*m_ScanPath);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Patterns
+
+bool TAVCLFinishCP::CalcConst()
+{
+    if (!CreateConst() || !m_WorkPath)
+        return false;
+    (void)OmitArea(0, nullptr);
+    for (int i = 0; i < m_WorkPath->GetSize(); ++i)
+        m_WorkPath->GetElm(i).SetSubGroupID(2);
+    if (!InsertConnect(m_WorkPath.get()))
+        return false;
+    m_ResultPath = std::move(m_WorkPath);
+    return true;
+}
+
+bool TAVCLFinishCP::CalcScan()
+{
+    if (!CreateScan() || !m_WorkPath)
+        return false;
+    (void)OmitArea(0, nullptr);
+    TAVCAMCommon::WriteProgressRatio(35);
+    (void)OmitArea(2, nullptr);
+    TAVCAMCommon::WriteProgressRatio(40);
+    (void)Grouping();
+    if (GetCuttingWay() == 0)
+        ZigZag();
+    TAVCAMCommon::WriteProgressRatio(60);
+    const int kind = std::fabs(GetDirX() - 1.0) < 1e-7 ? 0 : 1;
+    for (int i = 0; i < m_WorkPath->GetSize(); ++i)
+        m_WorkPath->GetElm(i).SetSubGroupID(kind);
+    if (!InsertConnect(m_WorkPath.get()))
+        return false;
+    m_ResultPath = std::move(m_WorkPath);
+    return true;
+}
+
+bool TAVCLFinishCP::CalcScanScan()
+{
+    if (!CreateScanScan() || !m_CrossScanPathA || !m_CrossScanPathB)
+        return false;
+    const int type = GetCalcType();
+    auto clean = [&](std::unique_ptr<TPMCLPath>& path, double dirX, double dirY, bool progress) {
+        SetDirX(dirX);
+        SetDirY(dirY);
+        m_WorkPath = std::move(path);
+        SetCalcType(1);
+        (void)OmitArea(0, nullptr);
+        if (progress)
+            TAVCAMCommon::WriteProgressRatio(60);
+        (void)OmitArea(2, nullptr);
+        SetCalcType(type);
+        if (progress)
+            TAVCAMCommon::WriteProgressRatio(65);
+        (void)Grouping();
+        if (progress)
+            TAVCAMCommon::WriteProgressRatio(70);
+        if (GetCuttingWay() == 0)
+            ZigZag();
+        path = std::move(m_WorkPath);
+    };
+    clean(m_CrossScanPathA, 1.0, 0.0, true);
+    clean(m_CrossScanPathB, 0.0, 1.0, false);
+    m_ResultPath = NewPath();
+    m_ResultPath->Copy(*m_CrossScanPathA);
+    for (int i = 0; i < m_ResultPath->GetSize(); ++i)
+        m_ResultPath->GetElm(i).SetSubGroupID(0);
+    for (int i = 0; i < m_CrossScanPathB->GetSize(); ++i) {
+        TPMCLPathElm e = m_CrossScanPathB->GetElm(i);
+        e.SetSubGroupID(1);
+        if (i == 0)
+            e.SetCLIndex(2);
+        m_ResultPath->AddElm(e);
+    }
+    if (!InsertConnect(m_ResultPath.get()))
+        return false;
+    m_CrossScanPathA.reset();
+    m_CrossScanPathB.reset();
+    return true;
+}
+
+bool TAVCLFinishCP::CalcConstScan()
+{
+    m_SharedModel = true;
+    const double a = GetDivideAngle();
+    SetDivideAngle(90.0 - a);
+    const bool withScan = 90.0 - a < 90.0;
+    if (!(withScan ? CreateConstScan() : CreateConstOnly()))
+        return false;
+    if (withScan)
+        m_WorkPath = std::move(m_ScanPath);
+    const int type = GetCalcType();
+    SetCalcType(1);
+    (void)OmitArea(0, nullptr);
+    TAVCAMCommon::WriteProgressRatio(45);
+    (void)OmitArea(2, nullptr);
+    TAVCAMCommon::WriteProgressRatio(50);
+    SetCalcType(type);
+    trace("領域切取り End");
+    (void)DivideAngle();
+    TAVCAMCommon::WriteProgressRatio(65);
+    (void)Grouping();
+    TAVCAMCommon::WriteProgressRatio(70);
+    (void)ZSort(m_ConstPath.get());
+    EdgeTrim();
+    if (m_FineConstPath) {
+        (void)ZSort(m_FineConstPath.get());
+        (void)RemovePath(m_FineConstPath.get());
+        m_FineConstPath.reset();
+    } else {
+        (void)RemovePath(m_ConstPath.get());
+    }
+    ZSORT_ClearElmLists();
+    if (GetAreaType() == 1) {
+        trace("if in");
+        MergeAll(m_ConstPath.get());
+    }
+    (void)OmitArea(0, m_ConstPath.get());
+    m_ResultPath = NewPath();
+    m_ResultPath->Copy(*m_ConstPath);
+    for (int i = 0; i < m_ResultPath->GetSize(); ++i)
+        m_ResultPath->GetElm(i).SetSubGroupID(2);
+    if (withScan && m_WorkPath) {
+        bool first = true;
+        for (int i = 0; i < m_WorkPath->GetSize(); ++i) {
+            TPMCLPathElm e = m_WorkPath->GetElm(i);
+            if (e.GetPointNumber() <= 1)
+                continue;
+            e.SetSubGroupID(0);
+            if (first)
+                e.SetCLIndex(2);
+            first = false;
+            m_ResultPath->AddElm(e);
+        }
+    }
+    TAVCAMCommon::SetProgressMinMax(75, 85);
+    const bool linked = InsertConnect(m_ResultPath.get());
+    TAVCAMCommon::SetProgressMinMax(0, 100);
+    if (!linked)
+        return false;
+    m_ConstPath.reset();
+    m_WorkPath.reset();
+    return true;
+}
+
+bool TAVCLFinishCP::CalcAngleScan()
+{
+    if (!CreateConst() || !m_WorkPath)
+        return false;
+    std::unique_ptr<TPMCLPath> contours = std::move(m_WorkPath);
+    m_KeepModel = true;
+    const bool built = CalcModel();
+    m_KeepModel = false;
+    if (!built)
+        return false;
+    if (!CreateScan() || !m_WorkPath)
+        return false;
+    trace("領域切取り");
+    (void)OmitArea(0, nullptr);
+    const int type = GetCalcType();
+    SetCalcType(1);
+    (void)OmitArea(2, nullptr);
+    SetCalcType(type);
+    trace("領域切取り End");
+    trace("分割処理");
+    (void)DivideTrim();
+    trace("分割処理End");
+    MergeAll(m_WorkPath.get());
+    (void)DivideAngle();
+    (void)RemovePath(contours.get());
+    (void)Grouping();
+    m_ResultPath = std::move(m_WorkPath);
+    return InsertConnect(m_ResultPath.get());
+}

@@ -1,0 +1,639 @@
+// Finishing strategy: grouping of neighbouring scan passes, level order of contours, joining of
+// touching passes, trimming to the cutting window, and the removal of scan passes over the
+// steep parts that the contours cover, with the geometric queries they rest on.
+#include "core/strategy/TAVCLFinishCP.h"
+
+#include "math/TPMDblArray.h"
+#include "math/TPMPlane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+namespace {
+
+constexpr double kSamePointMm = 1e-7;
+constexpr double kLevelTolMm = 1e-7;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Grouping
+
+bool TAVCLFinishCP::Grouping()
+{
+    if (!SortGroupIndex())
+        return false;
+    if (!m_WorkPath || m_WorkPath->IsEmpty())
+        return false;
+    const double dirX = GetDirX();
+    const int direction = dirX > 0.9999999 && dirX < 1.0000001 ? 0 : 1;
+    m_GroupList.clear();
+    // Passes come in ascending scan-line order and a group only takes the next line, so a group
+    // whose last line lies two or more behind can take nothing more: it leaves the live list.
+    std::vector<int> live;
+    for (int i = 0; i < m_WorkPath->GetSize(); ++i) {
+        const TPMCLPathElm& e = m_WorkPath->GetElm(i);
+        const int id = e.GetGroupID();
+        bool taken = false;
+        std::size_t keep = 0;
+        for (std::size_t k = 0; k < live.size(); ++k) {
+            GroupRecord& g = m_GroupList[static_cast<std::size_t>(live[k])];
+            if (g.Elms.back().GetGroupID() < id - 1)
+                continue;
+            live[keep++] = live[k];
+            if (!taken && AppendToGroup(g, e, GetXYPitch(), GetZPitch()))
+                taken = true;
+        }
+        live.resize(keep);
+        if (!taken && e.GetPointNumber() >= 2) {
+            m_GroupList.push_back({{e}, direction});
+            live.push_back(static_cast<int>(m_GroupList.size()) - 1);
+        }
+    }
+    if (m_GroupList.empty())
+        return false;
+    std::vector<int> order(m_GroupList.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = static_cast<int>(k);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int ia = m_GroupList[static_cast<std::size_t>(a)].Elms.front().GetGroupID();
+        const int ib = m_GroupList[static_cast<std::size_t>(b)].Elms.front().GetGroupID();
+        return ia != ib ? ia < ib : a > b;
+    });
+    TPMCLPathElmSet out;
+    for (const int k : order) {
+        for (TPMCLPathElm& e : m_GroupList[static_cast<std::size_t>(k)].Elms) {
+            if (e.GetPointNumber() <= 1 || e.GetLength() < 0.1)
+                continue;
+            e.SetSegmentID(m_NextSegmentID);
+            e.SetGroupID(m_NextGroupID++);
+            out.push_back(e);
+        }
+        ++m_NextSegmentID;
+    }
+    m_WorkPath->UpdatePathElem(out);
+    m_GroupList.clear();
+    return true;
+}
+
+bool TAVCLFinishCP::AppendToGroup(GroupRecord& group, const TPMCLPathElm& pass, double planePitch,
+                                  double zPitch) const
+{
+    if (group.Elms.empty())
+        return false;
+    const TPMCLPathElm& last = group.Elms.back();
+    if (pass.GetPointNumber() < 2 || last.GetPointNumber() < 2)
+        return false;
+    // The group's ids run up one line at a time, so only the next line is new to it.
+    if (pass.GetGroupID() != last.GetGroupID() + 1)
+        return false;
+    if (!IsSpanOverlap(group, last, pass))
+        return false;
+    if (!(pass.GetLength() < 2.0 * last.GetLength()))
+        return false;
+    const TPMVec3D end = last.GetLast(), start = pass.GetFirst();
+    if (end.Dist2To(start) > 25.0 * planePitch * planePitch)
+        return false;
+    if (!(std::fabs(end.z - start.z) < 1.5 * zPitch))
+        return false;
+    group.Elms.push_back(pass);
+    return true;
+}
+
+bool TAVCLFinishCP::IsSpanOverlap(const GroupRecord& group, const TPMCLPathElm& p, const TPMCLPathElm& q)
+{
+    if (p.IsEmpty() || q.IsEmpty())
+        return false;
+    const int axis = group.Direction == 0 ? 0 : 1;
+    const double p0 = p.GetFirst()[axis], p1 = p.GetLast()[axis];
+    const double q0 = q.GetFirst()[axis], q1 = q.GetLast()[axis];
+    auto in = [](double v, double a, double b) { return std::min(a, b) <= v && v <= std::max(a, b); };
+    return in(q0, p0, p1) || in(q1, p0, p1) || in(p0, q0, q1) || in(p1, q0, q1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level order
+
+bool TAVCLFinishCP::ZSort(TPMCLPath* path)
+{
+    TPMCLPath* p = path ? path : m_WorkPath.get();
+    if (!p)
+        return false;
+    TPMCLPath clone(*p);
+    if (clone.GetSize() < 2)
+        return false;
+    ZSORT_ClearElmLists();
+    for (int i = 0; i < clone.GetSize(); ++i) {
+        TPMCLPathElm& e = clone.GetElm(i);
+        e.RureziionByTol(1e-6);
+        ZSORT_InsertElm(e);
+    }
+    TPMCLPathElmSet out;
+    for (const ZSortElmList& list : m_ZSortLists) {
+        for (TPMCLPathElm e : list.Elms) {
+            e.SetGroupID(m_NextGroupID++);
+            e.SetSegmentID(m_NextSegmentID);
+            out.push_back(e);
+        }
+        ++m_NextSegmentID;
+    }
+    p->Clear();
+    p->UpdatePathElem(out);
+    return true;
+}
+
+void TAVCLFinishCP::ZSORT_InsertElm(const TPMCLPathElm& elm)
+{
+    const double level = elm.GetMin(2);
+    for (ZSortElmList& list : m_ZSortLists)
+        if (std::fabs(list.Z - level) < kLevelTolMm) {
+            list.Elms.push_back(elm);
+            return;
+        }
+    m_ZSortLists.push_back({{elm}, level});
+}
+
+void TAVCLFinishCP::ZSORT_ClearElmLists() { m_ZSortLists.clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// Joining
+
+namespace {
+
+/// Chain ends by position: points equal within the tolerance fall in the same or a
+/// neighbouring cell of a grid finer than 10 times the tolerance.
+class EndIndex {
+public:
+    void add(const TPMVec3D& p, int chain) { map_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(chain); }
+    void remove(const TPMVec3D& p, int chain)
+    {
+        auto it = map_.find(key(cell(p.x), cell(p.y), cell(p.z)));
+        if (it == map_.end())
+            return;
+        auto& v = it->second;
+        v.erase(std::find(v.begin(), v.end(), chain));
+    }
+    /// Calls `f` with every chain filed near p.
+    template <class F>
+    void near(const TPMVec3D& p, F&& f) const
+    {
+        const long long cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    auto it = map_.find(key(cx + dx, cy + dy, cz + dz));
+                    if (it != map_.end())
+                        for (const int c : it->second)
+                            f(c);
+                }
+    }
+
+private:
+    static long long cell(double v)
+    {
+        const double c = std::floor(v / 1e-6);
+        return std::isfinite(c) ? static_cast<long long>(std::clamp(c, -4e18, 4e18)) : 0;
+    }
+    static std::size_t key(long long x, long long y, long long z)
+    {
+        std::size_t h = std::hash<long long>()(x);
+        h = h * 1000003u ^ std::hash<long long>()(y);
+        return h * 1000003u ^ std::hash<long long>()(z);
+    }
+    std::unordered_map<std::size_t, std::vector<int>> map_;
+};
+
+} // namespace
+
+bool TAVCLFinishCP::Merge(bool& more, TPMCLPath* path)
+{
+    more = false;
+    TPMCLPath* p = path ? path : m_WorkPath.get();
+    if (!p || p->IsEmpty())
+        return false;
+    std::vector<std::vector<TPMCLPathElm>> chains;
+    EndIndex starts, ends;
+    for (int i = 0; i < p->GetSize(); ++i) {
+        const TPMCLPathElm& e = p->GetElm(i);
+        if (e.IsEmpty()) {
+            chains.push_back({e});
+            continue;
+        }
+        const TPMVec3D f = e.GetFirst(), l = e.GetLast();
+        // The first chain in order that starts where e ends or ends where e starts.
+        int best = -1;
+        starts.near(l, [&](int c) {
+            if ((best < 0 || c < best) && GetListFirstPoint(chains[static_cast<std::size_t>(c)]).IsEqual(l, kSamePointMm))
+                best = c;
+        });
+        ends.near(f, [&](int c) {
+            if ((best < 0 || c < best) && GetListLastPoint(chains[static_cast<std::size_t>(c)]).IsEqual(f, kSamePointMm))
+                best = c;
+        });
+        if (best < 0) {
+            chains.push_back({e});
+            const int c = static_cast<int>(chains.size()) - 1;
+            starts.add(f, c);
+            ends.add(l, c);
+            continue;
+        }
+        more = true;
+        auto& chain = chains[static_cast<std::size_t>(best)];
+        if (GetListFirstPoint(chain).IsEqual(l, kSamePointMm)) {
+            starts.remove(GetListFirstPoint(chain), best);
+            chain.insert(chain.begin(), e);
+            starts.add(f, best);
+        } else {
+            ends.remove(GetListLastPoint(chain), best);
+            chain.push_back(e);
+            ends.add(l, best);
+        }
+    }
+    TPMCLPathElmSet out;
+    for (const auto& chain : chains) {
+        TPMCLPathElm joined = chain.front();
+        for (std::size_t k = 1; k < chain.size(); ++k)
+            for (int j = 1; j < chain[k].GetPointNumber(); ++j)
+                joined.AddPoint(chain[k][j]);
+        out.push_back(joined);
+    }
+    p->UpdatePathElem(out);
+    return true;
+}
+
+TPMVec3D TAVCLFinishCP::GetListFirstPoint(const std::vector<TPMCLPathElm>& list)
+{
+    if (list.empty() || list.front().IsEmpty())
+        return TPMVec3D(0, 0, 0);
+    return list.front().GetFirst();
+}
+
+TPMVec3D TAVCLFinishCP::GetListLastPoint(const std::vector<TPMCLPathElm>& list)
+{
+    if (list.empty() || list.back().IsEmpty())
+        return TPMVec3D(0, 0, 0);
+    return list.back().GetLast();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cutting window
+
+bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
+{
+    TPMCLPath* p = path ? path : m_WorkPath.get();
+    if (!p || mode < 0 || mode > 2)
+        return false;
+    double x0 = m_CutMinX, x1 = m_CutMaxX, y0 = m_CutMinY, y1 = m_CutMaxY;
+    double top = m_StartZ, bottom = m_EndZ;
+    const int type = GetCalcType();
+    if (type == 1) {
+        // A line lying exactly on the window's edge across the scan stays in.
+        if (GetDirX() > 0) {
+            y0 -= 0.001;
+            y1 += 0.001;
+        } else {
+            x0 -= 0.001;
+            x1 += 0.001;
+        }
+        top += 0.0001;
+        bottom -= 0.0001;
+    }
+    TPMPntsLine boundary;
+    if (mode == 0) {
+        for (const TPMVec3D& v : {TPMVec3D(x0, y0, 0), TPMVec3D(x1, y0, 0), TPMVec3D(x1, y1, 0),
+                                  TPMVec3D(x0, y1, 0), TPMVec3D(x0, y0, 0)})
+            boundary.AddPoint(v);
+        (void)p->Trimed(boundary, 0);
+        if (type == 0)
+            MergeAll(p);
+        return true;
+    }
+    static constexpr double kSideYZ[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    static constexpr double kSideXZ[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    const double* matrix = mode == 1 ? kSideYZ : kSideXZ;
+    if (mode == 1) {
+        for (const TPMVec3D& v : {TPMVec3D(0, y0, bottom), TPMVec3D(0, y1, bottom), TPMVec3D(0, y1, top),
+                                  TPMVec3D(0, y0, top), TPMVec3D(0, y0, bottom)})
+            boundary.AddPoint(v);
+    } else {
+        for (const TPMVec3D& v : {TPMVec3D(x0, 0, bottom), TPMVec3D(x1, 0, bottom), TPMVec3D(x1, 0, top),
+                                  TPMVec3D(x0, 0, top), TPMVec3D(x0, 0, bottom)})
+            boundary.AddPoint(v);
+    }
+    if (type != 1 && type != 2) {
+        (void)p->Trimed(boundary, 0, matrix);
+        return true;
+    }
+    if (m_CutDepthType == 0) {
+        TPMCLPath inside, outside;
+        (void)p->TrimInOut(boundary, inside, outside, matrix);
+        TPMCLPathElmSet kept;
+        for (int i = 0; i < inside.GetSize(); ++i)
+            kept.push_back(inside.GetElm(i));
+        float feed = 0.0f;
+        int unit = 0;
+        GetMainFeed(feed, unit);
+        // What lies below the window on the end height is cut as a flat pass there.
+        for (int i = 0; i < outside.GetSize(); ++i) {
+            const TPMCLPathElm& e = outside.GetElm(i);
+            if (e.IsEmpty() || e.GetMax(2) > m_EndZ + 0.00001)
+                continue;
+            TPMVec3D a = e.GetFirst(), b = e.GetLast();
+            if (m_SharedModel) {
+                const double low = e.GetMin(2);
+                int found = 0;
+                for (int k = 0; k < e.GetPointNumber(); ++k)
+                    if (e[k].z - low <= 0.1) {
+                        if (found++ == 0)
+                            a = e[k];
+                        b = e[k];
+                    }
+                if (found < 2)
+                    continue;
+            }
+            TPMCLPathElm flat;
+            flat.AddPoint(a.x, a.y, m_EndZ);
+            flat.AddPoint(b.x, b.y, m_EndZ);
+            flat.SetElmMode(TPMCLPathElm::kCodeCutting);
+            flat.SetFeed(0, feed);
+            flat.SetGroupID(e.GetGroupID());
+            kept.push_back(flat);
+        }
+        p->UpdatePathElem(kept);
+    } else {
+        (void)p->Trimed(boundary, 0, matrix);
+    }
+    MergeAll(p);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removal of covered scans
+
+bool TAVCLFinishCP::RemovePath(const TPMCLPath* contours)
+{
+    if (!contours || !m_WorkPath || m_WorkPath->IsEmpty())
+        return false;
+    TPMCLPathElmSet out;
+    for (int i = 0; i < m_WorkPath->GetSize(); ++i) {
+        std::vector<TPMCLPathElm> pieces{m_WorkPath->GetElm(i)};
+        if (!IsRemovePath(contours, pieces))
+            out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+    if (out.empty())
+        return false;
+    m_WorkPath->UpdatePathElem(out);
+    return true;
+}
+
+bool TAVCLFinishCP::IsRemovePath(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces)
+{
+    if (!contours || contours->IsEmpty() || pieces.empty())
+        return false;
+    const TPMCLPathElm p = pieces.front();
+    if (p.GetPointNumber() < 2)
+        return false;
+    TPMPntsLine samples(p);
+    samples.DistributePoints(8);
+    const double d = GetToolDia();
+    if (p.GetLength() > d)
+        MoreSamplingPoint(p, d * d, samples);
+
+    TPMVec3D u(p.GetLast().x - p.GetFirst().x, p.GetLast().y - p.GetFirst().y, 0.0);
+    (void)u.Normalize();
+    TPMVec3D n(-u.y, u.x, 0.0);
+    TPMVec3D w = u + n;
+    (void)w.Normalize();
+    TPMVec3D w2(-w.y, w.x, 0.0);
+    (void)w2.Normalize();
+    const TPMVec3D normals[3] = {u, w, w2};
+
+    const double zp = GetZPitch();
+    const double alpha = (90.0 - GetDivideAngle()) / 180.0 * std::numbers::pi;
+    const double d1 = std::pow(zp / std::sin(alpha), 2);
+    const double d2 = std::pow(zp / std::sin(0.4363323129985824), 2) + 0.01;
+    const int m = samples.GetPointNumber();
+    std::vector<bool> marks(static_cast<std::size_t>(m), false);
+    std::vector<TPMCLPathElm> upper, lower;
+    for (int i = 0; i < m; ++i) {
+        const TPMVec3D s = samples[i];
+        if (!GetNearestConst(upper, lower, s.z) || upper.empty() || lower.empty())
+            continue;
+        for (const TPMVec3D& normal : normals) {
+            const TPMPlane plane(normal, s);
+            TPMVec3D a, b;
+            if (!GetNearPntOmitPlane(upper, lower, s, plane, a, b))
+                continue;
+            if (a.IsEqual(b, kSamePointMm))
+                continue;
+            const double gap2 = a.Dist2To(b);
+            if (gap2 > d1 || gap2 > d2)
+                continue;
+            TPMVec3D v = b - a;
+            (void)v.Normalize();
+            if (v.z < 0)
+                v = v * -1.0;
+            if (v.GetBetweenAng(TPMVec3D(0, 0, 1)) + std::sqrt(gap2) / 10.0 < GetDivideAngle()) {
+                marks[static_cast<std::size_t>(i)] = true;
+                break;
+            }
+        }
+    }
+    const auto marked = std::count(marks.begin(), marks.end(), true);
+    if (marked == m)
+        return true;
+    if (marked == 0)
+        return false;
+    int lead = 0;
+    if (marks[0]) {
+        while (lead + 1 < m && marks[static_cast<std::size_t>(lead + 1)])
+            ++lead;
+    }
+    int trail = m - 1;
+    if (marks[static_cast<std::size_t>(m - 1)]) {
+        while (trail - 1 >= 0 && marks[static_cast<std::size_t>(trail - 1)])
+            --trail;
+    }
+    for (int k = lead + 1; k < trail; ++k)
+        marks[static_cast<std::size_t>(k)] = false;
+    std::vector<TPMCLPathElm> out;
+    (void)AppendRemoveRun(lead, trail, marks, samples, p, out);
+    if (!out.empty())
+        pieces = out;
+    return false;
+}
+
+void TAVCLFinishCP::MoreSamplingPoint(const TPMPntsLine& line, const double& minDist2, TPMPntsLine& samples) const
+{
+    if (samples.IsEmpty())
+        return;
+    const double zTol = std::max(0.1 * GetZPitch(), 0.01);
+    int inserted = 0;
+    for (int k = 1; k < line.GetPointNumber() && inserted <= 5; ++k) {
+        const TPMVec3D a = line[k - 1], b = line[k];
+        if (std::fabs(a.z - b.z) > zTol || a.Dist2To(b) < minDist2)
+            continue;
+        const TPMVec3D mid = (a + b) * 0.5;
+        if (samples.IsHavingPoint(mid, 0.05))
+            continue;
+        const TPMVec3D origin = samples.GetFirst();
+        const double dm = origin.Dist2To(mid);
+        for (int j = 1; j < samples.GetPointNumber(); ++j)
+            if (origin.Dist2To(samples[j]) > dm) {
+                samples.InsertBefore(j, mid);
+                ++inserted;
+                break;
+            }
+    }
+}
+
+bool TAVCLFinishCP::GetNearestConst(std::vector<TPMCLPathElm>& upper, std::vector<TPMCLPathElm>& lower,
+                                    const double& height)
+{
+    upper.clear();
+    lower.clear();
+    if (m_ZSortLists.empty())
+        return false;
+    for (std::size_t k = 0; k < m_ZSortLists.size(); ++k)
+        if (m_ZSortLists[k].Z < height) {
+            lower = m_ZSortLists[k].Elms;
+            if (k > 0)
+                upper = m_ZSortLists[k - 1].Elms;
+            return true;
+        }
+    return false;
+}
+
+bool TAVCLFinishCP::GetNearPntOmitPlane(const std::vector<TPMCLPathElm>& listA,
+                                        const std::vector<TPMCLPathElm>& listB, const TPMVec3D& p,
+                                        const TPMPlane& plane, TPMVec3D& nearA, TPMVec3D& nearB)
+{
+    if (listA.empty() || listB.empty())
+        return false;
+    auto nearest = [&](const std::vector<TPMCLPathElm>& list, TPMVec3D& out, bool& ccw) {
+        double best = 9999999.0;
+        bool found = false;
+        for (const TPMCLPathElm& e : list) {
+            TPMDblArray params;
+            if (!e.CutPlane(plane, params))
+                continue;
+            for (int k = 0; k < params.GetSize(); ++k) {
+                const TPMVec3D c = e.GetIndexPoint(params[k]);
+                const double dist = c.Dist(p);
+                if (dist <= best) {
+                    best = dist;
+                    out = c;
+                    ccw = e.IsCCW();
+                    found = true;
+                }
+            }
+        }
+        return found;
+    };
+    bool ccwA = false, ccwB = false;
+    if (!nearest(listA, nearA, ccwA) || !nearest(listB, nearB, ccwB))
+        return false;
+    return ccwA == ccwB;
+}
+
+bool TAVCLFinishCP::GetLengthPoint(const TPMCLPathElm& elm, const double& length, TPMVec3D& point)
+{
+    if (elm.IsEmpty() || elm.GetLength() < length)
+        return false;
+    double rem = length;
+    for (int k = 1; k < elm.GetPointNumber(); ++k) {
+        const TPMVec3D a = elm[k - 1], b = elm[k];
+        const double d = a.Dist(b);
+        if (std::fabs(rem - d) < 1e-7) {
+            point = b;
+            return true;
+        }
+        if (rem < d) {
+            point = a + (b - a) * (rem / d);
+            return true;
+        }
+        rem -= d;
+    }
+    return false;
+}
+
+bool TAVCLFinishCP::GetCheckPoints(const TPMCLPathElm& elm, const int&, std::vector<TPMVec3D>& points)
+{
+    points.clear();
+    if (elm.IsEmpty())
+        return false;
+    const int n = elm.GetPointNumber();
+    const double length = elm.GetLength();
+    points.push_back(elm.GetFirst());
+    for (int i = 1; i <= n; ++i) {
+        TPMVec3D q;
+        if (GetLengthPoint(elm, i * length / n, q))
+            points.push_back(q);
+    }
+    points.push_back(elm.GetLast());
+    return true;
+}
+
+int TAVCLFinishCP::AppendRemoveRun(int start, int end, const std::vector<bool>& flags, const TPMPntsLine& samples,
+                                   const TPMCLPathElm& elm, std::vector<TPMCLPathElm>& out)
+{
+    const int m = samples.GetPointNumber() - 1;
+    auto flag = [&](int i) { return i >= 0 && i < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(i)]; };
+    int n = start != 0 ? start + 1 : 0;
+    int count = 0;
+    for (int i = n + 1; i <= end; ++i) {
+        ++count;
+        if (flag(i))
+            break;
+    }
+    if (start == 0 && !flag(1) && !flag(2))
+        return 2;
+    n += count;
+    if (n < m && !flag(n + 1))
+        return count;
+    if (elm.IsEmpty() || start < 0 || start > m || n < 0 || n > m)
+        return count;
+    const TPMVec3D c = elm.GetLast();
+    TPMCLPathElm e = elm;
+    e.ClearPoints();
+    TPMPntsLine points;
+    if (CollectEndPoints(samples[start], samples[n], c, elm, points)) {
+        e.SetPointsLine(points);
+        if (out.empty()) {
+            out.push_back(e);
+        } else {
+            TPMCLPathElm& g = out.back();
+            const TPMVec3D r = g.GetLast();
+            const double rd = r.Dist(c);
+            if (e.GetFirst().Dist(c) > rd) {
+                for (int k = 0; k < e.GetPointNumber(); ++k)
+                    if (e[k].Dist(c) <= rd)
+                        g.AddPoint(e[k]);
+            } else {
+                out.push_back(e);
+            }
+        }
+    }
+    return count;
+}
+
+bool TAVCLFinishCP::CollectEndPoints(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c,
+                                     const TPMPntsLine& line, TPMPntsLine& out)
+{
+    const double da = a.Dist(c), db = b.Dist(c);
+    bool started = false;
+    for (int k = 0; k < line.GetPointNumber(); ++k) {
+        const double dk = line[k].Dist(c);
+        if (dk > da)
+            continue;
+        if (!started && k > 0)
+            out.AddPoint(line[k - 1]);
+        started = true;
+        out.AddPoint(line[k]);
+        if (dk < db)
+            break;
+    }
+    return !out.IsEmpty();
+}
