@@ -95,6 +95,7 @@ void TAVCLFinishCP::CopyFrom(const TAVCLFinishCP& other)
     m_CutMaxX = other.m_CutMaxX;
     m_CutMaxY = other.m_CutMaxY;
     m_ForceTraceFailure = other.m_ForceTraceFailure;
+    m_IndexedRemoval = other.m_IndexedRemoval;
 }
 
 std::unique_ptr<TPMCLPath> TAVCLFinishCP::NewPath() const

@@ -63,6 +63,10 @@ public:
     /// or a query failed (`QueryFailed` then tells which).
     bool GetLinkHeight(const TPMVec3D& b, const TPMVec3D& c, double& height);
 
+    /// Files the faces of the model within `region` (min x, y, z, max x, y, z) for the queries;
+    /// a polyline inside it is then probed without filing again. False when filing fails.
+    bool Register(const double region[6]);
+
     /// The last `GetLinkHeight` met a failed contact query.
     bool QueryFailed = false;
 
@@ -71,6 +75,10 @@ public:
     TPMTool Tool;
     double SamplePitch = 0.5;
     std::unique_ptr<IofContactPoint> ContactPoint;
+
+private:
+    bool m_registered = false;
+    double m_region[6] = {0, 0, 0, 0, 0, 0};
 };
 
 class TAVCLFinishCP : public TAVCalcFinishCLCPInfo {
@@ -131,6 +139,16 @@ public:
     bool CreateModelConst(TPMCLPath* path, double pitch);
     bool ExecuteZScanPath();
     bool ExecuteXScanPath();
+
+    // Intake (public for the benchmark, which times the stages one by one).
+    /// Scan lines of every block along (dx, dy) into `target`; `cellFaces` is the block
+    /// building mode.
+    bool ScanIntake(TPMCLPath& target, double dx, double dy, int cellFaces);
+    /// Scan lines of the active block, with the extra line through the scan end.
+    bool ScanBlock(TPMCLPath& target, double dx, double dy);
+    /// Constant-Z contours of every block at `heights` into `target`. False when a block cannot
+    /// be built or its tracing fails; heights dropped for a broken mesh are reported on stderr.
+    bool ContourIntake(TPMCLPath& target, const std::vector<double>& heights);
 
     // Division, sorting and clean-up.
     bool ProcessingConst(std::list<IofHoPolyline*>& polylines, const bool& addOffset, const double& offset);
@@ -236,19 +254,17 @@ public:
 
     /// Test hook: the contour tracing fails as the kernel reports a broken trace.
     bool m_ForceTraceFailure = false;
+    /// `RemovePath` finds contour crossings through a plan grid of the levels (false: by cutting
+    /// every contour, the grid's oracle). The same passes either way.
+    bool m_IndexedRemoval = true;
 
-private:
-    void CopyFrom(const TAVCLFinishCP& other);
     /// A new empty path with the strategy's path settings.
     std::unique_ptr<TPMCLPath> NewPath() const;
-    /// Scan lines of every block along (dx, dy) into `target`; `cellFaces` is the block
-    /// building mode.
-    bool ScanIntake(TPMCLPath& target, double dx, double dy, int cellFaces);
-    /// Scan lines of the active block, with the extra line through the scan end.
-    bool ScanBlock(TPMCLPath& target, double dx, double dy);
-    /// Constant-Z contours of every block at `heights` into `target`. False when a block cannot
-    /// be built or its tracing fails; heights dropped for a broken mesh are reported on stderr.
-    bool ContourIntake(TPMCLPath& target, const std::vector<double>& heights);
+
+private:
+    struct LevelSearch;
+    bool IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces, const LevelSearch* search);
+    void CopyFrom(const TAVCLFinishCP& other);
     /// Orients the work path for FIN_CUTTINGWAY.
     void Orient();
     void NumberByPosition(TPMCLPath& path) const;

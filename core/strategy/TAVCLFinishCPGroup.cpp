@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -372,14 +373,184 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
 // ---------------------------------------------------------------------------------------------
 // Removal of covered scans
 
+/// The contour levels of `m_ZSortLists` with their segments filed in a plan grid, so that the
+/// crossing of a vertical plane nearest to a point is found without cutting every contour. It
+/// gives the crossing that cutting every element in order would: the nearest, and among equally
+/// near ones the last in element and crossing order.
+struct TAVCLFinishCP::LevelSearch {
+    struct Level {
+        const std::vector<TPMCLPathElm>* elms = nullptr;
+        std::vector<char> ccw;
+        double x0 = 0, y0 = 0, cell = 1;
+        int nx = 0, ny = 0;
+        std::vector<std::vector<std::pair<int, int>>> cells;  // (element, segment)
+        mutable std::vector<unsigned> seen;                   // per segment: the query that met it
+        std::vector<int> firstSegment;                        // per element: its first segment's number
+        mutable unsigned query = 0;
+    };
+    std::vector<Level> levels;
+
+    explicit LevelSearch(const std::vector<ZSortElmList>& lists)
+    {
+        levels.resize(lists.size());
+        for (std::size_t l = 0; l < lists.size(); ++l) {
+            Level& lv = levels[l];
+            lv.elms = &lists[l].Elms;
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            int segments = 0;
+            for (const TPMCLPathElm& e : *lv.elms) {
+                lv.ccw.push_back(e.IsCCW() ? 1 : 0);
+                lv.firstSegment.push_back(segments);
+                segments += std::max(0, e.GetPointNumber() - 1);
+                for (int k = 0; k < e.GetPointNumber(); ++k)
+                    if (std::isfinite(e[k].x) && std::isfinite(e[k].y)) {
+                        x0 = std::min(x0, e[k].x);
+                        y0 = std::min(y0, e[k].y);
+                        x1 = std::max(x1, e[k].x);
+                        y1 = std::max(y1, e[k].y);
+                    }
+            }
+            lv.seen.assign(static_cast<std::size_t>(segments), 0);
+            if (segments == 0 || x0 > x1)
+                continue;
+            lv.x0 = x0;
+            lv.y0 = y0;
+            const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
+            lv.cell = std::max({std::sqrt(w * h / segments), w / 2048.0, h / 2048.0});
+            lv.nx = static_cast<int>(w / lv.cell) + 1;
+            lv.ny = static_cast<int>(h / lv.cell) + 1;
+            lv.cells.assign(static_cast<std::size_t>(lv.nx) * static_cast<std::size_t>(lv.ny), {});
+            for (std::size_t i = 0; i < lv.elms->size(); ++i) {
+                const TPMCLPathElm& e = (*lv.elms)[i];
+                for (int k = 0; k + 1 < e.GetPointNumber(); ++k) {
+                    const TPMVec3D& a = e[k];
+                    const TPMVec3D& b = e[k + 1];
+                    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+                        continue;
+                    const int cx0 = cellOf(lv, std::min(a.x, b.x), lv.x0, lv.nx);
+                    const int cx1 = cellOf(lv, std::max(a.x, b.x), lv.x0, lv.nx);
+                    const int cy0 = cellOf(lv, std::min(a.y, b.y), lv.y0, lv.ny);
+                    const int cy1 = cellOf(lv, std::max(a.y, b.y), lv.y0, lv.ny);
+                    for (int cy = cy0; cy <= cy1; ++cy)
+                        for (int cx = cx0; cx <= cx1; ++cx)
+                            lv.cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(lv.nx) + static_cast<std::size_t>(cx)]
+                                .emplace_back(static_cast<int>(i), k);
+                }
+            }
+        }
+    }
+
+    static int cellOf(const Level& lv, double v, double origin, int n)
+    {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / lv.cell)), 0, n - 1);
+    }
+
+    /// The crossing of the vertical `plane` through p with level `l` nearest to p, and its
+    /// element's orientation. The crossings lie on the plane's trace in plan: the cells along it
+    /// are walked outwards from p on both sides, nearest first, until the next cell starts
+    /// farther away than the best crossing found.
+    bool nearest(std::size_t l, const TPMPlane& plane, const TPMVec3D& p, TPMVec3D& out, bool& ccw) const
+    {
+        const Level& lv = levels[l];
+        if (lv.cells.empty())
+            return false;
+        double dx = -plane.normal.y, dy = plane.normal.x;
+        const double len = std::hypot(dx, dy);
+        if (!(len > 1e-12))
+            return false;
+        dx /= len;
+        dy /= len;
+        ++lv.query;
+        double best = 9999999.0;
+        int bestElm = -1;
+        double bestParam = 0;
+        TPMDblArray params;
+        auto visit = [&](int x, int y) {
+            for (const auto& [i, seg] : lv.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(lv.nx) + static_cast<std::size_t>(x)]) {
+                unsigned& stamp = lv.seen[static_cast<std::size_t>(lv.firstSegment[static_cast<std::size_t>(i)] + seg)];
+                if (stamp == lv.query)
+                    continue;
+                stamp = lv.query;
+                const TPMCLPathElm& e = (*lv.elms)[static_cast<std::size_t>(i)];
+                if (!e.CutPlane(plane, seg, seg + 1, params))
+                    continue;
+                for (int c = 0; c < params.GetSize(); ++c) {
+                    const double t = params[c];
+                    const TPMVec3D q = e.GetIndexPoint(t);
+                    const double d = q.Dist(p);
+                    // EXACT: equal distances go to the later element and crossing.
+                    const bool later = i > bestElm || (i == bestElm && t >= bestParam);
+                    if (d < best || (d == best && later)) {
+                        best = d;
+                        bestElm = i;
+                        bestParam = t;
+                        out = q;
+                    }
+                }
+            }
+        };
+        const double gx0 = lv.x0, gy0 = lv.y0, gx1 = lv.x0 + lv.nx * lv.cell, gy1 = lv.y0 + lv.ny * lv.cell;
+        for (const double sign : {1.0, -1.0}) {
+            const double ux = sign * dx, uy = sign * dy;
+            // The stretch of the ray p + t u (t >= 0) inside the grid.
+            double t0 = 0.0, t1 = 1e300;
+            for (const auto& [o, u, lo, hi] : {std::tuple{p.x, ux, gx0, gx1}, std::tuple{p.y, uy, gy0, gy1}}) {
+                if (std::fabs(u) < 1e-15) {
+                    if (o < lo || o > hi)
+                        t1 = -1.0;
+                    continue;
+                }
+                double a = (lo - o) / u, b = (hi - o) / u;
+                if (a > b)
+                    std::swap(a, b);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, b);
+            }
+            if (t0 > t1)
+                continue;
+            // Cell by cell along the ray from t0 (Amanatides and Woo).
+            const double sx = p.x + t0 * ux, sy = p.y + t0 * uy;
+            int cx = cellOf(lv, sx, lv.x0, lv.nx), cy = cellOf(lv, sy, lv.y0, lv.ny);
+            const int stepX = ux > 0 ? 1 : -1, stepY = uy > 0 ? 1 : -1;
+            const double nextX = lv.x0 + (cx + (ux > 0 ? 1 : 0)) * lv.cell;
+            const double nextY = lv.y0 + (cy + (uy > 0 ? 1 : 0)) * lv.cell;
+            double tMaxX = std::fabs(ux) < 1e-15 ? 1e300 : (nextX - p.x) / ux;
+            double tMaxY = std::fabs(uy) < 1e-15 ? 1e300 : (nextY - p.y) / uy;
+            const double tDeltaX = std::fabs(ux) < 1e-15 ? 1e300 : lv.cell / std::fabs(ux);
+            const double tDeltaY = std::fabs(uy) < 1e-15 ? 1e300 : lv.cell / std::fabs(uy);
+            double entry = t0;
+            while (cx >= 0 && cy >= 0 && cx < lv.nx && cy < lv.ny) {
+                // A crossing in this cell lies at least `entry` from p in plan.
+                if (bestElm >= 0 && entry > best)
+                    break;
+                visit(cx, cy);
+                if (tMaxX < tMaxY) {
+                    entry = tMaxX;
+                    tMaxX += tDeltaX;
+                    cx += stepX;
+                } else {
+                    entry = tMaxY;
+                    tMaxY += tDeltaY;
+                    cy += stepY;
+                }
+            }
+        }
+        if (bestElm < 0)
+            return false;
+        ccw = lv.ccw[static_cast<std::size_t>(bestElm)] != 0;
+        return true;
+    }
+};
+
 bool TAVCLFinishCP::RemovePath(const TPMCLPath* contours)
 {
     if (!contours || !m_WorkPath || m_WorkPath->IsEmpty())
         return false;
+    const std::unique_ptr<LevelSearch> search = m_IndexedRemoval ? std::make_unique<LevelSearch>(m_ZSortLists) : nullptr;
     TPMCLPathElmSet out;
     for (int i = 0; i < m_WorkPath->GetSize(); ++i) {
         std::vector<TPMCLPathElm> pieces{m_WorkPath->GetElm(i)};
-        if (!IsRemovePath(contours, pieces))
+        if (!IsRemovePathWith(contours, pieces, search.get()))
             out.insert(out.end(), pieces.begin(), pieces.end());
     }
     if (out.empty())
@@ -389,6 +560,12 @@ bool TAVCLFinishCP::RemovePath(const TPMCLPath* contours)
 }
 
 bool TAVCLFinishCP::IsRemovePath(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces)
+{
+    return IsRemovePathWith(contours, pieces, nullptr);
+}
+
+bool TAVCLFinishCP::IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces,
+                                     const LevelSearch* search)
 {
     if (!contours || contours->IsEmpty() || pieces.empty())
         return false;
@@ -419,13 +596,31 @@ bool TAVCLFinishCP::IsRemovePath(const TPMCLPath* contours, std::vector<TPMCLPat
     std::vector<TPMCLPathElm> upper, lower;
     for (int i = 0; i < m; ++i) {
         const TPMVec3D s = samples[i];
-        if (!GetNearestConst(upper, lower, s.z) || upper.empty() || lower.empty())
+        // The first level below the sample and the one before it in list order.
+        std::size_t level = m_ZSortLists.size();
+        for (std::size_t k = 0; k < m_ZSortLists.size(); ++k)
+            if (m_ZSortLists[k].Z < s.z) {
+                level = k;
+                break;
+            }
+        if (level == 0 || level == m_ZSortLists.size() || m_ZSortLists[level].Elms.empty() ||
+            m_ZSortLists[level - 1].Elms.empty())
             continue;
+        if (!search) {
+            upper = m_ZSortLists[level - 1].Elms;
+            lower = m_ZSortLists[level].Elms;
+        }
         for (const TPMVec3D& normal : normals) {
             const TPMPlane plane(normal, s);
             TPMVec3D a, b;
-            if (!GetNearPntOmitPlane(upper, lower, s, plane, a, b))
+            if (search) {
+                bool ccwA = false, ccwB = false;
+                if (!search->nearest(level - 1, plane, s, a, ccwA) || !search->nearest(level, plane, s, b, ccwB) ||
+                    ccwA != ccwB)
+                    continue;
+            } else if (!GetNearPntOmitPlane(upper, lower, s, plane, a, b)) {
                 continue;
+            }
             if (a.IsEqual(b, kSamePointMm))
                 continue;
             const double gap2 = a.Dist2To(b);

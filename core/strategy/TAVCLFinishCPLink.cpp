@@ -63,11 +63,13 @@ bool ContactProbe::ProbePolyline(const TPMPntsLine& in, TPMPntsLine& out)
         return false;
     TPMPntsLine samples(in);
     samples.InsertConstPitch(SamplePitch);
-    ContactPoint->ClearCells();
     const TPMBox3D box = in.GetMinMax();
     const double region[6] = {box.min.x - 0.01, box.min.y - 0.01, box.min.z - 0.01,
                               box.max.x + 0.01, box.max.y + 0.01, box.max.z + 0.01};
-    if (ContactPoint->SetTargetFig(region, true) < 0)
+    // A region registered before that holds this one answers its queries alike.
+    const bool covered = m_registered && region[0] >= m_region[0] && region[1] >= m_region[1] &&
+                         region[3] <= m_region[3] && region[4] <= m_region[4];
+    if (!covered && !Register(region))
         return false;
     for (int k = 0; k < samples.GetPointNumber(); ++k) {
         IofPoint3d q{samples[k].x, samples[k].y, samples[k].z};
@@ -85,6 +87,14 @@ bool ContactProbe::ProbePolyline(const TPMPntsLine& in, TPMPntsLine& out)
     }
     out.RureziionByTol(Tolerance);
     return true;
+}
+
+bool ContactProbe::Register(const double region[6])
+{
+    ContactPoint->ClearCells();
+    m_registered = ContactPoint->SetTargetFig(region, true) >= 0;
+    std::copy(region, region + 6, m_region);
+    return m_registered;
 }
 
 bool ContactProbe::GetLinkHeight(const TPMVec3D& b, const TPMVec3D& c, double& height)
@@ -282,6 +292,15 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
         (void)probe.SetTool(d, r, GetMgn(), 0.005);
     }
     const int n = path->GetSize();
+    if (n > 1) {
+        // The faces under the whole path are filed once: filing them per link would walk every
+        // face of the model for each link.
+        path->SettingMinMax();
+        const TPMBox3D box = path->GetMinMax();
+        const double region[6] = {box.min.x - 0.01, box.min.y - 0.01, box.min.z - 0.01,
+                                  box.max.x + 0.01, box.max.y + 0.01, box.max.z + 0.01};
+        (void)probe.Register(region);
+    }
     float feed = 0.0f;
     int unit = 0;
     GetMainFeed(feed, unit);

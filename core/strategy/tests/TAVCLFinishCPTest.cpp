@@ -405,6 +405,64 @@ TEST(TAVCLFinishCPTest, ScansOverCoveredWallsAreRemovedOrCut)
     EXPECT_EQ(pieces[0].GetPointNumber(), 2);
 }
 
+TEST(TAVCLFinishCPTest, RemovalThroughTheLevelGridMatchesCuttingEveryContour)
+{
+    // A steep cone (radius 10 - 0.3 z over z 0..5) with wobbly rings every 0.5, and scan lines
+    // across it that climb its flank: whatever each sample sees, both searches must see it.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> wobble(-0.05, 0.05);
+    TPMCLPath rings;
+    for (int level = 10; level >= 0; --level) {
+        const double z = level * 0.5;
+        TPMCLPathElm ring;
+        for (int k = 0; k <= 90; ++k) {
+            const double a = 2 * std::numbers::pi * (k % 90) / 90, r = 10 - 0.3 * z + (k % 90 ? wobble(random) : 0.0);
+            ring.AddPoint(r * std::cos(a), r * std::sin(a), z);
+        }
+        rings.AddElm(ring);
+    }
+    // Pieces of 3 mm, so that some lie on the flank whole and some leave it.
+    TPMCLPath scans;
+    for (double y = -9.5; y <= 9.5; y += 0.7) {
+        TPMCLPathElm line;
+        for (double x = -12; x <= 12; x += 0.25) {
+            const double rho = std::hypot(x, y);
+            line.AddPoint(x, y, std::clamp((10 - rho) / 0.3, 0.0, 5.2) + wobble(random));
+            if (line.GetPointNumber() == 13) {
+                scans.AddElm(line);
+                line.ClearPoints();
+                line.AddPoint(x, y, scans.GetLast().GetLast().z);
+            }
+        }
+    }
+    int before = 0;
+    for (int i = 0; i < scans.GetSize(); ++i)
+        before += scans.GetElm(i).GetPointNumber();
+    std::vector<TPMCLPath> results;
+    for (const bool indexed : {false, true}) {
+        Strategy s;
+        s.SetDivideAngle(60);
+        s.SetZPitch(0.5);
+        s.m_IndexedRemoval = indexed;
+        for (int i = 0; i < rings.GetSize(); ++i)
+            s.ZSORT_InsertElm(rings.GetElm(i));
+        s.m_WorkPath = std::make_unique<TPMCLPath>(scans);
+        ASSERT_TRUE(s.RemovePath(&rings));
+        results.push_back(*s.m_WorkPath);
+    }
+    ASSERT_EQ(results[0].GetSize(), results[1].GetSize());
+    int after = 0;
+    for (int i = 0; i < results[0].GetSize(); ++i)
+        after += results[0].GetElm(i).GetPointNumber();
+    EXPECT_LT(results[0].GetSize(), scans.GetSize());  // pieces on the flank went
+    EXPECT_LT(after, before);
+    for (int i = 0; i < results[0].GetSize(); ++i) {
+        ASSERT_EQ(results[0].GetElm(i).GetPointNumber(), results[1].GetElm(i).GetPointNumber()) << i;
+        for (int k = 0; k < results[0].GetElm(i).GetPointNumber(); ++k)
+            EXPECT_TRUE(results[0].GetElm(i)[k] == results[1].GetElm(i)[k]) << i << " " << k;
+    }
+}
+
 TEST(TAVCLFinishCPTest, LengthPoints)
 {
     const TPMCLPathElm line = pass({{0, 0, 0}, {10, 0, 0}});
@@ -424,13 +482,8 @@ protected:
     {
         TAVTriModel model;
         auto box = [&](double x0, double y0, double z0, double x1, double y1, double z1) {
-            const TPMVec3D c[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                                   {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-            const int tri[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                                    {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
             TAVTriSurface surface;
-            for (const auto& t : tri)
-                surface.AddTriangle(c[t[0]], c[t[1]], c[t[2]]);
+            surface.MakeSurfaceByBox(TPMBox3D(TPMVec3D(x0, y0, z0), TPMVec3D(x1, y1, z1)));
             model.AddTriSurface(surface);
         };
         box(0, 0, -2, 40, 30, 0);
