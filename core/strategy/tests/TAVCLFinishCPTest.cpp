@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -46,6 +48,7 @@ struct Strategy : TAVCLFinishCP {
         SetFromPoint(0.0, 0.0, 50.0);
         SetClearanceZ(30.0);
     }
+    void setArea(const TPMBox3D& box) { CuttingBoxAt(0) = box; }
     void work(std::initializer_list<TPMCLPathElm> elms)
     {
         m_WorkPath = std::make_unique<TPMCLPath>();
@@ -574,10 +577,77 @@ TEST_F(TAVCLFinishCPLinking, ProbeToolAndFailedQueries)
     EXPECT_TRUE(probe.QueryFailed);
 }
 
+// Scan patterns over the plate (the wall left out of the area, x 0..15).
+TEST_F(TAVCLFinishCPLinking, ScanLinesAndTheirTags)
+{
+    auto prepared = [&](double pitch, double dirX, double dirY) {
+        auto t = std::make_unique<Strategy>();
+        t->SetTargetMdlName(scratch.file("plate.mdl").c_str());
+        t->SetYlkFileName(scratch.file("scan.ylk").c_str());
+        t->setArea(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(15, 10, 10)));
+        t->SetXYPitch(pitch);
+        t->SetDirX(dirX);
+        t->SetDirY(dirY);
+        t->SetCalcType(1);
+        t->InitializeParameter(0);
+        EXPECT_TRUE(t->CalcModel());
+        t->SetUpReverseCalc(dirX, dirY);
+        return t;
+    };
+    // Pitch 0.7 over a width of 10: lines at 0, 0.7 .. 9.8, and one more through the far side
+    // (the lines run over the whole model; the window is cut later).
+    auto t = prepared(0.7, 1.0, 0.0);
+    ASSERT_TRUE(t->m_PickRemainder);
+    ASSERT_TRUE(t->CreateScan());
+    std::vector<double> ys;
+    for (int i = 0; i < t->m_WorkPath->GetSize(); ++i)
+        if (const double y = t->m_WorkPath->GetElm(i).GetFirst().y; y > -1e-9 && y < 10 + 1e-9)
+            ys.push_back(y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }), ys.end());
+    ASSERT_EQ(ys.size(), 16u);
+    EXPECT_NEAR(ys[14], 9.8, 1e-9);
+    EXPECT_NEAR(ys[15], 10.0, 1e-9);
+
+    // Passes along X within 1e-7 are tagged as such, others not.
+    for (const auto& [dirX, dirY, kind] : {std::tuple{1.0000000001, 0.0, 0}, std::tuple{0.99, 0.14, 1}}) {
+        auto u = prepared(1.0, dirX, dirY);
+        ASSERT_TRUE(u->CalcScan());
+        int passes = 0;
+        for (int i = 0; i < u->m_ResultPath->GetSize(); ++i)
+            if (u->m_ResultPath->GetElm(i).GetElmMode() == 550) {
+                EXPECT_EQ(u->m_ResultPath->GetElm(i).GetSubGroupID(), kind) << dirX;
+                ++passes;
+            }
+        EXPECT_GT(passes, 5);
+    }
+
+    // A cross scan: X passes first (tag 0), then Y passes (tag 1), reached by a rapid link.
+    auto cross = prepared(1.0, 1.0, 0.0);
+    cross->SetCalcType(2);
+    ASSERT_TRUE(cross->CalcScanScan());
+    int firstY = -1, marked = 0;
+    int last = 0;
+    for (int i = 0; i < cross->m_ResultPath->GetSize(); ++i) {
+        const TPMCLPathElm& e = cross->m_ResultPath->GetElm(i);
+        if (e.GetElmMode() != 550)
+            continue;
+        EXPECT_GE(e.GetSubGroupID(), last);
+        last = e.GetSubGroupID();
+        if (e.GetSubGroupID() == 1 && firstY < 0)
+            firstY = i;
+        marked += e.GetCLIndex() == 2;
+    }
+    ASSERT_GT(firstY, 0);
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(cross->m_ResultPath->GetElm(firstY).GetCLIndex(), 2);
+    EXPECT_EQ(cross->m_ResultPath->GetElm(firstY - 1).GetElmMode(), 410);
+}
+
 // Whole jobs on the plate with its wall, for what makes them fail or leaves them empty.
 TEST_F(TAVCLFinishCPLinking, JobsThatFailWriteNoPath)
 {
-    auto job = [&](int type, int areas) {
+    auto job = [&](int type, int areas, double divideAngle = 30.0) {
         TAVCalcFinishCLCPInfo record(scratch.file("job.ylk").c_str());
         record.SetYCLFileName(scratch.file("job.ycl").c_str());
         record.SetTargetMdlName(scratch.file("plate.mdl").c_str());
@@ -588,7 +658,7 @@ TEST_F(TAVCLFinishCPLinking, JobsThatFailWriteNoPath)
         record.SetFromPoint(0.0, 0.0, 50.0);
         record.SetClearanceZ(30.0);
         record.SetCalcType(type);
-        record.SetDivideAngle(30);
+        record.SetDivideAngle(divideAngle);
         for (int i = 0; i < areas; ++i) {
             record.AddCuttingBox(TPMBox3D(TPMVec3D(5, 5, 0), TPMVec3D(35, 25, 4)));
             record.AddStartEndHeight(1, 4.0, 0.0);
@@ -612,6 +682,20 @@ TEST_F(TAVCLFinishCPLinking, JobsThatFailWriteNoPath)
     TPMCLPath empty;
     ASSERT_TRUE(empty.ReadYCLFormat(scratch.file("job.ycl").c_str()));
     EXPECT_EQ(empty.GetSize(), 0);
+
+    // Contours plus scans with no dividing angle: contours only, each at one height.
+    ASSERT_TRUE(job(3, 1, 0.0).Execute());
+    TPMCLPath contoursOnly;
+    ASSERT_TRUE(contoursOnly.ReadYCLFormat(scratch.file("job.ycl").c_str()));
+    int levels = 0;
+    for (int i = 0; i < contoursOnly.GetSize(); ++i) {
+        const TPMCLPathElm& e = contoursOnly.GetElm(i);
+        if (e.GetElmMode() != 550)
+            continue;
+        ++levels;
+        EXPECT_NEAR(e.GetMin(2), e.GetMax(2), 1e-5) << i;
+    }
+    EXPECT_GT(levels, 1);
 
     // Two areas of contours: both cut, the second after the first.
     ASSERT_TRUE(job(0, 2).Execute());
