@@ -84,15 +84,6 @@ double textNumber(const QString& text)
     return LengthFormat{0, InterfaceDecimalMark()}.parse(text.toStdString(), /*round=*/false);
 }
 
-bool isOneOf(std::int32_t value, std::initializer_list<std::int32_t> values)
-{
-    for (const std::int32_t v : values) {
-        if (v == value)
-            return true;
-    }
-    return false;
-}
-
 /// The model axis shown in displayed X, Y, Z for each orientation class.
 constexpr int kClassAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
@@ -943,12 +934,12 @@ void CMainPP1::UpdatePage(bool reset)
             settings->IsInitModelDir()) {
             // Models of the jewellery units start turned the way their unit holds them.
             const std::int32_t unit = machine.rotation_id;
-            if (isOneOf(unit, {6, 22, 13, 26, 8, 10, 24})) {
+            if (panels::isOneOf(unit, {6, 22, 13, 26, 8, 10, 24})) {
                 rotation = 3;
-            } else if (isOneOf(unit, {7, 9, 23})) {
+            } else if (panels::isOneOf(unit, {7, 9, 23})) {
                 face = 5;
                 rotation = 3;
-            } else if (isOneOf(unit, {11, 25})) {
+            } else if (panels::isOneOf(unit, {11, 25})) {
                 face = 3;
             }
         }

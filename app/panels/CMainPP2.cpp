@@ -8,6 +8,7 @@
 #include "app/panels/BusyMessageBox.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/CProcessBuilder.h"
+#include "app/panels/PanelServices.h"
 #include "app/settings/CMachineConfig.h"
 #include "app/settings/CUserSettings.h"
 #include "app/settings/SettingsHost.h"
@@ -37,33 +38,15 @@
 
 namespace {
 
+using panels::conditionDatabase;
+using panels::configuredMachine;
+using panels::isOneOf;
+
 constexpr int kIdsNoMyTools = 43007;
 constexpr int kIdsBuildFailed = 42954;
 constexpr double kZeroMoveMm = 1e-07;
 /// Slack for the decimal eccentric tolerance held in binary.
 constexpr double kEccentricSlackMm = 1e-9;
-
-const CMachineConfig* configuredMachine()
-{
-    SettingsHost* host = GetSettingsHost();
-    const CUserSettings* settings = host != nullptr ? host->Settings() : nullptr;
-    return settings != nullptr ? &settings->machine : nullptr;
-}
-
-CTAVdbCuttingDB* conditionDatabase()
-{
-    SettingsHost* host = GetSettingsHost();
-    return host != nullptr ? host->CuttingDB() : nullptr;
-}
-
-bool isOneOf(std::int32_t value, std::initializer_list<std::int32_t> values)
-{
-    for (const std::int32_t v : values) {
-        if (v == value)
-            return true;
-    }
-    return false;
-}
 
 /// Checks or clears `button` even when it is the checked one of an exclusive group.
 void setRadio(QRadioButton* button, bool checked)

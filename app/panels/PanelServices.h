@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <cstdint>
+#include <initializer_list>
+
 class CTAVdbCuttingDB;
 
 namespace panels {
@@ -39,6 +42,16 @@ namespace panels {
 {
     SettingsHost* host = GetSettingsHost();
     return host != nullptr ? host->CuttingDB() : nullptr;
+}
+
+/// Whether `value` is one of `values` (machine, unit and table ids).
+[[nodiscard]] inline bool isOneOf(std::int32_t value, std::initializer_list<std::int32_t> values)
+{
+    for (const std::int32_t v : values) {
+        if (v == value)
+            return true;
+    }
+    return false;
 }
 
 /// The hourglass while the scope lasts.
