@@ -399,8 +399,16 @@ int OpsCLR::startArc(ClRecord& record)
     radius_ = std::hypot(sa, sb);
     const double endRadius = std::hypot(ea, eb);
     const double tol = settings_.arcTolerance;
-    if (std::fabs(radius_ - endRadius) > tol)
+    if (std::fabs(radius_ - endRadius) > tol) {
         ++arcWarnings_;
+        ArcWarning w{};
+        std::copy(position_, position_ + 3, w.start);
+        std::copy(centre, centre + 3, w.centre);
+        std::copy(end, end + 3, w.end);
+        w.startRadius = radius_;
+        w.endRadius = endRadius;
+        arcWarning_ = w;
+    }
     startAngle_ = std::atan2(sb, sa);
     const double endAngle = std::atan2(eb, ea);
     const bool ccw = record.type() == kRecArcCcw || record.word(1) == 1;

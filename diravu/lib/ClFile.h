@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,17 @@ public:
     [[nodiscard]] const std::string& errorDetail() const { return errorDetail_; }
     /// Arcs whose start and end radius differ by more than the arc tolerance.
     [[nodiscard]] int arcWarnings() const { return arcWarnings_; }
+    /// The last such arc, once: its start, centre and end and the two radii.
+    struct ArcWarning {
+        float start[3], centre[3], end[3];
+        double startRadius, endRadius;
+    };
+    [[nodiscard]] std::optional<ArcWarning> takeArcWarning()
+    {
+        std::optional<ArcWarning> w = arcWarning_;
+        arcWarning_.reset();
+        return w;
+    }
     [[nodiscard]] int recordCount() const { return recordCount_; }
     /// Bytes of the input read so far.
     [[nodiscard]] std::size_t position() const { return offset_; }
@@ -106,6 +118,7 @@ private:
     int error_ = 0;
     std::string errorDetail_;
     int arcWarnings_ = 0;
+    std::optional<ArcWarning> arcWarning_;
     bool ended_ = false;
 
     bool havePosition_ = false;

@@ -238,6 +238,8 @@ void RunLoop::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (got < 0)
             run_.reportMessage(kClRecordError, input, /*isError=*/true);
+        if (const std::optional<OpsCLR::ArcWarning> arc = reader_->takeArcWarning())
+            run_.reportArc(arc->start, arc->centre, arc->end, arc->startRadius, arc->endRadius);
         if (got == 0)
             break;
         dispatch(rec);

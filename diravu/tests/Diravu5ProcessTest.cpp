@@ -113,6 +113,13 @@ struct Cl {
         out.i32(200); out.i32(motion); out.f32(x); out.f32(y); out.f32(z);
         return *this;
     }
+    Cl& arc(float ex, float ey, float ez, float cx, float cy, float cz)
+    {
+        out.i32(210); out.i32(0); out.i32(0);
+        out.f32(ex); out.f32(ey); out.f32(ez); out.f32(cx); out.f32(cy); out.f32(cz);
+        out.f32(0); out.f32(0); out.f32(1);
+        return *this;
+    }
     Cl& feed(float f)
     {
         out.i32(310); out.i32(1); out.f32(f);
@@ -161,6 +168,75 @@ void scanCl(const std::string& bytes, std::vector<int>& types, std::vector<std::
         }
         in.skip(static_cast<std::size_t>(length));
     }
+}
+
+// The records of a CL file as short texts: "630/411", "310 50", "200 0 5.000 5.000 15.000",
+// "610 M LIFE=10M".
+std::vector<std::string> tokens(const std::string& bytes)
+{
+    std::vector<std::string> out;
+    platform::ByteCursor in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    char text[200];
+    while (in.left() >= 4) {
+        const int type = in.i32();
+        switch (type) {
+        case 610:
+        case 630: {
+            const int n = in.i32();
+            std::string payload(static_cast<std::size_t>(std::max(n, 0)), '\0');
+            in.bytes(payload.data(), payload.size());
+            if (type == 610) {
+                out.push_back("610 " + payload.substr(0, payload.find('\0')));
+            } else {
+                std::int32_t sub = 0;
+                std::memcpy(&sub, payload.data(), 4);
+                out.push_back("630/" + std::to_string(sub));
+            }
+            break;
+        }
+        case 100:
+            in.skip(12);
+            out.push_back("100");
+            break;
+        case 200: {
+            const int motion = in.i32();
+            const float x = in.f32(), y = in.f32(), z = in.f32();
+            std::snprintf(text, sizeof text, "200 %d %.3f %.3f %.3f", motion, x, y, z);
+            out.push_back(text);
+            break;
+        }
+        case 310: {
+            in.skip(4);
+            std::snprintf(text, sizeof text, "310 %g", in.f32());
+            out.push_back(text);
+            break;
+        }
+        case 410:
+        case 500:
+            in.skip(8);
+            out.push_back(std::to_string(type));
+            break;
+        default:
+            out.push_back(std::to_string(type));
+            break;
+        }
+    }
+    return out;
+}
+
+// True when every wanted text begins one of the tokens, in this order.
+bool inOrder(const std::vector<std::string>& got, const std::vector<std::string>& wanted, std::string& missing)
+{
+    auto at = got.begin();
+    for (const std::string& w : wanted) {
+        at = std::find_if(at, got.end(), [&](const std::string& t) { return t.starts_with(w); });
+        if (at == got.end()) {
+            missing = w;
+            return false;
+        }
+        ++at;
+    }
+    return true;
 }
 
 class Diravu5Run : public Diravu5Process {
@@ -283,6 +359,97 @@ TEST_F(Diravu5Run, RunLoopRules)
         if (c.sequence.empty())
             EXPECT_EQ(std::count(types.begin(), types.end(), 630460), 1);
     }
+}
+
+TEST_F(Diravu5Run, FeedsApproachesAndToolLife)
+{
+    struct Case {
+        const char* name;
+        std::string link;
+        Cl cl;
+        std::vector<std::string> sequence;
+        std::vector<std::string> absent;
+    };
+    // Variable feed by cut ratio (feed mode 2).
+    const std::string feeds = "OPT_VARI_FEED 1\nOPT_VARI_SUBJECT 1\nOPT_VARI_STEP1 20\nOPT_VARI_FEED1 800\nOPT_VARI_FEED2 400\n";
+    // Slots along the whole block: 2 deep cuts 10 % of the flute's section (EDGE 20), 10 deep 50 %.
+    Cl shallow, deep;
+    shallow.param(301, 10).start(0, 0, 20).move(0, 0, 5, 20).move(1, 0, 5, 8).move(1, 10, 5, 8).end();
+    deep.param(301, 10).start(0, 0, 20).move(0, 0, 5, 20).move(1, 0, 5, 0).move(1, 10, 5, 0).end();
+    // A cutting plunge of 7 at the start: of the two approach lengths of 5 only 3 of the second
+    // are left.
+    Cl plunge;
+    plunge.param(301, 10).start(0, 0, 20).move(0, 5, 5, 12).param(410, 0).move(1, 5, 5, 5).end();
+    const std::string approach = "APP_Z_FLAG 1\nAPP_Z_LENG1 5\nAPP_Z_RATE1 100\nAPP_Z_FLAG2 1\nAPP_Z_LENG2 5\n"
+                                 "APP_Z_RATE2 50\n";
+    // More than 10 m cut, then a long air stretch: back to the start and a machine block.
+    Cl life;
+    life.param(301, 10).start(0, 0, 20).move(0, -5000, 2, 20).move(1, -5000, 2, 9).move(1, 5005, 2, 9)
+        .move(1, 5005, 2, 12).move(1, 15, 8, 12).move(1, 15, 8, 9).move(1, -5, 8, 9).end();
+    const std::vector<Case> cases = {
+        {"a move cutting 10 % gets the first band's feed", feeds, shallow, {"310 800", "200 1 10.000"}, {"310 400"}},
+        {"one cutting 50 % the second's", feeds, deep, {"310 400", "200 1 10.000"}, {"310 800"}},
+        {"approach lengths shortened by the plunge", approach, plunge,
+         {"630/400", "200 0 5.000 5.000 20.000", "630/401", "200 0 5.000 5.000 15.000", "630/411", "310 50",
+          "200 1 5.000 5.000 12.000", "630/550", "200 1 5.000 5.000 5.000"},
+         {"310 100"}},
+        {"tool life used up", "TOOL_LIFE 10\nOPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n", life,
+         {"200 1 5005.000", "630/460", "630/451", "200 0 0.000 0.000 20.000", "610 M LIFE=10M",
+          "610 M CUT-LENGTH=", "610 M INIT-POS=0.000,0.000,20.000", "200 1 -5.000 8.000 9.000", "610 T CHANGE=1"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link(c.link);
+        ASSERT_EQ(runSlot(c.cl), 0) << readAll(path("Opt.lst"));
+        const std::vector<std::string> got = tokens(readAll(path("Opt.ycl")));
+        std::string missing;
+        std::string all;
+        for (const std::string& t : got)
+            all += t + "\n";
+        EXPECT_TRUE(inOrder(got, c.sequence, missing)) << "missing " << missing << " in\n" << all;
+        for (const std::string& a : c.absent)
+            EXPECT_FALSE(inOrder(got, {a}, missing)) << a << " in\n" << all;
+    }
+}
+
+TEST_F(Diravu5Run, ReaderFaultsReachTheListFile)
+{
+    link("");
+    // An arc whose end lies 0.5 off its start's radius: a warning, and the run goes on.
+    Cl arc;
+    arc.param(301, 10).start(0, 0, 20).move(0, 12, 5, 20).move(1, 12, 5, 9).arc(5, 12.5f, 9, 5, 5, 9).end();
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(arc)), tavdiravu::kRunWarned);
+    EXPECT_NE(readAll(path("Opt.lst"))
+                  .find("WARNING : 円弧の始終点 START(12.000, 5.000, 9.000) CENTER(5.000, 5.000, 9.000) "
+                        "END(5.000 12.500 9.000)\n          半径7.000 7.500\n"),
+              std::string::npos)
+        << readAll(path("Opt.lst"));
+
+    // A record cut short ends the run with the read error and the input's path.
+    Cl cut;
+    cut.param(301, 10).start(0, 0, 20).move(0, 12, 5, 20);
+    cut.out.i32(200);
+    cut.out.i32(1);
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(cut)), tavdiravu::kRunOtherError);
+    EXPECT_NE(readAll(path("Opt.lst")).find("ERROR : ファイル読込み途中でエラーが発生しました。 [ " + path("slot.ycl") + " ] "),
+              std::string::npos)
+        << readAll(path("Opt.lst"));
+}
+
+TEST_F(Diravu5Run, ALongAirStretchWrittenUnchangedKeepsEveryMove)
+{
+    // 70 000 short moves beside the block between two cuts; the stretch counts as short.
+    link("OPT_AIRCUT_LENG 100000\n");
+    Cl cl;
+    cl.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).move(1, -5, 2, 9).move(1, 15, 2, 9);
+    for (int i = 1; i <= 70000; ++i)
+        cl.move(1, 15 + 0.01f * static_cast<float>(i % 2 ? 1 : 2), 2 + 0.0001f * static_cast<float>(i), 9);
+    cl.move(1, 15, 8, 9).move(1, -5, 8, 9).end();
+    ASSERT_EQ(runSlot(cl), 0) << readAll(path("Opt.lst"));
+    const std::vector<std::string> got = tokens(readAll(path("Opt.ycl")));
+    EXPECT_GE(std::count_if(got.begin(), got.end(), [](const std::string& t) { return t.starts_with("200 1 15.0"); }),
+              70000);
 }
 
 } // namespace

@@ -3,16 +3,20 @@
 #include "core/sim/Op5Sol3.h"
 #include "diravu/lib/ControlSignals.h"
 #include "diravu/lib/Messages.h"
+#include "platform/ByteWriter.h"
 #include "platform/Registry.h"
 
 #include "diravu/lib/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace tavdiravu {
 namespace {
@@ -144,6 +148,40 @@ TEST(OptimiserControl, RequestsAreSeenByTheWorker)
     std::raise(SIGUSR2);
     EXPECT_EQ(static_cast<int>(run.control()), 10);
     uninstallControlSignals();
+}
+
+TEST_F(OptimiserRunTest, PauseHoldsTheLoopUntilResumedWithTheSameOutput)
+{
+    platform::ByteWriter cl;
+    cl.i32(100); cl.f32(0); cl.f32(0); cl.f32(20);
+    cl.i32(200); cl.i32(1); cl.f32(0.5f); cl.f32(0.5f); cl.f32(-1);
+    cl.i32(900);
+    write("in.ycl", std::string(reinterpret_cast<const char*>(cl.data().data()), cl.data().size()));
+    write("job.ylk", "SECTION TOOL\nOPT_TOOL_DIAM 1\nTOOL_EDGE_LENG 5\nTOOL_LENGTH 20\nENDSECTION\n"
+                     "SECTION OPTIMIZE\nOPT_AIRCUT_FLAG 2\nENDSECTION\n");
+    {
+        OptimiserRun straight(console_, *registry_);
+        ASSERT_EQ(straight.run(arguments()), kRunFinished) << console_.str();
+    }
+    const std::string solidBytes = testfiles::readAll(path("out.ys3"));
+    fs::remove(path("out.ys3"));
+
+    OptimiserRun run(console_, *registry_);
+    installControlSignals(run);
+    std::raise(SIGUSR1);
+    std::atomic<bool> done{false};
+    int code = -1;
+    std::thread worker([&] {
+        code = run.run(arguments());
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    std::raise(SIGUSR2);
+    worker.join();
+    uninstallControlSignals();
+    EXPECT_EQ(code, kRunFinished);
+    EXPECT_EQ(testfiles::readAll(path("out.ys3")), solidBytes);
 }
 
 } // namespace
