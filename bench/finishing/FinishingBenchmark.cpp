@@ -81,9 +81,10 @@ bool buildBlocks(TAVCLFinishCP& s, int cellFaces)
     return true;
 }
 
-bool run(const std::string& link, Stages& st)
+bool run(const std::string& link, bool plain, Stages& st)
 {
     TAVCLFinishCP s(link.c_str());
+    s.m_IndexedRemoval = !plain;
     if (!s.ReadYLK())
         return false;
     s.InitializeParameter(0);
@@ -112,7 +113,7 @@ bool run(const std::string& link, Stages& st)
     st.passes = s.m_WorkPath->GetSize();
 
     t = std::chrono::steady_clock::now();
-    (void)s.Sort();
+    (void)s.SortPasses(/*indexed=*/!plain);
     s.ZigZag();
     for (int i = 0; i < s.m_WorkPath->GetSize(); ++i)
         s.m_WorkPath->GetElm(i).SetGroupID(i);
@@ -159,12 +160,13 @@ void BM_FinishingStages(benchmark::State& state)
     }
     Stages st;
     for (auto _ : state)
-        if (!run(link, st)) {
+        if (!run(link, state.range(1) != 0, st)) {
             state.SkipWithError("the finishing stages failed");
             return;
         }
     const double own = st.intake + st.sorting + st.window + st.division + st.removal + st.grouping + st.linking;
     state.counters["pick_mm"] = pick;
+    state.counters["plain"] = static_cast<double>(state.range(1));
     state.counters["surface_s"] = st.surface;
     state.counters["contours_s"] = st.contours;
     state.counters["intake_s"] = st.intake;
@@ -182,5 +184,13 @@ void BM_FinishingStages(benchmark::State& state)
 
 } // namespace
 
-// Picks of 0.2 and 0.1 mm (in tenths).
-BENCHMARK(BM_FinishingStages)->Arg(2)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Picks of 0.2 and 0.1 mm (in tenths); then the same with the plain nearest-pass scan and the
+// plain covered-scan removal that cuts every contour, the baseline of the indexed forms.
+BENCHMARK(BM_FinishingStages)
+    ->Args({2, 0})
+    ->Args({1, 0})
+    ->Args({2, 1})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();

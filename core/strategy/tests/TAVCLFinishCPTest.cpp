@@ -466,6 +466,22 @@ TEST(TAVCLFinishCPTest, RemovalThroughTheLevelGridMatchesCuttingEveryContour)
     }
 }
 
+TEST(TAVCLFinishCPTest, ExtraSamplesOnLongLevelStretches)
+{
+    // Ten level segments of 7 mm (longer than the tool) along X: six midpoints at most, each
+    // in its place along the line.
+    Strategy s;
+    TPMCLPathElm line;
+    for (int k = 0; k <= 10; ++k)
+        line.AddPoint(7.0 * k, 0, 1);
+    TPMPntsLine samples(line);
+    samples.DistributePoints(8);
+    s.MoreSamplingPoint(line, 36.0, samples);
+    ASSERT_EQ(samples.GetPointNumber(), 14);
+    for (int k = 1; k < samples.GetPointNumber(); ++k)
+        EXPECT_GT(samples[k].x, samples[k - 1].x) << k;
+}
+
 TEST(TAVCLFinishCPTest, LengthPoints)
 {
     const TPMCLPathElm line = pass({{0, 0, 0}, {10, 0, 0}});

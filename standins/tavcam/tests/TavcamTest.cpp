@@ -615,6 +615,20 @@ TEST(TavcamTest, FinishingPatternsFollowTheExactDropOnAModel)
         EXPECT_GT(onSlope, 50);
     }
 
+    // A contour-line run that fails (no Z pitch to step the levels by) fails the job.
+    {
+        std::filesystem::remove(scratch.file("finish.ycl"));
+        FinishJob job;
+        job.type = 3;
+        writeFinishLinkFile(scratch.file("finish.ylk"), job);
+        TAVCalcFinishCLCPInfo record(scratch.file("finish.ylk").c_str());
+        ASSERT_TRUE(record.ReadYLK());
+        record.SetZPitch(0.0);
+        ASSERT_TRUE(record.WriteYLK());
+        EXPECT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path), 3);
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("finish.ycl")));
+    }
+
     // A model that cannot be read ends without a path, and without a YCL file.
     std::filesystem::remove(scratch.file("finish.ycl"));
     std::filesystem::remove(scratch.file("CalcModel.mdl"));
