@@ -11,6 +11,17 @@ namespace tavdiravu::cutgeometry {
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// A cell index from a real one, truncated towards zero and kept within [lo, hi]; coordinates that
+// are not numbers or lie far outside the grid never reach an integer conversion.
+inline int cellIndex(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    if (!(v < hi))
+        return hi;
+    return static_cast<int>(v);
+}
+
 // Geometry of a move, A the lower end.
 struct Frame {
     double ax, ay, az, bx, by, bz;

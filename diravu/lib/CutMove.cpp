@@ -70,7 +70,7 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
     Op5Sol3& sol = io.solid;
     const auto& hd = sol.header;
     const int cols = hd.cols;
-    const double ox = hd.originX, oy = hd.originY, sx = hd.pitchX, sy = hd.pitchY;
+    const double ox = hd.originX, sx = hd.pitchX, sy = hd.pitchY;
     const int role = io.passCode & 0x70;
     const bool cutting = role == 0;
     const bool interference = (role & kPassInterference) != 0;
@@ -94,8 +94,8 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
             double lo, hi;
             if (!capsuleRow(y, f, io.scanRadius, lo, hi))
                 continue;
-            const int c0 = std::max(io.i0, static_cast<int>(std::ceil((lo - ox) / sx - 1e-4)));
-            const int c1 = std::min(io.i1, static_cast<int>(std::floor((hi - ox) / sx + 1e-4)) + 1);
+            const int c0 = cellIndex(std::ceil((lo - ox) / sx - 1e-4), io.i0, io.i1);
+            const int c1 = cellIndex(std::floor((hi - ox) / sx + 1e-4) + 1, io.i0, io.i1);
             for (int i = c0; i < c1; ++i) {
                 const std::size_t at = static_cast<std::size_t>(j) * cols + i;
                 const double T = sol.top[at];
@@ -408,6 +408,8 @@ int insertKernel(Op5Sol3& sol, const float a[3], const float b[3], ToolBody& bod
     if (dx + dy >= w) {
         const double along = std::max(dx, dy);
         const double cell = dy >= dx ? hd.pitchY : hd.pitchX;
+        if (!(along / cell < 1e7))
+            return 0; // a move far beyond any grid
         n = static_cast<int>(along / cell);
         if (n * cell < along)
             ++n;
@@ -432,16 +434,16 @@ int insertKernel(Op5Sol3& sol, const float a[3], const float b[3], ToolBody& bod
             for (int q = 0; q < 3; ++q)
                 p[q] = k == n ? b[q] : static_cast<float>(a[q] + (double(b[q]) - a[q]) * k / n);
         }
-        const int j0 = std::max(0, static_cast<int>((p[1] - R - hd.originY) / hd.pitchY));
-        const int j1 = std::min(hd.rows, static_cast<int>((p[1] + R - hd.originY) / hd.pitchY + 1));
+        const int j0 = cellIndex((p[1] - R - hd.originY) / hd.pitchY, 0, hd.rows);
+        const int j1 = cellIndex((p[1] + R - hd.originY) / hd.pitchY + 1, 0, hd.rows);
         for (int j = j0; j < j1; ++j) {
             const double y = sol.cellY(j);
             const double q = R * R - (y - p[1]) * (y - p[1]);
             if (q < 0)
                 continue;
             const double half = std::sqrt(q);
-            const int i0 = std::max(0, static_cast<int>((p[0] - half - hd.originX) / hd.pitchX + 0.9999));
-            const int i1 = std::min(hd.cols, static_cast<int>((p[0] + half - hd.originX) / hd.pitchX + 1));
+            const int i0 = cellIndex((p[0] - half - hd.originX) / hd.pitchX + 0.9999, 0, hd.cols);
+            const int i1 = cellIndex((p[0] + half - hd.originX) / hd.pitchX + 1, 0, hd.cols);
             for (int i = i0; i < i1; ++i) {
                 const std::size_t at = static_cast<std::size_t>(j) * hd.cols + i;
                 const double x = sol.cellX(i);
@@ -587,12 +589,14 @@ int CutMove(int flags, Op5Sol3& solid, const float p0[3], const float p1[3], Too
     }
     KernelIo io{solid, body, state, flags, passCode, 0, 0, 0, 0, Ro};
     // Index ranges in single precision, as the grid's own coordinates are.
-    auto first = [](double v, float origin, float pitch) { return static_cast<int>(float(v - origin) / pitch); };
-    auto last = [](double v, float origin, float pitch) { return static_cast<int>(float(v - origin) / pitch + 1.0f); };
-    io.i0 = std::max(0, first(xmin, hd.originX, hd.pitchX));
-    io.i1 = std::min(hd.cols, last(xmax, hd.originX, hd.pitchX));
-    io.j0 = std::max(0, first(ymin, hd.originY, hd.pitchY));
-    io.j1 = std::min(hd.rows, last(ymax, hd.originY, hd.pitchY));
+    auto first = [](double v, float origin, float pitch, int n) { return cellIndex(float(v - origin) / pitch, 0, n); };
+    auto last = [](double v, float origin, float pitch, int n) {
+        return cellIndex(float(v - origin) / pitch + 1.0f, 0, n);
+    };
+    io.i0 = first(xmin, hd.originX, hd.pitchX, hd.cols);
+    io.i1 = last(xmax, hd.originX, hd.pitchX, hd.cols);
+    io.j0 = first(ymin, hd.originY, hd.pitchY, hd.rows);
+    io.j1 = last(ymax, hd.originY, hd.pitchY, hd.rows);
 
     const bool plunge = dx + dy < w;
     const Frame f = frameOf(A, B);

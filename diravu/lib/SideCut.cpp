@@ -4,6 +4,7 @@
 // in a mirrored or transposed view of the grid.
 
 #include "core/sim/Op5Sol3.h"
+#include "diravu/lib/CutGeometry.h"
 #include "diravu/lib/CutMove.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 namespace tavdiravu::sidecut {
 namespace {
+
+using cutgeometry::cellIndex;
 
 // The grid seen as plane 1 sees it: positions along the tool axis, lines across it, the body
 // towards increasing positions.
@@ -64,7 +67,7 @@ struct View {
     }
     [[nodiscard]] int nearest(double along) const
     {
-        return static_cast<int>(std::floor((along - originAlong) / pitchAlong + 0.5));
+        return cellIndex(std::floor((along - originAlong) / pitchAlong + 0.5), -1, positions + 1);
     }
     [[nodiscard]] double lineCoordinate(int line) const { return originAcross + line * pitchAcross; }
 };
@@ -110,7 +113,7 @@ void sweep(int first, int end, Op5Sol3& solid, const float pa[3], const float pb
             Z = B[2] - std::sqrt(std::max(0.0, R * R - (y - B[1]) * (y - B[1])));
         if (!(Z < state.large))
             continue;
-        const int start = std::max(0, static_cast<int>(std::ceil((tip - v.originAlong) / v.pitchAlong - 0.001)));
+        const int start = cellIndex(std::ceil((tip - v.originAlong) / v.pitchAlong - 0.001), 0, v.positions);
         for (int p = start; p < v.positions; ++p)
             v.lower(p, line, Z, cutTolerance, passCode, /*count=*/false);
     }
@@ -200,10 +203,12 @@ int corner(Op5Sol3& solid, const float pa[3], const float pb[3], const ToolBody&
     volume = 0;
     const double dAlong = B[0] - A[0], dAcross = B[1] - A[1];
     length = std::fabs(dAlong) + std::fabs(dAcross);
-    const int nA = static_cast<int>(r / v.pitchAlong + 0.5);
-    const int nC = static_cast<int>(2 * R / v.pitchAcross + 0.5);
-    if (nA <= 0 || nC <= 0)
+    // A stamp of zero columns, or one far larger than any grid, cuts nothing.
+    const double columns = r / v.pitchAlong + 0.5, rows = 2 * R / v.pitchAcross + 0.5;
+    if (!(columns >= 1 && rows >= 1 && columns * rows < 1e8))
         return 0;
+    const int nA = static_cast<int>(columns);
+    const int nC = static_cast<int>(rows);
     std::vector<double> stamp(static_cast<std::size_t>(nA) * nC, state.large);
     for (int a = 0; a < nA; ++a) {
         const double off = (a - (nA - 1)) * v.pitchAlong;
@@ -214,13 +219,15 @@ int corner(Op5Sol3& solid, const float pa[3], const float pb[3], const ToolBody&
                 stamp[static_cast<std::size_t>(a) * nC + c] = -std::sqrt(rho * rho - oc * oc);
         }
     }
-    int n = std::fabs(dAlong) > std::fabs(dAcross) ? static_cast<int>(std::fabs(dAlong) / v.pitchAlong)
-                                                   : static_cast<int>(std::fabs(dAcross) / v.pitchAcross);
-    n = std::max(n, 1);
+    const double steps = std::fabs(dAlong) > std::fabs(dAcross) ? std::fabs(dAlong) / v.pitchAlong
+                                                               : std::fabs(dAcross) / v.pitchAcross;
+    if (!(steps < 1e7))
+        return 0;
+    const int n = std::max(static_cast<int>(steps), 1);
     for (int k = 0; k <= n; ++k) {
         const double x = A[0] + dAlong * k / n, y = A[1] + dAcross * k / n, z = A[2] + (B[2] - A[2]) * k / n;
         const int lastPos = v.nearest(x);
-        const int midLine = static_cast<int>(std::floor((y - v.originAcross) / v.pitchAcross + 0.5));
+        const int midLine = cellIndex(std::floor((y - v.originAcross) / v.pitchAcross + 0.5), -nC, v.lines + nC);
         for (int a = 0; a < nA; ++a) {
             const int p = lastPos - (nA - 1) + a;
             if (p < 0 || p >= v.positions)

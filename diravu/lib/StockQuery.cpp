@@ -59,16 +59,16 @@ template <class Visit>
 void forDisc(const Op5Sol3& solid, double x, double y, double radius, Visit visit)
 {
     const auto& hd = solid.header;
-    const int j0 = std::max(0, static_cast<int>((y - radius - hd.originY) / hd.pitchY));
-    const int j1 = std::min(hd.rows, static_cast<int>((y + radius - hd.originY) / hd.pitchY + 1));
+    const int j0 = cellIndex((y - radius - hd.originY) / hd.pitchY, 0, hd.rows);
+    const int j1 = cellIndex((y + radius - hd.originY) / hd.pitchY + 1, 0, hd.rows);
     for (int j = j0; j < j1; ++j) {
         const double cy = solid.cellY(j);
         const double q = radius * radius - (cy - y) * (cy - y);
         if (q < 0)
             continue;
         const double half = std::sqrt(q);
-        const int i0 = std::max(0, static_cast<int>((x - half - hd.originX) / hd.pitchX + 0.9999));
-        const int i1 = std::min(hd.cols, static_cast<int>((x + half - hd.originX) / hd.pitchX + 1));
+        const int i0 = cellIndex((x - half - hd.originX) / hd.pitchX + 0.9999, 0, hd.cols);
+        const int i1 = cellIndex((x + half - hd.originX) / hd.pitchX + 1, 0, hd.cols);
         for (int i = i0; i < i1; ++i) {
             const double cx = solid.cellX(i);
             const double rho = std::hypot(cx - x, cy - y);
@@ -107,10 +107,10 @@ double StockHeightUnderMove(const Op5Sol3& solid, const float p0[3], const float
     }
     const double xmin = std::min(p0[0], p1[0]) - R, xmax = std::max(p0[0], p1[0]) + R;
     const double ymin = std::min(p0[1], p1[1]) - R, ymax = std::max(p0[1], p1[1]) + R;
-    const int i0 = std::max(0, static_cast<int>((xmin - hd.originX) / hd.pitchX));
-    const int i1 = std::min(hd.cols, static_cast<int>((xmax - hd.originX) / hd.pitchX + 1));
-    const int j0 = std::max(0, static_cast<int>((ymin - hd.originY) / hd.pitchY));
-    const int j1 = std::min(hd.rows, static_cast<int>((ymax - hd.originY) / hd.pitchY + 1));
+    const int i0 = cellIndex((xmin - hd.originX) / hd.pitchX, 0, hd.cols);
+    const int i1 = cellIndex((xmax - hd.originX) / hd.pitchX + 1, 0, hd.cols);
+    const int j0 = cellIndex((ymin - hd.originY) / hd.pitchY, 0, hd.rows);
+    const int j1 = cellIndex((ymax - hd.originY) / hd.pitchY + 1, 0, hd.rows);
     double best = -state.large;
     if (state.autoClG00 == 1) {
         // The box sweep: the whole box between the two points' rows, discs' widths beyond them.
@@ -121,8 +121,8 @@ double StockHeightUnderMove(const Op5Sol3& solid, const float p0[3], const float
             if (y < ylo || y > yhi) {
                 const double F = y < ylo ? ylo - y : y - yhi;
                 const double half = std::sqrt(std::max(R * R - F * F, 0.0));
-                c0 = std::max(0, static_cast<int>((std::min(p0[0], p1[0]) - half - hd.originX) / hd.pitchX));
-                c1 = std::min(hd.cols, static_cast<int>((std::max(p0[0], p1[0]) + half - hd.originX) / hd.pitchX + 1));
+                c0 = cellIndex((std::min(p0[0], p1[0]) - half - hd.originX) / hd.pitchX, 0, hd.cols);
+                c1 = cellIndex((std::max(p0[0], p1[0]) + half - hd.originX) / hd.pitchX + 1, 0, hd.cols);
             }
             for (int i = c0; i < c1; ++i)
                 best = std::max(best, double(solid.top[static_cast<std::size_t>(solid.index(i, j))]));
@@ -136,8 +136,8 @@ double StockHeightUnderMove(const Op5Sol3& solid, const float p0[3], const float
         double lo, hi;
         if (!capsuleRow(y, f, R, lo, hi))
             continue;
-        const int c0 = std::max(i0, static_cast<int>(std::ceil((lo - hd.originX) / hd.pitchX - 1e-4)));
-        const int c1 = std::min(i1, static_cast<int>(std::floor((hi - hd.originX) / hd.pitchX + 1e-4)) + 1);
+        const int c0 = cellIndex(std::ceil((lo - hd.originX) / hd.pitchX - 1e-4), i0, i1);
+        const int c1 = cellIndex(std::floor((hi - hd.originX) / hd.pitchX + 1e-4) + 1, i0, i1);
         for (int i = c0; i < c1; ++i)
             best = std::max(best, double(solid.top[static_cast<std::size_t>(solid.index(i, j))]));
     }

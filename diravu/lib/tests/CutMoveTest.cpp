@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace tavdiravu {
@@ -167,29 +168,28 @@ TEST(CutMove, CornerLevelMoveGivesTheRadialRatio)
     }
 }
 
-TEST(CutMove, CheckingPassesChangeNothingAndReportTheirBits)
+TEST(CutMove, PassesReportTheirBitsAndOnlyCuttingPassesCut)
 {
     struct Case {
         const char* name;
         int flags, pass;
         std::uint8_t code;
-        float z;
         int expected;
+        bool cuts;
     };
     const Case cases[] = {
-        {"interference 0.3 deep", 0, kPassInterference, 2, 4.7f, kHitInterference},
-        {"touch", 0, kPassTouch, 2, 4.7f, kHitTouch},
-        {"jig and flute on one cell", kFlagJigCheck | kFlagFluteCheck, kPassTouch, 3, 4.7f,
-         kHitJig | kHitFlute | kHitTouch},
+        {"interference 0.3 deep", 0, kPassInterference, 2, kHitInterference, false},
+        {"touch", 0, kPassTouch, 2, kHitTouch, false},
+        {"jig and flute checks on a cutting pass", kFlagJigCheck | kFlagFluteCheck, 2, 3, kHitJig | kHitFlute, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Grid s(30, 30, 5.0f, c.code);
         ToolBody body = flat(0.5);
         body.length = 0.1; // the flute ends 0.1 above the tip
-        const Outcome o = cut(s, body, {1.5f, 1.5f, c.z}, {1.6f, 1.5f, c.z}, c.flags, c.pass);
+        const Outcome o = cut(s, body, {1.5f, 1.5f, 4.7f}, {1.6f, 1.5f, 4.7f}, c.flags, c.pass);
         EXPECT_EQ(o.hits, c.expected);
-        EXPECT_EQ(cellsBelow(s, 5.0f), 0);
+        EXPECT_EQ(cellsBelow(s, 5.0f) > 0, c.cuts);
         if (c.pass == kPassInterference) {
             EXPECT_NEAR(body.interferenceDepth, 0.3, 1e-5);
         }
@@ -224,6 +224,34 @@ TEST(CutMove, SkippedMovesReportOnlyTheirLength)
     o = cut(s, b, {1.0f, 1.0f, 5.45f}, {2.0f, 1.0f, 5.45f}, 0, kPassTouch | 2, 0, &state);
     EXPECT_EQ(o.hits, kPassTouch | 2);
     EXPECT_EQ(cellsBelow(s, 5.0f), 0);
+}
+
+TEST(CutMove, PointsThatAreNotNumbersOrFarAwayChangeNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::array<float, 3> far[] = {{nan, 1.0f, 4.5f}, {1.0f, inf, 4.5f}, {3e37f, 1.0f, 4.5f}, {-3e37f, -3e37f, 4.5f}};
+    for (int shape : {ToolBody::kFlat, ToolBody::kBall, ToolBody::kCornerRadius, ToolBody::kCone, ToolBody::kInsert}) {
+        for (int plane : {0, 1, 4}) {
+            for (const auto& p : far) {
+                SCOPED_TRACE(std::to_string(shape) + " plane " + std::to_string(plane));
+                Grid s(30, 30, 5.0f);
+                ToolBody body = corner(0.5, 0.2);
+                body.shape = shape;
+                body.outerRadius = 0.8;
+                body.coneHeight = 0.5;
+                body.insertRadius = 0.2;
+                body.insertHeight = 0.3;
+                CutState state;
+                state.plane = plane;
+                (void)cut(s, body, {1.5f, 1.5f, 4.5f}, p, 0, 2, 0, &state);
+                (void)cut(s, body, p, {1.5f, 1.5f, 4.5f}, 0, 2, 0, &state);
+                EXPECT_TRUE(std::all_of(s.top.begin(), s.top.end(), [](float t) { return t <= 5.0f; }));
+                (void)StockHeightUnderMove(s, p.data(), p.data(), body, state);
+                float out = 0;
+                (void)BodyTouchesStock(s, p.data(), body, 0.0, &out, state);
+            }
+        }
+    }
 }
 
 // --- Exactness against a brute-force sweep -------------------------------------------------
