@@ -253,6 +253,11 @@ public:
 
 protected:
     void copy(const SpBezier& o);
+    /// true when the pick line of pickFrame (its origin row along its third row) misses the
+    /// box (six doubles) widened by the record's aperture, or the record's depth limits
+    /// exclude the part of the line inside it.
+    static bool pickLineExcludes(const Pm_project_a_point& record, const double* box,
+                                 const SpMat44* pickFrame);
     /// Fills the lowering's piece list from every segment of source.
     int getNc4CurveData(const SpBezier& source, double tol, double* deviation);
     /// Halving test of the lowering: 0 accept (the piece recorded), 1 halve.

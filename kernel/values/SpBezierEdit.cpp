@@ -253,6 +253,16 @@ int SpBezier::d2CrossWithALine(const double* a, const double* b, double* t, doub
     return found ? 1 : -1;
 }
 
+bool SpBezier::pickLineExcludes(const Pm_project_a_point& r, const double* box,
+                                const SpMat44* pickFrame) {
+    const double origin[3] = {pickFrame->m[3][0], pickFrame->m[3][1], pickFrame->m[3][2]};
+    const double axis[3] = {pickFrame->m[2][0], pickFrame->m[2][1], pickFrame->m[2][2]};
+    double tmin = 0.0, tmax = 0.0;
+    if (pm_box__clip_line(box, origin, axis, r.aperture, &tmin, &tmax) != 1) return true;
+    return (r.use_upper_limit != 0 && r.upper_limit < tmin) ||
+           (r.use_lower_limit != 0 && r.lower_limit > tmax);
+}
+
 int SpBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
                                    const SpMat44* view, const SpMat44* pickFrame,
                                    const SpBox* box) const {
@@ -262,22 +272,14 @@ int SpBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t, 
         (void)boundingBox(own);
         box = &own;
     }
-    const double origin[3] = {pickFrame->m[3][0], pickFrame->m[3][1], pickFrame->m[3][2]};
-    const double axis[3] = {pickFrame->m[2][0], pickFrame->m[2][1], pickFrame->m[2][2]};
-    auto depthExcludes = [&](const Pm_project_a_point& r, const double* b) {
-        double tmin = 0.0, tmax = 0.0;
-        if (pm_box__clip_line(b, origin, axis, r.aperture, &tmin, &tmax) != 1) return true;
-        return (r.use_upper_limit != 0 && r.upper_limit < tmin) ||
-               (r.use_lower_limit != 0 && r.lower_limit > tmax);
-    };
-    if (depthExcludes(*record, *box)) return -1;
+    if (pickLineExcludes(*record, *box, pickFrame)) return -1;
     Pm_project_a_point copy = *record;
     bool hit = false;
     for (int i = 0; i < ns; ++i) {
         const double* seg = points.data + 3 * nc * i;
         double segBox[6];
         pm_points__bounding_box(seg, nc, segBox);
-        if (depthExcludes(copy, segBox)) continue;
+        if (pickLineExcludes(copy, segBox, pickFrame)) continue;
         const double interval[2] = {knots[i], knots[i + 1]};
         double ti = 0.0, p[3];
         if (pm_bezier__project_point_at_workc(seg, nc, interval, &copy, &ti, p, *view) == 1) {

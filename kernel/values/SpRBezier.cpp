@@ -4,7 +4,9 @@
 
 #include "kernel/evalcore/PmBezier.h"
 #include "kernel/evalcore/PmCurveMerge.h"
+#include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmMatrix.h"
+#include "kernel/evalcore/PmRCurveQuery.h"
 #include "kernel/evalcore/PmRBezier.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmRationalConic.h"
@@ -13,7 +15,10 @@
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpEllArc3.h"
 #include "kernel/values/SpEllipse3.h"
+#include "kernel/values/SpBox.h"
+#include "kernel/values/SpLine3.h"
 #include "kernel/values/SpMat44.h"
+#include "kernel/values/TpArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,6 +330,91 @@ int SpRBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q,
 int SpRBezier::pickCheck(const SpCoord3& p, double tol) const {
     for (int i = 0; i <= getns(); ++i) {
         if (getNearestPointNewton(p, getknotp()[i], tol) == 1) return 1;
+    }
+    return 0;
+}
+
+int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
+                                    const SpMat44* view, const SpMat44* pickFrame,
+                                    const SpBox* box) const {
+    if (getns() < 1) return -1;
+    SpBox own;
+    if (box == nullptr) {
+        (void)boundingBox(own);
+        box = &own;
+    }
+    if (pickLineExcludes(*record, *box, pickFrame)) return -1;
+    double viewRows[16], inverse[16];
+    std::copy(&view->m[0][0], &view->m[0][0] + 16, viewRows);
+    if (pm_matrix__invert(viewRows, 4, 1e-12, inverse) != 0) return -1;
+    SpArrayD h;
+    (void)getWeightedCvp(h, 3);
+    Pm_project_a_point copy = *record;
+    const int n = getnc();
+    bool hit = false;
+    for (int i = 0; i < getns(); ++i) {
+        double segBox[6];
+        pm_points__bounding_box(getcvp() + 3 * n * i, n, segBox);
+        if (pickLineExcludes(copy, segBox, pickFrame)) continue;
+        const double interval[2] = {getknotp()[i], getknotp()[i + 1]};
+        double ti = 0.0, p[3];
+        if (pm_rbezier__project_point_at_workc(h.data + 4 * n * i, n, interval, &copy, &ti, p,
+                                               &view->m[0][0], inverse) == 1) {
+            hit = true;
+            *t = ti;
+            std::copy(p, p + 3, point);
+            double depth[3];
+            pm_matrix__transform_point(p, &view->m[0][0], depth);
+            copy.use_lower_limit = 1;
+            copy.lower_limit = depth[2];
+        }
+    }
+    return hit ? 1 : -1;
+}
+
+int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLine3>& lines) const {
+    *count = 0;
+    lines.resize(0);
+    const int n = getnc(), ns = getns();
+    if (ns < 1 || n > kRBezierMaxOrder) return 0;
+    SpArrayD h;
+    (void)getWeightedCvp(h, 3);
+    double box[6];
+    pm_points__bounding_box(getcvp(), numberOfPoint(), box);
+    for (int k = 0; k < 3; ++k) {
+        box[k] = std::min(box[k], static_cast<const double*>(p)[k]);
+        box[3 + k] = std::max(box[3 + k], static_cast<const double*>(p)[k]);
+    }
+    const double scales[2] = {std::min(lengthOfBnet(), 1.0),
+                              std::min(pm_vector__distance(box, box + 3), 1.0)};
+    std::vector<double> ts, sines;
+    const double* knots = getknotp();
+    for (int i = 0; i < ns; ++i) {
+        int found = 0;
+        double pts[87], tans[87], local[29], sine[29];
+        (void)pm_rbezier__tangents_from_point(h.data + 4 * n * i, n, p, scales, &found, pts, tans,
+                                              local, sine);
+        for (int r = 0; r < found; ++r) {
+            const double g = knots[i] + (knots[i + 1] - knots[i]) * local[r];
+            const SpLine3 line(SpCoord3(pts[3 * r], pts[3 * r + 1], pts[3 * r + 2]), p);
+            int same = -1;
+            for (size_t k = 0; k < ts.size(); ++k) {
+                if (std::fabs(ts[k] - g) < 1e-8) {
+                    same = static_cast<int>(k);
+                    break;
+                }
+            }
+            if (same >= 0 && sines[same] > sine[r]) {
+                lines[same] = line;
+                ts[same] = g;
+                sines[same] = sine[r];
+                continue;
+            }
+            lines.insertData(line, *count);
+            ts.push_back(g);
+            sines.push_back(sine[r]);
+            if (++*count == 29) return 5;
+        }
     }
     return 0;
 }

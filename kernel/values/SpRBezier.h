@@ -12,7 +12,12 @@ class SpCircle3;
 class SpCoord3;
 class SpEllArc3;
 class SpEllipse3;
+class SpBox;
+class SpLine3;
 class SpMat44;
+struct Pm_project_a_point;
+template <class T>
+class TpArray;
 
 class KQ_EXPORT SpRBezier : public SpBezier {
 public:
@@ -75,6 +80,13 @@ public:
     int getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q, double tol) const;
     /// 1 when p lies within tol of the curve.
     int pickCheck(const SpCoord3& p, double tol) const;
+    /// The deepest point of the curve on the pick line of pickFrame within the record's
+    /// aperture and depth limits: 1 with t and the point (model space), or -1.
+    int projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
+                             const SpMat44* view, const SpMat44* pickFrame, const SpBox* box) const;
+    /// Tangent lines from p (each from its tangent point to p): 0, 5 when 29 were found, or
+    /// -10 when no memory.
+    int getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLine3>& lines) const;
     /// Every control point replaced by its plan image under m (z = 0).
     void convert2d(const SpMat44& m);
     /// The curve's print followed by the weights.

@@ -7,6 +7,9 @@
 #include "kernel/values/SpEllArc3.h"
 #include "kernel/values/SpEllipse3.h"
 #include "kernel/values/SpLine3.h"
+#include "kernel/values/SpMat44.h"
+#include "kernel/values/TpArray.h"
+#include "kernel/evalcore/PmPick.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,38 @@ TEST(SpRBezier, TangentsNearestPointsAndPicks) {
     EXPECT_NEAR(t, 0.375, 1e-9);
     EXPECT_EQ(c.pickCheck(SpCoord3(0, -2.0005, 0), 1e-3), 1);
     EXPECT_EQ(c.pickCheck(SpCoord3(0, -2.1, 0), 1e-3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpRBezier, TangentsFromAPointAndPicks) {
+    const SpRBezier c(SpCircle3(SpCoord3(0, 0, 0), 2, SpCoord3(0, 0, 1)));
+    int count = 0;
+    TpArray<SpLine3> lines;
+    EXPECT_EQ(c.getTantCurveAndPoint(SpCoord3(4, 0, 0), &count, lines), 0);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NEAR(lines[i].cstart().xcd(), 1.0, 1e-9);
+        EXPECT_NEAR(std::fabs(lines[i].cstart().ycd()), std::sqrt(3.0), 1e-9);
+        EXPECT_EQ(lines[i].cend().xcd(), 4.0);
+    }
+    EXPECT_NE(lines[0].cstart().ycd() > 0, lines[1].cstart().ycd() > 0);
+
+    // Looking down -z onto (0, 2): the view moves that point to the origin.
+    SpMat44 view, frame;
+    view.m[3][1] = -2.0;
+    frame.m[3][0] = 0.0, frame.m[3][1] = 2.0, frame.m[3][2] = 5.0;
+    Pm_project_a_point pick;
+    pick.aperture = 1e-3;
+    pick.leaf_size = 1e-3;
+    double t = -1, p[3];
+    ASSERT_EQ(c.projectApointAtWorkc(&pick, &t, p, &view, &frame, nullptr), 1);
+    EXPECT_NEAR(t, 0.25, 1e-3);
+    EXPECT_NEAR(p[1], 2.0, 1e-6);
+    frame.m[3][0] = 9.0;
+    EXPECT_EQ(c.projectApointAtWorkc(&pick, &t, p, &view, &frame, nullptr), -1);
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// Rational segment queries: point search, fence, tangents from a point, pick, crossings of two
+// segments and their overlap.
+#include "kernel/evalcore/PmRCurveQuery.h"
+
+#include "kernel/evalcore/PmRBezier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Quarter circle of radius r about (cx, cy, cz) in its xy plane, the first segment of the net
+// (from (r, 0) to (0, r)), homogeneous.
+struct Quarter {
+    double h[12];
+    Quarter(double r, double cx, double cy, double cz, int segment = 0) {
+        double pts[36], w[12];
+        pm_rbezier__circle_net(r, pts, w);
+        for (int i = 0; i < 3; ++i) {
+            double* p = pts + 3 * (3 * segment + i);
+            p[0] += cx, p[1] += cy, p[2] += cz;
+        }
+        pm_rbezier__to_homogeneous(pts + 9 * segment, w + 3 * segment, 3, 4, h);
+    }
+};
+
+// A straight segment as a rational quadratic with unit weights.
+struct Line {
+    double h[12];
+    Line(const double* a, const double* b) {
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k) h[4 * i + k] = a[k] + (b[k] - a[k]) * i / 2.0;
+            h[4 * i + 3] = 1.0;
+        }
+    }
+};
+
+const double kUnit[2] = {0.0, 1.0};
+
+TEST(PmRCurveQuery, PointSearchAndTangentsFromAPoint) {
+    const Quarter q(2, 0, 0, 0);
+    double t = -1, foot[3];
+    const double on[3] = {std::sqrt(2.0), std::sqrt(2.0), 0};
+    ASSERT_EQ(pm_rbezier__find_point_on_curve(q.h, 3, on, 1e-6, &t, foot), 1);
+    EXPECT_NEAR(t, 0.5, 1e-6);
+    const double off[3] = {1.5, 1.5, 0};
+    EXPECT_EQ(pm_rbezier__find_point_on_curve(q.h, 3, off, 1e-6, &t, foot), -1);
+
+    // From (2, 2) the quarter is touched at its two ends (tangents along x = 2 and y = 2).
+    const double p[3] = {2, 2, 0}, scales[2] = {1, 1};
+    int count = 0;
+    double pts[87], tans[87], ts[29], sines[29];
+    EXPECT_EQ(pm_rbezier__tangents_from_point(q.h, 3, p, scales, &count, pts, tans, ts, sines), 0);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(std::fabs(ts[i]) < 1e-9 || std::fabs(ts[i] - 1) < 1e-9) << ts[i];
+        EXPECT_LE(sines[i], 1e-6);
+    }
+}
+
+TEST(PmRCurveQuery, FenceOfAPlanarSegment) {
+    // (X w, Y w, w) of the quarter circle of radius 2.
+    const Quarter q(2, 0, 0, 0);
+    double planar[9];
+    for (int i = 0; i < 3; ++i) {
+        planar[3 * i] = q.h[4 * i];
+        planar[3 * i + 1] = q.h[4 * i + 1];
+        planar[3 * i + 2] = q.h[4 * i + 3];
+    }
+    struct Case {
+        double rect[4];
+        int verdict;
+    } cases[] = {{{-1, -1, 3, 3}, 1}, {{1.9, -0.1, 2.1, 0.1}, 0}, {{10, 10, 11, 11}, -1}};
+    for (const Case& c : cases) EXPECT_EQ(pm_rbezier__fence_check(planar, 3, c.rect, 1e-6), c.verdict);
+}
+
+TEST(PmRCurveQuery, CrossingsOfTwoSegments) {
+    const Quarter q(2, 0, 0, 0);
+    const double a[3] = {0, 0, 0}, b[3] = {3, 3, 0};
+    const Line diagonal(a, b);
+    const PmRCurveRecord rq{q.h, 3, kUnit}, rl{diagonal.h, 3, kUnit};
+    int count = -1;
+    double points[90], ta[30], tb[30], pa[90], pb[90];
+    EXPECT_EQ(pm_rbezier__intersect_curve(rq, rl, 1e-6, 0, &count, points, ta, tb, pa, pb), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_NEAR(points[0], std::sqrt(2.0), 1e-7);
+    EXPECT_NEAR(points[1], std::sqrt(2.0), 1e-7);
+    // The same quarter lifted into a parallel plane meets nothing.
+    const Quarter lifted(2, 0, 0, 1);
+    const PmRCurveRecord rlift{lifted.h, 3, kUnit};
+    EXPECT_EQ(pm_rbezier__intersect_curve(rq, rlift, 1e-6, 0, &count, points, ta, tb, pa, pb), 0);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(PmRCurveQuery, OverlapFromEnds) {
+    const Quarter q(2, 0, 0, 0);
+    const Quarter next(2, 0, 0, 0, 1);
+    const double boxQ[6] = {0, 0, 0, 2, 2, 0}, boxN[6] = {-2, 0, 0, 0, 2, 0};
+    const PmRCurveRecord rq{q.h, 3, kUnit}, rn{next.h, 3, kUnit};
+    EXPECT_EQ(pm_rbezier__overlap_from_ends(rq, rq, 1e-6, boxQ, boxQ), 1);
+    EXPECT_EQ(pm_rbezier__overlap_from_ends(rq, rn, 1e-6, boxQ, boxN), 0);  // only a joint shared
+}
+
+TEST(PmRCurveQuery, PickAlongTheViewAxis) {
+    // The view looks down z: identity maps; the ray through (x, y) = (0, 0) after moving the
+    // quarter so that its middle lies on the axis.
+    const double s = std::sqrt(2.0);
+    const Quarter q(2, -s, -s, 0.5);
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Pm_project_a_point pick;
+    pick.aperture = 1e-3;
+    pick.leaf_size = 1e-3;
+    double t = -1, p[3];
+    ASSERT_EQ(pm_rbezier__project_point_at_workc(q.h, 3, kUnit, &pick, &t, p, identity, identity), 1);
+    EXPECT_NEAR(t, 0.5, 1e-3);
+    EXPECT_NEAR(p[2], 0.5, 1e-9);
+    pick.use_lower_limit = 1;
+    pick.lower_limit = 1.0;
+    EXPECT_EQ(pm_rbezier__project_point_at_workc(q.h, 3, kUnit, &pick, &t, p, identity, identity), -1);
+}
+
+}  // namespace
