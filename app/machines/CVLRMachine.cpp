@@ -3,6 +3,7 @@
 #include "app/machines/CVLRMachine.h"
 
 #include "app/machines/CControlMachine.h"
+#include "app/machines/CJuniper.h"
 #include "app/machines/CMaple.h"
 #include "app/machines/CPoplar.h"
 #include "app/machines/CWillow.h"
@@ -84,12 +85,15 @@ std::unique_ptr<CTAVMachine> builtInDriver(std::int32_t kind)
         return std::make_unique<CHazel>();
     case 8:
         return std::make_unique<CWillow>();
+    case 9:
+        return std::make_unique<CJuniper>();
+    case 10:
+        return std::make_unique<CHawthorn>();
     case 11:
         return std::make_unique<CBirch>();
     case 12:
         return std::make_unique<CCedar>();
     default:
-        // The models with a data path have no driver class here yet.
         return nullptr;
     }
 }

@@ -2,13 +2,13 @@
 // motion, stops, options) and by plain writes for command data.
 #pragma once
 
-#include "app/machines/CTAVMachine.h"
+#include "app/machines/CStreamingMachine.h"
 #include "app/machines/CWillowController.h"
 
 #include <atomic>
 #include <memory>
 
-class CWillow final : public CTAVMachine {
+class CWillow final : public CStreamingMachine {
 public:
     CWillow();
     ~CWillow() override;
@@ -24,36 +24,33 @@ public:
     int Open(const std::string& name) override;
     int Reopen() override;
     int GetStatus(int* status) override;
-    int GetPosition(int mode, int* x, int* y, int* z, int* a) override;
     int GetAttachment(int* value) override;
     int GetMountedClamp(int* value) override;
     int IsNCCodeMode() override { return 0; }
     int HasRotaryAxisUnit() override;
     int HasATC() override { return 0; }
     int QueryOptionFlag() override;
-    int MoveToView(int speed) override;
-    int MoveToOrigin(int axes, int ignored, int speed) override;
-    int MoveTo(int mode, int speed, int x, int y, int z, int a) override;
-    int StopMotion() override;
-    int Jog(int direction, int distance, int speed) override;
-    int StopJog() override { return StopMotion(); }
-    int SetOrigin(int axes, int ignored) override;
     int SetSpindle(int on, int speed) override;
-    int SendBytes(const void* data, int length) override;
-    int SendText(const char* text) override;
-    int CancelJob() override;
     int Close() override;
 
     /// The packet controller (tests set its clock).
     [[nodiscard]] CWillowController& Controller() { return *m_controller; }
 
+protected:
+    bool WriteStream(const void* data, int length) override { return m_controller->WriteData(data, length) >= 0; }
+    bool StopJobRequest() override { return m_controller->StopJob(); }
+    bool ReadPositionValues(std::int32_t* values) override { return m_controller->ReadCurrentPosition(values, 4) == 4; }
+    bool ReadOriginValues(std::int32_t* values) override { return m_controller->ReadOrigin(values, 4) == 4; }
+    bool WriteOriginValues(const std::int32_t* values) override { return m_controller->WriteOrigin(values, 4, true); }
+    bool MoveAxesTo(const std::int32_t* values, int speed) override { return m_controller->MoveAxes(values, 4, speed); }
+    bool StopAxesRequest() override { return m_controller->StopAxes(); }
+    std::int32_t ViewY() const override { return 20500; }
+    bool IsMovingStatus(int status) const override { return IsMoving(status); }
+    /// A status word that could not be read does not end a motion well.
+    bool MotionEndedWell(int status) const override { return (status & 0x2000) == 0; }
+
 private:
-    /// Waits until the axes stand; 1 when the last status was readable.
-    int waitWhileMoving();
-    int moveAndWait(const std::int32_t* target, int speed);
     int deviceWord1(std::uint16_t& word);
 
     std::unique_ptr<CWillowController> m_controller;
-    std::atomic<int> m_bPaused{0};
-    std::atomic<int> m_bStopRequested{0};
 };

@@ -165,6 +165,16 @@ bool MachineModel::loadScenarioFile(const std::filesystem::path& file, std::stri
             ok = ok && fields.eof() && !words.empty();
             if (ok)
                 setRegisterWords(static_cast<std::uint16_t>(number), words);
+        } else if (key == "model") {
+            std::string model;
+            ok = static_cast<bool>(fields >> model) && model == "juniper";
+            std::lock_guard<std::mutex> lock(mutex_);
+            juniper_ = ok;
+            juniperModel_.setMarker(scenario_.marker);
+        } else if (key.starts_with("juniper-")) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!juniperModel_.setting(key, fields, ok))
+                ok = false;
         } else if (key == "state") {
             std::uint32_t value = 0;
             ok = static_cast<bool>(fields >> std::hex >> value >> std::dec);
@@ -293,6 +303,8 @@ bool MachineModel::controlOut(std::uint8_t requestType, std::uint8_t request, st
         return true; // slot packets and other vendor writes are taken and forgotten
     if (length < kSetHeader || data[0] != request || (data[1] << 8 | data[2]) != value)
         return false;
+    if (juniper_)
+        return juniperModel_.controlOut(value, data + kSetHeader, length - kSetHeader);
     registerRequest(value, data + kSetHeader, length - kSetHeader);
     return true;
 }
@@ -340,7 +352,7 @@ std::vector<std::uint8_t> MachineModel::controlIn(std::uint8_t requestType, std:
         answer = {static_cast<std::uint8_t>(total >> 8), static_cast<std::uint8_t>(total)};
         answer.insert(answer.end(), id.begin(), id.end());
     } else if (request == kRegisterRequest) {
-        answer = answerGet(value);
+        answer = juniper_ ? juniperModel_.controlIn(value) : answerGet(value);
     } else {
         // Slot and version packets: the machine echoes what it was asked.
         answer = {request, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value),
@@ -406,6 +418,8 @@ std::vector<std::uint8_t> MachineModel::answerGet(std::uint16_t value)
 std::size_t MachineModel::bulkOut(const std::uint8_t* data, std::size_t length)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (juniper_)
+        juniperModel_.bulkOut();
     bulkReceived_.insert(bulkReceived_.end(), data, data + length);
     return length;
 }

@@ -4,6 +4,8 @@
 // USB device answer from it, and both log every transfer to its transcript.
 #pragma once
 
+#include "JuniperModel.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,8 @@ public:
     ///   box X0 Y0 Z0 X1 Y1 Z1      a box of the jig (as many as wanted)
     ///   words REG W1 W2 ...        a register's words (REG in hexadecimal, e.g. 3FE1)
     ///   state S                    the first status word (hexadecimal, e.g. 202)
+    ///   model juniper              answer as an Aspen-A or Hawthorn (the juniper- settings of
+    ///                              JuniperModel) instead of a Cedar
     ///   motion-reads N | scan-status N | probe-radius N | cover-open | request-failed
     /// False, with `error` naming the line, on anything else.
     bool loadScenarioFile(const std::filesystem::path& file, std::string& error);
@@ -116,6 +120,8 @@ private:
 
     mutable std::mutex mutex_;
     Scenario scenario_;
+    bool juniper_ = false;
+    JuniperModel juniperModel_;
     std::map<std::uint16_t, std::vector<std::uint8_t>> registers_;
     std::vector<std::uint8_t> response_;
     int busyLeft_ = 0;

@@ -202,6 +202,11 @@ void SimulatorServer::onBulkOut()
     std::uint8_t* block = bytes() + bulkOut_;
     const std::size_t length = std::min<std::size_t>(platform::loadU16(block + sb::kDataLength), options_.bulkCapacity);
     (void)model_.bulkOut(block + sb::kData, length);
+    if (!options_.outputFolder.empty()) {
+        // Everything the machine was streamed, in one file, for the tests to compare.
+        std::ofstream record(options_.outputFolder / "bulk-out.bin", std::ios::binary | std::ios::app);
+        record.write(reinterpret_cast<const char*>(block + sb::kData), static_cast<std::streamsize>(length));
+    }
     transcript_.add("bulk-out " + std::to_string(length));
     acknowledge(BulkOutAck);
 }

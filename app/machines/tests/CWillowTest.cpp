@@ -177,8 +177,9 @@ TEST_F(CWillowTest, TheCommandByteDecidesHowAnExchangeEnds)
         const auto start = clock.steadyNow();
         EXPECT_EQ(willow.Controller().ReadStatusWord(), c.word);
         EXPECT_EQ(clock.steadyNow() - start > std::chrono::milliseconds(10000), c.timedOut);
-        if (!c.timedOut)
+        if (!c.timedOut) {
             EXPECT_EQ(device.gets, 1);
+        }
     }
     CSlotSharedMemoryG0 packet;
     EXPECT_FALSE(packet.Init(8, 64));

@@ -130,7 +130,7 @@ TEST_F(OutputFileTest, CancelStopsTheWorkerAndTellsTheMachine)
 {
     ScriptedDriver& driver = facade.adopt(2, queue);
     driver.holdUntilCancel = true;
-    pressCancel = [](int) { return true; };
+    pressCancel = [&driver](int) { return !driver.sends().empty(); }; // while the first block is out
     EXPECT_FALSE(send(std::string(3 * 4096, 'x')));
     EXPECT_EQ(driver.cancels(), 1);
     EXPECT_EQ(driver.sends().size(), 1u) << "the worker stops before its next block";
@@ -201,7 +201,7 @@ TEST_F(OutputFileTest, AWorkerThatDoesNotStopIsWaitedForOnlySoLongThenJoined)
 {
     ScriptedDriver& driver = facade.adopt(1, queue);
     driver.holdUntilReleased = true;
-    pressCancel = [](int) { return true; };
+    pressCancel = [&driver](int) { return !driver.sends().empty(); }; // once the worker is stuck
     messages.whileShown([&driver] { driver.release(); });
     const auto start = clock.steadyNow();
     EXPECT_FALSE(send(lines(2, "PA;")));
