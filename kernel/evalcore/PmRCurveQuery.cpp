@@ -503,3 +503,56 @@ int pm_rbezier__overlap_from_ends(const PmRCurveRecord& a, const PmRCurveRecord&
     const int r = pm_overlap__check_from_shared_end(ab, farA, farB, cA, tol, boxA, boxB);
     return r != 0 ? r : pm_overlap__check_from_shared_end(ba, farB, farA, cB, tol, boxB, boxA);
 }
+
+int pm_rbezier__intersect_curves(const double* hA, int nA, int segmentsA, const double* knotsA,
+                                 const double* hB, int nB, int segmentsB, const double* knotsB,
+                                 double tolA, double tolB, int* count, double* points, double* tsA,
+                                 double* tsB, int* overlap) {
+    constexpr int kRoom = 32;
+    *count = 0;
+    *overlap = 0;
+    std::vector<double> near(3 * kRoom), farA(3 * kRoom), farB(3 * kRoom);
+    const double unit[2] = {0.0, 1.0};
+    for (int s = 0; s < segmentsA; ++s) {
+        const double* a = hA + 4 * nA * s;
+        for (int k = 0; k < segmentsB; ++k) {
+            const double* b = hB + 4 * nB * k;
+            double boxA[6], boxB[6];
+            if (pm_rbezier__bounding_box(a, nA, boxA) != 0 || pm_rbezier__bounding_box(b, nB, boxB) != 0) {
+                continue;
+            }
+            const PmRCurveRecord ra{a, nA, unit}, rb{b, nB, unit};
+            if (pm_rbezier__overlap_from_ends(ra, rb, tolA, boxA, boxB) == 1) {
+                *overlap = 1;
+                continue;
+            }
+            int found = 0;
+            double pts[90], ta[30], tb[30], pa[90], pb[90];
+            const int status = pm_rbezier__intersect_curve(ra, rb, tolA, tolB, &found, pts, ta, tb, pa, pb);
+            if (status < 0) return status;
+            for (int i = 0; i < found; ++i) {
+                const double u1 = knotsA[s] + (knotsA[s + 1] - knotsA[s]) * ta[i];
+                const double u2 = knotsB[k] + (knotsB[k + 1] - knotsB[k]) * tb[i];
+                int at = -1;
+                if (pm_vector__find_within(pts + 3 * i, points, *count, tolA, &at) == 1) {
+                    if (pm_vector__distance(&farA[3 * at], &farB[3 * at]) >
+                        pm_vector__distance(pa + 3 * i, pb + 3 * i)) {
+                        pm_vector__copy(pts + 3 * i, points + 3 * at);
+                        pm_vector__copy(pa + 3 * i, &farA[3 * at]);
+                        pm_vector__copy(pb + 3 * i, &farB[3 * at]);
+                        tsA[at] = u1;
+                        tsB[at] = u2;
+                    }
+                    continue;
+                }
+                pm_vector__copy(pts + 3 * i, points + 3 * *count);
+                pm_vector__copy(pa + 3 * i, &farA[3 * *count]);
+                pm_vector__copy(pb + 3 * i, &farB[3 * *count]);
+                tsA[*count] = u1;
+                tsB[*count] = u2;
+                if (++*count == kRoom) return 3;
+            }
+        }
+    }
+    return 0;
+}

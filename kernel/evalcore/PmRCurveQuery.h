@@ -49,3 +49,12 @@ int pm_rbezier__intersect_curve(const PmRCurveRecord& a, const PmRCurveRecord& b
 /// 1 when the segments overlap along a stretch (judged from their ends), else 0.
 int pm_rbezier__overlap_from_ends(const PmRCurveRecord& a, const PmRCurveRecord& b, double tol,
                                   const double* boxA, const double* boxB);
+
+/// Crossings of two piecewise rational curves (segments of n homogeneous points, knots
+/// segments + 1): pairs overlapping along a stretch are skipped (overlap set to 1), the others
+/// intersected within tolA; crossings within tolA of a stored one merged (the closer pair
+/// kept). 0; 3 with 32 crossings; or the negative status of a segment search.
+int pm_rbezier__intersect_curves(const double* hA, int nA, int segmentsA, const double* knotsA,
+                                 const double* hB, int nB, int segmentsB, const double* knotsB,
+                                 double tolA, double tolB, int* count, double* points, double* tsA,
+                                 double* tsB, int* overlap);

@@ -339,12 +339,13 @@ int pm_polynomial__quadratic_simple(double a, double b, double c, double* roots,
         return 0;
     }
     const double d = b * b - 4.0 * a * c;
-    if (d < 0.0) return 0;
-    if (d == 0.0) {
+    if (std::fabs(d) < 1e-6) {
         roots[0] = -b / (2.0 * a);
+        roots[1] = 0.0;
         *count = 1;
         return 0;
     }
+    if (d <= -1e-6) return 0;
     const double s = std::sqrt(d);
     roots[0] = (-b + s) / (2.0 * a);
     roots[1] = (-b - s) / (2.0 * a);

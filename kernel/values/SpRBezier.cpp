@@ -7,6 +7,7 @@
 #include "kernel/evalcore/PmBox.h"
 #include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmRCurveQuery.h"
+#include "kernel/evalcore/PmRTangents.h"
 #include "kernel/evalcore/PmRBezier.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/numeric/PmRationalConic.h"
@@ -372,6 +373,65 @@ int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t,
     return hit ? 1 : -1;
 }
 
+int SpRBezier::getTantCurveAndCurve(const SpRBezier& other, int* count,
+                                    TpArray<SpLine3>& lines) const {
+    *count = 0;
+    lines.resize(0);
+    const int nA = getnc(), nB = other.getnc();
+    if (getns() < 1 || other.getns() < 1 || nA > kRBezierMaxOrder || nB > kRBezierMaxOrder) return 0;
+    SpArrayD ha, hb;
+    (void)getWeightedCvp(ha, 3);
+    (void)other.getWeightedCvp(hb, 3);
+    double boxA[6], boxB[6], box[6];
+    pm_points__bounding_box(getcvp(), numberOfPoint(), boxA);
+    pm_points__bounding_box(other.getcvp(), other.numberOfPoint(), boxB);
+    pm_box__union(boxA, boxB, box);
+    const double scales[3] = {std::min(lengthOfBnet(), 1.0), std::min(other.lengthOfBnet(), 1.0),
+                              std::min(pm_vector__distance(box, box + 3), 1.0)};
+    std::vector<double> gA, gB, measures;
+    const double* ka = getknotp();
+    const double* kb = other.getknotp();
+    PmCommonTangents found;
+    for (int i = 0; i < getns(); ++i) {
+        for (int j = 0; j < other.getns(); ++j) {
+            if (pm_rbezier__common_tangents(ha.data + 4 * nA * i, nA, hb.data + 4 * nB * j, nB,
+                                            scales, found) < 0) {
+                continue;
+            }
+            for (int r = 0; r < found.count; ++r) {
+                const double a = ka[i] + (ka[i + 1] - ka[i]) * found.tA[r];
+                const double b = kb[j] + (kb[j + 1] - kb[j]) * found.tB[r];
+                const SpLine3 line(SpCoord3(found.pointA[r][0], found.pointA[r][1], found.pointA[r][2]),
+                                   SpCoord3(found.pointB[r][0], found.pointB[r][1], found.pointB[r][2]));
+                int same = -1;
+                for (size_t k = 0; k < gA.size(); ++k) {
+                    // The same tangent from neighbouring segments, or converged twice.
+                    if (std::fabs(gA[k] - a) < 1e-6 && std::fabs(gB[k] - b) < 1e-6) {
+                        same = static_cast<int>(k);
+                        break;
+                    }
+                }
+                if (same >= 0) {
+                    // One tangent line once: the better touching pair is kept.
+                    if (measures[same] > found.measure[r]) {
+                        lines[same] = line;
+                        gA[same] = a;
+                        gB[same] = b;
+                        measures[same] = found.measure[r];
+                    }
+                    continue;
+                }
+                lines.insertData(line, *count);
+                gA.push_back(a);
+                gB.push_back(b);
+                measures.push_back(found.measure[r]);
+                if (++*count == 29) return 5;
+            }
+        }
+    }
+    return 0;
+}
+
 int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLine3>& lines) const {
     *count = 0;
     lines.resize(0);
@@ -404,10 +464,13 @@ int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLin
                     break;
                 }
             }
-            if (same >= 0 && sines[same] > sine[r]) {
-                lines[same] = line;
-                ts[same] = g;
-                sines[same] = sine[r];
+            if (same >= 0) {
+                // One tangent line once: the better touching point is kept.
+                if (sines[same] > sine[r]) {
+                    lines[same] = line;
+                    ts[same] = g;
+                    sines[same] = sine[r];
+                }
                 continue;
             }
             lines.insertData(line, *count);

@@ -84,6 +84,9 @@ public:
     /// aperture and depth limits: 1 with t and the point (model space), or -1.
     int projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
                              const SpMat44* view, const SpMat44* pickFrame, const SpBox* box) const;
+    /// Common tangent lines with other (each from the point on this curve to the point on the
+    /// other): 0, 5 when 29 were found, -10 when no memory.
+    int getTantCurveAndCurve(const SpRBezier& other, int* count, TpArray<SpLine3>& lines) const;
     /// Tangent lines from p (each from its tangent point to p): 0, 5 when 29 were found, or
     /// -10 when no memory.
     int getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLine3>& lines) const;

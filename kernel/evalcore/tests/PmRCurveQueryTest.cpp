@@ -3,10 +3,13 @@
 #include "kernel/evalcore/PmRCurveQuery.h"
 
 #include "kernel/evalcore/PmRBezier.h"
+#include "kernel/evalcore/PmRTangents.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,66 @@ TEST(PmRCurveQuery, PickAlongTheViewAxis) {
     pick.use_lower_limit = 1;
     pick.lower_limit = 1.0;
     EXPECT_EQ(pm_rbezier__project_point_at_workc(q.h, 3, kUnit, &pick, &t, p, identity, identity), -1);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The full circle net of radius r about (cx, cy) as four homogeneous segments.
+std::vector<double> circleNet(double r, double cx, double cy) {
+    double pts[36], w[12], h[48];
+    pm_rbezier__circle_net(r, pts, w);
+    for (int i = 0; i < 12; ++i) pts[3 * i] += cx, pts[3 * i + 1] += cy;
+    pm_rbezier__to_homogeneous(pts, w, 12, 4, h);
+    return std::vector<double>(h, h + 48);
+}
+
+TEST(PmRCurveQuery, CrossingAtAJointIsReportedOnce) {
+    const std::vector<double> circle = circleNet(2, 0, 0);
+    const double knots[5] = {0, 0.25, 0.5, 0.75, 1};
+    const double a[3] = {0, 0, 0}, b[3] = {0, 3, 0};
+    const Line up(a, b);
+    const double lineKnots[2] = {0, 1};
+    int count = -1, overlap = -1;
+    double points[96], ta[32], tb[32];
+    ASSERT_EQ(pm_rbezier__intersect_curves(circle.data(), 3, 4, knots, up.h, 3, 1, lineKnots, 1e-6,
+                                           0, &count, points, ta, tb, &overlap),
+              0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(overlap, 0);
+    EXPECT_NEAR(ta[0], 0.25, 1e-7);
+    EXPECT_NEAR(points[1], 2.0, 1e-7);
+}
+
+TEST(PmRTangents, CommonTangentCases) {
+    const double scales[3] = {1, 1, 1};
+    PmCommonTangents out;
+    // Quarters in parallel planes: nothing.
+    const Quarter q(2, 0, 0, 0), lifted(2, 0, 0, 1);
+    EXPECT_EQ(pm_rbezier__common_tangents(q.h, 3, lifted.h, 3, scales, out), 0);
+    EXPECT_EQ(out.count, 0);
+    // Two collinear lines: one result at their starts; parallel lines apart: -1.
+    const double p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {3, 0, 0}, p3[3] = {5, 0, 0};
+    const double o2[3] = {3, 1, 0}, o3[3] = {5, 1, 0};
+    const Line l1(p0, p1), l2(p2, p3), apart(o2, o3);
+    EXPECT_EQ(pm_rbezier__common_tangents(l1.h, 3, l2.h, 3, scales, out), 0);
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(out.tA[0], 0.0);
+    EXPECT_EQ(out.tB[0], 0.0);
+    EXPECT_EQ(pm_rbezier__common_tangents(l1.h, 3, apart.h, 3, scales, out), -1);
+    // A straight segment's tangent never turns: its ends, the first marked straight.
+    double* params = nullptr;
+    int* switches = nullptr;
+    int count = 0;
+    ASSERT_EQ(pm_rbezier__tangent_turn_params(l1.h, 3, 5.0, 100, &params, &count, &switches), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(params[0], 0.0);
+    EXPECT_EQ(params[1], 1.0);
+    EXPECT_EQ(switches[0], 1);
+    std::free(params);
+    std::free(switches);
 }
 
 }  // namespace

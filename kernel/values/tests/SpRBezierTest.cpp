@@ -182,3 +182,31 @@ TEST(SpRBezier, TangentsFromAPointAndPicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpRBezier, CommonTangentsOfTwoCircles) {
+    const SpRBezier a(SpCircle3(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1)));
+    const SpRBezier b(SpCircle3(SpCoord3(4, 0, 0), 1, SpCoord3(0, 0, 1)));
+    int count = 0;
+    TpArray<SpLine3> lines;
+    EXPECT_EQ(a.getTantCurveAndCurve(b, &count, lines), 0);
+    ASSERT_EQ(count, 4);
+    // Two outer tangents (y = +-1) and two crossing at (2, 0); each touches both circles.
+    int outer = 0, inner = 0;
+    for (int i = 0; i < count; ++i) {
+        const SpCoord3& s = lines[i].cstart();
+        const SpCoord3& e = lines[i].cend();
+        EXPECT_NEAR(s.length(), 1.0, 1e-6);
+        EXPECT_NEAR(e.distance(SpCoord3(4, 0, 0)), 1.0, 1e-6);
+        if (std::fabs(s.ycd() - e.ycd()) < 1e-6) {
+            ++outer;
+        } else {
+            ++inner;
+        }
+    }
+    EXPECT_EQ(outer, 2);
+    EXPECT_EQ(inner, 2);
+}
+
+}  // namespace
