@@ -1527,10 +1527,12 @@ void RunLoop::writeReport()
             } else {
                 run_.listPrint(format(inch ? "%s %.3lf %s %s\n\n" : "%s %.1lf %s %s\n\n", messageText(10201).c_str(),
                                       e + toolLen + (inch ? 0.0005 : 0.05), unit, messageText(10202).c_str()));
-                std::filesystem::path ls2 = p_.text("OUTPUT-LIST");
-                ls2.replace_extension(".ls2");
-                std::ofstream out(ls2);
-                out << format("NECESSARY_LENGTH %.8lf\n", e + toolLen);
+                if (p_.given("OUTPUT-LIST")) {
+                    std::filesystem::path ls2 = p_.text("OUTPUT-LIST");
+                    ls2.replace_extension(".ls2");
+                    std::ofstream out(ls2);
+                    out << format("NECESSARY_LENGTH %.8lf\n", e + toolLen);
+                }
             }
         } else {
             const double depth = run_.status() == 3 ? 0 : cut_.assemblyInterference;

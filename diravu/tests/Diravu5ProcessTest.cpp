@@ -437,6 +437,44 @@ TEST_F(Diravu5Run, ReaderFaultsReachTheListFile)
         << readAll(path("Opt.lst"));
 }
 
+TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
+{
+    // An 8 deep slot with the holder check on: the shank (5 above the tool point) or the chuck (6
+    // above it) runs 3 or 2 into the block.
+    Cl cl;
+    cl.param(301, 10).start(0, 0, 20).move(0, -5, 5, 20).move(1, -5, 5, 2).move(1, 15, 5, 2).end();
+    struct Case {
+        const char* name;
+        std::string tool;
+        std::vector<std::string> lines;
+        const char* ls2; // nullptr: no file
+    };
+    const std::vector<Case> cases = {
+        {"the shank meets the stock", "TOOL_LENGTH 10\nTOOL_SHANK_DIAM 10\nTOOL_SHANK_LENG 5\n",
+         {"WARNING : ｼｬﾝｸ1 干渉 (-5.000, 5.000, 2.000)  : 必要突き出し長  13.000 mm\n", "干渉高さ (ｼｬﾝｸ1) 3.000 mm\n",
+          "--------------------------------\n干渉高さ (最大値) 3.000 mm\n", "シャンク１が干渉していますので"},
+         nullptr},
+        {"the chuck meets it", "TOOL_LENGTH 6\n",
+         {"WARNING : ﾁｬｯｸ1 干渉", "干渉高さ (ﾁｬｯｸ1) 2.000 mm\n", "突き出し長は 8.1 mm 以上必要です\n\n"},
+         "NECESSARY_LENGTH 8.00000000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path("job.ylk")) << "SECTION TOOL\nOPT_TOOL_DIAM 6\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 5\n" << c.tool
+                                       << "HOLD_CHUCK1_TOP_DIAM 20\nHOLD_CHUCK1_USEFUL_LENG 10\nENDSECTION\n"
+                                          "SECTION OPTIMIZE\nOPT_AIRCUT_FLAG 2\nOPT_CHECK_SHANK 1\nENDSECTION\n";
+        fs::remove(path("Opt.ls2"));
+        EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(cl)), tavdiravu::kRunWarned);
+        const std::string list = readAll(path("Opt.lst"));
+        for (const std::string& line : c.lines)
+            EXPECT_NE(list.find(line), std::string::npos) << line << " in\n" << list;
+        if (c.ls2)
+            EXPECT_EQ(readAll(path("Opt.ls2")), c.ls2);
+        else
+            EXPECT_FALSE(fs::exists(path("Opt.ls2")));
+    }
+}
+
 TEST_F(Diravu5Run, ALongAirStretchWrittenUnchangedKeepsEveryMove)
 {
     // 70 000 short moves beside the block between two cuts; the stretch counts as short.
