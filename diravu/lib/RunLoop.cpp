@@ -71,6 +71,15 @@ void lerp(const float a[3], const float b[3], double t, float out[3])
         out[i] = static_cast<float>(a[i] + (double(b[i]) - a[i]) * t);
 }
 
+// The text of a 610 record, up to its first zero byte.
+std::string commentText(const ClRecord& r)
+{
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(r.word(1), 0)),
+                                                r.bytes.size() - std::min<std::size_t>(r.bytes.size(), 8));
+    std::string text(reinterpret_cast<const char*>(r.bytes.data()) + 8, n);
+    return text.substr(0, text.find('\0'));
+}
+
 bool isConnecting(int clCode) { return clCode >= 510 && clCode <= 549; }
 
 std::string format(const char* pattern, auto... values)
@@ -156,11 +165,20 @@ void RunLoop::firstHolePass()
     OpsCLR pass(clReaderSettings(p_));
     if (!pass.open(p_.text("INPUT-CL")))
         return;
-    const double r = tool_.body(0).cornerRadius;
+    // The tool comments ahead of the holes name the tool they are drilled with.
+    ToolComments comments(p_, tool_, holderSafetyMm_, workingMm_);
     ClRecord rec;
     while (pass.readRecord(rec) == 1 && holeCuts_.size() < kMaxHoles) {
+        if (rec.type() == 610) {
+            const ParsedComment parsed = comments.parse(commentText(rec));
+            if (parsed.error != 0)
+                run_.reportMessage(parsed.error, {}, /*isError=*/true);
+            (void)comments.completeGroups();
+            continue;
+        }
         if (rec.type() != 630 || rec.word(2) != 101 || rec.bytes.size() < 24)
             continue;
+        const double r = tool_.body(0).cornerRadius;
         float bottom[3] = {rec.real(3), rec.real(4), rec.real(5)};
         if (headerSecond_ == 1)
             bottom[2] = static_cast<float>(bottom[2] + r);
@@ -373,11 +391,7 @@ void RunLoop::dispatch(ClRecord& rec)
         run_.reportMessage(11002, {}, /*isError=*/false);
         break;
     case 610: {
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(rec.word(1), 0)),
-                                                    rec.bytes.size() - std::min<std::size_t>(rec.bytes.size(), 8));
-        std::string text(reinterpret_cast<const char*>(rec.bytes.data()) + 8, n);
-        text = text.substr(0, text.find('\0'));
-        const ParsedComment parsed = comments_.parse(text);
+        const ParsedComment parsed = comments_.parse(commentText(rec));
         if (parsed.error != 0)
             run_.reportMessage(parsed.error, {}, /*isError=*/true);
         spindle_ = comments_.spindleSpeed() > 0 ? comments_.spindleSpeed() : spindle_;

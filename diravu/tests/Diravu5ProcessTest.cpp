@@ -120,6 +120,11 @@ struct Cl {
         out.f32(0); out.f32(0); out.f32(1);
         return *this;
     }
+    Cl& hole(float x, float y, float z)
+    {
+        out.i32(630); out.i32(16); out.i32(101); out.f32(x); out.f32(y); out.f32(z);
+        return *this;
+    }
     Cl& feed(float f)
     {
         out.i32(310); out.i32(1); out.f32(f);
@@ -472,6 +477,20 @@ TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
             EXPECT_EQ(readAll(path("Opt.ls2")), c.ls2);
         else
             EXPECT_FALSE(fs::exists(path("Opt.ls2")));
+    }
+}
+
+TEST_F(Diravu5Run, HolesThatCutNothingAreDroppedWhenAsked)
+{
+    // One hole in the block, one beside it.
+    Cl cl;
+    cl.param(301, 10).start(0, 0, 20).hole(5, 5, 6).hole(30, 30, 6).move(0, 5, 5, 20).end();
+    for (const bool dropping : {true, false}) {
+        SCOPED_TRACE(dropping);
+        link(dropping ? "OPT_HOLE_FLAG 1\n" : "");
+        ASSERT_EQ(runSlot(cl), 0) << readAll(path("Opt.lst"));
+        const std::vector<std::string> got = tokens(readAll(path("Opt.ycl")));
+        EXPECT_EQ(std::count(got.begin(), got.end(), "630/101"), dropping ? 1 : 2);
     }
 }
 
