@@ -494,6 +494,30 @@ TEST_F(Diravu5Run, HolesThatCutNothingAreDroppedWhenAsked)
     }
 }
 
+TEST_F(Diravu5Run, CuttingRapidsAndHeightLimits)
+{
+    // A rapid down into the block becomes a feed move at the approach feed with G00-CHECK 3.
+    Cl rapid;
+    rapid.param(301, 10).start(0, 0, 20).move(0, 5, 5, 20).move(0, 5, 5, 8).end();
+    link("OPT_CHECK_G00 3\nAPP_Z_RATE1 123\n");
+    ASSERT_EQ(tavdiravu::runCodeForExitStatus(runSlot(rapid)), tavdiravu::kRunWarned) << readAll(path("Opt.lst"));
+    std::string missing;
+    EXPECT_TRUE(inOrder(tokens(readAll(path("Opt.ycl"))), {"630/410", "310 123", "200 1 5.000 5.000 8.000"}, missing))
+        << missing;
+
+    // A slot below CUT-ZMIN is not cut; above it, it is.
+    Cl slot;
+    slot.param(301, 10).start(0, 0, 20).move(0, -5, 5, 20).move(1, -5, 5, 8).move(1, 15, 5, 8).end();
+    for (const double zmin : {9.0, 7.0}) {
+        SCOPED_TRACE(zmin);
+        link("CUT-ZMIN " + std::to_string(zmin) + "\n");
+        ASSERT_EQ(runSlot(slot), 0) << readAll(path("Opt.lst"));
+        Op5Sol3 cut;
+        ASSERT_EQ(cut.ReadSolidFile(path("out.ys3")), 1);
+        EXPECT_EQ(cut.GetTop(50, 50), zmin > 8 ? 10.0f : 8.0f);
+    }
+}
+
 TEST_F(Diravu5Run, ALongAirStretchWrittenUnchangedKeepsEveryMove)
 {
     // 70 000 short moves beside the block between two cuts; the stretch counts as short.
