@@ -160,6 +160,15 @@ void pm_region__nest_holes(Body2d* r) {
     }
 }
 
+std::vector<Vertex2d*> pm_region__boundary_vertices(Body2d* r, Loop2d* f) {
+    std::vector<Vertex2d*> out;
+    walkFace(r, f, [&](Edge2d*, Vertex2d* a, Vertex2d*) {
+        out.push_back(a);
+        return true;
+    });
+    return out;
+}
+
 Loop2d* pm_region__main_face(Body2d* r) {
     for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
         if (f->kind == kOuterFaceKind) return f;

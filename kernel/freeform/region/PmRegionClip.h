@@ -4,6 +4,11 @@
 
 #include "kernel/freeform/region/PmRegion.h"
 
+#include <vector>
+
+/// The vertices of f's boundary in walk order (f on the left), each where its edge side
+/// begins; empty for a face without edge.
+std::vector<Vertex2d*> pm_region__boundary_vertices(Body2d* region, Loop2d* f);
 /// Joins two edges meeting at a vertex with no other edge: drop and the vertex are freed.
 void pm_region__merge_edges(Body2d* region, Edge2d* keep, Edge2d* drop);
 /// Joins consecutive boundary edges of the face that are collinear within 1e-6 rad.

@@ -23,27 +23,10 @@ struct Segment {
     double a[2], b[2];
 };
 
-Vertex2d* otherEnd(const Edge2d* e, const Vertex2d* v) { return e->start == v ? e->end : e->start; }
-
-// The boundary of f walked with f on the left, as its vertices in order.
+// The boundary of f walked with f on the left, as its vertices' points in order.
 std::vector<const double*> boundaryOf(Body2d* r, Loop2d* f) {
     std::vector<const double*> pts;
-    Edge2d* e = f->edge;
-    if (e == nullptr) return pts;
-    Vertex2d* from = f == e->left ? e->start : e->end;
-    Vertex2d* to = otherEnd(e, from);
-    Edge2d* cur = e;
-    Vertex2d* a = from;
-    Vertex2d* b = to;
-    const int limit = 4 * r->edgeCount + 8;
-    for (int step = 0; step < limit; ++step) {
-        pts.push_back(a->uw);
-        Vertex2d *na, *nb;
-        cur = pm_region__next_edge(cur, a, b, &na, &nb);
-        a = na;
-        b = nb;
-        if (cur == e && a == from) break;
-    }
+    for (Vertex2d* v : pm_region__boundary_vertices(r, f)) pts.push_back(v->uw);
     return pts;
 }
 

@@ -1,0 +1,45 @@
+// Copies, comparisons, boxes and free-square searches on region graphs, and the common part of
+// two regions. Boxes are (u0, w0, u1, w1).
+#pragma once
+
+#include "kernel/freeform/region/PmRegion.h"
+
+/// Number of live regions of the module.
+int pm_region__count();
+/// Box of f's boundary vertices: 1, or -1 for an outer face.
+int pm_region__face_box(Body2d* r, Loop2d* f, double* box);
+/// Union of the boxes of the marked top-level faces: 1, or -1 when there is none.
+int pm_region__marked_box(Body2d* r, double* box);
+/// 1 when a boundary edge of f has a part inside the box, else -1.
+int pm_region__face_meets_box(Body2d* r, Loop2d* f, const double* box);
+/// The same over f and its hole chain (outer faces skipped).
+int pm_region__face_chain_meets_box(Body2d* r, Loop2d* f, const double* box);
+/// 1 when any edge of r has a part inside the box, else -1.
+int pm_region__box_meets_edges(Body2d* r, const double* box);
+/// 0 when the box meets the chain's boundaries, else the side of its centre (1 in, -1 out).
+int pm_region__box_in_face_chain(Body2d* r, Loop2d* f, const double* box, double x);
+/// 0 when the box meets an edge of r, else the side of its centre in the marked faces.
+int pm_region__box_in_marked(Body2d* r, const double* box, double x);
+/// A cell inside f found by halving its box down to cells of size x: 1 with the cell, 0 when
+/// only boundary cells were left, -1 when every cell was outside.
+int pm_region__find_square(Body2d* r, Loop2d* f, double x, double* cell);
+/// Where fB's boundary vertices lie against fA: 1 some inside and none outside, -1 none inside
+/// and some outside, else 0.
+int pm_region__face_vertices_side(Body2d* rA, Loop2d* fA, Body2d* rB, Loop2d* fB);
+/// 1 when fB lies inside fA and fA outside fB, -1 the reverse, else 0.
+int pm_region__compare_faces(Body2d* rA, Loop2d* fA, Body2d* rB, Loop2d* fB);
+/// 1 when at both ends of every edge both wings are the same edge (simple loops), else -1.
+int pm_region__is_simple_loops(Body2d* r);
+/// 0 sound; 10 a kind other than face or outer face; 20 an edge record of another kind; 30 f
+/// on neither side of its edge.
+int pm_region__check_face(Loop2d* f);
+/// Inserts the edges of f and its hole chain into dst, then cleans, nests and marks dst's
+/// main face (the raw form only inserts).
+void pm_region__copy_face_chain(Body2d* src, Loop2d* f, Body2d* dst);
+void pm_region__copy_face_chain_raw(Body2d* src, Loop2d* f, Body2d* dst);
+/// A new region of the marked top-level faces (cleaned, or raw).
+Body2d* pm_region__copy_marked(Body2d* r);
+Body2d* pm_region__copy_marked_raw(Body2d* r);
+/// A new region: rA's marked faces with rB's marked edges added; a top-level face stays marked
+/// only when it is at least x wide and x^2 in area and holds a cell inside both regions.
+Body2d* pm_region__common_part(Body2d* rA, Body2d* rB, double x);

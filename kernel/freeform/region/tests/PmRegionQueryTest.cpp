@@ -1,0 +1,84 @@
+// Region boxes, free squares, comparisons, copies and common parts.
+#include "kernel/freeform/region/PmRegionQuery.h"
+
+#include "kernel/freeform/region/PmRegionClip.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Body2d* rectangle(double u0, double w0, double u1, double w1) {
+    Body2d* r = pm_region__create();
+    const double c[5][2] = {{u0, w0}, {u1, w0}, {u1, w1}, {u0, w1}, {u0, w0}};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pm_region__insert_segment(r, c[i], c[i + 1]), kRegionOk);
+    pm_region__nest_holes(r);
+    (void)pm_region__first_face(r);
+    return r;
+}
+
+Loop2d* marked(Body2d* r) {
+    for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
+        if (f->holePrev == nullptr && f->mark == 1) return f;
+    }
+    return nullptr;
+}
+
+int markedCount(Body2d* r) {
+    int n = 0;
+    for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
+        if (f->holePrev == nullptr && f->mark == 1) ++n;
+    }
+    return n;
+}
+
+TEST(PmRegionQuery, BoxesSquaresAndComparisons) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    const int before = pm_region__count();
+    Body2d* big = rectangle(0, 0, 10, 10);
+    Body2d* small = rectangle(2, 2, 4, 4);
+    EXPECT_EQ(pm_region__count(), before + 2);
+    Loop2d* fb = marked(big);
+    Loop2d* fs = marked(small);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(pm_region__check_face(fb), 0);
+    EXPECT_EQ(pm_region__is_simple_loops(big), 1);
+    double box[4];
+    ASSERT_EQ(pm_region__face_box(big, fb, box), 1);
+    EXPECT_EQ(box[2], 10.0);
+    ASSERT_EQ(pm_region__marked_box(small, box), 1);
+    EXPECT_EQ(box[0], 2.0);
+    const double inner[4] = {3, 3, 5, 5}, apart[4] = {20, 20, 21, 21}, crossing[4] = {9, 9, 11, 11};
+    EXPECT_EQ(pm_region__box_in_face_chain(big, fb, inner, 0), 1);
+    EXPECT_EQ(pm_region__box_in_face_chain(big, fb, apart, 0), -1);
+    EXPECT_EQ(pm_region__box_in_face_chain(big, fb, crossing, 0), 0);
+    EXPECT_EQ(pm_region__box_in_marked(big, crossing, 0), 0);
+    double cell[4];
+    ASSERT_EQ(pm_region__find_square(big, fb, 1.0, cell), 1);
+    EXPECT_EQ(pm_region__box_in_face_chain(big, fb, cell, 0), 1);
+    EXPECT_EQ(pm_region__compare_faces(big, fb, small, fs), 1);
+    EXPECT_EQ(pm_region__compare_faces(small, fs, big, fb), -1);
+    Body2d* copy = pm_region__copy_marked(big);
+    ASSERT_NE(marked(copy), nullptr);
+    EXPECT_NEAR(pm_region__face_area(copy, marked(copy)), 100.0, 1e-9);
+    pm_region__free(copy);
+    pm_region__free(small);
+    pm_region__free(big);
+    EXPECT_EQ(pm_region__count(), before);
+}
+
+TEST(PmRegionQuery, CommonPartKeepsOnlyTheOverlap) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    Body2d* a = rectangle(0, 0, 10, 10);
+    Body2d* b = rectangle(5, 5, 15, 15);
+    Body2d* both = pm_region__common_part(a, b, 0.5);
+    ASSERT_NE(both, nullptr);
+    ASSERT_EQ(markedCount(both), 1);
+    EXPECT_NEAR(pm_region__face_area(both, marked(both)), 25.0, 1e-9);
+    Body2d* far = rectangle(20, 20, 30, 30);
+    Body2d* none = pm_region__common_part(a, far, 0.5);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(markedCount(none), 0);
+    for (Body2d* r : {a, b, both, far, none}) pm_region__free(r);
+}
+
+}  // namespace
