@@ -529,8 +529,8 @@ void RunLoop::handleMove(ClRecord& rec)
     if (lifted) {
         // A cutting connecting move to be lifted: the tool escapes to a safe height instead.
         if (loopState_ == 1) {
-            EscapeToHeight(to);
-            std::copy(to, to + 3, position_);
+            float next[3] = {to[0], to[1], to[2]};
+            EscapeToHeight(next);
             loopState_ = 2;
         } else {
             clearBuffer();
@@ -538,6 +538,9 @@ void RunLoop::handleMove(ClRecord& rec)
         inAir_ = true;
         return;
     }
+    // With nothing buffered the approach leads to where this move starts.
+    if (buffer_.empty())
+        std::copy(from, from + 3, bufferStart_);
     cutSection(rec, motion, to);
     airLength_ = 0;
     inAir_ = false;

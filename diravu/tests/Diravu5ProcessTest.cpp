@@ -391,7 +391,16 @@ TEST_F(Diravu5Run, FeedsApproachesAndToolLife)
     Cl life;
     life.param(301, 10).start(0, 0, 20).move(0, -5000, 2, 20).move(1, -5000, 2, 9).move(1, 5005, 2, 9)
         .move(1, 5005, 2, 12).move(1, 15, 8, 12).move(1, 15, 8, 9).move(1, -5, 8, 9).end();
+    // A connecting move (CL code 520) that cuts is lifted over: escape, across at the safe height,
+    // approach again.
+    Cl connecting;
+    connecting.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).param(550, 0).move(1, -5, 2, 9).move(1, 15, 2, 9)
+        .param(520, 0).move(1, 5, 8, 9).param(550, 0).move(1, -5, 8, 9).end();
     const std::vector<Case> cases = {
+        {"a cutting connecting move is lifted", "CONNECT-CLEAR 1\n", connecting,
+         {"200 1 15.000 2.000 9.000", "630/460", "630/451", "200 0 15.000 2.000 20.000", "630/500",
+          "200 0 5.000 8.000 20.000", "630/401", "200 0 5.000 8.000 9.000", "200 1 -5.000 8.000 9.000"},
+         {"200 1 5.000 8.000 9.000"}},
         {"a move cutting 10 % gets the first band's feed", feeds, shallow, {"310 800", "200 1 10.000"}, {"310 400"}},
         {"one cutting 50 % the second's", feeds, deep, {"310 400", "200 1 10.000"}, {"310 800"}},
         {"approach lengths shortened by the plunge", approach, plunge,
