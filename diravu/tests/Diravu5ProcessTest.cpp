@@ -403,6 +403,10 @@ TEST_F(Diravu5Run, FeedsApproachesAndToolLife)
          {"200 1 5.000 8.000 9.000"}},
         {"a move cutting 10 % gets the first band's feed", feeds, shallow, {"310 800", "200 1 10.000"}, {"310 400"}},
         {"one cutting 50 % the second's", feeds, deep, {"310 400", "200 1 10.000"}, {"310 800"}},
+        {"feed by engagement angle: a full-width slot engages 180 degrees", "FEED-MODE 4\n", shallow,
+         {"310 180000", "200 1 10.000"}, {}},
+        {"feed by cut volume, held at CUT-FEED", "FEED-MODE 3\nOPT_VARI_100PER_FEED 700\nOPT_VARI_CUT_VOLUME 100\n"
+         "TOOL_EDGE_NUM 2\nTOOL_ROTATION_RATE 1000\n", shallow, {"310 700", "200 1 10.000"}, {}},
         {"approach lengths shortened by the plunge", approach, plunge,
          {"630/400", "200 0 5.000 5.000 20.000", "630/401", "200 0 5.000 5.000 15.000", "630/411", "310 50",
           "200 1 5.000 5.000 12.000", "630/550", "200 1 5.000 5.000 5.000"},
