@@ -1,8 +1,9 @@
-// Feet of a point on a circle.
+// Feet of a point on a circle or an ellipse.
 #include "kernel/values/NearPointPack.h"
 
 #include "kernel/numeric/PmConicRelation.h"
 #include "kernel/values/SpCircle3.h"
+#include "kernel/values/SpEllipse3.h"
 
 #include <cmath>
 
@@ -30,5 +31,19 @@ NearPointPack::NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mod
         vectors[count].set(vec + 3 * i);
         angles[count] = ang[i];
         ++count;
+    }
+}
+
+NearPointPack::NearPointPack(const SpEllipse3& e, const SpCoord3& p) {
+    int n = 0;
+    double dist[4] = {}, feetXyz[12] = {}, vec[12] = {}, on[3] = {}, ang[4] = {};
+    pm_rel__point_ellipse(e.corigin(), e.cradiusLong(), e.cradiusShort(), e.cnormal(),
+                          e.cself().radian(), p, classCode, n, dist, feetXyz, vec, on, ang);
+    count = n < 0 ? 0 : (n > 4 ? 4 : n);
+    for (int i = 0; i < count; ++i) {
+        distances[i] = dist[i];
+        feet[i].set(feetXyz + 3 * i);
+        vectors[i].set(vec + 3 * i);
+        angles[i] = ang[i];
     }
 }

@@ -1,23 +1,26 @@
-// The feet of a point on a circle as a result record: class code, feet, their distances,
+// The feet of a point on a circle or an ellipse as a result record: class code, feet, their distances,
 // the vectors from the point and the feet's angles in the circle's numeric frame.
 #pragma once
 
 #include "kernel/values/SpCoord3.h"
 
 class SpCircle3;
+class SpEllipse3;
 
 class NearPointPack {
 public:
     /// mode 0 keeps only the nearest foot (feet whose distances tie within 1e-6 all stay);
     /// other modes keep every foot.
     NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode);
+    /// Every foot of p on the ellipse, the angles polar angles from its long axis.
+    NearPointPack(const SpEllipse3& ellipse, const SpCoord3& p);
 
     /// -1 failure, 0 general, 2 p on the axis, 3 p in the plane, 4 p at the centre, 5 p on
     /// the circle.
     int classCode = -1;
-    int count = 0;  ///< entries in each array, at most 2
-    double distances[2] = {0.0, 0.0};
-    SpCoord3 feet[2];
-    SpCoord3 vectors[2];
-    double angles[2] = {0.0, 0.0};
+    int count = 0;  ///< entries in each array, at most 2 on a circle, 4 on an ellipse
+    double distances[4] = {0.0, 0.0, 0.0, 0.0};
+    SpCoord3 feet[4];
+    SpCoord3 vectors[4];
+    double angles[4] = {0.0, 0.0, 0.0, 0.0};
 };

@@ -164,14 +164,7 @@ int SpArc3::isInArc(double t) const {
     c.convertFromArc(*this);
     const NearPointPack pack(c, q, 0);
     if (pack.classCode != 5 || pack.count < 1) return 0;
-    const double a = pack.angles[0];
-    const double start = s.radian(), end = e.radian();
-    if (std::fabs(a - start) < kAngleTolerance || std::fabs(a - end) < kAngleTolerance) return 1;
-    SpArrayD values(3);
-    values[0] = start, values[1] = end, values[2] = a;
-    std::sort(values.data, values.data + 3);
-    if (end <= start) sp_param__rotate_from(values, start, end);
-    return std::fabs(values[1] - a) < kAngleTolerance ? 1 : 0;
+    return sp_conic__angle_on_arc(s.radian(), e.radian(), pack.angles[0]);
 }
 
 void SpArc3::measureAngles(const SpCoord3& ps, const SpCoord3& pe) {

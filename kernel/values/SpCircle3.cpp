@@ -10,7 +10,10 @@
 #include "kernel/values/SpArc3.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpMat44.h"
+#include "kernel/values/SpArrayD.h"
+#include "kernel/values/SpDoublePolyg3v.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -40,6 +43,16 @@ int sp_conic__box(const SpCoord3& origin, double radius, const SpCoord3& normal,
     box.lo.set(b[2], b[4], b[0]);
     box.hi.set(b[3], b[5], b[1]);
     return 0;
+}
+
+int sp_conic__angle_on_arc(double start, double end, double a) {
+    constexpr double kAngleTolerance = 1e-6;
+    if (std::fabs(a - start) < kAngleTolerance || std::fabs(a - end) < kAngleTolerance) return 1;
+    SpArrayD values(3);
+    values[0] = start, values[1] = end, values[2] = a;
+    std::sort(values.data, values.data + 3);
+    if (end <= start) sp_param__rotate_from(values, start, end);
+    return std::fabs(values[1] - a) < kAngleTolerance ? 1 : 0;
 }
 
 bool sp_conic__uniform_scale(const SpMat44* m, double& factor) {

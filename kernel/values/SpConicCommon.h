@@ -15,3 +15,6 @@ bool sp_conic__uniform_scale(const SpMat44* m, double& factor);
 /// out = v turned about the axis through the origin along the unit normal by angle (radians,
 /// normalised first).
 void sp_conic__turn_about(const SpCoord3& normal, const SpCoord3& v, double angle, SpCoord3& out);
+/// 1 when the angle a of a foot lies on the arc from start to end (counter-clockwise, through 0
+/// when end is not above start; the ends within 1e-6 count), else 0.
+int sp_conic__angle_on_arc(double start, double end, double a);

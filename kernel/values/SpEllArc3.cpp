@@ -6,12 +6,14 @@
 #include "kernel/numeric/PmScalar.h"
 #include "kernel/values/ArcAnglePack.h"
 #include "kernel/values/CurveLengthPack.h"
+#include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpConicCommon.h"
 #include "kernel/values/SpEllipse3.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpRBezier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -177,6 +179,16 @@ void SpEllArc3::getPointByDistance(double d, SpCoord3& p, int fromStart) const {
     CurveLengthPack pack(*this);
     pack.pointByDistance(along);
     if (pack.isValid() == 1) getPointByParam(SpAngle::fcoang(pack.result()), p);
+}
+
+int SpEllArc3::isInElarc(double phi) const {
+    SpCoord3 q;
+    getPointByParam(phi, q);
+    SpEllipse3 full;
+    full.convertFromEllipticalArc(*this);
+    const NearPointPack pack(full, q);
+    if (pack.classCode != 5 || pack.count < 1) return 0;
+    return sp_conic__angle_on_arc(s.radian(), e.radian(), pack.angles[0]);
 }
 
 int SpEllArc3::isNearEndPoint(const SpCoord3& p) const {

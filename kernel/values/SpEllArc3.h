@@ -80,6 +80,8 @@ public:
     /// arc unless inward is not 0). Return 1.
     int directionVectorOfStart(SpCoord3& v, int inward) const;
     int directionVectorOfEnd(SpCoord3& v, int inward) const;
+    /// 1 when the point at polar angle phi lies on the arc, else 0.
+    int isInElarc(double phi) const;
     /// The same points run the other way.
     void reverseDirection();
     void print() const;

@@ -5,6 +5,7 @@
 #include "kernel/numeric/PmArcExtent.h"
 #include "kernel/numeric/PmScalar.h"
 #include "kernel/values/CurveLengthPack.h"
+#include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpArc3.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpCircle3.h"
@@ -221,6 +222,20 @@ int SpEllipse3::directionVectorOfEnd(SpCoord3& v, int inward) const {
     if (inward != 0) d.directionInvert();
     v = d;
     return 1;
+}
+
+int SpEllipse3::isNearEndPoint(const SpCoord3& p) const {
+    const NearPointPack pack(*this, p);
+    if (pack.classCode < 0 || pack.classCode == 2 || pack.classCode == 4 || pack.count < 1) return 0;
+    int best = 0;
+    double nearest = 1e20;
+    for (int i = 0; i < pack.count; ++i) {
+        if (pack.distances[i] < nearest) {
+            nearest = pack.distances[i];
+            best = i;
+        }
+    }
+    return pack.angles[best] >= SpAngle::kPi ? 1 : 0;
 }
 
 void SpEllipse3::reverseDirection() { rot = sp_ellipse__reversed_rotation(rot.radian(), n, x); }

@@ -84,6 +84,9 @@ public:
     int directionVectorOfStart(SpCoord3& v, int inward) const;
     /// Unit tangent at polar angle 2 pi, pointing back along the curve when inward is not 0.
     int directionVectorOfEnd(SpCoord3& v, int inward) const;
+    /// 1 when the foot of p nearest on the ellipse lies at a polar angle of pi or more, else 0
+    /// (also when p lies on the axis or at the centre).
+    int isNearEndPoint(const SpCoord3& p) const;
     /// The same ellipse run clockwise about the old normal.
     void reverseDirection();
     /// Writes the ellipse to standard output.

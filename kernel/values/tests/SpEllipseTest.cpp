@@ -181,3 +181,24 @@ TEST(SpEllipse3, TangentsFromTheExactForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpEllipse3, NearEndAndOnArc) {
+    const SpEllipse3 e(SpCoord3(0, 0, 0), 2, 1, 0.3, SpCoord3(0, 0, 1));
+    SpCoord3 p;
+    e.getPointByParam(1.0, p);
+    EXPECT_EQ(e.isNearEndPoint(p * 1.1), 0);
+    e.getPointByParam(4.0, p);
+    EXPECT_EQ(e.isNearEndPoint(p * 1.1), 1);
+    EXPECT_EQ(e.isNearEndPoint(SpCoord3(0, 0, 0)), 0);  // at the centre
+    const SpEllArc3 arc(e, 0.5, 2.0);
+    EXPECT_EQ(arc.isInElarc(1.0), 1);
+    EXPECT_EQ(arc.isInElarc(3.0), 0);
+    EXPECT_EQ(arc.isInElarc(2.0), 1);
+    const SpEllArc3 wrapped(e, 5.5, 0.5);
+    EXPECT_EQ(wrapped.isInElarc(6.0), 1);
+    EXPECT_EQ(wrapped.isInElarc(3.0), 0);
+}
+
+}  // namespace
