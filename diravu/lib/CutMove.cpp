@@ -403,18 +403,10 @@ int insertKernel(Op5Sol3& sol, const float a[3], const float b[3], ToolBody& bod
         return 0;
     const auto& hd = sol.header;
     const double R = body.radius, r = body.cornerRadius, Ri = body.insertRadius, Hi = body.insertHeight;
-    int n = 0;
-    bool stepping = false;
-    if (dx + dy >= w) {
-        const double along = std::max(dx, dy);
-        const double cell = dy >= dx ? hd.pitchY : hd.pitchX;
-        if (!(along / cell < 1e7))
-            return 0; // a move far beyond any grid
-        n = static_cast<int>(along / cell);
-        if (n * cell < along)
-            ++n;
-        stepping = true;
-    }
+    const int n = InsertStampSteps(dx, dy, hd.pitchX, hd.pitchY, w);
+    if (n < 0)
+        return 0; // a move far beyond any grid
+    const bool stepping = n > 0;
     const bool square = r < w;
     const bool wide = !square && Ri - (R - 2 * r) > -w;
     const double centre = square ? std::min(Ri, R) : wide ? Ri : std::min(Ri, R - r);
@@ -504,6 +496,20 @@ int insertKernel(Op5Sol3& sol, const float a[3], const float b[3], ToolBody& bod
 }
 
 } // namespace
+
+int InsertStampSteps(double dx, double dy, double sx, double sy, double workingMm)
+{
+    if (dx + dy < workingMm)
+        return 0;
+    const double along = std::max(dx, dy);
+    const double cell = dy >= dx ? sy : sx;
+    if (!(along / cell < 1e7))
+        return -1;
+    int n = static_cast<int>(along / cell);
+    if (n * cell < along)
+        ++n;
+    return n;
+}
 
 bool MoveBeyondStock(const Op5Sol3& solid, const float a[3], const float b[3], double R, double r,
                      double cutTolerance, const CutState& state)

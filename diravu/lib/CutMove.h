@@ -57,6 +57,11 @@ int CutMove(int flags, Op5Sol3& solid, const float p0[3], const float p1[3], Too
             int passCode, double cutTolerance, double& volume, double& length, double engagement[2],
             CutState& state);
 
+/// The steps of an indexable-insert cutter along a move of dx, dy (absolute): it is stamped at
+/// the n + 1 points A + k (B - A) / n, one step per cell along the longer axis and one more for a
+/// part cell; 0 for a descent (one stamp at its end), -1 for a move far beyond any grid.
+[[nodiscard]] int InsertStampSteps(double dx, double dy, double sx, double sy, double workingMm);
+
 /// True when no cell can be met by a body of radius R and corner r along a -> b.
 [[nodiscard]] bool MoveBeyondStock(const Op5Sol3& solid, const float a[3], const float b[3], double R,
                                    double r, double cutTolerance, const CutState& state);

@@ -125,6 +125,14 @@ struct Cl {
         out.i32(630); out.i32(16); out.i32(101); out.f32(x); out.f32(y); out.f32(z);
         return *this;
     }
+    Cl& comment(const std::string& text)
+    {
+        const std::size_t padded = (text.size() + 3) / 4 * 4;
+        out.i32(610); out.i32(static_cast<std::int32_t>(padded));
+        out.bytes(text.data(), text.size());
+        out.zeros(padded - text.size());
+        return *this;
+    }
     Cl& feed(float f)
     {
         out.i32(310); out.i32(1); out.f32(f);
@@ -396,7 +404,14 @@ TEST_F(Diravu5Run, FeedsApproachesAndToolLife)
     Cl connecting;
     connecting.param(301, 10).start(0, 0, 20).move(0, -5, 2, 20).param(550, 0).move(1, -5, 2, 9).move(1, 15, 2, 9)
         .param(520, 0).move(1, 5, 8, 9).param(550, 0).move(1, -5, 8, 9).end();
+    // The same two cuts with the clearance height from the file's tool comment.
+    Cl cleared;
+    cleared.param(301, 10).start(0, 0, 20).comment("F CLEAR=15.000").move(0, -5, 2, 20).move(1, -5, 2, 9)
+        .move(1, 15, 2, 9).move(1, 15, 2, 12).move(1, 15, 8, 12).move(1, 15, 8, 9).move(1, -5, 8, 9).end();
     const std::vector<Case> cases = {
+        {"the rapid height is the comment's clearance below the start point", "OPT_APP_CUT_LENG 1\nOPT_AIRCUT_LENG 2\n",
+         cleared, {"610 F CLEAR=15.000", "630/451", "200 0 15.000 2.000 15.000", "630/500", "200 0 15.000 8.000 15.000"},
+         {"200 0 15.000 2.000 20.000"}},
         {"a cutting connecting move is lifted", "CONNECT-CLEAR 1\n", connecting,
          {"200 1 15.000 2.000 9.000", "630/460", "630/451", "200 0 15.000 2.000 20.000", "630/500",
           "200 0 5.000 8.000 20.000", "630/401", "200 0 5.000 8.000 9.000", "200 1 -5.000 8.000 9.000"},

@@ -254,6 +254,19 @@ TEST(CutMove, PointsThatAreNotNumbersOrFarAwayChangeNothing)
     }
 }
 
+TEST(CutMove, InsertCutterIsStampedOncePerCellAndOnceMoreForAPartCell)
+{
+    struct Case {
+        double dx, dy;
+        int stamps;
+    };
+    const Case cases[] = {{1.05, 0.0, 12}, {1.0, 0.3, 11}, {0.2, 1.0, 11}, {0.0, 0.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        EXPECT_EQ(InsertStampSteps(c.dx, c.dy, 0.1, 0.1, 0.0001) + 1, c.stamps);
+    }
+}
+
 // --- Exactness against a brute-force sweep -------------------------------------------------
 
 // The lower surface of a body rho from its axis, relative to its point; infinite outside.
