@@ -55,3 +55,31 @@ int pm_surf__eval_clamped(const double* coefficients, int segments, const double
 /// holding them in a grid of npu x npw dense blocks of nu x nw points, u index fastest.
 int pm_surf__locate_param(const double* uKnots, const double* wKnots, int npu, int npw, int nu,
                           int nw, double* u, double* w);
+
+// Boundary crossings. A grid holds npu x npw dense power-form blocks of nu x nw points, u
+// index fastest, in the grid's global parameters; a curve is piecewise cubic in power form (12
+// doubles a segment). Edges: 1 w = 0, 2 w = 1, 3 u = 0, 4 u = 1.
+
+/// Point, first and second derivative (9 doubles) at s of the edge of a seven-point patch:
+/// along u (alongW 0) at w = 0, or at w = 1 (farEnd 1); along w at u = 0 or 1. Returns 0.
+int pm_bezier_patch__edge_curve_eval(int alongW, int farEnd, int nu, int nw, const double* a,
+                                     double s, double* out);
+/// The 2n - 2 coefficients of c(s) . c'(s) of that edge; returns 0.
+int pm_bezier_patch__edge_dot_derivative(int alongW, int farEnd, int nu, int nw, const double* a,
+                                         double* out);
+/// Candidate crossings (u, w, t) of the curve with the grid's open edges (edge flags non-zero
+/// are skipped) and the curve parameters nearest each corner; at most 30, merged. closed holds
+/// the closure of the surface in u, in w and of the curve.
+void pm_surf__boundary_cross_curve(int nu, int nw, const double* grid, const double* curve,
+                                   const double* uKnots, const double* wKnots,
+                                   const double* curveKnots, int npu, int npw, int segments,
+                                   const int* closed, const int* edgeFlags, int* count, double* u,
+                                   double* w, double* t);
+/// The corners and the points of the edges (flag 1 skipped) where the distance to q is
+/// stationary, as (u, w), at most 30, merged. Returns 0.
+int pm_surf__boundary_candidates(const double* grid, int nu, int nw, int npu, int npw,
+                                 const double* uKnots, const double* wKnots, const int* edgeFlags,
+                                 const double* q, int* count, double* u, double* w);
+/// Parameters where the distance from p to the curve is stationary (at most 30, merged).
+int pm_curve__stationary_params(const double* curve, int segments, const double* knots,
+                                const double* p, int* count, double* ts);
