@@ -446,7 +446,7 @@ TEST_F(Diravu5Run, FeedsApproachesAndToolLife)
     }
 }
 
-TEST_F(Diravu5Run, ReaderFaultsReachTheListFile)
+TEST_F(Diravu5Run, ReadAndWriteFaultsReachTheListFile)
 {
     link("");
     // An arc whose end lies 0.5 off its start's radius: a warning, and the run goes on.
@@ -458,6 +458,13 @@ TEST_F(Diravu5Run, ReaderFaultsReachTheListFile)
                         "END(5.000 12.500 9.000)\n          半径7.000 7.500\n"),
               std::string::npos)
         << readAll(path("Opt.lst"));
+
+    // An output CL that cannot be written ends the run with its own error.
+    const std::string unwritable = path("no-such-folder/Opt.ycl");
+    std::vector<std::string> a = {path("job.ylk"), path("slot.ycl"), path("block.ys3"), unwritable, path("out.ys3"),
+                                  "OUTPUT-LIST=" + path("Opt.lst")};
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runChild(a)), tavdiravu::kRunParameterError);
+    EXPECT_NE(readAll(path("Opt.lst")).find("[ " + unwritable + " ]"), std::string::npos) << readAll(path("Opt.lst"));
 
     // A record cut short ends the run with the read error and the input's path.
     Cl cut;
