@@ -49,6 +49,20 @@ public:
     /// never opened. A lock left by a process that died holding it is taken over.
     virtual bool Lock(std::uint32_t timeoutMs) = 0;
     virtual bool Unlock() = 0;
+
+    // The names the machine drivers' request protocol uses for the same operations.
+    /// Request `request` with its data (a vendor SET with request byte 1).
+    bool ControlOut(std::uint16_t request, const std::uint8_t* data, std::uint32_t length)
+    {
+        return VendorSet(request, data, length);
+    }
+    /// Reads `length` bytes of answer `index` (a vendor GET with request byte 1).
+    int ControlIn(std::uint16_t index, std::uint8_t* buffer, std::uint32_t length)
+    {
+        return VendorGet(index, buffer, length);
+    }
+    bool Write(const std::uint8_t* data, std::uint32_t length) { return BulkWrite(data, length); }
+    int Read(std::uint8_t* buffer, std::uint32_t length) { return BulkRead(buffer, length); }
 };
 
 class CUSBRemoteControlPort : public IRemoteControlPort {
@@ -95,6 +109,7 @@ public:
     [[nodiscard]] const char* GetDeviceNameAt(int index) const;
     /// Sets the device name; a new name forgets the cached path.
     void SetName(const std::string& name);
+    void SetDeviceName(const std::string& name) { SetName(name); }
     /// The device id text; false when no device is open or the probe fails (which closes it).
     bool ReadDeviceId(std::string& id);
 

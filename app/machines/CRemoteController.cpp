@@ -96,7 +96,7 @@ bool CRemoteController::Connect()
     bool ready = false;
     {
         PortLock lock(m_port);
-        if (lock.held() && m_port->VendorGet(kIdentIndex, ident, 4) == 4) {
+        if (lock.held() && m_port->ControlIn(kIdentIndex, ident, 4) == 4) {
             const std::uint32_t word = littleEndian(ident);
             m_swap = (word >> 16) != kSameOrderMarker;
             ready = (word & 0xFFFF) == 0;
@@ -110,7 +110,7 @@ bool CRemoteController::Connect()
 bool CRemoteController::WriteStream(const void* data, int length)
 {
     return m_port != nullptr && length >= 0 &&
-           m_port->BulkWrite(static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(length));
+           m_port->Write(static_cast<const std::uint8_t*>(data), static_cast<std::uint32_t>(length));
 }
 
 std::uint32_t CRemoteController::ReadStatus()
@@ -119,7 +119,7 @@ std::uint32_t CRemoteController::ReadStatus()
     if (!lock.held())
         return 0xFFFFFFFF;
     std::uint8_t bytes[4] = {};
-    if (m_port->VendorGet(kStatusIndex, bytes, 4) != 4)
+    if (m_port->ControlIn(kStatusIndex, bytes, 4) != 4)
         return 0xFFFFFFFF;
     return littleEndian(bytes);
 }
@@ -146,7 +146,7 @@ int CRemoteController::waitForReplyLength()
         if (expired(start))
             return -1;
         std::uint8_t bytes[4] = {};
-        const std::uint32_t status = m_port->VendorGet(kStatusIndex, bytes, 4) == 4 ? littleEndian(bytes) : 0xFFFFFFFF;
+        const std::uint32_t status = m_port->ControlIn(kStatusIndex, bytes, 4) == 4 ? littleEndian(bytes) : 0xFFFFFFFF;
         if ((status & kErrorBit) != 0)
             return -1;
         if ((status >> 24) != 0)
@@ -158,7 +158,7 @@ int CRemoteController::waitForReplyLength()
 bool CRemoteController::SendRequest(std::uint16_t code, const std::uint8_t* data, std::uint32_t length)
 {
     PortLock lock(m_port);
-    if (!lock.held() || !m_port->VendorSet(code, data, length))
+    if (!lock.held() || !m_port->ControlOut(code, data, length))
         return false;
     return waitUntilDone();
 }
@@ -177,12 +177,12 @@ bool CRemoteController::WriteValues(std::uint16_t code, const std::int32_t* valu
 int CRemoteController::ReadReply(std::uint16_t code, std::uint8_t* buffer, int maximum)
 {
     PortLock lock(m_port);
-    if (!lock.held() || !m_port->VendorSet(code, nullptr, 0))
+    if (!lock.held() || !m_port->ControlOut(code, nullptr, 0))
         return 0;
     const int length = waitForReplyLength();
     if (length <= 0)
         return length;
-    return m_port->VendorGet(kReplyIndex, buffer, static_cast<std::uint32_t>(std::min(length, maximum)));
+    return m_port->ControlIn(kReplyIndex, buffer, static_cast<std::uint32_t>(std::min(length, maximum)));
 }
 
 bool CRemoteController::ReadExact(std::uint16_t code, std::uint8_t* buffer, int length)
@@ -214,7 +214,8 @@ CUSBModelingRemoteController::CUSBModelingRemoteController(std::string deviceNam
 
 bool CUSBModelingRemoteController::OpenMachine(const std::string& machineName)
 {
-    (m_port == &m_simulator ? static_cast<machine::CUSBRemoteControlPort&>(m_simulator) : m_usb).SetName(machineName);
+    (m_port == &m_simulator ? static_cast<machine::CUSBRemoteControlPort&>(m_simulator) : m_usb)
+        .SetDeviceName(machineName);
     return Connect();
 }
 

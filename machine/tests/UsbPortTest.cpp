@@ -95,6 +95,13 @@ TEST_F(UsbPortTest, OpenRules)
     EXPECT_TRUE(port.Unlock());
     EXPECT_FALSE(port.Unlock());
 
+    port.SetName("Cedar open rules");
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.lookups, 1) << "the same name keeps the path found";
+    port.SetName("Cedar open rules 2");
+    (void)port.Open();
+    EXPECT_EQ(port.lookups, 2) << "another name is looked up again";
+
     EXPECT_TRUE(port.Close());
     EXPECT_TRUE(port.GetName().empty());
     EXPECT_FALSE(port.IsConnected());
