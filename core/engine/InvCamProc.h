@@ -5,7 +5,10 @@
 #pragma once
 
 #include "core/engine/contour/ContourRecords.h"
+#include "core/engine/contour/InvContourMap.h"
+#include "core/engine/contour/InvCutZoneTree.h"
 #include "core/engine/contour/IofContCalcCl.h"
+#include "core/engine/contour/PocketTypes.h"
 
 #include <list>
 #include <memory>
@@ -132,15 +135,22 @@ public:
     /// slices a flat face exactly.
     static void ShiftOffHorizontalFaces(const std::vector<double>& horizontal, std::vector<double>& work);
     bool CreateMillingArea();
-    /// Cut zones of every level, top level first; false when a level's zones fail.
+    /// Links the level contours into nesting trees, smooths them, thins each and clips it to
+    /// its parent, and smooths again. False when a reduction fails.
+    virtual bool CreateContourMap();
+    /// Cut zones of every level, top level first, in the cut-zone tree; false when a level's
+    /// zones fail.
     bool CreateCutZone();
     bool CreateCLData_Start();
     bool CreateCLData_TraceArea(bool notFirst);
     bool CreateCLData_End(bool last);
     bool CreateCLData_Finish();
     void AbortCalc();
-    /// The path of one zone at one height; throws on a CL write or pipeline failure.
-    void CreateCLData_CutZone(const contour::ZoneRegion& zone, int level, double z, int number, bool notFirst);
+    /// The path of one zone of the tree; throws on a CL write or pipeline failure. Returns 0.
+    int CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst);
+    /// Writes the zone and the path parameters to "CutZoneNNNN.txt" in the diagnostic folder
+    /// the environment names (CARVONA_DIAG_DIR); nothing without one or when the file exists.
+    void DumpCutZone(const InvCutZoneTree& node, const contour::ZonePathParams& prm);
     void CreateCLData_Approach(double targetZ, bool coolantOn);
     void CreateCLData_Escape(double targetZ);
     void FreeLevelContours();
@@ -201,21 +211,10 @@ public:
         int level = 0;
         std::unique_ptr<contour::ZoneRegionSet> regions;
     };
-    std::vector<LevelZones> m_zones;  // owns the regions the nodes point at
-    /// The cut-zone tree: a zone hangs under the zone one level up that holds it; the zones of
-    /// the first level with zones hang under the root (parent -1).
-    struct ZoneNode {
-        int level = 0;
-        double z = 0;
-        const contour::ZoneRegion* region = nullptr;
-        int parent = -1;
-        std::vector<int> children;
-    };
-    std::vector<ZoneNode> m_zoneNodes;
-    std::vector<int> m_zoneRoots;
-    /// Node order of the trace: depth first for CUT_Z_CUT_MODE 0, otherwise level by level;
-    /// open zones before closed pockets among siblings.
-    std::vector<int> ZoneTraceOrder() const;
+    std::vector<LevelZones> m_zones;  // owns the regions the zones point at
+    std::unique_ptr<InvCutZoneTree> m_pZoneTree;
+    std::unique_ptr<InvContourMap> m_pContourMap;
+    /// Zones inserted into the tree.
     int m_nZoneCount = 0;
     IofPoint3d m_curPos;
     bool m_bNothingCut = true;

@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -46,120 +49,11 @@ std::unique_ptr<contour::ElemList> LoopOf(const IofHoPolyline& poly, double z, i
     return list;
 }
 
-/// Share of the points of `inner` that lie inside `outer` or on its boundary.
-int PointsInside(const contour::ZonePolygon& outer, const contour::ZonePolygon& inner)
-{
-    const int n = outer.pointCount;
-    int count = 0;
-    for (int k = 0; k < inner.pointCount; ++k) {
-        const contour::Pnt p = inner.points[static_cast<std::size_t>(k)];
-        if (p.x < outer.minX - 1e-3 || p.x > outer.maxX + 1e-3 || p.y < outer.minY - 1e-3 || p.y > outer.maxY + 1e-3)
-            continue;
-        bool in = false;
-        bool onEdge = false;
-        for (int a = 0, b = n - 1; a < n && !onEdge; b = a++) {
-            const contour::Pnt u = outer.points[static_cast<std::size_t>(a)];
-            const contour::Pnt v = outer.points[static_cast<std::size_t>(b)];
-            const double dx = v.x - u.x, dy = v.y - u.y;
-            const double len2 = dx * dx + dy * dy;
-            const double t = len2 > 0 ? std::clamp(((p.x - u.x) * dx + (p.y - u.y) * dy) / len2, 0.0, 1.0) : 0.0;
-            if (std::hypot(u.x + t * dx - p.x, u.y + t * dy - p.y) < 1e-3)
-                onEdge = true;
-            else if ((u.y > p.y) != (v.y > p.y) && p.x < u.x + (p.y - u.y) * dx / dy)
-                in = !in;
-        }
-        if (in || onEdge)
-            ++count;
-    }
-    return count;
-}
-
 } // namespace
-
-static void InsertZones(InvCamZLScRoughing& engine, int level, const contour::ZoneRegionSet& regions)
-{
-    auto& nodes = engine.m_zoneNodes;
-    // The nodes of the level above: those of the last level inserted.
-    std::vector<int> above;
-    int aboveLevel = -1;
-    for (int k = static_cast<int>(nodes.size()) - 1; k >= 0; --k) {
-        if (aboveLevel >= 0 && nodes[static_cast<std::size_t>(k)].level != aboveLevel)
-            break;
-        aboveLevel = nodes[static_cast<std::size_t>(k)].level;
-        above.push_back(k);
-    }
-    for (int r = 0; r < regions.count; ++r) {
-        const contour::ZoneRegion* region = regions.regions[static_cast<std::size_t>(r)].get();
-        if (!region || !region->outerPolygon)
-            continue;
-        const contour::ZonePolygon& outer = *region->outerPolygon;
-        int parent = -1;
-        if (aboveLevel >= 0) {
-            int best = 0;
-            for (int k : above) {
-                const int inside = PointsInside(*nodes[static_cast<std::size_t>(k)].region->outerPolygon, outer);
-                if (inside > best) {
-                    best = inside;
-                    parent = k;
-                }
-            }
-            if (parent < 0) {
-                // Nothing above holds it: it could not be reached from above, so it is not cut.
-                engine.WriteLog(("### InvCamZLScRoughing::CreateCutZone : zone of level " + std::to_string(level) +
-                                 " dropped, box (" + std::to_string(outer.minX) + ", " + std::to_string(outer.minY) +
-                                 ") - (" + std::to_string(outer.maxX) + ", " + std::to_string(outer.maxY) + ")")
-                                    .c_str());
-                continue;
-            }
-        }
-        const int index = static_cast<int>(nodes.size());
-        nodes.push_back({level, regions.z, region, parent, {}});
-        if (parent < 0)
-            engine.m_zoneRoots.push_back(index);
-        else
-            nodes[static_cast<std::size_t>(parent)].children.push_back(index);
-        ++engine.m_nZoneCount;
-    }
-}
-
-std::vector<int> InvCamZLScRoughing::ZoneTraceOrder() const
-{
-    auto byClass = [&](std::vector<int> list) {
-        std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-            const int ca = m_zoneNodes[static_cast<std::size_t>(a)].region->outerPolygon->zoneClass == 2 ? 1 : 0;
-            const int cb = m_zoneNodes[static_cast<std::size_t>(b)].region->outerPolygon->zoneClass == 2 ? 1 : 0;
-            return ca < cb;
-        });
-        return list;
-    };
-    std::vector<int> order;
-    if (m_nZCutMode == 0) {
-        std::vector<int> stack = byClass(m_zoneRoots);
-        std::reverse(stack.begin(), stack.end());
-        while (!stack.empty()) {
-            const int k = stack.back();
-            stack.pop_back();
-            order.push_back(k);
-            std::vector<int> kids = byClass(m_zoneNodes[static_cast<std::size_t>(k)].children);
-            stack.insert(stack.end(), kids.rbegin(), kids.rend());
-        }
-    } else {
-        std::vector<int> level = byClass(m_zoneRoots);
-        while (!level.empty()) {
-            std::vector<int> next;
-            for (int k : level) {
-                order.push_back(k);
-                for (int c : byClass(m_zoneNodes[static_cast<std::size_t>(k)].children))
-                    next.push_back(c);
-            }
-            level = std::move(next);
-        }
-    }
-    return order;
-}
 
 void InvCamZLScRoughing::FreeLevelContours()
 {
+    m_pContourMap.reset();  // it refers to the contours
     for (auto* list : m_levelContours) {
         if (!list)
             continue;
@@ -328,15 +222,37 @@ bool InvCamZLScRoughing::CreateContour()
             freeWhole(i);
     }
     m_procLog << "##Phase2 Retry End\n";
-    // Smoothing of the cranks that slicing a faceted mesh leaves, then thinning; a second
-    // smoothing pass with both filters.
-    for (int pass = 0; pass < 2; ++pass) {
+    m_procLog.Flush();
+    if (!CreateContourMap())
+        return false;
+    m_procLog << "##Phase3 CreateContourMap End\n";
+    m_procLog.Flush();
+    return true;
+}
+
+bool InvCamZLScRoughing::CreateContourMap()
+{
+    m_pContourMap = std::make_unique<InvContourMap>();
+    const int n = static_cast<int>(m_levelContours.size());
+    for (int i = 0; i < n; ++i)
+        if (const auto* list = m_levelContours[static_cast<std::size_t>(i)])
+            m_pContourMap->AddDescending(i, m_levelHeights[static_cast<std::size_t>(i)], *list);
+    m_procLog << "AddContourDecsndingHeight End\n";
+    for (int i = n - 1; i >= 0; --i)
+        if (const auto* list = m_levelContours[static_cast<std::size_t>(i)])
+            m_pContourMap->AddAscending(i, m_levelHeights[static_cast<std::size_t>(i)], *list);
+    m_procLog << "AddContourAcsndingHeight End\n";
+    m_procLog.Flush();
+    // Smoothing of the cranks that slicing a faceted mesh leaves, with reduction; after the
+    // tuning a second smoothing pass with both filters and no reduction.
+    const bool singleBlock = m_nBlockX == 1 && m_nBlockY == 1;
+    auto smooth = [&](bool reduce) {
         for (auto* list : m_levelContours) {
             if (!list)
                 continue;
             for (IofHoPolyline* poly : *list) {
                 CrankSmoothing(poly, m_pMesh);
-                if (pass == 1) {
+                if (!reduce) {
                     CrankSmoothing(poly);
                 } else {
                     const int keep = singleBlock ? 0 : 2;
@@ -349,8 +265,15 @@ bool InvCamZLScRoughing::CreateContour()
             }
         }
         m_procLog << "SmoothReduceContour End\n";
-    }
-    return true;
+        m_procLog.Flush();
+        return true;
+    };
+    if (!smooth(true))
+        return false;
+    m_pContourMap->Tune(m_pathTol);
+    m_procLog << "TuningContour End\n";
+    m_procLog.Flush();
+    return smooth(false);
 }
 
 bool InvCamZLScRoughing::CreateMillingArea()
@@ -370,8 +293,7 @@ bool InvCamZLScRoughing::CreateMillingArea()
 bool InvCamZLScRoughing::CreateCutZone()
 {
     m_zones.clear();
-    m_zoneNodes.clear();
-    m_zoneRoots.clear();
+    m_pZoneTree.reset();
     m_nZoneCount = 0;
     const int n = static_cast<int>(m_levelHeights.size());
     bool aboveEmpty = true;
@@ -399,9 +321,26 @@ bool InvCamZLScRoughing::CreateCutZone()
                       << ") failed, status = " << status << "\n";
             return false;
         }
-        InsertZones(*this, i, *regions);
+        if (!m_pZoneTree)
+            m_pZoneTree = std::make_unique<InvCutZoneTree>();
+        for (const auto& region : regions->regions) {
+            if (!region || !region->outerPolygon)
+                continue;
+            auto node = std::make_unique<InvCutZoneTree>();
+            node->SetZone(*region, i, z, aboveEmpty ? 1 : 0);
+            if (m_pZoneTree->Insert(node)) {
+                ++m_nZoneCount;
+                continue;
+            }
+            // No zone one level up holds it: it cannot be reached from above, so it is not cut.
+            const contour::ZonePolygon& outer = *region->outerPolygon;
+            m_procLog << "### InvCamZLScRoughing::CreateCutZone : zone of level " << i << " dropped, box ("
+                      << outer.minX << ", " << outer.minY << ") - (" << outer.maxX << ", " << outer.maxY << ")\n";
+        }
         m_zones.push_back({i, std::move(regions)});
     }
+    if (m_pZoneTree)
+        m_pZoneTree->SortChildren();
     return true;
 }
 
@@ -509,27 +448,30 @@ void InvCamZLScRoughing::CreateCLData_Escape(double targetZ)
     cl.WriteMove(0, m_curPos);
 }
 
-void InvCamZLScRoughing::CreateCLData_CutZone(const contour::ZoneRegion& zone, int level, double z, int number,
-                                              bool notFirst)
+int InvCamZLScRoughing::CreateCLData_CutZone(InvCutZoneTree& node, bool notFirst)
 {
     InvCamCLFile cl(GetClFile());
+    const contour::ZoneRegion& zone = *node.m_pZone->m_pRegion;
+    const int level = node.m_nLevel;
+    const double z = node.m_pZone->m_z;
+    const int number = node.m_pZone->m_nNumber;
     const contour::ZonePolygon& outer = *zone.outerPolygon;
     const IofPoint3d first = outer.pointCount > 0 ? IofPoint3d{outer.points[0].x, outer.points[0].y, z}
                                                    : IofPoint3d{0, 0, z};
     if (outer.zoneClass == 2) {
         if (m_nSlantFlag == 0)
-            return;
+            return 0;
         if (m_slantPitchMin > 0 && outer.perimeter < m_slantPitchMin) {
             cl.WritePoint(1, first);
-            return;
+            return 0;
         }
     }
     if (m_slantGapMin > 0 && std::hypot(outer.maxX - outer.minX, outer.maxY - outer.minY) < m_slantGapMin) {
         cl.WritePoint(2, first);
-        return;
+        return 0;
     }
     if (m_nSlantFlag == 3 && outer.zoneClass != 2)
-        return;
+        return 0;
 
     contour::ZonePathParams prm;
     prm.direction = m_nTravelDirection;
@@ -562,11 +504,12 @@ void InvCamZLScRoughing::CreateCLData_CutZone(const contour::ZoneRegion& zone, i
     if (contour::CreateZonePocketPath(prm, zone, *pair) != 0) {
         m_procLog << "### InvCamZLScRoughing::CreateCLData_CutZone : zone " << number << " (Z = " << z
                   << ") failed\n";
+        DumpCutZone(node, prm);
         throw InvCamExceptionCalcCL(number, z);
     }
     const contour::PathPntList& pts = *pair->first;
     if (pts.count == 0)
-        return;
+        return 0;
     auto pointAt = [&](int i) {
         return IofPoint3d{pts.points[3 * static_cast<std::size_t>(i)], pts.points[3 * static_cast<std::size_t>(i) + 1],
                           pts.points[3 * static_cast<std::size_t>(i) + 2]};
@@ -694,16 +637,22 @@ void InvCamZLScRoughing::CreateCLData_CutZone(const contour::ZoneRegion& zone, i
             }
         }
     }
+    return 0;
 }
 
 bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
 {
     m_nLastLevel = -1;
+    if (!m_pZoneTree)
+        return true;
+    const InvCutZoneTree::ZoneStep step = [this](InvCutZoneTree& node, bool nf) {
+        return CreateCLData_CutZone(node, nf);
+    };
     try {
-        for (int k : ZoneTraceOrder()) {
-            const ZoneNode& node = m_zoneNodes[static_cast<std::size_t>(k)];
-            CreateCLData_CutZone(*node.region, node.level, node.z, k, notFirst);
-        }
+        if (m_nZCutMode != 0)
+            (void)m_pZoneTree->TraceByLevels(step, m_nZoneCount, notFirst);
+        else
+            (void)m_pZoneTree->TraceDepthFirst(step, notFirst);
     } catch (const InvCamExceptionCLFile&) {
         m_nResultCode = kClWriteFailed;
         return false;
@@ -712,6 +661,56 @@ bool InvCamZLScRoughing::CreateCLData_TraceArea(bool notFirst)
         return false;
     }
     return true;
+}
+
+void InvCamZLScRoughing::DumpCutZone(const InvCutZoneTree& node, const contour::ZonePathParams& prm)
+{
+    // Only into a folder named for it, and only into a file that did not exist before.
+    const char* folder = std::getenv("CARVONA_DIAG_DIR");
+    if (!folder || !*folder || !node.m_pZone)
+        return;
+    char name[32];
+    std::snprintf(name, sizeof name, "CutZone%4.4d.txt", node.m_pZone->m_nNumber);
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wx");
+    if (!f)
+        return;
+    const std::string dashes(54, '-');
+    std::fprintf(f, "%s\n", dashes.c_str());
+    std::fprintf(f, "Direction         = %d\n", prm.direction);
+    std::fprintf(f, "Tool radius       = %lf\n", prm.toolDiameter);
+    std::fprintf(f, "     tip radius   = %lf\n", prm.toolRadius);
+    std::fprintf(f, "Stock             = %lf\n", prm.stock);
+    std::fprintf(f, "StrpOver          = %lf\n", prm.pitch);
+    std::fprintf(f, "StrpOver Mod      = %lf\n", prm.pitchRemainderPct);
+    std::fprintf(f, "StrpDown          = %lf\n", prm.zPitch);
+    std::fprintf(f, "SlantAngle        = %lf\n", prm.slantAngleRad);
+    std::fprintf(f, "MinimumLength     = %lf\n", prm.minimumLength);
+    std::fprintf(f, "HorAppLength      = %lf\n", prm.horAppLength);
+    std::fprintf(f, "HorEscLength      = %lf\n", prm.horEscLength);
+    std::fprintf(f, "BasePoint         = %lf ,%lf\n", prm.basePoint.x, prm.basePoint.y);
+    std::fprintf(f, "OpenContourLength = %lf\n", prm.openContourLength);
+    std::fprintf(f, "ContourAppLength  = %lf\n", prm.contourAppLength);
+    std::fprintf(f, "ContourEscLength  = %lf\n", prm.contourEscLength);
+    std::fprintf(f, "TransferJudgementLength  = %lf\n", prm.transferJudgementLength);
+    std::fprintf(f, "ApproachClearance        = %lf\n", prm.approachClearance);
+    std::fprintf(f, "MinimumApproachClearance = %lf\n", prm.minimumApproachClearance);
+    std::fprintf(f, "Shoutcut Flag = %d\n", prm.shortcutFlag);
+    std::fprintf(f, "Shoutcut Length = %lf\n", prm.shortcutLength);
+    std::fprintf(f, "%s\n", dashes.c_str());
+    const double z = node.m_pZone->m_z;
+    auto edges = [&](const IofHoPolyline& poly) {
+        for (int i = 0; i + 1 < poly.m_nCount; ++i) {
+            const IofPoint2d a = poly.m_pPoints[i], b = poly.m_pPoints[i + 1];
+            std::fprintf(f, "line\nX%lfY%lfZ%lf\nX%lfY%lfZ%lf\n", a.x, a.y, z, b.x, b.y, z);
+        }
+    };
+    edges(node.m_pZone->m_outer);
+    for (const IofHoPolyline& island : node.m_pZone->m_islands) {
+        std::fprintf(f, "\n");
+        edges(island);
+    }
+    std::fclose(f);
 }
 
 bool InvCamZLScRoughing::CreateCLData_End(bool last)
@@ -752,16 +751,14 @@ bool InvCamZLScRoughing::DoCalc(bool first, bool last)
     SetStepProgress(0);
     m_procLog << "### InvCamZLScRoughing::DoCalc Start \n";
     m_zones.clear();
-    m_zoneNodes.clear();
-    m_zoneRoots.clear();
+    m_pZoneTree.reset();
     m_nZoneCount = 0;
     auto fail = [&](int code) {
         m_nResultCode = code;
         AbortCalc();
         FreeLevelContours();
+        m_pZoneTree.reset();
         m_zones.clear();
-        m_zoneNodes.clear();
-        m_zoneRoots.clear();
         return false;
     };
     if (first) {
@@ -786,19 +783,19 @@ bool InvCamZLScRoughing::DoCalc(bool first, bool last)
         return fail(kCutZoneFailed);
     m_procLog << "CreateCutZone End\n";
     SetStepProgress(90);
+    if (!m_pZoneTree)
+        return fail(kMillingAreaFailed);
     if (first)
         m_curPos = m_toolOrigin;
     m_bNothingCut = true;
     if (!CreateCLData_TraceArea(!first)) {
         AbortCalc();
+        m_pZoneTree.reset();
         m_zones.clear();
-        m_zoneNodes.clear();
-        m_zoneRoots.clear();
         return false;
     }
+    m_pZoneTree.reset();
     m_zones.clear();
-    m_zoneNodes.clear();
-    m_zoneRoots.clear();
     m_procLog << "CreateCLData_TraceTreeArea End\n";
     SetStepProgress(95);
     if (m_bNothingCut) {

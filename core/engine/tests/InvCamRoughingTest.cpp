@@ -131,32 +131,4 @@ TEST(InvCamRoughingTest, LevelsOnAFlatFaceAreSlicedJustAboveIt)
     }
 }
 
-TEST(InvCamRoughingTest, ZoneTreeTracesDepthFirstOrLevelByLevel)
-{
-    // Root zones A (closed pocket) and B (open); A holds A1; B holds B1 (closed) and B2 (open),
-    // B2 holds B21.
-    InvCamZLScRoughing engine;
-    std::vector<std::unique_ptr<contour::ZoneRegion>> regions;
-    auto node = [&](int level, int zoneClass, int parent) {
-        auto region = contour::NewZoneRegion();
-        region->outerPolygon = contour::NewOuterPolygon();
-        region->outerPolygon->zoneClass = zoneClass;
-        const int index = static_cast<int>(engine.m_zoneNodes.size());
-        engine.m_zoneNodes.push_back({level, -level * 2.0, region.get(), parent, {}});
-        regions.push_back(std::move(region));
-        if (parent < 0)
-            engine.m_zoneRoots.push_back(index);
-        else
-            engine.m_zoneNodes[static_cast<std::size_t>(parent)].children.push_back(index);
-        return index;
-    };
-    const int a = node(0, 2, -1), b = node(0, 1, -1);
-    const int a1 = node(1, 1, a), b1 = node(1, 2, b), b2 = node(1, 1, b);
-    const int b21 = node(2, 1, b2);
-    engine.m_nZCutMode = 0;
-    EXPECT_EQ(engine.ZoneTraceOrder(), (std::vector<int>{b, b2, b21, b1, a, a1}));
-    engine.m_nZCutMode = 1;
-    EXPECT_EQ(engine.ZoneTraceOrder(), (std::vector<int>{b, a, b2, b1, a1, b21}));
-}
-
 } // namespace

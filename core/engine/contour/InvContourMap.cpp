@@ -1,0 +1,329 @@
+// Nesting of level contours, thinning and the winding tests behind it.
+#include "core/engine/contour/InvContourMap.h"
+
+#include "core/engine/IofHoPolyline.h"
+#include "core/engine/contour/ContourGeometry.h"
+#include "core/engine/contour/ContourIntersect.h"
+#include "core/engine/contour/ContourState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+/// Angle between the directions a->b and b->c; 0 when either segment has no length.
+double TurnAngle(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d& c)
+{
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu <= 0 || lv <= 0)
+        return 0;
+    const double dot = (ux * vx + uy * vy) / (lu * lv);
+    if (dot <= -1)
+        return kPi;
+    if (dot >= 1)
+        return 0;
+    return std::acos(dot);
+}
+
+bool BoxTouchesSquare(double minX, double maxX, double minY, double maxY, const IofPoint2d& p, double d)
+{
+    return maxX >= p.x - d && minX <= p.x + d && maxY >= p.y - d && minY <= p.y + d;
+}
+
+/// True when p lies within d of segment a-b (of its inner part or of either end).
+bool NearSegment(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d& p, double d)
+{
+    IofPoint2d foot;
+    double t = 0, dist = 0;
+    if (ProjectPntOnLine(a, b, p, foot, t, dist) == 0 && dist <= d && t >= 0 && t <= 1)
+        return true;
+    return std::hypot(p.x - b.x, p.y - b.y) <= d || std::hypot(p.x - a.x, p.y - a.y) <= d;
+}
+
+IofPoint2d Minus(const IofPoint2d& a, const IofPoint2d& b) { return {a.x - b.x, a.y - b.y}; }
+
+/// Line elements through consecutive points, tagged by their third values; zero-length
+/// segments are left out.
+void AppendLines(const IofHoPolyline& poly, double tag, std::vector<int>& kinds, std::vector<contour::ContElem>& elems)
+{
+    for (int i = 0; i + 1 < poly.m_nCount; ++i) {
+        const IofPoint2d a = poly.m_pPoints[i], b = poly.m_pPoints[i + 1];
+        if (a.x == b.x && a.y == b.y)
+            continue;
+        kinds.push_back(contour::kKindLine);
+        elems.push_back(contour::ContElem::Line({a.x, a.y}, {b.x, b.y}, tag, tag));
+    }
+}
+
+} // namespace
+
+int ProjectPntOnLine(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d& p, IofPoint2d& foot, double& t,
+                     double& distance)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 < 1e-11)
+        return -1;
+    t = (dx * (p.x - a.x) + dy * (p.y - a.y)) / len2;
+    foot = {a.x + t * dx, a.y + t * dy};
+    distance = std::hypot(foot.x - p.x, foot.y - p.y);
+    return 0;
+}
+
+int ThinContPolyline(IofHoPolyline* poly, double distance, double angleDeg)
+{
+    if (distance <= 1e-10)
+        return -1;
+    const int n = poly->m_nCount;
+    if (n <= 4)
+        return 0;
+    if (angleDeg <= 1e-10)
+        angleDeg = 5;
+    const double limit = angleDeg / 180 * kPi;
+    const IofPoint2d* p = poly->m_pPoints;
+    std::vector<IofPoint2d> kept;
+    kept.reserve(static_cast<std::size_t>(n));
+    int j = 0;
+    while (j < n - 1) {
+        kept.push_back(p[j]);
+        if (j + 1 >= n - 1)
+            break;
+        int lastPassed = -1;
+        double angleSum = 0, distanceSum = 0;
+        for (int t = 0; j + t + 2 <= n - 1; ++t) {
+            const int i1 = j + t + 1, i2 = j + t + 2;
+            const double theta = TurnAngle(p[j + t], p[i1], p[i2]);
+            IofPoint2d foot;
+            double u = 0, e = 0;
+            const bool projected = ProjectPntOnLine(p[j], p[i2], p[i1], foot, u, e) == 0;
+            angleSum += theta;
+            distanceSum += e;
+            if (!projected || theta > limit || angleSum > limit || e > distance || distanceSum > distance)
+                break;
+            lastPassed = i1;
+        }
+        j = lastPassed >= 0 ? lastPassed : j + 1;
+    }
+    kept.push_back(p[n - 1]);
+    const int count = static_cast<int>(kept.size());
+    poly->SetPoints(kept.data(), count, count);
+    poly->SetBox();
+    return 0;
+}
+
+double GetPolylineAreaIntegral(const IofHoPolyline& poly)
+{
+    if (poly.m_nCount < 4)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i + 1 < poly.m_nCount; ++i) {
+        const IofPoint2d a = poly.m_pPoints[i], b = poly.m_pPoints[i + 1];
+        sum += (b.x - a.x) * (a.y + (b.y - a.y) / 2);
+    }
+    return sum;
+}
+
+double GetSignedVecAngle(const IofPoint2d& u, const IofPoint2d& v)
+{
+    if ((u.x == 0 && u.y == 0) || (v.x == 0 && v.y == 0))
+        return 0;
+    return std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
+}
+
+double GetPolylineWinding(const IofHoPolyline& poly, const IofPoint2d& p, double distance, bool& on)
+{
+    on = false;
+    const int n = poly.m_nCount;
+    if (n < 2)
+        return 0;
+    const IofPoint2d* pts = poly.m_pPoints;
+    const double* box = poly.m_box;
+    if (!BoxTouchesSquare(box[0], box[3], box[1], box[4], p, distance))
+        return GetSignedVecAngle(Minus(pts[0], p), Minus(pts[n - 1], p));
+    double sum = 0;
+    int a = 0;
+    while (a < n - 1) {
+        double minX = pts[a].x, maxX = minX, minY = pts[a].y, maxY = minY;
+        int k = a + 1;
+        for (; k < n; ++k) {
+            minX = std::min(minX, pts[k].x);
+            maxX = std::max(maxX, pts[k].x);
+            minY = std::min(minY, pts[k].y);
+            maxY = std::max(maxY, pts[k].y);
+            if (BoxTouchesSquare(minX, maxX, minY, maxY, p, distance))
+                break;
+        }
+        if (k == n) {
+            // The rest of the polyline keeps clear of p.
+            sum += GetSignedVecAngle(Minus(pts[a], p), Minus(pts[n - 1], p));
+            break;
+        }
+        if (k == a + 1) {
+            if (NearSegment(pts[a], pts[k], p, distance)) {
+                on = true;
+                return sum;
+            }
+            sum += GetSignedVecAngle(Minus(pts[a], p), Minus(pts[k], p));
+            a = k;
+        } else {
+            sum += GetSignedVecAngle(Minus(pts[a], p), Minus(pts[k - 1], p));
+            a = k - 1;
+        }
+    }
+    return sum;
+}
+
+bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance)
+{
+    for (int i = 0; i + 1 < inner.m_nCount; ++i) {
+        bool on = false;
+        if (std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], distance, on)) < kPi && !on)
+            return false;
+    }
+    return true;
+}
+
+bool PolylineInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner)
+{
+    for (int i = 0; i < inner.m_nCount; ++i) {
+        bool on = false;
+        if (std::fabs(GetPolylineWinding(outer, inner.m_pPoints[i], 0.01, on)) >= kPi || on)
+            continue;
+        (void)GetPolylineWinding(outer, inner.m_pPoints[i], 0.5, on);
+        if (!on)
+            return false;
+    }
+    return true;
+}
+
+int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent, double spacing)
+{
+    std::vector<int> kinds;
+    std::vector<contour::ContElem> elems;
+    AppendLines(contour, 0.0, kinds, elems);
+    const int own = static_cast<int>(elems.size());
+    AppendLines(parent, 1.0, kinds, elems);
+    const int counts[2] = {own, static_cast<int>(elems.size()) - own};
+    if (counts[0] < 3 || counts[1] < 3)
+        return 0;
+    const bool clockwise = contour::IsContClockwise(counts[0], kinds.data(), elems.data()) == 1;
+    if (clockwise)
+        contour::ReverseCont(counts[0], kinds.data(), elems.data());
+    if (contour::IsContClockwise(counts[1], kinds.data() + own, elems.data() + own) == 1)
+        contour::ReverseCont(counts[1], kinds.data() + own, elems.data() + own);
+
+    contour::MultiLoop common;
+    int status = 0;
+    {
+        contour::StrictPiecesScope strict;
+        status = contour::IntersectContRegions(2, counts, kinds.data(), elems.data(), common);
+    }
+    const int segments = contour.m_nCount - 1;
+    if (status < 0 || common.loopCount() == 0)
+        return 0;
+    const int n = common.counts[0];
+    if (n < static_cast<int>(segments * 0.5) || n > static_cast<int>(segments * 1.5))
+        return 0;
+    if ((contour::IsContClockwise(n, common.kinds.data(), common.elems.data()) == 1) != clockwise)
+        contour::ReverseCont(n, common.kinds.data(), common.elems.data());
+
+    std::vector<IofPoint2d> points;
+    points.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        contour::Pnt s, e;
+        (void)contour::GetElemEndPnts(common.kinds[static_cast<std::size_t>(i)], common.elems[static_cast<std::size_t>(i)],
+                                      s, e);
+        if (points.empty() || std::hypot(s.x - points.back().x, s.y - points.back().y) > spacing)
+            points.push_back({s.x, s.y});
+    }
+    points.push_back(points.front());
+    const int count = static_cast<int>(points.size());
+    contour.SetPoints(points.data(), count, count);
+    contour.SetBox();
+    return 0;
+}
+
+void InvContourElement::Set(int level, double z, IofHoPolyline* poly)
+{
+    m_nLevel = level;
+    m_z = z;
+    m_pPolyline = poly;
+    m_nCounterClockwise = poly && GetPolylineAreaIntegral(*poly) < 0 ? 1 : 0;
+}
+
+void InvContourTree::FindParent(const InvContourTree& node, int mode, InvContourTree*& found)
+{
+    const int target = mode == 1 ? node.m_nLevel - 1 : node.m_nLevel + 1;
+    if (m_nLevel != target) {
+        for (auto& child : m_children)
+            child->FindParent(node, mode, found);
+        return;
+    }
+    if (!m_pPolyline) {
+        found = this;
+        return;
+    }
+    const double* outer = m_pPolyline->m_box;
+    const double* inner = node.m_pPolyline->m_box;
+    const bool fits = inner[0] >= outer[0] - 1.0 && inner[3] <= outer[3] + 1.0 && inner[1] >= outer[1] - 1.0 &&
+                      inner[4] <= outer[4] + 1.0;
+    if (fits && !found)
+        found = this;
+}
+
+int InvContourTree::AddChild(std::unique_ptr<InvContourTree> child)
+{
+    child->m_pParent = this;
+    m_children.push_back(std::move(child));
+    return ChildCount();
+}
+
+void InvContourTree::Tune(const InvContourTree* parent, double distance)
+{
+    if (m_pPolyline) {
+        (void)ThinContPolyline(m_pPolyline, distance, 5);
+        if (parent && parent->m_pPolyline)
+            (void)MergeWithParentPolyline(*m_pPolyline, *parent->m_pPolyline, 0.001);
+    }
+    for (auto& child : m_children)
+        child->Tune(this, distance);
+}
+
+InvContourMap::InvContourMap() = default;
+
+void InvContourMap::Add(InvContourTree& root, int mode, int level, double z, const std::list<IofHoPolyline*>& contours)
+{
+    for (IofHoPolyline* poly : contours) {
+        if (!poly)
+            continue;
+        auto node = std::make_unique<InvContourTree>();
+        node->Set(level, z, poly);
+        if (node->m_nCounterClockwise != mode)
+            continue;
+        InvContourTree* found = nullptr;
+        root.FindParent(*node, mode, found);
+        InvContourTree* parent = &root;
+        if (found && found->m_pPolyline && PolylineInside(*found->m_pPolyline, *poly, 0.5))
+            parent = found;
+        parent->AddChild(std::move(node));
+    }
+}
+
+void InvContourMap::AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours)
+{
+    Add(m_ccw, 1, level, z, contours);
+}
+
+void InvContourMap::AddAscending(int level, double z, const std::list<IofHoPolyline*>& contours)
+{
+    Add(m_cw, 0, level, z, contours);
+}
+
+void InvContourMap::Tune(double distance)
+{
+    m_cw.Tune(nullptr, distance);
+    m_ccw.Tune(nullptr, distance);
+}

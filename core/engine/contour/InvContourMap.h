@@ -1,0 +1,92 @@
+// Level contours linked into nesting trees: a counter-clockwise contour (around free space)
+// hangs under the contour one level up that encloses it, a clockwise one (around material)
+// under the contour one level down. Tuning thins every contour and clips it to its parent, so
+// that the free space of a level never reaches beyond the free space of the level above.
+// Also the polyline helpers this needs: thinning, winding angles and enclosure tests.
+#pragma once
+
+#include "core/engine/IofPoint.h"
+
+#include <list>
+#include <memory>
+#include <vector>
+
+class IofHoPolyline;
+
+/// Drops points while the polyline stays within `distance` and `angleDeg` of the points kept.
+/// 0; -1 for a distance of 1e-10 or less. Four points or fewer are left alone; an angle of
+/// 1e-10 degrees or less is taken as 5.
+int ThinContPolyline(IofHoPolyline* poly, double distance, double angleDeg);
+/// Foot of p on the infinite line through a and b, its parameter and distance. 0; -1 when a
+/// and b (nearly) coincide.
+int ProjectPntOnLine(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d& p, IofPoint2d& foot, double& t,
+                     double& distance);
+/// Sum of (x1 - x0)(y0 + y1) / 2 over the segments: negative when counter-clockwise; 0 with
+/// fewer than 4 points.
+double GetPolylineAreaIntegral(const IofHoPolyline& poly);
+/// Signed angle from u to v in (-pi, pi]; 0 when either is a zero vector.
+double GetSignedVecAngle(const IofPoint2d& u, const IofPoint2d& v);
+/// Winding angle of the polyline about p (about +-2 pi inside a closed polyline, 0 outside).
+/// When p lies within `distance` of the polyline, `on` is set and the walk stops early.
+double GetPolylineWinding(const IofHoPolyline& poly, const IofPoint2d& p, double distance, bool& on);
+/// True when every point of `inner` but the last lies inside `outer` or within `distance` of it.
+bool PolylineInside(const IofHoPolyline& outer, const IofHoPolyline& inner, double distance);
+/// True when every point of `inner` lies inside `outer`, or within 0.5 of its outline.
+bool PolylineInsideOrNear(const IofHoPolyline& outer, const IofHoPolyline& inner);
+/// Replaces the points of `contour` by the outline of its common part with `parent`,
+/// resampled at `spacing`. Left unchanged when the clip fails or changes the element count
+/// below half or above one and a half times its own. Returns 0.
+int MergeWithParentPolyline(IofHoPolyline& contour, const IofHoPolyline& parent, double spacing);
+
+class InvContourElement {
+public:
+    virtual ~InvContourElement() = default;
+    /// Stores level, height and polyline; the orientation from the polyline's area integral.
+    void Set(int level, double z, IofHoPolyline* poly);
+
+    int m_nLevel = -1;
+    /// 1 counter-clockwise, 0 clockwise, -1 unset.
+    int m_nCounterClockwise = -1;
+    double m_z = 0;
+    IofHoPolyline* m_pPolyline = nullptr;  // not owned; null for a root
+};
+
+class InvContourTree : public InvContourElement {
+public:
+    /// Depth-first search for the first node of the level one off the new node's (up in mode 1,
+    /// down in mode 0) whose box, widened by 1.0, holds the new contour's box; a node of that
+    /// level without polyline is taken at once. The result goes to `found`.
+    void FindParent(const InvContourTree& node, int mode, InvContourTree*& found);
+    /// Takes the child and becomes its parent; returns the child count.
+    int AddChild(std::unique_ptr<InvContourTree> child);
+    /// Thins this node's polyline and clips it to the parent's, then tunes the children.
+    void Tune(const InvContourTree* parent, double distance);
+
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+    InvContourTree* Child(int i) const { return m_children[static_cast<std::size_t>(i)].get(); }
+
+    InvContourTree* m_pParent = nullptr;
+
+private:
+    std::vector<std::unique_ptr<InvContourTree>> m_children;
+};
+
+class InvContourMap {
+public:
+    InvContourMap();
+    /// The level's counter-clockwise contours, each under the enclosing contour one level up.
+    void AddDescending(int level, double z, const std::list<IofHoPolyline*>& contours);
+    /// The level's clockwise contours, each under the enclosing contour one level down.
+    void AddAscending(int level, double z, const std::list<IofHoPolyline*>& contours);
+    /// Tunes the clockwise tree, then the counter-clockwise tree.
+    void Tune(double distance);
+
+    InvContourTree& CounterClockwiseRoot() { return m_ccw; }
+    InvContourTree& ClockwiseRoot() { return m_cw; }
+
+private:
+    void Add(InvContourTree& root, int mode, int level, double z, const std::list<IofHoPolyline*>& contours);
+
+    InvContourTree m_ccw;
+    InvContourTree m_cw;
+};

@@ -1,0 +1,321 @@
+// Thinning and nesting of level contours, and the cut-zone tree built from the zones of the
+// levels.
+#include "core/engine/contour/InvContourMap.h"
+#include "core/engine/contour/InvCutZoneTree.h"
+
+#include "core/engine/IofHoPolyline.h"
+#include "core/engine/contour/tests/ContourTestShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+/// Closed polyline through the points (the first repeated at the end).
+std::unique_ptr<IofHoPolyline> Poly(const std::vector<IofPoint2d>& pts, double z = 0)
+{
+    auto poly = std::make_unique<IofHoPolyline>(z, 0);
+    poly->AddPoints(pts.data(), static_cast<int>(pts.size()), false, 0);
+    poly->AddPoint(pts.front(), false, 0);
+    poly->SetBox();
+    return poly;
+}
+
+/// Square with `perSide` points along each side, counter-clockwise unless `cw`.
+std::unique_ptr<IofHoPolyline> Square(double x0, double y0, double x1, double y1, bool cw = false, int perSide = 1)
+{
+    std::vector<IofPoint2d> pts;
+    const IofPoint2d c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < perSide; ++k) {
+            const double t = static_cast<double>(k) / perSide;
+            const IofPoint2d a = c[s], b = c[(s + 1) % 4];
+            pts.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        }
+    if (cw)
+        std::reverse(pts.begin() + 1, pts.end());
+    return Poly(pts);
+}
+
+TEST(ContourThinning, PointsKeptAndLimits)
+{
+    // Four points are left alone.
+    auto four = std::make_unique<IofHoPolyline>(0.0, 0);
+    const IofPoint2d few[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    four->AddPoints(few, 4, false, 0);
+    EXPECT_EQ(ThinContPolyline(four.get(), 0.01, 5), 0);
+    EXPECT_EQ(four->m_nCount, 4);
+
+    // A straight line of ten points keeps its ends and drops points between.
+    IofHoPolyline line(0.0, 0);
+    for (int i = 0; i < 10; ++i)
+        line.AddPoint({static_cast<double>(i), 0}, false, 0);
+    EXPECT_EQ(ThinContPolyline(&line, 0.01, 5), 0);
+    EXPECT_LT(line.m_nCount, 10);
+    EXPECT_EQ(line.m_pPoints[0].x, 0);
+    EXPECT_EQ(line.m_pPoints[line.m_nCount - 1].x, 9);
+    EXPECT_EQ(line.m_nCapacity, line.m_nCount);
+    EXPECT_EQ(line.m_box[3], 9);
+
+    EXPECT_EQ(ThinContPolyline(&line, 0, 5), -1);
+
+    // An arc turning 2 degrees per point: kept with a 1 degree limit, thinned with 0 (taken as
+    // 5 degrees) as with 5.
+    auto arc = [](double limit) {
+        IofHoPolyline p(0.0, 0);
+        for (int i = 0; i < 12; ++i) {
+            const double a = i * 2.0 / 180 * kPi;
+            p.AddPoint({100 * std::cos(a), 100 * std::sin(a)}, false, 0);
+        }
+        EXPECT_EQ(ThinContPolyline(&p, 10, limit), 0);
+        return p.m_nCount;
+    };
+    EXPECT_EQ(arc(1), 12);
+    EXPECT_LT(arc(0), 12);
+    EXPECT_EQ(arc(0), arc(5));
+
+    // A sideways step larger than the distance limit survives.
+    IofHoPolyline step(0.0, 0);
+    const IofPoint2d stepped[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0.1}, {4, 0.1}, {5, 0.1}};
+    step.AddPoints(stepped, 6, false, 0);
+    EXPECT_EQ(ThinContPolyline(&step, 0.01, 45), 0);
+    bool keepsLow = false, keepsHigh = false;
+    for (int i = 1; i + 1 < step.m_nCount; ++i) {
+        keepsLow = keepsLow || (step.m_pPoints[i].x == 2 && step.m_pPoints[i].y == 0);
+        keepsHigh = keepsHigh || (step.m_pPoints[i].x == 3 && step.m_pPoints[i].y == 0.1);
+    }
+    EXPECT_TRUE(keepsLow && keepsHigh);
+}
+
+TEST(ContourWinding, InsideOutsideAndOnTheOutline)
+{
+    auto square = Square(0, 0, 10, 10, false, 5);
+    struct Case {
+        IofPoint2d p;
+        double d;
+        bool on;
+        double winding;
+    };
+    const Case cases[] = {
+        {{5, 5}, 0.01, false, 2 * kPi},   {{5, 0.3}, 0.01, false, 2 * kPi}, {{5, -0.3}, 0.01, false, 0},
+        {{5, 0.3}, 0.5, true, 0},         {{5, -0.3}, 0.5, true, 0},        {{10.3, 10.3}, 0.5, true, 0},
+        {{30, 5}, 0.5, false, 0},         {{-0.3, 5}, 0.01, false, 0},
+    };
+    for (const Case& c : cases) {
+        bool on = !c.on;
+        const double w = GetPolylineWinding(*square, c.p, c.d, on);
+        EXPECT_EQ(on, c.on) << c.p.x << " " << c.p.y << " " << c.d;
+        if (!c.on) {
+            EXPECT_NEAR(w, c.winding, 1e-9) << c.p.x << " " << c.p.y;
+        }
+    }
+    auto cw = Square(0, 0, 10, 10, true, 3);
+    bool on = false;
+    EXPECT_NEAR(GetPolylineWinding(*cw, {5, 5}, 0.01, on), -2 * kPi, 1e-9);
+    EXPECT_LT(GetPolylineAreaIntegral(*square), 0);
+    EXPECT_GT(GetPolylineAreaIntegral(*cw), 0);
+
+    // Inside or within 0.5 of the outline counts; 0.8 beyond it does not.
+    EXPECT_TRUE(PolylineInsideOrNear(*square, *Square(2, 2, 8, 8)));
+    EXPECT_TRUE(PolylineInsideOrNear(*square, *Square(-0.4, 2, 8, 8)));
+    EXPECT_FALSE(PolylineInsideOrNear(*square, *Square(-0.8, 2, 8, 8)));
+    EXPECT_FALSE(PolylineInside(*square, *Square(12, 2, 14, 8), 0.5));
+}
+
+int Depth(const InvContourTree& node)
+{
+    int d = 0;
+    for (const InvContourTree* p = node.m_pParent; p; p = p->m_pParent)
+        ++d;
+    return d;
+}
+
+TEST(ContourNesting, TreesOfFreeSpaceAndMaterial)
+{
+    // Free space narrowing downwards: three nested counter-clockwise contours chain up.
+    auto l0 = Square(0, 0, 30, 30), l1 = Square(2, 2, 28, 28), l2 = Square(4, 4, 26, 26);
+    // An island whose sections shrink going up, all clockwise.
+    auto i0 = Square(12, 12, 14, 14, true), i1 = Square(11, 11, 15, 15, true), i2 = Square(10, 10, 16, 16, true);
+    // Level 3: one contour far from all of level 2, one inside l2.
+    auto far = Square(100, 100, 110, 110), l3 = Square(6, 6, 24, 24);
+    std::list<IofHoPolyline*> levels[4] = {{l0.get(), i0.get()}, {l1.get(), i1.get()}, {l2.get(), i2.get()},
+                                           {far.get(), l3.get()}};
+    InvContourMap map;
+    for (int i = 0; i < 4; ++i)
+        map.AddDescending(i, -i, levels[i]);
+    for (int i = 3; i >= 0; --i)
+        map.AddAscending(i, -i, levels[i]);
+
+    InvContourTree& ccw = map.CounterClockwiseRoot();
+    ASSERT_EQ(ccw.ChildCount(), 2);
+    EXPECT_EQ(ccw.Child(0)->m_pPolyline, l0.get());
+    EXPECT_EQ(ccw.Child(1)->m_pPolyline, far.get());
+    const InvContourTree* chain = ccw.Child(0);
+    for (IofHoPolyline* expected : {l1.get(), l2.get(), l3.get()}) {
+        ASSERT_EQ(chain->ChildCount(), 1);
+        chain = chain->Child(0);
+        EXPECT_EQ(chain->m_pPolyline, expected);
+    }
+    EXPECT_EQ(Depth(*chain), 4);
+
+    InvContourTree& cw = map.ClockwiseRoot();
+    ASSERT_EQ(cw.ChildCount(), 1);
+    const InvContourTree* up = cw.Child(0);
+    EXPECT_EQ(up->m_pPolyline, i2.get());
+    ASSERT_EQ(up->ChildCount(), 1);
+    EXPECT_EQ(up->Child(0)->m_pPolyline, i1.get());
+    ASSERT_EQ(up->Child(0)->ChildCount(), 1);
+    EXPECT_EQ(up->Child(0)->Child(0)->m_pPolyline, i0.get());
+}
+
+TEST(ContourNesting, FirstFittingBoxDecidesAndNonEnclosingGoesToTheRoot)
+{
+    // Two level-0 contours; the level-1 contour's box fits the first one's box plus 1 but lies
+    // outside its outline (an L-shaped first contour), and inside the second.
+    auto lShape = Poly({{0, 0}, {20, 0}, {20, 2}, {2, 2}, {2, 20}, {0, 20}});
+    auto big = Square(-5, -5, 40, 40);
+    auto inner = Square(8, 8, 12, 12);
+    InvContourMap map;
+    map.AddDescending(0, 0, {lShape.get(), big.get()});
+    map.AddDescending(1, -1, {inner.get()});
+    InvContourTree& root = map.CounterClockwiseRoot();
+    ASSERT_EQ(root.ChildCount(), 3);
+    EXPECT_EQ(root.Child(2)->m_pPolyline, inner.get());
+    EXPECT_EQ(root.Child(1)->ChildCount(), 0);
+}
+
+TEST(ContourNesting, TuningClipsAChildToItsParent)
+{
+    // The level-1 contour pokes 0.4 beyond its parent on the right: after tuning it ends at the
+    // parent's side.
+    auto parent = Square(0, 0, 20, 20, false, 4);
+    auto child = Square(2, 2, 20.4, 18, false, 4);
+    InvContourMap map;
+    map.AddDescending(0, 0, {parent.get()});
+    map.AddDescending(1, -1, {child.get()});
+    ASSERT_EQ(map.CounterClockwiseRoot().Child(0)->ChildCount(), 1);
+    map.Tune(0.01);
+    double maxX = -1e9;
+    for (int i = 0; i < child->m_nCount; ++i)
+        maxX = std::max(maxX, child->m_pPoints[i].x);
+    EXPECT_NEAR(maxX, 20, 1e-9);
+    EXPECT_NEAR(child->m_box[3], 20, 1e-9);
+    EXPECT_LT(GetPolylineAreaIntegral(*child), 0);  // still counter-clockwise
+    EXPECT_TRUE(child->IsClosed(1e-9));
+
+    // A clip that would leave far fewer elements than the contour has keeps its points.
+    auto wavy = std::make_unique<IofHoPolyline>(0.0, 0);
+    std::vector<IofPoint2d> pts;
+    for (int i = 0; i <= 40; ++i)
+        pts.push_back({2 + i * 0.5, 2 + (i % 2) * 0.3});
+    pts.push_back({22, 18});
+    pts.push_back({2, 18});
+    auto many = Poly(pts);
+    const int before = many->m_nCount;
+    EXPECT_EQ(MergeWithParentPolyline(*many, *Square(0, 0, 10, 20), 0.001), 0);
+    EXPECT_EQ(many->m_nCount, before);
+}
+
+// --- cut-zone tree ---
+
+std::unique_ptr<contour::ZoneRegion> Region(double x0, double y0, double x1, double y1, int zoneClass)
+{
+    const contour::test::Shape s = contour::test::Rect(x0, y0, x1, y1);
+    auto region = contour::NewZoneRegion();
+    const std::vector<int> tags(s.elems.size(), zoneClass == 1 ? 0 : 1);
+    contour::SetRegionOuter(*region, s.n(), s.elems.data(), tags.data());
+    region->outerPolygon->zoneClass = zoneClass;
+    return region;
+}
+
+struct ZoneTreeFixture {
+    InvCutZoneTree root;
+    std::vector<std::unique_ptr<contour::ZoneRegion>> regions;
+    std::map<const InvCutZoneTree*, std::string> names;
+
+    /// Inserts a zone; true when the tree took it.
+    bool Add(const std::string& name, int level, double x0, double y0, double x1, double y1, int zoneClass = 1)
+    {
+        regions.push_back(Region(x0, y0, x1, y1, zoneClass));
+        auto node = std::make_unique<InvCutZoneTree>();
+        node->SetZone(*regions.back(), level, -level, 0);
+        const InvCutZoneTree* raw = node.get();
+        if (!root.Insert(node))
+            return false;
+        names[raw] = name;
+        return true;
+    }
+    /// Names in trace order; the step fails on the zones named in `failing`.
+    std::string Trace(bool byLevels, const std::set<std::string>& failing = {}, bool* ok = nullptr, int* failed = nullptr,
+                      int total = -1)
+    {
+        std::string order;
+        const InvCutZoneTree::ZoneStep step = [&](InvCutZoneTree& node, bool) {
+            const std::string& name = names.at(&node);
+            order += name + " ";
+            return failing.count(name) ? 1 : 0;
+        };
+        const bool result = byLevels ? root.TraceByLevels(step, total < 0 ? static_cast<int>(names.size()) : total,
+                                                          false, failed)
+                                     : root.TraceDepthFirst(step, false);
+        if (ok)
+            *ok = result;
+        return order;
+    }
+};
+
+TEST(CutZoneTree, ZonesHangUnderTheZoneAboveThatHoldsThem)
+{
+    ZoneTreeFixture t;
+    ASSERT_TRUE(t.Add("A", 0, 0, 0, 20, 20, 2));
+    ASSERT_TRUE(t.Add("B", 0, 30, 0, 50, 20, 1));
+    ASSERT_TRUE(t.Add("A1", 1, 2, 2, 18, 18));
+    ASSERT_TRUE(t.Add("B1", 1, 32, 2, 40, 18, 2));
+    ASSERT_TRUE(t.Add("B2", 1, 41, 2, 50.3, 18, 1));  // 0.3 beyond B still counts as inside
+    ASSERT_TRUE(t.Add("B21", 2, 42, 3, 48, 17));
+    EXPECT_FALSE(t.Add("far", 1, 60, 0, 70, 10));
+    EXPECT_FALSE(t.Add("across", 1, 15, 2, 35, 18));
+    EXPECT_FALSE(t.Add("no level above", 4, 42, 3, 48, 17));
+    EXPECT_EQ(t.root.Child(0)->m_pZone->m_outer.m_nCount, 5);
+    EXPECT_EQ(t.root.Child(0)->m_pZone->m_z, 0);
+    EXPECT_GT(t.root.Child(1)->m_pZone->m_nNumber, t.root.Child(0)->m_pZone->m_nNumber);
+
+    t.root.SortChildren();
+    EXPECT_EQ(t.Trace(false), "B B2 B21 B1 A A1 ");
+    EXPECT_EQ(t.Trace(true), "B A B2 B1 A1 B21 ");
+    // The count of traced zones ends the walk by levels.
+    bool ok = false;
+    EXPECT_EQ(t.Trace(true, {}, &ok, nullptr, 2), "B A ");
+    EXPECT_TRUE(ok);
+}
+
+TEST(CutZoneTree, FailingZoneStopsTheLevelsBelow)
+{
+    ZoneTreeFixture t;
+    ASSERT_TRUE(t.Add("a", 0, 0, 0, 40, 20));
+    ASSERT_TRUE(t.Add("b", 1, 1, 1, 39, 19));
+    ASSERT_TRUE(t.Add("c1", 2, 2, 2, 10, 18));
+    ASSERT_TRUE(t.Add("c2", 2, 12, 2, 20, 18));
+    ASSERT_TRUE(t.Add("c3", 2, 22, 2, 30, 18));
+    ASSERT_TRUE(t.Add("d", 3, 13, 3, 19, 17));
+    bool ok = true;
+    int failed = 0;
+    EXPECT_EQ(t.Trace(true, {"c2"}, &ok, &failed), "a b c1 c2 c3 ");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(t.Trace(false, {"c2"}, &ok), "a b c1 c2 ");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(t.Trace(true, {}, &ok, &failed), "a b c1 c2 c3 d ");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(failed, -10);
+}
+
+} // namespace
