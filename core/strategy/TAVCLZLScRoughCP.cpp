@@ -5,6 +5,8 @@
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,13 @@ bool TAVCLZLScRoughCP::WriteTAVClPath()
     std::vector<std::string> comments;
     if (!TPMYCLFile::Read(path, GetYCLFileName().c_str(), &comments))
         return false;
-    // The engine's summary lines that rest on the cutting moves alone are carried over; its
-    // heights, rapid length and time may no longer hold once the from point and clearance rise.
+    // The engine's summary of the moves (arc radii, lengths, heights, time, tool changes) is
+    // carried over as it stands: the rewrite changes the settings, not the moves.
+    static const char* const kSummary[] = {"T CW ",   "T CCW ",          "T TOTAL CUT-LENGTH=", "T TOTAL FEED-LENGTH=",
+                                           "T LOWEST=", "T LOWEST-BOTTOM=", "T TIME=",             "T CHANGE="};
     std::vector<std::string> summary;
     for (const std::string& text : comments)
-        if (text.starts_with("T TOTAL CUT-LENGTH=") || text.starts_with("T CW ") || text.starts_with("T CCW "))
+        if (std::any_of(std::begin(kSummary), std::end(kSummary), [&](const char* p) { return text.starts_with(p); }))
             summary.push_back(text);
     path.CopyParam(*this);
     const double r = GetToolConerR();

@@ -22,10 +22,15 @@ class ScriptedRoughing : public InvCamZLScRoughing {
 public:
     std::deque<int> results;
     std::vector<int> ran;
+    std::vector<std::pair<int, int>> windows;
+    int lastArea = -1;
     bool SetTargetShape() override { return true; }
-    bool DoCalc(bool first, bool) override
+    bool DoCalc(bool first, bool last) override
     {
         ran.push_back(m_nCurrentArea * 10 + (first ? 1 : 0));
+        windows.emplace_back(TAVCAMCommon::GetProgressMin(), TAVCAMCommon::GetProgressMax());
+        if (last)
+            lastArea = m_nCurrentArea;
         m_nResultCode = results.empty() ? 0 : results.front();
         if (!results.empty())
             results.pop_front();
@@ -100,7 +105,7 @@ TEST(InvCamProcTest, ConfigValuesAreClamped)
 TEST(InvCamProcTest, RoughingRuns)
 {
     const std::string areas =
-        areaLines(0, 10, 0) + areaLines(1, 10, 0) + areaLines(2, 10, 0) + " CUT_Z_PITCH 3\n";
+        areaLines(0, 10, 0) + areaLines(1, 10, 0) + areaLines(2, 10, 0) + areaLines(3, 10, 0) + " CUT_Z_PITCH 3\n";
     struct Case {
         const char* name;
         std::string condition;
@@ -119,6 +124,9 @@ TEST(InvCamProcTest, RoughingRuns)
          {"### InvCamZLScRoughing::MainProc(bool,bool) [0] Terminated! (DoCalc ResultCode = 21)\n",
           "A fatal error occurs...\n", "ResultCode =0\n"}},
         {"three good areas", " CAM_AREA_COUNT 3\n", {0, 0, 0}, true, {1, 10, 20}, {}},
+        {"two areas skipped, the last cut", " CAM_AREA_COUNT 3\n", {2, 2, 0}, true, {1, 11, 21}, {}},
+        {"failure in area 1 of 4", " CAM_AREA_COUNT 4\n", {0, 1, 0, 0}, false, {1, 10},
+         {"A fatal error occurs...\n"}},
     };
     isolateProgress();
     int i = 0;
@@ -131,6 +139,10 @@ TEST(InvCamProcTest, RoughingRuns)
         prepare(engine, f, name, linkFile(c.condition, areas));
         EXPECT_EQ(InvCamRunRoughing(engine), c.ok);
         EXPECT_EQ(engine.ran, c.ran);
+        if (c.ran.size() == 3) {
+            EXPECT_EQ(engine.windows, (std::vector<std::pair<int, int>>{{5, 33}, {33, 61}, {61, 90}}));
+            EXPECT_EQ(engine.lastArea, 2);
+        }
         EXPECT_EQ(fs::exists(f.log), !c.ok);
         const std::string log = readText(f.log);
         for (const char* line : c.logLines)

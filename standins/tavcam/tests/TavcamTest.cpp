@@ -447,15 +447,30 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
             return c.starts_with("T TOTAL CUT-LENGTH=");
         });
         ASSERT_NE(cutLength, comments.end());
-        double feedLength = 0;
+        double feedLength = 0, lowest = 1e9, highest = -1e9;
         for (int i = 0; i < path.GetSize(); ++i) {
             const TPMCLPathElm& e = path.GetElm(i);
             float feed = 0;
             if (e.GetFeed(feed) && e.GetClMode() != PmCLCuttingMode::Rapid)
-                for (int k = 1; k < e.GetSize(); ++k)
+                for (int k = 1; k < e.GetSize(); ++k) {
                     feedLength += (e.GetPoint(k) - e.GetPoint(k - 1)).Length();
+                    lowest = std::min(lowest, e.GetPoint(k).z);
+                    highest = std::max(highest, e.GetPoint(k).z);
+                }
         }
         EXPECT_NEAR(std::stod(cutLength->substr(cutLength->find('=') + 1)), feedLength, 1.0) << *cutLength;
+        // The rest of the engine's summary follows in the engine's order; its heights are those
+        // of the feed moves.
+        std::vector<std::string> summary(cutLength, comments.end());
+        const char* const order[] = {"T TOTAL CUT-LENGTH=", "T TOTAL FEED-LENGTH=", "T LOWEST=",
+                                     "T LOWEST-BOTTOM=", "T TIME=", "T CHANGE=0"};
+        ASSERT_GE(summary.size(), std::size(order));
+        for (std::size_t k = 0; k < std::size(order); ++k)
+            EXPECT_TRUE(summary[k].starts_with(order[k])) << summary[k];
+        double low = 0, high = 0;
+        ASSERT_EQ(std::sscanf(summary[2].c_str(), "T LOWEST=%lf,HIGHEST=%lf", &low, &high), 2) << summary[2];
+        EXPECT_NEAR(low, lowest, 1e-3);
+        EXPECT_NEAR(high, highest, 1e-3);
         std::ifstream in(scratch.file("rough.ycl"), std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
