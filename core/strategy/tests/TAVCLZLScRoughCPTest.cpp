@@ -4,6 +4,7 @@
 
 #include "core/TAVCAMCommon.h"
 #include "core/model/TAVTriModel.h"
+#include "core/strategy/tests/RoughingLinkFile.h"
 #include "math/TPMCLPath.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/SharedMemory.h"
@@ -74,22 +75,8 @@ protected:
 
     void writeLinkFile(double cornerRadius) const
     {
-        TAVZLScRoughingCPInfo record(file("rough.ylk").c_str());
-        record.SetYCLFileName(file("rough.ycl").c_str());
-        record.SetTargetMdlName(file("part.mdl").c_str());
-        record.SetToolDia(6.0);
-        record.SetToolConerR(cornerRadius);
-        record.SetFeed(600.0f, 0);
-        record.SetAppFeed(300.0f);
-        record.SetCutXYRate(500.0);
-        record.SetCutSlantRate(200.0);
-        record.SetFromPoint(0.0, 0.0, 40.0);
-        record.SetClearanceZ(20.0);
-        record.SetXYPitch(3.0);
-        record.SetZPitch(2.0);
-        record.AddCuttingBox(TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 8)));
-        record.AddStartEndHeight(8.0, 1.0);
-        ASSERT_TRUE(record.WriteYLK());
+        ASSERT_TRUE(writeRoughingLinkFile(file("rough.ylk"), file("rough.ycl"), file("part.mdl"), cornerRadius,
+                                          TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 8)), 8.0, 1.0));
     }
 
     std::filesystem::path folder;

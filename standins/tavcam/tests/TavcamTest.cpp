@@ -5,6 +5,7 @@
 #include "core/linkfile/TAVCalcFixedCycleCLCPInfo.h"
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
 #include "core/model/TAVTriModel.h"
+#include "core/strategy/tests/RoughingLinkFile.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
 #include "platform/NamedSemaphore.h"
@@ -24,7 +25,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -406,26 +409,6 @@ void writeSteppedModel(const std::string& path)
     ASSERT_TRUE(model.WriteModel(path.c_str()));
 }
 
-void writeRoughingLinkFile(const std::string& ylk, double cornerRadius)
-{
-    TAVZLScRoughingCPInfo record(ylk.c_str());
-    record.SetYCLFileName("rough.ycl");
-    record.SetTargetMdlName("part.mdl");
-    record.SetToolDia(6.0);
-    record.SetToolConerR(cornerRadius);
-    record.SetFeed(600.0f, 0);
-    record.SetAppFeed(300.0f);
-    record.SetCutXYRate(500.0);
-    record.SetCutSlantRate(200.0);
-    record.SetFromPoint(0.0, 0.0, 40.0);
-    record.SetClearanceZ(20.0);
-    record.SetXYPitch(3.0);
-    record.SetZPitch(2.0);
-    record.AddCuttingBox(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 30, 10)));
-    record.AddStartEndHeight(10.0, 2.0);
-    ASSERT_TRUE(record.WriteYLK());
-}
-
 } // namespace
 
 TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
@@ -434,7 +417,8 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
         SCOPED_TRACE(r);
         Scratch scratch;
         writeSteppedModel(scratch.file("part.mdl"));
-        writeRoughingLinkFile(scratch.file("rough.ylk"), r);
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
+                                          TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 30, 10)), 10.0, 2.0));
         ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0)
             << std::ifstream(scratch.file("rough.ylk")).rdbuf();
         EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.log")));
@@ -476,8 +460,9 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
         bytes << in.rdbuf();
         const std::string ycl = bytes.str();
         EXPECT_NE(ycl.find(r == 0 ? "F CLEAR=20.000" : "F CLEAR=21.000"), std::string::npos);
-        if (r == 0)
+        if (r == 0) {
             EXPECT_NE(ycl.find("F DIAM=6.0000,FLAT"), std::string::npos);
+        }
         int cuts = 0;
         for (int i = 0; i < path.GetSize(); ++i) {
             const TPMCLPathElm& e = path.GetElm(i);
@@ -500,14 +485,26 @@ TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
 
 namespace {
 
-// The spider ten times its size, as it stands: about 62 x 80 x 33 mm around the origin.
-bool writeUprightSpider(const std::string& path)
+// The spider ten times its size, as it stands: about 62 x 80 x 33 mm around the origin. The
+// written file is read back into `readBack` when given.
+bool writeUprightSpider(const std::string& path, TAVTriModel* readBack = nullptr)
 {
     TAVTriModel model;
     if (!model.ReadBinarySTLModel(kSpider))
         return false;
     model.Transform(TPMTrsf(TPMVec3D(10, 0, 0), TPMVec3D(0, 10, 0), TPMVec3D(0, 0, 10), TPMVec3D(0, 0, 0)));
-    return model.WriteModel(path.c_str());
+    return model.WriteModel(path.c_str()) && (!readBack || readBack->ReadModel(path.c_str()));
+}
+
+/// The corners of every triangle of the model, nine coordinates a triangle.
+std::vector<double> modelTriangles(const TAVTriModel& model)
+{
+    std::vector<double> tris;
+    for (int k = 0; k < model.GetSurfaceNumber(); ++k)
+        for (const TPMTriangle& t : model.GetSurface(k).GetTriangles())
+            for (int i = 0; i < 3; ++i)
+                tris.insert(tris.end(), {t.GetVtx(i).x, t.GetVtx(i).y, t.GetVtx(i).z});
+    return tris;
 }
 
 struct FinishJob {
@@ -553,14 +550,9 @@ TEST(TavcamTest, FinishingPatternsFollowTheExactDropOnAModel)
     if (!std::filesystem::exists(kSpider))
         GTEST_SKIP() << "assimp-testmodels is not installed";
     Scratch scratch;
-    ASSERT_TRUE(writeUprightSpider(scratch.file("CalcModel.mdl")));
     TAVTriModel model;
-    ASSERT_TRUE(model.ReadModel(scratch.file("CalcModel.mdl").c_str()));
-    std::vector<double> tris;
-    for (int k = 0; k < model.GetSurfaceNumber(); ++k)
-        for (const TPMTriangle& t : model.GetSurface(k).GetTriangles())
-            for (int i = 0; i < 3; ++i)
-                tris.insert(tris.end(), {t.GetVtx(i).x, t.GetVtx(i).y, t.GetVtx(i).z});
+    ASSERT_TRUE(writeUprightSpider(scratch.file("CalcModel.mdl"), &model));
+    const std::vector<double> tris = modelTriangles(model);
 
     for (const int type : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE("FIN_CALC_TYPE " + std::to_string(type));
@@ -654,5 +646,107 @@ TEST(TavcamTest, FinishingPatternsFollowTheExactDropOnAModel)
         writeFinishLinkFile(scratch.file("finish.ylk"), job);
         EXPECT_EQ(runTavcam(scratch.file("finish.ylk"), scratch.path), 3);
         EXPECT_FALSE(std::filesystem::exists(scratch.file("finish.ycl")));
+    }
+}
+
+namespace {
+
+/// The triangles (nine coordinates each) by the cells of a square grid that a tool of `reach`
+/// over the cell can touch, highest first.
+class TriangleCells {
+public:
+    TriangleCells(const std::vector<double>& tris, double reach, double cell) : m_cell(cell)
+    {
+        for (std::size_t k = 0; k + 9 <= tris.size(); k += 9) {
+            const auto [x0, x1] = std::minmax({tris[k], tris[k + 3], tris[k + 6]});
+            const auto [y0, y1] = std::minmax({tris[k + 1], tris[k + 4], tris[k + 7]});
+            const double top = std::max({tris[k + 2], tris[k + 5], tris[k + 8]});
+            for (long i = index(x0 - reach); i <= index(x1 + reach); ++i)
+                for (long j = index(y0 - reach); j <= index(y1 + reach); ++j)
+                    m_cells[{i, j}].push_back({top, &tris[k]});
+        }
+        for (auto& [key, list] : m_cells)
+            std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.top > b.top; });
+    }
+    /// The highest exact drop over (x, y) that lies above z, or z when none does.
+    double dropAbove(double rb, double r, double x, double y, double z) const
+    {
+        const auto it = m_cells.find({index(x), index(y)});
+        if (it == m_cells.end())
+            return z;
+        double best = z;
+        for (const Entry& e : it->second) {
+            if (e.top + r <= best)
+                break;  // the tool stands at most r above a triangle's highest corner
+            best = std::max(best, enginetest::dropOnTriangle(e.tri, rb, r, x, y));
+        }
+        return best;
+    }
+
+private:
+    struct Entry {
+        double top;
+        const double* tri;
+    };
+    long index(double v) const { return static_cast<long>(std::floor(v / m_cell)); }
+    double m_cell;
+    std::map<std::pair<long, long>, std::vector<Entry>> m_cells;
+};
+
+} // namespace
+
+TEST(TavcamTest, ZLevelRoughingOfAModelNeverCutsIntoIt)
+{
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    Scratch scratch;
+    TAVTriModel model;
+    ASSERT_TRUE(writeUprightSpider(scratch.file("part.mdl"), &model));
+    const std::vector<double> tris = modelTriangles(model);
+    const TPMBox3D box = model.GetBox3D();
+    const TriangleCells cells(tris, 3.0, 1.0);
+
+    for (const double r : {0.0, 1.0}) {
+        SCOPED_TRACE(r);
+        std::filesystem::remove(scratch.file("rough.ycl"));
+        const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 2;
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
+                                          TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)),
+                                          top, bottom, 0.3));
+        ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0);
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.log")));
+        TPMCLPath path;
+        std::vector<std::string> comments;
+        ASSERT_TRUE(TPMYCLFile::Read(path, scratch.file("rough.ycl").c_str(), &comments));
+        EXPECT_TRUE(std::any_of(comments.begin(), comments.end(),
+                                [](const std::string& c) { return c.starts_with("T TOTAL CUT-LENGTH="); }));
+        if (r == 0) {
+            std::ifstream in(scratch.file("rough.ycl"), std::ios::binary);
+            const std::string ycl{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_NE(ycl.find("F DIAM=6.0000,FLAT"), std::string::npos);
+        }
+        // Every 0.05 mm along every cutting move the bare tool stands on or above the model
+        // (single-precision file values); the levels run from the top down to the bottom.
+        std::set<long> levels;
+        int samples = 0;
+        for (int i = 0; i < path.GetSize(); ++i) {
+            const TPMCLPathElm& e = path.GetElm(i);
+            if (e.GetElmMode() != 550)
+                continue;
+            for (int k = 1; k < e.GetSize(); ++k) {
+                const TPMVec3D a = e.GetPoint(k - 1), b = e.GetPoint(k);
+                if (std::fabs(a.z - b.z) < 1e-6)
+                    levels.insert(std::lround(a.z * 100));
+                const int n = std::max(1, static_cast<int>(std::ceil((b - a).Length() / 0.05)));
+                for (int s = 0; s <= n; ++s) {
+                    const TPMVec3D p = a + (b - a) * (static_cast<double>(s) / n);
+                    ++samples;
+                    ASSERT_LE(cells.dropAbove(3.0 - r, r, p.x, p.y, p.z), p.z + 2e-4)
+                        << "gouge at (" << p.x << ", " << p.y << ", " << p.z << ")";
+                }
+            }
+        }
+        EXPECT_GT(samples, 1000);
+        EXPECT_GE(static_cast<int>(levels.size()), static_cast<int>((top - bottom) / 2));
     }
 }
