@@ -420,6 +420,12 @@ bool CTAVdbCuttingDB::LookupCondition(const CTAVdbConditionKey& key, CTAVdbCondi
     return false;
 }
 
+void CTAVdbCuttingDB::ForEachCondition(const std::function<void(const CTAVdbCondition&)>& visit) const
+{
+    for (const auto& condition : m_conditions)
+        visit(*condition);
+}
+
 bool CTAVdbCuttingDB::hasCondition(const CTAVdbConditionKey& key) const
 {
     return std::any_of(m_conditions.begin(), m_conditions.end(),

@@ -14,6 +14,7 @@
 #include "platform/Guid.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +79,9 @@ public:
 
     /// The first condition with `key`, deleted ones included.
     bool LookupCondition(const CTAVdbConditionKey& key, CTAVdbCondition& condition) const;
+    /// Calls `visit` with every condition in storage order, deleted ones included (callers
+    /// build their own look-up tables from it).
+    void ForEachCondition(const std::function<void(const CTAVdbCondition&)>& visit) const;
     /// Overwrites every field of the first condition with `key` with those of `condition`.
     bool ReplaceCondition(const CTAVdbConditionKey& key, const CTAVdbCondition& condition);
     /// True when any condition (deleted ones included) is for `material`.

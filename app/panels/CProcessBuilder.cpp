@@ -594,3 +594,13 @@ bool CProcessBuilder::HasDrillTool() const
     }
     return false;
 }
+
+bool CProcessBuilder::HasProcessMode4() const
+{
+    TAVProject* project = job() != nullptr ? job()->GetTAVProject() : nullptr;
+    for (std::int32_t i = 0; project != nullptr && i < project->GetProcessNumber(); ++i) {
+        if (project->GetProcess(i)->GetCutMode() == TAVProcess::CUTMODE_DRILL)
+            return true;
+    }
+    return false;
+}

@@ -103,6 +103,17 @@ int ShowRangeError(int messageKind, const double* low, const double* high, const
         FormatRangeError(messageKind, FormatUnitValue(low, unitKind), FormatUnitValue(high, unitKind), GetUnitSuffix(unitKind)));
 }
 
+int ShowRangeError(int messageKind, double low, double high, bool /*flag1*/, bool /*flag2*/,
+                   const std::string& /*label*/, int unitKind)
+{
+    return ShowRangeError(messageKind, &low, &high, &unitKind);
+}
+
+int ShowRangeErrorDefault(int messageKind, const double& low, const double& high)
+{
+    return ShowAngleRangeError(messageKind, &low, &high);
+}
+
 int ShowAngleRangeError(int messageKind, const double* low, const double* high)
 {
     const int degrees = kUnitDegree;

@@ -33,6 +33,11 @@ enum UnitKind : int {
                                            const std::string& suffix);
 /// Shows the range message of `messageKind` for `low`..`high` of `unitKind`; the box's answer.
 int ShowRangeError(int messageKind, const double* low, const double* high, const int* unitKind);
+/// The same with the caller's two flags and label, which the message does not use.
+int ShowRangeError(int messageKind, double low, double high, bool flag1, bool flag2, const std::string& label,
+                   int unitKind);
+/// The range message for angles: both limits "%.2lf" and the suffix "(度)".
+int ShowRangeErrorDefault(int messageKind, const double& low, const double& high);
 /// The same for angles (degrees).
 int ShowAngleRangeError(int messageKind, const double* low, const double* high);
 /// The same for lengths, the low limit cut (not rounded) to the unit's places.

@@ -57,6 +57,9 @@ bool CInitialSettingsPS::CommitSettings()
 
 void CInitialSettingsPS::Abort()
 {
+    // Tools registered or deleted on the My Tools page since it last saved go back first.
+    if (auto* myTools = dynamic_cast<CInitialSettingsPP7*>(GetPage(kMyTools)))
+        myTools->UndoUnsaved();
     if (m_bConfigured) {
         // Put back what the wizard found: the summary page may already have committed a machine,
         // and the unit page changed the live unit.

@@ -7,6 +7,12 @@
 #include "app/settings/CInitialSettingsPS.h"
 #include "app/settings/CMachineOptions.h"
 #include "app/settings/MachineSelection.h"
+#include "app/panels/BusyMessageBox.h"
+#include "app/panels/RangeError.h"
+#include "app/settings/CUserSettings.h"
+#include "conddb/CTAVdbCuttingDB.h"
+#include "conddb/CTAVdbTool.h"
+#include "platform/CNumber.h"
 #include "app/shell/StringTable.h"
 
 #include <QCheckBox>
@@ -372,15 +378,212 @@ bool CInitialSettingsPP6::OnSetActive()
 
 int CInitialSettingsPP6::OnWizardNext()
 {
-    // My Tools is passed by until the tool editor exists.
-    return CInitialSettingsPS::kFinish;
+    return kDefaultMove;
 }
 
 // ---- My Tools ----
 
-CInitialSettingsPP7::CInitialSettingsPP7(CInitialSettingsPS& wizard) : CInitialSettingsPage(wizard, "マイツール", {})
+CInitialSettingsPP7::CInitialSettingsPP7(CInitialSettingsPS& wizard)
+    : CInitialSettingsPage(wizard, "お手持ちのツールをマイツールに登録します。",
+                           {"お手持ちのツールにチェックを入れてください。",
+                            "一覧にない場合は、[新規作成]してください。"}),
+      m_pEditor(new CToolSpecEditor(CToolSpecEditor::Host::WizardPage, this))
 {
-    m_pLayout->addStretch(1);
+    m_pLayout->addWidget(m_pEditor, 1);
+    m_pEditor->m_onPrepare = [this] { Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK); };
+    m_pEditor->m_onRegistered = [this] {
+        Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    };
+    m_pEditor->m_onToolAdded = [this](const platform::Guid& tool) { m_added.push_back(tool); };
+    connect(m_pEditor->List(), &QListWidget::currentRowChanged, this, [this](int row) { OnMyToolItemChanged(row); });
+    connect(m_pEditor->List(), &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { OnMyToolItemChanged(m_pEditor->List()->row(item)); });
+    connect(m_pEditor->Button(CToolSpecEditor::kDelete), &QPushButton::clicked, this, [this] { OnDeleteMyTool(); });
+}
+
+bool CInitialSettingsPP7::OnInitDialog()
+{
+    m_pEditor->InitForm();
+    m_pEditor->List()->setCurrentRow(0);
+    m_pEditor->ShowTool(m_pEditor->List()->currentRow());
+    return true;
+}
+
+bool CInitialSettingsPP7::OnSetActive()
+{
+    Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
+    Wizard().RestoreCancel();
+    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
+    for (int id : {CToolSpecEditor::kDiameterUnit, CToolSpecEditor::kBladeUnit, CToolSpecEditor::kCornerUnit,
+                   CToolSpecEditor::kTipWidthUnit})
+        gui::control<QLabel>(m_pEditor, id)->setText(unit);
+    m_pEditor->ListTools();
+    m_pEditor->RefreshRowColours();
+    (void)m_pEditor->m_others.LoadOtherMachineDBs();
+    const int row = m_pEditor->List()->currentRow();
+    m_pEditor->Button(CToolSpecEditor::kCopy)
+        ->setEnabled(row >= 0 && row < m_pEditor->m_nTools &&
+                     m_pEditor->m_tools[static_cast<std::size_t>(row)].m_lfDiameter <= m_pEditor->ToolLimit());
+    m_pEditor->ShowTool(row);
+    m_pEditor->m_bNewTool = false;
+    return true;
+}
+
+void CInitialSettingsPP7::OnMyToolItemChanged(int row)
+{
+    if (row < 0 || row == m_pEditor->m_nCurrent)
+        return;
+    m_pEditor->m_nCurrent = row;
+    m_pEditor->ShowTool(row);
+    m_pEditor->UpdateCopyButton(row);
+    if (m_pEditor->List()->currentRow() != row)
+        m_pEditor->List()->setCurrentRow(row);
+}
+
+void CInitialSettingsPP7::OnDeleteMyTool()
+{
+    CTAVdbCuttingDB* db = CToolSpecEditor::Database();
+    const int row = m_pEditor->List()->currentRow();
+    if (db == nullptr || row < 0 || row >= m_pEditor->m_nTools)
+        return;
+    const platform::Guid g = m_pEditor->m_tools[static_cast<std::size_t>(row)].m_uuid;
+    (void)db->DeleteConditionByTool(g);
+    (void)db->DeleteTool(g);
+    if (db->IsMyTool(g))
+        (void)db->DeleteMyTool(g);
+    m_pEditor->ListTools();
+    for (const ToolConditionDeriver::MachineDB& other : m_pEditor->m_others.MachineDBs())
+        (void)other.db->DeleteConditionByTool(g);
+    // Kept so that an abort of the wizard can take the delete back.
+    m_deleted.push_back(g);
+    m_pEditor->RemoveRowAndSelectPrevious(row);
+}
+
+void CInitialSettingsPP7::applyTicks(int& mills, int& drills)
+{
+    mills = 0;
+    drills = 0;
+    CTAVdbCuttingDB* db = CToolSpecEditor::Database();
+    if (db == nullptr)
+        return;
+    const double limit = m_pEditor->ToolLimit();
+    QListWidget* list = m_pEditor->List();
+    for (int i = 0; i < list->count() && i < m_pEditor->m_nTools; ++i) {
+        const TAVdbToolInfo& tool = m_pEditor->m_tools[static_cast<std::size_t>(i)];
+        if (list->item(i)->checkState() == Qt::Checked) {
+            if (!db->IsMyTool(tool.m_uuid))
+                (void)db->AddMyTool(tool.m_uuid);
+            if (tool.m_lfDiameter <= limit)
+                ++(tool.m_nType == CTAVdbTool::kDrill ? drills : mills);
+        } else if (db->IsMyTool(tool.m_uuid)) {
+            (void)db->DeleteMyTool(tool.m_uuid);
+        }
+    }
+}
+
+bool CInitialSettingsPP7::saveDatabases()
+{
+    CTAVdbCuttingDB* db = CToolSpecEditor::Database();
+    CUserSettings* settings = CToolSpecEditor::Settings();
+    if (db != nullptr && settings != nullptr && !ReportSaveFailure(SaveUserCuttingDB(*db, settings->machine, 0)))
+        return false;
+    if (!ReportSaveFailure(m_pEditor->m_others.Save()))
+        return false;
+    m_added.clear();
+    m_deleted.clear();
+    return true;
+}
+
+void CInitialSettingsPP7::backToViewing()
+{
+    m_pEditor->ReturnToViewing(/*withDelete=*/false);
+}
+
+DbSaveResult CInitialSettingsPP7::CompleteAllMachineConditions()
+{
+    CUserSettings* settings = CToolSpecEditor::Settings();
+    DbSaveResult first;
+    if (settings == nullptr)
+        return first;
+    const ToolConditionDeriver deriver(m_pEditor->m_tools, m_pEditor->m_materials,
+                                       ToolConditionDeriver::Host::WizardPage, std::nullopt);
+    std::vector<CTAVIdAndName> machines;
+    const int count = settings->EnumMachine(machines);
+    for (int i = 0; i < count; ++i) {
+        const CTAVIdAndName& machine = machines[static_cast<std::size_t>(i)];
+        CTAVdbCuttingDB db;
+        if (LoadCuttingDBFiles(db, machine.name) == DbLoadResult::MachineFileMissing) {
+            // Its user condition file was never read: completing and saving would write over it.
+            (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
+            continue;
+        }
+        (void)deriver.CompleteMissingConditions(db, ReadMachineToolLimits(machine.id));
+        const DbSaveResult saved = SaveMachineConditions(db, machine.name);
+        if (first.ok && !saved.ok)
+            first = saved;
+    }
+    return first;
+}
+
+int CInitialSettingsPP7::OnWizardNext()
+{
+    int mills = 0;
+    int drills = 0;
+    applyTicks(mills, drills);
+    if (mills == 0 && drills == 0) {
+        const LengthFormat format = UserLengthFormat();
+        (void)BusyMessageBox(QString::fromStdString(
+            platform::formatC(LoadString(43055).c_str(),
+                              format.localise(format.format(m_pEditor->ToolLimit(), true)).c_str(),
+                              format.unitText().c_str())));
+        return kStay;
+    }
+    if (mills == 0) {
+        (void)BusyMessageBox(43100);
+        return kStay;
+    }
+    if (!saveDatabases() || !ReportSaveFailure(CompleteAllMachineConditions()))
+        return kStay;
+    backToViewing();
+    return kDefaultMove;
+}
+
+int CInitialSettingsPP7::OnWizardBack()
+{
+    backToViewing();
+    int mills = 0;
+    int drills = 0;
+    applyTicks(mills, drills);
+    if (!saveDatabases())
+        return kStay;
+    return kDefaultMove;
+}
+
+bool CInitialSettingsPP7::OnQueryCancel()
+{
+    backToViewing();
+    (void)Wizard().SetActivePage(CInitialSettingsPS::kAborted);
+    return false;
+}
+
+void CInitialSettingsPP7::UndoUnsaved()
+{
+    CTAVdbCuttingDB* db = CToolSpecEditor::Database();
+    if (db == nullptr)
+        return;
+    for (const platform::Guid& g : m_deleted) {
+        (void)db->ReviveConditionByTool(g);
+        (void)db->ReviveTool(g);
+        (void)db->ReviveMyTool(g);
+    }
+    for (const platform::Guid& g : m_added) {
+        (void)db->DeleteConditionByTool(g);
+        (void)db->DeleteTool(g);
+        (void)db->DeleteMyTool(g);
+    }
+    m_added.clear();
+    m_deleted.clear();
+    m_pEditor->ListTools();
 }
 
 // ---- Finish ----
@@ -401,7 +604,7 @@ bool CInitialSettingsPP8::OnSetActive()
 int CInitialSettingsPP8::OnWizardBack()
 {
     Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
-    return CInitialSettingsPS::kUnit;
+    return kDefaultMove;
 }
 
 bool CInitialSettingsPP8::OnWizardFinish()

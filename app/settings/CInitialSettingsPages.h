@@ -4,6 +4,8 @@
 #include "app/settings/CMachineSearchPage.h"
 #include "app/settings/CTSYPropSheet.h"
 #include "app/machines/CVLRMachine.h"
+#include "app/settings/CToolSpecEditor.h"
+#include "app/settings/CuttingDBFiles.h"
 
 class CInitialSettingsPS;
 class CMachineOptions;
@@ -122,11 +124,39 @@ private:
     QRadioButton* m_pInch;
 };
 
-/// My Tools: the wizard passes it by until its tool editor exists.
+/// My Tools: the user ticks the tools they own and creates missing ones; leaving forward checks
+/// the ticks against the machine, saves the databases and completes every machine's
+/// conditions.
 class CInitialSettingsPP7 final : public CInitialSettingsPage {
     Q_OBJECT
 public:
     explicit CInitialSettingsPP7(CInitialSettingsPS& wizard);
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+    bool OnQueryCancel() override;
+    void OnMyToolItemChanged(int row);
+    void OnDeleteMyTool();
+    /// Takes back the tools registered and deleted since the page last saved (the wizard was
+    /// aborted).
+    void UndoUnsaved();
+    /// Completes and saves the conditions of every installed machine; the first failed save.
+    DbSaveResult CompleteAllMachineConditions();
+
+    [[nodiscard]] CToolSpecEditor& Editor() const { return *m_pEditor; }
+
+private:
+    /// Makes the ticked rows My Tools and the others not; counts the ticked tools within the
+    /// limit, drills apart.
+    void applyTicks(int& mills, int& drills);
+    /// Saves the application's and the other machines' databases; false (told) on failure.
+    bool saveDatabases();
+    void backToViewing();
+
+    CToolSpecEditor* m_pEditor;
+    std::vector<platform::Guid> m_added;
+    std::vector<platform::Guid> m_deleted;
 };
 
 class CInitialSettingsPP8 final : public CInitialSettingsPage {

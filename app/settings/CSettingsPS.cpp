@@ -7,7 +7,24 @@
 #include "app/shell/CCarvonaDoc.h"
 #include "app/shell/StringTable.h"
 
-#include "platform/DynamicLibrary.h"
+#include "app/settings/CTAVDBMyTool.h"
+#include "app/settings/SettingsHost.h"
+#include "app/settings/ToolConditionDeriver.h"
+#include "app/shell/Units.h"
+#include "conddb/CTAVdbCuttingDB.h"
+#include "core/job/TAVFile.h"
+#include "core/job/TAVMillingEnv.h"
+
+#include "platform/CNumber.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int kIdsConfigurationChanged = 43021;
+constexpr int kIdsNoUsableTool = 43055;
+
+} // namespace
 
 CSettingsPS::CSettingsPS(int captionId, bool coloursOnly, const SettingsServices& services, QWidget* parent,
                          int firstPage)
@@ -67,38 +84,29 @@ double CSettingsPS::GetMaxToolDiameter(std::int32_t machineId)
 {
     if (m_settings.machine.no_tool_limit)
         return 100.01;
-    platform::DynamicLibrary library;
-    if (!library.load(CUserSettings::MachineInfoLibraryName()))
-        return -1.0;
-    using GetMachineInfoFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t*, double*, double*, double*,
-                                              double*);
-    using EnumSpindleFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t*);
-    using GetSpindleInfoFn = std::int32_t (*)(std::int32_t, char*, std::int32_t*, std::int32_t*, double*);
-    auto machineInfo = library.function<GetMachineInfoFn>("GetMachineInfo");
-    auto enumSpindle = library.function<EnumSpindleFn>("EnumSpindle");
-    auto spindleInfo = library.function<GetSpindleInfoFn>("GetSpindleInfo");
-    if (machineInfo == nullptr || enumSpindle == nullptr || spindleInfo == nullptr)
-        return -1.0;
-    std::int32_t level = 0;
-    double minFeed = 0.0;
-    double maxFeed = 0.0;
-    double resolution = 0.0;
-    double stroke[3] = {};
-    if (machineInfo(machineId, 0, &level, &minFeed, &maxFeed, &resolution, stroke) != 0)
-        return -1.0;
-    constexpr std::int32_t kRoom = 50;
-    std::int32_t ids[kRoom] = {};
-    const std::int32_t count = enumSpindle(machineId, 0, kRoom, ids);
-    if (count <= 0)
-        return -1.0;
-    double limit = 0.0;
-    for (std::int32_t i = 0; i < std::min(count, kRoom); ++i) {
-        char name[256] = {};
-        std::int32_t minSpeed = 0;
-        std::int32_t maxSpeed = 0;
-        (void)spindleInfo(ids[i], name, &minSpeed, &maxSpeed, &limit);
-    }
-    return limit + 0.001;
+    const std::optional<MachineToolLimits> limits = ReadMachineToolLimits(machineId);
+    return limits ? limits->spindleDiameterMm + 0.001 : -1.0;
+}
+
+bool CSettingsPS::CheckMyToolsFor(std::int32_t machineId)
+{
+    SettingsHost* host = GetSettingsHost();
+    CTAVdbCuttingDB* db = host != nullptr ? host->CuttingDB() : nullptr;
+    if (db == nullptr)
+        return true;
+    const double limit = GetMaxToolDiameter(machineId);
+    std::vector<TAVdbToolInfo> usable;
+    if (db->EnumMyToolInfo(usable, limit) > 0)
+        return true;
+    const LengthFormat format{m_services.live != nullptr ? m_services.live->unit : 0, InterfaceDecimalMark()};
+    (void)ShowSettingsText(m_services, this,
+                           QString::fromStdString(platform::formatC(LoadString(kIdsNoUsableTool).c_str(),
+                                                                    format.localise(format.format(limit, true)).c_str(),
+                                                                    format.unitText().c_str())),
+                           gui::MB_OK);
+    CTAVDBMyTool dialog(this);
+    dialog.m_lfMaxDiameter = limit;
+    return dialog.DoModal() == gui::IDOK;
 }
 
 bool CSettingsPS::ApplySettings()
@@ -107,6 +115,10 @@ bool CSettingsPS::ApplySettings()
     if (m_pDoc == nullptr || live == nullptr)
         return false;
     const std::int32_t oldMachine = live->machine.machine_id;
+    CMachineConfig& machine = m_settings.machine;
+    int differences = 0;
+    bool same = live->IsSameMachine(&machine.machine_id, &machine.spindle_id, &machine.rotation_id, &machine.atc_id,
+                                    &machine.atc_stock, &machine.table_id, &differences);
     int precision = live->path_precision;
     bool flags[kExpertFlagCount] = {live->machine.no_clamp, live->machine.no_yz_check, live->machine.no_tool_limit,
                                     live->machine.no_check_machine_option};
@@ -114,8 +126,36 @@ bool CSettingsPS::ApplySettings()
         precision = m_nPathPrecision;
         for (int i = 0; i < kExpertFlagCount; ++i)
             flags[i] = m_expertFlags[i];
+        if (flags[kNoClamp] != live->machine.no_clamp || flags[kNoYzCheck] != live->machine.no_yz_check ||
+            flags[kNoToolLimit] != live->machine.no_tool_limit) {
+            same = false;
+            differences = 1;
+        }
     }
-    CMachineConfig& machine = m_settings.machine;
+    const bool machineChanged = machine.machine_id != oldMachine;
+    if (!same) {
+        TAVFile* job = m_pDoc->GetTAVFile();
+        if (job != nullptr) {
+            if (Message(kIdsConfigurationChanged, gui::MB_YESNO) != gui::IDYES)
+                return false;
+            if (job->GetMilling() != nullptr)
+                job->GetMilling()->SetModelZPos(1);
+            if (machineChanged) {
+                if (!CheckMyToolsFor(machine.machine_id))
+                    return false;
+                if (IsMachineId9or10(oldMachine) || IsMachineId11(oldMachine))
+                    job->ResetTAVFile();
+            }
+            if (differences >= 1 && !m_pDoc->ResetForNewModel()) {
+                (void)m_settings.SetMachineConfig(live->machine);
+                m_pDoc->RefreshActivePage();
+                m_pDoc->ApplySettingsToCore();
+                return false;
+            }
+        } else if (machineChanged && !CheckMyToolsFor(machine.machine_id)) {
+            return false;
+        }
+    }
     machine.no_clamp = flags[kNoClamp];
     machine.no_yz_check = flags[kNoYzCheck];
     machine.no_tool_limit = flags[kNoToolLimit];
@@ -136,7 +176,7 @@ bool CSettingsPS::ApplySettings()
     m_pDoc->RedrawViews();
     m_pDoc->RefreshActivePage();
     m_pDoc->ApplySettingsToCore();
-    if (live->machine.machine_id != oldMachine && m_services.reloadDb)
+    if (machineChanged && m_services.reloadDb)
         (void)m_services.reloadDb();
     return true;
 }

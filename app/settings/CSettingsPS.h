@@ -30,6 +30,9 @@ public:
     /// The largest tool diameter machine `machineId` accepts (mm): 100.01 without a limit, -1
     /// when the machine-information library cannot say.
     double GetMaxToolDiameter(std::int32_t machineId);
+    /// Makes sure the user has a My Tool machine `machineId` can carry: when none, says so and
+    /// runs the My Tools dialog with that limit; false when the user cancelled it.
+    bool CheckMyToolsFor(std::int32_t machineId);
     /// Puts `page` in the machine page's place (before the colour and advanced pages) and
     /// shows it.
     void SwapMachineTab(CPropertyPage* page);

@@ -11,9 +11,14 @@ constexpr const char* kSaveFailed = "設定を保存できませんでした。�
 
 int ShowSettingsMessage(const SettingsServices& services, QWidget* parent, int stringId, unsigned type)
 {
+    return ShowSettingsText(services, parent, LoadQString(stringId), type);
+}
+
+int ShowSettingsText(const SettingsServices& services, QWidget* parent, const QString& text, unsigned type)
+{
     if (services.messages == nullptr)
         return gui::IDCANCEL;
-    return services.messages->messageBox(parent, LoadQString(stringId), QString::fromUtf8(kCaption), type);
+    return services.messages->messageBox(parent, text, QString::fromUtf8(kCaption), type);
 }
 
 bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, const CUserSettings& settings)

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QString;
+
 class CUserSettings;
 class QWidget;
 namespace gui {
@@ -37,6 +39,8 @@ struct SettingsServices {
 /// Message `stringId` of the string table through the busy-aware box; its answer (IDCANCEL
 /// without a message service).
 int ShowSettingsMessage(const SettingsServices& services, QWidget* parent, int stringId, unsigned type);
+/// The same with a text already made.
+int ShowSettingsText(const SettingsServices& services, QWidget* parent, const QString& text, unsigned type);
 /// Commits `settings` to the application; when the hive cannot be written the user is told
 /// and the answer is false.
 bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, const CUserSettings& settings);

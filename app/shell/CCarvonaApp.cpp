@@ -6,6 +6,7 @@
 #include "app/panels/BusyMessageBox.h"
 #include "app/settings/CInitialSettingsPS.h"
 #include "app/settings/CUserSettings.h"
+#include "app/settings/CuttingDBFiles.h"
 #include "app/settings/RegistryAccess.h"
 #include "app/shell/AppRoutines.h"
 #include "app/shell/CCarvonaDoc.h"
@@ -438,27 +439,6 @@ LengthFormat CCarvonaApp::GetLengthFormat() const
 
 // ---- Condition database ----
 
-namespace {
-
-/// Loads the user's tools (User folder, else the common folder) and the machine's user
-/// conditions from the same folder; false when neither folder has the tools.
-bool loadUserFiles(CTAVdbCuttingDB& database, const std::string& machineName)
-{
-    std::string folder;
-    bool loaded = GetCommonUserFolder(folder) &&
-                  database.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + "/user_db1.dbt");
-    if (!loaded) {
-        loaded = GetCommonDataFolder(folder) &&
-                 database.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + "/user_db1.dbt");
-    }
-    if (!loaded)
-        return false;
-    (void)database.LoadDB(CTAVdbCuttingDB::kUserConditions, folder + "/" + machineName + "_user.dbc");
-    return true;
-}
-
-} // namespace
-
 bool CCarvonaApp::LoadMachineDB()
 {
     if (m_pCuttingDB == nullptr)
@@ -470,60 +450,33 @@ bool CCarvonaApp::LoadMachineDB()
         (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
         return false;
     }
-    return loadUserFiles(*m_pCuttingDB, name);
+    return LoadUserCuttingFiles(*m_pCuttingDB, name);
 }
 
 bool CCarvonaApp::ReloadCuttingDB()
 {
     m_pCuttingDB = std::make_unique<CTAVdbCuttingDB>();
-    std::string common;
-    if (!GetCommonDataFolder(common))
-        return false;
-    (void)m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinToolsAndMaterials, common + "/butilin.dbt");
-    const std::string& name = m_pSettings->machine.machine_name;
-    if (!m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinConditions, common + "/" + name + ".dbc"))
-        return false;
-    return loadUserFiles(*m_pCuttingDB, name);
+    return LoadCuttingDBFiles(*m_pCuttingDB, m_pSettings->machine.machine_name) == DbLoadResult::Loaded;
 }
 
 bool CCarvonaApp::LoadCuttingDB(CTAVdbCuttingDB* database, const std::string& machineName)
 {
     if (database == nullptr)
         return false;
-    std::string common;
-    if (!GetCommonDataFolder(common))
-        return false;
-    (void)database->LoadDB(CTAVdbCuttingDB::kBuiltinToolsAndMaterials, common + "/butilin.dbt");
-    if (!database->LoadDB(CTAVdbCuttingDB::kBuiltinConditions, common + "/" + machineName + ".dbc")) {
+    const DbLoadResult result = LoadCuttingDBFiles(*database, machineName);
+    if (result == DbLoadResult::MachineFileMissing)
         (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
-        return false;
-    }
-    return loadUserFiles(*database, machineName);
+    return result == DbLoadResult::Loaded;
 }
 
 bool CCarvonaApp::SaveCuttingDB(int kind)
 {
     if (m_pCuttingDB == nullptr || (kind != 0 && kind != 1))
         return false;
-    std::string folder;
-    if (!GetCommonUserFolder(folder))
-        return false;
-    const std::string tools = folder + "/user_db1.dbt";
-    if (!m_pCuttingDB->SaveToolAndMaterial(CTAVdbCuttingDB::kUserToolsAndMaterials, tools.c_str()))
-        return false;
-    if (kind == 1 || m_pSettings->machine.machine_id == 0)
-        return true;
-    const std::string conditions = folder + "/" + m_pSettings->machine.machine_name + "_user.dbc";
-    return m_pCuttingDB->SaveCondition(CTAVdbCuttingDB::kUserConditions, conditions.c_str());
+    return SaveUserCuttingDB(*m_pCuttingDB, m_pSettings->machine, kind).ok;
 }
 
 bool CCarvonaApp::SaveCuttingConditions(const std::string& machineName, CTAVdbCuttingDB* database)
 {
-    if (database == nullptr || machineName.empty())
-        return false;
-    std::string folder;
-    if (!GetCommonUserFolder(folder))
-        return false;
-    const std::string conditions = folder + "/" + machineName + "_user.dbc";
-    return database->SaveCondition(CTAVdbCuttingDB::kUserConditions, conditions.c_str());
+    return database != nullptr && SaveMachineConditions(*database, machineName).ok;
 }

@@ -473,9 +473,9 @@ bool CCarvonaDoc::IsDocumentCommand(int id)
 {
     static constexpr int kCommands[] = {57601, 57603, 57604, 32784, 32786, 32788, 32790, 32821, 32822,
                                         32823, 32794, 32856, 32796, 32792, 32862, 32861, 32863, 32832,
-                                        32842, 32864, 32865, 32843,
+                                        32842, 32864, 32865, 32843, 32845, 32847, 32849, 32851,
                                         // Their dialogs are not built yet: kept disabled.
-                                        32845, 32847, 32849, 32851, 32870, 32852, 32853};
+                                        32870, 32852, 32853};
     return std::find(std::begin(kCommands), std::end(kCommands), id) != std::end(kCommands);
 }
 
@@ -549,6 +549,10 @@ bool CCarvonaDoc::IsCommandEnabled(int id, bool* checked) const
         enabled = job && m_nStepIndex >= 4;
         break;
     case 32843:
+    case 32845:
+    case 32847:
+    case 32849:
+    case 32851:
         enabled = true;
         break;
     case 32842: {

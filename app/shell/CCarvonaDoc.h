@@ -245,6 +245,15 @@ public:
     /// The settings sheet: colours only while a page picks, else the whole sheet once the
     /// active page has committed.
     void OnSettings();
+    /// The database editors (materials, tools, cutting conditions, My Tools) and what the job
+    /// takes over from them: a deleted material replaced, conditions applied again, tools that
+    /// are no longer My Tools replaced.
+    void OnMaterialDB();
+    void OnToolDB();
+    void OnConditionDB();
+    void OnMyToolDB();
+    /// Every process takes the database's conditions again and loses its path.
+    void ReapplyConditionsToAllProcesses();
     /// Whether the document enables command `id` (menu, tool bar and accelerator commands of
     /// the job; help, recent files and the program's own commands are not among them).
     [[nodiscard]] static bool IsDocumentCommand(int id);

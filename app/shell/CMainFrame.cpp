@@ -154,6 +154,10 @@ void CMainFrame::connectDocumentCommands()
         {32832, [doc] { doc->OnCutPreview(); }},
         {32842, [doc] { doc->OnCut(); }},
         {32843, [doc] { doc->OnSettings(); }},
+        {32845, [doc] { doc->OnMaterialDB(); }},
+        {32847, [doc] { doc->OnToolDB(); }},
+        {32849, [doc] { doc->OnConditionDB(); }},
+        {32851, [doc] { doc->OnMyToolDB(); }},
         {32864, [doc] { doc->UpdateAllViews(kHintAddProcess); }},
         {32865, [doc] { doc->UpdateAllViews(kHintDeleteProcess); }},
     };
