@@ -27,6 +27,8 @@
 namespace {
 
 constexpr const char* kCaption = "初期設定ウィザード";
+constexpr int kIdsNoUsableTool = 43055;
+constexpr int kIdsNoEndMill = 43100;
 constexpr const char* kCloseText = "ウィザードを閉じるには、「閉じる」をクリックしてください。";
 
 QLabel* textLine(QWidget* page, const QString& text)
@@ -532,14 +534,16 @@ int CInitialSettingsPP7::OnWizardNext()
     applyTicks(mills, drills);
     if (mills == 0 && drills == 0) {
         const LengthFormat format = UserLengthFormat();
-        (void)BusyMessageBox(QString::fromStdString(
-            platform::formatC(LoadString(43055).c_str(),
-                              format.localise(format.format(m_pEditor->ToolLimit(), true)).c_str(),
-                              format.unitText().c_str())));
+        (void)ShowSettingsText(Wizard().m_services, this,
+                               QString::fromStdString(platform::formatC(
+                                   LoadString(kIdsNoUsableTool).c_str(),
+                                   format.localise(format.format(m_pEditor->ToolLimit(), true)).c_str(),
+                                   format.unitText().c_str())),
+                               gui::MB_OK);
         return kStay;
     }
     if (mills == 0) {
-        (void)BusyMessageBox(43100);
+        (void)Wizard().Message(kIdsNoEndMill, gui::MB_OK);
         return kStay;
     }
     if (!saveDatabases() || !ReportSaveFailure(CompleteAllMachineConditions()))

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -41,14 +42,24 @@ std::int32_t interpolateWhole(std::int32_t low, std::int32_t high, double dLow, 
 
 std::size_t ConditionLookup::KeyHash::operator()(const CTAVdbConditionKey& key) const noexcept
 {
-    const std::size_t tool = std::hash<Guid>()(key.m_uuidTool);
-    return tool ^ (std::hash<Guid>()(key.m_uuidMaterial) + 0x9e3779b97f4a7c15ULL + (tool << 6) + (tool >> 2));
+    // The GUIDs' fields as two words each, mixed by multiplication: random GUIDs need no more,
+    // and this keeps the table's look-ups cheap beside a byte-wise hash.
+    const auto mix = [](const Guid& g) {
+        const std::uint64_t head =
+            (std::uint64_t{g.Data1} << 32) | (std::uint64_t{g.Data2} << 16) | std::uint64_t{g.Data3};
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, g.Data4.data(), sizeof tail);
+        return (head * 0x9e3779b97f4a7c15ULL) ^ ((tail + 0x632be59bd9b4e019ULL) * 0xc2b2ae3d27d4eb4fULL);
+    };
+    const std::uint64_t tool = mix(key.m_uuidTool);
+    return static_cast<std::size_t>(tool ^ (mix(key.m_uuidMaterial) * 0xff51afd7ed558ccdULL + (tool >> 29)));
 }
 
 ConditionLookup::ConditionLookup(CTAVdbCuttingDB& db, Mode mode) : m_db(db), m_mode(mode)
 {
-    if (m_mode == Mode::Indexed)
-        m_db.ForEachCondition([this](const CTAVdbCondition& condition) { m_index.emplace(condition.m_aKey, condition); });
+    if (m_mode != Mode::Indexed)
+        return;
+    m_db.ForEachCondition([this](const CTAVdbCondition& condition) { m_index.emplace(condition.m_aKey, &condition); });
 }
 
 bool ConditionLookup::Find(const Guid& tool, const Guid& material, CTAVdbCondition& found) const
@@ -59,15 +70,23 @@ bool ConditionLookup::Find(const Guid& tool, const Guid& material, CTAVdbConditi
     const auto it = m_index.find(key);
     if (it == m_index.end())
         return false;
-    found = it->second;
+    found = *it->second;
     return true;
+}
+
+bool ConditionLookup::Has(const Guid& tool, const Guid& material) const
+{
+    if (m_mode == Mode::Indexed)
+        return m_index.count(CTAVdbConditionKey(tool, material)) != 0;
+    CTAVdbCondition ignored;
+    return m_db.LookupCondition(CTAVdbConditionKey(tool, material), ignored);
 }
 
 void ConditionLookup::Add(const CTAVdbCondition& condition)
 {
     (void)m_db.AddNewCondition(condition);
     if (m_mode == Mode::Indexed)
-        (void)m_index.emplace(condition.m_aKey, condition);
+        (void)m_index.emplace(condition.m_aKey, &m_added.emplace_back(condition));
 }
 
 // ---- Machines ----
@@ -392,10 +411,9 @@ int ToolConditionDeriver::CompleteMissingConditions(CTAVdbCuttingDB& db,
         return 0;
     ConditionLookup lookup(db, mode);
     int added = 0;
-    CTAVdbCondition stored;
     for (std::size_t t = 0; t < m_tools.size(); ++t) {
         for (std::size_t m = 0; m < m_materials.size(); ++m) {
-            if (lookup.Find(m_tools[t].m_uuid, m_materials[m].m_uuid, stored))
+            if (lookup.Has(m_tools[t].m_uuid, m_materials[m].m_uuid))
                 continue;
             if (IsToolUsableOnMachine(static_cast<int>(m), static_cast<int>(t), *machine) &&
                 deriveMissing(static_cast<int>(m), static_cast<int>(t), lookup))

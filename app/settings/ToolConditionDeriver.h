@@ -11,6 +11,7 @@
 #include "conddb/TAVdbToolInfo.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,8 @@ public:
 
     /// The first condition stored for the pair, deleted ones included.
     bool Find(const platform::Guid& tool, const platform::Guid& material, CTAVdbCondition& found) const;
+    /// Whether a condition is stored for the pair.
+    [[nodiscard]] bool Has(const platform::Guid& tool, const platform::Guid& material) const;
     /// Appends `condition` to the database.
     void Add(const CTAVdbCondition& condition);
 
@@ -37,7 +40,10 @@ private:
     };
     CTAVdbCuttingDB& m_db;
     Mode m_mode;
-    std::unordered_map<CTAVdbConditionKey, CTAVdbCondition, KeyHash> m_index;
+    /// The database's conditions stay where they are; those added through here are kept here
+    /// too, since the database stores a copy of its own.
+    std::unordered_map<CTAVdbConditionKey, const CTAVdbCondition*, KeyHash> m_index;
+    std::deque<CTAVdbCondition> m_added;
 };
 
 /// What a machine can carry: its level and the largest tool diameter of its (last) spindle.

@@ -9,6 +9,7 @@
 #include "app/settings/MachineSelection.h"
 #include "app/settings/RegistryAccess.h"
 #include "app/settings/tests/SettingsDialogFixture.h"
+#include "conddb/CTAVdbCuttingDB.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,20 @@ protected:
             gui::control<QRadioButton>(&wizard, CInitialSettingsPP3::kSupportedId)->click();
         gui::control<QListWidget>(&wizard, CInitialSettingsPP3::kListId)->setCurrentRow(row);
         wizard.PressNext();
+    }
+
+    /// A user's straight tool of `diameter` that is a My Tool; the database becomes the
+    /// application's.
+    platform::Guid addMyTool(CTAVdbCuttingDB& db, const char* name, double diameter)
+    {
+        CTAVdbTool tool;
+        tool.m_strName = name;
+        tool.m_nUserDef = 1;
+        tool.m_lfDiameter = diameter;
+        tool.m_lfBladeLength = 10.0;
+        (void)db.AddNewTool(tool, /*addToMyTools=*/true);
+        host.database = &db;
+        return tool.m_uuid;
     }
 
     std::int32_t hiveMachine()
@@ -162,6 +177,8 @@ TEST_F(CInitialSettingsPSTest, TheSummaryCommitsTheMachineWithItsFirstSpindle)
 
 TEST_F(CInitialSettingsPSTest, TheUnitPageChangesTheLiveUnitAndComesBackAfterACancel)
 {
+    CTAVdbCuttingDB db;
+    addMyTool(db, "T3", 3.0);
     script.connected = {machineInfo(2, "Mill-C", "q1")};
     script.supported = script.connected;
     auto wizard = searched();
@@ -182,11 +199,49 @@ TEST_F(CInitialSettingsPSTest, TheUnitPageChangesTheLiveUnitAndComesBackAfterACa
     EXPECT_TRUE(inch->isChecked());
     EXPECT_FALSE(mm->isChecked());
     wizard->PressNext();
-    ASSERT_EQ(wizard->GetActiveIndex(), Page::kFinish) << "My Tools is passed by";
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kMyTools);
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kFinish) << "the user's tool serves the machine";
     wizard->PressFinish();
     EXPECT_EQ(wizard->result(), CTSYPropSheet::ID_WIZFINISH);
     EXPECT_EQ(panes, 1);
     EXPECT_EQ(host.settings.unit, 1);
+}
+
+TEST_F(CInitialSettingsPSTest, MyToolsNeedAUsableTickAndAnAbortTakesBackUnsavedTools)
+{
+    CTAVdbCuttingDB db;
+    (void)addMyTool(db, "Big", 8.0);
+    script.connected = {machineInfo(2, "Mill-C", "q1")};
+    script.supported = script.connected;
+    auto wizard = searched(/*configured=*/true);
+    pick(*wizard, false, 0);
+    wizard->PressNext();
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kMyTools);
+    wizard->PressNext();
+    EXPECT_EQ(wizard->GetActiveIndex(), Page::kMyTools) << "only a tool above the limit is ticked";
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().back().text.toStdString(),
+              "切削機で使えるツールが1本もありません。\n刃径6.00(mm)以下のツールをマイツールに登録してください。");
+
+    auto* page = dynamic_cast<CInitialSettingsPP7*>(wizard->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    CToolSpecEditor& editor = page->Editor();
+    editor.Button(CToolSpecEditor::kNew)->click();
+    EXPECT_EQ(wizard->WizardButtons(), unsigned(CTSYPropSheet::PSWIZB_BACK)) << "Back only while preparing";
+    ASSERT_TRUE(editor.OnRegister());
+    const TAVdbToolInfo registered = editor.m_tools.back();
+    EXPECT_EQ(editor.List()->item(editor.m_nTools - 1)->checkState(), Qt::Checked) << "a new tool is a My Tool";
+    wizard->PressCancel();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kAborted);
+    wizard->PressCancel();
+    std::vector<TAVdbToolInfo> left;
+    (void)db.EnumToolInfo(left);
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(),
+                             [&](const TAVdbToolInfo& t) { return t.m_uuid == registered.m_uuid; }));
+    EXPECT_FALSE(db.IsMyTool(registered.m_uuid));
+    host.database = nullptr;
 }
 
 TEST_F(CInitialSettingsPSTest, AnAbortAfterTheSummaryKeepsConfiguredSettingsAndMarksAFirstRun)
