@@ -448,17 +448,8 @@ void CInitialSettingsPP7::OnDeleteMyTool()
     const int row = m_pEditor->List()->currentRow();
     if (db == nullptr || row < 0 || row >= m_pEditor->m_nTools)
         return;
-    const platform::Guid g = m_pEditor->m_tools[static_cast<std::size_t>(row)].m_uuid;
-    (void)db->DeleteConditionByTool(g);
-    (void)db->DeleteTool(g);
-    if (db->IsMyTool(g))
-        (void)db->DeleteMyTool(g);
-    m_pEditor->ListTools();
-    for (const ToolConditionDeriver::MachineDB& other : m_pEditor->m_others.MachineDBs())
-        (void)other.db->DeleteConditionByTool(g);
     // Kept so that an abort of the wizard can take the delete back.
-    m_deleted.push_back(g);
-    m_pEditor->RemoveRowAndSelectPrevious(row);
+    m_deleted.push_back(m_pEditor->DeleteToolOfRow(row));
 }
 
 void CInitialSettingsPP7::applyTicks(int& mills, int& drills)
@@ -572,22 +563,9 @@ bool CInitialSettingsPP7::OnQueryCancel()
 
 void CInitialSettingsPP7::UndoUnsaved()
 {
-    CTAVdbCuttingDB* db = CToolSpecEditor::Database();
-    if (db == nullptr)
-        return;
-    for (const platform::Guid& g : m_deleted) {
-        (void)db->ReviveConditionByTool(g);
-        (void)db->ReviveTool(g);
-        (void)db->ReviveMyTool(g);
-    }
-    for (const platform::Guid& g : m_added) {
-        (void)db->DeleteConditionByTool(g);
-        (void)db->DeleteTool(g);
-        (void)db->DeleteMyTool(g);
-    }
+    m_pEditor->TakeBack(m_deleted, m_added);
     m_added.clear();
     m_deleted.clear();
-    m_pEditor->ListTools();
 }
 
 // ---- Finish ----

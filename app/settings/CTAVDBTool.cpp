@@ -102,15 +102,7 @@ void CTAVDBTool::OnDeleteTool()
         (void)BusyMessageBox(kIdsLastDrill);
         return;
     }
-    (void)db->DeleteConditionByTool(g);
-    (void)db->DeleteTool(g);
-    if (myTool)
-        (void)db->DeleteMyTool(g);
-    m_pEditor->ListTools();
-    for (const ToolConditionDeriver::MachineDB& other : m_pEditor->m_others.MachineDBs())
-        (void)other.db->DeleteConditionByTool(g);
-    m_deleted.push_back(g);
-    m_pEditor->RemoveRowAndSelectPrevious(row);
+    m_deleted.push_back(m_pEditor->DeleteToolOfRow(row));
 }
 
 void CTAVDBTool::OnSaveAndClose()
@@ -129,19 +121,6 @@ void CTAVDBTool::OnSaveAndClose()
 
 void CTAVDBTool::OnCancel()
 {
-    if (CTAVdbCuttingDB* db = CToolSpecEditor::Database()) {
-        for (const platform::Guid& g : m_deleted) {
-            (void)db->ReviveConditionByTool(g);
-            (void)db->ReviveTool(g);
-            (void)db->ReviveMyTool(g);
-        }
-        m_pEditor->ListTools();
-        for (const platform::Guid& g : m_added) {
-            (void)db->DeleteConditionByTool(g);
-            (void)db->DeleteTool(g);
-            (void)db->DeleteMyTool(g);
-        }
-        m_pEditor->ListTools();
-    }
+    m_pEditor->TakeBack(m_deleted, m_added);
     done(gui::IDCANCEL);
 }

@@ -600,3 +600,37 @@ void CToolSpecEditor::RemoveRowAndSelectPrevious(int row)
     if (next < m_pList->count())
         m_pList->setCurrentRow(next);
 }
+
+platform::Guid CToolSpecEditor::DeleteToolOfRow(int row)
+{
+    CTAVdbCuttingDB* db = Database();
+    const platform::Guid g = m_tools[static_cast<std::size_t>(row)].m_uuid;
+    (void)db->DeleteConditionByTool(g);
+    (void)db->DeleteTool(g);
+    if (db->IsMyTool(g))
+        (void)db->DeleteMyTool(g);
+    ListTools();
+    for (const ToolConditionDeriver::MachineDB& other : m_others.MachineDBs())
+        (void)other.db->DeleteConditionByTool(g);
+    RemoveRowAndSelectPrevious(row);
+    return g;
+}
+
+void CToolSpecEditor::TakeBack(const std::vector<platform::Guid>& deleted, const std::vector<platform::Guid>& added)
+{
+    CTAVdbCuttingDB* db = Database();
+    if (db == nullptr)
+        return;
+    for (const platform::Guid& g : deleted) {
+        (void)db->ReviveConditionByTool(g);
+        (void)db->ReviveTool(g);
+        (void)db->ReviveMyTool(g);
+    }
+    ListTools();
+    for (const platform::Guid& g : added) {
+        (void)db->DeleteConditionByTool(g);
+        (void)db->DeleteTool(g);
+        (void)db->DeleteMyTool(g);
+    }
+    ListTools();
+}

@@ -87,6 +87,12 @@ public:
     void ReturnToViewing(bool withDelete);
     /// Removes row `row` and selects the one before it (row 0 after the first).
     void RemoveRowAndSelectPrevious(int row);
+    /// Delete-marks the tool of row `row`, its conditions on every machine and its My Tool
+    /// entry, lists the tools again and selects the row before; its GUID.
+    platform::Guid DeleteToolOfRow(int row);
+    /// Revives the tools of `deleted` (with conditions and My Tool entries), then delete-marks
+    /// those of `added`, in the application's database; lists the tools again.
+    void TakeBack(const std::vector<platform::Guid>& deleted, const std::vector<platform::Guid>& added);
     /// The configured machine's tool-diameter limit (mm), read afresh.
     [[nodiscard]] double ToolLimit() const;
     /// Greys the rows whose tool is beyond the limit.
