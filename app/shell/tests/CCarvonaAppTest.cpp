@@ -105,8 +105,16 @@ TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
             offered.push_back(info.displayName);
         gui::control<QRadioButton>(&wizard, CInitialSettingsPP3::kSupportedId)->click();
         gui::control<QListWidget>(&wizard, CInitialSettingsPP3::kListId)->setCurrentRow(1);
-        while (wizard.GetActiveIndex() != CInitialSettingsPS::kFinish && wizard.NextButton()->isEnabled())
+        for (int i = 0; i < 20 && wizard.GetActiveIndex() != CInitialSettingsPS::kFinish &&
+                        wizard.NextButton()->isEnabled();
+             ++i) {
+            // My Tools needs a tool the machine can carry: the user registers one.
+            if (auto* myTools = dynamic_cast<CInitialSettingsPP7*>(wizard.GetActivePage())) {
+                myTools->Editor().Button(CToolSpecEditor::kNew)->click();
+                (void)myTools->Editor().OnRegister();
+            }
             wizard.PressNext();
+        }
         wizard.PressFinish();
         return wizard.result();
     });

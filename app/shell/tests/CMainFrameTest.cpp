@@ -343,7 +343,8 @@ TEST_F(CMainFrameTest, TheDocumentEnablesItsCommandsAndLeavesTheOthers)
         {57601, true},  // open: no pick running
         {57603, false}, // save: no job
         {32843, true},  // settings
-        {32845, false}, // materials: their dialog comes later
+        {32845, true},  // materials
+        {32870, false}, // the magazine: its dialog comes later
         {32841, true},  // help is not the document's
         {57664, true},  // about
     };
