@@ -3,6 +3,7 @@
 // whole-file output and the Birch's sends and stops.
 #include "app/machines/CControlMachine.h"
 #include "app/machines/CVLRMachine.h"
+#include "app/machines/tests/AdoptingFacade.h"
 
 #include "app/tests/AppTestSupport.h"
 #include "machine/tests/SimulatorProcess.h"
@@ -84,14 +85,7 @@ TEST_F(ControlMachineSimulatorTest, TheRotaryUnitRegisterOfTheCedar)
     }
 }
 
-class AdoptingFacade final : public CVLRMachine {
-public:
-    void adopt(std::unique_ptr<CTAVMachine> machine)
-    {
-        m_machine = std::move(machine);
-        (void)m_machine->GetStatus(&m_status);
-    }
-};
+using machines::test::AdoptingFacade;
 
 TEST_F(ControlMachineSimulatorTest, TheCedarReceivesThePredictedFileWhole)
 {
