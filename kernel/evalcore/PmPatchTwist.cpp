@@ -2,6 +2,8 @@
 #include "kernel/evalcore/PmPatchTwist.h"
 
 #include "kernel/evalcore/PmArray.h"
+#include "kernel/evalcore/PmBezierPatch.h"
+#include "kernel/evalcore/PmPatchGrid.h"
 #include "kernel/evalcore/PmVector.h"
 
 #include <cmath>
@@ -316,4 +318,119 @@ int pm_bezier_patch__check_micro_knots(int npu, int npw, const double* uKnots,
         }
     }
     return result;
+}
+
+int pm_bezier_patch_set__point(const double* points, int nu, int nw, int npu, int npw,
+                               const double* uKnots, const double* wKnots, double u, double w,
+                               double* out) {
+    auto locate = [](const double* k, int n, double x, double* local) {
+        int i = n - 1;
+        for (int c = 0; c < n; ++c) {
+            if (k[c + 1] >= x) {
+                i = c;
+                break;
+            }
+        }
+        const double h = k[i + 1] - k[i];
+        *local = h <= kDegenerate ? 0.0 : (x - k[i]) / h;
+        return i;
+    };
+    double lu = 0.0, lw = 0.0;
+    const int i = locate(uKnots, npu, u, &lu), j = locate(wKnots, npw, w, &lw);
+    pm_bezier_patch__point(points + 3 * nu * nw * (i * npw + j), nu, nw, lu, lw, out);
+    return 1;
+}
+
+namespace {
+
+double polyline(const double* p, int n, int stride) {
+    double sum = 0.0;
+    for (int k = 0; k + 1 < n; ++k) sum += pm_vector__distance(p + 3 * stride * k, p + 3 * stride * (k + 1));
+    return sum;
+}
+
+// Intervals of each patch row (u) and column (w) from the lengths of the patches' columns and
+// rows, accumulated and normalised.
+int setKnots(const double* points, int nu, int nw, int npu, int npw, bool withChord,
+             double* uKnots, double* wKnots) {
+    auto at = [&](int i, int j) { return points + 3 * nu * nw * (i * npw + j); };
+    auto length = [&](const double* p, int n, int stride) {
+        double l = polyline(p, n, stride);
+        if (withChord) l += pm_vector__distance(p, p + 3 * stride * (n - 1));
+        return l;
+    };
+    std::vector<double> du(npu, 0.0), dw(npw, 0.0);
+    for (int i = 0; i < npu; ++i) {
+        for (int j = 0; j < npw; ++j) du[i] += length(at(i, j), nu, nw);       // column 0
+        du[i] += length(at(i, npw - 1) + 3 * (nw - 1), nu, nw);                   // last column
+    }
+    for (int j = 0; j < npw; ++j) {
+        for (int i = 0; i < npu; ++i) dw[j] += length(at(i, j), nw, 1);          // row 0
+        dw[j] += length(at(npu - 1, j) + 3 * nw * (nu - 1), nw, 1);              // last row
+    }
+    auto fill = [](const std::vector<double>& d, double* k) {
+        const int n = static_cast<int>(d.size());
+        k[0] = 0.0;
+        for (int i = 0; i < n; ++i) k[i + 1] = k[i] + d[i];
+        const double total = k[n];
+        for (int i = 1; i <= n; ++i) k[i] = total > 0.0 ? k[i] / total : static_cast<double>(i) / n;
+    };
+    fill(du, uKnots);
+    fill(dw, wKnots);
+    return 0;
+}
+
+}  // namespace
+
+int pm_bezier_patch__chord_knots(const double* points, int nu, int nw, int npu, int npw,
+                                 double* uKnots, double* wKnots) {
+    return setKnots(points, nu, nw, npu, npw, true, uKnots, wKnots);
+}
+
+int pm_bezier_patch__polygon_knots(const double* points, int nu, int nw, int npu, int npw,
+                                   double* uKnots, double* wKnots) {
+    return setKnots(points, nu, nw, npu, npw, false, uKnots, wKnots);
+}
+
+void pm_bezier_patch__average_joints(double* points, int npu, int npw) {
+    const Bicubic s{points, npw};
+    for (int i = 0; i + 1 < npu; ++i) {
+        for (int j = 0; j + 1 < npw; ++j) {
+            double* q[4] = {s.at(i, j, 3, 3), s.at(i + 1, j, 0, 3), s.at(i, j + 1, 3, 0),
+                            s.at(i + 1, j + 1, 0, 0)};
+            const V mean = (V(q[0]) + V(q[1]) + V(q[2]) + V(q[3])) * 0.25;
+            for (double* p : q) mean.to(p);
+        }
+    }
+    auto pair = [](double* a, double* b) {
+        const V mean = (V(a) + V(b)) * 0.5;
+        mean.to(a);
+        mean.to(b);
+    };
+    for (int i = 0; i + 1 < npu; ++i) {
+        pair(s.at(i, 0, 3, 0), s.at(i + 1, 0, 0, 0));
+        pair(s.at(i, npw - 1, 3, 3), s.at(i + 1, npw - 1, 0, 3));
+    }
+    for (int j = 0; j + 1 < npw; ++j) {
+        pair(s.at(0, j, 0, 3), s.at(0, j + 1, 0, 0));
+        pair(s.at(npu - 1, j, 3, 3), s.at(npu - 1, j + 1, 3, 0));
+    }
+}
+
+void pm_bezier_patch__join_all_boundaries(double* points, int nu, int nw, int npu, int npw,
+                                          const int* closed, int mode) {
+    const int size = 3 * nu * nw;
+    auto at = [&](int i, int j) { return points + size * (i * npw + j); };
+    const int uJoints = npu - 1 + (closed[0] != 0 ? 1 : 0);
+    const int wJoints = npw - 1 + (closed[1] != 0 ? 1 : 0);
+    for (int i = 0; i < uJoints; ++i) {
+        for (int j = 0; j < npw; ++j) {
+            pm_bezier_patch__join_boundaries(at(i, j), at((i + 1) % npu, j), nu, nw, 0, mode, 1);
+        }
+    }
+    for (int j = 0; j < wJoints; ++j) {
+        for (int i = 0; i < npu; ++i) {
+            pm_bezier_patch__join_boundaries(at(i, j), at(i, (j + 1) % npw), nu, nw, 1, mode, 1);
+        }
+    }
 }

@@ -23,3 +23,25 @@ int pm_bezier_patch__check_connection_at(const double* points, int nu, int nw, i
 /// 0, or -1 when a knot interval is shorter than 1e-6.
 int pm_bezier_patch__check_micro_knots(int npu, int npw, const double* uKnots,
                                        const double* wKnots);
+
+// Patch-set utilities (sets of npu x npw patches of nu x nw points, patch (i, j) at i npw + j).
+
+/// Point of the set at global (u, w): the first patch row whose end knot is at or beyond u
+/// (the last when none is), local parameter 0 in an interval of at most 1e-6; returns 1.
+int pm_bezier_patch_set__point(const double* points, int nu, int nw, int npu, int npw,
+                               const double* uKnots, const double* wKnots, double u, double w,
+                               double* out);
+/// Knot vectors from estimated arc lengths (chord plus control-polygon length of the columns
+/// of each patch row, the rows of each patch column), each running from 0 to 1. 0, or -10.
+int pm_bezier_patch__chord_knots(const double* points, int nu, int nw, int npu, int npw,
+                                 double* uKnots, double* wKnots);
+/// The same from the control-polygon lengths alone.
+int pm_bezier_patch__polygon_knots(const double* points, int nu, int nw, int npu, int npw,
+                                   double* uKnots, double* wKnots);
+/// Makes the coincident corner points at every inner corner of a bicubic set the mean of the
+/// four, and the two coincident points at each joint of the open boundaries their mean.
+void pm_bezier_patch__average_joints(double* points, int npu, int npw);
+/// Joins every inner joint (and the closing one of a closed direction), u joints first, with
+/// `pm_bezier_patch__join_boundaries` in the given mode.
+void pm_bezier_patch__join_all_boundaries(double* points, int nu, int nw, int npu, int npw,
+                                          const int* closed, int mode);

@@ -83,3 +83,35 @@ TEST(PmPatchTwist, ContinuityFailuresAndMicroKnots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PmPatchSetUtilities, PointsKnotsAndJoints) {
+    const BicubicQuarters cut;
+    const double half[3] = {0, 0.5, 1};
+    for (double u : {0.0, 0.3, 0.5, 0.8, 1.0}) {
+        double a[3], b[3];
+        pm_bezier_patch_set__point(cut.set.data(), 4, 4, 2, 2, half, half, u, 0.6, a);
+        pm_bezier_patch__point(cut.net, 4, 4, u, 0.6, b);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 1e-12) << u;
+    }
+    // A flat net cut in four: both kinds of knots halve.
+    std::vector<double> flat = cut.set;
+    for (size_t i = 2; i < flat.size(); i += 3) flat[i] = 0.0;
+    double uk[3], wk[3];
+    ASSERT_EQ(pm_bezier_patch__polygon_knots(flat.data(), 4, 4, 2, 2, uk, wk), 0);
+    EXPECT_NEAR(uk[1], 0.5, 1e-12);
+    ASSERT_EQ(pm_bezier_patch__chord_knots(flat.data(), 4, 4, 2, 2, uk, wk), 0);
+    EXPECT_NEAR(wk[1], 0.5, 1e-12);
+    EXPECT_EQ(wk[2], 1.0);
+
+    // Joints pulled apart come back together.
+    std::vector<double> torn = cut.set;
+    torn[3 * 15 + 2] += 0.2;        // patch (0, 0) corner (3, 3)
+    torn[48 + 3 * 4 + 2] += 0.1;    // patch (0, 1) row 1 point 0, on the w joint
+    pm_bezier_patch__join_all_boundaries(torn.data(), 4, 4, 2, 2, kOpen, 2);
+    pm_bezier_patch__average_joints(torn.data(), 2, 2);
+    EXPECT_EQ(pm_bezier_patch__check_connection(torn.data(), 4, 4, 2, 2, kOpen, 1, 1) != -1, true);
+}
+
+}  // namespace

@@ -202,3 +202,46 @@ TEST(SpEllipse3, NearEndAndOnArc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpEllArc3, MovesCarryEveryPoint) {
+    const SpEllArc3 arc(SpCoord3(1, 2, 3), 3, 1, 0.4, SpCoord3(0.3, -0.2, 1), 0.5, 2.5);
+    SpMat44 turn;
+    SpAngle angle;
+    angle = 0.9;
+    turn.createRotateMatrix(SpCoord3(1, 0, -1), SpCoord3(0, 0.6, 0.8), angle);
+    SpMat44 move;
+    move.createMoveMatrix(SpCoord3(5, -1, 2));
+    const SpMat44 m = SpMat44::concat(turn, move);
+    struct Case {
+        bool scale;
+        double factor;
+    } cases[] = {{false, 1.0}, {true, 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        // The radii follow a scale only when the matrix's diagonal shows it (no turn mixed in).
+        SpMat44 full = m;
+        if (c.scale) {
+            SpMat44 s;
+            s.createScaleMatrix(c.factor);
+            full = SpMat44::concat(s, move);
+        }
+        SpEllArc3 moved(arc);
+        if (c.scale) {
+            moved.transformScale(&full);
+        } else {
+            moved.affineConvert(&full);
+        }
+        EXPECT_NEAR(moved.cradiusLong(), 3 * c.factor, 1e-12);
+        for (double phi : {0.0, 0.7, 1.6, 2.5}) {
+            SpCoord3 before, after;
+            arc.getPointByParam(phi, before);
+            full.affineConvertPointVector(before);
+            moved.getPointByParam(phi, after);
+            EXPECT_NEAR(after.distance(before), 0.0, 1e-9) << phi;
+        }
+    }
+}
+
+}  // namespace
