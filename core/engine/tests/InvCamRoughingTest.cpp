@@ -2,15 +2,14 @@
 // stock, its cut zones and the CL data file read back.
 #include "core/engine/InvCamProc.h"
 
-#include "core/TAVCAMCommon.h"
 #include "core/engine/contour/ContourRecords.h"
-#include "core/engine/tests/EngineRunFixture.h"
-#include "math/TPMCLPath.h"
+#include "core/engine/tests/BoxRoughing.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <list>
 
 #include <gtest/gtest.h>
 
@@ -19,77 +18,12 @@ namespace {
 using namespace enginetest;
 namespace fs = std::filesystem;
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// End points of the cutting moves of a CL data file; empty when it cannot be read.
-std::vector<TPMVec3D> cuttingMoveEnds(const std::string& cl)
-{
-    TPMCLPath path;
-    std::vector<TPMVec3D> ends;
-    if (!path.ReadYCLFormat(cl.c_str()))
-        return ends;
-    for (int i = 0; i < path.GetSize(); ++i)
-        if (path.GetElm(i).GetElmMode() == 550)
-            ends.push_back(path.GetElm(i).GetLast());
-    return ends;
-}
-
-// A 4 x 4 x 5 box in the middle of a 10 x 20 stock, roughed from 8 down to 0 with a flat D 6
-// tool at a Z pitch of 2.
-std::string boxRunLink(const std::string& extra = "")
-{
-    std::string areas;
-    for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0",
-                            "CAM_WORKAREA_MINY 0 0", "CAM_WORKAREA_MAXX 0 10", "CAM_WORKAREA_MAXY 0 20"})
-        areas += std::string(" ") + key + "\n";
-    return "HEADER\n UNIT mm\nENDHEADER\n"
-           "SECTION TOOL\n TOOL_DIAM 6\n TOOL_RADI 0\n TOOL_FEED_RATE 500\nENDSECTION\n"
-           "SECTION CONDITION\n CAM_AREA_COUNT 1\n CAM_TOOL_X 0\n CAM_TOOL_Y 0\n CAM_TOOL_Z 30\n"
-           " CAM_CLEARANCE_Z 20\n CUT_Z_PITCH 2\n CUT_PLANE_PITCH 3\n CUT_STOCK 0\n"
-           " CUT_XY_RATE 400\n CUT_CONT_RATE 300\n CUT_SLANT_FLAG 1\n CUT_SLANT_ANG 10\n"
-           " CUT_SLANT_RATE 200\n" +
-           extra + areas + "ENDSECTION\n";
-}
-
-struct BoxRun {
-    explicit BoxRun(const std::string& name, const std::string& extra = "",
-                    const std::vector<std::vector<double>>& box = boxTriangles(4, 4, 5, 3, 8, 0))
-        : f(name)
-    {
-        TAVCAMCommon::UseObjectNames("carvona-rough-test-no-block", "carvona-rough-test-no-sem");
-        writeFile(name + "/proc.ylk", boxRunLink(extra));
-        writeFile(name + "/part.stl", binaryStl(box));
-        engine.SetConfigPath(f.config);
-        engine.SetLinkFileName(f.link);
-        engine.SetTargetShapeName(f.shape);
-        engine.SetClFileName(f.cl);
-    }
-    RunFiles f;
-    InvCamZLScRoughing engine;
-};
-
 TEST(InvCamRoughingTest, BoxIsRoughedLevelByLevelAndKeptClear)
 {
     BoxRun run("rough-box");
     ASSERT_TRUE(InvCamRunRoughing(run.engine)) << readText(run.f.log);
     EXPECT_FALSE(fs::exists(run.f.log));
-    const std::vector<TPMVec3D> ends = cuttingMoveEnds(run.f.cl);
-    EXPECT_FALSE(ends.empty());
-    for (const TPMVec3D& p : ends) {
-        // A flat D 6 tool below the box top stays 3 mm clear of its sides.
-        if (p.z < 5 - 1e-6) {
-            const double dx = std::max({3 - p.x, p.x - 7, 0.0});
-            const double dy = std::max({8 - p.y, p.y - 12, 0.0});
-            EXPECT_GE(std::hypot(dx, dy), 3 - 0.02) << p.x << " " << p.y << " " << p.z;
-        }
-        EXPECT_GE(p.z, -1e-6);
-    }
+    EXPECT_TRUE(boxKeptClear(cuttingMoveEnds(run.f.cl)));
 }
 
 TEST(InvCamRoughingTest, AreaInsideThePartSectionIsNotCutBelowItsTop)
@@ -129,6 +63,95 @@ TEST(InvCamRoughingTest, LevelsOnAFlatFaceAreSlicedJustAboveIt)
         InvCamZLScRoughing::ShiftOffHorizontalFaces({5.0, 2.0}, work);
         EXPECT_NEAR(work[0], c.expected, 1e-12) << c.level;
     }
+}
+
+/// A closed counter-clockwise square at z, clockwise when `cw`.
+IofHoPolyline* squareContour(double x0, double y0, double x1, double y1, double z, bool cw)
+{
+    auto* poly = new IofHoPolyline(z, 0);
+    const IofPoint2d ccw[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    const IofPoint2d clockwise[] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    poly->AddPoints(cw ? clockwise : ccw, 5, false, 0);
+    poly->SetBox();
+    return poly;
+}
+
+TEST(InvCamRoughingTest, NoZonesBelowALevelWithoutContour)
+{
+    // Five levels, the part's section at every level but level 2: zones for levels 0 and 1.
+    BoxRun run("rough-gap");
+    InvCamZLScRoughing& e = run.engine;
+    e.Initialize();
+    ASSERT_TRUE(e.SetMillingArea(0));
+    ASSERT_TRUE(e.PreProc());
+    ASSERT_TRUE(e.CreateMillingArea());
+    e.m_levelHeights = {8, 6, 4, 2, 0};
+    e.m_levelContours.assign(5, nullptr);
+    for (int i : {0, 1, 3, 4})
+        e.m_levelContours[static_cast<std::size_t>(i)] =
+            new std::list<IofHoPolyline*>{squareContour(0, 5, 10, 15, e.m_levelHeights[static_cast<std::size_t>(i)], true)};
+    ASSERT_TRUE(e.CreateCutZone());
+    e.FreeLevelContours();
+    ASSERT_NE(e.m_pZoneTree, nullptr);
+    int deepest = -1;
+    std::vector<const InvCutZoneTree*> open{e.m_pZoneTree.get()};
+    while (!open.empty()) {
+        const InvCutZoneTree* node = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, node->m_nLevel);
+        for (int k = 0; k < node->ChildCount(); ++k)
+            open.push_back(node->Child(k));
+    }
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(e.m_nZoneCount, 2);  // one zone around the section per level
+    e.EndCalc(true);
+}
+
+TEST(InvCamRoughingTest, FailedZoneIsDumpedOnlyIntoTheNamedFolder)
+{
+    const fs::path folder = scratchDir() / "rough-dump";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto region = contour::NewZoneRegion();
+    const contour::ContElem sides[] = {contour::ContElem::Line({0, 0}, {4, 0}), contour::ContElem::Line({4, 0}, {4, 3}),
+                                       contour::ContElem::Line({4, 3}, {0, 0})};
+    const int tags[] = {0, 1, 1};
+    contour::SetRegionOuter(*region, 3, sides, tags);
+    contour::AddRegionIsland(*region, 3, sides);
+    InvCutZoneTree node;
+    node.SetZone(*region, 0, 2.5, 0);
+    contour::ZonePathParams prm;
+    prm.direction = 1;
+    prm.toolDiameter = 6;
+    prm.basePoint = {1.5, -2};
+    prm.shortcutFlag = 1;
+    InvCamZLScRoughing engine;
+    char name[32];
+    std::snprintf(name, sizeof name, "CutZone%4.4d.txt", node.m_pZone->m_nNumber);
+
+    unsetenv("CARVONA_DIAG_DIR");
+    engine.DumpCutZone(node, prm);
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    ASSERT_EQ(setenv("CARVONA_DIAG_DIR", folder.c_str(), 1), 0);
+    engine.DumpCutZone(node, prm);
+    const std::string dump = readText((folder / name).string());
+    const std::string dashes(54, '-');
+    EXPECT_EQ(dump.rfind(dashes + "\nDirection         = 1\nTool radius       = 6.000000\n", 0), 0u) << dump;
+    EXPECT_NE(dump.find("BasePoint         = 1.500000 ,-2.000000\n"), std::string::npos);
+    EXPECT_NE(dump.find("Shoutcut Flag = 1\nShoutcut Length = 0.000000\n" + dashes + "\nline\n"), std::string::npos);
+    EXPECT_NE(dump.find("line\nX4.000000Y3.000000Z2.500000\nX0.000000Y0.000000Z2.500000\n\nline\n"), std::string::npos);
+    std::size_t edges = 0;
+    for (std::size_t at = dump.find("line\n"); at != std::string::npos; at = dump.find("line\n", at + 1))
+        ++edges;
+    EXPECT_EQ(edges, 6u);
+
+    // An existing file (or a link planted in its place) is never written through.
+    writeFile("rough-dump/" + std::string(name), "kept");
+    fs::create_symlink(folder / "elsewhere.txt", folder / "CutZone9999.txt");
+    engine.DumpCutZone(node, prm);
+    EXPECT_EQ(readText((folder / name).string()), "kept");
+    unsetenv("CARVONA_DIAG_DIR");
 }
 
 } // namespace

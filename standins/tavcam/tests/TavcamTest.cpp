@@ -4,10 +4,13 @@
 #include "core/linkfile/TAVCalcFinishCLCPInfo.h"
 #include "core/linkfile/TAVCalcFixedCycleCLCPInfo.h"
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
+#include "core/job/TAVProcess.h"
 #include "core/model/TAVTriModel.h"
+#include "core/sim/TAVSimModel.h"
 #include "core/strategy/tests/RoughingLinkFile.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
+#include "math/TPMZMap.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
@@ -652,7 +655,7 @@ TEST(TavcamTest, FinishingPatternsFollowTheExactDropOnAModel)
 namespace {
 
 /// The triangles (nine coordinates each) by the cells of a square grid that a tool of `reach`
-/// over the cell can touch, highest first.
+/// over the cell can touch, highest first. Refers to the triangles, which must outlive it.
 class TriangleCells {
 public:
     TriangleCells(const std::vector<double>& tris, double reach, double cell) : m_cell(cell)
@@ -749,4 +752,64 @@ TEST(TavcamTest, ZLevelRoughingOfAModelNeverCutsIntoIt)
         EXPECT_GT(samples, 1000);
         EXPECT_GE(static_cast<int>(levels.size()), static_cast<int>((top - bottom) / 2));
     }
+}
+
+TEST(TavcamTest, ZLevelRoughingLeavesTheStockWithinOnePitch)
+{
+    // A hemisphere of radius 12 on a 40 x 40 plate whose top is at 0.
+    constexpr double R = 12, stock = 0.3, pitch = 2;
+    Scratch scratch;
+    TAVTriModel model;
+    {
+        TAVTriSurface surface;
+        const int rings = 24, sectors = 64;
+        auto at = [&](int ring, int sector) {
+            const double polar = ring * M_PI / 2 / rings, a = sector * 2 * M_PI / sectors;
+            return TPMVec3D(R * std::sin(polar) * std::cos(a), R * std::sin(polar) * std::sin(a), R * std::cos(polar));
+        };
+        for (int i = 0; i < rings; ++i)
+            for (int k = 0; k < sectors; ++k) {
+                surface.AddTriangle(at(i, k), at(i + 1, k), at(i + 1, k + 1));
+                if (i > 0)
+                    surface.AddTriangle(at(i, k), at(i + 1, k + 1), at(i, k + 1));
+            }
+        const TPMVec3D c[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+        surface.AddTriangle(c[0], c[1], c[2]);
+        surface.AddTriangle(c[0], c[2], c[3]);
+        model.AddTriSurface(surface);
+        ASSERT_TRUE(model.WriteModel(scratch.file("part.mdl").c_str()));
+    }
+    // The model grown by the stock: the height of a ball of that radius dropped on it.
+    const std::vector<double> tris = modelTriangles(model);
+    const TriangleCells cells(tris, stock, 1.0);
+    const TPMBox3D stockBox(TPMVec3D(-20, -20, 0), TPMVec3D(20, 20, R + 2));
+    ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                      TPMBox3D(TPMVec3D(-25, -25, 0), TPMVec3D(25, 25, R + 2)), R + 2, 1.0, stock));
+    ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0);
+    TPMCLPath path;
+    ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough.ycl").c_str()));
+
+    TAVSimModel sim(3);
+    ASSERT_TRUE(sim.InitalBase3AxisModel(stockBox));
+    TAVProcess process;
+    sim.SetProcessInfo(&process);
+    ASSERT_TRUE(sim.CuttingMdl(&path));
+    const TPMZMap* map = sim.GetZMap();
+    ASSERT_NE(map, nullptr);
+    // Where the grown hemisphere is less steep than 60 degrees the stock ends on it or at most
+    // one level above it (less 0.01 and plus 0.05 for the map's pitch).
+    const double reach = (R + stock) * std::sin(60.0 / 180 * M_PI);
+    int checked = 0;
+    for (int i = 0; i < map->GetNi(); i += 7)
+        for (int j = 0; j < map->GetNj(); j += 7) {
+            const double x = map->GetX(i), y = map->GetY(j), d = std::hypot(x, y);
+            if (d > reach)
+                continue;
+            const double surface = cells.dropAbove(0, stock, x, y, enginetest::kNoDrop);
+            const double z = map->GetZ(i, j);
+            ++checked;
+            ASSERT_GE(z, surface - 0.01) << x << " " << y;
+            ASSERT_LE(z, surface + pitch + 0.05) << x << " " << y;
+        }
+    EXPECT_GT(checked, 1000);
 }
