@@ -266,3 +266,83 @@ Body2d* pm_region__common_part(Body2d* rA, Body2d* rB, double x) {
     }
     return out;
 }
+
+int pm_region__find_edge_crossing_points(Body2d* r, const double* p, const double* q, double* x) {
+    const double slack = pm_region__tolerance();
+    for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
+        const double* a = e->start->uw;
+        const double* b = e->end->uw;
+        if (std::min(a[0], b[0]) - slack > std::max(p[0], q[0]) ||
+            std::min(p[0], q[0]) - slack > std::max(a[0], b[0]) ||
+            std::min(a[1], b[1]) - slack > std::max(p[1], q[1]) ||
+            std::min(p[1], q[1]) - slack > std::max(a[1], b[1])) {
+            continue;
+        }
+        if (pm_region__segment_crossing(a, b, p, q, x) == 1) return 1;
+    }
+    return -1;
+}
+
+Edge2d* pm_region__find_edge_through_vertex(Body2d* r, Vertex2d* v, double* foot) {
+    for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
+        if (e->start == v || e->end == v) continue;
+        if (pm_region__point_on_segment(e->start->uw, e->end->uw, v->uw, foot) == 1) return e;
+    }
+    return nullptr;
+}
+
+Vertex2d* pm_region__find_vertex_on_points(Body2d* r, const double* p, const double* q,
+                                          double* foot) {
+    for (Vertex2d* v = pm_region__first_vertex(r); v != nullptr; v = pm_region__next(v)) {
+        if (pm_region__point_on_segment(p, q, v->uw, foot) == 1) return v;
+    }
+    return nullptr;
+}
+
+Vertex2d* pm_region__nearest_face_vertex(Body2d* r, Loop2d* f, const double* p) {
+    Vertex2d* best = nullptr;
+    double bestDist = 0.0;
+    for (Vertex2d* v : pm_region__boundary_vertices(r, f)) {
+        const double d = std::hypot(v->uw[0] - p[0], v->uw[1] - p[1]);
+        if (best == nullptr || d < bestDist) {
+            best = v;
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+Vertex2d* pm_region__next_face_vertex(Body2d* r, Vertex2d* v, Loop2d* f) {
+    const std::vector<Vertex2d*> vs = pm_region__boundary_vertices(r, f);
+    if (vs.empty()) return nullptr;
+    if (v == nullptr) return vs.front();
+    for (size_t i = 0; i < vs.size(); ++i) {
+        if (vs[i] == v) return vs[(i + 1) % vs.size()];
+    }
+    return nullptr;
+}
+
+Edge2d* pm_region__edge_around_vertex_cw(Edge2d* e, Vertex2d* v) {
+    if (e == nullptr) return v->edge;
+    Edge2d* n = v == e->start ? e->cwStart : e->cwEnd;
+    return n != nullptr ? n : e;
+}
+
+double pm_region__angle_at_vertex(Edge2d* e1, Edge2d* e2, Vertex2d* v) {
+    const Vertex2d* a = e1->start == v ? e1->end : e1->start;
+    const Vertex2d* b = e2->start == v ? e2->end : e2->start;
+    return pm_region__turn_angle(v->uw, a->uw, v->uw, b->uw);
+}
+
+void pm_region__reverse_edge(Edge2d* e) {
+    std::swap(e->start, e->end);
+    std::swap(e->left, e->right);
+    std::swap(e->ccwStart, e->ccwEnd);
+    std::swap(e->cwStart, e->cwEnd);
+}
+
+Loop2d* pm_region__new_outer_face(Body2d* r) {
+    Loop2d* f = pm_region__new_face(r);
+    if (f != nullptr) f->kind = kOuterFaceKind;
+    return f;
+}

@@ -43,3 +43,26 @@ Body2d* pm_region__copy_marked_raw(Body2d* r);
 /// A new region: rA's marked faces with rB's marked edges added; a top-level face stays marked
 /// only when it is at least x wide and x^2 in area and holds a cell inside both regions.
 Body2d* pm_region__common_part(Body2d* rA, Body2d* rB, double x);
+
+// Lookups on the graph.
+
+/// The first edge (incident or not) crossing p-q, boxes grown by the tolerance: 1 with the
+/// crossing, -1 when none.
+int pm_region__find_edge_crossing_points(Body2d* r, const double* p, const double* q, double* x);
+/// The first edge not incident to v whose interior holds v, with the foot; null when none.
+Edge2d* pm_region__find_edge_through_vertex(Body2d* r, Vertex2d* v, double* foot);
+/// The first vertex inside the segment p-q, with the foot; null when none.
+Vertex2d* pm_region__find_vertex_on_points(Body2d* r, const double* p, const double* q,
+                                          double* foot);
+/// The boundary vertex of f nearest p (the first of equally near ones); null for no boundary.
+Vertex2d* pm_region__nearest_face_vertex(Body2d* r, Loop2d* f, const double* p);
+/// The vertex after v along f's boundary; with v null the first one.
+Vertex2d* pm_region__next_face_vertex(Body2d* r, Vertex2d* v, Loop2d* f);
+/// The next edge clockwise round v after e (v's edge when e is null).
+Edge2d* pm_region__edge_around_vertex_cw(Edge2d* e, Vertex2d* v);
+/// Turn at v from e1's far end to e2's far end, in [0, 2pi).
+double pm_region__angle_at_vertex(Edge2d* e1, Edge2d* e2, Vertex2d* v);
+/// Runs e the other way (ends, faces and wings exchanged).
+void pm_region__reverse_edge(Edge2d* e);
+/// A new outer face.
+Loop2d* pm_region__new_outer_face(Body2d* r);

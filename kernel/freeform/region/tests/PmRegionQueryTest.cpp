@@ -82,3 +82,40 @@ TEST(PmRegionQuery, CommonPartKeepsOnlyTheOverlap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PmRegionQuery, GraphLookups) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    Body2d* r = rectangle(0, 0, 4, 4);
+    Loop2d* f = marked(r);
+    const double p[2] = {3.9, 0.2};
+    Vertex2d* near = pm_region__nearest_face_vertex(r, f, p);
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->uw[0], 4.0);
+    EXPECT_EQ(near->uw[1], 0.0);
+    // Counter-clockwise: after (4, 0) comes (4, 4).
+    Vertex2d* next = pm_region__next_face_vertex(r, near, f);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->uw[1], 4.0);
+    const double a[2] = {2, -1}, b[2] = {2, 1};
+    double x[2], foot[2];
+    ASSERT_EQ(pm_region__find_edge_crossing_points(r, a, b, x), 1);
+    EXPECT_NEAR(x[0], 2.0, 1e-12);
+    EXPECT_NEAR(x[1], 0.0, 1e-12);
+    const double c[2] = {-1, 4}, d[2] = {1, 4};
+    EXPECT_NE(pm_region__find_vertex_on_points(r, c, d, foot), nullptr);  // (0, 4)
+    Edge2d* e = near->edge;
+    Edge2d* other = pm_region__edge_around_vertex_cw(e, near);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NEAR(pm_region__angle_at_vertex(e, other, near) + pm_region__angle_at_vertex(other, e, near),
+                2 * 3.141592653589793, 1e-12);
+    Vertex2d* s0 = e->start;
+    pm_region__reverse_edge(e);
+    EXPECT_EQ(e->end, s0);
+    pm_region__reverse_edge(e);
+    EXPECT_EQ(pm_region__new_outer_face(r)->kind, kOuterFaceKind);
+    pm_region__free(r);
+}
+
+}  // namespace
