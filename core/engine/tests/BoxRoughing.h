@@ -40,16 +40,18 @@ inline std::vector<TPMVec3D> cuttingMoveEnds(const std::string& cl)
 }
 
 // A 4 x 4 x 5 box in the middle of a 10 x 20 stock, roughed from 8 down to 0 with a flat D 6
-// tool at a Z pitch of 2.
-inline std::string boxRunLink(const std::string& extra = "")
+// tool at a Z pitch of 2. Other areas (their count and lines) may be given.
+inline std::string boxRunLink(const std::string& extra = "", int areaCount = 1, std::string areas = "")
 {
-    std::string areas;
-    for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0",
-                            "CAM_WORKAREA_MINY 0 0", "CAM_WORKAREA_MAXX 0 10", "CAM_WORKAREA_MAXY 0 20"})
-        areas += std::string(" ") + key + "\n";
+    if (areas.empty())
+        for (const char* key : {"CAM_Z_START 0 8", "CAM_Z_END 0 0", "CAM_WORKAREA_MINX 0 0",
+                                "CAM_WORKAREA_MINY 0 0", "CAM_WORKAREA_MAXX 0 10", "CAM_WORKAREA_MAXY 0 20"})
+            areas += std::string(" ") + key + "\n";
     return "HEADER\n UNIT mm\nENDHEADER\n"
            "SECTION TOOL\n TOOL_DIAM 6\n TOOL_RADI 0\n TOOL_FEED_RATE 500\nENDSECTION\n"
-           "SECTION CONDITION\n CAM_AREA_COUNT 1\n CAM_TOOL_X 0\n CAM_TOOL_Y 0\n CAM_TOOL_Z 30\n"
+           "SECTION CONDITION\n CAM_AREA_COUNT " +
+           std::to_string(areaCount) +
+           "\n CAM_TOOL_X 0\n CAM_TOOL_Y 0\n CAM_TOOL_Z 30\n"
            " CAM_CLEARANCE_Z 20\n CUT_Z_PITCH 2\n CUT_PLANE_PITCH 3\n CUT_STOCK 0\n"
            " CUT_XY_RATE 400\n CUT_CONT_RATE 300\n CUT_SLANT_FLAG 1\n CUT_SLANT_ANG 10\n"
            " CUT_SLANT_RATE 200\n" +
@@ -57,16 +59,16 @@ inline std::string boxRunLink(const std::string& extra = "")
 }
 
 struct BoxRun {
-    /// `config` becomes the run's Config.iof.
+    /// `config` becomes the run's Config.iof; `link`, when given, the link file.
     explicit BoxRun(const std::string& name, const std::string& extra = "",
                     const std::vector<std::vector<double>>& box = boxTriangles(4, 4, 5, 3, 8, 0),
-                    const std::string& config = "")
+                    const std::string& config = "", const std::string& link = "")
         : f(name)
     {
         if (!config.empty())
             writeFile(name + "/Config.iof", config);
         TAVCAMCommon::UseObjectNames("carvona-rough-test-no-block", "carvona-rough-test-no-sem");
-        writeFile(name + "/proc.ylk", boxRunLink(extra));
+        writeFile(name + "/proc.ylk", link.empty() ? boxRunLink(extra) : link);
         writeFile(name + "/part.stl", binaryStl(box));
         engine.SetConfigPath(f.config);
         engine.SetLinkFileName(f.link);

@@ -38,6 +38,33 @@ TEST(InvCamRoughingTest, AreaInsideThePartSectionIsNotCutBelowItsTop)
         EXPECT_GE(p.z, 5 - 1e-6) << p.x << " " << p.y;
 }
 
+TEST(InvCamRoughingTest, AreasWithNothingToCut)
+{
+    // The part covers the whole work area up to 5: an area from 4 down has nothing to cut.
+    const auto part = boxTriangles(30, 40, 5, -10, -10, 0);
+    {
+        SCOPED_TRACE("the first of two areas empty");
+        BoxRun run("rough-skip", "", part, "", boxRunLink("", 2, areaLines(0, 4, 0) + areaLines(1, 8, 0)));
+        ASSERT_TRUE(InvCamRunRoughing(run.engine)) << readText(run.f.log);
+        const std::vector<TPMVec3D> ends = cuttingMoveEnds(run.f.cl);
+        EXPECT_FALSE(ends.empty());
+        for (const TPMVec3D& p : ends)
+            EXPECT_GE(p.z, 5 - 1e-6);
+    }
+    {
+        SCOPED_TRACE("one empty area");
+        BoxRun run("rough-empty", "", part, "", boxRunLink("", 1, areaLines(0, 4, 0)));
+        EXPECT_FALSE(InvCamRunRoughing(run.engine));
+        EXPECT_NE(readText(run.f.log).find("Failure in all areas..."), std::string::npos);
+        // The file is closed normally: it reads back, without moves below the part's top and
+        // without the abort records.
+        TPMCLPath path;
+        ASSERT_TRUE(path.ReadYCLFormat(run.f.cl.c_str()));
+        EXPECT_TRUE(cuttingMoveEnds(run.f.cl).empty());
+        EXPECT_EQ(readText(run.f.cl).find("Error.DISP-CLM."), std::string::npos);
+    }
+}
+
 TEST(InvCamRoughingTest, LevelThatNeverJoinsFailsTheAreaWithItsLevel)
 {
     BoxRun run("rough-open");
@@ -49,6 +76,51 @@ TEST(InvCamRoughingTest, LevelThatNeverJoinsFailsTheAreaWithItsLevel)
     EXPECT_NE(log.find("A fatal error occurs..."), std::string::npos);
     const std::string cl = readText(run.f.cl);
     EXPECT_NE(cl.find("Error!! Failed to Create Contour!!"), std::string::npos);
+}
+
+TEST(InvCamRoughingTest, TwoStageZApproachAndTheModesOfLaterAreas)
+{
+    // Approach lengths 2 and 1 from the clearance: rapid to 3 above the level, feed to 1 above,
+    // then feed to the level. The second area starts its first zone from the clearance (500),
+    // only the first zone of the run opens with 400.
+    const std::string extra = " APP_Z_FLAG 1\n APP_Z_LENG1 2\n APP_Z_RATE1 100\n"
+                              " APP_Z_FLAG2 1\n APP_Z_LENG2 1\n APP_Z_RATE2 50\n";
+    BoxRun run("rough-approach", "", boxTriangles(4, 4, 5, 3, 8, 0), "",
+               boxRunLink(extra, 2, areaLines(0, 8, 0) + areaLines(1, 8, 0)));
+    ASSERT_TRUE(InvCamRunRoughing(run.engine)) << readText(run.f.log);
+    TPMCLPath path;
+    ASSERT_TRUE(path.ReadYCLFormat(run.f.cl.c_str()));
+    int approaches = 0, opens = 0, fromClearance = 0;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        const TPMCLPathElm& e = path.GetElm(i);
+        opens += e.GetElmMode() == 400;
+        fromClearance += e.GetElmMode() == 500;
+        if (e.GetElmMode() != 411 || i < 2)
+            continue;
+        ++approaches;
+        const double level = e.GetLast().z;
+        ASSERT_EQ(path.GetElm(i - 1).GetElmMode(), 410);
+        EXPECT_NEAR(path.GetElm(i - 1).GetLast().z, level + 1, 1e-6);
+        ASSERT_EQ(path.GetElm(i - 2).GetElmMode(), 401);
+        EXPECT_NEAR(path.GetElm(i - 2).GetLast().z, level + 3, 1e-6);
+    }
+    EXPECT_GE(approaches, 8);  // four levels of each area at least
+    EXPECT_EQ(opens, 1);
+    EXPECT_GE(fromClearance, 1);
+}
+
+TEST(InvCamRoughingTest, ZoneWhosePathFailsEndsTheFileWithTheWarning)
+{
+    // No plane pitch: the pocket path of the first zone fails.
+    std::string link = boxRunLink();
+    link.replace(link.find("CUT_PLANE_PITCH 3"), 17, "CUT_PLANE_PITCH 0");
+    BoxRun run("rough-zone-fails", "", boxTriangles(4, 4, 5, 3, 8, 0), "", link);
+    EXPECT_FALSE(InvCamRunRoughing(run.engine));
+    const std::string log = readText(run.f.log);
+    EXPECT_NE(log.find("(DoCalc ResultCode = 1)"), std::string::npos) << log;
+    const std::string cl = readText(run.f.cl);
+    EXPECT_NE(cl.find("Warning!! Failed to Create CL Data!!"), std::string::npos);
+    EXPECT_NE(cl.find("Error.DISP-CLM."), std::string::npos);
 }
 
 TEST(InvCamRoughingTest, LevelsOnAFlatFaceAreSlicedJustAboveIt)
