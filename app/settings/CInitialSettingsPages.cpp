@@ -539,7 +539,7 @@ int CInitialSettingsPP7::OnWizardNext()
     }
     if (!saveDatabases() || !ReportSaveFailure(CompleteAllMachineConditions()))
         return kStay;
-    backToViewing();
+    m_pEditor->ReturnToViewing(/*withDelete=*/true);
     return kDefaultMove;
 }
 

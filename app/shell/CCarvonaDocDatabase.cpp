@@ -8,6 +8,7 @@
 #include "app/settings/CTAVDBMaterial.h"
 #include "app/settings/CTAVDBMyTool.h"
 #include "app/settings/CTAVDBTool.h"
+#include "app/settings/CToolSpecEditor.h"
 #include "app/settings/ModalRun.h"
 #include "conddb/CTAVdbCuttingDB.h"
 #include "core/job/TAVFile.h"
@@ -48,7 +49,7 @@ void CCarvonaDoc::OnMaterialDB()
     CTAVDBMaterial dialog(this);
     (void)RunModalDialog(dialog);
     TAVMillingEnv* env = m_pTAVFile != nullptr ? m_pTAVFile->GetMilling() : nullptr;
-    CTAVdbCuttingDB* db = host().CuttingDB();
+    CTAVdbCuttingDB* db = CToolSpecEditor::Database();
     if (env == nullptr || db == nullptr)
         return;
     CTAVdbMaterial material;

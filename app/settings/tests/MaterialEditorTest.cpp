@@ -100,5 +100,29 @@ TEST_F(DbEditorTest, DeletingAMaterialAndCancellingBringsItBackWithItsConditions
     EXPECT_FALSE(condition(*database, tools[0].m_uuid, mine)->IsDeleted());
 }
 
+TEST_F(DbEditorTest, AJobWhoseMaterialWasDeletedFallsBackToModellingWax)
+{
+    const platform::Guid mine = addMaterial(*database, "Mine", 4, 100, wax, /*userDef=*/1);
+    const platform::Guid tool = addUserTool("U3", 0, 3.0);
+    TAVFile& job = document.makeJob();
+    job.GetMilling()->SetCuttingMaterial(mine);
+    auto* process = new TAVProcess;
+    process->SetToolID(tool);
+    process->SetCutMode(TAVProcess::CUTMODE_ROUGH);
+    job.GetTAVProject()->Append(process);
+    files.scriptDialogs([](QDialog& shown) {
+        auto& dialog = dynamic_cast<CTAVDBMaterial&>(shown);
+        dialog.List()->setCurrentRow(2);
+        dialog.OnDelete();
+        dialog.OnOk();
+        return dialog.result();
+    });
+    document.OnMaterialDB();
+    EXPECT_EQ(texts(), std::vector<std::string>{"未登録の材料が指定されています。\n登録済みの材料に変更します。"});
+    EXPECT_EQ(job.GetMilling()->GetCuttingMaterial(), wax);
+    EXPECT_DOUBLE_EQ(process->GetCutFeed(), 300.0) << "the Wax condition of the process's tool";
+    EXPECT_TRUE(document.IsModified());
+}
+
 } // namespace
 } // namespace app::test

@@ -80,5 +80,28 @@ TEST_F(DbEditorTest, UntickingAMagazineToolAsksFirst)
     EXPECT_TRUE(database->IsMyTool(tool)) << "Cancel leaves the My Tools as they were";
 }
 
+TEST_F(DbEditorTest, ProcessesWhoseToolIsNoLongerAMyToolGetAnother)
+{
+    const platform::Guid kept = addUserTool("U3", 0, 3.0);
+    const platform::Guid dropped = addUserTool("U5", 0, 5.0);
+    TAVFile& job = document.makeJob();
+    job.GetMilling()->SetCuttingMaterial(wax);
+    auto* process = new TAVProcess;
+    process->SetToolID(dropped);
+    process->SetCutMode(TAVProcess::CUTMODE_ROUGH);
+    job.GetTAVProject()->Append(process);
+    files.scriptDialogs([](QDialog& shown) {
+        auto& dialog = dynamic_cast<CTAVDBMyTool&>(shown);
+        tickOnly(dialog, {"U3"});
+        (void)dialog.OnOk();
+        return dialog.result();
+    });
+    document.OnMyToolDB();
+    EXPECT_FALSE(database->IsMyTool(dropped));
+    EXPECT_EQ(process->GetToolID(), kept);
+    EXPECT_EQ(texts(), std::vector<std::string>{"切削に使うツールが削除されたかマイツールでなくなりました。他のツールに変更"
+                                                "します。"});
+}
+
 } // namespace
 } // namespace app::test
