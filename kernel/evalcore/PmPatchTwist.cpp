@@ -2,7 +2,10 @@
 #include "kernel/evalcore/PmPatchTwist.h"
 
 #include "kernel/evalcore/PmArray.h"
+#include "kernel/evalcore/PmBasis.h"
 #include "kernel/evalcore/PmBezierPatch.h"
+#include "kernel/evalcore/PmCurveMerge.h"
+#include "kernel/evalcore/PmMatrix.h"
 #include "kernel/evalcore/PmPatchGrid.h"
 #include "kernel/evalcore/PmVector.h"
 
@@ -433,4 +436,83 @@ void pm_bezier_patch__join_all_boundaries(double* points, int nu, int nw, int np
             pm_bezier_patch__join_boundaries(at(i, j), at(i, (j + 1) % npw), nu, nw, 1, mode, 1);
         }
     }
+}
+
+int pm_bezier__power_to_bernstein_matrix(int n, double* out) {
+    if (n < 1 || n > 16) return -1;
+    double m[256];
+    if (pm_bezier__power_matrix(m, n) != 0 || pm_matrix__invert(m, n, 1e-6, out) != 0) return -1;
+    for (int i = n; i < n * n; ++i) {
+        if (std::fabs(out[i]) < 1e-6) out[i] = 0.0;
+    }
+    return 0;
+}
+
+namespace {
+
+// Bernstein tables of orders 1..8, built once.
+const double* bernsteinOf(int n) {
+    static double tables[9][64];
+    static bool built[9] = {};
+    if (!built[n]) {
+        if (pm_bezier__power_to_bernstein_matrix(n, tables[n]) != 0) return nullptr;
+        built[n] = true;
+    }
+    return tables[n];
+}
+
+}  // namespace
+
+int pm_bezier_patch__sub_patch_from_power(const double* a, int m, int n, const double* rect,
+                                          double* out) {
+    if (m < 1 || m > 8 || n < 1 || n > 8) return -1;
+    const double* bu = bernsteinOf(m);
+    const double* bw = bernsteinOf(n);
+    if (bu == nullptr || bw == nullptr) return -1;
+    // net = Bu A Bw^T, point by point.
+    double left[3 * 64], net[3 * 64];
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (int c = 0; c < 3; ++c) {
+                double v = 0.0;
+                for (int k = 0; k < m; ++k) v += bu[m * i + k] * a[3 * (k * n + j) + c];
+                left[3 * (i * n + j) + c] = v;
+            }
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (int c = 0; c < 3; ++c) {
+                double v = 0.0;
+                for (int k = 0; k < n; ++k) v += left[3 * (i * n + k) + c] * bw[n * j + k];
+                net[3 * (i * n + j) + c] = v;
+            }
+        }
+    }
+    return pm_bezier_patch__sub_patch(net, m, n, rect, out);
+}
+
+int pm_power_patch__remap(const double* a, int m, int n, const double* oldRect,
+                          const double* newRect, double* out) {
+    if (m < 1 || m > 8 || n < 1 || n > 8) return -1;
+    double work[3 * 64];
+    std::copy(a, a + 3 * m * n, work);
+    const double ou[2] = {oldRect[0], oldRect[2]}, nu[2] = {newRect[0], newRect[2]};
+    const double ow[2] = {oldRect[1], oldRect[3]}, nw[2] = {newRect[1], newRect[3]};
+    double line[24], mapped[24];
+    if (ou[0] != nu[0] || ou[1] != nu[1]) {  // EXACT: an unchanged range is left alone
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < m; ++i) std::copy(work + 3 * (i * n + j), work + 3 * (i * n + j) + 3, line + 3 * i);
+            pm_power__remap(line, m, ou, nu, mapped);
+            for (int i = 0; i < m; ++i) std::copy(mapped + 3 * i, mapped + 3 * i + 3, work + 3 * (i * n + j));
+        }
+    }
+    if (ow[0] != nw[0] || ow[1] != nw[1]) {  // EXACT
+        for (int i = 0; i < m; ++i) {
+            pm_power__remap(work + 3 * i * n, n, ow, nw, mapped);
+            std::copy(mapped, mapped + 3 * n, work + 3 * i * n);
+        }
+    }
+    std::copy(work, work + 3 * m * n, out);
+    return 0;
 }

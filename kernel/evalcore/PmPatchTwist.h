@@ -45,3 +45,16 @@ void pm_bezier_patch__average_joints(double* points, int npu, int npw);
 /// `pm_bezier_patch__join_boundaries` in the given mode.
 void pm_bezier_patch__join_all_boundaries(double* points, int nu, int nw, int npu, int npw,
                                           const int* closed, int mode);
+
+/// The n x n matrix (row by row) turning power coefficients into Bezier control points: the
+/// inverse of the power matrix (pivot tolerance 1e-6), entries below 1e-6 cleared after the
+/// first row. 0, or -1 for n outside 1..16 or a matrix that does not invert.
+int pm_bezier__power_to_bernstein_matrix(int n, double* out);
+/// The net over rect (u0, w0, u1, w1) of the patch with power coefficients a (m rows along u
+/// of n points along w): 0, or -1 for orders outside 1..8.
+int pm_bezier_patch__sub_patch_from_power(const double* a, int m, int n, const double* rect,
+                                          double* out);
+/// The power coefficients of the same patch in a new parameter rectangle: the old rectangle's
+/// u range taken over by the new one's, then the w range. 0, or -1 for orders outside 1..8.
+int pm_power_patch__remap(const double* a, int m, int n, const double* oldRect,
+                          const double* newRect, double* out);

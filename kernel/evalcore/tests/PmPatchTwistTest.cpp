@@ -1,6 +1,7 @@
 // Twist matching and continuity checks of patch sets.
 #include "kernel/evalcore/PmPatchTwist.h"
 
+#include "kernel/evalcore/PmBasis.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/tests/NetFixtures.h"
 
@@ -112,6 +113,53 @@ TEST(PmPatchSetUtilities, PointsKnotsAndJoints) {
     pm_bezier_patch__join_all_boundaries(torn.data(), 4, 4, 2, 2, kOpen, 2);
     pm_bezier_patch__average_joints(torn.data(), 2, 2);
     EXPECT_EQ(pm_bezier_patch__check_connection(torn.data(), 4, 4, 2, 2, kOpen, 1, 1) != -1, true);
+}
+
+}  // namespace
+
+namespace {
+
+// Power coefficients A = Mu P Mw^T of a net (m rows of n points).
+std::vector<double> powerOf(const double* net, int m, int n) {
+    double mu[256], mw[256];
+    pm_bezier__power_matrix(mu, m);
+    pm_bezier__power_matrix(mw, n);
+    std::vector<double> left(3 * m * n, 0.0), a(3 * m * n, 0.0);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < m; ++k)
+                for (int c = 0; c < 3; ++c) left[3 * (i * n + j) + c] += mu[m * i + k] * net[3 * (k * n + j) + c];
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                for (int c = 0; c < 3; ++c) a[3 * (i * n + j) + c] += left[3 * (i * n + k) + c] * mw[n * j + k];
+    return a;
+}
+
+double evalPower(const std::vector<double>& a, int m, int n, double u, double w, int c) {
+    double v = 0.0;
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) v += a[3 * (i * n + j) + c] * std::pow(u, i) * std::pow(w, j);
+    return v;
+}
+
+TEST(PmPatchSetUtilities, PowerFormsBackToNets) {
+    const BicubicQuarters cut;
+    const std::vector<double> a = powerOf(cut.net, 4, 4);
+    const double unit[4] = {0, 0, 1, 1};
+    double net[48];
+    ASSERT_EQ(pm_bezier_patch__sub_patch_from_power(a.data(), 4, 4, unit, net), 0);
+    for (int i = 0; i < 48; ++i) EXPECT_NEAR(net[i], cut.net[i], 1e-9);
+    const double quarter[4] = {0, 0, 0.5, 0.5};
+    ASSERT_EQ(pm_bezier_patch__sub_patch_from_power(a.data(), 4, 4, quarter, net), 0);
+    for (int i = 0; i < 48; ++i) EXPECT_NEAR(net[i], cut.set[i], 1e-9);
+
+    const double from[4] = {0, 0, 1, 1}, to[4] = {0, 0, 2, 1};
+    std::vector<double> b(48);
+    ASSERT_EQ(pm_power_patch__remap(a.data(), 4, 4, from, to, b.data()), 0);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(evalPower(b, 4, 4, 0.6, 0.7, c), evalPower(a, 4, 4, 0.3, 0.7, c), 1e-12);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpLine3.h"
+#include "kernel/values/SpMat44.h"
+#include "kernel/evalcore/PmPick.h"
 #include "kernel/values/TpArray.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +501,33 @@ TEST(SpBezierBuild, SmoothingAndReduction) {
     split.reduceSegment(1e-6, reduced);
     ASSERT_EQ(reduced.getns(), 1);
     for (int i = 0; i < 12; ++i) EXPECT_NEAR(reduced.getcvp()[i], whole.getcvp()[i], 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpBezierDerived, PickAlongAViewLine) {
+    // Looking down z at (1.5, 1.5), the top of the wave's first arch (t = 0.25).
+    const SpBezier c = wave();
+    SpMat44 view, frame;
+    view.m[3][0] = -1.5;
+    view.m[3][1] = -1.5;
+    frame.m[3][0] = 1.5, frame.m[3][1] = 1.5, frame.m[3][2] = 5.0;
+    Pm_project_a_point pick;
+    pick.aperture = 1e-3;
+    pick.leaf_size = 1e-3;
+    double t = -1, p[3];
+    ASSERT_EQ(c.projectApointAtWorkc(&pick, &t, p, &view, &frame, nullptr), 1);
+    EXPECT_NEAR(t, 0.25, 1e-3);
+    EXPECT_NEAR(p[2], 0.0, 1e-9);
+    // Below a lower depth limit nothing is reported; far to the side the line misses.
+    pick.use_lower_limit = 1;
+    pick.lower_limit = 1.0;
+    EXPECT_EQ(c.projectApointAtWorkc(&pick, &t, p, &view, &frame, nullptr), -1);
+    pick.use_lower_limit = 0;
+    frame.m[3][0] = 20.0;
+    EXPECT_EQ(c.projectApointAtWorkc(&pick, &t, p, &view, &frame, nullptr), -1);
 }
 
 }  // namespace
