@@ -731,11 +731,13 @@ TEST(TavcamTest, ZLevelRoughingOfAModelNeverCutsIntoIt)
         // Every 0.05 mm along every cutting move the bare tool stands on or above the model
         // (single-precision file values); the levels run from the top down to the bottom.
         std::set<long> levels;
+        std::set<int> segments;  // one value record opens each level's zones
         int samples = 0;
         for (int i = 0; i < path.GetSize(); ++i) {
             const TPMCLPathElm& e = path.GetElm(i);
             if (e.GetElmMode() != 550)
                 continue;
+            segments.insert(e.GetSegmentID());
             for (int k = 1; k < e.GetSize(); ++k) {
                 const TPMVec3D a = e.GetPoint(k - 1), b = e.GetPoint(k);
                 if (std::fabs(a.z - b.z) < 1e-6)
@@ -751,6 +753,7 @@ TEST(TavcamTest, ZLevelRoughingOfAModelNeverCutsIntoIt)
         }
         EXPECT_GT(samples, 1000);
         EXPECT_GE(static_cast<int>(levels.size()), static_cast<int>((top - bottom) / 2));
+        EXPECT_GE(segments.size(), levels.size());
     }
 }
 
