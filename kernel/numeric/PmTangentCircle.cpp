@@ -1,0 +1,552 @@
+#include "kernel/numeric/PmTangentCircle.h"
+
+#include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmNumVector.h"
+#include "kernel/numeric/PmPolynomial.h"
+#include "kernel/numeric/PmRelation2d.h"
+
+#include <cmath>
+
+namespace {
+
+double eps() {
+    return pm_num__constants().epsilon;
+}
+
+/// Candidate circles of one solver, bounded by the case's count; the surplus is dropped and
+/// remembered.
+struct Candidates {
+    static constexpr int kMax = 8;
+    double x[kMax] = {};
+    double y[kMax] = {};
+    double r[kMax] = {};
+    int n = 0;
+    int capacity = 0;
+
+    void reset(int cap) {
+        n = 0;
+        capacity = cap;
+    }
+    void add(double cx, double cy, double radius);
+};
+
+bool g_dropped = false;
+
+void Candidates::add(double cx, double cy, double radius) {
+    if (n >= capacity) {
+        g_dropped = true;
+        return;
+    }
+    x[n] = cx;
+    y[n] = cy;
+    r[n] = radius;
+    ++n;
+}
+
+Candidates g_cand;
+
+/// Coordinates turned so that a direction becomes the x axis.
+struct Aligned {
+    double c = 1.0;
+    double s = 0.0;
+
+    void fromDirection(double dx, double dy) {
+        int status = 0;
+        double length = 0.0, angle = 0.0;
+        pm_vector2__polar(dx, dy, status, length, angle);
+        c = std::cos(angle);
+        s = std::sin(angle);
+    }
+    void to(const double* p, double& x, double& y) const {
+        x = p[0] * c + p[1] * s;
+        y = -p[0] * s + p[1] * c;
+    }
+    void back(double x, double y, double* p) const {
+        p[0] = x * c - y * s;
+        p[1] = x * s + y * c;
+    }
+};
+
+/// Roots of a R^2 + b R + c = 0 as the solvers take them: one for status 1 or 3, two for 2.
+int quadraticRoots(double a, double b, double c, double* roots) {
+    int status = 0;
+    double r1 = 0.0, r2 = 0.0;
+    pm_polynomial__quadratic(a, b, c, status, r1, r2);
+    roots[0] = r1;
+    roots[1] = r2;
+    if (status == 1 || status == 3) return 1;
+    if (status == 2) return 2;
+    return 0;
+}
+
+/// Candidates (x0 +- sqrt h, y) of radius R; one at x0 for a vanishing h.
+void halfChord(double x0, double y, double h, double radius) {
+    const double e = eps();
+    if (std::fabs(h) < e * e) {
+        g_cand.add(x0, y, radius);
+    } else if (h > 0.0) {
+        g_cand.add(x0 + std::sqrt(h), y, radius);
+        g_cand.add(x0 - std::sqrt(h), y, radius);
+    }
+}
+
+double dist2(const double* a, const double* b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
+
+double signOf(int k, int which) {
+    double s1 = 1.0, s2 = 1.0, s3 = 1.0;
+    pm_case__three_signs(k, s1, s2, s3);
+    return which == 2 ? s2 : s3;
+}
+
+/// L0 aligned: the turn, and yL the mean aligned height of its ends.
+bool alignOnLine(const double* l0, Aligned& al, double& yL) {
+    const double dx = l0[2] - l0[0], dy = l0[3] - l0[1];
+    if (std::hypot(dx, dy) < eps()) return false;
+    al.fromDirection(dx, dy);
+    double xs, ys, xe, ye;
+    al.to(l0, xs, ys);
+    al.to(l0 + 2, xe, ye);
+    yL = (ys + ye) / 2.0;
+    return true;
+}
+
+int directionRelation(double ax, double ay, double bx, double by) {
+    const double a[3] = {ax, ay, 0.0}, b[3] = {bx, by, 0.0};
+    int status = 0;
+    pm_vector__direction_relation(a, b, status);
+    return status;
+}
+
+/// The candidates' centres in plane coordinates.
+void mapBack(const Aligned& al) {
+    for (int i = 0; i < g_cand.n; ++i) {
+        double p[2];
+        al.back(g_cand.x[i], g_cand.y[i], p);
+        g_cand.x[i] = p[0];
+        g_cand.y[i] = p[1];
+    }
+}
+
+/// Appends candidate i to the results as solution n.
+void appendCandidate(int i, int n, double* centres, double* radii) {
+    centres[2 * n] = g_cand.x[i];
+    centres[2 * n + 1] = g_cand.y[i];
+    radii[n] = g_cand.r[i];
+}
+
+void putPoint(double* points, int n, const double* p) {
+    points[2 * n] = p[0];
+    points[2 * n + 1] = p[1];
+}
+
+}  // namespace
+
+bool pm_cline__candidates_dropped() {
+    return g_dropped;
+}
+
+int pm_circle2d__common_tangents(const double* c1, const double& r1, const double* c2,
+                                 const double& r2, int& count, double* lines) {
+    constexpr double tol = 1e-6;
+    count = 0;
+    if (r1 < tol || r2 < tol) {
+        count = -1;
+        return 0;
+    }
+    const double d = dist2(c1, c2);
+    if (d < tol) {
+        count = -2;
+        return 0;
+    }
+    const double rmax = std::fmax(r1, r2), rmin = std::fmin(r1, r2);
+    if (d + rmin <= rmax) {
+        count = -3;
+        return 0;
+    }
+    const double ux = (c2[0] - c1[0]) / d, uy = (c2[1] - c1[1]) / d;
+    struct Pair {
+        bool exists;
+        double cos, sin;
+    } pairs[2];
+    const double sums[2] = {r1 - r2, r1 + r2};
+    for (int i = 0; i < 2; ++i) {
+        double s = sums[i];
+        if (std::fabs(s) < tol) s = 0.0;
+        pairs[i].exists = !(std::fabs(s - d) < tol || std::fabs(s) > d);
+        if (pairs[i].exists) {
+            pairs[i].cos = s / d;
+            pairs[i].sin = std::sqrt((1.0 + pairs[i].cos) * (1.0 - pairs[i].cos));
+        }
+    }
+    // (pair, sign of sin at circle 1, sign of cos and sin at circle 2)
+    const struct {
+        int pair;
+        double s1, c2, s2;
+    } order[4] = {{0, 1, 1, 1}, {0, -1, 1, -1}, {1, 1, -1, -1}, {1, -1, -1, 1}};
+    for (const auto& o : order) {
+        const Pair& p = pairs[o.pair];
+        if (!p.exists) continue;
+        const double n1x = p.cos, n1y = o.s1 * p.sin;
+        const double n2x = o.c2 * p.cos, n2y = o.s2 * p.sin;
+        const double t1x = r1 * n1x, t1y = r1 * n1y;
+        const double t2x = d + r2 * n2x, t2y = r2 * n2y;
+        if (std::hypot(t2x - t1x, t2y - t1y) < tol) continue;
+        double* line = lines + 4 * count;
+        line[0] = c1[0] + t1x * ux - t1y * uy;
+        line[1] = c1[1] + t1x * uy + t1y * ux;
+        line[2] = c1[0] + t2x * ux - t2y * uy;
+        line[3] = c1[1] + t2x * uy + t2y * ux;
+        ++count;
+    }
+    return 0;
+}
+
+int pm_cline__solve_line_point_point(const double* l0, const double* p1, const double* p2,
+                                     int& n, double* centre, double& radius) {
+    n = 0;
+    const double dx = p1[0] - p2[0], dy = p1[1] - p2[1];
+    if (std::hypot(dx, dy) < eps()) return 0;
+    const double m[2] = {(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0};
+    const double m2[2] = {m[0] - dy, m[1] + dx};
+    int status = 0;
+    double dist = 0.0, cross[2] = {}, t1 = 0.0, t2 = 0.0;
+    pm_rel2__line_line(m, m2, l0, l0 + 2, status, dist, cross, t1, t2);
+    if (status != 1 && status != 2) return 0;
+    n = 1;
+    centre[0] = cross[0];
+    centre[1] = cross[1];
+    radius = (dist2(cross, p1) + dist2(cross, p2)) / 2.0;
+    return 0;
+}
+
+int pm_cline__solve_line_point_circle(const double* l0, const double* p, const double* c,
+                                      const double& r, int& n, double* centres, double* radii,
+                                      double* onCircle) {
+    n = 0;
+    g_dropped = false;
+    g_cand.reset(4);
+    const double e0 = eps();
+    if (r < e0) return 0;
+    Aligned al;
+    double yL = 0.0;
+    if (!alignOnLine(l0, al, yL)) return 0;
+    double xP, yP, xC, yC;
+    al.to(p, xP, yP);
+    al.to(c, xC, yC);
+    const double wx = p[0] - c[0], wy = p[1] - c[1];
+    if (std::hypot(wx, wy) < e0) {
+        xP = xC = (xP + xC) / 2.0;
+        yP = yC = (yP + yC) / 2.0;
+        const double h = (r / 2.0) * (r / 2.0) - (yL - yP) * (yL - yP);
+        halfChord(xP, yL, h, r / 2.0);
+    } else {
+        const int rel = directionRelation(l0[2] - l0[0], l0[3] - l0[1], wx, wy);
+        for (int k = 1; k <= 2; ++k) {
+            const double s = signOf(k, 3);
+            if (rel == 2) {
+                yP = yC = (yP + yC) / 2.0;
+                const double a = xP - xC, e = yL - yP;
+                const double K = (xP * xP - xC * xC + r * r) / 2.0;
+                const double W = r * r - a * a;
+                const double Q = W * W / 4.0 + a * a * e * e;
+                if (s * r * W * W > 0.0 && s * r * W * Q > 0.0) continue;
+                double roots[2];
+                const int m = quadraticRoots(W, s * r * W, Q, roots);
+                for (int i = 0; i < m; ++i)
+                    if (roots[i] > 0.0) g_cand.add((s * r * roots[i] + K) / a, yL, roots[i]);
+            } else if (rel == 1) {
+                xP = xC = (xP + xC) / 2.0;
+                const double e = yL - yP;
+                const double K = (yP - yC) * yL - (yP * yP - yC * yC + r * r) / 2.0;
+                const double R = K / (s * r);
+                if (R <= 0.0) continue;
+                halfChord(xP, yL, R * R - e * e, R);
+            } else {
+                const double a = xP - xC, b = yP - yC;
+                const double U = (yP * yP - yC * yC + r * r - a * a - 2.0 * b * yL) / 2.0;
+                const double cc = U * U + a * a * (yL - yP) * (yL - yP);
+                const double A = r * r - a * a, B = 2.0 * s * r * U;
+                if (A * B > 0.0 && B * cc > 0.0) continue;
+                double roots[2];
+                const int m = quadraticRoots(A, B, cc, roots);
+                for (int i = 0; i < m; ++i)
+                    if (roots[i] > 0.0)
+                        g_cand.add((s * r * roots[i] + U) / a + xP, yL, roots[i]);
+            }
+        }
+    }
+    mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int status = 0;
+        double touch[2] = {};
+        pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, touch);
+        if (status != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onCircle, n++, touch);
+    }
+    return 0;
+}
+
+int pm_cline__solve_line_point_line(const double* l0, const double* l1, const double* p, int& n,
+                                    double* centres, double* radii, double* onL1) {
+    n = 0;
+    g_dropped = false;
+    g_cand.reset(2);
+    const double e0 = eps();
+    int status = 0;
+    double dist = 0.0, cross[2] = {}, t1 = 0.0, t2 = 0.0;
+    pm_rel2__line_line(l0, l0 + 2, l1, l1 + 2, status, dist, cross, t1, t2);
+    if (status < 0) return 0;
+    if ((status == 1 || status == 2) && dist2(cross, p) < e0) return 0;
+    Aligned al;
+    double yL = 0.0;
+    if (!alignOnLine(l0, al, yL)) return 0;
+    double xS, yS, xE, yE, xP, yP;
+    al.to(l1, xS, yS);
+    al.to(l1 + 2, xE, yE);
+    al.to(p, xP, yP);
+    const int rel =
+        directionRelation(l0[2] - l0[0], l0[3] - l0[1], l1[2] - l1[0], l1[3] - l1[1]);
+    for (int k = 1; k <= 2; ++k) {
+        const double s = signOf(k, 3);
+        if (rel == 2) {
+            const double y1 = (yS + yE) / 2.0;
+            const double R = (yL - y1) / s;
+            if (R < 0.0) continue;
+            halfChord(xP, yL, R * R - (yL - yP) * (yL - yP), R);
+        } else if (rel == 1) {
+            const double x1 = (xS + xE) / 2.0;
+            const double a = x1 - xP;
+            if (std::fabs(a) < e0) break;  // P on L1: no circle can touch L1 there
+            const double g = (a * a + (yL - yP) * (yL - yP)) / 2.0;
+            const double R = -g / (a * s);
+            if (R <= 0.0) continue;
+            g_cand.add(x1 + s * R, yL, R);
+        } else {
+            const double dx = xE - xS, dy = yE - yS, l = std::hypot(dx, dy);
+            const double x0 = xS + (yL - yS) * dx / dy;
+            const double cc = (x0 - xP) * (x0 - xP) + (yL - yP) * (yL - yP);
+            const double A = dx * dx / (dy * dy);
+            const double B = 2.0 * s * l * (x0 - xP) / dy;
+            if (cc * B > 0.0 && B * A > 0.0) continue;
+            double roots[2];
+            const int m = quadraticRoots(A, B, cc, roots);
+            for (int i = 0; i < m; ++i)
+                if (roots[i] > 0.0) g_cand.add(s * l * roots[i] / dy + x0, yL, roots[i]);
+        }
+    }
+    mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int flag = 0;
+        double touch[2] = {};
+        pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, touch);
+        if (flag != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onL1, n++, touch);
+    }
+    return 0;
+}
+
+int pm_cline__solve_line_line_line(const double* l0, const double* l1, const double* l2, int& n,
+                                   double* centres, double* radii, double* onL1, double* onL2) {
+    n = 0;
+    int s01 = 0, s12 = 0, s20 = 0;
+    double dist = 0.0, c01[2] = {}, c12[2] = {}, c20[2] = {}, t1 = 0.0, t2 = 0.0;
+    pm_rel2__line_line(l0, l0 + 2, l1, l1 + 2, s01, dist, c01, t1, t2);
+    pm_rel2__line_line(l1, l1 + 2, l2, l2 + 2, s12, dist, c12, t1, t2);
+    pm_rel2__line_line(l2, l2 + 2, l0, l0 + 2, s20, dist, c20, t1, t2);
+    if (s01 < 0 || s12 < 0 || s20 < 0) return 0;
+    if (s01 == 0 && s12 == 0 && s20 == 0) return 0;
+    if (s12 == 0) {
+        centres[0] = (c01[0] + c20[0]) / 2.0;
+        centres[1] = (c01[1] + c20[1]) / 2.0;
+        n = 1;
+    } else {
+        int kind = 0;
+        double bis[2][4] = {};
+        pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
+        for (int b = 0; b < kind && b < 2; ++b) {
+            int status = 0;
+            double cross[2] = {};
+            pm_rel2__line_line(l0, l0 + 2, bis[b], bis[b] + 2, status, dist, cross, t1, t2);
+            if (status != 1 && status != 2) continue;
+            centres[2 * n] = cross[0];
+            centres[2 * n + 1] = cross[1];
+            ++n;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double* x = centres + 2 * i;
+        const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
+        const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
+        int flag = 0;
+        double on[2], dist1 = 0.0, dist2v = 0.0;
+        pm_rel2__point_line_project(l1, d1, x, flag, dist1, onL1 + 2 * i, on);
+        pm_rel2__point_line_project(l2, d2, x, flag, dist2v, onL2 + 2 * i, on);
+        radii[i] = (dist1 + dist2v) / 2.0;
+    }
+    return 0;
+}
+
+int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const double* c,
+                                     const double& r, int& n, double* centres, double* radii,
+                                     double* onL1, double* onCircle) {
+    n = 0;
+    g_dropped = false;
+    g_cand.reset(8);
+    const double e0 = eps();
+    const double d1x = l1[2] - l1[0], d1y = l1[3] - l1[1];
+    if (std::hypot(d1x, d1y) < e0 || r < e0) return 0;
+    Aligned al;
+    double yL = 0.0;
+    if (!alignOnLine(l0, al, yL)) return 0;
+    const int rel = directionRelation(l0[2] - l0[0], l0[3] - l0[1], d1x, d1y);
+    double xS, yS, xE, yE, xC, yC;
+    al.to(l1, xS, yS);
+    al.to(l1 + 2, xE, yE);
+    al.to(c, xC, yC);
+    for (int k = 1; k <= 4; ++k) {
+        const double s2 = signOf(k, 2), s3 = signOf(k, 3);
+        if (rel == 2) {
+            const double y1 = (yS + yE) / 2.0;
+            const double R = (yL - y1) / s2;
+            if (!(R > e0)) continue;
+            halfChord(xC, yL, (R + s3 * r) * (R + s3 * r) - (yL - yC) * (yL - yC), R);
+        } else if (rel == 1) {
+            const double x1 = (xS + xE) / 2.0;
+            const double a = x1 - xC, b = yL - yC, cc = a * a + b * b - r * r;
+            const double A = 2.0 * (s3 * r - s2 * a);
+            if (std::fabs(A) < e0 * e0) continue;
+            const double R = cc / A;
+            if (R < e0) continue;
+            g_cand.add(x1 + s2 * R, yL, R);
+        } else {
+            const double dx = xE - xS, dy = yE - yS, l = std::hypot(dx, dy), kk = dx / dy;
+            const double x0 = (yL - yS) * kk + xS;
+            const double a = x0 - xC, b = yL - yC, cc = a * a + b * b - r * r;
+            const double m = s2 * l / dy;
+            double roots[2];
+            const int cnt = quadraticRoots(kk * kk, 2.0 * (m * a - s3 * r), cc, roots);
+            for (int i = 0; i < cnt; ++i)
+                if (roots[i] > e0) g_cand.add(m * roots[i] + x0, yL, roots[i]);
+        }
+    }
+    mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int flag = 0, status = 0;
+        double tl[2] = {}, tc[2] = {};
+        pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, tl);
+        pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, tc);
+        if (flag != 1 || status != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onL1, n, tl);
+        putPoint(onCircle, n++, tc);
+    }
+    return 0;
+}
+
+int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
+                                       const double* radii2, int& n, double* centres,
+                                       double* radii, double* pairs) {
+    n = 0;
+    g_dropped = false;
+    g_cand.reset(8);
+    const double e0 = eps();
+    const double r1 = radii2[0], r2 = radii2[1];
+    if (r1 < e0 || r2 < e0) return 0;
+    Aligned al;
+    double yL = 0.0;
+    if (!alignOnLine(l0, al, yL)) return 0;
+    double x1, y1, x2, y2;
+    al.to(centres2, x1, y1);
+    al.to(centres2 + 2, x2, y2);
+    enum { Concentric, Along, Across, General } config = General;
+    if (std::hypot(x1 - x2, y1 - y2) < e0) {
+        if (std::fabs(r1 - r2) < e0) return 0;
+        config = Concentric;
+        x1 = x2 = (x1 + x2) / 2.0;
+        y1 = y2 = (y1 + y2) / 2.0;
+    } else {
+        const int rel = directionRelation(x1 - x2, y1 - y2, 1.0, 0.0);
+        if (rel == 2) {
+            config = Along;
+            y1 = y2 = (y1 + y2) / 2.0;
+        } else if (rel == 1) {
+            config = Across;
+            x1 = x2 = (x1 + x2) / 2.0;
+        }
+    }
+    for (int k = 1; k <= 4; ++k) {
+        const double q1 = signOf(k, 2) * r1, q2 = signOf(k, 3) * r2;
+        if (config == Concentric) {
+            const double R = -(q1 + q2) / 2.0;
+            if (R < e0) continue;
+            const double h = (q1 + R) * (q1 + R) - (yL - y1) * (yL - y1);
+            if (std::fabs(h) < e0 * e0) {
+                g_cand.add(x1, yL, R);
+            } else if (h > e0) {
+                g_cand.add(x1 + std::sqrt(h), yL, R);
+                g_cand.add(x1 - std::sqrt(h), yL, R);
+            }
+        } else if (config == Across) {
+            const double t = y1 - y2;
+            const double T = ((y1 + y2) * t - (r1 + r2) * (r1 - r2)) / 2.0 - yL * t;
+            if (std::fabs(q1 - q2) < e0) continue;
+            const double R = T / (q1 - q2);
+            if (R < e0) continue;
+            halfChord(x1, yL, (q1 + R) * (q1 + R) - (yL - y1) * (yL - y1), R);
+        } else {
+            const double tx = x1 - x2, ty = config == Along ? 0.0 : y1 - y2;
+            const double G =
+                ((x1 + x2) * tx + (y1 + y2) * ty - (r1 + r2) * (r1 - r2)) / 2.0;
+            const double xs = (G - yL * ty) / tx;
+            const double cc = (xs - x1) * (xs - x1) + (yL - y1) * (yL - y1) - r1 * r1;
+            const double kk = (q2 - q1) / tx;
+            double roots[2];
+            const int cnt = quadraticRoots(kk * kk - 1.0, 2.0 * (kk * (xs - x1) - q1), cc, roots);
+            for (int i = 0; i < cnt; ++i)
+                if (roots[i] >= e0) g_cand.add(kk * roots[i] + xs, yL, roots[i]);
+        }
+    }
+    mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int st1 = 0, st2 = 0;
+        double t1[2] = {}, t2[2] = {};
+        pm_rel2__circle_circle_touch(centres2, r1, x, g_cand.r[i], st1, t1);
+        pm_rel2__circle_circle_touch(centres2 + 2, r2, x, g_cand.r[i], st2, t2);
+        if (st1 != 1 || st2 != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(pairs, 2 * n, t1);
+        putPoint(pairs, 2 * n + 1, t2);
+        ++n;
+    }
+    return 0;
+}
+
+int pm_cline__solve_circle_point_point(const double* c, const double& r, const double* p1,
+                                       const double* p2, int& n, double* centres,
+                                       double* radii) {
+    n = 0;
+    const double e0 = eps();
+    if (r < e0) return 0;
+    const double dx = p1[0] - p2[0], dy = p1[1] - p2[1];
+    if (std::hypot(dx, dy) < e0) return 0;
+    const double m[2] = {(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0};
+    const double m2[2] = {m[0] - dy, m[1] + dx};
+    int status = 0;
+    double points[4] = {};
+    pm_rel2__line_circle(c, r, m, m2, status, points);
+    n = status == 1 || status == 2 ? status : 0;
+    for (int i = 0; i < n; ++i) {
+        centres[2 * i] = points[2 * i];
+        centres[2 * i + 1] = points[2 * i + 1];
+        radii[i] = (dist2(points + 2 * i, p1) + dist2(points + 2 * i, p2)) / 2.0;
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// Circles in a plane whose centre lies on a given line L0 (or circle) and which pass through or
+// touch two further points, lines or circles; and the common tangent lines of two circles.
+// Points are two doubles (u, v), lines four (start, end; taken as infinite), circles a centre
+// and a radius, several centres one array of consecutive points. Every solver sets n to 0 on
+// entry and writes its solutions from the start of the caller's arrays, which hold the case's
+// maximum count (named with each solver); tangent points are one point per solution per
+// touched entity, or one pair per solution where a solver says so. Tangency checks follow the
+// two-level tolerance rule of the plane relations, so a circle passes when it touches within
+// 0.01. Each routine returns 0.
+#pragma once
+
+/// Common tangent lines of two circles: count 0 to 4 and up to four lines (touching point on
+/// circle 1, then on circle 2); count -1 for a radius below 1e-6, -2 for the same centre, -3
+/// for one circle inside the other (touching included). Overlapping or outside-touching
+/// circles have only the two outer tangents.
+int pm_circle2d__common_tangents(const double* c1, const double& r1, const double* c2,
+                                 const double& r2, int& count, double* lines);
+
+/// Centre on L0, through P1 and P2; at most 1.
+int pm_cline__solve_line_point_point(const double* l0, const double* p1, const double* p2,
+                                     int& n, double* centre, double& radius);
+/// Centre on L0, through P, touching L1; at most 2.
+int pm_cline__solve_line_point_line(const double* l0, const double* l1, const double* p, int& n,
+                                    double* centres, double* radii, double* onL1);
+/// Centre on L0, through P, touching the circle (C, r); at most 4.
+int pm_cline__solve_line_point_circle(const double* l0, const double* p, const double* c,
+                                      const double& r, int& n, double* centres, double* radii,
+                                      double* onCircle);
+/// Centre on L0, touching L1 and L2; at most 2.
+int pm_cline__solve_line_line_line(const double* l0, const double* l1, const double* l2, int& n,
+                                   double* centres, double* radii, double* onL1, double* onL2);
+/// Centre on L0, touching L1 and the circle (C, r); at most 8.
+int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const double* c,
+                                     const double& r, int& n, double* centres, double* radii,
+                                     double* onL1, double* onCircle);
+/// Centre on L0, touching the circles (C1, r1) and (C2, r2) (centres and radii as arrays of
+/// two); at most 8; pairs holds the point on C1 then the point on C2 of each solution.
+int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
+                                       const double* radii2, int& n, double* centres,
+                                       double* radii, double* pairs);
+/// Centre on the circle (C, r), through P1 and P2; at most 2.
+int pm_cline__solve_circle_point_point(const double* c, const double& r, const double* p1,
+                                       const double* p2, int& n, double* centres,
+                                       double* radii);
+
+/// True when the last solver produced more candidates than its case can have (rounding); the
+/// surplus was dropped.
+bool pm_cline__candidates_dropped();
