@@ -1,6 +1,7 @@
 #include "kernel/numeric/PmTangentCircle.h"
 
 #include "kernel/numeric/NumericState.h"
+#include "kernel/numeric/PmBicubic.h"
 #include "kernel/numeric/PmNumVector.h"
 #include "kernel/numeric/PmPolynomial.h"
 #include "kernel/numeric/PmRelation2d.h"
@@ -90,6 +91,27 @@ void halfChord(double x0, double y, double h, double radius) {
     }
 }
 
+/// Candidates (x, y0 +- sqrt h) of radius R; one at y0 for a vanishing h.
+void halfChordAcross(double x, double y0, double h, double radius) {
+    const double e = eps();
+    if (std::fabs(h) < e * e) {
+        g_cand.add(x, y0, radius);
+    } else if (h > 0.0) {
+        g_cand.add(x, y0 + std::sqrt(h), radius);
+        g_cand.add(x, y0 - std::sqrt(h), radius);
+    }
+}
+
+/// Roots in [-1, 1e6] of c0 + c1 r + c2 r^2 + c3 r^3 + c4 r^4, ascending.
+int quarticRoots(double c0, double c1, double c2, double c3, double c4, double* roots) {
+    double c[5] = {c0, c1, c2, c3, c4};
+    double extrema[kRootFinderMaxRoots];
+    int count = 0, extremumCount = 0;
+    pm_polynomial__roots_and_extrema_in_interval(c, 5, -1.0, 1e6, count, roots, extremumCount,
+                                                 extrema);
+    return count;
+}
+
 double dist2(const double* a, const double* b) {
     return std::hypot(a[0] - b[0], a[1] - b[1]);
 }
@@ -139,6 +161,13 @@ void appendCandidate(int i, int n, double* centres, double* radii) {
 void putPoint(double* points, int n, const double* p) {
     points[2 * n] = p[0];
     points[2 * n + 1] = p[1];
+}
+
+/// A solver's start: no solutions, an empty candidate list of the case's capacity.
+void beginCandidates(int& n, int capacity) {
+    n = 0;
+    g_dropped = false;
+    g_cand.reset(capacity);
 }
 
 }  // namespace
@@ -224,9 +253,7 @@ int pm_cline__solve_line_point_point(const double* l0, const double* p1, const d
 int pm_cline__solve_line_point_circle(const double* l0, const double* p, const double* c,
                                       const double& r, int& n, double* centres, double* radii,
                                       double* onCircle) {
-    n = 0;
-    g_dropped = false;
-    g_cand.reset(4);
+    beginCandidates(n, 4);
     const double e0 = eps();
     if (r < e0) return 0;
     Aligned al;
@@ -292,9 +319,7 @@ int pm_cline__solve_line_point_circle(const double* l0, const double* p, const d
 
 int pm_cline__solve_line_point_line(const double* l0, const double* l1, const double* p, int& n,
                                     double* centres, double* radii, double* onL1) {
-    n = 0;
-    g_dropped = false;
-    g_cand.reset(2);
+    beginCandidates(n, 2);
     const double e0 = eps();
     int status = 0;
     double dist = 0.0, cross[2] = {}, t1 = 0.0, t2 = 0.0;
@@ -395,9 +420,7 @@ int pm_cline__solve_line_line_line(const double* l0, const double* l1, const dou
 int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const double* c,
                                      const double& r, int& n, double* centres, double* radii,
                                      double* onL1, double* onCircle) {
-    n = 0;
-    g_dropped = false;
-    g_cand.reset(8);
+    beginCandidates(n, 8);
     const double e0 = eps();
     const double d1x = l1[2] - l1[0], d1y = l1[3] - l1[1];
     if (std::hypot(d1x, d1y) < e0 || r < e0) return 0;
@@ -453,9 +476,7 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
 int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
                                        const double* radii2, int& n, double* centres,
                                        double* radii, double* pairs) {
-    n = 0;
-    g_dropped = false;
-    g_cand.reset(8);
+    beginCandidates(n, 8);
     const double e0 = eps();
     const double r1 = radii2[0], r2 = radii2[1];
     if (r1 < e0 || r2 < e0) return 0;
@@ -547,6 +568,465 @@ int pm_cline__solve_circle_point_point(const double* c, const double& r, const d
         centres[2 * i] = points[2 * i];
         centres[2 * i + 1] = points[2 * i + 1];
         radii[i] = (dist2(points + 2 * i, p1) + dist2(points + 2 * i, p2)) / 2.0;
+    }
+    return 0;
+}
+
+int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const double* p,
+                                      const double* line, int& n, double* centres,
+                                      double* radii, double* onLine) {
+    beginCandidates(n, 4);
+    const double e0 = eps();
+    if (r0 < e0) return 0;
+    Aligned al;
+    double yL = 0.0;
+    if (!alignOnLine(line, al, yL)) return 0;
+    double xP, yP, x0, y0;
+    al.to(p, xP, yP);
+    al.to(c0, x0, y0);
+    const double wx = p[0] - c0[0], wy = p[1] - c0[1];
+    const double R2 = r0 * r0;
+    if (std::hypot(wx, wy) < e0) {
+        xP = x0 = (xP + x0) / 2.0;
+        yP = y0 = (yP + y0) / 2.0;
+        for (int k = 1; k <= 2; ++k) {
+            const double y = yL + signOf(k, 3) * r0;
+            halfChord(xP, y, R2 - (y - yP) * (y - yP), r0);
+        }
+    } else {
+        const int rel = directionRelation(line[2] - line[0], line[3] - line[1], wx, wy);
+        if (rel == 2) yP = y0 = (yP + y0) / 2.0;
+        if (rel == 1) xP = x0 = (xP + x0) / 2.0;
+        for (int k = 1; k <= 2; ++k) {
+            const double s = signOf(k, 3);
+            double roots[kRootFinderMaxRoots];
+            if (rel == 1) {
+                const double dy = yP - y0;
+                const double b = 2.0 * s * dy, c = (2.0 * yL - yP - y0) * dy - R2;
+                if (b > 0.0 && b * c > 0.0) continue;
+                const int m = quadraticRoots(1.0, b, c, roots);
+                for (int i = 0; i < m; ++i) {
+                    if (!(roots[i] > 0.0)) continue;
+                    const double y = yL + s * roots[i];
+                    halfChord(x0, y, R2 - (y - y0) * (y - y0), roots[i]);
+                }
+            } else if (rel == 2) {
+                const double dx = xP - x0, e = yL - y0, dx2 = dx * dx;
+                const int m = quarticRoots((R2 + dx2) * (R2 + dx2) - 4.0 * dx2 * (R2 - e * e),
+                                           8.0 * s * dx2 * e, -2.0 * (R2 - dx2), 0.0, 1.0,
+                                           roots);
+                for (int i = 0; i < m; ++i) {
+                    const double r = roots[i];
+                    if (r > 0.0)
+                        g_cand.add((R2 + (xP + x0) * dx - r * r) / (2.0 * dx), yL + s * r, r);
+                }
+            } else {
+                const double dx = xP - x0, dy = yP - y0, e = yL - y0;
+                const double K = (R2 + dy * (yP + y0 - 2.0 * yL) + dx * dx) / 2.0;
+                const double T = x0 * dx + K;
+                const int m = quarticRoots(K * K + dx * dx * (e * e - R2),
+                                           2.0 * s * (e * dx * dx - K * dy), dy * dy - K + dx * dx,
+                                           s * dy, 0.25, roots);
+                for (int i = 0; i < m; ++i) {
+                    const double r = roots[i];
+                    if (r > 0.0) g_cand.add((T - s * dy * r - r * r / 2.0) / dx, yL + s * r, r);
+                }
+            }
+        }
+    }
+    mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int flag = 0;
+        double touch[2] = {};
+        pm_rel2__line_circle_touch(x, g_cand.r[i], line, line + 2, flag, touch);
+        if (flag != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onLine, n++, touch);
+    }
+    return 0;
+}
+
+int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const double* l1,
+                                     const double* l2, int& n, double* centres, double* radii,
+                                     double* onL1, double* onL2) {
+    beginCandidates(n, 4);
+    if (r0 < eps()) return 0;
+    int kind = 0;
+    double bis[2][4] = {};
+    pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
+    for (int b = 0; b < kind && b < 2; ++b) {
+        int status = 0;
+        double points[4] = {};
+        pm_rel2__line_circle(c0, r0, bis[b], bis[b] + 2, status, points);
+        for (int i = 0; i < status && i < 2; ++i) g_cand.add(points[2 * i], points[2 * i + 1], 0.0);
+    }
+    const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
+    const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int flag1 = 0, flag2 = 0;
+        double f1[2], f2[2], on[2], dist1 = 0.0, dist2v = 0.0;
+        pm_rel2__point_line_project(l1, d1, x, flag1, dist1, f1, on);
+        pm_rel2__point_line_project(l2, d2, x, flag2, dist2v, f2, on);
+        if (flag1 == 1 || flag2 == 1) continue;
+        g_cand.r[i] = (dist1 + dist2v) / 2.0;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onL1, n, f1);
+        putPoint(onL2, n++, f2);
+    }
+    return 0;
+}
+
+int pm_cline__solve_circle_point_circle(const double* centres2, const double* radii2,
+                                        const double* p, int& n, double* centres,
+                                        double* radii, double* onCircle) {
+    beginCandidates(n, 4);
+    const double e0 = eps();
+    const double* c0 = centres2;
+    const double* c1 = centres2 + 2;
+    const double R0 = radii2[0], R1 = radii2[1];
+    double a[3] = {c0[0] - c1[0], c0[1] - c1[1], 0.0};
+    double b[3] = {c0[0] - p[0], c0[1] - p[1], 0.0};
+    const double c[3] = {c1[0] - p[0], c1[1] - p[1], 0.0};
+    const double d01 = std::hypot(a[0], a[1]), d0P = std::hypot(b[0], b[1]),
+                 d1P = std::hypot(c[0], c[1]);
+    if (d01 < e0 && d0P < e0 && d1P < e0) return 0;
+    enum { Concentric, PAtC0, PAtC1, Collinear, General } config;
+    const double* dir = c;
+    int rel = 0;
+    if (d01 < e0) {
+        if (std::fabs(R0 - R1) < e0) return 0;
+        config = Concentric;
+        dir = b;
+    } else if (d0P < e0) {
+        config = PAtC0;
+        dir = a;
+    } else if (d1P < e0) {
+        config = PAtC1;
+        dir = b;
+    } else if (pm_vector__direction_relation(a, b, rel), rel == 2) {
+        config = Collinear;
+        int opp = 0;
+        pm_vector__opposite_check(a, b, opp);
+        const double sb = opp == -1 ? -1.0 : 1.0;
+        for (int i = 0; i < 2; ++i) a[i] = (a[i] + sb * b[i]) / 2.0;
+        dir = a;
+    } else {
+        config = General;
+    }
+    Aligned al;
+    al.fromDirection(dir[0], dir[1]);
+    double x0, y0, x1, y1, xP, yP;
+    al.to(c0, x0, y0);
+    al.to(c1, x1, y1);
+    al.to(p, xP, yP);
+    const double R02 = R0 * R0, R12 = R1 * R1;
+    auto onCentreCircle = [&](double x, double r) {
+        halfChordAcross(x, y0, R02 - (x - x0) * (x - x0), r);
+    };
+    if (config == PAtC1) {
+        xP = x1 = (xP + x1) / 2.0;
+        yP = y1 = (yP + y1) / 2.0;
+        const double r = R1 / 2.0;
+        onCentreCircle((r * r + x0 * x0 - xP * xP - R02) / (2.0 * (x0 - xP)), r);
+    }
+    if (config == Collinear) y0 = y1 = yP = (y0 + y1 + yP) / 3.0;
+    if (config == General) yP = y1 = (yP + y1) / 2.0;
+    for (int k = 1; k <= 2 && config != PAtC1; ++k) {
+        const double s = signOf(k, 3);
+        double roots[kRootFinderMaxRoots];
+        if (config == Concentric) {
+            x0 = x1 = (x0 + x1) / 2.0;
+            y0 = y1 = (y0 + y1) / 2.0;
+            const int m = quadraticRoots(1.0, 2.0 * s * R1, R12 - R02, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (r > e0) onCentreCircle((r * r + x0 * x0 - xP * xP - R02) / (2.0 * (x0 - xP)), r);
+            }
+        } else if (config == PAtC0) {
+            xP = x0 = (xP + x0) / 2.0;
+            yP = y0 = (yP + y0) / 2.0;
+            onCentreCircle(((2.0 * R0 + s * R1) * s * R1 + xP * xP - x1 * x1) / (2.0 * (xP - x1)),
+                           R0);
+        } else if (config == Collinear) {
+            const double ap = x0 - xP, bp = x1 - xP;
+            const double A0 = ((x0 + xP) * ap - R02) / 2.0, A1 = ((x1 + xP) * bp - R12) / 2.0;
+            const double g = 2.0 * (bp * A0 - ap * A1);
+            const int m = quadraticRoots(bp, 2.0 * s * R1 * ap, g, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (!(r > e0)) continue;
+                onCentreCircle(((r * r / 2.0 + A0) / ap + (A1 - s * R1 * r) / bp) / 2.0, r);
+            }
+        } else {
+            const double ap = x1 - xP;
+            const double X1 = ((x1 + xP) * ap - R12) / (2.0 * ap);
+            const double B0 = ((y0 + yP) * (y0 - yP) + (x0 + xP) * (x0 - xP) - R02) / 2.0;
+            const double Y0 = (B0 - X1 * (x0 - xP)) / (y0 - yP);
+            const double q = 0.5 / (y0 - yP);
+            const double pp = -s * R1 / ap, z = -(x0 - xP) * pp / (y0 - yP);
+            const int m = quarticRoots(
+                (Y0 - y0) * (Y0 - y0) + (X1 - x0) * (X1 - x0) - R02,
+                2.0 * (z * (Y0 - y0) + pp * (X1 - x0)), 2.0 * q * (Y0 - y0) + z * z + pp * pp,
+                2.0 * q * z, q * q, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (r >= e0) g_cand.add(pp * r + X1, z * r + q * r * r + Y0, r);
+            }
+        }
+    }
+    mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int status = 0;
+        double touch[2] = {};
+        pm_rel2__circle_circle_touch(c1, R1, x, g_cand.r[i], status, touch);
+        if (status != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onCircle, n++, touch);
+    }
+    return 0;
+}
+
+int pm_cline__solve_circle_line_circle(const double* centres2, const double* radii2,
+                                       const double* line, int& n, double* centres,
+                                       double* radii, double* onCircle, double* onLine) {
+    beginCandidates(n, 8);
+    const double e0 = eps();
+    const double* c0 = centres2;
+    const double* c1 = centres2 + 2;
+    const double R0 = radii2[0], R1 = radii2[1];
+    Aligned al;
+    double yL = 0.0;
+    if (!alignOnLine(line, al, yL)) return 0;
+    double x0, y0, x1, y1;
+    al.to(c0, x0, y0);
+    al.to(c1, x1, y1);
+    enum { Concentric, Level, Stacked, General } config = General;
+    if (std::hypot(x0 - x1, y0 - y1) >= e0) {
+        const int rel = directionRelation(x0 - x1, y0 - y1, 1.0, 0.0);
+        if (rel == 2) {
+            config = Level;
+            y0 = y1 = (y0 + y1) / 2.0;
+        } else if (rel == 1) {
+            config = Stacked;
+            x0 = x1 = (x0 + x1) / 2.0;
+        }
+    } else {
+        if (std::fabs(R0 - R1) < e0) return 0;
+        config = Concentric;
+        x0 = x1 = (x0 + x1) / 2.0;
+        y0 = y1 = (y0 + y1) / 2.0;
+    }
+    const double R02 = R0 * R0, R12 = R1 * R1;
+    for (int k = 1; k <= 4; ++k) {
+        const double t1 = signOf(k, 2) * R1, s3 = signOf(k, 3);
+        double roots[kRootFinderMaxRoots];
+        if (config == Concentric || config == Stacked) {
+            int m = 0;
+            if (config == Concentric) {
+                double r1 = 0.0, r2 = 0.0, a = 1.0, b = 2.0 * t1, c = R12 - R02;
+                int status = 0;
+                pm_polynomial__quadratic(a, b, c, status, r1, r2);
+                roots[0] = r1;
+                roots[1] = r2;
+                m = status == 0 || status == -1 ? 0 : 2;
+            } else {
+                m = quadraticRoots(1.0, 2.0 * (t1 - s3 * (y0 - y1)),
+                                   (y0 + y1 - 2.0 * yL) * (y0 - y1) - (R02 - R12), roots);
+            }
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (config == Concentric ? !(r > e0) : r < e0) continue;
+                const double y = yL + s3 * r;
+                halfChord(x0, y, R02 - (y - y0) * (y - y0), r);
+            }
+        } else {
+            const double a = x0 - x1, g = config == Level ? 0.0 : y0 - y1;
+            const double X =
+                (((y0 + y1) * g + (x0 + x1) * a - (R02 - R12)) / 2.0 - yL * g) / a;
+            const double q = 0.5 / a, pp = (t1 - s3 * g) / a;
+            const int m = quarticRoots(
+                (yL - y0) * (yL - y0) + (X - x0) * (X - x0) - R02,
+                2.0 * (s3 * (yL - y0) + pp * (X - x0)), pp * pp + 2.0 * q * (X - x0) + 1.0,
+                2.0 * q * pp, q * q, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (r >= e0) g_cand.add(pp * r + q * r * r + X, yL + s3 * r, r);
+            }
+        }
+    }
+    mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int flag = 0, status = 0;
+        double tl[2] = {}, tc[2] = {};
+        pm_rel2__line_circle_touch(x, g_cand.r[i], line, line + 2, flag, tl);
+        if (flag != 1) continue;
+        pm_rel2__circle_circle_touch(c1, R1, x, g_cand.r[i], status, tc);
+        if (status != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(onCircle, n, tc);
+        putPoint(onLine, n++, tl);
+    }
+    return 0;
+}
+
+int pm_cline__solve_circle_circle_circle(const double* centres3, const double* radii3, int& n,
+                                         double* centres, double* radii, double* pairs) {
+    beginCandidates(n, 8);
+    const double e0 = eps();
+    const double* C0 = centres3;
+    const double* C1 = centres3 + 2;
+    const double* C2 = centres3 + 4;
+    const double R0 = radii3[0], R1 = radii3[1], R2 = radii3[2];
+    const double d01 = dist2(C0, C1), d12 = dist2(C1, C2), d20 = dist2(C2, C0);
+    if (d01 < e0 && d12 < e0 && d20 < e0) return 0;
+    enum { SameFirst, SameTangency, General, Collinear } config = General;
+    double W[3][2] = {{C0[0], C0[1]}, {C1[0], C1[1]}, {C2[0], C2[1]}};
+    double q[3] = {R0, R1, R2};
+    double dir[2] = {1.0, 0.0};
+    auto mean = [](const double* a, const double* b, double* m) {
+        m[0] = (a[0] + b[0]) / 2.0;
+        m[1] = (a[1] + b[1]) / 2.0;
+    };
+    if (d01 < e0) {
+        if (std::fabs(R0 - R1) < e0) return 0;
+        config = SameFirst;
+        mean(C0, C1, W[0]);
+        mean(C0, C1, W[1]);
+    } else if (d12 < e0) {
+        if (std::fabs(R1 - R2) < e0) return 0;
+        config = SameTangency;
+        mean(C1, C2, W[1]);
+        mean(C1, C2, W[2]);
+    } else if (d20 < e0) {
+        if (std::fabs(R2 - R0) < e0) return 0;
+        config = SameFirst;
+        mean(C0, C2, W[0]);
+        mean(C0, C2, W[1]);
+        W[2][0] = C1[0];
+        W[2][1] = C1[1];
+        q[1] = R2;
+        q[2] = R1;
+    } else {
+        const double* base[3] = {C0, C1, C2};
+        const double* other[3] = {C1, C2, C0};
+        const double* tested[3] = {C2, C0, C1};
+        int flags = 0;
+        double e[3][2];
+        for (int i = 0; i < 3; ++i) {
+            const double d[2] = {base[i][0] - other[i][0], base[i][1] - other[i][1]};
+            const double len = std::hypot(d[0], d[1]);
+            e[i][0] = d[0] / len;
+            e[i][1] = d[1] / len;
+            int flag = 0;
+            double dist = 0.0, foot[2], on[2];
+            pm_rel2__point_line_project(base[i], d, tested[i], flag, dist, foot, on);
+            flags += flag == 1;
+        }
+        if (flags == 3) {
+            config = Collinear;
+            double m[2] = {(e[0][0] + e[1][0]) / 2.0, (e[0][1] + e[1][1]) / 2.0};
+            if (std::hypot(m[0], m[1]) < e0) {
+                m[0] = (e[0][0] - e[1][0]) / 2.0;
+                m[1] = (e[0][1] - e[1][1]) / 2.0;
+            }
+            dir[0] = (m[0] + e[2][0]) / 2.0;
+            dir[1] = (m[1] + e[2][1]) / 2.0;
+            if (std::hypot(dir[0], dir[1]) < e0) {
+                dir[0] = (m[0] - e[2][0]) / 2.0;
+                dir[1] = (m[1] - e[2][1]) / 2.0;
+            }
+        }
+    }
+    if (config == SameFirst) {
+        dir[0] = W[1][0] - W[2][0];
+        dir[1] = W[1][1] - W[2][1];
+    } else if (config == SameTangency) {
+        dir[0] = W[0][0] - W[1][0];
+        dir[1] = W[0][1] - W[1][1];
+    }
+    Aligned al;
+    double x0 = W[0][0], y0 = W[0][1], x1 = W[1][0], y1 = W[1][1], x2 = W[2][0], y2 = W[2][1];
+    if (config != General) {
+        al.fromDirection(dir[0], dir[1]);
+        al.to(W[0], x0, y0);
+        al.to(W[1], x1, y1);
+        al.to(W[2], x2, y2);
+    }
+    auto onCentreCircle = [&](double x, double r) {
+        halfChordAcross(x, y0, q[0] * q[0] - (x - x0) * (x - x0), r);
+    };
+    double roots[kRootFinderMaxRoots];
+    if (config == SameFirst) {
+        const double ap = x1 - x2, F = ((x1 + x2) * ap - (q[1] * q[1] - q[2] * q[2])) / 2.0;
+        for (int k = 1; k <= 8; ++k) {
+            double s1 = 1.0, s2 = 1.0, s3 = 1.0;
+            pm_case__three_signs(k, s1, s2, s3);
+            const double r = s1 * q[0] - s2 * q[1];
+            if (r > 0.0) onCentreCircle((F - (s2 * q[1] - s3 * q[2]) * r) / ap, r);
+        }
+    } else if (config == SameTangency) {
+        const double ap = x0 - x1, F = ((x0 + x1) * ap - (q[0] * q[0] - q[1] * q[1])) / 2.0;
+        for (int k = 1; k <= 4; ++k) {
+            const double s2 = signOf(k, 2), s3 = signOf(k, 3);
+            const double r = -(s2 * q[1] + s3 * q[2]) / 2.0;
+            if (r > 0.0) onCentreCircle((s2 * q[1] * r + r * r / 2.0 + F) / ap, r);
+        }
+    } else if (config == Collinear) {
+        y0 = y1 = y2 = (y0 + y1 + y2) / 3.0;
+        const double a = x0 - x1, b = x1 - x2, gp = x0 - x2;
+        const double e = ((x0 + x1) * a - (R0 * R0 - R1 * R1)) / 2.0;
+        const double f = ((x1 + x2) * b - (R1 * R1 - R2 * R2)) / 2.0;
+        const double H = 2.0 * (b * e - a * f);
+        for (int k = 1; k <= 4; ++k) {
+            const double t1 = signOf(k, 2) * R1, t2 = signOf(k, 3) * R2;
+            const double B = 2.0 * (t1 * gp - t2 * a);
+            if (b * B > 0.0 && B * H > 0.0) continue;
+            const int m = quadraticRoots(b, B, H, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (!(r > 0.0)) continue;
+                const double x =
+                    ((2.0 * e + 2.0 * t1 * r + r * r) / (2.0 * a) + ((t2 - t1) * r + f) / b) / 2.0;
+                onCentreCircle(x, r);
+            }
+        }
+    } else {
+        const double a = x0 - x1, b = x1 - x2, c = y0 - y1, d = y1 - y2;
+        const double e = ((y0 + y1) * c + (x0 + x1) * a - (R0 * R0 - R1 * R1)) / 2.0;
+        const double f = ((y1 + y2) * d + (x1 + x2) * b - (R1 * R1 - R2 * R2)) / 2.0;
+        const double D = a * d - b * c, X0 = d * e - c * f, Y0 = a * f - b * e;
+        const double Pu = X0 - D * x0, Pv = Y0 - D * y0;
+        for (int k = 1; k <= 4; ++k) {
+            const double t1 = signOf(k, 2) * R1, t2 = signOf(k, 3) * R2;
+            const double p = t1 * (y0 - y2) - t2 * c, z = t2 * a - t1 * (x0 - x2);
+            const int m = quarticRoots(Pu * Pu + Pv * Pv - D * D * R0 * R0,
+                                       2.0 * (z * Pv + p * Pu), d * Pu + p * p + z * z - b * Pv,
+                                       d * p - b * z, (b * b + d * d) / 4.0, roots);
+            for (int i = 0; i < m; ++i) {
+                const double r = roots[i];
+                if (r > 0.0)
+                    g_cand.add((p * r + d * r * r / 2.0 + X0) / D,
+                               (z * r - b * r * r / 2.0 + Y0) / D, r);
+            }
+        }
+    }
+    if (config != General) mapBack(al);
+    for (int i = 0; i < g_cand.n; ++i) {
+        const double x[2] = {g_cand.x[i], g_cand.y[i]};
+        int st1 = 0, st2 = 0;
+        double t1[2] = {}, t2[2] = {};
+        pm_rel2__circle_circle_touch(C1, R1, x, g_cand.r[i], st1, t1);
+        if (st1 != 1) continue;
+        pm_rel2__circle_circle_touch(C2, R2, x, g_cand.r[i], st2, t2);
+        if (st2 != 1) continue;
+        appendCandidate(i, n, centres, radii);
+        putPoint(pairs, 2 * n, t1);
+        putPoint(pairs, 2 * n + 1, t2);
+        ++n;
     }
     return 0;
 }

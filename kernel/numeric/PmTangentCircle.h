@@ -46,3 +46,25 @@ int pm_cline__solve_circle_point_point(const double* c, const double& r, const d
 /// True when the last solver produced more candidates than its case can have (rounding); the
 /// surplus was dropped.
 bool pm_cline__candidates_dropped();
+
+/// Centre on the circle (C0, R0), through P, touching the line; at most 4.
+int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const double* p,
+                                      const double* line, int& n, double* centres,
+                                      double* radii, double* onLine);
+/// Centre on the circle (C0, R0), touching two lines; at most 4.
+int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const double* l1,
+                                     const double* l2, int& n, double* centres, double* radii,
+                                     double* onL1, double* onL2);
+/// Centre on the circle (C0, R0), through P, touching the circle (C1, R1); centres and radii
+/// as arrays of two, the centre circle first; at most 4.
+int pm_cline__solve_circle_point_circle(const double* centres2, const double* radii2,
+                                        const double* p, int& n, double* centres,
+                                        double* radii, double* onCircle);
+/// Centre on the circle (C0, R0), touching the circle (C1, R1) and the line; at most 8.
+int pm_cline__solve_circle_line_circle(const double* centres2, const double* radii2,
+                                       const double* line, int& n, double* centres,
+                                       double* radii, double* onCircle, double* onLine);
+/// Centre on the circle (C0, R0), touching the circles (C1, R1) and (C2, R2); centres and
+/// radii as arrays of three; at most 8; pairs holds the point on C1 then the point on C2.
+int pm_cline__solve_circle_circle_circle(const double* centres3, const double* radii3, int& n,
+                                         double* centres, double* radii, double* pairs);

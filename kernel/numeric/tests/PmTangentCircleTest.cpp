@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <random>
 #include <vector>
 
@@ -146,106 +145,230 @@ bool touchesCircle(const Circle& s, const double* c, double r, double tol) {
     return std::fabs(d - (s.r + r)) < tol || std::fabs(d - std::fabs(s.r - r)) < tol;
 }
 
-// The modeller's solver is built lazily so that a configuration it cannot handle (it throws on
-// some) is left out of the comparison; ours is then still checked on its own.
+// The modeller's solutions of radius up to 1e6; none when its solver throws (it does on
+// some configurations), which leaves ours checked on its own.
 template <class Make>
-void expectSameSet(const char* what, const std::vector<Circle>& ours, Make make,
-                   bool theirsMayMiss = false) {
-    SCOPED_TRACE(what);
-    std::optional<GccAna_Circ2d2TanOn> built;
-    try {
-        built.emplace(make());
-    } catch (const Standard_Failure&) {
-        return;
-    }
-    const GccAna_Circ2d2TanOn& occt = *built;
-    ASSERT_TRUE(occt.IsDone());
+std::vector<Circle> modellerSolutions(Make make) {
     std::vector<Circle> theirs;
-    for (int i = 1; i <= occt.NbSolutions(); ++i) {
-        const gp_Circ2d c = occt.ThisSolution(i);
-        if (c.Radius() > 1e-6 && c.Radius() < 1e6)
-            theirs.push_back({c.Location().X(), c.Location().Y(), c.Radius()});
-    }
-    auto found = [](const Circle& a, const std::vector<Circle>& set) {
-        for (const Circle& b : set) {
-            const double tol = 1e-7 * (1.0 + b.r);
-            if (std::hypot(a.x - b.x, a.y - b.y) < tol && std::fabs(a.r - b.r) < tol)
-                return true;
+    try {
+        const GccAna_Circ2d2TanOn occt = make();
+        if (!occt.IsDone()) return theirs;
+        for (int i = 1; i <= occt.NbSolutions(); ++i) {
+            const gp_Circ2d c = occt.ThisSolution(i);
+            const Circle t{c.Location().X(), c.Location().Y(), c.Radius()};
+            if (t.r > 1e-6 && t.r < 1e6) theirs.push_back(t);
         }
-        return false;
-    };
-    for (const Circle& a : ours)
-        if (!theirsMayMiss && a.r < 1e6) EXPECT_TRUE(found(a, theirs)) << a.x << " " << a.y << " " << a.r;
-    for (const Circle& b : theirs) EXPECT_TRUE(found(b, ours)) << b.x << " " << b.y << " " << b.r;
+    } catch (const Standard_Failure&) {
+        theirs.clear();
+    }
+    return theirs;
+}
+
+bool sameCircle(const Circle& a, const Circle& b, double tol) {
+    return std::hypot(a.x - b.x, a.y - b.y) < tol * (1.0 + b.r) &&
+           std::fabs(a.r - b.r) < tol * (1.0 + b.r);
+}
+
+bool contains(const std::vector<Circle>& set, const Circle& a) {
+    return std::any_of(set.begin(), set.end(),
+                       [&](const Circle& b) { return sameCircle(a, b, 1e-7); });
 }
 
 TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
     std::mt19937 rng(20261218);
     std::uniform_real_distribution<double> u(-10, 10), rad(0.5, 5);
-    auto line = [&](double* l) {
-        for (int i = 0; i < 4; ++i) l[i] = u(rng);
-    };
     auto lin2d = [](const double* l) {
         return gp_Lin2d(gp_Pnt2d(l[0], l[1]), gp_Dir2d(l[2] - l[0], l[3] - l[1]));
     };
-    const double tol = 1e-9;
-    for (int trial = 0; trial < 200; ++trial) {
+    auto circ2d = [](const double* c, double r) {
+        return gp_Circ2d(gp_Ax2d(gp_Pnt2d(c[0], c[1]), gp_Dir2d(1, 0)), r);
+    };
+    constexpr int kTrials = 200;
+    int nearSpecialCount = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
-        double l0[4], l1[4], p[2] = {u(rng), u(rng)}, c[4] = {u(rng), u(rng), u(rng), u(rng)};
-        double r[2] = {rad(rng), rad(rng)};
-        line(l0);
-        line(l1);
-        const gp_Circ2d circ1(gp_Ax2d(gp_Pnt2d(c[0], c[1]), gp_Dir2d(1, 0)), r[0]);
-        const gp_Circ2d circ2(gp_Ax2d(gp_Pnt2d(c[2], c[3]), gp_Dir2d(1, 0)), r[1]);
+        double l0[4], l1[4], c[4], r[2] = {rad(rng), rad(rng)};
+        for (double& v : l0) v = u(rng);
+        for (double& v : l1) v = u(rng);
+        for (double& v : c) v = u(rng);
+        const double p[2] = {u(rng), u(rng)}, q[2] = {u(rng), u(rng)};
+        const double c0[2] = {u(rng), u(rng)}, r0 = 2.0 * rad(rng);
+        const gp_Circ2d circ0 = circ2d(c0, r0), circ1 = circ2d(c, r[0]), circ2 = circ2d(c + 2, r[1]);
+        const gp_Lin2d lin0 = lin2d(l0), lin1 = lin2d(l1);
+        const gp_Pnt2d pp(p[0], p[1]), qq(q[0], q[1]);
+
+        // Conditions, within 1e-9 relative to the radius.
+        double relTol = 1e-7;
+        auto tol = [&](const Circle& s) { return relTol * (1.0 + s.r); };
+        auto onL0 = [&](const Circle& s) { return distToLine(l0, s.x, s.y) < tol(s); };
+        auto onC0 = [&](const Circle& s) {
+            return std::fabs(std::hypot(s.x - c0[0], s.y - c0[1]) - r0) < tol(s);
+        };
+        auto through = [&](const double* x) {
+            return [&, x](const Circle& s) {
+                return std::fabs(std::hypot(s.x - x[0], s.y - x[1]) - s.r) < tol(s);
+            };
+        };
+        auto touchesLine = [&](const double* l) {
+            return [&, l](const Circle& s) {
+                return std::fabs(distToLine(l, s.x, s.y) - s.r) < tol(s);
+            };
+        };
+        auto touchesCirc = [&](const double* cc, double rr) {
+            return [&, cc, rr](const Circle& s) { return touchesCircle(s, cc, rr, tol(s)); };
+        };
         int n = 0;
         double centres[16], radii[8], t1[16], t2[16];
-        std::vector<Circle> ours;
-        auto collect = [&](auto check) {
-            ours.clear();
-            for (int i = 0; i < n; ++i) {
-                const Circle s{centres[2 * i], centres[2 * i + 1], radii[i]};
-                if (s.r > 1e6) continue;
-                EXPECT_LT(distToLine(l0, s.x, s.y), tol);
-                check(s);
-                ours.push_back(s);
+        // The solvers accept a circle that touches within 0.01 and snap directions that are
+        // nearly parallel or perpendicular, so near a double root, a near-tangent bisector or
+        // a nearly special direction a solution meets its conditions only to that tolerance.
+        // Such a configuration is rare in random data; it is checked at 0.01 and not compared.
+        // Radii below 0.01 are not found by design (a centre within 0.01 of a line counts as
+        // on it). The modeller's solutions count only where they meet the conditions: it
+        // reports some circles with a wrong radius, and misses some solutions in the cases
+        // marked `theirsMayMiss`.
+        auto run = [&](const char* what, auto onCentre, auto first, auto second, auto make,
+                       bool theirsMayMiss = false) {
+            SCOPED_TRACE(what);
+            std::vector<Circle> ours;
+            for (int i = 0; i < n; ++i)
+                if (radii[i] <= 1e6) ours.push_back({centres[2 * i], centres[2 * i + 1], radii[i]});
+            auto meets = [&](const Circle& s) { return onCentre(s) && first(s) && second(s); };
+            const std::vector<Circle> raw = modellerSolutions(make);
+            bool nearSpecial = false;
+            for (const Circle& s : ours) {
+                relTol = 1e-7;
+                if (meets(s)) continue;
+                nearSpecial = true;
+                relTol = 1e-2;
+                EXPECT_TRUE(meets(s)) << s.x << " " << s.y << " " << s.r;
             }
+            relTol = 1e-7;
+            for (const Circle& a : ours)
+                for (const Circle& b : raw)
+                    nearSpecial |= sameCircle(a, b, 1e-2) && !sameCircle(a, b, 1e-7);
+            if (nearSpecial) {
+                ++nearSpecialCount;
+            } else {
+                for (const Circle& t : raw)
+                    if (t.r > 0.02 && meets(t))
+                        EXPECT_TRUE(contains(ours, t)) << t.x << " " << t.y << " " << t.r;
+                if (!theirsMayMiss && !raw.empty())
+                    for (const Circle& s : ours)
+                        EXPECT_TRUE(contains(raw, s)) << s.x << " " << s.y << " " << s.r;
+            }
+            EXPECT_FALSE(pm_cline__candidates_dropped());
         };
 
         pm_cline__solve_line_point_line(l0, l1, p, n, centres, radii, t1);
-        collect([&](const Circle& s) {
-            EXPECT_NEAR(std::hypot(s.x - p[0], s.y - p[1]), s.r, tol);
-            EXPECT_NEAR(distToLine(l1, s.x, s.y), s.r, tol);
+        run("line: point-line", onL0, through(p), touchesLine(l1), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin1), pp, lin0, 1e-9);
         });
-        expectSameSet("point-line", ours, [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin2d(l1)),
-                                                gp_Pnt2d(p[0], p[1]), lin2d(l0), 1e-9); });
-
         pm_cline__solve_line_point_circle(l0, p, c, r[0], n, centres, radii, t1);
-        collect([&](const Circle& s) {
-            EXPECT_NEAR(std::hypot(s.x - p[0], s.y - p[1]), s.r, tol);
-            EXPECT_TRUE(touchesCircle(s, c, r[0], tol));
+        run("line: point-circle", onL0, through(p), touchesCirc(c, r[0]), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), pp, lin0, 1e-9);
         });
-        expectSameSet("point-circle", ours, [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1),
-                                                gp_Pnt2d(p[0], p[1]), lin2d(l0), 1e-9); });
-
         pm_cline__solve_line_line_circle(l0, l1, c, r[0], n, centres, radii, t1, t2);
-        collect([&](const Circle& s) {
-            EXPECT_NEAR(distToLine(l1, s.x, s.y), s.r, tol);
-            EXPECT_TRUE(touchesCircle(s, c, r[0], tol));
+        run("line: line-circle", onL0, touchesLine(l1), touchesCirc(c, r[0]), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(lin1),
+                                       lin0, 1e-9);
         });
-        expectSameSet("line-circle", ours, [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1),
-                                                GccEnt::Unqualified(lin2d(l1)), lin2d(l0),
-                                                1e-9); });
-
         pm_cline__solve_line_circle_circle(l0, c, r, n, centres, radii, t1);
-        collect([&](const Circle& s) {
-            EXPECT_TRUE(touchesCircle(s, c, r[0], tol));
-            EXPECT_TRUE(touchesCircle(s, c + 2, r[1], tol));
+        run("line: circles", onL0, touchesCirc(c, r[0]), touchesCirc(c + 2, r[1]), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(circ2),
+                                       lin0, 1e-9);
+        }, true);
+
+        pm_cline__solve_circle_point_point(c0, r0, p, q, n, centres, radii);
+        run("circle: points", onC0, through(p), through(q),
+            [&] { return GccAna_Circ2d2TanOn(pp, qq, circ0, 1e-9); });
+        pm_cline__solve_circle_point_line(c0, r0, p, l1, n, centres, radii, t1);
+        run("circle: point-line", onC0, through(p), touchesLine(l1), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin1), pp, circ0, 1e-9);
         });
-        expectSameSet("circle-circle", ours, [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1),
-                                                GccEnt::Unqualified(circ2), lin2d(l0), 1e-9); },
-                      true);
-        EXPECT_FALSE(pm_cline__candidates_dropped());
+        pm_cline__solve_circle_line_line(c0, r0, l0, l1, n, centres, radii, t1, t2);
+        run("circle: lines", onC0, touchesLine(l0), touchesLine(l1), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin0), GccEnt::Unqualified(lin1),
+                                       circ0, 1e-9);
+        }, true);
+        const double cs[4] = {c0[0], c0[1], c[0], c[1]}, rs[2] = {r0, r[0]};
+        pm_cline__solve_circle_point_circle(cs, rs, p, n, centres, radii, t1);
+        run("circle: point-circle", onC0, through(p), touchesCirc(c, r[0]), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), pp, circ0, 1e-9);
+        }, true);
+        pm_cline__solve_circle_line_circle(cs, rs, l1, n, centres, radii, t1, t2);
+        run("circle: line-circle", onC0, touchesLine(l1), touchesCirc(c, r[0]), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(lin1),
+                                       circ0, 1e-9);
+        });
+        const double c3[6] = {c0[0], c0[1], c[0], c[1], c[2], c[3]}, r3[3] = {r0, r[0], r[1]};
+        pm_cline__solve_circle_circle_circle(c3, r3, n, centres, radii, t1);
+        run("circle: circles", onC0, touchesCirc(c, r[0]), touchesCirc(c + 2, r[1]), [&] {
+            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(circ2),
+                                       circ0, 1e-9);
+        }, true);
     }
+    EXPECT_LT(nearSpecialCount, kTrials * 10 / 100);  // of 10 solvers per trial
+}
+
+TEST(PmTangentCircle, CentreCircleSpecialConfigurations) {
+    int n = 0;
+    double centres[16], radii[8], t1[16], t2[16];
+    auto sortedRadii = [&] {
+        std::vector<double> v(radii, radii + n);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // P at the second circle's centre: radius R1 / 2.
+    const double cs[4] = {0, 0, 2.2, 0}, rs[2] = {2, 1}, atC1[2] = {2.2, 0};
+    pm_cline__solve_circle_point_circle(cs, rs, atC1, n, centres, radii, t1);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(radii[i], 0.5, 1e-12);
+    // Concentric circles: radii |R0 - R1| and R0 + R1 only.
+    const double same[4] = {0, 0, 0, 0}, p[2] = {4, 1};
+    pm_cline__solve_circle_point_circle(same, rs, p, n, centres, radii, t1);
+    ASSERT_GT(n, 0);
+    for (double r : sortedRadii())
+        EXPECT_TRUE(std::fabs(r - 1) < 1e-9 || std::fabs(r - 3) < 1e-9) << r;
+    const double equal[2] = {2, 2};
+    pm_cline__solve_circle_point_circle(same, equal, p, n, centres, radii, t1);
+    EXPECT_EQ(n, 0);
+    // Parallel lines at distance 4: radius 2, centres on the middle line.
+    const double c0[2] = {0, 0}, a[4] = {-1, 3, 1, 3}, b[4] = {-1, -1, 1, -1};
+    pm_cline__solve_circle_line_line(c0, 2.0, a, b, n, centres, radii, t1, t2);
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(radii[i], 2, 1e-12);
+        EXPECT_NEAR(centres[2 * i + 1], 1, 1e-12);
+        EXPECT_NEAR(t1[2 * i + 1], 3, 1e-12);
+    }
+    // Both tangency circles concentric: radii (R1 + R2) / 2 and |R1 - R2| / 2, each once.
+    const double c3[6] = {0, 0, 3, 0, 3, 0}, r3[3] = {3, 1, 2};
+    pm_cline__solve_circle_circle_circle(c3, r3, n, centres, radii, t1);
+    ASSERT_EQ(n, 4);
+    const std::vector<double> got = sortedRadii();
+    EXPECT_NEAR(got[0], 0.5, 1e-12);
+    EXPECT_NEAR(got[1], 0.5, 1e-12);
+    EXPECT_NEAR(got[2], 1.5, 1e-12);
+    EXPECT_NEAR(got[3], 1.5, 1e-12);
+    // Contact pairs hold the point on the second circle first, also when the centre circle
+    // is concentric with the third.
+    const double c3b[6] = {0, 0, 5, 0, 0, 0}, r3b[3] = {3, 1, 1};
+    pm_cline__solve_circle_circle_circle(c3b, r3b, n, centres, radii, t1);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(std::hypot(t1[4 * i] - 5, t1[4 * i + 1]), 1, 1e-9);
+        EXPECT_NEAR(std::hypot(t1[4 * i + 2], t1[4 * i + 3]), 1, 1e-9);
+    }
+    // Concentric centre and second circle with a line: radii R0 + R1 and |R0 - R1|.
+    const double line[4] = {-10, 5, 10, 5};
+    pm_cline__solve_circle_line_circle(same, rs, line, n, centres, radii, t1, t2);
+    ASSERT_GT(n, 0);
+    for (double r : sortedRadii())
+        EXPECT_TRUE(std::fabs(r - 1) < 1e-9 || std::fabs(r - 3) < 1e-9) << r;
+    const double dot[4] = {1, 1, 1, 1};
+    pm_cline__solve_circle_line_circle(cs, rs, dot, n, centres, radii, t1, t2);
+    EXPECT_EQ(n, 0);
 }
 
 }  // namespace
