@@ -56,7 +56,8 @@ void balance(double& plus, double& minus, double hMinus, double hPlus) {
     }
 }
 
-int innerCorner(const Bicubic& s, int im, int ip, int jm, int jp, const double* du, const double* dw) {
+int innerCorner(const Bicubic& s, int im, int ip, int jm, int jp, const double* du, const double* dw,
+                bool realign) {
     const V P(s.at(ip, jp, 0, 0)), Up0(s.at(ip, jp, 1, 0)), Wp0(s.at(ip, jp, 0, 1));
     const V Tpp(s.at(ip, jp, 1, 1)), Wm0(s.at(ip, jm, 0, 2)), Tpm(s.at(ip, jm, 1, 2));
     const V Um0(s.at(im, jp, 2, 0)), Tmp(s.at(im, jp, 2, 1)), Tmm(s.at(im, jm, 2, 2));
@@ -72,12 +73,12 @@ int innerCorner(const Bicubic& s, int im, int ip, int jm, int jp, const double* 
     const V tpp = over(Tpp + P - Up0 - Wp0, ap * bp);
     const V du0 = Up0 - Um0;
     if (du0.length() <= kDegenerate) return kTwistDegenerate;
-    balance(ap, am, du[im], du[ip]);
-    const V Up = P + du0.unit() * ap, Um = P - du0.unit() * am;
+    if (realign) balance(ap, am, du[im], du[ip]);
+    const V Up = realign ? P + du0.unit() * ap : Up0, Um = realign ? P - du0.unit() * am : Um0;
     const V dw0 = Wp0 - Wm0;
     if (dw0.length() <= kDegenerate) return kTwistDegenerate;
-    balance(bp, bm, dw[jm], dw[jp]);
-    const V Wp = P + dw0.unit() * bp, Wm = P - dw0.unit() * bm;
+    if (realign) balance(bp, bm, dw[jm], dw[jp]);
+    const V Wp = realign ? P + dw0.unit() * bp : Wp0, Wm = realign ? P - dw0.unit() * bm : Wm0;
     const double pmm = am * bm, ppm = ap * bm, pmp = am * bp, ppp = ap * bp;
     const double sum = pmm + ppm + pmp + ppp;
     const V tau = sum != 0.0 ? (tmm * pmm + tpm * ppm + tmp * pmp + tpp * ppp) * (1.0 / sum) : V();
@@ -98,7 +99,8 @@ int innerCorner(const Bicubic& s, int im, int ip, int jm, int jp, const double* 
 }
 
 // A joint of the u direction on an open w boundary (side 0: column 0, side 1: column 3).
-int wBoundary(const Bicubic& s, int im, int ip, int side, int npw, bool navel, const double* du) {
+int wBoundary(const Bicubic& s, int im, int ip, int side, int npw, bool navel, const double* du,
+              bool realign) {
     const int jb = side == 0 ? 0 : npw - 1, c = side == 0 ? 0 : 3, k = side == 0 ? 1 : 2;
     const V P(s.at(ip, jb, 0, c)), Up0(s.at(ip, jb, 1, c)), W(s.at(ip, jb, 0, k));
     const V Tp(s.at(ip, jb, 1, k)), Um0(s.at(im, jb, 2, c)), Tm(s.at(im, jb, 2, k));
@@ -112,8 +114,8 @@ int wBoundary(const Bicubic& s, int im, int ip, int side, int npw, bool navel, c
         const V tm = over(W + Um0 - P - Tm, am * b), tp = over(Tp + P - Up0 - W, ap * b);
         const V d = Up0 - Um0;
         if (d.length() <= kDegenerate) return kTwistDegenerate;
-        balance(ap, am, du[im], du[ip]);
-        const V Up = P + d.unit() * ap, Um = P - d.unit() * am;
+        if (realign) balance(ap, am, du[im], du[ip]);
+        const V Up = realign ? P + d.unit() * ap : Up0, Um = realign ? P - d.unit() * am : Um0;
         const double pm = am * b, pp = ap * b;
         const V tau = (tm * pm + tp * pp) * (1.0 / (pm + pp));
         (W + Um - P - tau * pm).to(s.at(im, jb, 2, k));
@@ -130,17 +132,20 @@ int wBoundary(const Bicubic& s, int im, int ip, int side, int npw, bool navel, c
         cm <= kDegenerate || (Tp - Tm).length() <= kDegenerate) {
         return kTwistDegenerate;
     }
-    balance(a, cm, du[im], du[ip]);
-    const V f = (Tp - Tm).unit();
-    (W + f * a).to(s.at(ip, jb, 1, k));
-    (W - f * cm).to(s.at(im, jb, 2, k));
+    if (realign) {
+        balance(a, cm, du[im], du[ip]);
+        const V f = (Tp - Tm).unit();
+        (W + f * a).to(s.at(ip, jb, 1, k));
+        (W - f * cm).to(s.at(im, jb, 2, k));
+    }
     W.to(s.at(im, jb, 3, k));
     W.to(s.at(ip, jb, 0, k));
     return 0;
 }
 
 // A joint of the w direction on an open u boundary (side 0: row 0, side 1: row 3).
-int uBoundary(const Bicubic& s, int jm, int jp, int side, int npu, bool navel, const double* dw) {
+int uBoundary(const Bicubic& s, int jm, int jp, int side, int npu, bool navel, const double* dw,
+              bool realign) {
     const int ib = side == 0 ? 0 : npu - 1, r = side == 0 ? 0 : 3, k = side == 0 ? 1 : 2;
     const V P(s.at(ib, jp, r, 0)), Wp0(s.at(ib, jp, r, 1)), U(s.at(ib, jp, k, 0));
     const V Tp(s.at(ib, jp, k, 1)), Wm0(s.at(ib, jm, r, 2)), Tm(s.at(ib, jm, k, 2));
@@ -150,8 +155,8 @@ int uBoundary(const Bicubic& s, int jm, int jp, int side, int npu, bool navel, c
         const V tm = over(U + Wm0 - Tm - P, a * bm), tp = over(Tp + P - U - Wp0, a * bp);
         const V d = Wp0 - Wm0;
         if (d.length() <= kDegenerate) return kTwistDegenerate;
-        balance(bp, bm, dw[jm], dw[jp]);
-        const V Wp = P + d.unit() * bp, Wm = P - d.unit() * bm;
+        if (realign) balance(bp, bm, dw[jm], dw[jp]);
+        const V Wp = realign ? P + d.unit() * bp : Wp0, Wm = realign ? P - d.unit() * bm : Wm0;
         const double pm = a * bm, pp = a * bp;
         const V tau = pm + pp != 0.0 ? (tm * pm + tp * pp) * (1.0 / (pm + pp)) : V();
         (U + Wm - tau * pm - P).to(s.at(ib, jm, k, 2));
@@ -168,10 +173,12 @@ int uBoundary(const Bicubic& s, int jm, int jp, int side, int npu, bool navel, c
         cm <= kDegenerate || (Tp - Tm).length() <= kDegenerate) {
         return kTwistDegenerate;
     }
-    balance(a, cm, dw[jm], dw[jp]);
-    const V f = (Tp - Tm).unit();
-    (U + f * a).to(s.at(ib, jp, k, 1));
-    (U - f * cm).to(s.at(ib, jm, k, 2));
+    if (realign) {
+        balance(a, cm, dw[jm], dw[jp]);
+        const V f = (Tp - Tm).unit();
+        (U + f * a).to(s.at(ib, jp, k, 1));
+        (U - f * cm).to(s.at(ib, jm, k, 2));
+    }
     U.to(s.at(ib, jm, k, 3));
     U.to(s.at(ib, jp, k, 0));
     return 0;
@@ -179,29 +186,24 @@ int uBoundary(const Bicubic& s, int jm, int jp, int side, int npu, bool navel, c
 
 }  // namespace
 
-int pm_bezier_patch__match_twist(double* points, const double* uKnots, const double* wKnots,
-                                 const int* closed, const int* navel, int npu, int npw) {
+namespace {
+
+int matchTwist(double* points, const double* du, const double* dw, const int* closed,
+               const int* navel, int npu, int npw, bool realign) {
     const Bicubic s{points, npw};
-    // Knot intervals, with the closing joint's neighbour wrapping round.
-    auto du = [&](int i) { return uKnots[i + 1] - uKnots[i]; };
-    auto dw = [&](int j) { return wKnots[j + 1] - wKnots[j]; };
-    std::vector<double> duv(npu), dwv(npw);
-    for (int i = 0; i < npu; ++i) duv[i] = du(i);
-    for (int j = 0; j < npw; ++j) dwv[j] = dw(j);
     const int uJoints = npu - 1 + (closed[0] != 0 ? 1 : 0);
     const int wJoints = npw - 1 + (closed[1] != 0 ? 1 : 0);
     for (int jm = 0; jm < wJoints; ++jm) {
         const int jp = (jm + 1) % npw;
         for (int im = 0; im < uJoints; ++im) {
-            const int ip = (im + 1) % npu;
-            const int r = innerCorner(s, im, ip, jm, jp, duv.data(), dwv.data());
+            const int r = innerCorner(s, im, (im + 1) % npu, jm, jp, du, dw, realign);
             if (r != 0) return r;
         }
     }
     if (closed[1] == 0) {
         for (int side = 0; side < 2; ++side) {
             for (int im = 0; im < uJoints; ++im) {
-                const int r = wBoundary(s, im, (im + 1) % npu, side, npw, navel[side] != 0, duv.data());
+                const int r = wBoundary(s, im, (im + 1) % npu, side, npw, navel[side] != 0, du, realign);
                 if (r != 0) return r;
             }
         }
@@ -209,12 +211,28 @@ int pm_bezier_patch__match_twist(double* points, const double* uKnots, const dou
     if (closed[0] == 0) {
         for (int side = 0; side < 2; ++side) {
             for (int jm = 0; jm < wJoints; ++jm) {
-                const int r = uBoundary(s, jm, (jm + 1) % npw, side, npu, navel[2 + side] != 0, dwv.data());
+                const int r = uBoundary(s, jm, (jm + 1) % npw, side, npu, navel[2 + side] != 0, dw, realign);
                 if (r != 0) return r;
             }
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int pm_bezier_patch__match_twist(double* points, const double* uKnots, const double* wKnots,
+                                 const int* closed, const int* navel, int npu, int npw) {
+    std::vector<double> du(npu), dw(npw);
+    for (int i = 0; i < npu; ++i) du[i] = uKnots[i + 1] - uKnots[i];
+    for (int j = 0; j < npw; ++j) dw[j] = wKnots[j + 1] - wKnots[j];
+    return matchTwist(points, du.data(), dw.data(), closed, navel, npu, npw, true);
+}
+
+int pm_bezier_patch__match_twist_uniform(double* points, const int* closed, const int* navel,
+                                         int npu, int npw) {
+    const std::vector<double> du(npu, 1.0), dw(npw, 1.0);
+    return matchTwist(points, du.data(), dw.data(), closed, navel, npu, npw, false);
 }
 
 int pm_bezier_patch__check_connection_at(const double* points, int nu, int nw, int npu, int npw,

@@ -11,6 +11,10 @@ inline constexpr int kTwistDegenerate = -5;
 /// degenerate corner or edge (the changes made up to there stay).
 int pm_bezier_patch__match_twist(double* points, const double* uKnots, const double* wKnots,
                                  const int* closed, const int* navel, int npu, int npw);
+/// The twist matching without knots: the same corners, edges and common twists, the
+/// neighbour points left where they are.
+int pm_bezier_patch__match_twist_uniform(double* points, const int* closed, const int* navel,
+                                         int npu, int npw);
 /// Continuity across the joints: 0; -1 a gap (or a closure switch other than 0 or 1); -2 a
 /// kink; -3 a jump of the handle ratio (not tested with skipRatio). Mode 2 stops at the first
 /// failure, otherwise the last one found decides.

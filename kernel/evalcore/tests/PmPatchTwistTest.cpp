@@ -35,6 +35,10 @@ TEST(PmPatchTwist, HandlesFollowTheKnotIntervals) {
             for (int c = 0; c < 4; ++c) set.insert(set.end(), {x, static_cast<double>(c), 0.0});
         }
     }
+    // Without knots the handles stay as they are.
+    std::vector<double> uniform = set;
+    ASSERT_EQ(pm_bezier_patch__match_twist_uniform(uniform.data(), kOpen, kNoNavel, 2, 1), 0);
+    for (size_t i = 0; i < set.size(); ++i) EXPECT_NEAR(uniform[i], set[i], 1e-12);
     const double uk[3] = {0, 1, 2}, wk[2] = {0, 1};
     ASSERT_EQ(pm_bezier_patch__match_twist(set.data(), uk, wk, kOpen, kNoNavel, 2, 1), 0);
     for (int c = 0; c < 4; ++c) {
