@@ -346,3 +346,62 @@ Loop2d* pm_region__new_outer_face(Body2d* r) {
     if (f != nullptr) f->kind = kOuterFaceKind;
     return f;
 }
+
+Vertex2d* pm_region__split_edge_at(Body2d* r, Edge2d* e, const double* p, Edge2d** newEdge) {
+    *newEdge = nullptr;
+    if (Vertex2d* at = pm_region__find_vertex(r, p)) return at;
+    Vertex2d* v = pm_region__new_vertex(r, p);
+    if (v == nullptr) return nullptr;
+    Edge2d* ne = pm_region__new_edge(r);
+    if (ne == nullptr) {
+        pm_region__free_vertex(r, v);
+        return nullptr;
+    }
+    Vertex2d* b = e->end;
+    ne->start = v;
+    ne->end = b;
+    ne->left = e->left;
+    ne->right = e->right;
+    // At the old end the new edge takes e's wings, and whoever named e there names it.
+    ne->ccwEnd = e->ccwEnd == e ? ne : e->ccwEnd;
+    ne->cwEnd = e->cwEnd == e ? ne : e->cwEnd;
+    for (Edge2d* x : {ne->ccwEnd, ne->cwEnd}) {
+        if (x == nullptr || x == ne) continue;
+        Edge2d*& ccw = x->start == b ? x->ccwStart : x->ccwEnd;
+        Edge2d*& cw = x->start == b ? x->cwStart : x->cwEnd;
+        if (ccw == e) ccw = ne;
+        if (cw == e) cw = ne;
+    }
+    if (b->edge == e) b->edge = ne;
+    // At the new vertex the two name each other.
+    e->end = v;
+    e->ccwEnd = e->cwEnd = ne;
+    ne->ccwStart = ne->cwStart = e;
+    v->edge = e;
+    *newEdge = ne;
+    return v;
+}
+
+void pm_region__drop_reversed_edges(Body2d* r) {
+    int guard = 4 * r->edgeCount + 8;
+    bool again = true;
+    while (again && guard-- > 0) {
+        again = false;
+        for (Loop2d* f = pm_region__first_face_of(r); f != nullptr && !again; f = pm_region__next(f)) {
+            if (f->mark == 0 || !(pm_region__face_area(r, f) > 0.0)) continue;
+            bool onRight = false;
+            for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
+                onRight = onRight || (e->right == f && e->left != f);
+            }
+            if (!onRight) continue;
+            for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
+                if (e->left != f && e->right != f) continue;
+                if (e->left == f || (e->left != nullptr && pm_region__face_area(r, e->left) < 0.0)) {
+                    (void)pm_region__delete_edge(r, e);
+                    again = true;
+                    break;
+                }
+            }
+        }
+    }
+}

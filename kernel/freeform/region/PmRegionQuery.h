@@ -66,3 +66,9 @@ double pm_region__angle_at_vertex(Edge2d* e1, Edge2d* e2, Vertex2d* v);
 void pm_region__reverse_edge(Edge2d* e);
 /// A new outer face.
 Loop2d* pm_region__new_outer_face(Body2d* r);
+/// Splits e at p: the vertex already at p (newEdge null), or a new vertex at which e now ends
+/// and a new edge (into newEdge) runs on to e's old end with e's faces and wings there.
+Vertex2d* pm_region__split_edge_at(Body2d* r, Edge2d* e, const double* p, Edge2d** newEdge);
+/// For every marked face of positive area that some edge has on its right: deletes the first
+/// edge having it on the left, or having a face of negative area on the left.
+void pm_region__drop_reversed_edges(Body2d* r);

@@ -119,3 +119,35 @@ TEST(PmRegionQuery, GraphLookups) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PmRegionQuery, SplittingAnEdgeKeepsTheLoop) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    Body2d* r = rectangle(0, 0, 4, 4);
+    Loop2d* f = marked(r);
+    const double area = pm_region__face_area(r, f);
+    Edge2d* bottom = nullptr;
+    for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
+        if (e->start->uw[1] == 0 && e->end->uw[1] == 0) bottom = e;
+    }
+    ASSERT_NE(bottom, nullptr);
+    const double mid[2] = {2, 0};
+    Edge2d* added = nullptr;
+    Vertex2d* v = pm_region__split_edge_at(r, bottom, mid, &added);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(r->edgeCount, 5);
+    EXPECT_EQ(pm_region__boundary_vertices(r, f).size(), 5u);
+    f->area = 0.0;
+    EXPECT_NEAR(pm_region__face_area(r, f), area, 1e-12);
+    // A vertex already there is returned without a split.
+    const double corner[2] = {4, 0};
+    Edge2d* none = nullptr;
+    EXPECT_NE(pm_region__split_edge_at(r, added, corner, &none), nullptr);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(pm_region__is_simple_loops(r), 1);
+    pm_region__free(r);
+}
+
+}  // namespace
