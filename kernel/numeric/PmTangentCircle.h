@@ -68,3 +68,64 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
 /// radii as arrays of three; at most 8; pairs holds the point on C1 then the point on C2.
 int pm_cline__solve_circle_circle_circle(const double* centres3, const double* radii3, int& n,
                                          double* centres, double* radii, double* pairs);
+
+// Entry points in space. Lines are two points (six doubles), points three doubles, circles a
+// centre, a radius and a normal of any length (several circles: arrays of centres, radii and
+// normals, the centre circle first). views holds for each entity (centre entity, second,
+// third) the 3x3 rotation of the view it was picked in, row by row; picks the pick position
+// (x, y) of each in its view. Results: n (0 for degenerate input or no solution), chosen (the
+// solution nearest the picks, from 1; 0 when no choice was made, as when a view looks along
+// the plane), world centres, radii and tangent points (three doubles each; pairs six), and
+// the plane's local-to-world frame (16 doubles, stored column by column).
+
+int pm_cline__line_point_point(const double* l0, const double* points, int& n, double* centres,
+                               double* radii, double* frame);
+int pm_cline__line_point_line(const double* l0, const double* l1, const double* p,
+                              const double* views, const double* picks, int& n, int& chosen,
+                              double* centres, double* radii, double* onL1, double* frame);
+int pm_cline__line_point_circle(const double* l0, const double* p, const double* c,
+                                const double* r, const double* normal, const double* views,
+                                const double* picks, int& n, int& chosen, double* centres,
+                                double* radii, double* onCircle, double* frame);
+int pm_cline__line_line_line(const double* l0, const double* l1, const double* l2,
+                             const double* views, const double* picks, int& n, int& chosen,
+                             double* centres, double* radii, double* onL1, double* onL2,
+                             double* frame);
+int pm_cline__line_line_circle(const double* l0, const double* l1, const double* c,
+                               const double* r, const double* normal, const double* views,
+                               const double* picks, int& n, int& chosen, double* centres,
+                               double* radii, double* onL1, double* onCircle, double* frame);
+int pm_cline__line_circle_circle(const double* l0, const double* c, const double* r,
+                                 const double* normals, const double* views,
+                                 const double* picks, int& n, int& chosen, double* centres,
+                                 double* radii, double* pairs, double* frame);
+int pm_cline__circle_point_point(const double* c, const double* r, const double* normal,
+                                 const double* p1, const double* p2, const double* views,
+                                 const double* picks, int& n, int& chosen, double* centres,
+                                 double* radii, double* frame);
+int pm_cline__circle_point_line(const double* c, const double* r, const double* normal,
+                                const double* p, const double* l1, const double* views,
+                                const double* picks, int& n, int& chosen, double* centres,
+                                double* radii, double* onL1, double* frame);
+int pm_cline__circle_point_circle(const double* c, const double* r, const double* normals,
+                                  const double* p, const double* views, const double* picks,
+                                  int& n, int& chosen, double* centres, double* radii,
+                                  double* onCircle, double* frame);
+int pm_cline__circle_line_line(const double* c, const double* r, const double* normal,
+                               const double* l1, const double* l2, const double* views,
+                               const double* picks, int& n, int& chosen, double* centres,
+                               double* radii, double* onL1, double* onL2, double* frame);
+int pm_cline__circle_line_circle(const double* c, const double* r, const double* normals,
+                                 const double* l1, const double* views, const double* picks,
+                                 int& n, int& chosen, double* centres, double* radii,
+                                 double* onCircle, double* onL1, double* frame);
+int pm_cline__circle_circle_circle(const double* c, const double* r, const double* normals,
+                                   const double* views, const double* picks, int& n,
+                                   int& chosen, double* centres, double* radii, double* pairs,
+                                   double* frame);
+
+/// The solution (from 1) whose circle lies nearest the three picks: the centre entity's pick
+/// against the centre, the others against the circle. 0 when a view looks along the plane.
+int pm_cline__select_by_picks(const int& n, const double* centres2, const double* radii,
+                              const double* inverse, const double* views, const double* picks,
+                              int& chosen);

@@ -250,12 +250,15 @@ TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
             if (nearSpecial) {
                 ++nearSpecialCount;
             } else {
-                for (const Circle& t : raw)
-                    if (t.r > 0.02 && meets(t))
+                for (const Circle& t : raw) {
+                    if (t.r > 0.02 && meets(t)) {
                         EXPECT_TRUE(contains(ours, t)) << t.x << " " << t.y << " " << t.r;
-                if (!theirsMayMiss && !raw.empty())
+                    }
+                }
+                if (!theirsMayMiss && !raw.empty()) {
                     for (const Circle& s : ours)
                         EXPECT_TRUE(contains(raw, s)) << s.x << " " << s.y << " " << s.r;
+                }
             }
             EXPECT_FALSE(pm_cline__candidates_dropped());
         };
@@ -369,6 +372,111 @@ TEST(PmTangentCircle, CentreCircleSpecialConfigurations) {
     const double dot[4] = {1, 1, 1, 1};
     pm_cline__solve_circle_line_circle(cs, rs, dot, n, centres, radii, t1, t2);
     EXPECT_EQ(n, 0);
+}
+
+// Entry points in space: a top view (identity rotation) over the plane z = 0.
+constexpr double kTopViews[27] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0,
+                                  0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+TEST(PmTangentCircleSpace, CasesAndDegenerateInput) {
+    int n = 9, chosen = 9;
+    double centres[24], radii[8], t1[24], t2[24], frame[16];
+    const double axis[6] = {0, 0, 0, 1, 0, 0};
+    const double pts[6] = {0, 1, 0, 2, 1, 0};  // chord parallel to the centre line
+    pm_cline__line_point_point(axis, pts, n, centres, radii, frame);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(centres[0], 1, 1e-12);
+    EXPECT_NEAR(centres[1], 0, 1e-12);
+    EXPECT_NEAR(centres[2], 0, 1e-12);
+    EXPECT_NEAR(radii[0], std::sqrt(2.0), 1e-12);
+    const double samePts[6] = {0, 1, 0, 0, 1, 0};
+    pm_cline__line_point_point(axis, samePts, n, centres, radii, frame);
+    EXPECT_EQ(n, 0);
+
+    // A tilted plane: centre line along x, point and line in the plane z = y.
+    const double l1[6] = {0, 2, 2, 1, 2, 2}, p[3] = {0, 1, 1};
+    const double picks[6] = {0, 0, 0, 0, 0, 0};
+    pm_cline__line_point_line(axis, l1, p, kTopViews, picks, n, chosen, centres, radii, t1,
+                              frame);
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(radii[i], 2 * std::sqrt(2.0), 1e-9);
+        EXPECT_NEAR(centres[3 * i + 1], 0, 1e-9);
+        EXPECT_NEAR(std::hypot(centres[3 * i] - p[0], std::hypot(p[1], p[2])), radii[i], 1e-9);
+    }
+
+    // A point 2e-6 off the circle's plane fails, one 5e-7 off passes.
+    const double c[3] = {0, 1, 0}, r[1] = {4}, nz[3] = {0, 0, 2};
+    for (double h : {2e-6, 5e-7}) {
+        const double q[3] = {0, 1, h};
+        pm_cline__line_point_circle(axis, q, c, r, nz, kTopViews, picks, n, chosen, centres,
+                                    radii, t1, frame);
+        EXPECT_EQ(n, h > 1e-6 ? 0 : 2) << h;
+    }
+
+    // Three lines through one point; three parallel lines.
+    const double a[6] = {0, 0, 0, 1, 1, 0}, b[6] = {0, 0, 0, 0, 1, 0};
+    pm_cline__line_line_line(axis, a, b, kTopViews, picks, n, chosen, centres, radii, t1, t2,
+                             frame);
+    EXPECT_EQ(n, 0);
+    const double pa[6] = {0, 1, 0, 1, 1, 0}, pb[6] = {0, 2, 0, 1, 2, 0};
+    pm_cline__line_line_line(axis, pa, pb, kTopViews, picks, n, chosen, centres, radii, t1, t2,
+                             frame);
+    EXPECT_EQ(n, 0);
+    // Parallel second and third lines: one circle midway.
+    const double vert[6] = {5, -3, 0, 5, 3, 0}, down[6] = {0, -4, 0, 1, -4, 0};
+    pm_cline__line_line_line(vert, pb, down, kTopViews, picks, n, chosen, centres, radii, t1,
+                             t2, frame);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(centres[1], -1, 1e-9);
+    EXPECT_NEAR(radii[0], 3, 1e-9);
+    EXPECT_NEAR(t1[1], 2, 1e-9);
+
+    // Three concentric circles; the third centre at the midpoint of the first two.
+    const double normals[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const double conc[9] = {1, 1, 0, 1, 1, 0, 1, 1, 0}, r3[3] = {1, 2, 3};
+    pm_cline__circle_circle_circle(conc, r3, normals, kTopViews, picks, n, chosen, centres,
+                                   radii, t1, frame);
+    EXPECT_EQ(n, 0);
+    const double midC[9] = {0, 0, 0, 4, 0, 0, 2, 0, 0};
+    pm_cline__circle_circle_circle(midC, r3, normals, kTopViews, picks, n, chosen, centres,
+                                   radii, t1, frame);
+    EXPECT_EQ(n, 0);
+
+    // A line with one end in the circles' plane and the other 1 off it is accepted.
+    const double cc[6] = {-3, 0, 0, 3, 0, 0}, rr[2] = {1, 2};
+    const double slanted[6] = {1, -5, 0, 1, 5, 1};
+    pm_cline__line_circle_circle(slanted, cc, rr, normals, kTopViews, picks, n, chosen, centres,
+                                 radii, t1, frame);
+    EXPECT_GT(n, 0);
+}
+
+TEST(PmTangentCircleSpace, ChoiceByPicks) {
+    // Circles centred on the circle of radius 5 about the origin through (5, 5) and (5, -5):
+    // centres (5, 0) and (-5, 0).
+    const double c[3] = {0, 0, 0}, r[1] = {5}, nz[3] = {0, 0, 1};
+    const double p1[3] = {5, 5, 0}, p2[3] = {5, -5, 0};
+    int n = 0, chosen = 9;
+    double centres[6], radii[2], frame[16];
+    for (double x : {5.0, -5.0}) {
+        SCOPED_TRACE(x);
+        // Picks: the centre entity at the solution's centre, the others on its circle.
+        const double r0 = x > 0 ? 5.0 : std::hypot(10.0, 5.0);
+        const double picks[6] = {x, 0, x, r0, x, -r0};
+        pm_cline__circle_point_point(c, r, nz, p1, p2, kTopViews, picks, n, chosen, centres,
+                                     radii, frame);
+        ASSERT_EQ(n, 2);
+        ASSERT_GT(chosen, 0);
+        EXPECT_NEAR(centres[3 * (chosen - 1)], x, 1e-9);
+    }
+    // A view looking along the plane: no choice.
+    const double edgeOn[27] = {1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0,
+                               1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0};
+    const double picks[6] = {};
+    pm_cline__circle_point_point(c, r, nz, p1, p2, edgeOn, picks, n, chosen, centres, radii,
+                                 frame);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(chosen, 0);
 }
 
 }  // namespace
