@@ -405,3 +405,37 @@ void pm_region__drop_reversed_edges(Body2d* r) {
         }
     }
 }
+
+int pm_region__bridge_faces(Body2d* r, Loop2d* a, Loop2d* b) {
+    for (Vertex2d* va : pm_region__boundary_vertices(r, a)) {
+        for (Vertex2d* vb : pm_region__boundary_vertices(r, b)) {
+            double x[2], foot[2];
+            if (pm_region__find_edge_crossing_between(r, va, vb, x) != nullptr) continue;
+            if (pm_region__find_vertex_between(r, va, vb, foot) != nullptr) continue;
+            return pm_region__connect_vertices(r, va, vb, 1) == kRegionOk ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
+void pm_region__bridge_holes(Body2d* r) {
+    int guard = r->faceCount + 8;
+    while (guard-- > 0) {
+        pm_region__drop_unused_faces(r);
+        for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
+            f->area = 0.0;
+            f->holePrev = f->holeNext = nullptr;
+        }
+        pm_region__nest_holes(r);
+        (void)pm_region__first_face(r);
+        Loop2d* main = nullptr;
+        for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
+            if (f->holePrev == nullptr && f->mark == 1) {
+                main = f;
+                break;
+            }
+        }
+        if (main == nullptr || main->holeNext == nullptr) return;
+        if (pm_region__bridge_faces(r, main, main->holeNext) != 1) return;
+    }
+}

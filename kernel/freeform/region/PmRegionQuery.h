@@ -72,3 +72,9 @@ Vertex2d* pm_region__split_edge_at(Body2d* r, Edge2d* e, const double* p, Edge2d
 /// For every marked face of positive area that some edge has on its right: deletes the first
 /// edge having it on the left, or having a face of negative area on the left.
 void pm_region__drop_reversed_edges(Body2d* r);
+/// Joins face a to face b by the first pair of their boundary vertices whose segment crosses
+/// no edge and passes through no vertex: 1 joined, 0 no such pair.
+int pm_region__bridge_faces(Body2d* r, Loop2d* a, Loop2d* b);
+/// Bridges the main face to its holes one at a time until it has none, so that it becomes
+/// one loop through all of them.
+void pm_region__bridge_holes(Body2d* r);

@@ -151,3 +151,25 @@ TEST(PmRegionQuery, SplittingAnEdgeKeepsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PmRegionQuery, HolesAreBridgedIntoOneLoop) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    Body2d* r = pm_region__create();
+    const double outer[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    const double hole[5][2] = {{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}};  // clockwise
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(pm_region__insert_segment(r, outer[i], outer[i + 1]), kRegionOk);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(pm_region__insert_segment(r, hole[i], hole[i + 1]), kRegionOk);
+    pm_region__bridge_holes(r);
+    Loop2d* main = marked(r);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->holeNext, nullptr);
+    main->area = 0.0;
+    EXPECT_NEAR(pm_region__face_area(r, main), 100.0 - 9.0, 1e-9);
+    // One walk visits the outer square, the bridge twice and the hole.
+    EXPECT_EQ(pm_region__boundary_vertices(r, main).size(), 10u);
+    pm_region__free(r);
+}
+
+}  // namespace
