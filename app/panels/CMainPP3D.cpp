@@ -10,6 +10,10 @@
 #include "app/panels/CDetailPP10.h"
 #include "app/panels/CDetailPP11.h"
 #include "app/panels/CDetailPP13.h"
+#include "app/panels/CDetailPP15.h"
+#include "app/panels/CDetailPP6.h"
+#include "app/panels/CDetailPP7.h"
+#include "app/panels/CDetailPP9.h"
 #include "app/panels/CDetailPP2.h"
 #include "app/panels/CMainPP3DTreeCtrl.h"
 #include "app/panels/CNewProcessDialog.h"
@@ -157,16 +161,16 @@ bool CMainPP3D::OnInitDialog()
     (void)set.AddPage("CutPart", new CDetailPP12(owner, 110));
     (void)set.AddPage("CutHight", new CDetailPP12(owner, 111));
     (void)set.AddPage("Tool", new CDetailPP12(owner, 112));
-    (void)set.AddPage("Type", new CDetailPP12(owner, 113));
-    (void)set.AddPage("Condition", new CDetailPP12(owner, 114));
+    (void)set.AddPage("Type", new CDetailPP6(owner));
+    (void)set.AddPage("Condition", new CDetailPP7(owner));
     (void)set.AddPage("Frame", new CDetailPP12(owner, 115));
-    (void)set.AddPage("Rough", new CDetailPP12(owner, 118));
+    (void)set.AddPage("Rough", new CDetailPP9(owner));
     (void)set.AddPage("Finish", new CDetailPP10(owner));
     (void)set.AddPage("Round", new CDetailPP11(owner));
     (void)set.AddPage("Blank", new CDetailPP12(owner));
     (void)set.AddPage("CutPartR", new CDetailPP13(owner));
     (void)set.AddPage("CutPosition", new CDetailPP12(owner, 333));
-    (void)set.AddPage("ConditionHole", new CDetailPP12(owner, 334));
+    (void)set.AddPage("ConditionHole", new CDetailPP15(owner));
     m_pTree->InitImages();
     return true;
 }
