@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -108,6 +109,49 @@ bool CDetailConditionPage::checkToolLength(QLineEdit* edit, double low, double t
     const int unit = kUnitLength;
     (void)ShowRangeError(kRangeMessage, &low, &high, &unit);
     return failAt(edit);
+}
+
+void CDetailConditionPage::setSharedEdits(QLineEdit* feed, QLineEdit* spindle, QLineEdit* zPitch)
+{
+    m_pFeed = feed;
+    m_pSpindle = spindle;
+    m_pZPitch = zPitch;
+    filterOnChange(m_pFeed, 1, -1);
+    filterOnChange(m_pSpindle, 1, -1);
+    filterOnChange(m_pZPitch, 0, -1);
+}
+
+void CDetailConditionPage::loadShared(const TAVProcess& process)
+{
+    m_dFeed = process.GetCutFeed();
+    m_nSpindle = process.GetSpindle();
+    m_dZPitch = process.GetZPitch();
+    SetEditNumber(gui::controlId(m_pFeed), &m_dFeed);
+    m_pSpindle->setText(QString::number(m_nSpindle));
+    SetEditLength(gui::controlId(m_pZPitch), &m_dZPitch);
+}
+
+void CDetailConditionPage::readShared()
+{
+    const bool round = true;
+    m_dFeed = std::atof(m_pFeed->text().toStdString().c_str());
+    m_nSpindle = ReadInteger(m_pSpindle->text());
+    m_dZPitch = GetEditLength(gui::controlId(m_pZPitch), &round);
+    rewriteInteger(m_pSpindle);
+}
+
+bool CDetailConditionPage::sharedEqual(const TAVProcess& process) const
+{
+    return std::fabs(process.GetCutFeed() - m_dFeed) < kChangeTolerance && process.GetSpindle() == m_nSpindle &&
+           std::fabs(process.GetZPitch() - m_dZPitch) < kChangeTolerance;
+}
+
+void CDetailConditionPage::writeShared(TAVProcess& process) const
+{
+    process.ClearCLPath();
+    process.SetCutFeed(m_dFeed);
+    process.SetSpindle(m_nSpindle);
+    process.SetZPitch(m_dZPitch);
 }
 
 void CDetailConditionPage::rewriteInteger(QLineEdit* edit)

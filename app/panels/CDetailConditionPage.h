@@ -44,10 +44,27 @@ protected:
     /// Writes the integer an edit reads as back into it ("%d").
     static void rewriteInteger(QLineEdit* edit);
 
+    /// The three edits both pages have, made by the page.
+    void setSharedEdits(QLineEdit* feed, QLineEdit* spindle, QLineEdit* zPitch);
+    /// Feed, spindle and Z pitch: shown from, read from the edits, compared with (true when
+    /// equal within the change tolerance) and written to `process`.
+    void loadShared(const TAVProcess& process);
+    void readShared();
+    [[nodiscard]] bool sharedEqual(const TAVProcess& process) const;
+    void writeShared(TAVProcess& process) const;
+
+    QLineEdit* m_pFeed = nullptr;
+    QLineEdit* m_pSpindle = nullptr;
+    QLineEdit* m_pZPitch = nullptr;
+
     /// The page's own values: read (and checked when `check`) into the page; false when a
     /// check failed.
     virtual bool readConditions(TAVProcess* process, bool check) = 0;
 
 private:
+    double m_dFeed = 0.0;
+    int m_nSpindle = 0;
+    double m_dZPitch = 0.0;
+
     bool askAndWrite(TAVProcess* process);
 };

@@ -15,15 +15,13 @@
 CDetailPP15::CDetailPP15(CPanelSet* owner, QWidget* parent) : CDetailConditionPage(kDialogId, owner, parent)
 {
     auto* grid = new QGridLayout;
-    m_pFeed = addRow(grid, "切削速度(&F):", kIdFeed, "mm/min", 1402);
-    m_pSpindle = addRow(grid, "スピンドル(&S):", kIdSpindle, "rpm", 0);
-    m_pZPitch = addRow(grid, "切り込み量(&C):", kIdZPitch, "mm", kIdZPitchUnit, 1214);
+    QLineEdit* feed = addRow(grid, "切削速度(&F):", kIdFeed, "mm/min", 1402);
+    QLineEdit* spindle = addRow(grid, "スピンドル(&S):", kIdSpindle, "rpm", 0);
+    QLineEdit* zPitch = addRow(grid, "切り込み量(&C):", kIdZPitch, "mm", kIdZPitchUnit, 1214);
     m_pDwell = addRow(grid, "穴底に停留(&D):", kIdDwell, "sec", 1404, 1395);
     Body()->addLayout(grid);
     FixSize();
-    filterOnChange(m_pFeed, 1, -1);
-    filterOnChange(m_pSpindle, 1, -1);
-    filterOnChange(m_pZPitch, 0, -1);
+    setSharedEdits(feed, spindle, zPitch);
     filterOnChange(m_pDwell, 0, 0);
 }
 
@@ -37,13 +35,8 @@ bool CDetailPP15::LoadFromProcess()
     const TAVProcess* process = ShownProcess();
     if (process == nullptr)
         return false;
-    m_dFeed = process->GetCutFeed();
-    m_nSpindle = process->GetSpindle();
-    m_dZPitch = process->GetZPitch();
+    loadShared(*process);
     m_nDwell = process->GetDwellTime();
-    SetEditNumber(kIdFeed, &m_dFeed);
-    m_pSpindle->setText(QString::number(m_nSpindle));
-    SetEditLength(kIdZPitch, &m_dZPitch);
     m_pDwell->setText(QString::number(m_nDwell));
     return true;
 }
@@ -59,12 +52,8 @@ bool CDetailPP15::readConditions(TAVProcess* process, bool check)
         if (!checkInteger(m_pDwell, 0, kMaxDwellSec, kUnitSeconds))
             return false;
     }
-    const bool round = true;
-    m_dFeed = std::atof(m_pFeed->text().toStdString().c_str());
-    m_nSpindle = ReadInteger(m_pSpindle->text());
-    m_dZPitch = GetEditLength(kIdZPitch, &round);
+    readShared();
     m_nDwell = ReadInteger(m_pDwell->text());
-    rewriteInteger(m_pSpindle);
     rewriteInteger(m_pDwell);
     return true;
 }
@@ -75,17 +64,12 @@ void CDetailPP15::RefreshModified()
     if (process == nullptr)
         return;
     (void)readConditions(nullptr, /*check=*/false);
-    m_bModified = !(std::fabs(process->GetCutFeed() - m_dFeed) < kChangeTolerance &&
-                    process->GetSpindle() == m_nSpindle &&
-                    std::fabs(process->GetZPitch() - m_dZPitch) < kChangeTolerance &&
+    m_bModified = !(sharedEqual(*process) &&
                     process->GetDwellTime() == m_nDwell);
 }
 
 void CDetailPP15::WriteToProcess(TAVProcess* process)
 {
-    process->ClearCLPath();
-    process->SetCutFeed(m_dFeed);
-    process->SetSpindle(m_nSpindle);
-    process->SetZPitch(m_dZPitch);
+    writeShared(*process);
     process->SetDwellTime(m_nDwell);
 }

@@ -28,12 +28,6 @@ protected:
     bool readConditions(TAVProcess* process, bool check) override;
 
 private:
-    QLineEdit* m_pFeed;
-    QLineEdit* m_pSpindle;
-    QLineEdit* m_pZPitch;
     QLineEdit* m_pDwell;
-    double m_dFeed = 0.0;
-    int m_nSpindle = 0;
-    double m_dZPitch = 0.0;
     int m_nDwell = 0;
 };

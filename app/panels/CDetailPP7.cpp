@@ -15,18 +15,17 @@
 CDetailPP7::CDetailPP7(CPanelSet* owner, QWidget* parent) : CDetailConditionPage(kDialogId, owner, parent)
 {
     auto* grid = new QGridLayout;
-    m_pFeed = addRow(grid, "切削速度(&F):", kIdFeed, "mm/min", 1093);
-    m_pSpindle = addRow(grid, "スピンドル(&S):", kIdSpindle, "rpm", 0);
-    m_pZPitch = addRow(grid, "切り込み量(&C):", kIdZPitch, "mm", kIdZPitchUnit, kIdZPitchLabel);
+    QLineEdit* feed = addRow(grid, "切削速度(&F):", kIdFeed, "mm/min", 1093);
+    QLineEdit* spindle = addRow(grid, "スピンドル(&S):", kIdSpindle, "rpm", 0);
+    QLineEdit* zPitch = addRow(grid, "切り込み量(&C):", kIdZPitch, "mm", kIdZPitchUnit, kIdZPitchLabel);
     m_pXYPitch = addRow(grid, "パス間隔(&P):", kIdXYPitch, "mm", kIdXYPitchUnit, kIdXYPitchLabel);
     m_pMargin = addRow(grid, "仕上げ代(&M):", kIdMargin, "mm", kIdMarginUnit);
     Body()->addLayout(grid);
     m_unitLabels = {gui::control<QLabel>(this, kIdZPitchUnit), gui::control<QLabel>(this, kIdXYPitchUnit),
                     gui::control<QLabel>(this, kIdMarginUnit)};
     FixSize();
-    filterOnChange(m_pFeed, 1, -1);
-    filterOnChange(m_pSpindle, 1, -1);
-    for (QLineEdit* edit : {m_pZPitch, m_pXYPitch, m_pMargin})
+    setSharedEdits(feed, spindle, zPitch);
+    for (QLineEdit* edit : {m_pXYPitch, m_pMargin})
         filterOnChange(edit, 0, -1);
 }
 
@@ -47,14 +46,9 @@ bool CDetailPP7::LoadFromProcess()
     const TAVProcess* process = ShownProcess();
     if (process == nullptr)
         return false;
-    m_dFeed = process->GetCutFeed();
-    m_nSpindle = process->GetSpindle();
-    m_dZPitch = process->GetZPitch();
+    loadShared(*process);
     m_dXYPitch = process->GetXYPitch();
     m_dMargin = process->GetMargin();
-    SetEditNumber(kIdFeed, &m_dFeed);
-    m_pSpindle->setText(QString::number(m_nSpindle));
-    SetEditLength(kIdZPitch, &m_dZPitch);
     SetEditLength(kIdXYPitch, &m_dXYPitch);
     SetEditLength(kIdMargin, &m_dMargin);
     QWidget* zLabel = gui::control<QWidget>(this, kIdZPitchLabel);
@@ -94,12 +88,9 @@ bool CDetailPP7::readConditions(TAVProcess* process, bool check)
         }
     }
     const bool round = true;
-    m_dFeed = std::atof(m_pFeed->text().toStdString().c_str());
-    m_nSpindle = ReadInteger(m_pSpindle->text());
-    m_dZPitch = GetEditLength(kIdZPitch, &round);
+    readShared();
     m_dXYPitch = GetEditLength(kIdXYPitch, &round);
     m_dMargin = GetEditLength(kIdMargin, &round);
-    rewriteInteger(m_pSpindle);
     return true;
 }
 
@@ -109,19 +100,14 @@ void CDetailPP7::RefreshModified()
     if (process == nullptr)
         return;
     (void)readConditions(nullptr, /*check=*/false);
-    m_bModified = !(std::fabs(process->GetCutFeed() - m_dFeed) < kChangeTolerance &&
-                    process->GetSpindle() == m_nSpindle &&
-                    std::fabs(process->GetZPitch() - m_dZPitch) < kChangeTolerance &&
+    m_bModified = !(sharedEqual(*process) &&
                     std::fabs(process->GetXYPitch() - m_dXYPitch) < kChangeTolerance &&
                     std::fabs(process->GetMargin() - m_dMargin) < kChangeTolerance);
 }
 
 void CDetailPP7::WriteToProcess(TAVProcess* process)
 {
-    process->ClearCLPath();
-    process->SetCutFeed(m_dFeed);
-    process->SetSpindle(m_nSpindle);
-    process->SetZPitch(m_dZPitch);
+    writeShared(*process);
     process->SetXYPitch(m_dXYPitch);
     process->SetMargin(m_dMargin);
 }

@@ -35,15 +35,9 @@ protected:
     bool readConditions(TAVProcess* process, bool check) override;
 
 private:
-    QLineEdit* m_pFeed;
-    QLineEdit* m_pSpindle;
-    QLineEdit* m_pZPitch;
     QLineEdit* m_pXYPitch;
     QLineEdit* m_pMargin;
     std::array<QLabel*, 3> m_unitLabels{};
-    double m_dFeed = 0.0;
-    int m_nSpindle = 0;
-    double m_dZPitch = 0.0;
     double m_dXYPitch = 0.0;
     double m_dMargin = 0.0;
 };
