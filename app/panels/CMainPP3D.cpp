@@ -13,6 +13,7 @@
 #include "app/panels/CDetailPP15.h"
 #include "app/panels/CDetailPP6.h"
 #include "app/panels/CDetailPP7.h"
+#include "app/panels/CDetailPP8.h"
 #include "app/panels/CDetailPP9.h"
 #include "app/panels/CDetailPP2.h"
 #include "app/panels/CMainPP3DTreeCtrl.h"
@@ -163,7 +164,7 @@ bool CMainPP3D::OnInitDialog()
     (void)set.AddPage("Tool", new CDetailPP12(owner, 112));
     (void)set.AddPage("Type", new CDetailPP6(owner));
     (void)set.AddPage("Condition", new CDetailPP7(owner));
-    (void)set.AddPage("Frame", new CDetailPP12(owner, 115));
+    (void)set.AddPage("Frame", new CDetailPP8(owner));
     (void)set.AddPage("Rough", new CDetailPP9(owner));
     (void)set.AddPage("Finish", new CDetailPP10(owner));
     (void)set.AddPage("Round", new CDetailPP11(owner));
