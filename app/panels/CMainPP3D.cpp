@@ -11,6 +11,7 @@
 #include "app/panels/CDetailPP11.h"
 #include "app/panels/CDetailPP13.h"
 #include "app/panels/CDetailPP15.h"
+#include "app/panels/CDetailPP5.h"
 #include "app/panels/CDetailPP6.h"
 #include "app/panels/CDetailPP7.h"
 #include "app/panels/CDetailPP8.h"
@@ -161,7 +162,7 @@ bool CMainPP3D::OnInitDialog()
     (void)set.AddPage("CutFace", new CDetailPP2(owner));
     (void)set.AddPage("CutPart", new CDetailPP12(owner, 110));
     (void)set.AddPage("CutHight", new CDetailPP12(owner, 111));
-    (void)set.AddPage("Tool", new CDetailPP12(owner, 112));
+    (void)set.AddPage("Tool", new CDetailPP5(owner));
     (void)set.AddPage("Type", new CDetailPP6(owner));
     (void)set.AddPage("Condition", new CDetailPP7(owner));
     (void)set.AddPage("Frame", new CDetailPP8(owner));
