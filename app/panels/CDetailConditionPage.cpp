@@ -3,8 +3,6 @@
 
 #include "app/controls/NumericEdit.h"
 #include "app/gui/ControlMap.h"
-#include "app/gui/DialogResult.h"
-#include "app/panels/CPanelSet.h"
 #include "app/panels/PanelServices.h"
 #include "app/panels/RangeError.h"
 #include "app/shell/CCarvonaDoc.h"
@@ -173,40 +171,4 @@ bool CDetailConditionPage::OnApply()
     if (process == nullptr || !readConditions(process, /*check=*/true))
         return false;
     return ApplyClearingPath();
-}
-
-bool CDetailConditionPage::askAndWrite(TAVProcess* process)
-{
-    switch (AskLeaveQuestion(process, /*pathPage=*/true)) {
-    case gui::IDYES:
-        if (!readConditions(process, /*check=*/true))
-            return false;
-        WriteToProcess(process);
-        m_bModified = false;
-        (void)CPanelDetail::OnApply();
-        return true;
-    case gui::IDNO:
-        m_bModified = false;
-        (void)LoadFromProcess();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CDetailConditionPage::OnKillActive()
-{
-    if (Owner() != nullptr && Owner()->IsProcessItemCurrent()) {
-        m_bModified = false;
-        return CPanelDetail::OnKillActive();
-    }
-    TAVProcess* process = LeavingProcess();
-    if (process != nullptr) {
-        RefreshModified();
-        if (m_bModified && !askAndWrite(process))
-            return false;
-    }
-    if (Owner() != nullptr)
-        Owner()->RefreshCurrentSubItem(0);
-    return CPanelDetail::OnKillActive();
 }

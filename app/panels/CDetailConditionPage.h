@@ -17,7 +17,7 @@ public:
     void OnCuttingDBChanged() override { (void)OnSetActive(); }
     bool OnSetActive() override;
     bool OnApply() override;
-    bool OnKillActive() override;
+    bool OnKillActive() override { return LeaveAsking() && CPanelDetail::OnKillActive(); }
 
     /// The leading integer of a text, as C's atoi reads it: "1200.7" 1200, "" 0.
     [[nodiscard]] static int ReadInteger(const QString& text);
@@ -60,11 +60,10 @@ protected:
     /// The page's own values: read (and checked when `check`) into the page; false when a
     /// check failed.
     virtual bool readConditions(TAVProcess* process, bool check) = 0;
+    bool CheckBeforeWrite(TAVProcess* process) override { return readConditions(process, /*check=*/true); }
 
 private:
     double m_dFeed = 0.0;
     int m_nSpindle = 0;
     double m_dZPitch = 0.0;
-
-    bool askAndWrite(TAVProcess* process);
 };

@@ -5,7 +5,6 @@
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
 #include "app/panels/BusyMessageBox.h"
-#include "app/panels/CPanelSet.h"
 #include "app/panels/PanelServices.h"
 #include "app/panels/ProcessKindPictures.h"
 #include "app/panels/RangeError.h"
@@ -483,37 +482,4 @@ bool CDetailPP8::OnApply()
         return false;
     afterStore(process);
     return true;
-}
-
-bool CDetailPP8::OnKillActive()
-{
-    if (Owner() != nullptr && Owner()->IsProcessItemCurrent()) {
-        m_bModified = false;
-        return CPanelDetail::OnKillActive();
-    }
-    TAVProcess* process = LeavingProcess();
-    if (process != nullptr) {
-        RefreshModified();
-        if (m_bModified) {
-            switch (AskLeaveQuestion(process, /*pathPage=*/true)) {
-            case gui::IDYES:
-                if (!storeChecked(process))
-                    return false;
-                WriteToProcess(process);
-                m_bModified = false;
-                (void)CPanelDetail::OnApply();
-                afterStore(process);
-                break;
-            case gui::IDNO:
-                m_bModified = false;
-                (void)LoadFromProcess();
-                break;
-            default:
-                return false;
-            }
-        }
-    }
-    if (Owner() != nullptr)
-        Owner()->RefreshCurrentSubItem(0);
-    return CPanelDetail::OnKillActive();
 }

@@ -43,7 +43,7 @@ public:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnApply() override;
-    bool OnKillActive() override;
+    bool OnKillActive() override { return LeaveAsking() && CPanelDetail::OnKillActive(); }
     void UpdateUnitLabels() override;
 
     /// The fixed ranges of the margins (when on) and the slope (when on); false after the
@@ -57,6 +57,8 @@ protected:
     bool LoadFromProcess() override;
     void WriteToProcess(TAVProcess* process) override;
     void RefreshModified() override;
+    bool CheckBeforeWrite(TAVProcess* process) override { return storeChecked(process); }
+    void OnLeaveWritten(TAVProcess* process) override { afterStore(process); }
 
 private:
     void readEdits();

@@ -150,6 +150,8 @@ bool CPanelDetail::LeaveAsking()
     if (process != nullptr && m_bModified) {
         switch (AskLeaveQuestion(process, /*pathPage=*/true)) {
         case gui::IDYES:
+            if (!CheckBeforeWrite(process))
+                return false;
             WriteToProcess(process);
             m_bModified = false;
             (void)CPanelDetail::OnApply();

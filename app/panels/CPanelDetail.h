@@ -103,6 +103,9 @@ protected:
     virtual void RefreshModified() {}
     virtual bool LoadFromProcess() { return true; }
     virtual void WriteToProcess(TAVProcess* process) { (void)process; }
+    /// Before Yes to the leave question writes `process`: false keeps the page (a value was
+    /// refused and reported).
+    virtual bool CheckBeforeWrite(TAVProcess* process) { (void)process; return true; }
     /// After Yes to the leave question wrote `process`.
     virtual void OnLeaveWritten(TAVProcess* process) { (void)process; }
 
