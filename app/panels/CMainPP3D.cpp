@@ -10,7 +10,9 @@
 #include "app/panels/CDetailPP10.h"
 #include "app/panels/CDetailPP11.h"
 #include "app/panels/CDetailPP13.h"
+#include "app/panels/CDetailPP14.h"
 #include "app/panels/CDetailPP15.h"
+#include "app/panels/CDetailPP3.h"
 #include "app/panels/CDetailPP5.h"
 #include "app/panels/CDetailPP6.h"
 #include "app/panels/CDetailPP7.h"
@@ -160,7 +162,7 @@ bool CMainPP3D::OnInitDialog()
     // Every page under its key, in this order; pages not built yet are blank pages.
     (void)set.AddPage("Mode", new CDetailPP1(owner));
     (void)set.AddPage("CutFace", new CDetailPP2(owner));
-    (void)set.AddPage("CutPart", new CDetailPP12(owner, 110));
+    (void)set.AddPage("CutPart", new CDetailPP3(owner));
     (void)set.AddPage("CutHight", new CDetailPP12(owner, 111));
     (void)set.AddPage("Tool", new CDetailPP5(owner));
     (void)set.AddPage("Type", new CDetailPP6(owner));
@@ -171,7 +173,7 @@ bool CMainPP3D::OnInitDialog()
     (void)set.AddPage("Round", new CDetailPP11(owner));
     (void)set.AddPage("Blank", new CDetailPP12(owner));
     (void)set.AddPage("CutPartR", new CDetailPP13(owner));
-    (void)set.AddPage("CutPosition", new CDetailPP12(owner, 333));
+    (void)set.AddPage("CutPosition", new CDetailPP14(owner));
     (void)set.AddPage("ConditionHole", new CDetailPP15(owner));
     m_pTree->InitImages();
     return true;

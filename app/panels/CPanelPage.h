@@ -82,19 +82,6 @@ private:
     std::array<CMainPanelButton*, 5> m_stepButtons{};
 };
 
-/// "Support" and "Center": the support bars and the centre of a rotary job.
-class CMainPP2D_1 : public CPanelPage {
-    Q_OBJECT
-public:
-    using CPanelPage::CPanelPage;
-};
-
-class CMainPP2D_2 : public CPanelPage {
-    Q_OBJECT
-public:
-    using CPanelPage::CPanelPage;
-};
-
 /// "4th": the preview.
 class CMainPP4 : public CPanelPage {
     Q_OBJECT

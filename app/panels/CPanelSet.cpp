@@ -3,6 +3,8 @@
 
 #include "app/panels/CMainPP3D.h"
 #include "app/panels/CMainPP3DTreeCtrl.h"
+#include "app/panels/CMainPP2D_1.h"
+#include "app/panels/CMainPP2D_2.h"
 #include "app/panels/CPanelPage.h"
 #include "app/shell/CCarvonaDoc.h"
 #include "app/shell/TraceLog.h"

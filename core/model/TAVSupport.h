@@ -82,6 +82,8 @@ public:
     /// Width and height from the model box.
     void SetInitSupportSize();
 
+    /// The bar the last hit test picked (0 to 3).
+    [[nodiscard]] std::int32_t GetCurrentSupport() const { return currentSupport; }
     [[nodiscard]] double GetSupportSize() const { return supportSize; }
     void SetSupportSize(double size) { supportSize = size; }
     [[nodiscard]] double GetSupportDepth() const { return supportDepth; }

@@ -2,6 +2,8 @@
 // when the answers count as changed, and leaving the page: processes rebuilt, or the page kept
 // with the answers put back when the user or the database says no.
 #include "app/panels/CMainPP2.h"
+#include "app/panels/CMainPP2D_1.h"
+#include "app/panels/CMainPP2D_2.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/panels/CPanelSet.h"

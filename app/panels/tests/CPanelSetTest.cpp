@@ -4,6 +4,8 @@
 
 #include "app/gui/ControlMap.h"
 #include "app/panels/CMainPP3D.h"
+#include "app/panels/CMainPP2D_1.h"
+#include "app/panels/CMainPP2D_2.h"
 #include "app/panels/CPanelPage.h"
 #include "app/panels/tests/PanelTestSupport.h"
 
@@ -73,7 +75,7 @@ TEST_F(CPanelSetTest, SubPanelsSlideInAndSetThePickMode)
         std::int32_t pickMode; // -1: left as it was
     };
     const Case cases[] = {
-        {"Support", "Center", Transition::Enter, 7},
+        {"Support", "Center", Transition::Enter, 2}, // the centre panel picks on its own
         {"Detail", "3rd", Transition::Leave, 0},
         {"1st", "2nd", Transition::Plain, -1},
         {"3rd", "Detail", Transition::Enter, 7},
