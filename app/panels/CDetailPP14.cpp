@@ -10,6 +10,7 @@
 #include "app/panels/CProcessBuilder.h"
 #include "app/panels/EditFocusFilter.h"
 #include "app/panels/RangeError.h"
+#include "app/panels/ViewCursor.h"
 #include "app/shell/CCarvonaDoc.h"
 
 #include "core/TAVAISInfo.h"
@@ -47,20 +48,6 @@ constexpr int kIdsAskNewPath = 146;
 constexpr int kIdsAskDelete = 147;
 constexpr int kIdsAskDeletePath = 148;
 constexpr std::int32_t kCursorMove = 10;
-
-std::int32_t cursorOfMouseMode(std::int32_t mode)
-{
-    switch (mode) {
-    case 2:
-        return 6;
-    case 3:
-        return 7;
-    case 4:
-        return 9;
-    default:
-        return -1;
-    }
-}
 
 bool hasPath(TAVProcess* process)
 {
@@ -378,7 +365,7 @@ bool CDetailPP14::hitTest()
             document->SetCursorKind(kCursorMove);
         return true;
     }
-    document->SetCursorKind(cursorOfMouseMode(document->GetMouseMode()));
+    document->SetCursorKind(panels::cursorOfMouseMode(document->GetMouseMode()));
     return false;
 }
 
@@ -510,17 +497,5 @@ bool CDetailPP14::OnKillActive()
 bool CDetailPP14::OnApply()
 {
     refreshModified();
-    TAVProcess* process = ShownProcess();
-    if (process == nullptr)
-        return false;
-    if (GetDocument() != nullptr && GetDocument()->ConfirmClearPaths(process, true) == gui::IDNO) {
-        (void)LoadFromProcess();
-        m_bModified = false;
-        EnableApply(false);
-        return false;
-    }
-    store(process);
-    m_bModified = false;
-    EnableApply(false);
-    return CPanelDetail::OnApply();
+    return ApplyClearingPath();
 }

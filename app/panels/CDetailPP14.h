@@ -50,6 +50,7 @@ public:
 
 protected:
     bool LoadFromProcess() override;
+    void WriteToProcess(TAVProcess* process) override { store(process); }
 
 private:
     void fillList();

@@ -10,6 +10,7 @@
 #include "app/panels/DetailControls.h"
 #include "app/panels/EditFocusFilter.h"
 #include "app/panels/RangeError.h"
+#include "app/panels/ViewCursor.h"
 #include "app/settings/CMillingChoice.h"
 #include "app/shell/CCarvonaDoc.h"
 
@@ -362,19 +363,7 @@ void CDetailPP3::saveRangeToProcess(TAVProcess* process)
 bool CDetailPP3::OnApply()
 {
     checkModified();
-    TAVProcess* process = ShownProcess();
-    if (process == nullptr)
-        return false;
-    if (GetDocument() != nullptr && GetDocument()->ConfirmClearPaths(process, true) == gui::IDNO) {
-        (void)LoadFromProcess();
-        m_bModified = false;
-        EnableApply(false);
-        return false;
-    }
-    saveRangeToProcess(process);
-    m_bModified = false;
-    EnableApply(false);
-    return CPanelDetail::OnApply();
+    return ApplyClearingPath();
 }
 
 bool CDetailPP3::askApplyChanges()
@@ -623,23 +612,8 @@ void CDetailPP3::DrawRegions(bool erase)
 
 void CDetailPP3::RestoreViewCursor(int kind)
 {
-    CCarvonaDoc* document = GetDocument();
-    if (document == nullptr)
-        return;
-    switch (document->GetMouseMode()) {
-    case 3:
-        document->SetCursorKind(7);
-        break;
-    case 4:
-        document->SetCursorKind(9);
-        break;
-    case 2:
-        document->SetCursorKind(6);
-        break;
-    default:
-        document->SetCursorKind(kind);
-        break;
-    }
+    if (CCarvonaDoc* document = GetDocument())
+        document->SetCursorKind(panels::cursorOfMouseMode(document->GetMouseMode(), kind));
 }
 
 bool CDetailPP3::hitTestHandle()

@@ -79,6 +79,7 @@ public:
 
 protected:
     bool LoadFromProcess() override;
+    void WriteToProcess(TAVProcess* process) override { saveRangeToProcess(process); }
 
 private:
     [[nodiscard]] TAVProcess* itemProcess() const { return LeavingProcess(); }

@@ -10,6 +10,7 @@
 #include "app/panels/EditFocusFilter.h"
 #include "app/panels/PanelServices.h"
 #include "app/panels/RangeError.h"
+#include "app/panels/ViewCursor.h"
 #include "app/shell/CCarvonaDoc.h"
 
 #include "core/job/TAVFile.h"
@@ -37,20 +38,6 @@ constexpr int kAtLeast = 8;
 constexpr std::int32_t kCursorResize = 1;
 constexpr std::int32_t kCursorMoveAcross = 0;
 constexpr std::int32_t kCursorMove = 11;
-
-std::int32_t cursorOfMouseMode(std::int32_t mode)
-{
-    switch (mode) {
-    case 2:
-        return 6;
-    case 3:
-        return 7;
-    case 4:
-        return 9;
-    default:
-        return -1;
-    }
-}
 
 } // namespace
 
@@ -402,7 +389,7 @@ bool CMainPP2D_1::hitTest()
         document->SetCursorKind(kCursorMove);
         return true;
     default:
-        document->SetCursorKind(cursorOfMouseMode(document->GetMouseMode()));
+        document->SetCursorKind(panels::cursorOfMouseMode(document->GetMouseMode()));
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "app/panels/EditFocusFilter.h"
 #include "app/panels/PanelServices.h"
 #include "app/panels/RangeError.h"
+#include "app/panels/ViewCursor.h"
 #include "app/shell/CCarvonaDoc.h"
 
 #include "core/TAVAISInfo.h"
@@ -44,20 +45,6 @@ constexpr std::uint8_t kRed[4] = {255, 0, 0, 255};
 constexpr std::uint8_t kBlack[3] = {0, 0, 0};
 constexpr std::uint8_t kGreen[3] = {0, 255, 0};
 constexpr std::uint8_t kYellow[4] = {255, 255, 0, 255};
-
-std::int32_t cursorOfMouseMode(std::int32_t mode)
-{
-    switch (mode) {
-    case 2:
-        return 6;
-    case 3:
-        return 7;
-    case 4:
-        return 9;
-    default:
-        return -1;
-    }
-}
 
 } // namespace
 
@@ -335,7 +322,7 @@ bool CMainPP2D_2::hitTest()
             document->SetCursorKind(4);
         return true;
     }
-    document->SetCursorKind(cursorOfMouseMode(document->GetMouseMode()));
+    document->SetCursorKind(panels::cursorOfMouseMode(document->GetMouseMode()));
     return false;
 }
 
