@@ -49,6 +49,13 @@ constexpr int kIdsAskDelete = 147;
 constexpr int kIdsAskDeletePath = 148;
 constexpr std::int32_t kCursorMove = 10;
 
+/// The process has a current hole to show and store.
+bool hasCurrentHole(const TAVProcess* process)
+{
+    return process != nullptr && process->GetCurrentHoleIndex() >= 0 &&
+           process->GetCurrentHoleIndex() < process->GetHoleCount();
+}
+
 bool hasPath(TAVProcess* process)
 {
     return process != nullptr && process->GetCLPath() != nullptr;
@@ -114,7 +121,7 @@ void CDetailPP14::UpdateUnitLabels()
 bool CDetailPP14::LoadFromProcess()
 {
     const TAVProcess* process = ShownProcess();
-    if (process == nullptr || process->GetHoleCount() == 0)
+    if (!hasCurrentHole(process))
         return false;
     m_dPosX = process->GetHolePositionX(-1);
     m_dPosY = process->GetHolePositionY(-1);
@@ -143,7 +150,7 @@ void CDetailPP14::fillList()
 
 void CDetailPP14::store(TAVProcess* process)
 {
-    if (process->GetHoleCount() == 0)
+    if (!hasCurrentHole(process))
         return;
     process->ClearCLPath();
     const bool round = true;
@@ -156,7 +163,7 @@ void CDetailPP14::store(TAVProcess* process)
 void CDetailPP14::refreshModified()
 {
     const TAVProcess* process = LeavingProcess();
-    if (process == nullptr || process->GetHoleCount() == 0)
+    if (!hasCurrentHole(process))
         return;
     const bool round = true;
     m_bModified = std::fabs(process->GetHolePositionX(-1) - GetEditLength(kIdX, &round)) >= kChangeTolerance ||

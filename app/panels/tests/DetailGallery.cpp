@@ -1,9 +1,13 @@
 // Pictures of the Detail panel beside the 3D view, one per page: the process name, the cut face,
 // the finishing and rotary path methods, the rotary cutting range with its sector in the side
-// view, and the blank page of an empty job, for docs/screenshots.
+// view, the cutting regions, tool, conditions, frame, contour direction, path type, holes and
+// drilling conditions, the blank page of an empty job, and the Support and Center panels of
+// step 2, for docs/screenshots.
 // Usage: carvona-detail-gallery <folder>   Run it under a virtual X server (QT_QPA_PLATFORM=xcb)
 // for the real view; offscreen, the view stays empty.
 #include "app/panels/CDetailPP13.h"
+#include "app/panels/CMainPP2D_1.h"
+#include "app/panels/CMainPP2D_2.h"
 #include "app/panels/CMainPP3D.h"
 #include "app/panels/CMainPP3DTreeCtrl.h"
 #include "app/panels/CPanelSet.h"
@@ -14,6 +18,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVMolderFlask.h"
+#include "core/model/TAVSupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -90,6 +95,8 @@ int main(int argc, char** argv)
     (void)set.AddPage("3rd", new StepPage);
     auto* panel = new CMainPP3D;
     (void)set.AddPage("Detail", panel);
+    (void)set.AddPage("Support", new CMainPP2D_1);
+    (void)set.AddPage("Center", new CMainPP2D_2);
     (void)set.SetActive("3rd");
     (void)set.SetActive("Detail");
     document.UpdateAllViews(kHintNewJob);
@@ -116,6 +123,36 @@ int main(int argc, char** argv)
     rotary->SetCutDepth(TAVProcess::CUTDEPTH_OWN, -1);
     rotary->SetStartHeight(12.0, -1);
     rotary->SetEndHeight(6.0, -1);
+    rough->SetToolDia(3.0);
+    rough->SetToolTipLength(10.0);
+    rough->SetMargin(0.3);
+    rough->SetMgnFlag(true);
+    rough->SetMgnLeft(4.0);
+    rough->SetMgnRight(4.0);
+    rough->SetMgnTop(4.0);
+    rough->SetMgnBtm(4.0);
+    rough->SetCutRange(TAVProcess::CUTRANGE_REGIONS);
+    rough->SetMinX(-8.0, -1);
+    rough->SetMinY(-6.0, -1);
+    rough->SetMaxX(2.0, -1);
+    rough->SetMaxY(6.0, -1);
+    TAVProcess::TAVPRO_REGION_INFO second{3.0, -4.0, 9.0, 4.0};
+    rough->CreateNewBoxRegion(second);
+    TAVProcess* drill = addProcess(job, "穴あけ1", 2, false);
+    drill->SetToolDia(2.0);
+    drill->SetToolTipLength(12.0);
+    drill->SetCutFeed(150.0);
+    drill->SetSpindle(6000);
+    drill->SetZPitch(1.0);
+    drill->SetDwellTime(1);
+    for (const auto& [x, y] : {std::pair{-6.0, -6.0}, {0.0, 4.0}, {6.0, -2.0}}) {
+        TAVProcess::TAVPRO_POSITION_INFO hole;
+        hole.x = x;
+        hole.y = y;
+        drill->CreateNewHole(hole);
+    }
+    drill->DeleteHole(0);
+    drill->SetCurrentHoleIndex(1);
     panel->GetTree()->RebuildTree();
 
     const struct {
@@ -128,22 +165,52 @@ int main(int argc, char** argv)
         {finish, ProcessTreeNode::kPathType, "detail-finish.png"},
         {rotary, ProcessTreeNode::kPathType, "detail-round.png"},
         {rotary, ProcessTreeNode::kCutRange, "detail-rotary-range.png"},
+        {rough, ProcessTreeNode::kCutRange, "detail-regions.png"},
+        {rough, ProcessTreeNode::kTool, "detail-tool.png"},
+        {rough, ProcessTreeNode::kCondition, "detail-conditions.png"},
+        {rough, ProcessTreeNode::kFrame, "detail-frame.png"},
+        {rough, ProcessTreeNode::kPathType, "detail-contour.png"},
+        {drill, ProcessTreeNode::kHoles, "detail-holes.png"},
+        {drill, ProcessTreeNode::kHoleCondition, "detail-drilling-conditions.png"},
     };
     for (const auto& shot : shots) {
         ProcessTreeNode* node = panel->GetTree()->FindNode(shot.process, &shot.kind);
         if (node == nullptr)
             return 1;
         panel->GetTree()->setCurrentItem(node->item);
-        if (shot.kind == ProcessTreeNode::kCutRange) {
+        if (shot.kind == ProcessTreeNode::kCutRange && shot.process == rotary) {
             if (auto* range = dynamic_cast<CDetailPP13*>(panel->GetDetailSet()->GetActivePage()))
                 range->SwitchToSideView();
-        } else {
+        } else if (shot.kind != ProcessTreeNode::kCutRange && shot.kind != ProcessTreeNode::kHoles) {
             document.SetViewPreset(kIsoPreset);
             document.FitViewWithMargin(kFitMargin);
         }
         settle();
         ok = window.grab().save(QString::fromStdString((out / shot.file).string())) && ok;
     }
+    // The path-type page has no tree item: shown by its key.
+    (void)panel->GetDetailSet()->SetActive("Type");
+    settle();
+    ok = window.grab().save(QString::fromStdString((out / "detail-path-type.png").string())) && ok;
+
+    // The sub-panels of step 2 on a cylinder stock with supports.
+    CMillingChoice choice;
+    choice.work_shape = 0;
+    choice.add_support = 1;
+    (void)document.SetMillingEnv(choice);
+    job.SetSupport(new TAVSupport(1.0, 1.0));
+    job.GetSupport()->SetUpDisplay(&job, nullptr);
+    job.GetSupport()->SetSupportSize(2.0);
+    job.GetSupport()->SetSupportDepth(1.5);
+    job.GetSupport()->SetUpDisplay_OnSpnSize(&job);
+    for (const char* name : {"Support", "Center"}) {
+        env.messages.script({7});
+        (void)set.SetActive(name);
+        settle();
+        const std::string file = std::string("panel-") + (name[0] == 'S' ? "support" : "center") + ".png";
+        ok = window.grab().save(QString::fromStdString((out / file).string())) && ok;
+    }
+    env.messages.script({2, 7, 7});
     (void)set.SetActive("3rd");
     return ok ? 0 : 1;
 }
