@@ -13,6 +13,7 @@
 #include "app/panels/CDetailPP14.h"
 #include "app/panels/CDetailPP15.h"
 #include "app/panels/CDetailPP3.h"
+#include "app/panels/CDetailPP4.h"
 #include "app/panels/CDetailPP5.h"
 #include "app/panels/CDetailPP6.h"
 #include "app/panels/CDetailPP7.h"
@@ -163,7 +164,7 @@ bool CMainPP3D::OnInitDialog()
     (void)set.AddPage("Mode", new CDetailPP1(owner));
     (void)set.AddPage("CutFace", new CDetailPP2(owner));
     (void)set.AddPage("CutPart", new CDetailPP3(owner));
-    (void)set.AddPage("CutHight", new CDetailPP12(owner, 111));
+    (void)set.AddPage("CutHight", new CDetailPP4(owner));
     (void)set.AddPage("Tool", new CDetailPP5(owner));
     (void)set.AddPage("Type", new CDetailPP6(owner));
     (void)set.AddPage("Condition", new CDetailPP7(owner));

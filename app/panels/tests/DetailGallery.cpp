@@ -1,6 +1,6 @@
 // Pictures of the Detail panel beside the 3D view, one per page: the process name, the cut face,
 // the finishing and rotary path methods, the rotary cutting range with its sector in the side
-// view, the cutting regions, tool, conditions, frame, contour direction, path type, holes and
+// view, the cutting regions, depth, tool, conditions, frame, contour direction, path type, holes and
 // drilling conditions, the blank page of an empty job, and the Support and Center panels of
 // step 2, for docs/screenshots.
 // Usage: carvona-detail-gallery <folder>   Run it under a virtual X server (QT_QPA_PLATFORM=xcb)
@@ -138,6 +138,9 @@ int main(int argc, char** argv)
     rough->SetMaxY(6.0, -1);
     TAVProcess::TAVPRO_REGION_INFO second{3.0, -4.0, 9.0, 4.0};
     rough->CreateNewBoxRegion(second);
+    rough->SetCutDepth(TAVProcess::CUTDEPTH_OWN, -1);
+    rough->SetStartHeight(4.0, -1);
+    rough->SetEndHeight(-3.0, -1);
     TAVProcess* drill = addProcess(job, "穴あけ1", 2, false);
     drill->SetToolDia(2.0);
     drill->SetToolTipLength(12.0);
@@ -166,6 +169,7 @@ int main(int argc, char** argv)
         {rotary, ProcessTreeNode::kPathType, "detail-round.png"},
         {rotary, ProcessTreeNode::kCutRange, "detail-rotary-range.png"},
         {rough, ProcessTreeNode::kCutRange, "detail-regions.png"},
+        {rough, ProcessTreeNode::kDepth, "detail-depth.png"},
         {rough, ProcessTreeNode::kTool, "detail-tool.png"},
         {rough, ProcessTreeNode::kCondition, "detail-conditions.png"},
         {rough, ProcessTreeNode::kFrame, "detail-frame.png"},
@@ -181,7 +185,8 @@ int main(int argc, char** argv)
         if (shot.kind == ProcessTreeNode::kCutRange && shot.process == rotary) {
             if (auto* range = dynamic_cast<CDetailPP13*>(panel->GetDetailSet()->GetActivePage()))
                 range->SwitchToSideView();
-        } else if (shot.kind != ProcessTreeNode::kCutRange && shot.kind != ProcessTreeNode::kHoles) {
+        } else if (shot.kind != ProcessTreeNode::kCutRange && shot.kind != ProcessTreeNode::kHoles &&
+                   shot.kind != ProcessTreeNode::kDepth) {
             document.SetViewPreset(kIsoPreset);
             document.FitViewWithMargin(kFitMargin);
         }
