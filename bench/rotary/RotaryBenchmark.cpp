@@ -168,20 +168,43 @@ BENCHMARK(BM_XScanFinish)
     ->Iterations(1)
     ->UseRealTime();
 
+// The scan box of the finishing run and its index.
+const TPMBox3D& scanBox()
+{
+    static const TPMBox3D box = [] {
+        TPMBox3D b(TPMVec3D(-45.0, 0.0, 0.0), TPMVec3D(45.0, 0.0, 0.0));
+        b.Offset2D(3.6);
+        return b;
+    }();
+    return box;
+}
+
+const RotaryStripIndex& scanIndex()
+{
+    static const RotaryStripIndex index(job().model, scanBox(), 0.001);
+    return index;
+}
+
+// The k-th of the angles the benchmarks turn to, spread round the part.
+TPMTrsf turnNumber(int k)
+{
+    TPMTrsf trsf;
+    (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), 0.0137 * (k % 459));
+    return trsf;
+}
+
 // The turning alone: the triangles kept at an angle, found by turning every triangle (range 0)
 // or only the sorted candidates of the angle (range 1), for the scan box of the finishing run.
 void BM_TurnToAngle(benchmark::State& state)
 {
     const TAVTriModel& m = job().model;
-    TPMBox3D box(TPMVec3D(-45.0, 0.0, 0.0), TPMVec3D(45.0, 0.0, 0.0));
-    box.Offset2D(3.6);
-    static const RotaryStripIndex index(m, box, 0.001);
+    const TPMBox3D& box = scanBox();
+    const RotaryStripIndex& index = scanIndex();
     std::vector<double> records;
     std::vector<std::int32_t> work;
     int k = 0, kept = 0;
     for (auto _ : state) {
-        TPMTrsf trsf;
-        (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), 0.0137 * (k++ % 459));
+        const TPMTrsf trsf = turnNumber(k++);
         records.clear();
         kept = state.range(0) ? index.CollectTurned(trsf, records, work)
                               : RotaryStripIndex::CollectTurnedPlain(m, trsf, box, 0.001, records);
@@ -190,6 +213,35 @@ void BM_TurnToAngle(benchmark::State& state)
     state.counters["kept"] = kept;
 }
 BENCHMARK(BM_TurnToAngle)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The target shape of one angle's kept triangles, built by searching for the shared vertices
+// (range 0) or from the index's vertex numbers (range 1), then registered for the scan line.
+void BM_AngleShape(benchmark::State& state)
+{
+    const RotaryStripIndex& index = scanIndex();
+    std::vector<double> records;
+    std::vector<std::int32_t> ids, work;
+    IofTargetShape shape;
+    IofContactPoint contact;
+    (void)contact.SetTool(6.0, 3.0, 0.0, 0, 0.0, 0.0);
+    const double line[6] = {-45.01, -0.01, -0.01, 45.01, 0.01, 0.01};
+    int k = 0;
+    for (auto _ : state) {
+        const TPMTrsf trsf = turnNumber(k++);
+        records.clear();
+        ids.clear();
+        const int kept = index.CollectTurned(trsf, records, ids, work);
+        if (state.range(0))
+            (void)shape.SetShapeInRangeNumbered(records.data(), ids.data(), kept * 3, index.VertexCount());
+        else
+            (void)shape.SetShapeInRange(records.data(), kept * 3);
+        contact.m_pTarget = &shape;
+        contact.m_dFloorZ = shape.m_box[2];
+        if (state.range(1))
+            benchmark::DoNotOptimize(contact.SetTargetFig(line, true));
+    }
+}
+BENCHMARK(BM_AngleShape)->ArgNames({"numbered", "register"})->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // One exact drop of the same ball on the unturned part, at points over its top.
 void BM_ContactDrop(benchmark::State& state)

@@ -104,12 +104,12 @@ void IofContactPoint::ClearCells()
 
 int IofContactPoint::InitFigMap(const double box[6])
 {
-    ClearCells();
     for (int k = 0; k < 6; ++k)
         m_gridBox[k] = box[k];
     const double width = box[3] - box[0];
     const double depth = box[4] - box[1];
     if (width < 0.0001 || depth < 0.0001) {
+        ClearCells();
         m_log << "### IofContactPoint::InitFigMap : status = -1\n";
         return -1;
     }
@@ -117,7 +117,13 @@ int IofContactPoint::InitFigMap(const double box[6])
     m_dCellY = std::max(depth / kMaxCells, m_dToolRad2);
     m_nCellsX = std::min(static_cast<int>(std::trunc(width / m_dCellX)) + 1, kMaxCells);
     m_nCellsY = std::min(static_cast<int>(std::trunc(depth / m_dCellY)) + 1, kMaxCells);
-    m_cells.assign(static_cast<std::size_t>(m_nCellsX) * m_nCellsY, Cell{});
+    // The cells keep their lists' storage from the last registration.
+    m_cells.resize(static_cast<std::size_t>(m_nCellsX) * m_nCellsY);
+    for (Cell& cell : m_cells) {
+        cell.faces.clear();
+        cell.edges.clear();
+        cell.vertices.clear();
+    }
     return 0;
 }
 
@@ -173,7 +179,10 @@ void IofContactPoint::InsertByRows(std::vector<Registration>& items, Test&& test
 {
     // Rows of cells are independent: each row takes its elements in their order, so every
     // cell's list is the one a single thread would build.
-    std::vector<std::vector<int>> rows(static_cast<std::size_t>(m_nCellsY));
+    std::vector<std::vector<int>>& rows = m_rows;
+    rows.resize(static_cast<std::size_t>(m_nCellsY));
+    for (std::vector<int>& row : rows)
+        row.clear();
     for (std::size_t k = 0; k < items.size(); ++k) {
         int i0, j0, i1, j1;
         CellRange(items[k].x0 - m_dReachRad, items[k].y0 - m_dReachRad, items[k].x1 + m_dReachRad,
@@ -202,7 +211,8 @@ int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
 {
     // A face lands in a cell whose centre lies within d of each of its sides' lines, on the
     // inner side: the sides' outward normals and starts, six values each after the entry.
-    std::vector<Registration> items;
+    std::vector<Registration>& items = m_items;
+    items.clear();
     int status = 0;
     IofFigListForEach(faces, [&](IofFace* f) {
         if (status)
@@ -242,7 +252,8 @@ int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
 {
     // An edge lands in a cell whose centre lies within d of its line: a point and the unit
     // direction after the entry.
-    std::vector<Registration> items;
+    std::vector<Registration>& items = m_items;
+    items.clear();
     int status = 0;
     IofFigListForEach(edges, [&](IofEdge* e) {
         if (status || e->concave)
@@ -275,7 +286,8 @@ int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
 int IofContactPoint::SetTargetVertex(const IofVertexList* vertices, double d)
 {
     // A vertex lands in a cell whose centre lies within d of it.
-    std::vector<Registration> items;
+    std::vector<Registration>& items = m_items;
+    items.clear();
     IofFigListForEach(vertices, [&](IofVertex* v) {
         if (v->allConcave)
             return;

@@ -123,6 +123,9 @@ private:
         double geometry[12] = {};
         int i0 = 0, i1 = -1;
     };
+    // Working storage of a registration, kept between registrations.
+    std::vector<Registration> m_items;
+    std::vector<std::vector<int>> m_rows;
     /// Inserts every item into each cell of its range whose centre passes `test`, in item
     /// order, rows of cells shared out to the threads.
     template <class Test>

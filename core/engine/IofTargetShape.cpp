@@ -729,6 +729,57 @@ int IofTargetShape::SetShapeInRange(const double* points, int pointCount, int st
     return 0;
 }
 
+int IofTargetShape::SetShapeInRangeNumbered(const double* points, const std::int32_t* ids, int pointCount,
+                                            int idCount)
+{
+    Clear();
+    IofMesh* mesh = NewMesh();
+    IofVertexBlock* vblock = nullptr;
+    IofFaceBlock* fblock = nullptr;
+    if (m_vertexOfId.size() < static_cast<std::size_t>(idCount))
+        m_vertexOfId.resize(static_cast<std::size_t>(idCount), nullptr);
+    // As AddTriangleKeyed: the corners' vertices are looked up before any of them is added, a
+    // face turned upward swaps its last two corners, and only an added face adds vertices.
+    const int triangles = pointCount / 3;
+    for (int t = 0; t < triangles; ++t) {
+        const double* c[3] = {points + 9 * static_cast<std::size_t>(t), nullptr, nullptr};
+        c[1] = c[0] + 3;
+        c[2] = c[1] + 3;
+        auto close = [&](const double* a, const double* b) {
+            return std::fabs(a[0] - b[0]) < m_dPointTol && std::fabs(a[1] - b[1]) < m_dPointTol &&
+                   std::fabs(a[2] - b[2]) < m_dPointTol;
+        };
+        if (close(c[0], c[1]) || close(c[1], c[2]) || close(c[0], c[2]))
+            continue;
+        int id[3];
+        IofVertex* found[3];
+        double p[3][3];
+        for (int i = 0; i < 3; ++i) {
+            id[i] = ids[3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(i)];
+            found[i] = m_vertexOfId[static_cast<std::size_t>(id[i])];
+            const double q[3] = {found[i] ? found[i]->x : c[i][0], found[i] ? found[i]->y : c[i][1],
+                                 found[i] ? found[i]->z : c[i][2]};
+            std::copy(q, q + 3, p[i]);
+        }
+        double n[3];
+        if (!upwardNormal(p, found, m_dFlatTol, n, id))
+            continue;
+        IofFace* f = appendFace(mesh, fblock, n, p);
+        for (int i = 0; i < 3; ++i) {
+            if (!found[i]) {
+                found[i] = AddVertexKeyed(mesh, vblock, p[i], -1);
+                m_vertexOfId[static_cast<std::size_t>(id[i])] = found[i];
+            }
+            f->vertex[i] = found[i];
+        }
+    }
+    for (int k = 0; k < 3 * triangles; ++k)
+        m_vertexOfId[static_cast<std::size_t>(ids[k])] = nullptr;
+    FinishMesh();
+    BuildTopology();
+    return 0;
+}
+
 int IofTargetShape::GetTargetFig(const double* box, int kind, IofFaceList** faces,
                                  IofEdgeList** edges, IofVertexList** vertices)
 {

@@ -27,6 +27,11 @@ public:
     /// Builds the target from triangles already selected: three consecutive points a triangle,
     /// each point record starting with x, y, z. `stride` is the record size in doubles.
     int SetShapeInRange(const double* points, int pointCount, int stride = 3);
+    /// SetShapeInRange (stride 3) for points that carry vertex numbers `ids` (each below
+    /// `idCount`), where the caller knows that points of one number are equal and points of
+    /// different numbers are further apart than the point tolerance on some axis: the same
+    /// target, without searching for the shared vertices.
+    int SetShapeInRangeNumbered(const double* points, const std::int32_t* ids, int pointCount, int idCount);
 
     /// Faces (and by kind edges and vertices) whose boxes meet `box` (min x, y, z, max x, y, z;
     /// z ignored), or all of them without a box. Kind 0 all three, 1 faces and edges, 2 faces
@@ -139,4 +144,6 @@ private:
     std::size_t m_nEdgeKeys = 0;
     // Edge lists of the vertices; they live as long as the mesh.
     std::deque<IofEdgeNode> m_edgeNodes;
+    // The vertex of each number while SetShapeInRangeNumbered runs (null otherwise).
+    std::vector<IofVertex*> m_vertexOfId;
 };

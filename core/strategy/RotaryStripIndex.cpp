@@ -16,8 +16,10 @@
 #include "core/model/TAVTriModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // back from a transform (an angle within 1e-7 of 0 turns by the identity).
 constexpr double kAnglePadRad = 1e-6;
 constexpr double kRelPad = 1e-9;
+// Corners closer than this are one vertex; how far apart the vertex check looks.
+constexpr double kVertexLinkMm = 1e-5;
+constexpr double kVertexGapCapMm = 0.01;
 
 double segmentDistance(double ay, double az, double by, double bz)
 {
@@ -51,6 +56,111 @@ double axisDistance(const double* v)
     double d = segmentDistance(y[0], z[0], y[1], z[1]);
     d = std::min(d, segmentDistance(y[1], z[1], y[2], z[2]));
     return std::min(d, segmentDistance(y[2], z[2], y[0], z[0]));
+}
+
+struct CellKey {
+    long long x, y, z;
+    bool operator==(const CellKey&) const = default;
+};
+struct CellHash {
+    std::size_t operator()(const CellKey& k) const
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9e3779b97f4a7c15ull;
+        h ^= static_cast<std::uint64_t>(k.y) * 0xc2b2ae3d27d4eb4full + (h << 6) + (h >> 2);
+        h ^= static_cast<std::uint64_t>(k.z) * 0x165667b19e3779f9ull + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// Numbers the corners of `corners` (nine doubles a triangle) in order of first use: corners
+// closer than `linkMm` (directly or through others) share a number. `spanMm` receives the
+// largest distance of a corner from the first corner of its number (doubled), `gapMm` the least
+// distance of two corners of different numbers, looked at up to `capMm`.
+void numberVertices(const std::vector<double>& corners, double linkMm, double capMm, std::vector<std::int32_t>& ids,
+                    int& count, double& spanMm, double& gapMm)
+{
+    // Equal positions first (-0 and 0 are one position).
+    std::unordered_map<CellKey, std::int32_t, CellHash> exact;
+    std::vector<double> positions;
+    std::vector<std::int32_t> positionOf(corners.size() / 3);
+    exact.reserve(positionOf.size() / 4);
+    for (std::size_t c = 0; c < positionOf.size(); ++c) {
+        const double p[3] = {corners[3 * c] + 0.0, corners[3 * c + 1] + 0.0, corners[3 * c + 2] + 0.0};
+        const CellKey key{std::bit_cast<long long>(p[0]), std::bit_cast<long long>(p[1]),
+                          std::bit_cast<long long>(p[2])};
+        const auto [it, added] = exact.try_emplace(key, static_cast<std::int32_t>(positions.size() / 3));
+        if (added)
+            positions.insert(positions.end(), p, p + 3);
+        positionOf[c] = it->second;
+    }
+    const auto n = static_cast<std::int32_t>(positions.size() / 3);
+    const auto at = [&](std::int32_t v) { return &positions[3 * static_cast<std::size_t>(v)]; };
+    // Positions in cells of the cap's size: a closer pair lies in one cell or in neighbours.
+    std::unordered_map<CellKey, std::int32_t, CellHash> cells;
+    std::vector<std::int32_t> next(static_cast<std::size_t>(n), -1);
+    cells.reserve(static_cast<std::size_t>(n));
+    auto cellOf = [&](const double* p) {
+        return CellKey{static_cast<long long>(std::floor(p[0] / capMm)), static_cast<long long>(std::floor(p[1] / capMm)),
+                       static_cast<long long>(std::floor(p[2] / capMm))};
+    };
+    for (std::int32_t v = 0; v < n; ++v) {
+        auto [it, added] = cells.try_emplace(cellOf(at(v)), v);
+        if (!added) {
+            next[static_cast<std::size_t>(v)] = it->second;
+            it->second = v;
+        }
+    }
+    std::vector<std::int32_t> root(static_cast<std::size_t>(n));
+    for (std::int32_t v = 0; v < n; ++v)
+        root[static_cast<std::size_t>(v)] = v;
+    auto find = [&](std::int32_t v) {
+        while (root[static_cast<std::size_t>(v)] != v)
+            v = root[static_cast<std::size_t>(v)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(v)])];
+        return v;
+    };
+    auto dist = [&](std::int32_t a, std::int32_t b) {
+        const double *p = at(a), *q = at(b);
+        return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    };
+    std::vector<std::pair<std::int32_t, std::int32_t>> near;
+    for (std::int32_t v = 0; v < n; ++v) {
+        const CellKey c = cellOf(at(v));
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(CellKey{c.x + dx, c.y + dy, c.z + dz});
+                    if (it == cells.end())
+                        continue;
+                    for (std::int32_t w = it->second; w >= 0; w = next[static_cast<std::size_t>(w)]) {
+                        if (w <= v)
+                            continue;
+                        const double d = dist(v, w);
+                        if (d < linkMm) {
+                            const std::int32_t a = find(v), b = find(w);
+                            root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+                        } else if (d < capMm) {
+                            near.emplace_back(v, w);
+                        }
+                    }
+                }
+    }
+    gapMm = capMm;
+    for (const auto& [v, w] : near)
+        if (find(v) != find(w))
+            gapMm = std::min(gapMm, dist(v, w));
+    spanMm = 0.0;
+    for (std::int32_t v = 0; v < n; ++v)
+        spanMm = std::max(spanMm, 2.0 * dist(v, find(v)));
+    // Numbers in order of first use.
+    std::vector<std::int32_t> number(static_cast<std::size_t>(n), -1);
+    count = 0;
+    ids.resize(positionOf.size());
+    for (std::size_t c = 0; c < positionOf.size(); ++c) {
+        std::int32_t& k = number[static_cast<std::size_t>(find(positionOf[c]))];
+        if (k < 0)
+            k = count++;
+        ids[c] = k;
+    }
 }
 
 double normalised(double a)
@@ -122,6 +232,7 @@ RotaryStripIndex::RotaryStripIndex(const TAVTriModel& model, const TPMBox3D& box
     for (auto& bin : m_bins)
         if (!std::is_sorted(bin.begin(), bin.end()))
             std::sort(bin.begin(), bin.end());
+    numberVertices(m_corners, kVertexLinkMm, kVertexGapCapMm, m_ids, m_vertexCount, m_vertexSpanMm, m_vertexGapMm);
 }
 
 bool RotaryStripIndex::IsFor(const TAVTriModel* model, const TPMBox3D& box, double floorMm) const
@@ -131,8 +242,29 @@ bool RotaryStripIndex::IsFor(const TAVTriModel* model, const TPMBox3D& box, doub
     return model == m_model && same(box.min, m_box.min) && same(box.max, m_box.max) && floorMm == m_floorMm;
 }
 
+bool RotaryStripIndex::NumbersMergeAs(double pointTolMm) const
+{
+    // The shape merges corners within the point tolerance on every axis. Corners of one number
+    // lie within the span of each other, corners of different numbers at least the gap apart:
+    // with a span below the tolerance and a gap above its diagonal, at every turn it merges
+    // exactly the corners of one number.
+    return m_vertexSpanMm < 0.5 * pointTolMm && m_vertexGapMm >= 2.0 * pointTolMm;
+}
+
 int RotaryStripIndex::CollectTurned(const TPMTrsf& trsf, std::vector<double>& records,
                                     std::vector<std::int32_t>& candidates) const
+{
+    return Collect(trsf, records, nullptr, candidates);
+}
+
+int RotaryStripIndex::CollectTurned(const TPMTrsf& trsf, std::vector<double>& records,
+                                    std::vector<std::int32_t>& ids, std::vector<std::int32_t>& candidates) const
+{
+    return Collect(trsf, records, &ids, candidates);
+}
+
+int RotaryStripIndex::Collect(const TPMTrsf& trsf, std::vector<double>& records, std::vector<std::int32_t>* ids,
+                              std::vector<std::int32_t>& candidates) const
 {
     const double a = normalised(std::atan2(trsf.GetY().z, trsf.GetY().y));
     const int bin = std::min(kBins - 1, static_cast<int>(a / m_binWidthRad));
@@ -144,6 +276,10 @@ int RotaryStripIndex::CollectTurned(const TPMTrsf& trsf, std::vector<double>& re
     for (const std::int32_t i : candidates) {
         if (KeepTurned(&m_corners[static_cast<std::size_t>(i) * 9], trsf, m_box, m_floorMm, out)) {
             records.insert(records.end(), out, out + 9);
+            if (ids) {
+                const auto* id = &m_ids[static_cast<std::size_t>(i) * 3];
+                ids->insert(ids->end(), id, id + 3);
+            }
             ++kept;
         }
     }

@@ -26,6 +26,15 @@ public:
     /// `candidates` is working storage. Returns the number of triangles kept.
     int CollectTurned(const TPMTrsf& trsf, std::vector<double>& records,
                       std::vector<std::int32_t>& candidates) const;
+    /// The same, with the vertex number of each kept corner appended to `ids`: corners at one
+    /// position (or within 0.00001 of each other) share a number.
+    int CollectTurned(const TPMTrsf& trsf, std::vector<double>& records, std::vector<std::int32_t>& ids,
+                      std::vector<std::int32_t>& candidates) const;
+    /// The count of vertex numbers.
+    [[nodiscard]] int VertexCount() const { return m_vertexCount; }
+    /// Whether a target shape with point tolerance `pointTolMm` merges the turned corners of a
+    /// number, and only those, into one vertex at every turn.
+    [[nodiscard]] bool NumbersMergeAs(double pointTolMm) const;
 
     /// The plain form: turns every triangle of `model` by `trsf` and appends those that
     /// `KeepTurned` keeps. Returns the number kept.
@@ -39,10 +48,17 @@ public:
                            double* out);
 
 private:
+    int Collect(const TPMTrsf& trsf, std::vector<double>& records, std::vector<std::int32_t>* ids,
+                std::vector<std::int32_t>& candidates) const;
+
     const TAVTriModel* m_model;
     TPMBox3D m_box;
     double m_floorMm;
     std::vector<double> m_corners;            ///< nine doubles per triangle, model order
+    std::vector<std::int32_t> m_ids;           ///< vertex number of each corner
+    int m_vertexCount = 0;
+    double m_vertexSpanMm = 0.0;               ///< largest spread of the corners of a number
+    double m_vertexGapMm = 0.0;                ///< least distance of corners of two numbers, at most 0.01
     std::vector<std::int32_t> m_always;        ///< triangles that may reach the strip at any angle
     std::vector<std::vector<std::int32_t>> m_bins;  ///< per angle bin, ascending
     double m_binWidthRad = 0.0;

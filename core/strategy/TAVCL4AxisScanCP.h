@@ -93,6 +93,7 @@ protected:
         bool hasTriangles = false;
         std::vector<double> records;
         std::vector<std::int32_t> candidates;
+        std::vector<std::int32_t> ids;
         ScanContext();
         ScanContext(ScanContext&&) noexcept;
         ScanContext& operator=(ScanContext&&) noexcept;

@@ -166,11 +166,20 @@ bool TAVCL4AxisScanCP::SettingModelOn(ScanContext& ctx, const TPMBox3D& box, con
         for (const auto& candidate : m_stripIndexes)
             if (candidate->IsFor(m, box, floor))
                 index = candidate.get();
-    const int kept = index ? index->CollectTurned(trsf, ctx.records, ctx.candidates)
-                           : RotaryStripIndex::CollectTurnedPlain(*m, trsf, box, floor, ctx.records);
     if (!ctx.shape)
         ctx.shape = std::make_unique<IofTargetShape>();
-    (void)ctx.shape->SetShapeInRange(ctx.records.data(), kept * 3);
+    // Where the shape merges the same corners at every turn, it is built from the index's
+    // vertex numbers instead of searching for the shared vertices.
+    int kept = 0;
+    if (index && index->NumbersMergeAs(ctx.shape->m_dPointTol)) {
+        ctx.ids.clear();
+        kept = index->CollectTurned(trsf, ctx.records, ctx.ids, ctx.candidates);
+        (void)ctx.shape->SetShapeInRangeNumbered(ctx.records.data(), ctx.ids.data(), kept * 3, index->VertexCount());
+    } else {
+        kept = index ? index->CollectTurned(trsf, ctx.records, ctx.candidates)
+                     : RotaryStripIndex::CollectTurnedPlain(*m, trsf, box, floor, ctx.records);
+        (void)ctx.shape->SetShapeInRange(ctx.records.data(), kept * 3);
+    }
     ctx.hasTriangles = kept > 0;
     if (!ctx.contact)
         ctx.contact = std::make_unique<IofContactPoint>();

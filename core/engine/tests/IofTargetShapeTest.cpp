@@ -422,3 +422,82 @@ TEST(IofTargetShapeTest, MergingMatchesPlainBucketLists)
         }
     EXPECT_EQ(shape.m_nEdgeCount, static_cast<int>(edgeOf.size()));
 }
+
+namespace {
+
+// Everything of a shape that a contact query reads, in record order, vertices and faces named
+// by their place in their blocks.
+std::vector<double> describe(const IofTargetShape& shape)
+{
+    std::vector<double> out;
+    if (!shape.m_pMeshList)
+        return out;
+    const IofMesh& mesh = shape.m_pMeshList->meshes[0];
+    std::map<const void*, int> place;
+    int n = 0;
+    for (const IofVertexBlock* b = mesh.firstVertex; b; b = b->next)
+        for (int i = 0; i < b->count; ++i)
+            place[&b->items[i]] = n++;
+    n = 0;
+    for (const IofFaceBlock* b = mesh.firstFace; b; b = b->next)
+        for (int i = 0; i < b->count; ++i)
+            place[&b->items[i]] = n++;
+    auto at = [&](const void* p) { return p ? place.at(p) : -1.0; };
+    for (const IofVertexBlock* b = mesh.firstVertex; b; b = b->next)
+        for (int i = 0; i < b->count; ++i) {
+            const IofVertex& v = b->items[i];
+            out.insert(out.end(), {v.x, v.y, v.z, double(v.kind), double(v.allConcave), double(v.edgeCount)});
+        }
+    for (const IofFaceBlock* b = mesh.firstFace; b; b = b->next)
+        for (int i = 0; i < b->count; ++i) {
+            const IofFace& f = b->items[i];
+            out.insert(out.end(), f.plane, f.plane + 4);
+            out.insert(out.end(), f.box, f.box + 6);
+            for (int c = 0; c < 3; ++c)
+                out.insert(out.end(), {at(f.vertex[c]), at(f.edge[c]->face1), at(f.edge[c]->face2),
+                                       at(f.edge[c]->vertex1), at(f.edge[c]->vertex2), double(f.edge[c]->concave)});
+        }
+    for (const IofEdgeBlock* b = mesh.firstEdge; b; b = b->next)
+        for (int i = 0; i < b->count; ++i)
+            out.insert(out.end(), b->items[i].box, b->items[i].box + 6);
+    out.insert(out.end(), shape.m_box, shape.m_box + 6);
+    out.insert(out.end(), {double(shape.m_nFaceCount), double(shape.m_nEdgeCount), double(shape.m_nVertexCount)});
+    return out;
+}
+
+} // namespace
+
+// Corners numbered by the caller build exactly the shape that searching for shared corners
+// builds: a pyramid with a valley beside it, a downward triangle turned up (its numbers swap
+// with its corners), a degenerate and a vertical triangle left out, and a seam whose two
+// copies of a corner differ by 1e-12 but carry one number.
+TEST(IofTargetShapeTest, NumberedCornersBuildTheSearchedShape)
+{
+    std::vector<double> pts;
+    for (const auto& t : pyramid())
+        pts.insert(pts.end(), t.begin(), t.end());
+    const double seam = 5.0 + 1e-12;
+    const double more[] = {5, -5, 0, 12, 0, 3, 5, 5, 0,        // valley beside the pyramid
+                           seam, 5, 0, 12, 8, 1, 14, 4, 2,     // downward, seam copy of (5, 5, 0)
+                           12, 8, 1, 14, 4, 2, 16, 9, 2,       // on the turned triangle's new corners
+                           0, 0, 5, 0.0005, 0, 5, 3, 3, 3,     // degenerate: two corners within the tolerance
+                           -5, -5, 0, -5, 5, 0, -5, 0, 4,      // vertical: no face
+                           -5, 5, 0, -9, 0, 1, -5, -5, 0};
+    pts.insert(pts.end(), std::begin(more), std::end(more));
+    std::map<std::array<double, 3>, int> numberOf;
+    std::vector<std::int32_t> ids;
+    for (std::size_t c = 0; c < pts.size(); c += 3) {
+        const std::array<double, 3> key = {pts[c] == seam ? 5.0 : pts[c], pts[c + 1], pts[c + 2]};
+        ids.push_back(numberOf.emplace(key, static_cast<int>(numberOf.size())).first->second);
+    }
+    const int count = static_cast<int>(pts.size() / 3);
+    IofTargetShape searched, numbered;
+    ASSERT_EQ(searched.SetShapeInRange(pts.data(), count), 0);
+    ASSERT_EQ(numbered.SetShapeInRangeNumbered(pts.data(), ids.data(), count, static_cast<int>(numberOf.size())), 0);
+    EXPECT_EQ(searched.m_nFaceCount, 8);
+    EXPECT_EQ(describe(numbered), describe(searched));
+    // Built again on the same object (numbers left over from the last build would join
+    // unrelated corners).
+    ASSERT_EQ(numbered.SetShapeInRangeNumbered(pts.data(), ids.data(), count, static_cast<int>(numberOf.size())), 0);
+    EXPECT_EQ(describe(numbered), describe(searched));
+}

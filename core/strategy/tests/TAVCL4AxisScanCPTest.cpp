@@ -498,6 +498,9 @@ TEST(RotaryScanFinishTest, SortedCandidatesAndThreadsGiveThePlainPath)
     TPMBox3D box(TPMVec3D(-10, 0, 0), TPMVec3D(10, 0, 0));
     box.Offset2D(2.0);
     RotaryStripIndex index(model, box, 0.5);
+    // The seam's corners (2 pi against 0) differ by rounding and still share a number, so the
+    // runs above built their shapes from the numbers.
+    EXPECT_TRUE(index.NumbersMergeAs(0.001));
     std::vector<double> plain, fast;
     std::vector<std::int32_t> work;
     std::mt19937 random(7);
@@ -511,5 +514,39 @@ TEST(RotaryScanFinishTest, SortedCandidatesAndThreadsGiveThePlainPath)
         const int n = RotaryStripIndex::CollectTurnedPlain(model, trsf, box, 0.5, plain);
         EXPECT_EQ(index.CollectTurned(trsf, fast, work), n);
         ASSERT_EQ(plain, fast) << a;
+    }
+}
+
+TEST(RotaryScanFinishTest, VertexNumbersOnlyWhereEveryTurnMergesAlike)
+{
+    // Two triangles on the top whose corners near (1, 0, 10) lie `gap` apart: one number, or
+    // numbers the target shape keeps apart at every turn, or neither.
+    struct Case {
+        double gap;
+        int numbers;
+        bool merges;
+    };
+    const Case cases[] = {{0.0, 4, true}, {5e-6, 4, true}, {0.0015, 5, false}, {0.003, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        TAVTriSurface surface;
+        surface.AddTriangle(TPMVec3D(0, 0, 10), TPMVec3D(1, 0, 10), TPMVec3D(0, 1, 10));
+        surface.AddTriangle(TPMVec3D(1 + c.gap, 0, 10), TPMVec3D(1, 1, 10), TPMVec3D(0, 1, 10));
+        TAVTriModel model;
+        model.AddTriSurface(surface);
+        model.Setting();
+        TPMBox3D box(TPMVec3D(-5, 0, 0), TPMVec3D(5, 0, 0));
+        box.Offset2D(2.0);
+        const RotaryStripIndex index(model, box, 0.5);
+        EXPECT_EQ(index.VertexCount(), c.numbers);
+        EXPECT_EQ(index.NumbersMergeAs(0.001), c.merges);
+        std::vector<double> records;
+        std::vector<std::int32_t> ids, work;
+        TPMTrsf trsf;
+        (void)trsf.MakeRotate(TPMVec3D(1, 0, 0), 0.1);
+        ASSERT_EQ(index.CollectTurned(trsf, records, ids, work), 2);
+        EXPECT_EQ(ids[0], 0);
+        EXPECT_EQ(ids[5], 2); // (0, 1, 10) in both triangles
+        EXPECT_EQ(ids[3] == ids[1], c.numbers == 4);
     }
 }
