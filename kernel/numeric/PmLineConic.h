@@ -24,3 +24,15 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
 int pm_rel__line_pierces_ellipse(const double& a, const double& b, const double* l,
                                  const double* d, int& flag, double* point, double& angle,
                                  double& t);
+
+/// Line L1-L2 against the ellipse (centre o, radii (a, b) along its own axes, turn w of its x
+/// axis about the normal N). status: 0 general, 5 parallel to the plane, 3 parallel through
+/// the centre crossing twice, 4 along the normal, 2 the normal through the centre, -1 no
+/// solution. Crossings (up to 2, points X) or, without a crossing, stationary pairs (up to
+/// 4: dist, ellipse point Pe, line point Pl, D = Pe - Pl); ae holds their polar angles in the
+/// ellipse's frame and al their line parameters (0 at L1, 1 at L2); lineAngle in [0, pi/2].
+/// Tolerance levels 0 then 1, ending after level 0 when the line crosses.
+int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, const double* n,
+                         const double* l1, const double* l2, int& status, int& crossCount,
+                         int& pairCount, double* dist, double* pe, double* pl, double* d,
+                         double* x, double* ae, double* al, double& lineAngle);

@@ -120,4 +120,79 @@ TEST(PmLineCircle, PiercingAnEllipse) {
     EXPECT_EQ(flag, 0);
 }
 
+struct LineEllipse {
+    int status = -9, crossings = -9, pairs = -9;
+    double dist[4] = {}, pe[12] = {}, pl[12] = {}, d[12] = {}, x[6] = {}, ae[4] = {},
+           al[4] = {}, lineAngle = -1;
+
+    // Ellipse (a, b) = (2, 1) about (1, 1, 0), turned by pi/2: its own x axis is world y.
+    void run(const double* l1, const double* l2) {
+        const double o[3] = {1, 1, 0}, radii[2] = {2, 1}, n[3] = {0, 0, 1};
+        pm_rel__line_ellipse(o, radii, M_PI / 2, n, l1, l2, status, crossings, pairs, dist, pe,
+                             pl, d, x, ae, al, lineAngle);
+    }
+};
+
+TEST(PmLineEllipse, Positions) {
+    // Local (p, q, h) of the ellipse's frame is world (1 - q, 1 + p, h).
+    struct Case {
+        double l1[3], l2[3];
+        int status, crossings, pairs;
+        double dist;
+    } cases[] = {
+        {{1, -3, 0}, {1, 5, 0}, 3, 2, 0, 0},     // along its x axis through the centre
+        {{1, -3, 1}, {1, 5, 1}, 5, 0, 2, 1},     // the same lifted by 1
+        {{0, -3, 0}, {0, 5, 0}, 5, 1, 0, 0},     // tangent at (0, b)
+        {{-1, -3, 0.5}, {-1, 5, 0.5}, 5, 0, 1, 0},  // parallel, missing the outline
+        {{1, 1, -1}, {1, 1, 1}, 2, 0, 2, 1},     // the normal through the centre
+        {{1, 3, -1}, {1, 3, 1}, 4, 1, 0, 0},     // a normal through (a, 0)
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.l1[0] * 100 + k.l1[1] * 10 + k.l1[2]);
+        LineEllipse le;
+        le.run(k.l1, k.l2);
+        EXPECT_EQ(le.status, k.status);
+        EXPECT_EQ(le.crossings, k.crossings);
+        EXPECT_EQ(le.pairs, k.pairs);
+        if (k.dist > 0) {
+            for (int i = 0; i < le.pairs; ++i) EXPECT_NEAR(le.dist[i], k.dist, 1e-12);
+        }
+    }
+    LineEllipse le;
+    const double a1[3] = {1, -3, 0}, a2[3] = {1, 5, 0};
+    le.run(a1, a2);
+    ASSERT_EQ(le.crossings, 2);
+    EXPECT_NEAR(std::fabs(le.ae[0] - le.ae[1]), M_PI, 1e-12);
+    EXPECT_NEAR(std::fabs(le.x[1] - le.x[4]), 4, 1e-12);
+    // Crossings at (a, 0) and (-a, 0): world y = 3 and -1, line parameters 0.75 and 0.25.
+    EXPECT_NEAR(le.al[0] + le.al[1], 1.0, 1e-12);
+    const double n1[3] = {1, 1, -1}, n2[3] = {1, 1, 1};
+    le.run(n1, n2);
+    EXPECT_NEAR(le.ae[0], M_PI / 2, 1e-12);
+    EXPECT_NEAR(le.ae[1], 1.5 * M_PI, 1e-12);
+    EXPECT_NEAR(le.al[0], 0.5, 1e-12);
+}
+
+TEST(PmLineEllipse, GeneralLineGivesStationaryPairs) {
+    // A slanted line piercing the plane inside the ellipse: each pair's vector is normal to
+    // the line and to the ellipse's tangent.
+    LineEllipse le;
+    const double l1[3] = {0.5, 0.5, -2}, l2[3] = {1.5, 1.8, 2};
+    le.run(l1, l2);
+    EXPECT_EQ(le.status, 0);
+    EXPECT_EQ(le.crossings, 0);
+    ASSERT_GT(le.pairs, 0);
+    const double dir[3] = {l2[0] - l1[0], l2[1] - l1[1], l2[2] - l1[2]};
+    for (int i = 0; i < le.pairs; ++i) {
+        const double* v = le.d + 3 * i;
+        const double* p = le.pe + 3 * i;
+        // Local point of the ellipse and its tangent in world coordinates.
+        const double lp = p[1] - 1, lq = 1 - p[0];
+        const double t = std::atan2(lq / 1.0, lp / 2.0);
+        const double tangent[3] = {-1.0 * std::cos(t), -2.0 * std::sin(t), 0};
+        EXPECT_NEAR(v[0] * dir[0] + v[1] * dir[1] + v[2] * dir[2], 0, 1e-9);
+        EXPECT_NEAR(v[0] * tangent[0] + v[1] * tangent[1], 0, 1e-9);
+    }
+}
+
 }  // namespace
