@@ -9,8 +9,11 @@
 namespace {
 
 constexpr double kEmptyArcRad = 6.98e-9;
-constexpr double kIntegrationTol = 1e-10;
-constexpr int kRombergLevels = 9;
+// The integration ends on a piece when its two rules agree this closely (relative, with an
+// absolute floor for vanishing pieces), or after this many halvings.
+constexpr double kIntegrationRelTol = 1e-13;
+constexpr double kIntegrationAbsTol = 1e-15;
+constexpr int kMaxHalvings = 40;
 constexpr int kBisectionSteps = 30;
 constexpr int kNewtonSteps = 100;
 constexpr double kNewtonSmallestStep = 1e-8;
@@ -43,6 +46,46 @@ double lengthSlope(const double* radii, double theta) {
     return pm_ellipse__speed(r2, out[1]) * k / (c * c + k * k * s * s);
 }
 
+// Gauss-Kronrod pair of 7 and 15 points on [-1, 1]: abscissae of the Kronrod rule (every
+// second one from the first is also a Gauss node), the Kronrod weights and the Gauss weights.
+constexpr double kKronrodNodes[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+                                     0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+                                     0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+                                     0.207784955007898467600689403773245, 0.0};
+constexpr double kKronrodWeights[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+                                       0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+                                       0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+                                       0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+constexpr double kGaussWeights[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+                                     0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+
+// Integral of the speed over [a, b] by the 15-point rule, with the gap to the 7-point rule as
+// its error estimate.
+double kronrod(const double* r2, double a, double b, double& error) {
+    const double c = (a + b) / 2.0, h = (b - a) / 2.0;
+    const double fc = pm_ellipse__speed(r2, c);
+    double k = fc * kKronrodWeights[7];
+    double g = fc * kGaussWeights[3];
+    for (int j = 0; j < 7; ++j) {
+        const double pair = pm_ellipse__speed(r2, c - h * kKronrodNodes[j]) + pm_ellipse__speed(r2, c + h * kKronrodNodes[j]);
+        k += kKronrodWeights[j] * pair;
+        if (j % 2 == 1) g += kGaussWeights[j / 2] * pair;
+    }
+    error = std::fabs((k - g) * h);
+    return k * h;
+}
+
+// Halves [a, b] until each piece's error estimate is below the tolerance relative to its value.
+double adaptiveIntegral(const double* r2, double a, double b, int depth) {
+    double error = 0.0;
+    const double value = kronrod(r2, a, b, error);
+    if (error <= std::fmax(kIntegrationRelTol * std::fabs(value), kIntegrationAbsTol) || depth >= kMaxHalvings) {
+        return value;
+    }
+    const double m = (a + b) / 2.0;
+    return adaptiveIntegral(r2, a, m, depth + 1) + adaptiveIntegral(r2, m, b, depth + 1);
+}
+
 }  // namespace
 
 double pm_ellipse__speed(const double* r2, const double& phi) {
@@ -53,36 +96,21 @@ double pm_ellipse__speed(const double* r2, const double& phi) {
 }
 
 double pm_ellipse__speed_integral(const double* r2, const double& phi0, const double& phi1) {
-    const double f0 = pm_ellipse__speed(r2, phi0);
-    const double f1 = pm_ellipse__speed(r2, phi1);
-    double previousT = 0.0;
-    double previousR[kRombergLevels + 1] = {};
-    double currentR[kRombergLevels + 1] = {};
-    double last = 0.0;
-    for (int k = 1; k <= kRombergLevels; ++k) {
-        const int intervals = 1 << (k - 1);
-        const double h = (phi1 - phi0) / intervals;
-        double sum = f0 + f1;
-        for (int i = 1; i < intervals; ++i) sum += 2.0 * pm_ellipse__speed(r2, phi0 + i * h);
-        const double t = h / 2.0 * sum;
-        last = t;
-        if (k >= 2) {
-            if (std::fabs(t - previousT) < kIntegrationTol) return t;
-            currentR[1] = (4.0 * t - previousT) / 3.0;
-            last = currentR[1];
-            if (k == 2 && std::fabs(currentR[1] - t) < kIntegrationTol) return currentR[1];
-            double factor = 4.0;
-            for (int j = 2; j <= k - 1; ++j) {
-                factor *= 4.0;
-                currentR[j] = (factor * currentR[j - 1] - previousR[j - 1]) / (factor - 1.0);
-                last = currentR[j];
-                if (std::fabs(currentR[j] - currentR[j - 1]) < kIntegrationTol) return currentR[j];
-            }
-            for (int j = 1; j <= k - 1; ++j) previousR[j] = currentR[j];
-        }
-        previousT = t;
+    if (!std::isfinite(phi1 - phi0)) return std::nan("");
+    if (!(phi1 > phi0)) return phi1 < phi0 ? -pm_ellipse__speed_integral(r2, phi1, phi0) : 0.0;
+    // The speed is smallest at multiples of pi, where an eccentric ellipse bends sharply, and
+    // largest half way between: quadrant pieces are monotone, and their ends catch the bends.
+    const double quarter = pm_num__constants().halfPi;
+    double sum = 0.0;
+    double a = phi0;
+    while (a < phi1) {
+        double b = (std::floor(a / quarter) + 1.0) * quarter;
+        if (b <= a) b = a + quarter;  // a on a quadrant end rounded down
+        if (b > phi1) b = phi1;
+        sum += adaptiveIntegral(r2, a, b, 0);
+        a = b;
     }
-    return last;
+    return sum;
 }
 
 int pm_ellipse__polar_to_param(const double* radii, const double* in, double* out) {

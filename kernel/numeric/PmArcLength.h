@@ -1,12 +1,13 @@
-// Length of elliptic arcs between polar angles by Romberg integration of the speed of the
-// ellipse's parametrisation, and its inverse: the polar angle reached after a length. Radii
+// Length of elliptic arcs between polar angles by adaptive Gauss-Kronrod integration of the
+// speed of the ellipse's parametrisation, and its inverse: the polar angle reached after a length. Radii
 // are (a, b) along the ellipse's own x and y axes; a polar angle theta belongs to the
 // parameter phi = atan2((a / b) sin theta, cos theta).
 #pragma once
 
 /// sqrt(r2[0] sin^2 phi + r2[1] cos^2 phi) for squared radii (a^2, b^2).
 double pm_ellipse__speed(const double* r2, const double& phi);
-/// Integral of the speed from phi0 to phi1 (Romberg, tolerance 1e-10, at most 9 levels).
+/// Integral of the speed from phi0 to phi1 (negative when phi1 < phi0): adaptive 7/15-point
+/// Gauss-Kronrod on each quadrant piece, to about 1e-13 relative.
 double pm_ellipse__speed_integral(const double* r2, const double& phi0, const double& phi1);
 /// out[0] = in[0]; out[1], out[2] = the parameters in [0, 2pi) of the polar angles in[1], in[2].
 int pm_ellipse__polar_to_param(const double* radii, const double* in, double* out);

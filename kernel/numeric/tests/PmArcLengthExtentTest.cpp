@@ -46,6 +46,28 @@ TEST(PmArcLength, CircleQuartersEllipsePerimeterAndEmptyArcs) {
                 occtLength(2, 1, 3 * kPi / 2, 2 * kPi + phiEnd), 1e-9);
 }
 
+TEST(PmArcLength, EccentricArcsToOnePartInABillion) {
+    // Flat ellipses bend sharply at the ends of the long axis; arcs start and end anywhere.
+    struct Case {
+        double a, b, start, end;
+    } const cases[] = {
+        {5, 0.05, 0, 2 * kPi},     {5, 0.05, 0.1, 3.3},   {40, 0.4, 3 * kPi / 2, 0.01},
+        {3, 2.9, 1.0, 1.0 + 1e-7}, {1000, 7, 2.5, 6.2},   {0.02, 0.001, 5.9, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a / c.b);
+        const double radii[2] = {c.a, c.b};
+        const double angles[2] = {c.start, c.end};
+        double phi[3];
+        const double in[3] = {0, c.start, c.end};
+        pm_ellipse__polar_to_param(radii, in, phi);
+        if (phi[2] < phi[1]) phi[2] += 2 * kPi;
+        if (c.end - c.start == 2 * kPi) phi[2] = phi[1] + 2 * kPi;
+        const double expected = occtLength(c.a, c.b, phi[1], phi[2]);
+        EXPECT_NEAR(pm_curve__arc_length(radii, angles), expected, 1e-9 * expected);
+    }
+}
+
 TEST(PmArcLength, AngleAtALength) {
     const double unit[2] = {1, 1};
     const double ellipse[2] = {2, 1};

@@ -124,11 +124,10 @@ TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller) {
         if (t1 < t0) t1 += 2 * kPi;
         GeomAdaptor_Curve adaptor(ellipse);
         const double expected = GCPnts_AbscissaPoint::Length(adaptor, t0, t1, 1e-12);
-        // The Romberg integration of the numeric layer stops at nine levels: a few parts in
-        // 1e9 over long eccentric arcs.
-        EXPECT_NEAR(arc.length(), expected, 2e-8 * (1 + expected));
+        EXPECT_NEAR(arc.length(), expected, 1e-9 * expected);
         const SpEllipse3 full(origin, r1, r2, arc.cself().radian(), normal);
-        EXPECT_NEAR(full.length(), GCPnts_AbscissaPoint::Length(adaptor, 0, 2 * kPi, 1e-12), 2e-8 * r1);
+        const double perimeter = GCPnts_AbscissaPoint::Length(adaptor, 0, 2 * kPi, 1e-12);
+        EXPECT_NEAR(full.length(), perimeter, 1e-9 * perimeter);
     }
 }
 
