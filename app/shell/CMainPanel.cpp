@@ -8,6 +8,7 @@
 #include "app/panels/CMainPP3D.h"
 #include "app/panels/CMainPP2D_1.h"
 #include "app/panels/CMainPP2D_2.h"
+#include "app/panels/CMainPP4.h"
 #include "app/panels/CPanelPage.h"
 #include "app/panels/CPanelSet.h"
 

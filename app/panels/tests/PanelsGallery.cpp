@@ -1,16 +1,18 @@
 // Renders a step page with its step buttons into a PNG, for the pictures of the panels in
 // docs/screenshots: "2nd" with a set of answers, "1st" with a model turned onto its side, "3rd"
-// with materials, a stock entered and the path state.
-// Usage: carvona-panels-gallery <output.png> [1st|2nd|3rd]
+// with materials, a stock entered and the path state, "4th" with an estimated time.
+// Usage: carvona-panels-gallery <output.png> [1st|2nd|3rd|4th]
 #include "app/panels/CMainPP1.h"
 #include "app/panels/CMainPP2.h"
 #include "app/panels/CMainPP3.h"
+#include "app/panels/CMainPP4.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/tests/PanelTestSupport.h"
 
 #include "app/gui/ControlMap.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
+#include "math/TPMCLPath.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: carvona-panels-gallery <output.png> [1st|2nd|3rd]\n");
+        std::fprintf(stderr, "usage: carvona-panels-gallery <output.png> [1st|2nd|3rd|4th]\n");
         return 2;
     }
     const std::string which = argc == 3 ? argv[2] : "2nd";
@@ -103,6 +105,22 @@ int main(int argc, char** argv)
             gui::control<QLineEdit>(page, CMainPP3::kSizeIds[axis])->setText(sizes[axis]);
             axis == 0 ? page->OnEnKillfocusSizeX() : axis == 1 ? page->OnEnKillfocusSizeY() : page->OnEnKillfocusSizeZ();
         }
+    } else if (which == "4th") {
+        // 6750 mm at 50 mm/min: two and a quarter hours.
+        machine.max_feed = 50.0;
+        addFramedProcess(job, tool);
+        TAVProcess* process = job.GetTAVProject()->GetProcess(0);
+        process->SetYCLFileName(job.GetFullFileName("p.ycl"));
+        TPMCLPath path;
+        TPMCLPathElm move;
+        move.AddPoint(0, 0, 0);
+        move.AddPoint(6750, 0, 0);
+        path.AddElm(move);
+        if (!path.WriteYCLFormat(process->GetYCLFileName().c_str()) || !process->ReadCLPath())
+            return 1;
+        (void)set.AddPage("4th", new CMainPP4);
+        document.SetStepIndex(5);
+        (void)set.SetActive("4th");
     } else {
         (void)set.AddPage("1st", new CMainPP1);
         auto* page = new CMainPP2;
