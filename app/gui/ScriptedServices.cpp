@@ -20,6 +20,7 @@ int ScriptedMessageService::show(QWidget* /*parent*/, const QString& text, const
 bool ScriptedFileService::next(const QString& title, QString& path)
 {
     titles_.push_back(title);
+    offered_.push_back(path);
     if (paths_.empty())
         return false;
     const QString chosen = paths_.front();

@@ -48,6 +48,8 @@ public:
     /// The next modal dialogs are handed to `answer`, which returns their result.
     void scriptDialogs(std::function<int(QDialog&)> answer) { dialogs_ = std::move(answer); }
     [[nodiscard]] const std::vector<QString>& titles() const { return titles_; }
+    /// The path each chooser started from (a save chooser's proposed name), in order.
+    [[nodiscard]] const std::vector<QString>& offered() const { return offered_; }
 
 protected:
     bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
@@ -61,6 +63,7 @@ private:
     std::deque<QString> paths_;
     std::vector<QString> titles_;
     std::function<int(QDialog&)> dialogs_;
+    std::vector<QString> offered_;
 };
 
 } // namespace gui

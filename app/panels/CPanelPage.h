@@ -1,7 +1,6 @@
 // The pages of the workflow panel: the page base with the operations the panel host and the
 // panel set call on every page, and the five step buttons of the step pages. Pages not built yet
-// are empty pages with their names and step buttons; "1st", "2nd", "3rd" and "4th" have their
-// own headers.
+// are empty pages with their names and step buttons; the step pages have their own headers.
 #pragma once
 
 #include "app/gui/Page.h"
@@ -80,12 +79,4 @@ private:
     bool m_bStepButtons;
     QVBoxLayout* m_pBody;
     std::array<CMainPanelButton*, 5> m_stepButtons{};
-};
-
-/// "5th": the output.
-class CMainPP5 : public CPanelPage {
-    Q_OBJECT
-public:
-    explicit CMainPP5(QWidget* parent = nullptr) : CPanelPage(parent, /*stepButtons=*/true) {}
-    virtual void OnBnClickedCut() {}
 };

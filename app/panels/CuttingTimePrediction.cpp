@@ -2,6 +2,7 @@
 #include "app/panels/CuttingTimePrediction.h"
 
 #include "app/machines/CVLRMachine.h"
+#include "app/output/PostCommandFile.h"
 #include "app/settings/CAtcStock.h"
 #include "app/settings/CUserSettings.h"
 
@@ -9,7 +10,6 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVWorkModel.h"
-#include "core/post/TAVPostQCL.h"
 #include "math/TPMCLPath.h"
 
 #include <filesystem>
@@ -54,20 +54,8 @@ bool postProcess(TAVProcess& process, const CUserSettings& settings, const CAtcS
                  const PredictionOutput& steps, TPMVec3D origin, bool rotaryUnit)
 {
     const std::string prn = process.GetPrnFileName();
-    TAVPostQCL post(process.GetCLPath(), prn.c_str(), settings.machine.resolution);
-    bool endMode = false;
-    bool rangeMode = false;
-    bool startMode = false;
-    float zRetract = 0.0f;
-    float yCentre = 0.0f;
-    float feed = 0.0f;
-    int minSpindle = 0;
-    int maxSpindle = 0;
-    settings.GetPostMachineParameter(endMode, zRetract, yCentre, feed, rangeMode, minSpindle, maxSpindle, startMode);
-    post.SetMachineParameter(endMode, zRetract, yCentre, feed, rangeMode, minSpindle, maxSpindle, startMode);
-    int slot = magazine != nullptr ? magazine->FindTool(process.GetToolID()) : 0;
-    bool returnTool = false;
-    if (!post.Execute(slot, returnTool, origin, rotaryUnit))
+    const int slot = magazine != nullptr ? magazine->FindTool(process.GetToolID()) : 0;
+    if (!PostCommandFile(process, settings, slot, /*returnTool=*/false, origin, rotaryUnit))
         return false;
     return steps.addJobNameHeader(prn, process.GetCutMode());
 }

@@ -4,6 +4,7 @@
 #include "app/gui/DialogResult.h"
 #include "app/gui/MessageService.h"
 #include "app/panels/BusyMessageBox.h"
+#include "app/panels/CAtcMagazineDlg.h"
 #include "app/panels/CClampDialog.h"
 #include "app/panels/CConvTolDialog.h"
 #include "app/settings/CAtcStock.h"
@@ -459,6 +460,13 @@ void CCarvonaDoc::OnCutPreview()
     UpdateAllViews(kHintStartPreview);
 }
 
+void CCarvonaDoc::OnEditMagazine()
+{
+    CAtcMagazineDlg dialog;
+    (void)dialog.DoModal();
+    UpdateAllViews(kHintRefreshActivePage);
+}
+
 void CCarvonaDoc::OnCut()
 {
     UpdateAllViews(kHintCommitPage);
@@ -473,9 +481,9 @@ bool CCarvonaDoc::IsDocumentCommand(int id)
 {
     static constexpr int kCommands[] = {57601, 57603, 57604, 32784, 32786, 32788, 32790, 32821, 32822,
                                         32823, 32794, 32856, 32796, 32792, 32862, 32861, 32863, 32832,
-                                        32842, 32864, 32865, 32843, 32845, 32847, 32849, 32851,
+                                        32842, 32864, 32865, 32843, 32845, 32847, 32849, 32851, 32870,
                                         // Their dialogs are not built yet: kept disabled.
-                                        32870, 32852, 32853};
+                                        32852, 32853};
     return std::find(std::begin(kCommands), std::end(kCommands), id) != std::end(kCommands);
 }
 
@@ -564,6 +572,11 @@ bool CCarvonaDoc::IsCommandEnabled(int id, bool* checked) const
             enabled = std::all_of(used.rows.begin(), used.rows.end(),
                                   [](const CUsedToolInfo& row) { return row.stock_no != 0; });
         }
+        break;
+    }
+    case 32870: {
+        const CUserSettings* s = settings();
+        enabled = s != nullptr && s->AtcStock().num_stock >= 1;
         break;
     }
     case 32864:

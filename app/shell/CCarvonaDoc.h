@@ -254,6 +254,8 @@ public:
     void OnMyToolDB();
     /// Every process takes the database's conditions again and loses its path.
     void ReapplyConditionsToAllProcesses();
+    /// The magazine editor; the active page refreshes afterwards.
+    void OnEditMagazine();
     /// Whether the document enables command `id` (menu, tool bar and accelerator commands of
     /// the job; help, recent files and the program's own commands are not among them).
     [[nodiscard]] static bool IsDocumentCommand(int id);

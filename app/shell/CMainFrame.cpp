@@ -158,6 +158,7 @@ void CMainFrame::connectDocumentCommands()
         {32847, [doc] { doc->OnToolDB(); }},
         {32849, [doc] { doc->OnConditionDB(); }},
         {32851, [doc] { doc->OnMyToolDB(); }},
+        {32870, [doc] { doc->OnEditMagazine(); }},
         {32864, [doc] { doc->UpdateAllViews(kHintAddProcess); }},
         {32865, [doc] { doc->UpdateAllViews(kHintDeleteProcess); }},
     };

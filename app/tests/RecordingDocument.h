@@ -8,6 +8,7 @@
 #include "app/panels/CMainPP3.h"
 #include "app/panels/CMainPP3D.h"
 #include "app/panels/CMainPP4.h"
+#include "app/panels/CMainPP5.h"
 #include "app/panels/CPanelPage.h"
 #include "app/shell/CCarvonaDoc.h"
 

@@ -7,6 +7,7 @@
 #include "app/panels/CMainPP2D_1.h"
 #include "app/panels/CMainPP2D_2.h"
 #include "app/panels/CMainPP4.h"
+#include "app/panels/CMainPP5.h"
 #include "app/panels/CPanelPage.h"
 #include "app/panels/tests/PanelTestSupport.h"
 

@@ -1,11 +1,13 @@
 // Renders a step page with its step buttons into a PNG, for the pictures of the panels in
 // docs/screenshots: "2nd" with a set of answers, "1st" with a model turned onto its side, "3rd"
-// with materials, a stock entered and the path state, "4th" with an estimated time.
-// Usage: carvona-panels-gallery <output.png> [1st|2nd|3rd|4th]
+// with materials, a stock entered and the path state, "4th" with an estimated time,
+// "5th" with the tools in the magazine.
+// Usage: carvona-panels-gallery <output.png> [1st|2nd|3rd|4th|5th]
 #include "app/panels/CMainPP1.h"
 #include "app/panels/CMainPP2.h"
 #include "app/panels/CMainPP3.h"
 #include "app/panels/CMainPP4.h"
+#include "app/panels/CMainPP5.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/tests/PanelTestSupport.h"
 
@@ -47,7 +49,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: carvona-panels-gallery <output.png> [1st|2nd|3rd|4th]\n");
+        std::fprintf(stderr, "usage: carvona-panels-gallery <output.png> [1st|2nd|3rd|4th|5th]\n");
         return 2;
     }
     const std::string which = argc == 3 ? argv[2] : "2nd";
@@ -121,6 +123,21 @@ int main(int argc, char** argv)
         (void)set.AddPage("4th", new CMainPP4);
         document.SetStepIndex(5);
         (void)set.SetActive("4th");
+    } else if (which == "5th") {
+        machine.atc_id = 1;
+        addFramedProcess(job, tool);
+        TAVProcess* process = job.GetTAVProject()->GetProcess(0);
+        std::vector<TAVdbToolInfo> tools;
+        (void)db.EnumToolInfo(tools);
+        process->SetToolInfo(tools.front());
+        CAtcStock stock;
+        stock.port = "P";
+        stock.num_stock = 4;
+        (void)stock.SetSlot(1, tools.front());
+        host.settings.SetAtcStock(stock);
+        (void)set.AddPage("5th", new CMainPP5);
+        document.SetStepIndex(5);
+        (void)set.SetActive("5th");
     } else {
         (void)set.AddPage("1st", new CMainPP1);
         auto* page = new CMainPP2;

@@ -1,0 +1,75 @@
+// Renders the pages of the output wizard into PNGs, for the pictures in docs/screenshots: a flat
+// job of two faces on a machine without a tool changer, one picture per page.
+// Usage: carvona-output-gallery <folder>
+#include "app/output/COutputWizardPS.h"
+#include "app/output/TAVReCalcSettingDialog.h"
+#include "app/panels/tests/PanelTestSupport.h"
+
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
+#include "core/model/TAVWorkModel.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: carvona-output-gallery <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "carvona-output-gallery";
+    app::test::ScriptedApp env;
+    CTAVdbCuttingDB db;
+    env.host.database = &db;
+    CMachineConfig& machine = env.host.settings.machine;
+    machine.machine_id = 7;
+    machine.machine_name = "Maple";
+    machine.atc_id = 1;
+    CAtcStock stock;
+    stock.port = "P";
+    stock.num_stock = 4;
+    TAVdbToolInfo mill;
+    mill.m_uuid = platform::Guid::create();
+    mill.m_strName = "スクエア 3.0";
+    mill.m_lfDiameter = 3.0;
+    mill.m_lfBladeLength = 12.0;
+    (void)stock.SetSlot(0, mill);
+    env.host.settings.SetAtcStock(stock);
+    app::test::PanelDocument document;
+    TAVFile& job = document.makeModelJob(folder);
+    job.GetWorkModel()->SetWorkSize(TPMVec3D(100, 60, 20));
+    for (int face : {0, 1}) {
+        auto* process = new TAVProcess;
+        process->SetProcessName(face == 0 ? "荒削り1" : "荒削り2");
+        process->SetToolInfo(mill);
+        process->SetCutFace(TAVProcess::TAVPRO_CUTFACE(face));
+        process->SetOutPutFlag(true);
+        job.GetTAVProject()->Append(process);
+    }
+    COutputWizardPS sheet(&document, "AA");
+    CUsedToolList tools;
+    BuildUsedToolList(tools, job, env.host.settings.AtcStock());
+    sheet.SetUsedTools(tools);
+    sheet.resize(480, 460);
+    sheet.show();
+    bool saved = true;
+    const char* names[] = {"tools", "tool-length", "origin", "start", "second-side", "finish"};
+    for (int page = 0; page < 6; ++page) {
+        (void)sheet.SetActivePage(page);
+        QApplication::processEvents();
+        const std::string file = (out / ("output-wizard-" + std::string(names[page]) + ".png")).string();
+        saved = sheet.grab().save(QString::fromStdString(file)) && saved;
+    }
+    TAVReCalcSettingDialog question;
+    question.show();
+    QApplication::processEvents();
+    saved = question.grab().save(QString::fromStdString((out / "recalculation-question.png").string())) && saved;
+    std::filesystem::remove_all(folder);
+    return saved ? 0 : 1;
+}
