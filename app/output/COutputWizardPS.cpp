@@ -62,12 +62,14 @@ CWizardPicture::CWizardPicture(QWidget* page) : m_pLabel(new QLabel(page))
 void CWizardPicture::Show(int bitmapId)
 {
     m_nId = bitmapId;
+    m_pLabel->setPixmap(Picture(bitmapId));
+}
+
+QPixmap CWizardPicture::Picture(int bitmapId)
+{
     const QImage image = LoadBitmapResource(bitmapId);
-    if (!image.isNull()) {
-        m_pLabel->setPixmap(QPixmap::fromImage(image));
-        return;
-    }
-    // Without a picture of its own: a framed sketch of the machine's table and spindle.
+    if (!image.isNull())
+        return QPixmap::fromImage(image);
     QPixmap sketch(160, 110);
     sketch.fill(QColor(240, 244, 248));
     QPainter painter(&sketch);
@@ -77,7 +79,8 @@ void CWizardPicture::Show(int bitmapId)
     painter.fillRect(QRect(55, 62, 50, 18), QColor(230, 200, 140));
     painter.fillRect(QRect(72, 12, 16, 34), QColor(120, 130, 140));
     painter.drawLine(80, 46, 80, 58);
-    m_pLabel->setPixmap(sketch);
+    painter.end();
+    return sketch;
 }
 
 // ---- Sheet ----

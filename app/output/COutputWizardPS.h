@@ -9,6 +9,7 @@
 #include "app/settings/CTSYPropSheet.h"
 #include "app/settings/CUserSettings.h"
 
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <array>
@@ -98,6 +99,9 @@ class CWizardPicture {
 public:
     explicit CWizardPicture(QWidget* page);
     void Show(int bitmapId);
+    /// The picture of bitmap `bitmapId`, or a sketch of the machine's table and spindle for a
+    /// bitmap the program has no picture for.
+    [[nodiscard]] static QPixmap Picture(int bitmapId);
     [[nodiscard]] int Id() const { return m_nId; }
     [[nodiscard]] QLabel* Label() const { return m_pLabel; }
 

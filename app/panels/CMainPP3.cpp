@@ -147,6 +147,7 @@ CMainPP3::CMainPP3(QWidget* parent)
     connect(m_pEdit, &QPushButton::clicked, this, [this] { OnBnClickedEdit(); });
     connect(m_pCreate, &QPushButton::clicked, this, [this] { OnBnClickedCreate(); });
     connect(help, &QPushButton::clicked, this, [this] { OnBnClickedHelp(); });
+    connect(m_pGetSize, &QPushButton::clicked, this, [this] { OnBnClickedGetSize(); });
     connect(m_pMaterial, &QComboBox::activated, this, [this] { OnCbnSelchangeMaterial(); });
     connect(m_pPlacement, &QComboBox::activated, this, [this] { OnCbnSelchangePlacement(); });
 }

@@ -92,6 +92,8 @@ public:
     void LoadFromJob();
     void OnBnClickedEdit();
     void OnBnClickedHelp();
+    /// "サイズ計測...": the machine measures the mounted stock, which then takes the measured size.
+    void OnBnClickedGetSize();
 
     // ---- Activation and leaving ----
     void RememberJobState();

@@ -1,7 +1,11 @@
 // Renders the pages of the output wizard into PNGs, for the pictures in docs/screenshots: a flat
-// job of two faces on a machine without a tool changer, one picture per page.
+// job of two faces on a machine with a tool changer, one picture per page; then the recalculation
+// question, the magazine editor and the measuring wizard.
 // Usage: carvona-output-gallery <folder>
 #include "app/output/COutputWizardPS.h"
+#include "app/output/CTAVWorkSenseDlg.h"
+#include "app/machines/CVLRMachine.h"
+#include "app/panels/CAtcMagazineDlg.h"
 #include "app/output/TAVReCalcSettingDialog.h"
 #include "app/panels/tests/PanelTestSupport.h"
 
@@ -14,6 +18,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+/// A machine that answers, for the measuring wizard's first step.
+class AnsweringMachine : public CVLRMachine {
+public:
+    std::int32_t Connect(const std::string&) override { return 0; }
+};
+
+bool grabTo(QWidget& widget, const std::filesystem::path& file)
+{
+    widget.show();
+    QApplication::processEvents();
+    return widget.grab().save(QString::fromStdString(file.string()));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,9 +88,26 @@ int main(int argc, char** argv)
         saved = sheet.grab().save(QString::fromStdString(file)) && saved;
     }
     TAVReCalcSettingDialog question;
-    question.show();
-    QApplication::processEvents();
-    saved = question.grab().save(QString::fromStdString((out / "recalculation-question.png").string())) && saved;
+    saved = grabTo(question, out / "recalculation-question.png") && saved;
+    sheet.hide();
+
+    (void)app::test::addTool(db, platform::Guid::create(), "スクエア 3.0", 0, 3.0);
+    (void)app::test::addTool(db, platform::Guid::create(), "ボール 2.0", 1, 2.0, 1.0);
+    machine.tool_limit = 10.0;
+    CAtcMagazineDlg magazine;
+    if (magazine.OnInitDialog()) {
+        magazine.OnChoice(0, 1);
+        saved = grabTo(magazine, out / "magazine-editor.png") && saved;
+    }
+
+    CVLRMachine::SetFactory([] { return std::make_unique<AnsweringMachine>(); });
+    CTAVWorkSenseDlg::SetAnimationEnabled(false);
+    job.GetTAVProject()->GetProcess(0)->SetToolDia(3.0);
+    CTAVWorkSenseDlg measuring(&document);
+    measuring.m_nMode = CTAVWorkSenseDlg::kTable;
+    if (measuring.OnInitDialog())
+        saved = grabTo(measuring, out / "measuring-wizard.png") && saved;
+    CVLRMachine::SetFactory({});
     std::filesystem::remove_all(folder);
     return saved ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include "app/shell/tests/DocumentTestSupport.h"
 
+#include "app/settings/CAtcStock.h"
 #include "app/settings/CMillingChoice.h"
 #include "app/settings/CUserSettings.h"
 
@@ -316,6 +317,12 @@ TEST_F(CCarvonaDocStateTest, CommandsDuringAPagePickAndWithoutMagazineSlots)
     rig.settings.settings.machine.atc_id = 41;
     EXPECT_FALSE(doc.IsCommandEnabled(32842)) << "a used tool without a magazine slot";
     EXPECT_TRUE(doc.IsCommandEnabled(32832)) << "the preview needs no slots";
+    // The magazine editor needs a magazine.
+    EXPECT_FALSE(doc.IsCommandEnabled(32870));
+    CAtcStock magazine;
+    magazine.num_stock = 1;
+    rig.settings.settings.SetAtcStock(magazine);
+    EXPECT_TRUE(doc.IsCommandEnabled(32870));
 }
 
 TEST_F(CCarvonaDocStateTest, ViewStateComesBackOnceInItsOrder)
