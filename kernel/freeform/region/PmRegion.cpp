@@ -162,6 +162,58 @@ int connectPoint(Body2d* region, Vertex2d* v, const double* q, int o, int depth)
     return kRegionOk;
 }
 
+// Adds the edge a -> b between the given wings in face c. When both ends already had edges
+// the edge closes a cycle: c keeps one side and a new face takes the other; when only one had,
+// the edge dangles into c; when neither had, it lies in c (or in a new face when c is null).
+int linkEdge(Body2d* region, Loop2d* c, Vertex2d* a, Vertex2d* b, Edge2d* ccwA, Edge2d* cwA, Edge2d* cwB,
+             Edge2d* ccwB, Edge2d** edge, Loop2d** newFace) {
+    *edge = nullptr;
+    *newFace = nullptr;
+    const bool aHad = a->edge != nullptr, bHad = b->edge != nullptr;
+    Loop2d* d = nullptr;
+    if ((aHad && bHad) || c == nullptr) {
+        d = pm_region__new_face(region);
+        if (d == nullptr) return kRegionNoMemory;
+    }
+    Edge2d* e = pm_region__new_edge(region);
+    if (e == nullptr) {
+        pm_region__free_face(region, d);
+        return kRegionNoMemory;
+    }
+    e->start = a;
+    e->end = b;
+    a->edge = b->edge = e;
+    e->left = c != nullptr ? c : d;
+    e->right = aHad && bHad && d != nullptr ? d : e->left;
+    e->left->edge = e;
+    e->right->edge = e;
+    if (ccwA != nullptr) {
+        e->ccwStart = ccwA;
+        cwWing(ccwA, a) = e;
+    }
+    if (cwA != nullptr) {
+        e->cwStart = cwA;
+        ccwWing(cwA, a) = e;
+    }
+    if (cwB != nullptr) {
+        e->cwEnd = cwB;
+        ccwWing(cwB, b) = e;
+    }
+    if (ccwB != nullptr) {
+        e->ccwEnd = ccwB;
+        cwWing(ccwB, b) = e;
+    }
+    *edge = e;
+    *newFace = d;
+    if (aHad && bHad) {
+        if (pm_region__assign_face(region, e, e->left) == nullptr) return kRegionWalkLimit;
+        if (e->right != e->left && pm_region__assign_face(region, e, e->right) == nullptr) {
+            return kRegionWalkLimit;
+        }
+    }
+    return kRegionOk;
+}
+
 int connectVertices(Body2d* region, Vertex2d* a, Vertex2d* b, int o, int depth) {
     if (depth > kMaxInsertDepth) return kRegionDepthLimit;
     if (a == b || joined(a, b)) return kRegionOk;
@@ -185,45 +237,11 @@ int connectVertices(Body2d* region, Vertex2d* a, Vertex2d* b, int o, int depth) 
     } else if (cwB != nullptr) {
         c = cwB->start == b ? cwB->left : cwB->right;
     }
-    const bool aHad = a->edge != nullptr, bHad = b->edge != nullptr;
+    Edge2d* e = nullptr;
     Loop2d* d = nullptr;
-    if (aHad == bHad) {
-        d = pm_region__new_face(region);
-        if (d == nullptr) return kRegionNoMemory;
-    }
-    Edge2d* e = pm_region__new_edge(region);
-    if (e == nullptr) return kRegionNoMemory;
-    e->start = a;
-    e->end = b;
-    a->edge = b->edge = e;
-    e->left = c != nullptr ? c : d;
-    e->right = d != nullptr ? d : c;
-    e->left->edge = e;
-    e->right->edge = e;
-    if (ccwA != nullptr) {
-        e->ccwStart = ccwA;
-        cwWing(ccwA, a) = e;
-    }
-    if (cwA != nullptr) {
-        e->cwStart = cwA;
-        ccwWing(cwA, a) = e;
-    }
-    if (cwB != nullptr) {
-        e->cwEnd = cwB;
-        ccwWing(cwB, b) = e;
-    }
-    if (ccwB != nullptr) {
-        e->ccwEnd = ccwB;
-        cwWing(ccwB, b) = e;
-    }
-    if (aHad && bHad) {
-        if (pm_region__assign_face(region, e, e->left) == nullptr) return kRegionWalkLimit;
-        if (e->right != e->left && pm_region__assign_face(region, e, e->right) == nullptr) {
-            return kRegionWalkLimit;
-        }
-    }
-    if (o < 0) reverse(e);
-    return kRegionOk;
+    const int status = linkEdge(region, c, a, b, ccwA, cwA, cwB, ccwB, &e, &d);
+    if (status == kRegionOk && o < 0) reverse(e);
+    return status;
 }
 
 }  // namespace
@@ -450,6 +468,25 @@ int pm_region__connect_point(Body2d* r, Vertex2d* v, const double* q, int o) {
 
 int pm_region__connect_vertices(Body2d* r, Vertex2d* a, Vertex2d* b, int o) {
     return connectVertices(r, a, b, o, 0);
+}
+
+int pm_region__link_edge(Body2d* r, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a, Vertex2d* b) {
+    *edge = nullptr;
+    *newFace = nullptr;
+    if (a == b) return kRegionOk;
+    Edge2d *ccwA, *cwA, *ccwB, *cwB;
+    neighbours(a, b->uw, ccwA, cwA);
+    neighbours(b, a->uw, ccwB, cwB);
+    return linkEdge(r, face, a, b, ccwA, cwA, cwB, ccwB, edge, newFace);
+}
+
+int pm_region__link_edge_wings(Body2d* r, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a,
+                               Vertex2d* b, Edge2d* ccwA, Edge2d* cwA, Edge2d* cwB, Edge2d* ccwB) {
+    *edge = nullptr;
+    *newFace = nullptr;
+    // Equal wings across the two ends mean an edge already joins a and b.
+    if (a == b || (ccwA != nullptr && ccwA == cwB) || (cwA != nullptr && cwA == ccwB)) return kRegionOk;
+    return linkEdge(r, face, a, b, ccwA, cwA, cwB, ccwB, edge, newFace);
 }
 
 int pm_region__delete_edge(Body2d* r, Edge2d* e) {

@@ -125,6 +125,15 @@ Edge2d* pm_region__next_edge(Edge2d* e, Vertex2d* from, Vertex2d* to, Vertex2d**
 int pm_region__insert_segment(Body2d* region, const double* p, const double* q);
 int pm_region__connect_point(Body2d* region, Vertex2d* v, const double* q, int orientation);
 int pm_region__connect_vertices(Body2d* region, Vertex2d* a, Vertex2d* b, int orientation);
+/// Adds the edge a -> b into face (the caller's), with its wings found round a and b, without
+/// looking for crossings: when a and b both had edges the face is split and the new face comes
+/// back in newFace, otherwise newFace is null. Nothing (edge null) when a is b.
+int pm_region__link_edge(Body2d* region, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a,
+                         Vertex2d* b);
+/// The same with the wings given: the edges next counter-clockwise and clockwise round a and
+/// round b. Nothing when a is b or the wings show an edge already joining a and b.
+int pm_region__link_edge_wings(Body2d* region, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a,
+                               Vertex2d* b, Edge2d* ccwA, Edge2d* cwA, Edge2d* cwB, Edge2d* ccwB);
 int pm_region__delete_edge(Body2d* region, Edge2d* e);
 int pm_region__delete_edge_and_vertex(Body2d* region, Edge2d* e, Vertex2d* v);
 /// Writes f into every edge side of the walk that begins with e run with f on its left:
