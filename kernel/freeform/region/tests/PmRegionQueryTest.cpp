@@ -173,3 +173,127 @@ TEST(PmRegionQuery, HolesAreBridgedIntoOneLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+Vertex2d* vertexAt(Body2d* r, double u, double w) {
+    const double p[2] = {u, w};
+    return pm_region__find_vertex(r, p);
+}
+
+Edge2d* edgeBetween(Body2d* r, Vertex2d* a, Vertex2d* b) {
+    for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
+        if ((e->start == a && e->end == b) || (e->start == b && e->end == a)) return e;
+    }
+    return nullptr;
+}
+
+double freshArea(Body2d* r, Loop2d* f) {
+    f->area = 0.0;
+    return pm_region__face_area(r, f);
+}
+
+TEST(PmRegionQuery, LinkingAnEdgeSplitsOrEntersTheFace) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    Body2d* r = rectangle(0, 0, 4, 4);
+    Loop2d* f = marked(r);
+    Vertex2d* a = vertexAt(r, 0, 0);
+    Vertex2d* b = vertexAt(r, 4, 4);
+    // A diagonal between two corners closes a cycle: the face keeps one half, a new face the other.
+    Edge2d* e = nullptr;
+    Loop2d* added = nullptr;
+    ASSERT_EQ(pm_region__link_edge(r, &e, &added, f, a, b), kRegionOk);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(e->start, a);
+    EXPECT_EQ(e->end, b);
+    EXPECT_EQ(e->left, f);  // the upper-left half, left of (0,0) -> (4,4)
+    EXPECT_EQ(e->right, added);
+    EXPECT_NEAR(freshArea(r, f), 8.0, 1e-12);
+    EXPECT_NEAR(freshArea(r, added), 8.0, 1e-12);
+    EXPECT_EQ(pm_region__boundary_vertices(r, f).size(), 3u);
+    EXPECT_EQ(pm_region__boundary_vertices(r, added).size(), 3u);
+    // A free vertex in the lower half joined to its corner gives an edge dangling into it.
+    Loop2d* lower = added;
+    const double inner[2] = {3, 1};
+    Vertex2d* v = pm_region__new_vertex(r, inner);
+    ASSERT_EQ(pm_region__link_edge(r, &e, &added, lower, vertexAt(r, 4, 0), v), kRegionOk);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(added, nullptr);
+    EXPECT_EQ(e->left, lower);
+    EXPECT_EQ(e->right, lower);
+    EXPECT_NEAR(freshArea(r, lower), 8.0, 1e-12);
+    EXPECT_EQ(pm_region__boundary_vertices(r, lower).size(), 5u);  // out along the edge and back
+    // Nothing joins a vertex to itself.
+    ASSERT_EQ(pm_region__link_edge(r, &e, &added, f, a, a), kRegionOk);
+    EXPECT_EQ(e, nullptr);
+    pm_region__free(r);
+}
+
+TEST(PmRegionQuery, LinkingWithGivenWings) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    Body2d* r = rectangle(0, 0, 4, 4);
+    Loop2d* f = marked(r);
+    Vertex2d* a = vertexAt(r, 0, 0);
+    Vertex2d* b = vertexAt(r, 4, 4);
+    Edge2d* left = edgeBetween(r, a, vertexAt(r, 0, 4));
+    Edge2d* bottom = edgeBetween(r, a, vertexAt(r, 4, 0));
+    Edge2d* right = edgeBetween(r, b, vertexAt(r, 4, 0));
+    Edge2d* top = edgeBetween(r, b, vertexAt(r, 0, 4));
+    // Wings that show an edge already there, or one vertex twice, add nothing.
+    struct Refused {
+        Vertex2d* to;
+        Edge2d *ccwA, *cwA, *cwB, *ccwB;
+    } const refused[] = {{a, left, bottom, top, right}, {b, left, bottom, left, right}, {b, left, top, top, top}};
+    for (const Refused& c : refused) {
+        Edge2d* e = nullptr;
+        Loop2d* added = nullptr;
+        EXPECT_EQ(pm_region__link_edge_wings(r, &e, &added, f, a, c.to, c.ccwA, c.cwA, c.cwB, c.ccwB), kRegionOk);
+        EXPECT_EQ(e, nullptr);
+        EXPECT_EQ(r->edgeCount, 4);
+    }
+    // Round (0,0) the diagonal lies between the left side (counter-clockwise) and the bottom;
+    // round (4,4) between the right side (counter-clockwise) and the top.
+    Edge2d* e = nullptr;
+    Loop2d* added = nullptr;
+    ASSERT_EQ(pm_region__link_edge_wings(r, &e, &added, f, a, b, left, bottom, top, right), kRegionOk);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(e->ccwStart, left);
+    EXPECT_EQ(e->cwStart, bottom);
+    EXPECT_EQ(e->cwEnd, top);
+    EXPECT_EQ(e->ccwEnd, right);
+    EXPECT_EQ(pm_region__edge_around_vertex(bottom, a), e);  // bottom -> diagonal -> left
+    EXPECT_EQ(pm_region__edge_around_vertex(e, a), left);
+    EXPECT_NEAR(freshArea(r, e->left) + freshArea(r, e->right), 16.0, 1e-12);
+    EXPECT_NEAR(freshArea(r, e->left), 8.0, 1e-12);
+    pm_region__free(r);
+}
+
+TEST(PmRegionQuery, ReversedEdgesOfMarkedFacesAreDropped) {
+    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
+    // Clean loops: nothing changes.
+    Body2d* clean = rectangle(0, 0, 4, 4);
+    pm_region__drop_reversed_edges(clean);
+    EXPECT_EQ(clean->edgeCount, 4);
+    pm_region__free(clean);
+    // A square whose top side runs the wrong way round its marked inside.
+    Body2d* r = pm_region__create();
+    const double side[4][2][2] = {{{0, 0}, {4, 0}}, {{4, 0}, {4, 4}}, {{0, 4}, {4, 4}}, {{0, 4}, {0, 0}}};
+    for (const auto& s : side) ASSERT_EQ(pm_region__insert_segment(r, s[0], s[1]), kRegionOk);
+    Loop2d* inside = edgeBetween(r, vertexAt(r, 0, 0), vertexAt(r, 4, 0))->left;
+    ASSERT_GT(pm_region__face_area(r, inside), 0.0);
+    inside->mark = 1;
+    pm_region__drop_reversed_edges(r);
+    EXPECT_LT(r->edgeCount, 4);
+    // No marked face of positive area is left with an edge running against it.
+    for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
+        if (f->mark == 0 || !(freshArea(r, f) > 0.0)) continue;
+        for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
+            EXPECT_FALSE(e->right == f && e->left != f);
+        }
+    }
+    pm_region__free(r);
+}
+
+}  // namespace
