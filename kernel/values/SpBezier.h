@@ -239,6 +239,15 @@ public:
     void reduceSegment(double tol, SpBezier& out) const;
     /// out = the two cubics chained where an end of one meets an end of the other: 0, or -1.
     static int chainTwoSplinesToOneSplineC1(const SpBezier* curves, SpBezier& out);
+    /// One cubic bridging points[0] and points[1], leaving along directions[0] and arriving
+    /// against directions[1] (both pointing into the gap; normalised in place): handles of a
+    /// third of the chord. 0, or -1 when the points are closer than 1e-6.
+    static int gencvGetFilletSpline(SpCoord3* points, SpCoord3* directions, SpBezier& out);
+    /// As above with handles of two thirds of the way to where the tangent lines come closest
+    /// (the raised quadratic bridge; the midpoint for nearly parallel lines). 0.
+    static int gencvGetFilletSplineType2(SpCoord3* points, SpCoord3* directions, SpBezier& out);
+    /// As type 2 with equal handles: the shorter of the two, never below a third of the chord.
+    static int gencvGetFilletSplineType3(SpCoord3* points, SpCoord3* directions, SpBezier& out);
     /// out = this curve's segments followed by second's: 0, or -1 when the orders differ or a
     /// curve is empty.
     int joinTwoBezier(const SpBezier& second, SpBezier& out) const;
