@@ -534,3 +534,89 @@ int pm_power_patch__remap(const double* a, int m, int n, const double* oldRect,
     std::copy(work, work + 3 * m * n, out);
     return 0;
 }
+
+namespace {
+
+constexpr double kJointLengthTol = 1e-6;
+constexpr double kJointAngleTol = 1e-6;
+constexpr double kJointVarianceTol = 1e-16;
+
+// Handle lengths of both sides of a joint (each handle running from the inner row or column
+// to the edge) and the largest angle between the x-y projections of A's handle and B's handle
+// turned to run the same way across the joint. False for a net below 2 x 2 or a short handle.
+bool jointHandles(const double* a, const double* b, int m, int n, int direction, std::vector<double>& la,
+                  std::vector<double>& lb, double& angle) {
+    if (m < 2 || n < 2) return false;
+    const int count = direction == 0 ? n : m;
+    std::vector<double> pts(3 * count), legsA(3 * count), legsB(3 * count);
+    pm_bezier_patch__boundary(a, m, n, direction == 0 ? 3 : 2, 1, pts.data(), legsA.data());
+    pm_bezier_patch__boundary(b, m, n, direction == 0 ? 0 : 1, 1, pts.data(), legsB.data());
+    la.assign(count, 0.0);
+    lb.assign(count, 0.0);
+    angle = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double* u = &legsA[3 * k];
+        const double* v = &legsB[3 * k];
+        la[k] = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        lb[k] = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (!(la[k] > kJointLengthTol) || !(lb[k] > kJointLengthTol)) return false;
+        // B's handle points back across the joint.
+        const double cross = u[0] * -v[1] - u[1] * -v[0];
+        const double dot = u[0] * -v[0] + u[1] * -v[1];
+        angle = std::fmax(angle, std::fabs(std::atan2(cross, dot)));
+    }
+    return true;
+}
+
+double mean(const std::vector<double>& x) {
+    double s = 0.0;
+    for (double v : x) s += v;
+    return s / static_cast<double>(x.size());
+}
+
+double variance(const std::vector<double>& x) {
+    const double mu = mean(x);
+    double s = 0.0;
+    for (double v : x) s += (v - mu) * (v - mu);
+    return s / static_cast<double>(x.size());
+}
+
+int rescaledSide(bool firstVaries, bool secondVaries) { return firstVaries && !secondVaries ? 0 : 1; }
+
+}  // namespace
+
+int pm_bezier_patch__joint_ratio(const double* a, const double* b, int m, int n, int direction,
+                                 PmJointRatio* out) {
+    std::vector<double> la, lb;
+    double angle = 0.0;
+    if (!jointHandles(a, b, m, n, direction, la, lb, angle)) return -2;
+    bool equal = angle <= kJointAngleTol;
+    bool firstConstant = true, secondConstant = true;
+    for (size_t k = 0; k < la.size(); ++k) {
+        equal = equal && std::fabs(la[k] - lb[k]) <= kJointLengthTol;
+        firstConstant = firstConstant && std::fabs(la[k] - la[0]) <= kJointLengthTol;
+        secondConstant = secondConstant && std::fabs(lb[k] - lb[0]) <= kJointLengthTol;
+    }
+    if (equal) return -1;
+    out->firstConstant = firstConstant ? 1 : 0;
+    out->secondConstant = secondConstant ? 1 : 0;
+    out->ratio = mean(lb) / mean(la);
+    out->rescale = rescaledSide(!firstConstant, !secondConstant);
+    return 0;
+}
+
+int pm_bezier_patch__joint_ratio_by_variance(const double* a, const double* b, int m, int n,
+                                             int direction, PmJointRatio* out) {
+    std::vector<double> la, lb;
+    double angle = 0.0;
+    if (!jointHandles(a, b, m, n, direction, la, lb, angle)) return -2;
+    std::vector<double> ratios(la.size());
+    for (size_t k = 0; k < la.size(); ++k) ratios[k] = lb[k] / la[k];
+    if (variance(ratios) <= kJointVarianceTol && angle <= kJointAngleTol) return -1;
+    const double va = variance(la), vb = variance(lb);
+    out->firstConstant = va <= kJointVarianceTol ? 1 : 0;
+    out->secondConstant = vb <= kJointVarianceTol ? 1 : 0;
+    out->ratio = mean(lb) / mean(la);
+    out->rescale = va > vb ? 0 : 1;
+    return 0;
+}

@@ -50,6 +50,30 @@ void pm_bezier_patch__average_joints(double* points, int npu, int npw);
 void pm_bezier_patch__join_all_boundaries(double* points, int nu, int nw, int npu, int npw,
                                           const int* closed, int mode);
 
+/// How the handles across a joint compare: whether each side's handle lengths are the same all
+/// along the joint, the ratio of the second side's lengths to the first's, and the side to
+/// rescale (0 the first, 1 the second).
+struct PmJointRatio {
+    int firstConstant = 0;
+    int secondConstant = 0;
+    double ratio = 1.0;
+    int rescale = 1;
+};
+/// Compares the handles across the joint of two nets of m x n points: A's edge u = 1 with B's
+/// edge u = 0 (direction 0), or A's w = 1 with B's w = 0 (other directions). -1 when every pair
+/// of handles has equal lengths (within 1e-6) and no angle between their x-y projections
+/// (within 1e-6 rad); -2 for nets smaller than 2 x 2 or a handle of length 1e-6 or less;
+/// otherwise 0 with the comparison: a side is constant when its lengths stay within 1e-6 of
+/// the first, the ratio is that of the mean lengths, and a varying side is rescaled before a
+/// constant one (the second when both are alike).
+int pm_bezier_patch__joint_ratio(const double* a, const double* b, int m, int n, int direction,
+                                 PmJointRatio* out);
+/// The same deciding by variances (threshold 1e-16): a side is constant when the variance of
+/// its lengths is at most that, -1 when the variance of the per-handle ratios is (and no
+/// projected angle exceeds 1e-6 rad), and the side of larger variance is rescaled.
+int pm_bezier_patch__joint_ratio_by_variance(const double* a, const double* b, int m, int n,
+                                             int direction, PmJointRatio* out);
+
 /// The n x n matrix (row by row) turning power coefficients into Bezier control points: the
 /// inverse of the power matrix (pivot tolerance 1e-6), entries below 1e-6 cleared after the
 /// first row. 0, or -1 for n outside 1..16 or a matrix that does not invert.

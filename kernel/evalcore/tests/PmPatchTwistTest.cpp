@@ -167,3 +167,73 @@ TEST(PmPatchSetUtilities, PowerFormsBackToNets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two flat nets of 2 x 3 points meeting at x = 0 along u (handles along x, the joint along y),
+// or their transposes meeting along w; B's far row may be shifted along the joint by skew.
+struct JointNets {
+    std::vector<double> a, b;
+    int m, n;
+};
+
+JointNets jointNets(const double* ha, const double* hb, double skew, int direction) {
+    JointNets j{std::vector<double>(18), std::vector<double>(18), direction == 0 ? 2 : 3, direction == 0 ? 3 : 2};
+    for (int k = 0; k < 3; ++k) {
+        const double rows[2][2][3] = {{{-ha[k], double(k), 0}, {0, double(k), 0}},
+                                      {{0, double(k), 0}, {hb[k], k + skew, 0}}};
+        for (int side = 0; side < 2; ++side) {
+            for (int r = 0; r < 2; ++r) {
+                double* p = (side == 0 ? j.a : j.b).data() + 3 * (direction == 0 ? r * 3 + k : k * 2 + r);
+                std::copy(rows[side][r], rows[side][r] + 3, p);
+            }
+        }
+    }
+    return j;
+}
+
+TEST(PmPatchTwist, JointRatiosOfTheHandles) {
+    struct Case {
+        const char* what;
+        double ha[3], hb[3], skew;
+        int direction;
+        int result, variance;  // results of the two forms
+        int firstConstant, secondConstant, rescale, rescaleByVariance;
+        double ratio;
+    } const cases[] = {
+        {"equal handles", {1, 1, 1}, {1, 1, 1}, 0, 0, -1, -1, 0, 0, 0, 0, 0},
+        {"constant ratio", {1, 1, 1}, {2, 2, 2}, 0, 0, 0, -1, 1, 1, 1, 1, 2},
+        {"second varies", {1, 1, 1}, {1, 2, 3}, 0, 0, 0, 0, 1, 0, 1, 1, 2},
+        {"first varies", {1, 2, 3}, {2, 2, 2}, 0, 0, 0, 0, 0, 1, 0, 0, 1},
+        {"first varies along w", {1, 2, 3}, {2, 2, 2}, 0, 1, 0, 0, 0, 1, 0, 0, 1},
+        {"kink", {1, 1, 1}, {1, 1, 1}, 0.5, 0, 0, 0, 1, 1, 1, 1, std::sqrt(1.25)},  // B turned off the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JointNets j = jointNets(c.ha, c.hb, c.skew, c.direction);
+        PmJointRatio r, v;
+        EXPECT_EQ(pm_bezier_patch__joint_ratio(j.a.data(), j.b.data(), j.m, j.n, c.direction, &r), c.result);
+        EXPECT_EQ(pm_bezier_patch__joint_ratio_by_variance(j.a.data(), j.b.data(), j.m, j.n, c.direction, &v),
+                  c.variance);
+        if (c.result == 0) {
+            EXPECT_EQ(r.firstConstant, c.firstConstant);
+            EXPECT_EQ(r.secondConstant, c.secondConstant);
+            EXPECT_EQ(r.rescale, c.rescale);
+            EXPECT_NEAR(r.ratio, c.ratio, 1e-12);
+        }
+        if (c.variance == 0) {
+            EXPECT_EQ(v.firstConstant, c.firstConstant);
+            EXPECT_EQ(v.secondConstant, c.secondConstant);
+            EXPECT_EQ(v.rescale, c.rescaleByVariance);
+            EXPECT_NEAR(v.ratio, c.ratio, 1e-12);
+        }
+    }
+    // A handle that has collapsed gives no direction to compare.
+    const double flat[3] = {1, 0, 1}, one[3] = {1, 1, 1};
+    const JointNets j = jointNets(flat, one, 0, 0);
+    PmJointRatio r;
+    EXPECT_EQ(pm_bezier_patch__joint_ratio(j.a.data(), j.b.data(), j.m, j.n, 0, &r), -2);
+    EXPECT_EQ(pm_bezier_patch__joint_ratio_by_variance(j.a.data(), j.b.data(), j.m, j.n, 0, &r), -2);
+}
+
+}  // namespace
