@@ -248,6 +248,13 @@ public:
     static int gencvGetFilletSplineType2(SpCoord3* points, SpCoord3* directions, SpBezier& out);
     /// As type 2 with equal handles: the shorter of the two, never below a third of the chord.
     static int gencvGetFilletSplineType3(SpCoord3* points, SpCoord3* directions, SpBezier& out);
+    /// out = the curve cut to interval (through the seam of a closed curve when the end lies
+    /// before the start), dropping an end segment whose knot span is at most tol and ending
+    /// exactly at the cut points along the curve's tangents. 0, or the failing step's code.
+    int killMicro(const double* interval, double tol, SpBezier& out) const;
+    /// As killMicro for start < end: 0, or -1 when the cut fails or both end segments of a
+    /// piece of fewer than three are short.
+    int killMicroSub(const double* interval, double tol, SpBezier& out) const;
     /// out = this curve's segments followed by second's: 0, or -1 when the orders differ or a
     /// curve is empty.
     int joinTwoBezier(const SpBezier& second, SpBezier& out) const;
