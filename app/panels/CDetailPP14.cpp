@@ -400,52 +400,20 @@ void CDetailPP14::dragStep()
 void CDetailPP14::OnViewLButtonDown(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (document == nullptr)
-        return;
-    m_vPickPoint = point;
     m_vSecondPoint = point;
-    if (!hitTest()) {
-        document->m_bPanZoomInPick = true;
-        return;
-    }
-    document->m_bPanZoomInPick = false;
-    m_bButtonDown = true;
-    m_bViewDrag = true;
-    dragStep();
+    DragButtonDown(point, [this] { return hitTest(); }, [this] { dragStep(); });
 }
 
 void CDetailPP14::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (document == nullptr)
-        return;
-    m_vPickPoint = point;
-    if (m_bButtonDown) {
-        document->m_bPanZoomInPick = false;
-        dragStep();
-    } else {
-        document->m_bPanZoomInPick = true;
-        (void)hitTest();
-    }
+    DragMouseMove(point, [this] { return hitTest(); }, [this] { dragStep(); });
 }
 
 void CDetailPP14::OnViewLButtonUp(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (document == nullptr)
-        return;
-    m_vPickPoint = point;
-    document->m_bPanZoomInPick = false;
-    if (m_bButtonDown) {
-        if (document->GetMouseMode() == 4)
-            document->m_bClickConsumed = true;
-        dragStep();
-        m_bButtonDown = false;
-        m_bViewDrag = false;
-    }
+    DragButtonUp(point, [this] { dragStep(); });
 }
 
 bool CDetailPP14::OnSetActive()

@@ -756,50 +756,24 @@ void CDetailPP3::dragHandle()
 void CDetailPP3::OnViewLButtonDown(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (m_pWhole->isChecked() || document == nullptr)
+    if (m_pWhole->isChecked())
         return;
-    m_vPickPoint = point;
-    m_vSecondPoint = m_vPickPoint;
-    if (!hitTestHandle()) {
-        document->m_bPanZoomInPick = true;
-        return;
-    }
-    document->m_bPanZoomInPick = false;
-    m_bButtonDown = true;
-    m_bViewDrag = true;
-    dragHandle();
+    m_vSecondPoint = point;
+    DragButtonDown(point, [this] { return hitTestHandle(); }, [this] { dragHandle(); });
 }
 
 void CDetailPP3::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (m_pWhole->isChecked() || document == nullptr)
+    if (m_pWhole->isChecked())
         return;
-    m_vPickPoint = point;
-    if (m_bButtonDown) {
-        document->m_bPanZoomInPick = false;
-        dragHandle();
-    } else {
-        document->m_bPanZoomInPick = true;
-        (void)hitTestHandle();
-    }
+    DragMouseMove(point, [this] { return hitTestHandle(); }, [this] { dragHandle(); });
 }
 
 void CDetailPP3::OnViewLButtonUp(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (m_pWhole->isChecked() || document == nullptr)
+    if (m_pWhole->isChecked())
         return;
-    m_vPickPoint = point;
-    document->m_bPanZoomInPick = false;
-    if (m_bButtonDown) {
-        if (document->GetMouseMode() == 4)
-            document->m_bClickConsumed = true;
-        dragHandle();
-        m_bButtonDown = false;
-        m_bViewDrag = false;
-    }
+    DragButtonUp(point, [this] { dragHandle(); });
 }

@@ -255,8 +255,8 @@ bool CDetailPP4::LoadFromProcess()
             model->GetDspInOutR(inner, m_dOuterRadius);
         m_dWholeRadius = m_dOuterRadius;
     }
-    if (process->GetMolderFlask() != nullptr)
-        m_FrameBox = process->GetMolderFlask()->GetUnderMinMax();
+    // A process without a frame is limited by the model, not by the process shown before.
+    m_FrameBox = process->GetMolderFlask() != nullptr ? process->GetMolderFlask()->GetUnderMinMax() : m_ModelBox;
     if (file != nullptr)
         process->UpdateModel(file);
     if (rotary && stock != nullptr)
@@ -864,51 +864,25 @@ void CDetailPP4::dragHeightMarker()
 void CDetailPP4::OnViewLButtonDown(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (m_pWhole->isChecked() || document == nullptr)
+    if (m_pWhole->isChecked())
         return;
-    m_vPickPoint = point;
-    if (!hitTestHeightMarker()) {
-        document->m_bPanZoomInPick = true;
-        return;
-    }
-    document->m_bPanZoomInPick = false;
-    m_bButtonDown = true;
-    m_bViewDrag = true;
-    dragHeightMarker();
+    DragButtonDown(point, [this] { return hitTestHeightMarker(); }, [this] { dragHeightMarker(); });
 }
 
 void CDetailPP4::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (m_pWhole->isChecked() || document == nullptr)
+    if (m_pWhole->isChecked())
         return;
-    m_vPickPoint = point;
-    if (m_bButtonDown) {
-        if (isRotary())
-            m_dDragRadius = std::hypot(point.y, point.z);
-        document->m_bPanZoomInPick = false;
-        dragHeightMarker();
-    } else {
-        document->m_bPanZoomInPick = true;
-        (void)hitTestHeightMarker();
-    }
+    if (m_bButtonDown && isRotary())
+        m_dDragRadius = std::hypot(point.y, point.z);
+    DragMouseMove(point, [this] { return hitTestHeightMarker(); }, [this] { dragHeightMarker(); });
 }
 
 void CDetailPP4::OnViewLButtonUp(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    CCarvonaDoc* document = GetDocument();
-    if (m_pWhole->isChecked() || document == nullptr)
+    if (m_pWhole->isChecked())
         return;
-    m_vPickPoint = point;
-    document->m_bPanZoomInPick = false;
-    if (m_bButtonDown) {
-        if (document->GetMouseMode() == 4)
-            document->m_bClickConsumed = true;
-        dragHeightMarker();
-        m_bButtonDown = false;
-        m_bViewDrag = false;
-    }
+    DragButtonUp(point, [this] { dragHeightMarker(); });
 }

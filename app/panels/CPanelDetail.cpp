@@ -186,3 +186,52 @@ bool CPanelDetail::ApplyClearingPath()
     EnableApply(false);
     return CPanelDetail::OnApply();
 }
+
+void CPanelDetail::DragButtonDown(const TPMVec3D& point, const std::function<bool()>& hitTest,
+                                  const std::function<void()>& dragStep)
+{
+    CCarvonaDoc* document = GetDocument();
+    if (document == nullptr)
+        return;
+    m_vPickPoint = point;
+    if (!hitTest()) {
+        document->m_bPanZoomInPick = true;
+        return;
+    }
+    document->m_bPanZoomInPick = false;
+    m_bButtonDown = true;
+    m_bViewDrag = true;
+    dragStep();
+}
+
+void CPanelDetail::DragMouseMove(const TPMVec3D& point, const std::function<bool()>& hitTest,
+                                 const std::function<void()>& dragStep)
+{
+    CCarvonaDoc* document = GetDocument();
+    if (document == nullptr)
+        return;
+    m_vPickPoint = point;
+    if (m_bButtonDown) {
+        document->m_bPanZoomInPick = false;
+        dragStep();
+    } else {
+        document->m_bPanZoomInPick = true;
+        (void)hitTest();
+    }
+}
+
+void CPanelDetail::DragButtonUp(const TPMVec3D& point, const std::function<void()>& dragStep)
+{
+    CCarvonaDoc* document = GetDocument();
+    if (document == nullptr)
+        return;
+    m_vPickPoint = point;
+    document->m_bPanZoomInPick = false;
+    if (m_bButtonDown) {
+        if (document->GetMouseMode() == 4)
+            document->m_bClickConsumed = true;
+        dragStep();
+        m_bButtonDown = false;
+        m_bViewDrag = false;
+    }
+}

@@ -11,6 +11,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CCarvonaDoc;
@@ -106,6 +107,15 @@ protected:
     /// Before Yes to the leave question writes `process`: false keeps the page (a value was
     /// refused and reported).
     virtual bool CheckBeforeWrite(TAVProcess* process) { (void)process; return true; }
+    /// The view's mouse protocol of the pages that drag something they draw: a press on it
+    /// (`hitTest` true) starts a drag and takes the mouse from the view, a move drags or only
+    /// updates the cursor, the release ends the drag (and, in mouse mode 4, the view's own use of
+    /// it). `dragStep` moves what was hit to the pick point, which each call sets first.
+    void DragButtonDown(const TPMVec3D& point, const std::function<bool()>& hitTest,
+                        const std::function<void()>& dragStep);
+    void DragMouseMove(const TPMVec3D& point, const std::function<bool()>& hitTest,
+                       const std::function<void()>& dragStep);
+    void DragButtonUp(const TPMVec3D& point, const std::function<void()>& dragStep);
     /// After Yes to the leave question wrote `process`.
     virtual void OnLeaveWritten(TAVProcess* process) { (void)process; }
 

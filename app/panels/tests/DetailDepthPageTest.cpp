@@ -95,6 +95,23 @@ TEST_F(DetailDepthPageTest, LeavingWithTheWholeDepthResetsTheItemBeforeAsking)
     EXPECT_DOUBLE_EQ(p->GetEndHeight(-1), p->GetMolderFlask()->GetUnderMinMax().GetMin().z);
 }
 
+TEST_F(DetailDepthPageTest, AProcessWithoutFrameTakesTheModelsBottom)
+{
+    TAVProcess* framed = withHeights(0);
+    TAVProcess* bare = addProcess("Q", 0);
+    if (bare->GetRegionCount() == 0) {
+        TAVProcess::TAVPRO_REGION_INFO region;
+        bare->CreateNewBoxRegion(region);
+    }
+    bare->SetCutDepth(TAVProcess::TAVPRO_CUTDEPTH(1), -1);
+    show(framed);
+    select(bare, Node::kDepth);
+    control<QRadioButton>(page(), CDetailPP4::kIdWhole)->click();
+    env.messages.script({gui::IDNO});
+    select(bare, Node::kTool);
+    EXPECT_DOUBLE_EQ(bare->GetEndHeight(-1), document.GetTAVFile()->GetModel()->GetDspMinMax().GetMin().z);
+}
+
 TEST_F(DetailDepthPageTest, ApplyToAllIsHiddenOnTheRotaryAxisAndNeedsTwoItems)
 {
     TAVProcess* one = withHeights(2);
