@@ -255,6 +255,10 @@ public:
     /// As killMicro for start < end: 0, or -1 when the cut fails or both end segments of a
     /// piece of fewer than three are short.
     int killMicroSub(const double* interval, double tol, SpBezier& out) const;
+    /// out = the open cubic curve cut about cutLength in from both ends and closed by one
+    /// segment from its new end back to its new start (a raised quadratic when the end
+    /// tangents meet beyond the chord); a copy for a closed curve.
+    void gencvOpenToClose(double cutLength, SpBezier& out) const;
     /// out = this curve's segments followed by second's: 0, or -1 when the orders differ or a
     /// curve is empty.
     int joinTwoBezier(const SpBezier& second, SpBezier& out) const;

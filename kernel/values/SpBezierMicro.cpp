@@ -1,9 +1,12 @@
-// Cutting a curve to a parameter interval without leaving micro segments at the cut ends.
+// Cutting a curve to a parameter interval without leaving micro segments at the cut ends,
+// and closing an open curve with one extra segment.
 #include "kernel/evalcore/PmCurveNearest.h"
+#include "kernel/evalcore/PmMatrix.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -84,4 +87,67 @@ int SpBezier::killMicro(const double* interval, double tol, SpBezier& out) const
         return chainTwoSplinesToOneSplineC1(pieces, out);
     }
     return killMicroSub(interval, tol, out);
+}
+
+void SpBezier::gencvOpenToClose(double cutLength, SpBezier& out) const {
+    // Defined for open cubic curves with two short cuts; anything else is copied.
+    if (terminationType() == 1 || getnc() != 4 || getns() < 1) {
+        out = *this;
+        return;
+    }
+    SpCoord3 d0[2], d1[2];
+    getDifferentialVectorsFromPara(0.0, d0, 1);
+    getDifferentialVectorsFromPara(1.0, d1, 1);
+    const double v0 = vectorLength(d0[1]), v1 = vectorLength(d1[1]);
+    if (v0 <= 0.0 || v1 <= 0.0) {
+        out = *this;
+        return;
+    }
+    const double range[2] = {cutLength / v0, 1.0 - cutLength / v1};
+    if (!(range[0] < range[1])) {
+        out = *this;
+        return;
+    }
+    SpCoord3 e0[2], e1[2];
+    getDifferentialVectorsFromPara(range[0], e0, 1);
+    getDifferentialVectorsFromPara(range[1], e1, 1);
+    const SpCoord3 p0 = e0[0], p1 = e1[0];
+    const double s0 = vectorLength(e0[1]), s1 = vectorLength(e1[1]);
+    if (s0 <= 0.0 || s1 <= 0.0) {
+        out = *this;
+        return;
+    }
+    const SpCoord3 t0 = e0[1] * (1.0 / s0), t1 = e1[1] * (1.0 / s1);
+    SpBezier part;
+    if (abstractByDefArea(part, range) != 0) {
+        out = *this;
+        return;
+    }
+    // Where the tangent lines at the two cut points meet (closest points within 1e-4).
+    const double a[3] = {p0.xcd(), p0.ycd(), p0.zcd()}, b[3] = {p1.xcd(), p1.ycd(), p1.zcd()};
+    const double da[3] = {t0.xcd(), t0.ycd(), t0.zcd()}, db[3] = {t1.xcd(), t1.ycd(), t1.zcd()};
+    double sep = 0.0, ta = 0.0, tb = 0.0, qa[3], qb[3];
+    const bool meet = pm_line__closest_points(a, da, b, db, 0.0001, &sep, &ta, &tb, qa, qb) >= 0 &&
+                      sep < 0.0001;
+    const SpCoord3 x((qa[0] + qb[0]) / 2.0, (qa[1] + qb[1]) / 2.0, (qa[2] + qb[2]) / 2.0);
+    const double chord = vectorLength(p1 - p0);
+    SpCoord3 q1, q2;
+    if (meet && !x.equ(p0, 0.0001) && !x.equ(p1, 0.0001) && chord > vectorLength(x - p0)) {
+        q1 = (p1 + x * 2.0) * (1.0 / 3.0);
+        q2 = (p0 + x * 2.0) * (1.0 / 3.0);
+    } else {
+        q1 = p1 + t1 * (chord / 2.0 * (s0 / (s0 + s1)));
+        q2 = p0 - t0 * (chord / 2.0 * (s1 / (s0 + s1)));
+    }
+    const int segments = part.getns() + 1;
+    std::vector<double> points(part.getcvp(), part.getcvp() + 12 * part.getns());
+    for (const SpCoord3& p : {p1, q1, q2, p0}) {
+        points.push_back(p.xcd());
+        points.push_back(p.ycd());
+        points.push_back(p.zcd());
+    }
+    std::vector<double> knots(segments + 1);
+    for (int i = 0; i <= segments; ++i) knots[i] = static_cast<double>(i) / segments;
+    if (out.initialize(4, segments, knots.data(), points.data(), 1) != 0) return;
+    out.setKnotArrayFromCvpArray(out.getcvp(), 4, segments);
 }

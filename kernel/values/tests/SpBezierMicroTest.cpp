@@ -68,4 +68,28 @@ TEST(SpBezierMicro, CutsAndDrops) {
     EXPECT_EQ(c.killMicro(shortPiece, 0.6, out), -1);
 }
 
+TEST(SpBezierMicro, OpenToClose) {
+    const SpBezier c = circle();
+    SpBezier out;
+    c.gencvOpenToClose(0.1, out);
+    EXPECT_EQ(out.getns(), 4);  // a closed curve is copied
+
+    // Three quarters of the circle, opened: cut 0.1 in from each end and closed.
+    SpBezier open;
+    const double range[2] = {0.0, 0.75};
+    ASSERT_EQ(c.abstractByDefArea(open, range), 0);
+    open.setTerminationType(0);
+    open.gencvOpenToClose(0.1, out);
+    ASSERT_EQ(out.getns(), open.getns() + 1);
+    EXPECT_EQ(out.terminationType(), 1);
+    const double* p = out.getcvp();
+    const int last = 3 * (4 * out.getns() - 1);
+    EXPECT_NEAR(p[0], p[last], 1e-12);
+    EXPECT_NEAR(p[1], p[last + 1], 1e-12);
+    // The closing segment starts where the cut curve ends.
+    const int join = 3 * (4 * (out.getns() - 1));
+    EXPECT_NEAR(p[join], p[join - 3], 1e-12);
+    EXPECT_NEAR(p[join + 1], p[join - 2], 1e-12);
+}
+
 }  // namespace
