@@ -105,12 +105,14 @@ std::unique_ptr<CCalcRunner> CCarvonaDoc::makeRunner()
         };
         environment.askClamp = [files, owner](int machineId, bool& noShift) {
             CCarvonaApp* app = CCarvonaApp::Current();
-            noShift = app != nullptr ? app->m_bNoShift : true;
-            if (!CClampDialog::Ask(*files, owner, machineId, noShift))
-                return false;
-            if (app != nullptr)
-                app->m_bNoShift = noShift;
-            return true;
+            ClampContext context;
+            if (app != nullptr) {
+                context.settings = app->Settings();
+                context.appNoShift = &app->m_bNoShift;
+                context.gemworks = &app->m_bGemworks;
+                context.commit = [app](const CUserSettings& settings) { return app->SetMachineConfig(settings); };
+            }
+            return CClampDialog::Ask(*files, owner, machineId, noShift, context);
         };
     }
     return std::make_unique<CCalcRunner>(std::move(environment));
