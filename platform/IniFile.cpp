@@ -55,4 +55,20 @@ std::vector<std::string> readIniSection(const std::filesystem::path& file, std::
     return lines;
 }
 
+bool readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                  std::string& value)
+{
+    const std::string_view wanted = trimmed(key);
+    for (const std::string& line : readIniSection(file, section)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        if (sameWithoutCase(trimmed(std::string_view(line).substr(0, equals)), wanted)) {
+            value = std::string(trimmed(std::string_view(line).substr(equals + 1)));
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace platform

@@ -1,5 +1,5 @@
 // Initialisation files ("[section]" headers, then lines): the sections as the Windows profile
-// reader hands them out. Key lookup is left to the callers that need it.
+// reader hands them out, and single values looked up by key as the profile functions did.
 #pragma once
 
 #include <filesystem>
@@ -14,5 +14,12 @@ namespace platform {
 /// lines (";...") are kept as lines. Empty when the file cannot be read, the section is absent
 /// or it holds no line.
 [[nodiscard]] std::vector<std::string> readIniSection(const std::filesystem::path& file, std::string_view section);
+
+/// The value of `key` in the first section named `section` (both compared without case): the
+/// text after the '=' of the first line whose name before the '=' is `key`, without surrounding
+/// blanks and otherwise raw (quotes and comments kept). False, with `value` unchanged, when the
+/// file cannot be read or the section or key is absent.
+[[nodiscard]] bool readIniValue(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                                std::string& value);
 
 } // namespace platform

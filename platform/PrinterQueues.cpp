@@ -3,6 +3,8 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
+
 namespace platform {
 
 namespace {
@@ -32,6 +34,10 @@ bool readQueues(std::vector<PrinterQueue>& queues, std::string* error, bool stri
             queue.makeAndModel = model;
         if (const char* uri = cupsGetOption("device-uri", dest.num_options, dest.options))
             queue.deviceUri = uri;
+        if (const char* info = cupsGetOption("printer-info", dest.num_options, dest.options))
+            queue.info = info;
+        if (const char* state = cupsGetOption("printer-state", dest.num_options, dest.options))
+            queue.state = std::atoi(state);
         queue.isDefault = dest.is_default != 0;
         queues.push_back(std::move(queue));
     }
@@ -49,6 +55,22 @@ bool listPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error)
 bool listServerPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error)
 {
     return readQueues(queues, error, /*strict=*/true);
+}
+
+bool findPrinterQueue(const std::string& name, PrinterQueue& queue, std::string* error)
+{
+    std::vector<PrinterQueue> queues;
+    if (!listServerPrinterQueues(queues, error))
+        return false;
+    for (PrinterQueue& candidate : queues) {
+        if (candidate.name == name) {
+            queue = std::move(candidate);
+            return true;
+        }
+    }
+    if (error != nullptr)
+        *error = "The print server has no queue \"" + name + "\"";
+    return false;
 }
 
 } // namespace platform

@@ -14,6 +14,10 @@ struct PrinterQueue {
     std::string makeAndModel;
     /// The queue's "device-uri": stands where the Windows port name stood.
     std::string deviceUri;
+    /// The queue's "printer-info": stands where the Windows printer comment stood.
+    std::string info;
+    /// The queue's IPP "printer-state": 3 idle, 4 processing, 5 stopped (0 when not reported).
+    int state = 0;
     bool isDefault = false;
 };
 
@@ -25,5 +29,12 @@ struct PrinterQueue {
 /// As listPrinterQueues, but false, with `error` saying why when given, also when the print
 /// server cannot be reached: for callers that must tell "no printers" from "no printer list".
 [[nodiscard]] bool listServerPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error = nullptr);
+
+/// The queue named `name` (exactly) as listServerPrinterQueues reports it. False, with `error`
+/// saying why when given, when the server cannot be reached or has no such queue.
+[[nodiscard]] bool findPrinterQueue(const std::string& name, PrinterQueue& queue, std::string* error = nullptr);
+
+/// The IPP printer state of an idle queue.
+inline constexpr int kPrinterStateIdle = 3;
 
 } // namespace platform

@@ -34,6 +34,11 @@ namespace platform {
 /// have made a socket of that name).
 [[nodiscard]] bool isOwnSocket(const std::string& path);
 
+/// True when the process at the other end of the connected local socket `descriptor` runs as
+/// the current user (its credentials as the kernel took them at connect): a server checks this
+/// before it acts on what a client sends.
+[[nodiscard]] bool isSocketPeerCurrentUser(long long descriptor);
+
 /// Removes every named object of this process's own namespace ($CARVONA_OBJECT_NAMESPACE) from
 /// the system, live or not; nothing when no namespace is set. For a test process that gave
 /// itself a namespace, so that its runs leave nothing behind.

@@ -15,6 +15,13 @@ bool FileService::chooseOpenFile(QWidget* parent, const QString& title, const QS
     return openFile(parent, title, filter, path);
 }
 
+bool FileService::chooseOpenFiles(QWidget* parent, const QString& title, const QString& filter, const QString& folder,
+                                  QStringList& paths)
+{
+    ModalSection section(gate_);
+    return openFiles(parent, title, filter, folder, paths);
+}
+
 bool FileService::chooseSaveFile(QWidget* parent, const QString& title, const QString& filter, QString& path)
 {
     ModalSection section(gate_);
@@ -45,6 +52,16 @@ bool QtFileService::openFile(QWidget* parent, const QString& title, const QStrin
     if (chosen.isEmpty())
         return false;
     path = chosen;
+    return true;
+}
+
+bool QtFileService::openFiles(QWidget* parent, const QString& title, const QString& filter, const QString& folder,
+                              QStringList& paths)
+{
+    const QStringList chosen = QFileDialog::getOpenFileNames(parent, title, folder, filter);
+    if (chosen.isEmpty())
+        return false;
+    paths = chosen;
     return true;
 }
 

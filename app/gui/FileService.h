@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -21,6 +22,10 @@ public:
     /// Asks for an existing file; `filter` is Qt's ("STL Files (*.stl);;All Files (*)"). True
     /// and the path when the user chose one.
     bool chooseOpenFile(QWidget* parent, const QString& title, const QString& filter, QString& path);
+    /// Asks for one or more existing files, starting in `folder`; true and their paths when the
+    /// user chose some.
+    bool chooseOpenFiles(QWidget* parent, const QString& title, const QString& filter, const QString& folder,
+                         QStringList& paths);
     /// Asks for a file to write, starting from `path`; true and the path when chosen.
     bool chooseSaveFile(QWidget* parent, const QString& title, const QString& filter, QString& path);
     /// Asks for a folder; true and its path when the user chose one (`folder` unchanged on cancel).
@@ -32,6 +37,8 @@ public:
 
 protected:
     virtual bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) = 0;
+    virtual bool openFiles(QWidget* parent, const QString& title, const QString& filter, const QString& folder,
+                           QStringList& paths) = 0;
     virtual bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) = 0;
     virtual bool folder(QWidget* parent, const QString& title, QString& folder) = 0;
     virtual bool color(QWidget* parent, QColor& colour) = 0;
@@ -48,6 +55,8 @@ public:
 
 protected:
     bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
+    bool openFiles(QWidget* parent, const QString& title, const QString& filter, const QString& folder,
+                   QStringList& paths) override;
     bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
     bool folder(QWidget* parent, const QString& title, QString& folder) override;
     bool color(QWidget* parent, QColor& colour) override;

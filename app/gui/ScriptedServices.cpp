@@ -36,6 +36,15 @@ bool ScriptedFileService::openFile(QWidget*, const QString& title, const QString
     return next(title, path);
 }
 
+bool ScriptedFileService::openFiles(QWidget*, const QString& title, const QString&, const QString&, QStringList& paths)
+{
+    QString chosen;
+    if (!next(title, chosen))
+        return false;
+    paths = chosen.split(QLatin1Char('\n'));
+    return true;
+}
+
 bool ScriptedFileService::saveFile(QWidget*, const QString& title, const QString&, QString& path)
 {
     return next(title, path);

@@ -43,7 +43,8 @@ public:
     using FileService::FileService;
 
     /// The next choosers return these paths in order; an empty path means Cancel. A colour
-    /// chooser takes its answer from the same script, as a colour name ("#ff8000").
+    /// chooser takes its answer from the same script, as a colour name ("#ff8000"); a chooser
+    /// of several files takes one entry with the paths separated by line feeds.
     void script(std::initializer_list<QString> paths) { paths_.insert(paths_.end(), paths); }
     /// The next modal dialogs are handed to `answer`, which returns their result.
     void scriptDialogs(std::function<int(QDialog&)> answer) { dialogs_ = std::move(answer); }
@@ -53,6 +54,8 @@ public:
 
 protected:
     bool openFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
+    bool openFiles(QWidget* parent, const QString& title, const QString& filter, const QString& folder,
+                   QStringList& paths) override;
     bool saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path) override;
     bool folder(QWidget* parent, const QString& title, QString& folder) override;
     bool color(QWidget* parent, QColor& colour) override;

@@ -24,4 +24,32 @@ TEST(IniFileTest, FirstSectionOfTheNameInFileOrder)
     EXPECT_TRUE(platform::readIniSection(folder.path() / "absent.ini", "jig").empty());
 }
 
+TEST(IniFileTest, ValueByKeyFirstMatchWithoutCaseAndRaw)
+{
+    platform::test::TempFolder folder;
+    const auto file = folder.path() / "m.mcn";
+    std::ofstream(file, std::ios::binary) << "eID=99\r\n[machineprofile]\r\n szName = \"Hazel 2\" ; x \r\nnoequals\r\n"
+                                             "EID=11\r\neid=12\r\nvReso=\r\n[MachineProfile]\r\neID=13\r\n";
+    struct Case {
+        const char* key;
+        bool found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"eID", true, "11"},           // the first of the section, not the one above it or below
+        {"SZNAME", true, "\"Hazel 2\" ; x"},
+        {"vReso", true, ""},
+        {"vAreaMin", false, "kept"},
+        {"noequals", false, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string value = "kept";
+        EXPECT_EQ(platform::readIniValue(file, "MachineProfile", c.key, value), c.found);
+        EXPECT_EQ(value, c.value);
+    }
+    std::string value = "kept";
+    EXPECT_FALSE(platform::readIniValue(folder.path() / "absent.mcn", "MachineProfile", "eID", value));
+}
+
 } // namespace

@@ -115,6 +115,17 @@ TEST_F(RawPrintJobTest, QueueListGivesDriverAndPort)
     EXPECT_EQ(queues[0].name, "Mill");
     EXPECT_EQ(queues[0].makeAndModel, "Velmor Mill Driver");
     EXPECT_EQ(queues[0].deviceUri, server.deviceUri());
+    EXPECT_EQ(queues[0].state, platform::kPrinterStateIdle);
+
+    ASSERT_TRUE(server.describeQueue("Mill", "Bench mill in room 2")) << server.error();
+    ASSERT_TRUE(server.stopQueue("Mill")) << server.error();
+    platform::PrinterQueue mill;
+    ASSERT_TRUE(platform::findPrinterQueue("Mill", mill));
+    EXPECT_EQ(mill.info, "Bench mill in room 2");
+    EXPECT_NE(mill.state, platform::kPrinterStateIdle);
+    std::string error;
+    EXPECT_FALSE(platform::findPrinterQueue("mill", mill, &error)) << "queue names are exact";
+    EXPECT_NE(error.find("mill"), std::string::npos);
 }
 
 } // namespace

@@ -284,6 +284,16 @@ bool TestPrintServer::rejectJobs(const std::string& name)
     return runTool("cupsreject", {name});
 }
 
+bool TestPrintServer::describeQueue(const std::string& name, const std::string& info)
+{
+    return runTool("lpadmin", {"-p", name, "-D", info});
+}
+
+bool TestPrintServer::stopQueue(const std::string& name)
+{
+    return runTool("cupsdisable", {name});
+}
+
 int TestPrintServer::jobState(int id) const
 {
     cups_job_t* jobs = nullptr;

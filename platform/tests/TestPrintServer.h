@@ -63,6 +63,10 @@ public:
     [[nodiscard]] bool setDefaultQueue(const std::string& name);
     /// Makes `name` refuse new jobs (as cupsreject does).
     [[nodiscard]] bool rejectJobs(const std::string& name);
+    /// Gives queue `name` the description `info` (its "printer-info").
+    [[nodiscard]] bool describeQueue(const std::string& name, const std::string& info);
+    /// Stops queue `name` (as cupsdisable does): it keeps its jobs and is no longer idle.
+    [[nodiscard]] bool stopQueue(const std::string& name);
     /// The device URI every queue of this server has.
     [[nodiscard]] std::string deviceUri() const { return "capture:" + capture_.string(); }
 
