@@ -128,3 +128,12 @@ ProfileLimits profileLimits(const CMachineProfile& profile)
     }
     return limits;
 }
+
+int clampToArea(long long value, int minimum, int maximum)
+{
+    if (value <= minimum)
+        return minimum;
+    if (value >= maximum)
+        return maximum;
+    return static_cast<int>(value);
+}

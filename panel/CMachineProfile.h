@@ -64,3 +64,7 @@ struct ProfileLimits {
 /// divides by zero later); area min = integer part of steps × min; area max = steps × max
 /// printed with "%f" and read back as an integer.
 [[nodiscard]] ProfileLimits profileLimits(const CMachineProfile& profile);
+
+/// `value` kept inside the area: at or below `minimum` gives minimum, at or above `maximum`
+/// gives maximum.
+[[nodiscard]] int clampToArea(long long value, int minimum, int maximum);

@@ -1,6 +1,7 @@
 #include "panel/CMovePointDlg.h"
 
 #include "panel/CExprEdit.h"
+#include "panel/CMachineProfile.h"
 #include "panel/CPanelApp.h"
 #include "panel/CPanelDlg.h"
 #include "panel/PanelStrings.h"
@@ -60,15 +61,6 @@ int integerPartOf(double value, int decimals)
     if (!platform::parseInt64Prefix(printed, whole, used))
         return 0;
     return static_cast<int>(std::clamp<std::int64_t>(whole, INT32_MIN, INT32_MAX));
-}
-
-int clampToArea(long long value, int minimum, int maximum)
-{
-    if (value <= minimum)
-        return minimum;
-    if (value >= maximum)
-        return maximum;
-    return static_cast<int>(value);
 }
 
 } // namespace

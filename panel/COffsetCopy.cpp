@@ -4,11 +4,17 @@
 // result does not depend on where the blocks of the source happen to end.
 #include "panel/COffsetCopy.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
 namespace {
+
+/// Bytes read from the source at a time.
+constexpr std::size_t kReadBytes = 64 * 1024;
 
 bool isDigit(char c)
 {
@@ -20,66 +26,52 @@ bool contains(std::string_view text, std::string_view what)
     return text.find(what) != std::string_view::npos;
 }
 
-/// True when a new part begins before text[i] (i > 0).
-bool partStartsAt(std::string_view text, std::size_t i)
-{
-    const char c = text[i];
-    if (c >= 'a' && c <= 'z')
-        return true;
-    return ((c >= 'A' && c <= 'Z') || c == '!') && isDigit(text[i - 1]);
-}
 
-/// Calls `each` with the parts of `piece`, in order.
+/// How the command splitter sees a character.
+enum CharClass : unsigned char { Plain, Separator, Lower, Upper, Digit };
+
+constexpr std::array<unsigned char, 256> makeClasses()
+{
+    std::array<unsigned char, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] = Lower;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] = Upper;
+    classes['!'] = Upper;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] = Digit;
+    classes[';'] = Separator;
+    classes['\n'] = Separator;
+    return classes;
+}
+constexpr std::array<unsigned char, 256> kClasses = makeClasses();
+
+/// Calls `each` with the commands of `text` in order: the text is cut after every ";" or line
+/// feed, and before every lowercase letter and every uppercase letter or "!" that follows a
+/// digit. Returns where the last command begins: that one is not handed out, as more text may
+/// belong to it.
 template <typename Each>
-void forEachPart(std::string_view piece, Each&& each)
+std::size_t forEachWholeCommand(std::string_view text, Each&& each)
 {
     std::size_t begin = 0;
-    for (std::size_t i = 1; i < piece.size(); ++i) {
-        if (partStartsAt(piece, i)) {
-            each(piece.substr(begin, i - begin));
+    unsigned char previous = Plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char kind = kClasses[static_cast<unsigned char>(text[i])];
+        if (kind == Separator) {
+            each(text.substr(begin, i + 1 - begin));
+            begin = i + 1;
+        } else if (i > begin && (kind == Lower || (kind == Upper && previous == Digit))) {
+            each(text.substr(begin, i - begin));
             begin = i;
         }
+        previous = kind;
     }
-    each(piece.substr(begin));
-}
-
-/// Calls `each` with the parts of `text` cut at `separator` or a line feed, the text
-/// after the last separator included as a last piece.
-template <typename Each>
-void forEachPiecePart(std::string_view text, char separator, Each&& each)
-{
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == separator || text[i] == '\n') {
-            forEachPart(text.substr(begin, i + 1 - begin), each);
-            begin = i + 1;
-        }
-    }
-    forEachPart(text.substr(begin), each);
-}
-
-/// The position of the first digit or "-", or npos.
-std::size_t numberStart(std::string_view part)
-{
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        if (isDigit(part[i]) || part[i] == '-')
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-bool hasDigit(std::string_view part)
-{
-    for (const char c : part) {
-        if (isDigit(c))
-            return true;
-    }
-    return false;
+    return begin;
 }
 
 /// atoi's reading: leading blanks, an optional sign, digits (0 when there are none). Digits
 /// beyond what a 64-bit value holds are passed over rather than wrapping.
-long long leadingInteger(std::string_view part)
+__attribute__((always_inline)) inline long long leadingInteger(std::string_view part)
 {
     std::size_t i = 0;
     while (i < part.size() && (part[i] == ' ' || part[i] == '\t' || part[i] == '\v' || part[i] == '\f' ||
@@ -108,39 +100,108 @@ std::string COffsetCopy::copyName(const std::string& name)
     return name.substr(0, dot) + "_mod" + name.substr(dot);
 }
 
-void COffsetCopy::shiftedNumber(std::string_view part, long long offset)
+namespace {
+
+/// What a part holds, as bits gathered from a table while the part is read.
+enum PartFlag : unsigned char {
+    HasDigit = 1,
+    HasMinus = 2,
+    HasZ = 4,
+    HasComma = 8,
+    HasSemicolon = 16,
+    HasLineFeed = 32,
+    HasCarriageReturn = 64,
+    HasBang = 128,
+};
+
+constexpr std::array<unsigned char, 256> makePartFlags()
 {
-    char digits[32];
-    const auto [end, failed] = std::to_chars(digits, digits + sizeof(digits), leadingInteger(part) + offset);
-    (void)failed; // 32 characters hold any 64-bit value
-    output_.append(digits, end);
-    // The separator the part ended with; a command ended by a line alone keeps its line end, so
-    // that it does not run into the next one.
-    if (contains(part, ","))
-        output_.push_back(',');
-    else if (contains(part, ";"))
-        output_.push_back(';');
-    else if (contains(part, "\n"))
-        output_.append(contains(part, "\r") ? "\r\n" : "\n");
+    std::array<unsigned char, 256> flags{};
+    for (int c = '0'; c <= '9'; ++c)
+        flags[c] = HasDigit;
+    flags['-'] = HasMinus;
+    flags['Z'] = HasZ;
+    flags[','] = HasComma;
+    flags[';'] = HasSemicolon;
+    flags['\n'] = HasLineFeed;
+    flags['\r'] = HasCarriageReturn;
+    flags['!'] = HasBang;
+    return flags;
 }
+constexpr std::array<unsigned char, 256> kPartFlags = makePartFlags();
+
+struct PartScan {
+    unsigned flags = 0;
+    std::size_t numberStart = std::string_view::npos; // first digit or "-"
+    [[nodiscard]] bool hasDigit() const { return (flags & HasDigit) != 0; }
+    [[nodiscard]] bool hasZ() const { return (flags & HasZ) != 0; }
+};
+
+/// Calls `each(part, scan)` with the parts of one command: cut after every "," or line feed (the
+/// command splitter has already cut before letters, so nothing else divides a command), the
+/// text after the last one included.
+template <typename Each>
+__attribute__((always_inline)) inline void forEachPart(std::string_view command, Each&& each)
+{
+    std::size_t begin = 0;
+    PartScan scan;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const unsigned char flag = kPartFlags[static_cast<unsigned char>(command[i])];
+        scan.flags |= flag;
+        if ((flag & (HasDigit | HasMinus)) != 0 && scan.numberStart == std::string_view::npos)
+            scan.numberStart = i - begin;
+        if ((flag & (HasComma | HasLineFeed)) != 0) {
+            each(command.substr(begin, i + 1 - begin), scan);
+            begin = i + 1;
+            scan = PartScan{};
+        }
+    }
+    each(command.substr(begin), scan);
+}
+
+/// True when the part holds "!ZO" (looked for only in parts with a "!" and a "Z").
+bool holdsZO(std::string_view part, const PartScan& scan)
+{
+    return (scan.flags & (HasZ | HasBang)) == (HasZ | HasBang) && part.find("!ZO") != std::string_view::npos;
+}
+
+/// Writes at `out` the part's leading integer plus `offset` and the separator the part ended
+/// with; returns the end of what it wrote (at most 23 characters).
+__attribute__((always_inline)) inline char* writeShifted(char* out, std::string_view part, const PartScan& scan,
+                                                          long long offset)
+{
+    out = std::to_chars(out, out + 20, leadingInteger(part) + offset).ptr; // 20 characters hold any int64
+    // A command ended by a line alone keeps its line end, so that it does not run into the next.
+    if ((scan.flags & HasComma) != 0) {
+        *out++ = ',';
+    } else if ((scan.flags & HasSemicolon) != 0) {
+        *out++ = ';';
+    } else if ((scan.flags & HasLineFeed) != 0) {
+        if ((scan.flags & HasCarriageReturn) != 0)
+            *out++ = '\r';
+        *out++ = '\n';
+    }
+    return out;
+}
+
+} // namespace
 
 void COffsetCopy::threeAxis(std::string_view text)
 {
     int k = 1;
-    forEachPiecePart(text, ',', [&](std::string_view part) {
+    forEachPart(text, [&](std::string_view part, const PartScan& scan) {
         // A part without a number (no coordinate at all) is kept as it stands.
-        if (part.empty() || contains(part, "!ZO") || !hasDigit(part)) {
-            output_.append(part);
+        if (!scan.hasDigit() || holdsZO(part, scan)) {
+            put(part);
             return;
         }
-        if (contains(part, "Z")) {
-            const std::size_t start = numberStart(part);
-            output_.append(part.substr(0, start));
-            part.remove_prefix(start);
+        if (scan.hasZ()) {
+            put(part.substr(0, scan.numberStart));
+            part.remove_prefix(scan.numberStart);
         }
         const int axis = k % 3 == 1 ? 0 : (k % 3 == 2 ? 1 : 2);
         ++k;
-        shiftedNumber(part, offset_[axis]);
+        used_ = static_cast<std::size_t>(writeShifted(output_.data() + used_, part, scan, offset_[axis]) - output_.data());
     });
 }
 
@@ -150,20 +211,19 @@ void COffsetCopy::twoAxis(std::string_view text)
     Axes axes = Axes::None;
     bool first = true;
     int k = 1;
-    forEachPiecePart(text, ',', [&](std::string_view part) {
+    forEachPart(text, [&](std::string_view part, const PartScan& scan) {
         if (first) {
             first = false;
             axes = contains(part, "PU") || contains(part, "PD") ? Axes::XY
                    : contains(part, "PZ")                       ? Axes::Z
                                                                 : Axes::None;
         }
-        if (part.empty() || contains(part, "!ZO") || !hasDigit(part)) {
-            output_.append(part);
+        if (!scan.hasDigit() || holdsZO(part, scan)) {
+            put(part);
             return;
         }
-        const std::size_t start = numberStart(part);
-        output_.append(part.substr(0, start));
-        part.remove_prefix(start);
+        put(part.substr(0, scan.numberStart));
+        part.remove_prefix(scan.numberStart);
         const bool odd = k % 2 == 1;
         ++k;
         long long offset = 0;
@@ -177,7 +237,7 @@ void COffsetCopy::twoAxis(std::string_view text)
         case Axes::None:
             break;
         }
-        shiftedNumber(part, offset);
+        used_ = static_cast<std::size_t>(writeShifted(output_.data() + used_, part, scan, offset) - output_.data());
     });
 }
 
@@ -185,43 +245,75 @@ void COffsetCopy::command(std::string_view text)
 {
     if (text.empty())
         return;
-    if (text.front() == 'Z' || contains(text, "ZZ"))
+    if (text.front() == 'Z') {
         threeAxis(text);
-    else if (contains(text, "PU") || contains(text, "PD") || contains(text, "PZ"))
+        return;
+    }
+    // One look at the command for "ZZ" and the pen commands "PU", "PD" and "PZ".
+    bool doubleZ = false;
+    bool pen = false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const char next = text[i + 1];
+        if (text[i] == 'Z' && next == 'Z')
+            doubleZ = true;
+        else if (text[i] == 'P' && (next == 'U' || next == 'D' || next == 'Z'))
+            pen = true;
+    }
+    if (doubleZ)
+        threeAxis(text);
+    else if (pen)
         twoAxis(text);
     else
-        output_.append(text);
+        put(text);
 }
 
 void COffsetCopy::feed(std::string_view block)
 {
     const std::size_t zero = block.find('\0');
-    if (zero != std::string_view::npos)
-        block = block.substr(0, zero);
-    block_.assign(carry_);
-    block_.append(block);
-    const std::string_view text = block_;
-    // Everything up to the last separator is whole commands; of the text after it, every part
-    // but the last is whole too (the next part began), and the last one waits for more.
-    const std::size_t last = text.find_last_of(";\n");
-    const std::size_t tailStart = last == std::string_view::npos ? 0 : last + 1;
-    if (tailStart > 0)
-        forEachPiecePart(text.substr(0, tailStart), ';', [&](std::string_view part) { command(part); });
-    std::string_view tail = text.substr(tailStart);
-    std::size_t begin = 0;
-    for (std::size_t i = 1; i < tail.size(); ++i) {
-        if (partStartsAt(tail, i)) {
-            command(tail.substr(begin, i - begin));
-            begin = i;
-        }
+    feedText(zero == std::string_view::npos ? block : block.substr(0, zero));
+}
+
+void COffsetCopy::feedText(std::string_view more)
+{
+    std::string_view text = more;
+    if (!carry_.empty()) {
+        block_.assign(carry_);
+        block_.append(more);
+        text = block_;
     }
-    carry_.assign(tail.substr(begin));
+    makeRoom(text.size());
+    // Every part but the last is whole (a separator or the next part followed it); the last one
+    // waits for more text.
+    const std::size_t last = forEachWholeCommand(text, [&](std::string_view part) { command(part); });
+    carry_.assign(text.substr(last));
 }
 
 void COffsetCopy::finish()
 {
+    makeRoom(carry_.size());
     command(carry_);
     carry_.clear();
+    output_.resize(used_);
+}
+
+void COffsetCopy::makeRoom(std::size_t inputBytes)
+{
+    // A part grows at most from one character to a 64-bit number, its sign and a line end.
+    const std::size_t needed = used_ + inputBytes * kMaxGrowth + 64;
+    if (output_.size() < needed)
+        output_.resize(std::max(needed, output_.size() * 2));
+}
+
+void COffsetCopy::put(std::string_view text)
+{
+    char* out = output_.data() + used_;
+    if (text.size() <= 8) { // most pieces are a letter or two, or a line end
+        for (const char c : text)
+            *out++ = c;
+    } else {
+        std::memcpy(out, text.data(), text.size());
+    }
+    used_ += text.size();
 }
 
 COffsetCopy::Result COffsetCopy::write(const std::filesystem::path& source, const std::filesystem::path& folder,
@@ -236,25 +328,48 @@ COffsetCopy::Result COffsetCopy::write(const std::filesystem::path& source, cons
         return Failed;
     carry_.clear();
     output_.clear();
-    output_.reserve(static_cast<std::size_t>(length) + length / 8 + 64);
+    used_ = 0;
     const int upper = static_cast<int>(length / kBlockBytes) + 1;
     if (progress)
         progress(-1, upper);
-    char block[kBlockBytes];
-    for (int b = 1;; ++b) {
+    // The source is read in large pieces and handed on as they come: the result does not
+    // depend on where the pieces end, and progress and cancel still go by 256-byte blocks.
+    std::string chunk(kReadBytes, '\0');
+    std::string clean;
+    clean.reserve(kReadBytes);
+    std::uint64_t done = 0;
+    for (;;) {
+        const int block = static_cast<int>(done / kBlockBytes) + 1;
         if (progress)
-            progress(b, upper);
+            progress(block, upper);
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
             output_.clear();
+            used_ = 0;
             return Cancelled;
         }
-        in.read(block, kBlockBytes);
+        in.read(chunk.data(), static_cast<std::streamsize>(kReadBytes));
         const auto read = static_cast<std::size_t>(in.gcount());
         if (in.bad())
             return Failed;
-        feed(std::string_view(block, read));
-        if (read < kBlockBytes)
+        // Each 256-byte block ends at its first zero byte.
+        if (std::memchr(chunk.data(), '\0', read) == nullptr) {
+            feedText(std::string_view(chunk.data(), read));
+        } else {
+        clean.clear();
+        for (std::size_t at = 0; at < read; at += kBlockBytes) {
+            const std::size_t size = std::min(kBlockBytes, read - at);
+            const void* zero = std::memchr(chunk.data() + at, '\0', size);
+            clean.append(chunk.data() + at,
+                         zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - (chunk.data() + at)) : size);
+        }
+        feedText(clean);
+        }
+        done += read;
+        if (read < kReadBytes) {
+            if (progress)
+                progress(static_cast<int>(done / kBlockBytes) + 1, upper);
             break;
+        }
     }
     finish();
     const std::filesystem::path target = folder / copyName(source.filename().string());

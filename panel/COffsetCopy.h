@@ -1,8 +1,8 @@
 // The copy of a command file shifted by the operator's reference point: the coordinates of the
 // three-axis moves ("Z x,y,z") and of the pen moves ("PU"/"PD" x,y and "PZ" z) get the origin's
-// steps added; everything else is copied as it stands. The file is read in blocks of 256 bytes,
-// so that progress moves and a cancel is honoured during long files; the copy is written only
-// once the whole source was read, so a cancelled or failed run leaves no copy.
+// steps added; everything else is copied as it stands. Progress and cancel go by blocks of 256
+// bytes, so that the bar moves and a cancel is honoured during long files; the copy is written
+// only once the whole source was read, so a cancelled or failed run leaves no copy.
 #pragma once
 
 #include <atomic>
@@ -14,7 +14,7 @@
 class COffsetCopy {
 public:
     enum Result : int { Failed = -1, Cancelled = 0, Written = 1 };
-    /// Bytes read per block.
+    /// Bytes per block: progress counts blocks, and each block ends at its first zero byte.
     static constexpr std::size_t kBlockBytes = 256;
 
     COffsetCopy(int originX, int originY, int originZ) : offset_{originX, originY, originZ} {}
@@ -32,7 +32,8 @@ public:
     /// Shifts one block read (bytes after a zero byte are dropped), appending the commands it
     /// completes to output(); the text after the last command stays for the next block.
     void feed(std::string_view block);
-    /// Ends the input: a last command without a separator is shifted and appended.
+    /// Ends the input: a last command without a separator is shifted and appended; output() is
+    /// complete only then.
     void finish();
     [[nodiscard]] const std::string& output() const { return output_; }
 
@@ -41,13 +42,20 @@ public:
     [[nodiscard]] static std::string copyName(const std::string& name);
 
 private:
+    /// feed() without the zero-byte rule.
+    void feedText(std::string_view more);
     void command(std::string_view text);
     void threeAxis(std::string_view text);
+    /// Makes sure what `inputBytes` more input can become fits behind the output so far.
+    void makeRoom(std::size_t inputBytes);
+    void put(std::string_view text);
     void twoAxis(std::string_view text);
-    void shiftedNumber(std::string_view part, long long offset);
 
     int offset_[3];
     std::string carry_;
+    /// The output so far is its first used_ bytes; finish() cuts it to that.
     std::string output_;
+    std::size_t used_ = 0;
+    static constexpr std::size_t kMaxGrowth = 24;
     std::string block_;
 };

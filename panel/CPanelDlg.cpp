@@ -2,6 +2,7 @@
 
 #include "panel/CAboutDlg.h"
 #include "panel/CMachineJob.h"
+#include "panel/CMachineProfile.h"
 #include "panel/CMovePointDlg.h"
 #include "panel/COutputDlg.h"
 #include "panel/CPanelApp.h"
@@ -62,15 +63,6 @@ constexpr int kStepSizes[3] = {1, 10, 100};
 QString text(int id)
 {
     return QString::fromStdString(PanelText(id));
-}
-
-int clampToArea(long long value, int minimum, int maximum)
-{
-    if (value <= minimum)
-        return minimum;
-    if (value >= maximum)
-        return maximum;
-    return static_cast<int>(value);
 }
 
 template <typename T>

@@ -1,5 +1,7 @@
 #include "panel/CReturnOriginDlg.h"
 
+#include "panel/DialogButtons.h"
+
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
 
@@ -22,16 +24,9 @@ CReturnOriginDlg::CReturnOriginDlg(QWidget* parent) : QDialog(parent)
         gui::setControlId(label, id);
         layout->addWidget(label);
     }
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    gui::setControlId(ok, gui::IDOK);
-    gui::setControlId(cancel, gui::IDCANCEL);
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    addOkCancelRow(this, layout, ok, cancel);
     connect(ok, &QPushButton::clicked, this, [this] {
         confirmed_ = true;
         done(gui::IDOK);

@@ -3,6 +3,8 @@
 #include "panel/CPanelApp.h"
 #include "panel/PanelStrings.h"
 
+#include "panel/DialogButtons.h"
+
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
 
@@ -44,16 +46,9 @@ CSelectMachineDlg::CSelectMachineDlg(CPanelApp& app, int modelId, std::string pr
         form->addRow(QString::fromLatin1(label), value);
     }
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    gui::setControlId(ok, gui::IDOK);
-    gui::setControlId(cancel, gui::IDCANCEL);
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    addOkCancelRow(this, layout, ok, cancel);
 
     connect(ok, &QPushButton::clicked, this, [this] { done(gui::IDOK); });
     connect(cancel, &QPushButton::clicked, this, [this] {

@@ -1,0 +1,88 @@
+// The shifted copy of a generated 50 MB QCL file (three-axis moves, pen moves, speeds and
+// spindle commands mixed, CRLF line ends) against a plain copy of the same file in the same run:
+// the shifted copy is meant to stay within five times the plain copy's time.
+#include "panel/COffsetCopy.h"
+
+#include "platform/PrivateTempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFileBytes = 50u << 20;
+
+/// The generated file, made once per run.
+const fs::path& sourceFile()
+{
+    static platform::PrivateTempFolder folder("carvona-bench-panel");
+    static const fs::path path = [] {
+        const fs::path file = folder.path() / "job.prn";
+        std::mt19937 random(25);
+        std::string text = ";;^IN;V15.0;!MC1;\r\n";
+        text.reserve(kFileBytes + 64);
+        while (text.size() < kFileBytes) {
+            const int x = static_cast<int>(random() % 8128);
+            const int y = static_cast<int>(random() % 6096);
+            const int z = -static_cast<int>(random() % 2420);
+            switch (random() % 8) {
+            case 0:
+                text += "V7.0;\r\n";
+                break;
+            case 1:
+                text += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(y) + "," +
+                        std::to_string(x) + ";\r\n";
+                break;
+            case 2:
+                text += "!PZ" + std::to_string(z) + ",0;\r\n";
+                break;
+            default:
+                text += "Z" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ";\r\n";
+                break;
+            }
+        }
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }();
+    return path;
+}
+
+void BM_PlainCopy(benchmark::State& state)
+{
+    const fs::path& source = sourceFile();
+    platform::PrivateTempFolder out("carvona-bench-panel-out");
+    for (auto _ : state) {
+        // Read and written in full, as the shifted copy does.
+        std::ifstream in(source, std::ios::binary);
+        std::string bytes(fs::file_size(source), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(out.path() / "job_copy.prn", std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(source)));
+}
+
+void BM_OffsetCopy(benchmark::State& state)
+{
+    const fs::path& source = sourceFile();
+    platform::PrivateTempFolder out("carvona-bench-panel-out");
+    for (auto _ : state) {
+        fs::path copy;
+        COffsetCopy writer(1200, -300, 250);
+        const auto result = writer.write(source, out.path(), copy, [](int, int) {});
+        if (result != COffsetCopy::Written)
+            state.SkipWithError("the shifted copy failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(source)));
+}
+
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OffsetCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
