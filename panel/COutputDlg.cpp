@@ -143,10 +143,10 @@ COutputDlg::COutputDlg(CPanelDlg& panel, QWidget* parent)
     for (const int id : {IDC_DEL, IDC_ALL_DEL, IDC_UP, IDC_DOWN})
         gui::control<QPushButton>(this, id)->setEnabled(false);
     destination->setText(QString::fromStdString(printerName_));
-    platform::PrinterQueue queue;
-    driverOk_ = platform::findPrinterQueue(printerName_, queue);
+    platform::PrinterQueueDetails details;
+    driverOk_ = platform::findPrinterQueue(printerName_, details);
     if (driverOk_)
-        port->setText(QString::fromStdString(queue.deviceUri));
+        port->setText(QString::fromStdString(details.queue.deviceUri));
     else
         message(kIdsNoDriverInfo);
     loadList();

@@ -113,12 +113,12 @@ bool CSelectMachineDlg::prepare()
 
 void CSelectMachineDlg::showDetails()
 {
-    platform::PrinterQueue queue;
-    if (!platform::findPrinterQueue(printerName_, queue))
+    platform::PrinterQueueDetails details;
+    if (!platform::findPrinterQueue(printerName_, details))
         return; // the texts stay as they are
-    const int status = queue.state == platform::kPrinterStateIdle ? kIdsReady : kIdsProcessing;
+    const int status = details.state == platform::kPrinterStateIdle ? kIdsReady : kIdsProcessing;
     gui::control<QLabel>(this, IDC_STATUS)->setText(QString::fromStdString(PanelText(status)));
-    gui::control<QLabel>(this, IDC_TYPE)->setText(QString::fromStdString(queue.makeAndModel));
-    gui::control<QLabel>(this, IDC_LOCATION)->setText(QString::fromStdString(queue.deviceUri));
-    gui::control<QLabel>(this, IDC_COMMENT)->setText(QString::fromStdString(queue.info));
+    gui::control<QLabel>(this, IDC_TYPE)->setText(QString::fromStdString(details.queue.makeAndModel));
+    gui::control<QLabel>(this, IDC_LOCATION)->setText(QString::fromStdString(details.queue.deviceUri));
+    gui::control<QLabel>(this, IDC_COMMENT)->setText(QString::fromStdString(details.info));
 }

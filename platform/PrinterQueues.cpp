@@ -9,8 +9,9 @@ namespace platform {
 
 namespace {
 
-/// The queues; false when the server was not reached and `strict` asks to know it.
-bool readQueues(std::vector<PrinterQueue>& queues, std::string* error, bool strict)
+/// The queues, each with its details; false when the server was not reached and `strict` asks
+/// to know it.
+bool readQueues(std::vector<PrinterQueueDetails>& queues, std::string* error, bool strict)
 {
     queues.clear();
     cups_dest_t* dests = nullptr;
@@ -28,43 +29,55 @@ bool readQueues(std::vector<PrinterQueue>& queues, std::string* error, bool stri
         const cups_dest_t& dest = dests[i];
         if (dest.instance != nullptr)
             continue; // an lpoptions instance is the same queue again
-        PrinterQueue queue;
+        PrinterQueueDetails details;
+        PrinterQueue& queue = details.queue;
         queue.name = dest.name != nullptr ? dest.name : "";
         if (const char* model = cupsGetOption("printer-make-and-model", dest.num_options, dest.options))
             queue.makeAndModel = model;
         if (const char* uri = cupsGetOption("device-uri", dest.num_options, dest.options))
             queue.deviceUri = uri;
-        if (const char* info = cupsGetOption("printer-info", dest.num_options, dest.options))
-            queue.info = info;
-        if (const char* state = cupsGetOption("printer-state", dest.num_options, dest.options))
-            queue.state = std::atoi(state);
         queue.isDefault = dest.is_default != 0;
-        queues.push_back(std::move(queue));
+        if (const char* info = cupsGetOption("printer-info", dest.num_options, dest.options))
+            details.info = info;
+        if (const char* state = cupsGetOption("printer-state", dest.num_options, dest.options))
+            details.state = std::atoi(state);
+        queues.push_back(std::move(details));
     }
     cupsFreeDests(count, dests);
     return true;
+}
+
+/// The queues alone.
+bool listQueues(std::vector<PrinterQueue>& queues, std::string* error, bool strict)
+{
+    std::vector<PrinterQueueDetails> details;
+    const bool read = readQueues(details, error, strict);
+    queues.clear();
+    for (PrinterQueueDetails& one : details)
+        queues.push_back(std::move(one.queue));
+    return read;
 }
 
 } // namespace
 
 bool listPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error)
 {
-    return readQueues(queues, error, /*strict=*/false);
+    return listQueues(queues, error, /*strict=*/false);
 }
 
 bool listServerPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error)
 {
-    return readQueues(queues, error, /*strict=*/true);
+    return listQueues(queues, error, /*strict=*/true);
 }
 
-bool findPrinterQueue(const std::string& name, PrinterQueue& queue, std::string* error)
+bool findPrinterQueue(const std::string& name, PrinterQueueDetails& details, std::string* error)
 {
-    std::vector<PrinterQueue> queues;
-    if (!listServerPrinterQueues(queues, error))
+    std::vector<PrinterQueueDetails> queues;
+    if (!readQueues(queues, error, /*strict=*/true))
         return false;
-    for (PrinterQueue& candidate : queues) {
-        if (candidate.name == name) {
-            queue = std::move(candidate);
+    for (PrinterQueueDetails& candidate : queues) {
+        if (candidate.queue.name == name) {
+            details = std::move(candidate);
             return true;
         }
     }

@@ -14,10 +14,6 @@ struct PrinterQueue {
     std::string makeAndModel;
     /// The queue's "device-uri": stands where the Windows port name stood.
     std::string deviceUri;
-    /// The queue's "printer-info": stands where the Windows printer comment stood.
-    std::string info;
-    /// The queue's IPP "printer-state": 3 idle, 4 processing, 5 stopped (0 when not reported).
-    int state = 0;
     bool isDefault = false;
 };
 
@@ -30,9 +26,21 @@ struct PrinterQueue {
 /// server cannot be reached: for callers that must tell "no printers" from "no printer list".
 [[nodiscard]] bool listServerPrinterQueues(std::vector<PrinterQueue>& queues, std::string* error = nullptr);
 
-/// The queue named `name` (exactly) as listServerPrinterQueues reports it. False, with `error`
-/// saying why when given, when the server cannot be reached or has no such queue.
-[[nodiscard]] bool findPrinterQueue(const std::string& name, PrinterQueue& queue, std::string* error = nullptr);
+/// What the print server tells of one queue beyond the list: where the Windows printer
+/// information had a status word and a comment.
+struct PrinterQueueDetails {
+    PrinterQueue queue;
+    /// The queue's "printer-info".
+    std::string info;
+    /// The queue's IPP "printer-state": 3 idle, 4 processing, 5 stopped (0 when not reported).
+    int state = 0;
+};
+
+/// The queue named `name` (exactly), as listServerPrinterQueues finds it, with its details.
+/// False, with `error` saying why when given, when the server cannot be reached or has no such
+/// queue.
+[[nodiscard]] bool findPrinterQueue(const std::string& name, PrinterQueueDetails& details,
+                                    std::string* error = nullptr);
 
 /// The IPP printer state of an idle queue.
 inline constexpr int kPrinterStateIdle = 3;

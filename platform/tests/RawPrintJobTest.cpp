@@ -115,11 +115,13 @@ TEST_F(RawPrintJobTest, QueueListGivesDriverAndPort)
     EXPECT_EQ(queues[0].name, "Mill");
     EXPECT_EQ(queues[0].makeAndModel, "Velmor Mill Driver");
     EXPECT_EQ(queues[0].deviceUri, server.deviceUri());
-    EXPECT_EQ(queues[0].state, platform::kPrinterStateIdle);
+    platform::PrinterQueueDetails mill;
+    ASSERT_TRUE(platform::findPrinterQueue("Mill", mill));
+    EXPECT_EQ(mill.queue.deviceUri, server.deviceUri());
+    EXPECT_EQ(mill.state, platform::kPrinterStateIdle);
 
     ASSERT_TRUE(server.describeQueue("Mill", "Bench mill in room 2")) << server.error();
     ASSERT_TRUE(server.stopQueue("Mill")) << server.error();
-    platform::PrinterQueue mill;
     ASSERT_TRUE(platform::findPrinterQueue("Mill", mill));
     EXPECT_EQ(mill.info, "Bench mill in room 2");
     EXPECT_NE(mill.state, platform::kPrinterStateIdle);
