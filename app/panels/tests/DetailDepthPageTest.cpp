@@ -173,4 +173,64 @@ TEST_F(DetailDepthPageTest, RotaryMarkers)
     EXPECT_EQ(page()->m_nPickIndex, 0);
 }
 
+TEST_F(DetailDepthPageTest, AnInclinedRotaryFrameMustKeepClearOfTheClamps)
+{
+    // The frame's sides lean out by tan(angle) for every millimetre of depth; with margin m on
+    // the left the unleant frame ends at X -10 - m, the clamp zone starts at -19.999.
+    constexpr const char* kFirstLine = "型枠（ツールの進入範囲）がクランプ部に重なります。";
+    struct Case {
+        const char* name;
+        bool rotary;
+        double left, right, angle;
+        int unit;
+        const char* end; ///< typed into the end height ("whole" picks 全て instead)
+        const char* message; ///< "" when Apply stores the heights
+    };
+    const Case cases[] = {
+        {"left side: (-15 + 19.999) / tan 45 + 3 - 0.05", true, 5, 0, 45, 0, "3", "7.95 (mm)"},
+        {"right side: (19.999 - 18) / tan 30 + 2.5 - 0.05", true, 0, 8, 30, 0, "2.5", "5.91 (mm)"},
+        {"inch: 4.999 + 2.54 - 0.05 mm", true, 5, 0, 45, 1, "0.1", "0.2948 (inch)"},
+        {"whole depth: no margin to offer", true, 5, 0, 45, 0, "whole", "whole"},
+        {"leaning clear of the clamps", true, 5, 5, 10, 0, "3", ""},
+        {"a flat wall adds nothing, even past the clamp", true, 12, 12, 0, 0, "3", ""},
+        {"not on the rotary axis", false, 12, 12, 45, 0, "3", ""},
+    };
+    clampedStock();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.host.settings.unit = c.unit;
+        TAVProcess* p = withHeights(0, c.rotary);
+        p->SetSlopeFlag(true);
+        p->SetSlopeAngle(c.angle);
+        p->SetMgnFlag(true);
+        p->SetMgnLeft(c.left);
+        p->SetMgnRight(c.right);
+        show(p);
+        const std::string whole = c.end;
+        if (whole == "whole")
+            control<QRadioButton>(page(), CDetailPP4::kIdWhole)->click();
+        else
+            edit(CDetailPP4::kIdEnd)->setText(c.end);
+        const std::size_t before = env.texts().size();
+        clickApply();
+        const std::string expected = c.message;
+        if (expected.empty()) {
+            EXPECT_EQ(env.texts().size(), before);
+            EXPECT_FALSE(applyEnabled());
+            continue;
+        }
+        ASSERT_EQ(env.texts().size(), before + 1);
+        if (expected == "whole")
+            EXPECT_EQ(env.texts().back(), std::string(kFirstLine) + "\n全ての選択はできません。");
+        else
+            EXPECT_EQ(env.texts().back(), std::string(kFirstLine) + "\n重なる部分の余白を " + expected + " 以下にしてください。");
+        EXPECT_EQ(p->GetCutDepth(-1), 1) << "nothing stored";
+        EXPECT_DOUBLE_EQ(p->GetEndHeight(-1), 2.0);
+        EXPECT_TRUE(applyEnabled());
+        env.messages.script({gui::IDNO});
+        select(p, Node::kProcess);
+        EXPECT_EQ(env.texts().size(), before + 2) << "the edits were asked about on leaving";
+    }
+}
+
 } // namespace

@@ -140,4 +140,56 @@ TEST_F(DetailFramePageTest, RotaryUnitsWithoutRoomSwitchTheMarginsOff)
     EXPECT_FALSE(p->GetMgnFlag());
 }
 
+TEST_F(DetailFramePageTest, TheFrameMustKeepClearOfTheClamps)
+{
+    // The model runs from X -10 to 10 and 10 high, the clamps start at X -20 and 20 (less
+    // 0.001): a margin may be 9.99, a wall may lean by atan(9.989 / 10) = 44.96 degrees.
+    constexpr const char* kFirstLine = "型枠（ツールの進入範囲）がクランプ部に重なります。\n";
+    struct Case {
+        const char* name;
+        int rotaryUnit;
+        int unit;
+        const char* left;
+        const char* right;
+        bool slope;
+        const char* angle;
+        const char* message; ///< "" when the frame keeps clear
+    };
+    const Case cases[] = {
+        {"left margin up to the clamp", 0, 0, "9.99", "0", false, "0", ""},
+        {"left margin into the clamp", 0, 0, "10", "0", false, "0", "重なる部分の余白を 9.99 (mm) 以下にしてください。"},
+        {"right margin into the clamp", 0, 0, "0", "10", false, "0", "重なる部分の余白を 9.99 (mm) 以下にしてください。"},
+        {"inch", 0, 1, "0.3937", "0", false, "0", "重なる部分の余白を 0.3935 (inch) 以下にしてください。"},
+        {"unit 11 leaves the right end free", 11, 0, "5", "12", false, "0", ""},
+        {"unit 8 takes any margin", 8, 0, "12", "12", false, "0", ""},
+        {"steepest wall", 0, 0, "0", "0", true, "44.96", ""},
+        {"one hundredth steeper", 0, 0, "0", "0", true, "44.97", "傾斜を 44.96 (度) 以下にしてください。"},
+        {"no room left for any wall", 0, 0, "9.99", "0", true, "1", "傾斜をオフにしてください。"},
+        {"unit 19 takes any wall", 19, 0, "0", "0", true, "60", ""},
+    };
+    machine().stroke[0] = machine().stroke[1] = machine().stroke[2] = 1000.0;
+    clampedStock();
+    TAVProcess* p = show();
+    auto* slope = control<QCheckBox>(page(), CDetailPP8::kIdSlopeFlag);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine().rotation_id = c.rotaryUnit;
+        env.host.settings.unit = c.unit;
+        edit(CDetailPP8::kIdLeft)->setText(c.left);
+        edit(CDetailPP8::kIdRight)->setText(c.right);
+        edit(CDetailPP8::kIdTop)->setText("0");
+        edit(CDetailPP8::kIdBottom)->setText("0");
+        if (slope->isChecked() != c.slope)
+            slope->click();
+        edit(CDetailPP8::kIdAngle)->setText(c.angle);
+        const std::size_t before = env.texts().size();
+        const std::string expected = c.message;
+        EXPECT_EQ(page()->CheckWorkAreaAndClamps(), expected.empty());
+        ASSERT_EQ(env.texts().size(), before + (expected.empty() ? 0 : 1));
+        if (!expected.empty())
+            EXPECT_EQ(env.texts().back(), kFirstLine + expected);
+    }
+    EXPECT_DOUBLE_EQ(p->GetMgnLeft(), 1.0) << "a check stores nothing";
+}
+
 } // namespace

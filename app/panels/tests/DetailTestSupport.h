@@ -13,6 +13,7 @@
 
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
+#include "core/model/TAVWorkModel.h"
 #include "math/TPMCLPath.h"
 
 #include <QApplication>
@@ -80,6 +81,19 @@ protected:
         process->SetYCLFileName(name);
         ASSERT_TRUE(process->ReadCLPath());
         ASSERT_NE(process->GetCLPath(), nullptr);
+    }
+    /// A stock 60 mm long in X, centred on the model (X -10 to 10), held by a 10 mm clamp at
+    /// each end: the cutter may go from X -20 to 20 (less the clamp's own 0.001 of clearance).
+    void clampedStock()
+    {
+        TAVWorkModel* stock = document.GetTAVFile()->GetWorkModel();
+        ASSERT_NE(stock, nullptr);
+        stock->SetWorkSize(TPMVec3D(60.0, 40.0, 10.0));
+        stock->SetWorkLength(60.0);
+        stock->SetWorkRadius(15.0);
+        stock->SetIsClamp(true);
+        stock->SetWorkClampType(TAVWorkModel::TAV_CLAMP_BOTH);
+        stock->SetClampLength(10.0);
     }
     /// Enters the panel from "3rd".
     void enter()
