@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -261,6 +262,105 @@ TEST_F(CMainPP2DTest, SupportIsometricViewPicksNoBarAndLeavingPutsBarsBack)
     env.messages.script({gui::IDNO});
     ASSERT_TRUE(set.SetActive("2nd"));
     EXPECT_DOUBLE_EQ(job().GetSupport()->GetSupportDepth(), depth) << "No restores the bars";
+    EXPECT_EQ(ModalDepth(), 0);
+}
+
+/// Where the four bars sit and how far they reach.
+struct Bars {
+    std::array<TPMVec3D, 4> pos;
+    std::array<double, 4> length{};
+};
+
+Bars barsOf(const TAVSupport& bars)
+{
+    Bars out;
+    double size = 0.0, depth = 0.0, left = 0.0, right = 0.0, front = 0.0, back = 0.0;
+    bars.GetRetriveData(size, depth, left, right, front, back, out.pos.data(), out.length.data());
+    return out;
+}
+
+void expectBars(const Bars& actual, const Bars& expected)
+{
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(actual.pos[k].IsEqual(expected.pos[k], 1e-9))
+            << "bar " << k << " at " << actual.pos[k].x << ", " << actual.pos[k].y << ", " << actual.pos[k].z;
+        EXPECT_NEAR(actual.length[k], expected.length[k], 1e-9) << "bar " << k;
+    }
+}
+
+/// A 30 x 30 block around the round model: bars 10 wide from the stock faces at X -20 and 20
+/// (bars 0 and 1, along X) and Y 20 and -20 (bars 2 and 3, along Y) in to the centre.
+class SupportDragTest : public CMainPP2DTest {
+protected:
+    void SetUp() override
+    {
+        stockShape(1);
+        job().GetMilling()->SetCurrentSize(TPMVec3D(30.0, 30.0, 12.0));
+        job().SetSupport(new TAVSupport(1.0, 1.0));
+        job().GetSupport()->SetUpDisplay(&job(), nullptr);
+        ASSERT_TRUE(set.SetActive("Support"));
+        placed = barsOf(*job().GetSupport());
+    }
+    void drag(int preset, const TPMVec3D& from, const TPMVec3D& to)
+    {
+        document.SetViewPreset(preset);
+        const QPoint window;
+        support->OnViewMouseMove(from, window);
+        support->OnViewLButtonDown(from, window);
+        support->OnViewMouseMove(to, window);
+        support->OnViewLButtonUp(to, window);
+    }
+
+    Bars placed;
+};
+
+TEST_F(SupportDragTest, EachViewDragsWhatItShows)
+{
+    struct Case {
+        const char* name;
+        int preset;
+        TPMVec3D from, to;
+        int bar;
+        TPMVec3D pos;
+        double length;
+    };
+    const Case cases[] = {
+        {"top: bar 0's side moves it across", 0, TPMVec3D(-10, 0, 0), TPMVec3D(-10, 3, 0), 0, TPMVec3D(0, 3, 0), 0.0},
+        {"top: bar 0's inner end sets its reach", 0, TPMVec3D(0, 0, 0), TPMVec3D(-4, 0, 0), 0, TPMVec3D(), 4.0},
+        {"top: bar 2 along Y moves across X", 0, TPMVec3D(0, 10, 0), TPMVec3D(3, 10, 0), 2, TPMVec3D(3, 0, 0), 0.0},
+        {"front: bar 0 moves up", 1, TPMVec3D(-10, 0, 0), TPMVec3D(-10, 0, 2), 0, TPMVec3D(0, 0, 2), 0.0},
+        {"top: out of the model's box stays", 0, TPMVec3D(-10, 0, 0), TPMVec3D(-10, 30, 0), 0, TPMVec3D(), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(c.preset, c.from, c.to);
+        EXPECT_EQ(job().GetSupport()->GetCurrentSupport(), c.bar);
+        Bars expected = placed;
+        expected.pos[c.bar] = c.pos;
+        expected.length[c.bar] = c.length;
+        expectBars(barsOf(*job().GetSupport()), expected);
+        job().GetSupport()->Undo();
+    }
+}
+
+TEST_F(SupportDragTest, CancelKeepsDraggedBarsAndALaterNoPutsThemBack)
+{
+    drag(0, TPMVec3D(-10, 0, 0), TPMVec3D(-10, 3, 0));
+    drag(0, TPMVec3D(0, 10, 0), TPMVec3D(3, 10, 0));
+    EXPECT_TRUE(gui::control<QWidget>(support, CMainPP2D_1::kIdApply)->isEnabled());
+    Bars dragged = placed;
+    dragged.pos[0] = TPMVec3D(0, 3, 0);
+    dragged.pos[2] = TPMVec3D(3, 0, 0);
+
+    env.messages.script({gui::IDCANCEL});
+    EXPECT_FALSE(set.SetActive("2nd"));
+    EXPECT_EQ(set.GetActivePage(), support);
+    EXPECT_EQ(ModalDepth(), 1) << "the busy gate stays with the panel";
+    expectBars(barsOf(*job().GetSupport()), dragged);
+
+    env.messages.script({gui::IDNO});
+    ASSERT_TRUE(set.SetActive("2nd"));
+    expectBars(barsOf(*job().GetSupport()), placed);
     EXPECT_EQ(ModalDepth(), 0);
 }
 
