@@ -26,9 +26,20 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace {
+
+/// True when `path` is missing or empty or its last byte ends a line.
+bool endsLine(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0)
+        return true;
+    in.seekg(-1, std::ios::end);
+    return in.get() == '\n';
+}
 
 namespace fs = std::filesystem;
 
@@ -221,6 +232,7 @@ void COutputWizardPP4::rollBack()
 {
     m_sheet.m_nOutputCount = m_nSavedOutputCount;
     m_sheet.m_nProcessIndex = m_nSavedProcessIndex;
+    m_Counters = m_SavedCounters;
     m_sheet.m_bRestart = false;
     m_sheet.m_bSecondSide = false;
 }
@@ -229,6 +241,7 @@ int COutputWizardPP4::OnWizardNext()
 {
     m_nSavedOutputCount = m_sheet.m_nOutputCount;
     m_nSavedProcessIndex = m_sheet.m_nProcessIndex;
+    m_SavedCounters = m_Counters;
     TAVProject* project = m_sheet.Project();
     TAVFile* job = m_sheet.Job();
     if (project == nullptr || job == nullptr)
@@ -276,6 +289,9 @@ int COutputWizardPP4::OnWizardNext()
             if (flat && !fileOnly && isModel({"Hazel", "Alder", "Larch", "Spruce"}))
                 (void)BusyMessageBox(kIdsStillOutputting, gui::MB_OK);
         };
+        // The Cedar's files of this click go out as one batch wherever the click ends; a failed
+        // send keeps the page and the counters of the click's start.
+        const auto cedarSent = [&] { return !isCedar() || m_CedarQueue.empty() || SendCedarBatch(0); };
         m_sheet.SkipDisabledProcesses();
         while (m_sheet.m_nProcessIndex < count) {
             TAVProcess* process = project->GetProcess(m_sheet.m_nProcessIndex);
@@ -297,15 +313,21 @@ int COutputWizardPP4::OnWizardNext()
                 continue;
             const TAVProcess* next = project->GetProcess(m_sheet.m_nProcessIndex);
             if (flat && faceOf(*next) != face) {
+                if (!cedarSent())
+                    return kStay;
                 m_sheet.m_bSecondSide = true;
                 stopping();
                 return kDefaultMove;
             }
             if (next->GetToolID() != tool) {
+                if (!cedarSent())
+                    return kStay;
                 stopping();
                 return goTo(COutputWizardPS::kTools);
             }
         }
+        if (!cedarSent())
+            return kStay;
         stopping();
         return goTo(COutputWizardPS::kFinish);
     }
@@ -442,8 +464,15 @@ bool COutputWizardPP4::SendCedarBatch(int fileNumber)
     fs::remove(batch, ignored);
     fs::remove(partial, ignored);
     bool joined = true;
-    for (const std::string& file : queued)
+    for (const std::string& file : queued) {
+        // Each file's job-name line must start a line of its own, also after a file whose last
+        // line has no end.
+        if (joined && !endsLine(partial)) {
+            std::ofstream out(partial, std::ios::binary | std::ios::app);
+            joined = static_cast<bool>(out << "\r\n") && static_cast<bool>(out.flush());
+        }
         joined = joined && CVLRMachine::AppendFileContents(partial, file);
+    }
     std::error_code renamed;
     if (joined)
         fs::rename(partial, batch, renamed);

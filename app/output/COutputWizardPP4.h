@@ -58,5 +58,7 @@ private:
     CVLRMachine::JobCounters m_Counters;
     std::int32_t m_nSavedOutputCount = 0;
     std::int32_t m_nSavedProcessIndex = 0;
+    /// The job-name counters at the start of the click: a batch that never went out keeps its names.
+    CVLRMachine::JobCounters m_SavedCounters;
     std::int32_t m_nModelZPos = 1;
 };

@@ -3,6 +3,7 @@
 #include "app/output/COutputWizardPP4.h"
 #include "app/output/COutputWizardPS.h"
 #include "app/output/COutputWizardPages.h"
+#include "app/output/tests/WizardTestJob.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/machines/CVLRMachine.h"
@@ -95,24 +96,11 @@ protected:
     /// An output process on `face` with tool `tool` and a path at 8000 rpm.
     TAVProcess& addProcess(const std::string& name, int face, const platform::Guid& tool, bool output = true)
     {
-        auto* process = new TAVProcess;
-        process->SetProcessName(name);
+        TAVProcess* process = output::test::makeOutputProcess(job(), name);
         process->SetToolName("tool " + tool.toRpcString().substr(0, 4));
         process->SetToolID(tool);
         process->SetCutFace(TAVProcess::TAVPRO_CUTFACE(face));
         process->SetOutPutFlag(output);
-        process->SetYCLFileName(job().GetFullFileName(name + ".ycl"));
-        process->SetPrnFileName(job().GetFullFileName(name + ".prn"));
-        TPMCLPath path;
-        path.SetSpindle(8000);
-        path.SetTAVCuttingType(0);
-        TPMCLPathElm move;
-        move.SetCuttingInfo(0, 300.0f, 8000);
-        move.AddPoint(0, 0, 5);
-        move.AddPoint(10, 0, 5);
-        path.AddElm(move);
-        EXPECT_TRUE(path.WriteYCLFormat(process->GetYCLFileName().c_str()));
-        EXPECT_TRUE(process->ReadCLPath());
         project().Append(process);
         return *process;
     }

@@ -3,15 +3,14 @@
 // ends.
 #include "app/output/COutputWizardPS.h"
 #include "app/output/COutputWizardPages.h"
+#include "app/output/tests/WizardTestJob.h"
 
 #include "app/machines/CVLRMachine.h"
 #include "app/panels/tests/PanelTestSupport.h"
 #include "app/shell/PanelHandOver.h"
 #include "app/shell/StringTable.h"
 
-#include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
-#include "math/TPMCLPath.h"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +47,7 @@ TEST(OutputWizardPanelRouteTest, EveryProcessGoesToThePanelThenTheUserWaits)
     app::test::PanelDocument document;
     TAVFile& job = document.makeModelJob(env.hives.root() / "run");
     for (const char* name : {"rough1", "finish1"}) {
-        auto* process = new TAVProcess;
-        process->SetProcessName(name);
-        process->SetOutPutFlag(true);
-        process->SetYCLFileName(job.GetFullFileName(std::string(name) + ".ycl"));
-        process->SetPrnFileName(job.GetFullFileName(std::string(name) + ".prn"));
-        TPMCLPath path;
-        path.SetSpindle(8000);
-        path.SetTAVCuttingType(0);
-        TPMCLPathElm move;
-        move.SetCuttingInfo(0, 300.0f, 8000);
-        move.AddPoint(0, 0, 5);
-        move.AddPoint(10, 0, 5);
-        path.AddElm(move);
-        ASSERT_TRUE(path.WriteYCLFormat(process->GetYCLFileName().c_str()));
-        ASSERT_TRUE(process->ReadCLPath());
+        TAVProcess* process = output::test::makeOutputProcess(job, name);
         job.GetTAVProject()->Append(process);
     }
     {

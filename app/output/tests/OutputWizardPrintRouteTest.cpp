@@ -2,13 +2,12 @@
 // arrives byte for byte; a queue that refuses jobs gets nothing and the run stays where it was.
 #include "app/output/COutputWizardPS.h"
 #include "app/output/COutputWizardPages.h"
+#include "app/output/tests/WizardTestJob.h"
 
 #include "app/machines/CVLRMachine.h"
 #include "app/panels/tests/PanelTestSupport.h"
 
-#include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
-#include "math/TPMCLPath.h"
 #include "platform/tests/TestPrintServer.h"
 
 #include <gtest/gtest.h>
@@ -41,21 +40,7 @@ protected:
         machine().resolution = 0.01;
         machine().max_feed = 1000.0;
         TAVFile& job = document.makeModelJob(env.hives.root());
-        auto* process = new TAVProcess;
-        process->SetProcessName("rough1");
-        process->SetOutPutFlag(true);
-        process->SetYCLFileName(job.GetFullFileName("rough1.ycl"));
-        process->SetPrnFileName(job.GetFullFileName("rough1.prn"));
-        TPMCLPath path;
-        path.SetSpindle(8000);
-        path.SetTAVCuttingType(0);
-        TPMCLPathElm move;
-        move.SetCuttingInfo(0, 300.0f, 8000);
-        move.AddPoint(0, 0, 5);
-        move.AddPoint(10, 0, 5);
-        path.AddElm(move);
-        ASSERT_TRUE(path.WriteYCLFormat(process->GetYCLFileName().c_str()));
-        ASSERT_TRUE(process->ReadCLPath());
+        TAVProcess* process = output::test::makeOutputProcess(job, "rough1");
         job.GetTAVProject()->Append(process);
     }
     void TearDown() override { CVLRMachine::SetFactory({}); }
