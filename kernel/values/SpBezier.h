@@ -6,6 +6,7 @@
 #include "kernel/values/SpArrayD.h"
 
 #include <cstdint>
+#include <vector>
 
 class SpArc3;
 class SpArrayI;
@@ -271,6 +272,47 @@ public:
     /// The curve through the points ordered by `getNearSortPoint`, reduced within 0.001.
     int getNearSortPointCurve(const TpArray<SpCoord3>& points, int closed);
 
+    // Editing. A knot point is the curve's point at a knot; an edit names it by position (the
+    // first knot point closer than 1e-6). The re-fitting members rebuild the whole curve
+    // through its knot points; the local ones (ending in T, and changeOneTangent) first turn
+    // the curve into its cubic form and rebuild only the segments next to the point.
+
+    /// Control point i (flat index); an index not below `numberOfPoint` is reduced by one.
+    /// p is unchanged when the index still lies outside the curve.
+    void getPoint(int i, SpCoord3& p) const;
+    /// Writes control point i, same index rule.
+    void setPoint(int i, const SpCoord3& p);
+    /// Re-fits the curve through n samples at equal parameter steps (0: one per knot).
+    void surgeCurve(int n);
+    /// Kept for callers of the old interface: no effect, 0.
+    int expandNormal(int, double, double, SpBezier&) const { return 0; }
+    int expandLinear(int, double, double, SpBezier&) const { return 0; }
+    /// out = the curve extended to target at its end (atEnd not 0) or start by a piece leaving
+    /// with the curve's tangent and curvature: 0, or -1 when the joining fails (a curve that
+    /// is not cubic). A copy when target is already an end point.
+    int expandToPoint(const SpCoord3& target, int atEnd, SpBezier& out) const;
+    /// Unit tangent and curvature vector (normal over radius; zero where straight) at t: 0.
+    int getTantAndCurvature(double t, SpCoord3& tangent, SpCoord3& curvature) const;
+    /// Sets the handles at the knot point at p from v (flag set: v is the incoming handle's
+    /// direction and scale and knot point 0 is skipped; clear: the outgoing one's).
+    void changeOneTangent(const SpCoord3& p, const SpCoord3& v, int flag);
+    /// Moves the knot point at p to q (dropped when q meets a neighbour) and re-fits.
+    void changeOneControlPoint(const SpCoord3& p, const SpCoord3& q);
+    /// Leaves out the knot point at p and re-fits (only with more than two knot points).
+    void deleteOneControlPoint(const SpCoord3& p);
+    /// The cubic ends[0], ends[0] + handles[0], ends[1] - handles[1], ends[1].
+    static void getControlPointsTant(const SpCoord3* handles, const SpCoord3* ends,
+                                     SpCoord3* out);
+    /// The cubic between the ends with unit tangents (normalised in place) and handles of a
+    /// third of the chord.
+    static void getControlPoints3D(SpCoord3* tangents, const SpCoord3* ends, SpCoord3* out);
+    /// Removes the knot point at p, merging its two segments (only with more than two knots);
+    /// a closed curve left with fewer than three segments becomes its open first segment.
+    void deleteOneControlPointT(const SpCoord3& p);
+    /// Inserts q as a knot point into the segment holding parameter t (nothing when q meets
+    /// an end of that segment or t is not inside the curve).
+    void addOnePointByParam(double t, const SpCoord3& q);
+
 protected:
     void copy(const SpBezier& o);
     /// true when the pick line of pickFrame (its origin row along its third row) misses the
@@ -284,6 +326,16 @@ protected:
     static int getNc4CurveApproxCheck(const double* points, int count, const double* range);
     /// Appends one cubic piece (12 doubles) beginning at range[0] to the piece list.
     static void getNc4CurveDataList(const double* points, const double* range);
+    /// The knot points in order (a closed curve's last one left out).
+    std::vector<SpCoord3> knotPoints() const;
+    /// Index of the first knot point from `from` on closer than 1e-6 to p, or -1.
+    int findKnotPoint(const SpCoord3& p, int from) const;
+    /// Rebuilds the curve through the points, closed when the curve is.
+    void refitThrough(const std::vector<SpCoord3>& through);
+    /// Replaces the curve by its cubic form: false when that fails.
+    bool toCubicForm();
+    /// Re-fills the cubic curve from its new points, knots from the control legs.
+    void refillCubic(const std::vector<double>& pts, int type);
 
 private:
     SpArrayD knots;

@@ -19,7 +19,7 @@ SpCoord3 pointAt(const double* p, int i) {
     return SpCoord3(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
 }
 
-void setPoint(std::vector<double>& p, int i, const SpCoord3& v) {
+void storePoint(std::vector<double>& p, int i, const SpCoord3& v) {
     p[3 * i] = v.xcd();
     p[3 * i + 1] = v.ycd();
     p[3 * i + 2] = v.zcd();
@@ -53,8 +53,8 @@ int SpBezier::killMicroSub(const double* interval, double tol, SpBezier& out) co
         getDifferentialVectorsFromPara(interval[0], d, 1);
         const double handle = vectorLength(pointAt(points.data(), 1) - pointAt(points.data(), 0));
         const double speed = vectorLength(d[1]);
-        setPoint(points, 0, d[0]);
-        setPoint(points, 1, speed > 0.0 ? d[0] + d[1] * (handle / speed) : d[0]);
+        storePoint(points, 0, d[0]);
+        storePoint(points, 1, speed > 0.0 ? d[0] + d[1] * (handle / speed) : d[0]);
     }
     if (dropLast) {
         SpCoord3 d[2];
@@ -62,8 +62,8 @@ int SpBezier::killMicroSub(const double* interval, double tol, SpBezier& out) co
         const double handle = vectorLength(pointAt(points.data(), total - 1) -
                                            pointAt(points.data(), total - 2));
         const double speed = vectorLength(d[1]);
-        setPoint(points, total - 1, d[0]);
-        setPoint(points, total - 2, speed > 0.0 ? d[0] - d[1] * (handle / speed) : d[0]);
+        storePoint(points, total - 1, d[0]);
+        storePoint(points, total - 2, speed > 0.0 ? d[0] - d[1] * (handle / speed) : d[0]);
     }
     const int type = pm_bezier__is_closed_smooth(points.data(), order, count);
     return out.initialize(order, count, knots.data(), points.data(), type) == 0 ? 0 : -1;
