@@ -309,6 +309,16 @@ public:
     /// Removes the knot point at p, merging its two segments (only with more than two knots);
     /// a closed curve left with fewer than three segments becomes its open first segment.
     void deleteOneControlPointT(const SpCoord3& p);
+    /// Inserts q as a knot point before the first knot beyond the parameter nearest to the
+    /// search point (p when flag is not 0, else q) and re-fits; nothing when q meets a
+    /// neighbour or the search point projects onto the curve's end.
+    void addOneControlPoint(int flag, const SpCoord3& p, const SpCoord3& q);
+    /// Moves the knot point at p to q, rebuilding only its one or two segments: smooth through
+    /// q, keeping the neighbours' tangents.
+    void changeOneControlPointT(const SpCoord3& p, const SpCoord3& q);
+    /// As addOnePointByParam at the parameter nearest to the search point (p when flag is not
+    /// 0, else q).
+    void addOneControlPointT(int flag, const SpCoord3& p, const SpCoord3& q);
     /// Inserts q as a knot point into the segment holding parameter t (nothing when q meets
     /// an end of that segment or t is not inside the curve).
     void addOnePointByParam(double t, const SpCoord3& q);

@@ -312,3 +312,77 @@ void SpBezier::addOnePointByParam(double t, const SpCoord3& q) {
     }
     refillCubic(pts, termination);
 }
+
+void SpBezier::addOneControlPoint(int flag, const SpCoord3& p, const SpCoord3& q) {
+    std::vector<SpCoord3> k = knotPoints();
+    if (k.empty()) return;
+    double u = 0.0;
+    SpCoord3 foot;
+    if (getNearestPointOfCurve(flag != 0 ? p : q, &u, foot) < 0) return;
+    int j = 1;
+    while (j <= ns && !(knots[j] > u)) ++j;
+    if (j > ns) return;  // projects onto the end: no place between knot points
+    const int n = static_cast<int>(k.size());
+    const SpCoord3& after = k[j < n ? j : 0];  // a closed curve's end is its start
+    if (q.distance(after) < kSamePoint || q.distance(k[j - 1]) < kSamePoint) return;
+    k.insert(k.begin() + j, q);
+    refitThrough(k);
+}
+
+void SpBezier::changeOneControlPointT(const SpCoord3& p, const SpCoord3& q) {
+    if (!toCubicForm()) return;
+    const int r = findKnotPoint(p, 0);
+    if (r < 0) return;
+    const bool closed = termination == 1;
+    auto cp = [this](int s, int k) { return at(points.data + 3 * (4 * s + k)); };
+    // The segments that end at q (before) and start at it (after), -1 when none.
+    const int before = r > 0 ? r - 1 : (closed ? ns - 1 : -1);
+    const int after = r < ns ? r : -1;
+    std::vector<SpCoord3> through;
+    if (before >= 0) through.push_back(cp(before, 0));
+    through.push_back(q);
+    if (after >= 0) through.push_back(cp(after, 3));
+    SpBezier small;
+    TpArray<SpCoord3> a = toArray(through);
+    small.constructFromPointArray(a, 0);
+    if (small.getns() < 1 || small.getnc() < 2) return;
+    double tq = 1.0;
+    if (before < 0) tq = 0.0;
+    if (before >= 0 && after >= 0) {
+        if (small.getns() < 2) return;
+        tq = small.knot()[1];
+    }
+    SpCoord3 atQ;
+    small.tangentVector(tq, atQ, 0);
+    std::vector<double> pts(points.data, points.data + 3 * numberOfPoint());
+    auto store = [&pts](int seg, const SpCoord3* s) {
+        for (int k = 0; k < 4; ++k) {
+            const double* w = s[k];
+            for (int c = 0; c < 3; ++c) pts[3 * (4 * seg + k) + c] = w[c];
+        }
+    };
+    // The neighbour keeps its segment's own tangent there.
+    if (before >= 0) {
+        SpCoord3 tangents[2] = {cp(before, 1) - cp(before, 0), atQ};
+        const SpCoord3 ends[2] = {cp(before, 0), q};
+        SpCoord3 s[4];
+        getControlPoints3D(tangents, ends, s);
+        store(before, s);
+    }
+    if (after >= 0) {
+        SpCoord3 tangents[2] = {atQ, cp(after, 3) - cp(after, 2)};
+        const SpCoord3 ends[2] = {q, cp(after, 3)};
+        SpCoord3 s[4];
+        getControlPoints3D(tangents, ends, s);
+        store(after, s);
+    }
+    refillCubic(pts, termination);
+}
+
+void SpBezier::addOneControlPointT(int flag, const SpCoord3& p, const SpCoord3& q) {
+    if (!toCubicForm()) return;
+    double u = 0.0;
+    SpCoord3 foot;
+    if (getNearestPointOfCurve(flag != 0 ? p : q, &u, foot) < 0) return;
+    addOnePointByParam(u, q);
+}

@@ -287,4 +287,86 @@ TEST(SpBezierKnotEdit, AddPointByParameter) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(c.getcvp()[i], source.getcvp()[i]);
 }
 
+TEST(SpBezierKnotEdit, InsertKnotPointNearSearchPoint) {
+    const SpBezier source = zigzag();
+    struct Case {
+        const char* what;
+        int flag;
+        SpCoord3 search, q;
+        std::vector<SpCoord3> knots;  // expected knot points after the re-fit
+    } cases[] = {
+        {"q is the search point", 0, SpCoord3(), SpCoord3(4.5, 1.2, 0),
+         {SpCoord3(0, 0, 0), SpCoord3(3, 0, 0), SpCoord3(4.5, 1.2, 0), SpCoord3(6, 2, 0),
+          SpCoord3(9, 2, 0)}},
+        {"a separate search point", 1, SpCoord3(7.5, 3, 0), SpCoord3(7, 4, 0),
+         {SpCoord3(0, 0, 0), SpCoord3(3, 0, 0), SpCoord3(6, 2, 0), SpCoord3(7, 4, 0),
+          SpCoord3(9, 2, 0)}},
+        {"q on a neighbour", 1, SpCoord3(4.5, 1, 0), SpCoord3(6, 2, 0),
+         knotPointsOf(source)},
+        {"search point beyond the end", 1, SpCoord3(12, 2, 0), SpCoord3(10, 1, 0),
+         knotPointsOf(source)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SpBezier c = source;
+        c.addOneControlPoint(k.flag, k.search, k.q);
+        const std::vector<SpCoord3> got = knotPointsOf(c);
+        ASSERT_EQ(got.size(), k.knots.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_LT(got[i].distance(k.knots[i]), 1e-9);
+    }
+
+    // The local form splits only the segment nearest to the search point.
+    SpBezier c = source;
+    c.addOneControlPointT(1, SpCoord3(4.5, 1.2, 0), SpCoord3(4.5, 1.5, 0));
+    ASSERT_EQ(c.getns(), 4);
+    expectPoint(cp(c, 7), 4.5, 1.5);
+    for (int i = 36; i < 48; ++i) EXPECT_EQ(c.getcvp()[i], source.getcvp()[i - 12]);
+}
+
+TEST(SpBezierKnotEdit, MoveKnotPointLocally) {
+    struct Case {
+        const char* what;
+        SpBezier curve;
+        SpCoord3 p, q;
+        int before, after;  // rebuilt segments, -1 for none
+    } cases[] = {
+        {"inner", zigzag(), SpCoord3(3, 0, 0), SpCoord3(3, -1, 0), 0, 1},
+        {"last of an open curve", zigzag(), SpCoord3(9, 2, 0), SpCoord3(10, 0, 0), 2, -1},
+        {"first of an open curve", zigzag(), SpCoord3(0, 0, 0), SpCoord3(0, 1, 0), -1, 0},
+        {"first of a closed curve", triangle(), SpCoord3(0, 0, 0), SpCoord3(0, -1, 0), 2, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const SpBezier& source = k.curve;
+        SpBezier c = source;
+        c.changeOneControlPointT(k.p, k.q);
+        ASSERT_EQ(c.getns(), source.getns());
+        EXPECT_EQ(c.terminationType(), source.terminationType());
+        for (int seg = 0; seg < c.getns(); ++seg) {
+            if (seg == k.before || seg == k.after) continue;
+            for (int i = 12 * seg; i < 12 * seg + 12; ++i) {
+                EXPECT_EQ(c.getcvp()[i], source.getcvp()[i]);
+            }
+        }
+        if (k.before >= 0) {
+            const int b = 4 * k.before;
+            EXPECT_LT(cp(c, b + 3).distance(k.q), 1e-12);
+            expectParallel(cp(c, b + 1) - cp(c, b), cp(source, b + 1) - cp(source, b), 1e-12);
+        }
+        if (k.after >= 0) {
+            const int a = 4 * k.after;
+            EXPECT_LT(cp(c, a).distance(k.q), 1e-12);
+            expectParallel(cp(c, a + 3) - cp(c, a + 2), cp(source, a + 3) - cp(source, a + 2),
+                           1e-12);
+        }
+        if (k.before >= 0 && k.after >= 0) {
+            expectParallel(cp(c, 4 * k.before + 3) - cp(c, 4 * k.before + 2),
+                           cp(c, 4 * k.after + 1) - cp(c, 4 * k.after), 1e-12);
+        }
+    }
+    SpBezier c = zigzag();
+    c.changeOneControlPointT(SpCoord3(1, 1, 0), SpCoord3(2, 2, 0));  // no knot point there
+    EXPECT_TRUE(samePoints(c, zigzag()));
+}
+
 }  // namespace
