@@ -1,8 +1,9 @@
 // Renders the pages of the output wizard into PNGs, for the pictures in docs/screenshots: a flat
 // job of two faces on a machine with a tool changer, one picture per page; then the recalculation
-// question, the magazine editor and the measuring wizard.
+// question, the magazine editor, the measuring wizard and the facing dialog.
 // Usage: carvona-output-gallery <folder>
 #include "app/output/COutputWizardPS.h"
+#include "app/output/CTAVCutFaceDlg1.h"
 #include "app/output/CTAVWorkSenseDlg.h"
 #include "app/machines/CVLRMachine.h"
 #include "app/panels/CAtcMagazineDlg.h"
@@ -14,6 +15,7 @@
 #include "core/model/TAVWorkModel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +110,21 @@ int main(int argc, char** argv)
     if (measuring.OnInitDialog())
         saved = grabTo(measuring, out / "measuring-wizard.png") && saved;
     CVLRMachine::SetFactory({});
+
+    machine.stroke[0] = 200.0;
+    machine.stroke[1] = 150.0;
+    machine.stroke[2] = 100.0;
+    CTAVdbMaterial wax;
+    wax.m_strName = "ケミカルウッド";
+    (void)db.AddMaterial(wax);
+    (void)app::test::addTool(db, wax.m_uuid, "スクエア 6.0", 0, 6.0);
+    CTAVCutFaceDlg1 facing(&document);
+    if (facing.OnInitDialog()) {
+        facing.m_pDepth->setText("0.50");
+        facing.m_pX->setText("100.00");
+        facing.m_pY->setText("60.00");
+        saved = grabTo(facing, out / "facing-dialog.png") && saved;
+    }
     std::filesystem::remove_all(folder);
     return saved ? 0 : 1;
 }
