@@ -126,13 +126,14 @@ void QuickToolChoice::fillTools(int minLevel, const platform::Guid* keep)
 }
 
 int QuickToolChoice::DefaultToolRow(const std::vector<TAVdbToolInfo>& tools, const std::vector<int>& rows,
-                                    double limit)
+                                    const DefaultRule& rule)
 {
-    for (int type = 0; type <= 3; ++type) {
+    const double limit = rule.limit < 0.0 ? toolLimit() : rule.limit;
+    for (const int type : rule.types) {
         int best = -1;
         for (std::size_t row = 0; row < rows.size(); ++row) {
             const TAVdbToolInfo& tool = tools[static_cast<std::size_t>(rows[row])];
-            if (tool.m_nType != type || tool.m_lfDiameter > limit)
+            if (tool.m_nType != type || tool.m_lfDiameter > limit || (rule.strict && !(tool.m_lfDiameter < limit)))
                 continue;
             if (best < 0 || tool.m_lfDiameter > tools[static_cast<std::size_t>(rows[static_cast<std::size_t>(best)])].m_lfDiameter)
                 best = static_cast<int>(row);
@@ -143,7 +144,7 @@ int QuickToolChoice::DefaultToolRow(const std::vector<TAVdbToolInfo>& tools, con
     return -1;
 }
 
-bool QuickToolChoice::InitLists(const std::string& materialKey, const std::string& toolKey)
+bool QuickToolChoice::InitLists(const std::string& materialKey, const std::string& toolKey, const DefaultRule& rule)
 {
     CTAVdbCuttingDB* db = panels::conditionDatabase();
     if (db == nullptr)
@@ -176,13 +177,18 @@ bool QuickToolChoice::InitLists(const std::string& materialKey, const std::strin
     for (const int index : m_toolRows)
         toolFound = toolFound || (haveTool && m_tools[static_cast<std::size_t>(index)].m_uuid == storedTool);
     if (!toolFound && !m_toolRows.empty()) {
-        const int row = DefaultToolRow(m_tools, m_toolRows, toolLimit());
+        const int row = DefaultToolRow(m_tools, m_toolRows, rule);
         const QSignalBlocker blocker(m_pToolList);
         m_pToolList->setCurrentIndex(row >= 0 ? row : 0);
     }
     OnMaterialChanged();
     OnToolChanged();
     return true;
+}
+
+bool QuickToolChoice::InitLists(const std::string& materialKey, const std::string& toolKey)
+{
+    return InitLists(materialKey, toolKey, DefaultRule());
 }
 
 void QuickToolChoice::OnMaterialChanged()

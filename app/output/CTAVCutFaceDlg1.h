@@ -24,13 +24,23 @@ class QuickToolChoice {
 public:
     QuickToolChoice(QComboBox* materialList, QComboBox* toolList) : m_pMaterials(materialList), m_pToolList(toolList) {}
 
+    /// Which tool is chosen when the stored one is not listed: the largest tool of the first of
+    /// `types` that has a listed tool within `limit` (below it when `strict`).
+    struct DefaultRule {
+        std::vector<int> types{0, 1, 2, 3};
+        double limit = -1.0; ///< below 0: the machine's tool limit
+        bool strict = false;
+    };
+
     /// Fills both lists with the stored keys selected; false without a condition database.
+    bool InitLists(const std::string& materialKey, const std::string& toolKey, const DefaultRule& rule);
+    /// The same with the facing rule: types 0 to 3 within the machine's tool limit.
     bool InitLists(const std::string& materialKey, const std::string& toolKey);
     void OnMaterialChanged();
     void OnToolChanged();
-    /// The largest tool of the first tool type (0 to 3) that has a listed tool; -1 for none.
+    /// The row of the default tool; -1 for none.
     [[nodiscard]] static int DefaultToolRow(const std::vector<TAVdbToolInfo>& tools, const std::vector<int>& rows,
-                                            double toolLimit);
+                                            const DefaultRule& rule);
 
     std::vector<TAVdbToolInfo> m_tools;
     TAVdbToolInfo m_tool;

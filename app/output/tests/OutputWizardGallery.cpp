@@ -1,9 +1,10 @@
 // Renders the pages of the output wizard into PNGs, for the pictures in docs/screenshots: a flat
 // job of two faces on a machine with a tool changer, one picture per page; then the recalculation
-// question, the magazine editor, the measuring wizard and the facing dialog.
+// question, the magazine editor, the measuring wizard, the facing dialog and the pin-hole dialog.
 // Usage: carvona-output-gallery <folder>
 #include "app/output/COutputWizardPS.h"
 #include "app/output/CTAVCutFaceDlg1.h"
+#include "app/output/CTAVMakeHoleDlg.h"
 #include "app/output/CTAVWorkSenseDlg.h"
 #include "app/machines/CVLRMachine.h"
 #include "app/panels/CAtcMagazineDlg.h"
@@ -15,6 +16,7 @@
 #include "core/model/TAVWorkModel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -124,6 +126,13 @@ int main(int argc, char** argv)
         facing.m_pX->setText("100.00");
         facing.m_pY->setText("60.00");
         saved = grabTo(facing, out / "facing-dialog.png") && saved;
+    }
+    facing.hide();
+    CTAVMakeHoleDlg holes(&document);
+    if (holes.OnInitDialog()) {
+        holes.m_pHoleCount->setCurrentIndex(1);
+        holes.m_pDepth->setText("5.00");
+        saved = grabTo(holes, out / "pin-hole-dialog.png") && saved;
     }
     std::filesystem::remove_all(folder);
     return saved ? 0 : 1;

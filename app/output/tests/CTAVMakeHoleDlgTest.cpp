@@ -1,0 +1,121 @@
+// The pin-hole dialog: its first-use values, where the holes go, the position buttons at the
+// limits and the refusals at OK.
+#include "app/output/CTAVMakeHoleDlg.h"
+
+#include "app/panels/tests/PanelTestSupport.h"
+
+#include "core/job/TAVProcess.h"
+#include "core/job/TAVProject.h"
+#include "core/model/TAVWorkModel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <filesystem>
+
+namespace {
+
+class MakeHoleDialogTest : public testing::Test {
+protected:
+    MakeHoleDialogTest()
+    {
+        env.host.database = &db;
+        machine().machine_level = 3;
+        machine().tool_limit = 10.0;
+        machine().stroke[2] = 100.0;
+        folder = std::filesystem::temp_directory_path() / ("carvona-make-hole-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        TAVFile& job = document.makeModelJob(folder);
+        job.GetWorkModel()->SetWorkSize(TPMVec3D(60, 40, 20));
+        auto* process = new TAVProcess;
+        process->SetProcessName("荒削り1");
+        job.GetTAVProject()->Append(process);
+        wax = addMaterial("Wax");
+    }
+    ~MakeHoleDialogTest() override { std::filesystem::remove_all(folder); }
+    CMachineConfig& machine() { return env.host.settings.machine; }
+    platform::Guid addMaterial(const std::string& name)
+    {
+        CTAVdbMaterial material;
+        material.m_strName = name;
+        (void)db.AddMaterial(material);
+        return material.m_uuid;
+    }
+
+    app::test::ScriptedApp env;
+    CTAVdbCuttingDB db;
+    app::test::PanelDocument document;
+    std::filesystem::path folder;
+    platform::Guid wax;
+};
+
+TEST_F(MakeHoleDialogTest, HolesSitBetweenTheFramesAndTheStockEdge)
+{
+    // Stock 60 x 40, frames reaching y = ±12, bottom margin not the smaller one.
+    const auto two = CTAVMakeHoleDlg::Place(60, 40, 2, 5.9, false, -12, 12);
+    EXPECT_DOUBLE_EQ(two.hy, 16.0);
+    EXPECT_DOUBLE_EQ(two.maxHole, 8.0);
+    EXPECT_DOUBLE_EQ(two.hx, 0.0);
+    const auto four = CTAVMakeHoleDlg::Place(60, 40, 4, 5.9, true, -10, 12);
+    EXPECT_DOUBLE_EQ(four.hx, 30 - 5.9);
+    EXPECT_DOUBLE_EQ(four.hy, 16.0) << "the frame's top edge when the bottom margin is smaller";
+}
+
+TEST_F(MakeHoleDialogTest, FirstUseValuesAndTheRefusalsAtOk)
+{
+    (void)app::test::addTool(db, wax, "ball 2.0", 1, 2.0, 1.0);
+    (void)app::test::addTool(db, wax, "flat 4.0", 0, 4.0);
+    CTAVMakeHoleDlg dialog(&document);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.m_pPin->text().toStdString(), "6.00");
+    EXPECT_DOUBLE_EQ(dialog.m_dAdjust, -0.1);
+    EXPECT_EQ(dialog.m_pSlider->value(), 0);
+    EXPECT_EQ(dialog.m_pHoleCount->currentText().toStdString(), "2");
+    EXPECT_EQ(dialog.m_pDirection->currentText().toStdString(), "Up Cut");
+    EXPECT_EQ(dialog.m_pDepth->text().toStdString(), "0.00");
+    // Below 6.0 / 1.5 = 4 strictly, ball type first.
+    EXPECT_EQ(dialog.m_pTool->currentText().toStdString(), "ball 2.0");
+
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_EQ(env.texts().size(), 1u);
+    EXPECT_EQ(env.texts().back(), "0.01 から 99.99 (mm) の範囲を入力してください。");
+
+    dialog.m_pTool->setCurrentIndex(dialog.m_pTool->findText("flat 4.0"));
+    dialog.m_pPin->setText("5.9");
+    dialog.m_pDepth->setText("3");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(env.texts().back(), "6.00 (mm) 以上の数値を入力してください。");
+}
+
+TEST_F(MakeHoleDialogTest, OuterLimitKeepsTheOffsetAndInMovesBack)
+{
+    (void)app::test::addTool(db, wax, "flat 2.0", 0, 2.0);
+    CTAVMakeHoleDlg dialog(&document);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.m_pHoleCount->setCurrentIndex(1);
+    dialog.m_dPinDia = 6.0;
+    dialog.m_dAdjust = -0.1;
+    ASSERT_TRUE(dialog.PlaceHoles());
+    const double limit = 30 - 5.9;
+    EXPECT_DOUBLE_EQ(dialog.m_dOffsetX, limit);
+    dialog.MoveHolesOut();
+    EXPECT_DOUBLE_EQ(dialog.m_dOffsetX, limit);
+    EXPECT_TRUE(dialog.m_bOuterLimit);
+    dialog.MoveHolesIn();
+    EXPECT_NEAR(dialog.m_dOffsetX, limit - 8.85, 1e-9);
+    EXPECT_FALSE(dialog.m_bOuterLimit);
+}
+
+TEST_F(MakeHoleDialogTest, AJobWithoutProcessesCancels)
+{
+    (void)app::test::addTool(db, wax, "flat 2.0", 0, 2.0);
+    document.makeJob();
+    CTAVMakeHoleDlg dialog(&document);
+    EXPECT_FALSE(dialog.OnInitDialog());
+    ASSERT_FALSE(env.texts().empty());
+    EXPECT_EQ(env.texts().back(), "工程が未作成の為、穴の位置が定義できません。");
+}
+
+} // namespace
