@@ -37,23 +37,6 @@ constexpr int kRangeMessage = 3;
 constexpr int kFallbackMaterial = 4;
 constexpr int kEditLimit = 10;
 
-/// The user's "\Settings\Value" key, the machine-wide settings copied to the user first when
-/// the user has none yet.
-std::string valueKey()
-{
-    std::string key;
-    GetAppRegistryKey(key, nullptr);
-    if (!RegKeyExists(RegRoot::CurrentUser, key + "\\Settings\\System"))
-        (void)RegCopyTree(key + "\\Settings", key + "\\Settings", /*overwrite=*/false, /*fromCurrentUser=*/false);
-    return key + "\\Settings\\Value";
-}
-
-double toolLimit()
-{
-    const CMachineConfig* machine = panels::configuredMachine();
-    return machine != nullptr ? machine->GetToolLimit() : 0.0;
-}
-
 int machineLevel()
 {
     const CMachineConfig* machine = panels::configuredMachine();
@@ -90,6 +73,30 @@ QImage facingPicture()
 
 // ---- QuickToolChoice ----
 
+std::string QuickToolChoice::ValueKey()
+{
+    std::string key;
+    GetAppRegistryKey(key, nullptr);
+    if (!RegKeyExists(RegRoot::CurrentUser, key + "\\Settings\\System"))
+        (void)RegCopyTree(key + "\\Settings", key + "\\Settings", /*overwrite=*/false, /*fromCurrentUser=*/false);
+    return key + "\\Settings\\Value";
+}
+
+double QuickToolChoice::ToolLimit()
+{
+    const CMachineConfig* machine = panels::configuredMachine();
+    return machine != nullptr ? machine->GetToolLimit() : 0.0;
+}
+
+void QuickToolChoice::ReportNoUsableTool(double limit)
+{
+    const LengthFormat format = UserLengthFormat();
+    const std::string text = platform::formatC(LoadString(kIdsNoUsableTool).c_str(),
+                                               format.format(limit, /*convert=*/true).c_str(),
+                                               format.unitText().c_str());
+    (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
+}
+
 void QuickToolChoice::fillMaterials(int maxLevel, const platform::Guid* keep)
 {
     const QSignalBlocker blocker(m_pMaterials);
@@ -110,7 +117,7 @@ void QuickToolChoice::fillMaterials(int maxLevel, const platform::Guid* keep)
 void QuickToolChoice::fillTools(int minLevel, const platform::Guid* keep)
 {
     const QSignalBlocker blocker(m_pToolList);
-    const double limit = toolLimit();
+    const double limit = ToolLimit();
     m_pToolList->clear();
     m_toolRows.clear();
     int selected = 0;
@@ -128,7 +135,7 @@ void QuickToolChoice::fillTools(int minLevel, const platform::Guid* keep)
 int QuickToolChoice::DefaultToolRow(const std::vector<TAVdbToolInfo>& tools, const std::vector<int>& rows,
                                     const DefaultRule& rule)
 {
-    const double limit = rule.limit < 0.0 ? toolLimit() : rule.limit;
+    const double limit = rule.limit < 0.0 ? ToolLimit() : rule.limit;
     for (const int type : rule.types) {
         int best = -1;
         for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -287,7 +294,7 @@ CTAVCutFaceDlg1::~CTAVCutFaceDlg1()
 
 void CTAVCutFaceDlg1::readRegistry()
 {
-    const std::string key = valueKey();
+    const std::string key = QuickToolChoice::ValueKey();
     (void)RegReadDouble(RegRoot::CurrentUser, key, "cut_face_x", m_dSizeX);
     (void)RegReadDouble(RegRoot::CurrentUser, key, "cut_face_y", m_dSizeY);
     (void)RegReadDouble(RegRoot::CurrentUser, key, "cut_face_z", m_dDepth);
@@ -300,7 +307,7 @@ void CTAVCutFaceDlg1::readRegistry()
 
 void CTAVCutFaceDlg1::writeRegistry() const
 {
-    const std::string key = valueKey();
+    const std::string key = QuickToolChoice::ValueKey();
     (void)RegWriteDouble(key, "cut_face_x", m_dSizeX);
     (void)RegWriteDouble(key, "cut_face_y", m_dSizeY);
     (void)RegWriteDouble(key, "cut_face_z", m_dDepth);
@@ -314,13 +321,9 @@ bool CTAVCutFaceDlg1::OnInitDialog()
     CTAVdbCuttingDB* db = panels::conditionDatabase();
     if (db != nullptr)
         (void)db->EnumMaterialInfo(m_choice.m_materials);
-    const double limit = toolLimit();
+    const double limit = QuickToolChoice::ToolLimit();
     if (db == nullptr || db->EnumMyToolInfo(m_choice.m_tools, limit) == 0) {
-        const LengthFormat format = UserLengthFormat();
-        const std::string text = platform::formatC(LoadString(kIdsNoUsableTool).c_str(),
-                                                   format.format(limit, /*convert=*/true).c_str(),
-                                                   format.unitText().c_str());
-        (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
+        QuickToolChoice::ReportNoUsableTool(limit);
         reject();
         return false;
     }

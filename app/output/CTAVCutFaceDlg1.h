@@ -42,6 +42,14 @@ public:
     [[nodiscard]] static int DefaultToolRow(const std::vector<TAVdbToolInfo>& tools, const std::vector<int>& rows,
                                             const DefaultRule& rule);
 
+    /// The user's "\Settings\Value" key of the quick operations' values, the machine-wide
+    /// settings copied to the user first when the user has none yet.
+    [[nodiscard]] static std::string ValueKey();
+    /// The configured machine's tool limit (0 without settings).
+    [[nodiscard]] static double ToolLimit();
+    /// Message 43055 with the tool limit and the unit.
+    static void ReportNoUsableTool(double limit);
+
     std::vector<TAVdbToolInfo> m_tools;
     TAVdbToolInfo m_tool;
     std::vector<CTAVdbMaterial> m_materials;

@@ -40,28 +40,12 @@ namespace {
 constexpr int kIdsNoProcess = 42963;
 constexpr int kIdsCannotPlace = 42962;
 constexpr int kIdsNoCondition = 42964;
-constexpr int kIdsNoUsableTool = 43055;
 constexpr int kIdsUpCut = 42835;
 constexpr int kIdsDownCut = 42836;
 constexpr int kAtLeastMessage = 8;
 constexpr int kRangeMessage = 3;
 constexpr int kEditLimit = 10;
 constexpr double kDefaultPin = 6.0;
-
-std::string valueKey()
-{
-    std::string key;
-    GetAppRegistryKey(key, nullptr);
-    if (!RegKeyExists(RegRoot::CurrentUser, key + "\\Settings\\System"))
-        (void)RegCopyTree(key + "\\Settings", key + "\\Settings", /*overwrite=*/false, /*fromCurrentUser=*/false);
-    return key + "\\Settings\\Value";
-}
-
-double toolLimit()
-{
-    const CMachineConfig* machine = panels::configuredMachine();
-    return machine != nullptr ? machine->GetToolLimit() : 0.0;
-}
 
 /// The position buttons' pictures: two holes move sideways together, four spread or gather.
 QIcon holeIcon(bool fourHoles, bool outward)
@@ -218,7 +202,7 @@ CTAVMakeHoleDlg::~CTAVMakeHoleDlg()
 
 void CTAVMakeHoleDlg::readRegistry()
 {
-    const std::string key = valueKey();
+    const std::string key = QuickToolChoice::ValueKey();
     (void)RegReadDouble(RegRoot::CurrentUser, key, "make_hole_pin_dia", m_dPinDia);
     (void)RegReadDouble(RegRoot::CurrentUser, key, "make_hole_depth", m_dDepth);
     std::int32_t value = 0;
@@ -234,7 +218,7 @@ void CTAVMakeHoleDlg::readRegistry()
 
 void CTAVMakeHoleDlg::writeRegistry() const
 {
-    const std::string key = valueKey();
+    const std::string key = QuickToolChoice::ValueKey();
     (void)RegWriteDouble(key, "make_hole_pin_dia", m_dPinDia);
     (void)RegWriteDouble(key, "make_hole_depth", m_dDepth);
     (void)RegWriteDword(key, "make_hole_adjust", static_cast<std::uint32_t>(m_nAdjustIndex));
@@ -249,13 +233,9 @@ bool CTAVMakeHoleDlg::OnInitDialog()
     CTAVdbCuttingDB* db = panels::conditionDatabase();
     if (db != nullptr)
         (void)db->EnumMaterialInfo(m_choice.m_materials);
-    const double limit = toolLimit();
+    const double limit = QuickToolChoice::ToolLimit();
     if (db == nullptr || db->EnumMyToolAllInfo(m_choice.m_tools, limit) == 0) {
-        const LengthFormat format = UserLengthFormat();
-        const std::string text = platform::formatC(LoadString(kIdsNoUsableTool).c_str(),
-                                                   format.format(limit, /*convert=*/true).c_str(),
-                                                   format.unitText().c_str());
-        (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
+        QuickToolChoice::ReportNoUsableTool(limit);
         reject();
         return false;
     }
@@ -420,6 +400,20 @@ CTAVMakeHoleDlg::Placement CTAVMakeHoleDlg::Place(double wx, double wy, int hole
     return placed;
 }
 
+void CTAVMakeHoleDlg::stepTowardsOuterLimit(double limit, double step)
+{
+    if (m_dOffsetX + step <= limit) {
+        m_dOffsetX = m_bInnerLimit ? m_dSavedOffset : m_dOffsetX + step;
+        m_bOuterLimit = m_bInnerLimit = false;
+    } else {
+        if (!m_bOuterLimit)
+            m_dSavedOffset = m_dOffsetX;
+        m_dOffsetX = limit;
+        m_bOuterLimit = true;
+        m_bInnerLimit = false;
+    }
+}
+
 void CTAVMakeHoleDlg::MoveHolesOut()
 {
     if (m_pMaterial->currentIndex() < 0 || m_pTool->currentIndex() < 0)
@@ -429,17 +423,7 @@ void CTAVMakeHoleDlg::MoveHolesOut()
     const double d = HoleDiameter();
     const double step = 1.5 * d;
     if (m_nHoleCount == 4) {
-        const double limit = wx / 2 - d;
-        if (m_dOffsetX + step <= limit) {
-            m_dOffsetX = m_bInnerLimit ? m_dSavedOffset : m_dOffsetX + step;
-            m_bOuterLimit = m_bInnerLimit = false;
-        } else {
-            if (!m_bOuterLimit)
-                m_dSavedOffset = m_dOffsetX;
-            m_dOffsetX = limit;
-            m_bOuterLimit = true;
-            m_bInnerLimit = false;
-        }
+        stepTowardsOuterLimit(wx / 2 - d, step);
     } else {
         const double limit = d - wx / 2;
         if (m_dOffsetX - step >= limit) {
@@ -474,17 +458,7 @@ void CTAVMakeHoleDlg::MoveHolesIn()
             m_bOuterLimit = false;
         }
     } else {
-        const double limit = wx / 2 - d;
-        if (m_dOffsetX + step <= limit) {
-            m_dOffsetX = m_bInnerLimit ? m_dSavedOffset : m_dOffsetX + step;
-            m_bOuterLimit = m_bInnerLimit = false;
-        } else {
-            if (!m_bOuterLimit)
-                m_dSavedOffset = m_dOffsetX;
-            m_dOffsetX = limit;
-            m_bOuterLimit = true;
-            m_bInnerLimit = false;
-        }
+        stepTowardsOuterLimit(wx / 2 - d, step);
     }
     updatePreview();
 }

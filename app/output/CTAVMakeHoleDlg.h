@@ -91,6 +91,8 @@ public:
 private:
     void readRegistry();
     void writeRegistry() const;
+    /// hx one step up, or to `limit` (the outer limit flag set, the offset saved) past it.
+    void stepTowardsOuterLimit(double limit, double step);
     void setIcons();
     void enableForTool();
     void onToolChanged();

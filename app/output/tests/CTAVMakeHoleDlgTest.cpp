@@ -3,6 +3,7 @@
 #include "app/output/CTAVMakeHoleDlg.h"
 
 #include "app/panels/tests/PanelTestSupport.h"
+#include "app/shell/AppRoutines.h"
 
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
@@ -106,6 +107,39 @@ TEST_F(MakeHoleDialogTest, OuterLimitKeepsTheOffsetAndInMovesBack)
     dialog.MoveHolesIn();
     EXPECT_NEAR(dialog.m_dOffsetX, limit - 8.85, 1e-9);
     EXPECT_FALSE(dialog.m_bOuterLimit);
+}
+
+TEST_F(MakeHoleDialogTest, ADrillUsesItsOwnDiameterAndTheValuesAreKept)
+{
+    (void)app::test::addTool(db, wax, "flat 2.0", 0, 2.0);
+    const platform::Guid drill = app::test::addTool(db, wax, "drill 3.0", CTAVMakeHoleDlg::kDrill, 3.0);
+    {
+        CTAVMakeHoleDlg dialog(&document);
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_TRUE(dialog.m_pPin->isEnabled());
+        dialog.m_pTool->setCurrentIndex(dialog.m_pTool->findText("drill 3.0"));
+        EXPECT_FALSE(dialog.m_pPin->isEnabled());
+        EXPECT_FALSE(dialog.m_pSlider->isEnabled());
+        EXPECT_DOUBLE_EQ(dialog.HoleDiameter(), 3.0);
+        dialog.m_pHoleCount->setCurrentIndex(1);
+        dialog.m_pDepth->setText("4.5");
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << (env.texts().empty() ? "" : env.texts().back());
+    }
+    std::string key;
+    (void)GetAppRegistryKey(key, nullptr);
+    key += "\\Settings\\Value";
+    std::string text;
+    ASSERT_EQ(env.hives.registry().getString(platform::Hive::CurrentUser, key, "make_hole_depth", text),
+              platform::RegistryStatus::Ok);
+    EXPECT_EQ(text, "4.500000");
+    env.hives.text(platform::Hive::CurrentUser, key, "make_hole_depth", "2,25");
+    CTAVMakeHoleDlg again(&document);
+    ASSERT_TRUE(again.OnInitDialog());
+    EXPECT_EQ(again.m_choice.m_tool.m_uuid, drill);
+    EXPECT_EQ(again.m_nHoleCount, 4);
+    EXPECT_EQ(again.m_pDepth->text().toStdString(), "2.25");
+    EXPECT_FALSE(again.m_pPin->isEnabled());
 }
 
 TEST_F(MakeHoleDialogTest, AJobWithoutProcessesCancels)
