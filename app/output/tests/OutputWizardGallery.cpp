@@ -128,6 +128,10 @@ int main(int argc, char** argv)
         saved = grabTo(facing, out / "facing-dialog.png") && saved;
     }
     facing.hide();
+    // Model, margin and stock colours (0x00BBGGRR) for the preview and its legend.
+    (void)env.host.settings.SetColor(1, 0x00C08040);
+    (void)env.host.settings.SetColor(2, 0x0080C0C0);
+    (void)env.host.settings.SetColor(8, 0x0090C8E8);
     CTAVMakeHoleDlg holes(&document);
     if (holes.OnInitDialog()) {
         holes.m_pHoleCount->setCurrentIndex(1);
