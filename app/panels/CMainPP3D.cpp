@@ -49,12 +49,12 @@ namespace {
 constexpr int kIdsNoProcess = 43004;
 constexpr int kIdsCopyPrefix = 42907;
 
-struct ButtonSpec {
+struct ButtonDef {
     int id;
     int icon;
     int tip;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonDef kButtons[] = {
     {CMainPP3D::kIdNewProcess, 185, 42850},   {CMainPP3D::kIdToggleOutput, 186, 42852},
     {CMainPP3D::kIdCopyProcess, 190, 42853},  {CMainPP3D::kIdDeleteProcess, 187, 42854},
     {CMainPP3D::kIdMoveUp, 188, 42855},       {CMainPP3D::kIdMoveDown, 189, 42856},
@@ -103,13 +103,13 @@ CMainPP3D::CMainPP3D(QWidget* parent)
       m_pApply(new QPushButton("適用", this))
 {
     auto* buttons = new QHBoxLayout;
-    for (const ButtonSpec& spec : kButtons) {
+    for (const ButtonDef& def : kButtons) {
         auto* button = new QPushButton(this);
-        gui::setControlId(button, spec.id);
-        button->setIcon(buttonIcon(spec.icon));
+        gui::setControlId(button, def.id);
+        button->setIcon(buttonIcon(def.icon));
         button->setIconSize(QSize(20, 20));
         button->setFixedSize(30, 28);
-        button->setToolTip(LoadQString(spec.tip));
+        button->setToolTip(LoadQString(def.tip));
         buttons->addWidget(button);
     }
     buttons->addStretch(1);

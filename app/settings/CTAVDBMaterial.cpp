@@ -11,7 +11,7 @@
 #include "app/settings/DbEditorPictures.h"
 #include "app/settings/EmptyClickKeepsRow.h"
 #include "app/settings/ModalRun.h"
-#include "app/settings/ToolSpecRules.h"
+#include "app/settings/ToolFormRules.h"
 #include "app/shell/StringTable.h"
 #include "conddb/CTAVdbCuttingDB.h"
 

@@ -1,5 +1,5 @@
 // The My Tools dialog: every tool of the application's database with a check box for the tools
-// the user owns, the selected tool's specification, a warning before a tool in the tool-changer
+// the user owns, the selected tool's dimensions, a warning before a tool in the tool-changer
 // magazine is unticked, and a refusal to close with tools that cannot serve the job or the
 // machine. OK writes the My Tools to the user's file; Cancel changes nothing.
 #pragma once

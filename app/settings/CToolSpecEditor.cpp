@@ -9,7 +9,7 @@
 #include "app/settings/DbEditorPictures.h"
 #include "app/settings/EmptyClickKeepsRow.h"
 #include "app/settings/SettingsHost.h"
-#include "app/settings/ToolSpecRules.h"
+#include "app/settings/ToolFormRules.h"
 #include "app/shell/AppRoutines.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Units.h"
@@ -520,14 +520,14 @@ bool CToolSpecEditor::OnRegister()
 
 bool CToolSpecEditor::ValidateSpec()
 {
-    ToolSpecInput spec;
-    spec.type = selectedType();
-    spec.diameterMm = readLength(kDiameter, false);
-    spec.bladeLengthMm = readLength(kBladeLength, false);
-    spec.cornerRadiusMm = readLength(kCornerRadius, false);
-    spec.tipWidthMm = readLength(kTipWidth, false);
-    spec.tipAngleDeg = tipAngle();
-    const std::optional<ToolSpecRange> failure = ValidateToolSpec(spec, ToolLimit());
+    ToolFormInput form;
+    form.type = selectedType();
+    form.diameterMm = readLength(kDiameter, false);
+    form.bladeLengthMm = readLength(kBladeLength, false);
+    form.cornerRadiusMm = readLength(kCornerRadius, false);
+    form.tipWidthMm = readLength(kTipWidth, false);
+    form.tipAngleDeg = tipAngle();
+    const std::optional<ToolFormRange> failure = ValidateToolForm(form, ToolLimit());
     if (!failure)
         return true;
     if (failure->angle)

@@ -1,4 +1,4 @@
-// The tool list and the tool specification form that the tool add/delete dialog and the My
+// The tool list and the tool form that the tool add/delete dialog and the My
 // Tools page of the first-run wizard share: lists the database's tools, shows one read-only,
 // prepares a new tool from defaults (New) or from a listed tool (Copy), keeps the dependent
 // fields consistent while the user types, and registers the prepared tool with cutting

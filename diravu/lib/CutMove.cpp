@@ -36,7 +36,7 @@ constexpr double kCornerInclined = 0.005; // a corner move rising less than this
 
 enum class Flute { None, Inclined, Level, BodyLevel, BodyInclined, BodyPlunge };
 
-struct KernelSpec {
+struct KernelSetup {
     bool usePrefilter = true;
     double prefilter = 0; // the top must exceed this (+ K)
     bool prefilterWithoutK = false;
@@ -64,7 +64,7 @@ struct KernelIo {
 
 // Runs one kernel's scan with envelope `env(cell) -> Z` (infinite when the cell is not covered).
 template <class Envelope>
-int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance, double& volume,
+int scan(KernelIo& io, const Frame& f, const KernelSetup& setup, double tolerance, double& volume,
          double engagement[2], Envelope env)
 {
     Op5Sol3& sol = io.solid;
@@ -75,15 +75,15 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
     const bool cutting = role == 0;
     const bool interference = (role & kPassInterference) != 0;
     const std::uint8_t pass = static_cast<std::uint8_t>(io.passCode & 0xff);
-    const bool keepClass = (io.passCode & 0x0f) == 0 && !spec.replaceClass;
-    const bool fluteOn = spec.flute == Flute::Inclined || spec.flute == Flute::Level
+    const bool keepClass = (io.passCode & 0x0f) == 0 && !setup.replaceClass;
+    const bool fluteOn = setup.flute == Flute::Inclined || setup.flute == Flute::Level
                              ? (io.flags & kFlagFluteCheck) != 0
                              : (io.flags & 0x60) != 0;
     const bool downwards = (io.flags & kFlagDownwards) != 0;
 
     auto pass1 = [&](double tol, bool probe) -> int {
         const double K = tol < 0 ? tol : 0;
-        const double threshold = spec.prefilter + (spec.prefilterWithoutK ? 0 : K);
+        const double threshold = setup.prefilter + (setup.prefilterWithoutK ? 0 : K);
         int hits = 0;
         long count = 0;
         double sum = 0;
@@ -99,9 +99,9 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
             for (int i = c0; i < c1; ++i) {
                 const std::size_t at = static_cast<std::size_t>(j) * cols + i;
                 const double T = sol.top[at];
-                if (spec.usePrefilter && !(T > threshold))
+                if (setup.usePrefilter && !(T > threshold))
                     continue;
-                if (spec.checkBottom && !(sol.top[at] > sol.bottom[at]))
+                if (setup.checkBottom && !(sol.top[at] > sol.bottom[at]))
                     continue;
                 const Cell c = cellOf(f, sol.cellX(i), y);
                 const double Z = env(c);
@@ -115,7 +115,7 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
                 std::uint8_t& flag = sol.code[at];
                 if (fluteOn) {
                     double zf = kInf;
-                    switch (spec.flute) {
+                    switch (setup.flute) {
                     case Flute::None:
                         break;
                     case Flute::Level:
@@ -124,8 +124,8 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
                         break;
                     case Flute::Inclined:
                     case Flute::BodyInclined: {
-                        const double q = c.u / spec.fluteRadius;
-                        const double term = std::sqrt(std::max(0.0, 1 - q * q)) * spec.fluteRadius * f.m;
+                        const double q = c.u / setup.fluteRadius;
+                        const double term = std::sqrt(std::max(0.0, 1 - q * q)) * setup.fluteRadius * f.m;
                         zf = f.az + f.m * c.s + (downwards ? term : -term) + io.body.length;
                         break;
                     }
@@ -136,11 +136,11 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
                         }
                         break;
                     }
-                    if (spec.flute != Flute::BodyPlunge && T > zf) {
+                    if (setup.flute != Flute::BodyPlunge && T > zf) {
                         flag |= 0x20;
                         hits |= kHitFlute;
                         io.body.engagedHeight =
-                            std::max(io.body.engagedHeight, T - zf + io.body.length + spec.tipLift);
+                            std::max(io.body.engagedHeight, T - zf + io.body.length + setup.tipLift);
                     }
                 }
                 if ((io.flags & kFlagJigCheck) && (flag & 0x0f) == 3) {
@@ -149,8 +149,8 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
                 }
                 if (cutting) {
                     ++count;
-                    sum += spec.conicalCount ? d : d - K;
-                    if (spec.conicalCount || d > 0)
+                    sum += setup.conicalCount ? d : d - K;
+                    if (setup.conicalCount || d > 0)
                         sol.top[at] = static_cast<float>(Z);
                     vmin = std::min(vmin, c.v);
                     vmax = std::max(vmax, c.v);
@@ -169,14 +169,14 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
         }
         if (probe)
             return 0;
-        if (spec.meanDepth && count > 0)
+        if (setup.meanDepth && count > 0)
             engagement[0] = sum / static_cast<double>(count);
-        if (spec.angle && count > 0) {
+        if (setup.angle && count > 0) {
             const double R = io.body.radius;
             const double amax = std::acos(std::clamp(vmax / R, -1.0, 1.0));
             const double amin = std::acos(std::clamp(vmin / R, -1.0, 1.0));
             engagement[0] = std::fabs(amax - amin) * 180.0 / std::numbers::pi;
-            if (spec.cornerRatio)
+            if (setup.cornerRatio)
                 engagement[1] = amin <= 1.5707963267948966 ? 0.5 * std::sin(amin) : 1.0;
         }
         volume = sum * sx * sy;
@@ -184,7 +184,7 @@ int scan(KernelIo& io, const Frame& f, const KernelSpec& spec, double tolerance,
         return hits;
     };
 
-    if (spec.restart && tolerance > 0) {
+    if (setup.restart && tolerance > 0) {
         if (!pass1(tolerance, /*probe=*/true))
             return 0;
         tolerance = 0;
@@ -200,17 +200,17 @@ int flatKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& vo
 {
     const double R = io.body.radius;
     const int flags = io.flags;
-    KernelSpec spec;
-    spec.prefilter = f.az;
-    spec.meanDepth = plunge || f.dz >= io.state.workingMm;
-    spec.angle = !spec.meanDepth;
-    spec.flute = plunge ? Flute::None : (f.dz >= io.state.workingMm ? Flute::Inclined : Flute::Level);
-    spec.fluteRadius = R;
+    KernelSetup setup;
+    setup.prefilter = f.az;
+    setup.meanDepth = plunge || f.dz >= io.state.workingMm;
+    setup.angle = !setup.meanDepth;
+    setup.flute = plunge ? Flute::None : (f.dz >= io.state.workingMm ? Flute::Inclined : Flute::Level);
+    setup.fluteRadius = R;
     io.scanRadius = R;
     if (plunge)
-        return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) { return c.rhoA <= R ? f.az : kInf; });
+        return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) { return c.rhoA <= R ? f.az : kInf; });
     if (f.dz < io.state.workingMm) {
-        return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) {
+        return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) {
             if (c.s >= 0 && c.s <= f.h && c.u <= R)
                 return f.az;
             if (c.s < 0 && c.rhoA <= R)
@@ -220,7 +220,7 @@ int flatKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& vo
             return kInf;
         });
     }
-    return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) {
+    return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) {
         if (c.rhoA <= R)
             return startCut(flags) ? kInf : f.az;
         if (c.s >= 0 && c.u <= R && (c.s <= f.h || c.rhoB <= R))
@@ -235,20 +235,20 @@ int ballKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& vo
 {
     const double R = io.body.radius;
     const int flags = io.flags;
-    KernelSpec spec;
-    spec.prefilter = f.az - R;
-    spec.replaceClass = true;
-    spec.restart = !plunge;
-    spec.flute = plunge ? Flute::None : (f.dz >= io.state.workingMm ? Flute::Inclined : Flute::Level);
-    spec.fluteRadius = R;
-    spec.tipLift = R;
+    KernelSetup setup;
+    setup.prefilter = f.az - R;
+    setup.replaceClass = true;
+    setup.restart = !plunge;
+    setup.flute = plunge ? Flute::None : (f.dz >= io.state.workingMm ? Flute::Inclined : Flute::Level);
+    setup.fluteRadius = R;
+    setup.tipLift = R;
     io.scanRadius = R;
     auto sphere = [&](double z, double rho) { return z - std::sqrt(std::max(0.0, R * R - rho * rho)); };
     if (plunge)
-        return scan(io, f, spec, tol, volume, eng,
+        return scan(io, f, setup, tol, volume, eng,
                     [&](const Cell& c) { return c.rhoA < R ? sphere(f.az, c.rhoA) : kInf; });
     const double slant = std::sqrt(1 + f.m * f.m);
-    return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) {
+    return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) {
         const double t = c.u <= R ? R * f.sinTilt * std::sqrt(std::max(0.0, 1 - (c.u / R) * (c.u / R))) : 0;
         if (c.rhoA <= R && (c.s < 0 || (c.u <= R && c.s <= t)))
             return startCut(flags) ? kInf : sphere(f.az, c.rhoA);
@@ -269,22 +269,22 @@ int cornerKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& 
     const double R = io.body.radius, r = io.body.cornerRadius;
     const int flags = io.flags;
     const bool inclined = !plunge && f.dz >= kCornerInclined;
-    KernelSpec spec;
-    spec.prefilter = f.az - r;
-    spec.replaceClass = true;
-    spec.restart = true;
-    spec.meanDepth = plunge || inclined;
-    spec.angle = !spec.meanDepth;
-    spec.cornerRatio = spec.angle;
-    spec.flute = plunge ? Flute::None : (inclined ? Flute::Inclined : Flute::Level);
-    spec.fluteRadius = R;
-    spec.tipLift = r;
+    KernelSetup setup;
+    setup.prefilter = f.az - r;
+    setup.replaceClass = true;
+    setup.restart = true;
+    setup.meanDepth = plunge || inclined;
+    setup.angle = !setup.meanDepth;
+    setup.cornerRatio = setup.angle;
+    setup.flute = plunge ? Flute::None : (inclined ? Flute::Inclined : Flute::Level);
+    setup.fluteRadius = R;
+    setup.tipLift = r;
     io.scanRadius = R;
     if (plunge)
-        return scan(io, f, spec, tol, volume, eng,
+        return scan(io, f, setup, tol, volume, eng,
                     [&](const Cell& c) { return c.rhoA < R ? f.az + torus(c.rhoA, R, r) : kInf; });
     if (!inclined) {
-        return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) {
+        return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) {
             if (c.s >= 0 && c.s <= f.h && c.u <= R) {
                 const double inner = R - r;
                 if (c.u <= inner || r <= 0)
@@ -312,7 +312,7 @@ int cornerKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& 
         if (flat > 0.9999)
             flat = -1;
     }
-    return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) {
+    return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) {
         const bool inA = c.s * c.s * k * k + c.u * c.u <= R * R;
         const double sb = c.s - f.h;
         const bool inB = sb * sb * k * k + c.u * c.u <= R * R;
@@ -337,21 +337,21 @@ int coneKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& vo
     const double RL = b.lengthRadius > 0 ? b.lengthRadius : Ro;
     const int flags = io.flags;
     const bool inclined = !plunge && f.dz >= io.state.workingMm;
-    KernelSpec spec;
-    spec.usePrefilter = !plunge;
-    spec.checkBottom = !plunge;
-    spec.prefilter = f.az;
-    spec.prefilterWithoutK = true;
-    spec.conicalCount = true;
-    spec.flute = plunge ? Flute::BodyPlunge : (inclined ? Flute::BodyInclined : Flute::BodyLevel);
-    spec.fluteRadius = RL;
+    KernelSetup setup;
+    setup.usePrefilter = !plunge;
+    setup.checkBottom = !plunge;
+    setup.prefilter = f.az;
+    setup.prefilterWithoutK = true;
+    setup.conicalCount = true;
+    setup.flute = plunge ? Flute::BodyPlunge : (inclined ? Flute::BodyInclined : Flute::BodyLevel);
+    setup.fluteRadius = RL;
     io.scanRadius = Ro;
     auto P = [&](double rho) { return coneProfile(rho, R, Ro, H); };
     if (plunge)
-        return scan(io, f, spec, tol, volume, eng,
+        return scan(io, f, setup, tol, volume, eng,
                     [&](const Cell& c) { return c.rhoA <= Ro ? f.az + P(c.rhoA) : kInf; });
     if (!inclined) {
-        return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) {
+        return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) {
             if (c.s >= 0 && c.s <= f.h && c.u < Ro)
                 return f.az + P(c.u);
             if (c.s < 0 && c.rhoA < Ro)
@@ -362,7 +362,7 @@ int coneKernel(KernelIo& io, const Frame& f, bool plunge, double tol, double& vo
         });
     }
     const double steep = Ro - R > 0 ? H / (Ro - R) : kInf;
-    return scan(io, f, spec, tol, volume, eng, [&](const Cell& c) {
+    return scan(io, f, setup, tol, volume, eng, [&](const Cell& c) {
         if (c.s < 0)
             return c.rhoA < Ro && !startCut(flags) ? f.az + P(c.rhoA) : kInf;
         if (c.rhoA <= R)

@@ -17,10 +17,10 @@ QLineEdit* field(CTAVDBCondition& d, int id)
 
 TEST_F(DbEditorTest, EditedValuesAreCheckedRoundedAndStored)
 {
-    ToolSpec spec{"U3", 0, 3.0, 2.998};
-    spec.userDef = 1;
-    spec.reference = 0;
-    const platform::Guid tool = addTool(*database, spec, true);
+    TestTool form{"U3", 0, 3.0, 2.998};
+    form.userDef = 1;
+    form.reference = 0;
+    const platform::Guid tool = addTool(*database, form, true);
     addCondition(*database, tool, wax, {300, 5000, 1.0, 1.0, 0.1, 1});
     CTAVDBCondition dialog(&document, CTAVDBCondition::kModeToolFixed, toolRow("U3"));
     EXPECT_TRUE(field(dialog, CTAVDBCondition::kFeedRough)->isVisibleTo(&dialog));
@@ -86,10 +86,10 @@ TEST_F(DbEditorTest, RegisteringAPairTheJobUsesUpdatesItsProcesses)
 
 TEST_F(DbEditorTest, ResetOffersTheInitialConditionOfTheReferences)
 {
-    ToolSpec spec{"U3", 0, 3.0};
-    spec.userDef = 1;
-    spec.reference = 0;
-    const platform::Guid tool = addTool(*database, spec, true);
+    TestTool form{"U3", 0, 3.0};
+    form.userDef = 1;
+    form.reference = 0;
+    const platform::Guid tool = addTool(*database, form, true);
     addCondition(*database, tool, wax, {999, 5000, 1.0, 1.0, 0.1, 1});
     CTAVDBCondition dialog(&document, CTAVDBCondition::kModeToolFixed, toolRow("U3"));
     dialog.OnEdit();

@@ -70,12 +70,12 @@ protected:
         CTAVdbCuttingDB shipped;
         wax = addMaterial(shipped, "Wax", 4, 100);
         alu = addMaterial(shipped, "Alu", 7, 200);
-        const ToolSpec tools[] = {{"S2", 0, 2.0}, {"S4", 0, 4.0}, {"S6", 0, 6.0},
+        const TestTool tools[] = {{"S2", 0, 2.0}, {"S4", 0, 4.0}, {"S6", 0, 6.0},
                                   {"S10", 0, 10.0}, {"D1", 4, 1.0}, {"B3", 1, 3.0, 20.0, 0, 1, 200, 0, 0, 1.5}};
-        for (const ToolSpec& spec : tools) {
-            const platform::Guid id = addTool(shipped, spec);
-            addCondition(shipped, id, wax, {100.0 * spec.diameter, 5000, 1.0, 1.0, 0.1, 1});
-            addCondition(shipped, id, alu, {10.0 * spec.diameter, 9000, 0.5, 0.5, 0.1, 1});
+        for (const TestTool& form : tools) {
+            const platform::Guid id = addTool(shipped, form);
+            addCondition(shipped, id, wax, {100.0 * form.diameter, 5000, 1.0, 1.0, 0.1, 1});
+            addCondition(shipped, id, alu, {10.0 * form.diameter, 9000, 0.5, 0.5, 0.1, 1});
         }
         ASSERT_TRUE(GetCommonDataFolder(common));
         ASSERT_TRUE(GetCommonUserFolder(user));
@@ -99,10 +99,10 @@ protected:
     /// Adds a user tool that is a My Tool, with the Wax condition of its diameter.
     platform::Guid addUserTool(const std::string& name, std::int32_t type, double diameter)
     {
-        ToolSpec spec{name, type, diameter};
-        spec.userDef = 1;
-        spec.reference = 0;
-        const platform::Guid id = addTool(*database, spec, /*myTool=*/true);
+        TestTool form{name, type, diameter};
+        form.userDef = 1;
+        form.reference = 0;
+        const platform::Guid id = addTool(*database, form, /*myTool=*/true);
         addCondition(*database, id, wax, {100.0 * diameter, 5000, 1.0, 1.0, 0.1, 1});
         return id;
     }

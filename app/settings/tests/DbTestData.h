@@ -8,7 +8,7 @@
 
 namespace app::test {
 
-struct ToolSpec {
+struct TestTool {
     std::string name;
     std::int32_t type = CTAVdbTool::kFlat;
     double diameter = 0.0;
@@ -22,21 +22,21 @@ struct ToolSpec {
     double tipRadius = 0.0;
 };
 
-inline platform::Guid addTool(CTAVdbCuttingDB& db, const ToolSpec& spec, bool myTool = false)
+inline platform::Guid addTool(CTAVdbCuttingDB& db, const TestTool& form, bool myTool = false)
 {
     CTAVdbTool tool;
-    tool.m_strName = spec.name;
-    tool.m_nType = spec.type;
-    tool.m_lfDiameter = spec.diameter;
-    tool.m_lfBladeLength = spec.blade;
-    tool.m_nUserDef = spec.userDef;
-    tool.m_nReferenceTool = spec.reference;
-    tool.m_nLevel = spec.level;
-    tool.m_lfTipWidth = spec.tipWidth;
-    tool.m_lfTipAngle = spec.tipAngle;
-    tool.m_lfTipRadius = spec.tipRadius;
+    tool.m_strName = form.name;
+    tool.m_nType = form.type;
+    tool.m_lfDiameter = form.diameter;
+    tool.m_lfBladeLength = form.blade;
+    tool.m_nUserDef = form.userDef;
+    tool.m_nReferenceTool = form.reference;
+    tool.m_nLevel = form.level;
+    tool.m_lfTipWidth = form.tipWidth;
+    tool.m_lfTipAngle = form.tipAngle;
+    tool.m_lfTipRadius = form.tipRadius;
     (void)db.AddNewTool(tool, myTool);
-    if (myTool && spec.userDef != 1)
+    if (myTool && form.userDef != 1)
         (void)db.AddMyTool(tool.m_uuid);
     return tool.m_uuid;
 }

@@ -27,7 +27,7 @@ struct Shipped {
     {
         wax = addMaterial(db, "Wax", 4);
         const struct {
-            ToolSpec spec;
+            TestTool form;
             Values values;
         } rows[] = {
             {{"S2", 0, 2.0}, {200, 7000, 1.0, 1.0, 0.2, 2}},  {{"S4", 0, 4.0}, {400, 8001, 3.0, 5.0, 0.4, 4}},
@@ -37,14 +37,14 @@ struct Shipped {
             {{"C6", 3, 6.0, 20.0, 0, 1, 200, 0.2, 30.0}, {50, 4000, 1.0, 1.0, 0.1, 1}},
         };
         for (const auto& row : rows)
-            addCondition(db, addTool(db, row.spec), wax, row.values);
+            addCondition(db, addTool(db, row.form), wax, row.values);
     }
     /// Adds the user's tool and returns the lists with it last.
-    platform::Guid addNew(ToolSpec spec, std::vector<TAVdbToolInfo>& tools, std::vector<CTAVdbMaterial>& materials)
+    platform::Guid addNew(TestTool form, std::vector<TAVdbToolInfo>& tools, std::vector<CTAVdbMaterial>& materials)
     {
-        spec.userDef = 1;
-        spec.reference = 0;
-        const platform::Guid id = addTool(db, spec, /*myTool=*/true);
+        form.userDef = 1;
+        form.reference = 0;
+        const platform::Guid id = addTool(db, form, /*myTool=*/true);
         (void)db.EnumToolInfo(tools);
         (void)db.EnumMaterialInfo(materials);
         return id;
@@ -60,7 +60,7 @@ struct Shipped {
 
 struct RegisterCase {
     const char* what;
-    ToolSpec tool;
+    TestTool tool;
     std::optional<double> ceiling;
     double feed;
     std::int32_t rev;
@@ -175,15 +175,15 @@ TEST(ToolConditionDeriverTest, IndexedCompletionMatchesTheLinearOne)
     for (int m = 0; m < 4; ++m)
         materials.push_back(addMaterial(linear, "M" + std::to_string(m), m + 1, 100 * (m % 3)));
     for (int t = 0; t < 40; ++t) {
-        ToolSpec spec{"T" + std::to_string(t), static_cast<std::int32_t>(t % 5), diameter(random)};
-        spec.userDef = t % 4 == 0 ? 1 : 0;
-        spec.reference = spec.userDef == 1 ? 0 : 1;
-        spec.level = 100 * (t % 3);
-        spec.tipWidth = 0.2;
-        spec.tipAngle = 30.0;
-        const platform::Guid tool = addTool(linear, spec);
+        TestTool form{"T" + std::to_string(t), static_cast<std::int32_t>(t % 5), diameter(random)};
+        form.userDef = t % 4 == 0 ? 1 : 0;
+        form.reference = form.userDef == 1 ? 0 : 1;
+        form.level = 100 * (t % 3);
+        form.tipWidth = 0.2;
+        form.tipAngle = 30.0;
+        const platform::Guid tool = addTool(linear, form);
         for (std::size_t m = 0; m < materials.size(); ++m) {
-            if (spec.userDef == 0 && (t + static_cast<int>(m)) % 3 != 0)
+            if (form.userDef == 0 && (t + static_cast<int>(m)) % 3 != 0)
                 addCondition(linear, tool, materials[m], {100.0 + t, 1000 + t, 1.0 + m, 2.0, 0.1, 1});
         }
     }
@@ -213,7 +213,7 @@ TEST(ToolConditionDeriverTest, IndexedCompletionMatchesTheLinearOne)
 
 struct InitialCase {
     const char* what;
-    ToolSpec tool;
+    TestTool tool;
     std::int32_t machine;
     double feed;
     std::int32_t rev;

@@ -1,5 +1,5 @@
 // Dimension checks and proposed names of the tool form.
-#include "app/settings/ToolSpecRules.h"
+#include "app/settings/ToolFormRules.h"
 
 #include "conddb/CTAVdbTool.h"
 #include "platform/CNumber.h"
@@ -35,40 +35,40 @@ double RoundedAsShown(double value)
     return shown;
 }
 
-std::optional<ToolSpecRange> ValidateToolSpec(const ToolSpecInput& spec, double limitMm)
+std::optional<ToolFormRange> ValidateToolForm(const ToolFormInput& form, double limitMm)
 {
-    const double d = spec.diameterMm;
+    const double d = form.diameterMm;
     if (d <= 0.099 || d > limitMm + kSlackMm)
-        return ToolSpecRange{kFieldDiameter, kMinDiameterMm, limitMm, false};
-    const double b = spec.bladeLengthMm;
+        return ToolFormRange{kFieldDiameter, kMinDiameterMm, limitMm, false};
+    const double b = form.bladeLengthMm;
     double lowBlade = kMinDiameterMm;
-    switch (spec.type) {
+    switch (form.type) {
     case CTAVdbTool::kBall:
-        lowBlade = spec.cornerRadiusMm;
+        lowBlade = form.cornerRadiusMm;
         break;
     case CTAVdbTool::kCornerRadius: {
         // The largest corner radius is a little under half the diameter, as the form shows it.
         const double exact = d / 2.0 - 0.0113;
         const double shown = RoundedAsShown(exact);
-        const double r = spec.cornerRadiusMm;
+        const double r = form.cornerRadiusMm;
         if (!(r > 0.009 && r <= shown + 0.0037)) {
             const double gap = std::fabs(shown - exact);
             const double high = gap > 0.0005 && gap < 0.005 ? shown + 0.0025 : shown;
-            return ToolSpecRange{kFieldCornerRadius, kMinCornerRadiusMm, high, false};
+            return ToolFormRange{kFieldCornerRadius, kMinCornerRadiusMm, high, false};
         }
         lowBlade = r;
         break;
     }
     case CTAVdbTool::kTapered: {
-        const double w = spec.tipWidthMm;
+        const double w = form.tipWidthMm;
         if (w < kMinTipWidthMm - kTipTolerance || w > d - kTipWidthMarginMm + kTipTolerance)
-            return ToolSpecRange{kFieldTipWidth, kMinTipWidthMm, d - kTipWidthMarginMm, false};
+            return ToolFormRange{kFieldTipWidth, kMinTipWidthMm, d - kTipWidthMarginMm, false};
         const double h = (RoundedAsShown(d) - RoundedAsShown(w)) / 2.0;
         const double maxAngle = std::min(degrees(std::atan(h / 0.01)), kMaxTipAngleDeg);
         const double minAngle = std::max(degrees(std::atan(h / kMaxLengthMm)), kMinTipAngleDeg);
-        const double a = spec.tipAngleDeg;
+        const double a = form.tipAngleDeg;
         if (b < 0.01 || b > kMaxLengthMm || a < minAngle || a > maxAngle)
-            return ToolSpecRange{kFieldTipAngle, minAngle + kAngleMargin, maxAngle - kAngleMargin, true};
+            return ToolFormRange{kFieldTipAngle, minAngle + kAngleMargin, maxAngle - kAngleMargin, true};
         // The blade length follows from the geometry: nothing more to check.
         return std::nullopt;
     }
@@ -77,7 +77,7 @@ std::optional<ToolSpecRange> ValidateToolSpec(const ToolSpecInput& spec, double 
     }
     if (b > lowBlade - kSlackMm && b < kMaxLengthMm + kSlackMm)
         return std::nullopt;
-    return ToolSpecRange{kFieldBladeLength, lowBlade - kSlackMm, kMaxLengthMm, false};
+    return ToolFormRange{kFieldBladeLength, lowBlade - kSlackMm, kMaxLengthMm, false};
 }
 
 std::optional<double> ConicalBladeLength(double diameterMm, double tipWidthMm, double tipAngleDeg)

@@ -8,7 +8,7 @@
 #include <string>
 
 /// A tool's dimensions as typed, in mm (the tip angle in degrees).
-struct ToolSpecInput {
+struct ToolFormInput {
     int type = 0;
     double diameterMm = 0.0;
     double bladeLengthMm = 0.0;
@@ -18,7 +18,7 @@ struct ToolSpecInput {
 };
 
 /// A refused dimension: the range to tell the user and the field to focus.
-struct ToolSpecRange {
+struct ToolFormRange {
     int focusId = 0;
     double low = 0.0;
     double high = 0.0;
@@ -27,7 +27,7 @@ struct ToolSpecRange {
 };
 
 /// Control ids of the fields a refusal focuses.
-enum ToolSpecField : int {
+enum ToolFormField : int {
     kFieldDiameter = 1080,
     kFieldBladeLength = 1086,
     kFieldCornerRadius = 1081,
@@ -35,9 +35,9 @@ enum ToolSpecField : int {
     kFieldTipAngle = 1077,
 };
 
-/// Checks `spec` against the fixed bounds and the machine's tool-diameter limit `limitMm`
+/// Checks `form` against the fixed bounds and the machine's tool-diameter limit `limitMm`
 /// (the spindle's largest tool rounded to 0.01 plus 0.0001); nothing when it passes.
-[[nodiscard]] std::optional<ToolSpecRange> ValidateToolSpec(const ToolSpecInput& spec, double limitMm);
+[[nodiscard]] std::optional<ToolFormRange> ValidateToolForm(const ToolFormInput& form, double limitMm);
 
 /// The blade length (mm) of a conical tool of diameter and tip width (both already rounded
 /// to 0.01 mm) and tip angle; nothing for an angle of 0, which leaves the field as it is.

@@ -1,5 +1,5 @@
 // The tool form's checks, the conical blade length and the proposed names.
-#include "app/settings/ToolSpecRules.h"
+#include "app/settings/ToolFormRules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,19 @@
 
 namespace {
 
-struct SpecCase {
+struct FormCase {
     const char* what;
-    ToolSpecInput spec;
+    ToolFormInput form;
     double limit;
     int focus; ///< 0: passes
     double low;
     double high;
 };
 
-TEST(ToolSpecRulesTest, ValidateToolSpec)
+TEST(ToolFormRulesTest, ValidateToolForm)
 {
     // type, diameter, blade, corner radius, tip width, tip angle
-    const SpecCase cases[] = {
+    const FormCase cases[] = {
         {"diameter just above the floor", {0, 0.0995, 10.0}, 6.0001, 0, 0, 0},
         {"diameter at the floor", {0, 0.099, 10.0}, 6.0001, kFieldDiameter, 0.1, 6.0001},
         {"diameter beyond the limit", {0, 6.02, 10.0}, 6.0001, kFieldDiameter, 0.1, 6.0001},
@@ -34,9 +34,9 @@ TEST(ToolSpecRulesTest, ValidateToolSpec)
         {"conical angle in range", {3, 6.0, 5.0229, 0, 0.2, 30.0}, 6.0001, 0, 0, 0},
         {"conical angle too small", {3, 6.0, 5.0, 0, 0.2, 1.5}, 6.0001, kFieldTipAngle, 1.6661, 89.7974},
     };
-    for (const SpecCase& c : cases) {
+    for (const FormCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto failure = ValidateToolSpec(c.spec, c.limit);
+        const auto failure = ValidateToolForm(c.form, c.limit);
         if (c.focus == 0) {
             EXPECT_FALSE(failure.has_value());
             continue;
@@ -49,7 +49,7 @@ TEST(ToolSpecRulesTest, ValidateToolSpec)
     }
 }
 
-TEST(ToolSpecRulesTest, ConicalBladeLengthAndNames)
+TEST(ToolFormRulesTest, ConicalBladeLengthAndNames)
 {
     const auto blade = ConicalBladeLength(6.0, 0.2, 30.0);
     ASSERT_TRUE(blade.has_value());
