@@ -97,6 +97,22 @@ void QuickToolChoice::ReportNoUsableTool(double limit)
     (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
 }
 
+bool QuickToolChoice::LoadChoices(bool allKinds)
+{
+    CTAVdbCuttingDB* db = panels::conditionDatabase();
+    if (db != nullptr)
+        (void)db->EnumMaterialInfo(m_materials);
+    const double limit = ToolLimit();
+    const int usable = db == nullptr ? 0
+                       : allKinds    ? db->EnumMyToolAllInfo(m_tools, limit)
+                                     : db->EnumMyToolInfo(m_tools, limit);
+    if (usable == 0) {
+        ReportNoUsableTool(limit);
+        return false;
+    }
+    return true;
+}
+
 void QuickToolChoice::fillMaterials(int maxLevel, const platform::Guid* keep)
 {
     const QSignalBlocker blocker(m_pMaterials);
@@ -318,12 +334,7 @@ void CTAVCutFaceDlg1::writeRegistry() const
 
 bool CTAVCutFaceDlg1::OnInitDialog()
 {
-    CTAVdbCuttingDB* db = panels::conditionDatabase();
-    if (db != nullptr)
-        (void)db->EnumMaterialInfo(m_choice.m_materials);
-    const double limit = QuickToolChoice::ToolLimit();
-    if (db == nullptr || db->EnumMyToolInfo(m_choice.m_tools, limit) == 0) {
-        QuickToolChoice::ReportNoUsableTool(limit);
+    if (!m_choice.LoadChoices(/*allKinds=*/false)) {
         reject();
         return false;
     }

@@ -49,6 +49,9 @@ public:
     [[nodiscard]] static double ToolLimit();
     /// Message 43055 with the tool limit and the unit.
     static void ReportNoUsableTool(double limit);
+    /// Loads the materials and the user's tools within the tool limit (every kind when
+    /// `allKinds`); shows 43055 and gives false when no tool is usable.
+    bool LoadChoices(bool allKinds);
 
     std::vector<TAVdbToolInfo> m_tools;
     TAVdbToolInfo m_tool;

@@ -230,12 +230,7 @@ void CTAVMakeHoleDlg::writeRegistry() const
 
 bool CTAVMakeHoleDlg::OnInitDialog()
 {
-    CTAVdbCuttingDB* db = panels::conditionDatabase();
-    if (db != nullptr)
-        (void)db->EnumMaterialInfo(m_choice.m_materials);
-    const double limit = QuickToolChoice::ToolLimit();
-    if (db == nullptr || db->EnumMyToolAllInfo(m_choice.m_tools, limit) == 0) {
-        QuickToolChoice::ReportNoUsableTool(limit);
+    if (!m_choice.LoadChoices(/*allKinds=*/true)) {
         reject();
         return false;
     }
@@ -258,7 +253,7 @@ bool CTAVMakeHoleDlg::OnInitDialog()
         m_dPinDia = kDefaultPin;
     QuickToolChoice::DefaultRule rule;
     rule.types = {1, 0, 2, 3, 4};
-    rule.limit = m_dPinDia > 0.0 ? m_dPinDia / 1.5 : limit + 0.01;
+    rule.limit = m_dPinDia > 0.0 ? m_dPinDia / 1.5 : QuickToolChoice::ToolLimit() + 0.01;
     rule.strict = true;
     {
         const QSignalBlocker blockTool(m_pTool);
