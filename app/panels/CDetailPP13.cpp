@@ -157,9 +157,7 @@ bool CDetailPP13::OnInitDialog()
 
 void CDetailPP13::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 bool CDetailPP13::editsFilled() const

@@ -113,9 +113,7 @@ bool CDetailPP14::OnInitDialog()
 
 void CDetailPP14::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 bool CDetailPP14::LoadFromProcess()

@@ -126,9 +126,7 @@ bool CDetailPP3::OnInitDialog()
 
 void CDetailPP3::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 bool CDetailPP3::OnSetActive()

@@ -174,9 +174,7 @@ bool CDetailPP4::OnInitDialog()
 
 void CDetailPP4::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 void CDetailPP4::updateApplyAllButton()

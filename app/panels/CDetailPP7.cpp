@@ -36,9 +36,7 @@ bool CDetailPP7::OnInitDialog()
 
 void CDetailPP7::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 bool CDetailPP7::LoadFromProcess()

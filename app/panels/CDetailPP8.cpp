@@ -135,9 +135,7 @@ bool CDetailPP8::OnInitDialog()
 
 void CDetailPP8::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 void CDetailPP8::readEdits()

@@ -157,9 +157,7 @@ bool CMainPP2D_1::OnInitDialog()
 
 void CMainPP2D_1::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 TAVFile* CMainPP2D_1::job() const

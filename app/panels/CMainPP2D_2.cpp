@@ -100,9 +100,7 @@ bool CMainPP2D_2::OnInitDialog()
 
 void CMainPP2D_2::UpdateUnitLabels()
 {
-    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
-    for (QLabel* label : m_unitLabels)
-        label->setText(unit);
+    ShowLengthUnit(m_unitLabels);
 }
 
 TAVFile* CMainPP2D_2::job() const

@@ -9,6 +9,8 @@
 
 #include "platform/CNumber.h"
 
+#include <QLabel>
+
 namespace {
 
 constexpr int kIdsRange = 43044;
@@ -38,6 +40,13 @@ LengthFormat UserLengthFormat()
     SettingsHost* host = GetSettingsHost();
     const CUserSettings* settings = host != nullptr ? host->Settings() : nullptr;
     return LengthFormat{settings != nullptr ? settings->unit : 0, InterfaceDecimalMark()};
+}
+
+void ShowLengthUnit(std::span<QLabel* const> labels)
+{
+    const QString unit = QString::fromStdString(UserLengthFormat().unitText());
+    for (QLabel* label : labels)
+        label->setText(unit);
 }
 
 std::string GetUnitSuffix(const int* unitKind)

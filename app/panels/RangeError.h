@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <span>
 #include <string>
+
+class QLabel;
 
 /// Unit kinds of a value: how it is written and which suffix follows it.
 enum UnitKind : int {
@@ -22,6 +25,8 @@ enum UnitKind : int {
 
 /// The user's length unit with the interface's decimal mark.
 [[nodiscard]] LengthFormat UserLengthFormat();
+/// Writes the user's length unit, "mm" or "inch", into every label.
+void ShowLengthUnit(std::span<QLabel* const> labels);
 /// The suffix shown after a value of `unitKind`; kinds not listed are lengths.
 [[nodiscard]] std::string GetUnitSuffix(const int* unitKind);
 /// `value` written as values of `unitKind` are; lengths in millimetres are converted to the
