@@ -477,14 +477,19 @@ void CDetailPP3::onRegionChosen(int index)
     if (!selectRegion(index))
         return;
     m_pRegions->setCurrentIndex(index);
+    refreshRegionItems(process);
+    m_nLastSelection = index;
+    EnableApply(false);
+}
+
+void CDetailPP3::refreshRegionItems(TAVProcess* process)
+{
     const int range = kTreeKindRange;
     const int depth = kTreeKindDepth;
     if (Owner() != nullptr) {
         Owner()->RefreshSubItem(process, &range);
         Owner()->RefreshSubItem(process, &depth);
     }
-    m_nLastSelection = index;
-    EnableApply(false);
 }
 
 void CDetailPP3::onAdd()
@@ -514,12 +519,7 @@ void CDetailPP3::onAdd()
     }
     process->CreateNewBoxRegion(region);
     (void)selectRegion(-1);
-    const int range = kTreeKindRange;
-    const int depth = kTreeKindDepth;
-    if (Owner() != nullptr) {
-        Owner()->RefreshSubItem(process, &range);
-        Owner()->RefreshSubItem(process, &depth);
-    }
+    refreshRegionItems(process);
     m_bModified = true;
     EnableApply(false);
 }
@@ -536,12 +536,7 @@ void CDetailPP3::onDelete()
     saveRangeToProcess(process);
     process->DeleteCurrentRegion();
     (void)selectRegion(-1);
-    const int range = kTreeKindRange;
-    const int depth = kTreeKindDepth;
-    if (Owner() != nullptr) {
-        Owner()->RefreshSubItem(process, &range);
-        Owner()->RefreshSubItem(process, &depth);
-    }
+    refreshRegionItems(process);
     m_bModified = true;
     EnableApply(false);
 }

@@ -86,6 +86,8 @@ private:
     void updateControls();
     void fillRegionList();
     bool selectRegion(int index);
+    /// Redraws the process's range and depth items in the tree.
+    void refreshRegionItems(TAVProcess* process);
     void checkModified();
     void saveRangeToProcess(TAVProcess* process);
     bool askApplyChanges();
