@@ -335,13 +335,16 @@ bool CDetailPP4::validateStart()
         kind = kAtLeast;
         value = end;
     }
-    if (kind == 0)
-        return true;
-    SetEditLength(kIdStart, &m_dFieldStart);
+    return kind == 0 || refuseHeight(kIdStart, m_dFieldStart, m_pStart, kind, value);
+}
+
+bool CDetailPP4::refuseHeight(int id, const double& stored, QLineEdit* edit, int kind, double value)
+{
+    SetEditLength(id, &stored);
     m_bButtonDown = false;
     const int unit = kUnitLength;
     (void)ShowRangeError(kind, &value, &value, &unit);
-    m_pStart->setFocus();
+    edit->setFocus();
     return false;
 }
 
@@ -363,14 +366,7 @@ bool CDetailPP4::validateEnd()
         kind = kAtMost;
         value = start;
     }
-    if (kind == 0)
-        return true;
-    SetEditLength(kIdEnd, &m_dFieldEnd);
-    m_bButtonDown = false;
-    const int unit = kUnitLength;
-    (void)ShowRangeError(kind, &value, &value, &unit);
-    m_pEnd->setFocus();
-    return false;
+    return kind == 0 || refuseHeight(kIdEnd, m_dFieldEnd, m_pEnd, kind, value);
 }
 
 void CDetailPP4::onFocusLost(bool start)

@@ -64,6 +64,9 @@ private:
     bool saveFromQuestion();
     bool validateStart();
     bool validateEnd();
+    /// Puts the stored height back into field `id`, shows the range message and keeps the focus
+    /// there; false.
+    bool refuseHeight(int id, const double& stored, QLineEdit* edit, int kind, double value);
     void resetItemToWholeDepth();
     [[nodiscard]] double slopeDepth() const;
     void frameXRange(double left, double right, double slopeDeg, double& low, double& high) const;
