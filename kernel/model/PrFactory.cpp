@@ -1,0 +1,49 @@
+// The table of the classes the object file makes, by type id. Each persistent class adds its
+// line here when it exists; ids of classes still missing read as unknown and their records are
+// skipped.
+#include "kernel/model/PrFactory.h"
+
+#include "kernel/model/KQMillingInfo.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace {
+
+struct Maker {
+    int typeId;
+    PmObject* (*make)();
+};
+
+template <class T>
+PmObject* makeDefault()
+{
+    return new T;
+}
+
+// Sorted by type id.
+constexpr Maker kMakers[] = {
+    {6001, makeDefault<KQMillingInfo>},
+};
+
+static_assert(std::is_sorted(std::begin(kMakers), std::end(kMakers),
+                             [](const Maker& a, const Maker& b) { return a.typeId < b.typeId; }),
+              "keep the factory table sorted by type id");
+
+const Maker* findMaker(int typeId)
+{
+    const auto* found = std::lower_bound(std::begin(kMakers), std::end(kMakers), typeId,
+                                         [](const Maker& m, int id) { return m.typeId < id; });
+    return found != std::end(kMakers) && found->typeId == typeId ? found : nullptr;
+}
+
+} // namespace
+
+PmObject* PrFactory::make(int typeId)
+{
+    const Maker* maker = findMaker(typeId);
+    return maker ? maker->make() : nullptr;
+}
+
+bool PrFactory::makes(int typeId) { return findMaker(typeId) != nullptr; }

@@ -1,0 +1,242 @@
+// The object file over zlib's gzip streams.
+#include "kernel/model/PrFile.h"
+
+#include "platform/LittleEndian.h"
+#include "platform/ReplaceFile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+// Positions in the file are int32: a longer inflated stream cannot be addressed.
+constexpr std::size_t kMaxStreamBytes = std::numeric_limits<std::int32_t>::max();
+constexpr unsigned kInflateBlock = 1u << 20;
+constexpr std::size_t kWriteBuffer = 1u << 18;
+constexpr const char* kTemporarySuffix = ".kqsave";
+
+gzFile asGz(void* p) { return static_cast<gzFile>(p); }
+
+} // namespace
+
+PrFile::PrFile(const char* path) : path_(path ? path : "") {}
+
+PrFile::PrFile() = default;
+
+PrFile::PrFile(std::vector<std::uint8_t> stream) : open_(true), stream_(std::move(stream))
+{
+    if (stream_.size() > kMaxStreamBytes)
+        stream_.resize(kMaxStreamBytes);
+}
+
+PrFile::~PrFile() { close(); }
+
+int PrFile::open(bool read)
+{
+    readMode_ = read;
+    status_ = 1;
+    if (open_)
+        return 0;
+    stream_.clear();
+    position_ = 0;
+    written_ = 0;
+    if (read) {
+        gzFile gz = gzopen(path_.c_str(), "rb");
+        if (!gz) {
+            status_ = 0;
+            return status_;
+        }
+        // A damaged or truncated stream keeps what inflated before the damage: the loader
+        // then stops at its end, as it would at the end of a short file.
+        for (;;) {
+            const std::size_t at = stream_.size();
+            const std::size_t room = std::min<std::size_t>(kInflateBlock, kMaxStreamBytes - at);
+            if (room == 0)
+                break;
+            stream_.resize(at + room);
+            const int got = gzread(gz, stream_.data() + at, static_cast<unsigned>(room));
+            stream_.resize(at + static_cast<std::size_t>(std::max(got, 0)));
+            if (got <= 0)
+                break;
+        }
+        gzclose(gz);
+        stream_.shrink_to_fit();
+        open_ = true;
+        return status_;
+    }
+    temporary_ = path_ + kTemporarySuffix;
+    gzFile gz = gzopen(temporary_.c_str(), "wb");
+    if (!gz) {
+        status_ = 0;
+        return status_;
+    }
+    gz_ = gz;
+    open_ = true;
+    return status_;
+}
+
+bool PrFile::flush()
+{
+    if (stream_.empty())
+        return true;
+    const bool ok = gzwrite(asGz(gz_), stream_.data(), static_cast<unsigned>(stream_.size())) ==
+                    static_cast<int>(stream_.size());
+    written_ += static_cast<std::int64_t>(stream_.size());
+    stream_.clear();
+    if (!ok)
+        status_ = 0;
+    return ok;
+}
+
+int PrFile::close()
+{
+    if (!open_)
+        return 1;
+    open_ = false;
+    if (readMode_ || !gz_) {
+        stream_.clear();
+        stream_.shrink_to_fit();
+        position_ = 0;
+        return 1;
+    }
+    bool ok = flush();
+    ok = gzclose(asGz(gz_)) == Z_OK && ok;
+    gz_ = nullptr;
+    // A failed write never replaces what stands under the final name.
+    if (ok && status_ == 1)
+        return platform::moveIntoPlace(temporary_, path_) ? 1 : 0;
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
+    return 0;
+}
+
+int PrFile::seek(int offset, int whence)
+{
+    if (!open_ || (whence != 0 && whence != 1))
+        return 0;
+    const std::int64_t base = whence == 0 ? 0 : tell();
+    const std::int64_t target = base + offset;
+    if (readMode_) {
+        if (target < 0 || target > static_cast<std::int64_t>(stream_.size()))
+            return 0;
+        position_ = static_cast<std::size_t>(target);
+        return 1;
+    }
+    if (target < tell())
+        return 0;
+    stream_.resize(stream_.size() + static_cast<std::size_t>(target - tell()), 0);
+    return 1;
+}
+
+int PrFile::tell() const
+{
+    if (!open_)
+        return -1;
+    if (readMode_)
+        return static_cast<int>(position_);
+    return static_cast<int>(written_ + static_cast<std::int64_t>(stream_.size()));
+}
+
+std::int64_t PrFile::left() const
+{
+    if (!open_ || !readMode_)
+        return 0;
+    return static_cast<std::int64_t>(stream_.size() - position_);
+}
+
+void PrFile::skip(std::int64_t count)
+{
+    if (count <= 0 || !open_ || !readMode_)
+        return;
+    position_ += static_cast<std::size_t>(std::min(count, left()));
+}
+
+int PrFile::read(int count, void* destination)
+{
+    if (!open_ || !readMode_ || count <= 0)
+        return 0;
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, left()));
+    if (n != 0)
+        std::memcpy(destination, stream_.data() + position_, n);
+    position_ += n;
+    return static_cast<int>(n);
+}
+
+bool PrFile::readInt(std::int32_t& value)
+{
+    if (left() < 4)
+        return false;
+    value = platform::loadI32(stream_.data() + position_);
+    position_ += 4;
+    return true;
+}
+
+bool PrFile::readDouble(double& value)
+{
+    if (left() < 8)
+        return false;
+    value = platform::loadDouble(stream_.data() + position_);
+    position_ += 8;
+    return true;
+}
+
+int PrFile::write(int count, const void* source)
+{
+    if (!open_ || readMode_ || count < 0 || status_ == 0)
+        return 0;
+    if (count == 0)
+        return 1;
+    const auto* bytes = static_cast<const std::uint8_t*>(source);
+    stream_.insert(stream_.end(), bytes, bytes + count);
+    if (stream_.size() >= kWriteBuffer && !flush())
+        return 0;
+    return count;
+}
+
+int PrFile::writeInt(std::int32_t value)
+{
+    std::uint8_t bytes[4];
+    platform::storeI32(bytes, value);
+    return write(4, bytes) == 4 ? 4 : 0;
+}
+
+int PrFile::writeDouble(double value)
+{
+    std::uint8_t bytes[8];
+    platform::storeDouble(bytes, value);
+    return write(8, bytes) == 8 ? 8 : 0;
+}
+
+int PrFile::writeChunk(int id, int length, const void* payload)
+{
+    if (!writeInt(id) || !writeInt(length))
+        return 0;
+    return write(length, payload) != 0 ? 1 : 0;
+}
+
+int PrFile::readMagic()
+{
+    std::int32_t magic = 0;
+    if (open_) {
+        if (readMode_ && stream_.size() >= 4)
+            magic = platform::loadI32(stream_.data());
+        return magic;
+    }
+    if (open(true) == 1 && !readInt(magic))
+        magic = 0;
+    close();
+    return magic;
+}
+
+int PrFile::readPartVersion()
+{
+    if (!open_ || !readMode_ || stream_.size() < 20)
+        return 0;
+    return platform::loadI32(stream_.data() + 16);
+}

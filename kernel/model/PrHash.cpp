@@ -1,0 +1,236 @@
+// Identity table, record writing and the record loop of the object file.
+#include "kernel/model/PrHash.h"
+
+#include "kernel/model/PrFactory.h"
+#include "kernel/model/PrFile.h"
+
+#include <cstdio>
+
+PrPtr::PrPtr(std::uint32_t key, int classId, PmObject* object)
+    : classId_(classId), key_(key), object_(object)
+{
+}
+
+PrPtr::PrPtr(std::uint32_t key, int classId) : PrPtr(key, classId, nullptr) {}
+
+PmObject* PrPtr::newObject()
+{
+    if (!object_) {
+        object_ = PrFactory::make(classId_);
+        made_ = object_ != nullptr;
+        if (!object_)
+            std::printf("ERROR : PrPtr::newObject id=%d\n", classId_);
+    }
+    return object_;
+}
+
+PrHash::PrHash(int bucketCount) : buckets_(bucketCount > 0 ? bucketCount : 0) {}
+
+PrHash::PrHash() = default;
+
+PrHash::~PrHash()
+{
+    for (auto& bucket : buckets_)
+        for (PrPtr* entry : bucket)
+            entry->unref();
+}
+
+void PrHash::insert(PrPtr* entry)
+{
+    if (buckets_.empty())
+        buckets_.resize(1);
+    buckets_[(entry->key_ / 16) % buckets_.size()].push_back(entry);
+    entry->ref();
+    ++entries_;
+    byIdentity_.emplace(entry->key_, entry);  // an older entry of the same identity wins
+}
+
+PrPtr* PrHash::find(std::uint32_t identity) const
+{
+    const auto found = byIdentity_.find(identity);
+    return found == byIdentity_.end() ? nullptr : found->second;
+}
+
+void PrHash::registerObject(PmObject* object)
+{
+    if (!object || byObject_.contains(object))
+        return;
+    // Identities stay unique below the all-ones value, which stands for "a fresh object".
+    if (nextIdentity_ > 0xFFFFFFFFu - 2 * kIdentityStep) {
+        std::printf("ERROR : PrHash::registerObject too many objects\n");
+        return;
+    }
+    nextIdentity_ += kIdentityStep;
+    auto* entry = new PrPtr(nextIdentity_, 0, object);
+    insert(entry);
+    byObject_.emplace(object, entry);
+}
+
+std::uint32_t PrHash::identityOf(const PmObject* object) const
+{
+    if (!object)
+        return 0;
+    const auto found = byObject_.find(object);
+    return found == byObject_.end() ? 0 : found->second->key_;
+}
+
+void PrHash::add(std::uint32_t identity, int classId, PmObject* object)
+{
+    insert(new PrPtr(identity, classId, object));
+}
+
+PmObject* PrHash::resolve(std::uint32_t identity, int classId)
+{
+    if (identity == 0)
+        return nullptr;
+    PrPtr* entry = find(identity);
+    if (!entry) {
+        entry = new PrPtr(identity, classId);
+        insert(entry);
+    }
+    // Callers cast what they get to the class they asked for: an identity that the file
+    // uses as two classes must not hand one class's object to the other.
+    const int madeAs = entry->object_ ? entry->object_->isA() : entry->classId_;
+    if (madeAs != classId) {
+        std::printf("ERROR : PrHash::resolve id=%u class=%d : stored as %d\n", identity, classId,
+                    madeAs);
+        return nullptr;
+    }
+    return entry->newObject();
+}
+
+void PrHash::resolveInto(PmObject*& slot, std::uint32_t identity, int classId)
+{
+    if (slot)
+        slot->unref();
+    slot = nullptr;
+    if (identity == 0)
+        return;
+    slot = resolve(identity, classId);
+    if (slot)
+        slot->ref();
+}
+
+int PrHash::checkId(std::uint32_t identity, int classId) const
+{
+    if (identity == 0)
+        return 0;
+    const PrPtr* entry = find(identity);
+    if (!entry || entry->classId_ == classId)
+        return 1;
+    return entry->object_ ? -1 : -2;
+}
+
+int PrHash::setObject(std::uint32_t identity, int classId, PmObject* object)
+{
+    if (identity == 0)
+        return 0;
+    if (PrPtr* entry = find(identity)) {
+        entry->classId_ = classId;
+        entry->object_ = object;
+    } else {
+        add(identity, classId, object);
+    }
+    return 1;
+}
+
+bool PrHash::writeRecord(PrFile* file, PrPtr* entry)
+{
+    entry->pending_ = false;
+    PmObject* object = entry->object_;
+    const bool head = file->writeInt(object->isA()) != 0 &&
+                      file->writeInt(static_cast<std::int32_t>(entry->key_)) != 0;
+    return head && object->savePart(file) != 0;
+}
+
+int PrHash::saveObject(PrFile* file, PmObject* object)
+{
+    const auto found = byObject_.find(object);
+    if (!object || found == byObject_.end())
+        return 0;
+    PrPtr* entry = found->second;
+    if (!entry->pending_)
+        return 1;
+    return writeRecord(file, entry) ? 1 : 0;
+}
+
+int PrHash::saveAll(PrFile* file)
+{
+    int result = 1;
+    for (auto& bucket : buckets_) {
+        for (PrPtr* entry : bucket) {
+            if (!entry->pending_ || !entry->object_)
+                continue;
+            if (!writeRecord(file, entry)) {
+                std::printf("ERROR PrHash::saveAll %X : %d\n", entry->key_, entry->object_->isA());
+                result = 0;
+            }
+        }
+    }
+    return result;
+}
+
+int PrHash::registerLoadAll()
+{
+    for (auto& bucket : buckets_)
+        for (PrPtr* entry : bucket)
+            if (entry->object_)
+                entry->object_->registerLoad();
+    return 1;
+}
+
+void PrHash::releaseUnreferenced()
+{
+    // Hold every orphan first: releasing one may drop references on others, but never on an
+    // orphan (an orphan is one nobody references), so each is deleted exactly once.
+    std::vector<PmObject*> orphans;
+    for (auto& bucket : buckets_) {
+        for (PrPtr* entry : bucket) {
+            if (entry->made_ && entry->object_ && entry->object_->refCount() == 0) {
+                entry->object_->ref();
+                orphans.push_back(entry->object_);
+            }
+            entry->made_ = false;
+            entry->object_ = nullptr;
+        }
+    }
+    for (PmObject* orphan : orphans)
+        orphan->unref();
+}
+
+int PrHash::skipRecord(PrFile* file, int typeId)
+{
+    for (;;) {
+        std::int32_t id = 0, second = 0;
+        if (!file->readInt(id) || !file->readInt(second))
+            return 0;
+        const auto length = static_cast<std::uint32_t>(second);
+        if (length > kMaxChunkLength) {
+            file->seek(-kChunkHeadBytes, 1);
+            return 1;
+        }
+        file->skip(length);
+        if (id == typeId)
+            return 1;
+    }
+}
+
+int PrHash::loadRecords(PrFile* file)
+{
+    int loaded = 0;
+    for (;;) {
+        std::int32_t typeId = 0, identity = 0;
+        if (!file->readInt(typeId) || !file->readInt(identity))
+            break;
+        PmObject* object = resolve(static_cast<std::uint32_t>(identity), typeId);
+        if (!object) {
+            if (!skipRecord(file, typeId))
+                break;
+            continue;
+        }
+        if (!object->loadPart(file))
+            break;
+        ++loaded;
+    }
+    return loaded;
+}

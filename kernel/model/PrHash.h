@@ -1,0 +1,112 @@
+// The identity table of one save or load of the object file. Saving enters every reachable
+// object once and gives it a small identity of its own; loading turns the identities stored in
+// the file back into objects, making each with the class factory the first time it is met.
+#pragma once
+
+#include "kernel/KqExport.h"
+#include "kernel/model/PmObject.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+/// One entry of the table: an identity, the class it is to be made as, and the object.
+class KQ_EXPORT PrPtr : public PmObject {
+public:
+    PrPtr(std::uint32_t key, int classId, PmObject* object);
+    PrPtr(std::uint32_t key, int classId);
+    int isA() const override { return 82; }
+
+    /// The entry's object, made first by the factory from the class id when there is none;
+    /// null (with a message, every time) for a class id the factory does not make.
+    PmObject* newObject();
+    void set(PmObject* object) { object_ = object; }
+    /// 1 while the object's record is still to be written.
+    [[nodiscard]] int get() const { return pending_ ? 1 : 0; }
+
+    [[nodiscard]] std::uint32_t key() const { return key_; }
+    [[nodiscard]] int classId() const { return classId_; }
+    [[nodiscard]] PmObject* object() const { return object_; }
+
+private:
+    friend class PrHash;
+    int classId_;
+    std::uint32_t key_;
+    PmObject* object_;  // not referenced: the table owns nothing it makes
+    bool pending_ = true;
+    bool made_ = false;  // the factory made the object while loading
+};
+
+class KQ_EXPORT PrHash : public PmObject {
+public:
+    /// The bucket count every save and load uses.
+    static constexpr int kDocumentBuckets = 2048;
+    /// Identities of a save are kFirstIdentity + kIdentityStep * k for k = 1, 2, ...: above
+    /// every chunk length, so that a record head can be told from a chunk head.
+    static constexpr std::uint32_t kFirstIdentity = 0x00C00000u;
+    static constexpr std::uint32_t kIdentityStep = 16;
+    /// Chunk lengths stay at or below this value; a larger second word is an identity.
+    static constexpr std::uint32_t kMaxChunkLength = 0x00BFFFFFu;
+
+    explicit PrHash(int bucketCount);
+    PrHash();
+    ~PrHash() override;
+    PrHash(const PrHash&) = delete;
+    PrHash& operator=(const PrHash&) = delete;
+    int isA() const override { return 81; }
+
+    /// Saving: enters the object with the next identity, once. Null does nothing.
+    void registerObject(PmObject* object);
+    /// The identity an object was registered under; 0 for none or an unregistered object.
+    [[nodiscard]] std::uint32_t identityOf(const PmObject* object) const;
+
+    /// Loading: a new entry, without looking for an existing one.
+    void add(std::uint32_t identity, int classId, PmObject* object);
+    /// The object of an identity, made by the factory the first time; null for identity 0, for
+    /// a class the factory does not make, and (with a message) when the identity was first
+    /// met as another class than `classId`.
+    PmObject* resolve(std::uint32_t identity, int classId);
+    /// Releases the slot's object, then stores the resolved one with a reference of its own.
+    void resolveInto(PmObject*& slot, std::uint32_t identity, int classId);
+    /// 0 for identity 0; 1 when the identity is unknown or known as `classId`; otherwise -1
+    /// when its object exists and -2 when not.
+    [[nodiscard]] int checkId(std::uint32_t identity, int classId) const;
+    /// Replaces the class and object of an identity, or adds them. 0 for identity 0, else 1.
+    int setObject(std::uint32_t identity, int classId, PmObject* object);
+    /// The number of entries.
+    [[nodiscard]] int count() const { return static_cast<int>(entries_); }
+
+    /// Writes the record of one registered object unless written already (then 1). 0 when it
+    /// is not registered or a write or its savePart failed.
+    int saveObject(PrFile* file, PmObject* object);
+    /// Writes every record still pending, in table order. A record that fails is reported and
+    /// the others are still written; the result is 1 only when every record was written.
+    int saveAll(PrFile* file);
+    /// Lets every loaded object fix itself up, in table order. Returns 1.
+    int registerLoadAll();
+
+    /// After a load: deletes the objects the factory made that nothing took a reference on
+    /// (records nothing refers to), and forgets every entry's object. Call it last.
+    void releaseUnreferenced();
+
+    /// Loading: reads records until fewer than a head's 8 bytes are left. Each record's object
+    /// reads its chunks; a record the factory cannot make is skipped. A loadPart that fails
+    /// stops the reading. Returns the number of records whose object read its chunks.
+    int loadRecords(PrFile* file);
+    /// Skips the chunks of a record of type `typeId` whose head has been read: up to and with
+    /// its own chunk, or up to the next record head. 1, or 0 at the end of the file.
+    static int skipRecord(PrFile* file, int typeId);
+
+private:
+    PrPtr* find(std::uint32_t identity) const;
+    void insert(PrPtr* entry);
+    bool writeRecord(PrFile* file, PrPtr* entry);
+
+    // Buckets keep the order entries came in (the order records are written and objects fixed
+    // up in); the maps find an entry without walking a bucket.
+    std::vector<std::vector<PrPtr*>> buckets_;
+    std::unordered_map<std::uint32_t, PrPtr*> byIdentity_;
+    std::unordered_map<const PmObject*, PrPtr*> byObject_;
+    std::size_t entries_ = 0;
+    std::uint32_t nextIdentity_ = kFirstIdentity;
+};
