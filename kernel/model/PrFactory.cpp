@@ -4,6 +4,8 @@
 #include "kernel/model/PrFactory.h"
 
 #include "kernel/model/KQMillingInfo.h"
+#include "kernel/model/PmCurve.h"
+#include "kernel/model/PmGeom.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +26,9 @@ PmObject* makeDefault()
 
 // Sorted by type id.
 constexpr Maker kMakers[] = {
+    {1001, PmGeom::newObject},
+    {1002, PmGeomB::newObject},
+    {1003, PmPCurve::newObject},
     {6001, makeDefault<KQMillingInfo>},
 };
 

@@ -51,6 +51,12 @@ PrPtr* PrHash::find(std::uint32_t identity) const
     return found == byIdentity_.end() ? nullptr : found->second;
 }
 
+PmObject* PrHash::objectOf(std::uint32_t identity) const
+{
+    const PrPtr* entry = identity != 0 ? find(identity) : nullptr;
+    return entry ? entry->object_ : nullptr;
+}
+
 void PrHash::registerObject(PmObject* object)
 {
     if (!object || byObject_.contains(object))

@@ -66,6 +66,10 @@ public:
     /// a class the factory does not make, and (with a message) when the identity was first
     /// met as another class than `classId`.
     PmObject* resolve(std::uint32_t identity, int classId);
+    /// The object already made for an identity, whatever its class; null when there is none.
+    /// Makes nothing: for references that name a base class and are looked up once every
+    /// record has been read.
+    [[nodiscard]] PmObject* objectOf(std::uint32_t identity) const;
     /// Releases the slot's object, then stores the resolved one with a reference of its own.
     void resolveInto(PmObject*& slot, std::uint32_t identity, int classId);
     /// 0 for identity 0; 1 when the identity is unknown or known as `classId`; otherwise -1

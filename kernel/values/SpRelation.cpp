@@ -40,11 +40,23 @@ int SpLineLineRelation::compute(const SpCoord3& p1, const SpCoord3& p2, const Sp
 }
 
 int CaFencePara::checkPoint(const SpCoord3& p) const {
+    double w[2];
+    toFrame(p, w);
+    if (w[0] < 0.0 || w[0] > width) return -1;
+    return w[1] >= 0.0 && w[1] <= height ? 1 : -1;
+}
+
+void CaFencePara::toFrame(const SpCoord3& p, double* xy) const {
     const double x = p.xcd(), y = p.ycd(), z = p.zcd();
-    const double wx = s / 2.0 * (x * m[0] + y * m[4] + z * m[8] + m[12]);
-    if (wx < 0.0 || wx > width) return -1;
-    const double wy = s / 2.0 * (-(x * m[1]) - y * m[5] - z * m[9] - m[13]);
-    return wy >= 0.0 && wy <= height ? 1 : -1;
+    xy[0] = s / 2.0 * (x * m[0] + y * m[4] + z * m[8] + m[12]);
+    xy[1] = s / 2.0 * (-(x * m[1]) - y * m[5] - z * m[9] - m[13]);
+}
+
+void CaFencePara::rectangle(double* rect) const {
+    rect[0] = 0.0;
+    rect[1] = 0.0;
+    rect[2] = width;
+    rect[3] = height;
 }
 
 int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const SpCoord3& target,

@@ -65,9 +65,14 @@ struct CaFencePara {
     double s = 1.0;  ///< scale
     double width = 0.0;
     double height = 0.0;
+    double tolerance = 0.0;  ///< model length below which a piece no longer needs splitting
 
     /// 1 when p lies inside the fence window (bounds inclusive), else -1.
     int checkPoint(const SpCoord3& p) const;
+    /// p in the fence's 2-D frame, the one `checkPoint` tests: xy[0], xy[1].
+    void toFrame(const SpCoord3& p, double* xy) const;
+    /// The fence window in that frame: (0, 0, width, height).
+    void rectangle(double* rect) const;
 };
 
 /// The line through `through` at `degrees` to ref in the plane (through, normal), ended at

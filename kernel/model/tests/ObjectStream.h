@@ -1,0 +1,39 @@
+// Saving objects into a real object file and reading them back from its inflated stream, for
+// the entity tests: what the document root does, without the root.
+#pragma once
+
+#include "kernel/model/PmObject.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace kqtest {
+
+/// Registers the roots (and what they refer to), writes their records first and then every
+/// other pending one, and returns the inflated stream. Fails the test when a write fails.
+std::vector<std::uint8_t> saveObjects(std::initializer_list<PmObject*> roots);
+
+/// The stream as int32 words (trailing bytes dropped).
+std::vector<std::int32_t> words(const std::vector<std::uint8_t>& stream);
+
+/// Loads every record of the stream; the objects stay alive (each gets one reference, dropped
+/// by the destructor) and are reachable by their identity.
+class LoadedObjects {
+public:
+    explicit LoadedObjects(const std::vector<std::uint8_t>& stream);
+    ~LoadedObjects();
+    LoadedObjects(const LoadedObjects&) = delete;
+    LoadedObjects& operator=(const LoadedObjects&) = delete;
+
+    /// The object of the k-th identity of the save (k from 1).
+    PmObject* object(int k) const;
+    int recordsRead() const { return read; }
+
+private:
+    std::vector<PmObject*> kept;
+    std::vector<std::uint32_t> identities;
+    int read = 0;
+};
+
+}  // namespace kqtest
