@@ -58,13 +58,6 @@ std::int32_t faceOf(const TAVProcess& process)
     return static_cast<std::int32_t>(process.GetCutFace());
 }
 
-bool copyFile(const std::string& from, const std::string& to)
-{
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    return !error;
-}
-
 } // namespace
 
 COutputWizardPP4::COutputWizardPP4(COutputWizardPS& sheet)
@@ -397,23 +390,15 @@ bool COutputWizardPP4::OutputProcess(TAVProcess* process, std::int32_t& stockNo,
         }
     }
 
-    // A command file left from an earlier run must never go out in place of this one.
-    std::error_code ignored;
-    fs::remove(prn, ignored);
-    std::string why;
-    if (!PostCommandFile(*process, m_sheet.Settings(), stockNo, lastProcess, origin,
-                         m_sheet.Machine().HasRotaryUnit(), &why)) {
-        const std::string text = platform::formatC("%s: 切削データを作成できませんでした。\n%s",
-                                                   process->GetProcessName().c_str(), why.c_str());
-        (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK | gui::MB_ICONWARNING);
+    if (!PostCommandFileOrReport(process->GetCLPath(), prn, process->GetProcessName(), m_sheet.Settings(), stockNo,
+                                 lastProcess, origin, m_sheet.Machine().HasRotaryUnit()))
         return false;
-    }
 
     if (fileOnly) {
         if (isCedar()) {
             (void)CVLRMachine::AddJobNameHeader(prn, &m_Counters, static_cast<int>(process->GetCutMode()));
             m_CedarQueue.push_back(prn);
-        } else if (!copyFile(prn, target.toStdString())) {
+        } else if (!CopyCommandFile(prn, target.toStdString())) {
             return false;
         }
         return done();
@@ -430,13 +415,14 @@ bool COutputWizardPP4::OutputProcess(TAVProcess* process, std::int32_t& stockNo,
         (void)BusyMessageBox(kOfflineFilesOnly, gui::MB_OK);
         return done();
     }
-    if (isModel({"Hazel", "Alder"})) {
+    const CommandRoute route = RouteOfModel(m_sheet.Machine().machine_name);
+    if (route == CommandRoute::Panel) {
         if (SendFileToPanel(this, prn, process->GetProcessName(), m_sheet.m_nOutputCount == 0, /*warn=*/true) != 1)
             return false;
-    } else if (isModel({"Larch", "Spruce"})) {
+    } else if (route == CommandRoute::Printer) {
         if (!SpoolFileToPrinter(m_sheet.Machine().output, prn))
             return false;
-    } else if (isCedar()) {
+    } else if (route == CommandRoute::Cedar) {
         (void)CVLRMachine::AddJobNameHeader(prn, &m_Counters, static_cast<int>(process->GetCutMode()));
         m_CedarQueue.push_back(prn);
     } else {
@@ -492,7 +478,7 @@ bool COutputWizardPP4::SendCedarBatch(int fileNumber)
             return false;
         int seconds = 0;
         (void)CVLRMachine::PredictCuttingTime(batch, seconds);
-        return copyFile(batch, target.toStdString());
+        return CopyCommandFile(batch, target.toStdString());
     }
     CVLRMachine& facade = m_sheet.Facade();
     (void)facade.Connect("");

@@ -3,6 +3,7 @@
 
 #include "app/gui/ControlMap.h"
 #include "app/machines/CVLRMachine.h"
+#include "app/output/QuickOperations.h"
 #include "app/panels/PanelServices.h"
 #include "app/shell/CCarvonaDoc.h"
 #include "app/shell/StringTable.h"
@@ -344,6 +345,19 @@ COutputWizardPP5::COutputWizardPP5(COutputWizardPS& sheet)
     auto* body = static_cast<QVBoxLayout*>(layout());
     body->addWidget(m_pText);
     body->addWidget(wrapped("準備ができたら、［次へ］をクリックしてください。", this));
+    body->addWidget(wrapped("※材料の固定や位置合わせにピンを使うときは、\n    穴をあけます。\n    そのときは、［穴あけ］をクリックしてください。", this));
+    auto* drill = new QPushButton("穴あけ", this);
+    gui::setControlId(drill, kIdDrill);
+    body->addWidget(drill, 0, Qt::AlignRight);
+    connect(drill, &QPushButton::clicked, this, &COutputWizardPP5::OnDrill);
+}
+
+void COutputWizardPP5::OnDrill()
+{
+    if (!cedarReady())
+        return;
+    CMakeHoleOperation operation(m_sheet.Document(), this);
+    (void)operation.Run(/*fromWizard=*/true, m_sheet.m_nOriginChoice);
 }
 
 bool COutputWizardPP5::OnInitDialog()

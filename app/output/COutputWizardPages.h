@@ -95,6 +95,9 @@ public:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     int OnWizardNext() override;
+    /// Pin holes for turning the stock over, with the wizard's origin; on the Cedar only when the
+    /// machine answers and is ready.
+    void OnDrill();
 
 private:
     [[nodiscard]] bool cedarReady();

@@ -1,18 +1,20 @@
-// Posting one process.
+// Posting command files and the routes' shared pieces.
 #include "app/output/PostCommandFile.h"
 
+#include "app/panels/BusyMessageBox.h"
 #include "app/settings/CUserSettings.h"
 
 #include "core/job/TAVProcess.h"
 #include "core/post/TAVPostQCL.h"
 #include "math/TPMCLPath.h"
+#include "platform/CNumber.h"
 
-bool PostCommandFile(TAVProcess& process, const CUserSettings& settings, int slot, bool returnTool, TPMVec3D origin,
-                     bool rotaryUnit, std::string* error)
+#include <filesystem>
+
+bool PostCommandFile(const TPMCLPath* path, const std::string& file, const CUserSettings& settings, int slot,
+                     bool returnTool, TPMVec3D origin, bool rotaryUnit, std::string* error)
 {
-    const std::string prn = process.GetPrnFileName();
-    const TPMCLPath* path = process.GetCLPath();
-    TAVPostQCL post(path != nullptr && !path->IsEmpty() ? path : nullptr, prn.c_str(), settings.machine.resolution);
+    TAVPostQCL post(path != nullptr && !path->IsEmpty() ? path : nullptr, file.c_str(), settings.machine.resolution);
     bool endMode = false;
     bool rangeMode = false;
     bool startMode = false;
@@ -27,4 +29,43 @@ bool PostCommandFile(TAVProcess& process, const CUserSettings& settings, int slo
     if (!written && error != nullptr)
         *error = post.GetLastError();
     return written;
+}
+
+bool PostCommandFile(TAVProcess& process, const CUserSettings& settings, int slot, bool returnTool, TPMVec3D origin,
+                     bool rotaryUnit, std::string* error)
+{
+    return PostCommandFile(process.GetCLPath(), process.GetPrnFileName(), settings, slot, returnTool, origin,
+                           rotaryUnit, error);
+}
+
+bool PostCommandFileOrReport(const TPMCLPath* path, const std::string& file, const std::string& name,
+                             const CUserSettings& settings, int slot, bool returnTool, TPMVec3D origin, bool rotaryUnit)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    std::string why;
+    if (PostCommandFile(path, file, settings, slot, returnTool, origin, rotaryUnit, &why))
+        return true;
+    const std::string text = platform::formatC("%s: 切削データを作成できませんでした。\n%s", name.c_str(), why.c_str());
+    (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK | gui::MB_ICONWARNING);
+    return false;
+}
+
+CommandRoute RouteOfModel(const std::string& model)
+{
+    const auto has = [&model](const char* name) { return model.find(name) != std::string::npos; };
+    if (has("Hazel") || has("Alder"))
+        return CommandRoute::Panel;
+    if (has("Larch") || has("Spruce"))
+        return CommandRoute::Printer;
+    if (has("Cedar"))
+        return CommandRoute::Cedar;
+    return CommandRoute::Driver;
+}
+
+bool CopyCommandFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
 }

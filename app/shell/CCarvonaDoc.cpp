@@ -3,6 +3,7 @@
 
 #include "app/gui/DialogResult.h"
 #include "app/gui/MessageService.h"
+#include "app/output/QuickOperations.h"
 #include "app/panels/BusyMessageBox.h"
 #include "app/panels/CAtcMagazineDlg.h"
 #include "app/panels/CClampDialog.h"
@@ -469,6 +470,18 @@ void CCarvonaDoc::OnEditMagazine()
     UpdateAllViews(kHintRefreshActivePage);
 }
 
+void CCarvonaDoc::OnCutFace()
+{
+    CCutFaceOperation operation(this);
+    (void)operation.Run();
+}
+
+void CCarvonaDoc::OnMakeHole()
+{
+    CMakeHoleOperation operation(this, m_pMainWindow);
+    (void)operation.Run(/*fromWizard=*/false, 0);
+}
+
 void CCarvonaDoc::OnCut()
 {
     UpdateAllViews(kHintCommitPage);
@@ -484,7 +497,6 @@ bool CCarvonaDoc::IsDocumentCommand(int id)
     static constexpr int kCommands[] = {57601, 57603, 57604, 32784, 32786, 32788, 32790, 32821, 32822,
                                         32823, 32794, 32856, 32796, 32792, 32862, 32861, 32863, 32832,
                                         32842, 32864, 32865, 32843, 32845, 32847, 32849, 32851, 32870,
-                                        // Their dialogs are not built yet: kept disabled.
                                         32852, 32853};
     return std::find(std::begin(kCommands), std::end(kCommands), id) != std::end(kCommands);
 }
@@ -585,6 +597,17 @@ bool CCarvonaDoc::IsCommandEnabled(int id, bool* checked) const
     case 32865:
         enabled = m_nPickMode == 7;
         break;
+    case 32852:
+        // Facing needs no job, but a cylinder turned by the rotary unit has no top to face.
+        enabled = m_MillingChoice.work_shape != 0;
+        break;
+    case 32853: {
+        const CUserSettings* s = settings();
+        const TAVWorkModel* stock = job ? m_pTAVFile->GetWorkModel() : nullptr;
+        const TPMVec3D size = stock != nullptr ? stock->GetWorkSize() : TPMVec3D(0, 0, 0);
+        enabled = (s == nullptr || !s->machine.HasRotaryUnit()) && size.x > 0.0 && size.y > 0.0 && size.z > 0.0;
+        break;
+    }
     default:
         // Commands whose dialogs are not built yet stay disabled.
         enabled = false;

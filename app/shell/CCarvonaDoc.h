@@ -256,6 +256,10 @@ public:
     void ReapplyConditionsToAllProcesses();
     /// The magazine editor; the active page refreshes afterwards.
     void OnEditMagazine();
+    /// The quick operations: facing the block's top, and the positioning holes for turning it
+    /// over.
+    void OnCutFace();
+    void OnMakeHole();
     /// Whether the document enables command `id` (menu, tool bar and accelerator commands of
     /// the job; help, recent files and the program's own commands are not among them).
     [[nodiscard]] static bool IsDocumentCommand(int id);

@@ -159,6 +159,8 @@ void CMainFrame::connectDocumentCommands()
         {32849, [doc] { doc->OnConditionDB(); }},
         {32851, [doc] { doc->OnMyToolDB(); }},
         {32870, [doc] { doc->OnEditMagazine(); }},
+        {32852, [doc] { doc->OnCutFace(); }},
+        {32853, [doc] { doc->OnMakeHole(); }},
         {32864, [doc] { doc->UpdateAllViews(kHintAddProcess); }},
         {32865, [doc] { doc->UpdateAllViews(kHintDeleteProcess); }},
     };

@@ -44,12 +44,13 @@ struct Sent {
     std::vector<std::string> names; // process names of OutputFile
     bool outputOk = true;
     bool directOk = true;
+    std::int32_t connect = 0;
 };
 
 class RecordingMachine : public CVLRMachine {
 public:
     explicit RecordingMachine(Sent& sent) : sent_(sent) {}
-    std::int32_t Connect(const std::string&) override { return 0; }
+    std::int32_t Connect(const std::string&) override { return sent_.connect; }
     bool OutputFile(std::string path, QWidget*, const std::string& processName, const std::string&, int, int, int,
                     int) override
     {
@@ -66,7 +67,7 @@ public:
         sent_.files.push_back(readFile(path));
         return true;
     }
-    bool CheckReadyForOutput() override { return true; }
+    bool CheckReadyForOutput() override { return sent_.connect == 0; }
 
 private:
     Sent& sent_;
@@ -421,6 +422,42 @@ TEST_F(COutputWizardTest, PagesFollowTheMachine)
         EXPECT_FALSE(gui::control<QRadioButton>(origin, COutputWizardPP3::kIdCentreSurface)->isVisibleTo(origin));
         EXPECT_EQ(text(origin, COutputWizardPP3::kIdText).toStdString(),
                   "テーブル装着のクランプにXYZ原点を設定してください。");
+    }
+}
+
+TEST_F(COutputWizardTest, PinHolesFromTheSecondSidePageNeedAReadyCedar)
+{
+    addProcess("rough1", 0, tool);
+    addProcess("back1", 1, tool);
+    CTAVdbMaterial wax;
+    wax.m_strName = "Wax";
+    (void)db.AddMaterial(wax);
+    (void)app::test::addTool(db, wax.m_uuid, "flat 3.0", 0, 3.0);
+    machine().machine_level = 3;
+    machine().tool_limit = 10.0;
+    struct Case {
+        const char* model;
+        std::int32_t connect;
+        bool dialogShown;
+    };
+    for (const Case& c : {Case{"Maple", 0, true}, Case{"Cedar", -1, false}, Case{"Cedar", 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.connect);
+        machine().machine_name = c.model;
+        sent.connect = c.connect;
+        int shown = 0;
+        env.files.scriptDialogs([&shown](QDialog&) {
+            ++shown;
+            return static_cast<int>(gui::IDCANCEL);
+        });
+        auto sheet = wizard();
+        (void)sheet->SetActivePage(COutputWizardPS::kSecondSide);
+        auto* page = active<COutputWizardPP5>(*sheet);
+        ASSERT_NE(page, nullptr);
+        gui::control<QPushButton>(page, COutputWizardPP5::kIdDrill)->click();
+        EXPECT_EQ(shown, c.dialogShown ? 1 : 0);
+        EXPECT_TRUE(env.texts().empty());
+        EXPECT_EQ(sheet->GetActivePage(), page) << "the page stays usable";
+        EXPECT_TRUE(gui::control<QPushButton>(page, COutputWizardPP5::kIdDrill)->isEnabled());
     }
 }
 

@@ -1,8 +1,10 @@
 // Renders the pages of the output wizard into PNGs, for the pictures in docs/screenshots: a flat
 // job of two faces on a machine with a tool changer, one picture per page; then the recalculation
-// question, the magazine editor, the measuring wizard, the facing dialog and the pin-hole dialog.
+// question, the magazine editor, the measuring wizard, the facing dialog, the pin-hole dialog and
+// the start dialogs of facing and drilling.
 // Usage: carvona-output-gallery <folder>
 #include "app/output/COutputWizardPS.h"
+#include "app/output/CQuickStartDlg.h"
 #include "app/output/CTAVCutFaceDlg1.h"
 #include "app/output/CTAVMakeHoleDlg.h"
 #include "app/output/CTAVWorkSenseDlg.h"
@@ -126,6 +128,25 @@ int main(int argc, char** argv)
         facing.m_pX->setText("100.00");
         facing.m_pY->setText("60.00");
         saved = grabTo(facing, out / "facing-dialog.png") && saved;
+        // The start dialog with the chosen tool in place 1 of the magazine.
+        CAtcStock placed = env.host.settings.AtcStock();
+        (void)placed.SetSlot(0, facing.m_choice.m_tool);
+        env.host.settings.SetAtcStock(placed);
+        CTAVCutFaceDlg2 start;
+        start.m_tool = facing.m_choice.m_tool;
+        if (start.OnInitDialog())
+            saved = grabTo(start, out / "facing-start-dialog.png") && saved;
+        start.hide();
+        // Drilling from the output wizard with its origin at the left front, no magazine.
+        machine.atc_id = 0;
+        CTAVMakeHoleStartDlg holeStart;
+        holeStart.m_tool = facing.m_choice.m_tool;
+        holeStart.m_bFromWizard = true;
+        holeStart.m_nOriginMode = 1;
+        if (holeStart.OnInitDialog())
+            saved = grabTo(holeStart, out / "pin-hole-start-dialog.png") && saved;
+        holeStart.hide();
+        machine.atc_id = 1;
     }
     facing.hide();
     // Model, margin and stock colours (0x00BBGGRR) for the preview and its legend.

@@ -104,16 +104,7 @@ public:
         }
         job().GetTAVProject()->Append(process);
     }
-    TAVdbToolInfo toolInfo(const platform::Guid& tool)
-    {
-        std::vector<TAVdbToolInfo> tools;
-        (void)db.EnumToolInfo(tools);
-        for (const TAVdbToolInfo& info : tools) {
-            if (info.m_uuid == tool)
-                return info;
-        }
-        return {};
-    }
+    TAVdbToolInfo toolInfo(const platform::Guid& tool) { return app::test::toolInfo(db, tool); }
     /// A tool changer with `places` places, `placed` in the first.
     void atcMachine(std::int32_t places, const std::optional<platform::Guid>& placed)
     {

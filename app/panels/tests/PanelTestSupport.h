@@ -65,6 +65,18 @@ inline platform::Guid addTool(CTAVdbCuttingDB& db, const platform::Guid& materia
     return tool.m_uuid;
 }
 
+/// The database's record of tool `id`; an empty record when there is none.
+inline TAVdbToolInfo toolInfo(CTAVdbCuttingDB& db, const platform::Guid& id)
+{
+    std::vector<TAVdbToolInfo> tools;
+    (void)db.EnumToolInfo(tools);
+    for (const TAVdbToolInfo& info : tools) {
+        if (info.m_uuid == id)
+            return info;
+    }
+    return {};
+}
+
 /// A document whose job the test makes and reaches.
 class PanelDocument : public CCarvonaDoc {
 public:
