@@ -3,8 +3,11 @@
 
 #include "kernel/model/PrFile.h"
 #include "kernel/model/PrHash.h"
+#include "kernel/values/SpString.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 PrHash* PmObject::hash_entity = nullptr;
 
@@ -98,4 +101,20 @@ PmObject* PmObject::duplicate() const
 {
     std::printf("duplicate が定義されていません。%p : %d\n", static_cast<const void*>(this), isA());
     return nullptr;
+}
+
+int PmObject::saveTextChunk(PrFile* file, int id, const SpString& text)
+{
+    return file->writeChunk(id, text.length() + 1, text.data);
+}
+
+int PmObject::loadTextChunk(PrFile* file, int id, SpString& text)
+{
+    const int length = loadCheck(file, id);
+    if (length < 0)
+        return 0;
+    std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(length, file->left())), '\0');
+    file->read(static_cast<int>(bytes.size()), bytes.data());
+    text = bytes.c_str();
+    return 1;
 }

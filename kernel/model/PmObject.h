@@ -10,6 +10,7 @@
 
 class PrFile;
 class PrHash;
+class SpString;
 
 class KQ_EXPORT PmObject {
 public:
@@ -55,6 +56,12 @@ protected:
     /// of persistent classes are ever copied this way.
     PmObject(const PmObject&) = default;
     PmObject& operator=(const PmObject&) = default;
+
+    /// Writes a text chunk: the characters and their NUL, not padded.
+    static int saveTextChunk(PrFile* file, int id, const SpString& text);
+    /// Reads a text chunk of that id into `text`, up to its first NUL or its end (or the end of
+    /// the file). 0 when the chunk head is not that id.
+    int loadTextChunk(PrFile* file, int id, SpString& text);
 
 private:
     mutable std::int32_t refs_ = 0;

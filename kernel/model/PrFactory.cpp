@@ -6,6 +6,8 @@
 #include "kernel/model/KQMillingInfo.h"
 #include "kernel/model/PmCurve.h"
 #include "kernel/model/PmGeom.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmParam.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +28,12 @@ PmObject* makeDefault()
 
 // Sorted by type id.
 constexpr Maker kMakers[] = {
+    {4, makeDefault<PmList>},
+    {5, makeDefault<PmListTag>},
+    {31, makeDefault<PmParam>},
+    {32, makeDefault<PmParamArrayI>},
+    {33, makeDefault<PmParamInt>},
+    {34, makeDefault<PmParamStr>},
     {1001, PmGeom::newObject},
     {1002, PmGeomB::newObject},
     {1003, PmPCurve::newObject},

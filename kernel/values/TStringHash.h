@@ -13,6 +13,8 @@ public:
 
     /// bucketCount empty buckets; fn (may be null) replaces the byte-sum index.
     TStringHash(int bucketCount, IndexFunction fn);
+    /// 101 buckets and the byte-sum index.
+    TStringHash() : TStringHash(101, nullptr) {}
     ~TStringHash();
     TStringHash(const TStringHash&) = delete;
     TStringHash& operator=(const TStringHash&) = delete;
