@@ -2,6 +2,7 @@
 // knots and their handles, re-fitting through samples and extension to a point.
 #include "kernel/values/SpBezier.h"
 
+#include "kernel/values/BezierIsectPack.h"
 #include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/TpArray.h"
@@ -19,6 +20,8 @@ constexpr double kCubicTolerance = 0.01;
 constexpr double kLastSample = 0.999999;
 // Condition flag of the fit: given tangent and second vector at the point.
 constexpr int kTangentAndCurvature = 5;
+// Tolerance of the intersection pack that finds a search point's parameter.
+constexpr double kSearchTolerance = 0.01;
 
 TpArray<SpCoord3> toArray(const std::vector<SpCoord3>& v) {
     TpArray<SpCoord3> out;
@@ -27,6 +30,14 @@ TpArray<SpCoord3> toArray(const std::vector<SpCoord3>& v) {
 }
 
 SpCoord3 at(const double* v) { return SpCoord3(v[0], v[1], v[2]); }
+
+// The first parameter of the curve's nearest points to p: false when there is none.
+bool nearestParam(const SpBezier& c, const SpCoord3& p, double* u) {
+    const BezierIsectPack pack(c, p, /*mode=*/0, kSearchTolerance);
+    if (pack.approachCount < 1) return false;
+    *u = pack.paramsOnCurve[0];
+    return true;
+}
 
 SpCoord3 unitOf(SpCoord3 v) {
     v.unit();
@@ -317,8 +328,7 @@ void SpBezier::addOneControlPoint(int flag, const SpCoord3& p, const SpCoord3& q
     std::vector<SpCoord3> k = knotPoints();
     if (k.empty()) return;
     double u = 0.0;
-    SpCoord3 foot;
-    if (getNearestPointOfCurve(flag != 0 ? p : q, &u, foot) < 0) return;
+    if (!nearestParam(*this, flag != 0 ? p : q, &u)) return;
     int j = 1;
     while (j <= ns && !(knots[j] > u)) ++j;
     if (j > ns) return;  // projects onto the end: no place between knot points
@@ -382,7 +392,6 @@ void SpBezier::changeOneControlPointT(const SpCoord3& p, const SpCoord3& q) {
 void SpBezier::addOneControlPointT(int flag, const SpCoord3& p, const SpCoord3& q) {
     if (!toCubicForm()) return;
     double u = 0.0;
-    SpCoord3 foot;
-    if (getNearestPointOfCurve(flag != 0 ? p : q, &u, foot) < 0) return;
+    if (!nearestParam(*this, flag != 0 ? p : q, &u)) return;
     addOnePointByParam(u, q);
 }

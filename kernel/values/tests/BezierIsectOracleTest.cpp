@@ -1,0 +1,127 @@
+// The intersection pack against the outside modeller's curve/curve extrema on random pairs of
+// two-segment cubic curves from a fixed seed: crossings of plane pairs, and the nearest
+// distance (ends included) of pairs apart in space.
+#include "kernel/values/BezierIsectPack.h"
+#include "kernel/values/tests/CurveFixtures.h"
+
+#include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Pnt.hxx>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Two cubic segments meeting at knot 1/2 (the joint point shared).
+struct TwoSegments {
+    std::vector<double> pts;  // 7 points
+    SpBezier ours() const {
+        std::vector<double> split(pts.begin(), pts.begin() + 12);
+        split.insert(split.end(), pts.begin() + 9, pts.end());
+        return uniformCurve(4, 2, split);
+    }
+    Handle(Geom_BSplineCurve) theirs() const {
+        TColgp_Array1OfPnt poles(1, 7);
+        for (int i = 0; i < 7; ++i) poles.SetValue(i + 1, gp_Pnt(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]));
+        TColStd_Array1OfReal knots(1, 3);
+        TColStd_Array1OfInteger mults(1, 3);
+        knots.SetValue(1, 0.0);
+        knots.SetValue(2, 0.5);
+        knots.SetValue(3, 1.0);
+        mults.SetValue(1, 4);
+        mults.SetValue(2, 3);
+        mults.SetValue(3, 4);
+        return new Geom_BSplineCurve(poles, knots, mults, 3);
+    }
+};
+
+TwoSegments randomCurve(std::mt19937& rng, bool planar) {
+    std::uniform_real_distribution<double> v(-1.0, 1.0);
+    TwoSegments c;
+    for (int i = 0; i < 7; ++i) c.pts.insert(c.pts.end(), {v(rng), v(rng), planar ? 0.0 : v(rng)});
+    return c;
+}
+
+SpCoord3 toOurs(const gp_Pnt& p) { return SpCoord3(p.X(), p.Y(), p.Z()); }
+
+TEST(BezierIsectOracle, PlaneCrossings) {
+    std::mt19937 rng(5013);
+    int crossings = 0, missed = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        SCOPED_TRACE(trial);
+        const TwoSegments a = randomCurve(rng, true), b = randomCurve(rng, true);
+        const SpBezier ca = a.ours(), cb = b.ours();
+        GeomAPI_ExtremaCurveCurve oracle(a.theirs(), b.theirs());
+        std::vector<SpCoord3> meets;
+        for (int k = 1; k <= oracle.NbExtrema(); ++k) {
+            if (oracle.Distance(k) > 1e-7) continue;
+            gp_Pnt p1, p2;
+            oracle.Points(k, p1, p2);
+            bool seen = false;
+            for (const SpCoord3& m : meets) seen = seen || m.distance(toOurs(p1)) < 1e-6;
+            if (!seen) meets.push_back(toOurs(p1));
+        }
+        const BezierIsectPack pack(ca, cb, 1, 0.01);
+        for (int i = 0; i < pack.crossingCount; ++i) {
+            // Every crossing lies on both curves at its parameters and is one of the oracle's.
+            EXPECT_LT(pointOn(ca, pack.paramsOnCurve[i]).distance(pack.crossPoints[i]), 1e-6);
+            EXPECT_LT(pointOn(cb, pack.paramsOnOther[i]).distance(pack.crossPoints[i]), 1e-6);
+            int matches = 0;
+            for (const SpCoord3& m : meets) matches += m.distance(pack.crossPoints[i]) < 1e-6;
+            EXPECT_EQ(matches, 1) << i;
+        }
+        for (const SpCoord3& m : meets) {
+            int matches = 0;
+            for (int i = 0; i < pack.crossingCount; ++i) {
+                matches += m.distance(pack.crossPoints[i]) < 1e-6;
+            }
+            EXPECT_LE(matches, 1);
+            missed += matches == 0 ? 1 : 0;
+        }
+        crossings += pack.crossingCount;
+    }
+    EXPECT_GT(crossings, 100);
+    EXPECT_LE(missed, 1) << "of " << crossings + missed;
+}
+
+TEST(BezierIsectOracle, NearestDistanceApart) {
+    std::mt19937 rng(5014);
+    int agreed = 0, apart = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        SCOPED_TRACE(trial);
+        const TwoSegments a = randomCurve(rng, false), b = randomCurve(rng, false);
+        const SpBezier ca = a.ours(), cb = b.ours();
+        GeomAPI_ExtremaCurveCurve oracle(a.theirs(), b.theirs());
+        const double expected = oracle.TotalLowerDistance();
+        if (expected < 0.02) continue;  // crossing or grazing pairs are the other test's
+        ++apart;
+        const BezierIsectPack pack(ca, cb, 2, 0.01);
+        EXPECT_EQ(pack.crossingCount, 0);
+        ASSERT_GE(pack.approachCount, 1);
+        // Never farther than the oracle's nearest pair; at a corner the oracle's own pair
+        // may be a little off the true one, so ours may be nearer, but it is a real pair.
+        EXPECT_LE(pack.distance, expected + 1e-7);
+        agreed += std::fabs(pack.distance - expected) < 1e-7 ? 1 : 0;
+        double nearest = 1e9;
+        for (int i = 0; i < pack.approachCount; ++i) {
+            EXPECT_LT(pointOn(ca, pack.paramsOnCurve[i]).distance(pack.pointsOnCurve[i]), 1e-9);
+            EXPECT_LT(pointOn(cb, pack.paramsOnOther[i]).distance(pack.pointsOnOther[i]), 1e-9);
+            const double gap = pack.pointsOnCurve[i].distance(pack.pointsOnOther[i]);
+            EXPECT_NEAR(gap, pack.distance, 0.01);
+            nearest = std::min(nearest, gap);
+        }
+        EXPECT_NEAR(nearest, pack.distance, 1e-12);
+    }
+    EXPECT_GT(apart, 100);
+    EXPECT_GE(agreed, apart - 3);
+}
+
+}  // namespace
