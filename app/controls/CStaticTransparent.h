@@ -22,6 +22,7 @@ public:
     void SubclassDlgItem();
     /// 1 normal, 0 faded; the parent repaints its background under the control first.
     void SetImageIndex(int shown);
+    [[nodiscard]] int GetImageIndex() const { return m_nShown; }
     /// Faded pixels in one colour (packed RGB) instead of the bitmap's; kNoTint for none.
     void SetTint(std::int64_t tint)
     {

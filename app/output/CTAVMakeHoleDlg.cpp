@@ -1,7 +1,10 @@
 // The pin-hole drilling dialog.
 #include "app/output/CTAVMakeHoleDlg.h"
 
+#include "app/controls/CStaticTransparent.h"
+#include "app/controls/CTAVLabel.h"
 #include "app/controls/NumericEdit.h"
+#include "app/controls/SystemColors.h"
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
 #include "app/gui/FileService.h"
@@ -72,19 +75,78 @@ QIcon holeIcon(bool fourHoles, bool outward)
     return QIcon(picture);
 }
 
-QLabel* legend(QWidget* parent, int colourIndex, const char* text)
+CTAVLabel* legend(QWidget* parent, int id, int colourIndex, const char* text)
 {
     float rgb[3] = {0.0f, 0.0f, 0.0f};
     if (const CUserSettings* settings = panels::appSettings())
         (void)settings->GetColor(colourIndex, rgb);
-    auto* swatch = new QLabel(parent);
+    auto* swatch = new CTAVLabel(parent);
+    gui::setControlId(swatch, id);
     swatch->setFixedSize(14, 14);
-    swatch->setStyleSheet(QString("background: rgb(%1,%2,%3); border: 1px solid black;")
-                              .arg(static_cast<int>(rgb[0] * 255))
-                              .arg(static_cast<int>(rgb[1] * 255))
-                              .arg(static_cast<int>(rgb[2] * 255)));
+    swatch->m_crBackground = ToPackedRgb(QColor(static_cast<int>(rgb[0] * 255), static_cast<int>(rgb[1] * 255),
+                                                static_cast<int>(rgb[2] * 255)));
     swatch->setToolTip(text);
     return swatch;
+}
+
+/// The small pictures beside the fields, on white (their transparent colour): the pin and its
+/// diameter, the hole made a little smaller than the pin, where the holes sit in the stock, and
+/// how deep they go.
+QImage holePicture(int id)
+{
+    QImage picture(64, 44, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor stock(214, 190, 150);
+    const QColor steel(170, 175, 190);
+    const QPen dimension(QColor(30, 90, 200), 1);
+    const auto arrow = [&p](QPointF from, QPointF to) {
+        p.drawLine(from, to);
+        const QPointF d = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        const QPointF n(-d.y(), d.x());
+        for (const QPointF& tip : {to, from}) {
+            const QPointF back = tip == to ? -d : d;
+            p.drawLine(tip, tip + back * 4 + n * 2.5);
+            p.drawLine(tip, tip + back * 4 - n * 2.5);
+        }
+    };
+    p.setPen(QPen(Qt::black, 1));
+    switch (id) {
+    case CTAVMakeHoleDlg::kIdPinPicture: // a pin standing up, its diameter across
+        p.setBrush(steel);
+        p.drawRect(QRectF(22, 8, 20, 30));
+        p.drawEllipse(QRectF(22, 4, 20, 8));
+        p.setPen(dimension);
+        arrow(QPointF(20, 40), QPointF(44, 40));
+        break;
+    case CTAVMakeHoleDlg::kIdAdjustPicture: // the hole (stock) around the pin, a little tighter than it
+        p.setBrush(stock);
+        p.drawRect(QRectF(6, 6, 52, 32));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(32, 22), 12, 12);
+        p.setBrush(steel);
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        p.drawEllipse(QPointF(32, 22), 13.5, 13.5);
+        break;
+    case CTAVMakeHoleDlg::kIdPositionPicture: // the stock from above with two holes beside the model
+        p.setBrush(stock);
+        p.drawRect(QRectF(4, 4, 56, 36));
+        p.setBrush(QColor(64, 128, 192));
+        p.drawRect(QRectF(20, 14, 24, 16));
+        p.setBrush(QColor(90, 70, 50));
+        p.drawEllipse(QPointF(32, 9), 3, 3);
+        p.drawEllipse(QPointF(32, 35), 3, 3);
+        break;
+    default: // 1312: a section through the block, the hole's depth down from the top
+        p.setBrush(stock);
+        p.drawPolygon(QPolygonF({QPointF(4, 12), QPointF(26, 12), QPointF(26, 30), QPointF(38, 30), QPointF(38, 12),
+                                 QPointF(60, 12), QPointF(60, 40), QPointF(4, 40)}));
+        p.setPen(dimension);
+        arrow(QPointF(48, 12), QPointF(48, 30));
+        break;
+    }
+    return picture;
 }
 
 } // namespace
@@ -156,13 +218,27 @@ CTAVMakeHoleDlg::CTAVMakeHoleDlg(CCarvonaDoc* document, QWidget* parent)
     auto* right = new QVBoxLayout;
     right->addWidget(m_pPreview, 1);
     auto* legends = new QHBoxLayout;
-    for (const auto& [index, text] : {std::pair<int, const char*>{1, "モデル"}, {2, "余白"}, {8, "材料"}}) {
-        legends->addWidget(legend(this, index, text));
-        legends->addWidget(new QLabel(text, this));
+    struct Legend {
+        int id, colour;
+        const char* text;
+    };
+    for (const Legend& entry : {Legend{1300, 1, "モデル"}, Legend{1301, 2, "余白"}, Legend{1122, 8, "材料"}}) {
+        legends->addWidget(legend(this, entry.id, entry.colour, entry.text));
+        legends->addWidget(new QLabel(entry.text, this));
     }
     legends->addStretch();
     right->addLayout(legends);
-    grid->addLayout(right, 0, 3, 8, 1);
+    for (const auto& [id, row] : {std::pair<int, int>{kIdPinPicture, 0}, {kIdAdjustPicture, 1}, {kIdPositionPicture, 3},
+                                  {kIdDepthPicture, 4}}) {
+        auto* picture = new CStaticTransparent(this);
+        gui::setControlId(picture, id);
+        picture->SetBitmap(holePicture(id));
+        picture->SubclassDlgItem();
+        picture->setFixedSize(64, 44);
+        grid->addWidget(picture, row, 3);
+        m_pictures.push_back(picture);
+    }
+    grid->addLayout(right, 0, 4, 8, 1);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton("キャンセル", QDialogButtonBox::RejectRole);
@@ -171,7 +247,7 @@ CTAVMakeHoleDlg::CTAVMakeHoleDlg(CCarvonaDoc* document, QWidget* parent)
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CTAVMakeHoleDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CTAVMakeHoleDlg::reject);
-    grid->addWidget(buttons, 8, 0, 1, 4);
+    grid->addWidget(buttons, 8, 0, 1, 5);
     setLayout(grid);
     m_pinControls = {m_pSlider, pinLabel, m_pPin, pinUnit, adjustLabel, lowLabel, midLabel, pinEnd, directionLabel,
                      m_pDirection};
@@ -306,6 +382,12 @@ void CTAVMakeHoleDlg::enableForTool()
 {
     for (QWidget* control : m_pinControls)
         control->setEnabled(!isDrill());
+    // A drill makes holes of its own size: the pin and undersize pictures fade.
+    for (CStaticTransparent* picture : m_pictures) {
+        const int id = gui::controlId(picture);
+        if (id == kIdPinPicture || id == kIdAdjustPicture)
+            picture->SetImageIndex(isDrill() ? 0 : 1);
+    }
 }
 
 double CTAVMakeHoleDlg::editMm(const QLineEdit* edit) const

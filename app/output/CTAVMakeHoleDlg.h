@@ -11,6 +11,7 @@
 #include <vector>
 
 class CCarvonaDoc;
+class CStaticTransparent;
 class CTAVHoleView;
 class QComboBox;
 class QLineEdit;
@@ -31,6 +32,10 @@ public:
         kIdMaterial = 1041,
         kIdDirection = 1308,
         kIdPreview = 1345,
+        kIdPinPicture = 1391,
+        kIdAdjustPicture = 1303,
+        kIdPositionPicture = 1304,
+        kIdDepthPicture = 1312,
     };
     static constexpr int kDrill = 4;
 
@@ -107,4 +112,5 @@ private:
 
     CCarvonaDoc* m_pDocument;
     std::vector<QWidget*> m_pinControls;
+    std::vector<CStaticTransparent*> m_pictures;
 };

@@ -33,14 +33,15 @@ protected:
         (void)db.AddMaterial(material);
         return material.m_uuid;
     }
-    /// A My Tool of level 5 with a condition for `material`: step over 0.25, step down 0.5.
-    platform::Guid addTool(const platform::Guid& material, const std::string& name, int type, double diameter)
+    /// A My Tool of level `level` with a condition for `material`: step over 0.25, step down 0.5.
+    platform::Guid addTool(const platform::Guid& material, const std::string& name, int type, double diameter,
+                           int level = 5)
     {
         CTAVdbTool tool;
         tool.m_strName = name;
         tool.m_nType = type;
         tool.m_nUserDef = 1;
-        tool.m_nLevel = 5;
+        tool.m_nLevel = level;
         tool.m_lfDiameter = diameter;
         tool.m_lfBladeLength = 10.0;
         (void)db.AddNewTool(tool, /*addToMyTools=*/true);
@@ -147,6 +148,29 @@ TEST_F(CutFaceDialogTest, NoMaterialWithinTheMachineFallsBackToBuiltInMaterialFo
     ASSERT_EQ(dialog.m_pMaterial->count(), 1);
     EXPECT_EQ(dialog.m_pMaterial->currentText().toStdString(), "Base");
     EXPECT_EQ(dialog.m_pTool->currentText().toStdString(), "flat 3.0");
+}
+
+TEST_F(CutFaceDialogTest, AMaterialChangeKeepsTheChosenToolWhileItSuits)
+{
+    const platform::Guid wax = addMaterial("Wax", 1);
+    (void)addMaterial("Hard", 3);
+    const platform::Guid small = addTool(wax, "flat 2.0", 0, 2.0);
+    (void)addTool(wax, "flat 6.0", 0, 6.0);
+    (void)addTool(wax, "soft 4.0", 0, 4.0, /*level=*/2);
+    CTAVCutFaceDlg1 dialog(nullptr);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.m_pTool->setCurrentIndex(dialog.m_pTool->findText("flat 2.0"));
+    ASSERT_EQ(dialog.m_choice.m_tool.m_uuid, small);
+    dialog.m_pMaterial->setCurrentIndex(dialog.m_pMaterial->findText("Hard"));
+    EXPECT_EQ(dialog.m_choice.m_material.m_strName, "Hard");
+    EXPECT_EQ(dialog.m_choice.m_tool.m_uuid, small);
+    EXPECT_EQ(dialog.m_pTool->currentText().toStdString(), "flat 2.0");
+    EXPECT_EQ(dialog.m_pTool->findText("soft 4.0"), -1) << "below the material's level";
+    // A tool of a lower level leaves only the materials it can cut.
+    dialog.m_pMaterial->setCurrentIndex(dialog.m_pMaterial->findText("Wax"));
+    dialog.m_pTool->setCurrentIndex(dialog.m_pTool->findText("soft 4.0"));
+    EXPECT_EQ(dialog.m_pMaterial->findText("Hard"), -1);
+    EXPECT_EQ(dialog.m_choice.m_material.m_uuid, wax);
 }
 
 TEST_F(CutFaceDialogTest, MissingOrZeroPitchConditionIsRefused)

@@ -2,6 +2,10 @@
 // limits and the refusals at OK.
 #include "app/output/CTAVMakeHoleDlg.h"
 
+#include "app/controls/CStaticTransparent.h"
+#include "app/controls/CTAVLabel.h"
+#include "app/controls/SystemColors.h"
+#include "app/gui/ControlMap.h"
 #include "app/panels/tests/PanelTestSupport.h"
 #include "app/shell/AppRoutines.h"
 
@@ -117,10 +121,19 @@ TEST_F(MakeHoleDialogTest, ADrillUsesItsOwnDiameterAndTheValuesAreKept)
         CTAVMakeHoleDlg dialog(&document);
         ASSERT_TRUE(dialog.OnInitDialog());
         EXPECT_TRUE(dialog.m_pPin->isEnabled());
+        const auto shown = [&dialog] {
+            std::vector<int> indexes;
+            for (const int id : {CTAVMakeHoleDlg::kIdPinPicture, CTAVMakeHoleDlg::kIdAdjustPicture,
+                                 CTAVMakeHoleDlg::kIdPositionPicture, CTAVMakeHoleDlg::kIdDepthPicture})
+                indexes.push_back(gui::control<CStaticTransparent>(&dialog, id)->GetImageIndex());
+            return indexes;
+        };
+        EXPECT_EQ(shown(), (std::vector<int>{1, 1, 1, 1}));
         dialog.m_pTool->setCurrentIndex(dialog.m_pTool->findText("drill 3.0"));
         EXPECT_FALSE(dialog.m_pPin->isEnabled());
         EXPECT_FALSE(dialog.m_pSlider->isEnabled());
         EXPECT_DOUBLE_EQ(dialog.HoleDiameter(), 3.0);
+        EXPECT_EQ(shown(), (std::vector<int>{0, 0, 1, 1})) << "the pin and undersize pictures fade";
         dialog.m_pHoleCount->setCurrentIndex(1);
         dialog.m_pDepth->setText("4.5");
         dialog.accept();
@@ -140,6 +153,32 @@ TEST_F(MakeHoleDialogTest, ADrillUsesItsOwnDiameterAndTheValuesAreKept)
     EXPECT_EQ(again.m_nHoleCount, 4);
     EXPECT_EQ(again.m_pDepth->text().toStdString(), "2.25");
     EXPECT_FALSE(again.m_pPin->isEnabled());
+}
+
+TEST_F(MakeHoleDialogTest, TheLegendsShowTheModelMarginAndStockColours)
+{
+    (void)app::test::addTool(db, wax, "flat 2.0", 0, 2.0);
+    // Colours as the settings keep them (0x00BBGGRR).
+    (void)env.host.settings.SetColor(1, 0x00C08040);
+    (void)env.host.settings.SetColor(2, 0x0080C0C0);
+    (void)env.host.settings.SetColor(8, 0x0090C8E8);
+    CTAVMakeHoleDlg dialog(&document);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    struct Case {
+        int id;
+        QColor colour;
+    };
+    for (const Case& c : {Case{1300, QColor(0x40, 0x80, 0xC0)}, Case{1301, QColor(0xC0, 0xC0, 0x80)},
+                          Case{1122, QColor(0xE8, 0xC8, 0x90)}}) {
+        SCOPED_TRACE(c.id);
+        auto* label = gui::control<CTAVLabel>(&dialog, c.id);
+        ASSERT_NE(label, nullptr);
+        // Each component truncated from its 0..1 value: at most one step below.
+        const QColor got = FromPackedRgb(label->m_crBackground);
+        EXPECT_NEAR(got.red(), c.colour.red(), 1);
+        EXPECT_NEAR(got.green(), c.colour.green(), 1);
+        EXPECT_NEAR(got.blue(), c.colour.blue(), 1);
+    }
 }
 
 TEST_F(MakeHoleDialogTest, AJobWithoutProcessesCancels)

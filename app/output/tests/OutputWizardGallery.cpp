@@ -153,6 +153,8 @@ int main(int argc, char** argv)
     (void)env.host.settings.SetColor(1, 0x00C08040);
     (void)env.host.settings.SetColor(2, 0x0080C0C0);
     (void)env.host.settings.SetColor(8, 0x0090C8E8);
+    // The stock's display box, as the view makes it when the stock is shown.
+    job.GetWorkModel()->UpdateDisplay(&job, 0.0);
     CTAVMakeHoleDlg holes(&document);
     if (holes.OnInitDialog()) {
         holes.m_pHoleCount->setCurrentIndex(1);
