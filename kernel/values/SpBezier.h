@@ -260,6 +260,10 @@ public:
     /// segment from its new end back to its new start (a raised quadratic when the end
     /// tangents meet beyond the chord); a copy for a closed curve.
     void gencvOpenToClose(double cutLength, SpBezier& out) const;
+    /// out = the curve without micro segments (knot intervals of at most 0.01), each run
+    /// replaced by a tangent bridge; the segments are first merged within tol, and mode 1
+    /// bridges runs at a closed curve's seam across it. 0, or -1 with out unchanged.
+    int reformCurve(double tol, int mode, SpBezier& out) const;
     /// out = this curve's segments followed by second's: 0, or -1 when the orders differ or a
     /// curve is empty.
     int joinTwoBezier(const SpBezier& second, SpBezier& out) const;
@@ -322,6 +326,73 @@ public:
     /// Inserts q as a knot point into the segment holding parameter t (nothing when q meets
     /// an end of that segment or t is not inside the curve).
     void addOnePointByParam(double t, const SpCoord3& q);
+
+    // Offsets in the XY plane. The offset normal at t is (0, 0, 1) x the unit tangent (the
+    // left of the direction of travel); side +1 offsets to the left, -1 to the right. The
+    // offset is built of cubic pieces checked against the curve within tol, at most
+    // kOffsetMaxPieces of them.
+
+    static constexpr int kOffsetMaxPieces = 525;
+    /// Replaces the curve by its offset at distance d: 0, or -1 (curve unchanged) when the
+    /// offset needs more than kOffsetMaxPieces pieces or gives none. With findGouges set, the
+    /// parameter pairs (u < v) where the offset crosses itself go to gouges.
+    int offsetCurveOnPlane(int findGouges, double tol, double d, int side, int* gougeCount,
+                           SpArrayD& gouges);
+    /// As offsetCurveOnPlane with the distance law (distances at ascending parameters from 0
+    /// to 1; kind 0 piecewise linear, 1 smooth, 2 smooth with flat ends).
+    int offsetCurveOnPlaneV(int findGouges, double tol, SpArrayD& distances,
+                            SpArrayD& parameters, int side, int* gougeCount, SpArrayD& gouges,
+                            int lawKind);
+    /// The offset's control points (4 a piece) into points, whose size sets the capacity;
+    /// the array is cut to the count. 0, or -1 past the capacity or with no point.
+    int offsetCurveCalc(double tol, double d, int side, int* count, TpArray<SpCoord3>& points);
+    int offsetCurveCalcV(double tol, SpArrayD& distances, SpArrayD& parameters, int side,
+                         int* count, TpArray<SpCoord3>& points, int lawKind);
+    /// Appends ten unchecked pieces of the offset over interval; stops when the buffer is full.
+    void makeSampleSegument(const double* interval, int side, double d, int* count, int* pieces,
+                            TpArray<SpCoord3>& points);
+    void makeSampleSegumentV(const double* interval, int side, SpArrayD& distances,
+                             SpArrayD& parameters, SpCoord3& endTangent, int* count,
+                             int* pieces, TpArray<SpCoord3>& points, int lawKind);
+    /// 0 when the piece (4 control points over pieceInterval) lies at distance |d| from the
+    /// curve within tol at its quarter points and at 1/8 and 7/8, else -1.
+    int checkDistance(double d, double tol, const double* pieceInterval,
+                      const double* searchInterval, const SpCoord3* piece);
+    int checkDistanceV(SpArrayD& distances, SpArrayD& parameters, double tol,
+                       const double* pieceInterval, const double* searchInterval,
+                       SpBezier& piece, int lawKind);
+    /// The offset point at t (z = 0) and the curve's unit tangent there.
+    void getOffsetPoints(double t, int side, double d, SpCoord3& point, SpCoord3& tangent);
+    void getOffsetPointsV(double t, int side, SpArrayD& distances, SpArrayD& parameters,
+                          SpCoord3& point, SpCoord3& tangent, int lawKind);
+    /// Distance laws: piecewise linear (0 outside the parameters), smooth, smooth with flat
+    /// ends.
+    double getOffsetValue(double t, SpArrayD& distances, SpArrayD& parameters);
+    double getOffsetValue2(double t, SpArrayD& distances, SpArrayD& parameters);
+    double getOffsetValue3(double t, SpArrayD& distances, SpArrayD& parameters);
+    /// The cubic from points[0] to points[1] along the tangents (normalised in place) with
+    /// handles of a third of the chord, in the XY plane.
+    static void getControlpoints(SpCoord3* tangents, SpCoord3* points, SpCoord3* out);
+    /// Point and first `order` derivatives (with respect to t) of the Bezier of count points
+    /// spanning interval: 0, or -1 for t outside the interval.
+    static int getPointFromParaAndSegment(double t, const double* interval,
+                                          const SpCoord3* points, int count, double* out,
+                                          int order);
+    /// Newton search in the XY plane for the curve point nearest to p from t within interval:
+    /// 0; -1 degenerate start or denominator; -2 oscillating.
+    int nearestPointNewton(const SpCoord3& p, double t, const double* interval, double* param,
+                           double* distance, SpCoord3& foot);
+    /// Parameter pairs (u < v) where segments that are not neighbours cross: 1 when some
+    /// were found, else 0. Not re-entrant (the curve search keeps static state).
+    int getGauziParam(int* count, SpArrayD& parameters);
+    /// out = the curve in m's frame, flattened to z = 0.
+    void createXYaxisCurve(const SpMat44& m, SpBezier& out);
+    /// 0 when every joint turns by at most angleTol; -1 no segment or a control leg shorter
+    /// than 1e-6; -2 a sharper joint.
+    int checkSplineConnection(double angleTol);
+    /// Indices of the segments that start with a turn of more than 30 degrees (the array
+    /// grows as needed).
+    void getUnmatchTantParam(int* count, SpArrayI& indices);
 
 protected:
     void copy(const SpBezier& o);
