@@ -30,6 +30,8 @@ constexpr int kNewtonSteps = 32;
 constexpr int kNewtonOscillations = 11;
 // A converged pair farther apart than this does not touch.
 constexpr double kTouching = 1e-8;
+// Pruning tolerance of the nearest point on a rational element.
+constexpr double kRationalNearestTolerance = 0.01;
 // Distance of a search that found nothing yet.
 constexpr double kNoDistance = 1e20;
 
@@ -39,7 +41,9 @@ double clampUnit(double v) { return std::clamp(v, 0.0, 1.0); }
 
 bool BezierIsectPack::nearestOnElement(const SpRBezier& e, const SpCoord3& p, double* t,
                                        SpCoord3& foot) const {
-    if (plainForm == 0) return e.getNearestPointOfCurve(p, t, foot, tolerance) == 0;
+    if (plainForm == 0) {
+        return e.getNearestPointOfCurve(p, t, foot, kRationalNearestTolerance) == 0;
+    }
     const SpBezier& plain = e;
     return plain.getNearestPointOfCurve(p, t, foot) == 1;
 }

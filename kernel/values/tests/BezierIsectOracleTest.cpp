@@ -2,9 +2,13 @@
 // two-segment cubic curves from a fixed seed: crossings of plane pairs, and the nearest
 // distance (ends included) of pairs apart in space.
 #include "kernel/values/BezierIsectPack.h"
+#include "kernel/values/SpCircle3.h"
 #include "kernel/values/tests/CurveFixtures.h"
 
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Dir.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -122,6 +126,72 @@ TEST(BezierIsectOracle, NearestDistanceApart) {
     }
     EXPECT_GT(apart, 100);
     EXPECT_GE(agreed, apart - 3);
+}
+
+TEST(BezierIsectOracle, AgainstCircles) {
+    // Plane curves across circles in their plane (crossings), and curves in space apart from
+    // tilted circles (nearest distance): the conic is crossed exactly in rational form.
+    std::mt19937 rng(5015);
+    std::uniform_real_distribution<double> v(-1.0, 1.0), radius(0.3, 1.0);
+    int crossings = 0, missed = 0, apart = 0, agreed = 0;
+    for (int trial = 0; trial < 120; ++trial) {
+        SCOPED_TRACE(trial);
+        const bool planar = trial % 2 == 0;
+        const TwoSegments a = randomCurve(rng, planar);
+        const SpCoord3 centre(v(rng), v(rng), planar ? 0.0 : v(rng));
+        SpCoord3 normal(planar ? 0.0 : v(rng), planar ? 0.0 : v(rng), 1.0);
+        normal.unit();
+        const double r = radius(rng);
+        const SpCircle3 circle(centre, r, normal);
+        Handle(Geom_Circle) theirs = new Geom_Circle(
+            gp_Ax2(gp_Pnt(centre.xcd(), centre.ycd(), centre.zcd()),
+                   gp_Dir(normal.xcd(), normal.ycd(), normal.zcd())),
+            r);
+        GeomAPI_ExtremaCurveCurve oracle(a.theirs(), theirs);
+        const SpBezier ca = a.ours();
+        const BezierIsectPack pack(ca, circle, 2, 0.01);
+        EXPECT_EQ(pack.plainForm, 0);
+        if (planar) {
+            std::vector<SpCoord3> meets;
+            for (int k = 1; k <= oracle.NbExtrema(); ++k) {
+                if (oracle.Distance(k) > 1e-7) continue;
+                gp_Pnt p1, p2;
+                oracle.Points(k, p1, p2);
+                bool seen = false;
+                for (const SpCoord3& m : meets) seen = seen || m.distance(toOurs(p1)) < 1e-6;
+                if (!seen) meets.push_back(toOurs(p1));
+            }
+            for (int i = 0; i < pack.crossingCount; ++i) {
+                EXPECT_NEAR(pack.crossPoints[i].distance(centre), r, 1e-6);
+                EXPECT_LT(pointOn(ca, pack.paramsOnCurve[i]).distance(pack.crossPoints[i]), 1e-6);
+            }
+            for (const SpCoord3& m : meets) {
+                int matches = 0;
+                for (int i = 0; i < pack.crossingCount; ++i) {
+                    matches += m.distance(pack.crossPoints[i]) < 1e-6;
+                }
+                EXPECT_LE(matches, 1);
+                missed += matches == 0 ? 1 : 0;
+            }
+            crossings += pack.crossingCount;
+            continue;
+        }
+        const double expected = oracle.TotalLowerDistance();
+        if (expected < 0.02) continue;
+        ++apart;
+        EXPECT_EQ(pack.crossingCount, 0);
+        ASSERT_GE(pack.approachCount, 1);
+        EXPECT_LE(pack.distance, expected + 1e-7);
+        agreed += std::fabs(pack.distance - expected) < 1e-7 ? 1 : 0;
+        for (int i = 0; i < pack.approachCount; ++i) {
+            EXPECT_NEAR(pack.pointsOnOther[i].distance(centre), r, 1e-9);
+            EXPECT_NEAR(pack.pointsOnCurve[i].distance(pack.pointsOnOther[i]), pack.distance, 0.01);
+        }
+    }
+    EXPECT_GT(crossings, 60);
+    EXPECT_LE(missed, 1) << "of " << crossings + missed;
+    EXPECT_GT(apart, 30);
+    EXPECT_GE(agreed, apart - 2);
 }
 
 }  // namespace
