@@ -136,6 +136,19 @@ TEST_F(OutputWizardCedarRouteTest, TheBatchReachesTheSimulatorWholeAndAFailedSen
     }
 }
 
+TEST_F(OutputWizardCedarRouteTest, AFacingFileReachesTheSimulatorWithItsJobName)
+{
+    machine::test::SimulatorProcess simulator;
+    ASSERT_TRUE(simulator.serving()) << simulator.error();
+    std::unique_ptr<TPMCLPath> path;
+    EXPECT_TRUE(PostAndSendQuickPath(&document, output::test::facingOutput(path)));
+    const std::string sent = app::test::fileText(document.GetTAVFile()->GetFullFileName("CutFace.prn"));
+    ASSERT_TRUE(simulator.waitForLine("copied CutFace.prn " + std::to_string(sent.size())))
+        << ::testing::PrintToString(simulator.transcript());
+    EXPECT_EQ(app::test::fileText(simulator.outputFolder() / "CutFace.prn"), sent);
+    EXPECT_NE(sent.find("(@QCL SET JOBNAME=SURFACE)"), std::string::npos) << sent.substr(0, 200);
+}
+
 class OutputWizardMapleRouteTest : public maple::test::MapleRig {
 protected:
     OutputWizardMapleRouteTest()
@@ -178,6 +191,16 @@ TEST_F(OutputWizardMapleRouteTest, EachPostedFileReachesTheMachineInOrder)
     const std::string rough = posted("rough1.prn");
     ASSERT_FALSE(rough.empty());
     EXPECT_EQ(sent(), rough + posted("finish1.prn"));
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(OutputWizardMapleRouteTest, AFacingFileReachesTheMachineWhole)
+{
+    std::unique_ptr<TPMCLPath> path;
+    EXPECT_TRUE(PostAndSendQuickPath(&document, output::test::facingOutput(path)));
+    const std::string posted = this->posted("CutFace.prn");
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(sent(), posted);
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -88,4 +88,18 @@ TEST_F(OutputWizardPrintRouteTest, ARefusingQueueKeepsTheRunWhereItWas)
     EXPECT_TRUE(server.capturedJobIds().empty());
 }
 
+TEST_F(OutputWizardPrintRouteTest, AFacingFileTakesTheSameRoute)
+{
+    std::unique_ptr<TPMCLPath> path;
+    EXPECT_TRUE(PostAndSendQuickPath(&document, output::test::facingOutput(path)));
+    ASSERT_EQ(server.waitForJobEnd(1), TestPrintServer::kJobCompleted);
+    const auto captured = server.capturedJob(1);
+    ASSERT_TRUE(captured);
+    EXPECT_FALSE(captured->bytes.empty());
+    std::ifstream in(document.GetTAVFile()->GetFullFileName("CutFace.prn"), std::ios::binary);
+    std::stringstream posted;
+    posted << in.rdbuf();
+    EXPECT_EQ(captured->bytes, posted.str());
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // route, posted around the origin the user chose.
 #include "app/output/tests/QuickOperationsTestSupport.h"
 
+#include "app/output/BusyGate.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -285,6 +287,24 @@ TEST_F(QuickOperationsTest, CancelInEitherDialogEndsQuietly)
         EXPECT_TRUE(sent.files.empty());
         EXPECT_TRUE(env.texts().empty());
     }
+}
+
+TEST_F(QuickOperationsTest, DropsAndOpensAreRefusedForTheOperationsWholeLife)
+{
+    const int before = ModalDepth();
+    {
+        CCutFaceOperation facing(&document);
+        EXPECT_EQ(ModalDepth(), before + 1);
+        EXPECT_FALSE(IsDropOpenAllowed());
+    }
+    EXPECT_EQ(ModalDepth(), before);
+    {
+        CMakeHoleOperation holes(&document, nullptr);
+        EXPECT_GT(ModalDepth(), before);
+        EXPECT_FALSE(IsDropOpenAllowed());
+    }
+    EXPECT_EQ(ModalDepth(), before);
+    EXPECT_TRUE(IsDropOpenAllowed());
 }
 
 TEST_F(QuickOperationsTest, TheDocumentEnablesTheQuickOperations)
