@@ -198,30 +198,58 @@ TEST(CurveReformPack, RunsAndExactIntervalsAreRemoved) {
 }
 
 TEST(CurveReformPack, SeamRunsOfAClosedCurve) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> runs;
+        int kind;
+    };
+    const Case cases[] = {
+        {"both sides", {{0, 2, 0.003}, {8, 2, 0.004}}, 1},
+        {"start only", {{0, 3, 0.003}, {4, 1, 0.002}}, 2},
+        {"end only", {{8, 2, 0.004}}, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const SpBezier c = ring(knotsWith(8, k.runs));
+        SeamGroups groups;
+        ASSERT_EQ(CurveReformPack::findSeamGroups(c, groups, 0.01), 1);
+        EXPECT_EQ(groups.kind, k.kind);
+
+        // Mode 1: one bridge across the seam; the curve is closed again and the old start
+        // point is gone.
+        SpBezier across;
+        ASSERT_EQ(c.reformCurve(1e-9, 1, across), 0);
+        EXPECT_EQ(across.terminationType(), 1);
+        EXPECT_GT(shortestSpan(across), 0.01);
+        EXPECT_LT(at(across, 0).distance(at(across, 1)), 1e-6);
+        EXPECT_GT(at(across, 0).distance(at(c, 0)), 1e-3);
+        EXPECT_EQ(across.checkSplineConnection(1e-6), 0);
+        // Away from the seam it is still the circle.
+        double t = 0;
+        SpCoord3 foot;
+        ASSERT_EQ(across.getNearestPointOfCurve(at(c, 0.5), &t, foot), 1);
+        EXPECT_LT(foot.distance(at(c, 0.5)), 1e-6);
+
+        // Mode 0: the runs are bridged like those of an open curve; start and end stay.
+        SpBezier apart;
+        ASSERT_EQ(c.reformCurve(1e-9, 0, apart), 0);
+        EXPECT_GT(shortestSpan(apart), 0.01);
+        EXPECT_LT(at(apart, 0).distance(at(c, 0)), 1e-12);
+        EXPECT_LT(at(apart, 1).distance(at(c, 1)), 1e-12);
+        EXPECT_EQ(apart.terminationType(), 1);
+    }
+    // The seam window runs from the end group's first knot across the seam.
     const SpBezier c = ring(knotsWith(8, {{0, 2, 0.003}, {8, 2, 0.004}}));
     SeamGroups groups;
     ASSERT_EQ(CurveReformPack::findSeamGroups(c, groups, 0.01), 1);
-    EXPECT_EQ(groups.kind, 1);
     EXPECT_EQ(groups.start.count, 2);
     EXPECT_EQ(groups.end.first, 10);
-
-    // Mode 1: one bridge across the seam; the curve is closed again and the old start point
-    // is gone.
-    SpBezier across;
-    ASSERT_EQ(c.reformCurve(1e-9, 1, across), 0);
-    EXPECT_EQ(across.terminationType(), 1);
-    EXPECT_GT(shortestSpan(across), 0.01);
-    EXPECT_LT(at(across, 0).distance(at(across, 1)), 1e-6);
-    EXPECT_GT(at(across, 0).distance(at(c, 0)), 1e-3);
-    EXPECT_EQ(across.checkSplineConnection(1e-6), 0);
-
-    // Mode 0: both runs bridged separately; start and end points stay.
-    SpBezier apart;
-    ASSERT_EQ(c.reformCurve(1e-9, 0, apart), 0);
-    EXPECT_GT(shortestSpan(apart), 0.01);
-    EXPECT_LT(at(apart, 0).distance(at(c, 0)), 1e-12);
-    EXPECT_LT(at(apart, 1).distance(at(c, 1)), 1e-12);
-    EXPECT_EQ(apart.terminationType(), 1);
+    ReformWindow w;
+    CurveReformPack::gatherSeamWindow(c, groups, w);
+    ASSERT_EQ(w.count, 4);
+    EXPECT_DOUBLE_EQ(w.knots[0], c.getknotp()[10]);
+    EXPECT_EQ(w.knots[2], 0.0);
+    EXPECT_DOUBLE_EQ(w.knots[4], c.getknotp()[2]);
 }
 
 TEST(CurveReformPack, FailureLeavesTheOutputAlone) {
