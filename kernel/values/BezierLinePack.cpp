@@ -81,7 +81,8 @@ void BezierLinePack::compute(const SpBezier& curve, const SpLine3& line) {
     resizeResults(kApproachesPerSegment * ns, kCrossingsPerSegment * ns);
     approachCount = 0;
     crossCount = 0;
-    if (!solvable) return;
+    // A line without a direction has no foot to measure from.
+    if (!solvable || line.cstart().distance(line.cend()) < kDegenerateLength) return;
 
     const double* p0 = line.cstart();
     const double* p1 = line.cend();

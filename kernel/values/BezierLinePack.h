@@ -17,7 +17,7 @@ public:
     /// by segment against the infinite line through the line's ends. Crossings are points
     /// within the solver's tolerance (1e-6, else 0.01); approaches keep only the smallest
     /// distance met, ties within 1e-6 all kept. Both counts stay 0 when the curve has no
-    /// cubic form.
+    /// cubic form or the line is shorter than 1e-6.
     BezierLinePack(const SpBezier& curve, const SpLine3& line);
 
     /// The smallest approach distance met.

@@ -75,7 +75,8 @@ void BezierPlanePack::compute(const SpPlane& plane, const SpBezier& curve) {
     resizeResults(kApproachesPerSegment * ns, kCrossingsPerSegment * ns);
     approachCount = 0;
     crossCount = 0;
-    if (!solvable) return;
+    // A plane without a normal has no side to measure from.
+    if (!solvable || plane.cnormal().length() < kDegenerateLength) return;
 
     const double* p0 = plane.corigin();
     const SpCoord3& normal = plane.cnormal();

@@ -57,6 +57,9 @@ bool repeatsLastCrossing(double t, const SpCoord3& p, int count, Points& pts, Pa
            pts[count - 1].distance(p) < kApproachTie;
 }
 
+/// A line shorter than this, or a plane normal, is degenerate: the packs report nothing.
+inline constexpr double kDegenerateLength = 1e-6;
+
 /// Tolerance of the cubic form the packs solve.
 inline constexpr double kPackCubicTolerance = 0.01;
 

@@ -47,6 +47,27 @@ TEST(BezierIsectPack, CurvesCrossingAtRightAngles) {
     }
 }
 
+TEST(BezierIsectPack, TangentialTouchIsOneCrossing) {
+    // The line y = -0.25 touches the bowl at its bottom, also where the bowl is split there.
+    const SpBezier whole = bowl();
+    SpCoord3 net[4], first[4], second[4];
+    for (int i = 0; i < 4; ++i) net[i].set(whole.getcvp() + 3 * i);
+    const double range[2] = {0, 1};
+    whole.divideSegumentByParam(0.5, range, net, first, second);
+    std::vector<double> pts;
+    for (const SpCoord3* half : {first, second}) {
+        for (int i = 0; i < 4; ++i) pts.insert(pts.end(), {half[i].xcd(), half[i].ycd(), 0});
+    }
+    const SpBezier split = uniformCurve(4, 2, pts);
+    const SpBezier line = straight(SpCoord3(-2, -0.25, 0), SpCoord3(2, -0.25, 0));
+    for (const SpBezier* c : {&whole, &split}) {
+        const BezierIsectPack pack(*c, line, 2, 0.01);
+        ASSERT_EQ(pack.crossingCount, 1);
+        EXPECT_LT(pack.crossPoints[0].distance(SpCoord3(0, -0.25, 0)), 1e-7);
+        EXPECT_NEAR(pack.paramsOnCurve[0], 0.5, 1e-7);
+    }
+}
+
 TEST(BezierIsectPack, EndContactsHaveEndParameters) {
     const SpBezier a = bowl();
     // A curve leaving the bowl's bottom upwards: its start lies on the bowl.

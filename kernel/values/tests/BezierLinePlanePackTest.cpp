@@ -76,6 +76,16 @@ TEST(BezierLinePack, SegmentsOfOtherOrders) {
     }
 }
 
+TEST(BezierLinePlanePack, DegenerateLineOrPlaneGivesNothing) {
+    const SpBezier c = uniformCurve(4, 1, {0, 1, 0, 1, -2, 0, 2, -2, 0, 3, 1, 0});
+    const BezierLinePack line(c, SpLine3(SpCoord3(1, 0, 0), SpCoord3(1, 0, 0)));
+    EXPECT_EQ(line.crossCount, 0);
+    EXPECT_EQ(line.approachCount, 0);
+    const BezierPlanePack plane(SpPlane(SpCoord3(1, 0, 0), SpCoord3(0, 0, 0)), c);
+    EXPECT_EQ(plane.crossCount, 0);
+    EXPECT_EQ(plane.approachCount, 0);
+}
+
 TEST(BezierPlanePack, ThreeCrossingsAndTheirParameters) {
     // An S in x over z = 0, crossing it three times and ending apart from it.
     const SpBezier s = uniformCurve(4, 1, {0, 0, -1, 1, 0, 3, 2, 0, -3, 3, 0, 1});
