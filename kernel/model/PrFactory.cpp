@@ -5,9 +5,13 @@
 
 #include "kernel/model/KQMillingInfo.h"
 #include "kernel/model/PmCurve.h"
+#include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
+#include "kernel/model/PmLine.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/surfaces/PmComposit.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +41,14 @@ constexpr Maker kMakers[] = {
     {1001, PmGeom::newObject},
     {1002, PmGeomB::newObject},
     {1003, PmPCurve::newObject},
+    {1101, PmPoint::newObject},
+    {1111, PmLine::newObject},
+    {1221, PmComposit::newObject},
+    {1301, PmCompWorkC::newObject},
+    {1302, PmGrid::newObject},
+    {1311, PmArrow::newObject},
+    {1341, GmString::newObject},
+    {1351, PmDim::newObject},
     {6001, makeDefault<KQMillingInfo>},
 };
 

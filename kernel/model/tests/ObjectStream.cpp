@@ -49,17 +49,18 @@ LoadedObjects::LoadedObjects(const std::vector<std::uint8_t>& stream) {
     PmObject::hash_entity = &table;
     read = table.loadRecords(&file);
     table.registerLoadAll();
-    for (std::uint32_t id = PrHash::kFirstIdentity + PrHash::kIdentityStep;; id += PrHash::kIdentityStep) {
-        PmObject* o = table.objectOf(id);
-        if (o == nullptr) break;
-        kept.push_back(o->ref());
-        identities.push_back(id);
+    // Records skipped leave holes: every identity the table knows is looked at.
+    for (int k = 1; k <= table.count(); ++k) {
+        PmObject* o = table.objectOf(PrHash::kFirstIdentity + PrHash::kIdentityStep * static_cast<std::uint32_t>(k));
+        kept.push_back(o != nullptr ? o->ref() : nullptr);
     }
     PmObject::hash_entity = nullptr;
 }
 
 LoadedObjects::~LoadedObjects() {
-    for (PmObject* o : kept) o->unref();
+    for (PmObject* o : kept) {
+        if (o != nullptr) o->unref();
+    }
 }
 
 PmObject* LoadedObjects::object(int k) const {

@@ -26,13 +26,12 @@ public:
     LoadedObjects(const LoadedObjects&) = delete;
     LoadedObjects& operator=(const LoadedObjects&) = delete;
 
-    /// The object of the k-th identity of the save (k from 1).
+    /// The object of the k-th identity of the save (k from 1); null for a record skipped.
     PmObject* object(int k) const;
     int recordsRead() const { return read; }
 
 private:
     std::vector<PmObject*> kept;
-    std::vector<std::uint32_t> identities;
     int read = 0;
 };
 

@@ -1,0 +1,131 @@
+// Display points and polygons, the work grid, the key hash set, and display points met in a
+// file, which the loader passes over.
+#include "kernel/model/PmGLPoints.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/model/tests/ObjectStream.h"
+#include "kernel/values/SpMat44.h"
+#include "kernel/values/SpPolyg3v.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+template <class T>
+T* held(T* object) {
+    object->ref();
+    return object;
+}
+
+SpPolyg3v_list* oneTriangle() {
+    const float v[3][6] = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}};
+    auto* e = new SpPolyg3v_list(0);
+    e->polygonData().setVertex(3, v);
+    return e;
+}
+
+TEST(PmGLPoints, PointsAndTheirTransform) {
+    PmGLPoints* g = held(new PmGLPoints());
+    EXPECT_EQ(g->resizePoints(2), 6);
+    g->setPoint(1, 1.5, 2.5, 3.5);
+    EXPECT_EQ(g->pointData()[3], 1.5f);
+    EXPECT_EQ(g->pointData()[5], 3.5f);
+    SpMat44 move(SpCoord3(1, 0, 0));
+    g->transform(&move, 0);
+    EXPECT_EQ(g->pointData()[0], 1.0f);
+    EXPECT_EQ(g->pointData()[3], 2.5f);
+    SpBox box;
+    EXPECT_EQ(g->getBoundary(box), -1);
+    EXPECT_EQ(g->geometryId(), 220);
+    g->unref();
+}
+
+TEST(PmGLPoints, DuplicateLeavesThePolygonsWithTheSource) {
+    PmGLPoints* g = held(new PmGLPoints(PmGLPoints::kPolygons));
+    g->setPolygonList(oneTriangle());
+    PmGLPoints* copy = held(static_cast<PmGLPoints*>(g->duplicate()));
+    EXPECT_EQ(copy->kind, PmGLPoints::kPolygons);
+    EXPECT_EQ(copy->GetPolygonList(), nullptr);
+    ASSERT_NE(g->GetPolygonList(), nullptr);
+    copy->unref();
+
+    // Polygons: positions move, normals turn as directions.
+    SpMat44 turn(SpCoord3(0, 0, 5));
+    turn.setData(2, 2, -1.0);
+    g->transform(&turn, 0);
+    const SpPolyg3v_format* v = g->GetPolygonList()->polygonData().vertexData();
+    EXPECT_EQ(v[1].x, 1.0f);
+    EXPECT_EQ(v[1].z, 5.0f);
+    EXPECT_EQ(v[1].nz, -1.0f);
+    g->unref();
+}
+
+TEST(PmGLPoints, AListHoldingDisplayPointsLoadsWithoutThem) {
+    PmList* list = held(new PmList());
+    list->appendLast(new PmGLPoints(PmGLPoints::kPolyline));
+    list->appendLast(new PmPoint(SpCoord3(1, 2, 3)));
+    const auto stream = kqtest::saveObjects({list});
+    testing::internal::CaptureStdout();
+    kqtest::LoadedObjects loaded(stream);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR : PrPtr::newObject id=1361"), std::string::npos) << out;
+    auto* back = dynamic_cast<PmList*>(loaded.object(1));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->itemCount(), 1);
+    EXPECT_EQ(static_cast<PmPoint*>(back->topItem())->pointData(), SpCoord3(1, 2, 3));
+    list->unref();
+}
+
+TEST(PmGrid, RoundTripKeepsTheRecordBitForBit) {
+    PmGrid* grid = held(new PmGrid(SpCoord3(0.1, 0.2, 0.3), SpCoord3(1.0 / 3, 0, 0), SpCoord3(0, 2.0 / 7, 0), 12, 34));
+    const auto stream = kqtest::saveObjects({grid});
+    const auto w = kqtest::words(stream);
+    ASSERT_EQ(w.size(), 2u + 2u + 22u);
+    EXPECT_EQ(w[2], 1302);
+    EXPECT_EQ(w[3], 88);
+    kqtest::LoadedObjects loaded(stream);
+    auto* back = dynamic_cast<PmGrid*>(loaded.object(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::memcmp(&back->xStep(), &grid->xStep(), sizeof(SpCoord3)), 0);
+    EXPECT_EQ(std::memcmp(&back->yStep(), &grid->yStep(), sizeof(SpCoord3)), 0);
+    EXPECT_EQ(back->xCount(), 12);
+    EXPECT_EQ(back->yCount(), 34);
+    EXPECT_EQ(back->geometryId(), 111);
+    grid->unref();
+}
+
+TEST(PmHashPtr, BucketsAndTheTakeCycle) {
+    PmHashPtr* h = held(new PmHashPtr(4u));
+    const struct {
+        std::int32_t key;
+        int bucket;
+    } cases[] = {{0, 0}, {15, 0}, {16, 1}, {31, 1}, {64, 0}, {-16, 3}};
+    for (const auto& c : cases) EXPECT_EQ(h->bucketOf(c.key), c.bucket) << c.key;
+
+    for (std::int32_t key : {16, 32, 48}) h->add(key);
+    EXPECT_EQ(h->isTaken(32), 1);
+    EXPECT_EQ(h->pendingCount(), 0);
+    EXPECT_EQ(h->release(32), 1);
+    EXPECT_EQ(h->release(32), 0);
+    EXPECT_EQ(h->release(99), 0);
+    EXPECT_EQ(h->resetAll(), 1);
+    EXPECT_EQ(h->pendingCount(), 3);
+    EXPECT_EQ(h->entryCount(), 3);
+    std::vector<std::int32_t> taken;
+    for (int i = 0; i < 3; ++i) taken.push_back(h->takeNext());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, (std::vector<std::int32_t>{16, 32, 48}));
+    EXPECT_EQ(h->takeNext(), 0);
+
+    PmHashPtr* copy = held(new PmHashPtr(h));
+    EXPECT_EQ(copy->entryCount(), 3);
+    EXPECT_EQ(copy->isTaken(48), 1);
+    copy->unref();
+    h->unref();
+}
+
+}  // namespace
