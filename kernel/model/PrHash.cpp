@@ -4,6 +4,7 @@
 #include "kernel/model/PrFactory.h"
 #include "kernel/model/PrFile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 PrPtr::PrPtr(std::uint32_t key, int classId, PmObject* object)
@@ -24,25 +25,31 @@ PmObject* PrPtr::newObject()
     return object_;
 }
 
-PrHash::PrHash(int bucketCount) : buckets_(bucketCount > 0 ? bucketCount : 0) {}
+PrHash::PrHash(int bucketCount) : bucketCount_(bucketCount > 0 ? static_cast<std::uint32_t>(bucketCount) : 1)
+{
+}
 
 PrHash::PrHash() = default;
 
-PrHash::~PrHash()
+PrHash::~PrHash() = default;
+
+PrPtr* PrHash::insert(std::uint32_t identity, int classId, PmObject* object)
 {
-    for (auto& bucket : buckets_)
-        for (PrPtr* entry : bucket)
-            entry->unref();
+    PrPtr* entry = &entries_.emplace_back(identity, classId, object);
+    byIdentity_.emplace(identity, entry);  // an older entry of the same identity wins
+    return entry;
 }
 
-void PrHash::insert(PrPtr* entry)
+std::vector<PrPtr*> PrHash::tableOrder()
 {
-    if (buckets_.empty())
-        buckets_.resize(1);
-    buckets_[(entry->key_ / 16) % buckets_.size()].push_back(entry);
-    entry->ref();
-    ++entries_;
-    byIdentity_.emplace(entry->key_, entry);  // an older entry of the same identity wins
+    std::vector<PrPtr*> order;
+    order.reserve(entries_.size());
+    for (PrPtr& entry : entries_)
+        order.push_back(&entry);
+    std::stable_sort(order.begin(), order.end(), [this](const PrPtr* a, const PrPtr* b) {
+        return (a->key_ / 16) % bucketCount_ < (b->key_ / 16) % bucketCount_;
+    });
+    return order;
 }
 
 PrPtr* PrHash::find(std::uint32_t identity) const
@@ -67,9 +74,7 @@ void PrHash::registerObject(PmObject* object)
         return;
     }
     nextIdentity_ += kIdentityStep;
-    auto* entry = new PrPtr(nextIdentity_, 0, object);
-    insert(entry);
-    byObject_.emplace(object, entry);
+    byObject_.emplace(object, insert(nextIdentity_, 0, object));
 }
 
 std::uint32_t PrHash::identityOf(const PmObject* object) const
@@ -82,7 +87,7 @@ std::uint32_t PrHash::identityOf(const PmObject* object) const
 
 void PrHash::add(std::uint32_t identity, int classId, PmObject* object)
 {
-    insert(new PrPtr(identity, classId, object));
+    insert(identity, classId, object);
 }
 
 PmObject* PrHash::resolve(std::uint32_t identity, int classId)
@@ -90,10 +95,8 @@ PmObject* PrHash::resolve(std::uint32_t identity, int classId)
     if (identity == 0)
         return nullptr;
     PrPtr* entry = find(identity);
-    if (!entry) {
-        entry = new PrPtr(identity, classId);
-        insert(entry);
-    }
+    if (!entry)
+        entry = insert(identity, classId, nullptr);
     // Callers cast what they get to the class they asked for: an identity that the file
     // uses as two classes must not hand one class's object to the other.
     const int madeAs = entry->object_ ? entry->object_->isA() : entry->classId_;
@@ -163,14 +166,12 @@ int PrHash::saveObject(PrFile* file, PmObject* object)
 int PrHash::saveAll(PrFile* file)
 {
     int result = 1;
-    for (auto& bucket : buckets_) {
-        for (PrPtr* entry : bucket) {
-            if (!entry->pending_ || !entry->object_)
-                continue;
-            if (!writeRecord(file, entry)) {
-                std::printf("ERROR PrHash::saveAll %X : %d\n", entry->key_, entry->object_->isA());
-                result = 0;
-            }
+    for (PrPtr* entry : tableOrder()) {
+        if (!entry->pending_ || !entry->object_)
+            continue;
+        if (!writeRecord(file, entry)) {
+            std::printf("ERROR PrHash::saveAll %X : %d\n", entry->key_, entry->object_->isA());
+            result = 0;
         }
     }
     return result;
@@ -178,10 +179,9 @@ int PrHash::saveAll(PrFile* file)
 
 int PrHash::registerLoadAll()
 {
-    for (auto& bucket : buckets_)
-        for (PrPtr* entry : bucket)
-            if (entry->object_)
-                entry->object_->registerLoad();
+    for (PrPtr* entry : tableOrder())
+        if (entry->object_)
+            entry->object_->registerLoad();
     return 1;
 }
 
@@ -190,15 +190,13 @@ void PrHash::releaseUnreferenced()
     // Hold every orphan first: releasing one may drop references on others, but never on an
     // orphan (an orphan is one nobody references), so each is deleted exactly once.
     std::vector<PmObject*> orphans;
-    for (auto& bucket : buckets_) {
-        for (PrPtr* entry : bucket) {
-            if (entry->made_ && entry->object_ && entry->object_->refCount() == 0) {
-                entry->object_->ref();
-                orphans.push_back(entry->object_);
-            }
-            entry->made_ = false;
-            entry->object_ = nullptr;
+    for (PrPtr& entry : entries_) {
+        if (entry.made_ && entry.object_ && entry.object_->refCount() == 0) {
+            entry.object_->ref();
+            orphans.push_back(entry.object_);
         }
+        entry.made_ = false;
+        entry.object_ = nullptr;
     }
     for (PmObject* orphan : orphans)
         orphan->unref();
@@ -223,6 +221,8 @@ int PrHash::skipRecord(PrFile* file, int typeId)
 
 int PrHash::loadRecords(PrFile* file)
 {
+    // A record takes at least a head and a chunk head; most take far more.
+    byIdentity_.reserve(byIdentity_.size() + static_cast<std::size_t>(file->left() / 64));
     int loaded = 0;
     for (;;) {
         std::int32_t typeId = 0, identity = 0;

@@ -7,6 +7,7 @@
 #include "kernel/model/PmObject.h"
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -78,7 +79,7 @@ public:
     /// Replaces the class and object of an identity, or adds them. 0 for identity 0, else 1.
     int setObject(std::uint32_t identity, int classId, PmObject* object);
     /// The number of entries.
-    [[nodiscard]] int count() const { return static_cast<int>(entries_); }
+    [[nodiscard]] int count() const { return static_cast<int>(entries_.size()); }
 
     /// Writes the record of one registered object unless written already (then 1). 0 when it
     /// is not registered or a write or its savePart failed.
@@ -103,14 +104,17 @@ public:
 
 private:
     PrPtr* find(std::uint32_t identity) const;
-    void insert(PrPtr* entry);
+    PrPtr* insert(std::uint32_t identity, int classId, PmObject* object);
     bool writeRecord(PrFile* file, PrPtr* entry);
+    /// The entries in table order: by bucket (identity / 16 modulo the bucket count), and in
+    /// each bucket in the order they were entered.
+    std::vector<PrPtr*> tableOrder();
 
-    // Buckets keep the order entries came in (the order records are written and objects fixed
-    // up in); the maps find an entry without walking a bucket.
-    std::vector<std::vector<PrPtr*>> buckets_;
+    // Entries in the order they were entered, in one store rather than one allocation each;
+    // the maps find an entry by identity or, while saving, by object.
+    std::deque<PrPtr> entries_;
     std::unordered_map<std::uint32_t, PrPtr*> byIdentity_;
     std::unordered_map<const PmObject*, PrPtr*> byObject_;
-    std::size_t entries_ = 0;
+    std::uint32_t bucketCount_ = 1;
     std::uint32_t nextIdentity_ = kFirstIdentity;
 };
