@@ -130,7 +130,8 @@ void sideCut(const CutGeometry& g, Side side, double s, bool stepFirst, bool cla
         if (!stepFirst) step = s / 5.0;
     }
     for (int k = 0; k <= 10; ++k) {
-        if (k > 0 || stepFirst) (side == Side::Before ? cut[0] : cut[1]) += side == Side::Before ? -step : step;
+        if (k > 0 || stepFirst)
+            (side == Side::Before ? cut[0] : cut[1]) += side == Side::Before ? -step : step;
         if (clamp) clampCut(cut);
         if (g.roomy(cut[0], cut[1])) return;
     }
@@ -234,7 +235,8 @@ void CurveReformPack::findMicroGroup(const SpBezier& curve, MicroGroup& group, i
         }
     }
     const int last = group.first + group.count - 1;
-    group.kind = group.count > 0 && group.first == 0 ? 1 : (group.count > 0 && last == ns - 1 ? 2 : 0);
+    group.kind =
+        group.count > 0 && group.first == 0 ? 1 : (group.count > 0 && last == ns - 1 ? 2 : 0);
     *found = group.count > 0 ? 1 : 0;
 }
 
@@ -256,8 +258,8 @@ void CurveReformPack::gatherGroupWindow(const SpBezier& curve, const MicroGroup&
     for (int i = 0; i <= n; ++i) window.knots[i] = k[a + i];
 }
 
-int CurveReformPack::replaceGroup(const SpBezier& c, const MicroGroup& group,
-                                  const ReformWindow& w, SpBezier& out) {
+int CurveReformPack::replaceGroup(const SpBezier& c, const MicroGroup& group, const ReformWindow& w,
+                                  SpBezier& out) {
     const double g0 = w.knots[0], gn = w.knots[w.count];
     const double extra = kEndCut - (gn - g0);
     enum { Start, End, Inner } place = Inner;
@@ -265,7 +267,8 @@ int CurveReformPack::replaceGroup(const SpBezier& c, const MicroGroup& group,
     if (std::fabs(g0) > kAtEnd && std::fabs(1.0 - gn) > kAtEnd) {
         // A -5 (both neighbours short) goes on with the cut as found.
         (void)searchGroupCut(c, w, group.kind, cut);
-        place = std::fabs(cut[0]) < kAtEnd ? Start : (std::fabs(1.0 - cut[1]) < kAtEnd ? End : Inner);
+        place =
+            std::fabs(cut[0]) < kAtEnd ? Start : (std::fabs(1.0 - cut[1]) < kAtEnd ? End : Inner);
     } else if (std::fabs(g0) < kAtEnd) {
         cut[0] = 0.0;
         cut[1] = gn + extra;

@@ -125,8 +125,8 @@ double smoothLaw(double t, SpArrayD& d, SpArrayD& p, bool flatEnds) {
     SpBezier law;
     law.constructFromPointArray(n, points, tangents, values, seconds, flags, 0);
     // The law's value: where the law curve crosses the vertical line at t R.
-    const BezierLinePack crossing(law, SpLine3(SpCoord3(t * range, 0.0, 0.0),
-                                               SpCoord3(t * range, range, 0.0)));
+    const BezierLinePack crossing(
+        law, SpLine3(SpCoord3(t * range, 0.0, 0.0), SpCoord3(t * range, range, 0.0)));
     return crossing.crossCount > 0 ? crossing.crossPoints[0].ycd() : 0.0;
 }
 
@@ -134,9 +134,8 @@ double smoothLaw(double t, SpArrayD& d, SpArrayD& p, bool flatEnds) {
 
 // --- Evaluation helpers ---------------------------------------------------------------------
 
-int SpBezier::getPointFromParaAndSegment(double t, const double* interval,
-                                         const SpCoord3* points, int count, double* out,
-                                         int order) {
+int SpBezier::getPointFromParaAndSegment(double t, const double* interval, const SpCoord3* points,
+                                         int count, double* out, int order) {
     const double a = interval[0], b = interval[1];
     if (t < a || t > b || count < 1 || count > kBezierMaxOrder) return -1;
     double p[3 * kBezierMaxOrder];
@@ -156,15 +155,14 @@ int SpBezier::getPointFromParaAndSegment(double t, const double* interval,
     return 0;
 }
 
-void SpBezier::getOffsetPoints(double t, int side, double d, SpCoord3& point,
-                               SpCoord3& tangent) {
+void SpBezier::getOffsetPoints(double t, int side, double d, SpCoord3& point, SpCoord3& tangent) {
     SpCoord3 v[2] = {SpCoord3(0.0, 0.0, 0.0), SpCoord3(0.0, 0.0, 0.0)};
     (void)getDifferentialVectorsFromPara(t, v, 1);
     tangent = v[1];
     tangent.unit();
     const SpCoord3 normal(-tangent.ycd(), tangent.xcd(), 0.0);  // (0, 0, 1) x T
-    point = SpCoord3(v[0].xcd() + side * d * normal.xcd(), v[0].ycd() + side * d * normal.ycd(),
-                     0.0);
+    point =
+        SpCoord3(v[0].xcd() + side * d * normal.xcd(), v[0].ycd() + side * d * normal.ycd(), 0.0);
 }
 
 void SpBezier::getOffsetPointsV(double t, int side, SpArrayD& distances, SpArrayD& parameters,
@@ -206,8 +204,8 @@ void SpBezier::getControlpoints(SpCoord3* tangents, SpCoord3* points, SpCoord3* 
     out[3] = points[1];
 }
 
-int SpBezier::nearestPointNewton(const SpCoord3& q, double t, const double* interval,
-                                 double* param, double* distance, SpCoord3& foot) {
+int SpBezier::nearestPointNewton(const SpCoord3& q, double t, const double* interval, double* param,
+                                 double* distance, SpCoord3& foot) {
     *distance = kNoFoot;
     const double a = interval[0], b = interval[1];
     const SpCoord3 target = flat(q);
@@ -216,8 +214,7 @@ int SpBezier::nearestPointNewton(const SpCoord3& q, double t, const double* inte
     double previous = 0.0;
     int oscillations = 0;
     for (int iteration = 0; iteration < 30; ++iteration) {
-        SpCoord3 v[3] = {SpCoord3(0.0, 0.0, 0.0), SpCoord3(0.0, 0.0, 0.0),
-                         SpCoord3(0.0, 0.0, 0.0)};
+        SpCoord3 v[3] = {SpCoord3(0.0, 0.0, 0.0), SpCoord3(0.0, 0.0, 0.0), SpCoord3(0.0, 0.0, 0.0)};
         if (getDifferentialVectorsFromPara(t, v, order) == 0) return -1;
         const SpCoord3 b0 = flat(v[0]), b1 = flat(v[1]), b2 = flat(v[2]);
         const SpCoord3 c = b0 - target;
@@ -344,7 +341,8 @@ void SpBezier::makeSampleSegument(const double* interval, int side, double d, in
     const double a = interval[0], h = (interval[1] - a) * 0.1;
     for (int q = 0; q < 10; ++q) {
         SpCoord3 samples[4], cps[4], tangent;
-        for (int k = 0; k < 4; ++k) getOffsetPoints(a + q * h + k * h / 3.0, side, d, samples[k], tangent);
+        for (int k = 0; k < 4; ++k)
+            getOffsetPoints(a + q * h + k * h / 3.0, side, d, samples[k], tangent);
         cubicThrough(samples, cps);
         if (!out.append(cps)) return;  // buffer full: the offset ends short
     }
@@ -392,8 +390,8 @@ int SpBezier::offsetCurveCalc(double tol, double d, int side, int* count,
     return 0;
 }
 
-int SpBezier::offsetCurveOnPlane(int findGouges, double tol, double d, int side,
-                                 int* gougeCount, SpArrayD& gouges) {
+int SpBezier::offsetCurveOnPlane(int findGouges, double tol, double d, int side, int* gougeCount,
+                                 SpArrayD& gouges) {
     TpArray<SpCoord3> points(kOffsetBufferPoints);
     int n = 0;
     const int code = offsetCurveCalc(tol, d, side, &n, points);
@@ -485,7 +483,12 @@ int SpBezier::offsetCurveCalcV(double tol, SpArrayD& distances, SpArrayD& parame
 
         Pieces(SpBezier& c, double t, SpArrayD& d, SpArrayD& p, int s, int kind,
                TpArray<SpCoord3>& pts)
-            : curve(c), tol(t), distances(d), parameters(p), side(s), lawKind(kind),
+            : curve(c),
+              tol(t),
+              distances(d),
+              parameters(p),
+              side(s),
+              lawKind(kind),
               out(pts, n, made) {}
         void at(double t, SpCoord3& point, SpCoord3& tangent) {
             curve.getOffsetPointsV(t, side, distances, parameters, point, tangent, lawKind);
@@ -496,8 +499,8 @@ int SpBezier::offsetCurveCalcV(double tol, SpArrayD& distances, SpArrayD& parame
             variablePiece(samples, continuous || n > 0, endTangent, piece);
         }
         bool check(const double* span, const double* search) {
-            return curve.checkDistanceV(distances, parameters, tol, span, search, piece,
-                                        lawKind) == 0;
+            return curve.checkDistanceV(distances, parameters, tol, span, search, piece, lawKind) ==
+                   0;
         }
         bool append() { return out.append(piece, endTangent); }
         bool appendHermite(double l, double t1) {
@@ -523,8 +526,8 @@ int SpBezier::offsetCurveCalcV(double tol, SpArrayD& distances, SpArrayD& parame
 }
 
 int SpBezier::offsetCurveOnPlaneV(int findGouges, double tol, SpArrayD& distances,
-                                  SpArrayD& parameters, int side, int* gougeCount,
-                                  SpArrayD& gouges, int lawKind) {
+                                  SpArrayD& parameters, int side, int* gougeCount, SpArrayD& gouges,
+                                  int lawKind) {
     TpArray<SpCoord3> points(kOffsetBufferPoints);
     int n = 0;
     const int code = offsetCurveCalcV(tol, distances, parameters, side, &n, points, lawKind);

@@ -148,7 +148,8 @@ TEST(CurveReformPack, RunsAtTheEndsOfAnOpenCurveAreBridgedAlongTheEndTangents) {
         const SpCoord3 bridgeCut = controlPoint(out, atStart ? 3 : n - 4);
         EXPECT_LT(bridgeEnd.distance(end), 1e-12);
         EXPECT_LT(bridgeCut.distance(cut), 1e-9);
-        SpCoord3 leg = atStart ? controlPoint(out, 1) - bridgeEnd : bridgeEnd - controlPoint(out, n - 2);
+        SpCoord3 leg =
+            atStart ? controlPoint(out, 1) - bridgeEnd : bridgeEnd - controlPoint(out, n - 2);
         leg.unit();
         EXPECT_LT(leg.distance(unitTangent(c, atStart ? 0.0 : 1.0)), 1e-9);
         // The rest of the curve is untouched.
@@ -261,8 +262,8 @@ TEST(CurveReformPack, FailureLeavesTheOutputAlone) {
         p.insert(p.end(), {a, a * a, 0, (a + b) / 2, a * b, 0, b, b * b, 0});
     }
     SpBezier quadratic;
-    ASSERT_EQ(quadratic.initialize(3, static_cast<int>(knots.size()) - 1, knots.data(), p.data(), 0),
-              0);
+    ASSERT_EQ(
+        quadratic.initialize(3, static_cast<int>(knots.size()) - 1, knots.data(), p.data(), 0), 0);
     SpBezier out = wave(knotsWith(3, {})), before = out;
     EXPECT_EQ(quadratic.reformCurve(1e-9, 0, out), -1);
     EXPECT_EQ(out.equ(before), 1);

@@ -57,8 +57,8 @@ SpCoord3 at(const SpBezier& c, double t) {
 // A U of one cubic, symmetric about x = 0, bending with a radius of 3/7 at its bottom; the
 // left of travel is its inside.
 SpBezier uShape() {
-    return fromPoints({SpCoord3(-2, 10, 0), SpCoord3(-2, -4, 0), SpCoord3(2, -4, 0),
-                       SpCoord3(2, 10, 0)});
+    return fromPoints(
+        {SpCoord3(-2, 10, 0), SpCoord3(-2, -4, 0), SpCoord3(2, -4, 0), SpCoord3(2, 10, 0)});
 }
 
 TEST(SpBezierOffset, StraightLineMovesToItsSide) {
@@ -80,6 +80,36 @@ TEST(SpBezierOffset, StraightLineMovesToItsSide) {
             EXPECT_NEAR(p.ycd(), side, 1e-12);
             EXPECT_EQ(p.zcd(), 0.0);
         }
+    }
+}
+
+TEST(SpBezierOffset, TinyKnotSpansAreMergedOrSkipped) {
+    // A straight line x = 10 t split at the knots, one span shorter than 1e-6.
+    struct Case {
+        const char* name;
+        std::vector<double> knots;
+        int pieces;
+        double endX;
+    };
+    const Case cases[] = {
+        {"merged with the next", {0, 5e-7, 0.5, 1}, 2, 10},
+        {"skipped at the end", {0, 0.5, 1 - 5e-7, 1}, 2, 10 * (1 - 5e-7)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<double> p;
+        for (size_t i = 0; i + 1 < k.knots.size(); ++i) {
+            const double a = k.knots[i], b = k.knots[i + 1];
+            for (int j = 0; j < 4; ++j) p.insert(p.end(), {10 * (a + (b - a) * j / 3.0), 0, 0});
+        }
+        SpBezier c;
+        ASSERT_EQ(c.initialize(4, 3, k.knots.data(), p.data(), 0), 0);
+        int gouges = -1;
+        SpArrayD params;
+        ASSERT_EQ(c.offsetCurveOnPlane(0, 1e-4, 2.0, -1, &gouges, params), 0);
+        EXPECT_EQ(c.getns(), k.pieces);
+        EXPECT_LT(at(c, 0).distance(SpCoord3(0, -2, 0)), 1e-9);
+        EXPECT_LT(at(c, 1).distance(SpCoord3(k.endX, -2, 0)), 1e-9);
     }
 }
 
@@ -174,7 +204,8 @@ TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller) {
                 nearest = std::min(nearest, std::sqrt(toSource.SquareDistance(k)));
             }
             for (int k = 1; k <= toReference.NbExt(); ++k) {
-                nearestReference = std::min(nearestReference, std::sqrt(toReference.SquareDistance(k)));
+                nearestReference =
+                    std::min(nearestReference, std::sqrt(toReference.SquareDistance(k)));
             }
             // Ends are extrema the search may not list.
             for (double e : {0.0, 1.0}) {
@@ -256,7 +287,7 @@ TEST(SpBezierOffset, JointChecks) {
     // Three straight segments: a 10-degree turn after the first, 45 degrees after the second.
     const double a1 = 10 * kPi / 180, a2 = a1 + kPi / 4;
     const SpCoord3 p0(0, 0, 0), p1(3, 0, 0), p2 = p1 + SpCoord3(std::cos(a1), std::sin(a1), 0) * 3,
-                   p3 = p2 + SpCoord3(std::cos(a2), std::sin(a2), 0) * 3;
+                                             p3 = p2 + SpCoord3(std::cos(a2), std::sin(a2), 0) * 3;
     std::vector<SpCoord3> cps;
     line(cps, p0, p1);
     line(cps, p1, p2);
