@@ -234,9 +234,9 @@ int PmLine::getPlane(SpCoord3& point, SpCoord3& origin, SpCoord3& normal) {
     SpCoord3 toPoint = point - rel.foot;
     toPoint.unit();
     normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
-    const double size = normal.length();
+    if (normal.length() <= 1e-6) return 0;  // the point lies on the line: no plane
     normal.unit();
-    return size > 1e-6 ? 1 : 0;
+    return 1;
 }
 
 PmList* PmLine::getPointsByDivideCount(int n) {
