@@ -2,10 +2,11 @@
 // (registration, the list's record, every item's record) and read back (inflate, record loop,
 // fix-up). Reported in objects per second; the per-object time at 100 000 objects must stay
 // within 1.5 times that at 10 000 (no growth with the table's size).
+#include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
-#include "kernel/model/PmParam.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/model/PrHash.h"
+#include "kernel/values/SpCoord3.h"
 
 #include "platform/PrivateTempFolder.h"
 
@@ -17,13 +18,14 @@
 
 namespace {
 
-// A line-sized record: 12 ints of payload beside the parameter's own chunk.
-PmObject* lineSizedRecord(std::mt19937& rng)
+double coordinate(std::mt19937& rng) { return std::uniform_real_distribution<double>(-500.0, 500.0)(rng); }
+
+// A line of random ends in a 1 m cube: its box chunk and its line chunk.
+PmObject* randomLine(std::mt19937& rng)
 {
-    auto* p = new PmParamArrayI(12, 0, static_cast<int>(rng() % 1000));
-    for (int i = 0; i < 12; ++i)
-        p->array()[i] = static_cast<int>(rng());
-    return p;
+    const SpCoord3 a(coordinate(rng), coordinate(rng), coordinate(rng));
+    const SpCoord3 b(coordinate(rng), coordinate(rng), coordinate(rng));
+    return new PmLine(a, b);
 }
 
 using Maker = PmObject* (*)(std::mt19937&);
@@ -110,10 +112,10 @@ void loadList(benchmark::State& state, Maker make)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_SaveLineSizedRecords(benchmark::State& state) { saveList(state, lineSizedRecord); }
-void BM_LoadLineSizedRecords(benchmark::State& state) { loadList(state, lineSizedRecord); }
+void BM_SaveLines(benchmark::State& state) { saveList(state, randomLine); }
+void BM_LoadLines(benchmark::State& state) { loadList(state, randomLine); }
 
-BENCHMARK(BM_SaveLineSizedRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLineSizedRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -33,30 +33,75 @@ PrHash::PrHash() = default;
 
 PrHash::~PrHash() = default;
 
+std::size_t PrHash::IdentityIndex::slotOf(std::uint32_t identity) const
+{
+    // Fibonacci hashing spreads identities that step by 16 over the whole table.
+    return static_cast<std::size_t>((identity * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+}
+
+PrPtr* PrHash::IdentityIndex::find(std::uint32_t identity) const
+{
+    if (slots_.empty())
+        return nullptr;
+    for (std::size_t i = slotOf(identity);; i = (i + 1) & (slots_.size() - 1)) {
+        PrPtr* entry = slots_[i];
+        if (!entry || entry->key() == identity)
+            return entry;
+    }
+}
+
+void PrHash::IdentityIndex::reserve(std::size_t entries)
+{
+    std::size_t capacity = 64;
+    while (capacity < 2 * entries)
+        capacity *= 2;
+    if (capacity <= slots_.size())
+        return;
+    std::vector<PrPtr*> old(capacity, nullptr);
+    old.swap(slots_);
+    used_ = 0;
+    for (PrPtr* entry : old)
+        if (entry)
+            insert(entry);
+}
+
+void PrHash::IdentityIndex::insert(PrPtr* entry)
+{
+    if (2 * (used_ + 1) > slots_.size())
+        reserve(used_ + 1);
+    for (std::size_t i = slotOf(entry->key());; i = (i + 1) & (slots_.size() - 1)) {
+        if (!slots_[i]) {
+            slots_[i] = entry;
+            ++used_;
+            return;
+        }
+        if (slots_[i]->key() == entry->key())
+            return;  // an older entry of the same identity wins
+    }
+}
+
 PrPtr* PrHash::insert(std::uint32_t identity, int classId, PmObject* object)
 {
     PrPtr* entry = &entries_.emplace_back(identity, classId, object);
-    byIdentity_.emplace(identity, entry);  // an older entry of the same identity wins
+    byIdentity_.insert(entry);
     return entry;
 }
 
 std::vector<PrPtr*> PrHash::tableOrder()
 {
-    std::vector<PrPtr*> order;
-    order.reserve(entries_.size());
+    // A counting sort by bucket keeps the entered order inside each bucket.
+    std::vector<std::size_t> start(bucketCount_ + 1, 0);
+    for (const PrPtr& entry : entries_)
+        ++start[(entry.key_ / 16) % bucketCount_ + 1];
+    for (std::uint32_t b = 0; b < bucketCount_; ++b)
+        start[b + 1] += start[b];
+    std::vector<PrPtr*> order(entries_.size());
     for (PrPtr& entry : entries_)
-        order.push_back(&entry);
-    std::stable_sort(order.begin(), order.end(), [this](const PrPtr* a, const PrPtr* b) {
-        return (a->key_ / 16) % bucketCount_ < (b->key_ / 16) % bucketCount_;
-    });
+        order[start[(entry.key_ / 16) % bucketCount_]++] = &entry;
     return order;
 }
 
-PrPtr* PrHash::find(std::uint32_t identity) const
-{
-    const auto found = byIdentity_.find(identity);
-    return found == byIdentity_.end() ? nullptr : found->second;
-}
+PrPtr* PrHash::find(std::uint32_t identity) const { return byIdentity_.find(identity); }
 
 PmObject* PrHash::objectOf(std::uint32_t identity) const
 {
@@ -222,7 +267,7 @@ int PrHash::skipRecord(PrFile* file, int typeId)
 int PrHash::loadRecords(PrFile* file)
 {
     // A record takes at least a head and a chunk head; most take far more.
-    byIdentity_.reserve(byIdentity_.size() + static_cast<std::size_t>(file->left() / 64));
+    byIdentity_.reserve(entries_.size() + static_cast<std::size_t>(file->left() / 64));
     int loaded = 0;
     for (;;) {
         std::int32_t typeId = 0, identity = 0;

@@ -110,10 +110,25 @@ private:
     /// each bucket in the order they were entered.
     std::vector<PrPtr*> tableOrder();
 
+    // Identity to entry: open addressing in one array, since a load looks up every
+    // identity at least twice and a node per entry costs a cache miss per look-up.
+    class IdentityIndex {
+    public:
+        PrPtr* find(std::uint32_t identity) const;
+        /// Keeps the first entry of an identity.
+        void insert(PrPtr* entry);
+        void reserve(std::size_t entries);
+
+    private:
+        std::size_t slotOf(std::uint32_t identity) const;
+        std::vector<PrPtr*> slots_;
+        std::size_t used_ = 0;
+    };
+
     // Entries in the order they were entered, in one store rather than one allocation each;
-    // the maps find an entry by identity or, while saving, by object.
+    // the indexes find an entry by identity or, while saving, by object.
     std::deque<PrPtr> entries_;
-    std::unordered_map<std::uint32_t, PrPtr*> byIdentity_;
+    IdentityIndex byIdentity_;
     std::unordered_map<const PmObject*, PrPtr*> byObject_;
     std::uint32_t bucketCount_ = 1;
     std::uint32_t nextIdentity_ = kFirstIdentity;
