@@ -12,6 +12,7 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/surfaces/PmComposit.h"
+#include "kernel/model/PmPolygonSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -50,6 +51,7 @@ constexpr Maker kMakers[] = {
     {1341, GmString::newObject},
     {1351, PmDim::newObject},
     {6001, makeDefault<KQMillingInfo>},
+    {6205, makeDefault<PmPolygonSurface>},
 };
 
 static_assert(std::is_sorted(std::begin(kMakers), std::end(kMakers),
