@@ -53,20 +53,34 @@ bool writeBlock(PrFile* file, const platform::ByteWriter& w)
     return file->write(n, w.data().data()) == (n == 0 ? 1 : n);
 }
 
-/// Reads the int32 counts (count, capacity, byte length) ahead of each array.
-bool readInts(PrFile* file, std::int32_t* out, int n)
+/// Takes over the storage of `from` (which gets the old one) without copying.
+template <class T>
+void adopt(TpArray<T>& to, TpArray<T>& from)
 {
-    for (int i = 0; i < n; ++i)
-        if (!file->readInt(out[i]))
-            return false;
-    return true;
+    std::swap(to.count, from.count);
+    std::swap(to.data, from.data);
 }
 
-/// Reads `length` bytes, which the caller has checked against what is left in the stream.
-bool readBytes(PrFile* file, std::int32_t length, std::vector<std::uint8_t>& out)
+/// The head of a stored array (count in use, capacity, byte length) and its bytes.
+struct StoredArray {
+    std::int32_t count = 0;
+    std::int32_t capacity = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+/// Reads one stored array after checking its head: 0 <= count <= capacity, and the length
+/// equal to the capacity's (or, for the vertices, the count's) elements and within the stream.
+bool readStoredArray(PrFile* file, int elementBytes, bool wholeCapacity, StoredArray& out)
 {
-    out.resize(static_cast<std::size_t>(length));
-    return length == 0 || file->read(length, out.data()) == length;
+    std::int32_t length = 0;
+    if (!file->readInt(out.count) || !file->readInt(out.capacity) || !file->readInt(length))
+        return false;
+    const std::int64_t elements = wholeCapacity ? out.capacity : out.count;
+    if (out.count < 0 || out.capacity < out.count || std::int64_t{length} != elements * elementBytes ||
+        length > file->left())
+        return false;
+    out.bytes.resize(static_cast<std::size_t>(length));
+    return length == 0 || file->read(length, out.bytes.data()) == length;
 }
 
 } // namespace
@@ -122,13 +136,7 @@ PmPolygonSurface& PmPolygonSurface::operator=(const PmPolygonSurface& other)
     vertexCap = other.vertexCap;
     vertices = other.vertices;
     // Our own search structures stay ours, but they must index the vertices now held.
-    for (auto* search : {grid.get(), tree.get()}) {
-        if (!search)
-            continue;
-        search->clear();
-        for (int v = 0; v < vertexCount; ++v)
-            search->insert(v, vertices[v]);
-    }
+    refileVertices();
     return *this;
 }
 
@@ -346,6 +354,7 @@ int PmPolygonSurface::changeArrangement(Pm_geom_arrangement kind, double* /*extr
         (vertices[v].*swap)();
     (boundary.lo.*swap)();
     (boundary.hi.*swap)();
+    refileVertices();
     return 0;
 }
 
@@ -356,7 +365,11 @@ void PmPolygonSurface::transform(SpMat44* matrix, int /*kind*/)
     rebuildBox();
     for (int i = 0; i < polygonCount; ++i)
         TestValidPolygon(i);
-    // Moved vertices no longer sit where the search filed them.
+    refileVertices();
+}
+
+void PmPolygonSurface::refileVertices()
+{
     for (auto* search : {grid.get(), tree.get()}) {
         if (!search)
             continue;
@@ -464,33 +477,25 @@ int PmPolygonSurface::loadPart(PrFile* file)
         return 0;
     // Every count, capacity and byte length is checked against the others and against the
     // bytes left before anything is sized from it: a damaged record is refused whole.
-    std::vector<std::uint8_t> bytes;
-    std::int32_t head[3];
+    StoredArray numbersIn, facesIn, verticesIn;
+    if (!readStoredArray(file, kIntBytes, /*wholeCapacity=*/true, numbersIn) ||
+        !readStoredArray(file, kTriangleBytes, /*wholeCapacity=*/true, facesIn) ||
+        facesIn.count != numbersIn.count ||
+        !readStoredArray(file, kVertexBytes, /*wholeCapacity=*/false, verticesIn))
+        return 0;
+    const int nPolygons = numbersIn.count, polygonCapacity = numbersIn.capacity;
+    const int nFaces = facesIn.count, faceCapacity = facesIn.capacity;
+    const int nVertices = verticesIn.count;
 
-    if (!readInts(file, head, 3))
-        return 0;
-    const std::int32_t nPolygons = head[0], polygonCapacity = head[1], l1 = head[2];
-    if (nPolygons < 0 || polygonCapacity < nPolygons ||
-        std::int64_t{l1} != std::int64_t{polygonCapacity} * kIntBytes || l1 > file->left() ||
-        !readBytes(file, l1, bytes))
-        return 0;
     TpArray<int> numbers(polygonCapacity);
     {
-        platform::ByteCursor c(bytes.data(), bytes.size());
+        platform::ByteCursor c(numbersIn.bytes.data(), numbersIn.bytes.size());
         for (int i = 0; i < polygonCapacity; ++i)
             numbers[i] = c.i32();
     }
-
-    if (!readInts(file, head, 3))
-        return 0;
-    const std::int32_t nFaces = head[0], faceCapacity = head[1], l2 = head[2];
-    if (nFaces != nPolygons || faceCapacity < nFaces ||
-        std::int64_t{l2} != std::int64_t{faceCapacity} * kTriangleBytes || l2 > file->left() ||
-        !readBytes(file, l2, bytes))
-        return 0;
     TpArray<SpTriangle> triangles(faceCapacity);
     {
-        platform::ByteCursor c(bytes.data(), bytes.size());
+        platform::ByteCursor c(facesIn.bytes.data(), facesIn.bytes.size());
         for (int i = 0; i < faceCapacity; ++i) {
             SpTriangle& t = triangles[i];
             for (int k = 0; k < 3; ++k)
@@ -500,14 +505,6 @@ int PmPolygonSurface::loadPart(PrFile* file)
                 t.normal[k] = c.f64();
         }
     }
-
-    if (!readInts(file, head, 3))
-        return 0;
-    const std::int32_t nVertices = head[0], vertexCapacity = head[1], l3 = head[2];
-    if (nVertices < 0 || vertexCapacity < nVertices ||
-        std::int64_t{l3} != std::int64_t{nVertices} * kVertexBytes || l3 > file->left() ||
-        !readBytes(file, l3, bytes))
-        return 0;
     // Entries in use must be their own numbers (or marked invalid), and their triangles must
     // name vertices that exist.
     for (int i = 0; i < nPolygons; ++i) {
@@ -522,7 +519,7 @@ int PmPolygonSurface::loadPart(PrFile* file)
     // The vertex table keeps the vertices read; its capacity becomes their number.
     TpArray<SpCoord3> points(nVertices);
     {
-        platform::ByteCursor c(bytes.data(), bytes.size());
+        platform::ByteCursor c(verticesIn.bytes.data(), verticesIn.bytes.size());
         for (int v = 0; v < nVertices; ++v) {
             points[v].px = c.f64();
             points[v].py = c.f64();
@@ -532,13 +529,13 @@ int PmPolygonSurface::loadPart(PrFile* file)
 
     polygonCount = nPolygons;
     polygonCap = polygonCapacity;
-    polygonNumbers = std::move(numbers);
+    adopt(polygonNumbers, numbers);
     faceCount = nFaces;
     faceCap = faceCapacity;
-    faces = std::move(triangles);
+    adopt(faces, triangles);
     vertexCount = nVertices;
     vertexCap = nVertices;
-    vertices = std::move(points);
+    adopt(vertices, points);
     grid.reset();
     tree.reset();
     return 1;

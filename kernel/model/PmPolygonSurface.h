@@ -109,6 +109,9 @@ private:
                     bool growBox);
     void corners(const SpTriangle& t, double* xyz) const;
     void rebuildBox();
+    /// Files the vertices held again in the search structures there are (after they moved or
+    /// were replaced).
+    void refileVertices();
 
     // Search structures serve only while triangles are added; copies and loaded surfaces start
     // without them and make a single-region one holding their vertices when filled further.

@@ -230,6 +230,13 @@ TEST(PmPolygonSurface, IterationAndTransformsThatCollapseAndRestore)
     seen = iterate(*s.s);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NEAR(seen[0][8], 1.0, 1e-12);
+
+    // The search follows the moved vertices: a triangle on the shifted corners shares them.
+    SpMat44 shift(SpCoord3(5, 0, 0));
+    s->transform(&shift, 0);
+    const Triangle onShifted = {7, 0, 0, 8, 0, 0, 8, 1, 0};  // lying's first two corners, moved
+    ASSERT_EQ(s->AddStlPolygonEx(onShifted.data(), nullptr), 0);
+    EXPECT_EQ(s->GetVertexCount(), 7);
 }
 
 /// The plain rule the search must follow: the lowest-numbered earlier vertex of the same slab
