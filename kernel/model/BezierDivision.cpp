@@ -121,3 +121,17 @@ bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool s
     closePiece(collected, pieces);
     return !pieces.empty();
 }
+
+bool bezierDividePieces(const SpBezier& curve, const double* params, int count, bool snapJoints,
+                        bool mergeClosed, std::vector<SpBezier>& pieces) {
+    if (!bezierDivide(curve, bezierCutParams(params, count), snapJoints, pieces)) return false;
+    if (mergeClosed && curve.terminationType() == 1 && pieces.size() >= 2 &&
+        pieces.size() > static_cast<size_t>(std::max(count, 0))) {
+        SpBezier merged;
+        if (pieces.back().joinTwoBezier(pieces.front(), merged) == 0) {
+            pieces.pop_back();
+            pieces.front() = merged;
+        }
+    }
+    return true;
+}

@@ -65,6 +65,18 @@ BezierMappingState& bezierMappingState() {
     return state;
 }
 
+void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegmentAction action,
+                    double resol) {
+    BezierMappingState& s = bezierMappingState();
+    s.mapp = mapp;
+    s.uwMapp = uwMapp;
+    s.action = action;
+    s.resol = resol;
+    s.resolPower2 = resol * resol;
+    s.errorPower2 = 0.0;
+    s.failed = 0;
+}
+
 int bezierMapCheck(const double* points, int count, int depth) {
     BezierMappingState& s = bezierMappingState();
     if (s.failed != 0) return 0;

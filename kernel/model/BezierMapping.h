@@ -41,6 +41,11 @@ struct BezierMappingState {
 /// The one mapping state of the library.
 BezierMappingState& bezierMappingState();
 
+/// Sets up a run: the mapping (one of the two), the action and the resolution; the largest
+/// error and the failure flag cleared. The patch and its tolerance are left as they are.
+void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegmentAction action,
+                    double resol);
+
 /// Halving test of the model-space mapping: 1 halve, 0 the piece's cubic was handed to the
 /// action. A piece whose samples still miss is accepted past depth 20 or when its cubic is
 /// smaller than the resolution in every direction; a piece whose thirds cannot be mapped

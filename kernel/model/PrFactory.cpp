@@ -4,6 +4,7 @@
 #include "kernel/model/PrFactory.h"
 
 #include "kernel/model/KQMillingInfo.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCurve.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmGeom.h"
@@ -44,6 +45,7 @@ constexpr Maker kMakers[] = {
     {1003, PmPCurve::newObject},
     {1101, PmPoint::newObject},
     {1111, PmLine::newObject},
+    {1151, PmBezier::newObject},
     {1221, PmComposit::newObject},
     {1301, PmCompWorkC::newObject},
     {1302, PmGrid::newObject},

@@ -1,6 +1,7 @@
 // Carrying Bezier curves through point mappings as cubic chains.
 #include "kernel/model/BezierMapping.h"
 
+#include "kernel/model/tests/BezierFixtures.h"
 #include "kernel/values/SpBezPatch.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 
 namespace {
+
+using bezier_fixtures::flatSquare;
 
 SpBezier wave() {
     const double knots[3] = {0.0, 0.4, 1.0};
@@ -51,12 +54,8 @@ int trough(const double* in, double* out, int) {
 int nowhere(const double*, double*, int) { return -1; }
 
 void startRun(BezierPointMapping mapp, double resol) {
-    BezierMappingState& s = bezierMappingState();
-    s = BezierMappingState();
-    s.mapp = mapp;
-    s.action = bezierMapCollect;
-    s.resol = resol;
-    s.resolPower2 = resol * resol;
+    bezierMappingState().emitted.clear();
+    bezierMapStart(mapp, nullptr, bezierMapCollect, resol);
 }
 
 TEST(BezierMapping, ModelSpaceMappingWithinResolution) {
@@ -121,17 +120,6 @@ TEST(BezierMapping, KnotsKeepTheSpeedAcrossJoints) {
     EXPECT_EQ(c.terminationType(), 0);
 }
 
-// The flat patch z = 0 over [0, 10] x [0, 10] with u along x and w along y.
-SpBezPatch flatSquare() {
-    const double pts[12] = {0, 0, 0, 0, 10, 0, 10, 0, 0, 10, 10, 0};
-    const int type[2] = {0, 0};
-    const int navel[2][2] = {{0, 0}, {0, 0}};
-    const double knots[2] = {0.0, 1.0};
-    SpBezPatch patch;
-    EXPECT_EQ(patch.initialize(type, navel, 2, 2, pts, 1, 1, knots, knots), 0);
-    return patch;
-}
-
 // Model point to (u, w) on the flat square; a point at x = 0 is reported on the boundary
 // u = 0 with a wrong (u, w), which the mapping must complete from its neighbour.
 int onSquare(double* xyz, double* uw, double* onPatch, int, int* edge, int*, int*) {
@@ -154,11 +142,8 @@ int offSquare(double*, double*, double*, int, int*, int*, int*) { return -1; }
 
 void startUwRun(BezierUwMapping mapp, const SpBezPatch& patch, double resol) {
     BezierMappingState& s = bezierMappingState();
-    s = BezierMappingState();
-    s.uwMapp = mapp;
-    s.action = bezierMapCollect;
-    s.resol = resol;
-    s.resolPower2 = resol * resol;
+    s.emitted.clear();
+    bezierMapStart(nullptr, mapp, bezierMapCollect, resol);
     s.patch = &patch;
     s.uwTolerance = resol / 20.0;
 }
