@@ -9,6 +9,7 @@
 
 #include "platform/ByteWriter.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,41 @@ TEST(PrFile, AFailedOpenLeavesStatusZeroAndNothingBehind)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                             std::filesystem::directory_iterator()),
               0);
+}
+
+// Saves 1 MB of incompressible bytes over the file at `path` on a disk that is full after a few
+// kilobytes: the save must fail and leave the previous file as it was.
+int saveOnAFullDisk(void* path)
+{
+    PrFile file(static_cast<const std::string*>(path)->c_str());
+    if (file.open(false) != 1)
+        return 10;
+    std::vector<std::uint8_t> noise(1 << 20);
+    std::uint32_t x = 12345;
+    for (std::uint8_t& b : noise)
+        b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    file.write(static_cast<int>(noise.size()), noise.data());
+    return file.close() == 0 && file.status() == 0 ? 0 : 11;
+}
+
+TEST(PrFile, ASaveThatRunsOutOfDiskLeavesThePreviousFile)
+{
+    platform::PrivateTempFolder folder("kqfull");
+    const std::string path = (folder.path() / "doc.kq").string();
+    {
+        PrFile before(path.c_str());
+        ASSERT_EQ(before.open(false), 1);
+        before.writeInt(0x4B513044);
+        ASSERT_EQ(before.close(), 1);
+    }
+    std::string target = path;
+    EXPECT_EQ(platform::runWithFileSizeLimit(saveOnAFullDisk, &target, 16384), 0)
+        << "the failed write went unnoticed";
+    PrFile after(path.c_str());
+    EXPECT_EQ(after.readMagic(), 0x4B513044);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(MapFile, BlocksMoveAndAreNeverShared)
