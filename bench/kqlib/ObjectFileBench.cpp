@@ -2,6 +2,7 @@
 // (registration, the list's record, every item's record) and read back (inflate, record loop,
 // fix-up). Reported in objects per second; the per-object time at 100 000 objects must stay
 // within 1.5 times that at 10 000 (no growth with the table's size).
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
@@ -26,6 +27,17 @@ PmObject* randomLine(std::mt19937& rng)
     const SpCoord3 a(coordinate(rng), coordinate(rng), coordinate(rng));
     const SpCoord3 b(coordinate(rng), coordinate(rng), coordinate(rng));
     return new PmLine(a, b);
+}
+
+// A one-segment cubic curve of random control points in the same cube: its box chunk and its
+// curve chunk of 120 bytes.
+PmObject* randomCubic(std::mt19937& rng)
+{
+    const double knots[2] = {0.0, 1.0};
+    double points[12];
+    for (double& v : points)
+        v = coordinate(rng);
+    return new PmBezier(4, 1, knots, points, 0);
 }
 
 using Maker = PmObject* (*)(std::mt19937&);
@@ -117,5 +129,11 @@ void BM_LoadLines(benchmark::State& state) { loadList(state, randomLine); }
 
 BENCHMARK(BM_SaveLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveCubics(benchmark::State& state) { saveList(state, randomCubic); }
+void BM_LoadCubics(benchmark::State& state) { loadList(state, randomCubic); }
+
+BENCHMARK(BM_SaveCubics)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCubics)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "kernel/values/SpCoord3.h"
 #include "platform/LittleEndian.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -39,9 +40,11 @@ bool readExact(PrFile* file, int n, void* out) {
 }
 
 bool readDoubles(PrFile* file, double* out, int n) {
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(n) * 8);
-    if (!readExact(file, n * 8, raw.data())) return false;
-    for (int i = 0; i < n; ++i) out[i] = platform::loadDouble(raw.data() + 8 * i);
+    // The bytes land in out itself and are turned into doubles in place, each read whole
+    // before its slot is written.
+    if (n < 0 || n > INT32_MAX / 8 || !readExact(file, n * 8, out)) return false;
+    auto* raw = reinterpret_cast<const std::uint8_t*>(out);
+    for (int i = 0; i < n; ++i) out[i] = platform::loadDouble(raw + 8 * static_cast<std::size_t>(i));
     return true;
 }
 

@@ -152,12 +152,11 @@ int PmBezier::loadPart(PrFile* file) {
         file->skip(length - kCountBytes);
         return 0;
     }
-    std::vector<double> knots(ns + 1), points(3 * static_cast<size_t>(nc) * ns);
-    if (!kq::readDoubles(file, knots.data(), ns + 1) ||
-        !kq::readDoubles(file, points.data(), 3 * nc * ns)) {
-        return 0;
-    }
-    return bezier.initialize(nc, ns, knots.data(), points.data(), type) == 0 ? 1 : 0;
+    // Knots and points in one read: (ns + 1) knots followed by 3 nc ns coordinates.
+    const int values = (length - kCountBytes) / 8;
+    std::vector<double> data(static_cast<size_t>(values));
+    if (!kq::readDoubles(file, data.data(), values)) return 0;
+    return bezier.initialize(nc, ns, data.data(), data.data() + ns + 1, type) == 0 ? 1 : 0;
 }
 
 PmObject* PmBezier::duplicate() const { return new PmBezier(this); }
