@@ -7,7 +7,6 @@
 #include "app/output/BusyGate.h"
 #include "app/output/CTAVCutFaceDlg1.h"
 #include "app/output/PostCommandFile.h"
-#include "app/output/QuickOperationPaths.h"
 #include "app/panels/CProcessBuilder.h"
 #include "app/panels/PanelServices.h"
 #include "app/settings/CAtcStock.h"
@@ -239,28 +238,8 @@ bool CMakeHoleOperation::Run(bool fromWizard, int wizardOrigin)
     return PostAndSend();
 }
 
-std::vector<TPMVec3D> CMakeHoleOperation::holeCentres() const
+CMakeHolePath CMakeHoleOperation::holePath() const
 {
-    CMakeHolePath holes;
-    holes.tool = pathTool(m_holeDialog.m_choice.m_tool);
-    holes.holeCount = m_holeDialog.m_nHoleCount;
-    holes.hx = m_holeDialog.m_dOffsetX;
-    holes.hy = m_holeDialog.m_dOffsetY;
-    return holes.HoleCentres();
-}
-
-void CMakeHoleOperation::setupPathInfo(TPMCLPath& path) const
-{
-    CMakeHolePath holes;
-    holes.tool = pathTool(m_holeDialog.m_choice.m_tool);
-    holes.cond = pathCondition(m_holeDialog.m_condition);
-    holes.rotaryUnit = rotaryUnit();
-    holes.SetupPathInfo(path);
-}
-
-bool CMakeHoleOperation::BuildHelicalPath()
-{
-    m_strFileName = "MakeHole.prn";
     CMakeHolePath holes;
     holes.tool = pathTool(m_holeDialog.m_choice.m_tool);
     holes.cond = pathCondition(m_holeDialog.m_condition);
@@ -272,15 +251,22 @@ bool CMakeHoleOperation::BuildHelicalPath()
     holes.hx = m_holeDialog.m_dOffsetX;
     holes.hy = m_holeDialog.m_dOffsetY;
     holes.rotaryUnit = rotaryUnit();
-    m_pPath = holes.BuildHelicalPath();
+    return holes;
+}
+
+bool CMakeHoleOperation::BuildHelicalPath()
+{
+    m_strFileName = "MakeHole.prn";
+    m_pPath = holePath().BuildHelicalPath();
     return m_pPath != nullptr && !m_pPath->IsEmpty();
 }
 
 bool CMakeHoleOperation::BuildFixedCyclePath()
 {
+    const CMakeHolePath holes = holePath();
     m_pPath = std::make_unique<TPMCLPath>();
     m_pPath->Clear();
-    setupPathInfo(*m_pPath);
+    holes.SetupPathInfo(*m_pPath);
     TAVFile* job = m_pDocument != nullptr ? m_pDocument->GetTAVFile() : nullptr;
     if (job == nullptr)
         return false;
@@ -311,7 +297,7 @@ bool CMakeHoleOperation::BuildFixedCyclePath()
             process->SetDwellTime(condition.m_nStayatHoleBottom);
         }
     }
-    for (const TPMVec3D& centre : holeCentres()) {
+    for (const TPMVec3D& centre : holes.HoleCentres()) {
         TAVProcess::TAVPRO_POSITION_INFO hole;
         hole.x = centre.x;
         hole.y = centre.y;

@@ -6,6 +6,7 @@
 
 #include "app/output/CQuickStartDlg.h"
 #include "app/output/CTAVMakeHoleDlg.h"
+#include "app/output/QuickOperationPaths.h"
 
 #include "conddb/TAVdbToolInfo.h"
 #include "math/TPMCLPath.h"
@@ -101,8 +102,8 @@ public:
     int m_nOriginMode = 0;
 
 private:
-    [[nodiscard]] std::vector<TPMVec3D> holeCentres() const;
-    void setupPathInfo(TPMCLPath& path) const;
+    /// The holes as the hole dialog left them.
+    [[nodiscard]] CMakeHolePath holePath() const;
 
     CCarvonaDoc* m_pDocument;
     QWidget* m_pParent;
