@@ -14,6 +14,9 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/surfaces/PmComposit.h"
 #include "kernel/model/PmPolygonSurface.h"
+#include "kernel/model/PmSurface.h"
+#include "kernel/surfaces/PmBezSurf.h"
+#include "kernel/surfaces/PmPCset.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +49,12 @@ constexpr Maker kMakers[] = {
     {1101, PmPoint::newObject},
     {1111, PmLine::newObject},
     {1151, PmBezier::newObject},
+    {kPmPCsetId, makeDefault<PmPCset>},
+    {kPmFaceId, makeDefault<PmFace>},
+    {kPmLoopId, makeDefault<PmLoop>},
+    {kPmSurfaceId, PmSurface::newObject},
+    {kPmBezPatchId, makeDefault<PmBezPatch>},
+    {kPmBezSurfId, makeDefault<PmBezSurf>},
     {1221, PmComposit::newObject},
     {1301, PmCompWorkC::newObject},
     {1302, PmGrid::newObject},

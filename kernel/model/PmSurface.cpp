@@ -1,0 +1,187 @@
+// The surface base: its chunk, the trimming face it holds and the inclusion tests against it.
+#include "kernel/model/PmSurface.h"
+
+#include "kernel/model/ChunkIo.h"
+#include "kernel/model/GtIntersect.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PrFile.h"
+#include "kernel/surfaces/PmPCset.h"
+#include "kernel/values/SpBezPatch.h"
+#include "platform/ByteCursor.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr int kPayload = 40;
+
+}  // namespace
+
+double PmSurface::polygon_resol = 0.1;
+
+PmSurface::PmSurface(const PmSurface* other)
+    : PmGeomB(other), umesh_(other->umesh_), wmesh_(other->wmesh_), extended_(other->extended_),
+      reserved_(other->reserved_), uLow(other->uLow), uHigh(other->uHigh), wLow(other->wLow), wHigh(other->wHigh) {
+    if (other->face != nullptr) {
+        face = static_cast<PmFace*>(other->face->duplicate());
+        if (face != nullptr) face->ref();
+    }
+}
+
+PmSurface::PmSurface(const PmSurface& other) : PmSurface(&other) {}
+
+PmSurface& PmSurface::operator=(const PmSurface& other) {
+    if (this == &other) return *this;
+    PmGeomB::operator=(other);
+    umesh_ = other.umesh_;
+    wmesh_ = other.wmesh_;
+    extended_ = other.extended_;
+    reserved_ = other.reserved_;
+    uLow = other.uLow;
+    uHigh = other.uHigh;
+    wLow = other.wLow;
+    wHigh = other.wHigh;
+    if (face != nullptr) face->unref();
+    face = other.face != nullptr ? static_cast<PmFace*>(other.face->duplicate()) : nullptr;
+    if (face != nullptr) face->ref();
+    return *this;
+}
+
+PmSurface::~PmSurface() {
+    if (face != nullptr) face->unref();
+}
+
+void PmSurface::registerSave() {
+    PmGeomB::registerSave();
+    if (face != nullptr) face->registerSave();
+}
+
+int PmSurface::savePart(PrFile* file) {
+    if (PmGeomB::savePart(file) == 0) return 0;
+    platform::ByteWriter w;
+    w.u8(umesh_);
+    w.u8(wmesh_);
+    w.u8(extended_);
+    w.u8(reserved_);
+    w.i32(kq::savedIdentity(face));
+    w.f64(uLow);
+    w.f64(uHigh);
+    w.f64(wLow);
+    w.f64(wHigh);
+    return kq::writeChunk(file, kPmSurfaceId, w) != 0 ? 1 : 0;
+}
+
+int PmSurface::loadPart(PrFile* file) {
+    if (PmGeomB::loadPart(file) == 0) return 0;
+    const int length = loadCheck(file, kPmSurfaceId);
+    if (length < 0) return 0;
+    std::uint8_t flags[4] = {};
+    if (!kq::readExact(file, 4, flags)) return 0;
+    umesh_ = flags[0];
+    wmesh_ = flags[1];
+    extended_ = flags[2];
+    reserved_ = flags[3];
+    int read = 4;
+    if (face != nullptr) face->unref();
+    face = nullptr;
+    if (length >= 8) {
+        std::int32_t identity = 0;
+        if (!file->readInt(identity)) return 0;
+        read += 4;
+        if (identity != 0) {
+            face = static_cast<PmFace*>(kq::resolveReference(identity, kPmFaceId));
+            if (face != nullptr) face->ref();
+        }
+    }
+    if (length >= kPayload) {
+        double r[4] = {0, 1, 0, 1};
+        if (!kq::readDoubles(file, r, 4)) return 0;
+        read += 32;
+        uLow = r[0];
+        uHigh = r[1];
+        wLow = r[2];
+        wHigh = r[3];
+    } else {
+        uLow = 0.0;
+        uHigh = 1.0;
+        wLow = 0.0;
+        wHigh = 1.0;
+    }
+    if (length > read) file->skip(length - read);
+    return 1;
+}
+
+GtIntersect* PmSurface::intersect(SpCoord3& point) { return newGtIntersect(this, point); }
+
+GtIntersect* PmSurface::intersect(PmGeom* other) { return newGtIntersect(this, other, 0); }
+
+void PmSurface::stripContour() {
+    if (face != nullptr) face->unref();
+    face = nullptr;
+}
+
+int PmSurface::addLoop(PmLoop* loop) {
+    if (face == nullptr) {
+        face = new (std::nothrow) PmFace();
+        if (face == nullptr) return -1;
+        face->ref();
+    }
+    return face->addPCurve(loop) == 0 ? 0 : -1;
+}
+
+void PmSurface::extendedReset() {
+    extended_ = 0;
+    reserved_ = 0;
+    uLow = 0.0;
+    uHigh = 1.0;
+    wLow = 0.0;
+    wHigh = 1.0;
+}
+
+SpCoord3 PmSurface::pointAt(double u, double w) {
+    SpCoord3 p, tu, tw, n;
+    SpBezPatch* patch = patchData();
+    if (patch != nullptr) patch->getFrameData(u, w, p, tu, tw, n);
+    return p;
+}
+
+int PmSurface::inclusionCheck(double u, double w) {
+    constexpr double lo = -1e-12, hi = 1.000000000001;
+    if (u < lo || u > hi || w < lo || w > hi) return -1;
+    if (face == nullptr) return 1;
+    double point[2] = {u, w};
+    int status = 1;
+    const double angle = face->d2AngleWithPoint(point, 1e-6, &status);
+    if (status == 0) return 1;
+    return angle > kPi ? 1 : -1;
+}
+
+int PmSurface::inclusionCheck(double segment[2][2]) {
+    if (face == nullptr || face->curveList() == nullptr) return 1;
+    double rect[4] = {segment[0][0], segment[0][1], segment[1][0], segment[1][1]};
+    if (face->d2Pick(rect, 1e-6) == 1) return 0;
+    return inclusionCheck((segment[0][0] + segment[1][0]) / 2, (segment[0][1] + segment[1][1]) / 2);
+}
+
+int PmSurface::getSurfaceOnPoint(double u, double w, SpCoord3& out) {
+    SpBezPatch* patch = patchData();
+    if (patch == nullptr) return -1;
+    if (isTrimed() == 0 || inclusionCheck(u, w) == 1) {
+        double p[3];
+        patch->getPointVector(u, w, p);
+        out = SpCoord3(p[0], p[1], p[2]);
+        return 0;
+    }
+    PmList* curves = getShapeCurve(1e-6, -1);
+    if (curves == nullptr) return -1;
+    curves->ref();
+    int result = -1;
+    if (curves->top() != 0) {
+        out = static_cast<PmGeom*>(curves->item())->startP();
+        result = 0;
+    }
+    curves->unref();
+    return result;
+}

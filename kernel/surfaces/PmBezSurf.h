@@ -1,0 +1,111 @@
+// The free-form surface entities: `PmBezPatch`, one untrimmed grid of Bezier patches, and
+// `PmBezSurf`, the same grid trimmed by the loops of a `PmFace` in its (u, w) plane, with the
+// polygonisation and the bounds of the kept region.
+#pragma once
+
+#include "kernel/KqExport.h"
+#include "kernel/model/PmSurface.h"
+#include "kernel/values/SpBezPatch.h"
+
+inline constexpr int kPmBezPatchId = 1201;
+inline constexpr int kPmBezSurfId = 1202;
+
+class SpArrayI;
+
+class KQ_EXPORT PmBezPatch : public PmSurface {
+public:
+    PmBezPatch() = default;
+    /// A copy of the patch data with the box of its control net.
+    explicit PmBezPatch(const SpBezPatch& patch);
+    /// The patch from raw arrays (`SpBezPatch::initialize`) with its box.
+    PmBezPatch(const int type[2], const int navel[2][2], int nu, int nw, const double* points, int npu, int npw,
+               const double* uknots, const double* wknots);
+
+    SpBezPatch& bezierPatchData() { return patch; }
+
+    int isA() const override { return kPmBezPatchId; }
+    /// The surface chunk, then 1201 with the patch data.
+    int savePart(PrFile* file) override;
+    int loadPart(PrFile* file) override;
+    PmObject* duplicate() const override { return new PmBezPatch(this); }
+    int changeArrangement(Pm_geom_arrangement kind, double* extra) override;
+    int geometryId() override { return 9; }
+    /// A kind-21 display array of the polygons at `polygon_resol`.
+    PmGeom* createPolygonWithNormal() override;
+    void transform(SpMat44* matrix, int kind) override;
+    int isTrimed() override { return 0; }
+    void stripContour() override {}
+    /// A plain patch is never trimmed: -1, the loop is not kept.
+    int addLoop(PmLoop* /*loop*/) override { return -1; }
+    /// Every patch polygonised untrimmed at the resolution; the caller owns the list.
+    SpPolyg3v_list* paintPolygon(double resolution, int loop) override;
+
+protected:
+    explicit PmBezPatch(const PmBezPatch* other) : PmSurface(other), patch(other->patch) {}
+    ~PmBezPatch() override = default;
+    SpBezPatch* patchData() override { return &patch; }
+
+    SpBezPatch patch;
+};
+
+class KQ_EXPORT PmBezSurf : public PmSurface {
+public:
+    PmBezSurf() = default;
+    /// A copy of the patch data trimmed by face (one reference taken), with the net's box.
+    PmBezSurf(const SpBezPatch& patch, PmFace* face);
+    PmBezSurf(const int type[2], const int navel[2][2], int nu, int nw, const double* points, int npu, int npw,
+              const double* uknots, const double* wknots, PmFace* face);
+
+    SpBezPatch& bezierPatchData() { return patch; }
+
+    int isA() const override { return kPmBezSurfId; }
+    int savePart(PrFile* file) override;
+    int loadPart(PrFile* file) override;
+    PmObject* duplicate() const override { return new PmBezSurf(this); }
+    /// Swaps two coordinates of the control points and of the box corners.
+    int changeArrangement(Pm_geom_arrangement kind, double* extra) override;
+    int geometryId() override { return 10; }
+    /// A kind-21 display array of the polygons of every outer loop at `polygon_resol`; null
+    /// when the first loop gives none.
+    PmGeom* createPolygonWithNormal() override;
+    /// Kind 1 moves the box corners with the points; any other kind recomputes the bounds of
+    /// the kept region at 0.001.
+    void transform(SpMat44* matrix, int kind) override;
+    int isTrimed() override { return 1; }
+    /// Polygons of the region kept by outer loop n (from 1) and every hole; 0 paints all loops.
+    /// Null when the resolution or a patch was refused or the region could not be built.
+    SpPolyg3v_list* paintPolygon(double resolution, int n) override;
+    /// Polygons of the whole kept region by subdivision into cells down to the tolerance.
+    virtual SpPolyg3v_list* paintPolygon2(double tolerance);
+    /// The polygons of every outer loop at `polygon_resol`, one list.
+    SpPolyg3v_list* paintOuterLoops();
+
+    /// The box of the kept region to the tolerance (the net's box without a face): 0.
+    int actualBoundary(SpBox& box, double tolerance);
+    int GetNumberOfLoops();
+    int hasInnerLoop();
+    int outerLoopCount();
+    /// Whether `stripLoops` of these loop numbers is allowed: 1 or 0.
+    int isEnableStripLoops(int count, const int* numbers);
+    /// Removes the loops: 1, or 0 (nothing removed) when a number names no loop.
+    int stripLoops(int count, const int* numbers);
+
+    /// The drawing tolerance of the cell tree (1e-4 outside `paintPolygon2`).
+    static double drawingTolerance();
+    /// Division count (a power of two) of a trim segment of k control points for the chord
+    /// step h in the parameter plane; 1 for a line.
+    static int polygonBezierSegmentD2CalcDividingNo(const double* points, int k, double h);
+    /// A cut cell still needed quartering after this many levels.
+    static constexpr int kPaintTooDeep = -10;
+    /// The code of the last `paintPolygon` that returned null (0 after a success).
+    static int lastPaintStatus;
+
+protected:
+    explicit PmBezSurf(const PmBezSurf* other) : PmSurface(other), patch(other->patch) {}
+    ~PmBezSurf() override = default;
+    SpBezPatch* patchData() override { return &patch; }
+    /// Writes the box of the kept region to the tolerance into box: 0.
+    int FastSetBound(SpBox& box, double tolerance);
+
+    SpBezPatch patch;
+};
