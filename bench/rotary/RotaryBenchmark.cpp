@@ -243,6 +243,45 @@ void BM_AngleShape(benchmark::State& state)
 }
 BENCHMARK(BM_AngleShape)->ArgNames({"numbered", "register"})->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
+// The queries of one angle's sampling line (every 0.2 mm along the scan line) on the registered
+// shape of the angle: each point afresh (range 0) or starting from the element that gave the
+// last height (range 1), as the sorted form does.
+void BM_AngleQueries(benchmark::State& state)
+{
+    const RotaryStripIndex& index = scanIndex();
+    std::vector<double> records;
+    std::vector<std::int32_t> ids, work;
+    constexpr int kTurns = 8;
+    std::vector<IofTargetShape> shapes(kTurns);
+    std::vector<IofContactPoint> contacts(kTurns);
+    const double line[6] = {-45.01, -0.01, -0.01, 45.01, 0.01, 0.01};
+    for (int t = 0; t < kTurns; ++t) {
+        records.clear();
+        ids.clear();
+        const int kept = index.CollectTurned(turnNumber(57 * t), records, ids, work);
+        (void)shapes[t].SetShapeInRangeNumbered(records.data(), ids.data(), kept * 3, index.VertexCount());
+        contacts[t].m_pTarget = &shapes[t];
+        contacts[t].m_dFloorZ = shapes[t].m_box[2];
+        (void)contacts[t].SetTool(6.0, 3.0, 0.0, 0, 0.0, 0.0);
+        (void)contacts[t].SetTargetFig(line, true);
+    }
+    const bool hinted = state.range(0) != 0;
+    long queries = 0;
+    int t = 0;
+    for (auto _ : state) {
+        const IofContactPoint& contact = contacts[t++ % kTurns];
+        IofContactPoint::QueryHint hint;
+        for (double x = -45.0; x <= 45.0; x += 0.2) {
+            IofPoint3d q{x, 0.0, 0.0};
+            benchmark::DoNotOptimize(hinted ? contact.GetContactZNear(q, hint) : contact.GetContactZ(q));
+            benchmark::DoNotOptimize(q.z);
+            ++queries;
+        }
+    }
+    state.counters["queries_per_s"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AngleQueries)->ArgName("hinted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // One exact drop of the same ball on the unturned part, at points over its top.
 void BM_ContactDrop(benchmark::State& state)
 {

@@ -155,6 +155,11 @@ void IofContactPoint::Insert(std::vector<CellEntry>& list, const CellEntry& entr
     // The first (up to) 20 entries stay sorted highest first; what falls off the sorted part,
     // or a new entry not higher than its lowest, is appended.
     const std::size_t m = std::min<std::size_t>(list.size(), kSortedPrefix);
+    // Most entries of a long list are not higher than the sorted part's lowest.
+    if (m > 0 && list[m - 1].zmax >= entry.zmax) {
+        list.push_back(entry);
+        return;
+    }
     std::size_t pos = 0;
     while (pos < m && list[pos].zmax >= entry.zmax)
         ++pos;

@@ -7,6 +7,7 @@
 #include "core/engine/IofObject.h"
 #include "core/engine/IofTargetMesh.h"
 
+#include <cstddef>
 #include <vector>
 
 class IofTargetShape;
@@ -39,6 +40,18 @@ public:
     /// tool (z = -1e9), negative on error. Safe to call from several threads at once as long
     /// as no registration runs.
     int GetContactZ(IofPoint3d& p) const;
+    /// Where a query of a run of nearby queries found its height: the cell and the element
+    /// (list 0 vertices, 1 faces, 2 edges; -1 none) that gave it.
+    struct QueryHint {
+        const void* cell = nullptr;
+        int list = -1;
+        std::size_t index = 0;
+    };
+    /// GetContactZ for a run of nearby queries, with the same height and status. The element
+    /// of `hint` gives a height below which an element cannot win: elements whose bound lies
+    /// under it are passed over, the others are visited in the same order under the same
+    /// rules. Updates `hint`. Without effect for a corner-radius tool.
+    int GetContactZNear(IofPoint3d& p, QueryHint& hint) const;
     /// Heights at the points (xs[i], ys[j]) of a grid (both coordinate lists ascending): the
     /// highest contact of every element of the point's cell, z and status (0 or 1) at
     /// j * nx + i: the same heights as GetContactZ up to rounding. Tapered tools get
@@ -113,6 +126,10 @@ public:
     const Cell* CellAt(double x, double y) const;
 
 private:
+    template <bool Hinted>
+    int ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint) const;
+    /// The contact of edge `e` with the tool kind's test: 0, 1 or negative.
+    int EdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     int QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
                       int stride, double* z, int* status, void* work) const;
     /// An element to register: its cell entry, the box whose cells it may reach (grown by the

@@ -53,50 +53,69 @@ inline double zLine(const EdgeFrame& f, double s)
 
 } // namespace
 
-bool IofContactPoint::CanReach(const float box[6], const double q[2], double best) const
+namespace {
+
+/// Whether an element of the box (min x, min y, max x, max y, top) can hold the tool above
+/// `best` at q: the test of CanReach, inlined into the query loop.
+inline bool reaches(const IofContactPoint& t, float xmin, float ymin, float xmax, float ymax, float top,
+                    const double q[2], double best)
 {
-    if (m_nToolKind == FLAT && !m_nTaper)
+    if (t.m_nToolKind == IofContactPoint::FLAT && !t.m_nTaper)
         return true;
-    double b = box[5] - best;
-    if (m_nTaper)
-        b += m_dRSinA;
+    double b = top - best;
+    if (t.m_nTaper)
+        b += t.m_dRSinA;
     double c;
     if (b > 0) {
-        if (!m_nTaper)
+        if (!t.m_nTaper)
             return true;
-        if (b > m_dConeHeight)
+        if (b > t.m_dConeHeight)
             return true;
-        c = m_dTangentRad + b * (m_dReachRad - m_dTangentRad) / m_dConeHeight + 0.0001;
+        c = t.m_dTangentRad + b * (t.m_dReachRad - t.m_dTangentRad) / t.m_dConeHeight + 0.0001;
     } else {
-        const double s = m_dCornerRad2 - b * b;
+        const double s = t.m_dCornerRad2 - b * b;
         if (s < 0)
             return false;
-        c = m_dToolRadF + std::sqrt(s) + 0.0001;
+        c = t.m_dToolRadF + std::sqrt(s) + 0.0001;
     }
-    return box[0] <= q[0] + c && box[3] >= q[0] - c && box[1] <= q[1] + c && box[4] >= q[1] - c;
+    return xmin <= q[0] + c && xmax >= q[0] - c && ymin <= q[1] + c && ymax >= q[1] - c;
+}
+
+/// GetVertexContactZ, inlined into the query loop.
+inline int vertexContact(const IofContactPoint& t, const IofVertex* v, const double q[2], double best,
+                         double& z)
+{
+    const double dx = q[0] - v->x;
+    const double dy = q[1] - v->y;
+    const double p2 = dx * dx + dy * dy;
+    if (p2 > t.m_dReachRad * t.m_dReachRad)
+        return 1;
+    const double p = std::sqrt(p2);
+    double h;
+    if (p <= t.m_dToolRadF)
+        h = v->z + t.m_dCornerRad;
+    else if (p <= t.m_dTangentRad) {
+        const double u = p - t.m_dToolRadF;
+        h = v->z + std::sqrt(std::max(0.0, t.m_dCornerRad2 - u * u));
+    } else
+        h = v->z + t.m_dRSinA - (p - t.m_dTangentRad) * t.m_dConeHeight / t.m_dConeSpan;
+    if (h <= best)
+        return 1;
+    z = h;
+    return 0;
+}
+
+} // namespace
+
+bool IofContactPoint::CanReach(const float box[6], const double q[2], double best) const
+{
+    return reaches(*this, box[0], box[1], box[3], box[4], box[5], q, best);
 }
 
 int IofContactPoint::GetVertexContactZ(const IofVertex* v, const double q[2], double best,
                                        double& z) const
 {
-    const double dx = q[0] - v->x;
-    const double dy = q[1] - v->y;
-    const double p2 = dx * dx + dy * dy;
-    if (p2 > m_dReachRad * m_dReachRad)
-        return 1;
-    const double p = std::sqrt(p2);
-    double h;
-    if (p <= m_dToolRadF)
-        h = v->z + m_dCornerRad;
-    else if (p <= m_dTangentRad) {
-        const double t = p - m_dToolRadF;
-        h = v->z + std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
-    } else
-        h = v->z + m_dRSinA - (p - m_dTangentRad) * m_dConeHeight / m_dConeSpan;
-    if (h <= best)
-        return 1;
-    z = h;
-    return 0;
+    return vertexContact(*this, v, q, best, z);
 }
 
 int IofContactPoint::GetFaceContactZ(const IofFace* f, const double q[2], double best,
@@ -493,6 +512,23 @@ int IofContactPoint::GetTaperEdgeContactZ(const IofEdge* e, const double q[2], d
     return 0;
 }
 
+int IofContactPoint::EdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const
+{
+    int s = 2;
+    if (m_nTaper)
+        s = GetTaperEdgeContactZ(e, q, best, z);
+    if (s != 2)
+        return s;
+    switch (m_nToolKind) {
+    case BALL:
+        return GetBallEdgeContactZ(e, q, best, z);
+    case FLAT:
+        return GetFlatEdgeContactZ(e, q, best, z);
+    default:
+        return GetRadiusEdgeContactZ(e, q, best, z);
+    }
+}
+
 int IofContactPoint::GetContactZ(IofPoint3d& p) const
 {
     if (m_dToolRad2 < 0) {
@@ -507,6 +543,30 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
     const Cell* cell = CellAt(p.x, p.y);
     if (!cell)
         return 1;
+    return ContactInCell<false>(*cell, p, nullptr);
+}
+
+int IofContactPoint::GetContactZNear(IofPoint3d& p, QueryHint& hint) const
+{
+    // The search for a corner-radius edge's contact can fail; an element passed over here
+    // must not hide that failure.
+    if (m_nToolKind == RADIUS || m_dToolRad2 < 0 || m_dCornerRad < 0) {
+        hint.list = -1;
+        return GetContactZ(p);
+    }
+    p.z = kNoContact;
+    const Cell* cell = CellAt(p.x, p.y);
+    if (!cell)
+        return 1;
+    if (hint.cell != cell)
+        hint.list = -1;
+    hint.cell = cell;
+    return ContactInCell<true>(*cell, p, &hint);
+}
+
+template <bool Hinted>
+int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint) const
+{
     const double q[2] = {p.x, p.y};
     const double R = m_dReachRad;
     const double qx0 = q[0] - R;
@@ -516,23 +576,70 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
     double best = kNoContact;
     bool found = false;
     const double r = m_dCornerRad;
+    auto outside = [&](const CellEntry& ce) {
+        return ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0;
+    };
+    auto vertexOutside = [&](const IofVertex* v) {
+        return v->x < qx0 - 0.0001 || v->x > qx1 + 0.0001 || v->y < qy0 - 0.0001 || v->y > qy1 + 0.0001;
+    };
 
-    const std::size_t nv = cell->vertices.size();
+    // The hint's element stands in the cell's lists, so the height found here is at least its
+    // contact, up to the rounding of the skipping rules below (the float tops of the entries),
+    // which `low` leaves room for. An element whose bound is under `low` cannot give the height
+    // and is passed over; it would not have changed the best height either.
+    double low = -HUGE_VAL;
+    int winnerList = -1;
+    std::size_t winnerIndex = 0;
+    if constexpr (Hinted) {
+        const std::vector<CellEntry>* lists[3] = {&cell.vertices, &cell.faces, &cell.edges};
+        double h = kNoContact;
+        int s = 1;
+        if (hint->list >= 0 && hint->index < lists[hint->list]->size()) {
+            const CellEntry& ce = (*lists[hint->list])[hint->index];
+            if (hint->list == 0) {
+                const auto* v = static_cast<const IofVertex*>(ce.item);
+                if (!vertexOutside(v))
+                    s = vertexContact(*this, v, q, kNoContact, h);
+            } else if (!outside(ce)) {
+                s = hint->list == 1 ? GetFaceContactZ(static_cast<const IofFace*>(ce.item), q, kNoContact, h)
+                                    : EdgeContactZ(static_cast<const IofEdge*>(ce.item), q, kNoContact, h);
+            }
+        }
+        if (s == 0)
+            low = h - (1e-5 + 1e-6 * std::fabs(h));
+    }
+    // The rules below skip an element only when it cannot rise above `level`.
+    auto levelNow = [&] {
+        if constexpr (Hinted)
+            return found ? std::max(best, low) : low;
+        else
+            return best;
+    };
+    auto active = [&] {
+        if constexpr (Hinted)
+            return found || low > -HUGE_VAL;
+        else
+            return found;
+    };
+
+    const std::size_t nv = cell.vertices.size();
     for (std::size_t k = 0; k < nv; ++k) {
-        const CellEntry& ce = cell->vertices[k];
+        const CellEntry& ce = cell.vertices[k];
         // A vertex no higher than best - r cannot raise the height; one just above it can.
-        if (found && ce.zmax <= best - r) {
+        if (active() && ce.zmax <= levelNow() - r) {
             if (k < static_cast<std::size_t>(kSortedPrefix))
                 break;
             continue;
         }
         const auto* v = static_cast<const IofVertex*>(ce.item);
-        if (v->x < qx0 - 0.0001 || v->x > qx1 + 0.0001 || v->y < qy0 - 0.0001 || v->y > qy1 + 0.0001)
+        if (vertexOutside(v))
             continue;
         double h;
-        if (GetVertexContactZ(v, q, best, h) == 0) {
+        if (vertexContact(*this, v, q, best, h) == 0) {
             best = h;
             found = true;
+            winnerList = 0;
+            winnerIndex = k;
         }
     }
 
@@ -540,19 +647,20 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
     const IofFace* hitFaces[64];
     int hitCount = 0;
     bool hitOverflow = false;
-    const std::size_t nf = cell->faces.size();
+    const std::size_t nf = cell.faces.size();
     for (std::size_t k = 0; k < nf; ++k) {
-        const CellEntry& ce = cell->faces[k];
-        if (found && ce.zmax < best - r) {
+        const CellEntry& ce = cell.faces[k];
+        if (active() && ce.zmax < levelNow() - r) {
             if (k < static_cast<std::size_t>(kSortedPrefix))
                 break;
             continue;
         }
-        if (ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0)
+        if (outside(ce))
+            continue;
+        // The entry holds the face's box.
+        if (active() && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, levelNow()))
             continue;
         const auto* f = static_cast<const IofFace*>(ce.item);
-        if (found && !CanReach(f->box, q, best))
-            continue;
         double h;
         const int s = GetFaceContactZ(f, q, best, h);
         if (s < 0) {
@@ -566,18 +674,20 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
                 hitOverflow = true;
             best = h;
             found = true;
+            winnerList = 1;
+            winnerIndex = k;
         }
     }
 
-    const std::size_t ne = cell->edges.size();
+    const std::size_t ne = cell.edges.size();
     for (std::size_t k = 0; k < ne; ++k) {
-        const CellEntry& ce = cell->edges[k];
-        if (found && ce.zmax < best - r) {
+        const CellEntry& ce = cell.edges[k];
+        if (active() && ce.zmax < levelNow() - r) {
             if (k < static_cast<std::size_t>(kSortedPrefix))
                 break;
             continue;
         }
-        if (ce.xmin > qx1 || ce.xmax < qx0 || ce.ymin > qy1 || ce.ymax < qy0)
+        if (outside(ce))
             continue;
         const auto* e = static_cast<const IofEdge*>(ce.item);
         if (hitCount > 0 && !hitOverflow) {
@@ -587,25 +697,10 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
             if (skip)
                 continue;
         }
-        if (found && !CanReach(e->box, q, best))
+        if (active() && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, levelNow()))
             continue;
         double h;
-        int s = 2;
-        if (m_nTaper)
-            s = GetTaperEdgeContactZ(e, q, best, h);
-        if (s == 2) {
-            switch (m_nToolKind) {
-            case BALL:
-                s = GetBallEdgeContactZ(e, q, best, h);
-                break;
-            case FLAT:
-                s = GetFlatEdgeContactZ(e, q, best, h);
-                break;
-            default:
-                s = GetRadiusEdgeContactZ(e, q, best, h);
-                break;
-            }
-        }
+        const int s = EdgeContactZ(e, q, best, h);
         if (s < 0) {
             m_log << "### IofContactPoint::GetContactZ : status = -5\n";
             return -5;
@@ -613,7 +708,22 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
         if (s == 0 && h > best) {
             best = h;
             found = true;
+            winnerList = 2;
+            winnerIndex = k;
         }
+    }
+    if constexpr (Hinted) {
+        // The hint's contact is one of the heights above: anything else is a fault of the
+        // reasoning, answered by the plain visit.
+        if (low > -HUGE_VAL && !(found && best >= low)) {
+            hint->list = -1;
+            return ContactInCell<false>(cell, p, nullptr);
+        }
+        hint->list = winnerList;
+        hint->index = winnerIndex;
+    } else {
+        (void)winnerList;
+        (void)winnerIndex;
     }
     p.z = best;
     return found ? 0 : 1;

@@ -3,6 +3,7 @@
 // CL path of 4-axis points (X, H, A), written as the process's YCL file.
 #pragma once
 
+#include "core/engine/IofContactPoint.h"
 #include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMMinMax.h"
@@ -16,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-class IofContactPoint;
 class IofTargetShape;
 class RotaryStripIndex;
 class TAVTriModel;
@@ -94,6 +94,8 @@ protected:
         std::vector<double> records;
         std::vector<std::int32_t> candidates;
         std::vector<std::int32_t> ids;
+        /// The element that gave the last height, which starts the next query.
+        IofContactPoint::QueryHint hint;
         ScanContext();
         ScanContext(ScanContext&&) noexcept;
         ScanContext& operator=(ScanContext&&) noexcept;
@@ -143,7 +145,7 @@ protected:
     bool ProjectPosOn(ScanContext& ctx, const TPMVec3D& position, TPMVec3D& out) const;
     /// Tool-tip height over (x, y) of the turned strip; a position without contact lies on
     /// CAM_END_HEIGHT. False on a kernel error.
-    bool ProjectPoint(const ScanContext& ctx, double x, double y, double& z) const;
+    bool ProjectPoint(ScanContext& ctx, double x, double y, double& z) const;
     /// Sets the query region of the context's contact object; false on a kernel error.
     bool SetQueryBox(ScanContext& ctx, const double box[6]) const;
     /// Runs `project` for every angle, several angles at once, after turning the model (or

@@ -214,11 +214,15 @@ bool TAVCL4AxisScanCP::SetQueryBox(ScanContext& ctx, const double box[6]) const
     return ctx.contact->SetTargetFig(box, true) >= 0;
 }
 
-bool TAVCL4AxisScanCP::ProjectPoint(const ScanContext& ctx, double x, double y, double& z) const
+bool TAVCL4AxisScanCP::ProjectPoint(ScanContext& ctx, double x, double y, double& z) const
 {
     const double corner = m_BaseTool.GetTipCornerRad();
     IofPoint3d q{x, y, 0.0};
-    const int status = ctx.hasTriangles ? ctx.contact->GetContactZ(q) : 1;
+    // The plain form queries every point afresh; otherwise a query starts from the element
+    // that gave the last height.
+    int status = 1;
+    if (ctx.hasTriangles)
+        status = m_useStripIndex ? ctx.contact->GetContactZNear(q, ctx.hint) : ctx.contact->GetContactZ(q);
     if (status < 0)
         return false;
     const double height = status == 0 ? q.z : GetEndHeight() + corner;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -229,6 +230,22 @@ void roughShape(IofTargetShape& shape, int n, double size)
     ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
 }
 
+/// A tool of every kind, with and without a taper.
+struct ToolKind {
+    const char* name;
+    double diameter, corner;
+    int taperKind;
+    double angle, taperLength;
+};
+constexpr ToolKind kToolKinds[] = {
+    {"ball", 3.0, 1.5, 0, 0, 0},
+    {"flat", 3.0, 0.0, 0, 0, 0},
+    {"radius", 3.0, 0.5, 0, 0, 0},
+    {"small ball", 0.6, 0.3, 0, 0, 0},
+    {"tapered ball", 2.0, 1.0, 2, 0.2, 6.0},
+    {"tapered flat", 2.0, 0.0, 2, 0.3, 4.0},
+};
+
 } // namespace
 
 // The grid query finds the highest contact of the cell's elements: never below the point query,
@@ -237,20 +254,6 @@ void roughShape(IofTargetShape& shape, int n, double size)
 // real model.
 TEST(IofContactPointTest, GridQueryMatchesPointQuery)
 {
-    struct ToolCase {
-        const char* name;
-        double diameter, corner;
-        int taperKind;
-        double angle, taperLength;
-    };
-    const ToolCase tools[] = {
-        {"ball", 3.0, 1.5, 0, 0, 0},
-        {"flat", 3.0, 0.0, 0, 0, 0},
-        {"radius", 3.0, 0.5, 0, 0, 0},
-        {"small ball", 0.6, 0.3, 0, 0, 0},
-        {"tapered ball", 2.0, 1.0, 2, 0.2, 6.0},
-        {"tapered flat", 2.0, 0.0, 2, 0.3, 4.0},
-    };
     IofTargetShape wavy;
     wavyShape(wavy, 60, 20.0);
     IofTargetShape spider;
@@ -261,7 +264,7 @@ TEST(IofContactPointTest, GridQueryMatchesPointQuery)
         if (shape == &spider && !haveSpider)
             continue;
         const double* b = shape->m_box;
-        for (const ToolCase& tool : tools) {
+        for (const ToolKind& tool : kToolKinds) {
             SCOPED_TRACE(tool.name);
             IofContactPoint cp;
             ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle,
@@ -363,3 +366,76 @@ TEST(IofContactPointTest, GridQueryFindsTheTrueHighestContact)
     }
 }
 
+
+// A run of nearby queries that starts each query from the element of the last height gives the
+// point query's height and status to the last bit, for every tool kind, on a generated surface,
+// a random terrain of creases, a machined part, a wavy drum and a real model, registered whole
+// and as a narrow strip: walks of small steps along and across the cells, with jumps, repeated
+// points and points beside the grid.
+TEST(IofContactPointTest, NearQueriesGiveThePointQueryHeights)
+{
+    IofTargetShape wavy;
+    wavyShape(wavy, 60, 20.0);
+    IofTargetShape rough;
+    roughShape(rough, 12, 10.0);
+    IofTargetShape part;
+    const std::vector<double> partTris = enginetest::machinedPartTriangles();
+    ASSERT_EQ(part.SetShapeInRange(partTris.data(), static_cast<int>(partTris.size() / 3)), 0);
+    // The upper half of a wavy drum about X, as a turned model offers it.
+    IofTargetShape drum;
+    {
+        std::vector<double> pts;
+        auto at = [&](int i, int j) {
+            const double x = -20.0 + 0.8 * i, a = -1.5 + 3.0 * j / 60;
+            const double r = 12.0 + 0.8 * std::sin(x * 0.3) + 0.3 * std::cos(3.0 * a + x * 0.1);
+            pts.insert(pts.end(), {x, r * std::sin(a), r * std::cos(a)});
+        };
+        for (int i = 0; i < 50; ++i)
+            for (int j = 0; j < 60; ++j)
+                at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1);
+        ASSERT_EQ(drum.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
+    }
+    IofTargetShape spider;
+    const char* const spiderPath = "/usr/share/assimp/models/STL/Spider_binary.stl";
+    const bool haveSpider = std::filesystem::exists(spiderPath) && spider.SetShape(spiderPath, 2) == 0;
+    std::mt19937 rng(17);
+    int compared = 0;
+    for (IofTargetShape* shape : {&wavy, &rough, &part, &drum, &spider}) {
+        if (shape == &spider && !haveSpider)
+            continue;
+        const double* b = shape->m_box;
+        const double midY = (b[1] + b[4]) / 2;
+        const double strip[6] = {b[0], midY - 0.01, b[2], b[3], midY + 0.01, b[5]};
+        for (const ToolKind& tool : kToolKinds) {
+            for (const bool whole : {true, false}) {
+                SCOPED_TRACE(std::string(tool.name) + (whole ? " whole" : " strip"));
+                IofContactPoint cp;
+                ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle,
+                                     tool.taperLength), 0);
+                cp.m_pTarget = shape;
+                cp.m_dFloorZ = b[2];
+                ASSERT_EQ(cp.SetTargetFig(whole ? b : strip, !whole), 0);
+                std::uniform_real_distribution<double> ux(b[0] - 1, b[3] + 1);
+                std::uniform_real_distribution<double> uy(b[1] - 1, b[4] + 1);
+                std::uniform_real_distribution<double> step(-0.05, 0.25), side(-0.02, 0.02), u01(0, 1);
+                IofContactPoint::QueryHint hint;
+                double x = ux(rng), y = whole ? uy(rng) : midY;
+                for (int k = 0; k < 1500; ++k) {
+                    const double roll = u01(rng);
+                    if (roll < 0.02) {
+                        x = ux(rng), y = whole ? uy(rng) : midY;
+                    } else if (roll < 0.97) {
+                        x += step(rng);
+                        y += whole ? step(rng) * 0.3 : side(rng);
+                    } // else the same point again
+                    IofPoint3d near{x, y, 0.0}, point{x, y, 0.0};
+                    const int s = cp.GetContactZNear(near, hint);
+                    ASSERT_EQ(s, cp.GetContactZ(point)) << x << ", " << y;
+                    ASSERT_EQ(near.z, point.z) << x << ", " << y; // EXACT
+                    compared += s == 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 60000);
+}
