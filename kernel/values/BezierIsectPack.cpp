@@ -19,6 +19,7 @@
 #include "kernel/values/SpPlane.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <numbers>
 
@@ -409,4 +410,30 @@ int BezierIsectPack::intersectRational(double x) {
         paramsOnOther[i] = tsB[i];
     }
     return status;
+}
+
+namespace {
+
+/// Entry i of table when i < count; else the two error lines and entry 0, made when missing.
+SpCoord3& resultEntry(TpArray<SpCoord3>& table, int count, int i, const char* name,
+                      const char* tableName) {
+    if (i >= 0 && i < count && i < table.arraySize()) return table[i];
+    std::printf("Error !! SpBezIntcv::%s(). ", name);
+    std::printf("return %s[0] \n", tableName);
+    if (table.arraySize() == 0) table.resize(1);
+    return table[0];
+}
+
+}  // namespace
+
+SpCoord3& BezierIsectPack::coordOfCross(int i) {
+    return resultEntry(crossPoints, crossingCount, i, "coordOfCross", "cross_point");
+}
+
+SpCoord3& BezierIsectPack::coordOfNearBZ1(int i) {
+    return resultEntry(pointsOnCurve, approachCount, i, "coordOfNearBZ1", "nearp_bez1");
+}
+
+SpCoord3& BezierIsectPack::coordOfNearBZ2(int i) {
+    return resultEntry(pointsOnOther, approachCount, i, "coordOfNearBZ2", "nearp_bez2");
 }

@@ -70,6 +70,16 @@ public:
     /// Mode not read.
     int calcPlane(const SpBezier& c, const SpPlane& plane, int mode);
 
+    // Results by index. A bad index (below 0, or at or beyond the count) prints two error
+    // lines and answers entry 0, a zero point when the table is empty.
+    SpCoord3& coordOfCross(int i);
+    /// Nearest point on the curve of approach i.
+    SpCoord3& coordOfNearBZ1(int i);
+    /// Nearest point on the other element of approach i.
+    SpCoord3& coordOfNearBZ2(int i);
+    /// Parameter on the curve of result i; i must be valid.
+    [[nodiscard]] double param(int i) const { return paramsOnCurve[i]; }
+
     SpRBezier curve;  ///< the curve (weights 1)
     SpRBezier other;  ///< the second element where it is treated as a curve
     SpCoord3 point;   ///< the point of the point case
@@ -145,3 +155,6 @@ private:
     /// Gaps between the two curve points of each crossing of the curve passes.
     std::vector<double> gaps;
 };
+
+/// The curve intersection record under the name its callers know it by.
+using SpBezIntcv = BezierIsectPack;
