@@ -4,19 +4,25 @@
 #include "kernel/model/PrFactory.h"
 
 #include "kernel/model/KQMillingInfo.h"
+#include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmCircle.h"
 #include "kernel/model/PmCurve.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
+#include "kernel/model/PmRBezier.h"
 #include "kernel/surfaces/PmComposit.h"
 #include "kernel/model/PmPolygonSurface.h"
 #include "kernel/model/PmSurface.h"
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/surfaces/PmPCset.h"
+#include "kernel/surfaces/PmPlane.h"
+#include "kernel/surfaces/PmPolyline.h"
 
 #include <algorithm>
 #include <array>
@@ -48,7 +54,12 @@ constexpr Maker kMakers[] = {
     {1003, PmPCurve::newObject},
     {1101, PmPoint::newObject},
     {1111, PmLine::newObject},
+    {1131, PmArc::newObject},
+    {1132, PmCircle::newObject},
+    {1141, PmEllArc::newObject},
+    {1142, PmEllipse::newObject},
     {1151, PmBezier::newObject},
+    {1152, PmRBezier::newObject},
     {kPmPCsetId, makeDefault<PmPCset>},
     {kPmFaceId, makeDefault<PmFace>},
     {kPmLoopId, makeDefault<PmLoop>},
@@ -56,6 +67,8 @@ constexpr Maker kMakers[] = {
     {kPmBezPatchId, makeDefault<PmBezPatch>},
     {kPmBezSurfId, makeDefault<PmBezSurf>},
     {1221, PmComposit::newObject},
+    {1222, PmPolyline::newObject},
+    {1231, PmPlane::newObject},
     {1301, PmCompWorkC::newObject},
     {1302, PmGrid::newObject},
     {1311, PmArrow::newObject},

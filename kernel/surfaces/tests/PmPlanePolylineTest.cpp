@@ -1,0 +1,214 @@
+// Plane and polyline entities: membership, corners and drawing of a plane; parameter, length,
+// nearest point, reversal and drawing of a polyline; both through the object file.
+#include "kernel/model/PmGLPoints.h"
+#include "kernel/model/PmLine.h"
+#include "kernel/model/tests/ConicTestKit.h"
+#include "kernel/surfaces/PmPlane.h"
+#include "kernel/surfaces/PmPolyline.h"
+#include "kernel/values/SpMat44.h"
+
+#include <cmath>
+
+namespace {
+
+using kqtest::held;
+
+PmPlane* zPlane(double z, double width = 4, double height = 2) {
+    return held(new PmPlane(SpCoord3(0, 0, z), SpCoord3(0, 0, 1), width, height));
+}
+
+TEST(PmPlane, MembershipIgnoresTheExtent) {
+    PmPlane* p = zPlane(5);
+    const struct {
+        SpCoord3 point;
+        int on;
+    } cases[] = {{{1000, -1000, 5}, 1}, {{0, 0, 5.01}, 0}, {{0, 0, 5 + 1e-7}, 1}};
+    for (const auto& c : cases) {
+        SpCoord3 q = c.point;
+        EXPECT_EQ(p->isOnEntity(q), c.on) << q.zcd();
+    }
+    SpCoord3 any, origin, normal;
+    EXPECT_EQ(p->getPlane(any, origin, normal), 1);
+    kqtest::expectNear(origin, SpCoord3(0, 0, 5));
+    kqtest::expectNear(normal, SpCoord3(0, 0, 1));
+    int index = 0;
+    EXPECT_EQ(p->pickUpCheck(nullptr, nullptr, nullptr, nullptr, nullptr, index), 1);
+    p->unref();
+
+    // A tilted plane from three points.
+    PmPlane* tilted = held(new PmPlane(SpCoord3(1, 0, 0), SpCoord3(2, 0, 1), SpCoord3(1, 1, 0), 1, 1));
+    SpCoord3 inside(3, 7, 2), outside(3, 7, 1);
+    EXPECT_EQ(tilted->isOnEntity(inside), 1);
+    EXPECT_EQ(tilted->isOnEntity(outside), 0);
+    tilted->unref();
+}
+
+TEST(PmPlane, CornersDrawingAndMoves) {
+    PmPlane* p = zPlane(0);
+    const auto corners = kqtest::pointsOf(p->endPoint());
+    ASSERT_EQ(corners.size(), 4u);
+    const double signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    // The corners in the frame's own axes.
+    SpCoord3 x, y;
+    double xd[3], yd[3];
+    p->planeData().directionX(xd);
+    p->planeData().directionY(yd);
+    x.set(xd), y.set(yd);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(corners[k].length(), std::sqrt(5.0), 1e-12);
+        EXPECT_NEAR(corners[k].scalarProduct(x), 2 * signs[k][0], 1e-12) << k;
+        EXPECT_NEAR(corners[k].scalarProduct(y), signs[k][1], 1e-12) << k;
+    }
+    SpCoord3 rect[6];
+    p->planeGetPoint(rect);
+    for (int k = 0; k < 4; ++k) kqtest::expectNear(rect[k], corners[k], 1e-12);
+    EXPECT_NEAR(rect[4].distance(rect[5]), 0.2, 1e-12);
+
+    auto* drawing = dynamic_cast<PmComposit*>(held(p->drawingGeom()));
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->memberCount(), 5);
+    drawing->memberList()->current(4);
+    EXPECT_NEAR(static_cast<PmLine*>(drawing->memberList()->item())->length(), 0.05 * 4, 1e-12);
+    drawing->unref();
+
+    SpMat44 scale(2.0);
+    p->transform(&scale, 5);
+    EXPECT_EQ(p->width(), 4.0);
+    EXPECT_EQ(p->height(), 2.0);
+    EXPECT_NEAR(kqtest::pointsOf(p->endPoint())[0].length(), 2 * std::sqrt(5.0), 1e-12);
+    p->unref();
+
+    PmPlane* moved = held(new PmPlane(SpCoord3(1, 2, 3), SpCoord3(0, 0, 1), 1, 1));
+    moved->changeArrangement(1, nullptr);  // x and z exchanged
+    kqtest::expectNear(moved->origin(), SpCoord3(3, 2, 1));
+    kqtest::expectNear(moved->normal(), SpCoord3(1, 0, 0), 1e-12);
+    moved->unref();
+}
+
+TEST(PmPlane, SavesItsFrameAndExtent) {
+    PmPlane* p = held(new PmPlane(SpCoord3(1, 2, 3), SpCoord3(0, 0.6, 0.8), 7, 3));
+    kqtest::expectRoundTrip(p, {144});  // 8 + 144 bytes
+    const auto stream = kqtest::saveObjects({p});
+    kqtest::LoadedObjects loaded(stream);
+    auto* back = dynamic_cast<PmPlane*>(loaded.object(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->planeData(), p->planeData());
+    EXPECT_EQ(back->width(), 7.0);
+    EXPECT_EQ(back->height(), 3.0);
+    p->unref();
+}
+
+PmPolyline* lShape() {
+    const double v[9] = {0, 0, 0, 3, 0, 0, 3, 4, 0};
+    return held(new PmPolyline(3, v));
+}
+
+TEST(PmPolyline, ParameterRunsAlongTheLength) {
+    PmPolyline* l = lShape();
+    EXPECT_EQ(l->length(), 7.0);
+    const struct {
+        double t;
+        SpCoord3 at;
+    } cases[] = {{0.5, {3, 0.5, 0}}, {3.0 / 7.0, {3, 0, 0}}, {1.0, {3, 4, 0}}, {0.0, {0, 0, 0}}, {1.0 / 7.0, {1, 0, 0}}};
+    for (const auto& c : cases) {
+        PmPoint* p = held(l->getPointByParam(c.t, 0));
+        kqtest::expectNear(p->pointData(), c.at, 1e-12);
+        p->unref();
+    }
+    EXPECT_EQ(l->getPointByParam(1.5, 0), nullptr);
+    kqtest::expectNear(l->getTangent(0.8), SpCoord3(0, 1, 0));
+    kqtest::expectNear(l->getTangent(0.1), SpCoord3(1, 0, 0));
+    EXPECT_EQ(kqtest::pointsOf(l->endPoint()).size(), 3u);
+    double t = 1.0;
+    EXPECT_EQ(l->isEnd(t), 1);
+    t = 2.0;
+    EXPECT_EQ(l->isEnd(t), 0);
+    l->unref();
+}
+
+TEST(PmPolyline, NearestPoint) {
+    PmPolyline* l = lShape();
+    const struct {
+        SpCoord3 p;
+        int segment;
+        SpCoord3 nearest;
+        double distance;
+    } cases[] = {
+        {{1, 1, 0}, 0, {1, 0, 0}, 1},
+        {{4, 2, 0}, 1, {3, 2, 0}, 1},
+        {{3, 1, 0}, 1, {3, 1, 0}, 0},  // on the second segment
+        {{-1, -1, 0}, 0, {0, 0, 0}, std::sqrt(2.0)},
+        {{5, 6, 0}, 1, {3, 4, 0}, std::sqrt(8.0)},
+    };
+    for (const auto& c : cases) {
+        int segment = -1;
+        double parameter = -1, distance = -1;
+        SpCoord3 nearest;
+        EXPECT_EQ(l->getNearestPoint(c.p, segment, parameter, nearest, distance), 0);
+        EXPECT_EQ(segment, c.segment);
+        kqtest::expectNear(nearest, c.nearest, 1e-12);
+        EXPECT_NEAR(distance, c.distance, 1e-12);
+    }
+    l->unref();
+}
+
+TEST(PmPolyline, ReversalAndDegenerateForms) {
+    PmPolyline* l = lShape();
+    l->reverseGeom();
+    SpCoord3 top(3, 4, 0);
+    EXPECT_EQ(l->isStart(top), 1);
+    kqtest::expectNear(l->endP(), SpCoord3(0, 0, 0));
+    auto* drawing = dynamic_cast<PmPolylineDraw*>(held(l->drawingGeom()));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->memberCount(), 2);
+    PmLine* second = drawing->segmentLine(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->isA(), kPmLineId);
+    second->unref();
+    drawing->unref();
+    l->unref();
+
+    const double one[3] = {1, 2, 3};
+    PmPolyline* dot = held(new PmPolyline(1, one));
+    EXPECT_EQ(dot->length(), 0.0);
+    auto* empty = dynamic_cast<PmComposit*>(held(dot->drawingGeom()));
+    EXPECT_EQ(empty->memberCount(), 0);
+    empty->unref();
+    int segment = 0;
+    double parameter = 0, distance = 0;
+    SpCoord3 nearest;
+    EXPECT_EQ(dot->getNearestPoint(SpCoord3(0, 0, 0), segment, parameter, nearest, distance), -1);
+    dot->unref();
+
+    // A list without points is not taken.
+    PmList* lines = held(new PmList());
+    lines->append(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
+    PmPolyline* none = held(new PmPolyline(lines));
+    EXPECT_EQ(none->memberList(), nullptr);
+    EXPECT_EQ(none->length(), 0.0);
+    none->unref();
+    lines->unref();
+}
+
+TEST(PmPolyline, SavesAsAComposite) {
+    PmPolyline* l = lShape();
+    const auto stream = kqtest::saveObjects({l});
+    PmGeom* drawn = held(l->drawingGeom());
+    const auto drawStream = kqtest::saveObjects({drawn});
+    {
+        kqtest::LoadedObjects loaded(stream);
+        auto* back = dynamic_cast<PmPolyline*>(loaded.object(1));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->isA(), 1222);
+        EXPECT_EQ(back->length(), 7.0);
+        kqtest::expectNear(back->endP(), SpCoord3(3, 4, 0));
+        kqtest::LoadedObjects drawBack(drawStream);
+        ASSERT_NE(drawBack.object(1), nullptr);
+        EXPECT_EQ(drawBack.object(1)->isA(), kPmComposit);
+        EXPECT_EQ(dynamic_cast<PmPolylineDraw*>(drawBack.object(1)), nullptr);
+    }
+    drawn->unref();
+    l->unref();
+}
+
+}  // namespace
