@@ -9,6 +9,7 @@
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpRelation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -144,7 +145,12 @@ int PmRBezier::isEnd(SpCoord3& p) { return endP().equ(p, kPointTolerance); }
 
 int PmRBezier::isNearEndPoint(SpCoord3& p) { return polynomial().isNearEndPoint(p); }
 
-void PmRBezier::reverseGeom() { rbezier_data.reverseDirection(); }
+void PmRBezier::reverseGeom() {
+    rbezier_data.reverseDirection();
+    // Each weight stays with its control point, or a curve with uneven weights changes shape.
+    SpArrayD& weights = rbezier_data.weight();
+    std::reverse(weights.data, weights.data + weights.arraySize());
+}
 
 void PmRBezier::tangentVector(double& t, SpCoord3& out, int flag) { rbezier_data.tangentVector(t, out, flag); }
 

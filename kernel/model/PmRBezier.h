@@ -54,7 +54,7 @@ public:
     double startParameter() override { return 0.0; }
     double endParameter() override { return 1.0; }
     int isNearEndPoint(SpCoord3& p) override;
-    /// Reverses the control points; the weights stay as they are.
+    /// The same curve run the other way: control points and their weights reversed.
     void reverseGeom() override;
     void tangentVector(double& t, SpCoord3& out, int flag) override;
     int directionVectorOfStart(SpCoord3& out, int flag) override;

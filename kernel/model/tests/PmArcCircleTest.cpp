@@ -202,6 +202,39 @@ TEST(PmCircle, PointsOffsetsAndStretch) {
     c->unref();
 }
 
+TEST(ConicEntities, TransformKindsAndArrangementKeepTheBox) {
+    // Kind 5 scales the radius, any other kind moves the circle only.
+    const struct {
+        int kind;
+        double radius;
+    } cases[] = {{5, 2.0}, {0, 1.0}};
+    for (const auto& c : cases) {
+        PmArc* a = unitArc(0, kPi / 2);
+        PmCircle* full = held(new PmCircle(SpCoord3(1, 0, 0), 1.0, SpCoord3(0, 0, 1)));
+        SpMat44 scale(2.0);
+        a->transform(&scale, c.kind);
+        full->transform(&scale, c.kind);
+        EXPECT_EQ(a->arcData().radius(), c.radius);
+        EXPECT_EQ(full->circleData().radius(), c.radius);
+        SpBox box;
+        full->getBoundary(box);
+        EXPECT_EQ(box, SpBox(SpCoord3(2 - c.radius, -c.radius, 0), SpCoord3(2 + c.radius, c.radius, 0)));
+        a->unref();
+        full->unref();
+    }
+    PmArc* a = held(new PmArc(SpCoord3(1, 2, 3), 1.0, SpCoord3(0, 0, 1), 0.0, kPi / 2));
+    EXPECT_EQ(a->changeArrangement(1, nullptr), 0);  // x and z exchanged
+    kqtest::expectNear(a->arcData().origin(), SpCoord3(3, 2, 1));
+    kqtest::expectNear(a->arcData().normal(), SpCoord3(1, 0, 0));
+    EXPECT_EQ(a->arcData().angleE().radian(), kPi / 2);
+    SpBox box, expected;
+    a->getBoundary(box);
+    a->arcData().boundingBox(expected);
+    EXPECT_EQ(box, expected);
+    EXPECT_NEAR(box.minCoord().xcd(), 3.0, 1e-12);
+    a->unref();
+}
+
 TEST(ConicEntities, ArcAndCircleSaveAndLoadBackEqual) {
     const double centre[3] = {1, 2, 3}, normal[3] = {0, 0.6, 0.8}, xaxis[3] = {1, 0, 0};
     PmArc* a = held(new PmArc(centre, 2.5, normal, xaxis, 5.0, 1.0));

@@ -81,6 +81,21 @@ TEST(PmRBezier, TransformKeepsTheWeightsAndStretchDropsThem) {
     r->unref();
 }
 
+TEST(PmRBezier, ReversalKeepsTheShape) {
+    // One quadratic segment with uneven weights: the reversed curve passes the same points.
+    const double knots[2] = {0, 1}, points[9] = {0, 0, 0, 1, 2, 0, 3, 0, 0}, weights[3] = {1, 4, 0.5};
+    SpRBezier curve;
+    ASSERT_EQ(curve.initialize(3, 1, knots, points, weights, 0), 0);
+    PmRBezier* r = held(new PmRBezier(curve));
+    SpCoord3 before[2], after[2];
+    r->rbezierData().getDifferentialVectorsFromPara(0.3, before, 0);
+    r->reverseGeom();
+    r->rbezierData().getDifferentialVectorsFromPara(0.7, after, 0);
+    kqtest::expectNear(after[0], before[0], 1e-12);
+    kqtest::expectNear(r->startP(), SpCoord3(3, 0, 0));
+    r->unref();
+}
+
 TEST(PmRBezier, FenceOfTheWeightedCurve) {
     PmRBezier* r = quarterCircle();
     CaFencePara fence;
