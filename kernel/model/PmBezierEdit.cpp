@@ -7,6 +7,9 @@
 #include "kernel/evalcore/PmCurveNearest.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/model/BezierDivision.h"
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
@@ -64,6 +67,9 @@ bool outwardTangent(const SpBezier& c, double t, SpCoord3& at, SpCoord3& dir) {
     return true;
 }
 
+/// Accuracy of the cubic form of a conic target.
+constexpr double kConicFormTol = 1e-6;
+
 /// A crossing of the tangent line with the target: its parameter along the line (unit
 /// direction, so a length) and its point.
 struct RayCrossing {
@@ -71,9 +77,20 @@ struct RayCrossing {
     SpCoord3 point;
 };
 
+/// Crossings of the curve with the whole line through `from` along the unit `dir`.
+void lineCrossings(const SpBezier& c, const SpCoord3& from, const SpCoord3& dir,
+                   std::vector<RayCrossing>& found) {
+    if (c.getns() < 1) return;
+    const BezierIsectPack pack(c, SpLine3(from, from + dir), 1, kCrossingGap);
+    for (int i = 0; i < pack.crossingCount; ++i) {
+        // The line runs from `from` to `from + dir`: its parameter is the length along it.
+        found.push_back({pack.paramsOnOther[i], pack.crossPoints[i]});
+    }
+}
+
 /// Where the line from `from` along the unit `dir` meets the target, and the target's
-/// parameter nearest to `from` (nearParam, -1 when the target has none). Points, lines and
-/// Bezier curves are handled; false for any other target.
+/// parameter nearest to `from` (nearParam, -1 when the target has none). Points, lines,
+/// conics and Bezier curves are handled; false for any other target.
 bool tangentLineMeets(PmGeom* target, const SpCoord3& from, const SpCoord3& dir,
                       std::vector<RayCrossing>& found, double& nearParam) {
     found.clear();
@@ -103,16 +120,27 @@ bool tangentLineMeets(PmGeom* target, const SpCoord3& from, const SpCoord3& dir,
     }
     if (type == kGeomTypeBezier) {
         const SpBezier& c = static_cast<PmBezier*>(target)->bezierData();
-        const BezierIsectPack pack(c, SpLine3(from, from + dir), 1, kCrossingGap);
-        for (int i = 0; i < pack.crossingCount; ++i) {
-            // The line runs from `from` to `from + dir`: its parameter is the length along it.
-            found.push_back({pack.paramsOnOther[i], pack.crossPoints[i]});
-        }
+        lineCrossings(c, from, dir, found);
         double t = 0.0;
         SpCoord3 foot;
         if (c.getNearestPointOfCurve(from, &t, foot) == 1) nearParam = t;
         return true;
     }
+    // Conics meet the line through their cubic form.
+    SpBezier conic;
+    if (auto* arc = dynamic_cast<PmArc*>(target)) {
+        conic = SpBezier(arc->arcData(), kConicFormTol);
+    } else if (auto* circle = dynamic_cast<PmCircle*>(target)) {
+        conic = SpBezier(circle->circleData(), kConicFormTol);
+    } else if (auto* ellipse = dynamic_cast<PmEllipse*>(target)) {
+        conic = SpBezier(ellipse->ellipseData(), kConicFormTol);
+    } else if (auto* ellArc = dynamic_cast<PmEllArc*>(target)) {
+        conic = SpBezier(ellArc->ellarcData(), kConicFormTol);
+    } else {
+        return false;
+    }
+    lineCrossings(conic, from, dir, found);
+    return true;
     return false;
 }
 

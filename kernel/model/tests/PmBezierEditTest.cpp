@@ -3,6 +3,7 @@
 #include "kernel/model/PmBezier.h"
 
 #include "kernel/model/tests/BezierFixtures.h"
+#include "kernel/model/PmCircle.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
@@ -124,6 +125,14 @@ TEST(PmBezierEdit, ExtensionAlongTheTangent) {
         expectNear(curves[0]->endP(), SpCoord3(15, 0, 0), 1e-6);
         expectNear(curves[0]->startP(), SpCoord3(0, 0, 0), 1e-12);
     }
+
+    // Toward a circle about (20, 0, 0) of radius 5: the nearer crossing, (15, 0, 0).
+    Owned<PmCircle> ring(new PmCircle(SpCoord3(20, 0, 0), 5.0, SpCoord3(0, 0, 1)));
+    t = 1.0;
+    Owned<PmList> toRing(line->expand(ring.get(), t, unused));
+    curves = itemsOf<PmBezier>(toRing.get());
+    ASSERT_EQ(curves.size(), 1u);
+    expectNear(curves[0]->endP(), SpCoord3(15, 0, 0), 1e-5);
 
     // Trimming at 0.5 and extending the start: the piece after the cut, then the extended one.
     Owned<PmList> trimmed(line->divideByParamForTrimBoth(1e-7, 0.5, wallBefore.get(), nullptr));
