@@ -298,7 +298,7 @@ PmList* PmArc::getPointsByDistance(double step, SpCoord3& near) {
 }
 
 void PmArc::getPointByDistance(double d, SpCoord3& out, int fromStart) {
-    if (d <= arc.length()) arc.getPointByDistance(d, out, fromStart);
+    if (d <= arc.length()) arc.getPointByDistance(d, out, fromStart != 0 ? 1 : 0);
 }
 
 PmPoint* PmArc::getPointByParam(double t, double /*t2*/) {

@@ -58,29 +58,28 @@ int PmRBezier::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* sec
 
 int PmRBezier::fenceCheck(CaFencePara& fence) {
     const int nc = rbezier_data.numberOfControlPoint(), ns = rbezier_data.numberOfSegment();
-    if (nc < 1 || ns < 1 || nc > kFenceSegmentPoints) return -1;
+    if (nc < 1 || ns < 1) return -1;
     double rect[4];
     fence.rectangle(rect);
     const double* points = rbezier_data.getcvp();
-    const double* weights = rbezier_data.weight().data;
+    const SpArrayD& weights = rbezier_data.weight();
     std::vector<double> h(static_cast<std::size_t>(3 * nc));
     int common = 0;
-    for (int s = 0; s < ns; ++s) {
+    bool agreed = true;
+    for (int s = 0; s < ns && agreed; ++s) {
+        // (X w, Y w, w) of the segment's points in the fence's frame.
         for (int i = 0; i < nc; ++i) {
             const int k = s * nc + i;
-            const double w = weights != nullptr && k < rbezier_data.weight().arraySize() ? weights[k] : 1.0;
+            const double w = k < weights.arraySize() ? weights[k] : 1.0;
             double xy[2];
             fence.toFrame(SpCoord3(points[3 * k], points[3 * k + 1], points[3 * k + 2]), xy);
             h[3 * i] = xy[0] * w, h[3 * i + 1] = xy[1] * w, h[3 * i + 2] = w;
         }
-        const int state = pm_rbezier__fence_check(h.data(), nc, rect, fence.tolerance);
-        if (s == 0) {
-            common = state;
-        } else if (state != common) {
-            common = 0;
-        }
+        const int state = nc > kFenceSegmentPoints ? 0 : pm_rbezier__fence_check(h.data(), nc, rect, fence.tolerance);
+        if (state == 0 || (s > 0 && state != common)) agreed = false;
+        common = state;
     }
-    if (common != 0) return common;
+    if (agreed) return common;
     if (fence.checkPoint(startP()) == 1) return 4;
     if (fence.checkPoint(endP()) == 1) return 3;
     return 0;
