@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace kq {
@@ -33,7 +34,7 @@ void putBox(platform::ByteWriter& w, const SpBox& box) {
 
 bool readExact(PrFile* file, int n, void* out) {
     if (file == nullptr || n < 0 || file->left() < n) {
-        if (file != nullptr) file->skip(file->left());
+        if (file != nullptr) file->skip(std::max<std::int64_t>(n, file->left() + 1));  // to the end, noted as short
         return false;
     }
     return file->read(n, out) == n;

@@ -99,6 +99,8 @@ public:
 
     static PmObject* newObject() { return new PmArrow(); }
     const std::uint8_t* style() const { return arrowStyle; }
+    /// The label byte (the first byte of the style's second word), a character code.
+    void label(std::uint8_t code) { arrowStyle[4] = code; }
 
     int isA() const override { return kPmArrowId; }
     int savePart(PrFile* file) override;

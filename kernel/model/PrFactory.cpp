@@ -23,6 +23,14 @@
 #include "kernel/surfaces/PmPCset.h"
 #include "kernel/surfaces/PmPlane.h"
 #include "kernel/surfaces/PmPolyline.h"
+#include "kernel/model/SfEntity.h"
+#include "kernel/model/SfGenSurf.h"
+#include "kernel/model/SfGroup.h"
+#include "kernel/model/SfLayerAtr.h"
+#include "kernel/model/SfModel.h"
+#include "kernel/model/SfParam.h"
+#include "kernel/model/SfView.h"
+#include "kernel/model/SfWorkC.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +57,21 @@ constexpr Maker kMakers[] = {
     {32, makeDefault<PmParamArrayI>},
     {33, makeDefault<PmParamInt>},
     {34, makeDefault<PmParamStr>},
+    {101, makeDefault<SfModel>},
+    {111, makeDefault<SfEntity>},
+    {113, makeDefault<SfEntList>},
+    {121, makeDefault<SfGenSurf>},
+    {123, makeDefault<SfWorkCStat>},
+    {136, makeDefault<SfLayerAtr>},
+    {141, makeDefault<SfView>},
+    {142, makeDefault<SfViewMg>},
+    {161, makeDefault<SfWorkC>},
+    {162, makeDefault<SfWorkCMg>},
+    {171, makeDefault<SfGroup>},
+    {172, makeDefault<SfGroupList>},
+    {191, makeDefault<SfSurfRec>},
+    {194, makeDefault<SfParam>},
+    {195, makeDefault<SfParamList>},
     {1001, PmGeom::newObject},
     {1002, PmGeomB::newObject},
     {1003, PmPCurve::newObject},

@@ -46,6 +46,8 @@ int PrFile::open(bool read)
     stream_.clear();
     position_ = 0;
     written_ = 0;
+    ranShort_ = false;
+    damaged_ = false;
     if (read) {
         gzFile gz = gzopen(path_.c_str(), "rb");
         if (!gz) {
@@ -62,10 +64,14 @@ int PrFile::open(bool read)
             stream_.resize(at + room);
             const int got = gzread(gz, stream_.data() + at, static_cast<unsigned>(room));
             stream_.resize(at + static_cast<std::size_t>(std::max(got, 0)));
+            if (got < 0)
+                damaged_ = true;
             if (got <= 0)
                 break;
         }
-        gzclose(gz);
+        if (gzclose(gz) != Z_OK)
+            damaged_ = true;
+        ranShort_ = damaged_;
         stream_.shrink_to_fit();
         open_ = true;
         return status_;
@@ -154,6 +160,8 @@ void PrFile::skip(std::int64_t count)
 {
     if (count <= 0 || !open_ || !readMode_)
         return;
+    if (count > left())
+        ranShort_ = true;
     position_ += static_cast<std::size_t>(std::min(count, left()));
 }
 
@@ -162,6 +170,8 @@ int PrFile::read(int count, void* destination)
     if (!open_ || !readMode_ || count <= 0)
         return 0;
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, left()));
+    if (n < static_cast<std::size_t>(count))
+        ranShort_ = true;
     if (n != 0)
         std::memcpy(destination, stream_.data() + position_, n);
     position_ += n;
@@ -170,8 +180,10 @@ int PrFile::read(int count, void* destination)
 
 bool PrFile::readInt(std::int32_t& value)
 {
-    if (left() < 4)
+    if (left() < 4) {
+        ranShort_ = ranShort_ || open_;
         return false;
+    }
     value = platform::loadI32(stream_.data() + position_);
     position_ += 4;
     return true;
@@ -179,8 +191,10 @@ bool PrFile::readInt(std::int32_t& value)
 
 bool PrFile::readDouble(double& value)
 {
-    if (left() < 8)
+    if (left() < 8) {
+        ranShort_ = ranShort_ || open_;
         return false;
+    }
     value = platform::loadDouble(stream_.data() + position_);
     position_ += 8;
     return true;

@@ -56,6 +56,12 @@ public:
     bool readInt(std::int32_t& value);
     bool readDouble(double& value);
 
+    /// Reading: true once a read, a field or a skip asked for more than was left, or the gzip
+    /// stream itself was cut short or damaged: the data ended inside something a reader
+    /// expected. Cleared by `clearRanShort` and by every open.
+    [[nodiscard]] bool ranShort() const { return ranShort_; }
+    void clearRanShort() { ranShort_ = damaged_; }
+
     /// 1 after construction and after every open that succeeded; 0 when an open failed or a
     /// write failed.
     [[nodiscard]] int status() const { return status_; }
@@ -79,5 +85,7 @@ private:
     bool readMode_ = true;
     std::vector<std::uint8_t> stream_;
     std::size_t position_ = 0;
+    bool ranShort_ = false;
+    bool damaged_ = false;  // the gzip stream ended early or failed to inflate
     std::int64_t written_ = 0;
 };
