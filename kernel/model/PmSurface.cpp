@@ -3,12 +3,17 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/GtIntersect.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/surfaces/PmPCset.h"
 #include "kernel/values/SpBezPatch.h"
+#include "kernel/values/SpBezier.h"
 #include "platform/ByteCursor.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -20,6 +25,7 @@ constexpr int kPayload = 40;
 }  // namespace
 
 double PmSurface::polygon_resol = 0.1;
+const SpBezPatch* PmSurface::ent = nullptr;
 
 PmSurface::PmSurface(const PmSurface* other)
     : PmGeomB(other), umesh_(other->umesh_), wmesh_(other->wmesh_), extended_(other->extended_),
@@ -160,7 +166,9 @@ int PmSurface::inclusionCheck(double u, double w) {
 
 int PmSurface::inclusionCheck(double segment[2][2]) {
     if (face == nullptr || face->curveList() == nullptr) return 1;
-    double rect[4] = {segment[0][0], segment[0][1], segment[1][0], segment[1][1]};
+    // The segment's box: a segment running towards smaller u or w is the same segment.
+    double rect[4] = {std::min(segment[0][0], segment[1][0]), std::min(segment[0][1], segment[1][1]),
+                      std::max(segment[0][0], segment[1][0]), std::max(segment[0][1], segment[1][1])};
     if (face->d2Pick(rect, 1e-6) == 1) return 0;
     return inclusionCheck((segment[0][0] + segment[1][0]) / 2, (segment[0][1] + segment[1][1]) / 2);
 }
@@ -185,3 +193,98 @@ int PmSurface::getSurfaceOnPoint(double u, double w, SpCoord3& out) {
     curves->unref();
     return result;
 }
+
+PmList* PmSurface::endPoint() {
+    auto* points = new PmList();
+    for (const auto& uw : {std::array<double, 2>{0, 0}, {0, 1}, {1, 0}, {1, 1}}) {
+        points->appendLast(new PmPoint(pointAt(uw[0], uw[1])));
+    }
+    return points;
+}
+
+PmPoint* PmSurface::centerPoint() { return new PmPoint(pointAt(0.5, 0.5)); }
+
+PmPoint* PmSurface::originPoint() { return new PmPoint(pointAt(0.0, 0.0)); }
+
+PmList* PmSurface::getExtendedEdgeList() {
+    SpBezPatch* patch = patchData();
+    if (extended_ == 0 || patch == nullptr) return nullptr;
+    PmList* result = nullptr;
+    const struct {
+        int direction;
+        double at, from, to;
+    } edges[4] = {{1, wLow, uLow, uHigh}, {1, wHigh, uLow, uHigh}, {0, uLow, wLow, wHigh}, {0, uHigh, wLow, wHigh}};
+    for (const auto& e : edges) {
+        SpBezier iso, piece;
+        const double range[2] = {e.from, e.to};
+        if (patch->getIsoCurve(iso, e.direction, e.at) != 0 || iso.abstractByDefArea(piece, range) != 0) continue;
+        if (result == nullptr) result = new PmList();
+        result->appendLast(new PmBezier(piece));
+    }
+    return result;
+}
+
+int PmSurface::mapCurve(const double* in, double* out, int mode) {
+    if (mode == 0) return ent->getPointVector(in[0], in[1], out);
+    double d[12];
+    const int result = ent->getDifferentialVectors(in[0], in[1], d, 1, 1);
+    if (result == -1) return -1;
+    // Point, w derivative, u derivative, mixed.
+    for (int k = 0; k < 3; ++k) {
+        out[k] = d[k];
+        out[3 + k] = d[6 + k] * in[3] + d[3 + k] * in[4];
+    }
+    return result;
+}
+
+PmGeom* PmSurface::get3DCvFromUW(PmGeom* uwCurve, double tolerance, double* error) {
+    SpBezPatch* patch = patchData();
+    auto* curve = dynamic_cast<PmPCurve*>(uwCurve);
+    if (patch == nullptr || curve == nullptr) return nullptr;
+    ent = patch;
+    double errors[2] = {0.0, 0.0};
+    PmGeom* mapped = curve->mapThenCreate(mapCurve, tolerance, errors);
+    if (auto* bezier = dynamic_cast<PmBezier*>(mapped)) {
+        SpBezier smooth = bezier->bezierData();
+        smooth.smoothCurve();
+        smooth.reduceSegment(0.001, bezier->bezierData());
+        bezier->updateBezierData();
+    }
+    if (error != nullptr) *error = std::max(errors[0], errors[1]);
+    return mapped;
+}
+
+PmList* PmSurface::uwShape(int direction) {
+    const bool fromFace = isTrimed() != 0 && face != nullptr && face->curveList() != nullptr;
+    if (!fromFace) {
+        if (direction == -1 && isTrimed() != 0) return nullptr;
+        auto* square = new PmList();
+        const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+        const double knots[2] = {0.0, 1.0};
+        for (int i = 0; i < 4; ++i) {
+            const double points[6] = {corners[i][0], corners[i][1], 0.0, corners[i + 1][0], corners[i + 1][1], 0.0};
+            square->appendLast(new PmBezier(2, 1, knots, points, 0));
+        }
+        return square;
+    }
+    auto* curves = new PmList();
+    const int loops = face->curveList()->countItem();
+    for (int i = 0; i < loops; ++i) {
+        auto* loop = static_cast<PmLoop*>(face->getItemByOrder(i));
+        if (direction != -1 && loop->checkDirection() != direction) continue;
+        PmList* members = loop->curveList();
+        if (members == nullptr || members->top() == 0) continue;
+        std::vector<PmObject*> items;
+        do {
+            items.push_back(members->item());
+        } while (members->next() != 0);
+        for (PmObject* item : items) curves->appendLast(item);
+    }
+    return curves;
+}
+
+PmList* PmSurface::getUWShapeCurve(double /*unused*/) { return uwShape(-1); }
+
+PmList* PmSurface::getUWOutsideShapeCurve(double /*unused*/) { return uwShape(0); }
+
+PmList* PmSurface::getUWInsideShapeCurve(double /*unused*/) { return uwShape(1); }

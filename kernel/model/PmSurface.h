@@ -46,6 +46,10 @@ public:
     double length() override { return 0.0; }
     GtIntersect* intersect(SpCoord3& point) override;
     GtIntersect* intersect(PmGeom* other) override;
+    /// New points at (u, w) = (0, 0), (0, 1), (1, 0), (1, 1).
+    PmList* endPoint() override;
+    PmPoint* centerPoint() override;
+    PmPoint* originPoint() override;
     SpCoord3 startP() override { return pointAt(0.0, 0.0); }
     SpCoord3 endP() override { return pointAt(1.0, 1.0); }
     SpCoord3 middleP() override { return pointAt(0.5, 0.5); }
@@ -105,6 +109,19 @@ public:
     /// the first trimming curve in space: 0, or -1 (out unchanged).
     int getSurfaceOnPoint(double u, double w, SpCoord3& out);
 
+    /// The boundary curves of the extended parameter rectangle (w low, w high, u low, u high,
+    /// those that can be made); null when the surface is not extended or none can be made.
+    PmList* getExtendedEdgeList();
+    /// The (u, w) curve mapped onto the surface, smoothed and reduced; the larger mapping error
+    /// in *error. Null when the mapping failed.
+    PmGeom* get3DCvFromUW(PmGeom* uwCurve, double tolerance, double* error);
+    /// The trimming curves of every loop in the parameter square (shared), or for an untrimmed
+    /// surface the unit square counter-clockwise as four new lines.
+    PmList* getUWShapeCurve(double unused);
+    /// The same for the outer loops only, or the holes only.
+    PmList* getUWOutsideShapeCurve(double unused);
+    PmList* getUWInsideShapeCurve(double unused);
+
 protected:
     PmSurface() = default;
     /// Copies box, counts, flags and rectangle; the face is duplicated.
@@ -114,6 +131,13 @@ protected:
     /// The entity's patch; null for a bare surface.
     virtual SpBezPatch* patchData() { return nullptr; }
     SpCoord3 pointAt(double u, double w);
+    /// Loops of the face whose direction is `direction` (0 outer, 1 hole, -1 every loop), their
+    /// curves in one list; the unit square when there is nothing to take them from.
+    PmList* uwShape(int direction);
+
+    /// The mapping of (u, w) points onto the patch that get3DCvFromUW runs.
+    static int mapCurve(const double* in, double* out, int mode);
+    static const SpBezPatch* ent;
 
     std::uint8_t umesh_ = 4;
     std::uint8_t wmesh_ = 4;

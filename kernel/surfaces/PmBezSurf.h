@@ -10,6 +10,7 @@
 inline constexpr int kPmBezPatchId = 1201;
 inline constexpr int kPmBezSurfId = 1202;
 
+struct PmBezSurfLoopInfo;
 class SpArrayI;
 
 class KQ_EXPORT PmBezPatch : public PmSurface {
@@ -39,6 +40,18 @@ public:
     int addLoop(PmLoop* /*loop*/) override { return -1; }
     /// Every patch polygonised untrimmed at the resolution; the caller owns the list.
     SpPolyg3v_list* paintPolygon(double resolution, int loop) override;
+    /// The border once around the grid (w = 0, u = 1, w = 1 reversed, u = 0 reversed),
+    /// collapsed edges left out; null when an edge cannot be made.
+    PmGeom* createEdgeCurve() override;
+    /// Edges u = 0, u = 1, w = 0, w = 1 in their own directions, collapsed ones left out.
+    PmList* getEdgeCurve() override;
+    /// `getEdgeCurve` for a negative loop number, else null.
+    PmList* getShapeCurve(double tolerance, int loop) override;
+    /// Direction marker, iso-parameter meshes and border for display; null when the patch is
+    /// not initialised.
+    PmGeom* drawingGeom() override;
+    /// The same built of the curves themselves, for picking.
+    PmGeom* createPickTestGeometry() override;
 
 protected:
     explicit PmBezPatch(const PmBezPatch* other) : PmSurface(other), patch(other->patch) {}
@@ -80,6 +93,34 @@ public:
     /// The polygons of every outer loop at `polygon_resol`, one list.
     SpPolyg3v_list* paintOuterLoops();
 
+    PmGeom* createEdgeCurve() override;
+    /// The edges of the untrimmed patch.
+    PmList* getEdgeCurve() override;
+    /// Loop n's curves in space, or (n negative) every loop's in one list; null without a face
+    /// or such a loop.
+    PmList* getShapeCurve(double tolerance, int loop) override;
+    /// Trim loops in space, extended edges and the parts of the iso meshes inside the kept
+    /// region; null when the patch is not initialised.
+    PmGeom* drawingGeom() override;
+    PmGeom* createPickTestGeometry() override;
+    /// The trim curves of loop index beside their curves in space; the caller deletes it. Null
+    /// for an index outside the loops or without a face.
+    PmBezSurfLoopInfo* GetLoopInfo(int index);
+    /// A new surface over the same patch whose one loop is the first hole turned outward; null
+    /// when the face has fewer than two loops.
+    PmBezSurf* stripOuterLoop();
+    /// The curves of every loop but the stripped ones (loop and curve numbers in parallel, -1
+    /// for a whole loop): parameter curves with flag set, else curves in space.
+    PmList* getStripLoopsShapeCurve(double tolerance, SpArrayI& loops, SpArrayI& curves, int flag);
+    /// A trimmed surface over a copy of patch from space curves: the outer boundary and lists
+    /// of hole boundaries projected into (u, w) and oriented; null when a curve cannot be
+    /// projected.
+    static PmBezSurf* SimpleMapping(SpBezPatch* patch, PmList* outer, PmList* inner, double tolerance,
+                                    double projection);
+    /// Projection of a space point into (u, w) on the patch of `SimpleMapping`: 1, or -1 when
+    /// it fails or directions are asked for (mode above 0).
+    static int XyzToUwmap(double* xyz, double* uw, double* onPatch, int mode, int* edge, int*, int*);
+
     /// The box of the kept region to the tolerance (the net's box without a face): 0.
     int actualBoundary(SpBox& box, double tolerance);
     int GetNumberOfLoops();
@@ -106,6 +147,7 @@ protected:
     SpBezPatch* patchData() override { return &patch; }
     /// Writes the box of the kept region to the tolerance into box: 0.
     int FastSetBound(SpBox& box, double tolerance);
+    PmGeom* trimmedComposite(bool display);
 
     SpBezPatch patch;
 };

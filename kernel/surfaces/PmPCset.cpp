@@ -3,12 +3,15 @@
 #include "kernel/surfaces/PmPCset.h"
 
 #include "kernel/model/ChunkIo.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
+#include "kernel/surfaces/PmComposit.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/values/SpBezier.h"
 #include "platform/ByteCursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -21,6 +24,20 @@ constexpr double kMicro = 1e-6;
 PmPCurve* curveOf(PmObject* item) { return static_cast<PmPCurve*>(item); }
 
 }  // namespace
+
+// ---- PmBezSurfLoopInfo ----------------------------------------------------------------------
+
+PmBezSurfLoopInfo::PmBezSurfLoopInfo(int n)
+    : count(n), paramCurves(new PmObject*[n > 0 ? n : 1]()), spaceCurves(new PmObject*[n > 0 ? n : 1]()) {}
+
+PmBezSurfLoopInfo::~PmBezSurfLoopInfo() {
+    for (int i = 0; i < count; ++i) {
+        if (paramCurves[i] != nullptr) paramCurves[i]->unref();
+        if (spaceCurves[i] != nullptr) spaceCurves[i]->unref();
+    }
+    delete[] paramCurves;
+    delete[] spaceCurves;
+}
 
 // ---- PmPCset ---------------------------------------------------------------------------------
 
@@ -117,6 +134,26 @@ void PmPCset::transform(SpMat44* matrix, int kind) {
 }
 
 PmList* PmPCset::d2AbstractByAnArea(double* /*rectangle*/) { return nullptr; }
+
+PmGeom* PmPCset::mapThenCreate(PmMapFunction map, double tolerance, double* error) {
+    if (list == nullptr) return nullptr;
+    std::vector<PmPCurve*> curves;
+    if (list->top() != 0) {
+        do {
+            curves.push_back(curveOf(list->item()));
+        } while (list->next() != 0);
+    }
+    auto* composite = new PmComposit();
+    double largest = 0.0;
+    for (PmPCurve* curve : curves) {
+        double e = 0.0;
+        PmGeom* mapped = curve->mapThenCreate(map, tolerance, &e);
+        largest = std::max(largest, e);
+        if (mapped != nullptr) composite->addMember(mapped);
+    }
+    if (error != nullptr) *error = largest;
+    return composite;
+}
 
 namespace {
 
@@ -274,6 +311,93 @@ double PmLoop::cal_bezier_segment__d2_calc_area(const double* points, int count)
     double sum = 0.0;
     for (int k = 0; k < 2 * n - 2; ++k) sum += (xy[k] - yx[k]) / 2;
     return sum / (2 * n - 2);
+}
+
+namespace {
+
+// A mapped curve smoothed and thinned: the smoothed copy reduced into the curve within the
+// reduction tolerance. False when a
+// segment of the smoothed copy has two control points closer than 1e-6 (a degenerate piece).
+bool smoothAndReduce(PmBezier* mapped, double reduction) {
+    SpBezier smooth = mapped->bezierData();
+    smooth.smoothCurve();
+    smooth.reduceSegment(reduction, mapped->bezierData());
+    mapped->updateBezierData();
+    const int nc = smooth.getnc();
+    const double* p = smooth.getcvp();
+    for (int s = 0; s < smooth.getns(); ++s) {
+        for (int i = 0; i + 1 < nc; ++i) {
+            const double* a = p + 3 * (s * nc + i);
+            const double* b = a + 3;
+            if (std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) < kMicro) return false;
+        }
+    }
+    return true;
+}
+
+// The curve mapped into space as a Bezier curve, or null (anything else released).
+PmBezier* mappedBezier(PmPCurve* curve, PmMapFunction map, double tolerance, double* error) {
+    PmGeom* geometry = curve->mapThenCreate(map, tolerance, error);
+    auto* bezier = dynamic_cast<PmBezier*>(geometry);
+    if (bezier == nullptr && geometry != nullptr) {
+        geometry->ref();
+        geometry->unref();
+    }
+    return bezier;
+}
+
+std::vector<PmPCurve*> curvesOf(PmList* list) {
+    std::vector<PmPCurve*> curves;
+    if (list != nullptr && list->top() != 0) {
+        do {
+            curves.push_back(curveOf(list->item()));
+        } while (list->next() != 0);
+    }
+    return curves;
+}
+
+}  // namespace
+
+PmList* PmLoop::mapCurveList(PmMapFunction map, double tolerance, double* error) {
+    auto* result = new PmList();
+    double largest = 0.0;
+    for (PmPCurve* curve : curvesOf(list)) {
+        double e = 0.0;
+        PmBezier* mapped = mappedBezier(curve, map, tolerance, &e);
+        largest = std::max(largest, e);
+        if (mapped == nullptr) continue;
+        if (smoothAndReduce(mapped, 0.001)) {
+            result->appendLast(mapped);
+        } else {
+            mapped->ref();
+            mapped->unref();
+        }
+    }
+    if (error != nullptr) *error = largest;
+    return result;
+}
+
+PmBezSurfLoopInfo* PmLoop::GetTrimCurves(PmMapFunction map, double tolerance, double* error) {
+    const std::vector<PmPCurve*> curves = curvesOf(list);
+    auto* info = new PmBezSurfLoopInfo(static_cast<int>(curves.size()));
+    double largest = 0.0;
+    int filled = 0;
+    for (PmPCurve* curve : curves) {
+        double e = 0.0;
+        PmBezier* mapped = mappedBezier(curve, map, tolerance, &e);
+        largest = std::max(largest, e);
+        if (mapped == nullptr) continue;
+        info->paramCurves[filled] = curve->ref();
+        mapped->ref();
+        if (smoothAndReduce(mapped, 0.01)) {
+            info->spaceCurves[filled] = mapped;
+        } else {
+            mapped->unref();
+        }
+        ++filled;
+    }
+    if (error != nullptr) *error = largest;
+    return info;
 }
 
 double PmLoop::d2CalcArea(const SpBezier& curve, const double* origin) {

@@ -12,6 +12,21 @@
 class PmList;
 class SpBezier;
 
+/// The trim curves of one loop: the loop's curves whose mapping into space succeeded (from the
+/// first entry on) and, beside each, the curve in space or null where it came out degenerate.
+/// Every entry holds a reference, released by the destructor.
+struct KQ_EXPORT PmBezSurfLoopInfo {
+    explicit PmBezSurfLoopInfo(int count);
+    ~PmBezSurfLoopInfo();
+    PmBezSurfLoopInfo(const PmBezSurfLoopInfo&) = delete;
+    PmBezSurfLoopInfo& operator=(const PmBezSurfLoopInfo&) = delete;
+
+    int loopNo = -1;
+    int count = 0;
+    PmObject** paramCurves = nullptr;
+    PmObject** spaceCurves = nullptr;
+};
+
 inline constexpr int kPmPCsetId = 1161;
 inline constexpr int kPmFaceId = 1162;
 inline constexpr int kPmLoopId = 1163;
@@ -43,6 +58,9 @@ public:
     void transform(SpMat44* matrix, int kind) override;
 
     PmList* d2AbstractByAnArea(double* rectangle) override;
+    /// A new composite of every curve mapped through map; the largest error in *error. Null
+    /// without curves.
+    PmGeom* mapThenCreate(PmMapFunction map, double tolerance, double* error) override;
     /// Crossings of every curve with u = c, sorted and merged; null when the line misses the
     /// set's box widened by the tolerance.
     Pm_d2_result_type1* d2CrossWithVertical(double c, double tolerance) override;
@@ -94,6 +112,13 @@ public:
     PmList* d2AbstractByAnArea(double* rectangle) override;
     /// Brackets the curves with begin(1) and end(1).
     void drawAtParamc(PmSegmentOutput output, PmDrawBracket begin, PmDrawBracket end, int mode) override;
+
+    /// The loop's curves mapped through map, each smoothed and reduced within 0.001; curves that
+    /// fail or come out with coincident control points are left out. The largest error in
+    /// *error.
+    PmList* mapCurveList(PmMapFunction map, double tolerance, double* error);
+    /// The loop's curves beside their mapped curves (see `PmBezSurfLoopInfo`).
+    PmBezSurfLoopInfo* GetTrimCurves(PmMapFunction map, double tolerance, double* error);
 
     /// Signed area of the curve's segments, control points taken relative to origin (u, w).
     static double d2CalcArea(const SpBezier& curve, const double* origin);

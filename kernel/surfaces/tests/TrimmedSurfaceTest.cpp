@@ -2,7 +2,7 @@
 // patch grids over [0, 10]² whose kept region is known exactly.
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/surfaces/PmPCset.h"
-#include "kernel/surfaces/tests/TrimChain.h"
+#include "kernel/surfaces/tests/TrimLoops.h"
 
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmList.h"
@@ -19,7 +19,8 @@
 namespace {
 
 using kqtest::polygonLoop;
-using kqtest::TrimChain;
+using kqtest::uwCurve;
+using kqtest::square;
 using kqtest::Uw;
 
 constexpr double kPi = 3.141592653589793;
@@ -47,19 +48,8 @@ SpBezPatch flatGrid(int n) {
     return p;
 }
 
-std::vector<Uw> square(double a, double b, bool counterClockwise = true) {
-    std::vector<Uw> s = {{a, a}, {b, a}, {b, b}, {a, b}};
-    if (!counterClockwise) std::reverse(s.begin(), s.end());
-    return s;
-}
-
 // Outer unit square, square hole [0.4, 0.6]².
-PmFace* ringFace() {
-    auto* face = new PmFace();
-    face->addPCurve(polygonLoop<PmLoop>(square(0, 1)));
-    face->addPCurve(polygonLoop<PmLoop>(square(0.4, 0.6, false)));
-    return face;
-}
+PmFace* ringFace() { return kqtest::ringFace(0.4, 0.6); }
 
 struct Survey {
     double area = 0.0;
@@ -144,7 +134,7 @@ TEST(TrimmingTopology, OrientationAndReversal) {
     // After adding one curve the box is that curve's box, not reaching the origin.
     auto* one = new PmLoop();
     one->ref();
-    one->addPCurve(new TrimChain({{0.2, 0.3}, {0.7, 0.9}}, 2));
+    one->addPCurve(uwCurve({{0.2, 0.3}, {0.7, 0.9}}));
     SpBox box;
     ASSERT_EQ(one->getBoundary(box), 0);
     EXPECT_DOUBLE_EQ(box.xmin(), 0.2);
@@ -178,7 +168,7 @@ TEST(TrimmingTopology, HighOrderClosedSegmentHasItsExactArea) {
 
     auto* loop = new PmLoop();
     loop->ref();
-    loop->addPCurve(new TrimChain(cp, 12));
+    loop->addPCurve(uwCurve(cp));
     EXPECT_EQ(loop->checkDirection(), 0);
     loop->reverse();
     EXPECT_EQ(loop->checkDirection(), 1);
@@ -201,8 +191,10 @@ TEST(SurfaceBase, CountsFlagsAndPointInclusion) {
     EXPECT_EQ(surface->inclusionCheck(0.5, 0.5), -1);
     EXPECT_EQ(surface->inclusionCheck(0.5, 0.4), 1);  // on the hole's edge
     EXPECT_EQ(surface->inclusionCheck(1.1, 0.5), -1);
-    double across[2][2] = {{0.3, 0.5}, {0.5, 0.5}}, ring[2][2] = {{0.1, 0.1}, {0.2, 0.1}};
+    double across[2][2] = {{0.3, 0.45}, {0.5, 0.55}}, back[2][2] = {{0.5, 0.55}, {0.3, 0.45}};
+    double ring[2][2] = {{0.1, 0.1}, {0.2, 0.15}};
     EXPECT_EQ(surface->inclusionCheck(across), 0);
+    EXPECT_EQ(surface->inclusionCheck(back), 0);
     EXPECT_EQ(surface->inclusionCheck(ring), 1);
     SpCoord3 p;
     ASSERT_EQ(surface->getSurfaceOnPoint(0.25, 0.75, p), 0);

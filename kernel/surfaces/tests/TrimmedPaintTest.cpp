@@ -1,9 +1,10 @@
-// A trimmed patch painted end to end in the module's calling order: loops into a region,
-// cleaning and nesting, cells clipped (quartered above 32 vertices or when a painted face has
-// a hole), faces painted into the patch class's polygon list. Checked on a flat patch against
-// the exact trimmed area and on a saddle against an independent quadrature of its area.
-#include "kernel/freeform/region/PmRegion.h"
-#include "kernel/freeform/region/PmRegionClip.h"
+// A trimmed surface painted end to end: loops into a region, cleaning and nesting, cells
+// clipped (quartered above 32 faces or when a painted face has a hole), faces painted into the
+// patch class's polygon list. Checked on a flat patch against the exact trimmed area and on a
+// saddle against an independent quadrature of its area and the outside modeller's mesh.
+#include "kernel/surfaces/PmBezSurf.h"
+#include "kernel/surfaces/PmPCset.h"
+#include "kernel/surfaces/tests/TrimLoops.h"
 
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/values/SpBezPatch.h"
@@ -34,117 +35,20 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 using Loop = std::vector<std::array<double, 2>>;
 
-// The test driver of the calling order (the surface entity's painter comes later).
-class TrimmedPaint {
-public:
-    static constexpr int kQuarterAbove = 32;
-    static constexpr int kMaxQuarterDepth = 20;
-    static constexpr int kQuarterTooDeep = -10;
-
-    TrimmedPaint(const std::vector<double>& net, int nu, int nw) : p(net), nu(nu), nw(nw) {}
-
-    // 0 with the polygons in the patch class's list, or a negative code.
-    int paint(const std::vector<Loop>& loops, double resolution) {
-        SpBezPatch::clearPolygonList();
-        if (SpBezPatch::setPolygonResol(resolution) != 0) return SpBezPatch::kBadResolution;
-        double box[6] = {p[0], p[1], p[2], p[0], p[1], p[2]};
-        for (size_t i = 0; i < p.size(); i += 3) {
-            for (int k = 0; k < 3; ++k) {
-                box[k] = std::fmin(box[k], p[i + k]);
-                box[3 + k] = std::fmax(box[3 + k], p[i + k]);
-            }
-        }
-        const double extent = std::fmax(box[3] - box[0], std::fmax(box[4] - box[1], box[5] - box[2]));
-        if (pm_region__set_tolerance(1e-6 / extent) != kRegionOk) return kRegionBadTolerance;
-        Body2d* region = pm_region__create();
-        int status = kRegionOk;
-        for (const Loop& loop : loops) {
-            for (size_t i = 0; i < loop.size() && status == kRegionOk; ++i) {
-                status = pm_region__insert_segment(region, loop[i].data(), loop[(i + 1) % loop.size()].data());
-            }
-        }
-        if (status == kRegionOk) status = pm_region__prune_edges(region);
-        pm_region__drop_unused_faces(region);
-        pm_region__merge_collinear_edges(region);
-        pm_region__drop_unused_faces(region);
-        pm_region__nest_holes(region);
-        pm_region__first_face(region);
-        for (Loop2d* f = pm_region__first_face_of(region); f != nullptr; f = pm_region__next(f)) {
-            if (f->holePrev == nullptr && f->mark == 1) {
-                for (Loop2d* h = f->holeNext; h != nullptr; h = h->holeNext) h->mark = 1;
-            }
-        }
-        int cu = 0, cw = 0;
-        SpBezPatch::polygonPatchD3CalcDividingNoAtParamc(p.data(), nu, nw, resolution, &cu, &cw);
-        for (int i = 0; i < cu && status == kRegionOk; ++i) {
-            for (int j = 0; j < cw && status == kRegionOk; ++j) {
-                const double rect[4] = {static_cast<double>(i) / cu, static_cast<double>(j) / cw,
-                                        static_cast<double>(i + 1) / cu, static_cast<double>(j + 1) / cw};
-                status = cell(region, rect, 0);
-            }
-        }
-        pm_region__free(region);
-        return status;
+// A trimmed surface over the net with the loops (each a closed polygon in (u, w)).
+PmBezSurf* trimmedSurface(const std::vector<double>& net, const std::vector<Loop>& loops) {
+    auto* face = new PmFace();
+    for (const Loop& loop : loops) {
+        std::vector<kqtest::Uw> corners(loop.begin(), loop.end());
+        face->addPCurve(kqtest::polygonLoop<PmLoop>(corners));
     }
-
-private:
-    int cell(Body2d* region, const double* rect, int depth) {
-        int status = kRegionOk;
-        Body2d* clipped = pm_region__clip_to_rect(region, rect, &status);
-        if (clipped == nullptr || status != kRegionOk) {
-            pm_region__free(clipped);
-            return status;
-        }
-        bool holes = false;
-        for (Loop2d* f = pm_region__first_face_of(clipped); f != nullptr; f = pm_region__next(f)) {
-            if (f->holePrev == nullptr && f->mark == 1 && f->holeNext != nullptr) holes = true;
-        }
-        if (clipped->vertexCount > kQuarterAbove || holes) {
-            pm_region__free(clipped);
-            if (depth >= kMaxQuarterDepth) return kQuarterTooDeep;
-            const double um = (rect[0] + rect[2]) / 2, wm = (rect[1] + rect[3]) / 2;
-            const double quarters[4][4] = {{rect[0], rect[1], um, wm}, {um, rect[1], rect[2], wm},
-                                           {rect[0], wm, um, rect[3]}, {um, wm, rect[2], rect[3]}};
-            for (const auto& q : quarters) {
-                status = cell(region, q, depth + 1);
-                if (status != kRegionOk) return status;
-            }
-            return kRegionOk;
-        }
-        for (Loop2d* f = pm_region__first_face_of(clipped); f != nullptr; f = pm_region__next(f)) {
-            if (f->holePrev == nullptr && f->mark == 1) paintFace(clipped, f);
-        }
-        pm_region__free(clipped);
-        return kRegionOk;
-    }
-
-    void paintFace(Body2d* r, Loop2d* f) {
-        std::vector<std::array<double, 3>> pts, nrm;
-        std::vector<int> flags;
-        Edge2d* e = f->edge;
-        Vertex2d* from = f == e->left ? e->start : e->end;
-        Vertex2d* to = from == e->start ? e->end : e->start;
-        Edge2d* cur = e;
-        for (int step = 0; step < 4 * r->edgeCount + 8; ++step) {
-            std::array<double, 3> q{}, n{};
-            pm_bezier_patch__point(p.data(), nu, nw, from->uw[0], from->uw[1], q.data());
-            flags.push_back(pm_bezier_patch__unit_normal(p.data(), nu, nw, from->uw[0], from->uw[1], n.data()) == 1);
-            pts.push_back(q);
-            nrm.push_back(n);
-            Vertex2d *nf, *nt;
-            cur = pm_region__next_edge(cur, from, to, &nf, &nt);
-            from = nf;
-            to = nt;
-            if (cur == e && from == (f == e->left ? e->start : e->end)) break;
-        }
-        if (pts.size() < 3) return;
-        SpBezPatch::polygonSet(static_cast<int>(pts.size()), reinterpret_cast<const double(*)[3]>(pts.data()),
-                               reinterpret_cast<const double(*)[3]>(nrm.data()), flags.data(), nullptr, nullptr);
-    }
-
-    std::vector<double> p;
-    int nu, nw;
-};
+    const double knots[2] = {0.0, 1.0};
+    const int type[2] = {0, 0};
+    const int navel[2][2] = {{0, 0}, {0, 0}};
+    auto* surface = new PmBezSurf(type, navel, 4, 4, net.data(), 1, 1, knots, knots, face);
+    surface->ref();
+    return surface;
+}
 
 std::vector<double> bicubic(double bend) {
     std::vector<double> net;
@@ -209,9 +113,9 @@ Painted survey(SpPolyg3v_list* list) {
 }
 
 TEST(TrimmedPaint, FlatPatchWithAClockwiseHole) {
-    TrimmedPaint painter(bicubic(0.0), 4, 4);
-    ASSERT_EQ(painter.paint({square(), circle(0.2, false)}, 0.5), 0);
-    SpPolyg3v_list* list = SpBezPatch::getPolygonList();
+    PmBezSurf* surface = trimmedSurface(bicubic(0.0), {square(), circle(0.2, false)});
+    SpPolyg3v_list* list = surface->paintPolygon(0.5, 1);
+    ASSERT_NE(list, nullptr);
     const Painted s = survey(list);
     // 64-gon of radius 2 in model units: 32 * 4 * sin(2pi / 64). The display list keeps
     // single-precision vertices, which bounds the agreement.
@@ -221,17 +125,19 @@ TEST(TrimmedPaint, FlatPatchWithAClockwiseHole) {
     EXPECT_TRUE(s.up == 0 || s.down == 0);
     EXPECT_GT(s.up + s.down, 0);
     SpPolyg3v_list::deleteList(list);
+    surface->unref();
 }
 
 TEST(TrimmedPaint, ACounterClockwiseInnerLoopPaintsWhatItsDirectionSays) {
-    TrimmedPaint painter(bicubic(0.0), 4, 4);
-    ASSERT_EQ(painter.paint({square(), circle(0.2, true)}, 0.5), 0);
-    SpPolyg3v_list* list = SpBezPatch::getPolygonList();
+    PmBezSurf* surface = trimmedSurface(bicubic(0.0), {square(), circle(0.2, true)});
+    SpPolyg3v_list* list = surface->paintPolygon(0.5, 0);
+    ASSERT_NE(list, nullptr);
     const Painted s = survey(list);
     // In cells crossed by the loop the side on its left (the disc) is painted.
     EXPECT_GT(s.inHole, 0);
     EXPECT_TRUE(s.convex);
     SpPolyg3v_list::deleteList(list);
+    surface->unref();
 }
 
 // Surface area of the patch over a triangle of parameters by Gauss points on the collapsed
@@ -316,45 +222,39 @@ double modellerArea(const std::vector<double>& net, const std::vector<Loop>& loo
     return area;
 }
 
-TEST(TrimmedPaint, SaddleAreaMatchesQuadrature) {
-    const std::vector<double> net = bicubic(0.8);
-    const Loop hole = circle(0.2, false);
-    TrimmedPaint painter(net, 4, 4);
-    ASSERT_EQ(painter.paint({square(), hole}, 0.2), 0);
-    SpPolyg3v_list* list = SpBezPatch::getPolygonList();
-    const Painted s = survey(list);
-    const double expected = gaussArea(net, hole);
-    EXPECT_NEAR(s.area / expected, 1.0, 1e-3);
-    EXPECT_NEAR(s.area / modellerArea(net, {square(), hole}), 1.0, 1e-3);
-    EXPECT_EQ(s.inHole, 0);
-    SpPolyg3v_list::deleteList(list);
+// Largest distance along z of the polygons' vertices and edge midpoints from the saddle
+// z = bend (0.3 x - 1.5)(0.3 y - 1.5) (the net's z is bend (i - 1.5)(j - 1.5) over x, y linear in
+// u, w); a bound of their distance from the surface.
+double largestDeviation(SpPolyg3v_list* list, double bend) {
+    double worst = 0.0;
+    auto off = [&](double x, double y, double z) { return std::fabs(z - bend * (0.3 * x - 1.5) * (0.3 * y - 1.5)); };
+    for (SpPolyg3v_list* e = list; e != nullptr; e = e->next()) {
+        const SpPolyg3v& poly = e->polygonData();
+        const SpPolyg3v_format* v = poly.vertexData();
+        for (int i = 0; i < poly.n(); ++i) {
+            const SpPolyg3v_format& a = v[i];
+            const SpPolyg3v_format& b = v[(i + 1) % poly.n()];
+            worst = std::max(worst, off(a.x, a.y, a.z));
+            worst = std::max(worst, off((double(a.x) + b.x) / 2, (double(a.y) + b.y) / 2, (double(a.z) + b.z) / 2));
+        }
+    }
+    return worst;
 }
 
-TEST(TrimmedPaint, RegionQueries) {
-    ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
-    Body2d* r = pm_region__create();
-    const Loop sq = square();
-    for (size_t i = 0; i < 4; ++i) pm_region__insert_segment(r, sq[i].data(), sq[(i + 1) % 4].data());
-    const double a[2] = {0.2, 0.5}, b[2] = {0.8, 0.5};
-    pm_region__insert_segment(r, a, b);  // a dangling chord inside
-    pm_region__prune_edges(r);
-    pm_region__drop_unused_faces(r);
-    EXPECT_EQ(r->edgeCount, 4);
-    // Collinear points on the boundary collapse.
-    Body2d* c = pm_region__create();
-    const Loop five = {{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (size_t i = 0; i < 5; ++i) pm_region__insert_segment(c, five[i].data(), five[(i + 1) % 5].data());
-    pm_region__merge_collinear_edges(c);
-    EXPECT_EQ(c->edgeCount, 4);
-    EXPECT_EQ(c->vertexCount, 4);
-    Loop2d* main = pm_region__first_face(c);
-    ASSERT_NE(main, nullptr);
-    const double onEdge[2] = {0.5, 0.0}, inside[2] = {0.5, 0.5}, outside[2] = {1.5, 0.5};
-    EXPECT_EQ(pm_region__point_in_face(c, main, onEdge, 0.0), 0);
-    EXPECT_EQ(pm_region__point_in_face(c, main, inside, 0.0), 1);
-    EXPECT_EQ(pm_region__point_in_face(c, main, outside, 0.0), -1);
-    pm_region__free(c);
-    pm_region__free(r);
+TEST(TrimmedPaint, SaddleAgainstQuadratureAndTheOutsideModeller) {
+    constexpr double kResolution = 0.01;
+    const std::vector<double> net = bicubic(0.8);
+    const Loop hole = circle(0.2, false);
+    PmBezSurf* surface = trimmedSurface(net, {square(), hole});
+    SpPolyg3v_list* list = surface->paintPolygon(kResolution, 1);
+    ASSERT_NE(list, nullptr);
+    const Painted s = survey(list);
+    EXPECT_NEAR(s.area / gaussArea(net, hole), 1.0, 1e-3);
+    EXPECT_NEAR(s.area / modellerArea(net, {square(), hole}), 1.0, 1e-3);
+    EXPECT_EQ(s.inHole, 0);
+    EXPECT_LE(largestDeviation(list, 0.8), kResolution);
+    SpPolyg3v_list::deleteList(list);
+    surface->unref();
 }
 
 }  // namespace
