@@ -94,6 +94,8 @@ public:
     void uHighParam(double v) { uHigh = v; }
     void wLowParam(double v) { wLow = v; }
     void wHighParam(double v) { wHigh = v; }
+    [[nodiscard]] double uLowParam() const { return uLow; }
+    [[nodiscard]] double wLowParam() const { return wLow; }
     [[nodiscard]] double uHighParam() const { return uHigh; }
     [[nodiscard]] double wHighParam() const { return wHigh; }
     [[nodiscard]] PmFace* getFace() const { return face; }

@@ -1,5 +1,6 @@
 #include "kernel/tools/GtSrevS.h"
 
+#include "kernel/evalcore/PmVector.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
@@ -17,28 +18,6 @@ namespace {
 constexpr double kTwoPi = SpAngle::kTwoPi;
 // A control point this near the axis turns on the spot.
 constexpr double kOnAxis = 1e-6;
-
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void cross(const double* a, const double* b, double* out) {
-    const double x = a[1] * b[2] - a[2] * b[1];
-    const double y = a[2] * b[0] - a[0] * b[2];
-    const double z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-/// Scales v to unit length; a zero vector stays. Returns the former length.
-double unitize(double* v) {
-    const double l = std::sqrt(dot(v, v));
-    if (l > 0.0) {
-        v[0] /= l;
-        v[1] /= l;
-        v[2] /= l;
-    }
-    return l;
-}
 
 void put(std::vector<double>& out, const double* p) { out.insert(out.end(), p, p + 3); }
 
@@ -139,7 +118,9 @@ PmSurface* GtSrevS::createRevolutionSurface(const SpBezier& guide, int fullTurn,
                                             const SpCoord3& origin, const SpCoord3& axis,
                                             double start, double end, double step) {
     SpBezPatch patch;
-    if (revolutionPatch(guide, fullTurn, origin, axis, start, end, step, patch) != 0) return nullptr;
+    if (revolutionPatch(guide, fullTurn, origin, axis, start, end, step, patch) != 0) {
+        return nullptr;
+    }
     return new PmBezPatch(patch);
 }
 
@@ -175,7 +156,7 @@ int GtSrevS::revolutionPatch(const SpBezier& guide, int fullTurn, const SpCoord3
         double* f = feet.data() + 3 * k;
         ortho(o, a, p, f);
         const double r[3] = {p[0] - f[0], p[1] - f[1], p[2] - f[2]};
-        if (std::sqrt(dot(r, r)) > kOnAxis) continue;
+        if (std::sqrt(pm_vector__dot_product(r, r)) > kOnAxis) continue;
         if (k != 0 && k != count - 1) return -1;
         onAxis[k] = 1;
         navel[0][k == 0 ? 0 : 1] = 1;
@@ -240,7 +221,7 @@ int GtSrevS::revolutionPatch(const SpBezier& guide, int fullTurn, const SpCoord3
 
 void GtSrevS::ortho(const double* origin, const double* axis, const double* point, double* foot) {
     const double d[3] = {point[0] - origin[0], point[1] - origin[1], point[2] - origin[2]};
-    const double t = dot(d, axis);
+    const double t = pm_vector__dot_product(d, axis);
     for (int c = 0; c < 3; ++c) foot[c] = origin[c] + axis[c] * t;
 }
 
@@ -257,7 +238,7 @@ void GtSrevS::rotate(const double* axis, const double* point, const double* foot
         {x * z * (1 - c) + y * s, y * z * (1 - c) - x * s, c + z * z * (1 - c)},
     };
     const double v[3] = {point[0] - foot[0], point[1] - foot[1], point[2] - foot[2]};
-    for (int r = 0; r < 3; ++r) out[r] = foot[r] + dot(m[r], v);
+    for (int r = 0; r < 3; ++r) out[r] = foot[r] + pm_vector__dot_product(m[r], v);
 }
 
 void GtSrevS::delta(const double* foot, const double* p0, const double* p1, int sign, double* out) {
@@ -266,23 +247,23 @@ void GtSrevS::delta(const double* foot, const double* p0, const double* p1, int 
     const double r1[3] = {p1[0] - foot[0], p1[1] - foot[1], p1[2] - foot[2]};
     double chord[3] = {sign * (p1[0] - p0[0]), sign * (p1[1] - p0[1]), sign * (p1[2] - p0[2])};
     double bisector[3] = {(r0[0] + r1[0]) / 2, (r0[1] + r1[1]) / 2, (r0[2] + r1[2]) / 2};
-    const double radius2 = dot(r0, r0);
+    const double radius2 = pm_vector__dot_product(r0, r0);
     if (radius2 == 0.0) return;
     // Half the arc's angle from the bisector's length: cos(phi/2) = |bisector| / radius.
-    const double ratio = std::min(1.0, dot(bisector, bisector) / radius2);
+    const double ratio = std::min(1.0, pm_vector__dot_product(bisector, bisector) / radius2);
     const double cosHalf = std::sqrt(ratio);
     const double sinHalf = std::sqrt(1.0 - ratio);
     if (sinHalf == 0.0) return;
     const double k = 4.0 * (1.0 - cosHalf) / (3.0 * sinHalf);
-    if (unitize(bisector) == 0.0 || unitize(chord) == 0.0) return;
+    if (pm_vector__normalize(bisector) == 0.0 || pm_vector__normalize(chord) == 0.0) return;
     // The chord turned back by phi/2 in the arc's plane lies on the circle's tangent.
     double normal[3];
-    cross(bisector, chord, normal);
+    pm_vector__cross_product(bisector, chord, normal);
     double side[3];
-    cross(normal, chord, side);
+    pm_vector__cross_product(normal, chord, side);
     double tangent[3];
     for (int c = 0; c < 3; ++c) tangent[c] = chord[c] * cosHalf - side[c] * sinHalf;
-    if (unitize(tangent) == 0.0) return;
+    if (pm_vector__normalize(tangent) == 0.0) return;
     const double length = std::sqrt(radius2) * k;
     for (int c = 0; c < 3; ++c) out[c] = tangent[c] * length;
 }

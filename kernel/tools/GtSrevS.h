@@ -68,7 +68,8 @@ protected:
                        double* out);
     /// The handle of the cubic arc from p0 to p1 about foot: at p0 along the sweep (sign 1) or
     /// at p1 pointing back (sign -1), of length (4/3) tan(phi/4) times the radius.
-    static void delta(const double* foot, const double* p0, const double* p1, int sign, double* out);
+    static void delta(const double* foot, const double* p0, const double* p1, int sign,
+                      double* out);
 
 private:
     void releaseResults();

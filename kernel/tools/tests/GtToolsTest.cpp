@@ -1,7 +1,10 @@
 // Tool base and surface-tool base: state words, the curve conversion of entities, settings
 // carried by value and the geometry list's reference.
 #include "kernel/model/CaGenSurf.h"
+#include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
@@ -40,25 +43,6 @@ public:
     ~TestSurfTool() override = default;
 };
 
-// An entity that answers like a circle entity: its type id and its flat record.
-class RecordCircle : public PmGeom {
-public:
-    explicit RecordCircle(const SpCircle3& c) : circle(c) {}
-    int isA() const override { return 1132; }
-    int geometryType() override { return kGeomTypeCircle; }
-    int geomType() override { return 203; }
-    int geomDataSize() override { return 80; }
-    int geomData(void* out) override {
-        const double v[10] = {circle.corigin().xcd(), circle.corigin().ycd(), circle.corigin().zcd(),
-                              circle.cradius(),       circle.cnormal().xcd(), circle.cnormal().ycd(),
-                              circle.cnormal().zcd(), circle.cxaxis().xcd(),  circle.cxaxis().ycd(),
-                              circle.cxaxis().zcd()};
-        std::memcpy(out, v, sizeof v);
-        return 1;
-    }
-    SpCircle3 circle;
-};
-
 TEST(GtTools, StateWordsAndSuccess) {
     TestTool fresh;
     EXPECT_EQ(fresh.getStatus(), 0);
@@ -69,7 +53,8 @@ TEST(GtTools, StateWordsAndSuccess) {
         int status, result, success;
     };
     for (const Case& c : {Case{2, 0, 1}, Case{2, 7, 1}, Case{2, -1, 0}, Case{1, 5, 0}}) {
-        EXPECT_EQ(TestTool(c.status, c.result).isSucess(), c.success) << c.status << " " << c.result;
+        EXPECT_EQ(TestTool(c.status, c.result).isSucess(), c.success)
+            << c.status << " " << c.result;
     }
     auto* held = new TestTool(2, 4);
     held->ref();
@@ -130,16 +115,30 @@ TEST(GtTools, BezierCurveOfEntities) {
 }
 
 TEST(GtTools, ConicsConvertWithinAThousandth) {
-    SpCircle3 c(SpCoord3(1, 2, 3), 5.0, SpCoord3(0, 0, 1));
-    auto* circle = new RecordCircle(c);
-    circle->ref();
-    PmBezier* bez = GtTools::getBezierCurve(circle);
-    ASSERT_NE(bez, nullptr);
-    SpBezier expected(c, 0.001);
-    EXPECT_EQ(bez->bezierData().getns(), expected.getns());
-    EXPECT_EQ(bez->bezierData().isSameBezier(expected, 1e-12), 1);
-    bez->unref();
-    circle->unref();
+    const SpCircle3 c(SpCoord3(1, 2, 3), 5.0, SpCoord3(0, 0.6, 0.8));
+    const SpArc3 a(c, 0.5, 2.0);
+    const SpEllipse3 e(SpCoord3(1, 2, 3), 5.0, 2.0, 0.3, SpCoord3(0, 0, 1));
+    const SpEllArc3 ea(e, 5.0, 1.0);
+    struct Case {
+        PmGeom* entity;
+        SpBezier expected;
+    };
+    const Case cases[] = {
+        {new PmCircle(c), SpBezier(c, 0.001)},
+        {new PmArc(a), SpBezier(a, 0.001)},
+        {new PmEllipse(e), SpBezier(e, 0.001)},
+        {new PmEllArc(ea), SpBezier(ea, 0.001)},
+    };
+    for (const Case& k : cases) {
+        k.entity->ref();
+        PmBezier* bez = GtTools::getBezierCurve(k.entity);
+        ASSERT_NE(bez, nullptr) << k.entity->isA();
+        ASSERT_GT(k.expected.numberOfPoint(), 0);
+        EXPECT_EQ(bez->bezierData().getns(), k.expected.getns()) << k.entity->isA();
+        EXPECT_EQ(bez->bezierData().isSameBezier(k.expected, 1e-12), 1) << k.entity->isA();
+        bez->unref();
+        k.entity->unref();
+    }
 }
 
 TEST(CaGenSurf, DefaultsCopiesAndBlock) {

@@ -84,7 +84,8 @@ TEST(LoopPack, CountsDirectionAndSeam) {
     shapes->appendLast(new ShapePack(SpBezier(), 1, ShapePack::kAttrBaseEdge));
     loop->setShapeList(shapes);
     EXPECT_EQ(loop->isClose(), 0);
-    shapes->appendLast(new ShapePack(SpBezier(), 2, ShapePack::kAttrBaseEdge | ShapePack::kAttrSeam));
+    const int seamEdge = ShapePack::kAttrBaseEdge | ShapePack::kAttrSeam;
+    shapes->appendLast(new ShapePack(SpBezier(), 2, seamEdge));
     EXPECT_EQ(loop->isClose(), 1);
     shapes->unref();
     loop->unref();
