@@ -193,7 +193,11 @@ TEST(PmPolyline, ReversalAndDegenerateForms) {
 TEST(PmPolyline, SavesAsAComposite) {
     PmPolyline* l = lShape();
     const auto stream = kqtest::saveObjects({l});
-    PmGeom* drawn = held(l->drawingGeom());
+    // A drawing of lines (a polyline's own drawing holds display points, which are not kept).
+    PmComposit* lines = held(new PmComposit());
+    lines->addMember(new PmLine(SpCoord3(0, 0, 0), SpCoord3(3, 0, 0)));
+    PmGeom* drawn = held(new PmPolylineDraw(lines));
+    lines->unref();
     const auto drawStream = kqtest::saveObjects({drawn});
     {
         kqtest::LoadedObjects loaded(stream);
@@ -203,9 +207,10 @@ TEST(PmPolyline, SavesAsAComposite) {
         EXPECT_EQ(back->length(), 7.0);
         kqtest::expectNear(back->endP(), SpCoord3(3, 4, 0));
         kqtest::LoadedObjects drawBack(drawStream);
-        ASSERT_NE(drawBack.object(1), nullptr);
-        EXPECT_EQ(drawBack.object(1)->isA(), kPmComposit);
-        EXPECT_EQ(dynamic_cast<PmPolylineDraw*>(drawBack.object(1)), nullptr);
+        auto* drawnBack = dynamic_cast<PmComposit*>(drawBack.object(1));
+        ASSERT_NE(drawnBack, nullptr);
+        EXPECT_EQ(dynamic_cast<PmPolylineDraw*>(drawnBack), nullptr);
+        EXPECT_EQ(drawnBack->memberCount(), 1);
     }
     drawn->unref();
     l->unref();
