@@ -6,6 +6,7 @@
 #include "kernel/model/PmPolygonVertexGrid.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/values/SpMat44.h"
+#include "kernel/values/SpRelation.h"
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 #include "platform/LittleEndian.h"
@@ -427,6 +428,31 @@ TEST(PmPolygonSurface, SpiderModelMergesLikeAnOutsideChecker)
     EXPECT_EQ(refused, 56);
     EXPECT_EQ(s->NumberOfPolygon(), 1312);
     EXPECT_EQ(s->GetVertexCount(), 722);
+}
+
+TEST(PmPolygonSurface, FenceAndKind)
+{
+    // A mesh is none of the tools' ten kinds.
+    Surface s;
+    EXPECT_EQ(s->geometryType(), PmPolygonSurface::kGeometryType);
+    EXPECT_GT(s->geometryType(), 99);
+    EXPECT_EQ(s->geometryId(), 222);
+
+    CaFencePara fence;  // identity view, window (0, 0)-(10, 10)
+    fence.width = 10;
+    fence.height = 10;
+    EXPECT_EQ(s->fenceCheck(fence), -1);  // no edge to test
+    const Triangle inside = {1, 1, 0, 2, 1, 0, 1, 2, 0};
+    ASSERT_EQ(s->AddStlPolygonEx(inside.data(), nullptr), 0);
+    EXPECT_EQ(s->fenceCheck(fence), 1);
+    const Triangle across = {9, 9, 0, 12, 9, 0, 9, 12, 0};
+    ASSERT_EQ(s->AddStlPolygonEx(across.data(), nullptr), 0);
+    EXPECT_EQ(s->fenceCheck(fence), 0);
+
+    Surface outside;
+    const Triangle far = {20, 20, 0, 21, 20, 0, 20, 21, 0};
+    ASSERT_EQ(outside->AddStlPolygonEx(far.data(), nullptr), 0);
+    EXPECT_EQ(outside->fenceCheck(fence), -1);
 }
 
 } // namespace

@@ -327,4 +327,15 @@ TEST_F(DocumentFile, EntitySavedWithoutGeometryIsDroppedOnLoad)
     EXPECT_EQ(loaded->getModel()->modelList()->countItem(), 1);
 }
 
+TEST_F(DocumentFile, ARecordThatCannotBeWrittenFailsTheSave)
+{
+    Root root;
+    root->checkRoot();
+    // The entity table is never stored: its record cannot be written.
+    root->getStatus()->appendLast(new SfEntityTable());
+    CaptureStdout();
+    EXPECT_EQ(root->saveToFile(path("failed.kq").c_str(), 0, nullptr), 0);
+    GetCapturedStdout();
+}
+
 } // namespace
