@@ -123,8 +123,35 @@ int IofContactPoint::InitFigMap(const double box[6])
         cell.faces.clear();
         cell.edges.clear();
         cell.vertices.clear();
+        cell.faceBlocks.clear();
+        cell.edgeBlocks.clear();
+        cell.vertexBlocks.clear();
     }
     return 0;
+}
+
+void IofContactPoint::SummarizeCells()
+{
+    auto summarize = [](const std::vector<CellEntry>& list, std::vector<CellBlock>& blocks) {
+        blocks.clear();
+        for (std::size_t k = 0; k < list.size(); k += kBlockSize) {
+            const std::size_t end = std::min(list.size(), k + kBlockSize);
+            CellBlock b{list[k].zmax, list[k].xmin, list[k].ymin, list[k].xmax, list[k].ymax};
+            for (std::size_t i = k + 1; i < end; ++i) {
+                b.zmax = std::max(b.zmax, list[i].zmax);
+                b.xmin = std::min(b.xmin, list[i].xmin);
+                b.ymin = std::min(b.ymin, list[i].ymin);
+                b.xmax = std::max(b.xmax, list[i].xmax);
+                b.ymax = std::max(b.ymax, list[i].ymax);
+            }
+            blocks.push_back(b);
+        }
+    };
+    for (Cell& cell : m_cells) {
+        summarize(cell.faces, cell.faceBlocks);
+        summarize(cell.edges, cell.edgeBlocks);
+        summarize(cell.vertices, cell.vertexBlocks);
+    }
 }
 
 const IofContactPoint::Cell* IofContactPoint::CellAt(double x, double y) const
@@ -354,6 +381,7 @@ int IofContactPoint::SetTargetFig(const double box[6], bool useBox)
         status = -8;
     }
     IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
+    SummarizeCells();
     return status;
 }
 
@@ -377,5 +405,6 @@ int IofContactPoint::SetTargetFig(const double box[6], const IofFaceList* faces,
         m_log << "### IofContactPoint::SetTargetFig : status = -4\n";
         return -4;
     }
+    SummarizeCells();
     return 0;
 }

@@ -107,14 +107,25 @@ public:
         float xmin, ymin, xmax, ymax;
         const void* item;
     };
+    /// The highest top and the joint box of a run of kBlockSize entries of a list: a query
+    /// passes over a run that its rules would skip entry by entry.
+    struct CellBlock {
+        float zmax;
+        float xmin, ymin, xmax, ymax;
+    };
     struct Cell {
         std::vector<CellEntry> faces;
         std::vector<CellEntry> edges;
         std::vector<CellEntry> vertices;
+        /// The runs of each list, in order; kept for the lists as registered.
+        std::vector<CellBlock> faceBlocks;
+        std::vector<CellBlock> edgeBlocks;
+        std::vector<CellBlock> vertexBlocks;
     };
 
     static constexpr int kMaxCells = 100;
     static constexpr int kSortedPrefix = 20;
+    static constexpr int kBlockSize = 8;
 
     std::vector<Cell> m_cells;
     double m_gridBox[6] = {0, 0, 0, 0, 0, 0};
@@ -155,4 +166,6 @@ private:
     void CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0, int& i1,
                    int& j1) const;
     static void Insert(std::vector<CellEntry>& list, const CellEntry& entry);
+    /// Sums up the runs of every cell's lists.
+    void SummarizeCells();
 };

@@ -608,25 +608,63 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
         if (s == 0)
             low = h - (1e-5 + 1e-6 * std::fabs(h));
     }
-    // The rules below skip an element only when it cannot rise above `level`.
-    auto levelNow = [&] {
-        if constexpr (Hinted)
-            return found ? std::max(best, low) : low;
-        else
-            return best;
+    // The rules below skip an element only when it cannot rise above `level`, once `active`.
+    double level = Hinted ? low : best;
+    bool active = Hinted && low > -HUGE_VAL;
+    auto raise = [&](double h) {
+        best = h;
+        found = true;
+        level = Hinted ? std::max(best, low) : best;
+        active = true;
     };
-    auto active = [&] {
-        if constexpr (Hinted)
-            return found || low > -HUGE_VAL;
-        else
-            return found;
+
+    // Runs of entries that the rules below would pass over one by one are passed over at once:
+    // all below the level, all outside the query square or, without a taper (whose reach is
+    // not monotonic in the height), all out of reach. A run at the start of a list ends it as
+    // its first entry would.
+    constexpr auto kBlock = static_cast<std::size_t>(kBlockSize);
+    auto summed = [](const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks) {
+        return blocks.size() == (list.size() + kBlock - 1) / kBlock;
+    };
+    auto blockOutside = [&](const CellBlock& b) {
+        return b.xmin > qx1 || b.xmax < qx0 || b.ymin > qy1 || b.ymax < qy0;
+    };
+    const bool blockReach = !m_nTaper;
+    // The float coordinates of vertices are rounded by at most 2^-24 of their size.
+    auto vertexBlockOutside = [&](const CellBlock& b) {
+        auto slack = [](float v) { return 1e-6 * (1.0 + std::fabs(static_cast<double>(v))); };
+        return b.xmax + slack(b.xmax) < qx0 - 0.0001 || b.xmin - slack(b.xmin) > qx1 + 0.0001 ||
+               b.ymax + slack(b.ymax) < qy0 - 0.0001 || b.ymin - slack(b.ymin) > qy1 + 0.0001;
+    };
+
+    // 0: go on with the run's first entry, 1: pass over the run, 2: end the list.
+    auto runVerdict = [&](const CellBlock& b, std::size_t k, bool vertexRun) {
+        const bool below = vertexRun ? b.zmax <= level - r : b.zmax < level - r;
+        if (active && below)
+            return k < static_cast<std::size_t>(kSortedPrefix) ? 2 : 1;
+        if (vertexRun)
+            return vertexBlockOutside(b) ? 1 : 0;
+        return blockOutside(b) ||
+                       (active && blockReach && !reaches(*this, b.xmin, b.ymin, b.xmax, b.ymax, b.zmax, q, level))
+                   ? 1
+                   : 0;
     };
 
     const std::size_t nv = cell.vertices.size();
+    const bool vertexRuns = summed(cell.vertices, cell.vertexBlocks);
     for (std::size_t k = 0; k < nv; ++k) {
+        if (vertexRuns && k % kBlock == 0) {
+            const int verdict = runVerdict(cell.vertexBlocks[k / kBlock], k, true);
+            if (verdict == 2)
+                break;
+            if (verdict == 1) {
+                k += kBlock - 1;
+                continue;
+            }
+        }
         const CellEntry& ce = cell.vertices[k];
         // A vertex no higher than best - r cannot raise the height; one just above it can.
-        if (active() && ce.zmax <= levelNow() - r) {
+        if (active && ce.zmax <= level - r) {
             if (k < static_cast<std::size_t>(kSortedPrefix))
                 break;
             continue;
@@ -636,8 +674,7 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
             continue;
         double h;
         if (vertexContact(*this, v, q, best, h) == 0) {
-            best = h;
-            found = true;
+            raise(h);
             winnerList = 0;
             winnerIndex = k;
         }
@@ -648,9 +685,19 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     int hitCount = 0;
     bool hitOverflow = false;
     const std::size_t nf = cell.faces.size();
+    const bool faceRuns = summed(cell.faces, cell.faceBlocks);
     for (std::size_t k = 0; k < nf; ++k) {
+        if (faceRuns && k % kBlock == 0) {
+            const int verdict = runVerdict(cell.faceBlocks[k / kBlock], k, false);
+            if (verdict == 2)
+                break;
+            if (verdict == 1) {
+                k += kBlock - 1;
+                continue;
+            }
+        }
         const CellEntry& ce = cell.faces[k];
-        if (active() && ce.zmax < levelNow() - r) {
+        if (active && ce.zmax < level - r) {
             if (k < static_cast<std::size_t>(kSortedPrefix))
                 break;
             continue;
@@ -658,7 +705,7 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
         if (outside(ce))
             continue;
         // The entry holds the face's box.
-        if (active() && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, levelNow()))
+        if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
             continue;
         const auto* f = static_cast<const IofFace*>(ce.item);
         double h;
@@ -672,17 +719,26 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
                 hitFaces[hitCount++] = f;
             else
                 hitOverflow = true;
-            best = h;
-            found = true;
+            raise(h);
             winnerList = 1;
             winnerIndex = k;
         }
     }
 
     const std::size_t ne = cell.edges.size();
+    const bool edgeRuns = summed(cell.edges, cell.edgeBlocks);
     for (std::size_t k = 0; k < ne; ++k) {
+        if (edgeRuns && k % kBlock == 0) {
+            const int verdict = runVerdict(cell.edgeBlocks[k / kBlock], k, false);
+            if (verdict == 2)
+                break;
+            if (verdict == 1) {
+                k += kBlock - 1;
+                continue;
+            }
+        }
         const CellEntry& ce = cell.edges[k];
-        if (active() && ce.zmax < levelNow() - r) {
+        if (active && ce.zmax < level - r) {
             if (k < static_cast<std::size_t>(kSortedPrefix))
                 break;
             continue;
@@ -697,7 +753,7 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
             if (skip)
                 continue;
         }
-        if (active() && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, levelNow()))
+        if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
             continue;
         double h;
         const int s = EdgeContactZ(e, q, best, h);
@@ -706,8 +762,7 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
             return -5;
         }
         if (s == 0 && h > best) {
-            best = h;
-            found = true;
+            raise(h);
             winnerList = 2;
             winnerIndex = k;
         }

@@ -367,12 +367,13 @@ TEST(IofContactPointTest, GridQueryFindsTheTrueHighestContact)
 }
 
 
-// A run of nearby queries that starts each query from the element of the last height gives the
-// point query's height and status to the last bit, for every tool kind, on a generated surface,
+// Passing over runs of cell entries, and a run of nearby queries that starts each query from the
+// element of the last height, give the heights and statuses of a visit of every entry to the
+// last bit, for every tool kind, on a generated surface,
 // a random terrain of creases, a machined part, a wavy drum and a real model, registered whole
 // and as a narrow strip: walks of small steps along and across the cells, with jumps, repeated
 // points and points beside the grid.
-TEST(IofContactPointTest, NearQueriesGiveThePointQueryHeights)
+TEST(IofContactPointTest, PassingOverEntriesKeepsTheHeights)
 {
     IofTargetShape wavy;
     wavyShape(wavy, 60, 20.0);
@@ -409,12 +410,20 @@ TEST(IofContactPointTest, NearQueriesGiveThePointQueryHeights)
         for (const ToolKind& tool : kToolKinds) {
             for (const bool whole : {true, false}) {
                 SCOPED_TRACE(std::string(tool.name) + (whole ? " whole" : " strip"));
-                IofContactPoint cp;
-                ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle,
-                                     tool.taperLength), 0);
-                cp.m_pTarget = shape;
-                cp.m_dFloorZ = b[2];
-                ASSERT_EQ(cp.SetTargetFig(whole ? b : strip, !whole), 0);
+                // The reference visits every entry: its runs are not summed up.
+                IofContactPoint cp, every;
+                for (IofContactPoint* c : {&cp, &every}) {
+                    ASSERT_EQ(c->SetTool(tool.diameter, tool.corner, 0, tool.taperKind, tool.angle,
+                                         tool.taperLength), 0);
+                    c->m_pTarget = shape;
+                    c->m_dFloorZ = b[2];
+                    ASSERT_EQ(c->SetTargetFig(whole ? b : strip, !whole), 0);
+                }
+                for (IofContactPoint::Cell& cell : every.m_cells) {
+                    constexpr std::size_t run = IofContactPoint::kBlockSize;
+                    ASSERT_EQ(cell.faceBlocks.size(), (cell.faces.size() + run - 1) / run);
+                    cell.faceBlocks.clear(), cell.edgeBlocks.clear(), cell.vertexBlocks.clear();
+                }
                 std::uniform_real_distribution<double> ux(b[0] - 1, b[3] + 1);
                 std::uniform_real_distribution<double> uy(b[1] - 1, b[4] + 1);
                 std::uniform_real_distribution<double> step(-0.05, 0.25), side(-0.02, 0.02), u01(0, 1);
@@ -428,10 +437,12 @@ TEST(IofContactPointTest, NearQueriesGiveThePointQueryHeights)
                         x += step(rng);
                         y += whole ? step(rng) * 0.3 : side(rng);
                     } // else the same point again
-                    IofPoint3d near{x, y, 0.0}, point{x, y, 0.0};
-                    const int s = cp.GetContactZNear(near, hint);
-                    ASSERT_EQ(s, cp.GetContactZ(point)) << x << ", " << y;
-                    ASSERT_EQ(near.z, point.z) << x << ", " << y; // EXACT
+                    IofPoint3d near{x, y, 0.0}, point{x, y, 0.0}, ref{x, y, 0.0};
+                    const int s = every.GetContactZ(ref);
+                    ASSERT_EQ(cp.GetContactZNear(near, hint), s) << x << ", " << y;
+                    ASSERT_EQ(cp.GetContactZ(point), s) << x << ", " << y;
+                    ASSERT_EQ(near.z, ref.z) << x << ", " << y;  // EXACT
+                    ASSERT_EQ(point.z, ref.z) << x << ", " << y; // EXACT
                     compared += s == 0;
                 }
             }
