@@ -13,6 +13,8 @@
 #include "kernel/model/SfModel.h"
 #include "kernel/model/SfView.h"
 #include "kernel/model/SfWorkC.h"
+#include "kernel/surfaces/PmBezSurf.h"
+#include "kernel/surfaces/tests/TrimLoops.h"
 #include "platform/LittleEndian.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -27,6 +29,21 @@ namespace {
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
+
+/// One flat bicubic patch over [0, 10]².
+SpBezPatch flatPatch()
+{
+    std::vector<double> cv;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            cv.insert(cv.end(), {10.0 * a / 3.0, 10.0 * b / 3.0, 0.0});
+    const double knots[2] = {0.0, 1.0};
+    const int type[2] = {0, 0};
+    const int navel[2][2] = {{0, 0}, {0, 0}};
+    SpBezPatch p;
+    EXPECT_EQ(p.initialize(type, navel, 4, 4, cv.data(), 1, 1, knots, knots), 0);
+    return p;
+}
 
 struct Root {
     Root() : r(new PrRootNode()) { r->ref(); }
@@ -251,6 +268,11 @@ TEST_F(DocumentFile, WholeDocumentRoundTripsToTheSameBytes)
             e->lineColor(attrs[i].colour);
             ASSERT_EQ(model->addList(e), 0);
         }
+        // A flat trimmed surface: counter-clockwise outer square, clockwise square hole.
+        SfEntity* face = model->newEntity();
+        face->geometry(new PmBezSurf(flatPatch(), kqtest::ringFace(0.25, 0.75)));
+        face->lineColor(5);
+        ASSERT_EQ(model->addList(face), 0);
         model->groupList()->newGroup("holes");
         model->getSfEntity(2)->group(1);
         root->getWorkCMg()->current()->move(SpCoord3(10, 20, 30));
@@ -263,7 +285,11 @@ TEST_F(DocumentFile, WholeDocumentRoundTripsToTheSameBytes)
     ASSERT_EQ(loaded->loadFromFile(first.c_str()), PrRootNode::kLoaded);
     SfModel* model = loaded->getModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->lastEntityNo(), 3u);
+    EXPECT_EQ(model->lastEntityNo(), 4u);
+    auto* trimmed = dynamic_cast<PmBezSurf*>(model->getSfEntity(4)->geometry());
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_EQ(trimmed->GetNumberOfLoops(), 2);
+    EXPECT_EQ(model->getSfEntity(4)->lineColor(), 5);
     const std::array<std::array<int, 2>, 3> attrs = {{{1, 7}, {12, 3}, {300, 250}}};
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
