@@ -85,6 +85,8 @@ bool readStoredArray(PrFile* file, int elementBytes, bool wholeCapacity, StoredA
 
 } // namespace
 
+PmPolygonSurface* PmPolygonSurface::comparedSurface = nullptr;
+
 PmPolygonSurface::PmPolygonSurface() = default;
 
 PmPolygonSurface::PmPolygonSurface(int n, const double* box)
@@ -228,6 +230,21 @@ int PmPolygonSurface::addTriangle(const double* xyz, const double* normal,
     ++polygonCount;
     ++faceCount;
     return 0;
+}
+
+int PmPolygonSurface::comapreVertexId(const void* a, const void* b)
+{
+    const SpCoord3& p = comparedSurface->vertices[*static_cast<const int*>(a)];
+    const SpCoord3& q = comparedSurface->vertices[*static_cast<const int*>(b)];
+    if (p == q)
+        return 0;
+    return p.px > q.px ? 1 : -1;
+}
+
+int PmPolygonSurface::comapreId(const void* a, const void* b)
+{
+    const int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 int PmPolygonSurface::NumberOfPolygon() const

@@ -82,6 +82,14 @@ public:
     /// 1e-6, or a height (area over the longest edge) of at most 1e-6.
     static int IsValidPolygon(const double xyz[3][3]);
 
+    /// qsort comparators over vertex numbers of the surface in `comparedSurface`: 0 when the two
+    /// vertices coincide within 1e-6, else 1 when the first one's x is the greater, else -1;
+    /// and plain ints (-1, 0, 1).
+    static int comapreVertexId(const void* a, const void* b);
+    static int comapreId(const void* a, const void* b);
+    /// The surface whose vertices `comapreVertexId` compares.
+    static PmPolygonSurface* comparedSurface;
+
     int polygonCapacity() const { return polygonCap; }
     int vertexCapacity() const { return vertexCap; }
     /// The vertex search of `AddStlPolygonEx` (made by the sized constructor), or null.

@@ -91,6 +91,29 @@ TEST(PmPolygonSurface, SharedEdgeAndFirstVertexMerge)
     const auto back = iterate(*s.s);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[1], b);
+
+    // With normals: the stored normal first, then the corners as floats.
+    const double down[3] = {0, 0, -1};
+    const Triangle c = {5, 5, 1, 6, 5, 1, 5, 6, 1};
+    ASSERT_EQ(s->AddStlPolygonEx(c.data(), down), 0);
+    s->InitGetPolygon();
+    float out[12];
+    EXPECT_EQ(s->GetNextTrianglePolygonWithNormal(out), 1);
+    EXPECT_EQ(s->GetNextTrianglePolygonWithNormal(out), 2);
+    EXPECT_EQ(s->GetNextTrianglePolygonWithNormal(out), 3);
+    EXPECT_EQ(out[2], -1.0f);
+    EXPECT_EQ(out[3], 5.0f);
+    EXPECT_EQ(out[11], 1.0f);
+    EXPECT_EQ(s->GetNextTrianglePolygonWithNormal(out), 0);
+
+    // The comparators over vertex numbers.
+    PmPolygonSurface::comparedSurface = s.s;
+    const int v0 = 0, v1 = 1, v4 = 4;
+    EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v0, &v0), 0);
+    EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v1, &v0), 1);   // x 1 against 0
+    EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v0, &v4), -1);  // x 0 against 5
+    EXPECT_EQ(PmPolygonSurface::comapreId(&v4, &v1), 1);
+    PmPolygonSurface::comparedSurface = nullptr;
 }
 
 TEST(PmPolygonSurface, MergeToleranceIsStrictPerCoordinate)

@@ -331,6 +331,29 @@ TEST(SfWorkC, MatricesDisplayAndSnapping)
     Held<SfWorkC> line(new SfWorkC(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0), SpCoord3(2, 0, 0)));
     EXPECT_EQ(line->isOk(), 0);
 
+    // Every change keeps the two matrices inverse to each other.
+    Held<SfWorkC> edited(new SfWorkC());
+    edited->move(SpCoord3(3, 4, 5));
+    edited->rotate(0.7, 2);
+    SpMat44 turned(0.2, 0);
+    turned.setOrigin(SpCoord3(9, 9, 9));
+    edited->setMatrix(turned, 0);  // keeps the origin (3, 4, 5)
+    EXPECT_EQ(edited->isOk(), 1);
+    SpCoord3 o(0, 0, 0);
+    edited->workToModel(o);
+    EXPECT_NEAR(o.px, 3.0, 1e-9);
+    EXPECT_NEAR(o.pz, 5.0, 1e-9);
+    SpCoord3 r(1, -2, 0.5), t = r;
+    edited->workToModel(t);
+    edited->modelToWork(t);
+    EXPECT_NEAR(t.px, r.px, 1e-6);
+    EXPECT_NEAR(t.py, r.py, 1e-6);
+    EXPECT_NEAR(t.pz, r.pz, 1e-6);
+    SpCoord3 axes[3];
+    edited->getWorkDirAxis(axes);
+    EXPECT_NEAR(axes[0].length(), 1.0, 1e-9);
+    EXPECT_NEAR(axes[0].scalarProduct(axes[1]), 0.0, 1e-9);
+
     Held<SfWorkCStat> state(new SfWorkCStat());
     SpCoord3 s(7.4, -2.6, 3);
     EXPECT_EQ(state->snapToGrid(s), 1);
