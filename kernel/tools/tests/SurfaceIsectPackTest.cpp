@@ -3,6 +3,7 @@
 // the curve record's accessors.
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/surfaces/PmBezSurf.h"
@@ -12,6 +13,8 @@
 #include "kernel/values/SpArc3.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCircle3.h"
+#include "kernel/values/SpEllArc3.h"
+#include "kernel/values/SpEllipse3.h"
 #include "kernel/values/SpLine3.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +83,20 @@ TEST(SurfaceIsectPack, ArcIsCrossedAsItsWholeCircle) {
         EXPECT_NEAR(std::fabs(p.xcd() - 5), 2.0, 1e-5);
     }
     arc->unref();
+
+    // An upright ellipse (semi-axes 3 along x, 2 along z) about (5, 5, 1) meets the plane
+    // at x = 5 -+ 3 sqrt(3) / 2; its short arc near the top does not.
+    const SpEllipse3 ellipse(SpCoord3(5, 5, 1), 3.0, 2.0, 0.0, SpCoord3(0, 1, 0));
+    const SpEllArc3 top(ellipse, 0.0, 0.1);
+    auto* ellArc = held(new PmEllArc(top));
+    SurfaceIsectPack onEllipse(surface, ellArc, 0);
+    ASSERT_EQ(onEllipse.getCrossCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const SpCoord3& p = onEllipse.getCrossPoints()[i];
+        EXPECT_NEAR(p.zcd(), 0.0, 1e-6);
+        EXPECT_NEAR(std::fabs(p.xcd() - 5), 1.5 * std::sqrt(3.0), 1e-5);
+    }
+    ellArc->unref();
     surface->unref();
 }
 
@@ -144,6 +161,8 @@ TEST(SurfaceIsectPack, ThirtyCrossingsStopTheSearch) {
     EXPECT_EQ(pack.getCrossCount(), SurfaceIsectPack::kMaxCrossings);
     // In curve order: the first 30 crossings are kept.
     EXPECT_NEAR(pack.getCrossPoints()[29].xcd(), 0.5 + 0.25 * 29 + 0.125, 1e-6);
+    SurfaceIsectPack first(surface, zigzag, 1);
+    EXPECT_EQ(first.getCrossCount(), 1);
     zigzag->unref();
     surface->unref();
 }
