@@ -1,5 +1,6 @@
 // Plane and polyline entities: membership, corners and drawing of a plane; parameter, length,
 // nearest point, reversal and drawing of a polyline; both through the object file.
+#include "kernel/evalcore/PmPick.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/tests/ConicTestKit.h"
@@ -187,6 +188,29 @@ TEST(PmPolyline, ReversalAndDegenerateForms) {
     EXPECT_EQ(none->memberList(), nullptr);
     EXPECT_EQ(none->length(), 0.0);
     none->unref();
+    lines->unref();
+}
+
+TEST(PmPolylineDraw, PickReportsTheMemberHit) {
+    // Members far off the pick ray, then one through it (the ray runs along z through the origin).
+    PmComposit* lines = held(new PmComposit());
+    lines->addMember(new PmLine(SpCoord3(-1, 1, 5), SpCoord3(1, 1, 5)));
+    lines->addMember(new PmLine(SpCoord3(-1, 2, 5), SpCoord3(1, 2, 5)));
+    lines->addMember(new PmLine(SpCoord3(-1, 0.02, 5), SpCoord3(1, 0.02, 5)));
+    PmPolylineDraw* draw = held(new PmPolylineDraw(lines));
+    Pm_project_a_point pick;
+    pick.aperture = 0.05;
+    pick.leaf_size = 0.001;
+    SpMat44 view, frame;
+    double t = -1, hit[3] = {};
+    int path[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(draw->pickUpCheckComposit(&pick, &view, &frame, &t, hit, path), 1);
+    EXPECT_EQ(path[0], 2);
+    EXPECT_NEAR(t, 0.5, 1e-3);
+    frame.m[3][1] = 10.0;  // the pick ray moved to y = 10: nothing there
+    EXPECT_EQ(draw->pickUpCheckComposit(&pick, &view, &frame, &t, hit, path), -1);
+    EXPECT_EQ(path[0], 3);
+    draw->unref();
     lines->unref();
 }
 
