@@ -131,6 +131,30 @@ TEST(SurfaceIsectPack, PointsOnAndOffTheSurface) {
     surface->unref();
 }
 
+TEST(SurfaceIsectPack, PointWithTwoFeetInAValley) {
+    // Two flat faces sloping at 45 degrees meet along x = 5; the point above the fold is
+    // 0.01 / sqrt(2) from either face.
+    const double points[] = {0, 0, 5, 0, 10, 5, 5, 0, 0, 5, 10, 0,
+                             5, 0, 0, 5, 10, 0, 10, 0, 5, 10, 10, 5};
+    const double uknots[] = {0.0, 0.5, 1.0};
+    const double wknots[] = {0.0, 1.0};
+    const int type[2] = {0, 0};
+    const int navel[2][2] = {{0, 0}, {0, 0}};
+    SpBezPatch grid;
+    ASSERT_EQ(grid.initialize(type, navel, 2, 2, points, 2, 1, uknots, wknots), 0);
+    auto* valley = held(new PmBezPatch(grid));
+    const SpCoord3 point(5, 4, 0.01);
+    SurfaceIsectPack pack(valley, point);
+    ASSERT_EQ(pack.getNearCount(), 2);
+    EXPECT_EQ(pack.getCrossCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const SpCoord3& foot = pack.getNearSurfPoints()[i];
+        EXPECT_NEAR(foot.distance(point), 0.01 / std::sqrt(2.0), 1e-9) << i;
+        EXPECT_LT(pack.getCrossPoints()[i].distance(SpCoord3::middlePoint(foot, point)), 1e-12);
+    }
+    valley->unref();
+}
+
 TEST(SurfaceIsectPack, GrazingPairBecomesOne) {
     PmBezPatch* surface = flatPatch();
     // z = (x - 5)^2 - 9e-6 crosses at x = 5 -+ 0.003, running almost along the surface.
