@@ -8,6 +8,8 @@
 #include "kernel/model/PmObject.h"
 #include "kernel/values/SpString.h"
 
+#include <vector>
+
 class KQ_EXPORT PmList : public PmObject {
 public:
     static constexpr int kTypeId = 4;
@@ -133,3 +135,14 @@ protected:
 private:
     SpString name_;
 };
+
+/// The list's items in order as T (the caller knows their class); the cursor ends on the last.
+template <class T>
+std::vector<T*> pmListItems(PmList* list) {
+    std::vector<T*> out;
+    if (list == nullptr || list->top() == 0) return out;
+    do {
+        out.push_back(static_cast<T*>(list->item()));
+    } while (list->next() != 0);
+    return out;
+}

@@ -58,12 +58,7 @@ inline PmBezier* circle(double r, double cx = 0.0, double cy = 0.0, int type = 1
 
 template <class T>
 std::vector<T*> itemsOf(PmList* list) {
-    std::vector<T*> out;
-    if (list == nullptr || list->top() == 0) return out;
-    do {
-        out.push_back(static_cast<T*>(list->item()));
-    } while (list->next() != 0);
-    return out;
+    return pmListItems<T>(list);
 }
 
 inline std::vector<SpCoord3> pointsOf(PmList* list) {
