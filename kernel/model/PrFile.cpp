@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -22,6 +23,23 @@ constexpr std::size_t kWriteBuffer = 1u << 18;
 constexpr const char* kTemporarySuffix = ".kqsave";
 
 gzFile asGz(void* p) { return static_cast<gzFile>(p); }
+
+// The inflated size a gzip file announces in its last four bytes (modulo 2^32), as a hint for
+// the buffer only: 0 when the file is too short, and never more than deflate can expand the
+// file's bytes to.
+std::size_t inflatedSizeHint(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size < 18 || !in.seekg(size - 4))
+        return 0;
+    std::uint8_t tail[4];
+    if (!in.read(reinterpret_cast<char*>(tail), 4))
+        return 0;
+    const std::uint64_t announced = platform::loadU32(tail);
+    const std::uint64_t most = std::min<std::uint64_t>(static_cast<std::uint64_t>(size) * 1032, kMaxStreamBytes);
+    return static_cast<std::size_t>(std::min(announced, most));
+}
 
 } // namespace
 
@@ -54,6 +72,7 @@ int PrFile::open(bool read)
             status_ = 0;
             return status_;
         }
+        stream_.reserve(inflatedSizeHint(path_));
         // A damaged or truncated stream keeps what inflated before the damage: the loader
         // then stops at its end, as it would at the end of a short file.
         for (;;) {
@@ -72,7 +91,6 @@ int PrFile::open(bool read)
         if (gzclose(gz) != Z_OK)
             damaged_ = true;
         ranShort_ = damaged_;
-        stream_.shrink_to_fit();
         open_ = true;
         return status_;
     }

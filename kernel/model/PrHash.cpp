@@ -33,50 +33,83 @@ PrHash::PrHash() = default;
 
 PrHash::~PrHash() = default;
 
+std::int64_t PrHash::IdentityIndex::numberOf(std::uint32_t identity) const
+{
+    if (identity <= kFirstIdentity || (identity - kFirstIdentity) % kIdentityStep != 0)
+        return -1;
+    return (identity - kFirstIdentity) / kIdentityStep;
+}
+
 std::size_t PrHash::IdentityIndex::slotOf(std::uint32_t identity) const
 {
-    // Fibonacci hashing spreads identities that step by 16 over the whole table.
-    return static_cast<std::size_t>((identity * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+    // Fibonacci hashing: the top bits of the product spread identities over the table.
+    return static_cast<std::size_t>((identity * 0x9E3779B97F4A7C15ull) >> shift_);
 }
 
 PrPtr* PrHash::IdentityIndex::find(std::uint32_t identity) const
 {
+    const std::int64_t k = numberOf(identity);
+    if (k >= 0 && static_cast<std::size_t>(k) < counted_.size() && counted_[static_cast<std::size_t>(k)])
+        return counted_[static_cast<std::size_t>(k)];
     if (slots_.empty())
         return nullptr;
-    for (std::size_t i = slotOf(identity);; i = (i + 1) & (slots_.size() - 1)) {
-        PrPtr* entry = slots_[i];
-        if (!entry || entry->key() == identity)
-            return entry;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slotOf(identity);; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (!slot.entry || slot.identity == identity)
+            return slot.entry;
     }
 }
 
 void PrHash::IdentityIndex::reserve(std::size_t entries)
 {
+    countedLimit_ = std::max(countedLimit_, 2 * (countedEntries_ + entries) + 1024);
+}
+
+void PrHash::IdentityIndex::grow(std::size_t entries)
+{
     std::size_t capacity = 64;
-    while (capacity < 2 * entries)
+    int bits = 6;
+    while (capacity < 2 * entries) {
         capacity *= 2;
-    if (capacity <= slots_.size())
-        return;
-    std::vector<PrPtr*> old(capacity, nullptr);
+        ++bits;
+    }
+    std::vector<Slot> old(capacity, Slot{0, nullptr});
     old.swap(slots_);
+    shift_ = 64 - bits;
     used_ = 0;
-    for (PrPtr* entry : old)
-        if (entry)
-            insert(entry);
+    for (const Slot& slot : old)
+        if (slot.entry)
+            insert(slot.entry);
 }
 
 void PrHash::IdentityIndex::insert(PrPtr* entry)
 {
+    const std::uint32_t identity = entry->key();
+    if (find(identity))
+        return;  // an older entry of the same identity wins
+    // Counted numbers stay below twice the entries the array holds (or is reserved for), so
+    // that a made-up number cannot make the array large.
+    const std::int64_t k = numberOf(identity);
+    if (k >= 0 && static_cast<std::size_t>(k) < countedLimit_) {
+        const auto at = static_cast<std::size_t>(k);
+        if (at >= counted_.size())
+            counted_.resize(std::max(at + 1, std::min(countedLimit_, 2 * counted_.size())), nullptr);
+        counted_[at] = entry;
+        ++countedEntries_;
+        countedLimit_ = std::max(countedLimit_, 2 * countedEntries_ + 1024);
+        return;
+    }
     if (2 * (used_ + 1) > slots_.size())
-        reserve(used_ + 1);
-    for (std::size_t i = slotOf(entry->key());; i = (i + 1) & (slots_.size() - 1)) {
-        if (!slots_[i]) {
-            slots_[i] = entry;
+        grow(used_ + 1);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slotOf(identity);; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (!slot.entry) {
+            slot = Slot{identity, entry};
             ++used_;
             return;
         }
-        if (slots_[i]->key() == entry->key())
-            return;  // an older entry of the same identity wins
     }
 }
 

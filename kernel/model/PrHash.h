@@ -110,19 +110,33 @@ private:
     /// each bucket in the order they were entered.
     std::vector<PrPtr*> tableOrder();
 
-    // Identity to entry: open addressing in one array, since a load looks up every
-    // identity at least twice and a node per entry costs a cache miss per look-up.
+    // Identity to entry. The identities of our own saves count up from one base: those go
+    // into an array by their number, so a load that meets them in order walks it in order.
+    // Any others (files from elsewhere, made-up files) go into an open-addressed table.
     class IdentityIndex {
     public:
         PrPtr* find(std::uint32_t identity) const;
         /// Keeps the first entry of an identity.
         void insert(PrPtr* entry);
+        /// Room for about `entries` more entries.
         void reserve(std::size_t entries);
 
     private:
+        struct Slot {
+            std::uint32_t identity;
+            PrPtr* entry;  // null: a free slot
+        };
+        /// The number k of an identity of the form first + step * k, or -1.
+        std::int64_t numberOf(std::uint32_t identity) const;
         std::size_t slotOf(std::uint32_t identity) const;
-        std::vector<PrPtr*> slots_;
+        void grow(std::size_t entries);
+
+        std::vector<PrPtr*> counted_;
+        std::size_t countedEntries_ = 0;
+        std::size_t countedLimit_ = 1024;
+        std::vector<Slot> slots_;
         std::size_t used_ = 0;
+        int shift_ = 64;
     };
 
     // Entries in the order they were entered, in one store rather than one allocation each;

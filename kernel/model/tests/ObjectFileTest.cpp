@@ -144,6 +144,29 @@ TEST(PrHash, ResolveMakesEachIdentityOnceAndRefusesAnotherClass)
     table.releaseUnreferenced();
 }
 
+TEST(PrHash, IdentitiesOfAnyFormResolveToOneObjectEach)
+{
+    // Our own counted identities, a far counted one met before the near ones made room for it,
+    // identities off the step, and ones that collide in the low bits.
+    std::vector<std::uint32_t> identities = {0x00C00000u + 16u * 5000u, 0x00C00001u, 0xFFFFFFF0u,
+                                             0x12345678u, 0x00BFFFFFu + 1u};
+    for (std::uint32_t k = 1; k <= 6000; ++k)
+        identities.push_back(0x00C00000u + 16u * k);
+    for (std::uint32_t k = 1; k <= 500; ++k)
+        identities.push_back(0x40000000u + k * 0x10000u);
+    PrHash table(PrHash::kDocumentBuckets);
+    std::vector<PmObject*> first;
+    for (std::uint32_t id : identities)
+        first.push_back(table.resolve(id, KQMillingInfo::kTypeId));
+    EXPECT_EQ(table.count(), static_cast<int>(identities.size()) - 1);  // 5000 came twice
+    for (std::size_t i = 0; i < identities.size(); ++i) {
+        ASSERT_NE(first[i], nullptr) << i;
+        EXPECT_EQ(table.resolve(identities[i], KQMillingInfo::kTypeId), first[i]) << i;
+    }
+    EXPECT_EQ(first[0], first[5 + 4999]);
+    table.releaseUnreferenced();
+}
+
 TEST(PrHash, RegistrationGivesSmallDistinctIdentitiesSpreadOverTheBuckets)
 {
     PrHash table(PrHash::kDocumentBuckets);
