@@ -72,12 +72,14 @@ int PrFile::open(bool read)
             status_ = 0;
             return status_;
         }
-        stream_.reserve(inflatedSizeHint(path_));
+        // One byte beyond the announced size lets the read that meets the end fit as well.
+        stream_.reserve(inflatedSizeHint(path_) + 1);
         // A damaged or truncated stream keeps what inflated before the damage: the loader
         // then stops at its end, as it would at the end of a short file.
         for (;;) {
             const std::size_t at = stream_.size();
-            const std::size_t room = std::min<std::size_t>(kInflateBlock, kMaxStreamBytes - at);
+            const std::size_t spare = stream_.capacity() > at ? stream_.capacity() - at : kInflateBlock;
+            const std::size_t room = std::min({spare, std::size_t{kInflateBlock}, kMaxStreamBytes - at});
             if (room == 0)
                 break;
             stream_.resize(at + room);
