@@ -12,6 +12,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVWorkModel.h"
+#include "platform/ScratchFile.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,7 +30,10 @@ protected:
         machine().machine_level = 3;
         machine().tool_limit = 10.0;
         machine().stroke[2] = 100.0;
-        folder = std::filesystem::temp_directory_path() / ("carvona-make-hole-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        // Cases run as parallel processes: the seed alone can repeat between two of them.
+        folder = std::filesystem::temp_directory_path() /
+                 ("carvona-make-hole-" + std::to_string(platform::currentProcessId()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         TAVFile& job = document.makeModelJob(folder);
         job.GetWorkModel()->SetWorkSize(TPMVec3D(60, 40, 20));
         auto* process = new TAVProcess;
