@@ -1,5 +1,6 @@
 #include "kernel/tools/GtProjNear.h"
 
+#include "kernel/evalcore/PmInterrupt.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmLine.h"
@@ -573,4 +574,169 @@ TEST(GtProjNear, NearestPointsAgreeWithTheOutsideModeller) {
         EXPECT_NEAR(pk.uw.xcd(), ou, 1e-6) << k;
         EXPECT_NEAR(pk.uw.ycd(), ow, 1e-6) << k;
     }
+}
+
+namespace {
+
+/// Runs the projection of one entry in check mode (or not) and returns the tool.
+Held<GtProjNear> projected(const SpBezPatch& patch, PmObject* entry, int checkMode) {
+    Held<PmBezPatch> surface(new PmBezPatch(patch));
+    Held<GtProjNear> tool(new GtProjNear());
+    tool->setTolerance(0.01);
+    tool->setStep(0.1);
+    tool->setCheckMode(checkMode);
+    tool->setDistanceLimit(0.05);
+    Held<PmList> entries(listOf({entry}));
+    tool->setEntry(surface.get(), entries.get(), 1);
+    tool->project();
+    return tool;
+}
+
+/// Largest distance between the surface points of a parameter-plane curve and the model curve.
+double deviation(const SpBezPatch& patch, const SpBezier& uv, const SpBezier& model) {
+    double worst = 0.0;
+    for (int i = 0; i <= 40; ++i) {
+        SpCoord3 q, s, foot;
+        uv.getPointByParam(i / 40.0, q);
+        patch.getPointVector(q.xcd(), q.ycd(), s);
+        double t = 0.0;
+        if (model.getNearestPointOfCurve(s, &t, foot) != 1) return 1e9;
+        worst = std::max(worst, s.distance(foot));
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(GtProjNear, StopRequestEndsTheRunWithStatusMinusTwo) {
+    PmInterrupt::Stop();
+    auto tool = projected(flatPatch(), new PmBezier(lineCurve(SpCoord3(10, 20, 0), SpCoord3(90, 70, 0))), 1);
+    PmInterrupt::Reset();
+    EXPECT_EQ(tool->getStatus(), -2);
+    EXPECT_EQ(tool->stopFlag, 1);
+    EXPECT_EQ(tool->getResultList()->itemCount(), 0);
+}
+
+TEST(GtProjNear, CurveThroughACollapsedEdgeIsCutThere) {
+    // A V through the fan's collapsed point (50, 0, 0): two pieces, each projected alone.
+    SpCoord3 p[7] = {SpCoord3(30, 60, 0), SpCoord3(36.67, 40, 0), SpCoord3(43.33, 20, 0), SpCoord3(50, 0, 0),
+                     SpCoord3(56.67, 20, 0), SpCoord3(63.33, 40, 0), SpCoord3(70, 60, 0)};
+    SpArrayD cvp(24);
+    const int order[8] = {0, 1, 2, 3, 3, 4, 5, 6};
+    for (int i = 0; i < 8; ++i) {
+        for (int c = 0; c < 3; ++c) cvp[3 * i + c] = p[order[i]][c];
+    }
+    const double knots[3] = {0, 0.5, 1};
+    SpBezier v;
+    ASSERT_EQ(v.initialize(4, 2, knots, cvp.data, 0), 0);
+    auto tool = projected(fanPatch(), new PmBezier(v), 1);
+    const auto results = itemsOf(tool->getResultList());
+    ASSERT_EQ(results.size(), 2u);
+    for (PmObject* r : results) {
+        const SpBezier& uv = static_cast<PmBezier*>(r)->bezierData();
+        EXPECT_LT(deviation(fanPatch(), uv, v), 0.01);
+        SpCoord3 a, b;
+        uv.startPoint(a);
+        uv.endPoint(b);
+        // One end reaches the collapsed edge w = 0 (within the navel window of 0.001).
+        EXPECT_LT(std::min(a.ycd(), b.ycd()), 0.0011);
+    }
+}
+
+TEST(GtProjNear, ClosedSurfacesSplitIntoPiecesOrGiveNothing) {
+    // Closed in u and w with 2 x 2 patches: four pieces; a run across the middle comes back
+    // from the pieces it crosses, mapped into the whole surface.
+    auto torus = [](double u, double w) {
+        const double a = 2 * M_PI * u, b = 2 * M_PI * w;
+        return SpCoord3((20 + 5 * std::cos(b)) * std::cos(a), (20 + 5 * std::cos(b)) * std::sin(a), 5 * std::sin(b));
+    };
+    // A bicubic net through the torus samples; exactness is not needed, only closure.
+    const SpBezPatch closedBoth = makePatch(2, 2, torus);
+    int flags[2];
+    GtProjNear::checkPatchClosed(closedBoth, flags);
+    ASSERT_EQ(flags[0], 1);
+    ASSERT_EQ(flags[1], 1);
+    Held<DividePack> root(new DividePack());
+    root->setPatch(closedBoth);
+    Held<PmList> halves(GtProjNear::divideHalf(root.get(), 0));
+    int pieces = 0;
+    for (DividePack* h : pmListItems<DividePack>(halves.get())) {
+        Held<PmList> quarters(GtProjNear::divideHalf(h, 1));
+        for (DividePack* q : pmListItems<DividePack>(quarters.get())) {
+            EXPECT_DOUBLE_EQ(q->alphaU, 0.5);
+            EXPECT_DOUBLE_EQ(q->alphaW, 0.5);
+            ++pieces;
+        }
+    }
+    EXPECT_EQ(pieces, 4);
+
+    // Closed in u with a single patch in u: nothing is projected.
+    const SpBezPatch oneRing = makePatch(1, 1, [](double u, double w) {
+        const double x = u < 0.5 ? u : 1 - u;  // first and last columns meet
+        return SpCoord3(20 * x, 10 * x * x, 30 * w);
+    });
+    GtProjNear::checkPatchClosed(oneRing, flags);
+    ASSERT_EQ(flags[0], 1);
+    auto tool = projected(oneRing, new PmPoint(SpCoord3(3, 0.1, 12)), 1);
+    EXPECT_EQ(tool->getResultList()->itemCount(), 0);
+}
+
+TEST(GtProjNear, CurveAcrossTheSeamGivesTwoSectionsWithoutCheckMode) {
+    Held<PmBezPatch> surface(new PmBezPatch(tubePatch()));
+    auto tool = toolOn(surface.get(), 0);
+    ASSERT_EQ(tool->closedU, 1);
+    // From angle -45 to 45 degrees: the projected u jumps from near 1 to near 0 at the seam.
+    TpArray<SpCoord3> pts(11);
+    for (int i = 0; i <= 10; ++i) {
+        const double a = -M_PI / 4 + i * M_PI / 20;
+        pts[i] = SpCoord3(10 * std::cos(a), 10 * std::sin(a), 10);
+    }
+    Held<BezPointPack> bp(new BezPointPack());
+    SpBezier run;
+    run.constructFromPointArray(pts, 0);
+    bp->setBezier(run);
+    ASSERT_EQ(tool->sampleCurve(bp.get()), 0);
+    EXPECT_EQ(bp->sections->itemCount(), 2);
+}
+
+TEST(GtProjNear, ExtendedSurfaceResultsUseItsOwnParameterRange) {
+    Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
+    surface->setExtended(1);
+    surface->uLowParam(-0.5);
+    surface->uHighParam(1.5);
+    surface->wLowParam(0.0);
+    surface->wHighParam(2.0);
+    Held<GtProjNear> tool(new GtProjNear());
+    tool->setTolerance(0.01);
+    tool->setStep(0.1);
+    Held<PmList> entries(listOf({new PmBezier(lineCurve(SpCoord3(10, 20, 0), SpCoord3(90, 70, 0)))}));
+    tool->setEntry(surface.get(), entries.get(), 1);
+    ASSERT_EQ(tool->project(), 1);
+    SpCoord3 a, b;
+    const SpBezier& uv = static_cast<PmBezier*>(tool->getResultList()->topItem())->bezierData();
+    uv.startPoint(a);
+    uv.endPoint(b);
+    EXPECT_NEAR(a.distance(SpCoord3(0.1 * 2 - 0.5, 0.2 * 2, 0)), 0.0, 1e-6);
+    EXPECT_NEAR(b.distance(SpCoord3(0.9 * 2 - 0.5, 0.7 * 2, 0)), 0.0, 1e-6);
+}
+
+TEST(GtProjNear, BoundarySearchStaysInsideTheCurve) {
+    // A curve that still projects at its end: the end-side search over [0.95, 1.05] must stop
+    // at parameter 1 with the curve's end point, not run past it.
+    Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
+    auto tool = toolOn(surface.get(), 1);
+    const SpBezier curve = lineCurve(SpCoord3(10, 50, 0), SpCoord3(90, 50, 0));
+    PointPack out;
+    ASSERT_EQ(tool->searchBoundary(curve, 0.95, 1.05, out, 1), 0);
+    EXPECT_LE(out.param, 1.0);
+    // Within the bisection's resolution (a (u, w) change below 1e-7).
+    EXPECT_NEAR(out.param, 1.0, 1e-6);
+    EXPECT_NEAR(out.point.distance(SpCoord3(90, 50, 0)), 0.0, 1e-4);
+    // The same at the start side below 0.
+    ASSERT_EQ(tool->searchBoundary(curve, -0.05, 0.05, out, 0), 0);
+    EXPECT_GE(out.param, 0.0);
+    EXPECT_NEAR(out.point.distance(SpCoord3(10, 50, 0)), 0.0, 1e-4);
+    // Nothing accepted: the good end never moves.
+    const SpBezier off = lineCurve(SpCoord3(110, 50, 0), SpCoord3(190, 50, 0));
+    EXPECT_EQ(tool->searchBoundary(off, 0.2, 0.3, out, 1), -1);
 }
