@@ -7,6 +7,7 @@
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfGroup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 /// Pseudo-identity under which a load makes one fresh group list for models whose stored one
 /// is unusable.
 constexpr std::uint32_t kFreshGroupList = 0xFFFFFFFFu;
+/// Entity numbers a loaded model may use whatever its size (512 blocks of the table).
+constexpr std::int64_t kMinNumberRoom = std::int64_t{1} << 20;
 
 } // namespace
 
@@ -22,17 +25,19 @@ constexpr std::uint32_t kFreshGroupList = 0xFFFFFFFFu;
 void SfEntList::registerSave()
 {
     PmObject::registerSave();
-    for (Cell* c = first_; c; c = c->next)
-        if (static_cast<SfEntity*>(c->item)->isEffective() != 0)
-            c->item->registerSave();
+    for (Cell* c = first_; c; c = c->next) {
+        auto* e = dynamic_cast<SfEntity*>(c->item);
+        if (e && e->isEffective() != 0)
+            e->registerSave();
+    }
 }
 
 int SfEntList::savePart(PrFile* file)
 {
     platform::ByteWriter w;
     for (Cell* c = first_; c; c = c->next) {
-        auto* e = static_cast<SfEntity*>(c->item);
-        if (e->isEffective() == 0)
+        auto* e = dynamic_cast<SfEntity*>(c->item);
+        if (!e || e->isEffective() == 0)
             continue;
         w.i32(kSfEntityId);
         w.i32(kq::savedIdentity(e));
@@ -146,7 +151,9 @@ void SfModel::removeSet(SfEntity* e)
 
 int SfModel::removeEntity(PmObject* object, void* /*unused*/)
 {
-    return static_cast<SfEntity*>(object)->isEffective() == 2 ? 1 : 0;
+    // Anything but an entity in the model list came from a damaged file: it goes as well.
+    auto* e = dynamic_cast<SfEntity*>(object);
+    return !e || e->isEffective() == 2 ? 1 : 0;
 }
 
 int SfModel::removeNoEffectEntity()
@@ -173,7 +180,10 @@ int SfModel::countGroup()
     if (!groups)
         return 1;
     groups->clearCount();
-    for (std::uint32_t n = 1; n != 0 && n <= lastNo; ++n) {
+    // Entities beyond the table do not exist: the walk ends with it.
+    const std::uint32_t end = std::min<std::uint32_t>(
+        lastNo, table ? static_cast<std::uint32_t>(table->blockCount()) * SfEntityTable::kBlockSlots : 0);
+    for (std::uint32_t n = 1; n <= end; ++n) {
         SfEntity* e = getSfEntity(static_cast<int>(n));
         if (e && e->group() != 0)
             groups->countUp(e->group());
@@ -260,16 +270,24 @@ int SfModel::registerLoad()
         table = kq::held(new SfEntityTable());
     table->setEntity(0, templ);
 
+    // Numbers index the table: one outside 1 .. the last number given, or far beyond what
+    // the list's entities could have used, comes from a damaged file and would only make the
+    // table huge. Such entities, and anything in the list that is not an entity, are dropped.
+    const std::int64_t highest =
+        std::min<std::int64_t>(lastNo, std::max<std::int64_t>(kMinNumberRoom, std::int64_t{64} * list->countItem()));
     bool dropped = false;
     if (list->top()) {
         do {
-            auto* e = static_cast<SfEntity*>(list->item());
-            if (e->geometry()) {
-                table->setEntity(e->entityNo(), e);
-            } else {
+            auto* e = dynamic_cast<SfEntity*>(list->item());
+            if (!e) {
+                dropped = true;
+            } else if (!e->geometry() || e->entityNo() < 1 || e->entityNo() > highest ||
+                       table->entity(e->entityNo())) {
                 std::printf("ERROR (SfModel) : Entity.No.%d\n", e->entityNo());
                 e->setEffective(2);
                 dropped = true;
+            } else {
+                table->setEntity(e->entityNo(), e);
             }
         } while (list->next());
     }
@@ -302,8 +320,8 @@ PmObject* SfModel::duplicate() const
         copy->list = kq::held(new SfEntList());
         if (list->top()) {
             do {
-                auto* e = static_cast<SfEntity*>(list->item());
-                if (e->isEffective() == 0)
+                auto* e = dynamic_cast<SfEntity*>(list->item());
+                if (!e || e->isEffective() == 0)
                     continue;
                 auto* d = static_cast<SfEntity*>(e->duplicate());
                 copy->list->appendLast(d);

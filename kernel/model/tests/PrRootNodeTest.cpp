@@ -364,4 +364,42 @@ TEST_F(DocumentFile, ARecordThatCannotBeWrittenFailsTheSave)
     GetCapturedStdout();
 }
 
+TEST_F(DocumentFile, DamagedEntityNumbersAndListItemsAreDropped)
+{
+    const std::string file = path("numbers.kq");
+    {
+        Root root;
+        root->checkRoot();
+        SfModel* model = root->getModel();
+        const double box[6] = {0, 0, 0, 1, 1, 0};
+        for (int i = 0; i < 3; ++i) {
+            SfEntity* e = model->newEntity();
+            e->geometry(new PmPolygonSurface(1, box));
+            model->addList(e);
+        }
+        ASSERT_EQ(root->saveToFile(file.c_str(), 0, nullptr), 1);
+    }
+    auto s = inflate(file);
+    // Entity chunks {111, 52, geometry class, entityNo, ...}: the second claims a number far
+    // beyond the model's, the third the first one's number.
+    std::vector<std::size_t> entities;
+    for (std::size_t at = 256; at + 16 <= s.size(); at += 4)
+        if (word(s, at) == 111 && word(s, at + 4) == 52 && word(s, at + 8) == 6205)
+            entities.push_back(at);
+    ASSERT_EQ(entities.size(), 3u);
+    platform::storeI32(s.data() + entities[1] + 12, 0x7FFFFFFF);
+    platform::storeI32(s.data() + entities[2] + 12, 1);
+    deflate(path("damaged.kq"), s);
+    Root loaded;
+    CaptureStdout();
+    EXPECT_EQ(loaded->loadFromFile(path("damaged.kq").c_str()), PrRootNode::kLoaded);
+    const std::string said = GetCapturedStdout();
+    EXPECT_NE(said.find("ERROR (SfModel) : Entity.No.2147483647"), std::string::npos);
+    SfModel* model = loaded->getModel();
+    EXPECT_EQ(model->modelList()->countItem(), 1);
+    EXPECT_EQ(model->entityTable()->blockCount(), 1);
+    EXPECT_NE(model->getSfEntity(1), nullptr);
+    EXPECT_EQ(model->countGroup(), 1);
+}
+
 } // namespace
