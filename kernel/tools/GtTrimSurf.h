@@ -161,6 +161,8 @@ protected:
     void registLoopToFace(PmList* loops);
 
     // Divided trimming.
+    /// The loop records (a new list, one reference held for the caller); null when the walks ran
+    /// away (`kRunaway`).
     PmList* makeAllLoopDivide(Shapes& s);
     static ShapePack* searchShapeLong(Shapes& s);
     static void checkUsedCount(Shapes& loop);

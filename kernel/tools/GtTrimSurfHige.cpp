@@ -197,11 +197,11 @@ void GtTrimSurf::devideShapeByPoint(Shapes& s, Isects& c, ShapePack* target, dou
 }
 
 int GtTrimSurf::higeShaving(Shapes& s, Isects& c) {
-    long steps = 0;
-    const long limit = passLimit(s.size());
+    // Every shave cuts one shape away, so the restarts are bounded by the shapes there are;
+    // the whisker treatment between them only adds pieces for free ends it bridges.
+    long shaves = 0;
     size_t idx = 0;
     while (idx < s.size()) {
-        if (!stepAllowed(steps, limit)) return -1;
         ShapePack* shape = s[idx];
         const int* ends = shape->getEndPointNum();
         const bool shave = valid(shape) && (hasFreeEnd(shape) ||
@@ -210,6 +210,7 @@ int GtTrimSurf::higeShaving(Shapes& s, Isects& c) {
             ++idx;
             continue;
         }
+        if (!stepAllowed(shaves, passLimit(s.size()))) return -1;
         shape->setFlag(shape->getFlag() | 0x2001);
         const int joint = ends[1] != -1 ? ends[1] : ends[0];
         if (joint != -1) {

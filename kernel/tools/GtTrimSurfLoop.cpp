@@ -366,6 +366,7 @@ void GtTrimSurf::trimSurfaceDivide(int* end) {
     if (cleanUpShapes(s, c) != 0 && status != -2) return finish(-1);
     if (!userShapesLeft(s)) return finish(-1);
     PmList* records = makeAllLoopDivide(s);
+    if (records == nullptr) return finish(-1);
     registLoopToFaceDivide(records);
     records->unref();
     result = 0;
@@ -378,7 +379,10 @@ PmList* GtTrimSurf::makeAllLoopDivide(Shapes& s) {
     long steps = 0;
     const long limit = 4 * static_cast<long>(s.size()) + 16;
     while (ShapePack* start = searchShapeLong(s)) {
-        if (!stepAllowed(steps, limit)) break;
+        if (!stepAllowed(steps, limit)) {
+            records->unref();
+            return nullptr;
+        }
         Shapes walked = makeOneLoopList(s, start);
         if (walked.empty()) {
             start->setFlag(start->getFlag() | 0x0004);

@@ -4,6 +4,7 @@
 // modeller's face; divided trimming; the validity check of trimmed surfaces.
 #include "kernel/tools/GtTrimSurf.h"
 
+#include "kernel/evalcore/PmInterrupt.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/tests/BezierFixtures.h"
@@ -12,11 +13,7 @@
 #include "kernel/tools/TrimPacks.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpArrayI.h"
-#include "kernel/values/SpArrayI.h"
-#include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpBox.h"
-#include "kernel/values/TpArray.h"
-#include "kernel/values/TpArray.h"
 #include "kernel/values/TpArray.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -34,8 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <algorithm>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -265,6 +260,13 @@ TEST(GtTrimSurf, PickPoints) {
     EXPECT_EQ(f.tool->isPickGiven(), 1);
     EXPECT_NEAR(f.tool->getPickPoint().py, 0.6, 1e-6);
     ASSERT_EQ(f.tool->doit(), 1);
+    // Beside the circle: the patch is kept with the disc as its hole.
+    f.tool->setEntryList(f.patch.get(), curves.get(), 0.05, 0.5);
+    ASSERT_EQ(f.tool->doit(), 1);
+    const std::vector<PmLoop*> loops = loopsOf(f.tool->getResultSurface());
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(loops[1]->loopDirection(), 1);
+    EXPECT_NEAR(keptArea(f.tool->getResultSurface()), 1e4 - M_PI * 900, 3.0);
     // Outside every region the curves bound.
     f.tool->setEntryList(f.patch.get(), curves.get(), 1.5, 0.5);
     EXPECT_EQ(f.tool->doit(), 0);
@@ -446,11 +448,10 @@ SpBezPatch tubePatch() {
     int k = 0;
     for (int pu = 0; pu < npu; ++pu) {
         const double a0 = pu * M_PI / 2, a1 = a0 + M_PI / 2;
-        const SpCoord3 ring[4] = {
-            SpCoord3(std::cos(a0), std::sin(a0), 0),
-            SpCoord3(std::cos(a0) - kappa * std::sin(a0), std::sin(a0) + kappa * std::cos(a0), 0),
-            SpCoord3(std::cos(a1) + kappa * std::sin(a1), std::sin(a1) - kappa * std::cos(a1), 0),
-            SpCoord3(std::cos(a1), std::sin(a1), 0)};
+        const SpCoord3 ring[4] = {SpCoord3(std::cos(a0), std::sin(a0), 0),
+                                  SpCoord3(std::cos(a0) - kappa * std::sin(a0), std::sin(a0) + kappa * std::cos(a0), 0),
+                                  SpCoord3(std::cos(a1) + kappa * std::sin(a1), std::sin(a1) - kappa * std::cos(a1), 0),
+                                  SpCoord3(std::cos(a1), std::sin(a1), 0)};
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) {
                 cvp[k++] = 10 * ring[i].px;
@@ -483,6 +484,37 @@ TEST(GtTrimSurf, RegionAcrossTheSeamIsTwoOuterLoopsOfOneFace) {
     EXPECT_EQ(loops[0]->loopDirection(), 0);
     EXPECT_EQ(loops[1]->loopDirection(), 0);
     EXPECT_NEAR(loops[0]->signedArea() + loops[1]->signedArea(), 0.4 * 0.4, 1e-9);
+}
+
+TEST(GtTrimSurf, LongChainOfDeadEndsIsShavedAway) {
+    // An open zigzag of 60 pieces in the (u, w) square: every piece becomes a whisker in turn.
+    std::vector<SpBezier> zigzag;
+    for (int i = 0; i < 60; ++i) {
+        const double u0 = 0.1 + 0.013 * i;
+        zigzag.push_back(line(u0, i % 2 == 0 ? 0.4 : 0.6, u0 + 0.013, i % 2 == 0 ? 0.6 : 0.4));
+    }
+    Fixture f;
+    Held<PmList> curves(curveList(zigzag));
+    f.tool->setNoProjectNear();
+    f.tool->setEntryList(f.patch.get(), curves.get(), 60, 0);
+    EXPECT_EQ(f.tool->doit(), 0);
+    EXPECT_EQ(f.tool->getResult(), GtTrimSurf::kNoUserShape);
+}
+
+TEST(GtTrimSurf, StopDuringTheWhiskerTreatmentEndsTheTool) {
+    Fixture f;
+    Held<PmList> curves(curveList(
+        {line(0.2, 0.2, 0.8, 0.2), line(0.8, 0.2, 0.8, 0.8), line(0.8, 0.8, 0.2, 0.8), line(0.2, 0.8, 0.2, 0.201)}));
+    f.tool->setNoProjectNear();
+    f.tool->setEntryList(f.patch.get(), curves.get(), 4, 0);
+    PmInterrupt::Stop();
+    const int stopped = f.tool->doit();
+    PmInterrupt::Reset();
+    EXPECT_EQ(stopped, 0);
+    EXPECT_EQ(f.tool->getStatus(), -2);
+    EXPECT_EQ(f.tool->getResult(), -1);
+    EXPECT_EQ(f.tool->doit(), 0);
+    EXPECT_EQ(f.tool->getTrimSurface(), nullptr);
 }
 
 }  // namespace
