@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kFirstGrowth = 512;
-// Storage for the face and vertex tables is laid out as filling reaches it, up to the
-// capacity, so a surface declared for millions of triangles does not clear memory it never
-// uses (the vertex table alone is declared for three vertices a triangle).
+// Storage of the vertex table (and of faces beyond a loaded or default surface's storage) is
+// laid out as filling reaches it, up to the capacity, so a surface declared for millions of
+// triangles does not clear memory it never uses.
 constexpr int kFirstReach = 4096;
 
 /// Makes element i of the table exist: the storage doubles (from 4096) up to the capacity.
@@ -95,7 +95,10 @@ PmPolygonSurface::PmPolygonSurface(int n, const double* box)
     polygonCap = capacity;
     faceCap = capacity;
     vertexCap = capacity * 3;
+    // Surfaces are filled to their declared triangle count as a rule: the faces are laid out
+    // at once; the vertex table (declared for three vertices a triangle) only as it fills.
     polygonNumbers.resize(polygonCap);
+    faces.resize(faceCap);
     SpBox b;
     b.initialize(box, box + 3);
     setBoundary(b);
