@@ -3,6 +3,9 @@
 
 #include "kernel/model/PrFactory.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/model/SfEntity.h"
+#include "kernel/model/SfModel.h"
+#include "kernel/surfaces/PmBezSurf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -261,6 +264,49 @@ int PrHash::registerLoadAll()
         if (entry->object_)
             entry->object_->registerLoad();
     return 1;
+}
+
+namespace {
+
+// The geometry an entity of the model gets for a loaded object, or null when the object is
+// not geometry the model collects. A trimmed surface gives a new patch of its data.
+PmGeom* collectedGeometry(PmObject* object)
+{
+    const int id = object->isA();
+    auto* geometry = dynamic_cast<PmGeom*>(object);
+    if (!geometry)
+        return nullptr;
+    if ((id >= 1101 && id <= 1151) || id == 1231)
+        return geometry;
+    if (id != 1201 && id != 1202)
+        return nullptr;
+    auto* surface = dynamic_cast<PmSurface*>(object);
+    SpBezPatch* patch = surface ? &surface->getPatchData() : nullptr;  // 1201 and 1202 have one
+    if (!patch || !patch->isInitialized())
+        return nullptr;
+    return id == 1201 ? geometry : new PmBezPatch(*patch);
+}
+
+} // namespace
+
+int PrHash::collectGeometry(SfModel* model)
+{
+    if (!model)
+        return 0;
+    model->setupList();
+    int made = 0;
+    for (PrPtr* entry : tableOrder()) {
+        PmGeom* geometry = entry->object_ ? collectedGeometry(entry->object_) : nullptr;
+        if (!geometry)
+            continue;
+        // The entity holds the only reference on a patch made here, so the patch goes with it.
+        SfEntity* entity = model->newEntity();
+        entity->geometry(geometry);
+        model->addList(entity);
+        ++made;
+    }
+    std::printf("num=%d\n", made);
+    return made;
 }
 
 void PrHash::releaseUnreferenced()

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+class SfModel;
+
 /// One entry of the table: an identity, the class it is to be made as, and the object.
 class KQ_EXPORT PrPtr : public PmObject {
 public:
@@ -89,6 +91,11 @@ public:
     int saveAll(PrFile* file);
     /// Lets every loaded object fix itself up, in table order. Returns 1.
     int registerLoadAll();
+    /// Puts the loaded geometry into `model` (its lists made first), in table order: one new
+    /// entity for each point and curve (type ids 1101 to 1151), plane, and Bezier patch or
+    /// trimmed surface with patch data (a trimmed surface as a new patch of its data). Prints
+    /// and returns the number of entities made.
+    int collectGeometry(SfModel* model);
 
     /// After a load: deletes the objects the factory made that nothing took a reference on
     /// (records nothing refers to), and forgets every entry's object. Call it last.
