@@ -61,6 +61,16 @@ protected:
     SpBezPatch patch;
 };
 
+/// A box handed to the box checks of the effective-area walk.
+struct Bound {
+    double min[3] = {0, 0, 0};
+    double max[3] = {0, 0, 0};
+};
+/// -1 when nothing in the box can matter, else 1.
+using PmBoundCheck = int (*)(const Bound* box);
+/// A check (-1: skip) or an action on a piece of a patch: net, orders, parameter rectangle.
+using PmPatchCall = int (*)(const double* net, int nu, int nw, const double* rect);
+
 class KQ_EXPORT PmBezSurf : public PmSurface {
 public:
     PmBezSurf() = default;
@@ -130,6 +140,20 @@ public:
     int isEnableStripLoops(int count, const int* numbers);
     /// Removes the loops: 1, or 0 (nothing removed) when a number names no loop.
     int stripLoops(int count, const int* numbers);
+
+    /// Walks the kept region of every patch, halving pieces cut by trim curves down to the
+    /// tolerance, and calls the action on the pieces inside (and, in mode 1, on the smallest cut
+    /// ones): 0, or -1 when the box check refuses the surface or the walk was stopped.
+    int getEffectiveAreaAndAction(double tolerance, PmBoundCheck boxCheck, PmPatchCall patchCheck,
+                                  PmPatchCall action, int mode);
+    /// Subdivision test of that walk: 0 stop, 1 halve in u, 2 in w, 3 both.
+    static int getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, const double* rect);
+    /// Action merging the net's box into the collected bound.
+    static int setBoundAction(const double* net, int nu, int nw, const double* rect);
+    /// -1 when the box lies within the collected bound, else 1.
+    static int setBoundBoundCheck(const Bound* box);
+    /// The bound collected by `setBoundAction`; false while it is empty.
+    static bool collectedBound(Bound* out);
 
     /// The drawing tolerance of the cell tree (1e-4 outside `paintPolygon2`).
     static double drawingTolerance();

@@ -6,8 +6,11 @@
 #include "kernel/surfaces/PmBezSurf.h"
 
 #include "kernel/evalcore/PmBezierPatch.h"
+#include "kernel/evalcore/PmInterrupt.h"
+#include "kernel/evalcore/PmPatchGrid.h"
 #include "kernel/freeform/region/PmRegion.h"
 #include "kernel/freeform/region/PmRegionClip.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
 #include "kernel/surfaces/PmPCset.h"
 #include "kernel/values/SpBox.h"
@@ -16,11 +19,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr double kMicro = 1e-6;
+constexpr double kPi = 3.141592653589793;
 constexpr int kQuarterAbove = 32;
 constexpr int kMaxQuarterDepth = 20;
 constexpr int kMaxLevels = 100;
@@ -246,12 +251,17 @@ int patchByForwardDifference(const double* net, int nu, int nw, const double* re
 
 // ---- the cell tree ---------------------------------------------------------------------------
 
+// A cell of a patch in the parameter plane with its piece of the net; a cell cut by one trim
+// curve may carry a fitted net that replaces it.
 struct Cell {
     std::vector<double> net;
     int nu = 0, nw = 0;
     double rect[4] = {0, 0, 0, 0};
     int state = 0;
     SpBox box;
+    std::vector<double> fitted;
+    int fnu = 0, fnw = 0;
+    std::unique_ptr<Cell> low, high;
 };
 
 SpBox boxOfNet(const std::vector<double>& net) {
@@ -265,56 +275,235 @@ bool smallerThan(const SpBox& b, double t) {
 }
 
 // The root cells of every patch not outside the face.
-std::vector<Cell> rootCells(const SpBezPatch& p, PmFace* face) {
-    std::vector<Cell> cells;
+std::vector<std::unique_ptr<Cell>> rootCells(const SpBezPatch& p, PmFace* face) {
+    std::vector<std::unique_ptr<Cell>> cells;
     const int size = 3 * p.getnu() * p.getnw();
     for (int i = 0; i < p.getnpu(); ++i) {
         for (int j = 0; j < p.getnpw(); ++j) {
-            Cell c;
-            c.rect[0] = p.getuknotp()[i];
-            c.rect[1] = p.getwknotp()[j];
-            c.rect[2] = p.getuknotp()[i + 1];
-            c.rect[3] = p.getwknotp()[j + 1];
-            c.state = face->inclusionCheck(c.rect);
-            if (c.state == -1) continue;
+            auto c = std::make_unique<Cell>();
+            c->rect[0] = p.getuknotp()[i];
+            c->rect[1] = p.getwknotp()[j];
+            c->rect[2] = p.getuknotp()[i + 1];
+            c->rect[3] = p.getwknotp()[j + 1];
+            c->state = face->inclusionCheck(c->rect);
+            if (c->state == -1) continue;
             const double* net = p.getcvp() + static_cast<long>(size) * (p.getnpw() * i + j);
-            c.net.assign(net, net + size);
-            c.nu = p.getnu();
-            c.nw = p.getnw();
-            c.box = boxOfNet(c.net);
+            c->net.assign(net, net + size);
+            c->nu = p.getnu();
+            c->nw = p.getnw();
+            c->box = boxOfNet(c->net);
             cells.push_back(std::move(c));
         }
     }
     return cells;
 }
 
-// Halves a cut cell along its longer parameter side; children are classified against the face.
-// Cells that have shrunk below the micro size in both directions are dropped.
-std::vector<Cell> splitCell(const Cell& c, PmFace* face) {
-    std::vector<Cell> out;
-    const double su = c.rect[2] - c.rect[0], sw = c.rect[3] - c.rect[1];
-    if (su < kMicro && sw < kMicro) return out;
-    Cell lo, hi;
-    lo.nu = hi.nu = c.nu;
-    lo.nw = hi.nw = c.nw;
-    lo.net.resize(c.net.size());
-    hi.net.resize(c.net.size());
-    if (su >= sw) {
-        pm_bezier_patch__halve_u(c.net.data(), c.nu, c.nw, lo.net.data(), hi.net.data());
-        pm_param_rect__halve_u(c.rect, lo.rect, hi.rect);
-    } else {
-        pm_bezier_patch__halve_w(c.net.data(), c.nu, c.nw, lo.net.data(), hi.net.data());
-        pm_param_rect__halve_w(c.rect, lo.rect, hi.rect);
-    }
-    for (Cell* child : {&lo, &hi}) {
-        child->state = face->inclusionCheck(child->rect);
-        if (child->state == -1) continue;
-        child->box = boxOfNet(child->net);
-        out.push_back(std::move(*child));
-    }
-    return out;
+// What the split decision asks for: nothing more (done), a split at a parameter in u or w, or
+// a split in half along the longer side.
+struct Split {
+    enum Kind { kNone, kU, kW, kHalf } kind = kNone;
+    double at = 0.0;
+};
+
+// The surface point of the cell at the parameters (u, w) inside its rectangle.
+void cellPoint(const Cell& c, double u, double w, double* out) {
+    const double lu = (u - c.rect[0]) / (c.rect[2] - c.rect[0]);
+    const double lw = (w - c.rect[1]) / (c.rect[3] - c.rect[1]);
+    pm_bezier_patch__point(c.net.data(), c.nu, c.nw, std::clamp(lu, 0.0, 1.0), std::clamp(lw, 0.0, 1.0), out);
 }
 
+// Tries a net fitted to the side of one piece that crosses the cell from one side to the
+// opposite one (axis 0: from u0 to u1, axis 1: from w0 to w1): true with the fitted net stored
+// when it stays within the tolerance; false asks for a split at the middle (or in half when a
+// crossing cannot be found, reported through half).
+bool fitAcross(Cell& c, const SpBezier& piece, const double* s, const double* e, int axis, double tolerance,
+               bool* half) {
+    const int a = axis, b = 1 - axis;  // a: the axis crossed, b: the other
+    const double lo[2] = {c.rect[0], c.rect[1]}, hi[2] = {c.rect[2], c.rect[3]};
+    const int order[2] = {c.nu, c.nw};
+    const int p = std::max(order[a], 4), q = order[b];
+    if (p > kPatchMaxOrder) return false;
+    const bool forward = s[a] < e[a];
+    // Kept side: left of the piece. Crossing u forwards keeps larger w; crossing w forwards
+    // keeps smaller u.
+    const bool keepHigh = axis == 0 ? forward : !forward;
+    std::vector<double> grid(3 * static_cast<size_t>(p) * q);
+    for (int k = 0; k < p; ++k) {
+        const double v = lo[a] + (hi[a] - lo[a]) * k / (p - 1);
+        double cross = 0.0;
+        if (k == 0) {
+            cross = (std::fabs(s[a] - lo[a]) < kMicro ? s : e)[b];
+        } else if (k == p - 1) {
+            cross = (std::fabs(s[a] - hi[a]) < kMicro ? s : e)[b];
+        } else {
+            double from[2], to[2], t = 0.0, point[2] = {0, 0};
+            from[a] = to[a] = v;
+            from[b] = lo[b];
+            to[b] = hi[b];
+            if (piece.d2CrossWithALine(from, to, &t, point) != 1) {
+                *half = true;
+                return false;
+            }
+            cross = point[b];
+        }
+        const double from = keepHigh ? cross : lo[b], to = keepHigh ? hi[b] : cross;
+        for (int j = 0; j < q; ++j) {
+            double uw[2];
+            uw[a] = v;
+            uw[b] = from + (to - from) * j / (q - 1);
+            // Net rows run along u: element (u index, w index).
+            const int index = axis == 0 ? k * q + j : j * p + k;
+            cellPoint(c, uw[0], uw[1], grid.data() + 3 * index);
+        }
+    }
+    const int fm = axis == 0 ? p : q, fn = axis == 0 ? q : p;
+    std::vector<double> fitted(grid.size());
+    if (pm_bezier_patch__interpolate_grid(grid.data(), fm, fn, fitted.data()) != 0) return false;
+    // The fitted net's boundary along the piece against the surface points on the piece.
+    const double edge = keepHigh ? 0.0 : 1.0;
+    double error = 0.0;
+    for (int i = 1; i < 2 * p - 1; i += 2) {
+        SpCoord3 on;
+        piece.getPointByParam(static_cast<double>(i) / (2 * p - 1), on);
+        double uw[2] = {on.xcd(), on.ycd()}, onSurface[3], onNet[3];
+        cellPoint(c, uw[0], uw[1], onSurface);
+        const double f = std::clamp((uw[a] - lo[a]) / (hi[a] - lo[a]), 0.0, 1.0);
+        if (axis == 0) {
+            pm_bezier_patch__point(fitted.data(), fm, fn, f, edge, onNet);
+        } else {
+            pm_bezier_patch__point(fitted.data(), fm, fn, edge, f, onNet);
+        }
+        error = std::max(error, std::hypot(onNet[0] - onSurface[0], onNet[1] - onSurface[1], onNet[2] - onSurface[2]));
+    }
+    if (error > tolerance) return false;
+    c.fitted = std::move(fitted);
+    c.fnu = fm;
+    c.fnw = fn;
+    c.box = boxOfNet(c.fitted);
+    return true;
+}
+
+// Distances of a point to the nearer u side and the nearer w side of the rectangle.
+void sideDistances(const double* r, const double* p, double* du, double* dw) {
+    *du = std::min(std::fabs(p[0] - r[0]), std::fabs(p[0] - r[2]));
+    *dw = std::min(std::fabs(p[1] - r[1]), std::fabs(p[1] - r[3]));
+}
+
+// The split decision for a cut cell: the pieces of the trim curves inside it say whether it is
+// settled (inside, outside, or replaced by a fitted net) or where to split it.
+Split decide(Cell& c, PmFace* face, double tolerance) {
+    PmList* pieces = face->d2AbstractByAnArea(c.rect);
+    if (pieces != nullptr) pieces->ref();
+    std::vector<PmBezier*> curves;
+    if (pieces != nullptr && pieces->top() != 0) {
+        do {
+            if (auto* b = dynamic_cast<PmBezier*>(pieces->item())) curves.push_back(b);
+        } while (pieces->next() != 0);
+    }
+    Split split;
+    split.kind = Split::kHalf;
+    const double* r = c.rect;
+    if (curves.empty()) {
+        double centre[2] = {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+        c.state = face->d2InclusionCheckOfAPoint(centre, kMicro) == 1 ? 1 : -1;
+        split.kind = Split::kNone;
+    } else if (curves.size() == 1) {
+        const SpCoord3 s3 = curves[0]->startP(), e3 = curves[0]->endP();
+        const double s[2] = {s3.xcd(), s3.ycd()}, e[2] = {e3.xcd(), e3.ycd()};
+        auto on = [&](const double* p, int axis, int side) { return std::fabs(p[axis] - r[axis + 2 * side]) < kMicro; };
+        bool half = false;
+        if ((on(s, 0, 0) && on(e, 0, 1)) || (on(s, 0, 1) && on(e, 0, 0))) {
+            split = fitAcross(c, curves[0]->bezierData(), s, e, 0, tolerance, &half) ? Split{Split::kNone, 0.0}
+                                                                                      : Split{Split::kU, (r[0] + r[2]) / 2};
+            if (half) split = Split{Split::kHalf, 0.0};
+        } else if ((on(s, 1, 0) && on(e, 1, 1)) || (on(s, 1, 1) && on(e, 1, 0))) {
+            split = fitAcross(c, curves[0]->bezierData(), s, e, 1, tolerance, &half) ? Split{Split::kNone, 0.0}
+                                                                                      : Split{Split::kW, (r[1] + r[3]) / 2};
+            if (half) split = Split{Split::kHalf, 0.0};
+        } else {
+            double dus, dws, due, dwe;
+            sideDistances(r, s, &dus, &dws);
+            sideDistances(r, e, &due, &dwe);
+            if (std::max(dus, due) > std::max(dws, dwe)) {
+                split = Split{Split::kU, due >= dus ? e[0] : s[0]};
+            } else {
+                split = Split{Split::kW, dwe >= dws ? e[1] : s[1]};
+            }
+        }
+    } else if (curves.size() == 2) {
+        for (PmBezier* piece : curves) {
+            const SpCoord3 s3 = piece->startP(), e3 = piece->endP();
+            const double s[2] = {s3.xcd(), s3.ycd()}, e[2] = {e3.xcd(), e3.ycd()};
+            double dus, dws, due, dwe;
+            sideDistances(r, s, &dus, &dws);
+            sideDistances(r, e, &due, &dwe);
+            const double du = std::max(dus, due), dw = std::max(dws, dwe);
+            if (du > (r[2] - r[0]) / 10 || dw > (r[3] - r[1]) / 10) {
+                split = du > dw ? Split{Split::kU, due >= dus ? e[0] : s[0]} : Split{Split::kW, dwe >= dws ? e[1] : s[1]};
+                break;
+            }
+        }
+    }
+    if (pieces != nullptr) pieces->unref();
+    return split;
+}
+
+// Splits the cell as asked: two children with their halves of the net and rectangle, their
+// class and box. A cell shrunk below the micro size in both directions is dropped instead.
+void splitCell(Cell& c, Split split, PmFace* face) {
+    const double su = c.rect[2] - c.rect[0], sw = c.rect[3] - c.rect[1];
+    if (split.kind == Split::kHalf) split.kind = su >= sw ? Split::kU : Split::kW;
+    if (split.kind == Split::kU && !(split.at > c.rect[0] && split.at < c.rect[2])) split.at = (c.rect[0] + c.rect[2]) / 2;
+    if (split.kind == Split::kW && !(split.at > c.rect[1] && split.at < c.rect[3])) split.at = (c.rect[1] + c.rect[3]) / 2;
+    if (su < kMicro && sw < kMicro) {
+        c.state = -1;
+        return;
+    }
+    c.low = std::make_unique<Cell>();
+    c.high = std::make_unique<Cell>();
+    for (Cell* child : {c.low.get(), c.high.get()}) {
+        child->nu = c.nu;
+        child->nw = c.nw;
+        child->net.resize(c.net.size());
+    }
+    if (split.kind == Split::kU) {
+        const double t = (split.at - c.rect[0]) / su;
+        pm_bezier_patch__split_u(c.net.data(), c.nu, c.nw, t, c.low->net.data(), c.high->net.data());
+        pm_param_rect__split_u(c.rect, t, c.low->rect, c.high->rect);
+    } else {
+        const double t = (split.at - c.rect[1]) / sw;
+        pm_bezier_patch__split_w(c.net.data(), c.nu, c.nw, t, c.low->net.data(), c.high->net.data());
+        pm_param_rect__split_w(c.rect, t, c.low->rect, c.high->rect);
+    }
+    for (Cell* child : {c.low.get(), c.high.get()}) {
+        child->state = face->inclusionCheck(child->rect);
+        child->box = boxOfNet(child->net);
+    }
+}
+
+// Paints a cell and what it splits into.
+void paintCell(Cell& c, PmFace* face, double tolerance, int depth) {
+    if (c.state == -1) return;
+    if (c.state == 1) {
+        SpBezPatch::renderByForwardDifferential(c.net.data(), c.nu, c.nw, tolerance);
+        return;
+    }
+    if (smallerThan(c.box, tolerance) || depth >= kMaxLevels) return;
+    const Split split = decide(c, face, tolerance);
+    if (!c.fitted.empty()) {
+        SpBezPatch::renderByForwardDifferential(c.fitted.data(), c.fnu, c.fnw, tolerance);
+        return;
+    }
+    if (split.kind != Split::kNone) splitCell(c, split, face);
+    if (c.state == 1) {
+        SpBezPatch::renderByForwardDifferential(c.net.data(), c.nu, c.nw, tolerance);
+        return;
+    }
+    if (c.low != nullptr) {
+        paintCell(*c.low, face, tolerance, depth + 1);
+        paintCell(*c.high, face, tolerance, depth + 1);
+    }
+}
 }  // namespace
 
 int PmBezSurf::lastPaintStatus = 0;
@@ -442,18 +631,7 @@ SpPolyg3v_list* PmBezSurf::paintPolygon2(double tolerance) {
         drawingTol = saved;
         return whole;
     }
-    std::vector<Cell> level = rootCells(patch, face);
-    for (int depth = 0; depth < kMaxLevels && !level.empty(); ++depth) {
-        std::vector<Cell> next;
-        for (const Cell& c : level) {
-            if (c.state == 1) {
-                SpBezPatch::renderByForwardDifferential(c.net.data(), c.nu, c.nw, tolerance);
-            } else if (c.state == 0 && !smallerThan(c.box, tolerance)) {
-                for (Cell& child : splitCell(c, face)) next.push_back(std::move(child));
-            }
-        }
-        level = std::move(next);
-    }
+    for (auto& root : rootCells(patch, face)) paintCell(*root, face, tolerance, 0);
     drawingTol = saved;
     return SpBezPatch::getPolygonList();
 }
@@ -475,21 +653,172 @@ int PmBezSurf::FastSetBound(SpBox& box, double tolerance) {
                b.zmin() >= bound.zmin() - tolerance && b.xmax() <= bound.xmax() + tolerance &&
                b.ymax() <= bound.ymax() + tolerance && b.zmax() <= bound.zmax() + tolerance;
     };
-    std::vector<Cell> level = rootCells(patch, face);
-    // Inside cells first, so that cut cells they already cover are pruned on the same level.
+    // Level by level over the cell trees: cells that cannot enlarge the box found so far are
+    // passed over with everything below them.
+    std::vector<std::unique_ptr<Cell>> roots = rootCells(patch, face);
+    std::vector<Cell*> level;
+    for (auto& r : roots) level.push_back(r.get());
     for (int depth = 0; depth < kMaxLevels && !level.empty(); ++depth) {
-        std::stable_partition(level.begin(), level.end(), [](const Cell& c) { return c.state == 1; });
-        std::vector<Cell> next;
-        for (const Cell& c : level) {
-            if (within(c.box)) continue;
-            if (c.state == 1 || smallerThan(c.box, tolerance)) {
-                add(c.box);
+        std::vector<Cell*> next;
+        for (Cell* c : level) {
+            if (within(c->box) || c->state == -1) continue;
+            if (c->state == 1 || smallerThan(c->box, tolerance)) {
+                add(c->box);
                 continue;
             }
-            for (Cell& child : splitCell(c, face)) next.push_back(std::move(child));
+            const Split split = decide(*c, face, drawingTol);
+            if (!c->fitted.empty() || c->state == 1) {
+                add(c->box);
+                continue;
+            }
+            if (split.kind == Split::kNone) continue;
+            splitCell(*c, split, face);
+            if (c->low != nullptr) {
+                next.push_back(c->low.get());
+                next.push_back(c->high.get());
+            }
         }
         level = std::move(next);
     }
     if (found) box = bound;
     return 0;
+}
+
+// ---- the effective-area walk -----------------------------------------------------------------
+
+namespace {
+
+struct EffectiveArea {
+    PmFace* face = nullptr;
+    double tolerance = 0.0;
+    PmBoundCheck boxCheck = nullptr;
+    PmPatchCall patchCheck = nullptr;
+    PmPatchCall action = nullptr;
+    int mode = 0;
+};
+EffectiveArea effective;
+
+Bound collected;
+bool collectedSet = false;
+
+Bound boundOfNet(const double* net, int count) {
+    Bound b;
+    for (int k = 0; k < 3; ++k) b.min[k] = b.max[k] = net[k];
+    for (int i = 1; i < count; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            b.min[k] = std::min(b.min[k], net[3 * i + k]);
+            b.max[k] = std::max(b.max[k], net[3 * i + k]);
+        }
+    }
+    return b;
+}
+
+double l1(const double* a, const double* b) {
+    return std::fabs(b[0] - a[0]) + std::fabs(b[1] - a[1]) + std::fabs(b[2] - a[2]);
+}
+
+}  // namespace
+
+int PmBezSurf::getEffectiveAreaAndAction(double tolerance, PmBoundCheck boxCheck, PmPatchCall patchCheck,
+                                         PmPatchCall action, int mode) {
+    effective = EffectiveArea{face, tolerance, boxCheck, patchCheck, action, mode};
+    if (boxCheck != nullptr) {
+        Bound all;
+        for (int k = 0; k < 3; ++k) {
+            all.min[k] = static_cast<const double*>(boundary)[k];
+            all.max[k] = static_cast<const double*>(boundary)[3 + k];
+        }
+        if (boxCheck(&all) == -1) return -1;
+    }
+    const int nu = patch.getnu(), nw = patch.getnw(), size = 3 * nu * nw;
+    for (int i = 0; i < patch.getnpu(); ++i) {
+        for (int j = 0; j < patch.getnpw(); ++j) {
+            const double* net = patch.getcvp() + static_cast<long>(size) * (patch.getnpw() * i + j);
+            if (boxCheck != nullptr) {
+                const Bound b = boundOfNet(net, nu * nw);
+                if (boxCheck(&b) == -1) continue;
+            }
+            const double rect[4] = {patch.getuknotp()[i], patch.getwknotp()[j], patch.getuknotp()[i + 1],
+                                    patch.getwknotp()[j + 1]};
+            pm_bezier_patch__subdivide_ranged(getEffectiveAreaOfApatchCheck, net, nu, nw, rect);
+            if (PmInterrupt::IsStop() != 0) return -1;
+        }
+    }
+    return 0;
+}
+
+int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, const double* rect) {
+    const EffectiveArea& e = effective;
+    const Bound box = boundOfNet(net, nu * nw);
+    if (e.patchCheck != nullptr ? e.patchCheck(net, nu, nw, rect) == -1
+                                : e.boxCheck != nullptr && e.boxCheck(&box) == -1) {
+        return 0;
+    }
+    if (e.face == nullptr) {
+        if (e.action != nullptr) e.action(net, nu, nw, rect);
+        return 0;
+    }
+    double r[4] = {rect[0], rect[1], rect[2], rect[3]};
+    if (e.face->d2Pick(r, kMicro) == 1) {
+        if (box.max[0] - box.min[0] <= e.tolerance && box.max[1] - box.min[1] <= e.tolerance &&
+            box.max[2] - box.min[2] <= e.tolerance) {
+            if (e.mode == 1 && e.action != nullptr) e.action(net, nu, nw, rect);
+            return 0;
+        }
+        auto point = [&](int i, int j) { return net + 3 * (i * nw + j); };
+        double lu = (nu - 1) * l1(point(0, 0), point(1, 0));
+        double lw = (nw - 1) * l1(point(0, 0), point(0, 1));
+        if (lu < kMicro) {
+            lu = 0.0;
+            for (int j = 0; j < nw; ++j) {
+                for (int i = 0; i + 1 < nu; ++i) lu += l1(point(i, j), point(i + 1, j));
+            }
+            lu /= nw;
+        }
+        if (lw < kMicro) {
+            lw = 0.0;
+            for (int i = 0; i < nu; ++i) {
+                for (int j = 0; j + 1 < nw; ++j) lw += l1(point(i, j), point(i, j + 1));
+            }
+            lw /= nu;
+        }
+        if (lu > 2 * lw) return 1;
+        if (lw > 2 * lu) return 2;
+        const int halves = (lu > e.tolerance ? 1 : 0) + (lw > e.tolerance ? 2 : 0);
+        return halves != 0 ? halves : 3;
+    }
+    double centre[2] = {(rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2};
+    int status = 1;
+    const double angle = e.face->d2AngleWithPoint(centre, kMicro, &status);
+    if (e.action != nullptr && ((status != 0 && angle > kPi) || (status == 0 && e.mode == 1))) {
+        e.action(net, nu, nw, rect);
+    }
+    return 0;
+}
+
+int PmBezSurf::setBoundAction(const double* net, int nu, int nw, const double* /*rect*/) {
+    const Bound b = boundOfNet(net, nu * nw);
+    if (!collectedSet) {
+        collected = b;
+        collectedSet = true;
+        return 0;
+    }
+    for (int k = 0; k < 3; ++k) {
+        collected.min[k] = std::min(collected.min[k], b.min[k]);
+        collected.max[k] = std::max(collected.max[k], b.max[k]);
+    }
+    return 0;
+}
+
+int PmBezSurf::setBoundBoundCheck(const Bound* box) {
+    if (!collectedSet) return 1;
+    for (int k = 0; k < 3; ++k) {
+        if (box->min[k] < collected.min[k] || box->max[k] > collected.max[k]) return 1;
+    }
+    return -1;
+}
+
+bool PmBezSurf::collectedBound(Bound* out) {
+    if (collectedSet && out != nullptr) *out = collected;
+    return collectedSet;
 }

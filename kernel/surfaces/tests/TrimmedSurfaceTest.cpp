@@ -200,6 +200,10 @@ TEST(SurfaceBase, CountsFlagsAndPointInclusion) {
     ASSERT_EQ(surface->getSurfaceOnPoint(0.25, 0.75, p), 0);
     EXPECT_NEAR(p.xcd(), 2.5, 1e-12);
     EXPECT_NEAR(p.ycd(), 7.5, 1e-12);
+    // In the hole: the start of the first trimming curve in space.
+    ASSERT_EQ(surface->getSurfaceOnPoint(0.5, 0.5, p), 0);
+    EXPECT_NEAR(p.xcd(), 0.0, 1e-9);
+    EXPECT_NEAR(p.ycd(), 0.0, 1e-9);
 
     EXPECT_EQ(surface->GetNumberOfLoops(), 2);
     EXPECT_EQ(surface->outerLoopCount(), 1);
@@ -332,6 +336,15 @@ TEST(TrimmedBounds, QuarterLoopGivesTheQuartersBox) {
     EXPECT_NEAR(box.ymin(), 0.0, 0.01);
     EXPECT_NEAR(box.xmax(), 5.0, 0.01);
     EXPECT_NEAR(box.ymax(), 5.0, 0.01);
+    // The effective-area walk collects about the same box (the only user of that bound).
+    ASSERT_EQ(surface->getEffectiveAreaAndAction(0.01, PmBezSurf::setBoundBoundCheck, nullptr,
+                                                 PmBezSurf::setBoundAction, 1),
+              0);
+    Bound walked;
+    ASSERT_TRUE(PmBezSurf::collectedBound(&walked));
+    EXPECT_NEAR(walked.min[0], 0.0, 0.01);
+    EXPECT_NEAR(walked.max[0], 5.0, 0.02);
+    EXPECT_NEAR(walked.max[1], 5.0, 0.02);
     // A transform of any kind but 1 recomputes that box.
     SpBox before;
     surface->getBoundary(before);
@@ -352,9 +365,29 @@ TEST(TrimmedBounds, CellTreePaintingRestoresTheDrawingTolerance) {
     EXPECT_EQ(PmBezSurf::drawingTolerance(), before);
     const Survey s = survey(list);
     EXPECT_EQ(s.inHole, 0);
-    EXPECT_GT(s.area, 90.0);
-    EXPECT_LE(s.area, 96.0 + 1e-6);
+    EXPECT_NEAR(s.area, 96.0, 1e-4);
     SpPolyg3v_list::deleteList(list);
+    surface->unref();
+}
+
+TEST(TrimmedBounds, OneTrimCurveAcrossACellGivesAFittedNet) {
+    // The loop runs beyond the patch; inside it only the chord from (1, 0.6) to (0, 0.4) cuts
+    // the patch, keeping the part below it: a trapezoid of area 10 (4 + 6) / 2.
+    auto* face = new PmFace();
+    face->addPCurve(polygonLoop<PmLoop>({{-0.1, -0.1}, {1.1, -0.1}, {1.1, 0.62}, {-0.1, 0.38}}));
+    auto* surface = new PmBezSurf(flatGrid(1), face);
+    surface->ref();
+    SpPolyg3v_list* list = surface->paintPolygon2(0.01);
+    const Survey s = survey(list);
+    EXPECT_NEAR(s.area, 50.0, 1e-4);
+    SpPolyg3v_list* untrimmed = flatGrid(1).surfaceToPolygon(0.01);
+    EXPECT_EQ(s.polygons, survey(untrimmed).polygons);  // one net rendered, no subdivision
+    SpPolyg3v_list::deleteList(untrimmed);
+    SpPolyg3v_list::deleteList(list);
+    SpBox box;
+    surface->actualBoundary(box, 0.01);
+    EXPECT_NEAR(box.ymax(), 6.0, 1e-3);
+    EXPECT_NEAR(box.xmax(), 10.0, 1e-9);
     surface->unref();
 }
 
