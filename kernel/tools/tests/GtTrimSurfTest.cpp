@@ -11,6 +11,7 @@
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/surfaces/PmPCset.h"
 #include "kernel/tools/TrimPacks.h"
+#include "kernel/tools/tests/PatchFixtures.h"
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpBox.h"
@@ -37,26 +38,10 @@
 
 namespace {
 
+using namespace patch_fixtures;
+
 template <class T>
 using Held = bezier_fixtures::Owned<T>;
-
-// The plane z = 0 over [0, 100]² as one bicubic patch, u along x and w along y.
-SpBezPatch flatPatch() {
-    SpArrayD cvp(48), knots(2);
-    int k = 0;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            cvp[k++] = 100.0 * i / 3;
-            cvp[k++] = 100.0 * j / 3;
-            cvp[k++] = 0.0;
-        }
-    }
-    knots[0] = 0.0;
-    knots[1] = 1.0;
-    SpBezPatch patch(cvp, knots, knots, 1, 1, 4, 4);
-    patch.setNavel();
-    return patch;
-}
 
 // Cubic segments at even knots from 12 doubles a segment.
 SpBezier cubic(const std::vector<double>& pts, int type = 0) {
@@ -440,36 +425,10 @@ TEST(GtTrimSurf, UserCurvesAlongTheEdgesGiveWayOnlyInThePlainMode) {
     EXPECT_EQ(plain.tool->getResult(), GtTrimSurf::kNoUserShape);
 }
 
-// A tube of radius 10 about z, closed in u: four quarter patches round, one patch up.
-SpBezPatch tubePatch() {
-    const int npu = 4;
-    SpArrayD cvp(3 * 16 * npu), uk(npu + 1), wk(2);
-    const double kappa = 4.0 / 3.0 * std::tan(M_PI / 8.0);
-    int k = 0;
-    for (int pu = 0; pu < npu; ++pu) {
-        const double a0 = pu * M_PI / 2, a1 = a0 + M_PI / 2;
-        const SpCoord3 ring[4] = {SpCoord3(std::cos(a0), std::sin(a0), 0),
-                                  SpCoord3(std::cos(a0) - kappa * std::sin(a0), std::sin(a0) + kappa * std::cos(a0), 0),
-                                  SpCoord3(std::cos(a1) + kappa * std::sin(a1), std::sin(a1) - kappa * std::cos(a1), 0),
-                                  SpCoord3(std::cos(a1), std::sin(a1), 0)};
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                cvp[k++] = 10 * ring[i].px;
-                cvp[k++] = 10 * ring[i].py;
-                cvp[k++] = 30.0 * j / 3.0;
-            }
-        }
-    }
-    for (int i = 0; i <= npu; ++i) uk[i] = double(i) / npu;
-    wk[0] = 0.0;
-    wk[1] = 1.0;
-    SpBezPatch patch(cvp, uk, wk, npu, 1, 4, 4);
-    patch.setType();
-    return patch;
-}
-
 TEST(GtTrimSurf, RegionAcrossTheSeamIsTwoOuterLoopsOfOneFace) {
-    Held<PmBezPatch> tube(new PmBezPatch(tubePatch()));
+    SpBezPatch closed = tubePatch();
+    closed.setType();
+    Held<PmBezPatch> tube(new PmBezPatch(closed));
     ASSERT_EQ(tube->getPatchData().gettype()[0], 1);
     // A rectangle of the (u, w) square straddling the seam u = 0 = 1, in two open halves.
     Held<PmList> curves(curveList({line(0, 0.3, 0.2, 0.3), line(0.2, 0.3, 0.2, 0.7), line(0.2, 0.7, 0, 0.7),
