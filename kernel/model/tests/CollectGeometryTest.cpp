@@ -10,6 +10,7 @@
 #include "kernel/surfaces/PmBezSurf.h"
 
 #include "kernel/model/tests/ObjectStream.h"
+#include "kernel/surfaces/tests/TrimLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,6 @@
 
 namespace {
 
-// A flat bicubic patch over [0, 3]².
-SpBezPatch flatPatch()
-{
-    std::vector<double> cv;
-    for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b)
-            cv.insert(cv.end(), {double(a), double(b), 0.0});
-    const double knots[2] = {0.0, 1.0};
-    const int type[2] = {0, 0};
-    const int navel[2][2] = {{0, 0}, {0, 0}};
-    SpBezPatch p;
-    EXPECT_EQ(p.initialize(type, navel, 4, 4, cv.data(), 1, 1, knots, knots), 0);
-    return p;
-}
-
 TEST(PrHash, CollectGeometryMakesAnEntityPerPointCurveAndPatch)
 {
     auto* list = new PmList;
@@ -41,8 +27,8 @@ TEST(PrHash, CollectGeometryMakesAnEntityPerPointCurveAndPatch)
     list->append(new PmPoint(SpCoord3(1, 2, 3)));
     list->append(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
     list->append(new PmParamStr("not geometry", 1));
-    list->append(new PmBezPatch(flatPatch()));
-    list->append(new PmBezSurf(flatPatch(), nullptr));
+    list->append(new PmBezPatch(kqtest::flatPatch(3.0)));
+    list->append(new PmBezSurf(kqtest::flatPatch(3.0), nullptr));
     const std::vector<std::uint8_t> stream = kqtest::saveObjects({list});
     list->unref();
 

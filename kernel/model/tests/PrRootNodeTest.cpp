@@ -30,21 +30,6 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-/// One flat bicubic patch over [0, 10]².
-SpBezPatch flatPatch()
-{
-    std::vector<double> cv;
-    for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b)
-            cv.insert(cv.end(), {10.0 * a / 3.0, 10.0 * b / 3.0, 0.0});
-    const double knots[2] = {0.0, 1.0};
-    const int type[2] = {0, 0};
-    const int navel[2][2] = {{0, 0}, {0, 0}};
-    SpBezPatch p;
-    EXPECT_EQ(p.initialize(type, navel, 4, 4, cv.data(), 1, 1, knots, knots), 0);
-    return p;
-}
-
 struct Root {
     Root() : r(new PrRootNode()) { r->ref(); }
     ~Root() { r->unref(); }
@@ -270,7 +255,7 @@ TEST_F(DocumentFile, WholeDocumentRoundTripsToTheSameBytes)
         }
         // A flat trimmed surface: counter-clockwise outer square, clockwise square hole.
         SfEntity* face = model->newEntity();
-        face->geometry(new PmBezSurf(flatPatch(), kqtest::ringFace(0.25, 0.75)));
+        face->geometry(new PmBezSurf(kqtest::flatPatch(10.0), kqtest::ringFace(0.25, 0.75)));
         face->lineColor(5);
         ASSERT_EQ(model->addList(face), 0);
         model->groupList()->newGroup("holes");

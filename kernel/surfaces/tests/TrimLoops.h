@@ -1,8 +1,12 @@
-// Trimming loops for the surface tests: polygons of straight Bezier edges in (u, w).
+// Trimming loops for the surface tests: polygons of straight Bezier edges in (u, w), and a
+// flat patch to trim.
 #pragma once
 
 #include "kernel/model/PmBezier.h"
 #include "kernel/surfaces/PmPCset.h"
+#include "kernel/values/SpBezPatch.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -43,6 +47,19 @@ inline PmFace* ringFace(double lo, double hi) {
     face->addPCurve(polygonLoop<PmLoop>(square(0, 1)));
     face->addPCurve(polygonLoop<PmLoop>(square(lo, hi, false)));
     return face;
+}
+
+/// One flat bicubic patch over [0, side]² (z 0).
+inline SpBezPatch flatPatch(double side) {
+    std::vector<double> cv;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) cv.insert(cv.end(), {side * a / 3.0, side * b / 3.0, 0.0});
+    const double knots[2] = {0.0, 1.0};
+    const int type[2] = {0, 0};
+    const int navel[2][2] = {{0, 0}, {0, 0}};
+    SpBezPatch p;
+    EXPECT_EQ(p.initialize(type, navel, 4, 4, cv.data(), 1, 1, knots, knots), 0);
+    return p;
 }
 
 }  // namespace kqtest
