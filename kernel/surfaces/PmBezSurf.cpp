@@ -9,6 +9,7 @@
 #include "kernel/surfaces/PmPCset.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/values/SpBox.h"
+#include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPolyg3v.h"
 #include "platform/ByteCursor.h"
 
@@ -165,9 +166,10 @@ int PmBezSurf::changeArrangement(Pm_geom_arrangement kind, double* /*extra*/) {
 void PmBezSurf::transform(SpMat44* matrix, int kind) {
     patch.affineConvert(matrix);
     if (kind == 1) {
-        SpBox corners = boundary;
-        corners.affineConvert(matrix);
-        boundary = corners;
+        SpCoord3 lo = boundary.lo, hi = boundary.hi;
+        matrix->affineConvertPointVector(lo);
+        matrix->affineConvertPointVector(hi);
+        boundary = SpBox(lo, hi);
     } else {
         actualBoundary(boundary, 0.001);
     }

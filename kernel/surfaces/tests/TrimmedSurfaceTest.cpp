@@ -25,16 +25,18 @@ using kqtest::Uw;
 
 constexpr double kPi = 3.141592653589793;
 
-// n x n flat bicubic patches over [0, 10]², knots 0 .. 1.
-SpBezPatch flatGrid(int n) {
+// n x n bicubic patches over [0, 10]², knots 0 .. 1, control heights bend (x² + y²) / 100 (flat
+// by default).
+SpBezPatch flatGrid(int n, double bend = 0.0) {
     std::vector<double> cv, uk, wk;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             for (int a = 0; a < 4; ++a) {
                 for (int b = 0; b < 4; ++b) {
-                    cv.push_back(10.0 * (i + a / 3.0) / n);
-                    cv.push_back(10.0 * (j + b / 3.0) / n);
-                    cv.push_back(0.0);
+                    const double x = 10.0 * (i + a / 3.0) / n, y = 10.0 * (j + b / 3.0) / n;
+                    cv.push_back(x);
+                    cv.push_back(y);
+                    cv.push_back(bend * (x * x + y * y) / 100);
                 }
             }
         }
@@ -261,6 +263,11 @@ TEST(TrimmedSurfacePersistence, SurfaceAndFaceComeBack) {
     EXPECT_EQ(b.getnpu(), 2);
     for (int i = 0; i < 3 * a.numberOfPoint(); ++i) ASSERT_EQ(b.getcvp()[i], a.getcvp()[i]);
     EXPECT_EQ(b.getuknotp()[1], 0.5);
+    // The loaded loops trim as before, and saving again gives the same stream.
+    EXPECT_EQ(back->inclusionCheck(0.5, 0.5), -1);
+    EXPECT_EQ(back->inclusionCheck(0.2, 0.2), 1);
+    EXPECT_EQ(back->outerLoopCount(), 1);
+    EXPECT_EQ(kqtest::saveObjects({back}), stream);
     surface->unref();
 }
 
@@ -283,18 +290,30 @@ TEST(TrimmedPolygons, RingFaceAreaAndNoVertexInTheHole) {
 }
 
 TEST(TrimmedPolygons, EveryOuterLoopIsPaintedAtTheSurfaceResolution) {
-    // Two separate outer squares: [0, 0.3]² and [0.5, 0.9]².
+    // Two separate outer squares, [0, 0.3]² and [0.5, 0.9]², on a curved patch: the second
+    // loop's polygons follow the surface resolution like the first one's.
     auto* face = new PmFace();
     face->addPCurve(polygonLoop<PmLoop>(square(0, 0.3)));
     face->addPCurve(polygonLoop<PmLoop>(square(0.5, 0.9)));
-    auto* surface = new PmBezSurf(flatGrid(1), face);
+    auto* surface = new PmBezSurf(flatGrid(1, 2.0), face);
     surface->ref();
-    SpPolyg3v_list* one = surface->paintPolygon(0.05, 1);
-    EXPECT_NEAR(survey(one).area, 9.0, 1e-4);
+    const double saved = PmSurface::polygon_resol;
+    PmSurface::polygon_resol = 0.002;
+    SpPolyg3v_list* one = surface->paintPolygon(0.002, 1);
+    SpPolyg3v_list* two = surface->paintPolygon(0.002, 2);
+    const Survey first = survey(one), second = survey(two);
     SpPolyg3v_list::deleteList(one);
+    SpPolyg3v_list::deleteList(two);
     SpPolyg3v_list* all = surface->paintOuterLoops();
-    EXPECT_NEAR(survey(all).area, 9.0 + 16.0, 1e-4);
+    PmSurface::polygon_resol = saved;
+    const Survey both = survey(all);
     SpPolyg3v_list::deleteList(all);
+    EXPECT_EQ(both.polygons, first.polygons + second.polygons);
+    EXPECT_NEAR(both.area, first.area + second.area, 1e-9);
+    EXPECT_GT(second.area, 16.0);  // curved: more than the plan area
+    SpPolyg3v_list* coarse = surface->paintPolygon(0.1, 2);
+    EXPECT_LT(survey(coarse).polygons, second.polygons);  // the resolution matters here
+    SpPolyg3v_list::deleteList(coarse);
     surface->unref();
 }
 
