@@ -378,6 +378,11 @@ TEST(GtTrimSurf, ValidityCheck) {
          GtTrimSurf::kCheckFaults,
          {-5}},
         {"a one-curve loop left open", {{open}}, GtTrimSurf::kCheckFaults, {-4}},
+        // Each folds back onto the other, and the two cover the same points.
+        {"curves running back along each other",
+         {{line(0.2, 0.2, 0.8, 0.2), line(0.8, 0.2, 0.2, 0.2)}},
+         GtTrimSurf::kCheckFaults,
+         {-5, -5, -5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
