@@ -23,4 +23,9 @@ public:
     SpCoord3 feet[4];
     SpCoord3 vectors[4];
     double angles[4] = {0.0, 0.0, 0.0, 0.0};
+    SpCoord3 onPoint;  ///< the curve point at p (class 5 only)
+
+    /// Keeps the entries of smallest distance, in their order: ties within 1e-6 of the last
+    /// kept distance stay, so a chain of such ties stays whole.
+    void uniqueParams();
 };

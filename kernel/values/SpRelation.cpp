@@ -76,3 +76,24 @@ int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const
     out = line;
     return 1;
 }
+
+SpCommonPlaneRelation::SpCommonPlaneRelation(const SpCoord3& pointA, const SpCoord3& normalA,
+                                             const SpCoord3& pointB, const SpCoord3& normalB,
+                                             int kind)
+    : mode(kind) {
+    compute(pointA, normalA, pointB, normalB);
+}
+
+SpCommonPlaneRelation::SpCommonPlaneRelation(const SpPlane& plane, const SpLine3& segment) {
+    compute(plane.corigin(), plane.cnormal(), segment.cstart(), segment.cend() - segment.cstart());
+}
+
+void SpCommonPlaneRelation::compute(const SpCoord3& pointA, const SpCoord3& normalA,
+                                    const SpCoord3& pointB, const SpCoord3& normalB) {
+    pm_rel__common_plane(pointA, normalA, pointB, normalB, mode, status, planePoint, planeNormal);
+}
+
+SpLineCrossRelation::SpLineCrossRelation(const SpLine3& a, const SpLine3& b) {
+    pm_rel__line_line(a.cstart(), a.cend(), b.cstart(), b.cend(), crossing, relation, computed,
+                      distance, closestA, closestB, gap, middle, paramA, paramB, angle);
+}

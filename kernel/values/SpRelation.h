@@ -18,6 +18,11 @@ public:
     SpPointLineRelation(const SpLine3& pointAndDirection, const SpCoord3& b) {
         compute(b, pointAndDirection);
     }
+    /// The same records with the point first.
+    SpPointLineRelation(const SpCoord3& b, const SpPlane& plane) { compute(b, plane); }
+    SpPointLineRelation(const SpCoord3& b, const SpLine3& pointAndDirection) {
+        compute(b, pointAndDirection);
+    }
     void compute(const SpCoord3& b, const SpPlane& plane);
     void compute(const SpCoord3& b, const SpLine3& pointAndDirection);
 
@@ -48,6 +53,11 @@ public:
 class SpLineLineRelation {
 public:
     SpLineLineRelation(const SpLine3& l1, const SpLine3& l2);
+    /// The same from the four end points.
+    SpLineLineRelation(const SpCoord3& a1, const SpCoord3& a2, const SpCoord3& b1,
+                       const SpCoord3& b2) {
+        compute(a1, a2, b1, b2);
+    }
     /// Refills the record from four points; returns 0.
     int compute(const SpCoord3& a1, const SpCoord3& a2, const SpCoord3& b1, const SpCoord3& b2);
 
@@ -80,3 +90,39 @@ struct CaFencePara {
 /// result is degenerate.
 int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const SpCoord3& target,
                               double degrees, const SpCoord3& normal, SpLine3& out);
+
+/// Two planar things in one plane: two planes (mode 2, each a point and a normal) or a plane
+/// and a segment (any other mode, the segment as its start and direction).
+class SpCommonPlaneRelation {
+public:
+    SpCommonPlaneRelation(const SpCoord3& pointA, const SpCoord3& normalA, const SpCoord3& pointB,
+                          const SpCoord3& normalB, int mode);
+    SpCommonPlaneRelation(const SpPlane& plane, const SpLine3& segment);
+    void compute(const SpCoord3& pointA, const SpCoord3& normalA, const SpCoord3& pointB,
+                 const SpCoord3& normalB);
+
+    int mode = 1;
+    int status = -1;  ///< 0 when a common plane exists, -1 when none
+    SpCoord3 planePoint;
+    SpCoord3 planeNormal;  ///< unit
+};
+
+/// Two segments' lines: parallel, coincident or crossing, with their closest points.
+class SpLineCrossRelation {
+public:
+    SpLineCrossRelation(const SpLine3& a, const SpLine3& b);
+
+    /// 1 when the lines are not parallel and their closest points lie nearer than 0.01.
+    int crossing = 0;
+    /// -1 a segment shorter than 1e-6; 0 general; 1 perpendicular; 2 parallel; 3 coincident.
+    int relation = 0;
+    int computed = 0;
+    double distance = 0.0;  ///< parallel lines: the mean distance of the four ends
+    SpCoord3 closestA;      ///< parallel lines: the first line's start
+    SpCoord3 closestB;      ///< parallel lines: the foot of closestA
+    SpCoord3 gap;           ///< closestB - closestA
+    SpCoord3 middle;
+    double paramA = 0.0;  ///< start + t (end - start)
+    double paramB = 0.0;
+    double angle = 0.0;  ///< radians, 0 parallel, pi/2 perpendicular
+};
