@@ -17,12 +17,15 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmRBezier.h"
 #include "kernel/surfaces/PmComposit.h"
+#include "kernel/surfaces/PmCube.h"
+#include "kernel/surfaces/PmHole.h"
 #include "kernel/model/PmPolygonSurface.h"
 #include "kernel/model/PmSurface.h"
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/surfaces/PmPCset.h"
 #include "kernel/surfaces/PmPlane.h"
 #include "kernel/surfaces/PmPolyline.h"
+#include "kernel/model/SfCompCurveSet.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfGenSurf.h"
 #include "kernel/model/SfGroup.h"
@@ -72,6 +75,7 @@ constexpr Maker kMakers[] = {
     {191, makeDefault<SfSurfRec>},
     {194, makeDefault<SfParam>},
     {195, makeDefault<SfParamList>},
+    {kSfCamTravelId, makeDefault<SfCamTravel>},
     {1001, PmGeom::newObject},
     {1002, PmGeomB::newObject},
     {1003, PmPCurve::newObject},
@@ -86,12 +90,15 @@ constexpr Maker kMakers[] = {
     {kPmPCsetId, makeDefault<PmPCset>},
     {kPmFaceId, makeDefault<PmFace>},
     {kPmLoopId, makeDefault<PmLoop>},
+    {kSfCompCurveSetId, makeDefault<SfCompCurveSet>},
+    {kPmHoleId, PmHole::newObject},
     {kPmSurfaceId, PmSurface::newObject},
     {kPmBezPatchId, makeDefault<PmBezPatch>},
     {kPmBezSurfId, makeDefault<PmBezSurf>},
     {1221, PmComposit::newObject},
     {1222, PmPolyline::newObject},
     {1231, PmPlane::newObject},
+    {kPmCubeId, PmCube::newObject},
     {1301, PmCompWorkC::newObject},
     {1302, PmGrid::newObject},
     {1311, PmArrow::newObject},

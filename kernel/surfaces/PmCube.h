@@ -1,0 +1,72 @@
+// The stock block: a composite whose members draw a block of material (a work block, a deleted
+// block or a jig) described by an origin, a height and a width axis, top and bottom sizes, corner
+// radii, taper angles and a sphere zone. While displayed its last member is a text label naming
+// its kind; labels are never saved.
+#pragma once
+
+#include "kernel/KqExport.h"
+#include "kernel/surfaces/PmComposit.h"
+#include "kernel/values/SpCoord3.h"
+
+inline constexpr int kPmCubeId = 1232;
+
+class KQ_EXPORT PmCube : public PmComposit {
+public:
+    struct Sizes {
+        double topWidth = 0, topDepth = 0, topRadiusA = 0, topRadiusB = 0;
+        double bottomWidth = 0, bottomDepth = 0, bottomRadiusA = 0, bottomRadiusB = 0;
+        double height = 0;
+    };
+
+    /// An empty composite, for the object factory; loadPart supplies the values.
+    PmCube() = default;
+    /// The full block, with no members; reserved values and drawKind 0.
+    PmCube(const Sizes& sizes, const SpCoord3& origin, int shapeCode, const SpCoord3& heightAxis,
+           const SpCoord3& widthAxis, double zoneStart, double zoneEnd, int taperMode, const double taper[4],
+           int labelKind);
+    PmCube(const PmCube&) = delete;
+    PmCube& operator=(const PmCube&) = delete;
+
+    static PmObject* newObject() { return new PmCube(); }
+
+    /// A new composite holding a text at the origin (lifted by the height for drawKind 2 and 5):
+    /// "WORK", "DELETE", "JIGU" or empty by labelKind.
+    PmComposit* createLabelGeom();
+
+    int isA() const override { return kPmCubeId; }
+    /// Takes the label out of the member list, then registers as a composite.
+    void registerSave() override;
+    int savePart(PrFile* file) override;
+    int loadPart(PrFile* file) override;
+    /// Members duplicated, every field copied.
+    PmObject* duplicate() const override;
+    int geometryId() override { return 106; }
+    /// A new composite of the members' drawings and the label, which also becomes the block's
+    /// last member; null without a member list.
+    PmGeom* drawingGeom() override;
+    /// Members, origin and axes transformed; sizes scaled by the axes' scales.
+    void transform(SpMat44* matrix, int kind) override;
+
+    Sizes sizes;
+    double reserved1 = 0.0;
+    double reserved2 = 0.0;
+    SpCoord3 origin;
+    SpCoord3 heightAxis;
+    SpCoord3 widthAxis;
+    int shapeCode = 0;
+    int labelKind = 0;
+    int drawKind = 0;
+    int taperMode = 0;
+    double zoneStart = 0.0;
+    double zoneEnd = 0.0;
+    double taper[4] = {};
+
+protected:
+    explicit PmCube(const PmCube* other);
+    ~PmCube() override = default;
+
+private:
+    /// Removes the last member when it is a label and returns it (with the list's reference
+    /// handed over), else null.
+    PmGeom* takeLabel();
+};

@@ -1,0 +1,254 @@
+// Hole entities (record, chunk, stream record, display) and the stock block (label handling,
+// chunk forms, transformation).
+#include "kernel/model/PmLine.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/model/tests/ConicTestKit.h"
+#include "kernel/model/tests/ObjectStream.h"
+#include "kernel/surfaces/PmCube.h"
+#include "kernel/surfaces/PmHole.h"
+#include "kernel/values/SpMat44.h"
+#include "platform/LittleEndian.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kqtest::held;
+
+/// Offset of the first chunk head with that id and length.
+std::size_t chunkAt(const std::vector<std::uint8_t>& s, int id, int length) {
+    for (std::size_t i = 0; i + 8 <= s.size(); ++i)
+        if (platform::loadI32(s.data() + i) == id && platform::loadI32(s.data() + i + 4) == length) return i;
+    return s.size();
+}
+
+PmHole* hole(const char* text) {
+    PmHole* h = held(new PmHole(SpCoord3(1, 2, 3), 10.0, SpCoord3(0, 0, 1)));
+    h->info().value1 = 1.5;
+    h->info().value2 = -2.5;
+    h->info().attribute[0] = 7;
+    h->info().attribute[2] = 9;
+    h->info().reserved[1] = 4;
+    h->info().text = text;
+    return h;
+}
+
+TEST(PmHole, ChunkAndStreamRecordCarryTheText) {
+    for (const char* text : {"", "abc"}) {
+        PmHole* h = hole(text);
+        const int n = static_cast<int>(std::strlen(text)) + 1;
+        const auto stream = kqtest::saveObjects({h});
+        // The record head is the type id itself; the hole's chunk is the last one.
+        const std::size_t chunk = stream.size() - static_cast<std::size_t>(28 + n) - 8;
+        EXPECT_EQ(platform::loadI32(stream.data() + chunk), kPmHoleId) << text;
+        EXPECT_EQ(platform::loadI32(stream.data() + chunk + 4), 28 + n) << text;
+        EXPECT_EQ(platform::loadI32(stream.data() + chunk + 8 + 24), n) << text;
+        EXPECT_EQ(stream.back(), 0);
+
+        kqtest::LoadedObjects loaded(stream);
+        auto* back = dynamic_cast<PmHole*>(loaded.object(1));
+        ASSERT_NE(back, nullptr);
+        EXPECT_STREQ(static_cast<const char*>(back->info().text), text);
+        EXPECT_EQ(back->info().value1, 1.5);
+        EXPECT_EQ(back->info().value2, -2.5);
+        EXPECT_EQ(back->info().attribute[2], 9);
+        EXPECT_EQ(back->info().reserved[1], 4);
+        EXPECT_EQ(kqtest::flatRecord(back), kqtest::flatRecord(h));
+
+        PmCircle* plain = held(new PmCircle(SpCoord3(1, 2, 3), 10.0, SpCoord3(0, 0, 1)));
+        EXPECT_EQ(h->geomDataSize(), plain->geomDataSize() + 28 + n);
+        const auto record = kqtest::flatRecord(h);
+        const auto circle = kqtest::flatRecord(plain);
+        EXPECT_TRUE(std::equal(circle.begin(), circle.end(), record.begin()));
+        EXPECT_EQ(platform::loadDouble(record.data() + 80), 1.5);
+        EXPECT_EQ(record[80 + 16], 7);
+        EXPECT_EQ(record[80 + 20], 4);
+        EXPECT_EQ(platform::loadI32(record.data() + 80 + 24), n);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data()) + 80 + 28), text);
+        plain->unref();
+        h->unref();
+    }
+}
+
+TEST(PmHole, DuplicateKeepsTheRecordButNotTheReservedBytes) {
+    PmHole* h = hole("drill");
+    auto* copy = held(static_cast<PmHole*>(h->duplicate()));
+    EXPECT_EQ(copy->info().value1, 1.5);
+    EXPECT_EQ(copy->info().value2, -2.5);
+    EXPECT_EQ(copy->info().attribute[0], 7);
+    EXPECT_EQ(copy->info().attribute[2], 9);
+    EXPECT_EQ(copy->info().reserved[1], 0);
+    EXPECT_STREQ(static_cast<const char*>(copy->info().text), "drill");
+    EXPECT_EQ(copy->geometryId(), 41);
+    EXPECT_EQ(copy->geomType(), 401);
+    copy->unref();
+    h->unref();
+}
+
+TEST(PmHole, EndPointIsTheCentreAndTheDisplayCrossesIt) {
+    PmHole* h = hole("");
+    const auto ends = kqtest::pointsOf(h->endPoint());
+    ASSERT_EQ(ends.size(), 1u);
+    kqtest::expectNear(ends[0], SpCoord3(1, 2, 3));
+    h->unref();
+
+    PmHole* o = held(new PmHole(SpCoord3(0, 0, 0), 10.0, SpCoord3(0, 0, 1)));
+    auto* draw = held(dynamic_cast<PmHoleDraw*>(o->drawingGeom()));
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->geometryId(), 121);
+    EXPECT_EQ(draw->isA(), kPmComposit);
+    ASSERT_EQ(draw->memberCount(), 3);
+    PmList* m = draw->memberList();
+    m->current(0);
+    EXPECT_EQ(dynamic_cast<PmLine*>(m->item()), nullptr);
+    const double c = 10.0 * std::cos(std::numbers::pi / 4.0);
+    const SpCoord3 want[2][2] = {{{c, c, 0}, {-c, -c, 0}}, {{-c, c, 0}, {c, -c, 0}}};
+    for (int k = 0; k < 2; ++k) {
+        m->current(k + 1);
+        auto* line = dynamic_cast<PmLine*>(m->item());
+        ASSERT_NE(line, nullptr);
+        kqtest::expectNear(line->startP(), want[k][0]);
+        kqtest::expectNear(line->endP(), want[k][1]);
+    }
+    // A second display is a fresh one.
+    auto* again = held(o->drawingGeom());
+    EXPECT_EQ(static_cast<PmComposit*>(again)->memberCount(), 3);
+    again->unref();
+    draw->unref();
+    o->unref();
+}
+
+// ---- stock block ----
+
+PmCube* block(int shapeCode, int labelKind, int drawKind = 0) {
+    PmCube::Sizes s;
+    s.topWidth = 10;
+    s.topDepth = 20;
+    s.topRadiusA = 1;
+    s.topRadiusB = 2;
+    s.bottomWidth = 11;
+    s.bottomDepth = 21;
+    s.bottomRadiusA = 3;
+    s.bottomRadiusB = 4;
+    s.height = 5;
+    const double taper[4] = {1, 2, 3, 4};
+    PmCube* b = held(new PmCube(s, SpCoord3(1, 2, 3), shapeCode, SpCoord3(0, 0, 1), SpCoord3(1, 0, 0), 10, 170, 21,
+                                taper, labelKind));
+    b->drawKind = drawKind;
+    b->setMemberList(new PmList());
+    b->addMember(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
+    return b;
+}
+
+const char* labelText(PmGeom* label) {
+    auto* c = dynamic_cast<PmComposit*>(label);
+    if (c == nullptr || c->memberList() == nullptr) return nullptr;
+    auto* text = dynamic_cast<GmString*>(c->memberList()->topItem());
+    return text != nullptr ? text->textData() : nullptr;
+}
+
+TEST(PmCube, DrawingAddsExactlyOneLabelAndSavingDropsIt) {
+    const struct {
+        int labelKind;
+        int drawKind;
+        const char* text;
+        double labelZ;
+    } cases[] = {{1, 0, "WORK", 3}, {0, 5, "WORK", 8}, {-1, 2, "DELETE", 8}, {2, 1, "JIGU", 3}, {7, 0, "", 3}};
+    for (const auto& c : cases) {
+        PmCube* b = block(3, c.labelKind, c.drawKind);
+        for (int pass = 0; pass < 2; ++pass) {
+            PmGeom* d = held(b->drawingGeom());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(static_cast<PmComposit*>(d)->memberCount(), 2);
+            d->unref();
+        }
+        ASSERT_EQ(b->memberCount(), 2);
+        auto* label = dynamic_cast<PmGeom*>(b->memberList()->lastItem());
+        ASSERT_NE(labelText(label), nullptr);
+        EXPECT_STREQ(labelText(label), c.text);
+        auto* text = static_cast<GmString*>(static_cast<PmComposit*>(label)->memberList()->topItem());
+        EXPECT_EQ(text->pointData().zcd(), c.labelZ) << c.labelKind;
+
+        const auto stream = kqtest::saveObjects({b});
+        EXPECT_EQ(b->memberCount(), 1);
+        kqtest::LoadedObjects loaded(stream);
+        auto* back = dynamic_cast<PmCube*>(loaded.object(1));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->memberCount(), 1);
+        b->unref();
+    }
+    PmCube* empty = held(new PmCube());
+    EXPECT_EQ(empty->drawingGeom(), nullptr);
+    empty->unref();
+}
+
+TEST(PmCube, ChunkKeepsTheShapeDigitAndReadsTheOlderForm) {
+    PmCube* b = block(23, 1, 4);
+    b->reserved1 = 0.25;
+    auto stream = kqtest::saveObjects({b});
+    const std::size_t at = chunkAt(stream, kPmCubeId, 224);
+    ASSERT_LT(at, stream.size());
+    EXPECT_EQ(platform::loadI32(stream.data() + at + 168), 3);
+    {
+        kqtest::LoadedObjects loaded(stream);
+        auto* back = dynamic_cast<PmCube*>(loaded.object(1));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->shapeCode, 3);
+        EXPECT_EQ(back->taperMode, 21);
+        EXPECT_EQ(back->taper[3], 4.0);
+        EXPECT_EQ(back->sizes.bottomRadiusB, 4.0);
+        EXPECT_EQ(back->reserved1, 0.25);
+        EXPECT_EQ(back->zoneEnd, 170.0);
+        kqtest::expectNear(back->origin, SpCoord3(1, 2, 3));
+        EXPECT_EQ(back->drawKind, 4);
+    }
+    // The older 192-byte chunk: no taper angles, taper mode 0 whatever was stored.
+    stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + 192), stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + 224));
+    platform::storeI32(stream.data() + at + 4, 192);
+    kqtest::LoadedObjects old(stream);
+    auto* back = dynamic_cast<PmCube*>(old.object(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->taperMode, 0);
+    for (double t : back->taper) EXPECT_EQ(t, 0.0);
+    EXPECT_EQ(back->zoneStart, 10.0);
+    b->unref();
+}
+
+TEST(PmCube, DuplicateAndUniformScale) {
+    PmCube* b = block(1, 2);
+    auto* copy = held(static_cast<PmCube*>(b->duplicate()));
+    EXPECT_EQ(copy->memberCount(), 1);
+    EXPECT_NE(copy->memberList(), b->memberList());
+    EXPECT_EQ(copy->labelKind, 2);
+    EXPECT_EQ(copy->taper[2], 3.0);
+
+    SpMat44 m;
+    m.createScaleMatrix(2.0);
+    copy->transform(&m, 0);
+    const PmCube::Sizes& s = copy->sizes;
+    EXPECT_DOUBLE_EQ(s.topWidth, 20);
+    EXPECT_DOUBLE_EQ(s.topDepth, 40);
+    EXPECT_DOUBLE_EQ(s.topRadiusA, 2);
+    EXPECT_DOUBLE_EQ(s.topRadiusB, 4);
+    EXPECT_DOUBLE_EQ(s.bottomWidth, 22);
+    EXPECT_DOUBLE_EQ(s.bottomDepth, 42);
+    EXPECT_DOUBLE_EQ(s.bottomRadiusA, 6);
+    EXPECT_DOUBLE_EQ(s.bottomRadiusB, 8);
+    EXPECT_DOUBLE_EQ(s.height, 10);
+    EXPECT_EQ(copy->taper[0], 1.0);
+    EXPECT_EQ(copy->zoneEnd, 170.0);
+    kqtest::expectNear(copy->origin, SpCoord3(2, 4, 6));
+    SpCoord3 end = static_cast<PmLine*>(copy->memberList()->topItem())->endP();
+    kqtest::expectNear(end, SpCoord3(2, 0, 0));
+    copy->unref();
+    b->unref();
+}
+
+}  // namespace
