@@ -32,6 +32,7 @@
 #include "kernel/model/SfLayerAtr.h"
 #include "kernel/model/SfModel.h"
 #include "kernel/model/SfParam.h"
+#include "kernel/model/SfRender.h"
 #include "kernel/model/SfView.h"
 #include "kernel/model/SfWorkC.h"
 
@@ -64,7 +65,9 @@ constexpr Maker kMakers[] = {
     {111, makeDefault<SfEntity>},
     {113, makeDefault<SfEntList>},
     {121, makeDefault<SfGenSurf>},
+    {kSfRenderId, makeDefault<SfRender>},
     {123, makeDefault<SfWorkCStat>},
+    {kSfXwdId, makeDefault<SfXwd>},
     {136, makeDefault<SfLayerAtr>},
     {141, makeDefault<SfView>},
     {142, makeDefault<SfViewMg>},

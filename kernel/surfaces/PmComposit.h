@@ -92,6 +92,10 @@ public:
     int geometryId() override { return 104; }
     /// The face's boundary curves.
     PmComposit* drawContour() { return mapFacePart; }
+    PmComposit* extendedEdges() const { return extended; }
+    PmGeom* markerGeom() const { return marker; }
+    PmComposit* meshPartU() const { return meshU; }
+    PmComposit* meshPartW() const { return meshW; }
     /// Tries the face boundary (path code 4), extended edges (5), direction marker (3), u
     /// iso-curves (1), w iso-curves (2): 1 at the first hit, else -1.
     virtual int pickUpCheckSurface(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,

@@ -2,6 +2,7 @@
 #include "kernel/values/SfLight.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -29,7 +30,34 @@ double getDouble(const std::uint8_t* at) {
     return d;
 }
 
+bool isUnitColour(double red, double green, double blue) {
+    for (double c : {red, green, blue})
+        if (!(c >= 0.0 && c <= 1.0)) return false;
+    return true;
+}
+
 }  // namespace
+
+int SfLight::setAmbient(double red, double green, double blue) {
+    if (!isUnitColour(red, green, blue)) return 0;
+    kind = 1;
+    color[0] = red;
+    color[1] = green;
+    color[2] = blue;
+    defined = 1;
+    return 1;
+}
+
+int SfLight::setDirectional(const SpCoord3& along, double red, double green, double blue) {
+    if (!isUnitColour(red, green, blue)) return 0;
+    kind = 2;
+    direction = along;
+    color[0] = red;
+    color[1] = green;
+    color[2] = blue;
+    defined = 1;
+    return 1;
+}
 
 void SfLight::writeImage(std::uint8_t* out) const {
     putU32(out, static_cast<std::uint32_t>(kind));

@@ -20,6 +20,11 @@ struct SfLight {
     /// Reads an image, keeping its auxiliary flag and reserved bytes: false (record unchanged)
     /// when fewer than kImageSize bytes are given.
     bool readImage(const std::uint8_t* in, std::size_t size);
+    /// Ambient light of that colour: 0 (nothing changed) when a component lies outside [0, 1],
+    /// else kind 1, defined 1 and 1.
+    int setAmbient(double red, double green, double blue);
+    /// Directional light along `along`, with the same colour check; kind 2.
+    int setDirectional(const SpCoord3& along, double red, double green, double blue);
     /// Takes every member of other except the reserved bytes, which stay as they are.
     void duplicateFrom(const SfLight& other);
 
