@@ -1,6 +1,7 @@
 // CAM travel records and contour curve sets: element specifications, reordering and the chunks.
 #include "kernel/model/PmParam.h"
 #include "kernel/model/SfCompCurveSet.h"
+#include "kernel/model/tests/ConicTestKit.h"
 #include "kernel/model/tests/ObjectStream.h"
 #include "platform/LittleEndian.h"
 
@@ -11,17 +12,8 @@
 
 namespace {
 
-template <class T>
-T* held(T* object) {
-    object->ref();
-    return object;
-}
-
-std::size_t chunkAt(const std::vector<std::uint8_t>& s, int id, int length) {
-    for (std::size_t i = 0; i + 8 <= s.size(); ++i)
-        if (platform::loadI32(s.data() + i) == id && platform::loadI32(s.data() + i + 4) == length) return i;
-    return s.size();
-}
+using kqtest::chunkAt;
+using kqtest::held;
 
 std::vector<double> angles(SfCompCurveSet* set) {
     std::vector<double> out;

@@ -36,6 +36,12 @@ std::vector<std::uint8_t> saveObjects(std::initializer_list<PmObject*> roots) {
     return stream;
 }
 
+std::size_t chunkAt(const std::vector<std::uint8_t>& stream, int id, int length) {
+    for (std::size_t i = 0; i + 8 <= stream.size(); ++i)
+        if (platform::loadI32(stream.data() + i) == id && platform::loadI32(stream.data() + i + 4) == length) return i;
+    return stream.size();
+}
+
 std::vector<std::int32_t> words(const std::vector<std::uint8_t>& stream) {
     std::vector<std::int32_t> out;
     for (std::size_t i = 0; i + 4 <= stream.size(); i += 4) out.push_back(platform::loadI32(stream.data() + i));

@@ -17,6 +17,10 @@ std::vector<std::uint8_t> saveObjects(std::initializer_list<PmObject*> roots);
 /// The stream as int32 words (trailing bytes dropped).
 std::vector<std::int32_t> words(const std::vector<std::uint8_t>& stream);
 
+/// Offset of the first chunk head in the stream with that id and length; the stream's size
+/// when there is none.
+std::size_t chunkAt(const std::vector<std::uint8_t>& stream, int id, int length);
+
 /// Loads every record of the stream; the objects stay alive (each gets one reference, dropped
 /// by the destructor) and are reachable by their identity.
 class LoadedObjects {

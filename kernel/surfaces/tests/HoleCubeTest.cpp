@@ -22,12 +22,7 @@ namespace {
 
 using kqtest::held;
 
-/// Offset of the first chunk head with that id and length.
-std::size_t chunkAt(const std::vector<std::uint8_t>& s, int id, int length) {
-    for (std::size_t i = 0; i + 8 <= s.size(); ++i)
-        if (platform::loadI32(s.data() + i) == id && platform::loadI32(s.data() + i + 4) == length) return i;
-    return s.size();
-}
+using kqtest::chunkAt;
 
 PmHole* hole(const char* text) {
     PmHole* h = held(new PmHole(SpCoord3(1, 2, 3), 10.0, SpCoord3(0, 0, 1)));
