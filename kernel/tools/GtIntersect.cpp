@@ -1103,3 +1103,7 @@ const bool installedAtLoad = [] {
 }  // namespace
 
 void installGtIntersect() { setGtIntersectService(&service); }
+
+// Named to the linker by the static kernel library, so that programs linking it statically
+// keep this file, and with it the installation above, even when they never name the tool.
+extern "C" KQ_EXPORT const int kq_gt_intersect_anchor = 1;

@@ -14,6 +14,10 @@ constexpr double kTieTolerance = 1e-6;
 }  // namespace
 
 NearPointPack::NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode) {
+    calcCircle(p, circle, mode);
+}
+
+void NearPointPack::calcCircle(const SpCoord3& p, const SpCircle3& circle, int mode) {
     int n = 0;
     double dist[2] = {0, 0}, feetXyz[6] = {}, vec[6] = {}, on[3] = {}, ang[2] = {0, 0};
     pm_rel__point_circle(circle.corigin(), circle.cradius(), circle.cnormal(), p, classCode, n,
@@ -35,7 +39,9 @@ NearPointPack::NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mod
     }
 }
 
-NearPointPack::NearPointPack(const SpEllipse3& e, const SpCoord3& p) {
+NearPointPack::NearPointPack(const SpEllipse3& e, const SpCoord3& p) { calcEllipse(p, e); }
+
+void NearPointPack::calcEllipse(const SpCoord3& p, const SpEllipse3& e) {
     int n = 0;
     double dist[4] = {}, feetXyz[12] = {}, vec[12] = {}, on[3] = {}, ang[4] = {};
     pm_rel__point_ellipse(e.corigin(), e.cradiusLong(), e.cradiusShort(), e.cnormal(),

@@ -12,6 +12,7 @@ public:
     /// mode 0 keeps only the nearest foot (feet whose distances tie within 1e-6 all stay);
     /// other modes keep every foot.
     NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode);
+    NearPointPack(const SpCoord3& p, const SpCircle3& circle, int mode) { calcCircle(p, circle, mode); }
     /// Every foot of p on the ellipse, the angles polar angles from its long axis.
     NearPointPack(const SpEllipse3& ellipse, const SpCoord3& p);
 
@@ -28,4 +29,7 @@ public:
     /// Keeps the entries of smallest distance, in their order: ties within 1e-6 of the last
     /// kept distance stay, so a chain of such ties stays whole.
     void uniqueParams();
+    /// Fills the record again for another point or curve (as the constructors).
+    void calcCircle(const SpCoord3& p, const SpCircle3& circle, int mode);
+    void calcEllipse(const SpCoord3& p, const SpEllipse3& ellipse);
 };

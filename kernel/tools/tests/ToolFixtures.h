@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/values/SpBezPatch.h"
+#include "kernel/tools/tests/PatchFixtures.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"
 
@@ -18,15 +18,10 @@ T* held(T* object) {
     return object;
 }
 
-/// The flat bilinear patch z = 0 over [0, 10] x [0, 10], u along x and w along y (held).
+/// The flat patch z = 0 over [0, 10] x [0, 10], u along x and w along y (held).
 inline PmBezPatch* flatPatch() {
-    const double points[] = {0, 0, 0, 0, 10, 0, 10, 0, 0, 10, 10, 0};
-    const double knots[] = {0.0, 1.0};
-    const int type[2] = {0, 0};
-    const int navel[2][2] = {{0, 0}, {0, 0}};
-    SpBezPatch p;
-    EXPECT_EQ(p.initialize(type, navel, 2, 2, points, 1, 1, knots, knots), 0);
-    return held(new PmBezPatch(p));
+    return held(new PmBezPatch(
+        patch_fixtures::makePatch(1, 1, [](double u, double w) { return SpCoord3(10 * u, 10 * w, 0); })));
 }
 
 /// A curve of nc points per segment through the control points, knots evenly spaced.
