@@ -325,6 +325,14 @@ TEST(GtIntersect, LinesConicsAndPlanes) {
         for (int i = 0; i < 2; ++i) EXPECT_NEAR(t->crossPoint(i).xcd(), 3.0, 1e-7);
         Tool e(ellipse, circle);
         EXPECT_EQ(e->numOfCorssPoint(), 4);
+        // Nearest points only of crossing conics: the crossings, at distance 0.
+        Tool n(ellipse, circle, 2);
+        EXPECT_EQ(n->numOfCorssPoint(), 0);
+        EXPECT_EQ(n->numOfNearPoint(), 4);
+        EXPECT_EQ(n->dist_of_Ent(), 0.0);
+        Tool w(wall, circle, 2);
+        EXPECT_EQ(w->numOfNearPoint(), 2);
+        EXPECT_EQ(w->dist_of_Ent(), 0.0);
     }
     for (PmGeom* g : std::vector<PmGeom*>{circle, arc, line, touching, axis, above, ground, wall, lifted,
                                           other, ellipse})
