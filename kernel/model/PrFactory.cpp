@@ -3,7 +3,7 @@
 // skipped.
 #include "kernel/model/PrFactory.h"
 
-#include "kernel/model/KQMillingInfo.h"
+#include "kernel/milling/KQMillingInfo.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"

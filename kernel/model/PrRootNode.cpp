@@ -2,7 +2,7 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
-#include "kernel/model/KQMillingInfo.h"
+#include "kernel/milling/KQMillingInfo.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PrFile.h"

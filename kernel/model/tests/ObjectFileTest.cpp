@@ -1,6 +1,6 @@
 // The object root, the object file and its identity table: reference counting, chunk checks,
 // the record loop with its skip rule, identities and the gzip file itself.
-#include "kernel/model/KQMillingInfo.h"
+#include "kernel/milling/KQMillingInfo.h"
 #include "kernel/model/MapFile.h"
 #include "kernel/model/PmObject.h"
 #include "kernel/model/PrFactory.h"

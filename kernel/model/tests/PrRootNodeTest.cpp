@@ -3,7 +3,7 @@
 // texts) saved, loaded and saved again to the same bytes.
 #include "kernel/model/PrRootNode.h"
 
-#include "kernel/model/KQMillingInfo.h"
+#include "kernel/milling/KQMillingInfo.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PmPolygonSurface.h"
