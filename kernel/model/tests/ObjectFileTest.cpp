@@ -38,7 +38,7 @@ struct Probe : PmObject {
     bool failSave = false;
 };
 
-std::vector<std::uint8_t> ints(std::initializer_list<std::int32_t> values)
+std::vector<std::uint8_t> ints(const std::vector<std::int32_t>& values)
 {
     platform::ByteWriter w;
     for (std::int32_t v : values)
@@ -224,13 +224,16 @@ TEST(PrHash, RecordLoopSkipsRecordsItCannotMakeAndStopsAtAFailedLoad)
 {
     const std::int32_t info = KQMillingInfo::kTypeId;
     // A display record (1361) with two chunks, a record of no chunk of its own (1361 again,
-    // ended by the next record head), then two milling roots.
-    const std::vector<std::uint8_t> stream = ints({
+    // ended by the next record head), then two milling roots (six margins, seven numbers).
+    std::vector<std::int32_t> words = {
         1361, 0x00C00010, 1002, 8, 0, 0, 1361, 4, 0, //
         1361, 0x00C00020, 1002, 0,                     //
-        info, 0x00C00030, info, 0,                     //
-        info, 0x00C00040, info, 4, 9,                  //
-    });
+    };
+    for (std::int32_t identity : {0x00C00030, 0x00C00040}) {
+        words.insert(words.end(), {info, identity, info, KQMillingInfo::kChunkLength});
+        words.insert(words.end(), KQMillingInfo::kChunkLength / 4, 0);
+    }
+    const std::vector<std::uint8_t> stream = ints(words);
     PrHash table(PrHash::kDocumentBuckets);
     PrFile file(stream);
     testing::internal::CaptureStdout();
@@ -247,7 +250,7 @@ TEST(PrHash, RecordLoopSkipsRecordsItCannotMakeAndStopsAtAFailedLoad)
     PrFile brokenFile(broken);
     testing::internal::CaptureStdout();
     EXPECT_EQ(second.loadRecords(&brokenFile), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR : ID (6001:1)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR : ID (6001:1) : LEN (76:0)\n");
     EXPECT_EQ(brokenFile.tell(), 16);
     second.releaseUnreferenced();
 }

@@ -91,8 +91,8 @@ TEST_F(DocumentFile, NewDocumentHeaderAndRootRecord)
         EXPECT_EQ(word(s, 4 * i), expected[i]) << "header word " << i;
     // Root, model, its list, group list, template, view manager, its view set and list, work
     // coordinate manager, its system, state and list, status list, parameter list, milling
-    // information.
-    EXPECT_EQ(word(s, 32), 15);
+    // root with its project and work-piece lists.
+    EXPECT_EQ(word(s, 32), 17);
     EXPECT_GT(static_cast<std::uint32_t>(rootId), 0x00BFFFFFu);
     // The root's record: head, then its chunk {80, 32, six identities, 0, 0}.
     EXPECT_EQ(word(s, 256), 80);
