@@ -26,6 +26,9 @@ public:
     virtual double param_of_cross_EntF(GtIntersect* tool) = 0;
     /// The distance found in nearest-point mode.
     virtual double dist_of_Ent(GtIntersect* tool) = 0;
+    /// The parameters of the first crossing on the first geometry when that is a surface: 0
+    /// with (u, w), or -1 when the tool has none.
+    virtual int surfaceParams(GtIntersect* /*tool*/, double* /*uw*/) { return -1; }
     /// Drops the caller's reference on the tool.
     virtual void release(GtIntersect* tool) = 0;
 };

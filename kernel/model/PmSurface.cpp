@@ -123,6 +123,17 @@ GtIntersect* PmSurface::intersect(SpCoord3& point) { return newGtIntersect(this,
 
 GtIntersect* PmSurface::intersect(PmGeom* other) { return newGtIntersect(this, other, 0); }
 
+int PmSurface::isOnEntity(SpCoord3& point) {
+    GtIntersectService* tools = gtIntersectService();
+    GtIntersect* tool = intersect(point);
+    if (tools == nullptr || tool == nullptr) return 0;
+    double uw[2] = {0.0, 0.0};
+    const bool on = tools->numOfCorssPoint(tool) >= 1 && tools->surfaceParams(tool, uw) == 0 &&
+                    inclusionCheck(uw[0], uw[1]) == 1;
+    tools->release(tool);
+    return on ? 1 : 0;
+}
+
 void PmSurface::stripContour() {
     if (face != nullptr) face->unref();
     face = nullptr;

@@ -50,6 +50,9 @@ public:
     PmList* endPoint() override;
     PmPoint* centerPoint() override;
     PmPoint* originPoint() override;
+    /// 1 when the point lies on the surface inside its trimmed region (through the
+    /// intersection tool), else 0.
+    int isOnEntity(SpCoord3& point) override;
     SpCoord3 startP() override { return pointAt(0.0, 0.0); }
     SpCoord3 endP() override { return pointAt(1.0, 1.0); }
     SpCoord3 middleP() override { return pointAt(0.5, 0.5); }

@@ -5,6 +5,7 @@
 #include "kernel/surfaces/PmPCset.h"
 #include "kernel/surfaces/tests/TrimLoops.h"
 
+#include "kernel/model/GtIntersect.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/tests/ObjectStream.h"
 #include "kernel/values/SpArrayI.h"
@@ -240,6 +241,42 @@ TEST(TrimmedCurves, SimpleMappingOrientsItsLoops) {
     EXPECT_EQ(PmBezSurf::XyzToUwmap(xyz, uw, on, 1, &edge, nullptr, nullptr), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "pm_patch_surface__convert_xyz_to_uw parameter error\n");
     EXPECT_NEAR(uw[0], 0.5, 1e-9);
+}
+
+// An intersection service for the flat patch over [0, 10]² in z = 0: a point on it crosses at
+// (u, w) = (x, y) / 10.
+struct FlatFeet : GtIntersectService {
+    struct Tool {
+        double uw[2];
+        int on;
+    };
+    GtIntersect* create(PmGeom*, PmGeom*, int) override { return nullptr; }
+    GtIntersect* create(PmGeom*, const SpCoord3& p) override {
+        return reinterpret_cast<GtIntersect*>(new Tool{{p.xcd() / 10, p.ycd() / 10}, p.zcd() == 0.0 ? 1 : 0});
+    }
+    static Tool* of(GtIntersect* g) { return reinterpret_cast<Tool*>(g); }
+    int numOfCorssPoint(GtIntersect* g) override { return of(g)->on; }
+    SpCoord3 nearPoint_EntF(GtIntersect*, int) override { return SpCoord3(); }
+    double param_of_cross_EntF(GtIntersect* g) override { return of(g)->uw[0]; }
+    double dist_of_Ent(GtIntersect*) override { return 0.0; }
+    int surfaceParams(GtIntersect* g, double* uw) override {
+        uw[0] = of(g)->uw[0];
+        uw[1] = of(g)->uw[1];
+        return 0;
+    }
+    void release(GtIntersect* g) override { delete of(g); }
+};
+
+TEST(TrimmedCurves, PointsOnTheKeptRegion) {
+    Held<PmBezSurf> ring(new PmBezSurf(patch(0.0), ringFace()));
+    SpCoord3 inRing(2, 2, 0), inHole(5, 5, 0), above(2, 2, 1);
+    EXPECT_EQ(ring->isOnEntity(inRing), 0);  // no tool installed
+    FlatFeet feet;
+    setGtIntersectService(&feet);
+    EXPECT_EQ(ring->isOnEntity(inRing), 1);
+    EXPECT_EQ(ring->isOnEntity(inHole), 0);
+    EXPECT_EQ(ring->isOnEntity(above), 0);
+    setGtIntersectService(nullptr);
 }
 
 }  // namespace
