@@ -21,7 +21,6 @@ PmObject* PrPtr::newObject()
 {
     if (!object_) {
         object_ = PrFactory::make(classId_);
-        made_ = object_ != nullptr;
         if (!object_)
             std::printf("ERROR : PrPtr::newObject id=%d\n", classId_);
     }
@@ -34,7 +33,7 @@ PrHash::PrHash(int bucketCount) : bucketCount_(bucketCount > 0 ? static_cast<std
 
 PrHash::PrHash() = default;
 
-PrHash::~PrHash() = default;
+PrHash::~PrHash() { releaseUnreferenced(); }
 
 std::int64_t PrHash::IdentityIndex::numberOf(std::uint32_t identity) const
 {
@@ -186,7 +185,12 @@ PmObject* PrHash::resolve(std::uint32_t identity, int classId)
                     madeAs);
         return nullptr;
     }
-    return entry->newObject();
+    if (entry->object_)
+        return entry->object_;
+    PmObject* made = entry->newObject();
+    if (made)
+        made_.push_back(made->ref());
+    return made;
 }
 
 void PrHash::resolveInto(PmObject*& slot, std::uint32_t identity, int classId)
@@ -311,19 +315,14 @@ int PrHash::collectGeometry(SfModel* model)
 
 void PrHash::releaseUnreferenced()
 {
-    // Hold every orphan first: releasing one may drop references on others, but never on an
-    // orphan (an orphan is one nobody references), so each is deleted exactly once.
-    std::vector<PmObject*> orphans;
-    for (PrPtr& entry : entries_) {
-        if (entry.made_ && entry.object_ && entry.object_->refCount() == 0) {
-            entry.object_->ref();
-            orphans.push_back(entry.object_);
-        }
-        entry.made_ = false;
+    for (PrPtr& entry : entries_)
         entry.object_ = nullptr;
-    }
-    for (PmObject* orphan : orphans)
-        orphan->unref();
+    // Each object goes at its own unref at the latest: until then the table's hold keeps it,
+    // so every unref below meets a live object.
+    std::vector<PmObject*> made;
+    made.swap(made_);
+    for (PmObject* object : made)
+        object->unref();
 }
 
 int PrHash::skipRecord(PrFile* file, int typeId)

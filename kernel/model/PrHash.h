@@ -37,7 +37,6 @@ private:
     std::uint32_t key_;
     PmObject* object_;  // not referenced: the table owns nothing it makes
     bool pending_ = true;
-    bool made_ = false;  // the factory made the object while loading
 };
 
 class KQ_EXPORT PrHash : public PmObject {
@@ -97,8 +96,9 @@ public:
     /// and returns the number of entities made.
     int collectGeometry(SfModel* model);
 
-    /// After a load: deletes the objects the factory made that nothing took a reference on
-    /// (records nothing refers to), and forgets every entry's object. Call it last.
+    /// Drops the hold the table keeps on every object it made while loading, so that the
+    /// objects nothing else took a reference on (records nothing refers to) go, and forgets
+    /// every entry's object. Call it last; the destructor does it too.
     void releaseUnreferenced();
 
     /// Loading: reads records until fewer than a head's 8 bytes are left. Each record's object
@@ -149,6 +149,9 @@ private:
     // Entries in the order they were entered, in one store rather than one allocation each;
     // the indexes find an entry by identity or, while saving, by object.
     std::deque<PrPtr> entries_;
+    // One reference on each object the table made: a holder that lets go of an object during
+    // the load (a record read twice) must not delete what the table still hands out.
+    std::vector<PmObject*> made_;
     IdentityIndex byIdentity_;
     std::unordered_map<const PmObject*, PrPtr*> byObject_;
     std::uint32_t bucketCount_ = 1;

@@ -123,7 +123,13 @@ TEST(PrHash, ResolveMakesEachIdentityOnceAndRefusesAnotherClass)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->isA(), KQMillingInfo::kTypeId);
     EXPECT_EQ(table.resolve(0x00C00010, KQMillingInfo::kTypeId), a);
-    EXPECT_EQ(a->refCount(), 0);  // the table holds no reference
+    // The table holds the object while loading: a holder that takes and drops the only
+    // other reference (an entity whose record comes twice) does not delete it.
+    EXPECT_EQ(a->refCount(), 1);
+    a->ref();
+    a->unref();
+    EXPECT_EQ(table.resolve(0x00C00010, KQMillingInfo::kTypeId), a);
+    EXPECT_EQ(a->isA(), KQMillingInfo::kTypeId);
 
     // First met as a list, then asked for as an entity list: none, with a message.
     testing::internal::CaptureStdout();
