@@ -7,6 +7,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/surfaces/PmComposit.h"
 #include "kernel/model/PrFile.h"
+#include "kernel/values/BezierIsectPack.h"
 #include "kernel/values/SpBezier.h"
 #include "platform/ByteCursor.h"
 
@@ -398,6 +399,36 @@ PmBezSurfLoopInfo* PmLoop::GetTrimCurves(PmMapFunction map, double tolerance, do
     }
     if (error != nullptr) *error = largest;
     return info;
+}
+
+int PmLoop::getTant(const double* point, SpCoord3& tangent, SpCoord3& direction) {
+    const SpCoord3 p(point[0], point[1], 0.0);
+    double best = 1e20;
+    bool found = false;
+    for (PmPCurve* item : curvesOf(list)) {
+        auto* curve = dynamic_cast<PmBezier*>(item);
+        if (curve == nullptr) continue;
+        BezierIsectPack pack;
+        pack.calcPoint(curve->bezierData(), p, 2);
+        if (pack.approachCount < 1) continue;
+        const SpCoord3 nearest = pack.coordOfNearBZ1(0);
+        const double d = p.distance(nearest);
+        if (d >= best) continue;
+        SpCoord3 derivatives[2];
+        if (curve->bezierData().getDifferentialVectorsFromPara(pack.param(0), derivatives, 1) == 0) continue;
+        best = d;
+        found = true;
+        direction = p - nearest;
+        tangent = derivatives[1];
+    }
+    if (!found) return -1;
+    auto unit = [](SpCoord3& v) {
+        const double n = std::sqrt(v.scalarProduct(v));
+        if (n > 0.0) v = v * (1.0 / n);
+    };
+    unit(tangent);
+    unit(direction);
+    return 0;
 }
 
 double PmLoop::d2CalcArea(const SpBezier& curve, const double* origin) {

@@ -120,6 +120,10 @@ public:
     /// The loop's curves beside their mapped curves (see `PmBezSurfLoopInfo`).
     PmBezSurfLoopInfo* GetTrimCurves(PmMapFunction map, double tolerance, double* error);
 
+    /// For the point (u, w): the unit tangent of the nearest trim curve at its nearest point and
+    /// the unit vector from that point to the given one. 0, or -1 without curves.
+    int getTant(const double* point, SpCoord3& tangent, SpCoord3& direction);
+
     /// Signed area of the curve's segments, control points taken relative to origin (u, w).
     static double d2CalcArea(const SpBezier& curve, const double* origin);
     /// ½∫(x y' − y x') dt of one segment of count control points (x, y, z each), exactly.

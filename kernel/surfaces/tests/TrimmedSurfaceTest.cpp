@@ -133,6 +133,13 @@ TEST(TrimmingTopology, OrientationAndReversal) {
     EXPECT_EQ(loop->getItemByOrder(3), firstBefore);  // order reversed as well
     EXPECT_EQ(loop->loopDirection(), 1);              // four negations of a non-zero flag
 
+    // Nearest to (0.5, 0.2) is the bottom edge, now running towards smaller u.
+    const double p[2] = {0.5, 0.2};
+    SpCoord3 tangent, away;
+    ASSERT_EQ(loop->getTant(p, tangent, away), 0);
+    EXPECT_NEAR(tangent.xcd(), -1.0, 1e-9);
+    EXPECT_NEAR(away.ycd(), 1.0, 1e-9);
+
     // After adding one curve the box is that curve's box, not reaching the origin.
     auto* one = new PmLoop();
     one->ref();
