@@ -3,7 +3,9 @@
 // skipped.
 #include "kernel/model/PrFactory.h"
 
+#include "kernel/milling/KQCamParameter.h"
 #include "kernel/milling/KQMillingInfo.h"
+#include "kernel/milling/KQProfile.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
@@ -108,6 +110,14 @@ constexpr Maker kMakers[] = {
     {1341, GmString::newObject},
     {1351, PmDim::newObject},
     {6001, makeDefault<KQMillingInfo>},
+    {6005, makeDefault<KQProfile>},
+    {6101, makeDefault<KQCamParameterTool>},
+    {6102, makeDefault<KQCamParameterApproach>},
+    {6103, makeDefault<KQCamParameterEscape>},
+    {6105, makeDefault<KQCamParameterMilling>},
+    {6106, makeDefault<KQCamParameterAux>},
+    {6107, makeDefault<KQCamParameterFactor>},
+    {6111, makeDefault<KQCamSurfaceProperty>},
     {6205, makeDefault<PmPolygonSurface>},
 };
 
