@@ -1,6 +1,7 @@
 // The milling data root: its lists, counters and record.
 #include "kernel/milling/KQMillingInfo.h"
 
+#include "kernel/milling/KQWorkPiece.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
 #include "kernel/model/PmList.h"
@@ -103,4 +104,129 @@ void KQMillingInfo::SetMarginOfNewWorkPiece(const double* a, const double* b, co
             margins_[2 * k] = in[k][0];
             margins_[2 * k + 1] = in[k][1];
         }
+}
+
+KQWorkPiece* KQMillingInfo::findWorkPiece(int id) const
+{
+    if (!workPieces_ || !workPieces_->top())
+        return nullptr;
+    do {
+        auto* piece = dynamic_cast<KQWorkPiece*>(workPieces_->item());
+        if (piece && piece->GetWorkPieceId() == id)
+            return piece;
+    } while (workPieces_->next());
+    return nullptr;
+}
+
+KQWorkPiece* KQMillingInfo::GetWorkPiece(int id) const
+{
+    return id > 0 ? findWorkPiece(id) : nullptr;
+}
+
+PmList* KQMillingInfo::GetWorkList() const
+{
+    PmList* result = nullptr;
+    if (!workPieces_ || !workPieces_->top())
+        return nullptr;
+    do {
+        auto* piece = dynamic_cast<KQWorkPiece*>(workPieces_->item());
+        if (piece && piece->IsEffective()) {
+            if (!result)
+                result = new PmList;
+            result->appendLast(piece);
+        }
+    } while (workPieces_->next());
+    return result;
+}
+
+int KQMillingInfo::SetCurrentWorkPiecId(int id)
+{
+    if (id < 1 || id > nextWorkPiece_)
+        return 0;
+    KQWorkPiece* piece = GetWorkPiece(id);
+    if (!piece)
+        return 0;
+    currentWorkPiece_ = id;
+    SetCurrentProjectId(piece->GetCurrentProjectId());
+    return id;
+}
+
+int KQMillingInfo::SetCurrentProjectId(int id)
+{
+    if (id == 0) {
+        currentProject_ = 0;
+        return 0;
+    }
+    // Projects arrive with the project classes.
+    return 0;
+}
+
+int KQMillingInfo::NewWorkPiece(const char* name, const double* size, const double* position)
+{
+    auto* piece = static_cast<KQWorkPiece*>((new KQWorkPiece)->ref());
+    if (!size || !position || piece->Create(nextWorkPiece_, name, size, position) != 0) {
+        piece->unref();
+        return -1;
+    }
+    workPieces_->appendLast(piece);
+    piece->unref();
+    if (workPieces_->countItem() == 1)
+        SetCurrentWorkPiecId(nextWorkPiece_);
+    return nextWorkPiece_++;
+}
+
+int KQMillingInfo::RemoveWorkPiece(int id)
+{
+    KQWorkPiece* piece = GetWorkPiece(id);
+    if (!piece)
+        return -1;
+    piece->SetEffective(0);
+    if (currentWorkPiece_ == id) {
+        currentWorkPiece_ = 0;
+        currentProject_ = 0;
+        if (workPieces_->top()) {
+            do {
+                auto* other = dynamic_cast<KQWorkPiece*>(workPieces_->item());
+                if (other && other->IsEffective()) {
+                    currentWorkPiece_ = other->GetWorkPieceId();
+                    SetCurrentProjectId(other->GetCurrentProjectId());
+                    break;
+                }
+            } while (workPieces_->next());
+        }
+    }
+    return 0;
+}
+
+int KQMillingInfo::ReviveWorkPiece(int id)
+{
+    KQWorkPiece* piece = id > 0 ? findWorkPiece(-id) : nullptr;
+    if (!piece)
+        return -1;
+    piece->SetEffective(1);
+    SetCurrentWorkPiecId(id);
+    return 0;
+}
+
+int KQMillingInfo::RemoveStockDependedProject(int /*workPieceId*/) { return 0; }
+
+int KQMillingInfo::RemoveNotEffective()
+{
+    // Remove work pieces first; the walk restarts after each removal, since removing moves the
+    // list's cursor.
+    for (bool removed = true; removed;) {
+        removed = false;
+        if (!workPieces_->top())
+            break;
+        do {
+            auto* piece = dynamic_cast<KQWorkPiece*>(workPieces_->item());
+            if (piece && !piece->IsEffective()) {
+                RemoveStockDependedProject(-piece->GetWorkPieceId());
+                workPieces_->remove(piece);
+                removed = true;
+                break;
+            }
+        } while (workPieces_->next());
+    }
+    return 0;
 }

@@ -7,6 +7,7 @@
 #include "kernel/KqExport.h"
 #include "kernel/model/PmObject.h"
 
+class KQWorkPiece;
 class PmList;
 
 class KQ_EXPORT KQMillingInfo : public PmObject {
@@ -40,11 +41,34 @@ public:
     void GetMarginOfNewWorkPiece(double* a, double* b, double* c) const;
     void SetMarginOfNewWorkPiece(const double* a, const double* b, const double* c);
 
+    /// The effective work piece of that id, or null.
+    [[nodiscard]] KQWorkPiece* GetWorkPiece(int id) const;
+    /// A new list of the effective work pieces, or null when there is none; the caller owns it.
+    [[nodiscard]] PmList* GetWorkList() const;
+    /// The id when an effective work piece has it (then current, with its own current project);
+    /// else 0 and nothing changes.
+    int SetCurrentWorkPiecId(int id);
+    /// 0 clears; the id of an effective project of the current work piece makes it current.
+    virtual int SetCurrentProjectId(int id);
+    /// The new id; -1 when the work piece refuses the size (the counter stays).
+    int NewWorkPiece(const char* name, const double* size, const double* position);
+    /// -1 for no such effective work piece, else 0.
+    int RemoveWorkPiece(int id);
+    /// -1 when no work piece holds the negated id, else 0 (revived and made current).
+    int ReviveWorkPiece(int id);
+    /// Drops the work pieces (and projects) that are not effective.
+    virtual int RemoveNotEffective();
+
     /// The lists themselves (all objects, effective or not), owned by the root.
     [[nodiscard]] PmList* workPieceList() const { return workPieces_; }
     [[nodiscard]] PmList* projectList() const { return projects_; }
 
 protected:
+    /// Makes every project of the work piece not effective: 0.
+    virtual int RemoveStockDependedProject(int workPieceId);
+    /// The first work piece in the list, effective or not, whose id is id.
+    [[nodiscard]] KQWorkPiece* findWorkPiece(int id) const;
+
     double margins_[6] = {10.0, 10.0, 10.0, 10.0, 10.0, 10.0};
     PmList* workPieces_ = nullptr;
     PmList* projects_ = nullptr;

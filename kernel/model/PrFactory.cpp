@@ -4,8 +4,11 @@
 #include "kernel/model/PrFactory.h"
 
 #include "kernel/milling/KQCamParameter.h"
+#include "kernel/milling/KQGeneralParameter.h"
 #include "kernel/milling/KQMillingInfo.h"
+#include "kernel/milling/KQPolyline.h"
 #include "kernel/milling/KQProfile.h"
+#include "kernel/milling/KQWorkPiece.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
@@ -110,6 +113,7 @@ constexpr Maker kMakers[] = {
     {1341, GmString::newObject},
     {1351, PmDim::newObject},
     {6001, makeDefault<KQMillingInfo>},
+    {KQWorkPiece::kTypeId, makeDefault<KQWorkPiece>},
     {6005, makeDefault<KQProfile>},
     {6101, makeDefault<KQCamParameterTool>},
     {6102, makeDefault<KQCamParameterApproach>},
@@ -118,6 +122,8 @@ constexpr Maker kMakers[] = {
     {6106, makeDefault<KQCamParameterAux>},
     {6107, makeDefault<KQCamParameterFactor>},
     {6111, makeDefault<KQCamSurfaceProperty>},
+    {KQGeneralParameter::kTypeId, makeDefault<KQGeneralParameter>},
+    {KQPolyline::kTypeId, makeDefault<KQPolyline>},
     {6205, makeDefault<PmPolygonSurface>},
 };
 

@@ -1,6 +1,8 @@
 // The milling data root: its record, its lists and its counters.
 #include "kernel/milling/KQMillingInfo.h"
 
+#include "kernel/milling/KQWorkPiece.h"
+
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/model/tests/ObjectStream.h"
@@ -17,16 +19,6 @@ struct Held {
     ~Held() { p->unref(); }
     KQMillingInfo* operator->() const { return p; }
 };
-
-// The length word of the first chunk of that class id in the saved words: a record is headed
-// by its class id and identity, then its chunk head (id, length) follows; -1 when none.
-std::int32_t chunkLength(const std::vector<std::int32_t>& w, std::int32_t id)
-{
-    for (std::size_t i = 0; i + 3 < w.size(); ++i)
-        if (w[i] == id && w[i + 2] == id)
-            return w[i + 3];
-    return -1;
-}
 
 std::vector<std::uint8_t> rootChunk(int length)
 {
@@ -56,8 +48,7 @@ TEST(MillingRoot, SavesSeventySixBytesAndLoadsItsFieldsAndLists)
     EXPECT_EQ(z[0], 5);
 
     const auto stream = kqtest::saveObjects({root.p});
-    const auto w = kqtest::words(stream);
-    EXPECT_EQ(chunkLength(w, KQMillingInfo::kTypeId), 76);
+    EXPECT_LT(kqtest::chunkAt(stream, KQMillingInfo::kTypeId, 76), stream.size());
 
     kqtest::LoadedObjects loaded(stream);
     auto* back = dynamic_cast<KQMillingInfo*>(loaded.object(1));
@@ -87,4 +78,61 @@ TEST(MillingRoot, LoadAcceptsOnlyTheExactLength)
             EXPECT_NE(root->workPieceList(), nullptr);  // unresolved lists come back empty
         }
     }
+}
+
+TEST(MillingRoot, WorkPieceIdsAreNeverReusedAndTheCurrentOneFollowsRemoval)
+{
+    Held root;
+    const double size[3] = {100, 50, 20}, tiny[3] = {0.001, 5, 5}, at[3] = {0, 0, 0};
+    EXPECT_EQ(root->NewWorkPiece("bad", tiny, at), -1);
+    EXPECT_EQ(root->GetNextWorkPieceId(), 1);
+    EXPECT_EQ(root->NewWorkPiece("block1", size, at), 1);
+    EXPECT_EQ(root->GetCurrentWorkPiecId(), 1);
+    EXPECT_EQ(root->NewWorkPiece("block2", size, at), 2);
+    EXPECT_EQ(root->GetCurrentWorkPiecId(), 1);  // the second does not take over
+
+    EXPECT_EQ(root->RemoveWorkPiece(1), 0);
+    EXPECT_EQ(root->GetWorkPiece(1), nullptr);
+    EXPECT_EQ(root->GetCurrentWorkPiecId(), 2);
+    EXPECT_EQ(root->RemoveWorkPiece(1), -1);
+    EXPECT_EQ(root->ReviveWorkPiece(1), 0);
+    EXPECT_NE(root->GetWorkPiece(1), nullptr);
+    EXPECT_EQ(root->GetCurrentWorkPiecId(), 1);
+
+    EXPECT_EQ(root->RemoveWorkPiece(1), 0);
+    EXPECT_EQ(root->RemoveWorkPiece(2), 0);
+    EXPECT_EQ(root->GetCurrentWorkPiecId(), 0);
+    EXPECT_EQ(root->GetCurrentProjectId(), 0);
+    EXPECT_EQ(root->GetWorkList(), nullptr);
+    root->RemoveNotEffective();
+    EXPECT_EQ(root->workPieceList()->countItem(), 0);
+    EXPECT_EQ(root->ReviveWorkPiece(1), -1);
+    EXPECT_EQ(root->NewWorkPiece("block3", size, at), 3);
+    PmList* list = root->GetWorkList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->countItem(), 1);
+    list->ref();
+    list->unref();
+}
+
+TEST(MillingRoot, WorkPieceRecordRoundTripsToTheSameBytes)
+{
+    Held root;
+    const double size[3] = {100, 50, 20}, at[3] = {0, 0, 0};
+    ASSERT_EQ(root->NewWorkPiece("block1", size, at), 1);
+    const auto stream = kqtest::saveObjects({root.p});
+    EXPECT_LT(kqtest::chunkAt(stream, KQWorkPiece::kTypeId, 84), stream.size());
+    kqtest::LoadedObjects loaded(stream);
+    auto* back = dynamic_cast<KQMillingInfo*>(loaded.object(1));
+    ASSERT_NE(back, nullptr);
+    KQWorkPiece* piece = back->GetWorkPiece(1);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_STREQ(piece->GetName(), "block1");
+    double got[3];
+    piece->GetSize(got);
+    EXPECT_EQ(got[0], 100);
+    EXPECT_EQ(got[2], 20);
+    EXPECT_EQ(piece->GetDrawingGeometry(), nullptr);
+    EXPECT_NE(piece->CreateDrawingGeomtery(), nullptr);
+    EXPECT_EQ(kqtest::saveObjects({back}), stream);
 }
