@@ -3,6 +3,7 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPolyg3v.h"
@@ -51,6 +52,29 @@ void PmGLPoints::setPolygonList(SpPolyg3v_list* list) {
 }
 
 PmObject* PmGLPoints::duplicate() const { return new PmGLPoints(this); }
+
+SpCoord3 PmGLPoints::pointAt(int i) const {
+    const int d = dimension == 2 ? 2 : 3;
+    const int at = i * d;
+    return SpCoord3(points[at], points[at + 1], d == 3 ? points[at + 2] : 0.0f);
+}
+
+PmList* PmGLPoints::endPoint() {
+    auto* list = new PmList();
+    const int d = dimension == 2 ? 2 : 3;
+    const int n = kind == kPolygons ? 0 : points.arraySize() / d;
+    if (n > 0) {
+        list->append(new PmPoint(pointAt(0)));
+        list->append(new PmPoint(pointAt(n - 1)));
+    }
+    return list;
+}
+
+int PmGLPoints::isStart(SpCoord3& p) {
+    const int d = dimension == 2 ? 2 : 3;
+    if (kind == kPolygons || points.arraySize() < d) return 0;
+    return p.equ(pointAt(0), 1e-6);
+}
 
 void PmGLPoints::transform(SpMat44* matrix, int /*kind*/) {
     if (kind == kPolygons) {

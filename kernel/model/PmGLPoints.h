@@ -46,6 +46,11 @@ public:
     int geometryType() override { return kGeomTypeDisplay; }
     /// Polygons: normals as directions, positions as points; otherwise the (x, y, z) triples.
     void transform(SpMat44* matrix, int kind) override;
+    /// A polyline's first and last point, start first; an empty list for polygons.
+    PmList* endPoint() override;
+    /// 1 when p is the polyline's first point.
+    int isStart(SpCoord3& p) override;
+    using PmGeom::isStart;
 
     std::int16_t kind = 0;
     std::int16_t dimension = 3;
@@ -56,6 +61,8 @@ protected:
 
 private:
     void initMember(int k);
+    /// Point i of the polyline (z 0 in two dimensions).
+    SpCoord3 pointAt(int i) const;
     TpArray<float> points;
     SpPolyg3v_list* polygons = nullptr;
 };

@@ -38,6 +38,7 @@
 #include "kernel/model/SfModel.h"
 #include "kernel/model/SfParam.h"
 #include "kernel/model/SfRender.h"
+#include "kernel/model/SfPicture.h"
 #include "kernel/model/SfView.h"
 #include "kernel/model/SfWorkC.h"
 
@@ -81,6 +82,8 @@ constexpr Maker kMakers[] = {
     {171, makeDefault<SfGroup>},
     {172, makeDefault<SfGroupList>},
     {191, makeDefault<SfSurfRec>},
+    {192, makeDefault<SfPicData>},
+    {193, makeDefault<SfLocData>},
     {194, makeDefault<SfParam>},
     {195, makeDefault<SfParamList>},
     {kSfCamTravelId, makeDefault<SfCamTravel>},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/values/SpCoord3.h"
+#include "kernel/values/SpMat44.h"
 
 class SpLine3;
 class SpPlane;
@@ -76,6 +77,19 @@ struct CaFencePara {
     double width = 0.0;
     double height = 0.0;
     double tolerance = 0.0;  ///< model length below which a piece no longer needs splitting
+
+    // The selection window as the detector builds it from a rubber band (all zero otherwise).
+    SpMat44 frame;         ///< screen-to-model matrix moved to corner 0, last column (0, 0, 0, 1)
+    SpMat44 inverseFrame;  ///< its inverse
+    SpCoord3 modelCorners[4];
+    SpCoord3 rect[4];          ///< corner 0, + a u, + a u + b v, + b v
+    SpCoord3 localCorners[4];  ///< model corners in the frame, z 0
+    SpCoord3 viewNormal;
+    SpCoord3 edgeU, edgeV;
+    double edgeA = 0.0, edgeB = 0.0;
+    double pixelSize = 0.0;
+    double localBounds[4] = {};  ///< min x, min y, max x, max y of local corners 0 and 1
+    int degenerate[2] = {};      ///< 1 when u (v) was made from the other edge and the normal
 
     /// 1 when p lies inside the fence window (bounds inclusive), else -1.
     int checkPoint(const SpCoord3& p) const;
