@@ -10,6 +10,17 @@
 
 namespace kqtest {
 
+/// Holds one reference for the test's lifetime.
+template <class T>
+struct Held {
+    explicit Held(T* o) : p(o) { p->ref(); }
+    ~Held() { p->unref(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* operator->() const { return p; }
+    T* p;
+};
+
 /// Registers the roots (and what they refer to), writes their records first and then every
 /// other pending one, and returns the inflated stream. Fails the test when a write fails.
 std::vector<std::uint8_t> saveObjects(std::initializer_list<PmObject*> roots);

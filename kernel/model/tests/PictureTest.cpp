@@ -19,15 +19,7 @@
 
 namespace {
 
-template <class T>
-struct Held {
-    explicit Held(T* o) : p(o) { p->ref(); }
-    ~Held() { p->unref(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return p; }
-    T* p;
-};
+using kqtest::Held;
 
 SfEntity* entityOf(PmGeom* g, int number)
 {

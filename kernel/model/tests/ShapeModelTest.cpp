@@ -25,16 +25,7 @@
 
 namespace {
 
-/// Holds one reference for the test's lifetime.
-template <class T>
-struct Held {
-    explicit Held(T* o) : p(o) { p->ref(); }
-    ~Held() { p->unref(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return p; }
-    T* p;
-};
+using kqtest::Held;
 
 SfModel* prepared()
 {
