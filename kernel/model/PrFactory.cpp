@@ -39,6 +39,9 @@
 #include "kernel/model/SfParam.h"
 #include "kernel/model/SfRender.h"
 #include "kernel/model/SfPicture.h"
+#include "kernel/model/PmArrowContour3d.h"
+#include "kernel/surfaces/PmCompCurve.h"
+#include "kernel/surfaces/PmSection.h"
 #include "kernel/model/SfView.h"
 #include "kernel/model/SfWorkC.h"
 
@@ -101,7 +104,12 @@ constexpr Maker kMakers[] = {
     {kPmPCsetId, makeDefault<PmPCset>},
     {kPmFaceId, makeDefault<PmFace>},
     {kPmLoopId, makeDefault<PmLoop>},
+    {kPmCompCurveId, PmCompCurve::newObject},
+    {kPmCompCurveContourId, PmCompCurveContour::newObject},
+    {kPmCompCurveSectionId, PmCompCurveSection::newObject},
+    {kPmCompCurveContour3dId, PmCompCurveContour3d::newObject},
     {kSfCompCurveSetId, makeDefault<SfCompCurveSet>},
+    {kPmCompCurveContourQ3Id, PmCompCurveContourQ3::newObject},
     {kPmHoleId, PmHole::newObject},
     {kPmSurfaceId, PmSurface::newObject},
     {kPmBezPatchId, makeDefault<PmBezPatch>},
@@ -113,6 +121,7 @@ constexpr Maker kMakers[] = {
     {1301, PmCompWorkC::newObject},
     {1302, PmGrid::newObject},
     {1311, PmArrow::newObject},
+    {kPmArrowContour3dId, PmArrowContour3d::newObject},
     {1341, GmString::newObject},
     {1351, PmDim::newObject},
     {6001, makeDefault<KQMillingInfo>},
