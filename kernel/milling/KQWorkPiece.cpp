@@ -2,6 +2,7 @@
 #include "kernel/milling/KQWorkPiece.h"
 
 #include "kernel/milling/KQLayerInfo.h"
+#include "kernel/milling/PaddedText.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
 #include "kernel/model/PmLine.h"
@@ -14,34 +15,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 constexpr const char* kLayerListName = "__layer__";
 constexpr int kLineBuffer = 512;
-
-void putText(platform::ByteWriter& w, const SpString& text)
-{
-    const int size = text.saveSize();
-    w.i32(size);
-    const int n = text.length();
-    w.bytes(static_cast<const char*>(text), static_cast<std::size_t>(n));
-    w.zeros(static_cast<std::size_t>(size - n));
-}
-
-bool readText(PrFile* file, SpString& text, int& consumed)
-{
-    std::int32_t size = 0;
-    if (!file->readInt(size) || size < 0 || size > file->left())
-        return false;
-    std::vector<char> bytes(static_cast<std::size_t>(size) + 1, '\0');
-    if (size > 0 && !kq::readExact(file, size, bytes.data()))
-        return false;
-    text = bytes.data();
-    consumed += 4 + size;
-    return true;
-}
 
 // "%lf" of one item: leading white space skipped, the longest number prefix taken.
 bool convertReal(const char* text, double& value)
@@ -82,8 +60,8 @@ int KQWorkPiece::savePart(PrFile* file)
     w.i32(id_);
     w.i32(currentProject_);
     w.i32(kq::savedIdentity(boundary_));
-    putText(w, name_);
-    putText(w, comment_);
+    kq::putPaddedText(w, name_);
+    kq::putPaddedText(w, comment_);
     // The stored length counts four bytes more than follow; readers expect it so.
     const int length = 72 + name_.saveSize() + comment_.saveSize();
     return file->writeInt(kTypeId) && file->writeInt(length) &&
@@ -102,8 +80,13 @@ int KQWorkPiece::loadPart(PrFile* file)
         !file->readInt(ints[2]))
         return 0;
     SpString name, comment;
-    if (!readText(file, name, consumed) || !readText(file, comment, consumed))
+    int used = 0;
+    if (!kq::readPaddedText(file, name, file->left(), used))
         return 0;
+    consumed += used;
+    if (!kq::readPaddedText(file, comment, file->left(), used))
+        return 0;
+    consumed += used;
     if (consumed > length) {
         std::printf("ERROR : ID (%d) : LEN (%d:%d)\n", kTypeId, length, consumed);
         return 0;
