@@ -3,6 +3,7 @@
 
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/tests/ObjectStream.h"
 #include "kernel/values/SpBox.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-struct Held {
-    T* p;
-    explicit Held(T* q) : p(q) { p->ref(); }
-    ~Held() { p->unref(); }
-    T* operator->() const { return p; }
-};
 
 // The members' end points as (start, end) pairs of coordinates.
 std::vector<SpLine3> lines(PmComposit* c)
@@ -49,10 +42,10 @@ SpBox span(const std::vector<SpLine3>& ls)
 TEST(AxisLines, StylesAddASquareOrADiamondAtAQuarterOfTheAxes)
 {
     const double lengths[3] = {40, 40, 40};
-    Held<KQAxisLines> plain(new KQAxisLines(lengths, nullptr, 0));
+    kqtest::Held<KQAxisLines> plain(new KQAxisLines(lengths, nullptr, 0));
     EXPECT_EQ(lines(plain.p).size(), 3u);
 
-    Held<KQAxisLines> square(new KQAxisLines(lengths, nullptr, KQAxisLines::kRectangle));
+    kqtest::Held<KQAxisLines> square(new KQAxisLines(lengths, nullptr, KQAxisLines::kRectangle));
     const auto s = lines(square.p);
     ASSERT_EQ(s.size(), 7u);
     EXPECT_EQ(s[2].e.pz, 40);
@@ -62,7 +55,7 @@ TEST(AxisLines, StylesAddASquareOrADiamondAtAQuarterOfTheAxes)
     EXPECT_EQ(box.ymax(), 10);
     EXPECT_EQ(box.zmax(), 0);
 
-    Held<KQAxisLines> diamond(new KQAxisLines(lengths, nullptr, KQAxisLines::kDiamond));
+    kqtest::Held<KQAxisLines> diamond(new KQAxisLines(lengths, nullptr, KQAxisLines::kDiamond));
     const auto d = lines(diamond.p);
     ASSERT_EQ(d.size(), 7u);
     const double corners[4][2] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};
@@ -73,7 +66,7 @@ TEST(AxisLines, StylesAddASquareOrADiamondAtAQuarterOfTheAxes)
 
     // The placement moves every member, and a transform keeps the matrix in step.
     double shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
-    Held<KQAxisLines> placed(new KQAxisLines(lengths, shift, 0));
+    kqtest::Held<KQAxisLines> placed(new KQAxisLines(lengths, shift, 0));
     EXPECT_EQ(lines(placed.p)[0].s.px, 5);
     SpMat44 more(shift);
     placed->transform(&more, 0);
@@ -84,7 +77,7 @@ TEST(AxisLines, StylesAddASquareOrADiamondAtAQuarterOfTheAxes)
 TEST(CubicLines, TwelveEdgesOfTheBoxRebuiltWholeOnEachChange)
 {
     const double size[3] = {10, 20, 5}, at[3] = {1, 2, 3};
-    Held<KQCubicLines> cube(new KQCubicLines(size, at));
+    kqtest::Held<KQCubicLines> cube(new KQCubicLines(size, at));
     auto edges = lines(cube.p);
     ASSERT_EQ(edges.size(), 12u);
     SpBox box = span(edges);
@@ -107,16 +100,16 @@ TEST(CubicLines, TwelveEdgesOfTheBoxRebuiltWholeOnEachChange)
     EXPECT_EQ(box.zmin(), -1);
     EXPECT_EQ(box.xmax(), 5);
 
-    Held<KQCubicLines> empty(new KQCubicLines(flat, at));
+    kqtest::Held<KQCubicLines> empty(new KQCubicLines(flat, at));
     EXPECT_EQ(lines(empty.p).size(), 0u);
 }
 
 TEST(AuxDrawing, VisibilityPenSettingsAndHeldObjects)
 {
     const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
-    Held<PmLine> base(new PmLine(a, b));
-    Held<PmLine> geom(new PmLine(a, b));
-    Held<KQAuxDrawing> aux(new KQAuxDrawing(base.p, geom.p));
+    kqtest::Held<PmLine> base(new PmLine(a, b));
+    kqtest::Held<PmLine> geom(new PmLine(a, b));
+    kqtest::Held<KQAuxDrawing> aux(new KQAuxDrawing(base.p, geom.p));
     EXPECT_EQ(base->refCount(), 2);
     EXPECT_EQ(aux->IsVisible(), 1);
     EXPECT_EQ(aux->SetSystemVisible(0), 255);

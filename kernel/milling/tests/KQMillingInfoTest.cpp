@@ -12,12 +12,8 @@
 
 namespace {
 
-struct Held {
-    KQMillingInfo* p;
-    Held() : p(static_cast<KQMillingInfo*>((new KQMillingInfo)->ref())) {}
-    explicit Held(KQMillingInfo* q) : p(static_cast<KQMillingInfo*>(q->ref())) {}
-    ~Held() { p->unref(); }
-    KQMillingInfo* operator->() const { return p; }
+struct Held : kqtest::Held<KQMillingInfo> {
+    Held() : kqtest::Held<KQMillingInfo>(new KQMillingInfo) {}
 };
 
 std::vector<std::uint8_t> rootChunk(int length)

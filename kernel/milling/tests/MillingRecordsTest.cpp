@@ -18,14 +18,6 @@
 
 namespace {
 
-template <class T>
-struct Held {
-    T* p;
-    explicit Held(T* q) : p(q) { p->ref(); }
-    ~Held() { p->unref(); }
-    T* operator->() const { return p; }
-};
-
 // Reads a work-piece list of that exact content; the names of the accepted work pieces in order
 // (each with its box and comment checked by the caller through `pieces`).
 std::vector<KQWorkPiece*> readList(const std::string& content, PmList*& list)
@@ -56,7 +48,7 @@ TEST(WorkPiece, CreateChecksTheSizeLowerBoundFirst)
     const Case cases[] = {{{0.01, 5, 5}, 0},     {{0.009, 5, 5}, -1},  {{5, 10000, 5}, 0},
                           {{5, 10000.5, 5}, -2}, {{0.001, 20000, 5}, -1}, {{5, 5, -1}, -1}};
     for (const Case& c : cases) {
-        Held<KQWorkPiece> piece(new KQWorkPiece);
+        kqtest::Held<KQWorkPiece> piece(new KQWorkPiece);
         const double at[3] = {1, 2, 3};
         EXPECT_EQ(piece->Create(4, "w", c.size, at), c.expected) << c.size[0] << " " << c.size[1];
         if (c.expected == 0) {
@@ -73,7 +65,7 @@ TEST(WorkPiece, CreateChecksTheSizeLowerBoundFirst)
 
 TEST(WorkPiece, EffectiveFlagNegatesTheIdOnce)
 {
-    Held<KQWorkPiece> piece(new KQWorkPiece);
+    kqtest::Held<KQWorkPiece> piece(new KQWorkPiece);
     const double size[3] = {1, 1, 1}, at[3] = {0, 0, 0};
     ASSERT_EQ(piece->Create(3, "w", size, at), 0);
     piece->SetEffective(0);
@@ -86,7 +78,7 @@ TEST(WorkPiece, EffectiveFlagNegatesTheIdOnce)
 TEST(WorkPiece, NameAndCommentAreSavedPaddedToFourBytes)
 {
     for (const char* name : {"abc", "abcd", ""}) {
-        Held<KQWorkPiece> piece(new KQWorkPiece);
+        kqtest::Held<KQWorkPiece> piece(new KQWorkPiece);
         const double size[3] = {10, 20, 30}, at[3] = {-1, 0, 1};
         ASSERT_EQ(piece->Create(2, name, size, at), 0);
         piece->SetComment("oak\tdry");
@@ -180,7 +172,7 @@ TEST(TextRecord, SplitsByTabsAndBySpaces)
 
 TEST(LayerTable, NewLayersTakeFreeSlotsAndGrowByTen)
 {
-    Held<KQLayerInfo> t(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> t(new KQLayerInfo);
     EXPECT_EQ(t->NewLayer("dxf_body"), 0);
     EXPECT_TRUE(t->SetCurrentLayerIndex(0));
     EXPECT_FALSE(t->SetCurrentLayerIndex(1));
@@ -190,7 +182,7 @@ TEST(LayerTable, NewLayersTakeFreeSlotsAndGrowByTen)
     EXPECT_EQ(t->NewLayer("eleventh"), 10);
     EXPECT_EQ(t->GetSize(), 20);
 
-    Held<KQLayerInfo> n(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> n(new KQLayerInfo);
     EXPECT_EQ(n->NewLayer(25), 25);
     EXPECT_EQ(n->GetSize(), 35);
     SpString name;
@@ -203,10 +195,10 @@ TEST(LayerTable, NewLayersTakeFreeSlotsAndGrowByTen)
 
 TEST(LayerTable, ComposeUniqueSkipsPrefixesInUseEvenByRemovedLayers)
 {
-    Held<KQLayerInfo> t(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> t(new KQLayerInfo);
     t->NewLayer("A1-body");
     t->NewLayer("A2-body");
-    Held<KQLayerInfo> other(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> other(new KQLayerInfo);
     other->NewLayer("top");
     other->NewLayer("gone");
     other->NewLayer("side");
@@ -229,18 +221,18 @@ TEST(LayerTable, ComposeUniqueSkipsPrefixesInUseEvenByRemovedLayers)
 
 TEST(LayerTable, SavedListReadsBackAndCopiesReportVisibilityChanges)
 {
-    Held<KQLayerInfo> t(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> t(new KQLayerInfo);
     t->CreateDefaultLayer();
     EXPECT_EQ(t->NewLayer(3), 3);
     t->SetVisible(3, false);
     t->SetCurrentLayerIndex(3);
-    Held<PmListTag> list(new PmListTag("old"));
+    kqtest::Held<PmListTag> list(new PmListTag("old"));
     list->appendLast(new PmParamStr("stale", 1));
     EXPECT_EQ(t->CreateSaveList(list.p, 7), 0);
     EXPECT_STREQ(list->name(), "__layer__");
     EXPECT_EQ(list->countItem(), 4);
 
-    Held<KQLayerInfo> back(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> back(new KQLayerInfo);
     back->NewLayer("to be cleared");
     EXPECT_EQ(back->GetLayerInfo(list.p), 0);
     EXPECT_EQ(back->GetWorkId(), 7);
@@ -252,7 +244,7 @@ TEST(LayerTable, SavedListReadsBackAndCopiesReportVisibilityChanges)
     EXPECT_FALSE(back->IsExist("to be cleared"));
     EXPECT_EQ(back->GetLayerInfo(static_cast<PmListTag*>(nullptr)), -1);
 
-    Held<KQLayerInfo> copy(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> copy(new KQLayerInfo);
     copy->CreateDefaultLayer();
     copy->NewLayer(3);
     EXPECT_TRUE(copy->GetLayerInfo(t.p, true));
@@ -262,21 +254,21 @@ TEST(LayerTable, SavedListReadsBackAndCopiesReportVisibilityChanges)
 
 TEST(LayerTable, WorkPieceKeepsOneSavedListInTheStatusList)
 {
-    Held<KQWorkPiece> piece(new KQWorkPiece);
+    kqtest::Held<KQWorkPiece> piece(new KQWorkPiece);
     const double size[3] = {1, 1, 1}, at[3] = {0, 0, 0};
     piece->Create(4, "w", size, at);
-    Held<KQLayerInfo> table(new KQLayerInfo);
+    kqtest::Held<KQLayerInfo> table(new KQLayerInfo);
     table->NewLayer("cut");
     piece->SetLayerTable(table.p);
-    Held<PmList> status(new PmList);
+    kqtest::Held<PmList> status(new PmList);
     EXPECT_TRUE(piece->SyncLayerTable(false, status.p));
     EXPECT_TRUE(piece->SyncLayerTable(false, status.p));
     EXPECT_EQ(status->countItem(), 1);
 
-    Held<KQWorkPiece> other(new KQWorkPiece);
+    kqtest::Held<KQWorkPiece> other(new KQWorkPiece);
     other->Create(5, "v", size, at);
     EXPECT_FALSE(other->SyncLayerTable(true, status.p));
-    Held<KQWorkPiece> same(new KQWorkPiece);
+    kqtest::Held<KQWorkPiece> same(new KQWorkPiece);
     same->Create(4, "w", size, at);
     EXPECT_TRUE(same->SyncLayerTable(true, status.p));
     ASSERT_NE(same->GetLayerInfo(), nullptr);
@@ -285,13 +277,13 @@ TEST(LayerTable, WorkPieceKeepsOneSavedListInTheStatusList)
 
 TEST(GeneralParameter, SlotsAndRecord)
 {
-    Held<KQGeneralParameter> empty(new KQGeneralParameter(7, 0, 0));
+    kqtest::Held<KQGeneralParameter> empty(new KQGeneralParameter(7, 0, 0));
     EXPECT_EQ(empty->setReal(1, 1.0), -1);
     EXPECT_EQ(empty->setReal(0, 1.0), 0);
     EXPECT_EQ(empty->getMaxRealUsed(), 0);
     EXPECT_EQ(empty->getMaxIntegerUsed(), -1);
 
-    Held<KQGeneralParameter> p(new KQGeneralParameter(9, 2, 3));
+    kqtest::Held<KQGeneralParameter> p(new KQGeneralParameter(9, 2, 3));
     EXPECT_EQ(p->setInteger(1, -4), 0);
     EXPECT_EQ(p->setInteger(0, 8), 0);
     EXPECT_EQ(p->getMaxIntegerUsed(), 1);
@@ -321,7 +313,7 @@ TEST(CamPolyline, DisplayOnTheWorkPlaneAndRecord)
 {
     const double xyz[12] = {0, 0, 1, 10, 0, 2, 10, 5, 3, 0, 5, 4};
     for (int closed : {1, 0}) {
-        Held<KQPolyline> line(new KQPolyline(4, xyz, closed));
+        kqtest::Held<KQPolyline> line(new KQPolyline(4, xyz, closed));
         SpMat44 identity;
         PmGLPoints* shown = line->drawingGeomOnWorkPlane(&identity, &identity);
         ASSERT_NE(shown, nullptr);
@@ -334,7 +326,7 @@ TEST(CamPolyline, DisplayOnTheWorkPlaneAndRecord)
         shown->ref();
         shown->unref();
     }
-    Held<KQPolyline> three(new KQPolyline(3, xyz, 0));
+    kqtest::Held<KQPolyline> three(new KQPolyline(3, xyz, 0));
     const auto stream = kqtest::saveObjects({three.p});
     EXPECT_LT(kqtest::chunkAt(stream, KQPolyline::kTypeId, 88), stream.size());
     kqtest::LoadedObjects loaded(stream);
@@ -343,7 +335,7 @@ TEST(CamPolyline, DisplayOnTheWorkPlaneAndRecord)
     TpArray<SpCoord3> pts;
     EXPECT_EQ(back->GetPoints(pts), 3);
     EXPECT_EQ(pts[2].py, 5);
-    Held<KQPolyline> none(new KQPolyline);
+    kqtest::Held<KQPolyline> none(new KQPolyline);
     EXPECT_EQ(none->GetPoints(pts), 0);
     EXPECT_EQ(pts.arraySize(), 0);
 }
