@@ -10,7 +10,12 @@
 #include "kernel/model/PrRootNode.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfModel.h"
+#include "kernel/model/SfCompCurveSet.h"
+#include "kernel/surfaces/PmCompCurve.h"
 #include "kernel/surfaces/PmComposit.h"
+#include "kernel/surfaces/PmContour.h"
+#include "kernel/surfaces/PmSection.h"
+#include "kernel/model/SfPicture.h"
 #include "platform/ByteCursor.h"
 #include "platform/ByteWriter.h"
 
@@ -215,6 +220,7 @@ SfEntity* Q3GeomStream::readEntity(PrRootNode* root, int* kind) {
         entity->unref();
         return nullptr;
     }
+    if (g->geometryId() == 22 || g->geometryId() == 24) attachCurveSet(root, entity->entityNo());
     return entity;
 }
 
@@ -278,31 +284,91 @@ PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uin
     case 301:
     case 302:
     case 303: {
-        if (!need(4)) return nullptr;
+        if (!need(PmCompCurve::kRecordBytes)) return nullptr;
         const std::int32_t count = platform::ByteCursor(data, 4).i32();
         if (count < 0 || depth >= kMaxDepth) {
             *kind = -2;
             return nullptr;
         }
-        // Until composite curves are read, their members are read and dropped so that the
-        // records after them stay in step.
+        PmCompCurve* curve = nullptr;
+        if (*kind == 301) curve = new PmCompCurveContourQ3(data);
+        else if (*kind == 302) curve = new PmCompCurveSection(data);
+        else curve = new PmCompCurveContour3d(data);
+        // The new curve has no holder yet: a failure below lets it go by a reference and its
+        // release.
         for (std::int32_t i = 0; i < count; ++i) {
             int length = 0;
             if (readRecord(&length, kind) == 0 || length < 8 + kAttributeBytes) {
                 *kind = -2;
+                curve->ref();
+                curve->unref();
                 return nullptr;
             }
             const std::vector<std::uint8_t> member(buffer.begin() + kAttributeBytes, buffer.begin() + (length - 8));
             PmGeom* m = createGeometry(root, kind, member.data(), static_cast<int>(member.size()), depth + 1);
-            if (*kind == -2) return nullptr;
-            if (m != nullptr) {
+            if (*kind == -2) {
+                curve->ref();
+                curve->unref();
+                return nullptr;
+            }
+            if (m != nullptr && curve->addMember(m) != 0) {
                 m->ref();
                 m->unref();
             }
         }
-        return nullptr;
+        if (count > 0 && curve->memberList() == nullptr) {
+            *kind = -2;
+            curve->ref();
+            curve->unref();
+            return nullptr;
+        }
+        // Members in chain order, the arrow along the last member at its end.
+        curve->atomListNormalize();
+        if (PmList* members = curve->memberList(); members != nullptr && members->itemCount() > 0) {
+            if (auto* last = dynamic_cast<PmGeom*>(members->lastItem())) {
+                double t = last->endParameter();
+                SpCoord3 tangent;
+                last->tangentVector(t, tangent, 0);
+                if (curve->loopDirection() == 1) tangent = tangent * -1.0;
+                curve->arrowDirection(tangent);
+            }
+        }
+        return curve;
     }
     default:
         return nullptr;
     }
+}
+
+int Q3GeomStream::takePictureAttributes(SfPicture* picture) {
+    std::memset(attribute, 0, sizeof attribute);
+    attribute[0] = static_cast<std::uint8_t>(picture->lineColor());
+    attribute[1] = static_cast<std::uint8_t>(picture->lineStyle());
+    attribute[2] = static_cast<std::uint8_t>(picture->layerNo() & 0xFF);
+    attribute[3] = 0;
+    attribute[4] = static_cast<std::uint8_t>(picture->fillColor());
+    attribute[5] = static_cast<std::uint8_t>(picture->fillStyle());
+    attribute[8] = static_cast<std::uint8_t>(picture->isSelect());
+    return picture->isSelect();
+}
+
+SfCompCurveSet* Q3GeomStream::attachCurveSet(PrRootNode* root, int number) {
+    SfModel* model = root != nullptr ? root->getModel() : nullptr;
+    SfEntity* entity = model != nullptr ? model->getSfEntity(number) : nullptr;
+    if (entity == nullptr) return nullptr;
+    if (PmList* aux = entity->getAux()) return dynamic_cast<SfCompCurveSet*>(aux->searchItem(kSfCompCurveSetId));
+    auto* curve = dynamic_cast<PmCompCurve*>(entity->geometry());
+    const int members = curve != nullptr ? curve->memberCount() : 0;
+    auto* set = new SfCompCurveSet(members);
+    entity->addAux(set);
+    if (auto* contour = dynamic_cast<PmCompCurveContourQ3*>(curve)) {
+        if (contour->attributeByte2() != 0) {
+            for (int i = 0; i < members; ++i) set->setSectionAngle(i, contour->attributeValue1() - 90.0);
+            contour->attributeByte2(0);
+        }
+        set->setContourZ(contour->attributeValue2());
+        set->setRangeTop(contour->attributeValue3());
+        set->setRangeBottom(contour->attributeValue4());
+    }
+    return set;
 }

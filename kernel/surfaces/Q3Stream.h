@@ -12,7 +12,9 @@
 
 class PmGeom;
 class PrRootNode;
+class SfCompCurveSet;
 class SfEntity;
+class SfPicture;
 
 class KQ_EXPORT Q3Stream {
 public:
@@ -61,6 +63,9 @@ public:
 
     /// The entity's display attributes and the flag into the attribute block, then its geometry.
     int writeEntity(SfEntity* entity, int flag);
+    /// The picture's line colour, line style, layer, fill colour and fill style, pen 0, and its
+    /// selection state as the flag into the attribute block; returns the selection state.
+    int takePictureAttributes(SfPicture* picture);
     /// One record of the geometry's data block (when it has one), then a composite's parts or
     /// members. Returns 1.
     int writeGeometry(PmGeom* g);
@@ -74,6 +79,11 @@ public:
     /// The geometry of a record of that kind from its data block (size bytes); composite
     /// members are read from the stream.
     PmGeom* createGeometry(PrRootNode* root, int* kind, const std::uint8_t* data, int size);
+
+    /// The curve set of the contour entity of that number: its first one when the entity has
+    /// auxiliary objects (null when none of them is a set), else a new one with an element per
+    /// member, filled from the machining contour's attribute values.
+    SfCompCurveSet* attachCurveSet(PrRootNode* root, int number);
 
     std::uint8_t* attributeBlock() { return attribute; }
     [[nodiscard]] const std::vector<std::uint8_t>& body() const { return buffer; }

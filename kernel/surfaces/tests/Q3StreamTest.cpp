@@ -9,8 +9,11 @@
 #include "kernel/model/PrRootNode.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfModel.h"
+#include "kernel/model/SfPicture.h"
 #include "kernel/model/tests/ConicTestKit.h"
+#include "kernel/model/SfCompCurveSet.h"
 #include "kernel/surfaces/PmComposit.h"
+#include "kernel/surfaces/PmContour.h"
 #include "kernel/surfaces/Q3Stream.h"
 #include "platform/LittleEndian.h"
 #include "platform/ScratchFile.h"
@@ -228,6 +231,76 @@ TEST_F(Q3StreamTest, CompositesWriteTheirMembersAndDamagedRecordsFailCleanly) {
     int kind = 0;
     EXPECT_TRUE(readAll(p, kind).empty());
     EXPECT_EQ(kind, -2);
+}
+
+TEST_F(Q3StreamTest, MachiningContourReadsBackWithItsCurveSet) {
+    SpMat44 unit;
+    auto* contour = new PmCompCurveContourQ3(unit, unit);
+    // The middle member runs backwards: reading normalises the chain.
+    contour->addMember(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
+    contour->addMember(new PmLine(SpCoord3(10, 5, 0), SpCoord3(10, 0, 0)));
+    contour->addMember(new PmLine(SpCoord3(10, 5, 0), SpCoord3(0, 5, 0)));
+    SfEntity* e = held(root->getModel()->newEntity());
+    e->geometry(contour);
+    const std::string p = path("contour.q3");
+    {
+        Q3GeomStream out(p.c_str(), 1);
+        out.writeEntity(e, 0);
+        out.close();
+    }
+    e->unref();
+    auto b = bytes(p);
+    // The machining attributes as another writer leaves them in the contour's record.
+    std::uint8_t* record = b.data() + 264 + 8 + 16;
+    record[14] = 1;
+    const double values[4] = {120.0, -2.0, 4.0, -6.0};
+    for (int i = 0; i < 4; ++i) platform::storeDouble(record + 352 + 8 * i, values[i]);
+    put(p, b);
+    std::vector<int> kinds;
+    for (std::size_t at = 264; at + 8 <= b.size(); at += static_cast<std::size_t>(platform::loadI32(b.data() + at)))
+        kinds.push_back(platform::loadI32(b.data() + at + 4));
+    EXPECT_EQ(kinds, (std::vector<int>{301, 202, 202, 202}));
+
+    int kind = 0;
+    const auto read = readAll(p, kind);
+    ASSERT_EQ(read.size(), 1u);
+    auto* back = dynamic_cast<PmCompCurveContourQ3*>(read[0]->geometry());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->memberCount(), 3);
+    back->memberList()->current(1);
+    kqtest::expectNear(static_cast<PmGeom*>(back->memberList()->item())->startP(), SpCoord3(10, 0, 0));
+    EXPECT_EQ(back->attributeByte2(), 0);
+    ASSERT_NE(read[0]->getAux(), nullptr);
+    auto* set = dynamic_cast<SfCompCurveSet*>(read[0]->getAux()->searchItem(kSfCompCurveSetId));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->elementCount(), 3);
+    EXPECT_EQ(set->elements()[2].sectionAngle, 30.0);
+    EXPECT_EQ(set->elements()[2].sectionSpec, 2);
+    EXPECT_EQ(set->contourZ(), -2.0);
+    EXPECT_EQ(set->rangeTop(), 4.0);
+    EXPECT_EQ(set->rangeBottom(), -6.0);
+    // A second attach finds the set already there.
+    Q3GeomStream again(p.c_str(), 0);
+    EXPECT_EQ(again.attachCurveSet(root, read[0]->entityNo()), set);
+}
+
+TEST_F(Q3StreamTest, PictureAttributesGoIntoTheNextRecord) {
+    SfEntity* e = held(root->getModel()->newEntity());
+    e->geometry(new PmPoint(SpCoord3(1, 1, 1)));
+    e->lineColor(6);
+    e->lineStyle(2);
+    e->layerNo(300);
+    e->penNo(9);
+    e->fillColor(4);
+    e->fillStyle(3);
+    auto* picture = held(new SfPicture(e));
+    picture->select(1);
+    Q3GeomStream out(path("picture.q3").c_str(), 1);
+    EXPECT_EQ(out.takePictureAttributes(picture), 1);
+    const std::uint8_t want[9] = {6, 2, 300 & 0xFF, 0, 4, 3, 0, 0, 1};
+    EXPECT_EQ(std::vector<std::uint8_t>(out.attributeBlock(), out.attributeBlock() + 9), std::vector<std::uint8_t>(want, want + 9));
+    picture->unref();
+    e->unref();
 }
 
 }  // namespace
