@@ -178,9 +178,11 @@ PmObject* PrHash::resolve(std::uint32_t identity, int classId)
     if (!entry)
         entry = insert(identity, classId, nullptr);
     // Callers cast what they get to the class they asked for: an identity that the file
-    // uses as two classes must not hand one class's object to the other.
-    const int madeAs = entry->object_ ? entry->object_->isA() : entry->classId_;
-    if (madeAs != classId) {
+    // uses as two classes must not hand one class's object to the other. Both the class an
+    // entry was made as and the object's own answer count: a model list is made as one and
+    // answers, and is stored, as a plain list.
+    const int madeAs = entry->classId_;
+    if (madeAs != classId && !(entry->object_ && entry->object_->isA() == classId)) {
         std::printf("ERROR : PrHash::resolve id=%u class=%d : stored as %d\n", identity, classId,
                     madeAs);
         return nullptr;
@@ -219,6 +221,9 @@ int PrHash::setObject(std::uint32_t identity, int classId, PmObject* object)
 {
     if (identity == 0)
         return 0;
+    // The table hands the object out from now on, so it holds it like one it made.
+    if (object)
+        made_.push_back(object->ref());
     if (PrPtr* entry = find(identity)) {
         entry->classId_ = classId;
         entry->object_ = object;

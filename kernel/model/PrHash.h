@@ -77,7 +77,8 @@ public:
     /// 0 for identity 0; 1 when the identity is unknown or known as `classId`; otherwise -1
     /// when its object exists and -2 when not.
     [[nodiscard]] int checkId(std::uint32_t identity, int classId) const;
-    /// Replaces the class and object of an identity, or adds them. 0 for identity 0, else 1.
+    /// Replaces the class and object of an identity, or adds them; the table holds the object
+    /// (a reference) until it is released. 0 for identity 0, else 1.
     int setObject(std::uint32_t identity, int classId, PmObject* object);
     /// The number of entries.
     [[nodiscard]] int count() const { return static_cast<int>(entries_.size()); }

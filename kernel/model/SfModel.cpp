@@ -232,12 +232,12 @@ int SfModel::loadPart(PrFile* file)
     kq::release(list);
     if (listId != 0) {
         if (h->checkId(listId, kSfEntListId) == 1) {
-            list = dynamic_cast<SfEntList*>(h->resolve(listId, kSfEntListId));
+            list = kq::held(dynamic_cast<SfEntList*>(h->resolve(listId, kSfEntListId)));
         } else if (auto* plain = dynamic_cast<PmList*>(h->resolve(listId, PmList::kTypeId))) {
             // The list's record came first and made a plain list: carry its items over into a
             // model list and let the identity stand for that from now on.
             plain->ref();
-            list = new SfEntList(plain);
+            list = kq::held(new SfEntList(plain));
             plain->unref();
             h->setObject(listId, kSfEntListId, list);
         }
@@ -248,10 +248,11 @@ int SfModel::loadPart(PrFile* file)
         groups = dynamic_cast<SfGroupList*>(g);
         if (!groups)
             groups = dynamic_cast<SfGroupList*>(h->resolve(kFreshGroupList, kSfGroupListId));
+        kq::held(groups);
     }
     kq::release(templ);
     if (templateId != 0)
-        templ = dynamic_cast<SfEntity*>(h->resolve(templateId, kSfEntityId));
+        templ = kq::held(dynamic_cast<SfEntity*>(h->resolve(templateId, kSfEntityId)));
     reserved = words[4];
     lastNo = static_cast<std::uint32_t>(words[5]);
     return 1;
@@ -260,12 +261,7 @@ int SfModel::loadPart(PrFile* file)
 int SfModel::registerLoad()
 {
     if (!list)
-        list = new SfEntList();
-    list->ref();
-    if (groups)
-        groups->ref();
-    if (templ)
-        templ->ref();
+        list = kq::held(new SfEntList());
     if (!table)
         table = kq::held(new SfEntityTable());
     table->setEntity(0, templ);

@@ -6,6 +6,7 @@
 #include "kernel/model/PrFactory.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/model/PrHash.h"
+#include "kernel/model/SfModel.h"
 
 #include "platform/ByteWriter.h"
 #include "platform/PrivateTempFolder.h"
@@ -261,6 +262,29 @@ TEST(PrHash, RecordLoopSkipsRecordsItCannotMakeAndStopsAtAFailedLoad)
     second.releaseUnreferenced();
 }
 
+TEST(PrHash, ARecordReadTwiceReleasesOnlyWhatItHeld)
+{
+    // A model record twice, naming another entity list the second time: the second read lets
+    // go of the first list, which the table still hands out.
+    const std::vector<std::uint8_t> stream = ints({
+        101, 0x00C00020, 101, 24, 0x00C00030, 0, 0, 0, 0, 0, //
+        101, 0x00C00020, 101, 24, 0x00C00040, 0, 0, 0, 0, 0, //
+    });
+    PrHash table(PrHash::kDocumentBuckets);
+    PmObject::hash_entity = &table;
+    table.ref();
+    PrFile file(stream);
+    EXPECT_EQ(table.loadRecords(&file), 2);
+    PmObject* first = table.resolve(0x00C00030, 113);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->refCount(), 1);  // the table's hold only
+    auto* model = static_cast<SfModel*>(table.resolve(0x00C00020, 101));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->modelList(), table.resolve(0x00C00040, 113));
+    table.releaseUnreferenced();
+    PmObject::hash_entity = nullptr;
+}
+
 TEST(PrHash, SkipRuleStopsAtItsOwnChunkOrTheNextRecordHead)
 {
     struct Case {
@@ -299,9 +323,10 @@ TEST(PrHash, AddSetObjectAndResolveInto)
     table.resolveInto(slot, 0x00C00100, KQMillingInfo::kTypeId);
     EXPECT_EQ(slot, other);
     EXPECT_EQ(root->refCount(), 1);
-    EXPECT_EQ(other->refCount(), 2);
+    EXPECT_EQ(other->refCount(), 3);  // the test's, the slot's and the table's since setObject
     table.resolveInto(slot, 0, KQMillingInfo::kTypeId);
     EXPECT_EQ(slot, nullptr);
+    table.releaseUnreferenced();
     EXPECT_EQ(other->refCount(), 1);
     root->unref();
     other->unref();
