@@ -3,6 +3,7 @@
 #include "kernel/milling/KQProfile.h"
 
 #include "kernel/milling/KQCamParameter.h"
+#include "kernel/milling/KQPolyline.h"
 #include "kernel/milling/PaddedText.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
@@ -281,6 +282,18 @@ const char* KQProfile::GetOptimizeResultText() const
 }
 
 // Milling area ---------------------------------------------------------------------------------
+
+PmGeom* KQProfile::SetMillingArea(int count, const double* points, int append)
+{
+    if (count <= 0 || points == nullptr)
+        return nullptr;
+    if (append == 0 || millingArea == nullptr)
+        replace(millingArea, new PmList);
+    auto* polyline = new KQPolyline(count, points, 1);
+    millingArea->appendLast(polyline);
+    SetStatus(1);
+    return polyline;
+}
 
 PmGeom* KQProfile::SetMillingArea(const PmGeom* geometry, int append)
 {

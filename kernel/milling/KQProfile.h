@@ -105,6 +105,9 @@ public:
     /// The result text while the status is 20, 21 or 22; null otherwise.
     [[nodiscard]] const char* GetOptimizeResultText() const;
 
+    /// Appends a closed polyline of count points (x, y, z each), to a new area unless append is
+    /// set; status 1. The polyline, null without points.
+    PmGeom* SetMillingArea(int count, const double* points, int append);
     /// Appends a duplicate of the geometry; status 1. The duplicate, null without geometry.
     PmGeom* SetMillingArea(const PmGeom* geometry, int append);
     /// A new area holding duplicates of the list's items in order; status 1.

@@ -8,6 +8,7 @@
 #include "kernel/milling/KQMillingInfo.h"
 #include "kernel/milling/KQPolyline.h"
 #include "kernel/milling/KQProfile.h"
+#include "kernel/milling/KQProject.h"
 #include "kernel/milling/KQWorkPiece.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
@@ -126,6 +127,7 @@ constexpr Maker kMakers[] = {
     {1351, PmDim::newObject},
     {6001, makeDefault<KQMillingInfo>},
     {KQWorkPiece::kTypeId, makeDefault<KQWorkPiece>},
+    {6004, makeDefault<KQProject>},
     {6005, makeDefault<KQProfile>},
     {6101, makeDefault<KQCamParameterTool>},
     {6102, makeDefault<KQCamParameterApproach>},

@@ -1,6 +1,7 @@
 // Processes: identity and CL file name, status rules, value access through the blocks, the
 // milling area, target lists, copies, cutting direction and the process record.
 #include "kernel/milling/KQCamParameter.h"
+#include "kernel/milling/KQPolyline.h"
 #include "kernel/milling/KQProfile.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
@@ -170,6 +171,16 @@ TEST(KQProfile, MillingAreaAndTargets)
     other->CopyMillingArea(p->GetMillingArea());
     EXPECT_EQ(other->GetMillingArea()->itemCount(), 1);
     EXPECT_NE(other->GetMillingArea()->topItem(), p->GetMillingArea()->topItem());
+
+    // Points become a closed polyline; append without an area starts one.
+    const double square[12] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    Held fresh = newProfile();
+    auto* polyline = dynamic_cast<KQPolyline*>(fresh->SetMillingArea(4, square, 1));
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->IsClosed(), 1);
+    EXPECT_EQ(polyline->GetCount(), 4);
+    EXPECT_EQ(fresh->GetMillingArea()->itemCount(), 1);
+    EXPECT_EQ(fresh->GetStatus(), 1);
 
     EXPECT_EQ(p->ResetMillingArea(), 0);
     EXPECT_EQ(p->GetMillingArea(), nullptr);

@@ -1,0 +1,180 @@
+// One machining set-up of a work piece: the stock clamped with one of its faces up and one of
+// the top corners as base origin, the ordered processes machined in it, the placement matrices
+// between model, stock and work frames, the milling-constraint settings of the four stock
+// sides, and a list of extension records (note text, general records, the saved layer table).
+#pragma once
+
+#include "kernel/KqExport.h"
+#include "kernel/model/PmObject.h"
+#include "kernel/values/SpArrayI.h"
+#include "kernel/values/SpMat44.h"
+#include "kernel/values/SpString.h"
+
+#include <cstdint>
+
+class KQGeneralParameter;
+class KQLayerInfo;
+class KQProfile;
+class PmList;
+class PmParamStr;
+
+class KQ_EXPORT KQProject : public PmObject {
+public:
+    static constexpr int kTypeId = 6004;
+
+    /// An empty process list, format flag 1, axis length 20, identity matrices.
+    KQProject();
+    // A project holds references: it is copied by duplicate only.
+    KQProject(const KQProject&) = delete;
+    KQProject& operator=(const KQProject&) = delete;
+
+    int Create(int projectId, const char* name, int workPieceId);
+    /// Copies material, flags, matrices, axes, constraints, offset origin and the extension
+    /// list of source; name, ids, processes and layer table stay. Returns this project.
+    KQProject* CopyPropertyOnly(const KQProject* source, int unused);
+
+    int isA() const override { return kTypeId; }
+    void registerSave() override;
+    int savePart(PrFile* file) override;
+    int loadPart(PrFile* file) override;
+    PmObject* duplicate() const override;
+
+    [[nodiscard]] const SpString& GetProjectName() const { return projectName; }
+    void SetProjectName(const char* name) { projectName = name; }
+    [[nodiscard]] int GetProjectId() const { return projectId; }
+    [[nodiscard]] int GetWorkPieceId() const { return workPieceId; }
+    void SetEffective(int effective);
+    int SetMaterial(const char* text);
+    [[nodiscard]] const char* GetMaterial() const { return material; }
+    void SetMaterialID(int id) { optionInts[1] = id; }
+    [[nodiscard]] int GetMaterialID() const { return optionInts[1]; }
+    void SetCoordinateNC(int value) { optionInts[0] = value; }
+    [[nodiscard]] int GetCoordinateNC() const { return optionInts[0]; }
+    /// Stores 1 for non-zero, else 0; the previous flag.
+    int SetMillingDirection(int flag);
+    [[nodiscard]] int GetMillingDirection() const { return millingDirection; }
+    /// The same flag; returns the new value.
+    int SetMillingTypeDependedMaterial(int flag);
+    [[nodiscard]] int GetMillingTypeDependedMaterial() const { return millingDirection; }
+    /// Keeps the low byte; the previous value.
+    int SetPolygonSmooth(int value);
+    [[nodiscard]] int GetPolygonSmooth() const { return flagBytes[1]; }
+    /// Stores the flag and requires new CL data of every process.
+    void SetVirtualParting(int flag);
+    [[nodiscard]] int IsVirtualParting() const { return virtualParting; }
+    int SetNoteString(const char* text);
+    int GetNoteString(SpString& text);
+    [[nodiscard]] int GetFormatFlag() const { return flagBytes[0]; }
+
+    /// The first item of the extension list that is a list headed by a general record of
+    /// that id; for id 0 the first general record itself. Null when none.
+    PmObject* GetExtData(int id) const;
+    [[nodiscard]] PmList* GetExtensionList() const { return extensionList; }
+
+    // Layer table.
+    bool SetLayerTable(const KQLayerInfo* table);
+    void GetLayerTable(KQLayerInfo* table);
+    bool RollbackLayerTable(const KQLayerInfo* table);
+    /// load: the project's table from the saved "__layer__" list (false when there is none);
+    /// otherwise the table saved into a new "__layer__" list replacing the old one.
+    bool SyncLayerTable(bool load);
+    [[nodiscard]] KQLayerInfo* GetLayerTableObject() const { return layerTable; }
+
+    // Processes.
+    int AddProfile(KQProfile* process);
+    int DuplicateProfile(int sourceId, int newId);
+    int DuplicateProfile(const KQProfile* process, int newId);
+    int RemoveCurrentPorfile();
+    int RevivePorfile(int id);
+    int OrderUpCurrentPorfile();
+    int OrderDownCurrentPorfile();
+    int SetCurrentPorfile(int id) { return currentProfile = id; }
+    [[nodiscard]] int GetCurrentPorfile() const { return currentProfile; }
+    [[nodiscard]] KQProfile* GetProfile(int id) const;
+    /// A new list of the effective processes in order; the caller owns it (no reference).
+    [[nodiscard]] PmList* GetProfileList() const;
+    [[nodiscard]] PmList* profiles() const { return profileList; }
+    void RemoveNotEffectiveProfile();
+    int SaveProfileStatus(SpArrayI& statuses) const;
+    int RestoreProfileStatus(const SpArrayI& statuses);
+
+    // Placement.
+    /// Sets up direction and base corner and places the stock from the work piece's box (size
+    /// and minimum corner); 0.
+    int SetMillingDirection(int up, int corner, const double* size, const double* position);
+    int ChangeWorkSizeAndPosition(const double* size, const double* position);
+    const double* SetStockMatrix(const double* m);
+    void SetOffsetOrign(const double* origin);
+    void GetOffsetOrign(double* origin) const;
+    int GetOrigin(double* origin) const;
+    [[nodiscard]] const double* GetModelToStock() const { return modelToStock; }
+    [[nodiscard]] const double* GetStockToModel() const { return stockToModel; }
+    [[nodiscard]] const double* GetModelToWorkMatrix() const { return modelToWork; }
+    [[nodiscard]] const double* GetWorkToModelMatrix() const { return workToModel; }
+    [[nodiscard]] int GetUpDirection() const { return upDirection; }
+    [[nodiscard]] int GetBaseOrigin() const { return baseOrigin; }
+    static int SetReverseAxisType(int type);
+    static int GetReverseAxisType();
+    void SetAxisLength(double length);
+    [[nodiscard]] double GetAxisLength() const { return axisLength; }
+
+    // Milling constraint of the four stock sides, in side order.
+    [[nodiscard]] int IsSetMillingConstraint() const { return millingConstraint; }
+    /// Stores the value, requiring new CL data when it changed; the new value.
+    int SetMillingConstraint(int value);
+    /// Each side -1 (no wall) or 1, requiring new CL data when a side changed; 4.
+    int SetMillingConstraintType(const int* types);
+    int GetMillingConstraintType(int* types) const;
+    /// Store four values, requiring new CL data when one changed; the constraint flag.
+    int SetMillingConstraintRange(const double* values);
+    int SetMillingConstraintTaper(const double* values);
+    int GetMillingConstraintRange(double* values) const;
+    int GetMillingConstraintTaper(double* values) const;
+
+protected:
+    ~KQProject() override;
+
+    /// The note text record of that number, appended when missing.
+    PmParamStr* FindExtension(int number);
+    /// The general record of that id, made with those counts when missing (null when missing
+    /// and both counts are 0).
+    KQGeneralParameter* FindExtension(int id, int integerCount, int realCount);
+    void SimulationRequireAfterThisProfile(KQProfile* process);
+
+private:
+    PmList* extensions();
+    void rebuildWork();
+    void rebuildAxes();
+    void requireAllCL();
+
+    SpString projectName;
+    SpString material;
+    int millingDirection = 0;
+    int virtualParting = 0;
+    PmList* extensionList = nullptr;
+    std::uint8_t flagBytes[4] = {1, 0, 0, 0};
+    int optionInts[4] = {0, 0, 0, 0};
+    int projectId = 0;
+    int workPieceId = 0;
+    PmList* profileList = nullptr;
+    int currentProfile = 0;
+    int upDirection = 0;
+    int baseOrigin = 0;
+    SpMat44 stockToModel;
+    SpMat44 modelToStock;
+    double axisLength = 20.0;
+    PmObject* axisDrawing = nullptr;  // the drawn work axes; never saved
+    int millingConstraint = 0;
+    int constraintType[4] = {0, 0, 0, 0};
+    double constraintRange[4] = {0, 0, 0, 0};
+    double constraintTaper[4] = {0, 0, 0, 0};
+    int reservedInts[3] = {0, 0, 0};
+    double offsetOrigin[3] = {0, 0, 0};
+    SpMat44 modelToWork;
+    SpMat44 workToModel;
+    int reservedInt = 0;
+    PmList* posHoleList = nullptr;
+    KQGeneralParameter* solidMeshParam = nullptr;
+    KQGeneralParameter* raisedBottomParam = nullptr;
+    KQLayerInfo* layerTable = nullptr;
+};
