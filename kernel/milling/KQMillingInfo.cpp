@@ -1,6 +1,8 @@
 // The milling data root: its lists, counters and record.
 #include "kernel/milling/KQMillingInfo.h"
 
+#include "kernel/milling/KQProfile.h"
+#include "kernel/milling/KQProject.h"
 #include "kernel/milling/KQWorkPiece.h"
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
@@ -157,8 +159,184 @@ int KQMillingInfo::SetCurrentProjectId(int id)
         currentProject_ = 0;
         return 0;
     }
-    // Projects arrive with the project classes.
+    if (id < 1 || id > nextProject_)
+        return 0;
+    KQProject* project = GetProject(id);
+    KQWorkPiece* piece = GetWorkPiece(currentWorkPiece_);
+    if (!project || !piece || project->GetWorkPieceId() != currentWorkPiece_)
+        return 0;
+    currentProject_ = id;
+    piece->SetCurrentProjectId(id);
+    return id;
+}
+
+KQProject* KQMillingInfo::findProject(int id) const
+{
+    if (!projects_ || !projects_->top())
+        return nullptr;
+    do {
+        auto* project = dynamic_cast<KQProject*>(projects_->item());
+        if (project && project->GetProjectId() == id)
+            return project;
+    } while (projects_->next());
+    return nullptr;
+}
+
+KQProject* KQMillingInfo::GetProject(int id) const
+{
+    return id > 0 ? findProject(id) : nullptr;
+}
+
+KQProfile* KQMillingInfo::GetProfile(int id) const
+{
+    if (!projects_ || !projects_->top())
+        return nullptr;
+    do {
+        auto* project = dynamic_cast<KQProject*>(projects_->item());
+        PmList* list = project ? project->profiles() : nullptr;
+        if (!list || !list->top())
+            continue;
+        do {
+            auto* process = dynamic_cast<KQProfile*>(list->item());
+            if (process && process->GetProfileId() == id)
+                return process;
+        } while (list->next());
+    } while (projects_->next());
+    return nullptr;
+}
+
+PmList* KQMillingInfo::GetProjectList(int workPieceId) const
+{
+    const int owner = workPieceId == 0 ? currentWorkPiece_ : workPieceId;
+    if (owner == 0 || !projects_ || !projects_->top())
+        return nullptr;
+    PmList* result = nullptr;
+    do {
+        auto* project = dynamic_cast<KQProject*>(projects_->item());
+        if (project && project->GetProjectId() > 0 && project->GetWorkPieceId() == owner) {
+            if (!result)
+                result = new PmList;
+            result->appendLast(project);
+        }
+    } while (projects_->next());
+    return result;
+}
+
+int KQMillingInfo::NewProject(const char* name, int workPieceId)
+{
+    const int owner = workPieceId == 0 ? currentWorkPiece_ : workPieceId;
+    KQWorkPiece* piece = GetWorkPiece(owner);
+    if (!piece)
+        return -1;
+    auto* project = static_cast<KQProject*>((new KQProject)->ref());
+    if (project->Create(nextProject_, name, owner) != 0) {
+        project->unref();
+        return -2;
+    }
+    projects_->appendLast(project);
+    project->unref();
+    if (projects_->countItem() == 1) {
+        currentProject_ = nextProject_;
+        piece->SetCurrentProjectId(nextProject_);
+    }
+    return nextProject_++;
+}
+
+int KQMillingInfo::NewProfile(int kind, const char* name, int projectId)
+{
+    KQProject* project = GetProject(projectId);
+    if (!project)
+        return 0;
+    auto* process = static_cast<KQProfile*>((new KQProfile)->ref());
+    if (process->Create(projectId, kind, nextProfile_, name) != 0) {
+        process->unref();
+        return -1;
+    }
+    process->SetValue("kq_profile_version", 9, 0);
+    project->AddProfile(process);
+    process->unref();
+    return nextProfile_++;
+}
+
+int KQMillingInfo::DuplicateProfile(int projectId, int processId)
+{
+    KQProject* project = GetProject(projectId);
+    if (!project || project->DuplicateProfile(processId, nextProfile_) != 0)
+        return 0;
+    return nextProfile_++;
+}
+
+int KQMillingInfo::DuplicateProfile(int targetProjectId, int sourceProjectId, int processId)
+{
+    KQProject* target = GetProject(targetProjectId);
+    KQProject* source = GetProject(sourceProjectId);
+    if (!target || !source)
+        return 0;
+    return DuplicateProfile(target, source, source->GetProfile(processId));
+}
+
+int KQMillingInfo::DuplicateProfile(KQProject* target, KQProject* /*source*/, KQProfile* process)
+{
+    if (!target || !process || target->DuplicateProfile(process, nextProfile_) != 0)
+        return 0;
+    return nextProfile_++;
+}
+
+int KQMillingInfo::RemoveProject(int id)
+{
+    KQProject* project = GetProject(id);
+    const int owner = project ? project->GetWorkPieceId() : currentWorkPiece_;
+    if (project)
+        project->SetEffective(0);
+    if (projects_->top()) {
+        do {
+            auto* other = dynamic_cast<KQProject*>(projects_->item());
+            if (other && other->GetProjectId() > 0 && other->GetWorkPieceId() == owner) {
+                SetCurrentProjectId(other->GetProjectId());
+                return 0;
+            }
+        } while (projects_->next());
+    }
+    SetCurrentProjectId(0);
     return 0;
+}
+
+int KQMillingInfo::ReviveProject(int id)
+{
+    KQProject* project = id > 0 ? findProject(-id) : nullptr;
+    if (project) {
+        project->SetEffective(1);
+        SetCurrentProjectId(id);
+    }
+    return 0;
+}
+
+int KQMillingInfo::placeProject(int projectId, int up, int corner)
+{
+    KQProject* project = GetProject(projectId);
+    KQWorkPiece* piece = project ? GetWorkPiece(project->GetWorkPieceId()) : nullptr;
+    if (!piece)
+        return -2;
+    double size[3], position[3];
+    piece->GetSize(size);
+    piece->GetPosition(position);
+    project->SetMillingDirection(up, corner, size, position);
+    return 0;
+}
+
+int KQMillingInfo::SetUpperDirection(int projectId, int up)
+{
+    if (up < 0 || up > 5)
+        return -1;
+    return placeProject(projectId, up, 0);
+}
+
+int KQMillingInfo::SetBaseOrign(int projectId, int corner)
+{
+    if (corner < 0 || corner > 3)
+        return -1;
+    KQProject* project = GetProject(projectId);
+    return placeProject(projectId, project ? project->GetUpDirection() : 0, corner);
 }
 
 int KQMillingInfo::NewWorkPiece(const char* name, const double* size, const double* position)
@@ -208,7 +386,35 @@ int KQMillingInfo::ReviveWorkPiece(int id)
     return 0;
 }
 
-int KQMillingInfo::RemoveStockDependedProject(int /*workPieceId*/) { return 0; }
+int KQMillingInfo::RemoveStockDependedProject(int workPieceId)
+{
+    if (projects_->top()) {
+        do {
+            auto* project = dynamic_cast<KQProject*>(projects_->item());
+            if (project && project->GetWorkPieceId() == workPieceId)
+                project->SetEffective(0);
+        } while (projects_->next());
+    }
+    return 0;
+}
+
+int KQMillingInfo::ReviveStockDependedProject(int workPieceId)
+{
+    int first = 0;
+    if (projects_->top()) {
+        do {
+            auto* project = dynamic_cast<KQProject*>(projects_->item());
+            if (project && project->GetWorkPieceId() == workPieceId) {
+                project->SetEffective(1);
+                if (first == 0)
+                    first = project->GetProjectId();
+            }
+        } while (projects_->next());
+    }
+    if (first != 0)
+        SetCurrentProjectId(first);
+    return 0;
+}
 
 int KQMillingInfo::RemoveNotEffective()
 {
@@ -227,6 +433,25 @@ int KQMillingInfo::RemoveNotEffective()
                 break;
             }
         } while (workPieces_->next());
+    }
+    for (bool removed = true; removed;) {
+        removed = false;
+        if (!projects_->top())
+            break;
+        do {
+            auto* project = dynamic_cast<KQProject*>(projects_->item());
+            if (project && project->GetProjectId() <= 0) {
+                projects_->remove(project);
+                removed = true;
+                break;
+            }
+        } while (projects_->next());
+    }
+    if (projects_->top()) {
+        do
+            if (auto* project = dynamic_cast<KQProject*>(projects_->item()))
+                project->RemoveNotEffectiveProfile();
+        while (projects_->next());
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "kernel/KqExport.h"
 #include "kernel/model/PmObject.h"
 
+class KQProfile;
+class KQProject;
 class KQWorkPiece;
 class PmList;
 
@@ -59,13 +61,42 @@ public:
     /// Drops the work pieces (and projects) that are not effective.
     virtual int RemoveNotEffective();
 
+    /// The effective project of that id, or null.
+    [[nodiscard]] KQProject* GetProject(int id) const;
+    /// The first process of that id among the processes of all projects, effective or not.
+    [[nodiscard]] KQProfile* GetProfile(int id) const;
+    /// A new list of the effective projects of the work piece (0: the current one), or null.
+    [[nodiscard]] PmList* GetProjectList(int workPieceId) const;
+    /// The new process id; 0 without such an effective project, -1 when the process refuses.
+    int NewProfile(int kind, const char* name, int projectId);
+    /// The project copies its process under the next process id: the new id, or 0.
+    int DuplicateProfile(int projectId, int processId);
+    int DuplicateProfile(int targetProjectId, int sourceProjectId, int processId);
+    int DuplicateProfile(KQProject* target, KQProject* source, KQProfile* process);
+    /// Always 0; the first effective project of that project's work piece becomes current.
+    int RemoveProject(int id);
+    /// Always 0.
+    int ReviveProject(int id);
+    /// -1 for an up direction outside 0..5, -2 without the project or its work piece, else 0.
+    int SetUpperDirection(int projectId, int up);
+    /// -1 for a corner outside 0..3, -2 without the project or its work piece, else 0.
+    int SetBaseOrign(int projectId, int corner);
+
     /// The lists themselves (all objects, effective or not), owned by the root.
     [[nodiscard]] PmList* workPieceList() const { return workPieces_; }
     [[nodiscard]] PmList* projectList() const { return projects_; }
 
 protected:
+    /// The new id: -1 without such an effective work piece (0: the current one), -2 when the
+    /// project refuses; the counter stays on failure.
+    int NewProject(const char* name, int workPieceId);
     /// Makes every project of the work piece not effective: 0.
     virtual int RemoveStockDependedProject(int workPieceId);
+    /// Makes every project of the work piece effective again, the first of them current: 0.
+    int ReviveStockDependedProject(int workPieceId);
+    /// The first project in the list, effective or not, whose id is id.
+    [[nodiscard]] KQProject* findProject(int id) const;
+    int placeProject(int projectId, int up, int corner);
     /// The first work piece in the list, effective or not, whose id is id.
     [[nodiscard]] KQWorkPiece* findWorkPiece(int id) const;
 
