@@ -1,4 +1,5 @@
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmLine.h"
 #include "kernel/tools/GtGenCurve.h"
 #include "kernel/tools/tests/ToolFixtures.h"
 
@@ -120,6 +121,47 @@ TEST(GtBlendCv, EndConditionsShapeTheEndVectors) {
         EXPECT_EQ(made->refCount(), 1);  // the created curve outlives the tool
         made->unref();
     }
+}
+
+class ReformProbe : public GtReformCv {
+public:
+    using GtReformCv::GtReformCv;
+};
+
+TEST(GtReformCv, ReformsOnlyBezierCurves) {
+    // A curve with a short middle segment between two ordinary ones.
+    SpBezier c;
+    const double knots[] = {0.0, 0.495, 0.505, 1.0};
+    const double xyz[] = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0,
+                          3, 0, 0, 3.01, -0.01, 0, 3.02, -0.01, 0, 3.03, 0, 0,
+                          3.03, 0, 0, 4, 1, 0, 5, 1, 0, 6, 0, 0};
+    ASSERT_EQ(c.initialize(4, 3, knots, xyz, 0), 0);
+    PmBezier* curve = held(new PmBezier(c));
+    ReformProbe* tool = held(new ReformProbe(curve, 0.05, 0));
+    tool->reform();
+    EXPECT_EQ(tool->getStatus(), 2);
+    ASSERT_EQ(tool->getResult(), 0);
+    auto* made = static_cast<PmBezier*>(tool->createdGeom());
+    ASSERT_NE(made, nullptr);
+    made->ref();
+    // A new curve with the same ends.
+    EXPECT_NE(made, curve);
+    SpCoord3 s, e;
+    made->bezierData().startPoint(s);
+    made->bezierData().endPoint(e);
+    expectNear(s, {0, 0, 0}, 1e-6);
+    expectNear(e, {6, 0, 0}, 1e-6);
+    tool->unref();
+    made->unref();
+    curve->unref();
+
+    PmLine* line = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
+    ReformProbe* refused = held(new ReformProbe(line, 0.05, 0));
+    refused->reform();
+    EXPECT_EQ(refused->getStatus(), 1);
+    EXPECT_EQ(refused->createdGeom(), nullptr);
+    refused->unref();
+    line->unref();
 }
 
 }  // namespace

@@ -451,9 +451,20 @@ TEST(GtGenEnt, RandomCubicsStayWithinTolerance) {
     for (double tol : {0.01, 0.001}) {
         for (int lineOnly : {0, 1}) {
             for (int trial = 0; trial < 12; ++trial) {
+                // One cubic, or three joined smoothly (each joint's handles on one line) so
+                // that fits are carried from segment to segment.
+                const int segments = trial % 2 == 0 ? 1 : 3;
                 std::vector<SpCoord3> pts;
                 for (int i = 0; i < 4; ++i) pts.emplace_back(coord(rng), coord(rng), 0);
-                const SpBezier curve = curveOf(4, pts);
+                for (int s = 1; s < segments; ++s) {
+                    const SpCoord3 joint = pts[pts.size() - 1];
+                    const SpCoord3 handle = joint + (joint - pts[pts.size() - 2]) * 0.7;
+                    pts.push_back(joint);
+                    pts.push_back(handle);
+                    pts.emplace_back(coord(rng), coord(rng), 0);
+                    pts.emplace_back(coord(rng), coord(rng), 0);
+                }
+                const SpBezier curve = curveOf(4, pts, segments);
                 SCOPED_TRACE(::testing::Message() << "tol " << tol << " lines " << lineOnly
                                                   << " trial " << trial);
                 Probe* tool = toolFor(curve, tol, lineOnly);
