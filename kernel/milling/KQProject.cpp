@@ -2,6 +2,7 @@
 // project record. The placement of the stock is in KQProjectPlacement.cpp.
 #include "kernel/milling/KQProject.h"
 
+#include "kernel/milling/KQDisplayLines.h"
 #include "kernel/milling/KQGeneralParameter.h"
 #include "kernel/milling/KQLayerInfo.h"
 #include "kernel/milling/KQProfile.h"
@@ -579,7 +580,7 @@ KQProject* KQProject::CopyPropertyOnly(const KQProject* source, int)
     modelToWork = source->modelToWork;
     workToModel = source->workToModel;
     axisLength = source->axisLength;
-    PmObject* axes = kq::heldDuplicate(source->axisDrawing);
+    KQAxisLines* axes = kq::heldDuplicate(source->axisDrawing);
     kq::release(axisDrawing);
     axisDrawing = axes;
     millingConstraint = source->millingConstraint;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class KQAxisLines;
 class KQGeneralParameter;
 class KQLayerInfo;
 class KQProfile;
@@ -117,6 +118,8 @@ public:
     static int GetReverseAxisType();
     void SetAxisLength(double length);
     [[nodiscard]] double GetAxisLength() const { return axisLength; }
+    /// The drawn work axes, made on first use; the project keeps the reference.
+    KQAxisLines* GetAxis();
 
     // Milling constraint of the four stock sides, in side order.
     [[nodiscard]] int IsSetMillingConstraint() const { return millingConstraint; }
@@ -140,6 +143,8 @@ protected:
     /// and both counts are 0).
     KQGeneralParameter* FindExtension(int id, int integerCount, int realCount);
     void SimulationRequireAfterThisProfile(KQProfile* process);
+    /// New axes (style 1) of the axis length on the work matrix; the caller owns them.
+    KQAxisLines* CreateDrawingAxis() const;
 
 private:
     PmList* extensions();
@@ -163,7 +168,7 @@ private:
     SpMat44 stockToModel;
     SpMat44 modelToStock;
     double axisLength = 20.0;
-    PmObject* axisDrawing = nullptr;  // the drawn work axes; never saved
+    KQAxisLines* axisDrawing = nullptr;  // never saved
     int millingConstraint = 0;
     int constraintType[4] = {0, 0, 0, 0};
     double constraintRange[4] = {0, 0, 0, 0};

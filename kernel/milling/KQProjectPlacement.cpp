@@ -1,6 +1,7 @@
 // Placement of the stock of a project: the up direction and base corner turn the work piece's
 // box into the stock frame (origin on the top face, +z up, the stock at z <= 0); the work frame
 // is the stock frame moved to the offset origin.
+#include "kernel/milling/KQDisplayLines.h"
 #include "kernel/milling/KQProfile.h"
 #include "kernel/milling/KQProject.h"
 #include "kernel/model/ObjectRefs.h"
@@ -158,8 +159,9 @@ void KQProject::rebuildWork()
 
 void KQProject::rebuildAxes()
 {
-    // Axes drawn for the old placement no longer fit.
+    KQAxisLines* axes = kq::held(CreateDrawingAxis());
     kq::release(axisDrawing);
+    axisDrawing = axes;
 }
 
 void KQProject::SetOffsetOrign(const double* origin)
@@ -185,4 +187,17 @@ void KQProject::SetAxisLength(double length)
         return;
     axisLength = length;
     rebuildAxes();
+}
+
+KQAxisLines* KQProject::GetAxis()
+{
+    if (axisDrawing == nullptr)
+        axisDrawing = kq::held(CreateDrawingAxis());
+    return axisDrawing;
+}
+
+KQAxisLines* KQProject::CreateDrawingAxis() const
+{
+    const double lengths[3] = {axisLength, axisLength, axisLength};
+    return new KQAxisLines(lengths, modelToWork, KQAxisLines::kRectangle);
 }

@@ -1,5 +1,6 @@
 // Projects: the process list and its order rules, extension records and the layer link, the
 // project record, and the placement of the stock by up direction, corner and offset origin.
+#include "kernel/milling/KQDisplayLines.h"
 #include "kernel/milling/KQGeneralParameter.h"
 #include "kernel/milling/KQLayerInfo.h"
 #include "kernel/milling/KQProfile.h"
@@ -361,6 +362,12 @@ TEST(KQProject, SidesFollowTheCornerAndOffsetOriginKeepsMarks)
     p->ChangeWorkSizeAndPosition(size, at);
     EXPECT_EQ(marked(*p), std::vector<int>{1});
 
+    // The drawn axes sit on the work matrix and are rebuilt with the axis length.
+    KQAxisLines* axes = p->GetAxis();
+    ASSERT_NE(axes, nullptr);
+    EXPECT_EQ(axes, p->GetAxis());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(static_cast<const double*>(axes->matrix())[i], p->GetModelToWorkMatrix()[i]) << i;
     p->SetAxisLength(0.0005);
     EXPECT_EQ(p->GetAxisLength(), 20.0);
     p->SetAxisLength(0.001);
