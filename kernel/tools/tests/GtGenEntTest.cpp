@@ -320,15 +320,26 @@ TEST(GtGenEnt, WorksInThePlaneOfTheCurve) {
 // ---- element assembly ----
 
 TEST(GtGenEntAssembly, StraightCurveGivesOneLine) {
-    Probe* tool = toolFor(curveOf(4, {{1, 1, 0}, {2, 2, 0}, {5, 5, 0}, {9, 9, 0}}), 0.001, 0);
-    ASSERT_EQ(tool->doit(), 0);
-    const auto all = items(tool->solutionList());
-    ASSERT_EQ(all.size(), 1u);
-    auto* line = dynamic_cast<PmLine*>(all[0]);
-    ASSERT_NE(line, nullptr);
-    EXPECT_LT(line->lineData().cstart().distance({1, 1, 0}), 1e-5);
-    EXPECT_LT(line->lineData().cend().distance({9, 9, 0}), 1e-5);
-    tool->unref();
+    // One segment, or three: the chord walk carries a chord that holds over a whole segment
+    // into the next, and the arc walk merges lines that continue one another.
+    const SpBezier one = curveOf(4, {{1, 1, 0}, {2, 2, 0}, {5, 5, 0}, {9, 9, 0}});
+    const SpBezier three = curveOf(4, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0},
+                                       {4, 4, 0}, {5, 5, 0}, {6, 6, 0}, {7, 7, 0},
+                                       {7, 7, 0}, {7.5, 7.5, 0}, {8, 8, 0}, {9, 9, 0}}, 3);
+    for (const SpBezier* curve : {&one, &three}) {
+        for (int lineOnly : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << curve->numberOfSegment() << " " << lineOnly);
+            Probe* tool = toolFor(*curve, 0.001, lineOnly);
+            ASSERT_EQ(tool->doit(), 0);
+            const auto all = items(tool->solutionList());
+            ASSERT_EQ(all.size(), 1u);
+            auto* line = dynamic_cast<PmLine*>(all[0]);
+            ASSERT_NE(line, nullptr);
+            EXPECT_LT(line->lineData().cstart().distance({1, 1, 0}), 1e-5);
+            EXPECT_LT(line->lineData().cend().distance({9, 9, 0}), 1e-5);
+            tool->unref();
+        }
+    }
 }
 
 TEST(GtGenEntAssembly, ArcsMergeCloseAndTurnIntoChords) {
