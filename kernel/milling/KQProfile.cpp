@@ -314,7 +314,7 @@ void KQProfile::CopyMillingArea(const PmList* list)
 {
     auto* area = new PmList;
     if (list) {
-        // The list's cursor is its own: walk a private copy of the chain through its items.
+        // Walking moves the given list's cursor: put it back where it was afterwards.
         auto* walk = const_cast<PmList*>(list);
         PmObject* keep = walk->item();
         for (int more = walk->top(); more; more = walk->next()) {
