@@ -407,3 +407,24 @@ TEST(KQProject, CopiesKeepWhatTheyShould)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(other->GetWorkToModelMatrix()[i], source->GetWorkToModelMatrix()[i]);
 }
+
+TEST(KQProject, CutShortDocumentsLoadWithoutHarm)
+{
+    // A project with two processes (their blocks, targets, area and result texts) cut off at
+    // every length, and with every word in turn replaced by a large value.
+    Held<KQProject> project = projectWith({1, 2}, 1);
+    const double square[12] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    project->GetProfile(1)->SetMillingArea(4, square, 0);
+    project->GetProfile(2)->AddTargetSurface(3, 1);
+    project->SetNoteString("note");
+    const auto stream = kqtest::saveObjects({project.get()});
+    for (std::size_t n = 0; n < stream.size(); n += 3) {
+        const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n));
+        kqtest::LoadedObjects loaded(cut);
+    }
+    for (std::size_t at = 0; at + 4 <= stream.size(); at += 4) {
+        std::vector<std::uint8_t> bent = stream;
+        bent[at + 3] = 0x7F;
+        kqtest::LoadedObjects loaded(bent);
+    }
+}
