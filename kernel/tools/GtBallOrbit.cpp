@@ -18,11 +18,6 @@ constexpr double kEps = 1e-6;
 constexpr int kContactSteps = 50;
 constexpr int kEdgeSteps = 30;
 
-SpCoord3 cross(const SpCoord3& a, const SpCoord3& b) {
-    return SpCoord3(a.ycd() * b.zcd() - a.zcd() * b.ycd(), a.zcd() * b.xcd() - a.xcd() * b.zcd(),
-                    a.xcd() * b.ycd() - a.ycd() * b.xcd());
-}
-
 /// Point and unit tangent of the curve at t: false where the curve has no tangent there.
 bool frameAt(const SpBezier& c, double t, SpCoord3& p, SpCoord3& tangent) {
     SpCoord3 normal, binormal, centre;
@@ -170,7 +165,7 @@ CenterPack* GtBallOrbit::centreAt(double x) {
     auto* c1 = new PmCircle(p1, radius, tangent1);
     c1->ref();
     PmGeom* other = nullptr;
-    if (cross(tangent1, tangent2).length() < kEps) {
+    if (SpCoord3::vectorProduct(tangent1, tangent2).length() < kEps) {
         other = new PmCircle(p2, radius, tangent2);
     } else {
         other = new PmPlane(p2, tangent2, 10.0, 10.0);
@@ -184,7 +179,7 @@ CenterPack* GtBallOrbit::centreAt(double x) {
     if (meet->numOfCorssPoint() > 1) {
         const SpCoord3 s0 = meet->crossPoint(0);
         const SpCoord3 s1 = meet->crossPoint(1);
-        const bool firstSide = (s0 - p1).scalarProduct(cross(tangent1, p2 - p1)) < 0;
+        const bool firstSide = (s0 - p1).scalarProduct(SpCoord3::vectorProduct(tangent1, p2 - p1)) < 0;
         sample->centre() = firstSide ? s0 : s1;
         sample->otherCentre() = firstSide ? s1 : s0;
         sample->setValid(1);

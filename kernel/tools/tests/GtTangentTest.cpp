@@ -1,0 +1,133 @@
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmEllipse.h"
+#include "kernel/model/PmLine.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/tools/GtTangent.h"
+#include "kernel/tools/tests/ToolFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void expectAt(const SpCoord3& p, double x, double y, double z = 0) {
+    EXPECT_NEAR(p.xcd(), x, 1e-6);
+    EXPECT_NEAR(p.ycd(), y, 1e-6);
+    EXPECT_NEAR(p.zcd(), z, 1e-6);
+}
+
+/// The line's distance from the centre, in the plane z = const.
+double distanceFromLine(PmLine* line, const SpCoord3& c) {
+    const SpCoord3 s = line->startP();
+    const SpCoord3 e = line->endP();
+    const double dx = e.xcd() - s.xcd();
+    const double dy = e.ycd() - s.ycd();
+    return std::fabs(dx * (c.ycd() - s.ycd()) - dy * (c.xcd() - s.xcd())) / std::hypot(dx, dy);
+}
+
+/// A tool run on held elements, its line held.
+struct TangentRun {
+    GtTangent* tool;
+    PmLine* line;
+    explicit TangentRun(GtTangent* t) : tool(held(t)), line(t->getLine()) {
+        if (line != nullptr) line->ref();
+    }
+    ~TangentRun() {
+        if (line != nullptr) line->unref();
+        tool->unref();
+    }
+};
+
+}  // namespace
+
+TEST(GtTangent, TwoPointsGiveTheLineFromTheFirst) {
+    SpCoord3 a(1, 2, 3);
+    auto* b = held(new PmPoint(SpCoord3(4, 5, 6)));
+    SpCoord3 pick(4, 5, 6);
+    TangentRun r(new GtTangent(a, b, pick));
+    ASSERT_EQ(r.tool->isFound(), 1);
+    expectAt(r.line->startP(), 1, 2, 3);
+    expectAt(r.line->endP(), 4, 5, 6);
+    b->unref();
+    auto* idle = held(new GtTangent());
+    EXPECT_EQ(idle->isFound(), 2);
+    idle->unref();
+}
+
+TEST(GtTangent, PointAndCircleTouchesOnThePickedSide) {
+    auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
+    auto* point = held(new PmPoint(SpCoord3(2, 0, 0)));
+    SpCoord3 p(2, 0, 0);
+    SpCoord3 up(0.5, 1, 0);
+    SpCoord3 down(0.5, -1, 0);
+    const double y = std::sqrt(0.75);
+    {
+        TangentRun r(new GtTangent(point, circle, p, up));
+        ASSERT_EQ(r.tool->isFound(), 1);
+        expectAt(r.line->startP(), 2, 0);
+        expectAt(r.line->endP(), 0.5, y);
+    }
+    {
+        TangentRun r(new GtTangent(circle, point, down, p));
+        ASSERT_EQ(r.tool->isFound(), 1);
+        expectAt(r.line->startP(), 0.5, -y);
+        expectAt(r.line->endP(), 2, 0);
+    }
+    {
+        SpCoord3 on(1, 0, 0);
+        TangentRun r(new GtTangent(on, circle, up));
+        EXPECT_EQ(r.tool->isFound(), 0);
+        EXPECT_EQ(r.line, nullptr);
+    }
+    circle->unref();
+    point->unref();
+}
+
+TEST(GtTangent, EqualCirclesGiveTheOuterTangentOnThePickedSide) {
+    auto* a = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
+    auto* b = held(new PmCircle(SpCoord3(5, 0, 3), 1.0, SpCoord3(0, 0, 1)));  // a plane higher
+    SpCoord3 pa(0, 1.2, 0);
+    SpCoord3 pb(5, 1.2, 3);
+    TangentRun r(new GtTangent(a, b, pa, pb));
+    ASSERT_EQ(r.tool->isFound(), 1);
+    expectAt(r.line->startP(), 0, 1);
+    expectAt(r.line->endP(), 5, 1);
+    auto* tilted = held(new PmCircle(SpCoord3(5, 0, 0), 1.0, SpCoord3(1, 0, 0)));
+    TangentRun none(new GtTangent(a, tilted, pa, pb));
+    EXPECT_EQ(none.tool->isFound(), 0);
+    a->unref();
+    b->unref();
+    tilted->unref();
+}
+
+TEST(GtTangent, PointAndEllipseTouchesTheEllipse) {
+    auto* ellipse = held(new PmEllipse(SpEllipse3(SpCoord3(0, 0, 0), 2.0, 1.0, 0.0, SpCoord3(0, 0, 1))));
+    SpCoord3 p(4, 0, 0);
+    SpCoord3 pick(1, 1, 0);
+    TangentRun r(new GtTangent(p, ellipse, pick));
+    ASSERT_EQ(r.tool->isFound(), 1);
+    expectAt(r.line->startP(), 4, 0);
+    const SpCoord3 t = r.line->endP();
+    EXPECT_GT(t.ycd(), 0);
+    EXPECT_NEAR(t.xcd() * t.xcd() / 4 + t.ycd() * t.ycd(), 1.0, 1e-4);
+    // Tangent: the line's direction is along the ellipse's tangent (-y/1, x/4 scaled) there.
+    const SpCoord3 d = r.line->endP() - r.line->startP();
+    EXPECT_NEAR(d.xcd() * (t.xcd() / 4) + d.ycd() * t.ycd(), 0.0, 1e-3);
+    ellipse->unref();
+}
+
+TEST(GtTangent, CircleAndEllipseHaveACommonTangent) {
+    auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
+    auto* ellipse = held(new PmEllipse(SpEllipse3(SpCoord3(6, 0, 0), 2.0, 1.0, 0.0, SpCoord3(0, 0, 1))));
+    SpCoord3 p1(0, 1.2, 0);
+    SpCoord3 p2(6, 1.2, 0);
+    TangentRun r(new GtTangent(circle, ellipse, p1, p2));
+    ASSERT_EQ(r.tool->isFound(), 1);
+    expectAt(r.line->startP(), 0, 1);
+    expectAt(r.line->endP(), 6, 1);
+    EXPECT_NEAR(distanceFromLine(r.line, SpCoord3(0, 0, 0)), 1.0, 1e-6);
+    circle->unref();
+    ellipse->unref();
+}
