@@ -8,6 +8,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/tools/GtIntersect.h"
+#include "kernel/tools/GtSortGeom.h"
 #include "kernel/values/NearPointPack.h"
 #include "kernel/values/SpEllipse3.h"
 
@@ -26,16 +27,6 @@ PmObject* held(PmObject* o) {
 SpCoord3 footOnPlane(const SpCoord3& p, const SpCoord3& origin, SpCoord3 normal) {
     normal.unit();
     return p - normal * (p - origin).scalarProduct(normal);
-}
-
-/// Distance from p to the circle curve.
-double distanceToCircle(const SpCircle3& c, const SpCoord3& p) {
-    SpCoord3 n = c.cnormal();
-    n.unit();
-    const SpCoord3 d = p - c.corigin();
-    const double h = d.scalarProduct(n);
-    const double rho = (d - n * h).length();
-    return std::hypot(rho - c.cradius(), h);
 }
 
 /// Arcs become their full circle, elliptic arcs their full ellipse; the kind follows.
@@ -113,17 +104,14 @@ void GtCirGeom::replaceEntity(PmObject*& slot, PmObject* e) {
 
 void GtCirGeom::choose(PmObject* c) { replaceEntity(chosenCircle, c); }
 
-PmObject* GtCirGeom::nearestCircleCopy(const SpCoord3& p) {
-    PmCircle* best = nullptr;
-    double bestDist = std::numeric_limits<double>::infinity();
-    for (PmCircle* c : pmListItems<PmCircle>(circles_)) {
-        const double d = distanceToCircle(c->circleData(), p);
-        if (d < bestDist) {
-            bestDist = d;
-            best = c;
-        }
-    }
-    return best == nullptr ? nullptr : new PmCircle(best->circleData());
+void GtCirGeom::chooseNearest(SpCoord3& p) {
+    auto* sort = static_cast<GtSortGeom*>(held(new GtSortGeom(circles_)));
+    PmList* sorted = sort->ascendByDistance(p);
+    // The sorted list holds copies: keep the first beyond the sorting tool's life.
+    PmObject* first = sorted != nullptr && sorted->top() != 0 ? held(sorted->item()) : nullptr;
+    sort->unref();
+    choose(first);
+    if (first != nullptr) first->unref();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +159,7 @@ void GtCirTanp::calculate() {
     createCircleEntities();
 }
 
-void GtCirTanp::selectCircle() { choose(nearestCircleCopy(pickPoint1)); }
+void GtCirTanp::selectCircle() { chooseNearest(pickPoint1); }
 
 // ---------------------------------------------------------------------------------------------
 // GtCirTant
@@ -233,7 +221,7 @@ void GtCirTant::touchCircle() {
     createCircleEntities();
 }
 
-void GtCirTant::selectCircle() { choose(nearestCircleCopy(pickPoint1)); }
+void GtCirTant::selectCircle() { chooseNearest(pickPoint1); }
 
 // ---------------------------------------------------------------------------------------------
 // GtCirTang

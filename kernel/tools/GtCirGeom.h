@@ -56,8 +56,8 @@ protected:
     static void replaceEntity(PmObject*& slot, PmObject* e);
     /// Holds c (one reference) as the chosen circle, releasing an earlier one.
     void choose(PmObject* c);
-    /// A copy of the member of `circleList` nearest to p (null for an empty list).
-    PmObject* nearestCircleCopy(const SpCoord3& p);
+    /// Chooses a copy of the member of `circleList` nearest to p (none for an empty list).
+    void chooseNearest(SpCoord3& p);
 
     PmObject* entity1 = nullptr;
     PmObject* entity2 = nullptr;

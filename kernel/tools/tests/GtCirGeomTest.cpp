@@ -28,7 +28,7 @@ public:
         createCircleEntities();
     }
     void selectCircle() override {
-        if (state == 1) choose(nearestCircleCopy(pickPoint1));
+        if (state == 1) chooseNearest(pickPoint1);
     }
 
 private:
