@@ -165,7 +165,7 @@ const IofContactPoint::Cell* IofContactPoint::CellAt(double x, double y) const
     return &m_cells[static_cast<std::size_t>(j) * m_nCellsX + i];
 }
 
-void IofContactPoint::CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0,
+inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0,
                                 int& i1, int& j1) const
 {
     auto idx = [](double v, double origin, double size, int n) {
@@ -177,7 +177,7 @@ void IofContactPoint::CellRange(double xmin, double ymin, double xmax, double ym
     j1 = idx(ymax, m_gridBox[1], m_dCellY, m_nCellsY);
 }
 
-void IofContactPoint::Insert(std::vector<CellEntry>& list, const CellEntry& entry)
+inline void IofContactPoint::Insert(std::vector<CellEntry>& list, const CellEntry& entry)
 {
     // The first (up to) 20 entries stay sorted highest first; what falls off the sorted part,
     // or a new entry not higher than its lowest, is appended.

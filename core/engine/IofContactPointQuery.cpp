@@ -638,7 +638,7 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     };
 
     // 0: go on with the run's first entry, 1: pass over the run, 2: end the list.
-    auto runVerdict = [&](const CellBlock& b, std::size_t k, bool vertexRun) {
+    auto runVerdict = [&](const CellBlock& b, std::size_t k, bool vertexRun) __attribute__((always_inline)) {
         const bool below = vertexRun ? b.zmax <= level - r : b.zmax < level - r;
         if (active && below)
             return k < static_cast<std::size_t>(kSortedPrefix) ? 2 : 1;
