@@ -1,0 +1,366 @@
+#include "kernel/tools/GtCir2Tan.h"
+
+#include "kernel/model/PmBezier.h"
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmEllipse.h"
+#include "kernel/model/PmLine.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/tools/GtIntersect.h"
+#include "kernel/tools/GtSortGeom.h"
+#include "kernel/values/SpBezier.h"
+#include "kernel/values/SpPlane.h"
+#include "kernel/values/SpRelation.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+PmGeom* geom(PmObject* o) { return static_cast<PmGeom*>(o); }
+
+int kindOf(PmObject* o) {
+    const int k = o == nullptr ? -1 : geom(o)->geometryType();
+    return k >= 0 && k <= 9 ? k : -1;
+}
+
+/// The foot of p on the plane (origin, normal).
+SpCoord3 onPlane(const SpCoord3& p, const SpCoord3& origin, const SpCoord3& normal) {
+    return SpPointLineRelation(p, SpPlane(origin, normal)).foot;
+}
+
+/// Holds one reference for the scope.
+struct Hold {
+    PmObject* o;
+    explicit Hold(PmObject* object) : o(object) {
+        if (o != nullptr) o->ref();
+    }
+    ~Hold() {
+        if (o != nullptr) o->unref();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+};
+
+SpCoord3 unitOf(SpCoord3 v) {
+    v.unit();
+    return v;
+}
+
+/// The side of the corner at x seen from a pick towards m.
+SpCoord3 sideOf(const SpCoord3& pick, const SpCoord3& m, const SpCoord3& x) {
+    return unitOf(SpCoord3::vectorProduct(unitOf(m - pick), unitOf(x - pick)));
+}
+
+}  // namespace
+
+GtCir2Tan::GtCir2Tan(PmObject* e1, PmObject* e2, double* r, SpCoord3* n)
+    : GtCirGeom(e1, e2), radius(*r), normal(*n) {}
+
+void GtCir2Tan::calculate() {
+    if (radius < 5e-7) return;
+    int k1 = kindOf(entity1), k2 = kindOf(entity2);
+    if (k1 < 0 || k2 < 0) return;
+    if (k2 < k1) {
+        std::swap(entity1, entity2);
+        std::swap(k1, k2);
+        swapped = 1;
+    }
+    // Ellipses and elliptic arcs are worked on as Bezier curves held by the tool.
+    for (auto [slot, kind] : {std::pair<PmObject**, int*>{&entity1, &k1}, {&entity2, &k2}}) {
+        if (*kind != kGeomTypeEllipse && *kind != kGeomTypeEllArc) continue;
+        SpBezier curve;
+        const int rc = *kind == kGeomTypeEllipse
+                           ? curve.convertEllipseToBezier(static_cast<PmEllipse*>(*slot)->ellipseData(), 1e-6)
+                           : curve.convertEllArcToBezier(static_cast<PmEllArc*>(*slot)->ellarcData(), 1e-6);
+        if (rc < 0) {
+            state = 2;
+            return;
+        }
+        replaceEntity(*slot, new PmBezier(curve));
+        *kind = kGeomTypeBezier;
+    }
+    auto isCurve = [](int k) {
+        return k == kGeomTypeLine || k == kGeomTypeArc || k == kGeomTypeCircle || k == kGeomTypeBezier ||
+               k == kGeomTypePolyline;
+    };
+    if (k1 == kGeomTypePoint && k2 == kGeomTypePoint) pointAndPoint();
+    else if (k1 == kGeomTypePoint && k2 == kGeomTypeLine) pointAndLine();
+    else if (k1 == kGeomTypePoint && isCurve(k2)) pointAndCurve();
+    else if (isCurve(k1) && isCurve(k2)) curveAndCurve();
+    else notSupported();
+}
+
+void GtCir2Tan::pointAndPoint() {
+    const SpCoord3 p1 = static_cast<PmPoint*>(entity1)->pointData();
+    const SpCoord3 p2 = onPlane(static_cast<PmPoint*>(entity2)->pointData(), p1, normal);
+    Hold c1(new PmCircle(p1, radius, normal)), c2(new PmCircle(p2, radius, normal));
+    addCrossingCircles(c1.o, c2.o);
+    createCircleEntities();
+}
+
+void GtCir2Tan::pointAndLine() {
+    SpCoord3 p = static_cast<PmPoint*>(entity1)->pointData();
+    GtIntersect* x = geom(entity2)->intersect(p);
+    const bool onLine = x == nullptr || x->result() == 1;
+    if (x != nullptr) x->unref();
+    if (onLine) {
+        state = 2;
+        return;
+    }
+    circlesAboutPointAndCurve(p);
+}
+
+void GtCir2Tan::pointAndCurve() { circlesAboutPointAndCurve(static_cast<PmPoint*>(entity1)->pointData()); }
+
+void GtCir2Tan::pickAndCurve() { circlesAboutPointAndCurve(pickPoint1); }
+
+void GtCir2Tan::circlesAboutPointAndCurve(const SpCoord3& point) {
+    SpCoord3 p = point, origin;
+    if (geom(entity2)->getPlane(p, origin, normal) == 0) {
+        state = 2;
+        return;
+    }
+    p = onPlane(p, origin, normal);
+    Hold c(new PmCircle(p, radius, normal));
+    Hold mapped(mapToPlane(entity2, origin, normal, frame2, inverse2));
+    if (mapped.o != nullptr) mapped.o->unref();  // Hold took its own reference
+    if (mapped.o == nullptr) {
+        state = 2;
+        return;
+    }
+    Hold offsets(offsetsOf(mapped.o));
+    if (offsets.o != nullptr) offsets.o->unref();
+    if (offsets.o == nullptr) {
+        state = 2;
+        return;
+    }
+    auto* list = static_cast<PmList*>(offsets.o);
+    mapListFromPlane(list, inverse2);
+    for (PmObject* o : pmListItems<PmObject>(list)) addCrossingCircles(o, c.o);
+    createCircleEntities();
+}
+
+void GtCir2Tan::curveAndCurve() {
+    const int k1 = kindOf(entity1), k2 = kindOf(entity2);
+    SpCoord3 origin(0, 0, 0);
+    SpCoord3 zero(0, 0, 0);
+    if (k1 == kGeomTypeLine && k2 == kGeomTypeLine) {
+        const SpLine3& a = static_cast<PmLine*>(entity1)->lineData();
+        const SpLine3& b = static_cast<PmLine*>(entity2)->lineData();
+        // Parallel lines always share a plane (the plane relation has no normal for them):
+        // they are settled before it.
+        const SpLineCrossRelation cross(a, b);
+        if (cross.relation == 2) {
+            if (std::fabs(cross.distance - 2 * radius) < 1e-6) pickAndCurve();
+            else state = 2;
+            return;
+        }
+        const SpLineLineRelation common(a, b);
+        if (cross.relation == 3 || common.status != 0) {
+            state = 2;
+            return;
+        }
+        normal = common.normal;
+    } else if (k1 == kGeomTypeLine || k2 == kGeomTypeLine) {
+        PmObject* line = k1 == kGeomTypeLine ? entity1 : entity2;
+        PmObject* other = line == entity1 ? entity2 : entity1;
+        geom(other)->getPlane(zero, origin, normal);
+        if (SpCommonPlaneRelation(SpPlane(origin, normal), static_cast<PmLine*>(line)->lineData()).status != 0) {
+            state = 2;
+            return;
+        }
+    } else {
+        SpCoord3 origin2, nA, nB;
+        geom(entity1)->getPlane(zero, origin, nA);
+        geom(entity2)->getPlane(zero, origin2, nB);
+        if (SpCommonPlaneRelation(origin, nA, origin2, nB, 2).status != 0) {
+            state = 2;
+            return;
+        }
+        normal = nA;
+    }
+    PmObject* m1 = mapToPlane(entity1, origin, normal, frame1, inverse1);
+    PmObject* m2 = mapToPlane(entity2, origin, normal, frame2, inverse2);
+    PmList* o1 = m1 != nullptr && m2 != nullptr ? offsetsOf(m1) : nullptr;
+    PmList* o2 = o1 != nullptr ? offsetsOf(m2) : nullptr;
+    if (o2 == nullptr) {
+        state = 2;
+    } else {
+        mapListFromPlane(o1, inverse1);
+        mapListFromPlane(o2, inverse2);
+        for (PmObject* a : pmListItems<PmObject>(o1))
+            for (PmObject* b : pmListItems<PmObject>(o2)) addCrossingCircles(a, b);
+        createCircleEntities();
+    }
+    for (PmObject* o : {m1, m2, static_cast<PmObject*>(o1), static_cast<PmObject*>(o2)})
+        if (o != nullptr) o->unref();
+}
+
+PmObject* GtCir2Tan::mapToPlane(PmObject* e, const SpCoord3& origin, SpCoord3& n, SpMat44& frame,
+                                SpMat44& inverse) {
+    frame.getPlaneMatrix(origin, n);
+    inverse = SpMat44::inverse(frame, 1e-6);
+    PmObject* out = nullptr;
+    switch (kindOf(e)) {
+    case kGeomTypeBezier: {
+        SpBezier mapped;
+        static_cast<PmBezier*>(e)->bezierData().createXYaxisCurve(frame, mapped);
+        if (mapped.checkSplineConnection(1e-6) >= 0) out = new PmBezier(mapped);
+        break;
+    }
+    case kGeomTypeLine: {
+        auto* line = new PmLine(static_cast<PmLine*>(e)->lineData());
+        line->transform(&frame, 0);
+        out = line;
+        break;
+    }
+    default: out = e;
+    }
+    if (out != nullptr) out->ref();
+    return out;
+}
+
+void GtCir2Tan::mapListFromPlane(PmList* list, SpMat44& inverse) {
+    for (PmGeom* g : pmListItems<PmGeom>(list)) {
+        const int k = g->geometryType();
+        if (k == kGeomTypeLine || k == kGeomTypeBezier) g->transform(&inverse, 0);
+    }
+}
+
+PmList* GtCir2Tan::offsetsOf(PmObject* e) {
+    double distance = radius;
+    PmList* list = geom(e)->offsetEntity(workMatrix, &offsetTolerance, distance, 2, 0);
+    if (list == nullptr) return nullptr;
+    list->ref();
+    if (list->countItem() == 0) {
+        list->unref();
+        return nullptr;
+    }
+    return list;
+}
+
+void GtCir2Tan::addCrossingCircles(PmObject* a, PmObject* b) {
+    GtIntersect* x = geom(a)->intersect(geom(b));
+    if (x == nullptr) return;
+    x->ref();
+    if (x->result() == 1) {
+        const int n = x->numOfCorssPoint();
+        const int at = circleCount;
+        circles.resize(at + n);
+        for (int k = 0; k < n; ++k) circles[at + k] = SpCircle3(x->crossPoint(k), radius, normal);
+        circleCount = at + n;
+    }
+    x->unref();
+}
+
+void GtCir2Tan::setPickPoints(SpCoord3& p1, SpCoord3& p2) {
+    if (swapped == 1) {
+        std::swap(p1, p2);
+        swapped = 0;
+    }
+    auto store = [](SpCoord3& pick, const SpCoord3& p, PmObject* e) {
+        pick = p;
+        if (e == nullptr) return;
+        if (geom(e)->isStart(pick) != 0 || geom(e)->isEnd(pick) != 0) {
+            if (PmPoint* centre = geom(e)->centerPoint()) {
+                pick = centre->pointData();
+                centre->unref();
+            }
+        }
+    };
+    store(pickPoint1, p1, entity1);
+    store(pickPoint2, p2, entity2);
+}
+
+void GtCir2Tan::selectCircle() {
+    const std::vector<PmCircle*> all = pmListItems<PmCircle>(circleList());
+    if (all.empty()) return;
+    const int k1 = kindOf(entity1), k2 = kindOf(entity2);
+    if (k1 == kGeomTypePoint && k2 == kGeomTypePoint) {
+        if (circleCount == 1) {
+            choose(all.front());
+            return;
+        }
+        const SpCoord3 along = unitOf(pickPoint2 - pickPoint1);
+        for (PmCircle* c : all)
+            if (along.angleByTwoDirection(unitOf(c->circleData().corigin() - pickPoint1)) != 0.0) choose(c);
+        return;
+    }
+    if (k1 != kGeomTypePoint && k2 != kGeomTypePoint) {
+        GtIntersect* x = geom(entity1)->intersect(geom(entity2));
+        if (x != nullptr) x->ref();
+        if (x != nullptr && x->result() != 0 && x->numOfCorssPoint() > 0) {
+            const int k = std::min(x->getNearForTwoPick(pickPoint1, pickPoint2), x->numOfCorssPoint() - 1);
+            const SpCoord3 corner = x->crossPoint(k);
+            SpCoord3 other = corner;
+            for (int i = 0; i < x->numOfCorssPoint(); ++i)
+                if (x->crossPoint(i).distance(corner) > 1e-6) other = x->crossPoint(i);
+            const SpCoord3 m = SpCoord3::middlePoint(pickPoint1, pickPoint2);
+            const SpCoord3 side1 = sideOf(pickPoint1, m, corner), side2 = sideOf(pickPoint2, m, corner);
+            auto distanceTo = [](PmCircle* c, const SpCoord3& p) {
+                SpCoord3 q = p;
+                GtIntersect* near = c->intersect(q);
+                double d = 0.0;
+                if (near != nullptr) {
+                    near->ref();
+                    d = near->dist_of_Ent();
+                    near->unref();
+                }
+                return d;
+            };
+            for (PmCircle* c : all) {
+                if (x->numOfCorssPoint() > 1 && other.distance(corner) > 1e-6 &&
+                    distanceTo(c, corner) >= distanceTo(c, other))
+                    continue;
+                const SpCoord3& centre = c->circleData().corigin();
+                if (sideOf(pickPoint1, centre, corner).distance(side1) < 1e-6 &&
+                    sideOf(pickPoint2, centre, corner).distance(side2) < 1e-6) {
+                    choose(c);
+                    break;
+                }
+            }
+            x->unref();
+            return;
+        }
+        if (x != nullptr) x->unref();
+    }
+    // The nearest rule; the sorted list holds copies.
+    if (hasReferencePoint == 1) {
+        chooseNearest(referencePoint);
+        return;
+    }
+    auto* sort = new GtSortGeom(circleList());
+    sort->ref();
+    PmList* sorted = sort->ascendByDistance(pickPoint1, pickPoint2);
+    PmObject* first = sorted != nullptr && sorted->top() != 0 ? sorted->item() : nullptr;
+    choose(first);
+    sort->unref();
+}
+
+void GtCir2Tan2::pointAndLine() {
+    SpCoord3 p = static_cast<PmPoint*>(entity1)->pointData();
+    GtIntersect* x = geom(entity2)->intersect(p);
+    const bool onLine = x != nullptr && x->result() == 1;
+    if (x != nullptr) x->unref();
+    if (!onLine) {
+        GtCir2Tan::pointAndLine();
+        return;
+    }
+    // Stand off from the line by 2 radius towards the side vector: the circles about that point
+    // touch the line at p.
+    SpCoord3 q = p + sideVector, origin, n = normal;
+    if (geom(entity2)->getPlane(q, origin, n) == 0) {
+        state = 2;
+        return;
+    }
+    SpLine3 across;
+    if (sp_line__at_angle_to_line(static_cast<PmLine*>(entity2)->lineData(), p, q, 90.0, n, across) == 0) {
+        state = 2;
+        return;
+    }
+    across.expandLine(2 * radius, 0, 0);
+    replaceEntity(entity1, new PmPoint(across.e));
+    normal = n;
+    circlesAboutPointAndCurve(across.e);
+}

@@ -1,0 +1,184 @@
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmEllipse.h"
+#include "kernel/model/PmLine.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/tools/GtCir2Tan.h"
+#include "kernel/tools/tests/CircleFixtures.h"
+#include "kernel/tools/tests/ToolFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const SpCoord3 kZ(0, 0, 1);
+
+/// Holds the entities and the tool for one construction.
+struct Pair {
+    PmGeom* a;
+    PmGeom* b;
+    GtCir2Tan* tool;
+    Pair(PmGeom* e1, PmGeom* e2, double r, GtCir2Tan* made = nullptr) : a(held(e1)), b(held(e2)) {
+        SpCoord3 n = kZ;
+        tool = held(made != nullptr ? made : new GtCir2Tan(a, b, &r, &n));
+    }
+    ~Pair() {
+        tool->unref();
+        a->unref();
+        b->unref();
+    }
+};
+
+PmLine* line(double x1, double y1, double x2, double y2) {
+    return new PmLine(SpCoord3(x1, y1, 0), SpCoord3(x2, y2, 0));
+}
+
+}  // namespace
+
+TEST(GtCir2Tan, TwoPointsGiveMirrorCirclesOnlyWhenNearerThanTwoRadii) {
+    {
+        Pair run(new PmPoint(SpCoord3(-3, 0, 0)), new PmPoint(SpCoord3(3, 0, 0)), 5.0);
+        run.tool->execute();
+        ASSERT_EQ(run.tool->getState(), 1);
+        const auto centres = centresOf(run.tool);
+        ASSERT_EQ(centres.size(), 2u);
+        expectNear(centres[0], SpCoord3(0, -4, 0));
+        expectNear(centres[1], SpCoord3(0, 4, 0));
+    }
+    {
+        Pair run(new PmPoint(SpCoord3(-6, 0, 0)), new PmPoint(SpCoord3(6, 0, 0)), 5.0);
+        run.tool->execute();
+        EXPECT_EQ(run.tool->getState(), 0);
+        EXPECT_EQ(run.tool->circleList()->countItem(), 0);
+        EXPECT_EQ(run.tool->getCircle(), nullptr);
+    }
+}
+
+TEST(GtCir2Tan, PointAndLineCirclesPassThroughThePointAndTouchTheLine) {
+    Pair run(new PmPoint(SpCoord3(0, 3, 0)), line(-10, 0, 10, 0), 2.0);
+    run.tool->execute();
+    ASSERT_EQ(run.tool->getState(), 1);
+    const auto centres = centresOf(run.tool);
+    ASSERT_EQ(centres.size(), 2u);
+    expectNear(centres[0], SpCoord3(-std::sqrt(3.0), 2, 0));
+    expectNear(centres[1], SpCoord3(std::sqrt(3.0), 2, 0));
+}
+
+TEST(GtCir2Tan, PointOnTheLineFailsButTheVariantTouchesOnTheSideGiven) {
+    {
+        Pair run(new PmPoint(SpCoord3(2, 0, 0)), line(-10, 0, 10, 0), 1.5);
+        run.tool->execute();
+        EXPECT_EQ(run.tool->getState(), 2);
+    }
+    for (const double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        auto* p = held(new PmPoint(SpCoord3(2, 0, 0)));
+        auto* l = held(line(-10, 0, 10, 0));
+        double r = 1.5;
+        SpCoord3 n = kZ, s(0, side, 0);
+        auto* tool = held(new GtCir2Tan2(p, l, &r, &n, &s));
+        tool->execute();
+        ASSERT_EQ(tool->getState(), 1);
+        const auto centres = centresOf(tool);
+        ASSERT_FALSE(centres.empty());
+        const bool found = std::any_of(centres.begin(), centres.end(), [&](const SpCoord3& c) {
+            return c.distance(SpCoord3(2, side * 1.5, 0)) < 1e-9;
+        });
+        EXPECT_TRUE(found) << "the circle touching the line at the point on the side";
+        EXPECT_EQ(p->refCount(), 1) << "the caller's point is released, not changed";
+        expectNear(p->pointData(), SpCoord3(2, 0, 0), 0.0);
+        tool->unref();
+        p->unref();
+        l->unref();
+    }
+}
+
+TEST(GtCir2Tan, ParallelLinesNeedExactlyTwoRadiiAndThePick) {
+    {
+        Pair run(line(-10, 0, 10, 0), line(-10, 4, 10, 4), 2.0);
+        SpCoord3 p1(3, 1, 0), p2(3, 4, 0);
+        run.tool->setPickPoints(p1, p2);
+        run.tool->execute();
+        ASSERT_EQ(run.tool->getState(), 1);
+        for (const SpCoord3& c : centresOf(run.tool)) {
+            EXPECT_NEAR(c.ycd(), 2.0, 1e-9);
+            EXPECT_NEAR(c.distance(p1), 2.0, 1e-9);
+        }
+    }
+    {
+        Pair run(line(-10, 0, 10, 0), line(-10, 5, 10, 5), 2.0);
+        run.tool->execute();
+        EXPECT_EQ(run.tool->getState(), 2);
+    }
+}
+
+TEST(GtCir2Tan, CrossingLinesGiveFourCirclesAndThePicksChooseTheCorner) {
+    struct Case {
+        SpCoord3 pick1, pick2, centre;
+    };
+    const Case cases[] = {
+        {SpCoord3(5, 0, 0), SpCoord3(0, 5, 0), SpCoord3(1, 1, 0)},
+        {SpCoord3(-5, 0, 0), SpCoord3(0, 5, 0), SpCoord3(-1, 1, 0)},
+        {SpCoord3(-5, 0, 0), SpCoord3(0, -5, 0), SpCoord3(-1, -1, 0)},
+        {SpCoord3(5, 0, 0), SpCoord3(0, -5, 0), SpCoord3(1, -1, 0)},
+    };
+    for (const Case& c : cases) {
+        Pair run(line(-10, 0, 10, 0), line(0, -10, 0, 10), 1.0);
+        run.tool->execute();
+        ASSERT_EQ(run.tool->getState(), 1);
+        EXPECT_EQ(run.tool->getCircleCount(), 4);
+        SpCoord3 p1 = c.pick1, p2 = c.pick2;
+        run.tool->setPickPoints(p1, p2);
+        auto* chosen = static_cast<PmCircle*>(run.tool->getCircle());
+        ASSERT_NE(chosen, nullptr);
+        expectNear(chosen->circleData().corigin(), c.centre);
+    }
+}
+
+TEST(GtCir2Tan, LineAndCircleCirclesTouchBoth) {
+    Pair run(new PmCircle(SpCoord3(0, 3, 0), 2.0, kZ), line(-10, 0, 10, 0), 1.0);
+    run.tool->execute();
+    ASSERT_EQ(run.tool->getState(), 1);
+    for (const SpCoord3& c : centresOf(run.tool)) {
+        EXPECT_NEAR(std::fabs(c.ycd()), 1.0, 1e-9);
+        const double d = c.distance(SpCoord3(0, 3, 0));
+        EXPECT_NEAR(std::min(std::fabs(d - 3.0), std::fabs(d - 1.0)), 0.0, 1e-9);
+    }
+    // After the exchange (line first in kind order) the caller's picks are exchanged once.
+    SpCoord3 p1(0, 7, 0), p2(4, 0, 0);
+    run.tool->setPickPoints(p1, p2);
+    expectNear(p1, SpCoord3(4, 0, 0), 0.0);
+    run.tool->setPickPoints(p1, p2);
+    expectNear(p1, SpCoord3(4, 0, 0), 0.0);
+}
+
+TEST(GtCir2Tan, EllipseIsWorkedOnAsAHeldCurve) {
+    auto* ellipse = held(new PmEllipse(SpCoord3(0, 0, 0), 4.0, 2.0, 0.0, kZ));
+    auto* l = held(line(-10, 3.5, 10, 3.5));
+    double r = 1.0;
+    SpCoord3 n = kZ;
+    auto* tool = held(new GtCir2Tan(l, ellipse, &r, &n));
+    tool->execute();
+    EXPECT_EQ(ellipse->refCount(), 1) << "the tool released the ellipse it replaced";
+    ASSERT_EQ(tool->getState(), 1);
+    // Every centre lies 1 below y = 3.5 and 1 from the ellipse, within the curve offsets'
+    // tolerance.
+    const auto centres = centresOf(tool);
+    EXPECT_GE(centres.size(), 2u);
+    for (const SpCoord3& c : centres) {
+        EXPECT_NEAR(c.ycd(), 2.5, 1e-9);
+        double nearest = 1e9;
+        for (int i = 0; i < 20000; ++i) {
+            const double t = 2 * 3.141592653589793 * i / 20000;
+            nearest = std::min(nearest, c.distance(SpCoord3(4 * std::cos(t), 2 * std::sin(t), 0)));
+        }
+        EXPECT_NEAR(nearest, 1.0, 0.02);
+    }
+    tool->unref();
+    ellipse->unref();
+    l->unref();
+}
