@@ -1,11 +1,19 @@
 #include "kernel/surfaces/PmCube.h"
 
 #include "kernel/model/ChunkIo.h"
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/values/SpMat44.h"
 #include "platform/ByteCursor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -166,4 +174,128 @@ void PmCube::transform(SpMat44* matrix, int kind) {
     for (double* v : {&sizes.topWidth, &sizes.topRadiusA, &sizes.bottomWidth, &sizes.bottomRadiusA}) *v *= sW;
     for (double* v : {&sizes.topDepth, &sizes.topRadiusB, &sizes.bottomDepth, &sizes.bottomRadiusB}) *v *= sD;
     sizes.height *= sH;
+}
+
+namespace {
+
+constexpr double kTiny = 1e-6;
+
+struct Frame {
+    SpCoord3 w, d, h;
+};
+
+Frame unitFrame(const SpCoord3& heightAxis, const SpCoord3& widthAxis) {
+    Frame f{widthAxis, SpCoord3::vectorProduct(heightAxis, widthAxis), heightAxis};
+    f.w.unit();
+    f.d.unit();
+    f.h.unit();
+    return f;
+}
+
+// One face outline: its extents along +width, +depth, -width, -depth from the face centre.
+struct Extent {
+    double e[4];
+};
+
+// Eight points counter-clockwise from the +width side; a corner cut back by r.
+void facePoints(const Extent& x, double r, double cw, double cd, double z, const Frame& f, const SpCoord3& origin,
+                SpCoord3* out) {
+    const double xp = cw + x.e[0], yp = cd + x.e[1], xm = cw - x.e[2], ym = cd - x.e[3];
+    const double uv[8][2] = {{xp, ym + r}, {xp, yp - r}, {xp - r, yp}, {xm + r, yp},
+                             {xm, yp - r}, {xm, ym + r}, {xm + r, ym}, {xp - r, ym}};
+    for (int i = 0; i < 8; ++i) out[i] = origin + f.w * uv[i][0] + f.d * uv[i][1] + f.h * z;
+}
+
+bool sameEdge(const SpCoord3& a, const SpCoord3& b, const SpCoord3& c, const SpCoord3& d) {
+    return ((a - c).length() <= kTiny && (b - d).length() <= kTiny) ||
+           ((a - d).length() <= kTiny && (b - c).length() <= kTiny);
+}
+
+}  // namespace
+
+void PmCube::boxOutline(SpCoord3 out[16]) const {
+    const Frame f = unitFrame(heightAxis, widthAxis);
+    Extent top{{sizes.topWidth / 2, sizes.topDepth / 2, sizes.topWidth / 2, sizes.topDepth / 2}};
+    Extent bottom{{sizes.bottomWidth / 2, sizes.bottomDepth / 2, sizes.bottomWidth / 2, sizes.bottomDepth / 2}};
+    const int mode = taperMode % 10;
+    if (mode == 1 || mode == 2) {
+        // A positive angle widens the top below 20 and the bottom above it.
+        const double sign = taperMode < 20 ? 1.0 : -1.0;
+        for (int i = 0; i < 4; ++i) {
+            const double off = std::tan(taper[i] * std::numbers::pi / 180.0) * sizes.height;
+            if (mode == 1) bottom.e[i] = top.e[i] - sign * off;
+            else top.e[i] = bottom.e[i] + sign * off;
+        }
+    }
+    // Centres of each face relative to the bottom centre, which sits on the origin.
+    const double bw = (bottom.e[0] - bottom.e[2]) / 2, bd = (bottom.e[1] - bottom.e[3]) / 2;
+    const double tw = (top.e[0] - top.e[2]) / 2, td = (top.e[1] - top.e[3]) / 2;
+    auto centred = [](Extent x) {
+        const double w = (x.e[0] + x.e[2]) / 2, d = (x.e[1] + x.e[3]) / 2;
+        return Extent{{w, d, w, d}};
+    };
+    const bool round = shapeCode % 10 == 3;
+    auto radius = [&](double r, const Extent& x) {
+        if (!round) return 0.0;
+        return std::clamp(r, 0.0, std::min(x.e[0], x.e[1]));
+    };
+    const Extent tc = centred(top), bc = centred(bottom);
+    facePoints(tc, radius(sizes.topRadiusA, tc), tw - bw, td - bd, sizes.height, f, origin, out);
+    facePoints(bc, radius(sizes.bottomRadiusA, bc), 0.0, 0.0, 0.0, f, origin, out + 8);
+}
+
+PmComposit* PmCube::buildBox() {
+    SpCoord3 p[16];
+    boxOutline(p);
+    const Frame f = unitFrame(heightAxis, widthAxis);
+    const bool round = shapeCode % 10 == 3;
+    std::vector<std::pair<SpCoord3, SpCoord3>> made;
+    int arcs = 0;
+    auto addLine = [&](PmComposit* to, const SpCoord3& a, const SpCoord3& b) {
+        if ((b - a).length() <= kTiny) return false;
+        for (const auto& e : made)
+            if (sameEdge(e.first, e.second, a, b)) return false;
+        made.emplace_back(a, b);
+        to->addMember(new PmLine(a, b));
+        return true;
+    };
+    // Corner i joins point 2i+1 to point 2i+2 (mod 8), a quarter turn about the height axis.
+    auto addCorner = [&](PmComposit* to, const SpCoord3* q, int i) {
+        const SpCoord3& a = q[(2 * i + 1) % 8];
+        const double r = (q[(2 * i + 2) % 8] - a).length() / std::sqrt(2.0);
+        if (r <= kTiny) return;
+        const SpCoord3 inward[4] = {f.w * -r, f.d * -r, f.w * r, f.d * r};
+        const SpCoord3 c = a + inward[i];
+        const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
+        const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
+        const double xa[3] = {f.w.xcd(), f.w.ycd(), f.w.zcd()};
+        const double start = i * std::numbers::pi / 2;
+        to->addMember(new PmArc(ctr, r, n, xa, start, start + std::numbers::pi / 2));
+        ++arcs;
+    };
+    auto* top = new PmComposit();
+    auto* bottom = new PmComposit();
+    auto* sides = new PmComposit();
+    int topEdges = 0, bottomEdges = 0;
+    for (int i = 0; i < 4; ++i) {
+        topEdges += addLine(top, p[2 * i], p[2 * i + 1]) ? 1 : 0;
+        bottomEdges += addLine(bottom, p[8 + 2 * i], p[8 + 2 * i + 1]) ? 1 : 0;
+        if (round) {
+            addCorner(top, p, i);
+            addCorner(bottom, p + 8, i);
+        }
+    }
+    for (int i = 0; i < 8; ++i) addLine(sides, p[i], p[8 + i]);
+    auto* all = new PmComposit();
+    for (PmComposit* part : {top, bottom, sides}) {
+        if (part->memberList() != nullptr && part->memberList()->itemCount() > 0) all->addMember(part);
+        else static_cast<PmObject*>(part)->ref()->unref();
+    }
+    if (made.empty() && arcs == 0) {
+        static_cast<PmObject*>(all)->ref()->unref();
+        return nullptr;
+    }
+    drawKind = round ? 13 : topEdges == 4 ? (bottomEdges == 4 ? 6 : 5) : 4;
+    addMember(all);
+    return all;
 }

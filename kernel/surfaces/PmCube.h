@@ -33,6 +33,15 @@ public:
     /// "WORK", "DELETE", "JIGU" or empty by labelKind.
     PmComposit* createLabelGeom();
 
+    /// The sixteen outline points of a box, eight on the top then eight on the bottom, each face
+    /// running counter-clockwise about the height axis from the +width side; pairs that meet at a
+    /// corner coincide unless the corner is rounded (shape 3). Taper modes 1 and 2 derive one
+    /// face from the other; the bottom outline is centred on the origin.
+    void boxOutline(SpCoord3 out[16]) const;
+    /// Builds the box wireframe (top, bottom and side composites in one composite, which also
+    /// becomes a member of the block) and sets drawKind 4, 5, 6 or 13; null when no edge is made.
+    PmComposit* buildBox();
+
     int isA() const override { return kPmCubeId; }
     /// Takes the label out of the member list, then registers as a composite.
     void registerSave() override;

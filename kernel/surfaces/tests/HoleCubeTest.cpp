@@ -1,5 +1,6 @@
 // Hole entities (record, chunk, stream record, display) and the stock block (label handling,
 // chunk forms, transformation).
+#include "kernel/model/PmArc.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -244,6 +246,124 @@ TEST(PmCube, DuplicateAndUniformScale) {
     kqtest::expectNear(end, SpCoord3(2, 0, 0));
     copy->unref();
     b->unref();
+}
+
+// A box on the origin, 10 wide along x, 20 deep along y, 5 high, without members.
+PmCube* box(int shapeCode, int taperMode, const double taper[4], double topW = 10, double topD = 20,
+            double bottomW = 10, double bottomD = 20, double radius = 0) {
+    PmCube::Sizes s;
+    s.topWidth = topW;
+    s.topDepth = topD;
+    s.bottomWidth = bottomW;
+    s.bottomDepth = bottomD;
+    s.topRadiusA = s.bottomRadiusA = radius;
+    s.height = 5;
+    return held(new PmCube(s, SpCoord3(0, 0, 0), shapeCode, SpCoord3(0, 0, 1), SpCoord3(1, 0, 0), 0, 180,
+                           taperMode, taper, 1));
+}
+
+// Every arc of c must begin and end on one of the outline points.
+void expectArcsOnOutline(PmComposit* c, const SpCoord3 (&outline)[16]) {
+    PmList* l = c->memberList();
+    if (l == nullptr || l->top() == 0) return;
+    auto onOutline = [&](const SpCoord3& p) {
+        return std::any_of(std::begin(outline), std::end(outline),
+                           [&](const SpCoord3& q) { return (p - q).length() < 1e-9; });
+    };
+    do {
+        auto* g = static_cast<PmGeom*>(l->item());
+        if (auto* arc = dynamic_cast<PmArc*>(g)) {
+            EXPECT_TRUE(onOutline(arc->startP()));
+            EXPECT_TRUE(onOutline(arc->endP()));
+        } else if (auto* inner = dynamic_cast<PmComposit*>(g)) {
+            expectArcsOnOutline(inner, outline);
+        }
+    } while (l->next() != 0);
+}
+
+int countOf(PmComposit* c, int isA) {
+    int n = 0;
+    PmList* l = c->memberList();
+    if (l == nullptr || l->top() == 0) return 0;
+    do {
+        auto* g = static_cast<PmGeom*>(l->item());
+        if (g->isA() == isA) ++n;
+        else if (auto* inner = dynamic_cast<PmComposit*>(g)) n += countOf(inner, isA);
+    } while (l->next() != 0);
+    return n;
+}
+
+TEST(PmCube, BoxBuilderDrawKindAndEdges) {
+    const double none[4] = {0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        int shape;
+        double topW, topD, bottomW, bottomD, radius;
+        int drawKind, lines, arcs;
+    } cases[] = {
+        {"plain box", 1, 10, 20, 10, 20, 0, 6, 12, 0},
+        {"flat bottom line", 1, 10, 20, 10, 0, 0, 5, 4 + 1 + 4, 0},
+        {"top a line", 1, 10, 0, 10, 20, 0, 4, 1 + 4 + 4, 0},
+        {"rounded", 3, 10, 20, 10, 20, 2, 13, 8 + 8, 8},
+        {"rounded to half the width", 3, 10, 20, 10, 20, 5, 13, 2 + 2 + 6, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PmCube* b = box(c.shape, 0, none, c.topW, c.topD, c.bottomW, c.bottomD, c.radius);
+        PmComposit* all = b->buildBox();
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(b->drawKind, c.drawKind);
+        EXPECT_EQ(countOf(all, kPmLineId), c.lines);
+        EXPECT_EQ(countOf(all, kPmArcId), c.arcs);
+        EXPECT_EQ(b->memberList()->lastItem(), all);
+        SpCoord3 outline[16];
+        b->boxOutline(outline);
+        expectArcsOnOutline(all, outline);
+        b->unref();
+    }
+    PmCube* empty = box(1, 0, none, 0, 0, 0, 0);
+    empty->sizes.height = 0;
+    empty->setMemberList(new PmList());
+    EXPECT_EQ(empty->buildBox(), nullptr);
+    EXPECT_EQ(empty->memberCount(), 0);
+    empty->unref();
+}
+
+TEST(PmCube, TaperedBoxOutline) {
+    // tan 45 x height 5 moves each side by 5; below 20 a positive angle widens the top.
+    const double t45[4] = {45, 45, 0, 0};
+    struct Case {
+        int taperMode;
+        double top[4], bottom[4];  // x min, x max, y min, y max
+    } cases[] = {
+        {1, {-2.5, 7.5, -7.5, 12.5}, {-2.5, 2.5, -7.5, 7.5}},  // top kept, bottom narrowed
+        {2, {-5, 10, -10, 15}, {-5, 5, -10, 10}},           // bottom kept, top widened
+        {21, {-7.5, 2.5, -12.5, 7.5}, {-7.5, 7.5, -12.5, 12.5}},  // above 20: bottom widened
+        {22, {-5, 0, -10, 5}, {-5, 5, -10, 10}},            // above 20: top narrowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taperMode);
+        PmCube* b = box(1, c.taperMode, t45);
+        SpCoord3 p[16];
+        b->boxOutline(p);
+        for (int face = 0; face < 2; ++face) {
+            const double* want = face == 0 ? c.top : c.bottom;
+            double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+            for (int i = 0; i < 8; ++i) {
+                const SpCoord3& q = p[8 * face + i];
+                EXPECT_NEAR(q.zcd(), face == 0 ? 5.0 : 0.0, 1e-9);
+                lo[0] = std::min(lo[0], q.xcd());
+                hi[0] = std::max(hi[0], q.xcd());
+                lo[1] = std::min(lo[1], q.ycd());
+                hi[1] = std::max(hi[1], q.ycd());
+            }
+            EXPECT_NEAR(lo[0], want[0], 1e-9);
+            EXPECT_NEAR(hi[0], want[1], 1e-9);
+            EXPECT_NEAR(lo[1], want[2], 1e-9);
+            EXPECT_NEAR(hi[1], want[3], 1e-9);
+        }
+        b->unref();
+    }
 }
 
 }  // namespace
