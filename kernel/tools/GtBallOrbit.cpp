@@ -1,5 +1,6 @@
 #include "kernel/tools/GtBallOrbit.h"
 
+#include "kernel/evalcore/PmArray.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
@@ -305,4 +306,24 @@ void GtBallOrbit::buildArcs(PmList* runs) {
         others->unref();
         samples->unref();
     }
+}
+
+void GtBallOrbit::showSample(CenterPack& sample, int other) {
+    auto* arc = new PmArc(other != 0 ? sample.otherArc() : sample.arc());
+    arc->ref();
+    pm_debug__show_object(arc, 0, 0);
+    arc->unref();
+}
+
+int GtBallOrbit::sameSampleArc(CenterPack& a, CenterPack& b) {
+    if (a.valid() == 0 && b.valid() == 0) {
+        return 0;
+    }
+    const SpArc3& p = a.arc();
+    const SpArc3& q = b.arc();
+    return (p.corigin() == q.corigin()) != 0 && p.cradius() == q.cradius() &&
+                   (p.cnormal() == q.cnormal()) != 0 && (p.cangleS() == q.cangleS()) != 0 &&
+                   (p.cangleE() == q.cangleE()) != 0
+               ? 1
+               : 0;
 }

@@ -100,6 +100,12 @@ public:
 
     /// The sample at parameter x of the first curve (a new record, count 0).
     CenterPack* centreAt(double x);
+    /// Hands the sample's arc (its other arc when `other` is set), as a temporary `PmArc`, to
+    /// the kernel's debug display.
+    static void showSample(CenterPack& sample, int other);
+    /// 1 when at least one of the samples is valid and both carry the same arc: centres within
+    /// 1e-6, radii exactly equal, equal normals and equal start and end angles; else 0.
+    static int sameSampleArc(CenterPack& a, CenterPack& b);
 
 private:
     void checkReady();

@@ -107,3 +107,32 @@ TEST(GtBallOrbit, RunInTheMiddleIsRefinedBeyondTheSampleGrid) {
     a->unref();
     b->unref();
 }
+
+TEST(GtBallOrbit, SamplesCompareByTheirArcOnlyWhenOneIsValid) {
+    PmBezier* a = bezier({{0, 0, 0}, {10, 0, 0}});
+    PmBezier* b = bezier({{0, 2, 0}, {10, 2, 0}});
+    auto* tool = held(new GtBallOrbit());
+    tool->setInput(a, b, 1.5, 1.0, 0.01);
+    CenterPack* s = held(tool->centreAt(0.5));
+    ASSERT_EQ(s->valid(), 1);
+    CenterPack same(*s);
+    EXPECT_EQ(GtBallOrbit::sameSampleArc(*s, same), 1);
+    CenterPack* moved = held(tool->centreAt(0.6));
+    EXPECT_EQ(GtBallOrbit::sameSampleArc(*s, *moved), 0);
+    CenterPack bigger(*s);
+    bigger.arc().setRadius(s->arc().radius() + 1e-9);  // radii must match exactly
+    EXPECT_EQ(GtBallOrbit::sameSampleArc(*s, bigger), 0);
+    CenterPack invalidA(*s);
+    CenterPack invalidB(*s);
+    invalidA.setValid(0);
+    invalidB.setValid(0);
+    EXPECT_EQ(GtBallOrbit::sameSampleArc(invalidA, invalidB), 0);
+    EXPECT_EQ(GtBallOrbit::sameSampleArc(invalidA, *s), 1);
+    GtBallOrbit::showSample(*s, 0);  // the debug display ignores it; the temporary goes
+    GtBallOrbit::showSample(*s, 1);
+    moved->unref();
+    s->unref();
+    tool->unref();
+    a->unref();
+    b->unref();
+}
