@@ -90,6 +90,39 @@ GtSearchLoopS::~GtSearchLoopS() {
     release(loopList);
     release(candidates);
     release(deadCurves);
+    release(unclosingCurves);
+}
+
+int GtSearchLoopS::startBackward() {
+    if (startElement == nullptr || curvePool == nullptr) return 0;
+    setCurrent(startElement);
+    currentPoint = startElement->chainStartPoint();
+    setSearchBox(currentPoint);
+    searchingBackward = true;
+    dropCandidates();
+    candidates = new PmList();
+    candidates->ref();
+    collectLoopCandidates();
+    return candidates->itemCount();
+}
+
+GtLoopElement* GtSearchLoopS::closingElementOf(PmGeom* c) {
+    if (startElement == nullptr || c == nullptr) return nullptr;
+    GtLoopElement* k = makeLoopElement(c, startElement->chainStartPoint());
+    if (k != nullptr) {
+        k->reverse();
+        return k;
+    }
+    if (unclosingCurves == nullptr) {
+        unclosingCurves = new PmList();
+        unclosingCurves->ref();
+    }
+    if (!contains(unclosingCurves, c)) unclosingCurves->appendLast(c);
+    return nullptr;
+}
+
+int GtSearchLoopS::isExcludedFromClosing(PmGeom* c) const {
+    return unclosingCurves != nullptr && contains(unclosingCurves, c) ? 1 : 0;
 }
 
 PmGeom* GtSearchLoopS::startGeometry() { return startElement != nullptr ? startElement->geometry() : nullptr; }

@@ -58,6 +58,17 @@ public:
     /// 1 when the walk stopped at its step bound rather than at its end.
     [[nodiscard]] int boundReached() const { return walkBound; }
 
+    /// Starts again from the start curve's chain start, walking backward: returns the number
+    /// of candidates that meet it there.
+    int startBackward();
+    /// The candidate elements of the last collection (null before any).
+    [[nodiscard]] PmList* candidateElements() const { return candidates; }
+    /// The element of `c` that meets the start curve's chain start, reversed (a new element,
+    /// count 0); null when it does not meet it, and `c` is then excluded.
+    GtLoopElement* closingElementOf(PmGeom* c);
+    /// 1 when `closingElementOf` excluded `c`.
+    [[nodiscard]] int isExcludedFromClosing(PmGeom* c) const;
+
 private:
     void setSearchBox(const SpCoord3& p);
     void extendLoop();
@@ -82,6 +93,8 @@ private:
     PmList* loopList = nullptr;
     PmList* candidates = nullptr;
     PmList* deadCurves = nullptr;
+    PmList* unclosingCurves = nullptr;
+    bool searchingBackward = false;
     int walkBound = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/numeric/PmTangentCircle.h"
+#include "kernel/tools/GtIntersect.h"
 #include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpEllipse3.h"
 #include "kernel/values/SpLine3.h"
@@ -211,4 +212,35 @@ void GtTangent::curveToCurve() {
     std::vector<SpLine3> lines;
     for (int k = 0; k < count && k < found3.arraySize(); ++k) lines.push_back(found3[k]);
     selectLine(lines);
+}
+
+int gt_tangent_line_at_foot(PmGeom* entity, SpCoord3& point, SpCoord3& further, SpLine3& out) {
+    if (entity == nullptr) return 0;
+    PmGeom* curve = entity;
+    if (entity->geometryType() == kGeomTypeEllArc) {
+        const SpEllArc3& a = static_cast<PmEllArc*>(entity)->ellarcData();
+        curve = new PmEllipse(SpEllipse3(a.corigin(), a.cradiusLong(), a.cradiusShort(),
+                                         a.cself().radian(), a.cnormal()));
+    }
+    if (curve != entity) curve->ref();
+    int ok = 0;
+    GtIntersect* near = curve->intersect(point);
+    if (near != nullptr) {
+        near->ref();
+        if (near->numOfNearPoint() > 0) {
+            const SpCoord3 b = near->nearPoint_EntF(0);
+            double t = near->param_of_near_EntF(0);
+            SpCoord3 v;
+            curve->tangentVector(t, v, 0);
+            const double vv = v.scalarProduct(v);
+            if (vv > 0.0) {
+                const SpCoord3 foot = b + v * ((further - b).scalarProduct(v) / vv);
+                out = SpLine3(b, foot);
+                ok = out.checkLine() == 0 ? 1 : 0;
+            }
+        }
+        near->unref();
+    }
+    if (curve != entity) curve->unref();
+    return ok;
 }

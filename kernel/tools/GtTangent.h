@@ -80,3 +80,9 @@ private:
     PmLine* line = nullptr;
     int found = 0;
 };
+
+/// The tangent of `entity` at its nearest point B to `point` (an elliptic arc counts as its full
+/// ellipse), as the segment from B to the foot of `further` on that tangent. 1 when `out` is a
+/// valid line, else 0.
+KQ_EXPORT int gt_tangent_line_at_foot(PmGeom* entity, SpCoord3& point, SpCoord3& further,
+                                      SpLine3& out);

@@ -229,3 +229,28 @@ TEST(GtSearchLoopM, CancelDuringTheWalkKeepsTheLoopsFound) {
     EXPECT_GE(m->getLoops()->itemCount(), 1);
     m->unref();
 }
+
+TEST(GtSearchLoopS, BackwardStartAndClosingLookupWorkAtTheStartCurvesChainStart) {
+    Curves c;
+    square(c);
+    PmGeom* extra = c.line(5, 5, 6, 5);
+    auto* s = held(new GtSearchLoopS(c.list, c.items[0], 4, 1e-6));
+    // Backward from (0,0) only the fourth side meets the start side; it is entered at its end.
+    ASSERT_EQ(s->startBackward(), 1);
+    const std::vector<GtLoopElement*> found = pmListItems<GtLoopElement>(s->candidateElements());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->geometry(), c.items[3]);
+    EXPECT_EQ(found[0]->direction(), -1);
+
+    // The closing element of the fourth side is reversed: it ends at the loop's start (0,0).
+    GtLoopElement* k = held(s->closingElementOf(c.items[3]));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->direction(), 1);
+    EXPECT_EQ(k->chainEndPoint() == SpCoord3(0, 0, 0), 1);
+    k->unref();
+    EXPECT_EQ(s->isExcludedFromClosing(c.items[3]), 0);
+    // A curve away from the start is refused and excluded.
+    EXPECT_EQ(s->closingElementOf(extra), nullptr);
+    EXPECT_EQ(s->isExcludedFromClosing(extra), 1);
+    s->unref();
+}

@@ -5,6 +5,8 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/tools/GtTangent.h"
 #include "kernel/tools/tests/ToolFixtures.h"
+#include "kernel/values/SpEllArc3.h"
+#include "kernel/values/SpLine3.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +132,28 @@ TEST(GtTangent, CircleAndEllipseHaveACommonTangent) {
     EXPECT_NEAR(distanceFromLine(r.line, SpCoord3(0, 0, 0)), 1.0, 1e-6);
     circle->unref();
     ellipse->unref();
+}
+
+TEST(GtTangent, TangentAtFootRunsFromTheTouchPointToTheFurtherPointsFoot) {
+    auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 5.0, SpCoord3(0, 0, 1)));
+    SpCoord3 p(10, 0, 0);
+    SpCoord3 further(7, 3, 0);
+    SpLine3 out;
+    ASSERT_EQ(gt_tangent_line_at_foot(circle, p, further, out), 1);
+    expectAt(out.start(), 5, 0);
+    expectAt(out.end(), 5, 3);
+    // A further point on the touch point itself leaves no line.
+    SpCoord3 atTouch(5, 0, 0);
+    EXPECT_EQ(gt_tangent_line_at_foot(circle, p, atTouch, out), 0);
+    circle->unref();
+
+    // An elliptic arc counts as its full ellipse: the nearest point lies off the arc.
+    auto* arc = held(new PmEllArc(SpEllArc3(SpCoord3(0, 0, 0), 2.0, 1.0, 0.0, SpCoord3(0, 0, 1),
+                                            0.0, std::acos(-1.0) / 2)));
+    SpCoord3 left(-5, 0, 0);
+    SpCoord3 above(0, 1, 0);
+    ASSERT_EQ(gt_tangent_line_at_foot(arc, left, above, out), 1);
+    expectAt(out.start(), -2, 0);
+    expectAt(out.end(), -2, 1);
+    arc->unref();
 }
