@@ -9,9 +9,6 @@
 namespace {
 
 constexpr double kParamTolerance = 1e-6;
-constexpr int kArcId = 2;
-constexpr int kEllipticArcId = 5;
-constexpr int kBezierId = 6;
 constexpr double kQuarterPi = 0.7853981633974483;
 
 }  // namespace
@@ -102,14 +99,14 @@ void GtTrim::trimAtOne() {
         trimResult = 0;
         return;
     }
-    const int kind = curve->geometryId();
+    const int kind = curve->geometryType();
     const double t = crossParams[0];
     const bool atBezierEnd =
-        kind == kBezierId && (std::fabs(t) <= kParamTolerance || std::fabs(t - 1.0) <= kParamTolerance);
+        kind == kGeomTypeBezier && (std::fabs(t) <= kParamTolerance || std::fabs(t - 1.0) <= kParamTolerance);
     SpCoord3 at = crossPoints[0];
     if (curve->isOnEntity(at) == 0 || atBezierEnd) {
         double pickParam = 0.0;
-        if (kind == kArcId || kind == kEllipticArcId) {
+        if (kind == kGeomTypeArc || kind == kGeomTypeEllArc) {
             if (GtIntersect* near = curve->intersect(pickCurve); near != nullptr) {
                 near->ref();
                 if (near->numOfNearPoint() > 0) pickParam = near->param_of_near_EntF(0);

@@ -1,0 +1,206 @@
+#include "kernel/tools/GtFilletGeom.h"
+
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/tools/GtCirCLine.h"
+#include "kernel/tools/GtIntersect.h"
+#include "kernel/tools/GtTrim.h"
+#include "kernel/values/SpArc3.h"
+#include "kernel/values/SpCircle3.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+constexpr double kPi = 3.14159265358979323846;
+
+/// Holds an intersection of two entities for the scope (null when none was made).
+class Crossing {
+public:
+    Crossing(PmGeom* a, PmGeom* b) : tool(a->intersect(b)) {
+        if (tool != nullptr) tool->ref();
+    }
+    ~Crossing() {
+        if (tool != nullptr) tool->unref();
+    }
+    Crossing(const Crossing&) = delete;
+    Crossing& operator=(const Crossing&) = delete;
+    GtIntersect* operator->() const { return tool; }
+    explicit operator bool() const { return tool != nullptr; }
+
+private:
+    GtIntersect* tool;
+};
+
+}  // namespace
+
+GtFilletGeom::GtFilletGeom() : circleList(new PmList()) { circleList->ref(); }
+
+GtFilletGeom::GtFilletGeom(PmGeom* c1, PmGeom* c2, int keep) : GtFilletGeom(c1, c2, nullptr, keep) {}
+
+GtFilletGeom::GtFilletGeom(PmGeom* c1, PmGeom* c2, PmGeom* c3, int keep) : GtFilletGeom() {
+    curve1 = c1;
+    curve2 = c2;
+    curve3 = c3;
+    keepCircle = keep;
+    for (PmGeom* g : {curve1, curve2, curve3})
+        if (g != nullptr) g->ref();
+}
+
+GtFilletGeom::~GtFilletGeom() {
+    for (PmGeom* g : {curve1, curve2, curve3, filletArc})
+        if (g != nullptr) g->unref();
+    circleList->unref();
+}
+
+void GtFilletGeom::setReferenceFrames(const SpMat44 (&frames)[3], const double (&pairs)[3][2]) {
+    for (int i = 0; i < 3; ++i) {
+        referenceFrames[i] = frames[i];
+        referencePairs[i][0] = pairs[i][0];
+        referencePairs[i][1] = pairs[i][1];
+    }
+    hasReferenceFrames = true;
+}
+
+void GtFilletGeom::holdArc(PmGeom* arc) {
+    if (arc != nullptr) arc->ref();
+    if (filletArc != nullptr) filletArc->unref();
+    filletArc = arc;
+}
+
+PmGeom* GtFilletGeom::getFilletArc() { return makeFilletArc(); }
+
+PmArc* GtFilletGeom::arcBetween(PmGeom* circle, const SpCoord3& p, const SpCoord3& q) {
+    if (circle == nullptr || circle->geometryType() != kGeomTypeCircle) return nullptr;
+    const SpCircle3& c = static_cast<PmCircle*>(circle)->circleData();
+    SpCoord3 u = p - c.corigin();
+    SpCoord3 v = q - c.corigin();
+    u.unit();
+    v.unit();
+    const double a = u.angleByTwoDirection(v);
+    if (std::fabs(a) < kTolerance) return nullptr;
+    SpArc3 arc;
+    if (std::fabs(a - kPi) <= kTolerance)
+        arc.createArcForCircleAndTwoPoints(c, p, q);
+    else
+        arc.createByOSE(c.corigin(), p, q, c.cradius());
+    if (arc.checkArc() != 0) return nullptr;
+    return new PmArc(arc);
+}
+
+PmArc* GtFilletGeom::arcAtCrossings(PmGeom* circle, PmGeom* curveA, PmGeom* curveB) {
+    if (circle == nullptr || curveA == nullptr || curveB == nullptr) return nullptr;
+    Crossing a(curveA, circle);
+    Crossing b(curveB, circle);
+    if (!a || !b || a->result() == 0 || b->result() == 0) return nullptr;
+    return arcBetween(circle, a->crossPoint(0), b->crossPoint(0));
+}
+
+PmGeom* GtFilletGeom::trimToFillet(SpCoord3& pick, PmGeom* curve, PmGeom* other) {
+    if (filletArc == nullptr || curve == nullptr) return nullptr;
+    const int kind = curve->geometryType();
+    if (kind == kGeomTypePoint || (kind == kGeomTypeCircle && keepCircle == 1)) return nullptr;
+    const bool special = kind == kGeomTypeEllipse || kind == kGeomTypeEllArc || kind == kGeomTypeBezier;
+
+    SpCoord3 b;
+    {
+        Crossing touch(filletArc, curve);
+        if (!touch) return nullptr;
+        if (special) {
+            if (touch->numOfNearPoint() == 0) return nullptr;
+            b = touch->nearPoint_EntF(0);
+        } else {
+            if (touch->numOfCorssPoint() == 0) return nullptr;
+            b = touch->crossPoint(0);
+        }
+    }
+    PmGeom* boundary = special ? static_cast<PmGeom*>(new PmPoint(b)) : filletArc;
+    boundary->ref();
+
+    GtTrimFillet* trim = nullptr;
+    if (curve->isClose() != 0 && other != nullptr) {
+        SpCoord3 c;
+        {
+            Crossing nearOther(curve, other);
+            if (nearOther && nearOther->numOfNearPoint() > 0) {
+                c = nearOther->nearPoint_EntF(0);
+                if (nearOther->numOfNearPoint() > 1) {
+                    const SpCoord3 c2 = nearOther->nearPoint_EntF(1);
+                    if (c2.distance(b) < c.distance(b)) c = c2;
+                }
+            }
+        }
+        auto* cut = new PmPoint(c);
+        trim = new GtTrimFillet(curve, boundary, cut);
+        trim->setPickPoints(pick, b, c);
+    } else {
+        trim = new GtTrimFillet(curve, boundary, nullptr);
+        trim->setPickPoints(pick, b);
+    }
+    trim->ref();
+    boundary->unref();
+
+    PmGeom* chosen = nullptr;
+    if (special) {
+        const double ds = filletArc->startP().distance(b);
+        const double de = filletArc->endP().distance(b);
+        SpCoord3 direction;
+        if (ds <= kTolerance || (de > kTolerance && ds < de))
+            filletArc->directionVectorOfStart(direction, 0);
+        else
+            filletArc->directionVectorOfEnd(direction, 0);
+        chosen = trim->pieceAlongDirection(direction);
+    } else {
+        chosen = trim->pieceAlongBoundary();
+    }
+    PmGeom* copy = chosen != nullptr ? static_cast<PmGeom*>(chosen->duplicate()) : nullptr;
+    trim->unref();
+    return copy;
+}
+
+GtFilletCLine::GtFilletCLine(PmGeom* c1, PmGeom* c2, PmGeom* c3) : GtFilletGeom(c1, c2, c3, 1) {}
+
+GtFilletCLine::~GtFilletCLine() {
+    if (circleTool != nullptr) circleTool->unref();
+}
+
+void GtFilletCLine::setPickPoints(SpCoord3& p1, SpCoord3& p2, SpCoord3& p3) {
+    pick1 = p1;
+    pick2 = p2;
+    pick3 = p3;
+}
+
+void GtFilletCLine::setPickPoints(SpCoord3& p2, SpCoord3& p3) {
+    pick2 = p2;
+    pick3 = p3;
+}
+
+void GtFilletCLine::calculate() {
+    if (!hasReferenceFrames) {
+        filletState = 2;
+        return;
+    }
+    if (circleTool != nullptr) circleTool->unref();
+    circleTool = new GtCirCLine(curve1, curve2, curve3);
+    circleTool->ref();
+    circleTool->setReferenceFrames(referenceFrames, referencePairs);
+    circleTool->setPickPoints(pick1, pick2, pick3);
+    circleTool->execute();
+    if (circleTool->getState() == 1) filletState = 1;
+}
+
+PmGeom* GtFilletCLine::makeFilletArc() {
+    if (circleTool == nullptr) return nullptr;
+    auto* circle = static_cast<PmGeom*>(circleTool->getCircle());
+    if (circle == nullptr) return nullptr;
+    holdArc(arcAtCrossings(circle, curve2, curve3));
+    return filletArc;
+}
+
+PmGeom* GtFilletCLine::trimCurve(int which) {
+    if (filletArc == nullptr) return nullptr;
+    return which == 1 ? trimToFillet(pick2, curve2, nullptr) : trimToFillet(pick3, curve3, nullptr);
+}
