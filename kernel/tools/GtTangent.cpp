@@ -244,3 +244,63 @@ int gt_tangent_line_at_foot(PmGeom* entity, SpCoord3& point, SpCoord3& further, 
     if (curve != entity) curve->unref();
     return ok;
 }
+
+namespace {
+
+/// v turned by `radians` about the unit axis n, counter-clockwise seen against n.
+SpCoord3 turned(const SpCoord3& v, const SpCoord3& n, double radians) {
+    const double c = std::cos(radians);
+    const double sn = std::sin(radians);
+    return v * c + SpCoord3::vectorProduct(n, v) * sn + n * (n.scalarProduct(v) * (1.0 - c));
+}
+
+/// The reference line turned about the axis n through `pivot`, then moved to start at `start`.
+SpLine3 turnedLineAt(const SpLine3& reference, const SpCoord3& pivot, const SpCoord3& n,
+                     double radians, const SpCoord3& start) {
+    const SpCoord3 s = pivot + turned(reference.cstart() - pivot, n, radians);
+    const SpCoord3 e = pivot + turned(reference.cend() - pivot, n, radians);
+    return SpLine3(start, start + (e - s));
+}
+
+}  // namespace
+
+int gt_line_at_angle(PmGeom* entity, const SpLine3& reference, const SpCoord3& pivot,
+                     const SpCoord3& pick, SpCoord3& further, double degrees, SpLine3& out) {
+    if (entity == nullptr) return 0;
+    SpCoord3 planePoint = pick;
+    SpCoord3 origin;
+    SpCoord3 normal;
+    if (entity->getPlane(planePoint, origin, normal) == 0 || normal.unit() <= 0.0) return 0;
+    const double angle = degrees * std::acos(-1.0) / 180.0;
+    const SpLine3 across = turnedLineAt(reference, pivot, normal, angle + std::acos(-1.0) / 2, origin);
+    auto* acrossLine = new PmLine(across.cstart(), across.cend());
+    acrossLine->ref();
+    auto* meet = new GtIntersect(entity, acrossLine, 0);
+    meet->ref();
+    SpCoord3 foot;
+    bool haveFoot = false;
+    if (meet->numOfNearPoint() > 0) {
+        foot = meet->nearPoint_EntF(meet->getNearForTwoPick(pick, pick));
+        haveFoot = true;
+    } else if (meet->numOfCorssPoint() > 0) {
+        haveFoot = meet->getCrossForPick(pick, foot, 0) == 0;
+    }
+    meet->unref();
+    acrossLine->unref();
+    if (!haveFoot) return 0;
+    const SpLine3 along = turnedLineAt(reference, pivot, normal, angle, foot);
+    auto* alongLine = new PmLine(along.cstart(), along.cend());
+    alongLine->ref();
+    int ok = 0;
+    GtIntersect* near = alongLine->intersect(further);
+    if (near != nullptr) {
+        near->ref();
+        if (near->numOfNearPoint() > 0) {
+            out = SpLine3(foot, near->nearPoint_EntF(0));
+            ok = out.checkLine() == 0 ? 1 : 0;
+        }
+        near->unref();
+    }
+    alongLine->unref();
+    return ok;
+}

@@ -157,3 +157,28 @@ TEST(GtTangent, TangentAtFootRunsFromTheTouchPointToTheFurtherPointsFoot) {
     expectAt(out.end(), -2, 1);
     arc->unref();
 }
+
+TEST(GtTangent, LineAtAngleTouchesTheCircleOnThePickedSide) {
+    auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 5.0, SpCoord3(0, 0, 1)));
+    const SpLine3 reference(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0));
+    const SpCoord3 pivot(0, 0, 0);
+    SpCoord3 further(3, 8, 0);
+    SpLine3 out;
+    // At 0 degrees the line runs along x, through the circle's point across from the pick.
+    ASSERT_EQ(gt_line_at_angle(circle, reference, pivot, SpCoord3(0, 4, 0), further, 0.0, out), 1);
+    expectAt(out.start(), 0, 5);
+    expectAt(out.end(), 3, 5);
+    ASSERT_EQ(gt_line_at_angle(circle, reference, pivot, SpCoord3(0, -4, 0), further, 0.0, out), 1);
+    expectAt(out.start(), 0, -5);
+    expectAt(out.end(), 3, -5);
+    // At 90 degrees it runs along y and touches at x = -5 nearest the pick.
+    SpCoord3 high(-1, 7, 0);
+    ASSERT_EQ(gt_line_at_angle(circle, reference, pivot, SpCoord3(-4, 0, 0), high, 90.0, out), 1);
+    expectAt(out.start(), -5, 0);
+    expectAt(out.end(), -5, 7);
+    circle->unref();
+    // An entity without a plane gives no line.
+    auto* point = held(new PmPoint(SpCoord3(0, 0, 0)));
+    EXPECT_EQ(gt_line_at_angle(point, reference, pivot, SpCoord3(0, 4, 0), further, 0.0, out), 0);
+    point->unref();
+}
