@@ -2,6 +2,7 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
@@ -211,6 +212,19 @@ bool sameEdge(const SpCoord3& a, const SpCoord3& b, const SpCoord3& c, const SpC
            ((a - d).length() <= kTiny && (b - c).length() <= kTiny);
 }
 
+// The offsets of the taper angles at the +width, +depth, -width and -depth sides; a positive
+// angle widens the top below 20 and the bottom above it.
+void taperOffsets(int taperMode, const double taper[4], double height, double off[4]) {
+    const double sign = taperMode < 20 ? 1.0 : -1.0;
+    for (int i = 0; i < 4; ++i) off[i] = sign * std::tan(taper[i] * std::numbers::pi / 180.0) * height;
+}
+
+// Adds the composite when it has members, else drops it.
+void addIfFilled(PmComposit* to, PmComposit* part) {
+    if (part->memberList() != nullptr && part->memberList()->itemCount() > 0) to->addMember(part);
+    else static_cast<PmObject*>(part)->ref()->unref();
+}
+
 }  // namespace
 
 void PmCube::boxOutline(SpCoord3 out[16]) const {
@@ -219,12 +233,11 @@ void PmCube::boxOutline(SpCoord3 out[16]) const {
     Extent bottom{{sizes.bottomWidth / 2, sizes.bottomDepth / 2, sizes.bottomWidth / 2, sizes.bottomDepth / 2}};
     const int mode = taperMode % 10;
     if (mode == 1 || mode == 2) {
-        // A positive angle widens the top below 20 and the bottom above it.
-        const double sign = taperMode < 20 ? 1.0 : -1.0;
+        double off[4];
+        taperOffsets(taperMode, taper, sizes.height, off);
         for (int i = 0; i < 4; ++i) {
-            const double off = std::tan(taper[i] * std::numbers::pi / 180.0) * sizes.height;
-            if (mode == 1) bottom.e[i] = top.e[i] - sign * off;
-            else top.e[i] = bottom.e[i] + sign * off;
+            if (mode == 1) bottom.e[i] = top.e[i] - off[i];
+            else top.e[i] = bottom.e[i] + off[i];
         }
     }
     // Centres of each face relative to the bottom centre, which sits on the origin.
@@ -287,15 +300,74 @@ PmComposit* PmCube::buildBox() {
     }
     for (int i = 0; i < 8; ++i) addLine(sides, p[i], p[8 + i]);
     auto* all = new PmComposit();
-    for (PmComposit* part : {top, bottom, sides}) {
-        if (part->memberList() != nullptr && part->memberList()->itemCount() > 0) all->addMember(part);
-        else static_cast<PmObject*>(part)->ref()->unref();
-    }
+    for (PmComposit* part : {top, bottom, sides}) addIfFilled(all, part);
     if (made.empty() && arcs == 0) {
         static_cast<PmObject*>(all)->ref()->unref();
         return nullptr;
     }
     drawKind = round ? 13 : topEdges == 4 ? (bottomEdges == 4 ? 6 : 5) : 4;
+    addMember(all);
+    return all;
+}
+
+PmComposit* PmCube::buildCylinder() {
+    const Frame f = unitFrame(heightAxis, widthAxis);
+    double topA = sizes.topRadiusA, topB = sizes.topRadiusB;
+    double bottomA = sizes.bottomRadiusA, bottomB = sizes.bottomRadiusB;
+    const int mode = taperMode % 10;
+    if (mode == 1 || mode == 2) {
+        double off[4];
+        taperOffsets(taperMode, taper, sizes.height, off);
+        const double dA = (off[0] + off[2]) / 2, dB = (off[1] + off[3]) / 2;
+        if (mode == 1) {
+            bottomA = std::max(0.0, topA - dA);
+            bottomB = std::max(0.0, topB - dB);
+        } else {
+            topA = std::max(0.0, bottomA + dA);
+            topB = std::max(0.0, bottomB + dB);
+        }
+    }
+    const SpCoord3 topCentre = origin + f.h * sizes.height;
+    // Quadrant points: +width, +depth, -width, -depth.
+    auto quadrants = [&](const SpCoord3& c, double a, double b, SpCoord3* q) {
+        q[0] = c + f.w * a;
+        q[1] = c + f.d * b;
+        q[2] = c - f.w * a;
+        q[3] = c - f.d * b;
+    };
+    // An ellipse, a point where both radii vanish; true for an ellipse.
+    auto addEnd = [&](PmComposit* to, const SpCoord3& c, double a, double b) {
+        if (a <= kTiny && b <= kTiny) {
+            to->addMember(new PmPoint(c));
+            return false;
+        }
+        const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
+        const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
+        const double xa[3] = {f.w.xcd(), f.w.ycd(), f.w.zcd()};
+        if (a >= b) to->addMember(new PmEllipse(ctr, a, b, 0.0, n, xa));
+        else to->addMember(new PmEllipse(ctr, b, a, std::numbers::pi / 2, n, xa));
+        return true;
+    };
+    auto* top = new PmComposit();
+    auto* bottom = new PmComposit();
+    auto* sides = new PmComposit();
+    const bool topEllipse = addEnd(top, topCentre, topA, topB);
+    const bool bottomEllipse = addEnd(bottom, origin, bottomA, bottomB);
+    SpCoord3 qt[4], qb[4];
+    quadrants(topCentre, topA, topB, qt);
+    quadrants(origin, bottomA, bottomB, qb);
+    std::vector<std::pair<SpCoord3, SpCoord3>> made;
+    for (int i = 0; i < 4; ++i) {
+        if ((qt[i] - qb[i]).length() <= kTiny) continue;
+        bool twice = false;
+        for (const auto& e : made) twice = twice || sameEdge(e.first, e.second, qt[i], qb[i]);
+        if (twice) continue;
+        made.emplace_back(qt[i], qb[i]);
+        sides->addMember(new PmLine(qt[i], qb[i]));
+    }
+    auto* all = new PmComposit();
+    for (PmComposit* part : {top, bottom, sides}) addIfFilled(all, part);
+    drawKind = topEllipse ? (bottomEllipse ? 3 : 2) : 1;
     addMember(all);
     return all;
 }

@@ -42,6 +42,11 @@ public:
     /// becomes a member of the block) and sets drawKind 4, 5, 6 or 13; null when no edge is made.
     PmComposit* buildBox();
 
+    /// Builds the elliptic-cylinder wireframe: the top and bottom ellipses (a point where both
+    /// radii vanish) and the side lines between their quadrant points; taper modes 1 and 2
+    /// derive the bottom or the top radii. Sets drawKind 1 (no ellipse), 2 (top only) or 3.
+    PmComposit* buildCylinder();
+
     int isA() const override { return kPmCubeId; }
     /// Takes the label out of the member list, then registers as a composite.
     void registerSave() override;

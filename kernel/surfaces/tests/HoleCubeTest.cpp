@@ -1,6 +1,7 @@
 // Hole entities (record, chunk, stream record, display) and the stock block (label handling,
 // chunk forms, transformation).
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
@@ -362,6 +363,42 @@ TEST(PmCube, TaperedBoxOutline) {
             EXPECT_NEAR(lo[1], want[2], 1e-9);
             EXPECT_NEAR(hi[1], want[3], 1e-9);
         }
+        b->unref();
+    }
+}
+
+TEST(PmCube, CylinderBuilderDrawKindAndMembers) {
+    const double none[4] = {0, 0, 0, 0};
+    const double t45[4] = {45, 45, 45, 45};
+    struct Case {
+        const char* what;
+        double topA, topB, bottomA, bottomB;
+        int taperMode;
+        const double* taper;
+        int drawKind, ellipses, points, lines;
+    } cases[] = {
+        {"cylinder", 4, 3, 4, 3, 0, none, 3, 2, 0, 4},
+        {"cone to a point below", 4, 3, 0, 0, 0, none, 2, 1, 1, 4},
+        {"cone to a point above", 0, 0, 4, 3, 0, none, 1, 1, 1, 4},
+        {"needle", 0, 0, 0, 0, 0, none, 1, 0, 2, 1},
+        // Top radii 5 and 8 narrowed by tan 45 x 5 on every side: a point below.
+        {"taper to a point", 5, 5, 9, 9, 1, t45, 2, 1, 1, 4},
+        // Bottom 1 and 2 widened by 5: the top keeps an ellipse.
+        {"taper from the bottom", 0, 0, 1, 2, 2, t45, 3, 2, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PmCube* b = box(0, c.taperMode, c.taper);
+        b->sizes.topRadiusA = c.topA;
+        b->sizes.topRadiusB = c.topB;
+        b->sizes.bottomRadiusA = c.bottomA;
+        b->sizes.bottomRadiusB = c.bottomB;
+        PmComposit* all = b->buildCylinder();
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(b->drawKind, c.drawKind);
+        EXPECT_EQ(countOf(all, kPmEllipseId), c.ellipses);
+        EXPECT_EQ(countOf(all, kPmPointId), c.points);
+        EXPECT_EQ(countOf(all, kPmLineId), c.lines);
         b->unref();
     }
 }
