@@ -21,22 +21,6 @@
 
 namespace {
 
-struct Shape {
-    char kind;  // 'p' point, 'l' line through (a, b) at angle c, 'c' circle (a, b) radius c
-    double a, b, c;
-};
-
-PmGeom* entityOf(const Shape& s) {
-    switch (s.kind) {
-    case 'p': return held(new PmPoint(SpCoord3(s.a, s.b, 0)));
-    case 'l': {
-        const SpCoord3 d(std::cos(s.c) * 100, std::sin(s.c) * 100, 0);
-        const SpCoord3 p(s.a, s.b, 0);
-        return held(new PmLine(p - d, p + d));
-    }
-    default: return held(new PmCircle(SpCoord3(s.a, s.b, 0), s.c, SpCoord3(0, 0, 1)));
-    }
-}
 
 std::vector<gp_Pnt2d> oracle(const Shape& s1, const Shape& s2, double r) {
     const double tol = 1e-10;
@@ -61,16 +45,13 @@ std::vector<gp_Pnt2d> oracle(const Shape& s1, const Shape& s2, double r) {
 
 TEST(GtCir2TanOracle, CentresMatchTheAnalyticSolverOnRandomPairs) {
     std::mt19937 rng(5711);
-    std::uniform_real_distribution<double> pos(-4, 4), ang(0, 3.14159), rad(0.5, 3);
     const char* pairs[] = {"pp", "pl", "ll", "lc", "cc"};
     int compared = 0;
     for (int trial = 0; trial < 60; ++trial) {
         const std::string kinds = pairs[trial % 5];
-        auto make = [&](char k) {
-            return Shape{k, pos(rng), pos(rng), k == 'l' ? ang(rng) : k == 'c' ? rad(rng) : 0.0};
-        };
+        auto make = [&](char k) { return Shape::random(k, rng); };
         const Shape s1 = make(kinds[0]), s2 = make(kinds[1]);
-        const double r = rad(rng);
+        const double r = std::uniform_real_distribution<double>(0.5, 3)(rng);
         const std::vector<gp_Pnt2d> expected = oracle(s1, s2, r);
         // Near-touching loci are crossings within the kernel's tolerance: compare generic
         // configurations only, whose solution count a small change of radius keeps.
