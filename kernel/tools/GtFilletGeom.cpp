@@ -4,6 +4,7 @@
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
+#include "kernel/tools/GtCir2Tan.h"
 #include "kernel/tools/GtCirCLine.h"
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtTrim.h"
@@ -203,4 +204,77 @@ PmGeom* GtFilletCLine::makeFilletArc() {
 PmGeom* GtFilletCLine::trimCurve(int which) {
     if (filletArc == nullptr) return nullptr;
     return which == 1 ? trimToFillet(pick2, curve2, nullptr) : trimToFillet(pick3, curve3, nullptr);
+}
+
+GtFillet::GtFillet(PmGeom* c1, PmGeom* c2, double r, const SpCoord3& n, int keep)
+    : GtFilletGeom(c1, c2, keep), normal(n), radius(r) {}
+
+GtFillet::GtFillet(PmGeom* c1, PmGeom* c2, const SpCoord3& point, int keep)
+    : GtFilletGeom(c1, c2, keep), method(1), throughPoint(point) {}
+
+GtFillet::~GtFillet() {
+    if (circleTool != nullptr) circleTool->unref();
+}
+
+void GtFillet::setReferencePoint(SpCoord3& point) {
+    if (circleTool != nullptr) circleTool->setReferencePoint(point);
+}
+
+namespace {
+
+/// p, or the curve's centre point when p is one of its ends.
+SpCoord3 awayFromEnds(PmGeom* curve, SpCoord3 p) {
+    if (curve == nullptr || (curve->isStart(p) == 0 && curve->isEnd(p) == 0)) return p;
+    PmPoint* centre = curve->centerPoint();
+    if (centre == nullptr) return p;
+    centre->ref();
+    const SpCoord3 c = centre->pointData();
+    centre->unref();
+    return c;
+}
+
+}  // namespace
+
+void GtFillet::setPickPoints(SpCoord3& p1, SpCoord3& p2) {
+    pick1 = awayFromEnds(curve1, p1);
+    pick2 = awayFromEnds(curve2, p2);
+    if (circleTool != nullptr) circleTool->setPickPoints(pick1, pick2);
+}
+
+void GtFillet::calculate() {
+    if (method != 0 || curve1 == nullptr || curve2 == nullptr) return;
+    if (circleTool != nullptr) circleTool->unref();
+    circleTool = new GtCir2Tan(curve1, curve2, &radius, &normal);
+    circleTool->ref();
+    circleTool->setPickPoints(pick1, pick2);
+    circleTool->execute();
+    if (circleTool->getState() != 1) return;
+    // A circle touching both curves in the same point makes no fillet.
+    auto* kept = new PmList();
+    for (PmGeom* c : pmListItems<PmGeom>(circleTool->circleList())) {
+        Crossing a(curve1, c);
+        Crossing b(curve2, c);
+        const bool sameTouch = a && b && a->numOfCorssPoint() > 0 && b->numOfCorssPoint() > 0 &&
+                               (a->crossPoint(0) == b->crossPoint(0)) != 0;
+        if (!sameTouch) kept->appendLast(c);
+    }
+    kept->ref();
+    circleList->unref();
+    circleList = kept;
+    filletState = 1;
+}
+
+PmGeom* GtFillet::makeFilletArc() {
+    if (method != 0 || circleTool == nullptr) return nullptr;
+    auto* circle = static_cast<PmGeom*>(circleTool->getCircle());
+    if (circle == nullptr) return nullptr;
+    holdArc(arcAtCrossings(circle, curve1, curve2));
+    return filletArc;
+}
+
+PmGeom* GtFillet::trimCurve(int which) {
+    if (filletArc == nullptr) return nullptr;
+    PmGeom* piece = which == 1 ? trimToFillet(pick1, curve1, curve2) : trimToFillet(pick2, curve2, curve1);
+    if (piece != nullptr) piece->ref();
+    return piece;
 }

@@ -9,6 +9,7 @@
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpMat44.h"
 
+class GtCir2Tan;
 class GtCirCLine;
 class PmArc;
 class PmGeom;
@@ -87,4 +88,33 @@ protected:
 
 private:
     GtCirCLine* circleTool = nullptr;
+};
+
+/// The fillet of a given radius between two curves (either may be a point), its circle found
+/// by the two-entity circle construction in the plane of the given normal.
+class KQ_EXPORT GtFillet : public GtFilletGeom {
+public:
+    /// The fillet of the radius in the plane of the normal.
+    GtFillet(PmGeom* c1, PmGeom* c2, double radius, const SpCoord3& normal, int keep);
+    /// The fillet through a point; kept for callers, it computes nothing (filletState 0).
+    GtFillet(PmGeom* c1, PmGeom* c2, const SpCoord3& point, int keep);
+
+    /// Forwarded to the circle construction once it exists.
+    void setReferencePoint(SpCoord3& point);
+    void calculate() override;
+    /// The picks; one on an end of its curve is moved to the curve's centre point.
+    void setPickPoints(SpCoord3& p1, SpCoord3& p2) override;
+    PmGeom* makeFilletArc() override;
+    /// Curve 1 (which 1) or curve 2 cut back to the arc, with one reference taken; or null.
+    PmGeom* trimCurve(int which) override;
+
+protected:
+    ~GtFillet() override;
+
+private:
+    GtCir2Tan* circleTool = nullptr;
+    SpCoord3 normal;
+    double radius = 0.0;
+    int method = 0;
+    SpCoord3 throughPoint;
 };

@@ -91,3 +91,34 @@ TEST(GtFilletCLine, RefusesWithoutReferenceFrames) {
     tool->unref();
     for (PmGeom* g : std::initializer_list<PmGeom*>{a, b, c}) g->unref();
 }
+
+TEST(GtFillet, RightAngleCornerOfTwoLines) {
+    // Lines meeting at the origin; picks on each, radius 2: centre (2, 2), touching (2, 0)
+    // and (0, 2), each line cut back to the arc.
+    auto* along = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
+    auto* up = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(0, 10, 0)));
+    auto* tool = held(new GtFillet(along, up, 2.0, SpCoord3(0, 0, 1), 1));
+    SpCoord3 p1(6, 0, 0), p2(0, 6, 0);
+    tool->setPickPoints(p1, p2);
+    tool->calculate();
+    ASSERT_EQ(tool->getState(), 1);
+    PmGeom* arc = tool->getFilletArc();
+    ASSERT_NE(arc, nullptr);
+    const bool forward = arc->startP().equ(SpCoord3(2, 0, 0), 1e-9) != 0;
+    expectPoint(forward ? arc->startP() : arc->endP(), 2, 0);
+    expectPoint(forward ? arc->endP() : arc->startP(), 0, 2);
+    EXPECT_NEAR(arc->length(), M_PI, 1e-9);
+    PmGeom* cut1 = tool->trimCurve(1);
+    PmGeom* cut2 = tool->trimCurve(2);
+    ASSERT_NE(cut1, nullptr);
+    ASSERT_NE(cut2, nullptr);
+    expectPoint(cut1->startP(), 2, 0);
+    expectPoint(cut1->endP(), 10, 0);
+    expectPoint(cut2->startP(), 0, 2);
+    expectPoint(cut2->endP(), 0, 10);
+    cut1->unref();
+    cut2->unref();
+    tool->unref();
+    along->unref();
+    up->unref();
+}
