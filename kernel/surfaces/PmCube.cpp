@@ -2,6 +2,7 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmCircle.h"
 #include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
@@ -225,6 +226,18 @@ void addIfFilled(PmComposit* to, PmComposit* part) {
     else static_cast<PmObject*>(part)->ref()->unref();
 }
 
+// The turn about the normal from the x axis that an ellipse derives from it to the wanted long axis.
+double turnTo(const SpCoord3& normal, const SpCoord3& longAxis) {
+    const SpEllipse3 probe(SpCoord3(), 1.0, 0.5, 0.0, normal);
+    SpCoord3 x = probe.cxaxis();
+    x.unit();
+    SpCoord3 n = normal;
+    n.unit();
+    const SpCoord3 cross = SpCoord3::vectorProduct(x, longAxis);
+    return std::atan2(n.xcd() * cross.xcd() + n.ycd() * cross.ycd() + n.zcd() * cross.zcd(),
+                      x.xcd() * longAxis.xcd() + x.ycd() * longAxis.ycd() + x.zcd() * longAxis.zcd());
+}
+
 }  // namespace
 
 void PmCube::boxOutline(SpCoord3 out[16]) const {
@@ -343,9 +356,8 @@ PmComposit* PmCube::buildCylinder() {
         }
         const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
         const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
-        const double xa[3] = {f.w.xcd(), f.w.ycd(), f.w.zcd()};
-        if (a >= b) to->addMember(new PmEllipse(ctr, a, b, 0.0, n, xa));
-        else to->addMember(new PmEllipse(ctr, b, a, std::numbers::pi / 2, n, xa));
+        if (a >= b) to->addMember(new PmEllipse(ctr, a, b, turnTo(f.h, f.w), n));
+        else to->addMember(new PmEllipse(ctr, b, a, turnTo(f.h, f.d), n));
         return true;
     };
     auto* top = new PmComposit();
@@ -368,6 +380,56 @@ PmComposit* PmCube::buildCylinder() {
     auto* all = new PmComposit();
     for (PmComposit* part : {top, bottom, sides}) addIfFilled(all, part);
     drawKind = topEllipse ? (bottomEllipse ? 3 : 2) : 1;
+    addMember(all);
+    return all;
+}
+
+PmComposit* PmCube::buildSphereZone() {
+    const Frame f = unitFrame(heightAxis, widthAxis);
+    const double a = sizes.topRadiusB, b = sizes.topRadiusA;
+    constexpr double kDeg = std::numbers::pi / 180.0;
+    // The profile's radius at an angle from the pole.
+    auto radiusAt = [&](double t) {
+        const double c = std::cos(t * kDeg), s = std::sin(t * kDeg);
+        const double q = std::sqrt(a * a * c * c + b * b * s * s);
+        return q <= 0.0 ? 0.0 : a * b / q;
+    };
+    const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
+    auto addLimit = [&](PmComposit* to, double t) {
+        const double r = radiusAt(t);
+        const SpCoord3 c = origin + f.h * (r * std::cos(t * kDeg));
+        const double ring = r * std::sin(t * kDeg);
+        if (ring <= kTiny) {
+            to->addMember(new PmPoint(c));
+        } else {
+            const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
+            to->addMember(new PmCircle(ctr, ring, n));
+        }
+    };
+    auto* top = new PmComposit();
+    auto* bottom = new PmComposit();
+    auto* sides = new PmComposit();
+    addLimit(top, zoneStart);
+    addLimit(bottom, zoneEnd);
+    if (zoneStart < 90.0 && zoneEnd > 90.0) {
+        const double ctr[3] = {origin.xcd(), origin.ycd(), origin.zcd()};
+        sides->addMember(new PmCircle(ctr, a, n));
+    }
+    // The profile arcs on the +width and -width sides, in the planes through the height axis.
+    const double ctr[3] = {origin.xcd(), origin.ycd(), origin.zcd()};
+    // The long axis is the height axis, or the width side when the equator is the wider.
+    const double turn = b >= a ? 0.0 : std::numbers::pi / 2;
+    for (const SpCoord3& side : {f.w, f.w * -1.0}) {
+        if (std::max(a, b) <= kTiny || zoneEnd - zoneStart <= kTiny) break;
+        const SpCoord3 normal = SpCoord3::vectorProduct(f.h, side);
+        const double nn[3] = {normal.xcd(), normal.ycd(), normal.zcd()};
+        sides->addMember(new PmEllArc(ctr, std::max(a, b), std::min(a, b), turnTo(normal, b >= a ? f.h : side), nn,
+                                      zoneStart * kDeg - turn, zoneEnd * kDeg - turn));
+    }
+    auto* all = new PmComposit();
+    for (PmComposit* part : {top, bottom, sides}) addIfFilled(all, part);
+    const bool cutStart = zoneStart > kTiny, cutEnd = zoneEnd < 180.0 - kTiny;
+    drawKind = cutStart ? (cutEnd ? 12 : 10) : (cutEnd ? 11 : 9);
     addMember(all);
     return all;
 }

@@ -47,6 +47,13 @@ public:
     /// derive the bottom or the top radii. Sets drawKind 1 (no ellipse), 2 (top only) or 3.
     PmComposit* buildCylinder();
 
+    /// Builds the sphere-zone wireframe about the origin: the circles at the zone limits (a point
+    /// at a pole), the two elliptic profile arcs between them (radius topRadiusA towards the
+    /// poles, topRadiusB at the equator) and the equator when the zone crosses it. Angles count
+    /// from the pole on the height axis. Sets drawKind 9 (whole), 10, 11 (cut at the start or the
+    /// end) or 12 (cut at both).
+    PmComposit* buildSphereZone();
+
     int isA() const override { return kPmCubeId; }
     /// Takes the label out of the member list, then registers as a composite.
     void registerSave() override;

@@ -1,6 +1,7 @@
 // Hole entities (record, chunk, stream record, display) and the stock block (label handling,
 // chunk forms, transformation).
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmCircle.h"
 #include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
@@ -399,6 +400,58 @@ TEST(PmCube, CylinderBuilderDrawKindAndMembers) {
         EXPECT_EQ(countOf(all, kPmEllipseId), c.ellipses);
         EXPECT_EQ(countOf(all, kPmPointId), c.points);
         EXPECT_EQ(countOf(all, kPmLineId), c.lines);
+        b->unref();
+    }
+    // The long axis lies along the width axis when radius A is the larger, else along the depth.
+    for (double a : {4.0, 2.0}) {
+        PmCube* b = box(0, 0, none);
+        b->sizes.topRadiusA = a;
+        b->sizes.topRadiusB = 3;
+        b->widthAxis = SpCoord3(0, 1, 0);
+        PmComposit* all = b->buildCylinder();
+        auto* top = static_cast<PmComposit*>(all->memberList()->topItem());
+        auto* e = static_cast<PmEllipse*>(top->memberList()->topItem());
+        SpCoord3 p = e->startP();
+        EXPECT_NEAR(std::abs(a > 3 ? p.ycd() : p.xcd()), std::max(a, 3.0), 1e-9) << a;
+        b->unref();
+    }
+}
+
+TEST(PmCube, SphereZoneDrawKindAndMembers) {
+    const double none[4] = {0, 0, 0, 0};
+    struct Case {
+        double start, end;
+        int drawKind, circles, points;
+    } cases[] = {
+        {0, 180, 9, 1, 2},   // poles and the equator
+        {30, 180, 10, 2, 1},
+        {0, 60, 11, 1, 1},   // no equator
+        {30, 150, 12, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.end);
+        PmCube* b = box(2, 0, none);
+        b->sizes.topRadiusA = b->sizes.topRadiusB = 5;
+        b->zoneStart = c.start;
+        b->zoneEnd = c.end;
+        PmComposit* all = b->buildSphereZone();
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(b->drawKind, c.drawKind);
+        EXPECT_EQ(countOf(all, kPmCircleId), c.circles);
+        EXPECT_EQ(countOf(all, kPmPointId), c.points);
+        EXPECT_EQ(countOf(all, kPmEllArcId), 2);
+        // The profile arcs run from the start limit to the end limit on the sphere.
+        PmList* l = static_cast<PmComposit*>(all->memberList()->lastItem())->memberList();
+        ASSERT_NE(l->top(), 0);
+        do {
+            auto* arc = dynamic_cast<PmEllArc*>(l->item());
+            if (arc == nullptr) continue;
+            const double pi = std::numbers::pi;
+            EXPECT_NEAR(arc->startP().zcd(), 5 * std::cos(c.start * pi / 180), 1e-9);
+            EXPECT_NEAR(arc->endP().zcd(), 5 * std::cos(c.end * pi / 180), 1e-9);
+            EXPECT_NEAR(arc->startP().length(), 5, 1e-9);
+        } while (l->next() != 0);
         b->unref();
     }
 }
