@@ -238,6 +238,21 @@ double turnTo(const SpCoord3& normal, const SpCoord3& longAxis) {
                       x.xcd() * longAxis.xcd() + x.ycd() * longAxis.ycd() + x.zcd() * longAxis.zcd());
 }
 
+// Corner i joins point 2i+1 to point 2i+2 (mod 8) of a face outline, a quarter turn about the
+// height axis; null when the corner is sharp.
+PmArc* cornerArc(const SpCoord3* q, int i, const Frame& f) {
+    const SpCoord3& a = q[(2 * i + 1) % 8];
+    const double r = (q[(2 * i + 2) % 8] - a).length() / std::sqrt(2.0);
+    if (r <= kTiny) return nullptr;
+    const SpCoord3 inward[4] = {f.w * -r, f.d * -r, f.w * r, f.d * r};
+    const SpCoord3 c = a + inward[i];
+    const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
+    const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
+    const double xa[3] = {f.w.xcd(), f.w.ycd(), f.w.zcd()};
+    const double start = i * std::numbers::pi / 2;
+    return new PmArc(ctr, r, n, xa, start, start + std::numbers::pi / 2);
+}
+
 }  // namespace
 
 void PmCube::boxOutline(SpCoord3 out[16]) const {
@@ -285,19 +300,11 @@ PmComposit* PmCube::buildBox() {
         to->addMember(new PmLine(a, b));
         return true;
     };
-    // Corner i joins point 2i+1 to point 2i+2 (mod 8), a quarter turn about the height axis.
     auto addCorner = [&](PmComposit* to, const SpCoord3* q, int i) {
-        const SpCoord3& a = q[(2 * i + 1) % 8];
-        const double r = (q[(2 * i + 2) % 8] - a).length() / std::sqrt(2.0);
-        if (r <= kTiny) return;
-        const SpCoord3 inward[4] = {f.w * -r, f.d * -r, f.w * r, f.d * r};
-        const SpCoord3 c = a + inward[i];
-        const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
-        const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
-        const double xa[3] = {f.w.xcd(), f.w.ycd(), f.w.zcd()};
-        const double start = i * std::numbers::pi / 2;
-        to->addMember(new PmArc(ctr, r, n, xa, start, start + std::numbers::pi / 2));
-        ++arcs;
+        if (PmArc* arc = cornerArc(q, i, f)) {
+            to->addMember(arc);
+            ++arcs;
+        }
     };
     auto* top = new PmComposit();
     auto* bottom = new PmComposit();
@@ -323,10 +330,11 @@ PmComposit* PmCube::buildBox() {
     return all;
 }
 
-PmComposit* PmCube::buildCylinder() {
-    const Frame f = unitFrame(heightAxis, widthAxis);
-    double topA = sizes.topRadiusA, topB = sizes.topRadiusB;
-    double bottomA = sizes.bottomRadiusA, bottomB = sizes.bottomRadiusB;
+void PmCube::cylinderRadii(double& topA, double& topB, double& bottomA, double& bottomB) const {
+    topA = sizes.topRadiusA;
+    topB = sizes.topRadiusB;
+    bottomA = sizes.bottomRadiusA;
+    bottomB = sizes.bottomRadiusB;
     const int mode = taperMode % 10;
     if (mode == 1 || mode == 2) {
         double off[4];
@@ -340,6 +348,12 @@ PmComposit* PmCube::buildCylinder() {
             topB = std::max(0.0, bottomB + dB);
         }
     }
+}
+
+PmComposit* PmCube::buildCylinder() {
+    const Frame f = unitFrame(heightAxis, widthAxis);
+    double topA, topB, bottomA, bottomB;
+    cylinderRadii(topA, topB, bottomA, bottomB);
     const SpCoord3 topCentre = origin + f.h * sizes.height;
     // Quadrant points: +width, +depth, -width, -depth.
     auto quadrants = [&](const SpCoord3& c, double a, double b, SpCoord3* q) {
@@ -432,4 +446,47 @@ PmComposit* PmCube::buildSphereZone() {
     drawKind = cutStart ? (cutEnd ? 12 : 10) : (cutEnd ? 11 : 9);
     addMember(all);
     return all;
+}
+
+PmList* PmCube::sectionAt(const SpCoord3& at) const {
+    const Frame f = unitFrame(heightAxis, widthAxis);
+    const double z = (at.xcd() - origin.xcd()) * f.h.xcd() + (at.ycd() - origin.ycd()) * f.h.ycd() +
+                     (at.zcd() - origin.zcd()) * f.h.zcd();
+    auto* out = new PmList();
+    const double n[3] = {f.h.xcd(), f.h.ycd(), f.h.zcd()};
+    const int shape = shapeCode % 10;
+    const double s = sizes.height > kTiny ? z / sizes.height : 0.0;
+    if (shape == 2) {
+        // The zone's profile ellipse: radius topRadiusB at the equator, topRadiusA to the poles.
+        const double a = sizes.topRadiusB, b = sizes.topRadiusA;
+        if (b > kTiny && std::abs(z) < b) {
+            const double r = a * std::sqrt(1.0 - z * z / (b * b));
+            const SpCoord3 c = origin + f.h * z;
+            const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
+            if (r > kTiny) out->append(new PmCircle(ctr, r, n));
+        }
+        return out;
+    }
+    if (s < 0.0 || s > 1.0) return out;
+    if (shape == 0) {
+        double topA, topB, bottomA, bottomB;
+        cylinderRadii(topA, topB, bottomA, bottomB);
+        const double a = bottomA + (topA - bottomA) * s, b = bottomB + (topB - bottomB) * s;
+        const SpCoord3 c = origin + f.h * z;
+        const double ctr[3] = {c.xcd(), c.ycd(), c.zcd()};
+        if (std::max(a, b) <= kTiny) return out;
+        if (a >= b) out->append(new PmEllipse(ctr, a, b, turnTo(f.h, f.w), n));
+        else out->append(new PmEllipse(ctr, b, a, turnTo(f.h, f.d), n));
+        return out;
+    }
+    // A box: each outline point moves linearly along its side edge.
+    SpCoord3 p[16], q[8];
+    boxOutline(p);
+    for (int i = 0; i < 8; ++i) q[i] = p[8 + i] + (p[i] - p[8 + i]) * s;
+    for (int i = 0; i < 4; ++i) {
+        if ((q[2 * i + 1] - q[2 * i]).length() > kTiny) out->append(new PmLine(q[2 * i], q[2 * i + 1]));
+        if (shape == 3)
+            if (PmArc* arc = cornerArc(q, i, f)) out->append(arc);
+    }
+    return out;
 }

@@ -54,6 +54,11 @@ public:
     /// end) or 12 (cut at both).
     PmComposit* buildSphereZone();
 
+    /// A new list of the curves where the block meets the plane across the height axis through
+    /// the given point: the box outline (lines and corner arcs) or the ellipse interpolated along
+    /// the side edges, or the sphere zone's circle; empty outside the block.
+    PmList* sectionAt(const SpCoord3& at) const;
+
     int isA() const override { return kPmCubeId; }
     /// Takes the label out of the member list, then registers as a composite.
     void registerSave() override;
@@ -90,4 +95,6 @@ private:
     /// Removes the last member when it is a label and returns it (with the list's reference
     /// handed over), else null.
     PmGeom* takeLabel();
+    /// The cylinder's end radii after the taper mode derived one end from the other.
+    void cylinderRadii(double& topA, double& topB, double& bottomA, double& bottomB) const;
 };

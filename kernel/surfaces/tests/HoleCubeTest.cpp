@@ -456,4 +456,37 @@ TEST(PmCube, SphereZoneDrawKindAndMembers) {
     }
 }
 
+TEST(PmCube, SectionOfATaperedBoxAtMidHeightIsARectangle) {
+    // Top 10 x 20 kept, bottom widened by 5 on the +x and +y sides (a negative angle).
+    const double t[4] = {-45, -45, 0, 0};
+    PmCube* b = box(1, 1, t);
+    PmList* cut = b->sectionAt(SpCoord3(100, 100, 2.5));
+    cut->ref();
+    ASSERT_EQ(cut->itemCount(), 4);
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    ASSERT_NE(cut->top(), 0);
+    do {
+        auto* line = dynamic_cast<PmLine*>(cut->item());
+        ASSERT_NE(line, nullptr);
+        for (const SpCoord3& q : {line->startP(), line->endP()}) {
+            EXPECT_NEAR(q.zcd(), 2.5, 1e-9);
+            lo[0] = std::min(lo[0], q.xcd());
+            hi[0] = std::max(hi[0], q.xcd());
+            lo[1] = std::min(lo[1], q.ycd());
+            hi[1] = std::max(hi[1], q.ycd());
+        }
+    } while (cut->next() != 0);
+    // Bottom x [-7.5, 7.5], y [-12.5, 12.5]; top x [-7.5, 2.5], y [-12.5, 7.5].
+    EXPECT_NEAR(lo[0], -7.5, 1e-9);
+    EXPECT_NEAR(hi[0], 5.0, 1e-9);
+    EXPECT_NEAR(lo[1], -12.5, 1e-9);
+    EXPECT_NEAR(hi[1], 10.0, 1e-9);
+    cut->unref();
+    PmList* above = b->sectionAt(SpCoord3(0, 0, 6));
+    above->ref();
+    EXPECT_EQ(above->itemCount(), 0);
+    above->unref();
+    b->unref();
+}
+
 }  // namespace
