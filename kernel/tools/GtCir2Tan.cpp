@@ -364,3 +364,28 @@ void GtCir2Tan2::pointAndLine() {
     normal = n;
     circlesAboutPointAndCurve(across.e);
 }
+
+int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1, const SpCoord3& pick2,
+                   SpLine3 out[2]) {
+    out[0] = l1->lineData();
+    out[1] = l2->lineData();
+    int crossing = 0;
+    if (GtIntersect* x = l1->intersect(l2); x != nullptr) {
+        x->ref();
+        crossing = x->result() == 1 && x->numOfCorssPoint() > 0 ? 1 : 0;
+        x->unref();
+    }
+    if (crossing == 1) {
+        const SpCoord3* picks[2] = {&pick1, &pick2};
+        for (int k = 0; k < 2; ++k) {
+            SpLine3& s = out[k];
+            if (s.cend().distance(*picks[k]) < s.cstart().distance(*picks[k]))
+                s = SpLine3(s.cend(), s.cstart());
+        }
+    } else {
+        const SpCoord3 d0 = out[0].cend() - out[0].cstart();
+        const SpCoord3 d1 = out[1].cend() - out[1].cstart();
+        if (d0.scalarProduct(d1) < 0.0) out[1] = SpLine3(out[1].cend(), out[1].cstart());
+    }
+    return out[0].checkLine() == 0 && out[1].checkLine() == 0 ? 1 : 0;
+}

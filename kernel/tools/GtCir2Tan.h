@@ -69,3 +69,13 @@ protected:
 private:
     SpCoord3 sideVector;
 };
+
+class PmLine;
+class SpLine3;
+
+/// Orients two lines for a bisector: when they cross, each output runs from the end of its
+/// line nearer to its pick point to the farther end; otherwise out[0] is the first line and
+/// out[1] the second, reversed when it points against the first. 1 when both outputs are
+/// valid lines, else 0.
+KQ_EXPORT int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1,
+                             const SpCoord3& pick2, SpLine3 out[2]);

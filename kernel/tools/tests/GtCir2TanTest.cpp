@@ -182,3 +182,46 @@ TEST(GtCir2Tan, EllipseIsWorkedOnAsAHeldCurve) {
     ellipse->unref();
     l->unref();
 }
+
+namespace {
+
+TEST(GtCir2Tan, OrientTwoLinesStartsAtThePickedEndsWhenCrossingElseAlignsTheSecond) {
+    struct Case {
+        PmLine* a;
+        PmLine* b;
+        SpCoord3 pick1, pick2;
+        SpLine3 want0, want1;
+        int result;
+    };
+    const SpCoord3 o(0, 0, 0);
+    Case cases[] = {
+        // Crossing at the origin: each segment starts at the end nearer its pick point.
+        {line(-5, 0, 5, 0), line(0, -5, 0, 5), SpCoord3(4, 1, 0), SpCoord3(1, -4, 0),
+         SpLine3(SpCoord3(5, 0, 0), SpCoord3(-5, 0, 0)),
+         SpLine3(SpCoord3(0, -5, 0), SpCoord3(0, 5, 0)), 1},
+        // Parallel, opposite directions: the second is reversed, picks ignored.
+        {line(0, 0, 10, 0), line(10, 3, 0, 3), SpCoord3(10, 0, 0), SpCoord3(10, 3, 0),
+         SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
+         SpLine3(SpCoord3(0, 3, 0), SpCoord3(10, 3, 0)), 1},
+        // Parallel, same direction: both unchanged.
+        {line(0, 0, 10, 0), line(0, 3, 10, 3), o, o,
+         SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
+         SpLine3(SpCoord3(0, 3, 0), SpCoord3(10, 3, 0)), 1},
+        // A degenerate second line is not a valid output.
+        {line(0, 0, 10, 0), line(2, 3, 2, 3), o, o,
+         SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
+         SpLine3(SpCoord3(2, 3, 0), SpCoord3(2, 3, 0)), 0},
+    };
+    for (Case& c : cases) {
+        c.a->ref();
+        c.b->ref();
+        SpLine3 out[2];
+        EXPECT_EQ(orientTwoLines(c.a, c.b, c.pick1, c.pick2, out), c.result);
+        EXPECT_EQ(out[0] == c.want0, 1);
+        EXPECT_EQ(out[1] == c.want1, 1);
+        c.a->unref();
+        c.b->unref();
+    }
+}
+
+}  // namespace
