@@ -490,3 +490,20 @@ PmList* PmCube::sectionAt(const SpCoord3& at) const {
     }
     return out;
 }
+
+int PmCube::placeAt(const SpCoord3& at) {
+    if (shapeCode % 10 == 0) {
+        const int mode = taperMode % 10;
+        const double a0 = mode == 2 ? sizes.bottomRadiusA : sizes.topRadiusA;
+        const double b0 = mode == 2 ? sizes.bottomRadiusB : sizes.topRadiusB;
+        const double a1 = mode == 1 ? sizes.topRadiusA : sizes.bottomRadiusA;
+        const double b1 = mode == 1 ? sizes.topRadiusB : sizes.bottomRadiusB;
+        sizes.topWidth = 2 * a0;
+        sizes.topDepth = 2 * b0;
+        sizes.bottomWidth = 2 * a1;
+        sizes.bottomDepth = 2 * b1;
+    }
+    if ((shapeCode / 10) % 10 != 0) return 0;
+    origin = at;
+    return 1;
+}

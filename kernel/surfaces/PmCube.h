@@ -59,6 +59,12 @@ public:
     /// the side edges, or the sphere zone's circle; empty outside the block.
     PmList* sectionAt(const SpCoord3& at) const;
 
+    /// Places the block at a point by its reference point (the tens of shapeCode). An elliptic
+    /// cylinder first takes its four sizes from twice the radii of the end the taper mode keeps
+    /// (each end its own without a taper). Reference 0 is the bottom centre, the origin itself;
+    /// other references leave the origin where it is and give 0, else 1.
+    int placeAt(const SpCoord3& at);
+
     int isA() const override { return kPmCubeId; }
     /// Takes the label out of the member list, then registers as a composite.
     void registerSave() override;

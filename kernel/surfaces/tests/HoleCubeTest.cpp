@@ -489,4 +489,32 @@ TEST(PmCube, SectionOfATaperedBoxAtMidHeightIsARectangle) {
     b->unref();
 }
 
+TEST(PmCube, PlaceAtTheBottomCentreAndCylinderSizes) {
+    const double none[4] = {0, 0, 0, 0};
+    struct Case {
+        int shapeCode, taperMode;
+        int moved;
+        double topWidth, bottomDepth;
+    } cases[] = {
+        {0, 0, 1, 8, 4},    // each end its own radii: top A 4, bottom B 2
+        {0, 1, 1, 8, 6},    // the top kept: top B 3
+        {0, 22, 1, 2, 4},   // the bottom kept: bottom A 1
+        {1, 0, 1, 10, 20},  // a box keeps its sizes
+        {31, 0, 0, 10, 20}, // an unknown reference leaves the block
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shapeCode * 100 + c.taperMode);
+        PmCube* b = box(c.shapeCode, c.taperMode, none);
+        b->sizes.topRadiusA = 4;
+        b->sizes.topRadiusB = 3;
+        b->sizes.bottomRadiusA = 1;
+        b->sizes.bottomRadiusB = 2;
+        EXPECT_EQ(b->placeAt(SpCoord3(7, 8, 9)), c.moved);
+        kqtest::expectNear(b->origin, c.moved != 0 ? SpCoord3(7, 8, 9) : SpCoord3(0, 0, 0));
+        EXPECT_DOUBLE_EQ(b->sizes.topWidth, c.topWidth);
+        EXPECT_DOUBLE_EQ(b->sizes.bottomDepth, c.bottomDepth);
+        b->unref();
+    }
+}
+
 }  // namespace
