@@ -13,6 +13,7 @@
 #include "kernel/values/SpRelation.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -388,4 +389,30 @@ int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1, const SpCoord3
         if (d0.scalarProduct(d1) < 0.0) out[1] = SpLine3(out[1].cend(), out[1].cstart());
     }
     return out[0].checkLine() == 0 && out[1].checkLine() == 0 ? 1 : 0;
+}
+
+void GtCir2Tan::printEntity(const char* caption, PmGeom* e) {
+    const int kind = e->geometryType();
+    switch (kind) {
+    case kGeomTypePoint:
+        std::printf(" ------- %s Type is POINT ------- \n", caption);
+        static_cast<PmPoint*>(e)->pointData().print();
+        break;
+    case kGeomTypeLine:
+        std::printf(" ------- %s Type is LINE ------- \n", caption);
+        static_cast<PmLine*>(e)->lineData().print();
+        break;
+    case kGeomTypeCircle:
+        std::printf(" ------- %s Type is CIRCLE ------- \n", caption);
+        static_cast<PmCircle*>(e)->circleData().print();
+        break;
+    case kGeomTypeBezier:
+        std::printf(" ------- %s Type is BEZIE ------- \n", caption);
+        static_cast<PmBezier*>(e)->bezierData().print();
+        break;
+    default:
+        std::printf("....Sorry NotSupported GEOM_TYPE:%d\n", kind);
+        break;
+    }
+    std::fflush(stdout);
 }

@@ -12,6 +12,8 @@ public:
     GtCir2Tan(PmObject* e1, PmObject* e2, double* radius, SpCoord3* normal);
 
     /// A point that decides the choice among the circles near one point and one curve.
+    /// Debugging aid: prints the entity's kind under `caption` and its value to standard output.
+    static void printEntity(const char* caption, PmGeom* e);
     void setReferencePoint(SpCoord3& p) {
         referencePoint = p;
         hasReferencePoint = 1;

@@ -225,3 +225,21 @@ TEST(GtCir2Tan, OrientTwoLinesStartsAtThePickedEndsWhenCrossingElseAlignsTheSeco
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GtCir2Tan, PrintEntityNamesTheKindOrSaysItIsNotSupported) {
+    PmGeom* l = held(line(0, 0, 1, 0));
+    PmGeom* e = held(new PmEllipse(SpCoord3(0, 0, 0), 2.0, 1.0, 0.0, kZ));
+    testing::internal::CaptureStdout();
+    GtCir2Tan::printEntity("first", l);
+    GtCir2Tan::printEntity("second", e);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind(" ------- first Type is LINE ------- \n", 0), 0u) << out;
+    EXPECT_NE(out.find("....Sorry NotSupported GEOM_TYPE:4\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("second"), std::string::npos) << out;
+    l->unref();
+    e->unref();
+}
+
+}  // namespace
