@@ -416,3 +416,32 @@ void GtCir2Tan::printEntity(const char* caption, PmGeom* e) {
     }
     std::fflush(stdout);
 }
+
+namespace {
+
+/// 1 when a crossing of circle and entity equals p within 1e-6.
+int crossesAt(PmGeom* circle, PmObject* entity, const SpCoord3& p) {
+    GtIntersect* x = circle->intersect(geom(entity));
+    if (x == nullptr) return 0;
+    x->ref();
+    int found = 0;
+    if (x->result() == 1)
+        for (int k = 0; k < x->numOfCorssPoint() && found == 0; ++k)
+            found = x->crossPoint(k) == p;
+    x->unref();
+    return found;
+}
+
+}  // namespace
+
+PmObject* GtCir2Tan::getCircleByCrossings(const SpCoord3& p1, const SpCoord3& p2) {
+    PmList* list = circleList();
+    if (list == nullptr || list->itemCount() == 0) return nullptr;
+    if (list->itemCount() == 1) return list->topItem();
+    if (list->top() == 0) return nullptr;
+    do {
+        PmObject* c = list->item();
+        if (crossesAt(geom(c), entity1, p1) == 1 && crossesAt(geom(c), entity2, p2) == 1) return c;
+    } while (list->next() == 1);
+    return nullptr;
+}

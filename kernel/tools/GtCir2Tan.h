@@ -12,6 +12,9 @@ public:
     GtCir2Tan(PmObject* e1, PmObject* e2, double* radius, SpCoord3* normal);
 
     /// A point that decides the choice among the circles near one point and one curve.
+    /// The only circle of `circleList`, else the first that crosses the first entity at p1
+    /// and the second at p2 (within 1e-6), else null.
+    PmObject* getCircleByCrossings(const SpCoord3& p1, const SpCoord3& p2);
     /// Debugging aid: prints the entity's kind under `caption` and its value to standard output.
     static void printEntity(const char* caption, PmGeom* e);
     void setReferencePoint(SpCoord3& p) {

@@ -243,3 +243,20 @@ TEST(GtCir2Tan, PrintEntityNamesTheKindOrSaysItIsNotSupported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GtCir2Tan, CircleByCrossingsPicksTheCircleTouchingBothLinesAtThePoints) {
+    // Two crossing lines and radius 1: four circles, one per quadrant.
+    Pair pair(line(-5, 0, 5, 0), line(0, -5, 0, 5), 1.0);
+    pair.tool->execute();
+    ASSERT_EQ(pair.tool->getState(), 1);
+    ASSERT_EQ(pair.tool->circleList()->itemCount(), 4);
+    PmObject* c = pair.tool->getCircleByCrossings(SpCoord3(1, 0, 0), SpCoord3(0, -1, 0));
+    ASSERT_NE(c, nullptr);
+    const SpCoord3 centre = static_cast<PmCircle*>(c)->circleData().corigin();
+    EXPECT_EQ(centre == SpCoord3(1, -1, 0), 1);
+    EXPECT_EQ(pair.tool->getCircleByCrossings(SpCoord3(2, 0, 0), SpCoord3(0, -1, 0)), nullptr);
+}
+
+}  // namespace
