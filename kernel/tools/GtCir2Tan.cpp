@@ -445,3 +445,51 @@ PmObject* GtCir2Tan::getCircleByCrossings(const SpCoord3& p1, const SpCoord3& p2
     } while (list->next() == 1);
     return nullptr;
 }
+
+int bisectorOfTwoSegments(const SpLine3 segments[2], const SpCoord3& pick1, const SpCoord3& pick2,
+                          const SpCoord3& from, const SpCoord3& to, SpLine3& out) {
+    PmLine* a = new PmLine(segments[0]);
+    PmLine* b = new PmLine(segments[1]);
+    a->ref();
+    b->ref();
+    int crossing = 0;
+    SpCoord3 axisStart;
+    if (GtIntersect* x = a->intersect(b); x != nullptr) {
+        x->ref();
+        if (x->result() == 1 && x->numOfCorssPoint() > 0) {
+            crossing = 1;
+            axisStart = x->crossPoint(x->getNearForTwoPick(pick1, pick2));
+        }
+        x->unref();
+    }
+    SpCoord3 axisEnd;
+    int found = 1;
+    if (crossing == 1) {
+        double r = 0.005;
+        SpCoord3 n(0, 0, 1);
+        auto* tool = new GtCir2Tan(a, b, &r, &n);
+        tool->ref();
+        SpCoord3 p1 = pick1;
+        SpCoord3 p2 = pick2;
+        tool->setPickPoints(p1, p2);
+        tool->execute();
+        PmObject* c = tool->getState() == 1 ? tool->getCircle() : nullptr;
+        if (c != nullptr)
+            axisEnd = static_cast<PmCircle*>(c)->circleData().corigin();
+        else
+            found = 0;
+        tool->unref();
+    } else {
+        axisStart = (segments[0].cstart() + segments[1].cstart()) * 0.5;
+        axisEnd = (segments[0].cend() + segments[1].cend()) * 0.5;
+    }
+    a->unref();
+    b->unref();
+    if (found == 0) {
+        out = SpLine3(SpCoord3(), SpCoord3());
+        return 0;
+    }
+    const SpLine3 axis(axisStart, axisEnd);
+    out = SpLine3(SpPointSegmentRelation(axis, from).foot, SpPointSegmentRelation(axis, to).foot);
+    return out.checkLine() == 0 ? 1 : 0;
+}

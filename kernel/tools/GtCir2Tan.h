@@ -84,3 +84,12 @@ class SpLine3;
 /// valid lines, else 0.
 KQ_EXPORT int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1,
                              const SpCoord3& pick2, SpLine3 out[2]);
+
+/// Bisector segment of two oriented segments (as `orientTwoLines` gives them). When they
+/// cross, the axis runs from the crossing the picks choose to the centre of the radius-0.005
+/// circle in the picked corner; otherwise from the midpoint of the starts to the midpoint of
+/// the ends. `out` runs from the foot of `from` on the axis to the foot of `to`. 1 when it is
+/// a valid line; 0 otherwise, with `out` a zero segment when no corner circle exists.
+KQ_EXPORT int bisectorOfTwoSegments(const SpLine3 segments[2], const SpCoord3& pick1,
+                                    const SpCoord3& pick2, const SpCoord3& from,
+                                    const SpCoord3& to, SpLine3& out);

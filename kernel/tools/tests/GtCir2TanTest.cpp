@@ -260,3 +260,47 @@ TEST(GtCir2Tan, CircleByCrossingsPicksTheCircleTouchingBothLinesAtThePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GtCir2Tan, BisectorRunsThroughThePickedCornerOrBetweenParallelSegments) {
+    struct Case {
+        SpLine3 a, b;
+        SpCoord3 pick1, pick2, from, to;
+        SpLine3 want;
+        int result;
+    };
+    const Case cases[] = {
+        // Crossing at the origin, first quadrant picked: the axis is the diagonal y = x.
+        {SpLine3(SpCoord3(5, 0, 0), SpCoord3(-5, 0, 0)), SpLine3(SpCoord3(0, -5, 0), SpCoord3(0, 5, 0)),
+         SpCoord3(4, 0, 0), SpCoord3(0, 4, 0), SpCoord3(10, 0, 0), SpCoord3(0, -2, 0),
+         SpLine3(SpCoord3(5, 5, 0), SpCoord3(-1, -1, 0)), 1},
+        // Crossing at (2, 1), the corner below and left of it picked.
+        {SpLine3(SpCoord3(-3, 1, 0), SpCoord3(7, 1, 0)), SpLine3(SpCoord3(2, -4, 0), SpCoord3(2, 6, 0)),
+         SpCoord3(0, 1, 0), SpCoord3(2, -1, 0), SpCoord3(0, 1, 0), SpCoord3(4, 4, 0),
+         SpLine3(SpCoord3(1, 0, 0), SpCoord3(4.5, 3.5, 0)), 1},
+        // The same lines with the corner below and right: the other diagonal.
+        {SpLine3(SpCoord3(-3, 1, 0), SpCoord3(7, 1, 0)), SpLine3(SpCoord3(2, -4, 0), SpCoord3(2, 6, 0)),
+         SpCoord3(5, 1, 0), SpCoord3(2, -3, 0), SpCoord3(0, 1, 0), SpCoord3(4, 4, 0),
+         SpLine3(SpCoord3(1, 2, 0), SpCoord3(1.5, 1.5, 0)), 1},
+        // Parallel: the midline from the midpoint of the starts to that of the ends.
+        {SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)), SpLine3(SpCoord3(0, 4, 0), SpCoord3(10, 4, 0)),
+         SpCoord3(0, 0, 0), SpCoord3(0, 4, 0), SpCoord3(3, 7, 0), SpCoord3(8, -1, 0),
+         SpLine3(SpCoord3(3, 2, 0), SpCoord3(8, 2, 0)), 1},
+        // Both further points with the same foot: no valid line.
+        {SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)), SpLine3(SpCoord3(0, 4, 0), SpCoord3(10, 4, 0)),
+         SpCoord3(0, 0, 0), SpCoord3(0, 4, 0), SpCoord3(3, 7, 0), SpCoord3(3, -1, 0),
+         SpLine3(SpCoord3(3, 2, 0), SpCoord3(3, 2, 0)), 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(k++);
+        const SpLine3 segments[2] = {c.a, c.b};
+        SpLine3 out;
+        EXPECT_EQ(bisectorOfTwoSegments(segments, c.pick1, c.pick2, c.from, c.to, out), c.result);
+        expectNear(out.cstart(), c.want.cstart());
+        expectNear(out.cend(), c.want.cend());
+    }
+}
+
+}  // namespace
