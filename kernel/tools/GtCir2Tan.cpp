@@ -6,6 +6,7 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
+#include "kernel/tools/GtHold.h"
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtSortGeom.h"
 #include "kernel/values/SpBezier.h"
@@ -29,19 +30,6 @@ int kindOf(PmObject* o) {
 SpCoord3 onPlane(const SpCoord3& p, const SpCoord3& origin, const SpCoord3& normal) {
     return SpPointLineRelation(p, SpPlane(origin, normal)).foot;
 }
-
-/// Holds one reference for the scope.
-struct Hold {
-    PmObject* o;
-    explicit Hold(PmObject* object) : o(object) {
-        if (o != nullptr) o->ref();
-    }
-    ~Hold() {
-        if (o != nullptr) o->unref();
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-};
 
 SpCoord3 unitOf(SpCoord3 v) {
     v.unit();
@@ -95,7 +83,7 @@ void GtCir2Tan::calculate() {
 void GtCir2Tan::pointAndPoint() {
     const SpCoord3 p1 = static_cast<PmPoint*>(entity1)->pointData();
     const SpCoord3 p2 = onPlane(static_cast<PmPoint*>(entity2)->pointData(), p1, normal);
-    Hold c1(new PmCircle(p1, radius, normal)), c2(new PmCircle(p2, radius, normal));
+    GtHold c1(new PmCircle(p1, radius, normal)), c2(new PmCircle(p2, radius, normal));
     addCrossingCircles(c1.o, c2.o);
     createCircleEntities();
 }
@@ -123,14 +111,14 @@ void GtCir2Tan::circlesAboutPointAndCurve(const SpCoord3& point) {
         return;
     }
     p = onPlane(p, origin, normal);
-    Hold c(new PmCircle(p, radius, normal));
-    Hold mapped(mapToPlane(entity2, origin, normal, frame2, inverse2));
-    if (mapped.o != nullptr) mapped.o->unref();  // Hold took its own reference
+    GtHold c(new PmCircle(p, radius, normal));
+    GtHold mapped(mapToPlane(entity2, origin, normal, frame2, inverse2));
+    if (mapped.o != nullptr) mapped.o->unref();  // GtHold took its own reference
     if (mapped.o == nullptr) {
         state = 2;
         return;
     }
-    Hold offsets(offsetsOf(mapped.o));
+    GtHold offsets(offsetsOf(mapped.o));
     if (offsets.o != nullptr) offsets.o->unref();
     if (offsets.o == nullptr) {
         state = 2;

@@ -1,14 +1,17 @@
 #include "kernel/tools/GtFilletGeom.h"
 
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmLine.h"
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/tools/GtCir2Tan.h"
 #include "kernel/tools/GtCirCLine.h"
+#include "kernel/tools/GtHold.h"
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtTrim.h"
 #include "kernel/values/SpArc3.h"
+#include "kernel/values/SpBox.h"
 #include "kernel/values/SpCircle3.h"
 
 #include <cmath>
@@ -212,6 +215,13 @@ GtFillet::GtFillet(PmGeom* c1, PmGeom* c2, double r, const SpCoord3& n, int keep
 GtFillet::GtFillet(PmGeom* c1, PmGeom* c2, const SpCoord3& point, int keep)
     : GtFilletGeom(c1, c2, keep), method(1), throughPoint(point) {}
 
+GtFillet::GtFillet(PmGeom* c1, PmGeom* c2, double r, const SpCoord3& n, const SpCoord3& p1,
+                   const SpCoord3& p2, int keep)
+    : GtFilletGeom(c1, c2, keep), normal(n), radius(r), method(2) {
+    pick1 = p1;
+    pick2 = p2;
+}
+
 GtFillet::~GtFillet() {
     if (circleTool != nullptr) circleTool->unref();
 }
@@ -236,12 +246,161 @@ SpCoord3 awayFromEnds(PmGeom* curve, SpCoord3 p) {
 }  // namespace
 
 void GtFillet::setPickPoints(SpCoord3& p1, SpCoord3& p2) {
+    if (method == 2) return;
     pick1 = awayFromEnds(curve1, p1);
     pick2 = awayFromEnds(curve2, p2);
     if (circleTool != nullptr) circleTool->setPickPoints(pick1, pick2);
 }
 
+namespace {
+
+/// A point of the curve away from its ends (its centre point), or false.
+bool middleOf(PmGeom* curve, SpCoord3& out) {
+    PmPoint* centre = curve->centerPoint();
+    if (centre == nullptr) return false;
+    centre->ref();
+    out = centre->pointData();
+    centre->unref();
+    return true;
+}
+
+/// The point of the curve nearest to p (p itself when the query gives none).
+SpCoord3 nearestOn(PmGeom* c, SpCoord3 p) {
+    GtIntersect* q = c->intersect(p);
+    if (q == nullptr) return p;
+    q->ref();
+    const SpCoord3 out = q->numOfNearPoint() > 0 ? q->nearPoint_EntF(0) : p;
+    q->unref();
+    return out;
+}
+
+/// The plane both curves lie in (origin and unit normal): true, or false when they span none.
+bool commonPlane(PmGeom* a, PmGeom* b, SpCoord3& origin, SpCoord3& n) {
+    SpCoord3 ma;
+    SpCoord3 mb;
+    if (!middleOf(a, ma) || !middleOf(b, mb)) return false;
+    // A line spans a plane only with a point off it: try the other curve's middle and ends.
+    auto planeWith = [&](PmGeom* c, PmGeom* other, SpCoord3 m) {
+        SpCoord3 refs[] = {m, other->startP(), other->endP()};
+        for (SpCoord3& ref : refs) {
+            // A point on the curve itself spans nothing.
+            if (nearestOn(c, ref).distance(ref) <= kTolerance) continue;
+            if (c->getPlane(ref, origin, n) == 1) return true;
+        }
+        return false;
+    };
+    if (!planeWith(a, b, mb) && !planeWith(b, a, ma)) return false;
+    n.unit();
+    // Both curves must lie in it: their middle points and, for lines, their ends.
+    auto inPlane = [&](const SpCoord3& p) {
+        return std::fabs((p - origin).scalarProduct(n)) <= kTolerance;
+    };
+    for (PmGeom* c : {a, b}) {
+        SpCoord3 m;
+        middleOf(c, m);
+        if (!inPlane(m)) return false;
+        if (!inPlane(c->startP()) || !inPlane(c->endP())) return false;
+    }
+    return true;
+}
+
+/// A copy of a line, arc or circle, or null for any other kind.
+PmGeom* copyOf(PmGeom* c) {
+    if (auto* line = dynamic_cast<PmLine*>(c)) return new PmLine(*line);
+    if (auto* arc = dynamic_cast<PmArc*>(c)) return new PmArc(*arc);
+    if (auto* circle = dynamic_cast<PmCircle*>(c)) return new PmCircle(*circle);
+    return nullptr;
+}
+
+/// The side (+1 or -1) a plane curve is offset to towards k (normal +z), 0 for other kinds.
+int sideTowards(PmGeom* c, const SpCoord3& k) {
+    if (auto* line = dynamic_cast<PmLine*>(c)) {
+        SpCoord3 d = line->lineData().e - line->lineData().s;
+        d.unit();
+        return SpCoord3::vectorProduct(d, k - line->lineData().s).z() > 0 ? 1 : -1;
+    }
+    auto farFrom = [&](SpCoord3& o, double r) { return r < (k - o).length() ? -1 : 1; };
+    if (auto* arc = dynamic_cast<PmArc*>(c)) return farFrom(arc->arcData().origin(), arc->arcData().radius());
+    if (auto* circle = dynamic_cast<PmCircle*>(c))
+        return farFrom(circle->circleData().origin(), circle->circleData().radius());
+    return 0;
+}
+
+}  // namespace
+
+void GtFillet::calculateByOffsets() {
+    // Point inputs are not taken by this method.
+    if (curve1->isPoint() != 0 || curve2->isPoint() != 0) {
+        filletState = 2;
+        return;
+    }
+    SpCoord3 origin;
+    SpCoord3 n;
+    if (!commonPlane(curve1, curve2, origin, n)) {
+        filletState = 2;
+        return;
+    }
+    planeFrame.getPlaneMatrix(origin, n);
+    planeInverse = SpMat44::inverse(planeFrame, kTolerance);
+    normal = n;
+
+    SpCoord3 b = pick1;
+    SpCoord3 a = pick2;
+    planeFrame.affineConvertPointVector(b);
+    planeFrame.affineConvertPointVector(a);
+    PmGeom* s = copyOf(curve1);
+    GtHold holdS(s);
+    PmGeom* t = copyOf(curve2);
+    GtHold holdT(t);
+    if (s == nullptr || t == nullptr) return;
+    s->transform(&planeFrame, 0);
+    t->transform(&planeFrame, 0);
+
+    auto offset = [&](PmGeom* c, const SpCoord3& k) -> PmGeom* {
+        const int side = sideTowards(c, k);
+        if (side == 0) return nullptr;
+        SpMat44 frame;
+        double extra = kTolerance;
+        double distance = radius;
+        PmList* list = c->offsetEntity(frame, &extra, distance, side, 0);
+        if (list == nullptr) return nullptr;
+        list->ref();
+        auto items = pmListItems<PmGeom>(list);
+        PmGeom* first = items.empty() ? nullptr : items.front();
+        if (first != nullptr) first->ref();
+        list->unref();
+        return first;
+    };
+    PmGeom* off1 = offset(s, a);
+    PmGeom* off2 = offset(t, b);
+    GtHold holdO1(off1);
+    GtHold holdO2(off2);
+    if (off1 != nullptr) off1->unref();  // GtHold took its own reference
+    if (off2 != nullptr) off2->unref();
+    if (off1 == nullptr || off2 == nullptr) return;
+
+    SpBox box1;
+    SpBox box2;
+    if (off1->getBoundary(box1) != 0 || off2->getBoundary(box2) != 0) return;
+    if (box1.isBoundInCross(box2, 0.01) == 0) return;
+    auto* crossing = new GtIntersect(off1, off2, 1);
+    GtHold holdX(crossing);
+    SpCoord3 m;
+    if (crossing->getCrossForTwoPick(b, a, m, 0) != 0) return;
+
+    touch1 = nearestOn(s, m);
+    touch2 = nearestOn(t, m);
+    // The fillet circle lies in the plane (normal +z there) about m.
+    auto* circle = new PmCircle(m, radius, SpCoord3(0, 0, 1));
+    circleList->appendLast(circle);
+    filletState = 1;
+}
+
 void GtFillet::calculate() {
+    if (method == 2 && curve1 != nullptr && curve2 != nullptr) {
+        calculateByOffsets();
+        return;
+    }
     if (method != 0 || curve1 == nullptr || curve2 == nullptr) return;
     if (circleTool != nullptr) circleTool->unref();
     circleTool = new GtCir2Tan(curve1, curve2, &radius, &normal);
@@ -265,6 +424,14 @@ void GtFillet::calculate() {
 }
 
 PmGeom* GtFillet::makeFilletArc() {
+    if (method == 2) {
+        auto items = pmListItems<PmGeom>(circleList);
+        if (items.empty()) return nullptr;
+        PmArc* arc = arcBetween(items.front(), touch1, touch2);
+        if (arc != nullptr) arc->transform(&planeInverse, 0);
+        holdArc(arc);
+        return filletArc;
+    }
     if (method != 0 || circleTool == nullptr) return nullptr;
     auto* circle = static_cast<PmGeom*>(circleTool->getCircle());
     if (circle == nullptr) return nullptr;

@@ -98,11 +98,16 @@ public:
     GtFillet(PmGeom* c1, PmGeom* c2, double radius, const SpCoord3& normal, int keep);
     /// The fillet through a point; kept for callers, it computes nothing (filletState 0).
     GtFillet(PmGeom* c1, PmGeom* c2, const SpCoord3& point, int keep);
+    /// The offset method: the fillet centre is the crossing of both curves offset by the
+    /// radius towards the other's pick, worked out in the curves' common plane.
+    GtFillet(PmGeom* c1, PmGeom* c2, double radius, const SpCoord3& normal, const SpCoord3& p1,
+             const SpCoord3& p2, int keep);
 
     /// Forwarded to the circle construction once it exists.
     void setReferencePoint(SpCoord3& point);
     void calculate() override;
-    /// The picks; one on an end of its curve is moved to the curve's centre point.
+    /// The picks; one on an end of its curve is moved to the curve's centre point. The offset
+    /// method keeps the picks it was made with.
     void setPickPoints(SpCoord3& p1, SpCoord3& p2) override;
     PmGeom* makeFilletArc() override;
     /// Curve 1 (which 1) or curve 2 cut back to the arc, with one reference taken; or null.
@@ -117,4 +122,15 @@ private:
     double radius = 0.0;
     int method = 0;
     SpCoord3 throughPoint;
+    // Offset method: touching points in plane coordinates and the plane's frames.
+    SpCoord3 touch1;
+    SpCoord3 touch2;
+    SpMat44 planeFrame;
+    SpMat44 planeInverse;
+
+    void calculateByOffsets();
+
+public:
+    [[nodiscard]] const SpCoord3& getTouch1() const { return touch1; }
+    [[nodiscard]] const SpCoord3& getTouch2() const { return touch2; }
 };

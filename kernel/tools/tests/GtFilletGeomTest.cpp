@@ -122,3 +122,100 @@ TEST(GtFillet, RightAngleCornerOfTwoLines) {
     along->unref();
     up->unref();
 }
+
+namespace {
+
+/// Distance of p from the infinite line through a and b.
+double distanceFromLine(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b) {
+    SpCoord3 d = b - a;
+    d.unit();
+    return SpCoord3::vectorProduct(d, p - a).length();
+}
+
+/// The foot of p on the line through a and b.
+SpCoord3 footOnLine(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b) {
+    SpCoord3 d = b - a;
+    d.unit();
+    return a + d * (p - a).scalarProduct(d);
+}
+
+}  // namespace
+
+TEST(GtFillet, OffsetMethodPutsTheCentreOnThePicksSide) {
+    // Two lines crossing at right angles at c, in a plane given by its axes u and v; the picks
+    // choose the quadrant. The plane normal handed in is deliberately wrong: the method takes
+    // the lines' own plane.
+    struct Case {
+        const char* name;
+        SpCoord3 c, u, v;
+        double su, sv;  // signs of the picks along u (on line 1) and v (on line 2)
+    };
+    const double k = 1.0 / std::sqrt(2.0);
+    const Case cases[] = {
+        {"xy, first quadrant", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1},
+        {"xy, third quadrant", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, -1},
+        {"xy, mixed", {1, 2, 3}, {1, 0, 0}, {0, 1, 0}, 1, -1},
+        {"tilted plane", {5, -1, 2}, {k, k, 0}, {0, 0, 1}, -1, 1},
+        {"plane facing down", {0, 0, 4}, {0, 1, 0}, {1, 0, 0}, 1, 1},
+    };
+    const double r = 1.5;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const SpCoord3 a1 = tc.c - tc.u * 10, b1 = tc.c + tc.u * 10;
+        const SpCoord3 a2 = tc.c - tc.v * 10, b2 = tc.c + tc.v * 10;
+        auto* line1 = held(new PmLine(a1, b1));
+        auto* line2 = held(new PmLine(a2, b2));
+        // Each pick lies on its own line, on the side of the other line it selects.
+        const SpCoord3 pick1 = tc.c + tc.u * (6 * tc.su);
+        const SpCoord3 pick2 = tc.c + tc.v * (6 * tc.sv);
+        auto* tool = held(new GtFillet(line1, line2, r, SpCoord3(0, 0, 1), pick1, pick2, 1));
+        tool->calculate();
+        ASSERT_EQ(tool->getState(), 1);
+        auto* arc = dynamic_cast<PmArc*>(tool->getFilletArc());
+        ASSERT_NE(arc, nullptr);
+        const SpCoord3 m = arc->arcData().origin();
+        EXPECT_NEAR(arc->arcData().radius(), r, 1e-9);
+        EXPECT_NEAR(distanceFromLine(m, a1, b1), r, 1e-9);
+        EXPECT_NEAR(distanceFromLine(m, a2, b2), r, 1e-9);
+        EXPECT_NEAR((m - tc.c).scalarProduct(tc.u), r * tc.su, 1e-9);
+        EXPECT_NEAR((m - tc.c).scalarProduct(tc.v), r * tc.sv, 1e-9);
+        // The quarter arc from the touching point on line 1 to the one on line 2.
+        EXPECT_TRUE(arc->startP().equ(footOnLine(m, a1, b1), 1e-9));
+        EXPECT_TRUE(arc->endP().equ(footOnLine(m, a2, b2), 1e-9));
+        EXPECT_NEAR(arc->length(), M_PI * r / 2, 1e-9);
+        // The line keeps the piece on its pick's side.
+        PmGeom* cut1 = tool->trimCurve(1);
+        ASSERT_NE(cut1, nullptr);
+        EXPECT_TRUE((tc.su > 0 ? cut1->endP() : cut1->startP()).equ(tc.su > 0 ? b1 : a1, 1e-9));
+        cut1->unref();
+        tool->unref();
+        line1->unref();
+        line2->unref();
+    }
+}
+
+TEST(GtFillet, OffsetMethodFailures) {
+    struct Case {
+        const char* name;
+        SpCoord3 a1, b1, a2, b2;
+        int state;
+    };
+    const Case cases[] = {
+        // Offsets 1 apart sideways, their boxes apart by far more than 0.01.
+        {"offsets apart", {0, 0, 0}, {1, 0, 0}, {100, 5, 0}, {100, 10, 0}, 0},
+        {"skew lines", {0, 0, 0}, {10, 0, 0}, {5, -5, 1}, {5, 5, 3}, 2},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        auto* line1 = held(new PmLine(tc.a1, tc.b1));
+        auto* line2 = held(new PmLine(tc.a2, tc.b2));
+        SpCoord3 p1 = SpCoord3::middlePoint(tc.a1, tc.b1), p2 = SpCoord3::middlePoint(tc.a2, tc.b2);
+        auto* tool = held(new GtFillet(line1, line2, 1.0, SpCoord3(0, 0, 1), p1, p2, 1));
+        tool->calculate();
+        EXPECT_EQ(tool->getState(), tc.state);
+        EXPECT_EQ(tool->getFilletArc(), nullptr);
+        tool->unref();
+        line1->unref();
+        line2->unref();
+    }
+}
