@@ -5,7 +5,10 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/numeric/PmTangentCircle.h"
+#include "kernel/values/NearPointPack.h"
 
+#include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -230,3 +233,204 @@ void GtCirCLine::selectCircle() {
     if (circles.arraySize() == 0 || selectedIndex < 0 || selectedIndex >= circles.arraySize()) return;
     choose(new PmCircle(circles[selectedIndex]));
 }
+
+// ---- circles through or touching three inputs ----
+
+namespace {
+
+using Input = CirTouchThreePack::Input;
+
+Input pointInput(const SpCoord3& p) { return {0, p, p, 0.0}; }
+Input lineInput(const SpLine3& l) { return {1, l.cstart(), l.cend(), 0.0}; }
+Input circleInput(const SpCircle3& c) { return {3, c.corigin(), c.cnormal(), c.cradius()}; }
+
+/// Normal of the plane holding the inputs: a circle's own, else the first non-degenerate
+/// cross product of line directions and spans between the inputs; z when all are collinear.
+SpCoord3 planeNormal(const Input (&in)[3]) {
+    for (const Input& i : in)
+        if (i.kind == 3) return i.b;
+    std::vector<SpCoord3> dirs;
+    for (const Input& i : in)
+        if (i.kind == 1) dirs.push_back(i.b - i.a);
+    for (int k = 1; k < 3; ++k) dirs.push_back(in[k].a - in[0].a);
+    for (std::size_t i = 0; i < dirs.size(); ++i)
+        for (std::size_t j = i + 1; j < dirs.size(); ++j) {
+            SpCoord3 n = SpCoord3::vectorProduct(dirs[i], dirs[j]);
+            const double scale = dirs[i].length() * dirs[j].length();
+            if (scale > 0.0 && n.length() > 1e-9 * scale) return n;
+        }
+    return SpCoord3(0, 0, 1);
+}
+
+struct Circle2 {
+    double x, y, r;
+};
+
+/// Every circle of the plane through or touching three 2-D inputs (a point is a circle of
+/// radius 0; a line is given by a point and a unit normal in a, b). Each circle-like input
+/// is touched from outside or inside and each line from either side: every sign choice
+/// gives linear conditions in (x, y, r), closed by the first circle-like input's quadratic.
+std::vector<Circle2> touchingCircles(const Input (&in)[3]) {
+    std::vector<Circle2> out;
+    int signed_[3];
+    int nSigned = 0;
+    for (int k = 0; k < 3; ++k)
+        if (in[k].kind == 1 || (in[k].kind == 3 && in[k].r > 0.0)) signed_[nSigned++] = k;
+    int ref = -1;
+    for (int k = 0; k < 3 && ref < 0; ++k)
+        if (in[k].kind != 1) ref = k;
+    double span = 1.0;
+    for (const Input& i : in) span = std::max(span, std::fabs(i.a.xcd()) + std::fabs(i.a.ycd()) + i.r);
+    const double eps = 1e-12 * span;
+    for (int mask = 0; mask < (1 << nSigned); ++mask) {
+        double s[3] = {1.0, 1.0, 1.0};
+        for (int j = 0; j < nSigned; ++j)
+            if ((mask >> j) & 1) s[signed_[j]] = -1.0;
+        // Rows (cx, cy, cr | rhs).
+        std::vector<std::array<double, 4>> rows;
+        for (int k = 0; k < 3; ++k) {
+            const Input& i = in[k];
+            if (i.kind == 1) {
+                // n . X - n . p = s r
+                const double nx = i.b.xcd(), ny = i.b.ycd();
+                rows.push_back({nx, ny, -s[k], nx * i.a.xcd() + ny * i.a.ycd()});
+            } else if (k != ref) {
+                const Input& o = in[ref];
+                const double x0 = o.a.xcd(), y0 = o.a.ycd(), r0 = o.r * s[ref];
+                const double xj = i.a.xcd(), yj = i.a.ycd(), rj = i.r * s[k];
+                rows.push_back({2 * (x0 - xj), 2 * (y0 - yj), 2 * (r0 - rj),
+                                (x0 * x0 + y0 * y0 - r0 * r0) - (xj * xj + yj * yj - rj * rj)});
+            }
+        }
+        auto accept = [&](double x, double y, double r) {
+            if (!(r > eps) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return;
+            for (const Circle2& c : out)
+                if (std::fabs(c.x - x) + std::fabs(c.y - y) + std::fabs(c.r - r) < 1e-9 * span) return;
+            out.push_back({x, y, r});
+        };
+        auto det3 = [](const double (&m)[3][3]) {
+            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        };
+        if (ref < 0) {
+            // Three lines: the linear system decides.
+            double m[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) m[i][j] = rows[i][j];
+            const double d = det3(m);
+            if (std::fabs(d) < 1e-12) continue;
+            double v[3];
+            for (int c = 0; c < 3; ++c) {
+                double mc[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) mc[i][j] = j == c ? rows[i][3] : m[i][j];
+                v[c] = det3(mc) / d;
+            }
+            accept(v[0], v[1], v[2]);
+            continue;
+        }
+        // Two rows: the solutions form the line v0 + t w in (x, y, r).
+        const std::array<double, 4>& a = rows[0];
+        const std::array<double, 4>& b = rows[1];
+        const double w[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                             a[0] * b[1] - a[1] * b[0]};
+        const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+        const double nw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        if (nw <= 1e-12 * na * nb) continue;
+        // Least-norm particular solution: v0 = alpha a + beta b.
+        const double aa = na * na, bb = nb * nb, ab = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        const double g = aa * bb - ab * ab;
+        const double alpha = (a[3] * bb - b[3] * ab) / g;
+        const double beta = (b[3] * aa - a[3] * ab) / g;
+        const double v0[3] = {alpha * a[0] + beta * b[0], alpha * a[1] + beta * b[1],
+                              alpha * a[2] + beta * b[2]};
+        const Input& o = in[ref];
+        // (x - x0)^2 + (y - y0)^2 = (r + s0 r0)^2 along the line.
+        const double d[3] = {v0[0] - o.a.xcd(), v0[1] - o.a.ycd(), v0[2] + s[ref] * o.r};
+        const double qa = w[0] * w[0] + w[1] * w[1] - w[2] * w[2];
+        const double qb = 2 * (d[0] * w[0] + d[1] * w[1] - d[2] * w[2]);
+        const double qc = d[0] * d[0] + d[1] * d[1] - d[2] * d[2];
+        std::vector<double> ts;
+        if (std::fabs(qa) <= 1e-12 * nw * nw) {
+            if (std::fabs(qb) > 0.0) ts.push_back(-qc / qb);
+        } else {
+            double disc = qb * qb - 4 * qa * qc;
+            const double scale = qb * qb + std::fabs(4 * qa * qc);
+            if (disc < 0.0 && disc > -1e-12 * scale) disc = 0.0;
+            if (disc >= 0.0) {
+                const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+                if (q != 0.0) ts.push_back(qc / q);
+                ts.push_back(q / qa);
+            }
+        }
+        for (double t : ts) accept(v0[0] + t * w[0], v0[1] + t * w[1], v0[2] + t * w[2]);
+    }
+    return out;
+}
+
+}  // namespace
+
+void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3]) {
+    SpCoord3 n = planeNormal(in);
+    n.unit();
+    SpMat44 frame;
+    frame.getPlaneMatrix(in[0].a, n);
+    const SpMat44 inverse = SpMat44::inverse(frame, 1e-6);
+    Input flat[3];
+    for (int k = 0; k < 3; ++k) {
+        flat[k] = in[k];
+        frame.affineConvertPointVector(flat[k].a);
+        if (in[k].kind == 1) {
+            // A line as a point and its unit normal in the plane.
+            SpCoord3 e = in[k].b;
+            frame.affineConvertPointVector(e);
+            const SpCoord3 d = e - flat[k].a;
+            const double len = std::hypot(d.xcd(), d.ycd());
+            if (len < 1e-12) return;
+            flat[k].b = SpCoord3(-d.ycd() / len, d.xcd() / len, 0.0);
+        }
+    }
+    const std::vector<Circle2> found = touchingCircles(flat);
+    solutions.resize(static_cast<int>(found.size()));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SpCoord3 c(found[i].x, found[i].y, 0.0);
+        inverse.affineConvertPointVector(c);
+        solutions[static_cast<int>(i)] = SpCircle3(c, found[i].r, n);
+    }
+    count = static_cast<int>(found.size());
+    if (count == 0) return;
+    double best = 0.0;
+    for (int i = 0; i < count; ++i) {
+        double sum = 0.0;
+        for (const SpCoord3& p : refs) {
+            NearPointPack near(p, solutions[i], 0);
+            sum += near.count > 0 ? near.distances[0] : solutions[i].cradius();
+        }
+        if (chosen < 0 || sum < best) {
+            best = sum;
+            chosen = i;
+        }
+    }
+    circle = solutions[chosen];
+    status = 0;
+}
+
+#define CIR_TOUCH_THREE(T1, a, T2, b, T3, c, m1, m2, m3)                                     \
+    CirTouchThreePack::CirTouchThreePack(const T1& a, const T2& b, const T3& c,             \
+                                         const SpCoord3(&refs)[3]) {                        \
+        const Input in[3] = {m1(a), m2(b), m3(c)};                                          \
+        solve(in, refs);                                                                    \
+    }
+CIR_TOUCH_THREE(SpCoord3, p1, SpCoord3, p2, SpCoord3, p3, pointInput, pointInput, pointInput)
+CIR_TOUCH_THREE(SpCoord3, p1, SpCoord3, p2, SpLine3, l, pointInput, pointInput, lineInput)
+CIR_TOUCH_THREE(SpCoord3, p1, SpCoord3, p2, SpCircle3, c, pointInput, pointInput, circleInput)
+CIR_TOUCH_THREE(SpCoord3, p, SpLine3, l1, SpLine3, l2, pointInput, lineInput, lineInput)
+CIR_TOUCH_THREE(SpCoord3, p, SpLine3, l, SpCircle3, c, pointInput, lineInput, circleInput)
+CIR_TOUCH_THREE(SpCoord3, p, SpCircle3, c1, SpCircle3, c2, pointInput, circleInput, circleInput)
+CIR_TOUCH_THREE(SpLine3, l1, SpLine3, l2, SpLine3, l3, lineInput, lineInput, lineInput)
+CIR_TOUCH_THREE(SpLine3, l1, SpLine3, l2, SpCircle3, c, lineInput, lineInput, circleInput)
+CIR_TOUCH_THREE(SpLine3, l, SpCircle3, c1, SpCircle3, c2, lineInput, circleInput, circleInput)
+CIR_TOUCH_THREE(SpCircle3, c1, SpCircle3, c2, SpCircle3, c3, circleInput, circleInput, circleInput)
+#undef CIR_TOUCH_THREE

@@ -66,3 +66,46 @@ private:
         double pairs[6] = {};
     } solver;
 };
+
+/// Circles through or touching three inputs (points, lines, circles), worked out in the
+/// plane of the inputs. Of the solutions the record keeps the one whose summed nearest
+/// distances to the three reference points is least; no solution marks it failed.
+struct KQ_EXPORT CirTouchThreePack {
+    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpLine3& l,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpCircle3& c,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p, const SpLine3& l1, const SpLine3& l2,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p, const SpLine3& l, const SpCircle3& c,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p, const SpCircle3& c1, const SpCircle3& c2,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpLine3& l1, const SpLine3& l2, const SpLine3& l3,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpLine3& l1, const SpLine3& l2, const SpCircle3& c,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpLine3& l, const SpCircle3& c1, const SpCircle3& c2,
+                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCircle3& c1, const SpCircle3& c2, const SpCircle3& c3,
+                      const SpCoord3 (&refs)[3]);
+
+    int count = 0;      ///< solutions found
+    int chosen = -1;    ///< index of the kept solution
+    int status = -1;    ///< 0 a circle kept, -1 failed
+    TpArray<SpCircle3> solutions;
+    SpCircle3 circle;   ///< the kept solution
+
+    /// One input as the solver sees it: 0 point, 1 line, 3 circle.
+    struct Input {
+        int kind = 0;
+        SpCoord3 a;  ///< point, line start or centre
+        SpCoord3 b;  ///< line end or circle normal
+        double r = 0.0;
+    };
+
+private:
+    void solve(const Input (&in)[3], const SpCoord3 (&refs)[3]);
+};

@@ -235,3 +235,103 @@ TEST(GtCirCLine, TheRoutinesPreferenceIsTheChosenCircle) {
     for (PmGeom* g : {static_cast<PmGeom*>(locus), static_cast<PmGeom*>(point), static_cast<PmGeom*>(line)})
         g->unref();
 }
+
+namespace {
+
+// The plane z = 0 of the cases placed tilted in space, so the record must find the plane.
+const SpCoord3 kOrigin(1, -2, 3);
+const SpCoord3 kU(1, 0, 0);
+const SpCoord3 kV(0, std::sqrt(0.5), std::sqrt(0.5));
+SpCoord3 placed(double x, double y) { return kOrigin + kU * x + kV * y; }
+SpCoord3 tiltedNormal() { return SpCoord3::vectorProduct(kU, kV); }
+
+struct Touch {
+    int kind;  // 0 point, 1 line, 3 circle
+    double x1, y1, x2, y2;  // point; line ends; circle centre and radius in x2
+};
+
+/// Gap between the circle and what it must pass through or touch.
+double touchGap(const SpCircle3& c, const Touch& t) {
+    const double r = c.cradius();
+    if (t.kind == 0) return std::fabs(c.corigin().distance(placed(t.x1, t.y1)) - r);
+    if (t.kind == 1) {
+        SpCoord3 d = placed(t.x2, t.y2) - placed(t.x1, t.y1);
+        d.unit();
+        const SpCoord3 v = c.corigin() - placed(t.x1, t.y1);
+        const double dist = SpCoord3::vectorProduct(v, d).length();
+        return std::fabs(dist - r);
+    }
+    const double dist = c.corigin().distance(placed(t.x1, t.y1));
+    return std::min(std::fabs(dist - (r + t.x2)), std::fabs(dist - std::fabs(r - t.x2)));
+}
+
+CirTouchThreePack run(const Touch (&in)[3], const SpCoord3 (&refs)[3]) {
+    auto P = [](const Touch& t) { return placed(t.x1, t.y1); };
+    auto L = [](const Touch& t) { return SpLine3(placed(t.x1, t.y1), placed(t.x2, t.y2)); };
+    auto C = [](const Touch& t) { return SpCircle3(placed(t.x1, t.y1), t.x2, tiltedNormal()); };
+    const int key = in[0].kind * 100 + in[1].kind * 10 + in[2].kind;
+    switch (key) {
+    case 0: return {P(in[0]), P(in[1]), P(in[2]), refs};
+    case 1: return {P(in[0]), P(in[1]), L(in[2]), refs};
+    case 3: return {P(in[0]), P(in[1]), C(in[2]), refs};
+    case 11: return {P(in[0]), L(in[1]), L(in[2]), refs};
+    case 13: return {P(in[0]), L(in[1]), C(in[2]), refs};
+    case 33: return {P(in[0]), C(in[1]), C(in[2]), refs};
+    case 111: return {L(in[0]), L(in[1]), L(in[2]), refs};
+    case 113: return {L(in[0]), L(in[1]), C(in[2]), refs};
+    case 133: return {L(in[0]), C(in[1]), C(in[2]), refs};
+    default: return {C(in[0]), C(in[1]), C(in[2]), refs};
+    }
+}
+
+TEST(CirTouchThreePack, EverySolutionTouchesAllThreeAndTheNearestToTheReferencesIsKept) {
+    struct Case {
+        const char* name;
+        Touch in[3];
+        double refs[3][2];
+        int count;  // -1: any number above 0
+        double kept[3];  // centre x, y and radius; radius 0: not checked
+    };
+    const Case cases[] = {
+        {"three points", {{0, 0, 0, 0, 0}, {0, 4, 0, 0, 0}, {0, 0, 3, 0, 0}},
+         {{0, 0}, {0, 0}, {0, 0}}, 1, {2, 1.5, 2.5}},
+        {"collinear points", {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 2, 0, 0, 0}},
+         {{0, 0}, {0, 0}, {0, 0}}, 0, {0, 0, 0}},
+        {"triangle sides, incircle picked",
+         {{1, 0, 0, 3, 0}, {1, 0, 0, 0, 4}, {1, 3, 0, 0, 4}},
+         {{1, 0}, {0, 1}, {1.8, 1.6}}, 4, {1, 1, 1}},
+        {"triangle sides, an excircle picked",
+         {{1, 0, 0, 3, 0}, {1, 0, 0, 0, 4}, {1, 3, 0, 0, 4}},
+         {{6, 0}, {0, 6}, {1.2, 2.4}}, 4, {6, 6, 6}},
+        {"parallel lines and a point", {{0, 1, 1, 0, 0}, {1, 0, 0, 5, 0}, {1, 0, 4, 5, 4}},
+         {{1, 1}, {0, 0}, {0, 0}}, 2, {0, 0, 0}},
+        {"three circles", {{3, 0, 0, 1, 0}, {3, 6, 0, 1.5, 0}, {3, 1, 5, 0.5, 0}},
+         {{0, 0}, {0, 0}, {0, 0}}, 8, {0, 0, 0}},
+        {"point, line, circle", {{0, 0, 3, 0, 0}, {1, -5, 0, 5, 0}, {3, 5, 2, 1, 0}},
+         {{0, 0}, {0, 0}, {0, 0}}, -1, {0, 0, 0}},
+        {"two points and a circle", {{0, -1, 4, 0, 0}, {0, 1, 4, 0, 0}, {3, 0, 0, 2, 0}},
+         {{0, 0}, {0, 0}, {0, 0}}, 2, {0, 0, 0}},
+        {"line and two circles", {{1, -9, 0, 9, 0}, {3, 0, 3, 1, 0}, {3, 4, 2, 1, 0}},
+         {{0, 0}, {0, 0}, {0, 0}}, -1, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpCoord3 refs[3] = {placed(c.refs[0][0], c.refs[0][1]), placed(c.refs[1][0], c.refs[1][1]),
+                                  placed(c.refs[2][0], c.refs[2][1])};
+        const CirTouchThreePack pack = run(c.in, refs);
+        if (c.count >= 0) EXPECT_EQ(pack.count, c.count);
+        else EXPECT_GT(pack.count, 0);
+        EXPECT_EQ(pack.status, pack.count > 0 ? 0 : -1);
+        for (int i = 0; i < pack.count; ++i) {
+            const SpCircle3& s = pack.solutions[i];
+            EXPECT_NEAR(std::fabs(s.cnormal().scalarProduct(tiltedNormal())), 1.0, 1e-12);
+            for (const Touch& t : c.in) EXPECT_LT(touchGap(s, t), 1e-9) << "solution " << i;
+        }
+        if (c.kept[2] > 0) {
+            EXPECT_LT(pack.circle.corigin().distance(placed(c.kept[0], c.kept[1])), 1e-9);
+            EXPECT_NEAR(pack.circle.cradius(), c.kept[2], 1e-9);
+        }
+    }
+}
+
+}  // namespace
