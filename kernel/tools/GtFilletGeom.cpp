@@ -7,6 +7,7 @@
 #include "kernel/model/PmPoint.h"
 #include "kernel/tools/GtCir2Tan.h"
 #include "kernel/tools/GtCirCLine.h"
+#include "kernel/tools/GtCirGeom.h"
 #include "kernel/tools/GtHold.h"
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtTrim.h"
@@ -224,6 +225,7 @@ GtFillet::GtFillet(PmGeom* c1, PmGeom* c2, double r, const SpCoord3& n, const Sp
 
 GtFillet::~GtFillet() {
     if (circleTool != nullptr) circleTool->unref();
+    if (pointCircleTool != nullptr) pointCircleTool->unref();
 }
 
 void GtFillet::setReferencePoint(SpCoord3& point) {
@@ -309,6 +311,7 @@ PmGeom* copyOf(PmGeom* c) {
     if (auto* line = dynamic_cast<PmLine*>(c)) return new PmLine(*line);
     if (auto* arc = dynamic_cast<PmArc*>(c)) return new PmArc(*arc);
     if (auto* circle = dynamic_cast<PmCircle*>(c)) return new PmCircle(*circle);
+    if (c->isPoint() != 0) return new PmPoint(static_cast<PmPoint*>(c)->pointData());
     return nullptr;
 }
 
@@ -326,17 +329,47 @@ int sideTowards(PmGeom* c, const SpCoord3& k) {
     return 0;
 }
 
+/// The first offset of a plane curve by distance towards k, with one reference taken; or null.
+PmGeom* offsetTowards(PmGeom* c, const SpCoord3& k, double distance) {
+    const int side = sideTowards(c, k);
+    if (side == 0) return nullptr;
+    SpMat44 frame;
+    double extra = kTolerance;
+    PmList* list = c->offsetEntity(frame, &extra, distance, side, 0);
+    if (list == nullptr) return nullptr;
+    list->ref();
+    auto items = pmListItems<PmGeom>(list);
+    PmGeom* first = items.empty() ? nullptr : items.front();
+    if (first != nullptr) first->ref();
+    list->unref();
+    return first;
+}
+
 }  // namespace
 
 void GtFillet::calculateByOffsets() {
-    // Point inputs are not taken by this method.
-    if (curve1->isPoint() != 0 || curve2->isPoint() != 0) {
+    SpCoord3 origin;
+    SpCoord3 n;
+    const bool point1 = curve1->isPoint() != 0;
+    const bool point2 = curve2->isPoint() != 0;
+    if (point1 && point2) {
         filletState = 2;
         return;
     }
-    SpCoord3 origin;
-    SpCoord3 n;
-    if (!commonPlane(curve1, curve2, origin, n)) {
+    if (point1 || point2) {
+        // The curve's own plane, or for a line the plane through it and the point; the point
+        // and its pick are taken onto that plane.
+        PmGeom* curve = point2 ? curve1 : curve2;
+        auto* point = static_cast<PmPoint*>(point2 ? curve2 : curve1);
+        SpCoord3 p = point->pointData();
+        if (nearestOn(curve, p).distance(p) <= kTolerance || curve->getPlane(p, origin, n) != 1) {
+            filletState = 2;
+            return;
+        }
+        n.unit();
+        SpCoord3& pick = point2 ? pick2 : pick1;
+        pick = pick - n * (pick - origin).scalarProduct(n);
+    } else if (!commonPlane(curve1, curve2, origin, n)) {
         filletState = 2;
         return;
     }
@@ -355,22 +388,12 @@ void GtFillet::calculateByOffsets() {
     if (s == nullptr || t == nullptr) return;
     s->transform(&planeFrame, 0);
     t->transform(&planeFrame, 0);
+    if (point1 || point2) {
+        calculateWithPoint(s, t, b, a);
+        return;
+    }
 
-    auto offset = [&](PmGeom* c, const SpCoord3& k) -> PmGeom* {
-        const int side = sideTowards(c, k);
-        if (side == 0) return nullptr;
-        SpMat44 frame;
-        double extra = kTolerance;
-        double distance = radius;
-        PmList* list = c->offsetEntity(frame, &extra, distance, side, 0);
-        if (list == nullptr) return nullptr;
-        list->ref();
-        auto items = pmListItems<PmGeom>(list);
-        PmGeom* first = items.empty() ? nullptr : items.front();
-        if (first != nullptr) first->ref();
-        list->unref();
-        return first;
-    };
+    auto offset = [&](PmGeom* c, const SpCoord3& k) { return offsetTowards(c, k, radius); };
     PmGeom* off1 = offset(s, a);
     PmGeom* off2 = offset(t, b);
     GtHold holdO1(off1);
@@ -392,6 +415,49 @@ void GtFillet::calculateByOffsets() {
     touch2 = nearestOn(t, m);
     // The fillet circle lies in the plane (normal +z there) about m.
     auto* circle = new PmCircle(m, radius, SpCoord3(0, 0, 1));
+    circleList->appendLast(circle);
+    filletState = 1;
+}
+
+void GtFillet::calculateWithPoint(PmGeom* s, PmGeom* t, const SpCoord3& b, const SpCoord3& a) {
+    // The circle of the radius through the point P whose centre lies on the other curve's
+    // offset O, the one nearest the curve's pick.
+    const bool point2 = t->isPoint() != 0;
+    PmGeom* curve = point2 ? s : t;
+    auto* point = static_cast<PmPoint*>(point2 ? t : s);
+    // The point taken onto the plane (z = 0 here).
+    point->pointData().z() = 0.0;
+    SpCoord3 p = point->pointData();
+    const SpCoord3 pick = point2 ? b : a;
+    PmGeom* o = offsetTowards(curve, p, radius);
+    if (o == nullptr) return;
+    GtHold holdO(o);
+    o->unref();  // GtHold took its own reference
+    SpCoord3 k = nearestOn(o, pick);
+    SpCoord3 n(0, 0, 1);
+    if (pointCircleTool != nullptr) pointCircleTool->unref();
+    pointCircleTool = new GtCirTanp(o, &p, &radius, &n);
+    pointCircleTool->ref();
+    pointCircleTool->execute();
+    if (pointCircleTool->getState() != 1) return;
+    // Of the (at most two) circles the one whose centre lies nearest the pick's foot on the
+    // offset: the circle nearest as a curve may be the one on the far side of the pick.
+    PmCircle* circle = nullptr;
+    double best = 0.0;
+    for (PmGeom* c : pmListItems<PmGeom>(pointCircleTool->circleList())) {
+        auto* candidate = dynamic_cast<PmCircle*>(c);
+        if (candidate == nullptr) continue;
+        const double d = candidate->circleData().origin().distance(k);
+        if (circle == nullptr || d < best) {
+            circle = candidate;
+            best = d;
+        }
+    }
+    if (circle == nullptr) return;
+    Crossing touch(circle, curve);
+    if (!touch || touch->numOfNearPoint() < 1) return;
+    (point2 ? touch1 : touch2) = touch->nearPoint_EntF(0);
+    (point2 ? touch2 : touch1) = p;
     circleList->appendLast(circle);
     filletState = 1;
 }

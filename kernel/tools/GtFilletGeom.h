@@ -11,6 +11,7 @@
 
 class GtCir2Tan;
 class GtCirCLine;
+class GtCirTanp;
 class PmArc;
 class PmGeom;
 class PmList;
@@ -91,7 +92,7 @@ private:
 };
 
 /// The fillet of a given radius between two curves (either may be a point), its circle found
-/// by the two-entity circle construction in the plane of the given normal.
+/// by the two-entity circle construction in the plane of the given normal, or by offsetting.
 class KQ_EXPORT GtFillet : public GtFilletGeom {
 public:
     /// The fillet of the radius in the plane of the normal.
@@ -128,7 +129,10 @@ private:
     SpMat44 planeFrame;
     SpMat44 planeInverse;
 
+    GtCirTanp* pointCircleTool = nullptr;
+
     void calculateByOffsets();
+    void calculateWithPoint(PmGeom* s, PmGeom* t, const SpCoord3& b, const SpCoord3& a);
 
 public:
     [[nodiscard]] const SpCoord3& getTouch1() const { return touch1; }

@@ -3,6 +3,7 @@
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmLine.h"
+#include "kernel/model/PmPoint.h"
 #include "kernel/tools/GtFilletGeom.h"
 #include "kernel/tools/tests/ToolFixtures.h"
 
@@ -218,4 +219,72 @@ TEST(GtFillet, OffsetMethodFailures) {
         line1->unref();
         line2->unref();
     }
+}
+
+TEST(GtFillet, OffsetMethodWithAPointInput) {
+    // A line along x and a point 2 above it, radius 2: the circle through the point touching
+    // the line has its centre at (1, 2) or (5, 2); the pick on the line at x = 6 takes (5, 2).
+    // The point given 3 out of any plane of the line is still in the plane through the line.
+    struct Case {
+        const char* name;
+        SpCoord3 point;
+        bool pointFirst;
+    };
+    const Case cases[] = {
+        {"point second", {3, 2, 0}, false},
+        {"point first", {3, 2, 0}, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        auto* line = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
+        auto* point = held(new PmPoint(tc.point));
+        const SpCoord3 onLine(6, 0, 0);
+        auto* tool = held(tc.pointFirst
+                              ? new GtFillet(point, line, 2.0, SpCoord3(0, 0, 1), tc.point, onLine, 1)
+                              : new GtFillet(line, point, 2.0, SpCoord3(0, 0, 1), onLine, tc.point, 1));
+        tool->calculate();
+        ASSERT_EQ(tool->getState(), 1);
+        auto* arc = dynamic_cast<PmArc*>(tool->getFilletArc());
+        ASSERT_NE(arc, nullptr);
+        expectPoint(arc->arcData().origin(), 5, 2);
+        EXPECT_NEAR(arc->arcData().origin().zcd(), 0, 1e-9);
+        const SpCoord3 first = tc.pointFirst ? SpCoord3(3, 2, 0) : SpCoord3(5, 0, 0);
+        const SpCoord3 second = tc.pointFirst ? SpCoord3(5, 0, 0) : SpCoord3(3, 2, 0);
+        EXPECT_TRUE(arc->startP().equ(first, 1e-9));
+        EXPECT_TRUE(arc->endP().equ(second, 1e-9));
+        tool->unref();
+        line->unref();
+        point->unref();
+    }
+    {
+        // A point 3 above the plane of a circle is taken onto it: the fillet circle of radius 2
+        // through (0, 7, 0) inside the circle of radius 10, its centre nearest the pick.
+        auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 10.0, SpCoord3(0, 0, 1)));
+        auto* point = held(new PmPoint(SpCoord3(0, 7, 3)));
+        const SpCoord3 pick(10 * std::cos(1.4), 10 * std::sin(1.4), 0);
+        auto* tool = held(new GtFillet(circle, point, 2.0, SpCoord3(1, 0, 0), pick, SpCoord3(0, 7, 3), 1));
+        tool->calculate();
+        ASSERT_EQ(tool->getState(), 1);
+        auto* arc = dynamic_cast<PmArc*>(tool->getFilletArc());
+        ASSERT_NE(arc, nullptr);
+        const SpCoord3 m = arc->arcData().origin();
+        EXPECT_NEAR(m.zcd(), 0, 1e-9);
+        EXPECT_NEAR(m.length(), 8, 1e-9);
+        EXPECT_NEAR(m.distance(SpCoord3(0, 7, 0)), 2, 1e-9);
+        EXPECT_GT(m.xcd(), 0);
+        EXPECT_TRUE(arc->startP().equ(m * (10.0 / 8.0), 1e-9));
+        EXPECT_TRUE(arc->endP().equ(SpCoord3(0, 7, 0), 1e-9));
+        tool->unref();
+        circle->unref();
+        point->unref();
+    }
+    // A point on the line spans no plane.
+    auto* line = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
+    auto* point = held(new PmPoint(SpCoord3(3, 0, 0)));
+    auto* tool = held(new GtFillet(line, point, 2.0, SpCoord3(0, 0, 1), SpCoord3(6, 0, 0), SpCoord3(3, 0, 0), 1));
+    tool->calculate();
+    EXPECT_EQ(tool->getState(), 2);
+    tool->unref();
+    line->unref();
+    point->unref();
 }
