@@ -288,3 +288,22 @@ TEST(GtFillet, OffsetMethodWithAPointInput) {
     line->unref();
     point->unref();
 }
+
+TEST(GtFillet, OffsetMethodBetweenALineAndACircle) {
+    // The line y = 0 and the circle of radius 3 about (0, 5); a fillet of radius 2 outside the
+    // circle has its centre at (+-4, 2); the picks on the right take (4, 2).
+    auto* line = held(new PmLine(SpCoord3(-10, 0, 0), SpCoord3(10, 0, 0)));
+    auto* circle = held(new PmCircle(SpCoord3(0, 5, 0), 3.0, SpCoord3(0, 0, 1)));
+    auto* tool = held(new GtFillet(line, circle, 2.0, SpCoord3(0, 0, 1), SpCoord3(6, 0, 0),
+                                   SpCoord3(2.4, 3.2, 0), 1));
+    tool->calculate();
+    ASSERT_EQ(tool->getState(), 1);
+    auto* arc = dynamic_cast<PmArc*>(tool->getFilletArc());
+    ASSERT_NE(arc, nullptr);
+    expectPoint(arc->arcData().origin(), 4, 2);
+    EXPECT_TRUE(arc->startP().equ(SpCoord3(4, 0, 0), 1e-9));
+    EXPECT_TRUE(arc->endP().equ(SpCoord3(2.4, 3.2, 0), 1e-9));
+    tool->unref();
+    line->unref();
+    circle->unref();
+}
