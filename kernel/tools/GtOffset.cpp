@@ -1,0 +1,243 @@
+#include "kernel/tools/GtOffset.h"
+
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmGeom.h"
+#include "kernel/model/PmLine.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmPoint.h"
+#include "kernel/tools/GtChainElement.h"
+#include "kernel/tools/GtIntersect.h"
+#include "kernel/tools/GtTrim.h"
+#include "kernel/values/SpArc3.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPointTol = 1e-6;
+
+bool samePoint(const SpCoord3& a, const SpCoord3& b) { return a.distance(b) <= kPointTol; }
+
+void release(PmList*& list) {
+    if (list != nullptr) list->unref();
+    list = nullptr;
+}
+
+GtChainElement* elementOf(PmGeom* curve, int direction) {
+    auto* e = new GtChainElement(curve);
+    e->setDirection(direction);
+    return e;
+}
+
+}  // namespace
+
+GtOffset::GtOffset() = default;
+
+GtOffset::GtOffset(PmGeom* curve, SpCoord3& params, double dist, int sideValue, int mode)
+    : distance(dist), side(sideValue), cornerMode(2), offsetMode(mode) {
+    chain = new PmList();
+    chain->ref();
+    // The side is taken along the traversal: side -1 runs the curve backwards and offsets it
+    // to side 1. Both sides (2) keep the curve's own sense.
+    chain->appendLast(elementOf(curve, sideValue == -1 ? -1 : 1));
+    offsetParams[0] = params.xcd();
+    offsetParams[1] = params.ycd();
+    offsetParams[2] = params.zcd();
+}
+
+GtOffset::GtOffset(PmList* list, double dist, int sideValue, int mode)
+    : chain(list), distance(dist), side(sideValue), offsetMode(mode) {
+    if (chain != nullptr) chain->ref();
+    const int n = chain != nullptr ? chain->countItem() : 0;
+    single = n > 1 ? 1 : 0;
+    cornerMode = n > 1 ? 0 : 2;
+}
+
+GtOffset::~GtOffset() {
+    release(chain);
+    release(jointPoints);
+    release(resultList);
+}
+
+void GtOffset::setCornerMode(int mode) {
+    cornerMode = chain != nullptr && chain->countItem() == 1 ? 2 : mode;
+}
+
+int GtOffset::doit() {
+    release(resultList);
+    resultList = new PmList();
+    resultList->ref();
+    produced = 0;
+    if (chain == nullptr) return 0;
+    const int first = side == 2 ? 1 : side;
+    for (int s : {first, -1}) {
+        PmList* pieces = offsetSide(s);
+        if (pieces->countItem() == 1 || cornerMode == 2) {
+            resultList->appendFromList(pieces, 1);
+        } else {
+            joinCorners(pieces);
+        }
+        pieces->unref();
+        if (side != 2) break;
+    }
+    return produced;
+}
+
+PmList* GtOffset::offsetSide(int s) {
+    release(jointPoints);
+    jointPoints = new PmList();
+    jointPoints->ref();
+    auto* pieces = new PmList();
+    pieces->ref();
+    for (GtChainElement* element : pmListItems<GtChainElement>(chain)) {
+        PmGeom* curve = element->geometry();
+        if (curve == nullptr) continue;
+        const int e = element->direction() == -1 ? -s : s;
+        bool reversed = false;
+        if (curve->geometryType() == kGeomTypeBezier) {
+            offsetParams[0] = bezierTolerance;
+            reversed = curve->isEnd(element->chainEndPoint()) == 0;
+        }
+        PmList* offsets = curve->offsetEntity(planeMatrix, offsetParams, distance, e, offsetMode);
+        if (offsets == nullptr) continue;
+        offsets->ref();
+        std::vector<PmGeom*> items = pmListItems<PmGeom>(offsets);
+        if (reversed) items.assign(items.rbegin(), items.rend());
+        for (PmGeom* piece : items) {
+            jointPoints->appendLast(new PmPoint(element->chainEndPoint()));
+            pieces->appendLast(elementOf(piece, element->direction()));
+        }
+        offsets->unref();
+    }
+    produced = pieces->countItem() > 0 ? 1 : 0;
+    return pieces;
+}
+
+// Corner codes: 0 the pieces cross (cut back to c), 1 they meet on their extensions (extended
+// to c), 2 a gap closed by an arc about the input corner.
+void GtOffset::classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord3& c) {
+    code = 2;
+    GtIntersect* x = a->geometry()->intersect(b->geometry());
+    if (x == nullptr) return;
+    x->ref();
+    const SpCoord3& pa = a->chainEndPoint();
+    const SpCoord3& pb = b->chainStartPoint();
+    int best = -1;
+    double bestSum = 0.0;
+    for (int i = 0; i < x->numOfCorssPoint(); ++i) {
+        const SpCoord3& p = x->crossPoint(i);
+        const double sum = p.distance(pa) + p.distance(pb);
+        if (best < 0 || sum < bestSum) {
+            best = i;
+            bestSum = sum;
+        }
+    }
+    if (best >= 0) {
+        c = x->crossPoint(best);
+        if (x->isTruecross(best) != 0) {
+            code = 0;
+        } else {
+            code = cornerMode == 0 ? 1 : 2;
+        }
+    }
+    x->unref();
+}
+
+// The piece cut or extended to run from `from` to `to` (one reference held for the caller), or
+// null when it stays as it is.
+PmGeom* GtOffset::cutPiece(GtChainElement* piece, const SpCoord3& from, const SpCoord3& to) {
+    PmGeom* curve = piece->geometry();
+    if (samePoint(from, piece->chainStartPoint()) && samePoint(to, piece->chainEndPoint())) return nullptr;
+    if (samePoint(from, to)) return nullptr;
+    if (curve->geometryType() == kGeomTypeLine) {
+        auto* line = new PmLine(from, to);
+        line->ref();
+        return line;
+    }
+    if (curve->geometryType() == kGeomTypeBezier) return nullptr;  // kept whole
+
+    auto* b1 = new PmPoint(from);
+    auto* b2 = new PmPoint(to);
+    auto* trim = new GtTrim(curve, b1, b2);
+    trim->ref();
+    trim->setPickPoints(piece->chainEndPoint(), from, to);
+    trim->setTrimBoth(1);
+    PmGeom* chosen = nullptr;
+    if (trim->trimCurve() != 0 && trim->pieces() != nullptr) {
+        const std::vector<PmGeom*> parts = pmListItems<PmGeom>(trim->pieces());
+        if (parts.size() == 1) {
+            chosen = parts[0];
+        } else {
+            SpCoord3 mid = curve->startP();
+            if (PmList* halves = curve->getPointsByDivideCount(2); halves != nullptr) {
+                halves->ref();
+                const auto pts = pmListItems<PmPoint>(halves);
+                if (pts.size() >= 2) mid = pts[1]->pointData();
+                halves->unref();
+            }
+            const bool holdsBoth = curve->isOnEntity(const_cast<SpCoord3&>(from)) != 0 &&
+                                   curve->isOnEntity(const_cast<SpCoord3&>(to)) != 0;
+            for (PmGeom* p : parts) {
+                const SpCoord3 s = p->startP();
+                const SpCoord3 e = p->endP();
+                const bool between = (samePoint(s, from) && samePoint(e, to)) || (samePoint(s, to) && samePoint(e, from));
+                if (!between) continue;
+                if (holdsBoth && chosen == nullptr) chosen = p;
+                if (p->isOnEntity(mid) != 0) chosen = p;
+            }
+        }
+    }
+    if (chosen != nullptr) chosen->ref();  // the caller's reference, past the tool
+    trim->unref();
+    return chosen;
+}
+
+void GtOffset::addCornerArc(GtChainElement* piece, const SpCoord3& centre, const SpCoord3& from,
+                            const SpCoord3& to) {
+    if (samePoint(from, to)) return;
+    SpCoord3 u = to - centre;
+    SpCoord3 v = from - centre;
+    u = SpCoord3(u.xcd(), u.ycd(), 0);
+    v = SpCoord3(v.xcd(), v.ycd(), 0);
+    SpCoord3 n = SpCoord3::vectorProduct(u, v);
+    n.unit();
+    const bool upward = samePoint(n, SpCoord3(0, 0, 1));
+    SpArc3 arc;
+    const int rc = upward ? arc.createByOSE(centre, to, from, distance) : arc.createByOSE(centre, from, to, distance);
+    if (rc < 0) return;
+    auto* entity = new PmArc(arc);
+    // The chain runs from the piece's end to the next start.
+    const int direction = samePoint(entity->startP(), from) ? 1 : -1;
+    resultList->appendLast(elementOf(entity, direction));
+    (void)piece;
+}
+
+void GtOffset::joinCorners(PmList* pieceList) {
+    const std::vector<GtChainElement*> pieces = pmListItems<GtChainElement>(pieceList);
+    const std::vector<PmPoint*> joints = pmListItems<PmPoint>(jointPoints);
+    const size_t n = pieces.size();
+    std::vector<int> codes(n > 0 ? n - 1 : 0, 2);
+    std::vector<SpCoord3> corners(codes.size());
+    for (size_t i = 0; i + 1 < n; ++i) classify(pieces[i], pieces[i + 1], codes[i], corners[i]);
+
+    for (size_t i = 0; i < n; ++i) {
+        GtChainElement* p = pieces[i];
+        SpCoord3 from = p->chainStartPoint();
+        SpCoord3 to = p->chainEndPoint();
+        if (i > 0 && codes[i - 1] != 2) from = corners[i - 1];
+        if (i + 1 < n && codes[i] != 2) to = corners[i];
+        PmGeom* cut = cutPiece(p, from, to);
+        if (cut != nullptr) {
+            // Run the cut curve the way the chain does (a line is made that way already).
+            resultList->appendLast(elementOf(cut, samePoint(cut->startP(), from) ? 1 : -1));
+            cut->unref();
+        } else {
+            resultList->appendLast(p);
+        }
+        if (i + 1 < n && codes[i] == 2 && i < joints.size()) {
+            GtChainElement* next = pieces[i + 1];
+            addCornerArc(p, joints[i]->pointData(), to, next->chainStartPoint());
+        }
+    }
+}

@@ -1,0 +1,63 @@
+// Offsetting of a curve or an open chain of curves in the XY plane, to one side or both. Each
+// curve is offset by its own entity; for a chain the tool joins the pieces at the corners: cut
+// back where they cross, extended where they stop short, or closed by an arc about the corner.
+#pragma once
+
+#include "kernel/KqExport.h"
+#include "kernel/tools/GtTools.h"
+#include "kernel/values/SpCoord3.h"
+#include "kernel/values/SpMat44.h"
+
+class GtChainElement;
+class PmGeom;
+class PmList;
+
+class KQ_EXPORT GtOffset : public GtTools {
+public:
+    /// The defaults: no chain, so `doit` produces nothing.
+    GtOffset();
+    /// One curve; side -1 makes the element run backwards, so the curve is offset with side 1.
+    GtOffset(PmGeom* curve, SpCoord3& params, double distance, int side, int offsetMode);
+    /// A chain of `GtChainElement`s (a reference is taken on the list).
+    GtOffset(PmList* chain, double distance, int side, int offsetMode);
+    GtOffset(const GtOffset&) = delete;
+    GtOffset& operator=(const GtOffset&) = delete;
+
+    /// 0: corners cut and extended; 2: no corner work; other: cut, gaps closed by arcs. A chain
+    /// of one element always keeps 2.
+    void setCornerMode(int mode);
+    void setBezierTolerance(double t) { bezierTolerance = t; }
+
+    /// Offsets the chain; 1 when the last side produced a piece.
+    int doit() override;
+
+    /// The result elements (`GtChainElement`), owned by the tool.
+    [[nodiscard]] PmList* getResultList() const { return resultList; }
+    [[nodiscard]] int getCornerMode() const { return cornerMode; }
+    [[nodiscard]] int getSide() const { return side; }
+
+protected:
+    ~GtOffset() override;
+
+private:
+    PmList* offsetSide(int s);
+    void joinCorners(PmList* pieces);
+    void classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord3& c);
+    PmGeom* cutPiece(GtChainElement* piece, const SpCoord3& from, const SpCoord3& to);
+    void addCornerArc(GtChainElement* piece, const SpCoord3& centre, const SpCoord3& from,
+                      const SpCoord3& to);
+
+    PmList* chain = nullptr;
+    PmList* jointPoints = nullptr;
+    SpMat44 planeMatrix;
+    double offsetParams[3] = {0.0, 0.0, 0.0};
+    double distance = 0.0;
+    double bezierTolerance = 0.01;
+    int closed = 0;
+    int single = 0;
+    int side = 1;
+    int cornerMode = 2;
+    int offsetMode = 0;
+    int produced = 0;
+    PmList* resultList = nullptr;
+};

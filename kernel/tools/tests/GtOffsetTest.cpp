@@ -1,0 +1,159 @@
+// Offsetting single curves and open chains: piece order, both sides, the side taken along the
+// traversal, and the corner work (cut back, extended, closed by an arc).
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmLine.h"
+#include "kernel/model/PmList.h"
+#include "kernel/tools/GtChainElement.h"
+#include "kernel/tools/GtOffset.h"
+#include "kernel/tools/tests/ToolFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Span {
+    int type;
+    double x0, y0, x1, y1;  // chain start and end
+};
+
+PmLine* lineOf(double x0, double y0, double x1, double y1) {
+    return new PmLine(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0));
+}
+
+/// A held chain of elements running forwards through the curves.
+PmList* chainOf(const std::vector<PmGeom*>& curves) {
+    auto* list = held(new PmList());
+    for (PmGeom* g : curves) {
+        auto* e = new GtChainElement(g);
+        e->setDirection(1);
+        list->appendLast(e);
+    }
+    return list;
+}
+
+/// The result's elements, with their chain points.
+std::vector<Span> spansOf(GtOffset* tool) {
+    std::vector<Span> out;
+    for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList())) {
+        out.push_back({e->geometry()->geometryType(), e->chainStartPoint().xcd(), e->chainStartPoint().ycd(),
+                       e->chainEndPoint().xcd(), e->chainEndPoint().ycd()});
+    }
+    return out;
+}
+
+void expectSpans(const std::vector<Span>& got, const std::vector<Span>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].type, want[i].type);
+        EXPECT_NEAR(got[i].x0, want[i].x0, 1e-9);
+        EXPECT_NEAR(got[i].y0, want[i].y0, 1e-9);
+        EXPECT_NEAR(got[i].x1, want[i].x1, 1e-9);
+        EXPECT_NEAR(got[i].y1, want[i].y1, 1e-9);
+    }
+}
+
+constexpr int L = kGeomTypeLine;
+constexpr int A = kGeomTypeArc;
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
+TEST(GtOffset, SingleCurveSidesAndTraversal) {
+    PmLine* line = held(lineOf(0, 0, 10, 0));
+    SpCoord3 params;
+    struct Case {
+        int side;
+        std::vector<Span> want;
+    };
+    const std::vector<Case> cases = {
+        {1, {{L, 0, 1, 10, 1}}},
+        // both sides in one list, side 1 first
+        {2, {{L, 0, 1, 10, 1}, {L, 0, -1, 10, -1}}},
+        // the element runs backwards, so side 1 is offset on the curve: its left, walked back
+        {-1, {{L, 10, 1, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        GtOffset* tool = held(new GtOffset(line, params, 1.0, c.side, 0));
+        tool->setCornerMode(0);  // a single curve keeps no corner work
+        EXPECT_EQ(tool->getCornerMode(), 2);
+        EXPECT_EQ(tool->doit(), 1);
+        expectSpans(spansOf(tool), c.want);
+        EXPECT_EQ(tool->doit(), 1);  // a rerun rebuilds the same result
+        expectSpans(spansOf(tool), c.want);
+        tool->unref();
+    }
+    line->unref();
+}
+
+TEST(GtOffset, ChainPiecesKeepChainOrderWithoutCornerWork) {
+    PmList* chain = chainOf({lineOf(0, 0, 10, 0), lineOf(10, 0, 10, 10)});
+    GtOffset* tool = held(new GtOffset(chain, 1.0, 1, 0));
+    tool->setCornerMode(2);
+    EXPECT_EQ(tool->doit(), 1);
+    expectSpans(spansOf(tool), {{L, 0, 1, 10, 1}, {L, 9, 0, 9, 10}});
+    tool->unref();
+    chain->unref();
+}
+
+TEST(GtOffset, CornersAreCutExtendedOrClosedByArcs) {
+    // A left turn at (10, 0): its left side is the reflex corner, its right side convex.
+    PmList* chain = chainOf({lineOf(0, 0, 10, 0), lineOf(10, 0, 10, 10)});
+    struct Case {
+        const char* what;
+        int side;
+        int cornerMode;
+        std::vector<Span> want;
+    };
+    const std::vector<Case> cases = {
+        {"reflex: cut back to the crossing", 1, 0, {{L, 0, 1, 9, 1}, {L, 9, 1, 9, 10}}},
+        {"reflex with arcs: still cut", 1, 1, {{L, 0, 1, 9, 1}, {L, 9, 1, 9, 10}}},
+        {"convex: extended to the lines' crossing", -1, 0, {{L, 0, -1, 11, -1}, {L, 11, -1, 11, 10}}},
+        {"convex with arcs: arc about the corner", -1, 1,
+         {{L, 0, -1, 10, -1}, {A, 10, -1, 11, 0}, {L, 11, 0, 11, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GtOffset* tool = held(new GtOffset(chain, 1.0, c.side, 0));
+        EXPECT_EQ(tool->getCornerMode(), 0);
+        tool->setCornerMode(c.cornerMode);
+        EXPECT_EQ(tool->doit(), 1);
+        const std::vector<Span> got = spansOf(tool);
+        expectSpans(got, c.want);
+        for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList())) {
+            if (auto* arc = dynamic_cast<PmArc*>(e->geometry())) {
+                EXPECT_NEAR(arc->arcData().corigin().xcd(), 10.0, 1e-9);
+                EXPECT_NEAR(arc->arcData().corigin().ycd(), 0.0, 1e-9);
+                EXPECT_NEAR(arc->arcData().cradius(), 1.0, 1e-9);
+            }
+        }
+        tool->unref();
+    }
+    chain->unref();
+}
+
+TEST(GtOffset, LineAndArcCrossingAreCutBackTogether) {
+    // The arc (quarter about (15, 0), counter-clockwise from (15, 5) to (10, 0)) is walked
+    // backwards, so its left offset is the outer circle of radius 6, crossing y = 1.
+    auto* arc = new PmArc(SpCoord3(15, 0, 0), 5.0, SpCoord3(0, 0, 1), kPi / 2, kPi);
+    PmList* chain = chainOf({lineOf(0, 0, 10, 0), arc});
+    chain->current(1);
+    static_cast<GtChainElement*>(chain->item())->setDirection(-1);
+    GtOffset* tool = held(new GtOffset(chain, 1.0, 1, 0));
+    EXPECT_EQ(tool->doit(), 1);
+    const double x = 15 - std::sqrt(35.0);
+    expectSpans(spansOf(tool), {{L, 0, 1, x, 1}, {A, x, 1, 15, 6}});
+    tool->unref();
+    chain->unref();
+}
+
+TEST(GtOffset, NothingToOffsetProducesNothing) {
+    GtOffset* empty = held(new GtOffset());
+    EXPECT_EQ(empty->doit(), 0);
+    EXPECT_EQ(empty->getResultList()->countItem(), 0);
+    empty->unref();
+}
