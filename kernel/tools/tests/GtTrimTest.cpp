@@ -5,36 +5,11 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/tools/GtTrim.h"
-#include "kernel/tools/tests/ToolFixtures.h"
+#include "kernel/tools/tests/HeldFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace {
-
-template <class T>
-struct Held {
-    explicit Held(T* t) : p(held(t)) {}
-    ~Held() { p->unref(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return p; }
-    T* get() const { return p; }
-    T* p;
-};
-
-Held<PmLine> line(double x0, double y0, double x1, double y1) {
-    return Held<PmLine>(new PmLine(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0)));
-}
-
-void expectPoint(const SpCoord3& got, double x, double y) {
-    EXPECT_NEAR(got.xcd(), x, 1e-9);
-    EXPECT_NEAR(got.ycd(), y, 1e-9);
-    EXPECT_NEAR(got.zcd(), 0.0, 1e-9);
-}
-
-}  // namespace
 
 TEST(GtTrim, OneBoundaryDividesExtendsOrRefuses) {
     auto curve = line(0, 0, 10, 0);
