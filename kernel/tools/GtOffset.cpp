@@ -1,6 +1,7 @@
 #include "kernel/tools/GtOffset.h"
 
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
@@ -9,6 +10,8 @@
 #include "kernel/tools/GtIntersect.h"
 #include "kernel/tools/GtTrim.h"
 #include "kernel/values/SpArc3.h"
+#include "kernel/values/SpArrayD.h"
+#include "kernel/values/SpBezier.h"
 
 #include <cmath>
 #include <vector>
@@ -28,6 +31,76 @@ GtChainElement* elementOf(PmGeom* curve, int direction) {
     auto* e = new GtChainElement(curve);
     e->setDirection(direction);
     return e;
+}
+
+bool isBezier(PmGeom* g) { return g->geometryType() == kGeomTypeBezier; }
+
+/// The stand-in of a piece for the corner test: a line leaving the piece's end that meets the
+/// corner (`atEnd` 1: its chain end, 0: its chain start), pointing away from the piece, so that
+/// a crossing ahead of it has a parameter above 0. Bezier curves leave along their tangent;
+/// other curves stand for themselves (null). Count 0.
+PmGeom* cornerStandIn(GtChainElement* piece, int atEnd) {
+    PmGeom* g = piece->geometry();
+    const SpCoord3& corner = atEnd != 0 ? piece->chainEndPoint() : piece->chainStartPoint();
+    const SpCoord3& other = atEnd != 0 ? piece->chainStartPoint() : piece->chainEndPoint();
+    if (isBezier(g)) {
+        return static_cast<PmBezier*>(g)->getBezierTantLine(samePoint(corner, g->endP()) ? 1.0 : 0.0);
+    }
+    if (g->geometryType() == kGeomTypeLine) return new PmLine(corner, corner + (corner - other));
+    return nullptr;
+}
+
+/// The index of the crossing nearest to both points, or -1.
+int nearestCrossing(GtIntersect* x, const SpCoord3& pa, const SpCoord3& pb) {
+    int best = -1;
+    double bestSum = 0.0;
+    for (int i = 0; i < x->numOfCorssPoint(); ++i) {
+        const SpCoord3& p = x->crossPoint(i);
+        const double sum = p.distance(pa) + p.distance(pb);
+        if (best < 0 || sum < bestSum) {
+            best = i;
+            bestSum = sum;
+        }
+    }
+    return best;
+}
+
+/// The Bezier curve's parameter nearest to p, or -1.
+double nearestParam(PmBezier* b, const SpCoord3& p) {
+    double t = -1.0;
+    SpCoord3 foot;
+    if (b->bezierData().getNearestPointOfCurve(p, &t, foot) != 1) return -1.0;
+    return t;
+}
+
+/// One end of a Bezier curve cut at (code 0) or extended tangentially to (code 1) the corner
+/// point, at parameter `end` (0 or 1); `keep` is a point the kept part must hold. A new curve
+/// (count 0), or null when the end stays.
+PmBezier* bezierEndWork(PmBezier* b, double end, int code, const SpCoord3& corner, const SpCoord3& keep) {
+    if (code == 1) {
+        SpBezier out;
+        b->bezierData().expandBezierTant(end, corner, out);
+        return new PmBezier(out);
+    }
+    if (code != 0) return nullptr;
+    const double t = nearestParam(b, corner);
+    if (t < 0.0 || t <= 1e-6 || t >= 1.0 - 1e-6) return nullptr;
+    SpArrayD at(1);
+    at[0] = t;
+    PmList* parts = b->getDivideList(at);
+    if (parts == nullptr) return nullptr;
+    parts->ref();
+    PmBezier* kept = nullptr;
+    SpCoord3 c = corner;
+    SpCoord3 k = keep;
+    for (PmBezier* part : pmListItems<PmBezier>(parts)) {
+        if (part->isOnEntity(c) != 0 && part->isOnEntity(k) != 0) {
+            kept = new PmBezier(part->bezierData());
+            break;
+        }
+    }
+    parts->unref();
+    return kept;
 }
 
 }  // namespace
@@ -118,30 +191,51 @@ PmList* GtOffset::offsetSide(int s) {
 // to c), 2 a gap closed by an arc about the input corner.
 void GtOffset::classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord3& c) {
     code = 2;
-    GtIntersect* x = a->geometry()->intersect(b->geometry());
-    if (x == nullptr) return;
-    x->ref();
     const SpCoord3& pa = a->chainEndPoint();
     const SpCoord3& pb = b->chainStartPoint();
-    int best = -1;
-    double bestSum = 0.0;
-    for (int i = 0; i < x->numOfCorssPoint(); ++i) {
-        const SpCoord3& p = x->crossPoint(i);
-        const double sum = p.distance(pa) + p.distance(pb);
-        if (best < 0 || sum < bestSum) {
-            best = i;
-            bestSum = sum;
+    GtIntersect* x = a->geometry()->intersect(b->geometry());
+    bool trueCross = false;
+    if (x != nullptr) {
+        x->ref();
+        if (const int i = nearestCrossing(x, pa, pb); i >= 0) {
+            c = x->crossPoint(i);
+            trueCross = x->isTruecross(i) != 0;
+            if (trueCross) {
+                code = 0;
+            } else if (!isBezier(a->geometry()) && !isBezier(b->geometry())) {
+                code = cornerMode == 0 ? 1 : 2;
+            }
         }
+        x->unref();
     }
-    if (best >= 0) {
-        c = x->crossPoint(best);
-        if (x->isTruecross(best) != 0) {
-            code = 0;
-        } else {
-            code = cornerMode == 0 ? 1 : 2;
+    if (trueCross || (!isBezier(a->geometry()) && !isBezier(b->geometry()))) return;
+
+    // A Bezier curve that does not cross its neighbour: test the crossing of the stand-ins
+    // leaving the two ends at the corner.
+    PmGeom* sa = cornerStandIn(a, 1);
+    PmGeom* sb = cornerStandIn(b, 0);
+    PmGeom* ga = sa != nullptr ? sa : a->geometry();
+    PmGeom* gb = sb != nullptr ? sb : b->geometry();
+    ga->ref();
+    gb->ref();
+    if (GtIntersect* y = ga->intersect(gb); y != nullptr) {
+        y->ref();
+        if (const int i = nearestCrossing(y, pa, pb); i >= 0 && cornerMode == 0) {
+            bool ahead = false;
+            if (sa != nullptr) {
+                ahead = y->param_of_cross_EntF(i) > 0.0 && (sb == nullptr || y->param_of_cross_EntS(i) > 0.0);
+            } else if (sb != nullptr) {
+                ahead = y->param_of_cross_EntS(i) > 0.0;
+            }
+            if (ahead) {
+                code = 1;
+                c = y->crossPoint(i);
+            }
         }
+        y->unref();
     }
-    x->unref();
+    ga->unref();
+    gb->unref();
 }
 
 // The piece cut or extended to run from `from` to `to` (one reference held for the caller), or
@@ -155,7 +249,7 @@ PmGeom* GtOffset::cutPiece(GtChainElement* piece, const SpCoord3& from, const Sp
         line->ref();
         return line;
     }
-    if (curve->geometryType() == kGeomTypeBezier) return nullptr;  // kept whole
+    if (isBezier(curve)) return nullptr;  // cut by bezierCut
 
     auto* b1 = new PmPoint(from);
     auto* b2 = new PmPoint(to);
@@ -213,6 +307,31 @@ void GtOffset::addCornerArc(GtChainElement* piece, const SpCoord3& centre, const
     (void)piece;
 }
 
+// A Bezier piece cut or extended at its start, then at its end (codes as in `classify`; 3 for
+// an open end): a new curve with one reference held for the caller, or null when it stays.
+static PmGeom* bezierCut(GtChainElement* piece, int startCode, const SpCoord3& from, int endCode,
+                         const SpCoord3& to) {
+    auto* b = static_cast<PmBezier*>(piece->geometry());
+    b->ref();
+    const double startEnd = samePoint(b->startP(), piece->chainStartPoint()) ? 0.0 : 1.0;
+    if (PmBezier* done = bezierEndWork(b, startEnd, startCode, from, piece->chainEndPoint()); done != nullptr) {
+        done->ref();
+        b->unref();
+        b = done;
+    }
+    const double endEnd = 1.0 - startEnd;  // cutting and extending keep the curve's sense
+    if (PmBezier* done = bezierEndWork(b, endEnd, endCode, to, from); done != nullptr) {
+        done->ref();
+        b->unref();
+        b = done;
+    }
+    if (b == piece->geometry()) {
+        b->unref();
+        return nullptr;
+    }
+    return b;
+}
+
 void GtOffset::joinCorners(PmList* pieceList) {
     const std::vector<GtChainElement*> pieces = pmListItems<GtChainElement>(pieceList);
     const std::vector<PmPoint*> joints = pmListItems<PmPoint>(jointPoints);
@@ -227,7 +346,12 @@ void GtOffset::joinCorners(PmList* pieceList) {
         SpCoord3 to = p->chainEndPoint();
         if (i > 0 && codes[i - 1] != 2) from = corners[i - 1];
         if (i + 1 < n && codes[i] != 2) to = corners[i];
-        PmGeom* cut = cutPiece(p, from, to);
+        PmGeom* cut = nullptr;
+        if (isBezier(p->geometry())) {
+            cut = bezierCut(p, i > 0 ? codes[i - 1] : 3, from, i + 1 < n ? codes[i] : 3, to);
+        } else {
+            cut = cutPiece(p, from, to);
+        }
         if (cut != nullptr) {
             // Run the cut curve the way the chain does (a line is made that way already).
             resultList->appendLast(elementOf(cut, samePoint(cut->startP(), from) ? 1 : -1));

@@ -1,6 +1,7 @@
 // Offsetting single curves and open chains: piece order, both sides, the side taken along the
 // traversal, and the corner work (cut back, extended, closed by an arc).
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/tools/GtChainElement.h"
@@ -148,6 +149,38 @@ TEST(GtOffset, LineAndArcCrossingAreCutBackTogether) {
     const double x = 15 - std::sqrt(35.0);
     expectSpans(spansOf(tool), {{L, 0, 1, x, 1}, {A, x, 1, 15, 6}});
     tool->unref();
+    chain->unref();
+}
+
+TEST(GtOffset, BezierPiecesAreCutOrExtendedAlongTheirTangent) {
+    // The second leg is a straight cubic curve, so its offsets are straight too.
+    auto* leg = new PmBezier(curveOf(4, {SpCoord3(10, 0, 0), SpCoord3(10, 3, 0), SpCoord3(10, 6, 0), SpCoord3(10, 10, 0)}));
+    PmList* chain = chainOf({lineOf(0, 0, 10, 0), leg});
+    struct Case {
+        const char* what;
+        int side;
+        std::vector<Span> want;
+    };
+    const std::vector<Case> cases = {
+        {"reflex: cut back", 1, {{L, 0, 1, 9, 1}, {kGeomTypeBezier, 9, 1, 9, 10}}},
+        {"convex: extended", -1, {{L, 0, -1, 11, -1}, {kGeomTypeBezier, 11, -1, 11, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GtOffset* tool = held(new GtOffset(chain, 1.0, c.side, 0));
+        EXPECT_EQ(tool->doit(), 1);
+        const std::vector<Span> got = spansOf(tool);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].type, c.want[i].type);
+            EXPECT_NEAR(got[i].x0, c.want[i].x0, 1e-6);
+            EXPECT_NEAR(got[i].y0, c.want[i].y0, 1e-6);
+            EXPECT_NEAR(got[i].x1, c.want[i].x1, 1e-6);
+            EXPECT_NEAR(got[i].y1, c.want[i].y1, 1e-6);
+        }
+        tool->unref();
+    }
     chain->unref();
 }
 
