@@ -1,5 +1,7 @@
 // Outlines built step by step: cutting at crossings with the running sense, refused steps,
 // finishing with the whole curve or at a point, and undoing a step.
+#include "kernel/model/PmArc.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
@@ -8,6 +10,8 @@
 #include "kernel/tools/tests/HeldFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -173,5 +177,61 @@ TEST(GtOutLine, ClosedCurveSideFollowsPickAndFlip) {
         const SpCoord3 to = flip != 0 ? g->startP() : g->endP();
         expectPoint(from, 3, 0);
         expectPoint(to, 0, 3);
+    }
+}
+
+TEST(GtOutLine, ArcIsCutOnItsCircle) {
+    // The arc runs from 0 to 90 degrees; the next curve meets its circle at 120 degrees, past
+    // the arc's end, and the piece runs on to there.
+    const double pi = 3.14159265358979323846;
+    Held<PmArc> arc(new PmArc(SpCoord3(0, 0, 0), 3.0, SpCoord3(0, 0, 1), 0.0, pi / 2));
+    auto across = line(-1.5, -5, -1.5, 5);
+    SpCoord3 pick(3 * std::cos(pi / 3), 3 * std::sin(pi / 3), 0);
+    Held<GtOutLine> t(new GtOutLine(arc.get(), pick));
+    SpCoord3 start(3 * std::cos(pi / 6), 3 * std::sin(pi / 6), 0);
+    ASSERT_EQ(t->startAtPoint(start), 1);
+    SpCoord3 near(-1.5, 2.5, 0);
+    ASSERT_EQ(t->stepToEntity(across.get(), near), 1);
+
+    const auto pieces = pmListItems<GtChainElement>(t->pieceList());
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0]->direction(), 1);
+    PmGeom* g = pieces[0]->geometry();
+    EXPECT_NEAR(g->length(), 1.5 * pi, 1e-6);
+    expectPoint(g->startP(), start.xcd(), start.ycd());
+    expectPoint(g->endP(), -1.5, 3 * std::sin(2 * pi / 3));
+}
+
+TEST(GtOutLine, StepToPointOnlyPreparesThePiece) {
+    auto first = line(0, 0, 10, 0);
+    auto t = startedOn(first.get(), SpCoord3(2, 0, 0));
+    SpCoord3 p(7, 2, 0);
+    ASSERT_EQ(t->stepToPoint(p), 1);
+    expectPoint(t->lastFootPoint(), 7, 0);
+    ASSERT_NE(t->pendingPiece(), nullptr);
+    expectPoint(t->pendingPiece()->geometry()->endP(), 7, 0);
+    EXPECT_EQ(t->pieceList(), nullptr);
+    EXPECT_EQ(t->corners().size(), 1u);
+}
+
+TEST(GtOutLine, ClosedBezierSideIsHalfTheLoopAfterTheCorner) {
+    // A square loop of four straight segments, run counter-clockwise from (0, 0).
+    const double knots[] = {0, 0.25, 0.5, 0.75, 1};
+    const double pts[] = {0, 0, 0, 10, 0, 0, 10, 0, 0, 10, 10, 0, 10, 10, 0, 0, 10, 0, 0, 10, 0, 0, 0, 0};
+    struct Case {
+        SpCoord3 pick;
+        int sense;
+    };
+    for (const Case& c : {Case{{10, 5, 0}, 0}, Case{{5, 10, 0}, 0}, Case{{0, 5, 0}, 1}}) {
+        SCOPED_TRACE(c.pick.xcd());
+        SpBezier closed;
+        ASSERT_EQ(closed.initialize(2, 4, knots, pts, 1), 0);
+        Held<PmBezier> curve(new PmBezier(closed));
+        ASSERT_EQ(curve->isClose(), 1);
+        SpCoord3 pick = c.pick;
+        Held<GtOutLine> t(new GtOutLine(curve.get(), pick));
+        SpCoord3 start(5, 0, 0);
+        ASSERT_EQ(t->startAtPoint(start), 1);
+        EXPECT_EQ(t->cornerSenses().back(), c.sense);
     }
 }
