@@ -13,6 +13,7 @@
 #include "kernel/values/SpArrayD.h"
 #include "kernel/values/SpBezier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -176,7 +177,7 @@ PmList* GtOffset::offsetSide(int s) {
         if (offsets == nullptr) continue;
         offsets->ref();
         std::vector<PmGeom*> items = pmListItems<PmGeom>(offsets);
-        if (reversed) items.assign(items.rbegin(), items.rend());
+        if (reversed) std::reverse(items.begin(), items.end());
         for (PmGeom* piece : items) {
             jointPoints->appendLast(new PmPoint(element->chainEndPoint()));
             pieces->appendLast(elementOf(piece, element->direction()));

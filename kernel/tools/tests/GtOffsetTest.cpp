@@ -91,6 +91,36 @@ TEST(GtOffset, SingleCurveSidesAndTraversal) {
     line->unref();
 }
 
+TEST(GtOffset, CurveWalkedBackwardsGivesItsPiecesInChainOrder) {
+    // A V with a round bottom: offset inwards by 3 with loops cut, its arms' offsets come apart
+    // into several pieces. Walked backwards (side -1), the same offset comes in reverse order.
+    auto* v = held(new PmBezier(curveOf(4, {SpCoord3(-10, 10, 0), SpCoord3(-7, 7, 0), SpCoord3(-4, 4, 0), SpCoord3(-1, 1, 0),
+                                            SpCoord3(-0.5, 0.5, 0), SpCoord3(0.5, 0.5, 0), SpCoord3(1, 1, 0),
+                                            SpCoord3(4, 4, 0), SpCoord3(7, 7, 0), SpCoord3(10, 10, 0)},
+                                        3)));
+    SpMat44 unused;
+    double tol = 0.01, distance = 3.0;
+    PmList* direct = held(v->offsetEntity(unused, &tol, distance, 1, 1));
+    const std::vector<PmGeom*> pieces = pmListItems<PmGeom>(direct);
+    ASSERT_GE(pieces.size(), 2u);
+
+    SpCoord3 params;
+    GtOffset* tool = held(new GtOffset(v, params, 3.0, -1, 1));
+    EXPECT_EQ(tool->doit(), 1);
+    const std::vector<GtChainElement*> got = pmListItems<GtChainElement>(tool->getResultList());
+    ASSERT_EQ(got.size(), pieces.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PmGeom* want = pieces[pieces.size() - 1 - i];
+        EXPECT_EQ(got[i]->direction(), -1);
+        EXPECT_NEAR(got[i]->geometry()->startP().distance(const_cast<PmGeom*>(want)->startP()), 0.0, 1e-9);
+        EXPECT_NEAR(got[i]->geometry()->endP().distance(const_cast<PmGeom*>(want)->endP()), 0.0, 1e-9);
+    }
+    tool->unref();
+    direct->unref();
+    v->unref();
+}
+
 TEST(GtOffset, ChainPiecesKeepChainOrderWithoutCornerWork) {
     PmList* chain = chainOf({lineOf(0, 0, 10, 0), lineOf(10, 0, 10, 10)});
     GtOffset* tool = held(new GtOffset(chain, 1.0, 1, 0));
