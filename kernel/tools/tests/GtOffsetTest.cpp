@@ -167,7 +167,7 @@ TEST(GtOffset, CornersAreCutExtendedOrClosedByArcs) {
     chain->unref();
 }
 
-TEST(GtOffset, LineAndArcCrossingAreCutBackTogether) {
+TEST(GtOffset, LineAndArcAreCutBackOrExtendedTogether) {
     // The arc (quarter about (15, 0), counter-clockwise from (15, 5) to (10, 0)) is walked
     // backwards, so its left offset is the outer circle of radius 6, crossing y = 1.
     auto* arc = new PmArc(SpCoord3(15, 0, 0), 5.0, SpCoord3(0, 0, 1), kPi / 2, kPi);
@@ -178,6 +178,14 @@ TEST(GtOffset, LineAndArcCrossingAreCutBackTogether) {
     EXPECT_EQ(tool->doit(), 1);
     const double x = 15 - std::sqrt(35.0);
     expectSpans(spansOf(tool), {{L, 0, 1, x, 1}, {A, x, 1, 15, 6}});
+    tool->unref();
+
+    // The right side is convex: the inner circle (radius 4) meets y = -1 beyond the arc's
+    // end, and both pieces run on to that point.
+    tool = held(new GtOffset(chain, 1.0, -1, 0));
+    EXPECT_EQ(tool->doit(), 1);
+    const double xi = 15 - std::sqrt(15.0);
+    expectSpans(spansOf(tool), {{L, 0, -1, xi, -1}, {A, xi, -1, 15, 4}});
     tool->unref();
     chain->unref();
 }
