@@ -1,4 +1,4 @@
-// Work pieces, their record, their layer table and the work-piece text list.
+// Work pieces, their record, their layer table and the work piece text list.
 #include "kernel/milling/KQWorkPiece.h"
 
 #include "kernel/milling/KQLayerInfo.h"
@@ -330,14 +330,14 @@ KQWorkPiece* KQWorkPiece::CreateFromTextLine(char* line)
     }
     if (cursor)
         comment = cursor;
-    auto* piece = new KQWorkPiece;
+    auto* made = new KQWorkPiece;
     const double origin[3] = {0, 0, 0};
-    piece->box_.initialize(origin, xyz);
-    piece->SetName(name);
+    made->box_.initialize(origin, xyz);
+    made->SetName(name);
     if (comment)
-        piece->comment_ = comment;
-    piece->CreateDrawingGeomtery();
-    return piece;
+        made->comment_ = comment;
+    made->CreateDrawingGeomtery();
+    return made;
 }
 
 int KQTextRecord::SetTextRecord(char* text)
