@@ -150,12 +150,8 @@ KQGeneralParameter* KQProject::FindExtension(int id, int integerCount, int realC
     if (integerCount == 0 && realCount == 0)
         return nullptr;
     auto* record = new KQGeneralParameter(id, integerCount, realCount);
-    if (id == 6) {
-        // The solid-mesh defaults: mesh type 0, 500 divisions, mesh length 0.5.
-        record->setInteger(0, 0);
-        record->setInteger(1, 500);
-        record->setReal(0, 0.5);
-    }
+    if (id == 6)
+        InitializeSolidMesh(record);
     list->appendLast(record);
     return record;
 }

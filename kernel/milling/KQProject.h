@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/KqExport.h"
+#include "kernel/milling/KQProjectParameters.h"
 #include "kernel/model/PmObject.h"
 #include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpMat44.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 class KQAxisLines;
+class KQCubicLines;
 class KQGeneralParameter;
 class KQLayerInfo;
 class KQProfile;
@@ -133,6 +135,63 @@ public:
     int SetMillingConstraintTaper(const double* values);
     int GetMillingConstraintRange(double* values) const;
     int GetMillingConstraintTaper(double* values) const;
+    /// Writes 1 (non-zero argument) or 0 into every side's type, requiring new CL data when one
+    /// changed; returns the argument.
+    int EnableWallTaper(int enable);
+    /// 1 when side 0's type is 1.
+    [[nodiscard]] int IsEnableWallTaper() const;
+    /// The constraint is on and at least one side has a wall.
+    [[nodiscard]] bool IsCreateWall() const;
+
+    // Raised bottom (general record 7, made on first use). The setters return the old value.
+    int GetRaisedBottomType();
+    int SetRaisedBottomType(int type);
+    double GetRaisedBottomHeight();
+    double SetRaisedBottomHeight(double height);
+    /// A new box (owned by the caller) of that height beyond the bottom face of the box given by
+    /// its minimum corner and size, as the up direction sees it; a height of 0 counts as 1.
+    KQCubicLines* GetRaisedBottomPreviewData(const double* position, const double* size, double height);
+
+    // Solid mesh (general record 6, made on first use with type 0, 500 divisions, length 0.5).
+    int GetSolidMeshType();
+    int SetSolidMeshType(int type);
+    int GetSolidMeshDivisionNumber();
+    int SetSolidMeshDivisionNumber(int count);
+    double GetSolidMeshLength();
+    double SetSolidMeshLength(double length);
+    /// The mesh type; meshSize is the mesh length for a non-zero type, else the larger of
+    /// size[0] and size[1] over the division number.
+    int GetMeshSize(const double* size, double& meshSize);
+
+    // Positioning holes: a list headed by the information record 101, one record 102 a hole.
+    /// 0, or -1 without an extension list or hole list; looks the list up afresh.
+    int GetPosHoleInfo(KQPosHoleParameter& info);
+    /// The number of holes with the list's cursor on the information record; -1 without a list.
+    int GetNumberOfPosHoleItem();
+    /// The hole after the list's cursor: 0; -1 at the end or without a list, -2 for an empty
+    /// item, -3 for an item that is not a hole.
+    int GetPosHoleItem(double* position, double& a, double& b);
+    /// Writes the information record, making the list as needed: 0.
+    int SetPosHoleInfo(const KQPosHoleParameter& info);
+    /// Removes every hole and leaves the information record: 0.
+    int ClearAllPosHoleItem();
+    /// Adds a hole after the list's cursor (nothing without a list): 0.
+    int SetPosHoleItem(const double* position, double a, double b);
+
+    // Surfacing (general record 0).
+    /// 0, or -1 without an extension list or surfacing record.
+    int GetSurfacingParameter(KQSurfacingParameter& parameter);
+    int SetSurfacingParameter(const KQSurfacingParameter& parameter);
+
+    // Light model and lights: a list headed by the model record 201, one record 202 a light.
+    /// Makes the list with its model record as needed, then writes the model (when given): 0.
+    int SetLightModelParameter(const KQLightModelParameter* parameter);
+    /// 0 (nothing written for null), or -1 without a light list.
+    int GetLightModelParameter(KQLightModelParameter* parameter);
+    /// Finds the light's record or appends a zero one, then writes the light (when given): 0.
+    int SetLightParameter(int lightNumber, const KQLightParameter* parameter);
+    /// 0 (nothing written for null), or -1 without that light.
+    int GetLightParameter(int lightNumber, KQLightParameter* parameter);
 
 protected:
     ~KQProject() override;
@@ -145,12 +204,17 @@ protected:
     void SimulationRequireAfterThisProfile(KQProfile* process);
     /// New axes (style 1) of the axis length on the work matrix; the caller owns them.
     KQAxisLines* CreateDrawingAxis() const;
+    /// Sets the solid-mesh defaults into the record and returns it.
+    KQGeneralParameter* InitializeSolidMesh(KQGeneralParameter* record);
 
 private:
     PmList* extensions();
     void rebuildWork();
     void rebuildAxes();
     void requireAllCL();
+    KQGeneralParameter* solidMesh();
+    KQGeneralParameter* raisedBottom();
+    PmList* lightList();
 
     SpString projectName;
     SpString material;
