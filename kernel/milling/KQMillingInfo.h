@@ -87,6 +87,9 @@ public:
     [[nodiscard]] PmList* projectList() const { return projects_; }
 
 protected:
+    // The document facade creates projects and hands them its layer table.
+    friend class KQWorkbay;
+
     /// The new id: -1 without such an effective work piece (0: the current one), -2 when the
     /// project refuses; the counter stays on failure.
     int NewProject(const char* name, int workPieceId);
