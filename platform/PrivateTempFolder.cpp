@@ -14,6 +14,16 @@ PrivateTempFolder::PrivateTempFolder(const std::string& prefix)
         error_ = "no temporary folder: " + failed.message();
         return;
     }
+    make(temp, prefix);
+}
+
+PrivateTempFolder::PrivateTempFolder(const std::filesystem::path& parent, const std::string& prefix)
+{
+    make(parent.empty() ? std::filesystem::path(".") : parent, prefix);
+}
+
+void PrivateTempFolder::make(const std::filesystem::path& temp, const std::string& prefix)
+{
     std::string pattern = (temp / (prefix + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) { // mkdtemp makes it 0700
         error_ = "cannot make a folder in " + temp.string() + ": " + std::strerror(errno);

@@ -12,6 +12,8 @@ class PrivateTempFolder {
 public:
     /// Makes "<temp>/<prefix>-XXXXXX" (mode 0700); check ok(), error() says why it failed.
     explicit PrivateTempFolder(const std::string& prefix);
+    /// Makes "<parent>/<prefix>-XXXXXX" (mode 0700) inside a folder of the caller's choosing.
+    PrivateTempFolder(const std::filesystem::path& parent, const std::string& prefix);
     /// Removes the folder and what it holds.
     ~PrivateTempFolder();
     PrivateTempFolder(const PrivateTempFolder&) = delete;
@@ -22,6 +24,8 @@ public:
     [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
+    void make(const std::filesystem::path& parent, const std::string& prefix);
+
     std::filesystem::path path_;
     std::string error_;
 };

@@ -25,4 +25,18 @@ TEST(PrivateTempFolderTest, OwnerOnlyAndRemovedWithItsFiles)
     EXPECT_FALSE(fs::exists(kept));
 }
 
+TEST(PrivateTempFolderTest, InsideAChosenParent)
+{
+    platform::PrivateTempFolder outer("carvona-parent");
+    ASSERT_TRUE(outer.ok());
+    fs::path inner;
+    {
+        platform::PrivateTempFolder folder(outer.path(), "run");
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        EXPECT_EQ(folder.path().parent_path(), outer.path());
+        inner = folder.path();
+    }
+    EXPECT_FALSE(fs::exists(inner));
+}
+
 } // namespace

@@ -1,0 +1,134 @@
+#include "cadio/CCadConverter.h"
+
+#include "cadio/CDXFReader.h"
+#include "cadio/CIgesConverter.h"
+#include "cadio/CRhinoConverter.h"
+#include "cadio/CStlConverter.h"
+#include "cadio/CadTempFolder.h"
+#include "core/TAVCAMCommon.h"
+#include "kernel/evalcore/PmInterrupt.h"
+#include "platform/CNumber.h"
+#include "platform/TerminationHandler.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+namespace {
+
+constexpr int kArgumentsWithoutTolerance = 4; // program name included
+constexpr int kArgumentsWithTolerance = 5;
+// After a cancel the run has this long to stop by itself before its temporary folder is removed
+// and it is ended; the main program waits two seconds before it kills.
+constexpr unsigned kCancelGraceSeconds = 1;
+
+void stopKernel()
+{
+    PmInterrupt::Stop();
+}
+
+// Tests that run several imports side by side give each its own progress channel, as for tavcam.
+void useChannelOfEnvironment()
+{
+    const char* block = std::getenv("TAVCAM_PROGRESS_BLOCK");
+    const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");
+    if (block && *block && semaphore && *semaphore)
+        TAVCAMCommon::UseObjectNames(block, semaphore);
+}
+
+bool usesTolerance(std::int32_t type)
+{
+    return type == CCadConverter::kTypeRhino || type == CCadConverter::kTypeIges;
+}
+
+int runGuarded(int argc, const char* const* argv)
+{
+    if (argc != kArgumentsWithoutTolerance && argc != kArgumentsWithTolerance) {
+        std::fprintf(stderr, "usage: TAVCADIO type input output [tolerance]\n");
+        throw CCadConverter::kExitFailed;
+    }
+    useChannelOfEnvironment();
+    if (!TAVCAMCommon::CreateCommonShareMem())
+        throw CCadConverter::kExitNoProgressBlock;
+    TAVCAMCommon::SetProgressMinMax(0, CCadConverter::kProgressMax);
+
+    CCadConverter record;
+    record.type = std::atoi(argv[1]); // a type that is no number reads as 0, DXF
+    record.output = argv[3];
+    record.input = argv[2];
+    if (argc == kArgumentsWithTolerance) {
+        double tolerance = 0.0;
+        const bool parsed = platform::parseDouble(argv[4], tolerance);
+        // Only the tessellating converters use it; there it must be a positive number.
+        if (usesTolerance(record.type) && (!parsed || !std::isfinite(tolerance) || tolerance <= 0.0)) {
+            std::fprintf(stderr, "TAVCADIO: the tolerance \"%s\" is not a positive number\n", argv[4]);
+            return CCadConverter::kExitFailed;
+        }
+        if (parsed)
+            record.toleranceMm = tolerance;
+    }
+
+    const bool converted = record.convert();
+    CadTempFolder::remove();
+    if (!converted)
+        return CCadConverter::kExitFailed;
+    if (PmInterrupt::IsStop()) {
+        std::fprintf(stderr, "TAVCADIO: cancelled\n");
+        return CCadConverter::kExitFailed;
+    }
+    if (!TAVCAMCommon::CloseCommonShareMem())
+        throw CCadConverter::kExitProgressNotClosed;
+    return CCadConverter::kExitDone;
+}
+
+} // namespace
+
+bool CCadConverter::convert() const
+{
+    switch (type) {
+    case kTypeDxf: {
+        CDXFReader reader;
+        return reader.run(input, output) == 1;
+    }
+    case kTypeRhino: {
+        CRhinoConverter converter(input, output, toleranceMm);
+        return converter.run(/*retry=*/true);
+    }
+    case kTypeIges: {
+        CIgesConverter converter(input, output, toleranceMm);
+        return converter.run(/*retry=*/true);
+    }
+    case kTypeStl: {
+        CStlConverter converter(input, output);
+        return converter.run();
+    }
+    default:
+        std::printf("TAVCADIO: file type %d is none of 0 to 3; nothing was converted\n", type);
+        return true;
+    }
+}
+
+int CCadConverter::run(int argc, const char* const* argv)
+{
+    // The cancel flag lives in the kernel; touching it first makes it before any signal can come.
+    PmInterrupt::Reset();
+    platform::installTerminationHandler(stopKernel, kCancelGraceSeconds, kExitFailed);
+    int code = kExitOtherError;
+    try {
+        code = runGuarded(argc, argv);
+    } catch (int thrown) {
+        code = thrown;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "TAVCADIO: out of memory\n");
+        code = kExitOutOfMemory;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "TAVCADIO: %s\n", error.what());
+        code = kExitOtherError;
+    } catch (...) {
+        code = kExitOtherError;
+    }
+    CadTempFolder::remove();
+    return code;
+}

@@ -1,0 +1,42 @@
+// The frame of the CAD import program TAVCADIO: command line, the progress window on the shared
+// progress block, the conversion record and the dispatch to the converter of the file type.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// One conversion: which kind of file, where it comes from, where the triangle model goes, and
+/// the chordal tolerance of the tessellating converters (IGES and 3DM).
+class CCadConverter {
+public:
+    /// File type codes of the command line.
+    static constexpr std::int32_t kTypeDxf = 0;
+    static constexpr std::int32_t kTypeRhino = 1;
+    static constexpr std::int32_t kTypeIges = 2;
+    static constexpr std::int32_t kTypeStl = 3;
+
+    /// Exit codes; the caller sees their low 8 bits (-1 as 255, -128 as 128).
+    static constexpr int kExitDone = 0;
+    static constexpr int kExitOutOfMemory = 2;
+    static constexpr int kExitFailed = -1;
+    static constexpr int kExitNoProgressBlock = -2;
+    static constexpr int kExitProgressNotClosed = -3;
+    static constexpr int kExitOtherError = -128;
+
+    static constexpr double kDefaultToleranceMm = 0.01;
+    /// The upper end of the progress window: the main program shows the rest itself.
+    static constexpr std::int32_t kProgressMax = 90;
+
+    std::int32_t type = kTypeDxf;
+    std::string output;
+    std::string input;
+    double toleranceMm = kDefaultToleranceMm;
+
+    /// Runs the converter of `type`; true when it reported success. A type outside 0..3
+    /// converts nothing and counts as success.
+    [[nodiscard]] bool convert() const;
+
+    /// The whole program: `argv` is "TAVCADIO type input output [tolerance]". Returns the exit
+    /// code. Every exception ends here: std::bad_alloc as 2, an int as itself, others as -128.
+    static int run(int argc, const char* const* argv);
+};

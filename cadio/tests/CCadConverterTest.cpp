@@ -1,0 +1,168 @@
+// TAVCADIO as the main program runs it: a real process, its exit codes as the caller sees them
+// (their low 8 bits), what it writes and whether it touches the progress block.
+#include "cadio/CCadConverter.h"
+
+#include "core/TAVCAMCommon.h"
+#include "core/model/TAVTriModel.h"
+#include "platform/NamedSemaphore.h"
+#include "platform/PrivateTempFolder.h"
+#include "platform/Process.h"
+#include "platform/SharedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSpiders = CADIO_SPIDER_FOLDER;
+
+// A minimal IGES file; the frame refuses its tolerances before anything reads it.
+const char* const kIgesText = "                                                                        S      1\n";
+
+class CCadConverterTest : public testing::Test {
+protected:
+    CCadConverterTest()
+    {
+        // The child's progress channel is this test's own, named through the environment.
+        const std::string tag = std::to_string(std::random_device{}());
+        block = "CadioTest_Mem_" + tag;
+        semaphore = "CadioTest_Sem_" + tag;
+        setenv("TAVCAM_PROGRESS_BLOCK", block.c_str(), 1);
+        setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1);
+    }
+    ~CCadConverterTest() override
+    {
+        unsetenv("TAVCAM_PROGRESS_BLOCK");
+        unsetenv("TAVCAM_PROGRESS_SEMAPHORE");
+        platform::SharedMemory::remove(block);
+        platform::NamedSemaphore::remove(semaphore);
+    }
+
+    // Runs TAVCADIO (or `program` in front of it) in the work folder and returns its exit code.
+    int run(const std::vector<std::string>& arguments, const fs::path& program = TAVCADIO_PROGRAM)
+    {
+        platform::Process child;
+        EXPECT_TRUE(child.start(program, arguments, work.path())) << child.error();
+        EXPECT_EQ(child.wait(60000), platform::Process::WaitResult::Exited);
+        return child.exitCode();
+    }
+
+    fs::path write(const std::string& name, const std::string& bytes)
+    {
+        const fs::path path = work.path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // Names in the work folder other than the inputs the test put there.
+    std::vector<std::string> leftOver(const std::vector<fs::path>& inputs) const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(work.path())) {
+            bool input = false;
+            for (const fs::path& in : inputs)
+                input = input || entry.path() == in;
+            if (!input)
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    platform::PrivateTempFolder work{"carvona-cadio"};
+    std::string block;
+    std::string semaphore;
+    const std::string output = (work.path() / "TavMdl.Mdl").string();
+};
+
+TEST_F(CCadConverterTest, ArgumentsExitCodesAndOutput)
+{
+    const fs::path stl = kSpiders / "Spider_binary.stl";
+    const fs::path iges = write("part.igs", kIgesText);
+    const fs::path empty = write("empty.stl", "");
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool model;
+    };
+    const Case cases[] = {
+        {"program plus 2", {"3", stl.string()}, 255, false},
+        {"program plus 6", {"3", stl.string(), output, "0.01", "x", "y"}, 255, false},
+        {"type 4 converts nothing", {"4", stl.string(), output}, 0, false},
+        {"STL without a tolerance", {"3", stl.string(), output}, 0, true},
+        {"STL ignores a tolerance that is no number", {"3", stl.string(), output, "x"}, 0, true},
+        {"empty STL", {"3", empty.string(), output}, 255, false},
+        {"IGES tolerance 0", {"2", iges.string(), output, "0"}, 255, false},
+        {"IGES tolerance -1", {"2", iges.string(), output, "-1"}, 255, false},
+        {"IGES tolerance x", {"2", iges.string(), output, "x"}, 255, false},
+        {"3DM tolerance nan", {"1", iges.string(), output, "nan"}, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(output);
+        EXPECT_EQ(run(c.arguments), c.exitCode);
+        EXPECT_EQ(fs::exists(output), c.model);
+        if (c.model) {
+            TAVTriModel model;
+            ASSERT_TRUE(model.ReadModel(output.c_str()));
+            EXPECT_EQ(model.GetTriNumber(), 1368);
+        }
+        fs::remove(output);
+        EXPECT_EQ(leftOver({iges, empty}), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CCadConverterTest, WrongArgumentCountNeverMakesTheProgressBlock)
+{
+    EXPECT_EQ(run({"3", "a.stl"}), 255);
+    EXPECT_FALSE(platform::SharedMemory::remove(block));
+    // A run with the right count does make it, so the check above can fail.
+    EXPECT_EQ(run({"4", "a.stl", output}), 0);
+    EXPECT_TRUE(platform::SharedMemory::remove(block));
+}
+
+void putU32(std::string& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+TEST_F(CCadConverterTest, OutOfMemoryEndsWithTwoAndNoModel)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+    // 2 million facets of distinct points: 100 MB of STL and well over 150 MB as a model.
+    constexpr std::uint32_t kFacets = 2'000'000;
+    std::string bytes(80, ' ');
+    putU32(bytes, kFacets);
+    bytes.reserve(84 + std::size_t{50} * kFacets);
+    for (std::uint32_t f = 0; f < kFacets; ++f) {
+        const float x = static_cast<float>(f % 2000), y = static_cast<float>(f / 2000);
+        const float values[12] = {0, 0, 1, x, y, 0, x + 1, y, 0, x, y + 1, 0};
+        bytes.append(reinterpret_cast<const char*>(values), sizeof values);
+        bytes.append(2, '\0');
+    }
+    const fs::path stl = write("large.stl", bytes);
+    bytes = std::string();
+    constexpr double kLimitBytes = 160.0 * 1024 * 1024;
+    const std::string limit = std::to_string(kLimitBytes);
+    // The same limit leaves room for a small model: what fails below is memory, not start-up.
+    ASSERT_EQ(run({limit, TAVCADIO_PROGRAM, "3", (kSpiders / "Spider_binary.stl").string(), output}, CADIO_LIMITED_RUN), 0);
+    fs::remove(output);
+    EXPECT_EQ(run({limit, TAVCADIO_PROGRAM, "3", stl.string(), output}, CADIO_LIMITED_RUN),
+              CCadConverter::kExitOutOfMemory);
+    EXPECT_FALSE(fs::exists(output));
+#endif
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// STL conversion: which files read as binary and which as text, and that both kinds of the same
+// mesh give the same triangle model.
+#include "cadio/CStlConverter.h"
+
+#include "core/model/TAVTriModel.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void putU32(std::string& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+void putFloat(std::string& bytes, float value)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    putU32(bytes, word);
+}
+
+// A binary STL of `facets` triangles (0,0,z) (s,0,z) (0,s,z) with s = 2 or 8 and z = 2 k: each
+// of these floats is 0, 2, 8, 32 or 128, whose bytes are all below 0x80.
+std::string binaryStl(const std::string& header, int facets)
+{
+    std::string bytes = header;
+    bytes.resize(80, ' ');
+    putU32(bytes, static_cast<std::uint32_t>(facets));
+    const float sides[] = {2.0F, 8.0F};
+    const float heights[] = {0.0F, 2.0F, 8.0F, 32.0F, 128.0F, 0.0F};
+    for (int f = 0; f < facets; ++f) {
+        const float s = sides[f % 2];
+        const float z = heights[f % 6];
+        const float values[12] = {0, 0, 0, 0, 0, z, s, 0, z, 0, s, z};
+        for (const float v : values)
+            putFloat(bytes, v);
+        bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
+std::string textStl(const std::string& name)
+{
+    return "solid " + name + "\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+           "   vertex 0 1 0\n  endloop\n endfacet\nendsolid " + name + "\n";
+}
+
+class CStlConverterTest : public testing::Test {
+protected:
+    fs::path write(const std::string& name, const std::string& bytes)
+    {
+        const fs::path path = folder.path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // Converts and reads the written model back; -1 when the conversion failed.
+    int convertedTriangles(const fs::path& input, TAVTriModel& model)
+    {
+        const fs::path output = folder.path() / (input.filename().string() + ".mdl");
+        CStlConverter converter(input.string(), output.string());
+        if (!converter.run()) {
+            EXPECT_FALSE(fs::exists(output));
+            return -1;
+        }
+        EXPECT_TRUE(model.ReadModel(output.c_str()));
+        return model.GetTriNumber();
+    }
+
+    platform::PrivateTempFolder folder{"carvona-stl"};
+};
+
+TEST_F(CStlConverterTest, KindFollowsTheSizeTheFacetCountGives)
+{
+    const std::string japaneseName = "\xe9\x83\xa8\xe5\x93\x81"; // bytes above 0x7F
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool binary;
+        int triangles; // -1: the conversion fails
+    };
+    const Case cases[] = {
+        {"3 facets in 234 bytes, shorter than 256", binaryStl("made by a test", 3), true, 3},
+        {"6 facets whose header starts with solid, all bytes ASCII", binaryStl("solid part", 6), true, 6},
+        {"text with a name in a multi-byte encoding", textStl(japaneseName), false, 1},
+        {"text shorter than 256 bytes", textStl("p"), false, 1},
+        {"binary cut short of its count", binaryStl("x", 3).substr(0, 200), false, -1},
+        {"empty file", "", false, -1},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 234u);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path input = write("case" + std::to_string(index++) + ".stl", c.bytes);
+        CStlConverter converter(input.string(), "");
+        EXPECT_EQ(converter.isBinary(), c.binary);
+        EXPECT_EQ(converter.isText(), !c.binary);
+        TAVTriModel model;
+        EXPECT_EQ(convertedTriangles(input, model), c.triangles);
+    }
+    CStlConverter missing((folder.path() / "missing.stl").string(), (folder.path() / "m.mdl").string());
+    EXPECT_FALSE(missing.isText());
+    EXPECT_FALSE(missing.run());
+}
+
+TEST_F(CStlConverterTest, SpiderAsTextAndAsBinaryGiveTheSameModel)
+{
+    const fs::path spiders = CADIO_SPIDER_FOLDER;
+    TAVTriModel fromBinary;
+    TAVTriModel fromText;
+    ASSERT_EQ(convertedTriangles(spiders / "Spider_binary.stl", fromBinary), 1368);
+    ASSERT_EQ(convertedTriangles(spiders / "Spider_ascii.stl", fromText), 1368);
+    double worst = 0.0;
+    for (int i = 0; i < 1368; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const TPMVec3D a = fromBinary.GetTriangle(i)[k];
+            const TPMVec3D b = fromText.GetTriangle(i)[k];
+            worst = std::max({worst, std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
+        }
+    }
+    EXPECT_LT(worst, 1e-6);
+}
+
+TEST_F(CStlConverterTest, UnwritableOutputFails)
+{
+    const fs::path input = write("one.stl", textStl("one"));
+    CStlConverter converter(input.string(), (folder.path() / "no-such-folder" / "out.mdl").string());
+    EXPECT_FALSE(converter.run());
+}
+
+} // namespace

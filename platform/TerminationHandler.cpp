@@ -1,0 +1,101 @@
+#include "platform/TerminationHandler.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Everything the handlers read is set before or outside them and kept in fixed storage: a
+// signal handler may not allocate.
+char cleanupFolder[4096];
+std::atomic<int> childPid{0};
+void (*terminateHook)() = nullptr;
+int forcedExitCode = 0;
+unsigned graceSecondsLeft = 0;
+
+// Removes the plain files of the registered folder and the folder, with system calls only.
+void removeCleanupFolder()
+{
+    if (cleanupFolder[0] == '\0')
+        return;
+    const int dir = open(cleanupFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (dir >= 0) {
+        alignas(8) char entries[4096];
+        for (;;) {
+            const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+            if (got <= 0)
+                break;
+            for (long at = 0; at < got;) {
+                // struct linux_dirent64: ino (8), off (8), reclen (2), type (1), name
+                unsigned short length = 0;
+                std::memcpy(&length, entries + at + 16, sizeof length);
+                const char* name = entries + at + 19;
+                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                    (void)unlinkat(dir, name, 0);
+                at += length;
+            }
+        }
+        close(dir);
+    }
+    (void)rmdir(cleanupFolder);
+}
+
+extern "C" void onGraceOver(int)
+{
+    removeCleanupFolder();
+    if (const int pid = childPid.load(); pid > 0)
+        (void)kill(pid, SIGKILL);
+    _exit(forcedExitCode & 0xff);
+}
+
+extern "C" void onTerminate(int)
+{
+    if (terminateHook != nullptr)
+        terminateHook();
+    if (graceSecondsLeft == 0)
+        onGraceOver(SIGALRM);
+    alarm(graceSecondsLeft);
+}
+
+} // namespace
+
+void installTerminationHandler(void (*hook)(), unsigned graceSeconds, int exitCode)
+{
+    terminateHook = hook;
+    forcedExitCode = exitCode;
+    graceSecondsLeft = graceSeconds;
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onGraceOver;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = onTerminate;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void setTerminationCleanupFolder(const std::filesystem::path& folder)
+{
+    // Taken down first, so that the handler never sees half a name.
+    cleanupFolder[0] = '\0';
+    if (folder.empty())
+        return;
+    std::error_code failed;
+    const std::string text = std::filesystem::absolute(folder, failed).string();
+    if (failed || text.empty() || text.size() >= sizeof cleanupFolder)
+        return;
+    std::memcpy(cleanupFolder + 1, text.c_str() + 1, text.size());
+    cleanupFolder[0] = text[0];
+}
+
+void setTerminationChild(int pid)
+{
+    childPid = pid;
+}
+
+} // namespace platform

@@ -1,0 +1,23 @@
+// How a console program ends when the program that started it cancels with SIGTERM: first it is
+// asked to stop by itself (a flag that its loops poll), then, should it not have ended within a
+// grace period, the temporary folder it registered is removed, a child it registered is killed
+// and the process ends with a fixed code. Nothing of the run is left behind either way.
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+/// Installs the SIGTERM handler. `onTerminate` runs inside the handler and must be
+/// async-signal-safe (raise an atomic flag, nothing more). After `graceSeconds` the forced end
+/// described above follows with exit code `exitCode` (its low 8 bits).
+void installTerminationHandler(void (*onTerminate)(), unsigned graceSeconds, int exitCode);
+
+/// The folder of plain files that the forced end empties and removes; an empty path registers
+/// none. Set it before the files appear and clear it once the folder is gone.
+void setTerminationCleanupFolder(const std::filesystem::path& folder);
+
+/// The child process that the forced end kills; 0 registers none.
+void setTerminationChild(int pid);
+
+} // namespace platform
