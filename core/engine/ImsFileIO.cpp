@@ -30,6 +30,14 @@ double loadDouble(const unsigned char* p, bool swap)
 }
 
 constexpr std::int64_t kRecordHeader = 16;
+// Bytes of the records as far as the reader reads them; a record whose size word is smaller
+// (a curve or composite met where a surface was expected) is skipped.
+constexpr std::int64_t kTriangleRecordSize = 24;
+constexpr std::int64_t kPolylineRecordSize = 36;
+constexpr std::int64_t kPatchRecordSize = 56;
+constexpr std::int64_t kFaceRecordSize = 24;
+constexpr std::int64_t kTrimLoopRecordSize = 24;
+constexpr std::int64_t kCurveRecordSize = 32;
 
 } // namespace
 
@@ -58,6 +66,31 @@ bool ImsFileIO::ReadRecordType(std::int64_t offset, std::int32_t& type) const
     if (offset <= 0 || offset + kRecordHeader > static_cast<std::int64_t>(m_data.size()))
         return false;
     return ReadInt(offset + 8, type);
+}
+
+bool ImsFileIO::RecordHolds(std::int64_t offset, std::int64_t fieldsEnd) const
+{
+    std::int32_t size = 0;
+    return offset > 0 && offset + fieldsEnd <= static_cast<std::int64_t>(m_data.size()) &&
+           ReadInt(offset + 12, size) && size >= fieldsEnd;
+}
+
+bool ImsFileIO::ReadTriangles(std::int64_t offset, std::int32_t& n, std::vector<double>& out) const
+{
+    std::int32_t arr = 0;
+    std::vector<std::int32_t> corners;
+    if (!RecordHolds(offset, kTriangleRecordSize) || !ReadInt(offset + 16, n) || !ReadInt(offset + 20, arr) ||
+        n < 1 || arr == 0 || !ReadIntArray(arr, corners) || static_cast<std::int64_t>(corners.size()) < n)
+        return false;
+    out.clear();
+    out.reserve(9 * static_cast<std::size_t>(n));
+    std::vector<double> one;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (!ReadDoubleArray(corners[static_cast<std::size_t>(i)], 9, one))
+            return false;
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    return true;
 }
 
 bool ImsFileIO::ReadDoubleArray(std::int64_t offset, std::int64_t minCount,
@@ -176,13 +209,15 @@ void ImsFileIO::OnPolyline(const std::vector<double>&, int, int)
 
 void ImsFileIO::ReadSurface(std::int64_t offset)
 {
+    // Patch record: knots in u and w and the control points at bytes 28, 32 and 36, the
+    // trimming face at 40.
     std::int32_t arrays[3] = {0, 0, 0};
     std::int32_t trim = 0;
-    if (offset + 60 > static_cast<std::int64_t>(m_data.size()))
+    if (!RecordHolds(offset, kPatchRecordSize))
         return;
     for (int k = 0; k < 3; ++k)
-        (void)ReadInt(offset + 32 + 4 * k, arrays[k]);
-    (void)ReadInt(offset + 44, trim);
+        (void)ReadInt(offset + 28 + 4 * k, arrays[k]);
+    (void)ReadInt(offset + 40, trim);
     std::vector<double> a;
     for (std::int32_t arr : arrays)
         if (arr != 0 && !ReadDoubleArray(arr, 0, a))
@@ -193,13 +228,15 @@ void ImsFileIO::ReadSurface(std::int64_t offset)
     }
     std::int32_t loopsArray = 0;
     std::vector<std::int32_t> loops;
-    if (!ReadInt(trim + 16, loopsArray) || !ReadIntArray(loopsArray, loops))
+    if (!RecordHolds(trim, kFaceRecordSize) || !ReadInt(static_cast<std::int64_t>(trim) + 16, loopsArray) ||
+        !ReadIntArray(loopsArray, loops))
         return;
     OnBeginLoops();
     for (std::int32_t loop : loops) {
         std::int32_t curvesArray = 0;
         std::vector<std::int32_t> curves;
-        if (!ReadInt(static_cast<std::int64_t>(loop) + 20, curvesArray) || !ReadIntArray(curvesArray, curves))
+        if (!RecordHolds(loop, kTrimLoopRecordSize) || !ReadInt(static_cast<std::int64_t>(loop) + 20, curvesArray) ||
+            !ReadIntArray(curvesArray, curves))
             continue;
         OnBeginLoop();
         for (std::int32_t curve : curves) {
@@ -207,7 +244,7 @@ void ImsFileIO::ReadSurface(std::int64_t offset)
             std::int32_t c2 = 0;
             std::vector<double> d1;
             std::vector<double> d2;
-            if (!ReadInt(static_cast<std::int64_t>(curve) + 24, c1) ||
+            if (!RecordHolds(curve, kCurveRecordSize) || !ReadInt(static_cast<std::int64_t>(curve) + 24, c1) ||
                 !ReadInt(static_cast<std::int64_t>(curve) + 28, c2) || !ReadDoubleArray(c1, 0, d1) ||
                 !ReadDoubleArray(c2, 0, d2))
                 continue;
@@ -231,17 +268,15 @@ void ImsFileIO::Scan()
             return;
         if (type == 301) {
             std::int32_t n = 0;
-            std::int32_t arr = 0;
-            if (!ReadInt(e.offset + 16, n) || !ReadInt(e.offset + 20, arr))
-                return;
             std::vector<double> pts;
-            if (n >= 1 && arr != 0 && ReadDoubleArray(arr, 9 * static_cast<std::int64_t>(n), pts))
+            if (ReadTriangles(e.offset, n, pts))
                 OnPatch(pts, 3 * n);
         } else if (type == 302) {
             std::int32_t n = 0;
             std::int32_t kind = 0;
             std::int32_t arr = 0;
-            if (!ReadInt(e.offset + 16, n) || !ReadInt(e.offset + 20, kind) || !ReadInt(e.offset + 32, arr))
+            if (!RecordHolds(e.offset, kPolylineRecordSize) || !ReadInt(e.offset + 16, n) ||
+                !ReadInt(e.offset + 20, kind) || !ReadInt(e.offset + 32, arr))
                 return;
             std::vector<double> pts;
             if (n > 0 && ReadDoubleArray(arr, 3 * static_cast<std::int64_t>(n), pts))
@@ -262,11 +297,8 @@ const double* ImsFileIO::GetPatch(int i, int& n, int& pointCount)
         if (done || e.offset == 0 || !ReadRecordType(e.offset, type) || type != 301)
             return;
         std::int32_t cnt = 0;
-        std::int32_t arr = 0;
-        if (!ReadInt(e.offset + 16, cnt) || !ReadInt(e.offset + 20, arr) || cnt <= 0 || arr == 0)
-            return;
         std::vector<double> pts;
-        if (!ReadDoubleArray(arr, 9 * static_cast<std::int64_t>(cnt), pts))
+        if (!ReadTriangles(e.offset, cnt, pts))
             return;
         if (++seen == i) {
             m_lastArray = std::move(pts);
@@ -294,7 +326,8 @@ const double* ImsFileIO::GetPolyline(int i, int& n, int& kind)
         std::int32_t cnt = 0;
         std::int32_t k = 0;
         std::int32_t arr = 0;
-        if (!ReadInt(e.offset + 16, cnt) || !ReadInt(e.offset + 20, k) || !ReadInt(e.offset + 32, arr))
+        if (!RecordHolds(e.offset, kPolylineRecordSize) || !ReadInt(e.offset + 16, cnt) ||
+            !ReadInt(e.offset + 20, k) || !ReadInt(e.offset + 32, arr))
             return;
         n = cnt;
         kind = k;

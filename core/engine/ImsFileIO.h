@@ -60,6 +60,12 @@ private:
     bool ReadDoubleArray(std::int64_t offset, std::int64_t minCount, std::vector<double>& out) const;
     bool ReadIntArray(std::int64_t offset, std::vector<std::int32_t>& out) const;
     bool ReadRecordType(std::int64_t offset, std::int32_t& type) const;
+    /// Whether the record at `offset` lies in the file up to `fieldsEnd` and its size word
+    /// covers the fields read.
+    bool RecordHolds(std::int64_t offset, std::int64_t fieldsEnd) const;
+    /// A triangle record: its count and the 9n corner values gathered from its per-triangle
+    /// arrays; false when any of them cannot be read.
+    bool ReadTriangles(std::int64_t offset, std::int32_t& n, std::vector<double>& out) const;
     void ReadSurface(std::int64_t offset);
     template <class F>
     void ForEachEntity(F&& f) const;

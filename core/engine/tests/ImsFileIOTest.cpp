@@ -24,19 +24,38 @@ public:
         m_data.resize(4096, '\0');
     }
 
-    /// A patch of n triangles; `arrayCount` overrides the array's element count.
+    /// A patch of n triangles, each an array of 9 corner values listed in an int array;
+    /// `arrayCount` overrides the element count of the triangles' arrays.
     void Patch(std::int32_t key, const std::vector<double>& corners, int arrayCount = -1)
     {
         const std::int32_t n = static_cast<std::int32_t>(corners.size() / 9);
-        const std::int32_t arr = Here();
-        Header(arrayCount < 0 ? static_cast<std::int32_t>(corners.size()) : arrayCount, 2,
-               16 + 8 * static_cast<std::int32_t>(corners.size()));
-        for (double d : corners)
-            Double(d);
+        std::vector<std::int32_t> arrays;
+        for (std::int32_t t = 0; t < n; ++t) {
+            arrays.push_back(Here());
+            Header(arrayCount < 0 ? 9 : arrayCount, 2, 16 + 8 * 9);
+            for (int k = 0; k < 9; ++k)
+                Double(corners[static_cast<std::size_t>(9 * t + k)]);
+        }
+        const std::int32_t list = Here();
+        Header(n, 1, 16 + 4 * (n + n % 2));
+        for (std::int32_t a : arrays)
+            Int(a);
+        if (n % 2 != 0)
+            Int(1);
         const std::int32_t ent = Here();
-        Header(1, 301, 24);
+        Header(0, 301, 24);
         Int(n);
-        Int(arr);
+        Int(list);
+        Table(key, ent);
+    }
+
+    /// A composite of no curves: a 24-byte record where a surface is read as 56 bytes.
+    void Composite(std::int32_t key)
+    {
+        const std::int32_t ent = Here();
+        Header(0, 205, 24);
+        Int(0);
+        Int(0);
         Table(key, ent);
     }
 
@@ -110,12 +129,14 @@ TEST(ImsFileIOTest, NativeAndReversedFilesReadAlike)
         b.Patch(2, triangle(5));
         b.Patch(3, {});  // triangle count 0: neither counted nor returned
         b.Patch(4, triangle(10));
+        b.Composite(5); // too short for a surface: skipped
         const auto path = enginetest::writeFile(swap ? "swapped.ims" : "native.ims", b.Finish());
         ImsFileIO ims;
         ASSERT_EQ(ims.Open(path.c_str(), 1), 0);
         EXPECT_EQ(ims.IsSwapped(), swap);
         ims.Scan();
         EXPECT_EQ(ims.GetPatchCount(), 3);
+        EXPECT_EQ(ims.GetSurfaceCount(), 0);
         int n = 0;
         int points = 0;
         const double* p = ims.GetPatch(1, n, points);
