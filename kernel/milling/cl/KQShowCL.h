@@ -84,11 +84,10 @@ public:
     int SetSegmentVisible(int index, int visible);
     int GetSegmentVisible(int index, int& visible) const;
 
+protected:
     /// Walks the file and hands every shown line and arc to the callbacks: 0; -1 without a file
     /// or for a file that ended without an end record.
     int Draw();
-
-protected:
     int Open(const char* path, const double* matrix);
     int Close();
 

@@ -90,9 +90,14 @@ YclBytes threeSegments()
     return bytes;
 }
 
+// The viewer with its drawing walk reachable.
+struct TestViewer : KQShowCL {
+    using KQShowCL::Draw;
+};
+
 struct Viewer {
     platform::PrivateTempFolder folder{"kqshowcl"};
-    KQShowCL viewer;
+    TestViewer viewer;
     Recorder recorder;
 
     explicit Viewer(const YclBytes& bytes)
@@ -233,7 +238,7 @@ TEST(KQShowCLTest, FilesThatCannotBeDrawn)
     EXPECT_EQ(open.viewer.Draw(), -1);
     EXPECT_TRUE(open.recorder.calls.empty());
 
-    KQShowCL viewer;
+    TestViewer viewer;
     EXPECT_EQ(viewer.Draw(), -1);
     EXPECT_EQ(viewer.ShowThisFile("/nonexistent/view.ycl", nullptr), -1);
     EXPECT_EQ(viewer.Draw(), -1);
