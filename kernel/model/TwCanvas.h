@@ -54,6 +54,8 @@ public:
     virtual SpMat44& viewMatrix() { return view; }
     virtual SpMat44& auxMatrix() { return aux; }
     virtual int drawText(SpString* /*text*/) { return 0; }
+    /// Draws the marker symbol at a point (segment markers and move end marks of CL data).
+    virtual int drawText(const SpCoord3& /*point*/) { return 0; }
     virtual int drawLine(SpLine3* /*line*/, int /*flag*/) { return 0; }
     virtual int drawArc(SpArcCL* /*arc*/, int /*flag*/) { return 0; }
     virtual int reserved26(long, long, long, long, long) { return 0; }
