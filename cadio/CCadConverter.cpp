@@ -90,7 +90,8 @@ bool CCadConverter::convert() const
     switch (type) {
     case kTypeDxf: {
         CDXFReader reader;
-        return reader.run(input, output) == 1;
+        CDXFReader::setCurrent(&reader);  // block references find their blocks through it
+        return reader.run(input, output) == CDXFReader::kDone;
     }
     case kTypeRhino: {
         CRhinoConverter converter(input, output, toleranceMm);

@@ -1,9 +1,718 @@
 #include "cadio/CDXFReader.h"
 
-#include <cstdio>
+#include "cadio/CDXFElement.h"
+#include "cadio/CDXFPolyline.h"
+#include "core/TAVCAMCommon.h"
+#include "core/model/TAVTriModel.h"
+#include "core/model/TAVTriSurface.h"
+#include "kernel/evalcore/PmInterrupt.h"
+#include "kernel/milling/KQLayerInfo.h"
+#include "kernel/milling/KQWorkbay.h"
+#include "kernel/model/PmList.h"
+#include "kernel/model/PmPolygonSurface.h"
+#include "platform/MappedFile.h"
 
-int CDXFReader::run(const std::string& input, const std::string& /*output*/)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr int kKeywordBuckets = 101;
+constexpr std::int64_t kProgressHigh = 100000;  // faces that fill the progress window
+constexpr double kRotationEpsilonRad = 1e-8;
+// Entities between two looks at the stop flag.
+constexpr unsigned kStopPollMask = 0xFFF;
+// The surface is made for the counted faces, but a count is only a claim of the file: no more
+// room is taken up front than the text could hold (a face takes well over 16 bytes of text);
+// block references that place more make it grow.
+constexpr std::size_t kTextBytesPerFace = 16;
+constexpr std::int64_t kMinCapacity = 512;
+constexpr int kMaxKeywordBytes = 31;
+
+constexpr const char* kKeywords[] = {
+    "SECTION", "HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "ENDSEC", "TABLE", "APPID",
+    "BLOCK_RECORD", "DIMSTYLE", "LTYPE", "LAYER", "STYLE", "UCS", "VIEW", "VPORT", "ENDTAB", "BLOCK",
+    "ENDBLK", "3DFACE", "3DSOLID", "ACAD_PROXY_ENTITY", "ARC", "ATTDEF", "ATTRIB", "BODY", "CIRCLE",
+    "DIMENSION", "ELLIPSE", "HATCH", "IMAGE", "INSERT", "LEADER", "LINE", "LWPOLYLINE", "MLINE", "MTEXT",
+    "OLEFRAME", "OLE2FRAME", "POINT", "POLYLINE", "RAY", "REGION", "SOLID", "SPLINE", "TEXT", "TOLERANCE",
+    "TRACE", "VERTEX", "VIEWPORT", "XLINE", "SEQEND", "ACAD_REACTORS", "ACAD_XDICTIONARY", "GROUP",
+    "MLINESTYLE", "ACAD_PROXYOBJECT", "DICTIONARY", "XRECORD", "EOF", "3DLINE",
+};
+
+CDXFReader* currentReader = nullptr;
+
+std::string_view trimmed(std::string_view s)
 {
-    std::fprintf(stderr, "TAVCADIO: DXF import is not available in this build: %s\n", input.c_str());
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+/// A group code as "%d" reads it: a sign and at least one digit at the start; false otherwise
+/// or when it does not fit an int.
+bool parseCode(std::string_view s, int& code)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    const std::size_t digits = i;
+    std::int64_t value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        value = value * 10 + (s[i] - '0');
+        if (value > std::numeric_limits<int>::max())
+            return false;
+    }
+    if (i == digits)
+        return false;
+    code = static_cast<int>(negative ? -value : value);
+    return true;
+}
+
+int maskOf(int id)
+{
+    switch (id) {
+    case dxfword::kBlock: return CDXFReader::kMaskBlock;
+    case dxfword::k3DFace: return CDXFReader::kMaskFace;
+    case dxfword::kInsert: return CDXFReader::kMaskInsert;
+    case dxfword::kPolyline: return CDXFReader::kMaskPolyline;
+    case dxfword::kVertex: return CDXFReader::kMaskVertex;
+    default: return 0;
+    }
+}
+
+CDXFEntity* makeEntity(int id)
+{
+    switch (id) {
+    case dxfword::kBlock: return new CDXFBlock;
+    case dxfword::k3DFace: return new CDXF3Dface;
+    case dxfword::kInsert: return new CDXFInsert;
+    case dxfword::kPolyline: return new CDXFPolyline;
+    case dxfword::kVertex: return new CDXFVertex;
+    default: return nullptr;
+    }
+}
+
+bool finiteBox(const double* box)
+{
+    return std::all_of(box, box + 6, [](double v) { return std::isfinite(v); });
+}
+
+void mergeInto(double* into, bool& has, const double* box)
+{
+    if (!has) {
+        std::copy(box, box + 6, into);
+        has = true;
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        into[k] = std::min(into[k], box[k]);
+        into[k + 3] = std::max(into[k + 3], box[k + 3]);
+    }
+}
+
+std::int64_t saturatedSum(std::int64_t a, std::int64_t b)
+{
+    return std::min<std::int64_t>(a + b, std::numeric_limits<std::int32_t>::max());
+}
+
+/// The id of an object, releasing the caller's reference on scope exit.
+struct Held {
+    CDXFEntity* object = nullptr;
+    ~Held()
+    {
+        if (object)
+            object->unref();
+    }
+};
+
+} // namespace
+
+/// An affine map x' = A x + t that places a block's content.
+struct CDXFReader::Placement {
+    double a[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double t[3] = {};
+
+    /// The insert's own map: minus the block's base point, scaled, turned about Z
+    /// counter-clockwise, plus the insertion point.
+    static Placement of(CDXFInsert& insert, const CDXFBlock& block)
+    {
+        Placement p;
+        double c = 1.0, s = 0.0;
+        const double turn = std::fmod(insert.rotationDeg() * std::numbers::pi / 180.0, 2.0 * std::numbers::pi);
+        if (std::isfinite(turn) && std::fabs(turn) >= kRotationEpsilonRad) {
+            c = std::cos(turn);
+            s = std::sin(turn);
+        }
+        const double* k = insert.scale();
+        const double rows[3][3] = {{c * k[0], -s * k[1], 0.0}, {s * k[0], c * k[1], 0.0}, {0.0, 0.0, k[2]}};
+        const double* base = block.basePoint();
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                p.a[i][j] = rows[i][j];
+            p.t[i] = insert.insertionPoint()[i] - (rows[i][0] * base[0] + rows[i][1] * base[1] + rows[i][2] * base[2]);
+        }
+        return p;
+    }
+
+    /// This map after `inner` (inner applied first), or `inner` alone under no outer map.
+    static Placement compose(const Placement& inner, const Placement* outer)
+    {
+        if (!outer)
+            return inner;
+        Placement p;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                p.a[i][j] = outer->a[i][0] * inner.a[0][j] + outer->a[i][1] * inner.a[1][j] + outer->a[i][2] * inner.a[2][j];
+            p.t[i] = outer->a[i][0] * inner.t[0] + outer->a[i][1] * inner.t[1] + outer->a[i][2] * inner.t[2] + outer->t[i];
+        }
+        return p;
+    }
+
+    void apply(double* x) const
+    {
+        const double v[3] = {x[0], x[1], x[2]};
+        for (int i = 0; i < 3; ++i)
+            x[i] = a[i][0] * v[0] + a[i][1] * v[1] + a[i][2] * v[2] + t[i];
+    }
+};
+
+CDXFReader::CDXFReader() : keywords_(kKeywordBuckets, nullptr)
+{
+    int id = 1;
+    for (const char* word : kKeywords)
+        keywords_.set(word, id++);
+}
+
+CDXFReader::~CDXFReader()
+{
+    if (layers_)
+        layers_->unref();
+    if (blocks_)
+        blocks_->unref();
+    if (surface_)
+        surface_->unref();
+    if (currentReader == this)
+        currentReader = nullptr;
+}
+
+CDXFReader* CDXFReader::current()
+{
+    return currentReader;
+}
+
+void CDXFReader::setCurrent(CDXFReader* reader)
+{
+    currentReader = reader;
+}
+
+int CDXFReader::keywordId(std::string_view word) const
+{
+    if (word.size() > kMaxKeywordBytes)
+        return dxfword::kUnknown;
+    char key[kMaxKeywordBytes + 1];
+    std::memcpy(key, word.data(), word.size());
+    key[word.size()] = '\0';
+    return keywords_.get(key);
+}
+
+CDXFBlock* CDXFReader::findBlock(std::string_view name) const
+{
+    for (CDXFBlock* block : pmListItems<CDXFBlock>(blocks_)) {
+        if (block->name() == name)
+            return block;
+    }
+    return nullptr;
+}
+
+std::string_view CDXFReader::readLine(Cursor& cursor)
+{
+    const char* begin = cursor.data + std::min(cursor.pos, cursor.size);
+    const char* end = cursor.data + cursor.size;
+    const char* p = begin;
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    const std::string_view line(begin, static_cast<std::size_t>(p - begin));
+    if (p < end) {
+        // CR LF is one line end, as are a lone CR and a lone LF.
+        if (*p++ == '\r' && p < end && *p == '\n')
+            ++p;
+    }
+    cursor.pos = static_cast<std::size_t>(p - cursor.data);
+    return line;
+}
+
+int CDXFReader::readGroup(Cursor& cursor, int& code, std::string_view& value)
+{
+    groupStart_ = cursor.pos;
+    if (cursor.atEnd())
+        return kGroupEnd;
+    const std::string_view codeLine = trimmed(readLine(cursor));
+    if (cursor.atEnd())
+        return kGroupEnd;  // a code without its value: the file was cut
+    if (!parseCode(codeLine, code)) {
+        // Count the lines only now: the message names the one at fault.
+        const auto line = 1 + std::count(text_.data(), text_.data() + std::min(groupStart_, text_.size()), '\n');
+        std::fprintf(stderr, "DXF: line %ld: group code expected, found \"%.*s\"\n", static_cast<long>(line),
+                     static_cast<int>(std::min<std::size_t>(codeLine.size(), 40)), codeLine.data());
+        return kGroupError;
+    }
+    value = trimmed(readLine(cursor));
     return 0;
+}
+
+int CDXFReader::readGroups(Cursor& cursor, CDXFElement& element)
+{
+    for (;;) {
+        int code = 0;
+        std::string_view value;
+        const int status = readGroup(cursor, code, value);
+        if (status == kGroupError)
+            return kGroupError;
+        if (status == kGroupEnd)
+            return 0;
+        if (code == 0) {
+            unread(cursor);
+            return 0;
+        }
+        element.setGroup(code, value);
+    }
+}
+
+int CDXFReader::readEntity(Cursor& cursor, CDXFEntity*& object, int mask, int& status)
+{
+    object = nullptr;
+    int code = 0;
+    std::string_view value;
+    status = readGroup(cursor, code, value);
+    if (status != 0 || code != 0)
+        return 0;
+    const int id = keywordId(value);
+    if ((maskOf(id) & mask) == 0)
+        return id;
+    const std::size_t start = groupStart_;
+    faceStart_ = start;
+    CDXFEntity* made = makeEntity(id);
+    made->ref();
+    if (id == dxfword::kBlock)
+        static_cast<CDXFBlock*>(made)->setStartPosition(start);
+    status = readGroups(cursor, *made);
+    if (status != 0) {
+        made->unref();
+        return id;
+    }
+    object = made;
+    return id;
+}
+
+int CDXFReader::tableScan(Cursor& cursor)
+{
+    enum class State { Outside, Table, LayerTable } state = State::Outside;
+    for (;;) {
+        int code = 0;
+        std::string_view value;
+        const int status = readGroup(cursor, code, value);
+        if (status == kGroupError)
+            return kBadFile;
+        if (status == kGroupEnd)
+            return 0;
+        const int id = code == 0 ? keywordId(value) : dxfword::kUnknown;
+        // A table left open still ends with its section.
+        if (id == dxfword::kEndSec)
+            return 0;
+        if (id == dxfword::kEof) {
+            unread(cursor);
+            return 0;
+        }
+        switch (state) {
+        case State::Outside:
+            if (id == dxfword::kTable)
+                state = State::Table;
+            break;
+        case State::Table:
+            if (code != 2)
+                state = State::Outside;
+            else if (keywordId(value) == dxfword::kLayer)
+                state = State::LayerTable;
+            break;
+        case State::LayerTable:
+            if (id == dxfword::kLayer) {
+                auto* layer = new CDXFLayer;
+                layer->ref();
+                const int read = readGroups(cursor, *layer);
+                if (read == 0) {
+                    if (!layers_) {
+                        layers_ = new PmList;
+                        layers_->ref();
+                    }
+                    layers_->appendLast(layer);
+                }
+                layer->unref();
+                if (read == kGroupError)
+                    return kBadFile;
+            } else if (id == dxfword::kEndTab) {
+                state = State::Outside;
+            }
+            break;
+        }
+    }
+}
+
+int CDXFReader::blockScan(Cursor& cursor)
+{
+    for (;;) {
+        Held held;
+        int status = 0;
+        const int id = readEntity(cursor, held.object, kMaskBlock, status);
+        if (status == kGroupError)
+            return kBadFile;
+        if (status == kGroupEnd)
+            break;
+        if (held.object) {
+            if (!blocks_) {
+                blocks_ = new PmList;
+                blocks_->ref();
+            }
+            blocks_->appendLast(held.object);
+        } else if (id == dxfword::kEndSec) {
+            break;
+        } else if (id == dxfword::kEof) {
+            unread(cursor);
+            break;
+        }
+    }
+    for (CDXFBlock* block : pmListItems<CDXFBlock>(blocks_))
+        blockPass(*block, 0);
+    return 0;
+}
+
+bool CDXFReader::blockPass(CDXFBlock& block, int depth)
+{
+    if (block.pass() != CDXFBlock::Pass::NotDone)
+        return block.hasBox();
+    block.setPass(CDXFBlock::Pass::Running);
+    Cursor cursor{text_.data(), text_.size(), block.startPosition()};
+    for (;;) {
+        Held held;
+        int status = 0;
+        const int id = readEntity(cursor, held.object, kMaskContent, status);
+        if (status != 0)
+            break;
+        CDXFEntity* object = held.object;
+        if (!object) {
+            if (id == dxfword::kEndBlk || id == dxfword::kEndSec || id == dxfword::kEof)
+                break;
+            continue;
+        }
+        double box[6];
+        if (object->kind() == dxfword::kInsert) {
+            // A block being counted (one that inserts itself, directly or through others) and
+            // blocks nested too deep add nothing; the emission pass says so.
+            CDXFBlock* inner = static_cast<CDXFInsert*>(object)->block();
+            if (!inner || depth >= kMaxNesting)
+                continue;
+            blockPass(*inner, depth + 1);
+            if (inner->pass() != CDXFBlock::Pass::Done)
+                continue;
+            block.addFaceCount(inner->faceCount());
+            if (inner->getBox(box) && finiteBox(box))
+                block.mergeBox(box);
+        } else {
+            block.addFaceCount(object->faceCount());
+            if (object->getBox(box) && finiteBox(box))
+                block.mergeBox(box);
+        }
+    }
+    block.setPass(CDXFBlock::Pass::Done);
+    return block.hasBox();
+}
+
+void CDXFReader::reportProgress()
+{
+    if (faceCount_ % 10 != 0)
+        return;
+    // The window maps 0..100000 faces; a file with more stays at its top.
+    const std::int64_t value = std::min(faceCount_, kProgressHigh);
+    const int low = TAVCAMCommon::GetProgressMin(), high = TAVCAMCommon::GetProgressMax();
+    const int shown = low + static_cast<int>(static_cast<double>(high - low) / kProgressHigh * value);
+    if (shown == lastProgress_)
+        return;  // the caller would read the same value again
+    lastProgress_ = shown;
+    TAVCAMCommon::WriteProgressRatio(0.0, static_cast<double>(kProgressHigh), static_cast<double>(value));
+}
+
+int CDXFReader::firstPass(Cursor& cursor)
+{
+    for (unsigned n = 0;; ++n) {
+        if ((n & kStopPollMask) == 0 && PmInterrupt::IsStop())
+            return kBadFile;
+        Held held;
+        int status = 0;
+        const int id = readEntity(cursor, held.object, kMaskContent, status);
+        if (status == kGroupError)
+            return kBadFile;
+        if (status == kGroupEnd)
+            return 0;
+        if (CDXFEntity* object = held.object) {
+            faceCount_ = saturatedSum(faceCount_, object->faceCount());
+            double box[6];
+            if (object->getBox(box) && finiteBox(box))
+                mergeInto(faceBox_, hasFaceBox_, box);
+            if (object->kind() == dxfword::k3DFace)
+                keepFace(*object, groupStart_);
+        } else if (id == dxfword::kEndSec) {
+            return 0;
+        } else if (id == dxfword::kEof) {
+            unread(cursor);
+            return 0;
+        }
+        reportProgress();
+    }
+}
+
+int CDXFReader::readSections(std::string_view text)
+{
+    if (!currentReader)
+        currentReader = this;
+    text_ = text;
+    Cursor cursor{text.data(), text.size(), 0};
+    bool named = false;  // after (0, "SECTION"), waiting for the section's name
+    for (;;) {
+        int code = 0;
+        std::string_view value;
+        const int status = readGroup(cursor, code, value);
+        if (status == kGroupError)
+            return kBadFile;
+        if (status == kGroupEnd) {
+            std::fprintf(stderr, "DXF: the file ends without an EOF group; what was read is used\n");
+            return kDone;
+        }
+        if (code == 0) {
+            const int id = keywordId(value);
+            if (id == dxfword::kEof)
+                return kDone;
+            if (id == dxfword::kSection)
+                named = true;
+            continue;
+        }
+        if (!named || code != 2)
+            continue;
+        named = false;
+        int result = 0;
+        switch (keywordId(value)) {
+        case dxfword::kTables:
+            result = tableScan(cursor);
+            break;
+        case dxfword::kBlocks:
+            result = blockScan(cursor);
+            break;
+        case dxfword::kEntities:
+            hasEntities_ = true;
+            entitiesStart_ = cursor.pos;
+            result = firstPass(cursor);
+            break;
+        default:
+            break;
+        }
+        if (result == kBadFile)
+            return kBadFile;
+        if (faceCount_ >= std::numeric_limits<std::int32_t>::max()) {
+            // Only block references placed within each other reach this far; a model holds fewer.
+            std::fprintf(stderr, "DXF: the file places more faces than a model can hold\n");
+            return kBadFile;
+        }
+    }
+}
+
+PmPolygonSurface* CDXFReader::buildSurface(KQWorkbay& document)
+{
+    KQLayerInfo* layerTable = document.GetLayerInfo();
+    const int layer = layerTable ? layerTable->NewLayer("dxf_body") : -1;
+    if (layerTable)
+        layerTable->SetCurrentLayerIndex(layer);
+    if (faceCount_ <= 0 || !hasFaceBox_)
+        return nullptr;
+
+    const auto textRoom = static_cast<std::int64_t>(text_.size() / kTextBytesPerFace);
+    const auto capacity = static_cast<int>(std::min(faceCount_, std::max(kMinCapacity, textRoom)));
+    if (surface_)
+        surface_->unref();
+    surface_ = new PmPolygonSurface(capacity, faceBox_);
+    surface_->ref();
+    std::vector<const CDXFBlock*> open;
+    emissionPass(entitiesStart_, nullptr, 0, open);
+    std::vector<KeptFace>().swap(keptFaces_);
+    std::vector<double>().swap(keptTriangles_);
+    document.AddEntity(surface_, 0, layer);
+    surface_->ref();
+    return surface_;
+}
+
+void CDXFReader::emissionPass(std::size_t start, const Placement* placement, int depth,
+                              std::vector<const CDXFBlock*>& open)
+{
+    Cursor cursor{text_.data(), text_.size(), start};
+    CDXFPolyline* pending = nullptr;
+    for (unsigned n = 0;; ++n) {
+        if ((n & kStopPollMask) == 0 && PmInterrupt::IsStop())
+            break;
+        while (depth == 0 && nextKept_ < keptFaces_.size() && keptFaces_[nextKept_].start < cursor.pos)
+            ++nextKept_;  // kept from an earlier entities section
+        if (depth == 0 && nextKept_ < keptFaces_.size() && keptFaces_[nextKept_].start == cursor.pos) {
+            emitKept(keptFaces_[nextKept_++]);
+            cursor.pos = keptFaces_[nextKept_ - 1].end;
+            continue;
+        }
+        Held held;
+        int status = 0;
+        const int id = readEntity(cursor, held.object, kMaskContent, status);
+        if (status != 0)
+            break;
+        CDXFEntity* object = held.object;
+        if (!object) {
+            if (id == dxfword::kEndSec || id == dxfword::kEndBlk || id == dxfword::kEof)
+                break;
+            if (id == dxfword::kSeqEnd && pending) {
+                emit(*pending, placement);
+                pending->unref();
+                pending = nullptr;
+            }
+            continue;
+        }
+        switch (object->kind()) {
+        case dxfword::k3DFace:
+            emit(*object, placement);
+            break;
+        case dxfword::kPolyline:
+            if (pending)
+                pending->unref();  // never ended by a SEQEND
+            pending = static_cast<CDXFPolyline*>(object);
+            held.object = nullptr;
+            break;
+        case dxfword::kVertex:
+            if (pending && static_cast<CDXFVertex*>(object)->isMeshVertex())
+                pending->addChild(object);
+            break;
+        case dxfword::kInsert: {
+            auto* insert = static_cast<CDXFInsert*>(object);
+            CDXFBlock* block = insert->block();
+            // A block without faces places nothing, however many references it holds.
+            if (!block || (block->pass() == CDXFBlock::Pass::Done && block->faceCount() == 0))
+                break;
+            if (std::find(open.begin(), open.end(), block) != open.end()) {
+                std::fprintf(stderr, "DXF: block \"%s\" is inserted into itself; that insert is left out\n",
+                             block->name().c_str());
+                break;
+            }
+            if (depth >= kMaxNesting) {
+                if (!warnedNesting_)
+                    std::fprintf(stderr, "DXF: blocks nested deeper than %d levels are left out\n", kMaxNesting);
+                warnedNesting_ = true;
+                break;
+            }
+            const Placement inner = Placement::compose(Placement::of(*insert, *block), placement);
+            open.push_back(block);
+            emissionPass(block->startPosition(), &inner, depth + 1, open);
+            open.pop_back();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (pending)
+        pending->unref();
+}
+
+void CDXFReader::keepFace(CDXFEntity& face, std::size_t end)
+{
+    KeptFace kept;
+    kept.start = faceStart_;
+    kept.end = end;
+    kept.first = keptTriangles_.size();
+    face.getTriangles(keptTriangles_);
+    kept.last = keptTriangles_.size();
+    keptFaces_.push_back(kept);
+}
+
+void CDXFReader::emitKept(const KeptFace& kept)
+{
+    for (std::size_t t = kept.first; t < kept.last; t += 9)
+        addTriangle(keptTriangles_.data() + t);
+}
+
+void CDXFReader::addTriangle(double* xyz)
+{
+    if (!std::all_of(xyz, xyz + 9, [](double v) { return std::isfinite(v); }))
+        return;
+    surface_->AddStlPolygonEx(xyz, nullptr);
+}
+
+void CDXFReader::emit(CDXFEntity& entity, const Placement* placement)
+{
+    if (entity.faceCount() <= 0)
+        return;
+    triangles_.clear();
+    const int made = entity.getTriangles(triangles_);
+    for (int t = 0; t < made; ++t) {
+        double* xyz = triangles_.data() + 9 * static_cast<std::size_t>(t);
+        if (placement) {
+            for (int k = 0; k < 3; ++k)
+                placement->apply(xyz + 3 * k);
+        }
+        addTriangle(xyz);
+    }
+}
+
+int CDXFReader::writeModel(PmPolygonSurface& surface, const char* output)
+{
+    const int n = surface.NumberOfPolygon();
+    if (n <= 0)
+        return kNotWritten;
+    TAVTriSurface triangles;
+    triangles.Reserve(n);
+    surface.InitGetPolygon();
+    double xyz[9];
+    while (surface.GetNextTrianglePolygon(xyz) != 0)
+        triangles.AddTriangle(TPMVec3D(xyz[0], xyz[1], xyz[2]), TPMVec3D(xyz[3], xyz[4], xyz[5]),
+                              TPMVec3D(xyz[6], xyz[7], xyz[8]));
+    TAVTriModel model;
+    model.AddTriSurface(triangles);
+    model.Setting();
+    return model.WriteModel(output) ? kDone : kNotWritten;
+}
+
+int CDXFReader::runText(std::string_view text, const char* output)
+{
+    const int read = readSections(text);
+    if (read != kDone || !hasEntities_)
+        return read;
+    auto* document = new KQWorkbay;
+    document->NewDocument();
+    PmPolygonSurface* surface = buildSurface(*document);
+    int result = kDone;
+    if (surface) {
+        result = PmInterrupt::IsStop() ? kBadFile : writeModel(*surface, output);
+        surface->unref();
+    }
+    delete document;  // the document is never saved
+    return result;
+}
+
+int CDXFReader::run(const std::string& input, const std::string& output)
+{
+    platform::MappedFile file;
+    if (!file.open(input)) {
+        std::fprintf(stderr, "DXF: %s\n", file.error().c_str());
+        return kNotOpened;
+    }
+    return runText(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), output.c_str());
 }

@@ -1,12 +1,156 @@
-// The DXF reader of the CAD import program: the 3D faces, polygon and polyface meshes and block
-// references of a text DXF file become one triangle model file.
+// The DXF reader of the import program: turns the faces of a text DXF file (3D faces, polygon and
+// polyface meshes, and block references placing them) into one triangle model file.
+//
+// The file is mapped whole and walked twice with a cursor: the first pass counts the faces and
+// bounds them (the count drives the progress), the second emits them into one polygon surface of
+// a fresh milling document, whose triangles are then written out. Lines, arcs, text and every
+// other entity are skipped.
 #pragma once
 
+#include "kernel/values/TStringHash.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+class CDXFBlock;
+class CDXFElement;
+class CDXFEntity;
+class CDXFPolyline;
+class KQWorkbay;
+class PmList;
+class PmPolygonSurface;
 
 class CDXFReader {
 public:
-    /// Converts `input` into the triangle model file `output`. 1 on success; any other value is
-    /// a failure.
-    int run(const std::string& input, const std::string& output);
+    /// Results of `run`.
+    static constexpr int kDone = 1;          // written, or nothing to write
+    static constexpr int kBadFile = -1;      // a group code that is not an integer, or a failed scan
+    static constexpr int kNotWritten = -2;   // no valid triangle, or the model file not writable
+    static constexpr int kNotOpened = -3;    // input missing or not mappable
+
+    /// Kinds `readEntity` makes objects of, as mask bits.
+    static constexpr int kMaskBlock = 1;
+    static constexpr int kMaskFace = 2;
+    static constexpr int kMaskInsert = 4;
+    static constexpr int kMaskPolyline = 8;
+    static constexpr int kMaskVertex = 16;
+    static constexpr int kMaskContent = kMaskFace | kMaskInsert | kMaskPolyline | kMaskVertex;
+
+    /// Blocks placed inside blocks deeper than this are left out.
+    static constexpr int kMaxNesting = 64;
+
+    /// A place in the text being read.
+    struct Cursor {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::size_t pos = 0;
+        [[nodiscard]] bool atEnd() const { return pos >= size; }
+    };
+
+    /// Results of `readGroup` and `readGroups` besides 0 (a group was read).
+    static constexpr int kGroupError = -1;  // the code line is not an integer
+    static constexpr int kGroupEnd = 1;     // no whole group is left
+
+    CDXFReader();
+    ~CDXFReader();
+    CDXFReader(const CDXFReader&) = delete;
+    CDXFReader& operator=(const CDXFReader&) = delete;
+
+    /// Converts the DXF file `input` into the triangle model file `output`; one of the results
+    /// above. Nothing is written when the file holds no faces.
+    [[nodiscard]] int run(const std::string& input, const std::string& output);
+    /// The same on text already in memory.
+    [[nodiscard]] int runText(std::string_view text, const char* output);
+
+    /// Reads the sections of `text`: layers, blocks (with their counts and boxes) and the
+    /// counting pass over the entities. kDone or kBadFile.
+    [[nodiscard]] int readSections(std::string_view text);
+    /// Emits the counted faces into a new polygon surface and adds it on layer "dxf_body" of the
+    /// document (which must be new). The surface, with one reference for the caller, or null when
+    /// no face was counted.
+    [[nodiscard]] PmPolygonSurface* buildSurface(KQWorkbay& document);
+    /// Writes the surface's triangles as one triangle surface of a model file: kDone, or
+    /// kNotWritten when the surface has no triangle or the file cannot be written.
+    [[nodiscard]] static int writeModel(PmPolygonSurface& surface, const char* output);
+
+    /// The characters up to the next CR, LF or CR LF, which the cursor moves past.
+    static std::string_view readLine(Cursor& cursor);
+    /// Reads one group: the code line (blanks around it allowed) and the value line (trimmed).
+    /// 0, kGroupError or kGroupEnd.
+    int readGroup(Cursor& cursor, int& code, std::string_view& value);
+    /// Reads one group. For a code 0 whose word's kind is in `mask`, makes that object (one
+    /// reference for the caller in `object`), reads its groups and leaves the cursor on the group
+    /// that ended them. Returns the word's id for a code 0 (-1 for a word not in the table), 0 for
+    /// any other code; `status` gets readGroup's result.
+    int readEntity(Cursor& cursor, CDXFEntity*& object, int mask, int& status);
+    /// Hands the groups up to the next code 0 to `element`; the cursor stays on that group.
+    /// 0, kGroupError or kGroupEnd.
+    int readGroups(Cursor& cursor, CDXFElement& element);
+
+    /// The first block named exactly `name`, or null.
+    [[nodiscard]] CDXFBlock* findBlock(std::string_view name) const;
+    /// The keyword id of a word, -1 when it is not in the table.
+    [[nodiscard]] int keywordId(std::string_view word) const;
+
+    [[nodiscard]] std::int64_t countedFaces() const { return faceCount_; }
+    /// The counted faces' box, or null when none was found.
+    [[nodiscard]] const double* faceBox() const { return hasFaceBox_ ? faceBox_ : nullptr; }
+    [[nodiscard]] bool hasEntities() const { return hasEntities_; }
+    [[nodiscard]] PmList* layers() const { return layers_; }
+    [[nodiscard]] PmList* blocks() const { return blocks_; }
+
+    /// The reader of this process's conversion, through which block references find their
+    /// blocks; set by the program before a run (and by `run` itself when none is set).
+    static CDXFReader* current();
+    static void setCurrent(CDXFReader* reader);
+
+private:
+    struct Placement;
+
+    int tableScan(Cursor& cursor);
+    int blockScan(Cursor& cursor);
+    /// Counts and bounds a block's content; nested blocks are done first. False when the block
+    /// ends up without a box.
+    bool blockPass(CDXFBlock& block, int depth);
+    int firstPass(Cursor& cursor);
+    void emissionPass(std::size_t start, const Placement* placement, int depth,
+                      std::vector<const CDXFBlock*>& open);
+    /// The triangles of a 3D face of the entities section, kept from the counting pass so that
+    /// the emission does not read its text again; the face's groups end at `end`.
+    struct KeptFace {
+        std::size_t start = 0;  // its group (0, "3DFACE")
+        std::size_t end = 0;
+        std::size_t first = 0;  // its doubles in keptTriangles_
+        std::size_t last = 0;
+    };
+    void keepFace(CDXFEntity& face, std::size_t end);
+    void emitKept(const KeptFace& kept);
+    void emit(CDXFEntity& entity, const Placement* placement);
+    /// Adds one triangle of nine finite coordinates to the surface.
+    void addTriangle(double* xyz);
+    void reportProgress();
+    /// Cursor rewound to the group just read (so the caller's loop sees it again).
+    void unread(Cursor& cursor) const { cursor.pos = groupStart_; }
+
+    TStringHash<int> keywords_;
+    std::string_view text_;
+    PmList* layers_ = nullptr;
+    PmList* blocks_ = nullptr;
+    PmPolygonSurface* surface_ = nullptr;
+    bool hasFaceBox_ = false;
+    double faceBox_[6] = {};
+    bool hasEntities_ = false;
+    std::size_t entitiesStart_ = 0;
+    std::size_t groupStart_ = 0;
+    std::int64_t faceCount_ = 0;
+    int lastProgress_ = -1;
+    std::vector<double> triangles_;  // the triangles of the entity being emitted
+    std::size_t faceStart_ = 0;      // the group (0, word) of the entity read last
+    std::vector<KeptFace> keptFaces_;
+    std::vector<double> keptTriangles_;
+    std::size_t nextKept_ = 0;
+    bool warnedNesting_ = false;
 };

@@ -1,0 +1,424 @@
+// The DXF reader end to end: files written by an outside DXF writer (testdata/dxf, made by
+// make_fixtures.py) converted into model files, and hand-made hostile texts that must end cleanly.
+#include "cadio/CDXFReader.h"
+
+#include "cadio/CDXFElement.h"
+#include "cadio/CDXFPolyline.h"
+#include "core/TAVCAMCommon.h"
+#include "core/model/TAVTriModel.h"
+#include "kernel/milling/KQLayerInfo.h"
+#include "kernel/milling/KQWorkbay.h"
+#include "kernel/model/PmPolygonSurface.h"
+#include "platform/PrivateTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name)
+{
+    const char* dir = std::getenv("CARVONA_TESTDATA");
+    return std::string(dir ? dir : "testdata") + "/dxf/" + name;
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DxfFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.ok()) << dir.error(); }
+    std::string out(const std::string& name = "model.tvm") const { return (dir.path() / name).string(); }
+
+    /// Converts a fixture; the result of the run.
+    int convertFile(const std::string& name, const std::string& output)
+    {
+        CDXFReader reader;
+        CDXFReader::setCurrent(&reader);
+        return reader.run(fixture(name), output);
+    }
+    /// Converts a text; the result of the run.
+    int convertText(const std::string& text, const std::string& output)
+    {
+        CDXFReader reader;
+        CDXFReader::setCurrent(&reader);
+        return reader.runText(text, output.c_str());
+    }
+    /// The model at `path`; fails the test when it cannot be read.
+    TAVTriModel model(const std::string& path)
+    {
+        TAVTriModel m;
+        EXPECT_TRUE(m.ReadModel(path.c_str())) << path;
+        return m;
+    }
+
+    platform::PrivateTempFolder dir{"dxf-test"};
+};
+
+bool hasCorner(const TAVTriModel& m, double x, double y, double z)
+{
+    constexpr double kTol = 1e-9;
+    for (int i = 0; i < m.GetTriNumber(); ++i) {
+        const TPMTriangle& t = m.GetTriangle(i);
+        for (int v = 0; v < 3; ++v) {
+            if (std::fabs(t[v].x - x) < kTol && std::fabs(t[v].y - y) < kTol && std::fabs(t[v].z - z) < kTol)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DxfFiles, FixturesGiveTheirTriangles)
+{
+    struct Case {
+        const char* file;
+        int triangles;  // 0: nothing is written
+    };
+    const Case cases[] = {
+        {"face_triangle.dxf", 1},       // third corner repeated as the fourth
+        {"face_quad.dxf", 2},
+        {"mesh_open.dxf", 12},          // 3 x 4 vertices: 2 x 3 x 2
+        {"mesh_closed.dxf", 24},        // closed both ways: 2 x 4 x 3
+        {"mesh_open_r2010.dxf", 12},    // the same written with handles and subclass markers
+        {"polyface_triangle.dxf", 1},   // a face record whose fourth index is 0
+        {"nested_blocks.dxf", 1},
+        {"nested_blocks_r2010.dxf", 1},
+        {"no_faces.dxf", 0},            // an insert of an undefined block and a 2D polyline
+        {"lines_circles.dxf", 0},
+        {"mixed_lf.dxf", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string output = out(std::string(c.file) + ".tvm");
+        ASSERT_EQ(convertFile(c.file, output), CDXFReader::kDone);
+        if (c.triangles == 0) {
+            EXPECT_FALSE(fs::exists(output));
+            continue;
+        }
+        EXPECT_EQ(model(output).GetTriNumber(), c.triangles);
+    }
+}
+
+TEST_F(DxfFiles, NestedBlocksPlaceInnerFirstThenOuter)
+{
+    // INNER's corner (1, 0, 0), scaled by 2 inside OUTER, which sits at (10, 0, 0).
+    for (const char* file : {"nested_blocks.dxf", "nested_blocks_r2010.dxf"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(convertFile(file, out()), CDXFReader::kDone);
+        const TAVTriModel m = model(out());
+        EXPECT_TRUE(hasCorner(m, 12, 0, 0));
+        EXPECT_TRUE(hasCorner(m, 10, 2, 0));
+        EXPECT_FALSE(hasCorner(m, 1, 0, 0));
+    }
+}
+
+TEST_F(DxfFiles, RotatedInsertTurnsCounterClockwise)
+{
+    // Block B's corner (2, 0, 0) turned by 90 degrees and put at (20, 0, 0).
+    ASSERT_EQ(convertFile("mixed_lf.dxf", out()), CDXFReader::kDone);
+    const TAVTriModel m = model(out());
+    EXPECT_TRUE(hasCorner(m, 20, 2, 0));
+    EXPECT_TRUE(hasCorner(m, 18, 0, 0));
+}
+
+TEST_F(DxfFiles, LineEndsAndBlanksReadTheSame)
+{
+    ASSERT_EQ(convertFile("mixed_lf.dxf", out("lf.tvm")), CDXFReader::kDone);
+    const std::string lf = readAll(out("lf.tvm"));
+    ASSERT_FALSE(lf.empty());
+    for (const char* file : {"mixed_crlf.dxf", "mixed_blanks.dxf"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(convertFile(file, out("other.tvm")), CDXFReader::kDone);
+        EXPECT_EQ(readAll(out("other.tvm")), lf);
+    }
+}
+
+TEST_F(DxfFiles, InputAndOutputFailures)
+{
+    EXPECT_EQ(convertFile("missing.dxf", out()), CDXFReader::kNotOpened);
+    EXPECT_EQ(convertFile("face_quad.dxf", (dir.path() / "no" / "such" / "m.tvm").string()), CDXFReader::kNotWritten);
+    // Counted faces that are all degenerate leave nothing to write.
+    const std::string flat = "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n1\n11\n1\n12\n1\n13\n1\n0\nENDSEC\n0\nEOF\n";
+    EXPECT_EQ(convertText(flat, out()), CDXFReader::kNotWritten);
+    EXPECT_FALSE(fs::exists(out()));
+}
+
+// ---- hostile texts ----
+
+/// A polygon mesh header with flags, M and N, then the given vertices (x, y).
+std::string meshText(int flags, const std::string& m, const std::string& n, int vertices)
+{
+    std::string s = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n70\n" + std::to_string(flags) + "\n71\n" + m + "\n72\n" + n + "\n";
+    for (int v = 0; v < vertices; ++v)
+        s += "0\nVERTEX\n10\n" + std::to_string(v % 2) + "\n20\n" + std::to_string(v / 2) + "\n30\n0\n70\n64\n";
+    return s + "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+}
+
+std::string face(double x)
+{
+    const std::string a = std::to_string(x), b = std::to_string(x + 1);
+    return "0\n3DFACE\n10\n" + a + "\n20\n0\n30\n0\n11\n" + b + "\n21\n0\n31\n0\n12\n" + a + "\n22\n1\n32\n0\n13\n" + a +
+           "\n23\n1\n33\n0\n";
+}
+
+std::string block(const std::string& name, const std::string& content)
+{
+    return "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n30\n0\n" + content + "0\nENDBLK\n";
+}
+
+std::string insert(const std::string& name, double x)
+{
+    return "0\nINSERT\n2\n" + name + "\n10\n" + std::to_string(x) + "\n20\n0\n30\n0\n";
+}
+
+std::string drawing(const std::string& blocks, const std::string& entities)
+{
+    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(DxfFiles, HostileTextsEndCleanly)
+{
+    std::string chain;  // 100 blocks, each holding a face and placing the next one step along x
+    for (int b = 0; b < 100; ++b)
+        chain += block("C" + std::to_string(b), face(0) + insert("C" + std::to_string(b + 1), 2));
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        int triangles;         // -1: no file
+        const char* message;   // part of a console line, or null
+    };
+    const Case cases[] = {
+        {"mesh of 1000 x 1000 with 4 vertices", meshText(16, "1000", "1000", 4), CDXFReader::kNotWritten, -1, nullptr},
+        {"mesh of 2 x 1000000 closed, 4 vertices", meshText(16 | 1 | 32, "2", "1000000", 4), CDXFReader::kNotWritten, -1, nullptr},
+        {"mesh of 2 x 2 with 4 vertices", meshText(16, "2", "2", 4), CDXFReader::kDone, 2, nullptr},
+        {"mesh sizes 0 and negative", meshText(16 | 1 | 32, "0", "-5", 4), CDXFReader::kDone, -1, nullptr},
+        {"mesh sizes past int", meshText(16, "99999999999", "99999999999", 4), CDXFReader::kBadFile, -1, "more faces"},
+        {"polyface indices 0 and 999",
+         "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n"
+         "0\nVERTEX\n10\n0\n20\n0\n30\n0\n70\n192\n0\nVERTEX\n10\n1\n20\n0\n30\n0\n70\n192\n"
+         "0\nVERTEX\n10\n1\n20\n1\n30\n0\n70\n192\n0\nVERTEX\n10\n0\n20\n1\n30\n0\n70\n192\n"
+         "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n"          // kept
+         "0\nVERTEX\n70\n128\n71\n1\n72\n0\n73\n3\n"          // a corner of 0: dropped
+         "0\nVERTEX\n70\n128\n71\n1\n72\n999\n73\n3\n"        // past the vertices: dropped
+         "0\nVERTEX\n70\n128\n71\n-1\n72\n3\n73\n4\n74\n999\n"  // first half kept
+         "0\nSEQEND\n0\nENDSEC\n0\nEOF\n",
+         CDXFReader::kDone, 2, nullptr},
+        {"block inserting itself", drawing(block("A", face(0) + insert("A", 5)), insert("A", 0)), CDXFReader::kDone, 1,
+         "inserted into itself"},
+        {"two blocks inserting each other",
+         drawing(block("A", face(0) + insert("B", 5)) + block("B", face(0) + insert("A", 5)), insert("A", 0)),
+         CDXFReader::kDone, 2, "inserted into itself"},
+        {"blocks nested 100 deep", drawing(chain, insert("C0", 0)), CDXFReader::kDone, CDXFReader::kMaxNesting,
+         "nested deeper"},
+        {"cut inside a face, no EOF", "0\nSECTION\n2\nENTITIES\n" + face(0) + face(3).substr(0, face(3).find("13\n")),
+         CDXFReader::kDone, 3,
+         "without an EOF"},
+        {"cut after a code line", "0\nSECTION\n2\nENTITIES\n" + face(0) + "0", CDXFReader::kDone, 1, "without an EOF"},
+        {"code line abc", "0\nSECTION\n2\nENTITIES\n" + face(0) + "abc\nx\n0\nENDSEC\n0\nEOF\n", CDXFReader::kBadFile, -1,
+         "group code expected, found \"abc\""},
+        {"empty file", "", CDXFReader::kDone, -1, nullptr},
+        {"number past a double", "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\n3DFACE\n10\n1e999\n11\n1\n12\n1\n22\n1\n0\nENDSEC\n0\nEOF\n",
+         CDXFReader::kDone, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string output = out(std::string(c.what).substr(0, 10) + ".tvm");
+        ::testing::internal::CaptureStderr();
+        const int result = convertText(c.text, output);
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result);
+        if (c.triangles < 0) {
+            EXPECT_FALSE(fs::exists(output));
+        } else if (fs::exists(output)) {
+            EXPECT_EQ(model(output).GetTriNumber(), c.triangles);
+        } else {
+            ADD_FAILURE() << "no model written";
+        }
+        if (c.message) {
+            EXPECT_NE(console.find(c.message), std::string::npos) << console;
+        }
+    }
+}
+
+TEST(DxfReader, SurfaceRoomDoesNotTrustTheCount)
+{
+    // 2 x 999 x 999 faces claimed by a few hundred bytes: the surface starts small.
+    const std::string text = meshText(16, "1000", "1000", 4);
+    CDXFReader reader;
+    CDXFReader::setCurrent(&reader);
+    ASSERT_EQ(reader.readSections(text), CDXFReader::kDone);
+    EXPECT_EQ(reader.countedFaces(), 2 * 999 * 999);
+    KQWorkbay document;
+    document.NewDocument();
+    PmPolygonSurface* surface = reader.buildSurface(document);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_LE(surface->polygonCapacity(), 512);
+    EXPECT_EQ(surface->NumberOfPolygon(), 0);
+    surface->unref();
+}
+
+TEST(DxfReader, SurfaceGoesOnLayerDxfBody)
+{
+    const std::string text = "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\nENDSEC\n0\nEOF\n";
+    CDXFReader reader;
+    CDXFReader::setCurrent(&reader);
+    ASSERT_EQ(reader.readSections(text), CDXFReader::kDone);
+    KQWorkbay document;
+    document.NewDocument();
+    PmPolygonSurface* surface = reader.buildSurface(document);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->NumberOfPolygon(), 1);
+    KQLayerInfo* layers = document.GetLayerInfo();
+    ASSERT_NE(layers, nullptr);
+    SpString name;
+    ASSERT_TRUE(layers->GetLayerName(layers->GetCurrentLayerIndex(), name));
+    EXPECT_STREQ(name, "dxf_body");
+    EXPECT_GE(surface->refCount(), 2);  // ours and the document's entity
+    surface->unref();
+}
+
+TEST(DxfReader, ProgressStaysInItsWindow)
+{
+    // The counting pass maps 0..100000 faces into 0..90 (at counts divisible by 10); a mesh
+    // claiming two million ends at 90.
+    const std::string suffix = std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    TAVCAMCommon::UseObjectNames("CarvonaDxfTestMem" + suffix, "CarvonaDxfTestSem" + suffix);
+    ASSERT_TRUE(TAVCAMCommon::CreateCommonShareMem());
+    TAVCAMCommon::SetProgressMinMax(0, 90);
+    struct Case {
+        std::string text;
+        std::int32_t value;
+    };
+    std::string faces;  // 20 triangles: 20 x 90 / 100000 truncates to 0
+    for (int i = 0; i < 20; ++i)
+        faces += face(i);
+    const Case cases[] = {
+        {meshText(16, "1001", "1001", 4), 90},  // 2000000 faces
+        {meshText(16, "101", "501", 4), 90},    // exactly 100000 faces
+        {meshText(16, "101", "101", 4), 18},    // 20000 faces
+        {"0\nSECTION\n2\nENTITIES\n" + faces + "0\nENDSEC\n0\nEOF\n", 0},
+    };
+    for (const Case& c : cases) {
+        CDXFReader reader;
+        CDXFReader::setCurrent(&reader);
+        ASSERT_EQ(reader.readSections(c.text), CDXFReader::kDone);
+        std::int32_t value = -1;
+        ASSERT_TRUE(TAVCAMCommon::GetProgressRatio(value));
+        EXPECT_EQ(value, c.value);
+    }
+    TAVCAMCommon::CloseCommonShareMem();
+}
+
+TEST(DxfReader, ReadLineEndsAtCrLfOrCrLf)
+{
+    const std::string text = "a\r\nb\nc\rd\n\re";
+    CDXFReader::Cursor cursor{text.data(), text.size(), 0};
+    std::vector<std::string> lines;
+    while (!cursor.atEnd())
+        lines.emplace_back(CDXFReader::readLine(cursor));
+    // "\n\r" is two line ends: an empty line between d and e.
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+}
+
+TEST(DxfReader, GroupCodesAndValues)
+{
+    struct Case {
+        const char* text;
+        int status;
+        int code;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"  10 \t\n 1.5  \n", 0, 10, "1.5"},
+        {"-5\nx\n", 0, -5, "x"},
+        {"12abc\nv\n", 0, 12, "v"},   // read as "%d" reads it
+        {"abc\nv\n", CDXFReader::kGroupError, 0, ""},
+        {"\nv\n", CDXFReader::kGroupError, 0, ""},
+        {"99999999999\nv\n", CDXFReader::kGroupError, 0, ""},
+        {"10\n", CDXFReader::kGroupEnd, 0, ""},
+        {"", CDXFReader::kGroupEnd, 0, ""},
+    };
+    CDXFReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        CDXFReader::Cursor cursor{text.data(), text.size(), 0};
+        int code = 0;
+        std::string_view value;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(reader.readGroup(cursor, code, value), c.status);
+        ::testing::internal::GetCapturedStderr();
+        if (c.status == 0) {
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(DxfReader, KeywordTable)
+{
+    CDXFReader reader;
+    EXPECT_EQ(reader.keywordId("SECTION"), 1);
+    EXPECT_EQ(reader.keywordId("3DFACE"), 22);
+    EXPECT_EQ(reader.keywordId("3DLINE"), 63);
+    EXPECT_EQ(reader.keywordId("EOF"), 62);
+    EXPECT_EQ(reader.keywordId("MESH"), -1);
+    EXPECT_EQ(reader.keywordId("3dface"), -1);
+}
+
+TEST(DxfValues, ReadAsAtofAndAtoi)
+{
+    EXPECT_EQ(dxfvalue::toDouble("1.25"), 1.25);
+    EXPECT_EQ(dxfvalue::toDouble("+2.5"), 2.5);
+    EXPECT_EQ(dxfvalue::toDouble("-3e2x"), -300.0);
+    EXPECT_EQ(dxfvalue::toDouble("abc"), 0.0);
+    EXPECT_TRUE(std::isinf(dxfvalue::toDouble("1e999")));
+    EXPECT_EQ(dxfvalue::toInt("64"), 64);
+    EXPECT_EQ(dxfvalue::toInt("-7z"), -7);
+    EXPECT_EQ(dxfvalue::toInt("x"), 0);
+    EXPECT_EQ(dxfvalue::toInt("99999999999"), 2147483647);
+    EXPECT_EQ(dxfvalue::toInt("-99999999999"), -2147483647 - 1);
+}
+
+TEST(DxfElements, FaceCounts)
+{
+    struct Case {
+        const char* what;
+        int flags, m, n;
+        std::int64_t faces;
+    };
+    const Case cases[] = {
+        {"open 3 x 4", 16, 3, 4, 12},
+        {"closed in M", 16 | 1, 3, 4, 18},
+        {"closed in N", 16 | 32, 3, 4, 16},
+        {"closed both", 16 | 1 | 32, 3, 4, 24},
+        {"2D polyline", 0, 3, 4, 0},
+        {"empty mesh", 16, 0, 0, 0},
+        {"beyond int", 16, 2000000, 2000000, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* p = new CDXFPolyline;
+        p->ref();
+        p->setGroup(70, std::to_string(c.flags));
+        p->setGroup(71, std::to_string(c.m));
+        p->setGroup(72, std::to_string(c.n));
+        EXPECT_EQ(p->faceCount(), c.faces);
+        p->unref();
+    }
+}
+
+} // namespace
