@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 
 std::string fixture(const std::string& name)
 {
-    const char* dir = std::getenv("CARVONA_TESTDATA");
-    return std::string(dir ? dir : "testdata") + "/dxf/" + name;
+    return std::string(CADIO_DXF_FOLDER) + "/" + name;
 }
 
 std::string readAll(const fs::path& path)
