@@ -156,17 +156,22 @@ bool CDXFEntity::getBox(double* box)
     return true;
 }
 
-void CDXFEntity::mergeBox(const double* box)
+void dxfbox::merge(double* into, bool& has, const double* box)
 {
-    if (!hasBox_) {
-        std::copy(box, box + 6, box_);
-        hasBox_ = true;
+    if (!has) {
+        std::copy(box, box + 6, into);
+        has = true;
         return;
     }
     for (int k = 0; k < 3; ++k) {
-        box_[k] = std::min(box_[k], box[k]);
-        box_[k + 3] = std::max(box_[k + 3], box[k + 3]);
+        into[k] = std::min(into[k], box[k]);
+        into[k + 3] = std::max(into[k + 3], box[k + 3]);
     }
+}
+
+void CDXFEntity::mergeBox(const double* box)
+{
+    dxfbox::merge(box_, hasBox_, box);
 }
 
 void CDXFEntity::addFaceCount(std::int64_t n)

@@ -41,6 +41,12 @@ double toDouble(std::string_view text);
 std::int32_t toInt(std::string_view text);
 } // namespace dxfvalue
 
+/// Boxes are six doubles: minimum x, y, z, then maximum x, y, z.
+namespace dxfbox {
+/// Widens `into` by `box`; the first merge (`has` false) copies it and sets `has`.
+void merge(double* into, bool& has, const double* box);
+} // namespace dxfbox
+
 /// Base of every DXF object: takes the groups of its entity one at a time.
 class CDXFElement : public PmObject {
 public:

@@ -106,17 +106,10 @@ bool finiteBox(const double* box)
     return std::all_of(box, box + 6, [](double v) { return std::isfinite(v); });
 }
 
-void mergeInto(double* into, bool& has, const double* box)
+/// The words that end the content of a block or a section.
+bool endsContent(int id)
 {
-    if (!has) {
-        std::copy(box, box + 6, into);
-        has = true;
-        return;
-    }
-    for (int k = 0; k < 3; ++k) {
-        into[k] = std::min(into[k], box[k]);
-        into[k + 3] = std::max(into[k + 3], box[k + 3]);
-    }
+    return id == dxfword::kEndBlk || id == dxfword::kEndSec || id == dxfword::kEof;
 }
 
 std::int64_t saturatedSum(std::int64_t a, std::int64_t b)
@@ -408,7 +401,7 @@ bool CDXFReader::blockPass(CDXFBlock& block, int depth)
             break;
         CDXFEntity* object = held.object;
         if (!object) {
-            if (id == dxfword::kEndBlk || id == dxfword::kEndSec || id == dxfword::kEof)
+            if (endsContent(id))
                 break;
             continue;
         }
@@ -465,7 +458,7 @@ int CDXFReader::firstPass(Cursor& cursor)
             faceCount_ = saturatedSum(faceCount_, object->faceCount());
             double box[6];
             if (object->getBox(box) && finiteBox(box))
-                mergeInto(faceBox_, hasFaceBox_, box);
+                dxfbox::merge(faceBox_, hasFaceBox_, box);
             if (object->kind() == dxfword::k3DFace)
                 keepFace(*object, groupStart_);
         } else if (id == dxfword::kEndSec) {
@@ -578,7 +571,7 @@ void CDXFReader::emissionPass(std::size_t start, const Placement* placement, int
             break;
         CDXFEntity* object = held.object;
         if (!object) {
-            if (id == dxfword::kEndSec || id == dxfword::kEndBlk || id == dxfword::kEof)
+            if (endsContent(id))
                 break;
             if (id == dxfword::kSeqEnd && pending) {
                 emit(*pending, placement);

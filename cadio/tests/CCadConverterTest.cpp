@@ -165,4 +165,63 @@ TEST_F(CCadConverterTest, OutOfMemoryEndsWithTwoAndNoModel)
 #endif
 }
 
+TEST_F(CCadConverterTest, DxfFilesEndAsTheReaderSays)
+{
+    const fs::path dxf = CADIO_DXF_FOLDER;
+    const fs::path badCode = write("bad.dxf", "0\nSECTION\n2\nENTITIES\nabc\nx\n0\nENDSEC\n0\nEOF\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        int triangles;  // -1: no model
+    };
+    const Case cases[] = {
+        {"type abc reads as DXF", {"abc", (dxf / "nested_blocks.dxf").string(), output}, 0, 1},
+        {"DXF with a tolerance it ignores", {"0", (dxf / "mesh_closed.dxf").string(), output, "x"}, 0, 24},
+        {"only lines and circles", {"0", (dxf / "lines_circles.dxf").string(), output}, 0, -1},
+        {"group code abc", {"0", badCode.string(), output}, 255, -1},
+        {"missing file", {"0", (work.path() / "none.dxf").string(), output}, 255, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(output);
+        EXPECT_EQ(run(c.arguments), c.exitCode);
+        ASSERT_EQ(fs::exists(output), c.triangles >= 0);
+        if (c.triangles >= 0) {
+            TAVTriModel model;
+            ASSERT_TRUE(model.ReadModel(output.c_str()));
+            EXPECT_EQ(model.GetTriNumber(), c.triangles);
+        }
+    }
+}
+
+TEST_F(CCadConverterTest, LargeDxfOutOfMemoryEndsWithTwo)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+    // 400000 quads of distinct corners (800000 triangles): 80 MB of text whose triangles, kept,
+    // merged and written, take far more than the limit leaves after the mapping.
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int f = 0; f < 400000; ++f) {
+        const std::string x = std::to_string(f % 1000 * 2), y = std::to_string(f / 1000 * 2);
+        const std::string x1 = std::to_string(f % 1000 * 2 + 1), y1 = std::to_string(f / 1000 * 2 + 1);
+        text += "0\n3DFACE\n8\n0\n10\n" + x + "\n20\n" + y + "\n30\n0.000000\n11\n" + x1 + "\n21\n" + y +
+                "\n31\n0.000000\n12\n" + x1 + "\n22\n" + y1 + "\n32\n0.500000\n13\n" + x + "\n23\n" + y1 +
+                "\n33\n0.250000\n";
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    const fs::path large = write("large.dxf", text);
+    text = std::string();
+    const std::string limit = std::to_string(160.0 * 1024 * 1024);
+    ASSERT_EQ(run({limit, TAVCADIO_PROGRAM, "0", (fs::path(CADIO_DXF_FOLDER) / "mesh_open.dxf").string(), output},
+                  CADIO_LIMITED_RUN),
+              0);
+    fs::remove(output);
+    EXPECT_EQ(run({limit, TAVCADIO_PROGRAM, "0", large.string(), output}, CADIO_LIMITED_RUN),
+              CCadConverter::kExitOutOfMemory);
+    EXPECT_FALSE(fs::exists(output));
+#endif
+}
+
 } // namespace
