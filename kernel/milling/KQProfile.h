@@ -10,6 +10,7 @@
 
 class KQCamParameterAux;
 class KQCamParameterEscape;
+class KQCamParameterFactor;
 class KQCamParameterApproach;
 class KQCamParameterMilling;
 class KQCamParameterTool;
@@ -183,6 +184,27 @@ public:
 
     int GetCuttingDirectionState() const;
     int GetCuttingDirectionProperty() const;
+
+    // The parameter text files of a CAM job.
+    /// Writes the job's cutting-parameter file: one line per key of the cutting type's table,
+    /// in table order, with the values derived or defaulted on the way (those defaults are
+    /// stored back with touch 1, so the status may become 1); then the contour offset, the
+    /// polygon smoothing and the up-cut flag. 0; -1 when the file cannot be written or a value
+    /// cannot be read (no file is left); -2 for a cutting type without a key table (the file
+    /// stays empty).
+    int FileOutParameters(const char* path, int polygonSmooth, int millingDirection);
+    /// Sets the values named by the lines "key value" of an initial-value file on the blocks
+    /// directly (the status stays); unknown keys and values that do not convert are passed
+    /// over. 0, or -1 when the file cannot be opened.
+    int LoadInitialFile(const char* path);
+    /// Sets every value whose factor is in use from its ratio: times the tool diameter, the
+    /// spindle speed, the pitch of the cusp height, or `reference` (surface texture, kept
+    /// within 0.001..0.5). Returns 0.
+    int LoadFactorParameter(KQCamParameterFactor* factors, double reference);
+    /// The same for the feed and approach values only (texture factors passed over), set with
+    /// `touch`; each value set is appended to text as "name=value" (value "%7.3lf" without
+    /// leading blanks), pairs separated by a blank. The number of values set.
+    int LoadFactorParameterEx(KQCamParameterFactor* factors, SpString& text, int touch);
 
     int isA() const override { return kTypeId; }
     void registerSave() override;
