@@ -1,0 +1,185 @@
+// The 3DM conversion end to end: fixtures written by rhino3dm, read by the Node reader that
+// TAVCADIO runs, written as the triangle model; and what a missing reader or a cancel leaves.
+#include "cadio/CRhinoConverter.h"
+#include "cadio/tri/KqRhinoConvMgr.h"
+#include "cadio/tri/PMAGlib.h"
+
+#include "core/model/TAVTriModel.h"
+#include "platform/PrivateTempFolder.h"
+#include "platform/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kReaderFolder = fs::path(TAVCADIO_PROGRAM).parent_path() / "read3dm";
+
+int runProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder)
+{
+    platform::Process child;
+    EXPECT_TRUE(child.start(program, arguments, folder)) << child.error();
+    EXPECT_EQ(child.wait(60000), platform::Process::WaitResult::Exited);
+    return child.exitCode();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CRhinoConverterTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fixtures = std::make_unique<platform::PrivateTempFolder>("carvona-3dm");
+        ASSERT_EQ(runProgram("node", {CADIO_TESTS_FOLDER "/make3dm.mjs",
+                                      (kReaderFolder / "node_modules" / "rhino3dm" / "rhino3dm.js").string(),
+                                      fixtures->path().string()},
+                             fixtures->path()),
+                  0);
+    }
+    static void TearDownTestSuite() { fixtures.reset(); }
+
+    static fs::path fixture(const char* name) { return fixtures->path() / name; }
+
+    // Runs TAVCADIO on a 3DM file in the work folder; the model read back, if any.
+    int convert(const fs::path& input, TAVTriModel& model, const fs::path& program = TAVCADIO_PROGRAM)
+    {
+        fs::remove(output);
+        const int code = runProgram(program, {"1", input.string(), output.string(), "0.01"}, work.path());
+        if (fs::exists(output)) {
+            EXPECT_TRUE(model.ReadModel(output.c_str()));
+        }
+        return code;
+    }
+
+    static inline std::unique_ptr<platform::PrivateTempFolder> fixtures;
+    platform::PrivateTempFolder work{"carvona-3dm-work"};
+    const fs::path output = work.path() / "TavMdl.Mdl";
+};
+
+TEST_F(CRhinoConverterTest, MeshesBecomeSurfacesInFileOrder)
+{
+    struct Case {
+        const char* file;
+        std::vector<int> trianglesPerSurface;
+        std::vector<double> heights; // z of each surface's first point
+    };
+    const Case cases[] = {
+        {"quad.3dm", {2}, {0.0}},
+        // 2 x 2 is below the size limit: read a second time, written all the same.
+        {"small-quad.3dm", {2}, {0.0}},
+        {"two-meshes.3dm", {1, 2}, {1.0, 2.0}},
+        // The sphere has no mesh: named on the console and skipped.
+        {"sphere-and-mesh.3dm", {2}, {3.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TAVTriModel model;
+        ASSERT_EQ(convert(fixture(c.file), model), 0);
+        ASSERT_EQ(model.GetSurfaceNumber(), static_cast<int>(c.trianglesPerSurface.size()));
+        for (int s = 0; s < model.GetSurfaceNumber(); ++s) {
+            EXPECT_EQ(model.GetSurface(s).GetTriNumber(), c.trianglesPerSurface[std::size_t(s)]);
+            EXPECT_EQ(model.GetSurface(s).GetTriangle(0)[0].z, c.heights[std::size_t(s)]);
+        }
+        EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{"TavMdl.Mdl"});
+    }
+}
+
+TEST_F(CRhinoConverterTest, NoThreeDmFileOrNoReaderFails)
+{
+    const fs::path text = work.path() / "not.3dm";
+    std::ofstream(text) << "solid x\nendsolid x\n";
+    TAVTriModel model;
+    EXPECT_EQ(convert(text, model), 255);
+    EXPECT_FALSE(fs::exists(output));
+
+    // A TAVCADIO with its libraries but without the reader beside it.
+    platform::PrivateTempFolder alone("carvona-3dm-alone");
+    const fs::path copy = alone.path() / "TAVCADIO";
+    fs::copy_file(TAVCADIO_PROGRAM, copy);
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(TAVCADIO_PROGRAM).parent_path())) {
+        if (entry.path().filename().string().find(".so") != std::string::npos)
+            fs::create_symlink(entry.path(), alone.path() / entry.path().filename());
+    }
+    EXPECT_EQ(convert(fixture("quad.3dm"), model, copy), 255);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{"not.3dm"});
+
+    // In-process, for the message.
+    kqtri::KqRhinoConvMgr& manager = kqtri::KqRhinoConvMgr::Instance();
+    const fs::path kept = manager.readerScript();
+    manager.setReaderScript(alone.path() / "read3dm.mjs");
+    testing::internal::CaptureStderr();
+    CRhinoConverter converter(fixture("quad.3dm").string(), output.string(), 0.01);
+    const bool converted = converter.run(/*retry=*/true);
+    const std::string console = testing::internal::GetCapturedStderr();
+    manager.setReaderScript(kept);
+    EXPECT_FALSE(converted);
+    EXPECT_NE(console.find("3DM import unavailable"), std::string::npos) << console;
+}
+
+TEST_F(CRhinoConverterTest, ReaderStreamIsCheckedBeforeItIsUsed)
+{
+    const auto stream = [](std::uint32_t surfaces, std::uint32_t triangles, std::size_t doubles) {
+        std::string bytes = "3DMT";
+        for (const std::uint32_t word : {1u, surfaces, triangles})
+            bytes.append(reinterpret_cast<const char*>(&word), 4);
+        bytes.append(doubles * 8, '\0');
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"one surface of one triangle", stream(1, 1, 9), true},
+        {"a count beyond the stream", stream(1, 0x10000000, 9), false},
+        {"a triangle cut short", stream(1, 1, 8), false},
+        {"bytes after the end", stream(1, 1, 10), false},
+        {"a surface missing", stream(2, 1, 9), false},
+        {"wrong magic", "3DMX" + stream(0, 0, 0).substr(4), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kqtri::KqTriMdl model;
+        std::string error;
+        EXPECT_EQ(kqtri::PMAGlib::parseStream(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(),
+                                              model, error),
+                  c.ok)
+            << error;
+        EXPECT_EQ(error.empty(), c.ok);
+    }
+}
+
+TEST_F(CRhinoConverterTest, CancelLeavesNothingInTheWorkingFolder)
+{
+    for (const int afterMs : {20, 150}) {
+        SCOPED_TRACE(afterMs);
+        platform::Process child;
+        ASSERT_TRUE(child.start(TAVCADIO_PROGRAM, {"1", fixture("two-meshes.3dm").string(), output.string(), "0.01"},
+                                work.path()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        child.terminateGracefully(-100, 5000);
+        fs::remove(output); // the main program drops a model of a cancelled import itself
+        EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{});
+    }
+}
+
+} // namespace

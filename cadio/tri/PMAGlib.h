@@ -1,0 +1,41 @@
+// One 3DM conversion: the file is read by the Node program read3dm (the only 3DM reader at hand,
+// openNURBS built to WebAssembly), which hands back the meshes of its objects as a stream of
+// triangle surfaces; Doit moves them into the conversion manager's triangle model.
+#pragma once
+
+#include "cadio/tri/KqTriMdl.h"
+#include "cadio/tri/PMObject.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class KQWorkbay;
+
+namespace kqtri {
+
+class PMAGlib : public PMObject {
+public:
+    /// Works for `document` (not owned; may be null).
+    explicit PMAGlib(KQWorkbay* document) : document_(document) {}
+
+    /// Reads `path` through the 3DM reader. 0 when it was read; 2 when it is no 3DM file; -1
+    /// when the reader is not available, failed or was cancelled (each with a console line,
+    /// "3DM import unavailable: ..." for the first two).
+    int InputRhinoFile(const std::string& path);
+    /// Appends the surfaces read to the manager's triangle model. 0 on success; -1 when nothing
+    /// was read before.
+    int Doit();
+
+    /// The reader's stream, checked: the surfaces it holds into `into`. False, with `error`
+    /// saying where it broke, on a stream that is not what the reader writes.
+    [[nodiscard]] static bool parseStream(const std::uint8_t* data, std::size_t size, KqTriMdl& into,
+                                          std::string& error);
+
+private:
+    KQWorkbay* document_;
+    KqTriMdl read_;
+    bool haveRead_ = false;
+};
+
+} // namespace kqtri

@@ -1,0 +1,131 @@
+// read3dm: the 3DM reader of the CAD import program.
+//
+//   node read3dm.mjs <3dm file> <output file>
+//
+// Reads the meshes of a 3DM file, in file order, and writes them as a little-endian stream of
+// triangle surfaces, one surface per object:
+//
+//   "3DMT", uint32 version 1, uint32 surface count,
+//   per surface: uint32 triangle count, then per triangle 9 float64 (three points x, y, z).
+//
+// Mesh objects give their faces (a quad as two triangles); Brep and extrusion objects give the
+// render meshes stored with them. An object without a mesh is named on the console and skipped:
+// meshing of free-form surfaces is not available here.
+//
+// Exit codes: 0 written, 2 the input is no readable 3DM file, 1 any other failure.
+import rhino3dm from 'rhino3dm';
+import { readFileSync, writeFileSync } from 'node:fs';
+
+const kExitNotThreeDm = 2;
+const kExitFailed = 1;
+
+function usage() {
+    console.error('usage: node read3dm.mjs <3dm file> <output file>');
+    process.exit(kExitFailed);
+}
+
+// The triangles of one mesh appended to `into` as arrays of 9 numbers.
+function addMeshTriangles(mesh, into) {
+    const vertices = mesh.vertices();
+    const faces = mesh.faces();
+    const point = (index) => vertices.get(index);
+    for (let f = 0; f < faces.count; ++f) {
+        const [a, b, c, d] = faces.get(f);
+        const corners = [a, b, c, d];
+        // A face whose corners name no vertex is broken: it is dropped alone.
+        if (corners.some((i) => !Number.isInteger(i) || i < 0 || i >= vertices.count))
+            continue;
+        into.push([...point(a), ...point(b), ...point(c)]);
+        if (c !== d)
+            into.push([...point(a), ...point(c), ...point(d)]);
+    }
+}
+
+function objectName(index, typeName, attributes) {
+    const name = attributes && attributes.name ? ` "${attributes.name}"` : '';
+    return `3DM object ${index + 1} (${typeName}${name})`;
+}
+
+function typeNameOf(rhino, type) {
+    for (const [key, value] of Object.entries(rhino.ObjectType)) {
+        if (value === type)
+            return key;
+    }
+    return 'unknown';
+}
+
+async function main() {
+    const [input, output] = process.argv.slice(2);
+    if (!input || !output || process.argv.length !== 4)
+        usage();
+    const rhino = await rhino3dm();
+    let bytes;
+    try {
+        bytes = readFileSync(input);
+    } catch (error) {
+        console.error(`cannot read ${input}: ${error.message}`);
+        process.exit(kExitFailed);
+    }
+    const file = rhino.File3dm.fromByteArray(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.length));
+    if (!file) {
+        console.error(`${input} is not a 3DM file`);
+        process.exit(kExitNotThreeDm);
+    }
+
+    const surfaces = [];
+    const objects = file.objects();
+    for (let i = 0; i < objects.count; ++i) {
+        const object = objects.get(i);
+        const geometry = object.geometry();
+        const type = geometry ? geometry.objectType : rhino.ObjectType.None;
+        const triangles = [];
+        let missing = 0;
+        if (type === rhino.ObjectType.Mesh) {
+            addMeshTriangles(geometry, triangles);
+        } else if (type === rhino.ObjectType.Brep) {
+            const faces = geometry.faces();
+            for (let f = 0; f < faces.count; ++f) {
+                const mesh = faces.get(f).getMesh(rhino.MeshType.Any);
+                if (mesh)
+                    addMeshTriangles(mesh, triangles);
+                else
+                    ++missing;
+            }
+        } else if (type === rhino.ObjectType.Extrusion) {
+            const mesh = geometry.getMesh(rhino.MeshType.Any);
+            if (mesh)
+                addMeshTriangles(mesh, triangles);
+            else
+                missing = 1;
+        }
+        const name = objectName(i, typeNameOf(rhino, type), object.attributes());
+        if (triangles.length === 0) {
+            console.log(`${name} has no mesh: skipped`);
+            continue;
+        }
+        if (missing > 0)
+            console.log(`${name}: ${missing} faces without a mesh are skipped`);
+        surfaces.push(triangles);
+    }
+
+    let size = 12;
+    for (const triangles of surfaces)
+        size += 4 + triangles.length * 72;
+    const out = Buffer.alloc(size);
+    let at = out.write('3DMT', 0, 'latin1');
+    at = out.writeUInt32LE(1, at);
+    at = out.writeUInt32LE(surfaces.length, at);
+    for (const triangles of surfaces) {
+        at = out.writeUInt32LE(triangles.length, at);
+        for (const triangle of triangles) {
+            for (const value of triangle)
+                at = out.writeDoubleLE(value, at);
+        }
+    }
+    writeFileSync(output, out);
+}
+
+main().catch((error) => {
+    console.error(`read3dm: ${error && error.message ? error.message : error}`);
+    process.exit(kExitFailed);
+});
