@@ -492,6 +492,9 @@ KQCLfile::Place KQCLfile::settle(Place place) const
     while (!atEnd(place) && kindAt(place) == kLinkEntry) {
         std::int32_t nextBlock = 0;
         std::memcpy(&nextBlock, at(place), 4);
+        // Links only ever point forward; anything else means the walk was put off an entry.
+        if (nextBlock <= place.block || nextBlock >= blocksUsed)
+            return endOfEntries;
         place = Place{nextBlock, 0};
     }
     return place;
@@ -503,6 +506,13 @@ KQCLfile::Place KQCLfile::stepOver(Place place)
     if (kind == kColorMarkEntry)
         colour = static_cast<std::uint8_t>(at(place)[6]);
     place.offset += static_cast<std::uint32_t>(kHeadBytes + payloadBytes(kind));
+    if (atEnd(place))
+        return place;
+    // Entries start with room for the largest one left in their block, links with room for
+    // themselves; a walk put off its entries ends here rather than read past the block.
+    if (place.offset + kHeadBytes > blockSize
+        || (kindAt(place) != kLinkEntry && place.offset + kBlockReserve > blockSize))
+        return endOfEntries;
     return settle(place);
 }
 
@@ -632,6 +642,8 @@ int KQCLfile::SkipSegment(int segmentNumber, const char* entry, int colourValue,
         const Place place{block, static_cast<std::uint32_t>(address - base)};
         if (block > endOfEntries.block
             || (block == endOfEntries.block && place.offset > endOfEntries.offset))
+            return -1;
+        if (place != endOfEntries && place.offset + kBlockReserve > blockSize)
             return -1;
         currentEntry = place;
         colour = static_cast<std::uint8_t>(colourValue);

@@ -202,6 +202,11 @@ TEST(KQCLfileTest, SegmentsStartFromThePointBeforeTheirHeader)
     EXPECT_DOUBLE_EQ(f.reader->position()[1], 5.0);
     const char outside = 0;
     EXPECT_EQ(f.reader->SkipSegment(1, &outside, 0, 0, start), -1);
+
+    // An address inside an entry is the caller's mistake; the walk still ends in the blocks.
+    ASSERT_EQ(f.reader->SkipSegment(1, secondStart + 4, 0, 0, start), 0);
+    for (int steps = 0; f.reader->next() == 0; ++steps)
+        ASSERT_LT(steps, 100);
 }
 
 TEST(KQCLfileTest, EndsOfTheData)
