@@ -4,7 +4,7 @@
 #include "kernel/milling/KQProfile.h"
 
 #include "kernel/milling/KQCamParameter.h"
-#include "kernel/milling/KQWorkPiece.h"
+#include "kernel/milling/KeyValueLines.h"
 #include "platform/CNumber.h"
 #include "platform/ReplaceFile.h"
 
@@ -330,35 +330,20 @@ int KQProfile::FileOutCltovlParameters(const char* headerPath, const char* toolP
 
 int KQProfile::LoadInitialValueOptParams(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "r") : nullptr;
-    if (!file)
-        return -1;
-    // Lines of at most 255 characters; a longer one is taken in pieces of 255.
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        line[std::strcspn(line, "\r\n")] = '\0';
-        KQTextRecord record;
-        record.SetTextRecord(line);
-        const char* key = record.GetItemSP();
-        if (!key || !optimizer)
-            continue;
+    return readKeyValueLines(path, [this](const char* key, const char* value) {
+        if (!optimizer || !value)
+            return;
         const int type = optimizer->GetOptParameterType(key);
-        if (type != 1 && type != 2)
-            continue;
-        if (!record.GetItemSP())
-            continue;
         if (type == 1) {
-            int value = 0;
-            if (record.FormatInteger(value) == 0)
-                optimizer->SetOptParameter(key, value);
-        } else {
-            double value = 0.0;
-            if (record.FormatReal(value) == 0)
-                optimizer->SetOptParameter(key, value);
+            int v = 0;
+            if (platform::scanC(value, "%d", &v) == 1)
+                optimizer->SetOptParameter(key, v);
+        } else if (type == 2) {
+            double v = 0.0;
+            if (platform::scanC(value, "%lf", &v) == 1)
+                optimizer->SetOptParameter(key, v);
         }
-    }
-    std::fclose(file);
-    return 0;
+    });
 }
 
 int KQProfile::SetFixedOptParams()

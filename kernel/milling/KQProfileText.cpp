@@ -4,6 +4,7 @@
 #include "kernel/milling/KQProfile.h"
 
 #include "kernel/milling/KQCamParameter.h"
+#include "kernel/milling/KeyValueLines.h"
 #include "kernel/milling/KQWorkPiece.h"
 #include "kernel/milling/ParameterTextKeys.h"
 #include "platform/CNumber.h"
@@ -335,22 +336,8 @@ int KQProfile::FileOutParameters(const char* path, int polygonSmooth, int millin
 
 int KQProfile::LoadInitialFile(const char* path)
 {
-    if (path == nullptr)
-        return -1;
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return -1;
     KQCamParameterBlock* const blocks[5] = {tool, approach, escape, milling, aux};
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
-        buffer[std::strcspn(buffer, "\r\n")] = '\0';
-        KQTextRecord record;
-        record.SetTextRecord(buffer);
-        char* key = record.GetItemSP();
-        if (key == nullptr)
-            continue;
-        key += std::strspn(key, " ");
-        char* value = record.GetItemSP();
+    return readKeyValueLines(path, [&blocks](const char* key, const char* value) {
         for (KQCamParameterBlock* block : blocks) {
             if (block == nullptr)
                 continue;
@@ -371,9 +358,7 @@ int KQProfile::LoadInitialFile(const char* path)
             }
             break;
         }
-    }
-    std::fclose(file);
-    return 0;
+    });
 }
 
 int KQProfile::LoadFactorParameter(KQCamParameterFactor* factors, double reference)
