@@ -8,6 +8,8 @@
 #include "kernel/milling/KQProjectParameters.h"
 #include "kernel/model/PmObject.h"
 #include "kernel/values/SpArrayI.h"
+#include "kernel/values/SpBezPatch.h"
+#include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpString.h"
 
@@ -17,9 +19,15 @@ class KQAxisLines;
 class KQCubicLines;
 class KQGeneralParameter;
 class KQLayerInfo;
+class KQPolyline;
 class KQProfile;
+class PmBezPatch;
+class PmBezSurf;
+class PmComposit;
+class PmGeom;
 class PmList;
 class PmParamStr;
+class PmSurface;
 
 class KQ_EXPORT KQProject : public PmObject {
 public:
@@ -193,6 +201,100 @@ public:
     /// 0 (nothing written for null), or -1 without that light.
     int GetLightParameter(int lightNumber, KQLightParameter* parameter);
 
+    // Surfaces of the stock for the calculation. All are built in the stock frame (the stock
+    // from (0, 0, -H) to (W, D, 0)) and returned in model coordinates, new and unreferenced;
+    // size and position are the stock's extents and minimum corner along the model axes;
+    // margin arrays move the x-minimum, y-minimum, x-maximum, y-maximum edges outward.
+    /// (W, D, H) of the stock frame into workSize (left as it was for an unknown up direction
+    /// or corner); 0.
+    int GetWorkSolidSize(const double* size, const double* position, double* workSize) const;
+    /// The plane patch at the bottom (margins may be null).
+    PmBezPatch* GetWorkBottomSurface(const double* size, const double* position, const double* margins);
+    /// The bottom turned by angleRad about z and grown by offset, trimmed to the stock's
+    /// footprint; null when the trimming fails.
+    PmSurface* GetWorkBottomSurface(const double* size, const double* position, double angleRad, double offset);
+    /// A plane patch at the level (measured from the offset origin's z).
+    PmSurface* GetVirtualPartingSurface(double level, const double* size, const double* position,
+                                        const double* margins);
+    /// The bottom patch shrunk by offset plus range on every side that has a wall.
+    PmBezPatch* GetWorkConstraintBottomSurface(const double* size, const double* position, double offset);
+    /// The bottom inside the foot of the tapered walls; null when the trimming fails.
+    PmBezSurf* GetWorkConstraintBottomSurfaceForFinish(const double* size, const double* position, double offset,
+                                                       double angleRad);
+    /// The bottom inside the walls with every milling area (polylines, composites) cut out;
+    /// null when the trimming fails.
+    PmSurface* GetWorkBottomSurfaceWithMultiHole(const double* size, const double* position, double offset,
+                                                 PmList* areas, double angleRad);
+    /// The bottom bounded by the contour, or (holeFlag) holed by it; null for a contour that is
+    /// neither a polyline, a composite nor a surface, or when the trimming fails.
+    PmSurface* GetWorkBottomSurfaceWithContour(const double* size, const double* position, PmGeom* contour,
+                                               int holeFlag, double offset, double angleRad);
+    /// The bottom bounded by the outer curves with one hole per list of inners.
+    PmSurface* GetWorkBottomSurfaceWithBezierCurves(const double* size, const double* position, PmList* outer,
+                                                    PmList* inners, double offset, double angleRad);
+    /// The ring of the four constraint bands at the top, 10 mm beyond the stock; null for an
+    /// empty stock or bands that do not fit.
+    PmBezSurf* GetMillingConstraintSurface(const double* size, const double* position, double allowance);
+    /// The ring when every side has a wall, else one strip patch per wall side extended by
+    /// extension beyond the stock; the count stored (room for four).
+    int GetMillingConstraintSurfaceVer4(const double* size, const double* position, double allowance,
+                                        double extension, PmSurface** surfaces);
+    /// One wall patch per wall side, in side order; the count stored (0 for an empty stock or
+    /// ranges that do not fit, walls untouched).
+    int GetMillingConstraintWallSurface(const double* size, const double* position, PmBezPatch** walls,
+                                        double allowance);
+
+    // Preview of the walls and of the milling heights (display geometry owned by the caller).
+    using WallPolylineBuilder = PmComposit* (*)(double* outerTop, double* innerTop, double* outerBottom,
+                                                double* innerBottom);
+    using WallPolygonBuilder = PmComposit* (*)(double* tapers, double* outerTop, double* innerTop,
+                                               double* outerBottom, double* innerBottom);
+    /// Builders by side mask (bit i: side i has a wall); entry 0 is null.
+    static const WallPolylineBuilder wall_preview_polyline[16];
+    static const WallPolygonBuilder wall_preview_polygon[16];
+    /// Outlines of the walls; null arrays take the project's settings. Never null.
+    PmComposit* CreateWallPolyline(const double* size, const double* position, const int* types,
+                                   const double* ranges, const double* tapers);
+    /// Shaded bands between the stock's outline and the walls. Never null.
+    PmComposit* CreateWallPolygonWithNormal(const double* size, const double* position, const int* types,
+                                            const double* ranges, const double* tapers);
+    static PmComposit* WallPolyline1(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline2(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline3(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline4(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline5(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline6(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline7(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline8(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline9(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline10(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline11(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline12(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline13(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline14(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolyline15(double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon1(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon2(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon3(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon4(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon5(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon6(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon7(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon8(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon9(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon10(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon11(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon12(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon13(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon14(double* t, double* o, double* i, double* ob, double* ib);
+    static PmComposit* WallPolygon15(double* t, double* o, double* i, double* ob, double* ib);
+    /// A rectangle a margin of factor times the larger of size[0] and size[1] beyond the stock at
+    /// each given height (raised by the offset origin's z); null when neither is given.
+    PmComposit* CreateMillingHeightPolyline(const double* size, const double* position, const double* top,
+                                            const double* bottom, double factor);
+    PmComposit* CreateMillingHeightPolygon(const double* size, const double* position, const double* top,
+                                           const double* bottom, double factor);
+
 protected:
     ~KQProject() override;
 
@@ -207,6 +309,33 @@ protected:
     /// Sets the solid-mesh defaults into the record and returns it.
     KQGeneralParameter* InitializeSolidMesh(KQGeneralParameter* record);
 
+    /// The plane patch at z = level - H, grown by the margins (may be null).
+    PmBezPatch* GetWorkPlaneSurface(double level, const double* size, const double* position,
+                                    const double* margins);
+    /// The plane patch at z = level - H covering the stock's footprint in a frame turned by
+    /// angleRad about z, grown by offset (when positive) and the margins (may be null).
+    SpBezPatch GetWorkPlanePatch(double level, const double* size, const double* position, const double* margins,
+                                 double angleRad, double offset);
+    /// The same for the rectangle of two corners in the stock frame, at the first corner's z.
+    SpBezPatch GetWorkPlanePatch(SpCoord3 corner1, SpCoord3 corner2, double angleRad);
+    /// That aligned patch trimmed to the footprint grown by the margins; null when the trimming
+    /// fails.
+    PmBezSurf* GetWorkPlaneSurface(double level, const double* size, const double* position, const double* margins,
+                                   double angleRad, double offset);
+    PmSurface* GetWorkBottomSurfaceWithBezierCurves(const double* size, const double* position,
+                                                    PmComposit* contour, int holeFlag, double offset,
+                                                    double angleRad);
+    PmSurface* GetWorkBottomSurfaceWithPolyline(const double* size, const double* position, KQPolyline* contour,
+                                                int holeFlag, double offset, double angleRad);
+    /// New list of the space curves of the surface's outer boundary.
+    PmList* GetOuterLoop(PmSurface* surface);
+    /// New list of lists, the space curves of each hole.
+    PmList* GetInnerLoops(PmSurface* surface);
+    /// Fills the corner arrays of the wall preview (x, y, z for corners 0 to 3 each): 0.
+    int CreateWallPreviewPoints(const double* size, const double* position, const int* types,
+                                const double* ranges, const double* tapers, double* outerTop, double* innerTop,
+                                double* outerBottom, double* innerBottom);
+
 private:
     PmList* extensions();
     void rebuildWork();
@@ -215,6 +344,12 @@ private:
     KQGeneralParameter* solidMesh();
     KQGeneralParameter* raisedBottom();
     PmList* lightList();
+    /// The four margins of the bottom inside the walls for the inward amounts per side.
+    void wallMargins(const double* inwardBySide, double* margins) const;
+    /// The bottom bounded by the flattened curves (box: their x0, y0, x1, y1), or with the
+    /// holeFlag holed by them in the area inside the bands (shrink) less offset; takes the list.
+    PmSurface* contourBottom(const double* size, PmList* curves, const double* box, int holeFlag, bool shrink,
+                             double offset, double angleRad);
 
     SpString projectName;
     SpString material;
