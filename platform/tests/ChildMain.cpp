@@ -3,7 +3,10 @@
 #include "platform/NamedEvent.h"
 #include "platform/NamedMutex.h"
 #include "platform/NamedSemaphore.h"
+#include "platform/Process.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
+#include "platform/TerminationHandler.h"
 
 #include <csignal>
 #include <cstdio>
@@ -45,6 +48,26 @@ int holdMutex(const std::string& name, const std::string& readyName)
     if (!mutex.open(name) || mutex.lock(kInfiniteMs) == NamedMutex::Result::Failed)
         return 3;
     if (!signalReady(readyName))
+        return 4;
+    sleepForever();
+}
+
+// Registers a folder of two files and a sleeping child of its own for the forced end, then sends
+// itself SIGTERM and never looks at the flag: the grace runs out and the forced end follows.
+int stuckAfterTerm(const std::string& folder, const std::string& pidFile)
+{
+    static volatile std::sig_atomic_t hookRan = 0;
+    installTerminationHandler([] { hookRan = 1; }, 1, 77);
+    std::ofstream(folder + "/temp.tvm") << "document";
+    std::ofstream(folder + "/gmap.1") << "map";
+    setTerminationCleanupFolder(folder);
+    static Process sleeper;
+    if (!sleeper.start(programFolder() / "platform_test_child", {"sleep", "60000"}))
+        return 3;
+    setTerminationChild(sleeper.pid());
+    std::ofstream(pidFile) << sleeper.pid();
+    std::raise(SIGTERM);
+    if (hookRan == 0)
         return 4;
     sleepForever();
 }
@@ -122,6 +145,10 @@ int main(int argc, char** argv)
             usleep(1000);
         std::remove(args[1].c_str());
         return 0;
+    }
+    if (mode == "stuck-after-term") {
+        need(3);
+        return stuckAfterTerm(args[1], args[2]);
     }
     if (mode == "sleep") {
         need(2);

@@ -74,6 +74,29 @@ TEST(ProcessTest, GracefulTerminateLetsTheChildTidyUpThenReportsTheRequestedCode
     EXPECT_EQ(deaf.exitCode(), -100);
 }
 
+TEST(ProcessTest, ProgramThatIgnoresItsCancelIsEndedWithItsFolderAndChild)
+{
+    test::TempFolder dir;
+    const std::filesystem::path folder = dir.path() / "run";
+    std::filesystem::create_directory(folder);
+    const std::string pidFile = (dir.path() / "sleeper.pid").string();
+    Process child;
+    ASSERT_TRUE(child.start(test::childProgram(), {"stuck-after-term", folder.string(), pidFile})) << child.error();
+    ASSERT_EQ(child.wait(10000), Process::WaitResult::Exited);
+    EXPECT_EQ(child.exitCode(), 77);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    int sleeper = 0;
+    std::ifstream(pidFile) >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    // Killed, then reaped by whoever inherited it.
+    bool gone = false;
+    for (int i = 0; i < 2000 && !gone; ++i) {
+        gone = kill(sleeper, 0) != 0;
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(gone);
+}
+
 TEST(ProcessTest, MemoryUsageOnlyWhileTheChildRuns)
 {
     Process child;
