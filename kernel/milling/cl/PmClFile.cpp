@@ -525,7 +525,7 @@ int PmClFile::isOpen(PmSegment* segment)
     std::copy(segment->startPosition(), segment->startPosition() + 3, cutStart);
     std::copy(cutStart, cutStart + 3, cutEnd);
     int code = segment->clCode();
-    bool begun = code == 550;
+    bool begun = false;
     std::int32_t* rec = nullptr;
     while (readCld(&rec) != 0) {
         if (rec[0] == ycl::kEnd || isPathBoundary(rec)) break;
