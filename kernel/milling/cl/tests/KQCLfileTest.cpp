@@ -2,11 +2,11 @@
 // records it does not show, and hostile files that must end cleanly.
 #include "kernel/milling/cl/KQCLfile.h"
 
-#include "kernel/milling/cl/tests/YclBytes.h"
-#include "platform/PrivateTempFolder.h"
+#include "kernel/milling/cl/tests/ClBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using P = std::array<float, 3>;
 
 // One stop of the walk.
 struct Step {
@@ -47,14 +49,14 @@ std::vector<Step> walk(KQCLfile& file)
 }
 
 struct FileReader {
-    platform::PrivateTempFolder folder{"kqclfile"};
+    cltest::Folder folder;
     KQCLfile* reader = new KQCLfile;
 
     FileReader() { reader->ref(); }
     ~FileReader() { reader->unref(); }
-    int load(const YclBytes& bytes, const std::string& name = "cut.ycl")
+    int load(const cltest::Bytes& bytes, const std::string& name = "cut.ycl")
     {
-        return reader->loadFileWithoutMatrix(bytes.writeTo(folder.path(), name).c_str());
+        return reader->loadFileWithoutMatrix(folder.write(name, bytes.data).c_str());
     }
 };
 
@@ -73,10 +75,10 @@ TEST(KQCLfileTest, CutterCommentLowersTheMovesToTheToolTip)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comment ? c.comment : "no comment");
-        YclBytes bytes;
+        cltest::Bytes bytes;
         if (c.comment)
             bytes.comment(c.comment);
-        bytes.point(0, 0, 20).line(1, 1, 2, 10).end();
+        bytes.start(0, 0, 20).move(1, 1, 2, 10).end();
         FileReader f;
         ASSERT_EQ(f.load(bytes), 0);
         EXPECT_EQ(f.reader->ready(), 1);
@@ -94,12 +96,12 @@ TEST(KQCLfileTest, CutterCommentLowersTheMovesToTheToolTip)
 
 TEST(KQCLfileTest, ArcsCirclesAndZeroRadiusArcs)
 {
-    YclBytes bytes;
-    bytes.comment("F DIAM=4,RADI=2").point(10, 0, 5)
-        .arc(0, {0, 10, 5}, {0, 0, 5}, {0, 0, 1})      // clockwise quarter: normal flipped
-        .arc(1, {0, 10, 5}, {0, 5, 5}, {0, 0, 1})      // back at its start: a full circle
-        .arc(1, {1, 10, 5}, {1, 10, 5}, {0, 0, 1})     // radius 0: passed over
-        .line(1, 2, 10, 5)
+    cltest::Bytes bytes;
+    bytes.comment("F DIAM=4,RADI=2").start(10, 0, 5)
+        .arc(0, 0, P{0, 10, 5}.data(), P{0, 0, 5}.data(), P{0, 0, 1}.data())      // clockwise quarter: normal flipped
+        .arc(1, 0, P{0, 10, 5}.data(), P{0, 5, 5}.data(), P{0, 0, 1}.data())      // back at its start: a full circle
+        .arc(1, 0, P{1, 10, 5}.data(), P{1, 10, 5}.data(), P{0, 0, 1}.data())     // radius 0: passed over
+        .move(1, 2, 10, 5)
         .end();
     FileReader f;
     ASSERT_EQ(f.load(bytes), 0);
@@ -131,12 +133,12 @@ TEST(KQCLfileTest, ArcsCirclesAndZeroRadiusArcs)
 
 TEST(KQCLfileTest, MoveClassesAndStyles)
 {
-    YclBytes bytes;
-    bytes.code(400).point(0, 0, 10).line(0, 0, 0, 5)   // approach rapid
-        .code(450).line(1, 1, 0, 5)                       // escape feed
-        .code(550).line(1, 2, 0, 5)                       // cutting
-        .code(500).line(0, 3, 0, 5)                       // link rapid
-        .code(535).line(1, 4, 0, 5)                       // a mark: the class stays
+    cltest::Bytes bytes;
+    bytes.code(400).start(0, 0, 10).move(0, 0, 0, 5)   // approach rapid
+        .code(450).move(1, 1, 0, 5)                       // escape feed
+        .code(550).move(1, 2, 0, 5)                       // cutting
+        .code(500).move(0, 3, 0, 5)                       // link rapid
+        .code(535).move(1, 4, 0, 5)                       // a mark: the class stays
         .end();
     FileReader f;
     ASSERT_EQ(f.load(bytes), 0);
@@ -153,10 +155,10 @@ TEST(KQCLfileTest, MoveClassesAndStyles)
 
 TEST(KQCLfileTest, SegmentsStartFromThePointBeforeTheirHeader)
 {
-    YclBytes bytes;
-    bytes.version(12).cutterFlag(1).point(0, 0, 10)
-        .segment(3, 4.5f).line(1, 5, 0, 10)               // a move right after the header
-        .segment(0, 7.0f).code(550).line(1, 5, 5, 10)     // a code between header and move
+    cltest::Bytes bytes;
+    bytes.version(12).zmode(1).start(0, 0, 10)
+        .segment(3, 4.5f).move(1, 5, 0, 10)               // a move right after the header
+        .segment(0, 7.0f).code(550).move(1, 5, 5, 10)     // a code between header and move
         .end();
     FileReader f;
     ASSERT_EQ(f.load(bytes), 0);
@@ -213,17 +215,17 @@ TEST(KQCLfileTest, EndsOfTheData)
 {
     FileReader f;
     // Without an end record: loaded, but the walk is not reset.
-    ASSERT_EQ(f.load(YclBytes().point(0, 0, 0).line(1, 1, 0, 0), "open.ycl"), 0);
+    ASSERT_EQ(f.load(cltest::Bytes().start(0, 0, 0).move(1, 1, 0, 0), "open.ycl"), 0);
     EXPECT_EQ(f.reader->ready(), 2);
     EXPECT_EQ(walk(*f.reader).size(), 2u);
 
     // Without a point before the end record.
-    EXPECT_EQ(f.load(YclBytes().line(1, 1, 0, 0).end(), "nopoint.ycl"), -5);
+    EXPECT_EQ(f.load(cltest::Bytes().move(1, 1, 0, 0).end(), "nopoint.ycl"), -5);
     EXPECT_EQ(f.reader->ready(), 0);
 
     // An error record ends the data; its message is cut to 255 characters.
     const std::string message(300, 'm');
-    ASSERT_EQ(f.load(YclBytes().point(0, 0, 0).error(7, -3, message).line(1, 1, 1, 1), "err.ycl"), 0);
+    ASSERT_EQ(f.load(cltest::Bytes().start(0, 0, 0).i(999).i(7).i(-3).i(300).text(message).move(1, 1, 1, 1), "err.ycl"), 0);
     EXPECT_EQ(f.reader->ready(), 1);
     EXPECT_EQ(f.reader->GetError(), 1);
     EXPECT_EQ(f.reader->GetErrorStatus(), -3);
@@ -233,27 +235,27 @@ TEST(KQCLfileTest, EndsOfTheData)
     EXPECT_EQ(f.reader->recordCount(), 2);
 
     // A following load starts clean.
-    ASSERT_EQ(f.load(YclBytes().point(0, 0, 0).end(), "plain.ycl"), 0);
+    ASSERT_EQ(f.load(cltest::Bytes().start(0, 0, 0).end(), "plain.ycl"), 0);
     EXPECT_EQ(f.reader->GetError(), 0);
     EXPECT_EQ(f.reader->GetErrorMessage()[0], '\0');
 
-    EXPECT_EQ(f.reader->loadFileWithoutMatrix((f.folder.path() / "missing.ycl").c_str()), -1);
-    EXPECT_EQ(f.reader->loadFileWithoutMatrix(f.folder.path().c_str()), -1);  // a folder
+    EXPECT_EQ(f.reader->loadFileWithoutMatrix(f.folder.path("missing.ycl").c_str()), -1);
+    EXPECT_EQ(f.reader->loadFileWithoutMatrix(f.folder.path("").c_str()), -1);  // a folder
 }
 
 TEST(KQCLfileTest, RecordsOfOtherKindsAreSteppedOverWhole)
 {
     // Payload words of skipped records look like move records; they must not be read as moves.
-    YclBytes bytes;
-    bytes.point(0, 0, 0)
-        .word(240).word(16).word(200).word(1).real(9).real(9)      // spline, by its length word
-        .word(201).word(200).word(1).real(8).real(8).real(8).word(0).word(0)  // 32 bytes
-        .word(301).word(100)                                        // 8 bytes
-        .word(620)                                                  // 4 bytes
-        .word(890)
-        .word(630).word(8).word(200).word(100)                      // parameter comment
-        .word(311).word(210)
-        .line(1, 1, 0, 0)
+    cltest::Bytes bytes;
+    bytes.start(0, 0, 0)
+        .i(240).i(16).i(200).i(1).f(9).f(9)      // spline, by its length word
+        .i(201).i(200).i(1).f(8).f(8).f(8).i(0).i(0)  // 32 bytes
+        .i(301).i(100)                                        // 8 bytes
+        .i(620)                                                  // 4 bytes
+        .i(890)
+        .i(630).i(8).i(200).i(100)                      // parameter comment
+        .i(311).i(210)
+        .move(1, 1, 0, 0)
         .end();
     FileReader f;
     ASSERT_EQ(f.load(bytes), 0);
@@ -268,12 +270,12 @@ TEST(KQCLfileTest, MatrixPlacesPointsAndTurnsNormals)
 {
     // A quarter turn about z (row vectors: x' = -y, y' = x) and a shift of (100, 0, 0).
     const double matrix[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1};
-    YclBytes bytes;
-    bytes.point(1, 0, 0).arc(1, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}).end();
-    platform::PrivateTempFolder folder("kqclfile");
+    cltest::Bytes bytes;
+    bytes.start(1, 0, 0).arc(1, 0, P{0, 1, 0}.data(), P{0, 0, 0}.data(), P{1, 0, 0}.data()).end();
+    cltest::Folder folder;
     KQCLfile reader;
     reader.initialMatrix(matrix);
-    ASSERT_EQ(reader.loadFileWithMatrix(bytes.writeTo(folder.path(), "m.ycl").c_str()), 0);
+    ASSERT_EQ(reader.loadFileWithMatrix(folder.write("m.ycl", bytes.data).c_str()), 0);
     EXPECT_DOUBLE_EQ(reader.current()[0], 100.0);
     EXPECT_DOUBLE_EQ(reader.current()[1], 1.0);
     ASSERT_EQ(reader.next(), 0);
@@ -283,19 +285,19 @@ TEST(KQCLfileTest, MatrixPlacesPointsAndTurnsNormals)
     EXPECT_DOUBLE_EQ(arc[6], 0.0);    // normal (1, 0, 0) -> (0, 1, 0), not shifted
     EXPECT_DOUBLE_EQ(arc[7], 1.0);
 
-    ASSERT_EQ(reader.loadFileWithoutMatrix(bytes.writeTo(folder.path(), "m.ycl").c_str()), 0);
+    ASSERT_EQ(reader.loadFileWithoutMatrix(folder.write("m.ycl", bytes.data).c_str()), 0);
     EXPECT_DOUBLE_EQ(reader.current()[0], 1.0);
 }
 
 TEST(KQCLfileTest, LargeFilesSpanSeveralBlocksAndCopiesStandAlone)
 {
     // Arc entries take more room than their records: the entries spill into further blocks.
-    YclBytes bytes;
-    bytes.point(1, 0, 0);
+    cltest::Bytes bytes;
+    bytes.start(1, 0, 0);
     const int arcs = 3000;
     for (int i = 0; i < arcs; ++i) {
         const float x = i % 2 == 0 ? -1.0f : 1.0f;
-        bytes.arc(1, {x, 0, 0}, {0, 0, 0}, {0, 0, 1}).code(i % 2 == 0 ? 550 : 410);
+        bytes.arc(1, 0, P{x, 0, 0}.data(), P{0, 0, 0}.data(), P{0, 0, 1}.data()).code(i % 2 == 0 ? 550 : 410);
     }
     bytes.end();
     FileReader f;
@@ -330,7 +332,7 @@ TEST(KQCLfileTest, TimeCheckSeesARewrite)
 {
     FileReader f;
     EXPECT_EQ(f.reader->timeCheck(), -1);
-    const std::string path = YclBytes().point(0, 0, 0).end().writeTo(f.folder.path(), "t.ycl");
+    const std::string path = f.folder.write("t.ycl", cltest::Bytes().start(0, 0, 0).end().data);
     ASSERT_EQ(f.reader->loadFileWithoutMatrix(path.c_str()), 0);
     EXPECT_EQ(f.reader->timeCheck(), 0);
     std::filesystem::last_write_time(
@@ -346,21 +348,21 @@ TEST(KQCLfileTest, HostileFilesEndCleanly)
 {
     struct Case {
         const char* name;
-        YclBytes bytes;
+        cltest::Bytes bytes;
         int ready;
         int lines;
     };
     const std::string longComment = "F DIAM=6,RADI=2.5," + std::string(4000, 'x') + ",RADI=9";
     std::vector<Case> cases;
-    cases.push_back({"length beyond the file", YclBytes().point(0, 0, 0).word(610).word(400).word(0), 2, 0});
-    cases.push_back({"negative length", YclBytes().point(0, 0, 0).word(630).word(-8).word(550).line(1, 1, 1, 1), 2, 0});
-    cases.push_back({"message of a million bytes", YclBytes().point(0, 0, 0).word(999).word(1).word(2).word(1000000).text("abc", 8), 2, 0});
-    cases.push_back({"negative message length", YclBytes().point(0, 0, 0).word(999).word(1).word(2).word(-4).end(), 2, 0});
-    cases.push_back({"truncated spline", YclBytes().point(0, 0, 0).word(240).word(200).word(4).word(3), 2, 0});
-    cases.push_back({"truncated move", YclBytes().point(0, 0, 0).line(1, 1, 1, 1).word(200).word(1).real(3), 2, 1});
-    cases.push_back({"comment longer than the buffer", YclBytes().comment(longComment).point(0, 0, 0).line(1, 1, 1, 1).end(), 1, 1});
-    cases.push_back({"parameter record shorter than its sub-code", YclBytes().point(0, 0, 0).word(630).word(0).line(1, 1, 1, 1).end(), 1, 1});
-    cases.push_back({"trailing partial word", YclBytes().point(0, 0, 0).end().text("ab", 2), 1, 0});
+    cases.push_back({"length beyond the file", cltest::Bytes().start(0, 0, 0).i(610).i(400).i(0), 2, 0});
+    cases.push_back({"negative length", cltest::Bytes().start(0, 0, 0).i(630).i(-8).i(550).move(1, 1, 1, 1), 2, 0});
+    cases.push_back({"message of a million bytes", cltest::Bytes().start(0, 0, 0).i(999).i(1).i(2).i(1000000).text("abc").zeros(5), 2, 0});
+    cases.push_back({"negative message length", cltest::Bytes().start(0, 0, 0).i(999).i(1).i(2).i(-4).end(), 2, 0});
+    cases.push_back({"truncated spline", cltest::Bytes().start(0, 0, 0).i(240).i(200).i(4).i(3), 2, 0});
+    cases.push_back({"truncated move", cltest::Bytes().start(0, 0, 0).move(1, 1, 1, 1).i(200).i(1).f(3), 2, 1});
+    cases.push_back({"comment longer than the buffer", cltest::Bytes().comment(longComment).start(0, 0, 0).move(1, 1, 1, 1).end(), 1, 1});
+    cases.push_back({"parameter record shorter than its sub-code", cltest::Bytes().start(0, 0, 0).i(630).i(0).move(1, 1, 1, 1).end(), 1, 1});
+    cases.push_back({"trailing partial word", cltest::Bytes().start(0, 0, 0).end().text("ab"), 1, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FileReader f;
@@ -376,26 +378,26 @@ TEST(KQCLfileTest, HostileFilesEndCleanly)
 
     // Random bytes after a valid start, and valid files cut at every length.
     std::mt19937 random(62);
-    YclBytes whole;
-    whole.comment("F DIAM=6,RADI=3").code(400).point(0, 0, 10).segment(1, 2).line(0, 1, 1, 1)
-        .arc(1, {3, 1, 1}, {2, 1, 1}, {0, 0, 1}).error(3, 4, "failed").end();
+    cltest::Bytes whole;
+    whole.comment("F DIAM=6,RADI=3").code(400).start(0, 0, 10).segment(1, 2).move(0, 1, 1, 1)
+        .arc(1, 0, P{3, 1, 1}.data(), P{2, 1, 1}.data(), P{0, 0, 1}.data()).i(999).i(3).i(4).i(6).text("failed").end();
     for (std::size_t cut = 0; cut < whole.data.size(); ++cut) {
-        YclBytes part;
+        cltest::Bytes part;
         part.data.assign(whole.data.begin(), whole.data.begin() + static_cast<long>(cut));
         KQCLfile reader;
-        reader.loadFileWithoutMatrix(part.writeTo(f.folder.path(), "cut.ycl").c_str());
+        reader.loadFileWithoutMatrix(f.folder.write("cut.ycl", part.data).c_str());
         walk(reader);
     }
     const std::int32_t words[] = {100, 200, 210, 610, 630, 900, 999, 240, 600, 550, -1, 0, 4, 8, 12};
     for (int round = 0; round < 300; ++round) {
-        YclBytes noise;
-        noise.point(0, 0, 0);
+        cltest::Bytes noise;
+        noise.start(0, 0, 0);
         const int count = static_cast<int>(random() % 60);
         for (int i = 0; i < count; ++i)
-            noise.word(random() % 3 == 0 ? static_cast<std::int32_t>(random())
+            noise.i(random() % 3 == 0 ? static_cast<std::int32_t>(random())
                                          : words[random() % std::size(words)]);
         KQCLfile reader;
-        reader.loadFileWithoutMatrix(noise.writeTo(f.folder.path(), "noise.ycl").c_str());
+        reader.loadFileWithoutMatrix(f.folder.write("noise.ycl", noise.data).c_str());
         walk(reader);
     }
 }

@@ -2,16 +2,18 @@
 // style, hidden segments, a callback that stops the drawing, colour sequences.
 #include "kernel/milling/cl/KQShowCL.h"
 
-#include "kernel/milling/cl/tests/YclBytes.h"
-#include "platform/PrivateTempFolder.h"
+#include "kernel/milling/cl/tests/ClBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
+
+using P = std::array<float, 3>;
 
 // What the callbacks were told, in order: "start", "flush", "colour 2", "style 1",
 // "line x1 y1 z1 x2 y2 z2", "arc cx cy cz r sx sy sz ex ey ez".
@@ -78,14 +80,14 @@ int onArc(void* user, float cx, float cy, float cz, float, float, float nz, floa
 
 // Three segments: an approach, a cut, an escape and a link in the first; a cut and an arc in
 // the second; one cut in the third.
-YclBytes threeSegments()
+cltest::Bytes threeSegments()
 {
-    YclBytes bytes;
-    bytes.code(500).point(0, 0, 10)
-        .segment(1, 5).code(400).line(0, 0, 0, 5).code(410).line(1, 0, 0, 0)
-        .code(550).line(1, 10, 0, 0).code(460).line(1, 10, 0, 5).code(451).line(0, 10, 0, 10)
-        .segment(1, 4).code(550).line(1, 10, 10, 0).arc(1, {20, 10, 0}, {15, 10, 0}, {0, 0, 1})
-        .segment(2, 3).code(550).line(1, 20, 20, 0)
+    cltest::Bytes bytes;
+    bytes.code(500).start(0, 0, 10)
+        .segment(1, 5).code(400).move(0, 0, 0, 5).code(410).move(1, 0, 0, 0)
+        .code(550).move(1, 10, 0, 0).code(460).move(1, 10, 0, 5).code(451).move(0, 10, 0, 10)
+        .segment(1, 4).code(550).move(1, 10, 10, 0).arc(1, 0, P{20, 10, 0}.data(), P{15, 10, 0}.data(), P{0, 0, 1}.data())
+        .segment(2, 3).code(550).move(1, 20, 20, 0)
         .end();
     return bytes;
 }
@@ -96,11 +98,11 @@ struct TestViewer : KQShowCL {
 };
 
 struct Viewer {
-    platform::PrivateTempFolder folder{"kqshowcl"};
+    cltest::Folder folder;
     TestViewer viewer;
     Recorder recorder;
 
-    explicit Viewer(const YclBytes& bytes)
+    explicit Viewer(const cltest::Bytes& bytes)
     {
         viewer.SetFpStart(onStart);
         viewer.SetFpFlush(onFlush);
@@ -108,7 +110,7 @@ struct Viewer {
         viewer.SetFpLineStyle(onStyle);
         viewer.SetFpDrawLine(onLine);
         viewer.SetFpDrawArc(onArc);
-        result = viewer.ShowThisFile(bytes.writeTo(folder.path(), "view.ycl").c_str(), nullptr);
+        result = viewer.ShowThisFile(folder.write("view.ycl", bytes.data).c_str(), nullptr);
         viewer.ShowMe(&recorder);
     }
     int result = 0;
@@ -233,7 +235,7 @@ TEST(KQShowCLTest, ColourSequences)
 
 TEST(KQShowCLTest, FilesThatCannotBeDrawn)
 {
-    Viewer open(YclBytes().point(0, 0, 0).line(1, 1, 1, 1));  // no end record
+    Viewer open(cltest::Bytes().start(0, 0, 0).move(1, 1, 1, 1));  // no end record
     EXPECT_EQ(open.result, 0);
     EXPECT_EQ(open.viewer.Draw(), -1);
     EXPECT_TRUE(open.recorder.calls.empty());
@@ -242,20 +244,20 @@ TEST(KQShowCLTest, FilesThatCannotBeDrawn)
     EXPECT_EQ(viewer.Draw(), -1);
     EXPECT_EQ(viewer.ShowThisFile("/nonexistent/view.ycl", nullptr), -1);
     EXPECT_EQ(viewer.Draw(), -1);
-    Viewer noPoint(YclBytes().line(1, 1, 1, 1).end());
+    Viewer noPoint(cltest::Bytes().move(1, 1, 1, 1).end());
     EXPECT_EQ(noPoint.result, -5);
     EXPECT_EQ(noPoint.viewer.GetSegmentCount(), 0);
 }
 
 TEST(KQShowCLTest, MatrixPlacesTheDrawing)
 {
-    platform::PrivateTempFolder folder("kqshowcl");
+    cltest::Folder folder;
     const double shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
     KQShowCL viewer;
     Recorder recorder;
     viewer.SetFpDrawLine(onLine);
     ASSERT_EQ(viewer.ShowThisFile(
-                  YclBytes().point(0, 0, 0).line(1, 1, 0, 0).end().writeTo(folder.path(), "m.ycl").c_str(),
+                  folder.write("m.ycl", cltest::Bytes().start(0, 0, 0).move(1, 1, 0, 0).end().data).c_str(),
                   shift),
               0);
     viewer.ShowMe(&recorder);
