@@ -106,6 +106,27 @@ void SgLoop::adjust_curve_direction()
 {
     if (!contours)
         return;
+    // Curves of a periodic surface's seams may come in any order (their ends meet in space,
+    // not in the square): where the next curve does not touch this one's end but a later one
+    // does, that one moves up first, so that gaps are bridged only where the loop is open.
+    for (SgList_Cell* cell = contours->getTop(); cell && cell->next(); cell = cell->next()) {
+        double P[3];
+        endPoint(curveOf(cell), 1, P);
+        auto touches = [&P](SgList_Cell* c) {
+            double a[3], b[3];
+            endPoint(curveOf(c), 0, a);
+            endPoint(curveOf(c), 1, b);
+            return pm_vector__distance(P, a) <= kBorder || pm_vector__distance(P, b) <= kBorder;
+        };
+        SgList_Cell* next = cell->next();
+        if (touches(next))
+            continue;
+        for (SgList_Cell* later = next->next(); later; later = later->next())
+            if (touches(later)) {
+                later->swap(next->swap(later->item()));
+                break;
+            }
+    }
     for (SgList_Cell* cell = contours->getTop(); cell;) {
         SgList_Cell* following = cell->next();
         SgBezierCurve* C = curveOf(cell);

@@ -1,0 +1,66 @@
+// One pass of igesconv with this program's translators.
+#include "cadio/iges/IgesFileTranslation.h"
+
+#include "cadio/iges/IgesTranslators.h"
+#include "iges/base/SgGeometry.h"
+#include "iges/convert/SgBezierCurve.h"
+#include "iges/entities/IgTrimming.h"
+#include "iges/file/SgIgesFile.h"
+#include "iges/file/SgResult.h"
+#include "kernel/evalcore/PmInterrupt.h"
+
+#include <cstdio>
+
+namespace {
+
+/// Closes the map file and removes the temporaries however the pass ends.
+struct PassFiles {
+    const IgesFileRun& run;
+    explicit PassFiles(const IgesFileRun& r) : run(r) {}
+    ~PassFiles()
+    {
+        IgesConversion& state = igesConversion();
+        if (state.mapFile) {
+            std::fclose(state.mapFile);
+            state.mapFile = nullptr;
+        }
+        SgResult::completeTranslateAllEntity();
+        if (state.removeTemporaries) {
+            std::remove(run.mapPath.c_str());
+            SgResult::remove();
+            std::remove(run.logPath.c_str());
+        }
+    }
+};
+
+} // namespace
+
+int translateIgesFile(const IgesFileRun& run)
+{
+    IgesConversion& state = igesConversion();
+    registerIgesTranslators();
+    SgHeld<SgIgesFile> file(new SgIgesFile());
+    SgResult::fileoutLogMessage(run.logPath.c_str());
+    state.skipInvisible = 1;
+    PassFiles files(run);
+    if (const int code = file->targetFile(run.input.c_str()))
+        return code;
+    state.removeTemporaries = 1;
+    file->layerMapFile(run.layerMapPath.c_str());
+    file->colorMapFile(run.colorMapPath.c_str());
+    SgGeometry::tolerance = state.igesTolerance;
+    IgTrimmedSurface::remove_micro_curve_length = state.minTrimCurveLength;
+    SgBezierCurve::g1_continuance_angle = state.g1AngleRad;
+    if (const int code = file->parse())
+        return code;
+    state.unitFlag = SgIges::unit_flag;
+    state.mapFile = std::fopen(run.mapPath.c_str(), "w");
+    if (state.mapFile) {
+        std::fprintf(state.mapFile, "SOURCE IGES FILE : %s\n", run.input.c_str());
+        std::fprintf(state.mapFile, "DIR-SEQ -> C3-ENT\n");
+    }
+    file->translate(0, 0);
+    if (!PmInterrupt::IsStop())
+        translateUntranslatedGroupMembers();
+    return 0;
+}

@@ -1,0 +1,382 @@
+// The IGES translation: files written by the outside CAD library tessellate to the same
+// surfaces as the library's own mesh of them; hand-made files show the settings, the entities
+// that add no triangles, colours, groups and the trimming's retries and fall-back.
+#include "cadio/iges/tests/IgesImportSupport.h"
+
+#include "iges/entities/IgEntity.h"
+#include "iges/file/Directory.h"
+#include "iges/file/SgIgesFile.h"
+#include "iges/tests/IgesFixture.h"
+#include "iges/tests/OutsideShapes.h"
+#include "kernel/model/SfEntity.h"
+#include "kernel/model/SfModel.h"
+#include "kernel/tools/GtTrimSurf.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Ax1.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+using cadiotest::Mesh;
+using cadiotest::OutsideMesh;
+using cadiotest::Translation;
+
+constexpr double kTolMm = 0.01;
+
+TopoDS_Shape plateWithFourHoles()
+{
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 5).Shape();
+    for (double x : {12.0, 48.0})
+        for (double y : {10.0, 30.0})
+            plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp_Dir(0, 0, 1)), 4, 7)
+                                               .Shape())
+                        .Shape();
+    return plate;
+}
+
+/// A spline from the axis out and back onto it, turned a full turn about z: a closed body.
+TopoDS_Shape revolvedSpline()
+{
+    TColgp_Array1OfPnt points(1, 5);
+    points.SetValue(1, gp_Pnt(0, 0, 0));
+    points.SetValue(2, gp_Pnt(6, 0, 2));
+    points.SetValue(3, gp_Pnt(8, 0, 6));
+    points.SetValue(4, gp_Pnt(5, 0, 10));
+    points.SetValue(5, gp_Pnt(0, 0, 12));
+    GeomAPI_PointsToBSpline fit(points);
+    const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(fit.Curve()).Edge();
+    return BRepPrimAPI_MakeRevol(edge, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
+}
+
+class Folder : public ::testing::Test {
+protected:
+    igestest::TempDir dir;
+    /// Writes the shape with every surface as a B-spline (128), or as it is.
+    std::string write(const TopoDS_Shape& shape, const std::string& name, bool brep = false, bool inch = false,
+                      bool nurbs = true)
+    {
+        const std::string path = dir.path(name);
+        EXPECT_TRUE(igestest::writeOutside(nurbs ? igestest::nurbsConverted(shape) : shape, path, brep, inch));
+        return path;
+    }
+    std::string folder() { return dir.path(""); }
+};
+
+void expectBoxNear(const std::array<double, 6>& actual, const std::array<double, 6>& expected, double tol)
+{
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tol) << "box coordinate " << i;
+}
+
+TEST(IgesSettings, RevolutionToleranceNeverFallsBelowTheTolerance)
+{
+    struct Case {
+        double t;
+        double expected;
+    };
+    const Case cases[] = {
+        {0.01, 0.0911}, // |0.01 log10(0.05)| x 7
+        {0.05, 0.2107}, // |0.05 log10(0.25)| x 7
+        {0.2, 0.2},     // the formula gives 0 here
+        {0.19, 0.19},   // and 0.0296 near it
+        {2.0, 2.0},     // from 1 on the tolerance itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_NEAR(igesRevolutionTolerance(c.t), c.expected, 1e-4);
+    }
+}
+
+TEST(IgesSettings, ColourNumbersMapIntoTheTable)
+{
+    const std::pair<int, int> cases[] = {{20, 1}, {0, 7}, {-4, 7}, {1, 7}, {2, 2}, {16, 15}, {17, 7}, {32, 7}};
+    for (auto [iges, kernel] : cases) {
+        SCOPED_TRACE(iges);
+        EXPECT_EQ(igesKernelColour(iges), kernel);
+    }
+}
+
+TEST_F(Folder, BoxWrittenInInchesIsScaledBy25_4)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 20, 30).Shape();
+    const std::string path = write(box, "box-inch.igs", false, /*inch=*/true);
+    Translation t(path, kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    EXPECT_EQ(igesConversion().unitFlag, 1);
+    // The outside writer converts the millimetre shape to inches; we scale back.
+    expectBoxNear(t.mesh.box(), {0, 0, 0, 10, 20, 30}, 1e-6);
+    EXPECT_NEAR(t.mesh.area(), 2 * (200 + 300 + 600), 1e-6);
+}
+
+struct ShapeCase {
+    const char* name;
+    TopoDS_Shape (*make)();
+};
+
+TopoDS_Shape cylinder()
+{
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, 4, 5), gp_Dir(0, 0, 1)), 12, 30).Shape();
+}
+
+TopoDS_Shape torus()
+{
+    return BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 20, 6).Shape();
+}
+
+class OutsideShapes : public Folder, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(OutsideShapes, MatchTheOutsideMeshInBoxAndArea)
+{
+    const std::string path = write(GetParam().make(), std::string(GetParam().name) + ".igs");
+    Translation t(path, kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    const OutsideMesh reference(path, kTolMm);
+    ASSERT_TRUE(reference.ok);
+    ASSERT_GT(t.mesh.triangles(), 0u);
+    expectBoxNear(t.mesh.box(), reference.box, 0.02);
+    EXPECT_NEAR(t.mesh.area(), reference.area, 0.01 * reference.area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, OutsideShapes,
+                         ::testing::Values(ShapeCase{"cylinder", cylinder}, ShapeCase{"torus", torus},
+                                           ShapeCase{"plate", plateWithFourHoles}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// True when a triangle reaches into the open part of a hole (axis along z at (x, y)).
+bool anyTriangleInHole(const Mesh& mesh, double x, double y, double radius)
+{
+    for (const auto& s : mesh.surfaces)
+        for (const auto& tri : s) {
+            const double cx = (tri[0][0] + tri[1][0] + tri[2][0]) / 3, cy = (tri[0][1] + tri[1][1] + tri[2][1]) / 3;
+            if (std::hypot(cx - x, cy - y) < radius - 0.05)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(Folder, PlateHolesStayEmptyAndSolidModeGivesTheSameArea)
+{
+    const std::string faces = write(plateWithFourHoles(), "plate-faces.igs");
+    const std::string solid = write(plateWithFourHoles(), "plate-solid.igs", /*brep=*/true);
+    Translation a(faces, kTolMm, folder());
+    Translation b(solid, kTolMm, folder());
+    ASSERT_EQ(a.result, 0);
+    ASSERT_EQ(b.result, 0);
+    for (double x : {12.0, 48.0})
+        for (double y : {10.0, 30.0}) {
+            EXPECT_FALSE(anyTriangleInHole(a.mesh, x, y, 4)) << x << " " << y;
+            EXPECT_FALSE(anyTriangleInHole(b.mesh, x, y, 4)) << x << " " << y;
+        }
+    ASSERT_GT(b.mesh.triangles(), 0u);
+    EXPECT_NEAR(b.mesh.area(), a.mesh.area(), 0.01 * a.mesh.area());
+}
+
+TEST_F(Folder, TrimmedSurfacesInAPlainGroupGiveTheSameModel)
+{
+    const std::string faces = write(plateWithFourHoles(), "plate.igs");
+    const std::string grouped = dir.write("plate-grouped.igs", cadiotest::groupTrimmedSurfaces(cadiotest::readFile(faces)));
+    Translation a(faces, kTolMm, folder());
+    Translation b(grouped, kTolMm, folder());
+    ASSERT_EQ(b.result, 0);
+    ASSERT_EQ(a.mesh.surfaces.size(), b.mesh.surfaces.size());
+    EXPECT_EQ(a.mesh.triangles(), b.mesh.triangles());
+    EXPECT_NEAR(a.mesh.area(), b.mesh.area(), 1e-9 * a.mesh.area());
+}
+
+TEST_F(Folder, RevolvedSplineClosesItsSeam)
+{
+    // Written as it is: a trimmed surface of revolution (120) of a spline (126) in the x-z
+    // plane, so the seam lies in the half-plane y = 0, x > 0.
+    const std::string path = write(revolvedSpline(), "revolved.igs", false, false, /*nurbs=*/false);
+    Translation t(path, kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    ASSERT_GT(t.mesh.triangles(), 0u);
+    // Merge vertices at 1e-6 and count the seam's edges used by one triangle only.
+    std::map<std::array<long long, 3>, int> ids;
+    std::vector<cadiotest::Point> points;
+    auto id = [&](const cadiotest::Point& p) {
+        const std::array<long long, 3> key{std::llround(p[0] * 1e6), std::llround(p[1] * 1e6),
+                                           std::llround(p[2] * 1e6)};
+        const auto [it, added] = ids.emplace(key, static_cast<int>(ids.size()));
+        if (added)
+            points.push_back(p);
+        return it->second;
+    };
+    std::map<std::pair<int, int>, int> edges;
+    for (const auto& s : t.mesh.surfaces)
+        for (const auto& tri : s)
+            for (int k = 0; k < 3; ++k) {
+                const int a = id(tri[k]), b = id(tri[(k + 1) % 3]);
+                if (a != b)
+                    ++edges[{std::min(a, b), std::max(a, b)}];
+            }
+    auto onSeam = [&](int v) { return std::fabs(points[v][1]) < 1e-6 && points[v][0] > 1e-6; };
+    int seamEdges = 0, open = 0;
+    for (const auto& [edge, uses] : edges)
+        if (onSeam(edge.first) && onSeam(edge.second)) {
+            ++seamEdges;
+            open += uses == 1 ? 1 : 0;
+        }
+    EXPECT_GT(seamEdges, 10);
+    EXPECT_EQ(open, 0);
+    const OutsideMesh reference(path, kTolMm);
+    EXPECT_NEAR(t.mesh.area(), reference.area, 0.01 * reference.area);
+}
+
+// --- Hand-made files -----------------------------------------------------------------------
+
+/// A bilinear 128 patch over the unit square scaled by `size`, in the plane z = 0.
+std::string planarPatch(double size)
+{
+    const std::string s = std::to_string(size);
+    return "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.," + s + ",0.,0.,0.," + s + ",0.," +
+           s + "," + s + ",0.,0.,1.,0.,1.;";
+}
+
+TEST_F(Folder, RuledAndTabulatedSurfacesAddNoTriangles)
+{
+    igestest::IgesBuilder b;
+    const int first = b.add({110, 0, "110,0.,0.,0.,10.,0.,0.;", 0, 1});
+    const int second = b.add({110, 0, "110,0.,5.,0.,10.,5.,0.;", 0, 1});
+    b.add({118, 0, "118," + std::to_string(first) + "," + std::to_string(second) + ",0,0;"});
+    b.add({122, 0, "122," + std::to_string(first) + ",0.,0.,7.;"});
+    b.add({128, 0, planarPatch(4)});
+    Translation t(dir.write("ruled.igs", b.build()), kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    // Only the patch gives triangles.
+    ASSERT_EQ(t.mesh.surfaces.size(), 1u);
+    EXPECT_NEAR(t.mesh.area(), 16.0, 1e-9);
+    // The tabulated cylinder leaves its directrix and the moved copy on the auxiliary layer.
+    int auxiliary = 0;
+    for (SfEntity* e : pmListItems<SfEntity>(t.model->modelList()))
+        auxiliary += e->layerNo() == kAuxiliaryLayer && e->lineColor() == kAuxiliaryColour ? 1 : 0;
+    EXPECT_EQ(auxiliary, 2);
+}
+
+TEST_F(Folder, BlankedSurfacesAddNothingAndColoursMapThroughTheTable)
+{
+    igestest::IgesBuilder b;
+    igestest::Entity blanked{128, 0, planarPatch(3)};
+    blanked.blank = 1;
+    b.add(blanked);
+    b.add({144, 0, "144," + std::to_string(1) + ",1,0,0;"});
+    b.entities.back().blank = 1;
+    igestest::Entity line{110, 0, "110,0.,0.,0.,10.,0.,0.;"};
+    line.color = 20;
+    line.level = 7;
+    b.add(line);
+    Translation t(dir.write("blanked.igs", b.build()), kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    EXPECT_EQ(t.mesh.triangles(), 0u);
+    const std::vector<SfEntity*> placed = pmListItems<SfEntity>(t.model->modelList());
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->lineColor(), 1);
+    EXPECT_EQ(placed[0]->layerNo(), 7);
+}
+
+// --- Trimming in model space: retries and the fall-back -------------------------------------
+
+class ModelSpaceTrim : public Folder {
+protected:
+    void SetUp() override { IgEntity::use_trim_curve_type = 0; }
+    void TearDown() override
+    {
+        IgEntity::use_trim_curve_type = 1;
+        igesConversion().trimRunner = nullptr;
+    }
+};
+
+/// The area of one 144 of the plate trimmed in parameter space (the reference) and in model
+/// space with the given runner.
+TEST_F(ModelSpaceTrim, FailingFirstOrderIsRetriedAfterOneRotation)
+{
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 30, 20, 4).Shape();
+    const TopoDS_Shape holed =
+        BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(15, 10, -1), gp_Dir(0, 0, 1)), 5, 6).Shape())
+            .Shape();
+    const std::string path = write(holed, "holed.igs");
+    IgEntity::use_trim_curve_type = 1;
+    Translation reference(path, kTolMm, folder());
+    IgEntity::use_trim_curve_type = 0;
+
+    int calls = 0;
+    igesConversion().trimRunner = [&calls](GtTrimSurf& tool) { return ++calls == 1 ? 0 : tool.doit(); };
+    Translation retried(path, kTolMm, folder());
+    ASSERT_EQ(retried.result, 0);
+    EXPECT_GT(calls, 1);
+    EXPECT_NEAR(retried.mesh.area(), reference.mesh.area(), 0.01 * reference.mesh.area());
+    int auxiliary = 0;
+    for (SfEntity* e : pmListItems<SfEntity>(retried.model->modelList()))
+        auxiliary += e->layerNo() == kAuxiliaryLayer ? 1 : 0;
+    // Only the first surface failed once; every surface ended trimmed.
+    EXPECT_EQ(auxiliary, 0);
+}
+
+TEST_F(ModelSpaceTrim, TrimmingThatNeverSucceedsTessellatesTheUntrimmedPatch)
+{
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 30, 20, 4).Shape();
+    const TopoDS_Shape holed =
+        BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(15, 10, -1), gp_Dir(0, 0, 1)), 5, 6).Shape())
+            .Shape();
+    const std::string path = write(holed, "holed.igs");
+    int calls = 0;
+    igesConversion().trimRunner = [&calls](GtTrimSurf&) {
+        ++calls;
+        return 0;
+    };
+    Translation t(path, kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    // The top and bottom faces lose their hole: the untrimmed patches are at least the whole
+    // rectangle each.
+    double top = 0.0;
+    for (const auto& s : t.mesh.surfaces) {
+        double a = 0.0;
+        bool flatTop = true;
+        for (const auto& tri : s) {
+            a += cadiotest::triangleArea(tri[0], tri[1], tri[2]);
+            flatTop = flatTop && std::fabs(tri[0][2] - 4) < 1e-6;
+        }
+        if (flatTop && !s.empty())
+            top = a;
+    }
+    EXPECT_GE(top, 30 * 20 - 1e-6);
+    int auxiliary = 0;
+    for (SfEntity* e : pmListItems<SfEntity>(t.model->modelList()))
+        auxiliary += e->layerNo() == kAuxiliaryLayer && e->lineColor() == kAuxiliaryColour ? 1 : 0;
+    EXPECT_GT(auxiliary, 0);
+}
+
+TEST_F(ModelSpaceTrim, TrimmedSurfaceTranslatorRecords2012WhenTrimmingNeverSucceeds)
+{
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 30, 20, 4).Shape();
+    const std::string path = write(plate, "plate.igs");
+    igesConversion().trimRunner = [](GtTrimSurf&) { return 0; };
+    // Parse only, then call the translator on the first trimmed surface.
+    Translation setup(path, kTolMm, folder());
+    SgHeld<SgIgesFile> file(new SgIgesFile());
+    ASSERT_EQ(file->targetFile(path.c_str()), 0);
+    ASSERT_EQ(file->parse(), 0);
+    IgEntity* trimmed = nullptr;
+    for (int i = 0; i < Directory::numberOfDirectory() && !trimmed; ++i)
+        if (Directory::getDirectoryTable(i)->entityType() == 144)
+            trimmed = Directory::getDirectoryTable(i)->createEntity();
+    ASSERT_NE(trimmed, nullptr);
+    SgHeld<IgEntity> held(trimmed);
+    Mesh mesh;
+    igesConversion().polygonSink = [&mesh](SpPolyg3v_list* l) { return cadiotest::collectPolygons(mesh, l); };
+    EXPECT_EQ(translateTrimmedSurface(trimmed, nullptr), kIgesTrimFailed);
+    EXPECT_EQ(mesh.surfaces.size(), 1u);
+    igesConversion().polygonSink = nullptr;
+}
+
+} // namespace
