@@ -2,6 +2,8 @@
 // of the curve and point entities (which go into the document only).
 #include "cadio/iges/IgesTranslators.h"
 
+#include "cadio/iges/IgesTranslatorSupport.h"
+
 #include "iges/base/SgList.h"
 #include "iges/convert/SgArc.h"
 #include "iges/convert/SgBezierCurve.h"
@@ -25,35 +27,12 @@
 
 #include <cmath>
 
+using namespace igestranslate;
+
 namespace {
 
 /// Conics become Bezier curves within this tolerance (model units).
 constexpr double kConicToleranceMm = 0.01;
-
-/// Records a translator error with the entity and returns it.
-int fail(int code)
-{
-    SgResult::faitalError(code);
-    return code;
-}
-
-/// Holds a kernel object for a scope: the kernel's new objects start at count 0.
-template <typename T>
-struct KernelHeld {
-    T* object;
-    explicit KernelHeld(T* o) : object(o)
-    {
-        if (object)
-            object->ref();
-    }
-    ~KernelHeld()
-    {
-        if (object)
-            object->unref();
-    }
-    KernelHeld(const KernelHeld&) = delete;
-    KernelHeld& operator=(const KernelHeld&) = delete;
-};
 
 void transformCurve(PmGeom* curve, const double* matrix)
 {
@@ -72,10 +51,24 @@ int placeBezier(IgEntity* entity, const SpBezier& bezier, const double* matrix)
     return 0;
 }
 
+/// Every Bezier segment list of the entity placed as curves; the entity's error without one.
+int placeBezierCurves(IgEntity* entity, double* matrix)
+{
+    SgHeld<SgList> curves(entity->getBezierCurve(nullptr, nullptr));
+    if (!curves)
+        return failWithEntityError(entity, kIgesNoData);
+    for (SgList_Cell* c = curves->getTop(); c; c = c->next()) {
+        SpBezier bezier;
+        if (igesCurveToSpBezier(*static_cast<SgBezierCurve*>(c->item()), bezier))
+            placeBezier(entity, bezier, matrix);
+    }
+    return 0;
+}
+
 int placeArc(IgEntity* entity, SgArc* arc, double* matrix)
 {
     if (!arc)
-        return fail(entity->getLastError() != 0 ? entity->getLastError() : kIgesNoData);
+        return failWithEntityError(entity, kIgesNoData);
     SgHeld<SgArc> held(arc);
     if (matrix)
         arc->affineConvert(matrix);
@@ -106,16 +99,6 @@ int placeLine(IgEntity* entity, SgLine& line, const double* matrix)
     if (bezier.initialize(2, 1, knots, points, 0) != 0)
         return fail(kIgesNoData);
     return placeBezier(entity, bezier, nullptr);
-}
-
-/// Translates one member with the log brackets around it; its result.
-int translateMember(IgEntity* member, int sequence, double* matrix)
-{
-    SgHeld<IgEntity> held(member);
-    SgIges::msgStart(sequence);
-    const int result = member->translate(matrix);
-    SgIges::msgEnd(sequence, result);
-    return result;
 }
 
 } // namespace
@@ -218,15 +201,7 @@ bool igesCurveToSpBezier(const SgBezierCurve& curve, SpBezier& out)
 
 int translateBezierCurves(IgEntity* entity, double* matrix)
 {
-    SgHeld<SgList> curves(entity->getBezierCurve(nullptr, nullptr));
-    if (!curves)
-        return fail(entity->getLastError() != 0 ? entity->getLastError() : kIgesNoData);
-    for (SgList_Cell* c = curves->getTop(); c; c = c->next()) {
-        SpBezier bezier;
-        if (igesCurveToSpBezier(*static_cast<SgBezierCurve*>(c->item()), bezier))
-            placeBezier(entity, bezier, matrix);
-    }
-    return 0;
+    return placeBezierCurves(entity, matrix);
 }
 
 int translateArc(IgEntity* entity, double* matrix)
@@ -243,22 +218,13 @@ int translateConic(IgEntity* entity, double* matrix)
     switch (conic->typeOfConicArc()) {
     case 0:
         return placeArc(entity, conic->getArc(), matrix);
-    case 1: {
-        SgHeld<SgList> curves(conic->getBezierCurve(nullptr, nullptr));
-        if (!curves)
-            return fail(entity->getLastError() != 0 ? entity->getLastError() : kIgesNoData);
-        for (SgList_Cell* c = curves->getTop(); c; c = c->next()) {
-            SpBezier bezier;
-            if (igesCurveToSpBezier(*static_cast<SgBezierCurve*>(c->item()), bezier))
-                placeBezier(entity, bezier, matrix);
-        }
-        return 0;
-    }
+    case 1:
+        return placeBezierCurves(entity, matrix);
     case 2:
     case 3: {
         SgHeld<SgEllArc> ellipse(conic->getEllipticArc());
         if (!ellipse)
-            return fail(entity->getLastError() != 0 ? entity->getLastError() : kIgesNoData);
+            return failWithEntityError(entity, kIgesNoData);
         if (matrix)
             ellipse->affineConvert(matrix);
         if (const int code = ellipse->legalCheck())

@@ -4,6 +4,8 @@
 // generators igesconv calls for ruled, revolved and tabulated surfaces, and the registration.
 #include "cadio/iges/IgesTranslators.h"
 
+#include "cadio/iges/IgesTranslatorSupport.h"
+
 #include "iges/base/SgList.h"
 #include "iges/convert/SgBezierCurve.h"
 #include "iges/convert/SgBezierSurface.h"
@@ -39,6 +41,8 @@
 #include <set>
 #include <vector>
 
+using namespace igestranslate;
+
 namespace {
 
 /// Patches of more control points than this per direction are reduced before use: the
@@ -62,35 +66,6 @@ constexpr double kPlaneInverseTolerance = 1e-6;
 constexpr double kMinGeneratrixSpan = 1e-5;
 constexpr double kTwoPi = 6.283185307179586;
 
-int fail(int code)
-{
-    SgResult::faitalError(code);
-    return code;
-}
-
-int failWithEntityError(IgEntity* entity, int fallback)
-{
-    const int code = entity->getLastError();
-    return fail(code != 0 ? code : fallback);
-}
-
-template <typename T>
-struct KernelHeld {
-    T* object;
-    explicit KernelHeld(T* o) : object(o)
-    {
-        if (object)
-            object->ref();
-    }
-    ~KernelHeld()
-    {
-        if (object)
-            object->unref();
-    }
-    KernelHeld(const KernelHeld&) = delete;
-    KernelHeld& operator=(const KernelHeld&) = delete;
-};
-
 /// a x b under the row-vector rule: a is applied first. Either may be null.
 std::vector<double> compose(const double* a, const double* b)
 {
@@ -108,15 +83,6 @@ std::vector<double> compose(const double* a, const double* b)
 double* matrixOrNull(std::vector<double>& m)
 {
     return m.empty() ? nullptr : m.data();
-}
-
-int translateMember(IgEntity* member, int sequence, double* matrix)
-{
-    SgHeld<IgEntity> held(member);
-    SgIges::msgStart(sequence);
-    const int result = member->translate(matrix);
-    SgIges::msgEnd(sequence, result);
-    return result;
 }
 
 void setMesh(PmSurface* surface)

@@ -291,6 +291,20 @@ TEST(Loops, DirectionBridgesAndOrientationAgainstThePatch)
     EXPECT_EQ(startOf(g[2]), (P3{1, 0.5, 0}));
     EXPECT_EQ(endOf(g[2]), (P3{1, 0.51, 0}));
 
+    // The four sides of a torus's square as its writer orders them (each side's end meets the
+    // next side's start only through the seams): they are chained, with no bridge.
+    auto* seams = new SgList();
+    seams->append(line({1, 1, 0}, {0, 1, 0}));
+    seams->append(line({1, 0, 0}, {1, 1, 0}));
+    seams->append(line({0, 0, 0}, {1, 0, 0}));
+    seams->append(line({0, 1, 0}, {0, 0, 0}));
+    Ref<SgLoop> torus(new SgLoop(seams));
+    torus->adjust_curve_direction();
+    auto t = curvesOf(torus.get());
+    ASSERT_EQ(t.size(), 4u);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        EXPECT_EQ(endOf(t[i]), startOf(t[(i + 1) % t.size()])) << i;
+
     // Micro curves.
     auto* shortList = new SgList();
     shortList->append(line({0, 0, 0}, {1, 0, 0}));

@@ -6,6 +6,7 @@
 #include "iges/entities/IgEntity.h"
 #include "iges/file/Directory.h"
 #include "iges/file/SgIgesFile.h"
+#include "iges/file/SgResult.h"
 #include "iges/tests/IgesFixture.h"
 #include "iges/tests/OutsideShapes.h"
 #include "kernel/model/SfEntity.h"
@@ -374,7 +375,9 @@ TEST_F(ModelSpaceTrim, TrimmedSurfaceTranslatorRecords2012WhenTrimmingNeverSucce
     SgHeld<IgEntity> held(trimmed);
     Mesh mesh;
     igesConversion().polygonSink = [&mesh](SpPolyg3v_list* l) { return cadiotest::collectPolygons(mesh, l); };
+    SgResult::startTranslate(trimmed->directorySequenceNumber());
     EXPECT_EQ(translateTrimmedSurface(trimmed, nullptr), kIgesTrimFailed);
+    SgResult::completeTranslate();
     EXPECT_EQ(mesh.surfaces.size(), 1u);
     igesConversion().polygonSink = nullptr;
 }

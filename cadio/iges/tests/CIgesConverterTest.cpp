@@ -1,0 +1,146 @@
+// The IGES conversion as a whole: the retry of small parts at half the tolerance, and TAVCADIO
+// run as a process on files written by the outside CAD library, truncated ones and a cancel,
+// after which nothing of the run is left in the working folder.
+#include "cadio/CIgesConverter.h"
+#include "cadio/CadTempFolder.h"
+#include "cadio/iges/IgesTranslators.h"
+#include "core/model/TAVTriModel.h"
+#include "iges/tests/IgesFixture.h"
+#include "iges/tests/OutsideShapes.h"
+#include "platform/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorkFolder : public ::testing::Test {
+protected:
+    igestest::TempDir dir;
+    fs::path previous = fs::current_path();
+    void SetUp() override { fs::current_path(dir.path("")); }
+    void TearDown() override
+    {
+        CadTempFolder::remove();
+        fs::current_path(previous);
+    }
+    std::string writeBox(double x, const std::string& name)
+    {
+        const std::string path = dir.path(name);
+        EXPECT_TRUE(igestest::writeOutside(
+            igestest::nurbsConverted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), x, 2, 1).Shape()), path, false));
+        return path;
+    }
+    std::vector<std::string> leftOver(const std::vector<std::string>& keep) const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir.path("")))
+            if (std::find(keep.begin(), keep.end(), e.path().filename().string()) == keep.end())
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(WorkFolder, PartsBelowTheSizeLimitAreConvertedOnceMoreAtHalfTheTolerance)
+{
+    struct Case {
+        double lengthMm;
+        double lastToleranceMm;
+    };
+    const Case cases[] = {{4.9, 0.005}, {5.0, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lengthMm);
+        const std::string input = writeBox(c.lengthMm, "box.igs");
+        const std::string output = dir.path("box.tvm");
+        fs::remove(output);
+        CIgesConverter converter(input, output, 0.01);
+        ASSERT_TRUE(converter.run(/*retry=*/true));
+        EXPECT_DOUBLE_EQ(igesConversion().toleranceMm, c.lastToleranceMm);
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(output.c_str()));
+        EXPECT_EQ(model.GetTriNumber(), 12);
+        CadTempFolder::remove();
+        EXPECT_EQ(leftOver({"box.igs", "box.tvm"}), std::vector<std::string>{});
+    }
+}
+
+TEST_F(WorkFolder, FileWithoutSurfacesWritesNothingAndIsNotRetried)
+{
+    igestest::IgesBuilder b;
+    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;"});
+    const std::string input = dir.write("line.igs", b.build());
+    CIgesConverter converter(input, dir.path("line.tvm"), 0.01);
+    EXPECT_TRUE(converter.run(/*retry=*/true));
+    EXPECT_DOUBLE_EQ(igesConversion().toleranceMm, 0.01);
+    EXPECT_FALSE(fs::exists(dir.path("line.tvm")));
+}
+
+TEST(IgesConverterSettings, ToleranceGivesRevolutionToleranceAndResolution)
+{
+    EXPECT_NEAR(CIgesConverter::revolutionTolerance(0.01), 0.0911, 1e-4);
+    EXPECT_DOUBLE_EQ(CIgesConverter::polygonResolution(0.01), 0.02);
+}
+
+// --- TAVCADIO as a process -------------------------------------------------------------------
+
+class Program : public WorkFolder {
+protected:
+    platform::Process child;
+    bool start(const std::string& input, const std::string& output, const std::string& tolerance)
+    {
+        return child.start(TAVCADIO_PROGRAM, {"2", input, output, tolerance}, dir.path(""));
+    }
+    int runToEnd(const std::string& input, const std::string& output)
+    {
+        EXPECT_TRUE(start(input, output, "0.01")) << child.error();
+        EXPECT_EQ(child.wait(120000), platform::Process::WaitResult::Exited);
+        return child.exitCode();
+    }
+};
+
+TEST_F(Program, ConvertedAndTruncatedFilesLeaveNothingBehind)
+{
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 5).Shape();
+    const std::string input = dir.path("plate.igs");
+    ASSERT_TRUE(igestest::writeOutside(igestest::nurbsConverted(plate), input, false));
+    EXPECT_EQ(runToEnd(input, "plate.tvm"), 0);
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(dir.path("plate.tvm").c_str()));
+    EXPECT_EQ(model.GetTriNumber(), 12);
+    EXPECT_EQ(leftOver({"plate.igs", "plate.tvm"}), std::vector<std::string>{});
+
+    std::string text;
+    {
+        std::ifstream in(input, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string truncated = dir.write("truncated.igs", text.substr(0, text.size() / 2));
+    EXPECT_EQ(runToEnd(truncated, "truncated.tvm"), 255);
+    EXPECT_EQ(leftOver({"plate.igs", "plate.tvm", "truncated.igs"}), std::vector<std::string>{});
+}
+
+TEST_F(Program, CancelMidTranslationLeavesNothingBehind)
+{
+    // A torus at a fine tolerance translates for seconds.
+    const std::string input = dir.path("torus.igs");
+    ASSERT_TRUE(igestest::writeOutside(
+        igestest::nurbsConverted(BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 20, 6).Shape()),
+        input, false));
+    ASSERT_TRUE(start(input, "torus.tvm", "0.0005")) << child.error();
+    // The private folder appears when the translation starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (leftOver({"torus.igs"}).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(leftOver({"torus.igs"}).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(child.terminateGracefully(-100, 5000));
+    EXPECT_EQ(leftOver({"torus.igs"}), std::vector<std::string>{});
+}
+
+} // namespace
