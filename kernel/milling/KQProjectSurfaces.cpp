@@ -7,7 +7,10 @@
 #include "kernel/milling/KQPolyline.h"
 #include "kernel/milling/KQProject.h"
 #include "kernel/model/ObjectRefs.h"
+#include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/surfaces/PmBezSurf.h"
@@ -25,6 +28,8 @@ namespace {
 // Tolerances of the mapping of trimming curves onto a support patch, millimetres.
 constexpr double kMappingToleranceMm = 0.01;
 constexpr double kProjectionToleranceMm = 0.01;
+// Conics of document contours become Bezier curves within this, millimetres.
+constexpr double kConicToleranceMm = 0.001;
 // The constraint ring reaches this far beyond the stock on every side.
 constexpr double kRingOverhangMm = 10.0;
 // A constraint band or wall never comes closer to the stock's side than this.
@@ -92,19 +97,25 @@ struct Rect {
     }
 };
 
-// The curve as Bezier data: its own for a Bezier curve, a one-span line for a line; false for
-// any other class.
+// The curve as Bezier data: its own for a Bezier curve, converted for a line or a conic; false
+// for any other class or a conversion that failed.
 bool bezierOf(PmObject* item, SpBezier& out)
 {
-    if (auto* bezier = dynamic_cast<PmBezier*>(item)) {
+    if (auto* bezier = dynamic_cast<PmBezier*>(item))
         out = bezier->bezierData();
-        return out.numberOfPoint() > 0;
-    }
-    if (auto* line = dynamic_cast<PmLine*>(item)) {
+    else if (auto* line = dynamic_cast<PmLine*>(item))
         out = SpBezier(line->lineData());
-        return out.numberOfPoint() > 0;
-    }
-    return false;
+    else if (auto* arc = dynamic_cast<PmArc*>(item))
+        out = SpBezier(arc->arcData(), kConicToleranceMm);
+    else if (auto* circle = dynamic_cast<PmCircle*>(item))
+        out = SpBezier(circle->circleData(), kConicToleranceMm);
+    else if (auto* ellipticArc = dynamic_cast<PmEllArc*>(item))
+        out = SpBezier(ellipticArc->ellarcData(), kConicToleranceMm);
+    else if (auto* ellipse = dynamic_cast<PmEllipse*>(item))
+        out = SpBezier(ellipse->ellipseData(), kConicToleranceMm);
+    else
+        return false;
+    return out.numberOfPoint() > 0;
 }
 
 // Copies of the curves moved into the stock frame by toStock and flattened onto z, in a new

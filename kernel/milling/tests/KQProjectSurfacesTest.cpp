@@ -4,6 +4,7 @@
 #include "kernel/milling/KQPolyline.h"
 #include "kernel/milling/tests/ProjectFixtures.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmCircle.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/surfaces/PmPCset.h"
@@ -287,6 +288,20 @@ TEST(ProjectSurfaces, MilledAreasAreCutOutOfTheBottomInsideTheWalls)
     expectRect(boundsOf(*p, static_cast<PmList*>(holes->item())), 20, 20, 30, 30, -20);
     holes->next();
     expectRect(boundsOf(*p, static_cast<PmList*>(holes->item())), 50, 20, 60, 30, -20);
+
+    // A composite of a conic: the circle becomes Bezier curves.
+    Held<PmComposit> round = hold(new PmComposit);
+    auto* circle = new PmCircle(SpCircle3(40, 30, -3, 5, 0, 0, 1));
+    SpMat44 toModel(p->GetModelToStock());
+    circle->transform(&toModel, 0);
+    round->addMember(circle);
+    Held<PmList> roundAreas = hold(new PmList);
+    roundAreas->appendLast(round.get());
+    Held<PmSurface> roundHole = hold(p->GetWorkBottomSurfaceWithMultiHole(kBox, kAt, 1.0, roundAreas.get(), 0.0));
+    ASSERT_NE(roundHole, nullptr);
+    Held<PmList> roundHoles = hold(p->GetInnerLoops(roundHole.get()));
+    ASSERT_EQ(roundHoles->countItem(), 1);
+    expectRect(boundsOf(*p, static_cast<PmList*>(roundHoles->topItem())), 35, 25, 45, 35, -20, 0.01);
 
     Held<PmList> none = hold(new PmList);
     Held<PmSurface> plain = hold(p->GetWorkBottomSurfaceWithMultiHole(kBox, kAt, 1.0, none.get(), 0.0));
