@@ -3,7 +3,10 @@
 // whole file into memory and checks every offset, count and size against it before use.
 #include "kernel/milling/ImsObject.h"
 
+#include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmCircle.h"
+#include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPolygonSurface.h"
@@ -38,6 +41,8 @@ constexpr int kHeadSize = 16;
 constexpr int kBuckets = 1001;
 /// Bounds of a trimmed surface read back are computed to this tolerance.
 constexpr double kBoundaryToleranceMm = 0.005;
+/// Arcs, circles and ellipses travel as Bezier curves within this distance.
+constexpr double kConicToleranceMm = 0.001;
 
 enum ChunkKind : std::int32_t { kIntArray = 1, kDoubleArray = 2, kString = 3 };
 
@@ -228,21 +233,35 @@ std::vector<double> placedPoints(const Writer& w, const double* points, std::int
     return out;
 }
 
-/// The Bezier form of a curve entity the file can carry: Bezier curves and lines; false for
-/// any other kind.
+/// The Bezier form of a curve entity the file can carry: Bezier curves, lines and the conics
+/// (converted within kConicToleranceMm); false for any other kind.
 bool curveData(PmGeom* geometry, SpBezier& out)
 {
     if (geometry == nullptr)
         return false;
-    if (geometry->isA() == kPmBezierId) {
+    switch (geometry->isA()) {
+    case kPmBezierId:
         out = static_cast<PmBezier*>(geometry)->bezierData();
-        return out.numberOfPoint() > 0;
-    }
-    if (geometry->isA() == kPmLineId) {
+        break;
+    case kPmLineId:
         out = SpBezier(static_cast<PmLine*>(geometry)->lineData());
-        return out.numberOfPoint() > 0;
+        break;
+    case kPmArcId:
+        out = SpBezier(static_cast<PmArc*>(geometry)->arcData(), kConicToleranceMm);
+        break;
+    case kPmCircleId:
+        out = SpBezier(static_cast<PmCircle*>(geometry)->circleData(), kConicToleranceMm);
+        break;
+    case kPmEllipseId:
+        out = SpBezier(static_cast<PmEllipse*>(geometry)->ellipseData(), kConicToleranceMm);
+        break;
+    case kPmEllArcId:
+        out = SpBezier(static_cast<PmEllArc*>(geometry)->ellarcData(), kConicToleranceMm);
+        break;
+    default:
+        return false;
     }
-    return false;
+    return out.numberOfPoint() > 0;
 }
 
 /// A curve record (204): knots, control points (placed when asked), record. 0 when the knots
@@ -308,27 +327,16 @@ std::int32_t writeTriangles(Writer& w, PmPolygonSurface* mesh)
     return writeRecord(w, kImsTriangleRecord, f);
 }
 
-std::vector<PmObject*> listItems(PmList* list)
-{
-    std::vector<PmObject*> items;
-    if (list == nullptr || list->top() == 0)
-        return items;
-    do
-        items.push_back(list->item());
-    while (list->next() != 0);
-    return items;
-}
-
 /// The trimming face (202) with its loops (203) and their parameter curves, written as they are.
 std::int32_t writeFace(Writer& w, PmFace* face)
 {
     std::vector<std::int32_t> loopOffsets;
-    for (PmObject* item : listItems(face->curveList())) {
+    for (PmObject* item : pmListItems<PmObject>(face->curveList())) {
         if (item == nullptr || item->isA() != kPmLoopId)
             continue;
         auto* loop = static_cast<PmLoop*>(item);
         std::vector<std::int32_t> curveOffsets;
-        for (PmObject* c : listItems(loop->curveList())) {
+        for (PmObject* c : pmListItems<PmObject>(loop->curveList())) {
             SpBezier curve;
             curveOffsets.push_back(curveData(static_cast<PmGeom*>(c), curve) ? writeCurve(w, curve, /*placed=*/false)
                                                                             : 0);
@@ -380,7 +388,7 @@ std::int32_t writeSurface(Writer& w, PmGeom* surface, bool& refused)
     if (surface->isComposit() != 0) {
         auto* composite = static_cast<PmComposit*>(surface);
         std::vector<PmGeom*> members;
-        for (PmObject* m : listItems(composite->memberList()))
+        for (PmObject* m : pmListItems<PmObject>(composite->memberList()))
             members.push_back(static_cast<PmGeom*>(m));
         return writeComposite(w, members, refused);
     }
@@ -395,6 +403,10 @@ std::int32_t writeSurface(Writer& w, PmGeom* surface, bool& refused)
     }
     case kPmBezierId:
     case kPmLineId:
+    case kPmArcId:
+    case kPmCircleId:
+    case kPmEllipseId:
+    case kPmEllArcId:
         // A curve travels as a composite of one member.
         return writeComposite(w, {surface}, refused);
     default:

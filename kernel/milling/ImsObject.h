@@ -52,8 +52,10 @@ KQ_EXPORT int im_object__export_loop(int loopNumber);
 /// already has one. The surface stays the caller's and must live until the loop is ended. 0,
 /// or -1 without a loop.
 KQ_EXPORT int im_object__export_loop_add_a_surface(void* surface);
-/// Writes the surface records of the current loop's entries and ends the loop: 0; -1 when a
-/// surface is of a kind the file cannot carry (its entry keeps offset 0) or a write failed.
+/// Writes the surface records of the current loop's entries and ends the loop: patches and
+/// trimmed patches, triangle meshes, composites of curves and single curves (as composites of
+/// one member). 0; -1 when a surface is of a kind the file cannot carry (its entry keeps
+/// offset 0) or a write failed.
 KQ_EXPORT int im_object__export_loop_end_surface();
 /// Writing: writes working planes, bodies, model and directory, marks the file complete and
 /// closes it: 0, or -1 (the file removed) when anything could not be written. Reading: lets

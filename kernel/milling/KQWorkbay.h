@@ -11,6 +11,8 @@
 class KQGeneralParameter;
 class KQLayerInfo;
 class KQMillingInfo;
+class KQProfile;
+class KQProject;
 class KQPictureSearch;
 class PmGeom;
 class PmList;
@@ -19,6 +21,8 @@ class SfDrawModel;
 class SfEntity;
 class SfModel;
 class SfPicture;
+class SpString;
+class ZeDuvLoopPropertyFile;
 
 class KQ_EXPORT KQWorkbay {
 public:
@@ -118,7 +122,36 @@ public:
     /// result; false when nothing is current); the document's table takes a full copy.
     bool SetLayerInfo(KQLayerInfo* table);
 
+    // The CAM job of one process for the tool-path calculator.
+    /// Writes the job's surface-model, parameter and loop-property files of the process into
+    /// the folder and returns the argument string naming them and the process's CL file, each
+    /// path quoted, separated by blanks: geometry, parameters, loop properties, CL file (a new
+    /// array; release it with delete[]). Null, with none of the three files left, when the
+    /// project or process does not exist, the project has no work piece, a path would be longer
+    /// than 511 bytes or a file cannot be written.
+    char* FileOutCamParameter(const char* folder, int projectId, int processId);
+    /// "<folder>/sur<id>.ims", "<folder>/cam<id>.mil", "<folder>/pro<id>.lpi" with the process
+    /// id in at least four digits; 0.
+    int GetGeometryFileName(const char* folder, int processId, SpString& name);
+    int GetMillingFileName(const char* folder, int processId, SpString& name);
+    int GetCuttingPropertyFileName(const char* folder, int processId, SpString& name);
+    /// 0 when the process has something to machine; 1 a surface process without a selectable,
+    /// visible surface; 2 a curve process without an existing, selectable target curve.
+    int CheckTargetGeometry(KQProfile* process);
+
 protected:
+    /// The surface-model and loop-property files of a surface process (a curve process goes to
+    /// `ExportCurveGeometry`): 0, or -1 without the work piece or when a file cannot be
+    /// written.
+    int ExportSurfaceGeometry(KQProfile* process, char* geometryFile, char* propertyFile, KQProject* project);
+    /// The same for a curve process: one loop per target curve, numbered by its entity; -1
+    /// also for an empty target list.
+    int ExportCurveGeometry(KQProfile* process, char* geometryFile, char* propertyFile, KQProject* project);
+    /// Writes every surface inside the composite, depth first, each as a loop of its own with
+    /// the next loop number, recorded with property 3; anything else writes nothing. 0, or -1
+    /// when a loop cannot be written.
+    int FileOutComposite(int& loop, PmGeom* geometry, ZeDuvLoopPropertyFile& properties);
+
     int BuildPicture();
     int BuildMillingPicture();
     int CreateTrianglePolygon(SfEntity* entity);

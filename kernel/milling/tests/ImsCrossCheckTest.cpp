@@ -3,6 +3,9 @@
 // damaged files end cleanly in both readers.
 #include "core/engine/ImsFileIO.h"
 #include "kernel/milling/ImsObject.h"
+#include "kernel/milling/KQMillingInfo.h"
+#include "kernel/milling/KQProject.h"
+#include "kernel/milling/KQWorkbay.h"
 #include "kernel/milling/tests/ImsTestFiles.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmPolygonSurface.h"
@@ -114,6 +117,45 @@ TEST(ImsCrossCheck, SpiderAndTrimmedSurfaceReadBackByTheEngine)
                 ASSERT_EQ(read[9 * t + k], corners[k]) << "triangle " << t;
         ims.Close();
     }
+}
+
+TEST(ImsCrossCheck, SpiderJobOfTheDocumentReadBackByTheEngine)
+{
+    if (!fs::exists(kSpider))
+        GTEST_SKIP() << kSpider << " is missing (package assimp-testmodels)";
+    platform::PrivateTempFolder folder("imsx");
+    KQWorkbay bay;
+    ASSERT_EQ(bay.NewDocument(), 0);
+    KQMillingInfo* milling = bay.GetMillingRoot();
+    const double size[3] = {100, 60, 20};
+    const double position[3] = {-50, -30, -20};
+    const int projectId = bay.NewProject("set-up", milling->NewWorkPiece("stock", size, position), false);
+    const int processId = milling->NewProfile(1, "finish", projectId);
+    auto mesh = spider();
+    ASSERT_EQ(bay.AddEntity(mesh.get(), 0, 0), 0);
+    std::unique_ptr<char[]> args(bay.FileOutCamParameter(folder.path().c_str(), projectId, processId));
+    ASSERT_NE(args, nullptr);
+
+    CurveCounter ims;
+    ASSERT_EQ(ims.Open((folder.path() / "sur0001.ims").c_str(), 1), 0);
+    ims.Scan();
+    EXPECT_EQ(ims.GetPatchCount(), 1);
+    int n = 0;
+    int pointCount = 0;
+    const double* read = ims.GetPatch(1, n, pointCount);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(n, 1312);
+    // The corners are placed by the project's work-to-model matrix (row vectors).
+    const double* m = milling->GetProject(projectId)->GetWorkToModelMatrix();
+    double corners[9];
+    mesh->InitGetPolygon();
+    for (int t = 0; mesh->GetNextTrianglePolygon(corners) != 0; ++t)
+        for (int k = 0; k < 9; ++k) {
+            const double* p = corners + 3 * (k / 3);
+            const int j = k % 3;
+            ASSERT_DOUBLE_EQ(read[9 * t + k], p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j])
+                << "triangle " << t;
+        }
 }
 
 TEST(ImsCrossCheck, DamagedFilesEndCleanlyInBothReaders)
