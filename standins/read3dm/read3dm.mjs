@@ -14,7 +14,8 @@
 //
 // Exit codes: 0 written, 2 the input is no readable 3DM file, 1 any other failure.
 import rhino3dm from 'rhino3dm';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { closeSync, openSync, readFileSync, writeSync } from 'node:fs';
+import { endianness } from 'node:os';
 
 const kExitNotThreeDm = 2;
 const kExitFailed = 1;
@@ -24,20 +25,41 @@ function usage() {
     process.exit(kExitFailed);
 }
 
-// The triangles of one mesh appended to `into` as arrays of 9 numbers.
+// Collects the triangles of one object as float64 coordinates, 9 per triangle, in one growing
+// array, so that a large mesh costs its numbers and not an object per triangle.
+class Triangles {
+    constructor() {
+        this.values = new Float64Array(9 * 64);
+        this.count = 0;
+    }
+    push(a, b, c) {
+        if (9 * (this.count + 1) > this.values.length) {
+            const larger = new Float64Array(this.values.length * 2);
+            larger.set(this.values);
+            this.values = larger;
+        }
+        this.values.set(a, 9 * this.count);
+        this.values.set(b, 9 * this.count + 3);
+        this.values.set(c, 9 * this.count + 6);
+        ++this.count;
+    }
+    bytes() {
+        return Buffer.from(this.values.buffer, 0, 72 * this.count);
+    }
+}
+
 function addMeshTriangles(mesh, into) {
     const vertices = mesh.vertices();
     const faces = mesh.faces();
-    const point = (index) => vertices.get(index);
     for (let f = 0; f < faces.count; ++f) {
         const [a, b, c, d] = faces.get(f);
-        const corners = [a, b, c, d];
         // A face whose corners name no vertex is broken: it is dropped alone.
-        if (corners.some((i) => !Number.isInteger(i) || i < 0 || i >= vertices.count))
+        if ([a, b, c, d].some((i) => !Number.isInteger(i) || i < 0 || i >= vertices.count))
             continue;
-        into.push([...point(a), ...point(b), ...point(c)]);
+        const pa = vertices.get(a), pb = vertices.get(b), pc = vertices.get(c);
+        into.push(pa, pb, pc);
         if (c !== d)
-            into.push([...point(a), ...point(c), ...point(d)]);
+            into.push(pa, pc, vertices.get(d));
     }
 }
 
@@ -58,6 +80,11 @@ async function main() {
     const [input, output] = process.argv.slice(2);
     if (!input || !output || process.argv.length !== 4)
         usage();
+    // The coordinates go out as the machine stores them, which must be little-endian.
+    if (endianness() !== 'LE') {
+        console.error('read3dm: this machine is not little-endian');
+        process.exit(kExitFailed);
+    }
     const rhino = await rhino3dm();
     let bytes;
     try {
@@ -78,7 +105,7 @@ async function main() {
         const object = objects.get(i);
         const geometry = object.geometry();
         const type = geometry ? geometry.objectType : rhino.ObjectType.None;
-        const triangles = [];
+        const triangles = new Triangles();
         let missing = 0;
         if (type === rhino.ObjectType.Mesh) {
             addMeshTriangles(geometry, triangles);
@@ -99,7 +126,7 @@ async function main() {
                 missing = 1;
         }
         const name = objectName(i, typeNameOf(rhino, type), object.attributes());
-        if (triangles.length === 0) {
+        if (triangles.count === 0) {
             console.log(`${name} has no mesh: skipped`);
             continue;
         }
@@ -108,21 +135,19 @@ async function main() {
         surfaces.push(triangles);
     }
 
-    let size = 12;
-    for (const triangles of surfaces)
-        size += 4 + triangles.length * 72;
-    const out = Buffer.alloc(size);
-    let at = out.write('3DMT', 0, 'latin1');
-    at = out.writeUInt32LE(1, at);
-    at = out.writeUInt32LE(surfaces.length, at);
+    const header = Buffer.alloc(12);
+    header.write('3DMT', 0, 'latin1');
+    header.writeUInt32LE(1, 4);
+    header.writeUInt32LE(surfaces.length, 8);
+    const descriptor = openSync(output, 'w');
+    writeSync(descriptor, header);
     for (const triangles of surfaces) {
-        at = out.writeUInt32LE(triangles.length, at);
-        for (const triangle of triangles) {
-            for (const value of triangle)
-                at = out.writeDoubleLE(value, at);
-        }
+        const count = Buffer.alloc(4);
+        count.writeUInt32LE(triangles.count, 0);
+        writeSync(descriptor, count);
+        writeSync(descriptor, triangles.bytes());
     }
-    writeFileSync(output, out);
+    closeSync(descriptor);
 }
 
 main().catch((error) => {
