@@ -1,6 +1,7 @@
 // TAVCADIO as the main program runs it: a real process, its exit codes as the caller sees them
 // (their low 8 bits), what it writes and whether it touches the progress block.
 #include "cadio/CCadConverter.h"
+#include "cadio/tests/ChildProgressChannel.h"
 
 #include "core/TAVCAMCommon.h"
 #include "core/model/TAVTriModel.h"
@@ -30,23 +31,6 @@ const char* const kIgesText = "                                                 
 
 class CCadConverterTest : public testing::Test {
 protected:
-    CCadConverterTest()
-    {
-        // The child's progress channel is this test's own, named through the environment.
-        const std::string tag = std::to_string(std::random_device{}());
-        block = "CadioTest_Mem_" + tag;
-        semaphore = "CadioTest_Sem_" + tag;
-        setenv("TAVCAM_PROGRESS_BLOCK", block.c_str(), 1);
-        setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1);
-    }
-    ~CCadConverterTest() override
-    {
-        unsetenv("TAVCAM_PROGRESS_BLOCK");
-        unsetenv("TAVCAM_PROGRESS_SEMAPHORE");
-        platform::SharedMemory::remove(block);
-        platform::NamedSemaphore::remove(semaphore);
-    }
-
     // Runs TAVCADIO (or `program` in front of it) in the work folder and returns its exit code.
     int run(const std::vector<std::string>& arguments, const fs::path& program = TAVCADIO_PROGRAM)
     {
@@ -77,9 +61,9 @@ protected:
         return names;
     }
 
+    ChildProgressChannel channel;
+    const std::string& block = channel.block;
     platform::PrivateTempFolder work{"carvona-cadio"};
-    std::string block;
-    std::string semaphore;
     const std::string output = (work.path() / "TavMdl.Mdl").string();
 };
 

@@ -1,6 +1,7 @@
 // The 3DM conversion end to end: fixtures written by rhino3dm, read by the Node reader that
 // TAVCADIO runs, written as the triangle model; and what a missing reader or a cancel leaves.
 #include "cadio/CRhinoConverter.h"
+#include "cadio/tests/ChildProgressChannel.h"
 #include "cadio/tri/KqRhinoConvMgr.h"
 #include "cadio/tri/PMAGlib.h"
 
@@ -68,6 +69,7 @@ protected:
     }
 
     static inline std::unique_ptr<platform::PrivateTempFolder> fixtures;
+    ChildProgressChannel channel;
     platform::PrivateTempFolder work{"carvona-3dm-work"};
     const fs::path output = work.path() / "TavMdl.Mdl";
 };
@@ -79,6 +81,7 @@ TEST_F(CRhinoConverterTest, MeshesBecomeSurfacesInFileOrder)
         std::vector<int> trianglesPerSurface;
         std::vector<double> heights; // z of each surface's first point
     };
+    ASSERT_TRUE(channel.keepOpen());
     const Case cases[] = {
         {"quad.3dm", {2}, {0.0}},
         // 2 x 2 is below the size limit: read a second time, written all the same.
@@ -97,6 +100,10 @@ TEST_F(CRhinoConverterTest, MeshesBecomeSurfacesInFileOrder)
             EXPECT_EQ(model.GetSurface(s).GetTriangle(0)[0].z, c.heights[std::size_t(s)]);
         }
         EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{"TavMdl.Mdl"});
+        // The last progress of the conversion, 80 %, in the program's window of 0..90.
+        std::int32_t progress = -1;
+        EXPECT_TRUE(TAVCAMCommon::GetProgressRatio(progress));
+        EXPECT_EQ(progress, 72);
     }
 }
 
