@@ -497,8 +497,9 @@ int translateSubfigure(IgEntity* entity, double* matrix)
     SpMat44 move(SpCoord3(instance->x, instance->y, instance->z));
     // An omitted scale reads as 0, which would collapse the figure: IGES means 1 then.
     SpMat44 scale(instance->scale != 0.0 ? instance->scale : 1.0);
-    std::vector<double> m = compose(instance->getMatrix(), move);
-    m = compose(matrixOrNull(m), scale);
+    // A member point p lands at own(s p + (x, y, z)), then goes through the enclosing matrix.
+    std::vector<double> m = compose(scale, move);
+    m = compose(matrixOrNull(m), instance->getMatrix());
     m = compose(matrixOrNull(m), matrix);
     const UtIntArray& members = definition->getSubFigureMemberSeq();
     for (int i = 0; i < definition->number_of_entities; ++i)

@@ -1,6 +1,7 @@
 // For the tests and the benchmark of the IGES import: the triangles a translation hands to its
 // polygon sink, their area and box; the outside CAD library's read and mesh of the same file as
-// the reference; and a rewrite of an IGES file that puts its trimmed surfaces into a group.
+// the reference; and the status of
+// trimmed surfaces that a writer groups.
 #pragma once
 
 #include "cadio/iges/IgesFileTranslation.h"
@@ -162,67 +163,44 @@ struct OutsideMesh {
     }
 };
 
-/// Rewrites an IGES file so that its trimmed surfaces (144) become physically dependent
-/// members of one unordered group with back pointers (402 form 1) appended at the end.
-inline std::string groupTrimmedSurfaces(const std::string& iges)
+/// The status of every trimmed surface (144) of an IGES file: true when all of them are
+/// dependent (subordinate switch not 0), and with `detach` they are made independent.
+inline bool trimmedSurfacesDependent(std::string& iges, bool detach)
 {
-    std::vector<std::string> s, g, d, p;
-    std::istringstream in(iges);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() < 73)
-            continue;
-        switch (line[72]) {
-        case 'S': s.push_back(line); break;
-        case 'G': g.push_back(line); break;
-        case 'D': d.push_back(line); break;
-        case 'P': p.push_back(line); break;
-        default: break;
+    bool dependent = true;
+    std::size_t lineStart = 0;
+    int directoryLine = 0;
+    while (lineStart < iges.size()) {
+        std::size_t lineEnd = iges.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = iges.size();
+        if (lineEnd - lineStart >= 73 && iges[lineStart + 72] == 'D' && directoryLine++ % 2 == 0 &&
+            std::stoi(iges.substr(lineStart, 8)) == 144) {
+            // Status columns 65-72: blank, subordinate, use, hierarchy, two digits each.
+            dependent = dependent && iges.compare(lineStart + 66, 2, "00") != 0;
+            if (detach)
+                iges.replace(lineStart + 66, 2, "00");
         }
+        lineStart = lineEnd + 1;
     }
-    auto field = [](long long value, int width) {
-        std::string text = std::to_string(value);
-        return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, ' ') + text;
-    };
-    std::vector<int> members;
-    for (std::size_t i = 0; i + 1 < d.size(); i += 2) {
-        if (std::stoi(d[i].substr(0, 8)) != 144)
-            continue;
-        members.push_back(static_cast<int>(i) + 1);
-        // Status columns 65-72: blank, subordinate, use, hierarchy; subordinate 01.
-        d[i].replace(66, 2, "01");
+    return dependent;
+}
+
+/// True when the file has an unordered group with back pointers (402 form 1).
+inline bool hasPlainGroup(const std::string& iges)
+{
+    std::size_t lineStart = 0;
+    int directoryLine = 0;
+    while (lineStart < iges.size()) {
+        std::size_t lineEnd = iges.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = iges.size();
+        if (lineEnd - lineStart >= 73 && iges[lineStart + 72] == 'D' && directoryLine++ % 2 == 1 &&
+            std::stoi(iges.substr(lineStart, 8)) == 402 && std::stoi(iges.substr(lineStart + 32, 8)) == 1)
+            return true;
+        lineStart = lineEnd + 1;
     }
-    std::string params = "402," + std::to_string(members.size());
-    for (int m : members)
-        params += "," + std::to_string(m);
-    params += ";";
-    const int de = static_cast<int>(d.size()) + 1;
-    const int firstP = static_cast<int>(p.size()) + 1;
-    std::vector<std::string> lines;
-    for (std::size_t k = 0; k < params.size(); k += 64)
-        lines.push_back(params.substr(k, 64));
-    auto pad = [](std::string text, std::size_t width) {
-        text.resize(width, ' ');
-        return text;
-    };
-    d.push_back(field(402, 8) + field(firstP, 8) + field(0, 8) + field(0, 8) + field(0, 8) + field(0, 8) +
-                field(0, 8) + field(0, 8) + "00000300" + "D" + field(de, 7));
-    d.push_back(field(402, 8) + field(0, 8) + field(0, 8) + field(static_cast<long long>(lines.size()), 8) +
-                field(1, 8) + std::string(16, ' ') + pad("GROUP", 8) + field(0, 8) + "D" + field(de + 1, 7));
-    for (const std::string& l : lines)
-        p.push_back(pad(l, 64) + " " + field(de, 7) + "P" + field(static_cast<long long>(p.size()) + 1, 7));
-    std::string out;
-    for (const auto* section : {&s, &g, &d, &p})
-        for (const std::string& l : *section)
-            out += l + "\n";
-    out += pad("S" + field(static_cast<long long>(s.size()), 7) + "G" + field(static_cast<long long>(g.size()), 7) +
-                   "D" + field(static_cast<long long>(d.size()), 7) + "P" +
-                   field(static_cast<long long>(p.size()), 7),
-               72) +
-           "T" + field(1, 7) + "\n";
-    return out;
+    return false;
 }
 
 inline std::string readFile(const std::string& path)

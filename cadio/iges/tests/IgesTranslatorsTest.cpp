@@ -9,9 +9,12 @@
 #include "iges/file/SgResult.h"
 #include "iges/tests/IgesFixture.h"
 #include "iges/tests/OutsideShapes.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfModel.h"
+#include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/tools/GtTrimSurf.h"
+#include "kernel/values/SpBox.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
@@ -184,11 +187,17 @@ TEST_F(Folder, PlateHolesStayEmptyAndSolidModeGivesTheSameArea)
 
 TEST_F(Folder, TrimmedSurfacesInAPlainGroupGiveTheSameModel)
 {
-    const std::string faces = write(plateWithFourHoles(), "plate.igs");
-    const std::string grouped = dir.write("plate-grouped.igs", cadiotest::groupTrimmedSurfaces(cadiotest::readFile(faces)));
-    Translation a(faces, kTolMm, folder());
+    // The outside writer puts every trimmed surface into an unordered group (402 form 1) as a
+    // dependent member; the same file with the surfaces independent is the model without it.
+    const std::string grouped = write(plateWithFourHoles(), "plate.igs");
+    std::string text = cadiotest::readFile(grouped);
+    ASSERT_TRUE(cadiotest::hasPlainGroup(text));
+    ASSERT_TRUE(cadiotest::trimmedSurfacesDependent(text, /*detach=*/true));
+    const std::string alone = dir.write("plate-alone.igs", text);
+    Translation a(alone, kTolMm, folder());
     Translation b(grouped, kTolMm, folder());
     ASSERT_EQ(b.result, 0);
+    ASSERT_EQ(a.mesh.surfaces.size(), 10u); // six sides and four holes
     ASSERT_EQ(a.mesh.surfaces.size(), b.mesh.surfaces.size());
     EXPECT_EQ(a.mesh.triangles(), b.mesh.triangles());
     EXPECT_NEAR(a.mesh.area(), b.mesh.area(), 1e-9 * a.mesh.area());
@@ -283,6 +292,103 @@ TEST_F(Folder, BlankedSurfacesAddNothingAndColoursMapThroughTheTable)
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0]->lineColor(), 1);
     EXPECT_EQ(placed[0]->layerNo(), 7);
+}
+
+/// The placed entities of a translation: kernel geometry id (7 Bezier curve, 1 point, ...) and
+/// layer, in document order.
+std::vector<std::pair<int, int>> placed(const Translation& t)
+{
+    std::vector<std::pair<int, int>> out;
+    for (SfEntity* e : pmListItems<SfEntity>(t.model->modelList()))
+        out.emplace_back(e->geometry()->geometryId(), e->layerNo());
+    return out;
+}
+
+TEST_F(Folder, CurvesPointsAndPlanesGoIntoTheDocument)
+{
+    // Geometry ids of the kernel: Bezier curve, point, plane.
+    constexpr int kCurve = 7, kPoint = 0, kPlane = 11;
+    struct Case {
+        const char* what;
+        std::vector<igestest::Entity> entities;
+        /// Geometry ids of the placed entities in order.
+        std::vector<int> placedIds;
+    };
+    const Case cases[] = {
+        {"line", {{110, 0, "110,0.,0.,0.,10.,0.,0.;"}}, {kCurve}},
+        {"degenerate line", {{110, 0, "110,1.,1.,1.,1.,1.,1.;"}}, {}},
+        {"arc and circle", {{100, 0, "100,0.,0.,0.,5.,0.,0.,5.;"}, {100, 0, "100,1.,0.,0.,5.,0.,5.,0.;"}}, {kCurve, kCurve}},
+        {"ellipse", {{104, 1, "104,1.,0.,4.,0.,0.,-4.,0.,2.,0.,2.,0.;"}}, {kCurve}},
+        {"copious data, 3 points in a plane", {{106, 1, "106,1,3,0.,0.,0.,1.,0.,1.,1.;"}}, {kCurve, kCurve}},
+        {"copious data, 2 points in space", {{106, 2, "106,2,2,0.,0.,0.,1.,1.,1.;"}}, {kCurve}},
+        {"point and one out of range", {{116, 0, "116,1.,2.,3.,0;"}, {116, 0, "116,2000000.,0.,0.,0;"}}, {kPoint}},
+        {"B-spline curve", {{126, 0, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,5.,0.,0.,0.,1.,0.,0.,1.;"}}, {kCurve}},
+        {"composite of two lines",
+         {{110, 0, "110,0.,0.,0.,1.,0.,0.;", 0, 1}, {110, 0, "110,1.,0.,0.,1.,1.,0.;", 0, 1}, {102, 0, "102,2,1,3;"}},
+         {kCurve, kCurve}},
+        {"unbounded plane", {{108, 0, "108,0.,0.,1.,2.,0,0.,0.,2.,5.;"}}, {kPlane}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        igestest::IgesBuilder b;
+        for (const auto& e : c.entities)
+            b.add(e);
+        Translation t(dir.write("curves.igs", b.build()), kTolMm, folder());
+        ASSERT_EQ(t.result, 0);
+        std::vector<int> ids;
+        for (auto [id, layer] : placed(t))
+            ids.push_back(id);
+        EXPECT_EQ(ids, c.placedIds);
+        EXPECT_EQ(t.mesh.triangles(), 0u);
+    }
+}
+
+TEST_F(Folder, BoundedPlaneBecomesATrimmedSurfaceInTheDocument)
+{
+    igestest::IgesBuilder b;
+    // A circle of radius 3 about (1, 1) at z = 2 bounds the plane z = 2.
+    const int circle = b.add({100, 0, "100,2.,1.,1.,4.,1.,4.,1.;", 0, 1});
+    b.add({108, 1, "108,0.,0.,1.,2.," + std::to_string(circle) + ",1.,1.,2.,5.;"});
+    Translation t(dir.write("plane.igs", b.build()), kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    const std::vector<SfEntity*> entities = pmListItems<SfEntity>(t.model->modelList());
+    ASSERT_EQ(entities.size(), 1u);
+    auto* surface = dynamic_cast<PmBezSurf*>(entities[0]->geometry());
+    ASSERT_NE(surface, nullptr);
+    SpBox box;
+    surface->actualBoundary(box, 0.001);
+    EXPECT_NEAR(box.lo.px, -2, 0.01);
+    EXPECT_NEAR(box.hi.py, 4, 0.01);
+    EXPECT_NEAR(box.lo.pz, 2, 1e-9);
+    EXPECT_NEAR(box.hi.pz, 2, 1e-9);
+}
+
+TEST_F(Folder, SubfigureAndGroupMembersArePlacedWithTheirPlacement)
+{
+    igestest::IgesBuilder b;
+    // A subfigure of one line from (0, 0, 0) to (1, 0, 0), placed at (10, 20, 30) at scale 2.
+    const int line = b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 0, 1});
+    igestest::Entity definition{308, 0, "308,0,3HFIG,1," + std::to_string(line) + ";", 0, 1};
+    definition.use = 2;
+    const int figure = b.add(definition);
+    b.add({408, 0, "408," + std::to_string(figure) + ",10.,20.,30.,2.;"});
+    // A group of one logically dependent line.
+    const int member = b.add({110, 0, "110,0.,5.,0.,1.,5.,0.;", 0, 2});
+    b.add({402, 7, "402,1," + std::to_string(member) + ";"});
+    Translation t(dir.write("figure.igs", b.build()), kTolMm, folder());
+    ASSERT_EQ(t.result, 0);
+    const std::vector<SfEntity*> entities = pmListItems<SfEntity>(t.model->modelList());
+    ASSERT_EQ(entities.size(), 2u);
+    auto* placedLine = dynamic_cast<PmBezier*>(entities[0]->geometry());
+    ASSERT_NE(placedLine, nullptr);
+    const SpCoord3 start = placedLine->startP(), end = placedLine->endP();
+    EXPECT_NEAR(start.px, 10, 1e-9);
+    EXPECT_NEAR(start.py, 20, 1e-9);
+    EXPECT_NEAR(start.pz, 30, 1e-9);
+    EXPECT_NEAR(end.px - start.px, 2, 1e-9);
+    auto* groupLine = dynamic_cast<PmBezier*>(entities[1]->geometry());
+    ASSERT_NE(groupLine, nullptr);
+    EXPECT_NEAR(groupLine->startP().py, 5, 1e-9);
 }
 
 // --- Trimming in model space: retries and the fall-back -------------------------------------
