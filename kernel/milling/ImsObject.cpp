@@ -419,8 +419,24 @@ std::int32_t writeSurface(Writer& w, PmGeom* surface, bool& refused)
 // Reading
 
 struct View {
+    View(const std::vector<std::uint8_t>& bytes, bool reversed)
+        : data(bytes), swapped(reversed), remaining(2 * static_cast<std::int64_t>(bytes.size()))
+    {
+    }
+
     const std::vector<std::uint8_t>& data;
     bool swapped;
+    /// Bytes of arrays still to be copied out. A file as written refers to every array once, so
+    /// one pass copies at most the file; arrays referred to over and over stop here.
+    mutable std::int64_t remaining;
+
+    [[nodiscard]] bool spend(std::int64_t bytes) const
+    {
+        if (bytes > remaining)
+            return false;
+        remaining -= bytes;
+        return true;
+    }
 
     [[nodiscard]] bool has(std::int64_t offset, std::int64_t size) const
     {
@@ -453,7 +469,7 @@ struct View {
     [[nodiscard]] bool doubles(std::int64_t offset, std::int64_t needed, std::vector<double>& out) const
     {
         if (needed < 0 || !has(offset, kHeadSize) || i32(offset + 8) != kDoubleArray || i32(offset + 4) < needed ||
-            !has(offset + kHeadSize, 8 * needed))
+            !has(offset + kHeadSize, 8 * needed) || !spend(8 * needed))
             return false;
         out.resize(static_cast<std::size_t>(needed));
         for (std::int64_t i = 0; i < needed; ++i)
@@ -465,7 +481,7 @@ struct View {
         if (!has(offset, kHeadSize) || i32(offset + 8) != kIntArray)
             return false;
         const std::int64_t count = i32(offset + 4);
-        if (count < 0 || !has(offset + kHeadSize, 4 * count))
+        if (count < 0 || !has(offset + kHeadSize, 4 * count) || !spend(4 * count))
             return false;
         out.resize(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i)
@@ -763,7 +779,13 @@ int finishWriting(Writer& w)
 int im_object__begin(const char* path, int mode)
 {
     ImsContext& ctx = context();
-    (void)im_object__end();
+    // A file still being written was never completed: it goes, rather than being marked whole.
+    if (ctx.mode == 2 && ctx.writer.file != nullptr) {
+        std::fclose(ctx.writer.file);
+        std::error_code ec;
+        std::filesystem::remove(ctx.writer.path, ec);
+    }
+    ctx.mode = 0;
     resetWriter(ctx.writer);
     ctx.reader = Reader{};
     if (path == nullptr)

@@ -33,7 +33,7 @@ enum : int {
 };
 
 /// Mode 2 creates (or empties) the file and writes its header; mode 1 reads the file and
-/// registers its loops. 0; -1 the file cannot be written or read (or an unknown mode); -2 not
+/// registers its loops. A file still open is let go first (one being written is removed). 0; -1 the file cannot be written or read (or an unknown mode); -2 not
 /// an IMS file; -3 an unfinished file (version above 1 without the completion marker).
 KQ_EXPORT int im_object__begin(const char* path, int mode);
 /// Places every 3-D point written from now on: (x, y, z, 1) times the 16 values, row by row.

@@ -307,6 +307,14 @@ TEST(ImsObject, OpenFailures)
     auto b = bytesOf(path);
     EXPECT_NE(find(imstest::walk(b), 104), nullptr);
 
+    // A file begun again before it was ended is not left behind as if it were whole.
+    const fs::path abandoned = folder.path() / "abandoned.ims";
+    beginJob(abandoned);
+    ASSERT_EQ(writeLoop(0, {surface.get()}), 0);
+    ASSERT_EQ(im_object__begin(path.c_str(), 1), 0);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_EQ(im_object__end(), 0);
+
     auto other = b;
     other[0] = 'x';
     writeBytes(path, other);
