@@ -1,6 +1,6 @@
 // The runners over real child processes: a scripted stand-in for the calculation and import
 // programs (progress, exit codes, arguments), then the real calculation program on a drilled job
-// and the simulation of its path.
+// and the simulation of its path, and the real import program on DXF, STL and 3DM files.
 #include "app/shell/CCalcRunner.h"
 
 #include "app/output/CTAVProgressDlg.h"
@@ -14,11 +14,15 @@
 #include "core/model/TAVTriModel.h"
 #include "core/sim/TAVSimModel.h"
 
+#include "platform/Process.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -313,5 +317,78 @@ TEST_F(CCalcRunnerTest, DrilledJobIsCalculatedAndSimulated)
     ASSERT_TRUE(run.RunSimulation(job, rig.document));
     EXPECT_TRUE(job.IsCreateSimModel()) << "a cancelled simulation leaves the stock to be made again";
 }
+
+/// One file through the real import program: the triangles of the job's model afterwards, or
+/// none at all (no model, and the box of a file that gave none).
+struct RealImportCase {
+    const char* name;
+    std::function<fs::path(const fs::path& folder)> file;
+    int triangles; // -1: the import fails
+};
+
+void PrintTo(const RealImportCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CCalcRunnerRealImportTest : public CCalcRunnerTest, public testing::WithParamInterface<RealImportCase> {};
+
+const fs::path kBinFolder = fs::read_symlink("/proc/self/exe").parent_path();
+
+/// A 3DM quad of two triangles, written by the 3DM reader's own module; skips when Node or the
+/// reader's package is not there.
+fs::path threeDmQuad(const fs::path& folder)
+{
+    const fs::path module = kBinFolder / "read3dm" / "node_modules" / "rhino3dm" / "rhino3dm.js";
+    if (!fs::exists(kBinFolder / "read3dm" / "read3dm.mjs") || !fs::exists(module))
+        return {};
+    platform::Process node;
+    if (!node.start("node", {CARVONA_CADIO_TESTS "/make3dm.mjs", module.string(), folder.string()}, folder))
+        return {};
+    EXPECT_EQ(node.wait(60000), platform::Process::WaitResult::Exited);
+    EXPECT_EQ(node.exitCode(), 0);
+    return folder / "quad.3dm";
+}
+
+TEST_P(CCalcRunnerRealImportTest, FileBecomesTheJobsModel)
+{
+    const RealImportCase& c = GetParam();
+    const fs::path file = c.file(rig.hives.root());
+    if (file.empty() || !fs::exists(file))
+        GTEST_SKIP() << c.name << ": no file to import (" << file << "); the 3DM row needs node and the reader's "
+                     << "package from npm ci, Spider_binary.stl the package assimp-testmodels";
+
+    // The real import program; it finds its 3DM reader beside the file it really is.
+    fs::remove(rig.programFolder / "TAVCADIO");
+    fs::create_symlink(kBinFolder / "TAVCADIO", rig.programFolder / "TAVCADIO");
+    TAVFile job;
+    const fs::path workSpace = rig.hives.root() / "ws";
+    fs::create_directories(workSpace);
+    job.SetTargetWorkSpaceName(workSpace.string(), true);
+    CCalcRunner run = runner();
+    const bool imported = run.ImportCadModel(nullptr, file.string(), job, true);
+    if (c.triangles < 0) {
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(rig.boxes(), std::vector<std::string>{"不正または未対応のデータが含まれています。このファイルは開けません。"});
+        EXPECT_FALSE(fs::exists(workSpace / "TavMdl.Mdl"));
+        return;
+    }
+    ASSERT_TRUE(imported) << ::testing::PrintToString(rig.boxes());
+    ASSERT_NE(job.GetModel(), nullptr);
+    EXPECT_EQ(job.GetModel()->GetTriMdl().GetTriNumber(), c.triangles);
+    EXPECT_TRUE(rig.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CCalcRunnerRealImportTest,
+    testing::Values(
+        RealImportCase{"ClosedDxfMesh", [](const fs::path&) { return fs::path(CARVONA_DXF_FIXTURES "/mesh_closed.dxf"); },
+                       24},
+        RealImportCase{"BinaryStl",
+                       [](const fs::path&) { return fs::path("/usr/share/assimp/models/STL/Spider_binary.stl"); }, 1368},
+        RealImportCase{"ThreeDmQuad", threeDmQuad, 2},
+        RealImportCase{"DxfOfLinesAndCircles",
+                       [](const fs::path&) { return fs::path(CARVONA_DXF_FIXTURES "/lines_circles.dxf"); }, -1}),
+    [](const testing::TestParamInfo<RealImportCase>& info) { return std::string(info.param.name); });
 
 } // namespace
