@@ -1,6 +1,7 @@
 // The 3DM conversion end to end: fixtures written by rhino3dm, read by the Node reader that
 // TAVCADIO runs, written as the triangle model; and what a missing reader or a cancel leaves.
 #include "cadio/CRhinoConverter.h"
+#include "cadio/CadTempFolder.h"
 #include "cadio/tests/ChildProgressChannel.h"
 #include "cadio/tri/KqRhinoConvMgr.h"
 #include "cadio/tri/PMAGlib.h"
@@ -138,6 +139,21 @@ TEST_F(CRhinoConverterTest, NoThreeDmFileOrNoReaderFails)
     manager.setReaderScript(kept);
     EXPECT_FALSE(converted);
     EXPECT_NE(console.find("3DM import unavailable"), std::string::npos) << console;
+}
+
+TEST_F(CRhinoConverterTest, ObjectWithoutMeshIsNamedOnTheConsole)
+{
+    // In-process; the reader's console is this process's, captured with it.
+    testing::internal::CaptureStdout();
+    CRhinoConverter converter(fixture("sphere-and-mesh.3dm").string(), output.string(), 0.01);
+    const bool converted = converter.run(/*retry=*/true);
+    const std::string console = testing::internal::GetCapturedStdout();
+    CadTempFolder::remove();
+    EXPECT_TRUE(converted);
+    EXPECT_NE(console.find("3DM object 1 (Brep) has no mesh: skipped"), std::string::npos) << console;
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(output.c_str()));
+    EXPECT_EQ(model.GetTriNumber(), 2);
 }
 
 TEST_F(CRhinoConverterTest, ReaderStreamIsCheckedBeforeItIsUsed)

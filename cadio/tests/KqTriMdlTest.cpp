@@ -93,6 +93,29 @@ TEST(KqTriMdlTest, EarClippingCoversThePolygonOnceInEveryPlane)
     }
 }
 
+TEST(KqTriMdlTest, PolygonsThatAreNotSimpleStillEnd)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> outline;
+        int mostTriangles;
+    };
+    const Case cases[] = {
+        {"bow tie crossing itself", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 2},
+        {"one point four times", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 0},
+        {"a line walked out and back", {{0, 0}, {1, 0}, {2, 0}, {1, 0}}, 0},
+        {"a coordinate that is no number", {{0, 0}, {1, 0}, {nan, 1}, {0, 1}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KqTriSurface surface;
+        const int added = surface.AddPolygon(placed(c.outline, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+        EXPECT_LE(added, c.mostTriangles);
+        EXPECT_EQ(surface.GetTriNumber(), added);
+    }
+}
+
 TEST(KqTriMdlTest, SurfacesKeepTheirOrderAndReleaseOneByOne)
 {
     kqtri::KqTriMdl model;
