@@ -668,6 +668,19 @@ int PmClFile::removeSeg(PmSegment* segment)
     const double f1 = info_.approach1Feed;
     const double f2 = info_.approach2Feed;
     const double* A = segment->startPosition();
+    // The two approach feed moves down to p: the first to the second's height, the second to p.
+    auto pushApproachFeeds = [&](std::vector<std::int32_t>& out, const double* p, bool first, bool second) {
+        if (first) {
+            pushCode(out, 410);
+            pushFeed(out, f1);
+            pushMove(out, 1, p[0], p[1], p[2] + t2);
+        }
+        if (second) {
+            pushCode(out, 411);
+            pushFeed(out, f2);
+            pushMove(out, 1, p[0], p[1], p[2]);
+        }
+    };
     if (next != nullptr) {
         const double* B = next->startPosition();
         const bool levelsDiffer = std::fabs(B[2] - A[2]) > kSameZ;
@@ -702,16 +715,7 @@ int PmClFile::removeSeg(PmSegment* segment)
                 pushCode(out, 401);
                 pushMove(out, 0, P[0], P[1], P[2] + t1 + t2);
                 if (value410_ >= 0) push(out, {ycl::kApproachFeed, 1, value410_});
-                if (t1 > kTravelEps) {
-                    pushCode(out, 410);
-                    pushFeed(out, f1);
-                    pushMove(out, 1, P[0], P[1], P[2] + t2);
-                }
-                if (t2 > kTravelEps) {
-                    pushCode(out, 411);
-                    pushFeed(out, f2);
-                    pushMove(out, 1, P[0], P[1], P[2]);
-                }
+                pushApproachFeeds(out, P, t1 > kTravelEps, t2 > kTravelEps);
             }
             if (nextPos + 3 <= limit && w[nextPos] == ycl::kParam && w[nextPos + 1] == 4 && w[nextPos + 2] == 500)
                 std::fill(w + nextPos, w + nextPos + 3, kFiller);
@@ -735,16 +739,7 @@ int PmClFile::removeSeg(PmSegment* segment)
                 pushCode(out, 401);
                 pushMove(out, 0, B[0], B[1], B[2] + t1 + t2);
             }
-            if (t1 > kTravelEps && B[2] + t2 < C) {
-                pushCode(out, 410);
-                pushFeed(out, f1);
-                pushMove(out, 1, B[0], B[1], B[2] + t2);
-            }
-            if (t2 > kTravelEps) {
-                pushCode(out, 411);
-                pushFeed(out, f2);
-                pushMove(out, 1, B[0], B[1], B[2]);
-            }
+            pushApproachFeeds(out, B, t1 > kTravelEps && B[2] + t2 < C, t2 > kTravelEps);
             writeInto(bi, i, nextPos, out);
         }
         next->setWordPosition(segment->wordPosition());

@@ -156,6 +156,9 @@ private:
     /// Applies one record of a per-segment pass; false at the segment's end.
     bool boundRecord(const std::int32_t* record, int words, bool rapidInBox, ParseState& s);
     void resetRanges();
+    /// Puts the reader at the segment's data (at the start for none) and gives its start point
+    /// and CL code; false for an invisible or unreachable segment.
+    bool enterSegment(PmSegment* segment, SpCoord3& cur, int& code);
     /// Every word of [from, to) in the block becomes a filler; the first 630 record with a code
     /// 400-599 found there is returned (0 for none).
     int blankRange(std::int32_t* block, int from, int to);

@@ -57,6 +57,7 @@ bool arcHit(SpArcCL& arc, const SpMat44& view, PmClFile& file, int x, int y)
     arc.angleP(arc.angleS().radian(), rim);
     const SpCoord3 r = toScreen(view, rim);
     const double screenRadius = std::max(std::hypot(r.xcd() - c.xcd(), r.ycd() - c.ycd()), 1.0);
+    if (!std::isfinite(swept) || !std::isfinite(screenRadius)) return false;
     const double step = 2.0 * std::acos(std::max(0.0, 1.0 - 0.1 / screenRadius));
     const int n = std::clamp(static_cast<int>(std::ceil(swept / std::max(step, 1e-3))), 8, 4096);
     const double sign = arc.direction() != 0 ? 1.0 : -1.0;
@@ -129,15 +130,26 @@ int PmClFile::drawData2(TwCanvas* canvas, PmAttr& attr, int full)
     return 1;
 }
 
+bool PmClFile::enterSegment(PmSegment* segment, SpCoord3& cur, int& code)
+{
+    if (segment == nullptr) {
+        rewindCld();
+        cur.set(0.0, 0.0, 0.0);
+        code = 0;
+        return true;
+    }
+    if (segment->visible() == 0 || position(segment) == 0) return false;
+    cur.set(segment->startPosition());
+    code = segment->clCode();
+    return true;
+}
+
 int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, int colour, int markerColour)
 {
     SpCoord3 cur;
     int code = 0;
+    if (!enterSegment(segment, cur, code)) return 1;
     if (segment != nullptr) {
-        if (segment->visible() == 0) return 1;
-        if (position(segment) == 0) return 1;
-        cur.set(segment->startPosition());
-        code = segment->clCode();
         if (attr.showFlags[1] != 0) {
             if (markerColour >= 0) canvas->setColorIndex(markerColour, 0);
             canvas->setLineStyle(1);
@@ -145,8 +157,6 @@ int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, in
             canvas->drawText(segment->markerPoint());
             canvas->setDrawMode(4);
         }
-    } else {
-        rewindCld();
     }
     const bool batch = attr.solidLine != 0;
     auto flush = [&] {
@@ -173,8 +183,9 @@ int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, in
             float p[3] = {fl(rec, 2), fl(rec, 3), fl(rec, 4)};
             coordCheck(p);
             const SpCoord3 end(p[0], p[1], p[2]);
-            if (colourFor(rec[1] - 1)) {
-                canvas->setLineStyle(rec[1] != 0 ? 1 : 2);
+            const bool feedMove = rec[1] != 0;
+            if (colourFor(feedMove ? 0 : -1)) {
+                canvas->setLineStyle(feedMove ? 1 : 2);
                 SpLine3 line(cur, end);
                 canvas->drawLine(&line, 1);
                 flush();
@@ -256,15 +267,8 @@ int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, Pm
     const SpMat44 view = canvas->viewMatrix();
     SpCoord3 cur;
     int code = 0;
-    if (segment != nullptr) {
-        if (segment->visible() == 0) return 1;
-        if (position(segment) == 0) return 1;
-        cur.set(segment->startPosition());
-        code = segment->clCode();
-        f = segment->feed();
-    } else {
-        rewindCld();
-    }
+    if (!enterSegment(segment, cur, code)) return 1;
+    if (segment != nullptr) f = segment->feed();
     const SpCoord3 at(x, y, 0.0);
     auto full = [&] { return results->itemCount() >= kPickLimit; };
     std::int32_t* rec = nullptr;
@@ -285,7 +289,7 @@ int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, Pm
                 const SpCoord3 a = toScreen(view, cur);
                 const SpCoord3 b = toScreen(view, end);
                 if (pickCheck(x, y, a, b) != 0) {
-                    const int c = convertColor(attr, code, colour, rec[1] - 1);
+                    const int c = convertColor(attr, code, colour, rec[1] != 0 ? 0 : -1);
                     if (c != -2) {
                         results->appendLast(new PmPathLine(rec[1], cur, end, f, currentBlock(), position() - words,
                                                            c == -1 ? colour : c, code));

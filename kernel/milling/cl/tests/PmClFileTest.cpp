@@ -267,6 +267,19 @@ TEST(PmClFile, DeletingTheFirstSegmentRebuildsTheApproach)
     EXPECT_EQ(summary(*f.file), "c550 c400 r3,3,50 c401 r3,3,-2 f3,3,-2 ");
     ASSERT_EQ(f.segments().size(), 1u);
     EXPECT_EQ(f.segments()[0]->startPosition()[2], 50.0);
+
+    // An implicit first segment holding the approach: its replacement takes a start record and
+    // both approach feeds (travels 2 and 4), more than its words can hold.
+    Parsed g(Bytes().version(12).start(0, 0, 50).code(401).move(0, 0, 0, 5).code(410).feed(200).move(1, 0, 0, 3)
+                 .code(411).feed(100).move(1, 0, 0, -1).code(550).segment(1, -1).move(1, 9, 0, -1)
+                 .segment(1, -2).move(1, 3, 3, -2).end());
+    const auto gsegs = g.segments();
+    ASSERT_EQ(gsegs.size(), 3u);
+    ASSERT_EQ(g->removeSeg(gsegs[0]), 1);
+    EXPECT_EQ(summary(*g.file), "c401 c400 r9,0,50 c401 r9,0,5 c410 f9,0,3 c411 f9,0,-1 f9,0,-1 f3,3,-2 ");
+    EXPECT_EQ(g->subListCount(), 1);
+    ASSERT_EQ(g->calcBoundary(), 1);
+    EXPECT_EQ(g.segments().size(), 2u);
 }
 
 TEST(PmClFile, EscapeRecords)
