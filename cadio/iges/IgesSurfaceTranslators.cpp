@@ -222,6 +222,9 @@ PmSurface* trimInModelSpace(PmBezPatch* base, const std::vector<SgLoop*>& loops,
             made->ref();
             *toolSurface = made;
         }
+        // The tool keeps its reference on the base surface past its own end (the surface is
+        // the caller's); ours outlives every attempt, so that reference is given back here.
+        base->unref();
     }
     for (PmBezier* c : outer)
         c->unref();
@@ -544,13 +547,14 @@ int translatePlane(IgEntity* entity, double* matrix)
         return failWithEntityError(entity, kIgesNoData);
     const SpMat44 frame = pmPlane.object->planeData();
     SpMat44 toPlane = SpMat44::inverse(frame, kPlaneInverseTolerance);
-    std::vector<KernelHeld<PmBezier>*> curves;
+    std::vector<PmBezier*> curves; // one reference each
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (SgList_Cell* c = boundary->getTop(); c; c = c->next()) {
         PmBezier* curve = newCurve(static_cast<SgBezierCurve*>(c->item()));
         if (!curve)
             continue;
-        curves.push_back(new KernelHeld<PmBezier>(curve));
+        curve->ref();
+        curves.push_back(curve);
         if (!m.empty()) {
             SpMat44 mm(m.data());
             curve->transform(&mm, 0);
@@ -568,8 +572,8 @@ int translatePlane(IgEntity* entity, double* matrix)
         result = fail(kIgesNoData);
     } else {
         auto* loop = new PmLoop(0);
-        for (KernelHeld<PmBezier>* held : curves) {
-            SpBezier uw(held->object->bezierData());
+        for (PmBezier* curve : curves) {
+            SpBezier uw(curve->bezierData());
             double* p = uw.getcvp();
             for (int k = 0; k < uw.numberOfPoint(); ++k) {
                 for (int d = 0; d < 2; ++d)
@@ -601,8 +605,8 @@ int translatePlane(IgEntity* entity, double* matrix)
             addToDocument(entity, surface.object);
         }
     }
-    for (KernelHeld<PmBezier>* held : curves)
-        delete held;
+    for (PmBezier* curve : curves)
+        curve->unref();
     return result;
 }
 

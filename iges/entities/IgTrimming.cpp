@@ -285,9 +285,8 @@ SgList* IgCurveOnAParametricSurafce::getBoundaryCurvesTypeB(const double* u, con
             auto* curve = static_cast<SgBezierCurve*>(list->item());
             SgBezierCurve* pieces[2];
             if (CheckAndDivde(curve, u, v, pieces, 1e-6, 0) == 2) {
-                pieces[0]->ref();
+                // The list's swap takes the piece and lets the cut curve go.
                 list->swap(pieces[0]);
-                curve->unref();
                 list->append(pieces[1]);
             }
             if (!list->next())

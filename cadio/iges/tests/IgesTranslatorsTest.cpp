@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 
 namespace {
@@ -241,6 +242,27 @@ TEST_F(Folder, RevolvedSplineClosesItsSeam)
     EXPECT_EQ(open, 0);
     const OutsideMesh reference(path, kTolMm);
     EXPECT_NEAR(t.mesh.area(), reference.area, 0.01 * reference.area);
+}
+
+TEST_F(Folder, DamagedCopiesOfARealFileTranslateWithoutHarm)
+{
+    // Fields of a plate's faces and B-rep files overwritten at random (fixed seed): each copy
+    // translates to some result, never a crash; a curve bulging out of its parameter square
+    // was released twice once.
+    const TopoDS_Shape plate = plateWithFourHoles();
+    std::mt19937 random(20261218);
+    const char alphabet[] = "0123456789-.,;E +";
+    for (bool brep : {false, true}) {
+        const std::string text = cadiotest::readFile(write(plate, brep ? "brep.igs" : "faces.igs", brep));
+        for (int copy = 0; copy < 15; ++copy) {
+            SCOPED_TRACE(copy);
+            std::string damaged = text;
+            for (int edits = 1 + static_cast<int>(random() % 5); edits > 0; --edits)
+                damaged[random() % damaged.size()] = alphabet[random() % (sizeof alphabet - 1)];
+            Translation t(dir.write("damaged.igs", damaged), kTolMm, folder());
+            EXPECT_GE(t.mesh.area(), 0.0);
+        }
+    }
 }
 
 // --- Hand-made files -----------------------------------------------------------------------
