@@ -82,6 +82,11 @@ int PmCld::openCld(int mode)
         error_ = kOpenFailed;
         return 0;
     }
+    fileSize_ = 0;
+    if (mode_ != 0 && std::fseek(file_, 0, SEEK_END) == 0) {
+        fileSize_ = std::ftell(file_);
+        std::rewind(file_);
+    }
     return 1;
 }
 
@@ -124,10 +129,7 @@ int PmCld::readCld(std::int32_t** record)
     if (size < head) return refuse(true);
     if (size > head) {
         // The claimed length must fit in what is left of the file before the buffer grows.
-        std::fseek(file_, 0, SEEK_END);
-        const long end = std::ftell(file_);
-        std::fseek(file_, start + head, SEEK_SET);
-        if (size > end - start) return refuse(true);
+        if (size > fileSize_ - start) return refuse(true);
         growBuffer(static_cast<int>(size), head);
         bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
         if (pm_cld__read(bytes + head, static_cast<int>(size) - head, 1, file_) != 1) return refuse(true);
