@@ -48,6 +48,8 @@ namespace {
 /// Patches of more control points than this per direction are reduced before use: the
 /// trimming's nearest-point search takes at most this many.
 constexpr int kMaxPatchOrder = 8;
+/// Patches per direction the reduction may make at least (the patch set is cut first).
+constexpr int kReductionRoom = 64;
 /// Shortest parameter interval the reduction splits.
 constexpr double kReductionMinSpan = 1e-4;
 /// Trimming in model space: trim tolerance and whisker length for trimmed surfaces and for
@@ -233,6 +235,62 @@ PmSurface* trimInModelSpace(PmBezPatch* base, const std::vector<SgLoop*>& loops,
     return result;
 }
 
+/// Restricts a Bezier curve of n points (three doubles each, `stride` doubles apart) in place
+/// to its parameter interval [a, b] by two de Casteljau cuts.
+void restrictCurve(double* p, int n, int stride, double a, double b)
+{
+    auto at = [p, stride](int i) { return p + i * stride; };
+    // The left part at b: each level keeps its first point.
+    for (int r = 1; r < n; ++r)
+        for (int i = n - 1; i >= r; --i)
+            for (int d = 0; d < 3; ++d)
+                at(i)[d] = (1.0 - b) * at(i - 1)[d] + b * at(i)[d];
+    if (b <= 0.0)
+        return;
+    // The right part of that at a / b: each level keeps its last point.
+    const double t = a / b;
+    for (int r = 1; r < n; ++r)
+        for (int i = 0; i < n - r; ++i)
+            for (int d = 0; d < 3; ++d)
+                at(i)[d] = (1.0 - t) * at(i)[d] + t * at(i + 1)[d];
+}
+
+/// The same surface with every patch cut into mu x mw patches of the same orders, so that the
+/// reduction, which makes at most as many patches per direction as it is given, has room.
+bool splitPatches(SpBezPatch& patch, int mu, int mw)
+{
+    const int nu = patch.getnu(), nw = patch.getnw(), npu = patch.getnpu(), npw = patch.getnpw();
+    const int cell = 3 * nu * nw;
+    const int nupu = npu * mu, nupw = npw * mw;
+    std::vector<double> points(static_cast<std::size_t>(cell) * nupu * nupw);
+    std::vector<double> uknots(nupu + 1), wknots(nupw + 1);
+    const double* uk = patch.getuknotp();
+    const double* wk = patch.getwknotp();
+    for (int i = 0; i < npu; ++i)
+        for (int s = 0; s <= mu; ++s)
+            uknots[i * mu + s] = uk[i] + (uk[i + 1] - uk[i]) * s / mu;
+    for (int j = 0; j < npw; ++j)
+        for (int s = 0; s <= mw; ++s)
+            wknots[j * mw + s] = wk[j] + (wk[j + 1] - wk[j]) * s / mw;
+    for (int i = 0; i < npu; ++i)
+        for (int j = 0; j < npw; ++j) {
+            const double* source = patch.getcvp() + static_cast<std::size_t>(cell) * (i * npw + j);
+            for (int s = 0; s < mu; ++s)
+                for (int t = 0; t < mw; ++t) {
+                    double* out = points.data() + static_cast<std::size_t>(cell) * ((i * mu + s) * nupw + j * mw + t);
+                    std::copy(source, source + cell, out);
+                    for (int a = 0; a < nu; ++a)
+                        restrictCurve(out + 3 * nw * a, nw, 3, double(t) / mw, double(t + 1) / mw);
+                    for (int b = 0; b < nw; ++b)
+                        restrictCurve(out + 3 * b, nu, 3 * nw, double(s) / mu, double(s + 1) / mu);
+                }
+        }
+    const int type[2] = {patch.gettype()[0], patch.gettype()[1]};
+    const int* n = patch.getnavel();
+    const int navel[2][2] = {{n[0], n[1]}, {n[2], n[3]}};
+    return patch.initialize(type, navel, nu, nw, points.data(), nupu, nupw, uknots.data(), wknots.data()) == 0;
+}
+
 SgBezierSurface* toReaderPatch(const SpBezPatch& patch)
 {
     auto* surface = new SgBezierSurface();
@@ -264,7 +322,9 @@ bool igesPatchToSpBezPatch(const SgBezierSurface& patch, SpBezPatch& out)
         IgesConversion& state = igesConversion();
         SpBezPatch reduced(out);
         double error = 0.0;
-        if (reduced.reducePatch(state.toleranceMm / igesUnitScale(state.unitFlag), 0, 0, kReductionMinSpan,
+        if (splitPatches(reduced, std::max(1, kReductionRoom / reduced.getnpu()),
+                         std::max(1, kReductionRoom / reduced.getnpw())) &&
+            reduced.reducePatch(state.toleranceMm / igesUnitScale(state.unitFlag), 0, 0, kReductionMinSpan,
                                 &error) == 0) {
             out = reduced;
             out.setType();

@@ -3,6 +3,7 @@
 // that add no triangles, colours, groups and the trimming's retries and fall-back.
 #include "cadio/iges/tests/IgesImportSupport.h"
 
+#include "iges/convert/SgBezierSurface.h"
 #include "iges/entities/IgEntity.h"
 #include "iges/file/Directory.h"
 #include "iges/file/SgIgesFile.h"
@@ -14,6 +15,7 @@
 #include "kernel/model/SfModel.h"
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/tools/GtTrimSurf.h"
+#include "kernel/values/SpBezPatch.h"
 #include "kernel/values/SpBox.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -109,6 +111,48 @@ TEST(IgesSettings, ColourNumbersMapIntoTheTable)
         SCOPED_TRACE(iges);
         EXPECT_EQ(igesKernelColour(iges), kernel);
     }
+}
+
+TEST(IgesSettings, UnitFlagsScaleSurfacesToMillimetres)
+{
+    const std::pair<int, double> cases[] = {{1, 25.4}, {2, 1.0}, {10, 10.0}, {4, 1.0}, {0, 1.0}};
+    for (auto [flag, scale] : cases) {
+        SCOPED_TRACE(flag);
+        EXPECT_DOUBLE_EQ(igesUnitScale(flag), scale);
+    }
+}
+
+TEST(IgesPatches, PatchesOfMoreThanEightPointsAreReducedWithinTheTolerance)
+{
+    // One patch of 10 x 10 points over 100 x 100: a wavy sheet.
+    constexpr int n = 10;
+    std::vector<double> points;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            points.push_back(100.0 * a / (n - 1));
+            points.push_back(100.0 * b / (n - 1));
+            points.push_back(8.0 * std::sin(0.7 * a) * std::cos(0.5 * b));
+        }
+    const double knots[2] = {0.0, 1.0};
+    const int type[2] = {0, 0};
+    const int navel[2][2] = {{0, 0}, {0, 0}};
+    SgHeld<SgBezierSurface> reader(new SgBezierSurface());
+    reader->initialize(type, navel, n, n, points.data(), 1, 1, knots, knots);
+    igesConversion().reset();
+    igesConversion().toleranceMm = 0.01;
+    SpBezPatch kernel;
+    ASSERT_TRUE(igesPatchToSpBezPatch(*reader, kernel));
+    EXPECT_LE(kernel.getnu(), 4);
+    EXPECT_LE(kernel.getnw(), 4);
+    EXPECT_GT(kernel.getnpu() * kernel.getnpw(), 1);
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 20; ++j) {
+            double expected[3], actual[3];
+            reader->get_point_vectorp(i / 20.0, j / 20.0, expected);
+            kernel.getPointVector(i / 20.0, j / 20.0, actual);
+            EXPECT_LT(std::hypot(expected[0] - actual[0], expected[1] - actual[1], expected[2] - actual[2]), 0.01)
+                << i << " " << j;
+        }
 }
 
 TEST_F(Folder, BoxWrittenInInchesIsScaledBy25_4)
