@@ -25,21 +25,19 @@ bool plainDecimal(std::string_view text, double& value)
     const bool negative = p < end && *p == '-';
     if (p < end && (*p == '-' || *p == '+'))
         ++p;
+    const char* first = p;
     std::uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-            ++count;
-            decimals += point ? 1 : 0;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    while (p < end && static_cast<unsigned>(*p - '0') < 10)
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    int whole = static_cast<int>(p - first);
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        const char* fraction = ++p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10)
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<int>(p - fraction);
     }
-    if (count == 0 || count > kExactDigits)
+    if (p != end || whole + decimals == 0 || whole + decimals > kExactDigits)
         return false;
     const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
     value = negative ? -magnitude : magnitude;
@@ -223,18 +221,26 @@ bool CDXF3Dface::computeBox()
     return true;
 }
 
-int CDXF3Dface::getTriangles(std::vector<double>& out)
+int CDXF3Dface::triangles(double* out) const
 {
     const auto put = [&out](const double* a, const double* b, const double* c) {
-        out.insert(out.end(), a, a + 3);
-        out.insert(out.end(), b, b + 3);
-        out.insert(out.end(), c, c + 3);
+        out = std::copy_n(a, 3, out);
+        out = std::copy_n(b, 3, out);
+        out = std::copy_n(c, 3, out);
     };
     put(corners_[0], corners_[1], corners_[2]);
     if (isTriangle())
         return 1;
     put(corners_[0], corners_[2], corners_[3]);
     return 2;
+}
+
+int CDXF3Dface::getTriangles(std::vector<double>& out)
+{
+    double xyz[18];
+    const int made = triangles(xyz);
+    out.insert(out.end(), xyz, xyz + 9 * made);
+    return made;
 }
 
 std::int64_t CDXF3Dface::faceCount()

@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -46,7 +48,7 @@ constexpr const char* kKeywords[] = {
 
 CDXFReader* currentReader = nullptr;
 
-std::string_view trimmed(std::string_view s)
+inline std::string_view trimmed(std::string_view s)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!s.empty() && blank(s.front()))
@@ -226,21 +228,46 @@ CDXFBlock* CDXFReader::findBlock(std::string_view name) const
     return nullptr;
 }
 
+namespace {
+
+/// The first CR or LF in [p, end), or end. Lines are short: eight bytes are tested at a time.
+inline const char* lineEnd(const char* p, const char* end)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t lf = word ^ (kOnes * '\n');
+        const std::uint64_t cr = word ^ (kOnes * '\r');
+        // A zero byte of lf or cr is a line end; the lowest flagged byte is always a true one.
+        const std::uint64_t hits = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
+        if (hits != 0)
+            return p + (__builtin_ctzll(hits) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+/// Past the line end at p (CR LF counts as one; so do a lone CR and a lone LF).
+inline const char* pastLineEnd(const char* p, const char* end)
+{
+    if (p < end && *p++ == '\r' && p < end && *p == '\n')
+        ++p;
+    return p;
+}
+
+} // namespace
+
 std::string_view CDXFReader::readLine(Cursor& cursor)
 {
     const char* begin = cursor.data + std::min(cursor.pos, cursor.size);
     const char* end = cursor.data + cursor.size;
-    const char* p = begin;
-    while (p < end && *p != '\n' && *p != '\r')
-        ++p;
-    const std::string_view line(begin, static_cast<std::size_t>(p - begin));
-    if (p < end) {
-        // CR LF is one line end, as are a lone CR and a lone LF.
-        if (*p++ == '\r' && p < end && *p == '\n')
-            ++p;
-    }
-    cursor.pos = static_cast<std::size_t>(p - cursor.data);
-    return line;
+    const char* stop = lineEnd(begin, end);
+    cursor.pos = static_cast<std::size_t>(pastLineEnd(stop, end) - cursor.data);
+    return {begin, static_cast<std::size_t>(stop - begin)};
 }
 
 int CDXFReader::readGroup(Cursor& cursor, int& code, std::string_view& value)
@@ -248,9 +275,15 @@ int CDXFReader::readGroup(Cursor& cursor, int& code, std::string_view& value)
     groupStart_ = cursor.pos;
     if (cursor.atEnd())
         return kGroupEnd;
-    const std::string_view codeLine = trimmed(readLine(cursor));
-    if (cursor.atEnd())
+    const char* end = cursor.data + cursor.size;
+    const char* codeBegin = cursor.data + cursor.pos;
+    const char* codeEnd = lineEnd(codeBegin, end);
+    const char* valueBegin = pastLineEnd(codeEnd, end);
+    if (valueBegin == end) {
+        cursor.pos = cursor.size;
         return kGroupEnd;  // a code without its value: the file was cut
+    }
+    const std::string_view codeLine = trimmed({codeBegin, static_cast<std::size_t>(codeEnd - codeBegin)});
     if (!parseCode(codeLine, code)) {
         // Count the lines only now: the message names the one at fault.
         const auto line = 1 + std::count(text_.data(), text_.data() + std::min(groupStart_, text_.size()), '\n');
@@ -258,7 +291,9 @@ int CDXFReader::readGroup(Cursor& cursor, int& code, std::string_view& value)
                      static_cast<int>(std::min<std::size_t>(codeLine.size(), 40)), codeLine.data());
         return kGroupError;
     }
-    value = trimmed(readLine(cursor));
+    const char* valueEnd = lineEnd(valueBegin, end);
+    value = trimmed({valueBegin, static_cast<std::size_t>(valueEnd - valueBegin)});
+    cursor.pos = static_cast<std::size_t>(pastLineEnd(valueEnd, end) - cursor.data);
     return 0;
 }
 
@@ -460,7 +495,7 @@ int CDXFReader::firstPass(Cursor& cursor)
             if (object->getBox(box) && finiteBox(box))
                 dxfbox::merge(faceBox_, hasFaceBox_, box);
             if (object->kind() == dxfword::k3DFace)
-                keepFace(*object, groupStart_);
+                keepFace(*static_cast<CDXF3Dface*>(object), groupStart_);
         } else if (id == dxfword::kEndSec) {
             return 0;
         } else if (id == dxfword::kEof) {
@@ -543,7 +578,7 @@ PmPolygonSurface* CDXFReader::buildSurface(KQWorkbay& document)
     std::vector<const CDXFBlock*> open;
     emissionPass(entitiesStart_, nullptr, 0, open);
     std::vector<KeptFace>().swap(keptFaces_);
-    std::vector<double>().swap(keptTriangles_);
+    std::vector<std::unique_ptr<double[]>>().swap(keptTriangles_);
     document.AddEntity(surface_, 0, layer);
     surface_->ref();
     return surface_;
@@ -625,21 +660,30 @@ void CDXFReader::emissionPass(std::size_t start, const Placement* placement, int
         pending->unref();
 }
 
-void CDXFReader::keepFace(CDXFEntity& face, std::size_t end)
+void CDXFReader::keepFace(const CDXF3Dface& face, std::size_t end)
 {
-    KeptFace kept;
-    kept.start = faceStart_;
-    kept.end = end;
-    kept.first = keptTriangles_.size();
-    face.getTriangles(keptTriangles_);
-    kept.last = keptTriangles_.size();
-    keptFaces_.push_back(kept);
+    double xyz[18];
+    const int made = face.triangles(xyz);
+    keptFaces_.push_back({faceStart_, end, made});
+    for (int t = 0; t < made; ++t) {
+        // Whole triangles per chunk, so that one is never split.
+        if (keptTriangles_.empty() || keptFill_ == kKeptChunkTriangles) {
+            keptTriangles_.push_back(std::make_unique_for_overwrite<double[]>(9 * std::size_t{kKeptChunkTriangles}));
+            keptFill_ = 0;
+        }
+        std::copy_n(xyz + 9 * t, 9, keptTriangles_.back().get() + 9 * static_cast<std::size_t>(keptFill_++));
+    }
 }
 
 void CDXFReader::emitKept(const KeptFace& kept)
 {
-    for (std::size_t t = kept.first; t < kept.last; t += 9)
-        addTriangle(keptTriangles_.data() + t);
+    for (int t = 0; t < kept.triangles; ++t) {
+        if (keptRead_ == kKeptChunkTriangles) {
+            keptTriangles_[keptChunk_++].reset();  // emitted: give the memory back
+            keptRead_ = 0;
+        }
+        addTriangle(keptTriangles_[keptChunk_].get() + 9 * static_cast<std::size_t>(keptRead_++));
+    }
 }
 
 void CDXFReader::addTriangle(double* xyz)
@@ -678,12 +722,17 @@ int CDXFReader::writeModel(PmPolygonSurface& surface, const char* output)
         triangles.AddTriangle(TPMVec3D(xyz[0], xyz[1], xyz[2]), TPMVec3D(xyz[3], xyz[4], xyz[5]),
                               TPMVec3D(xyz[6], xyz[7], xyz[8]));
     TAVTriModel model;
-    model.AddTriSurface(triangles);
+    model.AddTriSurface(std::move(triangles));
     model.Setting();
     return model.WriteModel(output) ? kDone : kNotWritten;
 }
 
 int CDXFReader::runText(std::string_view text, const char* output)
+{
+    return convert(text, output, nullptr);
+}
+
+int CDXFReader::convert(std::string_view text, const char* output, platform::MappedFile* mapping)
 {
     const int read = readSections(text);
     if (read != kDone || !hasEntities_)
@@ -693,6 +742,10 @@ int CDXFReader::runText(std::string_view text, const char* output)
     PmPolygonSurface* surface = buildSurface(*document);
     int result = kDone;
     if (surface) {
+        // Everything is read: the text's pages need not stay while the model is written.
+        if (mapping)
+            mapping->close();
+        text_ = {};
         result = PmInterrupt::IsStop() ? kBadFile : writeModel(*surface, output);
         surface->unref();
     }
@@ -707,5 +760,5 @@ int CDXFReader::run(const std::string& input, const std::string& output)
         std::fprintf(stderr, "DXF: %s\n", file.error().c_str());
         return kNotOpened;
     }
-    return runText(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), output.c_str());
+    return convert(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), output.c_str(), &file);
 }

@@ -11,10 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CDXF3Dface;
 class CDXFBlock;
 class CDXFElement;
 class CDXFEntity;
@@ -22,6 +24,9 @@ class CDXFPolyline;
 class KQWorkbay;
 class PmList;
 class PmPolygonSurface;
+namespace platform {
+class MappedFile;
+}
 
 class CDXFReader {
 public:
@@ -110,6 +115,8 @@ public:
 private:
     struct Placement;
 
+    /// The conversion of `text`; a mapping holding it is closed once it is no longer read.
+    int convert(std::string_view text, const char* output, platform::MappedFile* mapping);
     int tableScan(Cursor& cursor);
     int blockScan(Cursor& cursor);
     /// Counts and bounds a block's content; nested blocks are done first. False when the block
@@ -123,10 +130,10 @@ private:
     struct KeptFace {
         std::size_t start = 0;  // its group (0, "3DFACE")
         std::size_t end = 0;
-        std::size_t first = 0;  // its doubles in keptTriangles_
-        std::size_t last = 0;
+        int triangles = 0;      // the next ones in keptTriangles_
     };
-    void keepFace(CDXFEntity& face, std::size_t end);
+    static constexpr int kKeptChunkTriangles = 1 << 13;
+    void keepFace(const CDXF3Dface& face, std::size_t end);
     void emitKept(const KeptFace& kept);
     void emit(CDXFEntity& entity, const Placement* placement);
     /// Adds one triangle of nine finite coordinates to the surface.
@@ -150,7 +157,10 @@ private:
     std::vector<double> triangles_;  // the triangles of the entity being emitted
     std::size_t faceStart_ = 0;      // the group (0, word) of the entity read last
     std::vector<KeptFace> keptFaces_;
-    std::vector<double> keptTriangles_;
+    std::vector<std::unique_ptr<double[]>> keptTriangles_;  // chunks of nine doubles a triangle
+    int keptFill_ = 0;    // triangles in the last chunk
+    std::size_t keptChunk_ = 0;  // where the emission reads
+    int keptRead_ = 0;
     std::size_t nextKept_ = 0;
     bool warnedNesting_ = false;
 };

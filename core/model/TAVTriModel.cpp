@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -51,11 +52,16 @@ void TAVTriModel::Copy(const TAVTriModel& other)
 
 void TAVTriModel::AddTriSurface(const TAVTriSurface& surface)
 {
+    AddTriSurface(TAVTriSurface(surface));
+}
+
+void TAVTriModel::AddTriSurface(TAVTriSurface&& surface)
+{
     const int count = surface.GetTriNumber();
     m_TriCountList.Add(m_TriCountList.IsEmpty() ? count : m_TriCountList.GetLast() + count);
     for (const TPMTriangle& t : surface.GetTriangles())
         mergeTriangle(m_Box, t);
-    m_Surfaces.push_back(surface);
+    m_Surfaces.push_back(std::move(surface));
 }
 
 void TAVTriModel::AddTriMdl(const TAVTriModel& other)

@@ -41,6 +41,8 @@ public:
     /// Appends a copy of `surface` (box as it stands), extends the count list and merges the box
     /// of each of its triangles into the model box.
     void AddTriSurface(const TAVTriSurface& surface);
+    /// The same, taking the surface's triangles over instead of copying them.
+    void AddTriSurface(TAVTriSurface&& surface);
     /// Appends copies of all surfaces of `other`, then `Setting`.
     void AddTriMdl(const TAVTriModel& other);
     /// Recomputes the count list, every surface box and the model box. A model without surfaces
