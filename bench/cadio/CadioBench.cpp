@@ -2,12 +2,15 @@
 // million triangles (a 500 x 1000 grid of cells, two triangles each, fixed-seed waves): the DXF
 // file holds one 3DFACE per triangle, the binary STL file the same triangles. The DXF conversion
 // parses, merges the shared corners and writes the model; the STL one reads and writes. Each run
-// reports the conversion's peak resident memory above what the process held before it.
+// reports the conversion's peak resident memory above what the process held before it. The
+// corner merge alone is measured too: it bounds from below what any DXF conversion can reach.
 #include "cadio/CDXFReader.h"
 #include "core/model/TAVTriModel.h"
+#include "kernel/model/PmPolygonSurface.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -194,7 +198,36 @@ void BM_StlConversion(benchmark::State& state)
     });
 }
 
+// The floor under any DXF conversion: the kernel's surface merging the corners of the same
+// triangles, already in memory as doubles (no text, no model file).
+void BM_CornerMergeOnly(benchmark::State& state)
+{
+    std::vector<double> xyz;
+    xyz.reserve(9 * std::size_t{kTriangles});
+    double box[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    HeightField().forEachTriangle([&](const Corner& a, const Corner& b, const Corner& c) {
+        for (const Corner* p : {&a, &b, &c}) {
+            const double v[3] = {p->x, p->y, p->z};
+            for (int k = 0; k < 3; ++k) {
+                xyz.push_back(v[k]);
+                box[k] = std::min(box[k], v[k]);
+                box[k + 3] = std::max(box[k + 3], v[k]);
+            }
+        }
+    });
+    for (auto _ : state) {
+        auto* surface = new PmPolygonSurface(kTriangles, box);
+        surface->ref();
+        for (std::size_t t = 0; t < xyz.size(); t += 9)
+            surface->AddStlPolygonEx(xyz.data() + t, nullptr);
+        benchmark::DoNotOptimize(surface->NumberOfPolygon());
+        surface->unref();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kTriangles);
+}
+
 BENCHMARK(BM_StlConversion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DxfConversion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CornerMergeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
