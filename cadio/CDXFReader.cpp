@@ -512,6 +512,9 @@ int CDXFReader::readSections(std::string_view text)
         currentReader = this;
     text_ = text;
     Cursor cursor{text.data(), text.size(), 0};
+    // Some editors put a UTF-8 byte order mark before the first group.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        cursor.pos = 3;
     bool named = false;  // after (0, "SECTION"), waiting for the section's name
     for (;;) {
         int code = 0;

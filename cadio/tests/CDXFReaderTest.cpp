@@ -229,6 +229,8 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
         {"code line abc", "0\nSECTION\n2\nENTITIES\n" + face(0) + "abc\nx\n0\nENDSEC\n0\nEOF\n", CDXFReader::kBadFile, -1,
          "group code expected, found \"abc\""},
         {"empty file", "", CDXFReader::kDone, -1, nullptr},
+        {"byte order mark first", std::string("\xEF\xBB\xBF") + "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\nENDSEC\n0\nEOF\n",
+         CDXFReader::kDone, 1, nullptr},
         {"number past a double", "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\n3DFACE\n10\n1e999\n11\n1\n12\n1\n22\n1\n0\nENDSEC\n0\nEOF\n",
          CDXFReader::kDone, 1, nullptr},
     };
