@@ -595,11 +595,13 @@ void CDXFReader::emissionPass(std::size_t start, const Placement* placement, int
     for (unsigned n = 0;; ++n) {
         if ((n & kStopPollMask) == 0 && PmInterrupt::IsStop())
             break;
+        // Faces of an earlier entities section are counted but not placed.
         while (depth == 0 && nextKept_ < keptFaces_.size() && keptFaces_[nextKept_].start < cursor.pos)
-            ++nextKept_;  // kept from an earlier entities section
+            takeKept(keptFaces_[nextKept_++], /*emit=*/false);
         if (depth == 0 && nextKept_ < keptFaces_.size() && keptFaces_[nextKept_].start == cursor.pos) {
-            emitKept(keptFaces_[nextKept_++]);
-            cursor.pos = keptFaces_[nextKept_ - 1].end;
+            const KeptFace& kept = keptFaces_[nextKept_++];
+            takeKept(kept, /*emit=*/true);
+            cursor.pos = kept.end;
             continue;
         }
         Held held;
@@ -678,14 +680,16 @@ void CDXFReader::keepFace(const CDXF3Dface& face, std::size_t end)
     }
 }
 
-void CDXFReader::emitKept(const KeptFace& kept)
+void CDXFReader::takeKept(const KeptFace& kept, bool emit)
 {
     for (int t = 0; t < kept.triangles; ++t) {
         if (keptRead_ == kKeptChunkTriangles) {
-            keptTriangles_[keptChunk_++].reset();  // emitted: give the memory back
+            keptTriangles_[keptChunk_++].reset();  // all taken: give the memory back
             keptRead_ = 0;
         }
-        addTriangle(keptTriangles_[keptChunk_].get() + 9 * static_cast<std::size_t>(keptRead_++));
+        double* xyz = keptTriangles_[keptChunk_].get() + 9 * static_cast<std::size_t>(keptRead_++);
+        if (emit)
+            addTriangle(xyz);
     }
 }
 

@@ -134,7 +134,9 @@ private:
     };
     static constexpr int kKeptChunkTriangles = 1 << 13;
     void keepFace(const CDXF3Dface& face, std::size_t end);
-    void emitKept(const KeptFace& kept);
+    /// Takes the face's triangles from the store in order, adding them to the surface when
+    /// `emit` is set.
+    void takeKept(const KeptFace& kept, bool emit);
     void emit(CDXFEntity& entity, const Placement* placement);
     /// Adds one triangle of nine finite coordinates to the surface.
     void addTriangle(double* xyz);

@@ -254,6 +254,17 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
     }
 }
 
+TEST_F(DxfFiles, OnlyTheLastEntitiesSectionIsPlaced)
+{
+    // Both sections are counted; the faces come from the last one, whatever the first held.
+    const std::string text = "0\nSECTION\n2\nENTITIES\n" + face(0) + face(10) + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                             face(100) + "0\nENDSEC\n0\nEOF\n";
+    ASSERT_EQ(convertText(text, out()), CDXFReader::kDone);
+    const TAVTriModel m = model(out());
+    EXPECT_EQ(m.GetTriNumber(), 1);
+    EXPECT_TRUE(hasCorner(m, 101, 0, 0));
+}
+
 TEST(DxfReader, SurfaceRoomDoesNotTrustTheCount)
 {
     // 2 x 999 x 999 faces claimed by a few hundred bytes: the surface starts small.
