@@ -1,6 +1,7 @@
 #include "platform/TerminationHandler.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -20,31 +21,42 @@ void (*terminateHook)() = nullptr;
 int forcedExitCode = 0;
 unsigned graceSecondsLeft = 0;
 
-// Removes the plain files of the registered folder and the folder, with system calls only.
+// Removes the plain files of the folder, with system calls only.
+void removeFiles(const char* folder)
+{
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (dir < 0)
+        return;
+    alignas(8) char entries[4096];
+    for (;;) {
+        const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            // struct linux_dirent64: ino (8), off (8), reclen (2), type (1), name
+            unsigned short length = 0;
+            std::memcpy(&length, entries + at + 16, sizeof length);
+            const char* name = entries + at + 19;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                (void)unlinkat(dir, name, 0);
+            at += length;
+        }
+    }
+    close(dir);
+}
+
+// Removes the registered folder. A file that another thread of the program made after the
+// listing keeps the folder; a few more rounds take such late ones too.
 void removeCleanupFolder()
 {
     if (cleanupFolder[0] == '\0')
         return;
-    const int dir = open(cleanupFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (dir >= 0) {
-        alignas(8) char entries[4096];
-        for (;;) {
-            const long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
-            if (got <= 0)
-                break;
-            for (long at = 0; at < got;) {
-                // struct linux_dirent64: ino (8), off (8), reclen (2), type (1), name
-                unsigned short length = 0;
-                std::memcpy(&length, entries + at + 16, sizeof length);
-                const char* name = entries + at + 19;
-                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-                    (void)unlinkat(dir, name, 0);
-                at += length;
-            }
-        }
-        close(dir);
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        removeFiles(cleanupFolder);
+        if (rmdir(cleanupFolder) == 0 || errno == ENOENT)
+            return;
     }
-    (void)rmdir(cleanupFolder);
 }
 
 extern "C" void onGraceOver(int)
