@@ -6,6 +6,7 @@
 #include "cadio/CStlConverter.h"
 #include "cadio/CadTempFolder.h"
 #include "core/TAVCAMCommon.h"
+#include "core/model/ModelFileIO.h"
 #include "kernel/evalcore/PmInterrupt.h"
 #include "platform/CNumber.h"
 #include "platform/TerminationHandler.h"
@@ -70,8 +71,12 @@ int runGuarded(int argc, const char* const* argv)
             record.toleranceMm = tolerance;
     }
 
+    // A cancel that has to end the run while the model is being written takes the half-written
+    // file with it; the final name is only ever given to a whole file.
+    platform::setTerminationCleanupFile(record.output + tavmodel::ReplacingFile::kTemporarySuffix);
     const bool converted = record.convert();
     CadTempFolder::remove();
+    platform::setTerminationCleanupFile({});
     if (!converted)
         return CCadConverter::kExitFailed;
     if (PmInterrupt::IsStop()) {

@@ -1,6 +1,7 @@
 #include "cadio/CStlConverter.h"
 
 #include "core/model/TAVTriModel.h"
+#include "kernel/evalcore/PmInterrupt.h"
 
 #include <cstdio>
 #include <fstream>
@@ -42,6 +43,8 @@ bool CStlConverter::run()
         std::fprintf(stderr, "TAVCADIO: %s holds no readable STL facets\n", input_.c_str());
         return false;
     }
+    if (PmInterrupt::IsStop()) // cancelled while reading: nothing is written
+        return false;
     if (!model.WriteModel(output_.c_str())) {
         std::fprintf(stderr, "TAVCADIO: cannot write the model file %s\n", output_.c_str());
         return false;

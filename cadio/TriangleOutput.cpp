@@ -2,6 +2,7 @@
 
 #include "cadio/CTriangleStore.h"
 #include "core/model/TAVTriModel.h"
+#include "kernel/evalcore/PmInterrupt.h"
 
 #include <cstdio>
 
@@ -36,6 +37,9 @@ CopyResult copyAndWrite(kqtri::KqTriMdl& source, const std::string& output, bool
     model.Setting();
     if (retry && model.GetBox3D().GetMaxRange(/*xyOnly=*/false) < sizeLimit)
         return CopyResult::TooSmall;
+    // A cancelled run writes nothing.
+    if (PmInterrupt::IsStop())
+        return CopyResult::Failed;
     const bool written = model.WriteModel(output.c_str());
     std::printf("WriteTxtSTLModel??\n");
     if (!written)

@@ -21,7 +21,8 @@ constexpr double kRetryFactor = 0.5;
 /// Copies the surfaces of `source` in order into a triangle model, releasing each source surface
 /// as it is copied and leaving out those without triangles. An empty model is not written (Done).
 /// With `retry`, a model whose largest extent over x, y and z is below `sizeLimit` is dropped
-/// (TooSmall). Otherwise the model is written to `output`.
+/// (TooSmall). Otherwise the model is written to `output`, unless the run was cancelled (the
+/// kernel's stop flag), which fails.
 [[nodiscard]] CopyResult copyAndWrite(kqtri::KqTriMdl& source, const std::string& output, bool retry,
                                       double sizeLimit);
 

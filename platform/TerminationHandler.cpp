@@ -16,6 +16,7 @@ namespace {
 // Everything the handlers read is set before or outside them and kept in fixed storage: a
 // signal handler may not allocate.
 char cleanupFolder[4096];
+char cleanupFile[4096];
 std::atomic<int> childPid{0};
 void (*terminateHook)() = nullptr;
 int forcedExitCode = 0;
@@ -62,6 +63,8 @@ void removeCleanupFolder()
 extern "C" void onGraceOver(int)
 {
     removeCleanupFolder();
+    if (cleanupFile[0] != '\0')
+        (void)unlink(cleanupFile);
     if (const int pid = childPid.load(); pid > 0)
         (void)kill(pid, SIGKILL);
     _exit(forcedExitCode & 0xff);
@@ -91,18 +94,33 @@ void installTerminationHandler(void (*hook)(), unsigned graceSeconds, int exitCo
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void setTerminationCleanupFolder(const std::filesystem::path& folder)
+namespace {
+
+// Copies the absolute form of `path` into `into` with its first byte last, so that the handler
+// never sees half a name; too long a path registers none.
+void storePath(char (&into)[4096], const std::filesystem::path& path)
 {
-    // Taken down first, so that the handler never sees half a name.
-    cleanupFolder[0] = '\0';
-    if (folder.empty())
+    into[0] = '\0';
+    if (path.empty())
         return;
     std::error_code failed;
-    const std::string text = std::filesystem::absolute(folder, failed).string();
-    if (failed || text.empty() || text.size() >= sizeof cleanupFolder)
+    const std::string text = std::filesystem::absolute(path, failed).string();
+    if (failed || text.empty() || text.size() >= sizeof into)
         return;
-    std::memcpy(cleanupFolder + 1, text.c_str() + 1, text.size());
-    cleanupFolder[0] = text[0];
+    std::memcpy(into + 1, text.c_str() + 1, text.size());
+    into[0] = text[0];
+}
+
+} // namespace
+
+void setTerminationCleanupFolder(const std::filesystem::path& folder)
+{
+    storePath(cleanupFolder, folder);
+}
+
+void setTerminationCleanupFile(const std::filesystem::path& file)
+{
+    storePath(cleanupFile, file);
 }
 
 void setTerminationChild(int pid)

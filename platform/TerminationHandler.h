@@ -17,6 +17,10 @@ void installTerminationHandler(void (*onTerminate)(), unsigned graceSeconds, int
 /// none. Set it before the files appear and clear it once the folder is gone.
 void setTerminationCleanupFolder(const std::filesystem::path& folder);
 
+/// One more file that the forced end removes (a file being written under a temporary name, which
+/// the writer would have removed or renamed had it been let finish); an empty path registers none.
+void setTerminationCleanupFile(const std::filesystem::path& file);
+
 /// The child process that the forced end kills; 0 registers none.
 void setTerminationChild(int pid);
 

@@ -123,7 +123,7 @@ bool ReplacingFile::open(const char* path)
 {
     final_ = path;
     temporary_ = final_;
-    temporary_ += ".~writing";
+    temporary_ += kTemporarySuffix;
     out_.open(temporary_, std::ios::binary | std::ios::trunc);
     if (!out_)
         return false;

@@ -88,6 +88,8 @@ inline void storeDouble(std::uint8_t* p, double v) { storeU64(p, std::bit_cast<s
 class ReplacingFile {
 public:
     static constexpr std::size_t kFlushBytes = std::size_t(1) << 20;
+    /// What the temporary file's name adds to the final name.
+    static constexpr const char* kTemporarySuffix = ".~writing";
 
     ReplacingFile() = default;
     ~ReplacingFile();

@@ -52,8 +52,9 @@ int holdMutex(const std::string& name, const std::string& readyName)
     sleepForever();
 }
 
-// Registers a folder of two files and a sleeping child of its own for the forced end, then sends
-// itself SIGTERM and never looks at the flag: the grace runs out and the forced end follows.
+// Registers a folder of two files, a half-written file and a sleeping child of its own for the
+// forced end, then sends itself SIGTERM and never looks at the flag: the grace runs out and the
+// forced end follows.
 int stuckAfterTerm(const std::string& folder, const std::string& pidFile)
 {
     static volatile std::sig_atomic_t hookRan = 0;
@@ -61,6 +62,8 @@ int stuckAfterTerm(const std::string& folder, const std::string& pidFile)
     std::ofstream(folder + "/temp.tvm") << "document";
     std::ofstream(folder + "/gmap.1") << "map";
     setTerminationCleanupFolder(folder);
+    std::ofstream(pidFile + ".~writing") << "half a model";
+    setTerminationCleanupFile(pidFile + ".~writing");
     static Process sleeper;
     if (!sleeper.start(programFolder() / "platform_test_child", {"sleep", "60000"}))
         return 3;

@@ -85,6 +85,7 @@ TEST(ProcessTest, ProgramThatIgnoresItsCancelIsEndedWithItsFolderAndChild)
     ASSERT_EQ(child.wait(10000), Process::WaitResult::Exited);
     EXPECT_EQ(child.exitCode(), 77);
     EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(pidFile + ".~writing"));
     int sleeper = 0;
     std::ifstream(pidFile) >> sleeper;
     ASSERT_GT(sleeper, 0);
