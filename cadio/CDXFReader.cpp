@@ -719,8 +719,10 @@ void CDXFReader::emit(CDXFEntity& entity, const Placement* placement)
 int CDXFReader::writeModel(PmPolygonSurface& surface, const char* output)
 {
     const int n = surface.NumberOfPolygon();
-    if (n <= 0)
+    if (n <= 0) {
+        std::fprintf(stderr, "DXF: none of the faces is a usable triangle; nothing was written\n");
         return kNotWritten;
+    }
     TAVTriSurface triangles;
     triangles.Reserve(n);
     surface.InitGetPolygon();
@@ -731,7 +733,11 @@ int CDXFReader::writeModel(PmPolygonSurface& surface, const char* output)
     TAVTriModel model;
     model.AddTriSurface(std::move(triangles));
     model.Setting();
-    return model.WriteModel(output) ? kDone : kNotWritten;
+    if (!model.WriteModel(output)) {
+        std::fprintf(stderr, "DXF: cannot write the model file %s\n", output);
+        return kNotWritten;
+    }
+    return kDone;
 }
 
 int CDXFReader::runText(std::string_view text, const char* output)

@@ -200,8 +200,10 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
         const char* message;   // part of a console line, or null
     };
     const Case cases[] = {
-        {"mesh of 1000 x 1000 with 4 vertices", meshText(16, "1000", "1000", 4), CDXFReader::kNotWritten, -1, nullptr},
-        {"mesh of 2 x 1000000 closed, 4 vertices", meshText(16 | 1 | 32, "2", "1000000", 4), CDXFReader::kNotWritten, -1, nullptr},
+        {"mesh of 1000 x 1000 with 4 vertices", meshText(16, "1000", "1000", 4), CDXFReader::kNotWritten, -1,
+         "none of the faces"},
+        {"mesh of 2 x 1000000 closed, 4 vertices", meshText(16 | 1 | 32, "2", "1000000", 4), CDXFReader::kNotWritten, -1,
+         "none of the faces"},
         {"mesh of 2 x 2 with 4 vertices", meshText(16, "2", "2", 4), CDXFReader::kDone, 2, nullptr},
         {"mesh sizes 0 and negative", meshText(16 | 1 | 32, "0", "-5", 4), CDXFReader::kDone, -1, nullptr},
         {"mesh sizes past int", meshText(16, "99999999999", "99999999999", 4), CDXFReader::kBadFile, -1, "more faces"},
