@@ -86,6 +86,7 @@ int PmCld2::allocPage(int words)
     blocks_[0].size = words;
     current_ = 0;
     pos_ = 0;
+    pageMark_ = -1;
     return 1;
 }
 
@@ -183,6 +184,8 @@ int PmCld2::readCld(std::int32_t** record)
             const std::int32_t at = type == kJump ? 0 : words[pos_ + 2];
             if (target < 0 || target >= static_cast<int>(blocks_.size()) || at < 0 || at > blockWords(target))
                 return endOfData();
+            if (current_ == 0) pageMark_ = pos_;
+            if (target == 0 && at <= pageMark_) return endOfData();
             current_ = target;
             pos_ = at;
             continue;
@@ -230,6 +233,7 @@ int PmCld2::rewindCld()
 {
     current_ = 0;
     pos_ = 0;
+    pageMark_ = -1;
     return 1;
 }
 
@@ -239,6 +243,7 @@ int PmCld2::position(const std::int32_t* block, int wordPosition)
     if (index < 0) return 0;
     current_ = index;
     pos_ = wordPosition;
+    pageMark_ = -1;
     return 1;
 }
 

@@ -37,8 +37,8 @@ public:
     /// when the file cannot be opened, and 0 for a file shorter than 16 bytes.
     int openCld(int mode, int limitBytes);
     /// Copies the next record into the record buffer: 1, or 0 at the end of the data. Fillers are
-    /// skipped and jumps followed; a jump outside the table, a loop of jumps or a record running
-    /// past its block ends the data.
+    /// skipped and jumps followed; a jump outside the table, a jump back into the page at or
+    /// before the place reading left it, or a record running past its block ends the data.
     int readCld(std::int32_t** record);
     /// Appends the record packed to whole words (length word rounded up, padding zero).
     int writeCld(const std::int32_t* record);
@@ -49,7 +49,11 @@ public:
     int rewindCld();
     [[nodiscard]] int size() const { return count_ * 4; }
     [[nodiscard]] int position() const { return pos_; }
-    void position(int wordPosition) { pos_ = wordPosition; }
+    void position(int wordPosition)
+    {
+        pos_ = wordPosition;
+        pageMark_ = -1;
+    }
     /// Moves to a word of a block known to the table (the page or a spliced block): 1, or 0 and
     /// nothing moves for a block the table does not hold.
     int position(const std::int32_t* block, int wordPosition);
@@ -108,6 +112,9 @@ private:
     int pageCapacity_ = 0;
     int count_ = 0;
     int pos_ = 0;
+    /// Page word of the last jump taken out of the page (-1 none): reading may come back to the
+    /// page only behind it, so links can never lead round in a circle.
+    int pageMark_ = -1;
     std::vector<std::int32_t> record_;
     int recordWords_ = 0;
     int version301_ = -1;

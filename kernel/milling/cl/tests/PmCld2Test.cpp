@@ -155,6 +155,7 @@ TEST(PmCld2, HostileWordsEndTheDataCleanly)
     const Case cases[] = {
         {"jump to a block that does not exist", {100, 0, 0, 0, 810, 99}, 1},
         {"jump in a circle", {100, 0, 0, 0, 820, 0, 4}, 1},
+        {"jump back to an earlier record", {100, 0, 0, 0, 820, 0, 0}, 1},
         {"jump to a negative word", {820, 0, -7}, 0},
         {"jump cut short", {100, 0, 0, 0, 810}, 1},
         {"record past the end", {100, 0, 0, 0, 610, 400, 1}, 1},
