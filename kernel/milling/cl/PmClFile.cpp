@@ -462,7 +462,7 @@ int PmClFile::recalcBoundary(PmSegment* segment, PmAttr& attr, double* current, 
 namespace {
 
 // The end point of a motion record (a spline's last control point); false for other records.
-bool moveEnd(const std::int32_t* rec, int words, double* p)
+bool moveEnd(const std::int32_t* rec, double* p)
 {
     if (rec[0] == ycl::kMove) {
         pointOf(rec, 2, p);
@@ -473,7 +473,6 @@ bool moveEnd(const std::int32_t* rec, int words, double* p)
         return true;
     }
     return false;
-    (void)words;
 }
 
 } // namespace
@@ -485,7 +484,7 @@ int PmClFile::startPoint(PmSegment* segment, double* point)
     std::int32_t* rec = nullptr;
     for (int i = 0; i < kStartPointRecords && readCld(&rec) != 0; ++i) {
         if (rec[0] == ycl::kEnd) return 0;
-        if (moveEnd(rec, recordWords(), point)) return 1;
+        if (moveEnd(rec, point)) return 1;
         int n = 0, k = 0;
         if (rec[0] == ycl::kSpline && splineCounts(rec, recordWords(), n, k)) {
             const SpCoord3 p = splinePoint(rec, n, k, n);
@@ -506,7 +505,7 @@ int PmClFile::endPoint(PmSegment* segment, double* point)
         if (rec[0] == ycl::kEnd || isPathBoundary(rec)) break;
         double p[3];
         int n = 0, k = 0;
-        if (moveEnd(rec, recordWords(), p)) {
+        if (moveEnd(rec, p)) {
             std::copy(p, p + 3, point);
             found = 1;
         } else if (rec[0] == ycl::kSpline && splineCounts(rec, recordWords(), n, k)) {
@@ -536,7 +535,7 @@ int PmClFile::isOpen(PmSegment* segment)
         }
         double p[3];
         int n = 0, k = 0;
-        bool moved = moveEnd(rec, recordWords(), p);
+        bool moved = moveEnd(rec, p);
         if (!moved && rec[0] == ycl::kSpline && splineCounts(rec, recordWords(), n, k)) {
             const SpCoord3 q = splinePoint(rec, n, k, n);
             p[0] = q.xcd(); p[1] = q.ycd(); p[2] = q.zcd();

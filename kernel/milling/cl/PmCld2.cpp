@@ -218,6 +218,8 @@ int PmCld2::writeCld(int size, const std::int32_t* record)
 int PmCld2::writeCld(const std::int32_t* record)
 {
     const int size = dataSize(record);
+    // A record larger than the room left is refused before it is copied.
+    if (page_ == nullptr || size / 4 >= pageCapacity_ - count_ + 1) return 0;
     const int padded = (size + 3) / 4 * 4;
     std::vector<std::int32_t> copy(static_cast<std::size_t>(padded / 4), 0);
     std::memcpy(copy.data(), record, static_cast<std::size_t>(size));
