@@ -674,8 +674,8 @@ int translatePlane(IgEntity* entity, double* matrix)
 
 SgBezierSurface* generateRuledSurface(IgRuledSurface* entity)
 {
-    SgHeld<SgGeometry> first(entity->getFirstCurve());
-    SgHeld<SgGeometry> second(entity->getSecondCurve());
+    SgHeld<SgGeometry> first(entity->getFirstCurve(), SgTakeReference{});
+    SgHeld<SgGeometry> second(entity->getSecondCurve(), SgTakeReference{});
     if (first && first->isPoint())
         std::fprintf(stderr, "RULED FIRST CURVE IS POINT\n");
     if (second && second->isPoint())
@@ -685,7 +685,7 @@ SgBezierSurface* generateRuledSurface(IgRuledSurface* entity)
 
 SgBezierSurface* generateTabulatedCylinder(IgTabulatedCylinder* entity)
 {
-    SgHeld<SgGeometry> directrix(entity->getGeneratrixCurve());
+    SgHeld<SgGeometry> directrix(entity->getGeneratrixCurve(), SgTakeReference{});
     auto* curve = dynamic_cast<SgBezierCurve*>(directrix.get());
     KernelHeld<PmBezier> placed(newCurve(curve));
     if (!placed.object)
@@ -707,7 +707,7 @@ SgBezierSurface* generateRevolvedSurface(IgSurfaceOfRevolution* entity)
     double origin[3], axis[3];
     if (entity->getAxisVector(origin, axis) != 0)
         return nullptr;
-    SgHeld<SgGeometry> generatrix(entity->getGeneratrixCurve());
+    SgHeld<SgGeometry> generatrix(entity->getGeneratrixCurve(), SgTakeReference{});
     auto* curve = dynamic_cast<SgBezierCurve*>(generatrix.get());
     SpBezier guide;
     if (!curve || !igesCurveToSpBezier(*curve, guide))

@@ -23,6 +23,9 @@ private:
     mutable int reference_count = 0;
 };
 
+/// Marks an object handed over together with a reference that the holder takes over.
+struct SgTakeReference {};
+
 /// Holds one reference on an object for a scope (null allowed).
 template <typename T>
 class SgHeld {
@@ -32,6 +35,8 @@ public:
         if (object_)
             object_->ref();
     }
+    /// Takes over the reference the object came with instead of adding one.
+    SgHeld(T* object, SgTakeReference) : object_(object) {}
     ~SgHeld()
     {
         if (object_)

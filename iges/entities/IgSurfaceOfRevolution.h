@@ -16,6 +16,7 @@ public:
 
     /// Start point and unit direction of the axis line; -1 when the axis is not a line.
     int getAxisVector(double* point, double* direction) const;
+    /// The generatrix, with one reference for the caller.
     SgGeometry* getGeneratrixCurve() const;
     /// The angles in [0, 2 pi] (the shrunk ones when set).
     double startAngle() const;

@@ -31,6 +31,7 @@ public:
     static IgEntity* craeteInstance(Directory* entry);
     int getParameters() override;
     SgBezierSurface* getBezierPatch() override;
+    /// The rails (a point entity as its point), each with one reference for the caller.
     SgGeometry* getFirstCurve() const;
     SgGeometry* getSecondCurve() const;
     int developableFlag() const { return devflg; }
@@ -47,7 +48,7 @@ public:
     static IgEntity* craeteInstance(Directory* entry);
     int getParameters() override;
     SgBezierSurface* getBezierPatch() override;
-    /// The directrix.
+    /// The directrix, with one reference for the caller.
     SgGeometry* getGeneratrixCurve() const;
     double* terminatePoint() { return terminate; }
     static void setupGenerator(Generator generator) { tabcyl_generator = generator; }
@@ -100,7 +101,8 @@ public:
 };
 
 /// The first curve of an entity (a point entity as its point) for the importer's generators;
-/// rational curves come as their polynomial approximation. Null when it cannot be made.
+/// rational curves come as their polynomial approximation, with one reference for the caller.
+/// Null when it cannot be made.
 SgGeometry* surfaceDefiningCurve(int sequence, bool pointAllowed);
 /// Hands a generated patch back with the entity's matrix applied.
 SgBezierSurface* applyEntityMatrix(IgEntity* entity, SgBezierSurface* patch);

@@ -17,6 +17,7 @@
 #include "kernel/tools/GtTrimSurf.h"
 #include "kernel/values/SpBezPatch.h"
 #include "kernel/values/SpBox.h"
+#include "platform/HeapUsage.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
@@ -337,6 +338,36 @@ TEST_F(Folder, RuledAndTabulatedSurfacesAddNoTriangles)
     for (SfEntity* e : pmListItems<SfEntity>(t.model->modelList()))
         auxiliary += e->layerNo() == kAuxiliaryLayer && e->lineColor() == kAuxiliaryColour ? 1 : 0;
     EXPECT_EQ(auxiliary, 2);
+}
+
+TEST_F(Folder, TranslatingAgainHoldsOnToNoMoreMemory)
+{
+    // Ruled, tabulated and revolved surfaces take their defining curves from other entities;
+    // every curve made for them is let go again. Each translation of this file once kept some
+    // 3 KB; the heap's free-list caches move its count by some hundred bytes.
+    igestest::IgesBuilder b;
+    const int first = b.add({110, 0, "110,0.,0.,0.,10.,0.,0.;", 0, 1});
+    const int second = b.add({110, 0, "110,0.,5.,0.,10.,5.,0.;", 0, 1});
+    const int axis = b.add({110, 0, "110,0.,0.,0.,0.,0.,1.;", 0, 1});
+    const int generatrix = b.add({126, 0, "126,3,3,1,0,1,0,0.,0.,0.,0.,1.,1.,1.,1.,1.,1.,1.,1.,"
+                                          "2.,0.,0.,4.,0.,1.,4.,0.,3.,2.,0.,4.,0.,1.,0.,0.,1.;",
+                                  0, 1});
+    for (int copy = 0; copy < 4; ++copy) {
+        b.add({118, 0, "118," + std::to_string(first) + "," + std::to_string(second) + ",0,0;"});
+        b.add({122, 0, "122," + std::to_string(first) + ",0.,0.,7.;"});
+        b.add({120, 0, "120," + std::to_string(axis) + "," + std::to_string(generatrix) + ",0.,3.;"});
+    }
+    const std::string path = dir.write("generated.igs", b.build());
+    constexpr double kCoarseMm = 0.1;
+    {
+        Translation once(path, kCoarseMm, folder());
+        ASSERT_EQ(once.result, 0);
+        ASSERT_EQ(once.mesh.surfaces.size(), 4u); // the revolved surfaces
+    }
+    const std::size_t before = platform::heapBytesInUse();
+    for (int again = 0; again < 10; ++again)
+        Translation t(path, kCoarseMm, folder());
+    EXPECT_LT(platform::heapBytesInUse(), before + 4096);
 }
 
 TEST_F(Folder, BlankedSurfacesAddNothingAndColoursMapThroughTheTable)

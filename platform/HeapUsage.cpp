@@ -1,0 +1,15 @@
+// The heap's own count of the bytes in use.
+#include "platform/HeapUsage.h"
+
+#include <malloc.h>
+
+namespace platform {
+
+std::size_t heapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    // Small blocks and blocks mapped on their own are counted apart.
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace platform
