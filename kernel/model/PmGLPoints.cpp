@@ -2,6 +2,7 @@
 #include "kernel/model/PmGLPoints.h"
 
 #include "kernel/model/ChunkIo.h"
+#include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
@@ -74,6 +75,35 @@ int PmGLPoints::isStart(SpCoord3& p) {
     const int d = dimension == 2 ? 2 : 3;
     if (kind == kPolygons || points.arraySize() < d) return 0;
     return p.equ(pointAt(0), 1e-6);
+}
+
+std::vector<SpCoord3> PmGLPoints::polylinePoints() const {
+    std::vector<SpCoord3> result;
+    if (kind == kPolygons) return result;
+    const int d = dimension == 2 ? 2 : 3;
+    const int n = points.arraySize() / d;
+    result.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) result.push_back(pointAt(i));
+    return result;
+}
+
+int PmGLPoints::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
+                            double* hit, int& index) {
+    if (kind == kPolygons) return PmGeom::pickUpCheck(pick, view, second, parameter, hit, index);
+    const std::vector<SpCoord3> p = polylinePoints();
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        if (PmLine::pickSegment(p[i], p[i + 1], pick, view, second, parameter, hit) == 1) {
+            index = static_cast<int>(i);
+            return 1;
+        }
+    }
+    return -1;
+}
+
+int PmGLPoints::fenceCheck(CaFencePara& fence) {
+    if (kind == kPolygons) return PmGeom::fenceCheck(fence);
+    const std::vector<SpCoord3> p = polylinePoints();
+    return PmLine::fenceCheckPolyline(fence, p.data(), static_cast<int>(p.size()));
 }
 
 void PmGLPoints::transform(SpMat44* matrix, int /*kind*/) {

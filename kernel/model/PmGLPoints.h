@@ -7,6 +7,7 @@
 #include "kernel/values/TpArray.h"
 
 #include <cstdint>
+#include <vector>
 
 class SpPolyg3v_list;
 
@@ -51,6 +52,12 @@ public:
     /// 1 when p is the polyline's first point.
     int isStart(SpCoord3& p) override;
     using PmGeom::isStart;
+    /// A polyline is picked on its first segment the ray meets (the segment index in index); the
+    /// parameter is that segment's own. Polygons keep the default.
+    int pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* hit,
+                    int& index) override;
+    /// A polyline as a line through all its points; polygons keep the default.
+    int fenceCheck(CaFencePara& fence) override;
 
     std::int16_t kind = 0;
     std::int16_t dimension = 3;
@@ -63,6 +70,8 @@ private:
     void initMember(int k);
     /// Point i of the polyline (z 0 in two dimensions).
     SpCoord3 pointAt(int i) const;
+    /// The polyline's points; empty for polygons.
+    std::vector<SpCoord3> polylinePoints() const;
     TpArray<float> points;
     SpPolyg3v_list* polygons = nullptr;
 };

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -95,23 +96,34 @@ PmGeom* PmLine::drawingGeom() {
 
 int PmLine::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* hit,
                         int& /*index*/) {
+    return pickSegment(line.s, line.e, pick, view, second, parameter, hit);
+}
+
+int PmLine::pickSegment(const SpCoord3& s, const SpCoord3& e, Pm_project_a_point* pick, SpMat44* view,
+                        SpMat44* second, double* parameter, double* hit) {
     // The segment as a degree-1 Bezier curve: the curve's pick handles aperture and depth.
     const double knots[2] = {0.0, 1.0};
-    const double points[6] = {line.s.xcd(), line.s.ycd(), line.s.zcd(), line.e.xcd(), line.e.ycd(), line.e.zcd()};
+    const double points[6] = {s.xcd(), s.ycd(), s.zcd(), e.xcd(), e.ycd(), e.zcd()};
     SpBezier curve;
     if (curve.initialize(2, 1, knots, points, 0) != 0) return -1;
     return curve.projectApointAtWorkc(pick, parameter, hit, view, second, nullptr) == 1 ? 1 : -1;
 }
 
 int PmLine::fenceCheck(CaFencePara& fence) {
-    double xy[4], rect[4];
-    fence.toFrame(line.s, xy);
-    fence.toFrame(line.e, xy + 2);
+    const SpCoord3 ends[2] = {line.s, line.e};
+    return fenceCheckPolyline(fence, ends, 2);
+}
+
+int PmLine::fenceCheckPolyline(CaFencePara& fence, const SpCoord3* points, int n) {
+    if (n < 1) return -1;
+    std::vector<double> xy(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) fence.toFrame(points[i], &xy[2 * static_cast<std::size_t>(i)]);
+    double rect[4];
     fence.rectangle(rect);
-    const int state = pm_polyline2d__fence_check(xy, 2, rect, fence.tolerance);
+    const int state = pm_polyline2d__fence_check(xy.data(), n, rect, fence.tolerance);
     if (state != 0) return state;
-    if (fence.checkPoint(line.s) == 1) return 4;
-    if (fence.checkPoint(line.e) == 1) return 3;
+    if (fence.checkPoint(points[0]) == 1) return 4;
+    if (fence.checkPoint(points[n - 1]) == 1) return 3;
     return 0;
 }
 
@@ -232,6 +244,12 @@ int PmLine::getPlane(SpCoord3& point, SpCoord3& origin, SpCoord3& normal) {
     origin = line.s;
     const SpPointSegmentRelation rel(line, point);
     SpCoord3 toPoint = point - rel.foot;
+    // A point on the line, even one off it by rounding only, spans no plane: normalising its
+    // tiny offset first would turn noise into a unit normal.
+    if (toPoint.length() <= 1e-6) {
+        normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
+        return 0;
+    }
     toPoint.unit();
     normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
     if (normal.length() <= 1e-6) return 0;  // the point lies on the line: no plane

@@ -40,6 +40,12 @@ public:
     /// 1 inside, -1 outside; across the border 4 when the start is inside, 3 when the end is,
     /// else 0.
     int fenceCheck(CaFencePara& fence) override;
+    /// Ray pick of the segment from s to e: 1 hit, -1 miss.
+    static int pickSegment(const SpCoord3& s, const SpCoord3& e, Pm_project_a_point* pick, SpMat44* view,
+                           SpMat44* second, double* parameter, double* hit);
+    /// Fence test of the polyline through n points, answered as fenceCheck does for a line, with
+    /// the first point as its start and the last as its end.
+    static int fenceCheckPolyline(CaFencePara& fence, const SpCoord3* points, int n);
     double length() override { return line.length(); }
     GtIntersect* intersect(SpCoord3& p) override;
     GtIntersect* intersect(PmGeom* other) override;

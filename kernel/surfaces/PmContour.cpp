@@ -486,5 +486,10 @@ int PmCompCurveContourQ3::geomData(void* destination)
     putCoordAt(record, 80, hole);
     putCoordAt(record, 104, startMark);
     putCoordAt(record, 128, endMark);
+    // The attribute bytes and values travel with the record, so a contour read back keeps them.
+    record[13] = attrBytes[0];
+    record[14] = attrBytes[1];
+    for (int i = 0; i < 4; ++i)
+        platform::storeDouble(record + 352 + 8 * i, attrValues[i]);
     return 1;
 }

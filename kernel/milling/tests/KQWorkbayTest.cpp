@@ -300,6 +300,28 @@ TEST(Workbay, RayAndRegionPickTheVisiblePictures)
     EXPECT_EQ(inside->isSelect() + outside->isSelect(), 0);
 }
 
+TEST(Workbay, LinesArePickedThroughTheirDisplayPoints)
+{
+    KQWorkbay bay;
+    bay.NewDocument();
+    bay.AddEntity(new PmLine(SpCoord3(2, 3, 0), SpCoord3(8, 3, 0)), 1, -1);
+    bay.AddEntity(new PmLine(SpCoord3(2, 30, 0), SpCoord3(8, 30, 0)), 1, -1);
+    SfPicture* near = bay.GetPicture(1);
+    SfPicture* far = bay.GetPicture(2);
+
+    double p1[3] = {5, 3, 5}, p2[3] = {5, 3, 4};
+    PmList* hits = bay.CollectEntity(p1, p2, 0.1, 3);
+    ASSERT_NE(hits, nullptr);
+    EXPECT_EQ(hits->countItem(), 1);
+    EXPECT_EQ(hits->topItem(), near);
+    delete hits;
+
+    double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(bay.RegionSelectionEntity(1, 0, 0, 0, 10, 10, identity, identity, 1.0, 3), 1);
+    EXPECT_EQ(near->isSelect(), 1);
+    EXPECT_EQ(far->isSelect(), 0);
+}
+
 TEST(Workbay, PolygonsAreBuiltForPicturedSurfacesAtTheBoxResolution)
 {
     const double before = PmSurface::polygon_resol;

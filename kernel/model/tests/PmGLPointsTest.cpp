@@ -1,17 +1,20 @@
 // Display points and polygons, the work grid, the key hash set, and display points met in a
 // file, which the loader passes over.
+#include "kernel/evalcore/PmPick.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/tests/ObjectStream.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPolyg3v.h"
+#include "kernel/values/SpRelation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,65 @@ TEST(PmGLPoints, PointsAndTheirTransform) {
     EXPECT_EQ(g->getBoundary(box), -1);
     EXPECT_EQ(g->geometryId(), 220);
     g->unref();
+}
+
+PmGLPoints* polyline(const std::vector<SpCoord3>& points) {
+    PmGLPoints* g = held(new PmGLPoints(PmGLPoints::kPolyline));
+    g->resizePoints(static_cast<int>(points.size()));
+    int i = 0;
+    for (const SpCoord3& p : points) g->setPoint(i++, p.xcd(), p.ycd(), p.zcd());
+    return g;
+}
+
+TEST(PmGLPoints, PolylinePickedOnTheSegmentTheRayMeets) {
+    // Identity view: the ray runs along z through the origin.
+    Pm_project_a_point pick;
+    pick.aperture = 0.05;
+    pick.leaf_size = 0.001;
+    SpMat44 view, frame;
+    double t = -1, hit[3] = {};
+    int index = -1;
+    PmGLPoints* g = polyline({{-2, 1, 5}, {-1, 1, 5}, {-1, 0.02, 5}, {1, 0.02, 5}});
+    EXPECT_EQ(g->pickUpCheck(&pick, &view, &frame, &t, hit, index), 1);
+    EXPECT_EQ(index, 2);
+    EXPECT_NEAR(t, 0.5, 1e-3);
+    g->unref();
+
+    PmGLPoints* away = polyline({{-1, 1, 5}, {1, 1, 5}, {1, 2, 5}});
+    EXPECT_EQ(away->pickUpCheck(&pick, &view, &frame, &t, hit, index), -1);
+    away->unref();
+    PmGLPoints* single = polyline({{0, 0, 5}});
+    EXPECT_EQ(single->pickUpCheck(&pick, &view, &frame, &t, hit, index), -1);
+    single->unref();
+    PmGLPoints* shaded = held(new PmGLPoints(PmGLPoints::kPolygons));
+    shaded->setPolygonList(oneTriangle());
+    EXPECT_EQ(shaded->pickUpCheck(&pick, &view, &frame, &t, hit, index), -1);
+    shaded->unref();
+}
+
+TEST(PmGLPoints, PolylineFenceTakesEveryPoint) {
+    // Scale 2 and the identity matrix: the fence frame is (x, -y), the window 10 x 10.
+    CaFencePara fence;
+    fence.s = 2.0;
+    fence.width = 10;
+    fence.height = 10;
+    const struct {
+        const char* name;
+        std::vector<SpCoord3> points;
+        int expected;
+    } cases[] = {
+        {"all inside", {{1, -1, 0}, {5, -5, 0}, {9, -9, 0}}, 1},
+        {"outside", {{11, -1, 0}, {20, -1, 0}, {20, -20, 0}}, -1},
+        {"start inside", {{1, -1, 0}, {20, -1, 0}, {30, -1, 0}}, 4},
+        {"end inside", {{30, -1, 0}, {20, -1, 0}, {1, -1, 0}}, 3},
+        {"middle inside only", {{-5, -5, 0}, {5, -5, 0}, {15, -5, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PmGLPoints* g = polyline(c.points);
+        EXPECT_EQ(g->fenceCheck(fence), c.expected);
+        g->unref();
+    }
 }
 
 TEST(PmGLPoints, DuplicateLeavesThePolygonsWithTheSource) {

@@ -160,6 +160,23 @@ TEST(PmLine, RelationsOfPointsToTheSegment) {
     EXPECT_EQ(l->getPlane(off, origin, normal), 1);
     EXPECT_EQ(normal, SpCoord3(0, 0, 1));
     EXPECT_EQ(l->getPlane(on, origin, normal), 0);  // the point lies on the line
+    {
+        // A slanted line and points on it up to rounding: no plane, and no unit noise normal.
+        PmLine* slant = held(new PmLine(SpCoord3(0.1, 0.2, 0.3), SpCoord3(7.3, -2.9, 5.7)));
+        for (double t : {0.1, 0.37, 0.5, 0.93}) {
+            const SpCoord3 p(0.1 + 7.2 * t, 0.2 - 3.1 * t, 0.3 + 5.4 * t);
+            const SpCoord3 nudged(p.xcd(), p.ycd() + 1e-9, p.zcd());
+            for (SpCoord3 q : {p, nudged}) {
+                SpCoord3 n(9, 9, 9);
+                EXPECT_EQ(slant->getPlane(q, origin, n), 0) << t;
+                EXPECT_LT(n.length(), 1e-6) << t;
+            }
+        }
+        SpCoord3 off2(0.1, 0.2 + 1e-3, 0.3);
+        EXPECT_EQ(slant->getPlane(off2, origin, normal), 1);
+        EXPECT_NEAR(normal.length(), 1.0, 1e-12);
+        slant->unref();
+    }
 
     SpCoord3 dir;
     l->directionVectorOfStart(dir, 1);

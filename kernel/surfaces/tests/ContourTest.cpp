@@ -202,6 +202,9 @@ TEST(PmCompCurveContourQ3, RectangleInItsPlaneAndRoundTrips)
     EXPECT_EQ(fromRecord->infoEnd(p), 0);
     fromRecord->planeToWorld().getOrigin(o);
     EXPECT_TRUE(o == SpCoord3(0, 0, 7));
+    EXPECT_EQ(fromRecord->attributeByte2(), 1);
+    EXPECT_EQ(fromRecord->attributeValue1(), 45.0);
+    EXPECT_EQ(fromRecord->attributeValue4(), -3.0);
 }
 
 TEST(PmCompCurveContour3d, ArrowsAtBothEndsOnlyTheEndOnePickable)
