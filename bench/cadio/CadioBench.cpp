@@ -1,9 +1,11 @@
 // The import program's conversions end to end, single-threaded, on one height field of one
 // million triangles (a 500 x 1000 grid of cells, two triangles each, fixed-seed waves): the DXF
 // file holds one 3DFACE per triangle, the binary STL file the same triangles. The DXF conversion
-// parses, merges the shared corners and writes the model; the STL one reads and writes. Each run
-// reports the conversion's peak resident memory above what the process held before it. The
-// corner merge alone is measured too: it bounds from below what any DXF conversion can reach.
+// parses, merges the shared corners and writes the model; the STL one reads and writes, on one
+// thread like the DXF one, and once more with the reader's default of one worker per hardware
+// thread. CPU times are those of the whole process, so that workers count. Each run reports the
+// conversion's peak resident memory above what the process held before it. The corner merge
+// alone is measured too: it bounds from below what any DXF conversion can reach.
 #include "cadio/CDXFReader.h"
 #include "core/model/TAVTriModel.h"
 #include "kernel/model/PmPolygonSurface.h"
@@ -190,11 +192,13 @@ void BM_DxfConversion(benchmark::State& state)
     });
 }
 
+/// The argument is the STL reader's thread count (0: its default, one per hardware thread).
 void BM_StlConversion(benchmark::State& state)
 {
-    runConversion(state, files().stl, [](const fs::path& in, const fs::path& out) {
+    const int threads = static_cast<int>(state.range(0));
+    runConversion(state, files().stl, [threads](const fs::path& in, const fs::path& out) {
         TAVTriModel model;
-        return model.ReadBinarySTLModel(in.c_str()) && model.WriteModel(out.c_str());
+        return model.ReadBinarySTLModel(in.c_str(), threads) && model.WriteModel(out.c_str());
     });
 }
 
@@ -226,8 +230,8 @@ void BM_CornerMergeOnly(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kTriangles);
 }
 
-BENCHMARK(BM_StlConversion)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DxfConversion)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CornerMergeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StlConversion)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_DxfConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_CornerMergeOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -88,9 +88,10 @@ public:
     [[nodiscard]] bool WriteTxtSTLModel(const char* path) const;
     [[nodiscard]] bool ReadTxtSTLModel(const char* path);
     /// Binary STL (80-byte header, facet count, 50-byte facets). The reader appends to the
-    /// surfaces the model already holds.
+    /// surfaces the model already holds. Its surfaces are read side by side on up to `threads`
+    /// threads (0: one per hardware thread).
     [[nodiscard]] bool WriteBinarySTLModel(const char* path) const;
-    [[nodiscard]] bool ReadBinarySTLModel(const char* path);
+    [[nodiscard]] bool ReadBinarySTLModel(const char* path, int threads = 0);
     /// True when `path` is a binary STL: its size is exactly 84 + 50 x the facet count at
     /// offset 80. Anything else (a text STL, a short or unreadable file) is not.
     [[nodiscard]] static bool IsBinarySTLFile(const char* path);

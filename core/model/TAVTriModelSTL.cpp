@@ -330,7 +330,7 @@ bool TAVTriModel::ReadSTLModel(const char* path)
     return IsBinarySTLFile(path) ? ReadBinarySTLModel(path) : ReadTxtSTLModel(path);
 }
 
-bool TAVTriModel::ReadBinarySTLModel(const char* path)
+bool TAVTriModel::ReadBinarySTLModel(const char* path, int threads)
 {
     const int announced = GetFacetNumber_Binary(path);
     if (announced < 1)
@@ -383,11 +383,12 @@ bool TAVTriModel::ReadBinarySTLModel(const char* path)
     };
     // Declared after what they use, so that they are joined before it goes away.
     std::vector<std::jthread> workers;
-    const int threads = std::min<int>(surfaceCount, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads > 1) {
-        workers.reserve(std::size_t(threads));
+    const int wanted = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int started = std::min(surfaceCount, wanted);
+    if (started > 1) {
+        workers.reserve(std::size_t(started));
         try {
-            for (int t = 0; t < threads; ++t)
+            for (int t = 0; t < started; ++t)
                 workers.emplace_back(work);
         } catch (const std::system_error&) {
             // No more threads to be had: the ones started do the work.

@@ -248,27 +248,32 @@ TEST(TAVTriModelBinarySTL, LargeFilesKeepFacetOrderAndBoxesAcrossSurfaces)
     TempFolder dir;
     const std::string path = dir.file("order.stl");
     writeAll(path, bytes);
-    TAVTriModel m = oneTriangle(TPMVec3D(-1, -1, -1), TPMVec3D(-2, -1, -1), TPMVec3D(-1, -2, -1));
-    ASSERT_TRUE(m.ReadBinarySTLModel(path.c_str()));
-    EXPECT_EQ(counts(m), (std::vector<int>{1, 100002, 200003, 250004}));
-    int f = 0;
-    for (int s = 1; s < m.GetSurfaceNumber(); ++s) {
-        SCOPED_TRACE(s);
-        const TAVTriSurface& surface = m.GetSurface(s);
-        const int first = f;
-        for (const TPMTriangle& t : surface.GetTriangles()) {
-            if (f == 100001)
-                EXPECT_TRUE(std::isnan(t.V1.x));
-            else if (t.V0.x != f || t.V1.x != f + 3 || t.V2.z != f + 8) // EXACT: small integers
-                ADD_FAILURE() << "facet " << f << " out of place";
-            ++f;
+    // Every thread count reads the same model: all surfaces on this thread, two workers taking
+    // turns, one worker per hardware thread.
+    for (const int threads : {1, 2, 0}) {
+        SCOPED_TRACE(threads);
+        TAVTriModel m = oneTriangle(TPMVec3D(-1, -1, -1), TPMVec3D(-2, -1, -1), TPMVec3D(-1, -2, -1));
+        ASSERT_TRUE(m.ReadBinarySTLModel(path.c_str(), threads));
+        EXPECT_EQ(counts(m), (std::vector<int>{1, 100002, 200003, 250004}));
+        int f = 0;
+        for (int s = 1; s < m.GetSurfaceNumber(); ++s) {
+            SCOPED_TRACE(s);
+            const TAVTriSurface& surface = m.GetSurface(s);
+            const int first = f;
+            for (const TPMTriangle& t : surface.GetTriangles()) {
+                if (f == 100001)
+                    EXPECT_TRUE(std::isnan(t.V1.x));
+                else if (t.V0.x != f || t.V1.x != f + 3 || t.V2.z != f + 8) // EXACT: small integers
+                    ADD_FAILURE() << "facet " << f << " out of place";
+                ++f;
+            }
+            EXPECT_EQ(surface.GetMinMax().min.x, first);
+            EXPECT_EQ(surface.GetMinMax().max.z, f - 1 + 8);
         }
-        EXPECT_EQ(surface.GetMinMax().min.x, first);
-        EXPECT_EQ(surface.GetMinMax().max.z, f - 1 + 8);
+        EXPECT_EQ(f, kFacets);
+        EXPECT_EQ(m.GetBox3D().min.x, -2);
+        EXPECT_EQ(m.GetBox3D().max.z, kFacets - 1 + 8);
     }
-    EXPECT_EQ(f, kFacets);
-    EXPECT_EQ(m.GetBox3D().min.x, -2);
-    EXPECT_EQ(m.GetBox3D().max.z, kFacets - 1 + 8);
 }
 
 TEST(TAVTriModelSTL, ProgressGoesToTheSharedBlock)
