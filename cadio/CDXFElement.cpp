@@ -187,6 +187,16 @@ void CDXFLayer::setGroup(int code, std::string_view value)
 
 CDXF3Dface::CDXF3Dface() : CDXFEntity(dxfword::k3DFace) {}
 
+void CDXF3Dface::clear()
+{
+    layer_.clear();
+    hasBox_ = false;
+    std::fill_n(box_, 6, 0.0);
+    faceCount_ = 0;
+    std::fill_n(&corners_[0][0], 12, 0.0);
+    edgeFlags_ = 0;
+}
+
 void CDXF3Dface::setGroup(int code, std::string_view value)
 {
     int axis = 0, corner = 0;

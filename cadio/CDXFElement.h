@@ -117,6 +117,8 @@ public:
     int getTriangles(std::vector<double>& out) override;
     std::int64_t faceCount() override;
 
+    /// Back to a face as made, with no group read, so that a reader can use it again.
+    void clear();
     /// The face's triangles written to `out` (room for 18 doubles); how many.
     int triangles(double* out) const;
     [[nodiscard]] const double* corner(int i) const { return corners_[i]; }

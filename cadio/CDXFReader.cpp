@@ -34,7 +34,9 @@ constexpr unsigned kStopPollMask = 0xFFF;
 // block references that place more make it grow.
 constexpr std::size_t kTextBytesPerFace = 16;
 constexpr std::int64_t kMinCapacity = 512;
-constexpr int kMaxKeywordBytes = 31;
+// The counting pass gives back the pages of a mapped file it has read in steps of this size:
+// the faces are kept, so the text of the entities is seldom read again.
+constexpr std::size_t kReleaseStepBytes = std::size_t{16} << 20;
 
 constexpr const char* kKeywords[] = {
     "SECTION", "HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "ENDSEC", "TABLE", "APPID",
@@ -195,6 +197,8 @@ CDXFReader::~CDXFReader()
         blocks_->unref();
     if (surface_)
         surface_->unref();
+    if (spareFace_)
+        spareFace_->unref();
     if (currentReader == this)
         currentReader = nullptr;
 }
@@ -213,10 +217,13 @@ int CDXFReader::keywordId(std::string_view word) const
 {
     if (word.size() > kMaxKeywordBytes)
         return dxfword::kUnknown;
-    char key[kMaxKeywordBytes + 1];
-    std::memcpy(key, word.data(), word.size());
-    key[word.size()] = '\0';
-    return keywords_.get(key);
+    if (word.size() == lastWordSize_ && std::memcmp(word.data(), lastWord_, word.size()) == 0)
+        return lastWordId_;
+    std::memcpy(lastWord_, word.data(), word.size());
+    lastWord_[word.size()] = '\0';
+    lastWordSize_ = word.size();
+    lastWordId_ = keywords_.get(lastWord_);
+    return lastWordId_;
 }
 
 CDXFBlock* CDXFReader::findBlock(std::string_view name) const
@@ -328,7 +335,15 @@ int CDXFReader::readEntity(Cursor& cursor, CDXFEntity*& object, int mask, int& s
         return id;
     const std::size_t start = groupStart_;
     faceStart_ = start;
-    CDXFEntity* made = makeEntity(id);
+    CDXFEntity* made = nullptr;
+    if (id == dxfword::k3DFace && spareFace_ && spareFace_->refCount() == 1) {
+        spareFace_->clear();
+        made = spareFace_;
+    } else {
+        made = makeEntity(id);
+        if (id == dxfword::k3DFace && !spareFace_)
+            spareFace_ = static_cast<CDXF3Dface*>(made->ref());
+    }
     made->ref();
     if (id == dxfword::kBlock)
         static_cast<CDXFBlock*>(made)->setStartPosition(start);
@@ -482,6 +497,10 @@ int CDXFReader::firstPass(Cursor& cursor)
     for (unsigned n = 0;; ++n) {
         if ((n & kStopPollMask) == 0 && PmInterrupt::IsStop())
             return kBadFile;
+        if (mapping_ && cursor.pos - released_ >= kReleaseStepBytes && cursor.pos > released_) {
+            mapping_->release(released_, cursor.pos);
+            released_ = cursor.pos;
+        }
         Held held;
         int status = 0;
         const int id = readEntity(cursor, held.object, kMaskContent, status);
@@ -730,9 +749,9 @@ int CDXFReader::writeModel(PmPolygonSurface& surface, const char* output)
     while (surface.GetNextTrianglePolygon(xyz) != 0)
         triangles.AddTriangle(TPMVec3D(xyz[0], xyz[1], xyz[2]), TPMVec3D(xyz[3], xyz[4], xyz[5]),
                               TPMVec3D(xyz[6], xyz[7], xyz[8]));
+    // The model file holds the triangles alone: no box needs to be brought up to date first.
     TAVTriModel model;
     model.AddTriSurface(std::move(triangles));
-    model.Setting();
     if (!model.WriteModel(output)) {
         std::fprintf(stderr, "DXF: cannot write the model file %s\n", output);
         return kNotWritten;
@@ -747,6 +766,13 @@ int CDXFReader::runText(std::string_view text, const char* output)
 
 int CDXFReader::convert(std::string_view text, const char* output, platform::MappedFile* mapping)
 {
+    // The counting pass gives back what it has read of the mapping, which is gone after the run.
+    struct Forget {
+        CDXFReader& reader;
+        ~Forget() { reader.mapping_ = nullptr; }
+    } forget{*this};
+    mapping_ = mapping;
+    released_ = 0;
     const int read = readSections(text);
     if (read != kDone || !hasEntities_)
         return read;
@@ -758,6 +784,7 @@ int CDXFReader::convert(std::string_view text, const char* output, platform::Map
         // Everything is read: the text's pages need not stay while the model is written.
         if (mapping)
             mapping->close();
+        mapping_ = nullptr;
         text_ = {};
         result = PmInterrupt::IsStop() ? kBadFile : writeModel(*surface, output);
         surface->unref();

@@ -44,6 +44,9 @@ public:
     static constexpr int kMaskVertex = 16;
     static constexpr int kMaskContent = kMaskFace | kMaskInsert | kMaskPolyline | kMaskVertex;
 
+    /// Words longer than this are no keyword.
+    static constexpr int kMaxKeywordBytes = 31;
+
     /// Blocks placed inside blocks deeper than this are left out.
     static constexpr int kMaxNesting = 64;
 
@@ -145,7 +148,14 @@ private:
     void unread(Cursor& cursor) const { cursor.pos = groupStart_; }
 
     TStringHash<int> keywords_;
+    // The word looked up last and its id: entities of one kind come in long runs.
+    mutable char lastWord_[kMaxKeywordBytes + 1] = {};
+    mutable std::size_t lastWordSize_ = static_cast<std::size_t>(-1);  // none yet
+    mutable int lastWordId_ = 0;
+    CDXF3Dface* spareFace_ = nullptr;  // handed out again once no one else holds it
     std::string_view text_;
+    platform::MappedFile* mapping_ = nullptr;  // holding text_, when the text is a mapped file
+    std::size_t released_ = 0;                 // the mapping's pages before this are given back
     PmList* layers_ = nullptr;
     PmList* blocks_ = nullptr;
     PmPolygonSurface* surface_ = nullptr;

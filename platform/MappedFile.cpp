@@ -1,5 +1,6 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -41,6 +42,19 @@ void MappedFile::close()
     data_ = nullptr;
     size_ = 0;
     open_ = false;
+}
+
+void MappedFile::release(std::size_t from, std::size_t to)
+{
+    if (data_ == nullptr)
+        return;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    to = std::min(to, size_);
+    // The mapping starts on a page: whole pages are those between the rounded offsets.
+    const std::size_t first = (from + page - 1) / page * page;
+    const std::size_t last = to / page * page;
+    if (first < last)
+        (void)madvise(const_cast<std::uint8_t*>(data_) + first, last - first, MADV_DONTNEED);
 }
 
 bool MappedFile::open(const std::filesystem::path& path)

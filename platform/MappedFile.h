@@ -26,6 +26,10 @@ public:
     [[nodiscard]] bool open(const std::filesystem::path& path);
     /// Drops the mapping.
     void close();
+    /// Gives back the memory of the whole pages inside bytes [from, to) of a file already walked
+    /// past: they stay readable and, when read again, come back from the file. Ranges outside
+    /// the file are cut to it.
+    void release(std::size_t from, std::size_t to);
 
     [[nodiscard]] bool isOpen() const { return open_; }
     [[nodiscard]] const std::uint8_t* data() const { return data_; }

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -267,6 +268,21 @@ TEST_F(DxfFiles, OnlyTheLastEntitiesSectionIsPlaced)
     EXPECT_TRUE(hasCorner(m, 101, 0, 0));
 }
 
+TEST_F(DxfFiles, EachFaceStartsFromNothing)
+{
+    // The second face names three corners: its fourth is the origin, whatever the first had.
+    const std::string text = "0\nSECTION\n2\nENTITIES\n"
+                             "0\n3DFACE\n8\nA\n10\n10\n20\n10\n30\n10\n11\n11\n21\n10\n31\n10\n"
+                             "12\n12\n22\n11\n32\n10\n13\n13\n23\n13\n33\n13\n"
+                             "0\n3DFACE\n10\n20\n20\n20\n30\n20\n11\n21\n21\n20\n31\n20\n12\n21\n22\n21\n32\n20\n"
+                             "0\nENDSEC\n0\nEOF\n";
+    ASSERT_EQ(convertText(text, out()), CDXFReader::kDone);
+    const TAVTriModel m = model(out());
+    EXPECT_EQ(m.GetTriNumber(), 4);
+    EXPECT_TRUE(hasCorner(m, 0, 0, 0));
+    EXPECT_TRUE(hasCorner(m, 13, 13, 13));
+}
+
 TEST(DxfReader, SurfaceRoomDoesNotTrustTheCount)
 {
     // 2 x 999 x 999 faces claimed by a few hundred bytes: the surface starts small.
@@ -364,6 +380,22 @@ TEST(DxfReader, GroupCodesAndValues)
         {"99999999999\nv\n", CDXFReader::kGroupError, 0, ""},
         {"10\n", CDXFReader::kGroupEnd, 0, ""},
         {"", CDXFReader::kGroupEnd, 0, ""},
+        // Code lines of blanks and digits within eight bytes are read word-wise; the rest of
+        // these fall back to the general path and must agree with it.
+        {"  0\nSECTION\n", 0, 0, "SECTION"},
+        {"1071\r\n  5\r\n", 0, 1071, "5"},
+        {"1234567\nvalue\n", 0, 1234567, "value"},
+        {"0000010\nvalue\n", 0, 10, "value"},
+        {"      5\nvalue\n", 0, 5, "value"},
+        {"       5\nvalue\n", 0, 5, "value"},
+        {"12345678\nvalue\n", 0, 12345678, "value"},
+        {" 10 \nvalue\n", 0, 10, "value"},
+        {"\t10\nvalue\n", 0, 10, "value"},
+        {" +10\nvalue\n", 0, 10, "value"},
+        {" 1 0\nvalue\n", 0, 1, "value"},
+        {" 1:\nvalue\n", 0, 1, "value"},
+        {" /9\nvalue\n", CDXFReader::kGroupError, 0, ""},
+        {"       \nvalue\n", CDXFReader::kGroupError, 0, ""},
     };
     CDXFReader reader;
     for (const Case& c : cases) {
@@ -378,6 +410,7 @@ TEST(DxfReader, GroupCodesAndValues)
         if (c.status == 0) {
             EXPECT_EQ(code, c.code);
             EXPECT_EQ(value, c.value);
+            EXPECT_EQ(cursor.pos, text.size());
         }
     }
 }
@@ -400,6 +433,19 @@ TEST(DxfValues, ReadAsAtofAndAtoi)
     EXPECT_EQ(dxfvalue::toDouble("-3e2x"), -300.0);
     EXPECT_EQ(dxfvalue::toDouble("abc"), 0.0);
     EXPECT_TRUE(std::isinf(dxfvalue::toDouble("1e999")));
+    // Digits read in blocks of eight and four, and the lengths around those blocks and around
+    // the 15 digits that the exact division takes: the same double as strtod, bit for bit.
+    for (const char* text :
+         {"0", "-0", "7", "0.1", "-0.3", ".5", "5.", "-.25", "62.250000", "-3.123456", "1234", "12345678",
+          "123456789", "0.00000001", "00000000.00000001", "1234.5678", "12345678.1234567", "99999999.9999999",
+          "999999999999999", "9999999999999999", "0.1234567890123456", "123456789012345.6", "4503599627370497",
+          "9007199254740993", "0.30000000000000004", "1.7976931348623157", "2.2250738585072014", "1e5", "1.5E-3",
+          "12345678x", "1234:678", "12/45678", "9.99999999999999999999999", "00000000000000000000012.5"}) {
+        SCOPED_TRACE(text);
+        const double expected = std::strtod(text, nullptr);
+        const double got = dxfvalue::toDouble(text);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " vs " << expected;
+    }
     EXPECT_EQ(dxfvalue::toInt("64"), 64);
     EXPECT_EQ(dxfvalue::toInt("-7z"), -7);
     EXPECT_EQ(dxfvalue::toInt("x"), 0);

@@ -44,4 +44,31 @@ TEST(MappedFileTest, MapsContentsEmptyFilesAndRefusesWhatIsNoFile)
     }
 }
 
+TEST(MappedFileTest, ReleasedPagesReadTheSameAgain)
+{
+    platform::PrivateTempFolder folder("carvona-mapped");
+    ASSERT_TRUE(folder.ok());
+    const fs::path path = folder.path() / "pages.bin";
+    std::string bytes(5 * 65536 + 123, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    platform::MappedFile mapped;
+    ASSERT_TRUE(mapped.open(path)) << mapped.error();
+    const auto text = [&mapped] { return std::string(reinterpret_cast<const char*>(mapped.data()), mapped.size()); };
+    ASSERT_EQ(text(), bytes);
+    // Unaligned edges, a range past the end, an empty and a reversed range.
+    mapped.release(100, 3 * 65536 + 5);
+    mapped.release(4 * 65536 + 1, bytes.size() + 99999);
+    mapped.release(7, 7);
+    mapped.release(9000, 10);
+    EXPECT_EQ(text(), bytes);
+    mapped.release(0, bytes.size());
+    EXPECT_EQ(text(), bytes);
+
+    platform::MappedFile closed;
+    closed.release(0, 100);  // nothing mapped: nothing to do
+}
+
 } // namespace
