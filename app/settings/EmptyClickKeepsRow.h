@@ -13,14 +13,16 @@ class EmptyClickKeepsRow final : public QObject {
 public:
     /// Watches `list`; `current` gives the row to keep (negative: none).
     EmptyClickKeepsRow(QListWidget* list, std::function<int()> current)
-        : QObject(list), m_pList(list), m_current(std::move(current))
+        : QObject(list), m_pList(list), m_pViewport(list->viewport()), m_current(std::move(current))
     {
-        list->viewport()->installEventFilter(this);
+        m_pViewport->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_pList->viewport() ||
+        // The viewport is compared as it was taken: events still reach the filter while the list
+        // is being taken down, when it can no longer be asked for its viewport.
+        if (watched != m_pViewport ||
             (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
             return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -33,5 +35,6 @@ public:
 
 private:
     QListWidget* m_pList;
+    QObject* m_pViewport;
     std::function<int()> m_current;
 };

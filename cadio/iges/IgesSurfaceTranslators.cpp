@@ -224,9 +224,6 @@ PmSurface* trimInModelSpace(PmBezPatch* base, const std::vector<SgLoop*>& loops,
             made->ref();
             *toolSurface = made;
         }
-        // The tool keeps its reference on the base surface past its own end (the surface is
-        // the caller's); ours outlives every attempt, so that reference is given back here.
-        base->unref();
     }
     for (PmBezier* c : outer)
         c->unref();

@@ -38,7 +38,12 @@ CMainFrame::CMainFrame(DrawingSwitch& drawing, Diravu5Drawing& worker, platform:
     connect(view_, &CDiravu5View::resized, this, [&worker](int w, int h) { worker.setViewSize(w, h); });
 }
 
-CMainFrame::~CMainFrame() = default;
+// The view-point dialog goes while the frame is whole: it clears the frame's pointer to it as it
+// goes, which it could not do once the window's own teardown deletes it as a child.
+CMainFrame::~CMainFrame()
+{
+    delete viewPoint_;
+}
 
 QRect CMainFrame::savedRect() const
 {

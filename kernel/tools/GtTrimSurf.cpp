@@ -61,6 +61,7 @@ void GtTrimSurf::copyFrom(const GtTrimSurf& o) {
     trimSurfList = o.trimSurfList;
     baseSurface = o.baseSurface;
     resultSurface = o.resultSurface;
+    if (baseSurface != nullptr) baseSurface->ref();
     if (boundaryList != nullptr) boundaryList->ref();
     if (trimSurfList != nullptr) trimSurfList->ref();
     if (resultSurface != nullptr) resultSurface->ref();
@@ -85,6 +86,7 @@ void GtTrimSurf::releaseHeld() {
     release(trimSurfList);
     release(boundaryList);
     release(resultSurface);
+    release(baseSurface);
 }
 
 GtTrimSurf::~GtTrimSurf() {
@@ -97,8 +99,8 @@ void GtTrimSurf::setTrimTol(double t) {
     if (higeLength < 0.0) higeLength = t;
 }
 
-// The base surface is held for the tool's life (one reference); the previous one, if any, is
-// the caller's, as the surface outlives the tool.
+// The base surface is held for the tool's life (one reference, given back when the tool ends
+// or takes another); the caller keeps its own reference, as the surface outlives the tool.
 void GtTrimSurf::storeInputs(PmSurface* surface, PmList* boundaries) {
     if (boundaries != nullptr) {
         boundaries->ref();
@@ -112,6 +114,7 @@ void GtTrimSurf::storeInputs(PmSurface* surface, PmList* boundaries) {
             stored->extendedReset();
         }
         stored->ref();
+        release(baseSurface);
         baseSurface = stored;
     }
 }

@@ -218,7 +218,7 @@ TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
             return [&, cc, rr](const Circle& s) { return touchesCircle(s, cc, rr, tol(s)); };
         };
         int n = 0;
-        double centres[16], radii[8], t1[16], t2[16];
+        double centres[16], radii[8], t1[32], t2[16];
         // The solvers accept a circle that touches within 0.01 and snap directions that are
         // nearly parallel or perpendicular, so near a double root, a near-tangent bisector or
         // a nearly special direction a solution meets its conditions only to that tolerance.
@@ -316,7 +316,8 @@ TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
 
 TEST(PmTangentCircle, CentreCircleSpecialConfigurations) {
     int n = 0;
-    double centres[16], radii[8], t1[16], t2[16];
+    // Up to eight solutions; the three-circle case gives two contact points each.
+    double centres[16], radii[8], t1[32], t2[16];
     auto sortedRadii = [&] {
         std::vector<double> v(radii, radii + n);
         std::sort(v.begin(), v.end());

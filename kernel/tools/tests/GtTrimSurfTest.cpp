@@ -171,6 +171,26 @@ TEST(GtTrimSurf, Settings) {
     EXPECT_EQ(noSurface->getTrimSurface(), nullptr);
 }
 
+TEST(GtTrimSurf, BaseSurfaceIsHeldOnlyWhileTheToolHasIt) {
+    Held<PmBezPatch> first(new PmBezPatch(flatPatch()));
+    Held<PmBezPatch> second(new PmBezPatch(flatPatch()));
+    {
+        Held<GtTrimSurf> tool(new GtTrimSurf());
+        tool->setEntryList(first.get(), nullptr, 1, 0);
+        EXPECT_EQ(first->refCount(), 2);
+        // A second surface takes the place of the first, which is given back.
+        tool->setEntryList(second.get(), nullptr, 1, 0);
+        EXPECT_EQ(first->refCount(), 1);
+        EXPECT_EQ(second->refCount(), 2);
+        {
+            Held<GtTrimSurf> copy(new GtTrimSurf(*tool.get()));
+            EXPECT_EQ(second->refCount(), 3) << "a copy holds the surface of its own";
+        }
+        EXPECT_EQ(second->refCount(), 2);
+    }
+    EXPECT_EQ(second->refCount(), 1) << "the tool gives its reference back when it ends";
+}
+
 TEST(GtTrimSurf, ClosedCurveKeepsTheDiscWithTheModellersArea) {
     Fixture f;
     const SpBezier disc = circle(30, 50, 50);
