@@ -536,8 +536,19 @@ bool CProcessBuilder::SetupProcess(TAVProcess* process, bool append)
 
 bool CProcessBuilder::BuildAll()
 {
-    if (!CreateDefaultProcesses() || !SelectTools())
+    // Processes not yet handed to the job are this builder's to free when the build stops.
+    const auto freeSlots = [this] {
+        for (TAVProcess*& rest : m_pProcess) {
+            delete rest;
+            rest = nullptr;
+        }
+    };
+    if (!CreateDefaultProcesses())
         return false;
+    if (!SelectTools()) {
+        freeSlots();
+        return false;
+    }
     for (TAVProcess*& slot : m_pProcess) {
         TAVProcess* process = slot;
         if (process == nullptr)
@@ -546,10 +557,7 @@ bool CProcessBuilder::BuildAll()
         if (!SetupProcess(process, true)) {
             if (job() == nullptr || job()->GetTAVProject() == nullptr)
                 delete process;
-            for (TAVProcess*& rest : m_pProcess) {
-                delete rest;
-                rest = nullptr;
-            }
+            freeSlots();
             return false;
         }
     }
