@@ -70,11 +70,12 @@ protected:
     }
     static CInPlaceCombo* combo() { return CInPlaceCombo::GetInstance(); }
 
+    std::vector<std::pair<int, int>> requests;
+    std::vector<Ended> ended;
+    // Last, so that it goes first: an open combo reports its end while the window is taken down.
     QWidget window;
     QLineEdit* other = nullptr;
     CComboListCtrl* list = nullptr;
-    std::vector<std::pair<int, int>> requests;
-    std::vector<Ended> ended;
 };
 
 TEST_F(CComboListCtrlTest, ClickOnEmptySpaceDoesNothing)

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -179,15 +180,15 @@ TEST_F(CMainPP3DTest, MovingPastAnEndLeavesTheJobUnmodifiedButTheSimulationStale
     TAVProcess* b = addProcess("B", 0);
     enter();
     const struct {
-        void (CMainPP3D::*button)();
+        std::function<void()> button;
         TAVProcess* selected;
-    } cases[] = {{&CMainPP3D::OnMoveProcessUp, nullptr}, {&CMainPP3D::OnMoveProcessDown, b}};
+    } cases[] = {{[this] { panel->OnMoveProcessUp(); }, nullptr}, {[this] { panel->OnMoveProcessDown(); }, b}};
     for (const auto& c : cases) {
         if (c.selected != nullptr)
             select(c.selected, Node::kProcess);
         document.SetModifiedFlag(false);
         document.GetTAVFile()->SetCreateSimMode(false);
-        (panel->*c.button)();
+        c.button();
         EXPECT_FALSE(document.IsModified());
         EXPECT_TRUE(document.GetTAVFile()->IsCreateSimModel());
         EXPECT_EQ(project().GetProcess(1), b);
