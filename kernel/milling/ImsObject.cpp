@@ -213,6 +213,21 @@ std::int32_t writeRecord(Writer& w, std::int32_t type, const RecordBytes& fields
     return at;
 }
 
+/// A record of a count and an int array of offsets (composites, triangle sets); nothing for an
+/// empty list.
+std::int32_t writeListRecord(Writer& w, std::int32_t type, const std::vector<std::int32_t>& offsets)
+{
+    if (offsets.empty())
+        return 0;
+    const std::int32_t array = writeIntArray(w, offsets);
+    if (array == 0)
+        return 0;
+    RecordBytes f;
+    f.i32(static_cast<std::int32_t>(offsets.size()));
+    f.i32(array);
+    return writeRecord(w, type, f);
+}
+
 void place(const Writer& w, double* xyz)
 {
     if (!w.matrixSet)
@@ -295,15 +310,7 @@ std::int32_t writeComposite(Writer& w, const std::vector<PmGeom*>& curves, bool&
         }
         offsets.push_back(writeCurve(w, curve, /*placed=*/true));
     }
-    if (offsets.empty())
-        return 0;
-    const std::int32_t array = writeIntArray(w, offsets);
-    if (array == 0)
-        return 0;
-    RecordBytes f;
-    f.i32(static_cast<std::int32_t>(offsets.size()));
-    f.i32(array);
-    return writeRecord(w, kImsCompositeRecord, f);
+    return writeListRecord(w, kImsCompositeRecord, offsets);
 }
 
 std::int32_t writeTriangles(Writer& w, PmPolygonSurface* mesh)
@@ -316,15 +323,7 @@ std::int32_t writeTriangles(Writer& w, PmPolygonSurface* mesh)
             place(w, corners + 3 * k);
         offsets.push_back(writeDoubleArray(w, corners, 9));
     }
-    if (offsets.empty())
-        return 0;
-    const std::int32_t array = writeIntArray(w, offsets);
-    if (array == 0)
-        return 0;
-    RecordBytes f;
-    f.i32(static_cast<std::int32_t>(offsets.size()));
-    f.i32(array);
-    return writeRecord(w, kImsTriangleRecord, f);
+    return writeListRecord(w, kImsTriangleRecord, offsets);
 }
 
 /// The trimming face (202) with its loops (203) and their parameter curves, written as they are.
