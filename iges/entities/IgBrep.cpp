@@ -135,7 +135,7 @@ SgBezierSurface* IgFace::getBezierPatch()
     if (!guard.entered())
         return nullptr;
     if (base->entityType() == 128) {
-        static_cast<IgRationalBSplineSurface*>(base.get())->GetSurfaceDomain(u_domain, v_domain);
+        static_cast<IgRationalBSplineSurface*>(base.get())->GetPatchDomain(u_domain, v_domain);
         domain_known = 1;
     }
     SgResult::startTranslate(surface);

@@ -242,6 +242,21 @@ int IgRationalBSplineSurface::GetSurfaceDomain(double* u, double* v) const
     return 0;
 }
 
+int IgRationalBSplineSurface::GetPatchDomain(double* u, double* v) const
+{
+    // The patch set is cut at the knots from S(M1) to S(K1 + 1) and normalised over that span,
+    // whatever (U0, U1) says; a written range inside it only narrows the part that is trimmed.
+    if (m1 < 0 || m2 < 0 || k1 < m1 || k2 < m2 || uknots.arraySize() < numberOfUKnot() ||
+        vknots.arraySize() < numberOfVKnot() || !(uknots[k1 + 1] > uknots[m1]) ||
+        !(vknots[k2 + 1] > vknots[m2]))
+        return GetSurfaceDomain(u, v);
+    u[0] = uknots[m1];
+    u[1] = uknots[k1 + 1];
+    v[0] = vknots[m2];
+    v[1] = vknots[k2 + 1];
+    return 0;
+}
+
 SgBezierSurface* IgRationalBSplineSurface::getBezierPatch()
 {
     if (std::abs(u1 - u0) < 1e-6 || std::abs(v1 - v0) < 1e-6)

@@ -71,6 +71,10 @@ public:
     int numberOfCvp() const { return (k1 + 1) * (k2 + 1); }
     /// u and v ranges: the knot ends with domain_base_type 1, else (U0, U1) and (V0, V1); 0.
     int GetSurfaceDomain(double* u, double* v) const;
+    /// The u and v ranges the Bezier patch set of this surface spans, (S(M1), S(K1 + 1)) and
+    /// (T(M2), T(K2 + 1)): what parameter-space curves on it are mapped onto. Without usable
+    /// knots, `GetSurfaceDomain`. 0.
+    int GetPatchDomain(double* u, double* v) const;
 
     int k1 = 0, k2 = 0, m1 = 0, m2 = 0;
     int prop1 = 0, prop2 = 0, prop3 = 0, prop4 = 0, prop5 = 0;

@@ -337,7 +337,7 @@ SgBezierSurface* IgTrimmedBase::getBezierPatch()
     const int type = base->entityType();
     domain_known = 0;
     if (type == 128) {
-        static_cast<IgRationalBSplineSurface*>(base.get())->GetSurfaceDomain(u_domain, v_domain);
+        static_cast<IgRationalBSplineSurface*>(base.get())->GetPatchDomain(u_domain, v_domain);
         domain_known = 1;
     } else if (type == 120 && IgEntity::srev_trim_b_curve) {
         auto* rev = static_cast<IgSurfaceOfRevolution*>(base.get());
@@ -369,7 +369,7 @@ SgBezierSurface* IgTrimmedBase::getBezierPatch()
         auto* offset = static_cast<IgOffsetSurface*>(base.get());
         SgHeld<IgEntity> inner(offset->GetBaseSurface());
         if (inner && inner->entityType() == 128) {
-            static_cast<IgRationalBSplineSurface*>(inner.get())->GetSurfaceDomain(u_domain, v_domain);
+            static_cast<IgRationalBSplineSurface*>(inner.get())->GetPatchDomain(u_domain, v_domain);
             domain_known = 1;
         }
     }

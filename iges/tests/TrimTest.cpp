@@ -102,10 +102,14 @@ protected:
         return static_cast<T*>(e);
     }
     int addLine(P3 a, P3 c) { return b.add({110, 0, params(110, {a[0], a[1], a[2], c[0], c[1], c[2]}), 0, 1}); }
-    int addPlane128(double size)
+    // A flat bilinear patch of edge `size` whose knots run from 0 to `knotEnd` in both
+    // directions, with the parameter range (U0, U1, V0, V1) written as `range`.
+    int addPlane128(double size, double knotEnd = 1, std::array<double, 4> range = {0, 1, 0, 1})
     {
-        return b.add({128, 0, params(128, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1,
-                                           0, 0, 0, size, 0, 0, 0, size, 0, size, size, 0, 0, 1, 0, 1}),
+        const double k = knotEnd;
+        return b.add({128, 0, params(128, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, k, k, 0, 0, k, k, 1, 1, 1, 1,
+                                           0, 0, 0, size, 0, 0, 0, size, 0, size, size, 0, range[0],
+                                           range[1], range[2], range[3]}),
                       0, 1});
     }
     // A 142 with parameter-space lines through pts and model-space lines scaled by `size`.
@@ -398,6 +402,23 @@ TEST_F(TrimFile, TrimmedSurfaceLoopsInParameterAndModelSpace)
     EXPECT_EQ(r->getFaceBCurve(), nullptr);
     Ref<SgLoop> inModel(r->getOuterBoundary(0));
     EXPECT_TRUE(inModel);
+}
+
+TEST_F(TrimFile, ParameterLoopsAreMappedOntoTheWholeKnotRangeThePatchSpans)
+{
+    // Knots 0..2, but the written parameter range is only 0.5..1.5: the patch set spans the
+    // knots, so a loop round that range covers the middle quarter of it, not all of it.
+    const int surface = addPlane128(10, 2, {0.5, 1.5, 0.5, 1.5});
+    const int outer = addCurveOnSurface(surface, {{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}}, 5);
+    const int trimmed = b.add({144, 0, params(144, {double(surface), 1, 0, double(outer)})});
+    ASSERT_EQ(parse(), 0);
+
+    Ref<SgTrimmedBezierSurface> t(entity<IgTrimmedSurface>(trimmed)->getTrimmedSurface());
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->parameterFace());
+    auto* loop = static_cast<SgLoop*>(t->parameterFace()->loopList()->topItem());
+    ASSERT_TRUE(loop);
+    EXPECT_NEAR(std::abs(loop->d2_calc_areap()), 0.25, 1e-12);
 }
 
 TEST_F(TrimFile, MicroCurvesAreRemovedWithTheirCount)
