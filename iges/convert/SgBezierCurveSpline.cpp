@@ -155,9 +155,12 @@ int SgBezierCurve::cal_spline__get_bezier_control_points(const double* knots, in
     if (!inverse)
         return -1;
     std::vector<double> samples(order * dimension);
+    // The last sample is the span's end knot itself: begin + span can round past it, and past
+    // the last knot no span is found.
     for (int j = 0; j < order; ++j)
         cal_spline(knots, count, order, points, dimension,
-                   begin + static_cast<double>(j) / (order - 1) * span,
+                   j == order - 1 ? knots[segment + order]
+                                  : begin + static_cast<double>(j) / (order - 1) * span,
                    samples.data() + j * dimension);
     igespm::pm_matrix__multiply_square(inverse, order, dimension, samples.data(), out);
     return 0;

@@ -346,6 +346,30 @@ TEST_F(CurveEntities, BSplinesSplitAtBreaksAndRejectBadData)
               1);
 }
 
+TEST_F(CurveEntities, BSplineLastSpanEndsOnTheLastControlPoint)
+{
+    // Knots -5 (4 times), -3, -0.9 (4 times): in doubles -3 + (-0.9 - -3) lies above -0.9, so a
+    // sample taken as start plus length falls off the knot range.
+    IgesBuilder b;
+    b.add({126, 0, "126,4,3,1,0,1,0,-5.,-5.,-5.,-5.,-3.,-.9,-.9,-.9,-.9,1.,1.,1.,1.,1.,"
+                   "0.,0.,0.,1.,2.,0.,3.,2.,0.,4.,0.,0.,5.,-2.,0.,-5.,-.9,0.,0.,1.;"});
+    Ref<IgEntity> entity(make(b, 1));
+    Ref<SgList> list(entity->getBezierCurve(nullptr, nullptr));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->countItem(), 1);
+    double end[3];
+    static_cast<SgBezierCurve*>(list->topItem())->get_point_vectorp(1.0, end);
+    EXPECT_NEAR(end[0], 5, 1e-9);
+    EXPECT_NEAR(end[1], -2, 1e-9);
+
+    Ref<SgBezierCurve> whole(SgBezierCurve::nurbs2bezier(static_cast<IgRationalBSplineCurve*>(entity.get()),
+                                                         nullptr, nullptr, nullptr));
+    ASSERT_TRUE(whole);
+    whole->get_point_vectorp(1.0, end);
+    EXPECT_NEAR(end[0], 5, 1e-9);
+    EXPECT_NEAR(end[1], -2, 1e-9);
+}
+
 TEST_F(CurveEntities, ParametricSplineOverAnIntervalLongerThanOne)
 {
     // x = s, y = s^2 over s in [0, 2], in one segment: the curve ends at (2, 4).
