@@ -134,12 +134,41 @@ std::vector<SgLoop*> loopsOf(SgList* list)
     return loops;
 }
 
+/// The loops with the one enclosing the largest area first. Every hole lies inside the outer
+/// boundary, so a listed inner loop larger than the outer one is the true outer boundary (some
+/// writers list a hole first on faces whose boundary runs along the seam); the two exchange
+/// places and turn to run counter-clockwise (outer) and clockwise (inner) in the unit square.
+std::vector<SgLoop*> outerLoopFirst(std::vector<SgLoop*> loops)
+{
+    auto areaOf = [](SgLoop* loop) {
+        return loop && loop->contourList() && loop->contourList()->getTop() ? loop->d2_calc_areap() : 0.0;
+    };
+    if (loops.size() < 2 || !loops.front())
+        return loops;
+    const double outerArea = std::abs(areaOf(loops.front()));
+    std::size_t largest = 0;
+    double largestArea = outerArea;
+    for (std::size_t i = 1; i < loops.size(); ++i)
+        if (const double a = std::abs(areaOf(loops[i])); a > largestArea) {
+            largest = i;
+            largestArea = a;
+        }
+    if (largest == 0 || !(largestArea > outerArea * (1.0 + 1e-9)))
+        return loops;
+    std::swap(loops.front(), loops[largest]);
+    if (areaOf(loops.front()) < 0.0)
+        loops.front()->reverse_replacep();
+    if (areaOf(loops[largest]) > 0.0)
+        loops[largest]->reverse_replacep();
+    return loops;
+}
+
 /// The trimmed surface of the patch by parameter-space loops, or the plain patch when the
 /// outer loop has no curve.
 PmSurface* parameterTrimmed(const SpBezPatch& patch, const std::vector<SgLoop*>& loops)
 {
     int outerCurves = 0;
-    KernelHeld<PmFace> face(parameterFace(loops, &outerCurves));
+    KernelHeld<PmFace> face(parameterFace(outerLoopFirst(loops), &outerCurves));
     PmSurface* surface = outerCurves > 0 ? static_cast<PmSurface*>(new PmBezSurf(patch, face.object))
                                          : static_cast<PmSurface*>(new PmBezPatch(patch));
     setMesh(surface);

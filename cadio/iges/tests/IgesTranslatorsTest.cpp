@@ -19,6 +19,7 @@
 #include "kernel/values/SpBox.h"
 #include "platform/HeapUsage.h"
 
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
@@ -183,6 +184,15 @@ TopoDS_Shape torus()
     return BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 20, 6).Shape();
 }
 
+/// Two cylinders crossing at right angles: the upright one's face has a hole on its seam, and
+/// the outside writer lists the other hole as its outer boundary.
+TopoDS_Shape crossedCylinders()
+{
+    const TopoDS_Shape upright = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -30), gp_Dir(0, 0, 1)), 10, 60).Shape();
+    const TopoDS_Shape across = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-30, 0, 0), gp_Dir(1, 0, 0)), 7, 60).Shape();
+    return BRepAlgoAPI_Fuse(upright, across).Shape();
+}
+
 class OutsideShapes : public Folder, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(OutsideShapes, MatchTheOutsideMeshInBoxAndArea)
@@ -199,7 +209,8 @@ TEST_P(OutsideShapes, MatchTheOutsideMeshInBoxAndArea)
 
 INSTANTIATE_TEST_SUITE_P(Faces, OutsideShapes,
                          ::testing::Values(ShapeCase{"cylinder", cylinder}, ShapeCase{"torus", torus},
-                                           ShapeCase{"plate", plateWithFourHoles}),
+                                           ShapeCase{"plate", plateWithFourHoles},
+                                           ShapeCase{"crossedCylinders", crossedCylinders}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 /// True when a triangle reaches into the open part of a hole (axis along z at (x, y)).
