@@ -45,7 +45,8 @@ void registerEntityCreators()
     registerForms(118, {0, 1}, IgRuledSurface::craeteInstance);
     registerForms(120, {0}, IgSurfaceOfRevolution::craeteInstance);
     registerForms(122, {0}, IgTabulatedCylinder::craeteInstance);
-    registerForms(124, {0}, IgMatrix::craeteInstance);
+    // Form 1 is the same matrix with determinant -1 (a mirroring).
+    registerForms(124, {0, 1}, IgMatrix::craeteInstance);
     registerForms(126, {0, 1, 2, 3, 4, 5}, IgRationalBSplineCurve::craeteInstance);
     registerForms(128, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, IgRationalBSplineSurface::craeteInstance);
     registerForms(140, {0}, IgOffsetSurface::craeteInstance);

@@ -20,10 +20,12 @@ namespace {
 const char* kShiftX10 = "124,1.,0.,0.,10.,0.,1.,0.,0.,0.,0.,1.,0.;";
 // 90 degrees about z: x goes to y.
 const char* kQuarterTurn = "124,0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0.;";
+// y mirrored, then 30 down: a form 1 matrix (determinant -1).
+const char* kMirrorYDown30 = "124,1.,0.,0.,0.,0.,-1.,0.,0.,0.,0.,1.,-30.;";
 
-Entity matrixEntity(const char* params, int parent = 0)
+Entity matrixEntity(const char* params, int parent = 0, int form = 0)
 {
-    Entity e{124, 0, params, parent};
+    Entity e{124, form, params, parent};
     e.use = 2;
     e.subordinate = 1;
     return e;
@@ -54,6 +56,8 @@ TEST_F(StructureEntities, MatrixMovesItsEntityAndChainsToItsParent)
     b.add(matrixEntity(kShiftX10, 7));            // 5: shift, then the quarter turn
     b.add(matrixEntity(kQuarterTurn));            // 7
     b.add({110, 0, "110,1.,0.,0.,2.,0.,0.;", 5});   // 9
+    b.add(matrixEntity(kMirrorYDown30, 0, 1));    // 11
+    b.add({110, 0, "110,1.,2.,3.,4.,5.,6.;", 11});  // 13
     ASSERT_EQ(parse(b), 0);
 
     Ref<IgEntity> shifted(IgEntity::createInstanceFromDirectorySequence(3));
@@ -63,6 +67,9 @@ TEST_F(StructureEntities, MatrixMovesItsEntityAndChainsToItsParent)
     EXPECT_NEAR(p[0], 0, 1e-12);
     EXPECT_NEAR(p[1], 11, 1e-12);
     EXPECT_NEAR(p[2], 0, 1e-12);
+
+    Ref<IgEntity> mirrored(IgEntity::createInstanceFromDirectorySequence(13));
+    EXPECT_EQ(firstPoint(mirrored.get()), (std::array<double, 3>{1, -2, -27}));
 
     double* once = IgMatrix::getApplyMatrix(5);
     ASSERT_NE(once, nullptr);
