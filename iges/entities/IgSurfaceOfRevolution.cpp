@@ -118,14 +118,18 @@ int IgSurfaceOfRevolution::GetBaseCurveDomain(double* d, int mode) const
         if (!entity)
             return -1;
         const auto* arc = static_cast<const IgCircularArc*>(entity.get());
+        // The arc runs counter-clockwise from its start to its end, a whole turn when they
+        // meet: the range starts at the start angle and is as long as the arc, also when the
+        // arc passes angle 0.
         double a = std::atan2(arc->y2 - arc->y1, arc->x2 - arc->x1);
-        double b = std::atan2(arc->y3 - arc->y1, arc->x3 - arc->x1);
+        const double b = std::atan2(arc->y3 - arc->y1, arc->x3 - arc->x1);
+        double sweep = b - a;
+        if (sweep <= 1e-12)
+            sweep += kTwoPi;
         if (a < 0.0)
             a += kTwoPi;
-        if (b < 0.0)
-            b += kTwoPi;
-        d[0] = std::min(a, b);
-        d[1] = std::max(a, b);
+        d[0] = a;
+        d[1] = a + sweep;
         return 0;
     }
     case 110:

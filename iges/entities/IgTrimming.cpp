@@ -378,9 +378,32 @@ SgBezierSurface* IgTrimmedBase::getBezierPatch()
     SgResult::completeTranslate();
     if (type == 120 && domain_known && isTrimmedSurface())
         static_cast<IgSurfaceOfRevolution*>(base.get())->GetBaseCurveDomain(u_domain, 0);
+    if (type == 120 && domain_known)
+        alignArcDomain(*static_cast<IgSurfaceOfRevolution*>(base.get()));
     if (patch)
         patch->directorySeq(surface);
     return patch;
+}
+
+void IgTrimmedBase::alignArcDomain(const IgSurfaceOfRevolution& surface)
+{
+    // Angles are the same a whole turn apart, and writers count them from different starts:
+    // the generatrix arc's range is moved by whole turns onto the outer boundary's curves.
+    if (typeOf(surface.generatrix) != 100 || outerBoundaryNumber() == 0)
+        return;
+    SgHeld<IgEntity> outer(createInstanceFromDirectorySequence(outerBoundaryNumber()));
+    double box[4];
+    if (!outer || outer->entityType() != 142 ||
+        static_cast<IgCurveOnAParametricSurafce*>(outer.get())->BoundaryOfCurveB(box) != 0)
+        return;
+    const bool swapped = IgEntity::srev_trim_curve_uw_swap == 1;
+    const double middle = swapped ? (box[1] + box[3]) / 2 : (box[0] + box[2]) / 2;
+    const double turn = 2.0 * std::numbers::pi;
+    const double turns = std::floor((middle - u_domain[0]) / turn);
+    if (std::isfinite(turns) && std::abs(turns) < 1e6 && (middle < u_domain[0] || middle > u_domain[1])) {
+        u_domain[0] += turns * turn;
+        u_domain[1] += turns * turn;
+    }
 }
 
 SgBezierSurface* IgTrimmedBase::getOffsetBezierPatch()

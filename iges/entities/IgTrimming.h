@@ -10,6 +10,7 @@
 #include <vector>
 
 class SgBezierCurve;
+class IgSurfaceOfRevolution;
 
 /// One boundary curve of a 141 entity.
 struct IgBoundaryCurve {
@@ -73,6 +74,9 @@ public:
     double v_domain[2] = {0, 0};
 
 protected:
+    /// Moves the u range of a 120 base whose generatrix is an arc by whole turns onto the
+    /// outer boundary's parameter-space curves.
+    void alignArcDomain(const IgSurfaceOfRevolution& surface);
     /// 144 only: a 120 base is shrunk by the outer boundary's box.
     virtual bool isTrimmedSurface() const = 0;
     virtual int outerBoundaryNumber() const { return 0; }

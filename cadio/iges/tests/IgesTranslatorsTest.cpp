@@ -300,6 +300,33 @@ TEST_F(Folder, RevolvedSplineClosesItsSeam)
     EXPECT_NEAR(t.mesh.area(), reference.area, 0.01 * reference.area);
 }
 
+TEST_F(Folder, RevolvedArcsKeepTheirFacesWhereTheOutsideLibraryHasThem)
+{
+    // Written as they are: surfaces of revolution of arcs that pass angle 0 (the sphere's
+    // meridian from -72 to 72 degrees) or close (the torus' circle), and the hole's cylinder
+    // placed by a mirroring matrix (124 form 1).
+    const ShapeCase cases[] = {
+        {"sphere with a hole",
+         [] {
+             const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 20).Shape();
+             const TopoDS_Shape hole =
+                 BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -30), gp_Dir(0, 0, 1)), 6, 60).Shape();
+             return BRepAlgoAPI_Cut(sphere, hole).Shape();
+         }},
+        {"torus", torus},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.make(), "revolved-arc.igs", false, false, /*nurbs=*/false);
+        Translation t(path, kTolMm, folder());
+        ASSERT_EQ(t.result, 0);
+        const OutsideMesh reference(path, kTolMm);
+        ASSERT_TRUE(reference.ok);
+        expectBoxNear(t.mesh.box(), reference.box, 0.02);
+        EXPECT_NEAR(t.mesh.area(), reference.area, 0.01 * reference.area);
+    }
+}
+
 TEST_F(Folder, DamagedCopiesOfARealFileTranslateWithoutHarm)
 {
     // Fields of a plate's faces and B-rep files overwritten at random (fixed seed): each copy
