@@ -54,6 +54,9 @@ int translateIgesFile(const IgesFileRun& run)
     if (const int code = file->parse())
         return code;
     state.unitFlag = SgIges::unit_flag;
+    // The reader approximates curves in the file's units: its tolerance is the same length
+    // there (0.01 mm is 0.00039 inches).
+    SgGeometry::tolerance = state.igesTolerance / igesUnitScale(state.unitFlag);
     state.mapFile = std::fopen(run.mapPath.c_str(), "w");
     if (state.mapFile) {
         std::fprintf(state.mapFile, "SOURCE IGES FILE : %s\n", run.input.c_str());

@@ -300,6 +300,21 @@ TEST_F(Folder, RevolvedSplineClosesItsSeam)
     EXPECT_NEAR(t.mesh.area(), reference.area, 0.01 * reference.area);
 }
 
+TEST_F(Folder, ThinTorusInInchesMatchesItsMillimetreTwin)
+{
+    // The generatrix circle (2 mm) is approximated in the file's units: in inches within the
+    // same length, not within 0.01 inches.
+    const TopoDS_Shape thin = BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10, 2).Shape();
+    const std::string mm = write(thin, "torus-mm.igs", false, false, /*nurbs=*/false);
+    const std::string inch = write(thin, "torus-inch.igs", false, /*inch=*/true, /*nurbs=*/false);
+    Translation a(mm, kTolMm, folder());
+    Translation b(inch, kTolMm, folder());
+    ASSERT_EQ(b.result, 0);
+    ASSERT_GT(a.mesh.triangles(), 0u);
+    expectBoxNear(b.mesh.box(), a.mesh.box(), 0.02);
+    EXPECT_NEAR(b.mesh.area(), a.mesh.area(), 0.002 * a.mesh.area());
+}
+
 TEST_F(Folder, RevolvedArcsKeepTheirFacesWhereTheOutsideLibraryHasThem)
 {
     // Written as they are: surfaces of revolution of arcs that pass angle 0 (the sphere's
