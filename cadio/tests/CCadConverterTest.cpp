@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -112,6 +113,42 @@ TEST_F(CCadConverterTest, WrongArgumentCountNeverMakesTheProgressBlock)
     // A run with the right count does make it, so the check above can fail.
     EXPECT_EQ(run({"4", "a.stl", output}), 0);
     EXPECT_TRUE(platform::SharedMemory::remove(block));
+}
+
+// The frame called in a child of the test (its signal handlers and its progress block go with
+// the child), which ends with the frame's exit code and its standard output copied to standard
+// error, where the death test reads it.
+[[noreturn]] void runFrameAndExit(const std::vector<std::string>& arguments)
+{
+    std::vector<const char*> argv{"TAVCADIO"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    testing::internal::CaptureStdout();
+    const int code = CCadConverter::run(static_cast<int>(argv.size()), argv.data());
+    std::fputs(testing::internal::GetCapturedStdout().c_str(), stderr);
+    std::exit(code);
+}
+
+using CCadConverterDeathTest = CCadConverterTest;
+
+TEST_F(CCadConverterDeathTest, ConsoleSaysWhyNothingWasConverted)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* console;
+    };
+    const Case cases[] = {
+        {{"4", "a.stl", output}, 0, "file type 4 is none of 0 to 3; nothing was converted"},
+        {{"2", "a.igs", output, "x"}, 255, "the tolerance \"x\" is not a positive number"},
+        {{"2", "a.igs", output, "-1"}, 255, "the tolerance \"-1\" is not a positive number"},
+        {{"1", "a.3dm", output, "nan"}, 255, "the tolerance \"nan\" is not a positive number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        EXPECT_EXIT(runFrameAndExit(c.arguments), testing::ExitedWithCode(c.exitCode), c.console);
+    }
+    EXPECT_FALSE(fs::exists(output));
 }
 
 void putU32(std::string& bytes, std::uint32_t value)
