@@ -217,8 +217,20 @@ PmSurface* trimInModelSpace(PmBezPatch* base, const std::vector<SgLoop*>& loops,
                             double whisker, PmSurface** toolSurface)
 {
     IgesConversion& state = igesConversion();
-    std::vector<PmBezier*> outer;
-    std::vector<PmBezier*> inner;
+    // The curves' references go however the trimming ends, an exception of the tool included.
+    struct HeldCurves {
+        std::vector<PmBezier*> outer;
+        std::vector<PmBezier*> inner;
+        ~HeldCurves()
+        {
+            for (PmBezier* c : outer)
+                c->unref();
+            for (PmBezier* c : inner)
+                c->unref();
+        }
+    } held;
+    std::vector<PmBezier*>& outer = held.outer;
+    std::vector<PmBezier*>& inner = held.inner;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         SgLoop* loop = loops[i];
         if (!loop || !loop->contourList())
@@ -254,10 +266,6 @@ PmSurface* trimInModelSpace(PmBezPatch* base, const std::vector<SgLoop*>& loops,
             *toolSurface = made;
         }
     }
-    for (PmBezier* c : outer)
-        c->unref();
-    for (PmBezier* c : inner)
-        c->unref();
     return result;
 }
 

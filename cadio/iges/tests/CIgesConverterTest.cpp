@@ -5,8 +5,12 @@
 #include "cadio/CadTempFolder.h"
 #include "cadio/iges/IgesTranslators.h"
 #include "core/model/TAVTriModel.h"
+#include "iges/entities/IgEntity.h"
 #include "iges/tests/IgesFixture.h"
 #include "iges/tests/OutsideShapes.h"
+#include "kernel/model/SfEntity.h"
+#include "kernel/model/SfModel.h"
+#include "kernel/tools/GtTrimSurf.h"
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -79,6 +85,76 @@ TEST_F(WorkFolder, FileWithoutSurfacesWritesNothingAndIsNotRetried)
     EXPECT_TRUE(converter.run(/*retry=*/true));
     EXPECT_DOUBLE_EQ(igesConversion().toleranceMm, 0.01);
     EXPECT_FALSE(fs::exists(dir.path("line.tvm")));
+}
+
+// An entity whose saving throws, as running out of memory might end it; it notes whether the
+// document file had been begun by then. It is written under a name of its own, which the
+// unwinding save still moves to "temp.tvm", where the conversion has to remove it.
+class UnsavableEntity : public SfEntity {
+public:
+    explicit UnsavableEntity(bool& documentBegun) : documentBegun_(documentBegun) {}
+    int savePart(PrFile*) override
+    {
+        documentBegun_ = !fs::is_empty(CadTempFolder::path());
+        throw std::runtime_error("no room left");
+    }
+
+private:
+    bool& documentBegun_;
+};
+
+// Trimming in model space runs the replaceable trimming tool, through which an exception gets
+// into the conversion.
+class ThrowingConversion : public WorkFolder {
+protected:
+    void SetUp() override
+    {
+        WorkFolder::SetUp();
+        IgEntity::use_trim_curve_type = 0;
+    }
+    void TearDown() override
+    {
+        IgEntity::use_trim_curve_type = 1;
+        igesConversion().trimRunner = nullptr;
+        WorkFolder::TearDown();
+    }
+};
+
+TEST_F(ThrowingConversion, ExceptionFailsTheRunAndLeavesNoTemporaries)
+{
+    bool documentBegun = false;
+    struct Case {
+        const char* what;
+        std::function<int(GtTrimSurf&)> runner;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"while translating", [](GtTrimSurf&) -> int { throw std::runtime_error("trimming lost"); },
+         "stopped: trimming lost"},
+        {"while saving the document",
+         [&documentBegun, added = false](GtTrimSurf& tool) mutable {
+             if (!added)
+                 igesConversion().model->addList(new UnsavableEntity(documentBegun));
+             added = true;
+             return tool.doit();
+         },
+         "stopped: no room left"},
+    };
+    const std::string input = writeBox(10, "box.igs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        igesConversion().trimRunner = c.runner;
+        CIgesConverter converter(input, dir.path("box.tvm"), 0.01);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(converter.run(/*retry=*/true));
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find(c.message), std::string::npos) << console;
+        EXPECT_FALSE(fs::exists(dir.path("box.tvm")));
+        // The private folder itself goes with the frame.
+        EXPECT_TRUE(fs::is_empty(CadTempFolder::path()));
+        CadTempFolder::remove();
+    }
+    EXPECT_TRUE(documentBegun);
 }
 
 TEST(IgesConverterSettings, ToleranceGivesRevolutionToleranceAndResolution)
