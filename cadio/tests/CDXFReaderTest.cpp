@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,12 +51,14 @@ protected:
         CDXFReader::setCurrent(&reader);
         return reader.run(fixture(name), output);
     }
-    /// Converts a text; the result of the run.
+    /// Converts a text, handed over from a buffer of exactly its size (a string's terminating
+    /// zero would hide a read one byte past the end); the result of the run.
     int convertText(const std::string& text, const std::string& output)
     {
+        const std::vector<char> exact(text.begin(), text.end());
         CDXFReader reader;
         CDXFReader::setCurrent(&reader);
-        return reader.runText(text, output.c_str());
+        return reader.runText(std::string_view(exact.data(), exact.size()), output.c_str());
     }
     /// The model at `path`; fails the test when it cannot be read.
     TAVTriModel model(const std::string& path)
@@ -229,6 +233,9 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
          CDXFReader::kDone, 3,
          "without an EOF"},
         {"cut after a code line", "0\nSECTION\n2\nENTITIES\n" + face(0) + "0", CDXFReader::kDone, 1, "without an EOF"},
+        // The fourth corner's x, cut to "3.00", is still read: the corner falls onto the first.
+        {"cut inside a value", "0\nSECTION\n2\nENTITIES\n" + face(0) + face(3).substr(0, face(3).find("13\n") + 7),
+         CDXFReader::kDone, 2, "without an EOF"},
         {"code line abc", "0\nSECTION\n2\nENTITIES\n" + face(0) + "abc\nx\n0\nENDSEC\n0\nEOF\n", CDXFReader::kBadFile, -1,
          "group code expected, found \"abc\""},
         {"empty file", "", CDXFReader::kDone, -1, nullptr},
@@ -297,6 +304,36 @@ TEST(DxfReader, SurfaceRoomDoesNotTrustTheCount)
     ASSERT_NE(surface, nullptr);
     EXPECT_LE(surface->polygonCapacity(), 512);
     EXPECT_EQ(surface->NumberOfPolygon(), 0);
+    surface->unref();
+}
+
+TEST(DxfReader, FacesBeyondTheFirstRoomAreAllKept)
+{
+    // Twelve levels of blocks, each placing the one below twice: 2048 faces from about 1.5 KB of
+    // text, four times the room the surface starts with. Face k lands at x = 2k.
+    std::string blocks = block("L0", face(0));
+    for (int level = 1; level <= 11; ++level) {
+        const std::string below = "L" + std::to_string(level - 1);
+        blocks += block("L" + std::to_string(level), insert(below, 0) + insert(below, 1 << level));
+    }
+    const std::string text = drawing(blocks, insert("L11", 0));
+    CDXFReader reader;
+    CDXFReader::setCurrent(&reader);
+    ASSERT_EQ(reader.readSections(text), CDXFReader::kDone);
+    ASSERT_EQ(reader.countedFaces(), 2048);
+    KQWorkbay document;
+    document.NewDocument();
+    PmPolygonSurface* surface = reader.buildSurface(document);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->NumberOfPolygon(), 2048);
+    std::set<double> starts;
+    surface->InitGetPolygon();
+    double xyz[9];
+    while (surface->GetNextTrianglePolygon(xyz) != 0)
+        starts.insert(std::min({xyz[0], xyz[3], xyz[6]}));
+    EXPECT_EQ(starts.size(), 2048u);
+    EXPECT_EQ(*starts.begin(), 0.0);
+    EXPECT_EQ(*starts.rbegin(), 4094.0);
     surface->unref();
 }
 
