@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -53,7 +54,12 @@ PrFile::PrFile(std::vector<std::uint8_t> stream) : open_(true), stream_(std::mov
         stream_.resize(kMaxStreamBytes);
 }
 
-PrFile::~PrFile() { close(); }
+PrFile::~PrFile()
+{
+    if (open_ && !readMode_ && gz_ && std::uncaught_exceptions() > exceptionsAtOpen_)
+        status_ = 0;  // the save was cut short: close() drops the temporary file
+    close();
+}
 
 int PrFile::open(bool read)
 {
@@ -104,6 +110,7 @@ int PrFile::open(bool read)
     }
     gz_ = gz;
     open_ = true;
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     return status_;
 }
 

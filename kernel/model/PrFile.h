@@ -19,7 +19,9 @@ public:
     /// A file already open for reading over an inflated stream held in memory (tests, and
     /// the fuzzing of the loader).
     explicit PrFile(std::vector<std::uint8_t> stream);
-    /// Closes the file.
+    /// Closes the file. A file being written is closed into place only when it is not
+    /// unwound by an exception that began after it was opened: a save cut short that way
+    /// leaves what stood under the name before.
     ~PrFile();
     PrFile(const PrFile&) = delete;
     PrFile& operator=(const PrFile&) = delete;
@@ -88,4 +90,5 @@ private:
     bool ranShort_ = false;
     bool damaged_ = false;  // the gzip stream ended early or failed to inflate
     std::int64_t written_ = 0;
+    int exceptionsAtOpen_ = 0;  // exceptions in flight when it was opened for writing
 };

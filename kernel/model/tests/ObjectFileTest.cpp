@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -442,6 +443,31 @@ TEST(PrFile, ASaveThatRunsOutOfDiskLeavesThePreviousFile)
     std::string target = path;
     EXPECT_EQ(platform::runWithFileSizeLimit(saveOnAFullDisk, &target, 16384), 0)
         << "the failed write went unnoticed";
+    PrFile after(path.c_str());
+    EXPECT_EQ(after.readMagic(), 0x4B513044);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(PrFile, ASaveUnwoundByAnExceptionLeavesThePreviousFile)
+{
+    platform::PrivateTempFolder folder("kqthrow");
+    const std::string path = (folder.path() / "doc.kq").string();
+    const auto saveAndThrow = [&](std::int32_t first) {
+        PrFile file(path.c_str());
+        ASSERT_EQ(file.open(false), 1);
+        file.writeInt(first);
+        throw std::runtime_error("save cut short");
+    };
+    EXPECT_THROW(saveAndThrow(1), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a cut save came into place";
+    {
+        PrFile before(path.c_str());
+        ASSERT_EQ(before.open(false), 1);
+        before.writeInt(0x4B513044);
+    }  // closed by its end alone: the save stands
+    EXPECT_THROW(saveAndThrow(2), std::runtime_error);
     PrFile after(path.c_str());
     EXPECT_EQ(after.readMagic(), 0x4B513044);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
