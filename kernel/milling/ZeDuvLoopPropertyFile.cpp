@@ -22,7 +22,10 @@ bool putWords(std::FILE* file, std::initializer_list<std::int32_t> words)
 
 } // namespace
 
-ZeDuvLoopPropertyFile::~ZeDuvLoopPropertyFile() = default;
+ZeDuvLoopPropertyFile::~ZeDuvLoopPropertyFile()
+{
+    (void)close();
+}
 
 ZeDuvLoopPropertyFile::ZeDuvLoopPropertyFile(const ZeDuvLoopPropertyFile& other)
 {
@@ -89,11 +92,11 @@ int ZeDuvLoopPropertyFile::startLoop(int body, int loop, int property)
 int ZeDuvLoopPropertyFile::close()
 {
     if (file != nullptr) {
-        if (writeWordAt(4, position) != 0 || std::fflush(file) != 0)
-            return -1;
+        // The file is let go even when its count cannot be written: it cannot be finished.
+        const bool counted = writeWordAt(4, position) == 0 && std::fflush(file) == 0;
         const bool closed = std::fclose(file) == 0;
         file = nullptr;
-        if (!closed)
+        if (!counted || !closed)
             return -1;
     }
     view.clear();

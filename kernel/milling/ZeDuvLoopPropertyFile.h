@@ -17,7 +17,7 @@ public:
     static constexpr int kRecordSize = 12;
 
     ZeDuvLoopPropertyFile() = default;
-    /// Nothing is closed here: an open file must be closed with `close`.
+    /// Closes a file still open as `close` does.
     ~ZeDuvLoopPropertyFile();
     /// Copies the counters and a file being read (its records); a file being written stays
     /// with its writer, the copy holds none.
@@ -33,9 +33,9 @@ public:
     /// Appends the record and marks it as the start loop (its 1-based position goes to the
     /// head): 0, or -1.
     int startLoop(int body, int loop, int property);
-    /// Writing: puts the record count into the head and closes the file (-1, the file left
-    /// open, when the count cannot be written). Reading: lets the records go. Returns 0; a
-    /// second call does nothing.
+    /// Writing: puts the record count into the head and closes the file; -1 when the count
+    /// cannot be written or the file cannot be closed (it is closed all the same). Reading:
+    /// lets the records go. Returns 0; a second call does nothing.
     int close();
 
     // Reading.

@@ -1,6 +1,6 @@
 // The IMS surface-model file: the layout of a one-patch job, arrays and strings, loop
 // counters, placement of space points (not of trim curves), surfaces read back, byte-reversed
-// files and damaged files.
+// files, files that cannot be written whole and damaged files.
 #include "kernel/milling/ImsObject.h"
 
 #include "kernel/milling/tests/ImsTestFiles.h"
@@ -11,10 +11,13 @@
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/surfaces/PmComposit.h"
 #include "kernel/surfaces/PmPCset.h"
+#include "platform/LittleEndian.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -93,6 +96,24 @@ using SurfSet = std::unique_ptr<IMSurfSet, SetDeleter>;
 SurfSet importLoop(int body, int loop)
 {
     return SurfSet(im_object__import_loop(body, loop));
+}
+
+/// Writes a one-patch job where the disk fills after the header: 0 when ending the file
+/// reports the failure and takes the file with it.
+int endOnAFullDisk(void* context)
+{
+    const auto& path = *static_cast<const fs::path*>(context);
+    auto surface = patch();
+    if (im_object__begin(path.c_str(), 2) != 0 || im_object__export_model(1, "MODEL") != 0 ||
+        im_object__export_body(1, "BODY") != 0)
+        return 10;
+    // The records wait in the buffer; they fail when the file is ended.
+    if (im_object__export_loop(0) != 0 || im_object__export_loop_add_a_surface(surface.get()) != 0 ||
+        im_object__export_loop_end_surface() != 0)
+        return 11;
+    if (im_object__end() != -1)
+        return 12;
+    return fs::exists(path) ? 13 : 0;
 }
 
 } // namespace
@@ -315,6 +336,9 @@ TEST(ImsObject, OpenFailures)
     EXPECT_FALSE(fs::exists(abandoned));
     EXPECT_EQ(im_object__end(), 0);
 
+    fs::path full = folder.path() / "full.ims";
+    EXPECT_EQ(platform::runWithFileSizeLimit(endOnAFullDisk, &full, 4096), 0);
+
     auto other = b;
     other[0] = 'x';
     writeBytes(path, other);
@@ -338,6 +362,28 @@ TEST(ImsObject, DamagedFilesEndCleanly)
     ASSERT_EQ(writeLoop(1, {triangles.get(), curve.get()}), 0);
     ASSERT_EQ(im_object__end(), 0);
     const auto good = bytesOf(path);
+
+    // Body numbers below 1, written into every loop record, find their loops.
+    for (const std::int32_t body : {0, -7, INT_MIN}) {
+        SCOPED_TRACE(body);
+        auto b = good;
+        for (const imstest::Chunk& c : imstest::walk(good))
+            if (c.kind == 103)
+                platform::storeI32(b.data() + c.offset + 16, body);
+        writeBytes(path, b);
+        ASSERT_EQ(im_object__begin(path.c_str(), 1), 0);
+        {
+            SurfSet patchLoop = importLoop(body, 0);
+            ASSERT_TRUE(patchLoop);
+            EXPECT_EQ(patchLoop->surfaceCount, 1);
+            EXPECT_NE(patchLoop->surfaces[0], nullptr);
+            SurfSet meshLoop = importLoop(body, 1);
+            ASSERT_TRUE(meshLoop);
+            EXPECT_EQ(meshLoop->surfaceCount, 2);
+            EXPECT_FALSE(importLoop(1, 0));
+        }
+        EXPECT_EQ(im_object__end(), 0);
+    }
 
     im_object__import_use_registration([](void* s) { static_cast<PmGeom*>(s)->unref(); });
     std::mt19937 random(61);

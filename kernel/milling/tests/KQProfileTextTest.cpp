@@ -1,8 +1,10 @@
 // The parameter text files of a process: the job's parameter file (first line, derived and
-// defaulted values, closing entries, the same bytes under a decimal-comma locale), initial-value
-// files and values derived from factors.
+// defaulted values, closing entries, the same bytes under a decimal-comma locale, values that
+// cannot be read), initial-value files and values derived from factors.
 #include "kernel/milling/KQCamParameter.h"
 #include "kernel/milling/KQProfile.h"
+#include "kernel/model/PrFile.h"
+#include "platform/ByteWriter.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,19 @@ TEST(KQProfileText, WriteFailures)
     EXPECT_EQ(fs::file_size(path), 0u);
     Held p = newProfile(2);
     EXPECT_EQ(p->FileOutParameters((folder.path() / "none" / "cam.mil").c_str(), 0, 0), -1);
+
+    // An approach block of one value of each kind, as a shorter block read from a document
+    // leaves it: the approach heights cannot be read, and no file is left with holes in it.
+    platform::ByteWriter w;
+    for (int word : {6100, 8 + 4 + 8, 4, 0, 8})
+        w.i32(word);
+    w.f64(0.0);
+    PrFile chunk(w.take());
+    ASSERT_EQ(p->GetApproachBlock()->loadPart(&chunk), 1);
+    ASSERT_EQ(p->GetApproachBlock()->realCount(), 1);
+    const fs::path holes = folder.path() / "holes.mil";
+    EXPECT_EQ(p->FileOutParameters(holes.c_str(), 0, 0), -1);
+    EXPECT_FALSE(fs::exists(holes));
 }
 
 TEST(KQProfileText, InitialValueFile)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -156,6 +157,59 @@ TEST(KQWorkbayExport, NothingIsLeftWhenTheJobCannotBeWritten)
     std::string lpi = dir + "/pro.lpi";
     EXPECT_EQ(job.bay.ExportSurfaceGeometry(job.process, ims.data(), lpi.data(), job.project), -1);
     EXPECT_TRUE(filesIn(folder.path()).empty());
+}
+
+TEST(KQWorkbayExport, FailuresAfterTheSurfaceFilesWereWrittenLeaveNothing)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        const char* onFullDisk; // a job file that lands on a device refusing every write
+    };
+    const Case cases[] = {
+        {"cutting type without a key table", 8, nullptr},
+        {"loop-property file cannot be finished", 1, "pro0007.lpi"},
+        {"parameter file cannot be written", 1, "cam0007.mil"},
+        {"surface-model file cannot be written", 1, "sur0007.ims"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::PrivateTempFolder folder("job");
+        Job job(c.kind);
+        const auto surface = imstest::trimmedPatch();
+        ASSERT_EQ(job.bay.AddEntity(surface.get(), 0, 0), 0);
+        if (c.onFullDisk != nullptr)
+            fs::create_symlink("/dev/full", folder.path() / c.onFullDisk);
+        EXPECT_EQ(job.bay.FileOutCamParameter(folder.path().c_str(), job.projectId, job.processId), nullptr);
+        EXPECT_TRUE(filesIn(folder.path()).empty());
+    }
+
+    // A folder path through a regular file.
+    platform::PrivateTempFolder folder("job");
+    Job job(1);
+    const auto surface = imstest::trimmedPatch();
+    ASSERT_EQ(job.bay.AddEntity(surface.get(), 0, 0), 0);
+    std::ofstream(folder.path() / "plain") << "x";
+    EXPECT_EQ(job.bay.FileOutCamParameter((folder.path() / "plain").c_str(), job.projectId, job.processId), nullptr);
+    EXPECT_EQ(filesIn(folder.path()), std::vector<fs::path>{"plain"});
+}
+
+TEST(KQWorkbayExport, FolderWithoutWritePermissionGivesNothing)
+{
+    platform::PrivateTempFolder folder("job");
+    const fs::path locked = folder.path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(locked / "probe")) {
+        fs::permissions(locked, fs::perms::owner_all);
+        GTEST_SKIP() << "this user writes into folders without write permission (root)";
+    }
+    Job job(1);
+    const auto surface = imstest::trimmedPatch();
+    ASSERT_EQ(job.bay.AddEntity(surface.get(), 0, 0), 0);
+    EXPECT_EQ(job.bay.FileOutCamParameter(locked.c_str(), job.projectId, job.processId), nullptr);
+    EXPECT_TRUE(filesIn(locked).empty());
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST(KQWorkbayExport, LoopsOfSurfaceProcesses)

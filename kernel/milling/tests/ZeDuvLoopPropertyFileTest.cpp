@@ -1,11 +1,12 @@
-// The loop-property file: its bytes as written, the start-record word, reading records back and
-// files that claim more records than they hold.
+// The loop-property file: its bytes as written, the start-record word, reading records back,
+// files that claim more records than they hold, and a file that cannot be finished.
 #include "kernel/milling/ZeDuvLoopPropertyFile.h"
 
 #include "platform/PrivateTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +23,11 @@ std::vector<unsigned char> bytesOf(const std::filesystem::path& path)
 std::int32_t wordAt(const std::vector<unsigned char>& b, std::size_t at)
 {
     return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24);
+}
+
+std::ptrdiff_t openDescriptors()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
 }
 
 } // namespace
@@ -109,4 +115,32 @@ TEST(ZeDuvLoopPropertyFile, Failures)
         EXPECT_EQ(r.open(path.c_str()), -1);
         EXPECT_EQ(r.get(), nullptr);
     }
+}
+
+TEST(ZeDuvLoopPropertyFile, FilesAreLetGoWhenTheyCannotBeFinishedOrAreForgotten)
+{
+    platform::PrivateTempFolder folder("lpi");
+    const std::ptrdiff_t before = openDescriptors();
+
+    // The full device takes the buffered head and records, then refuses the count.
+    const auto full = folder.path() / "full.lpi";
+    std::filesystem::create_symlink("/dev/full", full);
+    ZeDuvLoopPropertyFile f;
+    ASSERT_EQ(f.create(full.c_str()), 0);
+    ASSERT_EQ(f.loopProperty(1, 0, 3), 0);
+    EXPECT_EQ(f.close(), -1);
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(f.close(), 0); // nothing left to close
+
+    // A file never closed is finished and closed when its writer goes.
+    const auto path = folder.path() / "forgotten.lpi";
+    {
+        ZeDuvLoopPropertyFile forgotten;
+        ASSERT_EQ(forgotten.create(path.c_str()), 0);
+        ASSERT_EQ(forgotten.startLoop(1, 4, 1), 0);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    const auto b = bytesOf(path);
+    ASSERT_EQ(b.size(), 24u);
+    EXPECT_EQ(wordAt(b, 4), 1);
 }
