@@ -3,14 +3,39 @@
 #include "core/model/TAVTriModel.h"
 #include "kernel/evalcore/PmInterrupt.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
-// Which kind of STL a file is goes by its size alone. A text file whose first bytes are all
-// ASCII but whose length fits no facet count is text; a binary file whose header starts with
+// Which kind of STL a file is goes first by its size: a binary file whose header starts with
 // "solid" and holds only ASCII is still binary when its length matches its count exactly, and
-// no text STL of more than a few bytes has that length by chance.
+// no text STL of more than a few bytes has that length by chance. A file whose length does not
+// match its count is text, unless its first 256 bytes hold one above 0x7F and its length is
+// whole facets: a binary file whose writer put a wrong count in the header, which the binary
+// reader reads by its length.
+
+namespace {
+
+constexpr std::uintmax_t kHeadBytes = 84;
+constexpr std::uintmax_t kFacetBytes = 50;
+constexpr std::size_t kTextTestBytes = 256;
+
+bool headIsNotText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[kTextTestBytes];
+    if (!in.read(head, sizeof head))
+        return false; // shorter than the test: text
+    for (const char c : head) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 CStlConverter::CStlConverter(std::string input, std::string output)
     : input_(std::move(input)), output_(std::move(output))
@@ -19,7 +44,11 @@ CStlConverter::CStlConverter(std::string input, std::string output)
 
 bool CStlConverter::isBinary() const
 {
-    return TAVTriModel::IsBinarySTLFile(input_.c_str());
+    if (TAVTriModel::IsBinarySTLFile(input_.c_str()))
+        return true;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(input_, error);
+    return !error && size > kHeadBytes && (size - kHeadBytes) % kFacetBytes == 0 && headIsNotText(input_);
 }
 
 bool CStlConverter::isText() const

@@ -32,11 +32,11 @@ void putFloat(std::string& bytes, float value)
 
 // A binary STL of `facets` triangles (0,0,z) (s,0,z) (0,s,z) with s = 2 or 8 and z = 2 k: each
 // of these floats is 0, 2, 8, 32 or 128, whose bytes are all below 0x80.
-std::string binaryStl(const std::string& header, int facets)
+std::string binaryStl(const std::string& header, int facets, int announced = -1)
 {
     std::string bytes = header;
     bytes.resize(80, ' ');
-    putU32(bytes, static_cast<std::uint32_t>(facets));
+    putU32(bytes, static_cast<std::uint32_t>(announced < 0 ? facets : announced));
     const float sides[] = {2.0F, 8.0F};
     const float heights[] = {0.0F, 2.0F, 8.0F, 32.0F, 128.0F, 0.0F};
     for (int f = 0; f < facets; ++f) {
@@ -96,6 +96,9 @@ TEST_F(CStlConverterTest, KindFollowsTheSizeTheFacetCountGives)
         {"text with a name in a multi-byte encoding", textStl(japaneseName), false, 1},
         {"text shorter than 256 bytes", textStl("p"), false, 1},
         {"binary cut short of its count", binaryStl("x", 3).substr(0, 200), false, -1},
+        {"binary of 6 facets announcing 9, a byte above 0x7F in its header",
+         binaryStl("\xff" + japaneseName, 6, 9), true, 6},
+        {"ASCII binary of 6 facets announcing 9", binaryStl("solid part", 6, 9), false, -1},
         {"empty file", "", false, -1},
     };
     ASSERT_EQ(cases[0].bytes.size(), 234u);
