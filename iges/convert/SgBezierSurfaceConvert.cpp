@@ -230,16 +230,26 @@ SgBezierSurface* SgBezierSurface::nurbs2bezier(IgRationalBSplineSurface* e)
     SgBezierSurface* patch = nullptr;
     try {
         std::vector<double> ubreaks, wbreaks;
-        auto breaks = [](const double* knots, int M, int K, std::vector<double>& out) {
-            const double first = knots[M], span = knots[K + 1] - knots[M];
+        // The spans in patch order; those a periodic window moved behind the last one lie a
+        // period further on.
+        const std::vector<int> uspans = e->patchSpans(0), wspans = e->patchSpans(1);
+        auto breaks = [](const double* knots, int M, int K, const std::vector<int>& spans,
+                         std::vector<double>& out) {
+            const double period = knots[K + 1] - knots[M];
+            const double first = knots[spans.front() + M];
+            double turn = 0.0;
             out.push_back(0.0);
-            for (int k = M + 1; k <= K + 1; ++k)
-                if (knots[k] > knots[k - 1])
-                    out.push_back((knots[k] - first) / span);
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                if (i > 0 && spans[i] < spans[i - 1])
+                    turn = period;
+                out.push_back((knots[spans[i] + M + 1] + turn - first) / period);
+            }
             out.back() = 1.0;
         };
-        breaks(S, M1, K1, ubreaks);
-        breaks(T, M2, K2, wbreaks);
+        if (static_cast<int>(uspans.size()) != nU || static_cast<int>(wspans.size()) != nW)
+            return nullptr;
+        breaks(S, M1, K1, uspans, ubreaks);
+        breaks(T, M2, K2, wspans, wbreaks);
         std::vector<double> homogeneous(static_cast<std::size_t>(K1 + 1) * (K2 + 1) * 4);
         for (int i = 0; i <= K1; ++i)
             for (int j = 0; j <= K2; ++j) {
@@ -254,8 +264,8 @@ SgBezierSurface* SgBezierSurface::nurbs2bezier(IgRationalBSplineSurface* e)
         std::vector<double> nets;
         nets.reserve(netSize * nU * nW);
         std::vector<double> net(netSize);
-        for (int a = 0; a <= K1 - M1; ++a)
-            for (int b = 0; b <= K2 - M2; ++b) {
+        for (int a : uspans)
+            for (int b : wspans) {
                 if (cal_spline_surface__get_bezier_control_points(
                         S, e->numberOfUKnot(), uo, T, e->numberOfVKnot(), wo, homogeneous.data(),
                         4, a, b, net.data()) != 0)

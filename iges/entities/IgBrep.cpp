@@ -6,6 +6,7 @@
 #include "iges/convert/SgBezierSurface.h"
 #include "iges/convert/SgLoop.h"
 #include "iges/entities/IgSurfaces.h"
+#include "iges/entities/IgTrimming.h"
 #include "iges/entities/ParameterReader.h"
 #include "iges/file/Directory.h"
 #include "iges/file/SgResult.h"
@@ -135,7 +136,11 @@ SgBezierSurface* IgFace::getBezierPatch()
     if (!guard.entered())
         return nullptr;
     if (base->entityType() == 128) {
-        static_cast<IgRationalBSplineSurface*>(base.get())->GetPatchDomain(u_domain, v_domain);
+        auto* spline = static_cast<IgRationalBSplineSurface*>(base.get());
+        double box[4];
+        if (parameterBox(box))
+            spline->fitPeriodicWindow(box);
+        spline->GetPatchDomain(u_domain, v_domain);
         domain_known = 1;
     }
     SgResult::startTranslate(surface);
@@ -144,6 +149,25 @@ SgBezierSurface* IgFace::getBezierPatch()
     if (patch)
         patch->directorySeq(surface);
     return patch;
+}
+
+bool IgFace::parameterBox(double* box)
+{
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        SgHeld<IgEntity> loop(entityOf(loops[i]));
+        if (!loop || loop->entityType() != 508)
+            continue;
+        for (const IgLoopCurves& r : static_cast<IgLoop*>(loop.get())->records)
+            for (int k = 0; k < r.k; ++k) {
+                SgHeld<IgEntity> curve(entityOf(r.parameter_curves[k]));
+                if (SgList* curves = curve ? curve->getBezierCurve(nullptr, nullptr) : nullptr) {
+                    SgHeld<SgList> hold(curves);
+                    growCurveBox(curves, box, any);
+                }
+            }
+    }
+    return any;
 }
 
 SgBezierSurface* IgFace::getOffsetBezierPatch()

@@ -60,6 +60,9 @@ private:
     SgLoop* loopOf(int i, int uw, int kind);
     /// True when every loop can be had in parameter space (they are made once and kept).
     bool parameterLoopsAvailable();
+    /// The box (least u, least w, greatest u, greatest w) of the loops' parameter-space curves
+    /// as written; false without any.
+    bool parameterBox(double* box);
     /// The loops in parameter space, in the face's order, once made.
     SgList* parameter_loops = nullptr;
     bool parameter_loops_tried = false;

@@ -7,6 +7,7 @@
 #include "iges/entities/ParameterReader.h"
 #include "iges/file/Directory.h"
 
+#include <algorithm>
 #include <cmath>
 
 int IgParametricSplineSurface::last_error = 0;
@@ -250,11 +251,69 @@ int IgRationalBSplineSurface::GetPatchDomain(double* u, double* v) const
         vknots.arraySize() < numberOfVKnot() || !(uknots[k1 + 1] > uknots[m1]) ||
         !(vknots[k2 + 1] > vknots[m2]))
         return GetSurfaceDomain(u, v);
-    u[0] = uknots[m1];
-    u[1] = uknots[k1 + 1];
-    v[0] = vknots[m2];
-    v[1] = vknots[k2 + 1];
+    double* d[2] = {u, v};
+    const UtDoubleArray* knots[2] = {&uknots, &vknots};
+    const int first[2] = {m1, m2}, last[2] = {k1 + 1, k2 + 1};
+    for (int dir = 0; dir < 2; ++dir) {
+        const UtDoubleArray& k = *knots[dir];
+        const double period = k[last[dir]] - k[first[dir]];
+        const std::vector<int> spans = patchSpans(dir);
+        const double start = spans.empty() ? k[first[dir]] : k[spans.front() + first[dir]];
+        d[dir][0] = start + window_shift[dir];
+        d[dir][1] = start + window_shift[dir] + period;
+    }
     return 0;
+}
+
+std::vector<int> IgRationalBSplineSurface::patchSpans(int direction) const
+{
+    const UtDoubleArray& k = direction == 0 ? uknots : vknots;
+    const int M = direction == 0 ? m1 : m2, K = direction == 0 ? k1 : k2;
+    std::vector<int> spans;
+    if (k.arraySize() < K + M + 2)
+        return spans;
+    for (int a = 0; a <= K - M; ++a)
+        if (k[a + M + 1] > k[a + M])
+            spans.push_back(a);
+    const int r = window_rotation[direction];
+    if (r > 0 && r < static_cast<int>(spans.size()))
+        std::rotate(spans.begin(), spans.begin() + r, spans.end());
+    return spans;
+}
+
+void IgRationalBSplineSurface::fitPeriodicWindow(const double* box)
+{
+    const bool periodic[2] = {prop4 == 1, prop5 == 1};
+    const UtDoubleArray* knots[2] = {&uknots, &vknots};
+    const int M[2] = {m1, m2}, K[2] = {k1, k2};
+    for (int dir = 0; dir < 2; ++dir) {
+        window_rotation[dir] = 0;
+        window_shift[dir] = 0.0;
+        const UtDoubleArray& k = *knots[dir];
+        if (!periodic[dir] || M[dir] < 0 || K[dir] < M[dir] || k.arraySize() < K[dir] + M[dir] + 2)
+            continue;
+        const double d0 = k[M[dir]], d1 = k[K[dir] + 1], period = d1 - d0;
+        const double lo = box[dir], hi = box[dir + 2];
+        if (!(period > 0.0) || !std::isfinite(lo) || !std::isfinite(hi))
+            continue;
+        const double eps = 1e-6 * period;
+        if ((lo >= d0 - eps && hi <= d1 + eps) || hi - lo > period + eps)
+            continue;
+        const double turns = std::floor((lo - d0 + eps) / period);
+        if (!(std::abs(turns) < 1e6))
+            continue;
+        const double from = lo - turns * period, to = hi - turns * period;
+        // The last span start at or before the box's start.
+        const std::vector<int> spans = patchSpans(dir);
+        int r = -1;
+        for (int i = 0; i < static_cast<int>(spans.size()); ++i)
+            if (k[spans[i] + M[dir]] <= from + eps)
+                r = i;
+        if (r < 0 || k[spans[r] + M[dir]] + period < to - eps)
+            continue;
+        window_rotation[dir] = r;
+        window_shift[dir] = turns * period;
+    }
 }
 
 SgBezierSurface* IgRationalBSplineSurface::getBezierPatch()

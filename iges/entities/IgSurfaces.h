@@ -6,6 +6,8 @@
 #include "iges/base/UtArray.h"
 #include "iges/entities/IgEntity.h"
 
+#include <vector>
+
 class SgGeometry;
 
 class IgParametricSplineSurface : public IgEntity {
@@ -75,6 +77,15 @@ public:
     /// (T(M2), T(K2 + 1)): what parameter-space curves on it are mapped onto. Without usable
     /// knots, `GetSurfaceDomain`. 0.
     int GetPatchDomain(double* u, double* v) const;
+    /// For each direction the surface is periodic in (PROP4 for u, PROP5 for v): when the box
+    /// (least u, least v, greatest u, greatest v) of parameter-space curves on it lies outside
+    /// the patch set's span but within one period that starts at a knot, the patch set is made
+    /// to start at that knot (the spans before it follow the last one, a period on) and its
+    /// domain is moved by whole periods onto the box. Call before `getBezierPatch`.
+    void fitPeriodicWindow(const double* box);
+    /// The non-empty spans of a direction (indices a from 0, the span S(a + M)..S(a + M + 1))
+    /// in the order of the patch set: turned by the window's rotation.
+    std::vector<int> patchSpans(int direction) const;
 
     int k1 = 0, k2 = 0, m1 = 0, m2 = 0;
     int prop1 = 0, prop2 = 0, prop3 = 0, prop4 = 0, prop5 = 0;
@@ -84,6 +95,10 @@ public:
     /// Point (i, j) at (K1 + 1) * j + i, three doubles.
     UtDoubleArray control_points;
     double u0 = 0.0, u1 = 1.0, v0 = 0.0, v1 = 1.0;
+    /// Per direction: the spans moved behind the last one and the whole periods the domain is
+    /// moved by (`fitPeriodicWindow`).
+    int window_rotation[2] = {0, 0};
+    double window_shift[2] = {0.0, 0.0};
     static int last_error;
 };
 

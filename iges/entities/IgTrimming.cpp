@@ -190,14 +190,9 @@ SgList* IgCurveOnAParametricSurafce::getBoundaryCurvesTypeC()
     return list;
 }
 
-int IgCurveOnAParametricSurafce::BoundaryOfCurveB(double* box)
+void growCurveBox(SgList* curves, double* box, bool& any)
 {
-    SgList* list = boundaryCurvesOf(b_curve);
-    if (!list)
-        return -1;
-    SgHeld<SgList> hold(list);
-    bool any = false;
-    forEachPoint(list, [&](SgBezierCurve*, double* p, int dim) {
+    forEachPoint(curves, [&](SgBezierCurve*, double* p, int dim) {
         const double w = dim == 4 ? p[3] : 1.0;
         const double x = p[0] / w, y = p[1] / w;
         if (!any) {
@@ -211,6 +206,16 @@ int IgCurveOnAParametricSurafce::BoundaryOfCurveB(double* box)
         box[3] = std::max(box[3], y);
         return true;
     });
+}
+
+int IgCurveOnAParametricSurafce::BoundaryOfCurveB(double* box)
+{
+    SgList* list = boundaryCurvesOf(b_curve);
+    if (!list)
+        return -1;
+    SgHeld<SgList> hold(list);
+    bool any = false;
+    growCurveBox(list, box, any);
     return any ? 0 : -1;
 }
 
@@ -337,7 +342,11 @@ SgBezierSurface* IgTrimmedBase::getBezierPatch()
     const int type = base->entityType();
     domain_known = 0;
     if (type == 128) {
-        static_cast<IgRationalBSplineSurface*>(base.get())->GetPatchDomain(u_domain, v_domain);
+        auto* spline = static_cast<IgRationalBSplineSurface*>(base.get());
+        double box[4];
+        if (outerBoundaryBox(box))
+            spline->fitPeriodicWindow(box);
+        spline->GetPatchDomain(u_domain, v_domain);
         domain_known = 1;
     } else if (type == 120 && IgEntity::srev_trim_b_curve) {
         auto* rev = static_cast<IgSurfaceOfRevolution*>(base.get());
@@ -385,16 +394,21 @@ SgBezierSurface* IgTrimmedBase::getBezierPatch()
     return patch;
 }
 
+bool IgTrimmedBase::outerBoundaryBox(double* box)
+{
+    if (outerBoundaryNumber() == 0)
+        return false;
+    SgHeld<IgEntity> outer(createInstanceFromDirectorySequence(outerBoundaryNumber()));
+    return outer && outer->entityType() == 142 &&
+           static_cast<IgCurveOnAParametricSurafce*>(outer.get())->BoundaryOfCurveB(box) == 0;
+}
+
 void IgTrimmedBase::alignArcDomain(const IgSurfaceOfRevolution& surface)
 {
     // Angles are the same a whole turn apart, and writers count them from different starts:
     // the generatrix arc's range is moved by whole turns onto the outer boundary's curves.
-    if (typeOf(surface.generatrix) != 100 || outerBoundaryNumber() == 0)
-        return;
-    SgHeld<IgEntity> outer(createInstanceFromDirectorySequence(outerBoundaryNumber()));
     double box[4];
-    if (!outer || outer->entityType() != 142 ||
-        static_cast<IgCurveOnAParametricSurafce*>(outer.get())->BoundaryOfCurveB(box) != 0)
+    if (typeOf(surface.generatrix) != 100 || !outerBoundaryBox(box))
         return;
     const bool swapped = IgEntity::srev_trim_curve_uw_swap == 1;
     const double middle = swapped ? (box[1] + box[3]) / 2 : (box[0] + box[2]) / 2;

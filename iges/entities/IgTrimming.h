@@ -10,6 +10,7 @@
 #include <vector>
 
 class SgBezierCurve;
+class SgList;
 class IgSurfaceOfRevolution;
 
 /// One boundary curve of a 141 entity.
@@ -19,6 +20,10 @@ struct IgBoundaryCurve {
     int k = 0;
     UtIntArray parameter_curves;
 };
+
+/// Widens the box (least x, least y, greatest x, greatest y) by the control points of every
+/// curve of the list (rational points divided through); `any` tells whether it holds one yet.
+void growCurveBox(SgList* curves, double* box, bool& any);
 
 class IgBoundary : public IgEntity {
 public:
@@ -77,6 +82,9 @@ protected:
     /// Moves the u range of a 120 base whose generatrix is an arc by whole turns onto the
     /// outer boundary's parameter-space curves.
     void alignArcDomain(const IgSurfaceOfRevolution& surface);
+    /// The box (least u, least w, greatest u, greatest w) of the outer boundary's
+    /// parameter-space curves as written; false without one.
+    bool outerBoundaryBox(double* box);
     /// 144 only: a 120 base is shrunk by the outer boundary's box.
     virtual bool isTrimmedSurface() const = 0;
     virtual int outerBoundaryNumber() const { return 0; }

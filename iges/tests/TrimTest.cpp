@@ -112,6 +112,16 @@ protected:
                                            range[1], range[2], range[3]}),
                       0, 1});
     }
+    // A square tube 10 wide and 10 high, periodic in u (degree 1, knots 0..6: once round over
+    // 1..5, corners at 1, 2, 3 and 4), v 0..1 from z 0 to 10.
+    int addSquareTube()
+    {
+        return b.add({128, 0, params(128, {4, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0, 1, 1,
+                                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                           0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0, 0, 0, 0,
+                                           0, 0, 10, 10, 0, 10, 10, 10, 10, 0, 10, 10, 0, 0, 10, 1, 5, 0, 1}),
+                      0, 1});
+    }
     // A 142 with parameter-space lines through pts and model-space lines scaled by `size`.
     int addCurveOnSurface(int surface, const std::vector<std::array<double, 2>>& pts, double size)
     {
@@ -419,6 +429,71 @@ TEST_F(TrimFile, ParameterLoopsAreMappedOntoTheWholeKnotRangeThePatchSpans)
     auto* loop = static_cast<SgLoop*>(t->parameterFace()->loopList()->topItem());
     ASSERT_TRUE(loop);
     EXPECT_NEAR(std::abs(loop->d2_calc_areap()), 0.25, 1e-12);
+}
+
+TEST_F(TrimFile, LoopsOnAPeriodicSurfaceGetAPatchSetOverTheirPeriod)
+{
+    // On the square tube the loop runs over u 7.5..9.5, a period on from 3.5..5.5, across the
+    // end of the knot span: the patch set runs from the knot 3 once round, and the loop covers
+    // the first half of it in u.
+    const int surface = addSquareTube();
+    const int outer = addCurveOnSurface(surface, {{7.5, 0.25}, {9.5, 0.25}, {9.5, 0.75}, {7.5, 0.75}}, 1);
+    const int trimmed = b.add({144, 0, params(144, {double(surface), 1, 0, double(outer)})});
+    ASSERT_EQ(parse(), 0);
+
+    Ref<SgTrimmedBezierSurface> t(entity<IgTrimmedSurface>(trimmed)->getTrimmedSurface());
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->parameterFace());
+    auto* loop = static_cast<SgLoop*>(t->parameterFace()->loopList()->topItem());
+    ASSERT_TRUE(loop);
+    EXPECT_NEAR(std::abs(loop->d2_calc_areap()), 0.25, 1e-12);
+    // The loop's corners u 7.5 and 9.5 lie halfway along the third and the first side.
+    ASSERT_TRUE(t->patch());
+    struct Case {
+        double u;
+        std::array<double, 3> point;
+    };
+    for (const Case& c : {Case{0.125, {5, 10, 5}}, Case{0.625, {5, 0, 5}}}) {
+        SCOPED_TRACE(c.u);
+        double p[3];
+        t->patch()->get_point_vectorp(c.u, 0.5, p);
+        for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(p[d], c.point[d], 1e-9);
+    }
+}
+
+TEST_F(TrimFile, FaceLoopsOnAPeriodicSurfaceGetAPatchSetOverTheirPeriod)
+{
+    // The same loop as a B-rep face's only loop, its edges' parameter-space curves on the tube.
+    const int surface = addSquareTube();
+    const std::array<double, 2> uv[4] = {{7.5, 0.25}, {9.5, 0.25}, {9.5, 0.75}, {7.5, 0.75}};
+    std::vector<double> edges{4}, loop{4};
+    for (int i = 0; i < 4; ++i) {
+        const auto& a = uv[i];
+        const auto& e = uv[(i + 1) % 4];
+        edges.push_back(addLine({a[0], a[1], 0}, {e[0], e[1], 0}));
+        edges.insert(edges.end(), {0, 0, 0, 0});
+    }
+    const int edgeList = b.add({504, 1, params(504, edges), 0, 1});
+    for (int i = 0; i < 4; ++i) {
+        const auto& a = uv[i];
+        const auto& e = uv[(i + 1) % 4];
+        loop.insert(loop.end(), {0, double(edgeList), double(i + 1), 1, 1, 0, double(addLine({a[0], a[1], 0}, {e[0], e[1], 0}))});
+    }
+    const int loopEntity = b.add({508, 1, params(508, loop), 0, 1});
+    const int face = b.add({510, 1, params(510, {double(surface), 1, 1, double(loopEntity)})});
+    ASSERT_EQ(parse(), 0);
+
+    auto* f = entity<IgFace>(face);
+    Ref<SgBezierSurface> patch(f->getBezierPatch());
+    ASSERT_TRUE(patch);
+    Ref<SgLoop> uw(f->getOuterBoundary(1));
+    ASSERT_TRUE(uw);
+    EXPECT_NEAR(uw->d2_calc_areap(), 0.25, 1e-12);
+    double p[3];
+    patch->get_point_vectorp(0.625, 0.5, p);
+    EXPECT_NEAR(p[0], 5, 1e-9);
+    EXPECT_NEAR(p[1], 0, 1e-9);
 }
 
 TEST_F(TrimFile, MicroCurvesAreRemovedWithTheirCount)
