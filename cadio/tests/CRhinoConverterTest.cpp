@@ -77,19 +77,28 @@ protected:
 
 TEST_F(CRhinoConverterTest, MeshesBecomeSurfacesInFileOrder)
 {
+    struct Point {
+        double x, y, z;
+    };
     struct Case {
         const char* file;
         std::vector<int> trianglesPerSurface;
-        std::vector<double> heights; // z of each surface's first point
+        std::vector<Point> firstPoints; // of each surface, in millimetres
     };
     ASSERT_TRUE(channel.keepOpen());
     const Case cases[] = {
-        {"quad.3dm", {2}, {0.0}},
+        {"quad.3dm", {2}, {{0, 0, 0}}},
         // 2 x 2 is below the size limit: read a second time, written all the same.
-        {"small-quad.3dm", {2}, {0.0}},
-        {"two-meshes.3dm", {1, 2}, {1.0, 2.0}},
+        {"small-quad.3dm", {2}, {{0, 0, 0}}},
+        {"two-meshes.3dm", {1, 2}, {{0, 0, 1}, {0, 0, 2}}},
         // The sphere has no mesh: named on the console and skipped.
-        {"sphere-and-mesh.3dm", {2}, {3.0}},
+        {"sphere-and-mesh.3dm", {2}, {{0, 0, 3}}},
+        // The blocks' own objects are no surfaces; each reference is one, nested blocks placed in it.
+        {"blocks.3dm", {2, 3, 3}, {{0, 0, 5}, {20, 0, 100}, {0, 20, 200}}},
+        // Scaled to millimetres, references included; a file without a unit keeps its numbers.
+        {"metres.3dm", {2, 2}, {{1000, 2000, 3000}, {2000, 2000, 3000}}},
+        {"inches.3dm", {2, 2}, {{25.4, 50.8, 76.2}, {50.8, 50.8, 76.2}}},
+        {"no-unit.3dm", {2, 2}, {{1, 2, 3}, {2, 2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -97,8 +106,13 @@ TEST_F(CRhinoConverterTest, MeshesBecomeSurfacesInFileOrder)
         ASSERT_EQ(convert(fixture(c.file), model), 0);
         ASSERT_EQ(model.GetSurfaceNumber(), static_cast<int>(c.trianglesPerSurface.size()));
         for (int s = 0; s < model.GetSurfaceNumber(); ++s) {
+            SCOPED_TRACE(s);
             EXPECT_EQ(model.GetSurface(s).GetTriNumber(), c.trianglesPerSurface[std::size_t(s)]);
-            EXPECT_EQ(model.GetSurface(s).GetTriangle(0)[0].z, c.heights[std::size_t(s)]);
+            const auto& first = model.GetSurface(s).GetTriangle(0)[0];
+            const Point& want = c.firstPoints[std::size_t(s)];
+            EXPECT_NEAR(first.x, want.x, 1e-9);
+            EXPECT_NEAR(first.y, want.y, 1e-9);
+            EXPECT_NEAR(first.z, want.z, 1e-9);
         }
         EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{"TavMdl.Mdl"});
         // The last progress of the conversion, 80 %, in the program's window of 0..90.
@@ -141,19 +155,32 @@ TEST_F(CRhinoConverterTest, NoThreeDmFileOrNoReaderFails)
     EXPECT_NE(console.find("3DM import unavailable"), std::string::npos) << console;
 }
 
-TEST_F(CRhinoConverterTest, ObjectWithoutMeshIsNamedOnTheConsole)
+TEST_F(CRhinoConverterTest, WhatIsLeftOutIsNamedOnTheConsole)
 {
-    // In-process; the reader's console is this process's, captured with it.
-    testing::internal::CaptureStdout();
-    CRhinoConverter converter(fixture("sphere-and-mesh.3dm").string(), output.string(), 0.01);
-    const bool converted = converter.run(/*retry=*/true);
-    const std::string console = testing::internal::GetCapturedStdout();
-    CadTempFolder::remove();
-    EXPECT_TRUE(converted);
-    EXPECT_NE(console.find("3DM object 1 (Brep) has no mesh: skipped"), std::string::npos) << console;
-    TAVTriModel model;
-    ASSERT_TRUE(model.ReadModel(output.c_str()));
-    EXPECT_EQ(model.GetTriNumber(), 2);
+    struct Case {
+        const char* file;
+        const char* line;
+        int triangles;
+    };
+    const Case cases[] = {
+        {"sphere-and-mesh.3dm", "3DM object 1 (Brep) has no mesh: skipped", 2},
+        {"deep-blocks.3dm", "3DM object 71 (InstanceReference): blocks nested deeper than 64 levels are left out", 2},
+        {"custom-unit.3dm", "3DM file in a custom unit of unknown size: its coordinates are taken as millimetres", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // In-process; the reader's console is this process's, captured with it.
+        testing::internal::CaptureStdout();
+        CRhinoConverter converter(fixture(c.file).string(), output.string(), 0.01);
+        const bool converted = converter.run(/*retry=*/true);
+        const std::string console = testing::internal::GetCapturedStdout();
+        CadTempFolder::remove();
+        EXPECT_TRUE(converted);
+        EXPECT_NE(console.find(c.line), std::string::npos) << console;
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(output.c_str()));
+        EXPECT_EQ(model.GetTriNumber(), c.triangles);
+    }
 }
 
 TEST_F(CRhinoConverterTest, ReaderStreamIsCheckedBeforeItIsUsed)

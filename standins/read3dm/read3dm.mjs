@@ -3,7 +3,7 @@
 //   node read3dm.mjs <3dm file> <output file>
 //
 // Reads the meshes of a 3DM file, in file order, and writes them as a little-endian stream of
-// triangle surfaces, one surface per object:
+// triangle surfaces in millimetres, one surface per object:
 //
 //   "3DMT", uint32 version 1, uint32 surface count,
 //   per surface: uint32 triangle count, then per triangle 9 float64 (three points x, y, z).
@@ -12,6 +12,14 @@
 // render meshes stored with them. An object without a mesh is named on the console and skipped:
 // meshing of free-form surfaces is not available here.
 //
+// Blocks: the objects of a block definition are not placed on their own; each block reference
+// is one surface of its definition's meshes placed by the reference's transform, references
+// inside the definition placed within it. A block that holds itself, and blocks nested deeper
+// than kMaxNesting, are left out with a console line.
+//
+// Coordinates are scaled from the file's model unit to millimetres; a file without a unit, or in
+// a custom unit (whose size the library does not give), keeps its numbers.
+//
 // Exit codes: 0 written, 2 the input is no readable 3DM file, 1 any other failure.
 import rhino3dm from 'rhino3dm';
 import { closeSync, openSync, readFileSync, writeSync } from 'node:fs';
@@ -19,6 +27,39 @@ import { endianness } from 'node:os';
 
 const kExitNotThreeDm = 2;
 const kExitFailed = 1;
+
+// Blocks placed inside blocks deeper than this are left out.
+const kMaxNesting = 64;
+// The most triangles a model holds.
+const kMaxTriangles = 2147483647;
+
+// Millimetres in one unit of each model unit system.
+const kMillimetresPerUnit = {
+    Angstroms: 1e-7,
+    Nanometers: 1e-6,
+    Microns: 1e-3,
+    Millimeters: 1,
+    Centimeters: 10,
+    Decimeters: 100,
+    Meters: 1e3,
+    Dekameters: 1e4,
+    Hectometers: 1e5,
+    Kilometers: 1e6,
+    Megameters: 1e9,
+    Gigameters: 1e12,
+    Microinches: 25.4e-6,
+    Mils: 25.4e-3,
+    Inches: 25.4,
+    Feet: 304.8,
+    Yards: 914.4,
+    Miles: 1609344,
+    PrinterPoints: 25.4 / 72,
+    PrinterPicas: 25.4 / 6,
+    NauticalMiles: 1852000,
+    AstronomicalUnits: 1.495978707e14,
+    LightYears: 9.4607304725808e18,
+    Parsecs: 3.08567758149137e19,
+};
 
 function usage() {
     console.error('usage: node read3dm.mjs <3dm file> <output file>');
@@ -33,15 +74,40 @@ class Triangles {
         this.count = 0;
     }
     push(a, b, c) {
-        if (9 * (this.count + 1) > this.values.length) {
-            const larger = new Float64Array(this.values.length * 2);
-            larger.set(this.values);
-            this.values = larger;
-        }
+        this.reserve(1);
         this.values.set(a, 9 * this.count);
         this.values.set(b, 9 * this.count + 3);
         this.values.set(c, 9 * this.count + 6);
         ++this.count;
+    }
+    // Appends the triangles of `other` with each point placed by the 4 x 4 row-major `matrix`;
+    // the number of triangles left out because a point is placed at no finite place.
+    appendPlaced(other, matrix) {
+        this.reserve(other.count);
+        const point = [0, 0, 0];
+        let dropped = 0;
+        for (let t = 0; t < other.count; ++t) {
+            const at = 9 * this.count;
+            for (let v = 0; v < 3; ++v) {
+                place(matrix, other.values, 9 * t + 3 * v, point);
+                this.values.set(point, at + 3 * v);
+            }
+            if (this.values.subarray(at, at + 9).every(Number.isFinite))
+                ++this.count;
+            else
+                ++dropped;
+        }
+        return dropped;
+    }
+    reserve(more) {
+        if (9 * (this.count + more) <= this.values.length)
+            return;
+        let length = this.values.length * 2;
+        while (9 * (this.count + more) > length)
+            length *= 2;
+        const larger = new Float64Array(length);
+        larger.set(this.values);
+        this.values = larger;
     }
     bytes() {
         return Buffer.from(this.values.buffer, 0, 72 * this.count);
@@ -63,6 +129,63 @@ function addMeshTriangles(mesh, into) {
     }
 }
 
+// The triangles of one object's own geometry, and how many of its faces had no mesh.
+function meshOf(rhino, geometry, type) {
+    const triangles = new Triangles();
+    let missing = 0;
+    if (type === rhino.ObjectType.Mesh) {
+        addMeshTriangles(geometry, triangles);
+    } else if (type === rhino.ObjectType.Brep) {
+        const faces = geometry.faces();
+        for (let f = 0; f < faces.count; ++f) {
+            const mesh = faces.get(f).getMesh(rhino.MeshType.Any);
+            if (mesh)
+                addMeshTriangles(mesh, triangles);
+            else
+                ++missing;
+        }
+    } else if (type === rhino.ObjectType.Extrusion) {
+        const mesh = geometry.getMesh(rhino.MeshType.Any);
+        if (mesh)
+            addMeshTriangles(mesh, triangles);
+        else
+            missing = 1;
+    }
+    return { triangles, missing };
+}
+
+// Transforms are 4 x 4 row-major arrays of 16 numbers.
+function scaling(factor) {
+    return [factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, 1];
+}
+
+function matrixOf(xform) {
+    return [xform.m00, xform.m01, xform.m02, xform.m03, xform.m10, xform.m11, xform.m12, xform.m13,
+            xform.m20, xform.m21, xform.m22, xform.m23, xform.m30, xform.m31, xform.m32, xform.m33];
+}
+
+function multiply(a, b) {
+    const product = new Array(16).fill(0);
+    for (let row = 0; row < 4; ++row) {
+        for (let column = 0; column < 4; ++column) {
+            for (let k = 0; k < 4; ++k)
+                product[4 * row + column] += a[4 * row + k] * b[4 * k + column];
+        }
+    }
+    return product;
+}
+
+// Places the point at values[at..at+2] by `matrix` into `point`; a projective matrix divides by
+// the point's weight.
+function place(matrix, values, at, point) {
+    const x = values[at], y = values[at + 1], z = values[at + 2];
+    const w = matrix[12] * x + matrix[13] * y + matrix[14] * z + matrix[15];
+    for (let row = 0; row < 3; ++row) {
+        const m = 4 * row;
+        point[row] = (matrix[m] * x + matrix[m + 1] * y + matrix[m + 2] * z + matrix[m + 3]) / w;
+    }
+}
+
 function objectName(index, typeName, attributes) {
     const name = attributes && attributes.name ? ` "${attributes.name}"` : '';
     return `3DM object ${index + 1} (${typeName}${name})`;
@@ -74,6 +197,122 @@ function typeNameOf(rhino, type) {
             return key;
     }
     return 'unknown';
+}
+
+// Millimetres per unit of the file's model unit system; 1 when it has none or a custom one.
+function unitScale(rhino, file) {
+    const system = file.settings().modelUnitSystem;
+    for (const [name, millimetres] of Object.entries(kMillimetresPerUnit)) {
+        if (rhino.UnitSystem[name] === system)
+            return millimetres;
+    }
+    if (system === rhino.UnitSystem.CustomUnits)
+        console.log('3DM file in a custom unit of unknown size: its coordinates are taken as millimetres');
+    return 1;
+}
+
+// The objects of a file and its block definitions, looked up by id as references are placed.
+class Model {
+    constructor(rhino, file) {
+        this.rhino = rhino;
+        this.objects = file.objects();
+        this.indexById = new Map();
+        this.definitions = new Map();
+        this.meshes = new Map(); // member index -> what member() read of it
+        this.counts = new Map(); // definition id -> triangles placed by one reference
+        this.total = 0;
+        const definitions = file.instanceDefinitions();
+        for (let d = 0; d < definitions.count; ++d) {
+            const definition = definitions.get(d);
+            this.definitions.set(definition.id.toLowerCase(),
+                                 Array.from(definition.getObjectIds(), (id) => String(id).toLowerCase()));
+        }
+    }
+
+    noteObject(index, attributes) {
+        this.indexById.set(String(attributes.id).toLowerCase(), index);
+    }
+
+    // A member object of a definition: the definition it refers to and its transform, or its own
+    // mesh; read once however often it is placed.
+    member(index) {
+        let found = this.meshes.get(index);
+        if (found)
+            return found;
+        const geometry = this.objects.get(index).geometry();
+        const type = geometry ? geometry.objectType : this.rhino.ObjectType.None;
+        if (type === this.rhino.ObjectType.InstanceReference)
+            found = { reference: String(geometry.parentIdefId).toLowerCase(), matrix: matrixOf(geometry.xform) };
+        else
+            found = meshOf(this.rhino, geometry, type);
+        this.meshes.set(index, found);
+        return found;
+    }
+
+    membersOf(id) {
+        const members = [];
+        for (const memberId of this.definitions.get(id)) {
+            const index = this.indexById.get(memberId);
+            if (index !== undefined)
+                members.push(this.member(index));
+        }
+        return members;
+    }
+
+    // Triangles one reference to definition `id` places, with blocks that hold themselves
+    // counting nothing; memoised, so that blocks placed within each other cost their number.
+    count(id, open = new Set()) {
+        if (this.counts.has(id))
+            return this.counts.get(id);
+        if (!this.definitions.has(id) || open.has(id))
+            return 0;
+        open.add(id);
+        let sum = 0;
+        for (const member of this.membersOf(id))
+            sum += member.reference !== undefined ? this.count(member.reference, open) : member.triangles.count;
+        open.delete(id);
+        this.counts.set(id, sum);
+        return sum;
+    }
+
+    // Adds the meshes of definition `id` placed by `matrix` to `into`; what is left out goes
+    // into `problems`.
+    place(id, matrix, into, problems, open = []) {
+        if (!this.definitions.has(id)) {
+            problems.add('refers to a block definition the file does not hold');
+            return;
+        }
+        if (open.includes(id)) {
+            problems.add('a block that holds itself is left out');
+            return;
+        }
+        if (open.length >= kMaxNesting) {
+            problems.add(`blocks nested deeper than ${kMaxNesting} levels are left out`);
+            return;
+        }
+        if (this.count(id) === 0)
+            return;
+        open.push(id);
+        for (const member of this.membersOf(id)) {
+            if (member.reference !== undefined) {
+                this.place(member.reference, multiply(matrix, member.matrix), into, problems, open);
+                continue;
+            }
+            this.take(member.triangles.count);
+            if (into.appendPlaced(member.triangles, matrix) > 0)
+                problems.add('triangles placed at no finite point are left out');
+            if (member.missing > 0)
+                problems.add('faces without a mesh are skipped');
+        }
+        open.pop();
+    }
+
+    // Counts `triangles` more into the model; throws when it would hold more than it can.
+    take(triangles) {
+        this.total += triangles;
+        if (this.total > kMaxTriangles)
+            throw new Error('the file places more triangles than a model can hold');
+    }
 }
 
 async function main() {
@@ -99,39 +338,43 @@ async function main() {
         process.exit(kExitNotThreeDm);
     }
 
-    const surfaces = [];
-    const objects = file.objects();
+    const model = new Model(rhino, file);
+    const objects = model.objects;
+    const placed = []; // indices of the objects placed on their own
     for (let i = 0; i < objects.count; ++i) {
+        const attributes = objects.get(i).attributes();
+        model.noteObject(i, attributes);
+        // Block definition members appear through the references to their definition.
+        if (!attributes.isInstanceDefinitionObject)
+            placed.push(i);
+    }
+
+    const toMillimetres = scaling(unitScale(rhino, file));
+    const surfaces = [];
+    for (const i of placed) {
         const object = objects.get(i);
         const geometry = object.geometry();
         const type = geometry ? geometry.objectType : rhino.ObjectType.None;
-        const triangles = new Triangles();
-        let missing = 0;
-        if (type === rhino.ObjectType.Mesh) {
-            addMeshTriangles(geometry, triangles);
-        } else if (type === rhino.ObjectType.Brep) {
-            const faces = geometry.faces();
-            for (let f = 0; f < faces.count; ++f) {
-                const mesh = faces.get(f).getMesh(rhino.MeshType.Any);
-                if (mesh)
-                    addMeshTriangles(mesh, triangles);
-                else
-                    ++missing;
-            }
-        } else if (type === rhino.ObjectType.Extrusion) {
-            const mesh = geometry.getMesh(rhino.MeshType.Any);
-            if (mesh)
-                addMeshTriangles(mesh, triangles);
-            else
-                missing = 1;
-        }
         const name = objectName(i, typeNameOf(rhino, type), object.attributes());
+        const triangles = new Triangles();
+        const problems = new Set();
+        if (type === rhino.ObjectType.InstanceReference) {
+            const matrix = multiply(toMillimetres, matrixOf(geometry.xform));
+            model.place(String(geometry.parentIdefId).toLowerCase(), matrix, triangles, problems);
+        } else {
+            const own = meshOf(rhino, geometry, type);
+            model.take(own.triangles.count);
+            if (triangles.appendPlaced(own.triangles, toMillimetres) > 0)
+                problems.add('triangles at no finite point are left out');
+            if (own.missing > 0)
+                problems.add(`${own.missing} faces without a mesh are skipped`);
+        }
+        for (const problem of problems)
+            console.log(`${name}: ${problem}`);
         if (triangles.count === 0) {
             console.log(`${name} has no mesh: skipped`);
             continue;
         }
-        if (missing > 0)
-            console.log(`${name}: ${missing} faces without a mesh are skipped`);
         surfaces.push(triangles);
     }
 
