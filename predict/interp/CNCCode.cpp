@@ -745,8 +745,14 @@ bool CNCCode::ApplyMotion()
         const double r = ToInternal(Value('R'));
         if (r == 0.0) // EXACT: R0 is the "no arc" value
             return true;
-        const double dx = static_cast<double>(target[f]) - start[f];
-        const double dy = static_cast<double>(target[g]) - start[g];
+        // The centre's side is decided in the frame the arc turns in (for G18 that is z, then
+        // x), so that a positive R is the shorter arc in every plane, as programs expect.
+        int rf = 0;
+        int rg = 0;
+        int rThird = 0;
+        CArcObj::PlaneAxes(plane, rf, rg, rThird);
+        const double dx = static_cast<double>(target[rf]) - start[rf];
+        const double dy = static_cast<double>(target[rg]) - start[rg];
         const double theta = CArcObj::PlaneAngle(dx, dy);
         const double chord = std::hypot(dx, dy);
         double direction = theta;
@@ -756,8 +762,8 @@ bool CNCCode::ApplyMotion()
             direction = rightSide ? theta - w : theta + w;
         }
         const double rad = direction * kPi / 180.0;
-        centre[f] = saturate(start[f] + static_cast<std::int64_t>(std::trunc(std::fabs(r) * std::cos(rad))));
-        centre[g] = saturate(start[g] + static_cast<std::int64_t>(std::trunc(std::fabs(r) * std::sin(rad))));
+        centre[rf] = saturate(start[rf] + static_cast<std::int64_t>(std::trunc(std::fabs(r) * std::cos(rad))));
+        centre[rg] = saturate(start[rg] + static_cast<std::int64_t>(std::trunc(std::fabs(r) * std::sin(rad))));
     } else {
         const char firstLetter = plane == 19 ? 'J' : 'I';
         const char secondLetter = plane == 17 ? 'J' : 'K';

@@ -65,6 +65,31 @@ TEST(NCCode, ArcByRadiusPassesItsMidpoint)
     }
 }
 
+TEST(NCCode, PositiveRadiusIsTheShorterArcInEveryPlane)
+{
+    // A quarter of a 10 mm circle in each plane, below the top of the travel: with R10. the arc
+    // never gets farther from its start than the chord (14.1 mm), with R-10. it is the
+    // three-quarter arc and reaches across the diameter (20 mm).
+    struct Case {
+        const char* program;
+        double farthestMm;
+    };
+    const Case cases[] = {
+        {"G17 G02 X10. Y10. R10.", 14.142}, {"G17 G03 X10. Y10. R10.", 14.142}, {"G17 G02 X10. Y10. R-10.", 20.0},
+        {"G18 G02 X10. Z-40. R10.", 14.142}, {"G18 G03 X10. Z-40. R10.", 14.142}, {"G18 G03 X10. Z-40. R-10.", 20.0},
+        {"G19 G02 Y10. Z-40. R10.", 14.142}, {"G19 G03 Y10. Z-40. R10.", 14.142}, {"G19 G02 Y10. Z-40. R-10.", 20.0},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.program);
+        const RunResult r = predictText(std::string("%\nG00 Z-50.\n") + tc.program + " F600.\n");
+        ASSERT_FALSE(r.failed) << r.error;
+        double farthest = 0;
+        for (const Move& m : cuts(r))
+            farthest = std::max(farthest, std::hypot(m.target[kAxisX], m.target[kAxisY], m.target[kAxisZ] + 50000.0));
+        EXPECT_NEAR(farthest / 1000.0, tc.farthestMm, 0.05);
+    }
+}
+
 TEST(NCCode, FullCircleWhenTargetIsStart)
 {
     const RunResult r = predictText("%\nG01 X10. F600.\nG02 I5.\n");
