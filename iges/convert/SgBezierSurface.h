@@ -128,9 +128,11 @@ public:
                                    const double* wknots, int nwknots, int worder,
                                    const double* net, int dim, int uspan, int wspan, double u,
                                    double w, double* out);
+    /// The Bezier net of span (uspan, wspan), or of the part (urange, wrange) of it when given.
     static int cal_spline_surface__get_bezier_control_points(
         const double* uknots, int nuknots, int uorder, const double* wknots, int nwknots,
-        int worder, const double* net, int dim, int uspan, int wspan, double* out);
+        int worder, const double* net, int dim, int uspan, int wspan, double* out,
+        const double* urange = nullptr, const double* wrange = nullptr);
     static SgBezierSurface* raitolalBezierToBeizer(int uorder, int worder, int nu_spans,
                                                    int nw_spans, const double* ubreaks,
                                                    const double* wbreaks, const double* nets);

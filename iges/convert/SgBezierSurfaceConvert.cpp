@@ -154,7 +154,8 @@ void SgBezierSurface::cal_spline_surface(const double* uk, int nuk, int uorder, 
 
 int SgBezierSurface::cal_spline_surface__get_bezier_control_points(
     const double* uk, int nuk, int uorder, const double* wk, int nwk, int worder,
-    const double* net, int dim, int uspan, int wspan, double* out)
+    const double* net, int dim, int uspan, int wspan, double* out, const double* urange,
+    const double* wrange)
 {
     // Order 1 has no sample spacing; such surfaces are refused before they get here.
     if (dim < 1 || dim > 4 || uorder < 2 || uorder > kMaxOrder || worder < 2 ||
@@ -162,8 +163,10 @@ int SgBezierSurface::cal_spline_surface__get_bezier_control_points(
         return -1;
     if (uspan < 0 || uspan > nuk - 2 * uorder || wspan < 0 || wspan > nwk - 2 * worder)
         return -1;
-    const double ua = uk[uspan + uorder - 1], ub = uk[uspan + uorder];
-    const double wa = wk[wspan + worder - 1], wb = wk[wspan + worder];
+    const double ua = urange ? urange[0] : uk[uspan + uorder - 1];
+    const double ub = urange ? urange[1] : uk[uspan + uorder];
+    const double wa = wrange ? wrange[0] : wk[wspan + worder - 1];
+    const double wb = wrange ? wrange[1] : wk[wspan + worder];
     if (!(ub - ua > 0.0) || !(wb - wa > 0.0))
         return -1;
     std::vector<double> samples(static_cast<std::size_t>(uorder) * worder * dim);
@@ -230,26 +233,26 @@ SgBezierSurface* SgBezierSurface::nurbs2bezier(IgRationalBSplineSurface* e)
     SgBezierSurface* patch = nullptr;
     try {
         std::vector<double> ubreaks, wbreaks;
-        // The spans in patch order; those a periodic window moved behind the last one lie a
-        // period further on.
-        const std::vector<int> uspans = e->patchSpans(0), wspans = e->patchSpans(1);
-        auto breaks = [](const double* knots, int M, int K, const std::vector<int>& spans,
-                         std::vector<double>& out) {
-            const double period = knots[K + 1] - knots[M];
-            const double first = knots[spans.front() + M];
-            double turn = 0.0;
+        // The span pieces in patch order (a periodic window may start inside a span).
+        const std::vector<IgPatchPiece> upieces = e->patchPieces(0), wpieces = e->patchPieces(1);
+        auto breaks = [](const std::vector<IgPatchPiece>& pieces, std::vector<double>& out) {
+            double period = 0.0;
+            for (const IgPatchPiece& p : pieces)
+                period += p.to - p.from;
+            double done = 0.0;
             out.push_back(0.0);
-            for (std::size_t i = 0; i < spans.size(); ++i) {
-                if (i > 0 && spans[i] < spans[i - 1])
-                    turn = period;
-                out.push_back((knots[spans[i] + M + 1] + turn - first) / period);
+            for (const IgPatchPiece& p : pieces) {
+                done += p.to - p.from;
+                out.push_back(done / period);
             }
             out.back() = 1.0;
         };
-        if (static_cast<int>(uspans.size()) != nU || static_cast<int>(wspans.size()) != nW)
+        nU = static_cast<int>(upieces.size());
+        nW = static_cast<int>(wpieces.size());
+        if (nU == 0 || nW == 0)
             return nullptr;
-        breaks(S, M1, K1, uspans, ubreaks);
-        breaks(T, M2, K2, wspans, wbreaks);
+        breaks(upieces, ubreaks);
+        breaks(wpieces, wbreaks);
         std::vector<double> homogeneous(static_cast<std::size_t>(K1 + 1) * (K2 + 1) * 4);
         for (int i = 0; i <= K1; ++i)
             for (int j = 0; j <= K2; ++j) {
@@ -264,11 +267,12 @@ SgBezierSurface* SgBezierSurface::nurbs2bezier(IgRationalBSplineSurface* e)
         std::vector<double> nets;
         nets.reserve(netSize * nU * nW);
         std::vector<double> net(netSize);
-        for (int a : uspans)
-            for (int b : wspans) {
+        for (const IgPatchPiece& a : upieces)
+            for (const IgPatchPiece& b : wpieces) {
+                const double urange[2] = {a.from, a.to}, wrange[2] = {b.from, b.to};
                 if (cal_spline_surface__get_bezier_control_points(
                         S, e->numberOfUKnot(), uo, T, e->numberOfVKnot(), wo, homogeneous.data(),
-                        4, a, b, net.data()) != 0)
+                        4, a.span, b.span, net.data(), urange, wrange) != 0)
                     continue;
                 if (nets.size() >= netSize * nU * nW) {
                     std::printf("ERROR over loop : get_bezier_control_points ");

@@ -257,28 +257,40 @@ int IgRationalBSplineSurface::GetPatchDomain(double* u, double* v) const
     for (int dir = 0; dir < 2; ++dir) {
         const UtDoubleArray& k = *knots[dir];
         const double period = k[last[dir]] - k[first[dir]];
-        const std::vector<int> spans = patchSpans(dir);
-        const double start = spans.empty() ? k[first[dir]] : k[spans.front() + first[dir]];
-        d[dir][0] = start + window_shift[dir];
-        d[dir][1] = start + window_shift[dir] + period;
+        const double start = window_set[dir] ? window_start[dir] + window_shift[dir] : k[first[dir]];
+        d[dir][0] = start;
+        d[dir][1] = start + period;
     }
     return 0;
 }
 
-std::vector<int> IgRationalBSplineSurface::patchSpans(int direction) const
+std::vector<IgPatchPiece> IgRationalBSplineSurface::patchPieces(int direction) const
 {
     const UtDoubleArray& k = direction == 0 ? uknots : vknots;
     const int M = direction == 0 ? m1 : m2, K = direction == 0 ? k1 : k2;
-    std::vector<int> spans;
-    if (k.arraySize() < K + M + 2)
-        return spans;
+    std::vector<IgPatchPiece> whole, pieces;
+    if (M < 0 || K < M || k.arraySize() < K + M + 2)
+        return pieces;
     for (int a = 0; a <= K - M; ++a)
         if (k[a + M + 1] > k[a + M])
-            spans.push_back(a);
-    const int r = window_rotation[direction];
-    if (r > 0 && r < static_cast<int>(spans.size()))
-        std::rotate(spans.begin(), spans.begin() + r, spans.end());
-    return spans;
+            whole.push_back({a, k[a + M], k[a + M + 1]});
+    if (!window_set[direction] || whole.empty())
+        return whole;
+    // From the window's start once round: the rest of the span it lies in, the spans after
+    // it, those before it a period on, and the part of its span before the start.
+    const double start = window_start[direction];
+    std::size_t r = 0;
+    while (r + 1 < whole.size() && !(start < whole[r].to))
+        ++r;
+    const bool split = start > whole[r].from;
+    pieces.push_back({whole[r].span, split ? start : whole[r].from, whole[r].to});
+    for (std::size_t i = r + 1; i < whole.size(); ++i)
+        pieces.push_back(whole[i]);
+    for (std::size_t i = 0; i < r; ++i)
+        pieces.push_back(whole[i]);
+    if (split)
+        pieces.push_back({whole[r].span, whole[r].from, start});
+    return pieces;
 }
 
 void IgRationalBSplineSurface::fitPeriodicWindow(const double* box)
@@ -287,7 +299,8 @@ void IgRationalBSplineSurface::fitPeriodicWindow(const double* box)
     const UtDoubleArray* knots[2] = {&uknots, &vknots};
     const int M[2] = {m1, m2}, K[2] = {k1, k2};
     for (int dir = 0; dir < 2; ++dir) {
-        window_rotation[dir] = 0;
+        window_set[dir] = false;
+        window_start[dir] = 0.0;
         window_shift[dir] = 0.0;
         const UtDoubleArray& k = *knots[dir];
         if (!periodic[dir] || M[dir] < 0 || K[dir] < M[dir] || k.arraySize() < K[dir] + M[dir] + 2)
@@ -296,22 +309,27 @@ void IgRationalBSplineSurface::fitPeriodicWindow(const double* box)
         const double lo = box[dir], hi = box[dir + 2];
         if (!(period > 0.0) || !std::isfinite(lo) || !std::isfinite(hi))
             continue;
-        const double eps = 1e-6 * period;
+        // Writers' curves overshoot the seam a little; far less than the 1 % the mapping onto
+        // the unit square lets pass.
+        const double eps = 1e-3 * period;
         if ((lo >= d0 - eps && hi <= d1 + eps) || hi - lo > period + eps)
             continue;
         const double turns = std::floor((lo - d0 + eps) / period);
         if (!(std::abs(turns) < 1e6))
             continue;
-        const double from = lo - turns * period, to = hi - turns * period;
-        // The last span start at or before the box's start.
-        const std::vector<int> spans = patchSpans(dir);
-        int r = -1;
-        for (int i = 0; i < static_cast<int>(spans.size()); ++i)
-            if (k[spans[i] + M[dir]] <= from + eps)
-                r = i;
-        if (r < 0 || k[spans[r] + M[dir]] + period < to - eps)
+        const double from = std::max(d0, lo - turns * period), to = hi - turns * period;
+        // The window starts at the last knot at or before the curves when it still reaches
+        // their end, else at their start, cutting that span in two.
+        double start = from;
+        for (int a = 0; a <= K[dir] - M[dir]; ++a) {
+            const double knot = k[a + M[dir]];
+            if (k[a + M[dir] + 1] > knot && knot <= from + eps && knot + period >= to - eps)
+                start = knot;
+        }
+        if (start >= d1 - eps)
             continue;
-        window_rotation[dir] = r;
+        window_set[dir] = true;
+        window_start[dir] = start;
         window_shift[dir] = turns * period;
     }
 }

@@ -60,6 +60,13 @@ public:
     static Generator tabcyl_generator;
 };
 
+/// A piece of one knot span of a B-spline surface's direction: span index a (the span
+/// S(a + M)..S(a + M + 1)) and the part of it taken.
+struct IgPatchPiece {
+    int span = 0;
+    double from = 0.0, to = 0.0;
+};
+
 class IgRationalBSplineSurface : public IgEntity {
 public:
     explicit IgRationalBSplineSurface(Directory* entry);
@@ -79,13 +86,13 @@ public:
     int GetPatchDomain(double* u, double* v) const;
     /// For each direction the surface is periodic in (PROP4 for u, PROP5 for v): when the box
     /// (least u, least v, greatest u, greatest v) of parameter-space curves on it lies outside
-    /// the patch set's span but within one period that starts at a knot, the patch set is made
-    /// to start at that knot (the spans before it follow the last one, a period on) and its
-    /// domain is moved by whole periods onto the box. Call before `getBezierPatch`.
+    /// the patch set's span but within one period, the patch set is made to run once round from
+    /// the last knot before the curves (or from where they start, when that knot leaves them
+    /// short) and its domain is moved by whole periods onto them. Call before `getBezierPatch`.
     void fitPeriodicWindow(const double* box);
-    /// The non-empty spans of a direction (indices a from 0, the span S(a + M)..S(a + M + 1))
-    /// in the order of the patch set: turned by the window's rotation.
-    std::vector<int> patchSpans(int direction) const;
+    /// The pieces of the knot spans of a direction in the order of the patch set: every
+    /// non-empty span, or from the window's start once round.
+    std::vector<IgPatchPiece> patchPieces(int direction) const;
 
     int k1 = 0, k2 = 0, m1 = 0, m2 = 0;
     int prop1 = 0, prop2 = 0, prop3 = 0, prop4 = 0, prop5 = 0;
@@ -95,9 +102,10 @@ public:
     /// Point (i, j) at (K1 + 1) * j + i, three doubles.
     UtDoubleArray control_points;
     double u0 = 0.0, u1 = 1.0, v0 = 0.0, v1 = 1.0;
-    /// Per direction: the spans moved behind the last one and the whole periods the domain is
-    /// moved by (`fitPeriodicWindow`).
-    int window_rotation[2] = {0, 0};
+    /// Per direction: whether the patch set runs from a window's start, that start (in the
+    /// knots' span) and the whole periods the domain is moved by (`fitPeriodicWindow`).
+    bool window_set[2] = {false, false};
+    double window_start[2] = {0.0, 0.0};
     double window_shift[2] = {0.0, 0.0};
     static int last_error;
 };

@@ -433,32 +433,42 @@ TEST_F(TrimFile, ParameterLoopsAreMappedOntoTheWholeKnotRangeThePatchSpans)
 
 TEST_F(TrimFile, LoopsOnAPeriodicSurfaceGetAPatchSetOverTheirPeriod)
 {
-    // On the square tube the loop runs over u 7.5..9.5, a period on from 3.5..5.5, across the
-    // end of the knot span: the patch set runs from the knot 3 once round, and the loop covers
-    // the first half of it in u.
-    const int surface = addSquareTube();
-    const int outer = addCurveOnSurface(surface, {{7.5, 0.25}, {9.5, 0.25}, {9.5, 0.75}, {7.5, 0.75}}, 1);
-    const int trimmed = b.add({144, 0, params(144, {double(surface), 1, 0, double(outer)})});
+    // Loops on the square tube a period on from its knot span and across its end: over u
+    // 7.5..9.5 the patch set runs once round from the knot 3; over 6.5..10.5, a whole period
+    // from inside a span, from 2.5 (that span cut in two).
+    struct Case {
+        double from, to, area;
+        std::array<double, 2> u;
+        std::array<std::array<double, 3>, 2> point;
+        int trimmed = 0;
+    };
+    Case cases[] = {
+        {7.5, 9.5, 0.25, {0.125, 0.625}, {{{5, 10, 5}, {5, 0, 5}}}},
+        {6.5, 10.5, 0.5, {0.0, 0.5}, {{{10, 5, 5}, {0, 5, 5}}}},
+    };
+    for (Case& c : cases) {
+        const int surface = addSquareTube();
+        const int outer =
+            addCurveOnSurface(surface, {{c.from, 0.25}, {c.to, 0.25}, {c.to, 0.75}, {c.from, 0.75}}, 1);
+        c.trimmed = b.add({144, 0, params(144, {double(surface), 1, 0, double(outer)})});
+    }
     ASSERT_EQ(parse(), 0);
 
-    Ref<SgTrimmedBezierSurface> t(entity<IgTrimmedSurface>(trimmed)->getTrimmedSurface());
-    ASSERT_TRUE(t);
-    ASSERT_TRUE(t->parameterFace());
-    auto* loop = static_cast<SgLoop*>(t->parameterFace()->loopList()->topItem());
-    ASSERT_TRUE(loop);
-    EXPECT_NEAR(std::abs(loop->d2_calc_areap()), 0.25, 1e-12);
-    // The loop's corners u 7.5 and 9.5 lie halfway along the third and the first side.
-    ASSERT_TRUE(t->patch());
-    struct Case {
-        double u;
-        std::array<double, 3> point;
-    };
-    for (const Case& c : {Case{0.125, {5, 10, 5}}, Case{0.625, {5, 0, 5}}}) {
-        SCOPED_TRACE(c.u);
-        double p[3];
-        t->patch()->get_point_vectorp(c.u, 0.5, p);
-        for (int d = 0; d < 3; ++d)
-            EXPECT_NEAR(p[d], c.point[d], 1e-9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Ref<SgTrimmedBezierSurface> t(entity<IgTrimmedSurface>(c.trimmed)->getTrimmedSurface());
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->parameterFace());
+        ASSERT_TRUE(t->patch());
+        auto* loop = static_cast<SgLoop*>(t->parameterFace()->loopList()->topItem());
+        ASSERT_TRUE(loop);
+        EXPECT_NEAR(std::abs(loop->d2_calc_areap()), c.area, 1e-12);
+        for (int i = 0; i < 2; ++i) {
+            double p[3];
+            t->patch()->get_point_vectorp(c.u[i], 0.5, p);
+            for (int d = 0; d < 3; ++d)
+                EXPECT_NEAR(p[d], c.point[i][d], 1e-9) << c.u[i];
+        }
     }
 }
 
