@@ -157,19 +157,37 @@ bool CFixedCycleObj::Execute(CModelingQueue& queue, CMovingHead& head)
         return true;
     };
 
-    // Holes drilled in place repeat exactly after the first; holes side by side nearly so.
-    // All but the last go through the replay, the last is drilled where it belongs.
+    // Holes drilled in place repeat exactly after the first; holes side by side nearly so, as
+    // long as they stay on one side of the travel limits in x and y: those inside are drilled,
+    // those beyond are cut off. Each stretch of holes on one side goes through the replay on
+    // its own; the last hole is drilled where it belongs.
     if (c.repeatCount == 0)
         return true;
     constexpr std::int64_t kMovesBeforeReplay = 300'000;
     const std::int64_t movesPerHole = 6 + 3 * std::min(pecks, 3 * settled + 3 * kSettledPecks + c.peckClearance / qStep);
     const std::uint64_t mostRun =
         StepByStep ? c.repeatCount : static_cast<std::uint64_t>(std::max<std::int64_t>(3, kMovesBeforeReplay / movesPerHole));
-    std::uint64_t replayed = 0;
-    if (!RunRepeatedMotion(c.repeatCount - 1u, mostRun, hole, &replayed))
-        return false;
-    x += static_cast<std::int64_t>(replayed) * c.xIncrement;
-    y += static_cast<std::int64_t>(replayed) * c.yIncrement;
+    const Axis6 lo = head.GetLowerLimit();
+    const Axis6 hi = head.GetUpperLimit();
+    // Whether hole n after the current one lies within the travel in x and y.
+    auto insideAfter = [&](std::int64_t n) {
+        const std::int64_t hx = x + n * c.xIncrement + origin[kAxisX];
+        const std::int64_t hy = y + n * c.yIncrement + origin[kAxisY];
+        return hx >= lo[kAxisX] && hx <= hi[kAxisX] && hy >= lo[kAxisY] && hy <= hi[kAxisY];
+    };
+    const std::int64_t before = static_cast<std::int64_t>(c.repeatCount) - 1;
+    for (std::int64_t done = 0; done < before;) {
+        const bool side = insideAfter(1);
+        std::int64_t stretch = 1;
+        while (done + stretch < before && insideAfter(stretch + 1) == side)
+            ++stretch;
+        std::uint64_t replayed = 0;
+        if (!RunRepeatedMotion(static_cast<std::uint64_t>(stretch), mostRun, hole, &replayed))
+            return false;
+        x += static_cast<std::int64_t>(replayed) * c.xIncrement;
+        y += static_cast<std::int64_t>(replayed) * c.yIncrement;
+        done += stretch;
+    }
     if (!hole())
         return false;
     return true;

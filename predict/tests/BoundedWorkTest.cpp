@@ -102,6 +102,19 @@ TEST(RepeatedMotion, GivesTheSameRunAsMovingThroughEveryRepeat)
         expectSameRun(text, /*replays=*/true);
 }
 
+TEST(RepeatedMotion, HolesThatLeaveTheTravelAreNotTimedAsDrilled)
+{
+    // Fifteen holes 10 mm apart from x = 300 mm: the travel ends at 400 mm, so the last five
+    // are cut off and cost next to nothing, while each hole inside takes its 9800 pecks.
+    const std::string row = "%\nG00 X300. Z-1.\nG91 G83 X10. Z-50. R-1. Q0.005 K15 F3000.\nG80\n";
+    const RunResult fast = predictWith(row, false);
+    const RunResult slow = predictWith(row, true);
+    ASSERT_FALSE(fast.failed) << fast.error;
+    ASSERT_FALSE(slow.failed) << slow.error;
+    EXPECT_NEAR(static_cast<double>(fast.total), static_cast<double>(slow.total), 0.0005 * slow.total);
+    EXPECT_LT(fast.moves.size(), slow.moves.size());
+}
+
 TEST(RepeatedMotion, HugeSweepsAndPeckSeriesGiveTheMultipliedTotals)
 {
     // 1e12 degrees (999,999,995,904 in single precision) of a 10-mm circle: 2,777,777,766 turns
