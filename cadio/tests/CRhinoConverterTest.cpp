@@ -159,13 +159,17 @@ TEST_F(CRhinoConverterTest, WhatIsLeftOutIsNamedOnTheConsole)
 {
     struct Case {
         const char* file;
-        const char* line;
+        std::vector<const char*> lines;
         int triangles;
     };
     const Case cases[] = {
-        {"sphere-and-mesh.3dm", "3DM object 1 (Brep) has no mesh: skipped", 2},
-        {"deep-blocks.3dm", "3DM object 71 (InstanceReference): blocks nested deeper than 64 levels are left out", 2},
-        {"custom-unit.3dm", "3DM file in a custom unit of unknown size: its coordinates are taken as millimetres", 4},
+        {"sphere-and-mesh.3dm", {"3DM object 1 (Brep) has no mesh: skipped"}, 2},
+        {"odd-blocks.3dm",
+         {"3DM object 71 (InstanceReference): blocks nested deeper than 64 levels are left out",
+          "3DM object 72 (InstanceReference): triangles placed at no finite point are left out",
+          "3DM object 72 (InstanceReference) has no mesh: skipped"},
+         2},
+        {"custom-unit.3dm", {"3DM file in a custom unit of unknown size: its coordinates are taken as millimetres"}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -176,7 +180,8 @@ TEST_F(CRhinoConverterTest, WhatIsLeftOutIsNamedOnTheConsole)
         const std::string console = testing::internal::GetCapturedStdout();
         CadTempFolder::remove();
         EXPECT_TRUE(converted);
-        EXPECT_NE(console.find(c.line), std::string::npos) << console;
+        for (const char* line : c.lines)
+            EXPECT_NE(console.find(line), std::string::npos) << console;
         TAVTriModel model;
         ASSERT_TRUE(model.ReadModel(output.c_str()));
         EXPECT_EQ(model.GetTriNumber(), c.triangles);

@@ -9,7 +9,8 @@
 // blocks.3dm         block "inner" (the quad 10 x 10 at z = 0) placed at x = 20 in block "outer"
 //                    with a triangle; the quad at z = 5, then "outer" moved up 100, then "outer"
 //                    turned a quarter about z and moved up 200
-// deep-blocks.3dm    the quad in a block inside 69 more blocks, placed once; then the quad at z = 3
+// odd-blocks.3dm     the quad in a block inside 69 more blocks, placed once; the quad's block
+//                    placed by an unset transform; then the quad at z = 3
 // metres.3dm, inches.3dm, no-unit.3dm, custom-unit.3dm
 //                    in that unit: the unit quad with its first corner at (1, 2, 3), then a block
 //                    of it placed 1 unit along x
@@ -66,11 +67,13 @@ write('sphere-and-mesh.3dm', [new rhino.Sphere([0, 0, 0], 5).toBrep(), mesh(squa
 }
 {
     const file = new rhino.File3dm();
-    let id = block(file, 'level 0', [mesh(square(10, 0))]);
+    const bottom = block(file, 'level 0', [mesh(square(10, 0))]);
+    let id = bottom;
     for (let level = 1; level < 70; ++level)
         id = block(file, `level ${level}`, [reference(id, rhino.Transform.identity())]);
     file.objects().addInstanceObject(reference(id, rhino.Transform.identity()), null);
-    write('deep-blocks.3dm', [mesh(square(10, 3))], file);
+    file.objects().addInstanceObject(reference(bottom, rhino.Transform.unset()), null);
+    write('odd-blocks.3dm', [mesh(square(10, 3))], file);
 }
 for (const [name, unit] of [['metres.3dm', 'Meters'], ['inches.3dm', 'Inches'], ['no-unit.3dm', 'None'],
                             ['custom-unit.3dm', 'CustomUnits']]) {

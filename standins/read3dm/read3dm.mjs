@@ -80,19 +80,35 @@ class Triangles {
         this.values.set(c, 9 * this.count + 6);
         ++this.count;
     }
-    // Appends the triangles of `other` with each point placed by the 4 x 4 row-major `matrix`;
-    // the number of triangles left out because a point is placed at no finite place.
+    // Appends the triangles of `other` with each point placed by the 4 x 4 row-major `matrix`
+    // (a projective one divides by the point's weight); the number of triangles left out
+    // because a point is placed at no finite place.
+    // `other` may be this list itself, whose triangles are then placed where they lie.
     appendPlaced(other, matrix) {
-        this.reserve(other.count);
-        const point = [0, 0, 0];
+        const count = other.count;
+        if (other === this)
+            this.count = 0;
+        else
+            this.reserve(count);
+        const from = other.values;
+        const to = this.values;
+        const [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15] = matrix;
         let dropped = 0;
-        for (let t = 0; t < other.count; ++t) {
+        for (let t = 0; t < count; ++t) {
             const at = 9 * this.count;
-            for (let v = 0; v < 3; ++v) {
-                place(matrix, other.values, 9 * t + 3 * v, point);
-                this.values.set(point, at + 3 * v);
+            let finite = true;
+            for (let v = 0; v < 9; v += 3) {
+                const x = from[9 * t + v], y = from[9 * t + v + 1], z = from[9 * t + v + 2];
+                const w = m12 * x + m13 * y + m14 * z + m15;
+                const px = (m0 * x + m1 * y + m2 * z + m3) / w;
+                const py = (m4 * x + m5 * y + m6 * z + m7) / w;
+                const pz = (m8 * x + m9 * y + m10 * z + m11) / w;
+                to[at + v] = px;
+                to[at + v + 1] = py;
+                to[at + v + 2] = pz;
+                finite = finite && Number.isFinite(px) && Number.isFinite(py) && Number.isFinite(pz);
             }
-            if (this.values.subarray(at, at + 9).every(Number.isFinite))
+            if (finite)
                 ++this.count;
             else
                 ++dropped;
@@ -173,17 +189,6 @@ function multiply(a, b) {
         }
     }
     return product;
-}
-
-// Places the point at values[at..at+2] by `matrix` into `point`; a projective matrix divides by
-// the point's weight.
-function place(matrix, values, at, point) {
-    const x = values[at], y = values[at + 1], z = values[at + 2];
-    const w = matrix[12] * x + matrix[13] * y + matrix[14] * z + matrix[15];
-    for (let row = 0; row < 3; ++row) {
-        const m = 4 * row;
-        point[row] = (matrix[m] * x + matrix[m + 1] * y + matrix[m + 2] * z + matrix[m + 3]) / w;
-    }
 }
 
 function objectName(index, typeName, attributes) {
@@ -315,6 +320,13 @@ class Model {
     }
 }
 
+// Writes all of `bytes`: one write takes less than 2 GiB, and may write less than it is given.
+function writeAll(descriptor, bytes) {
+    const kMaxWrite = 1 << 30;
+    for (let at = 0; at < bytes.length;)
+        at += writeSync(descriptor, bytes, at, Math.min(kMaxWrite, bytes.length - at));
+}
+
 async function main() {
     const [input, output] = process.argv.slice(2);
     if (!input || !output || process.argv.length !== 4)
@@ -356,7 +368,7 @@ async function main() {
         const geometry = object.geometry();
         const type = geometry ? geometry.objectType : rhino.ObjectType.None;
         const name = objectName(i, typeNameOf(rhino, type), object.attributes());
-        const triangles = new Triangles();
+        let triangles = new Triangles();
         const problems = new Set();
         if (type === rhino.ObjectType.InstanceReference) {
             const matrix = multiply(toMillimetres, matrixOf(geometry.xform));
@@ -364,7 +376,8 @@ async function main() {
         } else {
             const own = meshOf(rhino, geometry, type);
             model.take(own.triangles.count);
-            if (triangles.appendPlaced(own.triangles, toMillimetres) > 0)
+            triangles = own.triangles;
+            if (triangles.appendPlaced(triangles, toMillimetres) > 0)
                 problems.add('triangles at no finite point are left out');
             if (own.missing > 0)
                 problems.add(`${own.missing} faces without a mesh are skipped`);
@@ -383,12 +396,12 @@ async function main() {
     header.writeUInt32LE(1, 4);
     header.writeUInt32LE(surfaces.length, 8);
     const descriptor = openSync(output, 'w');
-    writeSync(descriptor, header);
+    writeAll(descriptor, header);
     for (const triangles of surfaces) {
         const count = Buffer.alloc(4);
         count.writeUInt32LE(triangles.count, 0);
-        writeSync(descriptor, count);
-        writeSync(descriptor, triangles.bytes());
+        writeAll(descriptor, count);
+        writeAll(descriptor, triangles.bytes());
     }
     closeSync(descriptor);
 }
