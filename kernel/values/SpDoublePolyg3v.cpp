@@ -8,6 +8,7 @@
 #include "kernel/values/ValuesState.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -134,8 +135,136 @@ SpDoublePolyg3v_list* SpDoublePolyg3v::convexPieces() const {
     return e;
 }
 
+namespace {
+
+// The vertices of a ring (closed or ending in a null next), in order.
+std::vector<SpDoublePolyg3v_format> ringVertices(SpPolygonRingNode* ring) {
+    std::vector<SpDoublePolyg3v_format> v;
+    for (SpPolygonRingNode* p = ring; p != nullptr; p = p->next == ring ? nullptr : p->next)
+        v.push_back(p->vertex);
+    return v;
+}
+
+// Newell's vector of a polygon: its normal times twice its area.
+void newell(const SpDoublePolyg3v_format* v, int n, double* out) {
+    out[0] = out[1] = out[2] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const SpDoublePolyg3v_format& p = v[i];
+        const SpDoublePolyg3v_format& q = v[(i + 1) % n];
+        out[0] += (p.y - q.y) * (p.z + q.z);
+        out[1] += (p.z - q.z) * (p.x + q.x);
+        out[2] += (p.x - q.x) * (p.y + q.y);
+    }
+}
+
+// True when the pieces cover the polygon once: their areas, each taken the way the polygon
+// turns, add up to its area and none of them turns against it.
+bool coversOnce(const SpDoublePolyg3v_list* pieces, const std::vector<SpDoublePolyg3v_format>& polygon) {
+    double whole[3];
+    newell(polygon.data(), static_cast<int>(polygon.size()), whole);
+    const double length = pm_vector__length(whole);
+    if (!(length > 1e-20)) return true;  // nothing to measure against
+    double sum = 0.0;
+    for (const SpDoublePolyg3v_list* e = pieces; e != nullptr; e = e->next()) {
+        double part[3];
+        newell(e->polygonData().clist(), e->polygonData().n(), part);
+        const double along = pm_vector__dot_product(part, whole) / length;
+        if (along < -1e-9 * length) return false;
+        sum += pm_vector__length(part);
+    }
+    return std::fabs(sum - length) <= 1e-6 * length;
+}
+
+// The polygon cut into triangles by clipping ears in the plane of its Newell vector; each
+// triangle keeps the polygon's turn and its vertex records.
+SpDoublePolyg3v_list* earTriangles(const std::vector<SpDoublePolyg3v_format>& polygon) {
+    const int n = static_cast<int>(polygon.size());
+    if (n < 3) return nullptr;
+    double z[3];
+    newell(polygon.data(), n, z);
+    if (!(pm_vector__length(z) > 0.0)) return nullptr;
+    pm_vector__normalize(z);
+    double x[3] = {1.0, 0.0, 0.0};
+    if (std::fabs(z[0]) > 0.9) x[0] = 0.0, x[1] = 1.0;
+    double y[3];
+    pm_vector__cross_product(z, x, y);
+    pm_vector__normalize(y);
+    pm_vector__cross_product(y, z, x);
+    std::vector<std::array<double, 2>> uv(n);
+    for (int i = 0; i < n; ++i) {
+        const double* p = point(polygon[i]);
+        uv[i] = {pm_vector__dot_product(p, x), pm_vector__dot_product(p, y)};
+    }
+    auto turn = [&](int a, int b, int c) {
+        return (uv[b][0] - uv[a][0]) * (uv[c][1] - uv[b][1]) - (uv[b][1] - uv[a][1]) * (uv[c][0] - uv[b][0]);
+    };
+    auto inside = [&](int p, int a, int b, int c) {
+        // Strictly inside the triangle; a point on a corner (a bridge's twin) is not.
+        for (int k : {a, b, c}) {
+            if (uv[p][0] == uv[k][0] && uv[p][1] == uv[k][1]) return false;  // EXACT: twin vertex
+        }
+        return turn(a, b, p) > 0.0 && turn(b, c, p) > 0.0 && turn(c, a, p) > 0.0;
+    };
+    std::vector<int> left(n);
+    for (int i = 0; i < n; ++i) left[i] = i;
+    SpDoublePolyg3v_list* result = nullptr;
+    SpDoublePolyg3v_list* tail = nullptr;
+    std::vector<SpDoublePolyg3v_format> work;
+    while (left.size() > 3) {
+        const int m = static_cast<int>(left.size());
+        int ear = -1;
+        double best = -1e300;
+        int fallback = 0;
+        for (int i = 0; i < m && ear < 0; ++i) {
+            const int a = left[(i + m - 1) % m], b = left[i], c = left[(i + 1) % m];
+            const double t = turn(a, b, c);
+            if (t > best) best = t, fallback = i;
+            if (!(t > 0.0)) continue;
+            bool blocked = false;
+            for (int k = 0; k < m && !blocked; ++k) {
+                const int q = left[k];
+                if (q != a && q != b && q != c) blocked = inside(q, a, b, c);
+            }
+            if (!blocked) ear = i;
+        }
+        if (ear < 0) ear = fallback;  // no clean ear (a degenerate ring): cut the most convex corner
+        const int a = left[(ear + m - 1) % m], b = left[ear], c = left[(ear + 1) % m];
+        if (turn(a, b, c) > 0.0) {
+            const SpDoublePolyg3v_format tri[3] = {polygon[a], polygon[b], polygon[c]};
+            auto* e = new SpDoublePolyg3v_list;
+            e->polygonData().setVertex(3, tri);
+            append(result, tail, e);
+        }
+        left.erase(left.begin() + ear);
+    }
+    if (turn(left[0], left[1], left[2]) > 0.0) {
+        const SpDoublePolyg3v_format tri[3] = {polygon[left[0]], polygon[left[1]], polygon[left[2]]};
+        auto* e = new SpDoublePolyg3v_list;
+        e->polygonData().setVertex(3, tri);
+        append(result, tail, e);
+    }
+    return result;
+}
+
+// Cuts a ring into convex pieces along diagonals (the ring's nodes are used up).
+SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring);
+
+}  // namespace
+
 SpDoublePolyg3v_list* SpDoublePolyg3v::splitRing(SpPolygonRingNode* ring) {
     if (ring == nullptr) return nullptr;
+    // The diagonal cuts can leave overlapping pieces on long thin loops; then the ring is cut
+    // into triangles instead.
+    const std::vector<SpDoublePolyg3v_format> polygon = ringVertices(ring);
+    SpDoublePolyg3v_list* pieces = cutRing(ring);
+    if (coversOnce(pieces, polygon)) return pieces;
+    SpDoublePolyg3v_list::deleteList(pieces);
+    return earTriangles(polygon);
+}
+
+namespace {
+
+SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring) {
     SpPolygonRingNode* last = ring;
     int s = 1;
     while (last->next != nullptr && last->next != ring) {
@@ -231,6 +360,8 @@ SpDoublePolyg3v_list* SpDoublePolyg3v::splitRing(SpPolygonRingNode* ring) {
     SpPolygonRingNode::deleteChain(head);
     return result;
 }
+
+}  // namespace
 
 void SpDoublePolyg3v_list::deleteList(SpDoublePolyg3v_list* head) {
     while (head != nullptr) {

@@ -142,6 +142,25 @@ TEST(SpDoublePolyg3v, LHexagonSplitsIntoConvexPiecesAndReversedNormalsFlipEveryT
     SpDoublePolyg3v_list::deleteList(g);
 }
 
+TEST(SpDoublePolyg3v, NarrowNotchPolygonSplitsWithoutOverlap) {
+    // A loop of a trimmed face seen against its normal (-z): a long diagonal from the notch at
+    // (-1.71, 0.32) to the far corner passes close by the short edges at the right end; its
+    // pieces once overlapped there, one of them turning the wrong way.
+    const Loop loop = {{-4.148164, -0.593756}, {-1.710287, 0.321409}, {-4.148164, 0.606244},
+                       {2.101836, 0.506244},   {2.079517, 0.505672},  {2.056813, 0.503956}};
+    double area = 0.0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const auto& a = loop[i];
+        const auto& b = loop[(i + 1) % loop.size()];
+        area += 0.5 * (a.first * b.second - b.first * a.second);
+    }
+    SpDoublePolyg3v_list* f = face({loop}, -1.0);
+    SpDoublePolyg3v_list* pieces = f->convexPieces();
+    expectConvexCover(pieces, area, {});
+    SpDoublePolyg3v_list::deleteList(pieces);
+    SpDoublePolyg3v_list::deleteList(f);
+}
+
 TEST(SpDoublePolyg3v, SquareWithSquareHoleCoversTheRingOnly) {
     const Loop outer = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     struct Case {
