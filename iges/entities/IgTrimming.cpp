@@ -2,6 +2,7 @@
 #include "iges/entities/IgTrimming.h"
 
 #include "iges/base/PmBezier.h"
+#include "iges/base/SgGeometry.h"
 #include "iges/base/SgList.h"
 #include "iges/convert/SgBezierCurve.h"
 #include "iges/convert/SgBezierSurface.h"
@@ -94,6 +95,22 @@ void makePolynomial(SgList* list)
             }
     } while (list->next());
 }
+
+// Parameter-space curves are approximated within a hundred-thousandth of their parameter
+// range, not within the model's tolerance: the reader's tolerance for the lifetime of this.
+class ParameterTolerance {
+public:
+    explicit ParameterTolerance(double range) : saved_(SgGeometry::tolerance)
+    {
+        SgGeometry::tolerance = 1e-5 * range;
+    }
+    ~ParameterTolerance() { SgGeometry::tolerance = saved_; }
+    ParameterTolerance(const ParameterTolerance&) = delete;
+    ParameterTolerance& operator=(const ParameterTolerance&) = delete;
+
+private:
+    double saved_;
+};
 
 } // namespace
 
@@ -275,7 +292,11 @@ int IgCurveOnAParametricSurafce::CheckAndDivde(SgBezierCurve* curve, const doubl
 
 SgList* IgCurveOnAParametricSurafce::getBoundaryCurvesTypeB(const double* u, const double* v)
 {
-    SgList* list = boundaryCurvesOf(b_curve);
+    SgList* list = nullptr;
+    if (std::isfinite(u[1] - u[0]) && std::isfinite(v[1] - v[0])) {
+        ParameterTolerance tolerance(std::min(std::abs(u[1] - u[0]), std::abs(v[1] - v[0])));
+        list = boundaryCurvesOf(b_curve);
+    }
     if (!list)
         return nullptr;
     const bool swapped = typeOf(surface) == 120 && IgEntity::srev_trim_curve_uw_swap == 1;
@@ -318,6 +339,7 @@ SgList* IgCurveOnAParametricSurafce::getBoundaryCurvesTypeB(const double* u, con
         list->unref();
         return nullptr;
     }
+    ParameterTolerance tolerance(1.0);
     makePolynomial(list);
     return list;
 }

@@ -1,5 +1,6 @@
 // Curve operations, the mapping of model-space curves into a patch set's parameter space,
 // trimming loops, trimmed and bounded surfaces, and B-rep entities.
+#include "iges/base/SgGeometry.h"
 #include "iges/base/SgList.h"
 #include "iges/convert/SgBezierCurve.h"
 #include "iges/convert/SgBezierSurface.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <vector>
 
@@ -504,6 +506,35 @@ TEST_F(TrimFile, FaceLoopsOnAPeriodicSurfaceGetAPatchSetOverTheirPeriod)
     patch->get_point_vectorp(0.625, 0.5, p);
     EXPECT_NEAR(p[0], 5, 1e-9);
     EXPECT_NEAR(p[1], 0, 1e-9);
+}
+
+TEST_F(TrimFile, RationalParameterCurvesKeepTheirShapeOnASmallParameterRange)
+{
+    // A circle of radius 0.2 about (0.27, 0.27) as a rational 126, on a surface whose
+    // parameters run over 0..0.54: the model's tolerance (0.01) is 5 % of that radius.
+    SgGeometry::tolerance = 0.01;
+    const int surface = addPlane128(10, 0.54, {0, 0.54, 0, 0.54});
+    const double c = 0.27, r = 0.2, h = std::sqrt(0.5);
+    std::vector<double> circle{8, 2, 1, 0, 0, 0, 0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1,
+                               1, h, 1, h, 1, h, 1, h, 1};
+    const double pts[9][2] = {{c + r, c}, {c + r, c + r}, {c, c + r}, {c - r, c + r}, {c - r, c},
+                              {c - r, c - r}, {c, c - r}, {c + r, c - r}, {c + r, c}};
+    for (const auto& p : pts)
+        circle.insert(circle.end(), {p[0], p[1], 0});
+    circle.insert(circle.end(), {0, 1, 0, 0, 1});
+    const int curve = b.add({126, 0, params(126, circle), 0, 1});
+    const int outer = b.add({142, 0, params(142, {1, double(surface), double(curve), 0, 1}), 0, 1});
+    const int trimmed = b.add({144, 0, params(144, {double(surface), 1, 0, double(outer)})});
+    ASSERT_EQ(parse(), 0);
+
+    Ref<SgTrimmedBezierSurface> t(entity<IgTrimmedSurface>(trimmed)->getTrimmedSurface());
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->parameterFace());
+    auto* loop = static_cast<SgLoop*>(t->parameterFace()->loopList()->topItem());
+    ASSERT_TRUE(loop);
+    const double rn = r / 0.54;
+    EXPECT_NEAR(std::abs(loop->d2_calc_areap()), std::numbers::pi * rn * rn, 1e-4);
+    EXPECT_EQ(SgGeometry::tolerance, 0.01);
 }
 
 TEST_F(TrimFile, MicroCurvesAreRemovedWithTheirCount)
