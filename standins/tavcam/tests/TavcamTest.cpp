@@ -62,7 +62,9 @@ int runTavcam(const std::string& ylk, const std::filesystem::path& folder,
 {
     platform::Process process;
     EXPECT_TRUE(process.start(TAVCAM_PROGRAM, {ylk, precision}, folder)) << process.error();
-    EXPECT_EQ(process.wait(60000), platform::Process::WaitResult::Exited);
+    // A bound for a hang, not a speed check: under the sanitizers a finishing scan of the
+    // spider takes over a minute.
+    EXPECT_EQ(process.wait(300000), platform::Process::WaitResult::Exited);
     return process.exitCode();
 }
 
