@@ -1,4 +1,5 @@
-// Work pieces, their record, their layer table and the work piece text list.
+// The stock blocks of a milling document: their record, their layer table and the list of them
+// read from a text file.
 #include "kernel/milling/KQWorkPiece.h"
 
 #include "kernel/milling/KQLayerInfo.h"

@@ -1,5 +1,5 @@
 // Work pieces: the stock blocks of a milling document, with a name, a comment, the edge drawing
-// of the box and their own layer table; and the reader of a tab-separated work piece list.
+// of the box and their own layer table; and the reader of a tab-separated list of stock blocks.
 // KQTextRecord splits a line into tab- or space-separated items in place.
 #pragma once
 
@@ -65,8 +65,8 @@ public:
     /// Reads (load) or writes this work piece's "__layer__" list of the status list.
     bool SyncLayerTable(bool load, PmList* status);
 
-    /// One new work piece per accepted line of a work piece list, or null when the file can't be
-    /// opened or no line is accepted. The caller owns the list.
+    /// One new stock block per accepted line of a tab-separated list, or null when the file
+    /// can't be opened or no line is accepted. The caller owns the list.
     static PmList* loadFromTextFile(const char* path);
 
 protected:
