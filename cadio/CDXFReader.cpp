@@ -395,7 +395,7 @@ int CDXFReader::tableScan(Cursor& cursor)
         if (status == kGroupError)
             return kBadFile;
         if (status == kGroupEnd)
-            return 0;
+            return cutShort("TABLES");
         const int id = code == 0 ? keywordId(value) : dxfword::kUnknown;
         // A table left open still ends with its section.
         if (id == dxfword::kEndSec)
@@ -447,7 +447,7 @@ int CDXFReader::blockScan(Cursor& cursor)
         if (status == kGroupError)
             return kBadFile;
         if (status == kGroupEnd)
-            break;
+            return cutShort("BLOCKS");
         if (held.object) {
             if (!blocks_) {
                 blocks_ = new PmList;
@@ -594,7 +594,7 @@ int CDXFReader::firstPass(Cursor& cursor)
         if (status == kGroupError)
             return kBadFile;
         if (status == kGroupEnd)
-            return 0;
+            return cutShort("ENTITIES");
         if (CDXFEntity* object = held.object) {
             faceCount_ = saturatedSum(faceCount_, object->faceCount());
             double box[6];
@@ -619,6 +619,15 @@ int CDXFReader::firstPass(Cursor& cursor)
     }
 }
 
+int CDXFReader::cutShort(const char* section) const
+{
+    std::fprintf(stderr,
+                 "DXF: %s ends inside its %s section, before the section's ENDSEC: the file is cut short; "
+                 "nothing was written\n",
+                 name_.c_str(), section);
+    return kBadFile;
+}
+
 int CDXFReader::readSections(std::string_view text)
 {
     if (!currentReader)
@@ -629,6 +638,7 @@ int CDXFReader::readSections(std::string_view text)
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         cursor.pos = 3;
     bool named = false;  // after (0, "SECTION"), waiting for the section's name
+    std::string skipped;  // the section being skipped, until its ENDSEC
     for (;;) {
         int code = 0;
         std::string_view value;
@@ -636,10 +646,13 @@ int CDXFReader::readSections(std::string_view text)
         if (status == kGroupError)
             return kBadFile;
         if (status == kGroupEnd) {
+            if (!skipped.empty())
+                return cutShort(skipped.c_str());
             if (text.empty())
                 std::fprintf(stderr, "DXF: %s is empty\n", name_.c_str());
             else
-                std::fprintf(stderr, "DXF: %s ends without an EOF group; what was read is used\n", name_.c_str());
+                std::fprintf(stderr, "DXF: %s ends without an EOF group after its last section; what was read is used\n",
+                             name_.c_str());
             return kDone;
         }
         if (code == 0) {
@@ -648,6 +661,8 @@ int CDXFReader::readSections(std::string_view text)
                 return kDone;
             if (id == dxfword::kSection)
                 named = true;
+            else if (id == dxfword::kEndSec)
+                skipped.clear();
             continue;
         }
         if (!named || code != 2)
@@ -667,6 +682,9 @@ int CDXFReader::readSections(std::string_view text)
             result = firstPass(cursor);
             break;
         default:
+            skipped.assign(value.substr(0, kMaxKeywordBytes));
+            if (skipped.empty())
+                skipped = "unnamed";
             break;
         }
         if (result == kBadFile)

@@ -79,7 +79,9 @@ public:
     [[nodiscard]] int runText(std::string_view text, const char* output, std::string name = "the DXF text");
 
     /// Reads the sections of `text`: layers, blocks (with their counts and boxes) and the
-    /// counting pass over the entities. kDone or kBadFile.
+    /// counting pass over the entities. kDone or kBadFile; a text that ends inside a section (cut
+    /// short: what it held may be missing any part) is kBadFile, one whose sections all end but
+    /// that lacks the EOF group is read with a warning.
     [[nodiscard]] int readSections(std::string_view text);
     /// Emits the counted faces into a new polygon surface and adds it on layer "dxf_body" of the
     /// document (which must be new). The surface, with one reference for the caller, or null when
@@ -140,6 +142,8 @@ private:
     int convert(std::string_view text, const char* output, platform::MappedFile* mapping);
     int tableScan(Cursor& cursor);
     int blockScan(Cursor& cursor);
+    /// Says that the text ends inside `section`; kBadFile.
+    int cutShort(const char* section) const;
     /// Counts and bounds a block's content; the blocks it places are done first, however deep
     /// they lie, each once. Blocks that place each other in a loop each count the whole loop.
     void blockPass(CDXFBlock& block);

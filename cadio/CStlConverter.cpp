@@ -56,6 +56,22 @@ long long firstFacetNotFinite(const TAVTriModel& model, TPMVec3D& corner)
     return 0;
 }
 
+/// The facet count the header of a binary STL announces (the uint32 at offset 80), and the
+/// whole facets its length holds.
+bool headerAndHeldFacets(const std::string& path, std::uint32_t& announced, std::uintmax_t& held)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[kHeadBytes];
+    if (error || size < kHeadBytes || !in.read(reinterpret_cast<char*>(head), sizeof head))
+        return false;
+    announced = static_cast<std::uint32_t>(head[80]) | static_cast<std::uint32_t>(head[81]) << 8 |
+                static_cast<std::uint32_t>(head[82]) << 16 | static_cast<std::uint32_t>(head[83]) << 24;
+    held = (size - kHeadBytes) / kFacetBytes;
+    return true;
+}
+
 } // namespace
 
 CStlConverter::CStlConverter(std::string input, std::string output)
@@ -83,6 +99,16 @@ bool CStlConverter::run()
     bool read = false;
     std::string fault;
     if (isBinary()) {
+        // Fewer facets than the header announces: the file was cut short, and its facets are
+        // not the model. (More than it announces is a writer's count gone wrong; they are read.)
+        std::uint32_t announced = 0;
+        std::uintmax_t held = 0;
+        if (headerAndHeldFacets(input_, announced, held) && announced > held) {
+            std::fprintf(stderr, "TAVCADIO: the STL file %s is refused: its header announces %lu facets, but it holds "
+                                 "only %ju; the file is cut short\n",
+                         input_.c_str(), static_cast<unsigned long>(announced), held);
+            return false;
+        }
         read = model.ReadBinarySTLModel(input_.c_str());
     } else if (isText()) {
         read = model.ReadTxtSTLModel(input_.c_str(), &fault);

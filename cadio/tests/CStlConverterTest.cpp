@@ -98,8 +98,11 @@ TEST_F(CStlConverterTest, KindFollowsTheSizeTheFacetCountGives)
         {"text with a name in a multi-byte encoding", textStl(japaneseName), false, 1},
         {"text shorter than 256 bytes", textStl("p"), false, 1},
         {"binary cut short of its count", binaryStl("x", 3).substr(0, 200), false, -1},
+        // Whole facets, but fewer than the header announces: cut short, never a smaller model.
         {"binary of 6 facets announcing 9, a byte above 0x7F in its header",
-         binaryStl("\xff" + japaneseName, 6, 9), true, 6},
+         binaryStl("\xff" + japaneseName, 6, 9), true, -1},
+        {"binary of 6 facets announcing 4, a byte above 0x7F in its header",
+         binaryStl("\xff" + japaneseName, 6, 4), true, 6},
         {"ASCII binary of 6 facets announcing 9", binaryStl("solid part", 6, 9), false, -1},
         {"empty file", "", false, -1},
     };
