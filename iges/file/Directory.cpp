@@ -23,6 +23,15 @@ std::map<int, std::string>& refusedNumberTable()
     return table;
 }
 
+// For each matrix entry pointed at: whether it, or a matrix it is composed with, was refused for
+// a number. Judged once per file; an entry is taken as good while it is being judged, so that
+// matrices pointing at each other end (their circle is the matrix's own concern).
+std::map<int, bool>& matrixVerdicts()
+{
+    static std::map<int, bool> verdicts;
+    return verdicts;
+}
+
 } // namespace
 
 int Directory::getIntegerField(const char* record, int first, int count)
@@ -80,6 +89,7 @@ int Directory::initializeInstance(int number)
 int Directory::tableSetup()
 {
     refusedNumberTable().clear();
+    matrixVerdicts().clear();
     const int size = SgIges::directory_section_count / 2;
     directory_table.assign(size, Directory());
     directory_table_size = size;
@@ -148,7 +158,39 @@ IgEntity* Directory::createEntity() const
         last_error = 2002;
         return nullptr;
     }
+    // Placed without the matrix that was refused, the entity would lie where it never was.
+    if (const std::string* matrixField = refusedMatrixField(transformation_matrix)) {
+        refusedNumberTable().emplace(sequence_no, *matrixField + " (its matrix DIR [" +
+                                                      std::to_string(transformation_matrix) + "])");
+        entity->ref();
+        entity->unref();
+        last_error = 2002;
+        return nullptr;
+    }
+    last_error = 0;
     return entity;
+}
+
+const std::string* Directory::refusedMatrixField(int pointer)
+{
+    if (pointer == 0)
+        return nullptr;
+    const Directory* matrix = getDirectory(pointer);
+    if (!matrix || matrix->entity_type != 124)
+        return nullptr;
+    auto [verdict, fresh] = matrixVerdicts().emplace(pointer, false);
+    if (fresh) {
+        if (IgEntity* made = matrix->createEntity()) {
+            made->ref();
+            made->unref();
+        } else {
+            verdict->second = last_error == 2002;
+        }
+    }
+    if (!verdict->second)
+        return nullptr;
+    const auto field = refusedNumberTable().find(pointer);
+    return field != refusedNumberTable().end() ? &field->second : nullptr;
 }
 
 const std::map<int, std::string>& Directory::refusedNumbers()

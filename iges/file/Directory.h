@@ -41,8 +41,8 @@ public:
     int initializeInstance(int number);
     /// A new entity of this entry's class with its parameters read, or null (last error 2005
     /// when no class is registered, 2000 when its parameter records lie outside the P section,
-    /// 2002 when one of its numbers is not finite or too large for a double: such an entity is
-    /// also noted in `refusedNumbers`).
+    /// 2002 when one of its numbers is not finite or too large for a double, or when the matrix
+    /// that places it was refused so: such an entity is also noted in `refusedNumbers`).
     IgEntity* createEntity() const;
     /// The entries refused since the table was built because a number of theirs was not finite
     /// or too large for a double: sequence number to the first such field as written.
@@ -69,6 +69,10 @@ public:
 
 private:
     int sequence_no = 0;
+    /// The field named for the refused matrix at `pointer` (refused itself or through a matrix
+    /// it is composed with), or null when that entry is no refused matrix.
+    static const std::string* refusedMatrixField(int pointer);
+
     int entity_type = 0;
     char entity_label[12] = {};
     int parameter_data = 0;

@@ -192,6 +192,37 @@ TEST_F(TranslationLoop, EntitiesWithNumbersThatAreNoFiniteValuesAreRefusedWith20
     EXPECT_TRUE(Directory::refusedNumbers().empty());
 }
 
+// An entity placed by a matrix that was refused for a number is refused too, as is a matrix
+// composed with such a matrix: left untransformed they would lie where they never were.
+TEST_F(TranslationLoop, EntitiesPlacedByARefusedMatrixAreRefusedWith2002)
+{
+    IgesBuilder b;
+    b.add({124, 0, "124,1.,0.,0.,NaN,0.,1.,0.,0.,0.,0.,1.,0.;"}); // 1
+    b.add({124, 0, "124,1.,0.,0.,5.,0.,1.,0.,0.,0.,0.,1.,0.;", 1}); // 3: composed with 1
+    b.add({124, 0, "124,1.,0.,0.,5.,0.,1.,0.,0.,0.,0.,1.,0.;"});    // 5
+    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 1});                    // 7
+    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 3});                    // 9
+    b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 5});                    // 11
+    ParsedFile parsed(dir.write("matrices.igs", b.build()));
+    ASSERT_EQ(parsed.code, 0);
+    for (const int sequence : {7, 9, 3}) {
+        SCOPED_TRACE(sequence);
+        EXPECT_EQ(Directory::getDirectory(sequence)->createEntity(), nullptr);
+        EXPECT_EQ(Directory::getLastErrorStatic(), 2002);
+    }
+    const std::map<int, std::string> expected = {{1, "NaN"},
+                                                 {3, "NaN (its matrix DIR [1])"},
+                                                 {7, "NaN (its matrix DIR [1])"},
+                                                 {9, "NaN (its matrix DIR [1]) (its matrix DIR [3])"}};
+    EXPECT_EQ(Directory::refusedNumbers(), expected);
+    Ref<IgEntity> placed(Directory::getDirectory(11)->createEntity());
+    ASSERT_NE(placed.get(), nullptr);
+    EXPECT_EQ(Directory::getLastErrorStatic(), 0);
+    const double* m = placed->getMatrix();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m[12], 5.0);
+}
+
 TEST_F(TranslationLoop, SelectionAndInterrupt)
 {
     ASSERT_EQ(parseBuilt(dir, lines(4), file), 0);
