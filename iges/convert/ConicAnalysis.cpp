@@ -10,6 +10,10 @@ namespace {
 
 constexpr double kZero = 1e-10;
 constexpr double kSamePoint = 1e-6;
+// How far (x/a)^2 +- (y/b)^2 - 1 may be from 0 at an end point of an ellipse or hyperbola. Writers
+// give the coefficients and points to some ten digits, whose rounding alone leaves some 1e-10
+// (an end point 1e-6 of the radius off the curve leaves 2e-6).
+constexpr double kOnConic = 1e-6;
 constexpr double kTwoPi = 2.0 * M_PI;
 
 struct Shape {
@@ -327,18 +331,18 @@ int analyseConic(const double coefficients[6], const double start[3], const doub
     if (shape.type == ConicAnalysis::Hyperbola) {
         if (std::fabs(ps.x) < kZero || std::fabs(pe.x) < kZero)
             return fail(-140);
-        if (std::fabs(equation(shape, ps)) > kZero)
+        if (std::fabs(equation(shape, ps)) > kOnConic)
             return fail(-150);
-        if (std::fabs(equation(shape, pe)) > kZero)
+        if (std::fabs(equation(shape, pe)) > kOnConic)
             return fail(-160);
         t0 = positiveAngle(shape.a * ps.y / (shape.b * ps.x), shape.a / ps.x);
         t1 = positiveAngle(shape.a * pe.y / (shape.b * pe.x), shape.a / pe.x);
     } else if (shape.type == ConicAnalysis::Ellipse) {
         if (std::fabs(shape.a - shape.b) < kSamePoint)
             shape.type = ConicAnalysis::Circle;
-        if (std::fabs(equation(shape, ps)) > kZero)
+        if (std::fabs(equation(shape, ps)) > kOnConic)
             return fail(-120);
-        if (std::fabs(equation(shape, pe)) > kZero)
+        if (std::fabs(equation(shape, pe)) > kOnConic)
             return fail(-130);
         t0 = positiveAngle(ps.y / shape.b, ps.x / shape.a);
         t1 = positiveAngle(pe.y / shape.b, pe.x / shape.a);

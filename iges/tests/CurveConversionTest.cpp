@@ -180,6 +180,15 @@ TEST(ConicAnalysis, KindsAxesAndFailures)
         {"parabola arc", {1, 0, 0, 0, -1, 0}, {-1, 1}, {2, 4}, 0, 5, 0, 0, 0},
         {"closed hyperbola", {1, 0, -1, 0, 0, -1}, {1, 0}, {1, 0}, -170, 0, 0, 0, 0},
         {"hyperbola arc", {1, 0, -1, 0, 0, -1}, {1, 0}, {std::sqrt(2.0), 1}, 0, 4, 1, 1, 0},
+        // A chamfer's edge on a hexagon nut's flank, its coefficients and points written to ten
+        // digits: the end point's equation is 1.5e-10 off 0 from the rounding alone.
+        {"hyperbola arc written to ten digits", {4.444444444E-03, 0, -1.481481481E-03, 0, 0, -1},
+         {17.320508076, -15.}, {15.012193792, -1.047801213}, 0, 4, 15.0, 25.98076211, 0},
+        {"ellipse arc written to ten digits", {4.444444444E-03, 0, 1.481481481E-03, 0, 0, -1},
+         {15., 0.}, {12.247448714, 15.}, 0, 3, 25.98076211, 15.0, M_PI / 2},
+        {"ellipse arc ending 1e-5 off the curve", {1, 0, 4, 0, 0, -4}, {2, 0}, {0, 1 + 1e-5}, -130, 0, 0, 0, 0},
+        {"hyperbola arc ending 1e-5 off the curve", {1, 0, -1, 0, 0, -1}, {1, 0}, {std::sqrt(2.0), 1 + 1e-5},
+         -160, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +199,8 @@ TEST(ConicAnalysis, KindsAxesAndFailures)
             continue;
         EXPECT_EQ(out.type, c.type);
         if (c.type != 5) {
-            EXPECT_NEAR(out.radius[0], c.a, 1e-12);
-            EXPECT_NEAR(out.radius[1], c.b, 1e-12);
+            EXPECT_NEAR(out.radius[0], c.a, 1e-8);
+            EXPECT_NEAR(out.radius[1], c.b, 1e-8);
         }
         EXPECT_NEAR(out.angle[0], c.rotation, 1e-12);
         // Every segment's end points lie on the conic.
