@@ -119,7 +119,9 @@ bool CIgesConverter::convertOnce(double toleranceMm)
             document->SaveDocument(documentPath.c_str(), 0, nullptr);
         std::remove(documentPath.c_str());
         if (const std::string note = igesFacesLeftOutNote(state); !note.empty()) {
-            std::fprintf(stderr, "TAVCADIO: %s\n", note.c_str());
+            if (!facesReported_)
+                std::fprintf(stderr, "TAVCADIO: %s\n", note.c_str());
+            facesReported_ = true;
             // Writing nothing would pass for a file without surfaces, and a path would be cut
             // as if the faces were not there.
             if (state.surfacesTessellated == 0) {

@@ -36,4 +36,5 @@ private:
     double sizeLimit_ = 5.0;
     double retryFactor_ = 0.5;
     bool numbersReported_ = false;
+    bool facesReported_ = false;  // the faces left out are named once, not again by the retry
 };

@@ -327,5 +327,5 @@ std::string igesFacesLeftOutNote(const IgesConversion& state)
     }
     if (total == 0)
         return {};
-    return std::to_string(total) + " faces on unsupported surfaces left out" + surfaces;
+    return std::to_string(total) + " faces on unsupported or degenerate surfaces left out" + surfaces;
 }

@@ -105,8 +105,8 @@ int igesKernelColour(int igesColour);
 /// 25.4 for inches, 10 for centimetres, else 1.
 double igesUnitScale(int unitFlag);
 
-/// The console line of the faces left out for want of a patch ("N faces on unsupported surfaces
-/// left out" with the surfaces named and counted), or empty when none was.
+/// The console line of the faces left out for want of a patch ("N faces on unsupported or
+/// degenerate surfaces left out" with the surfaces named and counted), or empty when none was.
 std::string igesFacesLeftOutNote(const IgesConversion& state);
 
 /// Registers every translator and the three surface generators with igesconv, and the

@@ -155,12 +155,15 @@ TEST_F(WorkFolder, FacesOnUnsupportedSurfacesAreNamedAndAModelOfNoneFails)
         const std::string output = dir.path("faces.tvm");
         CIgesConverter converter(input, output, 0.01);
         testing::internal::CaptureStderr();
-        const bool converted = converter.run(/*retry=*/false);
+        // The untrimmed patch is below the size limit: the retry at half the tolerance does not
+        // name the faces again.
+        const bool converted = converter.run(/*retry=*/true);
         const std::string console = testing::internal::GetCapturedStderr();
         EXPECT_EQ(converted, c.converted);
-        EXPECT_NE(console.find("1 faces on unsupported surfaces left out: 1 on Ruled Surface (118)"),
-                  std::string::npos)
-            << console;
+        const std::string note = "1 faces on unsupported or degenerate surfaces left out: 1 on Ruled Surface (118)";
+        const std::size_t at = console.find(note);
+        EXPECT_NE(at, std::string::npos) << console;
+        EXPECT_EQ(console.find(note, at + 1), std::string::npos) << console;
         TAVTriModel model;
         EXPECT_EQ(model.ReadModel(output.c_str()), c.converted);
         if (c.converted) {
@@ -220,24 +223,32 @@ TEST_F(WorkFolder, EntitiesWithNumbersThatAreNoFiniteValuesAreNamedAndLeftOut)
 {
     struct Case {
         const char* what;
-        std::vector<std::string> entities;
+        std::vector<igestest::Entity> entities;
         bool converted;
         const char* console;
     };
+    const std::string nanPatch = "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,NaN,0.,"
+                                 "10.,10.,1.,0.,1.,0.,1.;";
+    const std::string nanMatrix = "124,1.,0.,0.,NaN,0.,1.,0.,0.,0.,0.,1.,0.;";
     const Case cases[] = {
-        {"beside a patch", {"110,0.,0.,0.,1.0D999,0.,0.;", kTenMillimetrePatch}, true,
+        {"beside a patch", {{110, 0, "110,0.,0.,0.,1.0D999,0.,0.;"}, {128, 0, kTenMillimetrePatch}}, true,
          "entities with a number that is no finite value are left out: 1, the first DIR [1] with \"1.0D999\""},
-        {"alone", {"110,NaN,0.,0.,1.,0.,0.;", "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,Inf,0.,0.,1.,1.,0.,0.,1.;"}, false,
+        {"alone",
+         {{110, 0, "110,NaN,0.,0.,1.,0.,0.;"}, {126, 0, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,Inf,0.,0.,1.,1.,0.,0.,1.;"}},
+         false, "entities with a number that is no finite value are left out: 2, the first DIR [1] with \"NaN\""},
+        {"in the patch", {{128, 0, nanPatch}}, false, "no surface is left to make a model of; nothing was written"},
+        // Placed as if untransformed, the patch would lie where it never was.
+        {"in the matrix placing the patch", {{124, 0, nanMatrix}, {128, 0, kTenMillimetrePatch, 1}}, false,
          "entities with a number that is no finite value are left out: 2, the first DIR [1] with \"NaN\""},
-        {"in the patch", {"128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,NaN,0.,"
-                          "10.,10.,1.,0.,1.,0.,1.;"},
-         false, "no surface is left to make a model of; nothing was written"},
+        {"in the matrix placing one of two patches",
+         {{128, 0, kTenMillimetrePatch}, {124, 0, nanMatrix}, {128, 0, kTenMillimetrePatch, 3}}, true,
+         "entities with a number that is no finite value are left out: 2, the first DIR [3] with \"NaN\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         igestest::IgesBuilder b;
-        for (const std::string& params : c.entities)
-            b.add({std::stoi(params), 0, params});
+        for (const igestest::Entity& entity : c.entities)
+            b.add(entity);
         const std::string input = dir.write("numbers.igs", b.build());
         fs::remove(dir.path("numbers.tvm"));
         CIgesConverter converter(input, dir.path("numbers.tvm"), 0.01);
