@@ -89,8 +89,9 @@ TEST_F(Diravu5Process, ExitStatusAndListFile)
         EXPECT_EQ(tavdiravu::runCodeForExitStatus(runChild(c.arguments)), c.runCode);
         const std::string errors = ::testing::internal::GetCapturedStderr();
         const std::string output = ::testing::internal::GetCapturedStdout();
-        if (c.listText == nullptr)
+        if (c.listText == nullptr) {
             EXPECT_FALSE(fs::exists(path("Opt.lst")));
+        }
         else
             EXPECT_EQ(readAll(path("Opt.lst")), c.listText);
         // Errors, and the usage of a program started without its files, go to the error stream.
@@ -366,8 +367,9 @@ TEST_F(Diravu5Run, RunLoopRules)
         link(c.link);
         fs::remove(path("Opt.lst"));
         EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(c.cl)), c.runCode) << readAll(path("Opt.lst"));
-        if (c.listPart)
+        if (c.listPart) {
             EXPECT_NE(readAll(path("Opt.lst")).find(c.listPart), std::string::npos) << readAll(path("Opt.lst"));
+        }
         if (c.runCode != 0)
             continue;
         std::vector<int> types;
@@ -379,8 +381,9 @@ TEST_F(Diravu5Run, RunLoopRules)
             EXPECT_NE(at, types.end()) << "missing " << want;
         }
         // Only the final escape when the stretch stays as it was.
-        if (c.sequence.empty())
+        if (c.sequence.empty()) {
             EXPECT_EQ(std::count(types.begin(), types.end(), 630460), 1);
+        }
     }
 }
 
@@ -519,8 +522,9 @@ TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
         const std::string list = readAll(path("Opt.lst"));
         for (const std::string& line : c.lines)
             EXPECT_NE(list.find(line), std::string::npos) << line << " in\n" << list;
-        if (c.ls2)
+        if (c.ls2) {
             EXPECT_EQ(readAll(path("Opt.ls2")), c.ls2);
+        }
         else
             EXPECT_FALSE(fs::exists(path("Opt.ls2")));
     }

@@ -215,12 +215,14 @@ TEST_P(OutsideSurfaceFiles, FacesAreasAndVolumesAgreeWithTheOutsideReader)
             total += area;
             volume += faceSign.count(entry->sequenceNo()) ? faceSign[entry->sequenceNo()] * r.volume : 0.0;
             const double expected = oracle.entityArea(entry->sequenceNo());
-            if (expected > 0.0)
+            if (expected > 0.0) {
                 EXPECT_NEAR(area, expected, kRelative * expected);
+            }
         }
         EXPECT_GT(faces, 0);
-        if (v.nurbs)
+        if (v.nurbs) {
             EXPECT_EQ(computed, faces);
+        }
         if (computed != faces)
             continue;
         const TopoDS_Shape whole = oracle.all();

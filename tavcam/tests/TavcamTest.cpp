@@ -30,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -58,26 +59,53 @@ public:
 };
 
 // A progress channel of the test's own, named through the environment for the calculations it
-// starts, so that calculations running elsewhere on the machine never hold theirs up.
+// starts, so that calculations running elsewhere on the machine never hold theirs up, nor write
+// into it. The names it replaces come back when it ends.
 class OwnProgressChannel {
 public:
     OwnProgressChannel()
     {
-        EXPECT_EQ(setenv("TAVCAM_PROGRESS_BLOCK", block.c_str(), 1), 0);
-        EXPECT_EQ(setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1), 0);
+        for (int i = 0; i < 2; ++i) {
+            const char* now = std::getenv(kVariables[i]);
+            previous[i] = now ? std::optional<std::string>(now) : std::nullopt;
+        }
+        EXPECT_EQ(setenv(kVariables[0], block.c_str(), 1), 0);
+        EXPECT_EQ(setenv(kVariables[1], semaphore.c_str(), 1), 0);
     }
     ~OwnProgressChannel()
     {
         // Calculations started later by this process must not recreate the channel.
-        unsetenv("TAVCAM_PROGRESS_BLOCK");
-        unsetenv("TAVCAM_PROGRESS_SEMAPHORE");
+        for (int i = 0; i < 2; ++i) {
+            if (previous[i])
+                setenv(kVariables[i], previous[i]->c_str(), 1);
+            else
+                unsetenv(kVariables[i]);
+        }
         platform::NamedSemaphore::remove(semaphore);
         platform::SharedMemory::remove(block);
     }
+    OwnProgressChannel(const OwnProgressChannel&) = delete;
+    OwnProgressChannel& operator=(const OwnProgressChannel&) = delete;
+
+    static constexpr const char* kVariables[2] = {"TAVCAM_PROGRESS_BLOCK", "TAVCAM_PROGRESS_SEMAPHORE"};
     const std::string tag = std::to_string(std::random_device{}());
     const std::string block = "TavcamTest_Mem_" + tag;
     const std::string semaphore = "TavcamTest_Sem_" + tag;
+    std::optional<std::string> previous[2];
 };
+
+// Every calculation these tests start reports into a channel of this test program's own, never
+// into the machine's default one that the main program and other test runs share.
+class OwnChannelForTheRun : public ::testing::Environment {
+public:
+    void SetUp() override { channel_.emplace(); }
+    void TearDown() override { channel_.reset(); }
+
+private:
+    std::optional<OwnProgressChannel> channel_;
+};
+[[maybe_unused]] ::testing::Environment* const ownChannelForTheRun =
+    ::testing::AddGlobalTestEnvironment(new OwnChannelForTheRun);
 
 // Starts tavcam on `ylk` in `folder` and waits for its exit code.
 int runTavcam(const std::string& ylk, const std::filesystem::path& folder,
@@ -885,10 +913,7 @@ TEST(TavcamTest, CastPartScanIsTheSameOnOneCoreAsOnAll)
     ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), "finish.ycl", "CalcModel.mdl", area));
 
     // A progress channel of the test's own, so that no other calculation on the machine holds it.
-    const std::string tag = std::to_string(std::random_device{}());
-    const std::string block = "TavcamTest_Mem_" + tag, semaphore = "TavcamTest_Sem_" + tag;
-    ASSERT_EQ(setenv("TAVCAM_PROGRESS_BLOCK", block.c_str(), 1), 0);
-    ASSERT_EQ(setenv("TAVCAM_PROGRESS_SEMAPHORE", semaphore.c_str(), 1), 0);
+    OwnProgressChannel channel;
     std::string paths[2];
     for (int pinned = 0; pinned < 2; ++pinned) {
         platform::Process process;
@@ -903,10 +928,6 @@ TEST(TavcamTest, CastPartScanIsTheSameOnOneCoreAsOnAll)
         paths[pinned] = yclWithoutDate(scratch.file("finish.ycl"));
         std::filesystem::remove(scratch.file("finish.ycl"));
     }
-    unsetenv("TAVCAM_PROGRESS_BLOCK");
-    unsetenv("TAVCAM_PROGRESS_SEMAPHORE");
-    platform::NamedSemaphore::remove(semaphore);
-    platform::SharedMemory::remove(block);
     EXPECT_GT(paths[0].size(), 100000u);
     EXPECT_TRUE(paths[0] == paths[1]) << "the path on one core differs from the path on all cores";
 }
