@@ -197,6 +197,10 @@ int OpsCLR::readRecord(ClRecord& record)
         return 0;
     platform::ByteCursor cursor(data_.data() + offset_, data_.size() - offset_);
     if (cursor.left() == 0) {
+        // Records without the end record after them are a file cut short, never a shorter path.
+        if (recordCount_ > 0)
+            return fail("the file ends after record " + std::to_string(recordCount_) +
+                        " without the end record 900: it is cut short");
         ended_ = true;
         return 0;
     }

@@ -68,9 +68,10 @@ public:
     /// The same from bytes in memory.
     void openBytes(std::vector<std::uint8_t> bytes);
 
-    /// The next record as it stands in the file: 1, 0 at the end (record 900 or the end of the
-    /// bytes on a record boundary), -1 when the record does not fit the bytes left, claims a bad
-    /// length or has an unknown type (error() then says why).
+    /// The next record as it stands in the file: 1, 0 at the end (record 900, or an input
+    /// without any record), -1 when the record does not fit the bytes left, claims a bad length
+    /// or has an unknown type, or when records end without the end record 900 (a file cut
+    /// short; error() then says why).
     int readRecord(ClRecord& record);
 
     /// The next record for the run loop, with points in the cutting plane and moves broken into

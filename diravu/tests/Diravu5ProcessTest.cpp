@@ -489,6 +489,15 @@ TEST_F(Diravu5Run, ReadAndWriteFaultsReachTheListFile)
                                          + ": record of type 200 runs past the end of the file ] "),
               std::string::npos)
         << readAll(path("Opt.lst"));
+
+    // Whole records without the end record: cut short too, not a shorter path.
+    Cl unended;
+    unended.param(301, 10).start(0, 0, 20).move(0, 12, 5, 20).move(1, 12, 5, 9);
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(unended)), tavdiravu::kRunOtherError);
+    EXPECT_NE(readAll(path("Opt.lst")).find("[ " + path("slot.ycl") + ": the file ends after record 4 without the "
+                                            "end record 900: it is cut short ] "),
+              std::string::npos)
+        << readAll(path("Opt.lst"));
 }
 
 TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)

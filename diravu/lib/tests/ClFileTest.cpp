@@ -134,9 +134,12 @@ TEST(ClReader, UnknownTypeNamesItsAddress)
     EXPECT_EQ(reader.errorDetail(), "CL data error [ADDRESS 0x10 = 16  0x00000309 = 777]");
 }
 
-TEST(ClReader, EndsCleanlyAtTheEndRecordOrOnARecordBoundary)
+// A file ends with its end record; records that stop without it are a file cut short, which
+// is refused rather than read as a shorter path. An input without any record has nothing to cut.
+TEST(ClReader, EndsAtTheEndRecordAndRefusesRecordsCutShortOfIt)
 {
     for (bool withEnd : {true, false}) {
+        SCOPED_TRACE(withEnd ? "with the end record" : "cut short of it");
         Stream s;
         s.start(0, 0, 0).move(0, 1, 0, 0);
         if (withEnd)
@@ -144,9 +147,16 @@ TEST(ClReader, EndsCleanlyAtTheEndRecordOrOnARecordBoundary)
         OpsCLR reader = readerOf(s.take());
         int status = 0;
         EXPECT_EQ(readAllMoves(reader, 10.0, &status).size(), withEnd ? 3u : 2u);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(reader.error(), 0);
+        EXPECT_EQ(status, withEnd ? 0 : -1);
+        EXPECT_EQ(reader.error() != 0, !withEnd);
+        if (!withEnd) {
+            EXPECT_EQ(reader.errorDetail(), "the file ends after record 2 without the end record 900: it is cut short");
+        }
     }
+    OpsCLR empty = readerOf({});
+    int status = 1;
+    EXPECT_TRUE(readAllMoves(empty, 10.0, &status).empty());
+    EXPECT_EQ(status, 0);
     OpsCLR reader = readerOf({});
     ClRecord r;
     EXPECT_EQ(reader.ReadNextMove(r, 0.00001), -1);  // a dividing length that small is refused
@@ -308,6 +318,7 @@ TEST(ClWriter, HeaderAndSavedFileReadBack)
         ClRecord retract;
         retract.bytes = Stream{}.move(3, 1, 2, 3).take();
         writer.WriteMove(retract);
+        writer.WriteSummary(0.0, 0.0, 0.0);
         const auto folder = testfiles::freshFolder("clwriter");
         ASSERT_TRUE(writer.save(folder / "out.ycl"));
 
@@ -317,9 +328,11 @@ TEST(ClWriter, HeaderAndSavedFileReadBack)
         ClRecord r;
         while (reader.readRecord(r) == 1)
             records.push_back(r);
-        ASSERT_EQ(reader.error(), 0);
+        ASSERT_EQ(reader.error(), 0) << reader.errorDetail();
         const std::size_t params = version >= 0 ? 3 : 1;
-        ASSERT_EQ(records.size(), params + 3);
+        // The summary's texts, 910 and the end record 900 follow.
+        ASSERT_GE(records.size(), params + 3);
+        EXPECT_EQ(records.back().word(0), 900);
         EXPECT_EQ(records[params - 1].word(2), 9);
         EXPECT_EQ(records[params - 1].word(3), 0x810003);
         EXPECT_EQ(recordText(records[params]), "F CLFILE=out.ycl");
