@@ -14,6 +14,8 @@
 #include "app/panels/CPanelSet.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 
@@ -48,13 +50,22 @@ CPanelPage* emptyPage(const std::string& name)
 } // namespace
 
 CMainPanel::CMainPanel(CCarvonaDoc* document, QWidget* parent)
-    : QWidget(parent), m_pDocument(document), m_pPageHost(new QStackedWidget(this))
+    : QWidget(parent), m_pDocument(document), m_pPageHost(new QStackedWidget), m_pScroll(new QScrollArea(this))
 {
     gui::setControlId(m_pPageHost, kPageHostId);
     m_pPageHost->setFixedWidth(kPageHostWidth);
+    m_pScroll->setFrameShape(QFrame::NoFrame);
+    m_pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pScroll->setWidgetResizable(true);
+    m_pScroll->setWidget(m_pPageHost);
+    m_pScroll->viewport()->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kMarginWidth / 2, 0, kMarginWidth / 2, 0);
-    layout->addWidget(m_pPageHost);
+    layout->addWidget(m_pScroll);
+    connect(m_pPageHost, &QStackedWidget::currentChanged, this, [this] {
+        fitToShownPage();
+        fitColumn();
+    });
     setMinimumWidth(kMinColumnWidth);
     if (m_pDocument != nullptr)
         m_pDocument->AddView(this);
@@ -68,7 +79,21 @@ CMainPanel::~CMainPanel()
 
 int CMainPanel::WantedWidth() const
 {
-    return m_pPageHost->width() + kMarginWidth;
+    const bool scrolls = m_pPageHost->minimumSizeHint().height() > height();
+    return m_pPageHost->width() + kMarginWidth + (scrolls ? m_pScroll->verticalScrollBar()->sizeHint().width() : 0);
+}
+
+void CMainPanel::fitToShownPage()
+{
+    // The stack is as tall as the page it shows, not as its tallest page: the others give up
+    // their height while hidden.
+    for (int index = 0; index < m_pPageHost->count(); ++index) {
+        QWidget* page = m_pPageHost->widget(index);
+        QSizePolicy policy = page->sizePolicy();
+        policy.setVerticalPolicy(index == m_pPageHost->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        page->setSizePolicy(policy);
+    }
+    m_pPageHost->updateGeometry();
 }
 
 std::int32_t CMainPanel::OnInitialUpdate(const PageFactory& factory)
@@ -80,6 +105,7 @@ std::int32_t CMainPanel::OnInitialUpdate(const PageFactory& factory)
     // texts are cut.
     m_pPageHost->setFixedWidth(std::max(kPageHostWidth, m_pPageHost->minimumSizeHint().width()));
     (void)m_pPanelSet->SetActive("1st");
+    fitToShownPage();
     return m_pPanelSet->UpdateStepButtons();
 }
 
@@ -91,6 +117,11 @@ CPanelPage* CMainPanel::GetActivePage() const
 void CMainPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitColumn();
+}
+
+void CMainPanel::fitColumn()
+{
     if (m_pSplitter == nullptr)
         return;
     const int wanted = WantedWidth();

@@ -1,6 +1,8 @@
 // The panel column of the main window: hosts the panel set with the eight workflow pages and
 // routes the document's update hints to them. Its one control, 1000, holds the pages; the column
-// is as wide as that control plus a margin, the 3D view takes the rest.
+// is as wide as that control plus a margin, the 3D view takes the rest. A page taller than the
+// window scrolls in the column, as a form view does, so that the window fits a small screen and
+// every button of the page can be reached.
 #pragma once
 
 #include "app/document/CCarvonaDoc.h"
@@ -13,6 +15,7 @@
 
 class CPanelPage;
 class CPanelSet;
+class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 
@@ -40,19 +43,23 @@ public:
     [[nodiscard]] CPanelSet* GetPanelSet() const { return m_pPanelSet.get(); }
     /// The splitter whose columns this panel sizes.
     void SetSplitter(QSplitter* splitter) { m_pSplitter = splitter; }
-    /// The width the column wants.
+    /// The width the column wants: the pages, the margin, and the scroll bar while the shown
+    /// page is taller than the column.
     [[nodiscard]] int WantedWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitColumn();
+    void fitToShownPage();
     void commitActivePage();
     void selectStepPage();
     void closeRequest();
 
     CCarvonaDoc* m_pDocument;
     QStackedWidget* m_pPageHost;
+    QScrollArea* m_pScroll;
     QSplitter* m_pSplitter = nullptr;
     std::unique_ptr<CPanelSet> m_pPanelSet;
 };

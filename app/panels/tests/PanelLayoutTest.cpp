@@ -8,11 +8,15 @@
 #include "app/panels/CCalcProgressDialog.h"
 #include "app/panels/CClampDialog.h"
 #include "app/panels/CConvTolDialog.h"
+#include "app/panels/CMainPP3D.h"
 #include "app/panels/CNewProcessDialog.h"
+#include "app/panels/CPanelSet.h"
 #include "app/panels/tests/PanelTestSupport.h"
 #include "app/gui/tests/LayoutCheck.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +66,49 @@ TEST(PanelLayoutTest, EveryPageShowsWholeInTheColumn)
         panel.show();
         EXPECT_EQ(checkEveryStackedPage(&panel, &panel), 8) << "the eight pages of the column";
     }
+}
+
+TEST(PanelLayoutTest, APageTallerThanTheColumnScrollsInItAndKeepsItsButtonsReachable)
+{
+    // A screen 800 pixels high less the title, menu, tool and status bars: the "Detail" page
+    // with its process tree and detail pages is taller, and its Close button is the only way
+    // back to the steps.
+    constexpr int kColumnHeight = 700;
+    app::test::ScriptedApp env;
+    CTAVdbCuttingDB db;
+    env.host.database = &db;
+    env.host.settings.machine.machine_id = 1;
+    env.host.settings.machine.tool_limit = 10.0;
+    app::test::PanelDocument document;
+    document.makeModelJob(env.hives.root());
+    CMainPanel panel(&document);
+    (void)panel.OnInitialUpdate({});
+    auto* column = gui::control<QStackedWidget>(&panel, CMainPanel::kPageHostId);
+    QWidget* detail = panel.GetPanelSet()->GetPage("Detail");
+    ASSERT_GT(detail->minimumSizeHint().height(), kColumnHeight) << "the case needs a page taller than the column";
+    auto showPage = [&](QWidget* page) {
+        column->setCurrentWidget(page);
+        panel.resize(panel.width(), kColumnHeight);
+        panel.resize(panel.WantedWidth(), kColumnHeight);
+        panel.show();
+        QApplication::processEvents();
+    };
+
+    showPage(detail);
+    EXPECT_LE(panel.minimumSizeHint().height(), kColumnHeight) << "the column does not make the window taller";
+    auto* scroll = panel.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_LE(column->width(), scroll->viewport()->width()) << "the scroll bar covers nothing of the page";
+    QWidget* close = gui::control<QWidget>(detail, CMainPP3D::kIdClose);
+    scroll->ensureWidgetVisible(close);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(close->mapTo(scroll->viewport(), QPoint()), close->size())));
+
+    // The steps' own pages are shorter: they show whole, with no scroll bar beside them.
+    showPage(panel.GetPanelSet()->GetPage("1st"));
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(panel.width(), column->width() + CMainPanel::kMarginWidth);
 }
 
 TEST(PanelLayoutTest, TheSmallDialogsShowWhole)
