@@ -374,8 +374,13 @@ void CCarvonaApp::connectCommands()
         QObject::connect(about, &QAction::triggered, [this] { OnAppAbout(); });
     if (QAction* help = m_pFrame->Command(32841))
         QObject::connect(help, &QAction::triggered, [this] { ShowHtmlHelp(0, HH_DISPLAY_TOPIC); });
-    if (QMenu* recent = m_pFrame->RecentFileMenu())
+    if (QMenu* recent = m_pFrame->RecentFileMenu()) {
+        // Filled as its File menu opens: a list that was empty at start-up leaves the submenu
+        // disabled, and a disabled submenu never opens to fill itself.
+        if (auto* file = qobject_cast<QMenu*>(recent->parentWidget()))
+            QObject::connect(file, &QMenu::aboutToShow, [this] { fillRecentFileMenu(); });
         QObject::connect(recent, &QMenu::aboutToShow, [this] { fillRecentFileMenu(); });
+    }
     fillRecentFileMenu();
 }
 

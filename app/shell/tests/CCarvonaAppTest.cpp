@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -181,6 +182,26 @@ TEST_F(CCarvonaAppTest, UserDatabasesAreSavedInTheUsersFolder)
     EXPECT_TRUE(fs::exists(fs::path(userFolder) / "Mill-R_user.dbc"));
     EXPECT_FALSE(app.SaveCuttingDB(2));
     EXPECT_FALSE(app.SaveCuttingConditions("", app.CuttingDB()));
+}
+
+TEST_F(CCarvonaAppTest, TheFirstFileOfASessionShowsInTheRecentFilesWhenTheFileMenuOpens)
+{
+    // A new user starts with no recent files, so the submenu starts disabled; the file opened
+    // next must be there the next time the File menu opens, not only after a restart.
+    configure(1, 11, 21);
+    ASSERT_TRUE(app.InitInstance({}));
+    QMenu* recent = app.GetMainFrame()->RecentFileMenu();
+    ASSERT_NE(recent, nullptr);
+    auto* file = qobject_cast<QMenu*>(recent->parentWidget());
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(recent->isEnabled());
+    app.AddToRecentFileList("/work/models/a.stl");
+    file->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recent->isEnabled());
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_TRUE(recent->actions().front()->text().endsWith("/work/models/a.stl"));
+    file->hide();
 }
 
 TEST_F(CCarvonaAppTest, LanguageChoosesHelpFileAndDecimalMark)
