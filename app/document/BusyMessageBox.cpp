@@ -2,6 +2,7 @@
 #include "app/document/BusyMessageBox.h"
 
 #include "app/document/BusyGate.h"
+#include "app/gui/MessageService.h"
 #include "app/resources/StringTable.h"
 
 #include <utility>
@@ -21,6 +22,15 @@ MessageBoxHandler& Handler()
 void SetMessageBoxHandler(MessageBoxHandler handler)
 {
     Handler() = std::move(handler);
+}
+
+int ShowProgramMessage(gui::MessageService& messages, QWidget* owner, const QString& text, unsigned type)
+{
+    const unsigned buttons = type & gui::MB_TYPEMASK;
+    if ((type & gui::MB_ICONMASK) == 0 && (buttons == gui::MB_OK || buttons == gui::MB_OKCANCEL ||
+                                           buttons == gui::MB_YESNOCANCEL || buttons == gui::MB_YESNO))
+        type |= gui::MB_ICONWARNING;
+    return messages.messageBox(owner, text, QString::fromUtf8(kProgramCaption), type);
 }
 
 int BusyMessageBox(const QString& text, unsigned type, unsigned helpId)

@@ -8,10 +8,24 @@
 
 #include <functional>
 
+class QWidget;
+
+namespace gui {
+class MessageService;
+}
+
+/// The caption of the program's boxes.
+inline constexpr const char* kProgramCaption = "Carvona V1.30";
+
 /// What shows the program's boxes (the caption, the busy gate): the application object sets it
 /// while it runs. Without it no box is shown and every answer is IDCANCEL.
 using MessageBoxHandler = std::function<int(const QString& text, unsigned type, unsigned helpId)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
+
+/// A box of the program through `messages` over `owner`, under the program's caption; OK, OK and
+/// Cancel, Yes and No, and Yes, No and Cancel boxes given no icon show the warning icon. The
+/// answer.
+int ShowProgramMessage(gui::MessageService& messages, QWidget* owner, const QString& text, unsigned type);
 
 /// Shows `text` with the buttons of `type`; the answer (IDOK, IDCANCEL, IDYES, IDNO). The busy
 /// gate is held while the box is up and left before returning.

@@ -1,9 +1,9 @@
 // Calculation, simulation and import runs with their progress dialogs.
 #include "app/document/CCalcRunner.h"
 
-#include "app/output/CTAVProgressDlg.h"
+#include "app/document/CTAVProgressDlg.h"
 #include "app/document/BusyMessageBox.h"
-#include "app/panels/CCalcProgressDialog.h"
+#include "app/document/CCalcProgressDialog.h"
 #include "app/document/CUserSettings.h"
 #include "app/document/SettingsHost.h"
 #include "app/document/CCarvonaDoc.h"

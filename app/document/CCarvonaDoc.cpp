@@ -4,16 +4,11 @@
 #include "app/document/ProgramServices.h"
 #include "app/gui/DialogResult.h"
 #include "app/gui/MessageService.h"
-#include "app/output/QuickOperations.h"
 #include "app/document/BusyMessageBox.h"
-#include "app/settings/CAtcMagazineDlg.h"
-#include "app/panels/CClampDialog.h"
-#include "app/panels/CConvTolDialog.h"
 #include "app/document/CAtcStock.h"
 #include "app/document/CUserSettings.h"
 #include "app/document/SettingsHost.h"
 #include "app/document/CCalcRunner.h"
-#include "app/shell/CCarvonaApp.h"
 #include "app/resources/StringTable.h"
 
 #include "core/job/TAVCoreSetting.h"
@@ -29,10 +24,17 @@
 #include "math/TPMPntsLine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr CMillingChoice kNoChoices{};
+
+CCarvonaDoc::JobDialogs& jobDialogs()
+{
+    static CCarvonaDoc::JobDialogs handed;
+    return handed;
+}
 
 bool isPagePick(std::int32_t mode)
 {
@@ -46,6 +48,11 @@ bool hasToolPath(TAVProcess& process)
 }
 
 } // namespace
+
+void CCarvonaDoc::SetJobDialogs(JobDialogs dialogs)
+{
+    jobDialogs() = std::move(dialogs);
+}
 
 CCarvonaDoc::CCarvonaDoc() : m_strUntitled(LoadString(43035)), m_strTitle(m_strUntitled) {}
 
@@ -64,7 +71,7 @@ void CCarvonaDoc::SetServices(gui::MessageService* messages, gui::FileService* f
 int CCarvonaDoc::messageBox(const std::string& text, unsigned type)
 {
     if (m_pMessages != nullptr)
-        return m_pMessages->messageBox(m_pMainWindow, QString::fromStdString(text), CCarvonaApp::kCaption, type);
+        return m_pMessages->messageBox(m_pMainWindow, QString::fromStdString(text), kProgramCaption, type);
     return BusyMessageBox(QString::fromStdString(text), type);
 }
 
@@ -97,24 +104,21 @@ std::unique_ptr<CCalcRunner> CCarvonaDoc::makeRunner()
     gui::FileService* files = m_pFiles;
     if (files == nullptr)
         files = ProgramFileService();
-    if (CCarvonaApp::Current() != nullptr)
-        environment.gemworks = CCarvonaApp::Current()->m_bGemworks;
+    if (const ProgramHost* program = CurrentProgram(); program != nullptr)
+        environment.gemworks = program->GemworksSwitch();
+    const JobDialogs& dialogs = jobDialogs();
     if (files != nullptr) {
         QWidget* owner = m_pMainWindow;
-        environment.askTolerance = [files, owner](double& tolerance) {
-            return CConvTolDialog::Ask(*files, owner, tolerance);
-        };
-        environment.askClamp = [files, owner](int machineId, bool& noShift) {
-            CCarvonaApp* app = CCarvonaApp::Current();
-            ClampContext context;
-            if (app != nullptr) {
-                context.settings = app->Settings();
-                context.appNoShift = &app->m_bNoShift;
-                context.gemworks = &app->m_bGemworks;
-                context.commit = [app](const CUserSettings& settings) { return app->SetMachineConfig(settings); };
-            }
-            return CClampDialog::Ask(*files, owner, machineId, noShift, context);
-        };
+        if (dialogs.tolerance) {
+            environment.askTolerance = [ask = dialogs.tolerance, files, owner](double& tolerance) {
+                return ask(*files, owner, tolerance);
+            };
+        }
+        if (dialogs.clamp) {
+            environment.askClamp = [ask = dialogs.clamp, files, owner](int machineId, bool& noShift) {
+                return ask(*files, owner, machineId, noShift);
+            };
+        }
     }
     return std::make_unique<CCalcRunner>(std::move(environment));
 }
@@ -465,21 +469,23 @@ void CCarvonaDoc::OnCutPreview()
 
 void CCarvonaDoc::OnEditMagazine()
 {
-    CAtcMagazineDlg dialog;
-    (void)dialog.DoModal();
+    const auto magazine = jobDialogs().magazine;
+    if (!magazine)
+        return;
+    magazine();
     UpdateAllViews(kHintRefreshActivePage);
 }
 
 void CCarvonaDoc::OnCutFace()
 {
-    CCutFaceOperation operation(this);
-    (void)operation.Run();
+    if (const auto cutFace = jobDialogs().cutFace)
+        cutFace(*this);
 }
 
 void CCarvonaDoc::OnMakeHole()
 {
-    CMakeHoleOperation operation(this, m_pMainWindow);
-    (void)operation.Run(/*fromWizard=*/false, 0);
+    if (const auto makeHole = jobDialogs().makeHole)
+        makeHole(*this, m_pMainWindow);
 }
 
 void CCarvonaDoc::OnCut()

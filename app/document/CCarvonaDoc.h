@@ -130,6 +130,8 @@ public:
     virtual void AddToRecentFileList(const std::string& path);
     /// The main window's machine pane shows the configured machine.
     virtual void ShowConfiguredMachine();
+    /// Connects once to the configured machine, which picks and stores its output queue.
+    virtual void ConnectConfiguredMachine();
     /// The application's condition database; may be null.
     virtual CTAVdbCuttingDB* CuttingDB();
 };
@@ -293,6 +295,24 @@ public:
     /// over.
     void OnCutFace();
     void OnMakeHole();
+    /// The dialogs of those commands and the questions of an import, handed over by the
+    /// application object while it runs; without one the command does nothing and the question
+    /// is not asked.
+    struct JobDialogs {
+        /// How far an imported surface model's polygons may lie from it, asked through `files`
+        /// over `owner`; false when cancelled.
+        std::function<bool(gui::FileService& files, QWidget* owner, double& toleranceMm)> tolerance;
+        /// The clamp of machine `machineId` and whether the model's origin stays unshifted;
+        /// false when cancelled.
+        std::function<bool(gui::FileService& files, QWidget* owner, int machineId, bool& noShift)> clamp;
+        /// The tool magazine editor, shown modal.
+        std::function<void()> magazine;
+        /// The facing operation of `document`.
+        std::function<void(CCarvonaDoc& document)> cutFace;
+        /// The positioning-hole operation of `document`, its dialogs owned by `owner`.
+        std::function<void(CCarvonaDoc& document, QWidget* owner)> makeHole;
+    };
+    static void SetJobDialogs(JobDialogs dialogs);
     /// Whether the document enables command `id` (menu, tool bar and accelerator commands of
     /// the job; help, recent files and the program's own commands are not among them).
     [[nodiscard]] static bool IsDocumentCommand(int id);

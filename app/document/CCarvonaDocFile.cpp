@@ -6,8 +6,7 @@
 #include "app/document/ProgramServices.h"
 #include "app/gui/DialogResult.h"
 #include "app/gui/FileService.h"
-#include "app/machines/CVLRMachine.h"
-#include "app/panels/CCalcProgressDialog.h"
+#include "app/document/CCalcProgressDialog.h"
 #include "app/document/CUserSettings.h"
 #include "app/document/RegistryAccess.h"
 #include "app/document/AppRoutines.h"
@@ -178,6 +177,12 @@ void CDocumentHost::ShowConfiguredMachine()
 {
     if (CDocumentHost* app = forwardTo(this); app != nullptr)
         app->ShowConfiguredMachine();
+}
+
+void CDocumentHost::ConnectConfiguredMachine()
+{
+    if (CDocumentHost* app = forwardTo(this); app != nullptr)
+        app->ConnectConfiguredMachine();
 }
 
 CTAVdbCuttingDB* CDocumentHost::CuttingDB()
@@ -544,8 +549,7 @@ bool CCarvonaDoc::reconcileMachine()
         adopted.no_tool_limit = noToolLimit;
         (void)s->SetMachineConfig(adopted);
         (void)host().ReplaceSettings(*s);
-        CVLRMachine facade;
-        (void)facade.Connect("");
+        host().ConnectConfiguredMachine();
         (void)s->ResetAtcStock();
         (void)host().ReloadCuttingDB();
         return false;

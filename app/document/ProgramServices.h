@@ -1,7 +1,7 @@
 // What the running program lends to the rooms below its application object: the chooser service
-// for colours, folders and files, whether the menu extension is bound, and its main window. The
-// application object is the host while it runs, so panels, dialogs, controls and the document
-// reach it without knowing the application.
+// for colours, folders and files, whether the menu extension is bound, its main window and its
+// switches. The application object is the host while it runs, so panels, dialogs, controls and
+// the document reach it without knowing the application.
 #pragma once
 
 class QWidget;
@@ -21,6 +21,8 @@ public:
     virtual void ShowModelSize() = 0;
     /// The main window, or null before it is made.
     [[nodiscard]] virtual QWidget* MainWindow() const = 0;
+    /// Whether the program was started with the "-gemworks" switch.
+    [[nodiscard]] virtual bool GemworksSwitch() const = 0;
 };
 
 /// The running program's host, or null when none runs.

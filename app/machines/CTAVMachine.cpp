@@ -1,6 +1,9 @@
 // The base behaviour of every machine driver and the printer helpers of the machine lists.
 #include "app/machines/CTAVMachine.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <array>
 #include <mutex>
 
@@ -46,6 +49,15 @@ void CTAVMachine::SetDefaultPump(Pump pump)
 {
     std::lock_guard<std::mutex> lock(g_pumpLock);
     g_defaultPump = std::move(pump);
+}
+
+CTAVMachine::Pump CTAVMachine::UiThreadPump()
+{
+    return [] {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application != nullptr && QThread::currentThread() == application->thread())
+            QCoreApplication::processEvents();
+    };
 }
 
 CTAVMachine::CTAVMachine() : m_pump(defaultPump()), m_clock(&platform::systemClock()) {}

@@ -22,6 +22,9 @@ public:
     using Pump = std::function<void()>;
     /// The pump every new object starts with (null: none).
     static void SetDefaultPump(Pump pump);
+    /// The program's pump: pending events of the application are dispatched on its UI thread,
+    /// nothing on any other thread or without an application.
+    [[nodiscard]] static Pump UiThreadPump();
 
     CTAVMachine();
     virtual ~CTAVMachine();

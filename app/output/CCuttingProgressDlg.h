@@ -3,7 +3,7 @@
 // left and a button to stop. Drops and open requests are refused while it exists.
 #pragma once
 
-#include "app/output/CProgressDialogBase.h"
+#include "app/document/CProgressDialogBase.h"
 
 #include <QString>
 

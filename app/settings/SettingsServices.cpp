@@ -1,11 +1,11 @@
 // Messages and the commit shared by the settings sheet and the first-run wizard.
 #include "app/settings/SettingsServices.h"
 
+#include "app/document/BusyMessageBox.h"
 #include "app/gui/MessageService.h"
 #include "app/resources/StringTable.h"
 
 namespace {
-constexpr const char* kCaption = "Carvona V1.30";
 constexpr const char* kSaveFailed = "設定を保存できませんでした。設定ファイルに書き込めるか確かめてください。";
 } // namespace
 
@@ -18,7 +18,7 @@ int ShowSettingsText(const SettingsServices& services, QWidget* parent, const QS
 {
     if (services.messages == nullptr)
         return gui::IDCANCEL;
-    return services.messages->messageBox(parent, text, QString::fromUtf8(kCaption), type);
+    return services.messages->messageBox(parent, text, QString::fromUtf8(kProgramCaption), type);
 }
 
 bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, const CUserSettings& settings)
@@ -26,7 +26,7 @@ bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, cons
     if (services.commit && services.commit(settings))
         return true;
     if (services.messages != nullptr) {
-        (void)services.messages->messageBox(parent, QString::fromUtf8(kSaveFailed), QString::fromUtf8(kCaption),
+        (void)services.messages->messageBox(parent, QString::fromUtf8(kSaveFailed), QString::fromUtf8(kProgramCaption),
                                             gui::MB_OK | gui::MB_ICONERROR);
     }
     return false;

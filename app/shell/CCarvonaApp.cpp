@@ -4,13 +4,13 @@
 #include "app/machines/CVLRMachine.h"
 #include "app/document/BusyGate.h"
 #include "app/document/BusyMessageBox.h"
+#include "app/output/QuickOperations.h"
+#include "app/panels/CClampDialog.h"
+#include "app/panels/CConvTolDialog.h"
+#include "app/settings/CAtcMagazineDlg.h"
 #include "app/settings/CInitialSettingsPS.h"
 #include "app/settings/CSettingsPS.h"
-#include "app/settings/CTAVDBCondition.h"
-#include "app/settings/CTAVDBMaterial.h"
-#include "app/settings/CTAVDBMyTool.h"
-#include "app/settings/CTAVDBTool.h"
-#include "app/settings/ModalRun.h"
+#include "app/settings/DatabaseEditorDialogs.h"
 #include "app/document/CUserSettings.h"
 #include "app/settings/CuttingDBFiles.h"
 #include "app/document/RegistryAccess.h"
@@ -35,7 +35,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QThread>
 #include <QTranslator>
 
 #include <algorithm>
@@ -80,6 +79,11 @@ public:
     {
         if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr && g_pApp->Settings() != nullptr)
             g_pApp->GetMainFrame()->SetMachinePane(g_pApp->Settings()->machine);
+    }
+    void ConnectConfiguredMachine() override
+    {
+        CVLRMachine facade;
+        (void)facade.Connect("");
     }
     CTAVdbCuttingDB* CuttingDB() override { return g_pApp != nullptr ? g_pApp->CuttingDB() : nullptr; }
 };
@@ -160,39 +164,39 @@ CCarvonaApp::CCarvonaApp(Services services) : m_services(std::move(services))
         };
     }
     CCarvonaDoc::SetSettingsSheet(std::move(sheet));
-    CCarvonaDoc::DatabaseEditors editors;
-    editors.material = [](CCarvonaDoc& document) {
-        CTAVDBMaterial dialog(&document);
-        (void)RunModalDialog(dialog);
-        return dialog.m_bConditionsChanged;
+    CCarvonaDoc::SetDatabaseEditors(DatabaseEditorDialogs());
+    CCarvonaDoc::JobDialogs dialogs;
+    dialogs.tolerance = [](gui::FileService& files, QWidget* owner, double& toleranceMm) {
+        return CConvTolDialog::Ask(files, owner, toleranceMm);
     };
-    editors.tool = [](CCarvonaDoc& document, bool drillRequired) {
-        CTAVDBTool dialog(&document);
-        dialog.m_bDrillRequired = drillRequired;
-        (void)RunModalDialog(dialog);
-        return dialog.m_bConditionsChanged;
+    dialogs.clamp = [this](gui::FileService& files, QWidget* owner, int machineId, bool& noShift) {
+        ClampContext context;
+        context.settings = Settings();
+        context.appNoShift = &m_bNoShift;
+        context.gemworks = &m_bGemworks;
+        context.commit = [this](const CUserSettings& settings) { return SetMachineConfig(settings); };
+        return CClampDialog::Ask(files, owner, machineId, noShift, context);
     };
-    editors.condition = [](CCarvonaDoc& document) {
-        CTAVDBCondition dialog(&document, CTAVDBCondition::kModeFree, -1);
-        (void)RunModalDialog(dialog);
-        return dialog.m_bProcessesChanged;
-    };
-    editors.myTools = [](bool drillRequired) {
-        CTAVDBMyTool dialog;
-        dialog.m_bDrillRequired = drillRequired;
+    dialogs.magazine = [] {
+        CAtcMagazineDlg dialog;
         (void)dialog.DoModal();
     };
-    CCarvonaDoc::SetDatabaseEditors(std::move(editors));
+    dialogs.cutFace = [](CCarvonaDoc& document) {
+        CCutFaceOperation operation(&document);
+        (void)operation.Run();
+    };
+    dialogs.makeHole = [](CCarvonaDoc& document, QWidget* owner) {
+        CMakeHoleOperation operation(&document, owner);
+        (void)operation.Run(/*fromWizard=*/false, 0);
+    };
+    CCarvonaDoc::SetJobDialogs(std::move(dialogs));
     if (m_services.messages != nullptr)
         m_services.messages->setGate(&g_busyGate);
     if (m_services.files != nullptr)
         m_services.files->setGate(&g_busyGate);
     OpenEnableDndEvent();
     // The machine drivers' wait loops keep the windows alive; only the UI thread runs events.
-    CTAVMachine::SetDefaultPump([] {
-        if (QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread())
-            QCoreApplication::processEvents();
-    });
+    CTAVMachine::SetDefaultPump(CTAVMachine::UiThreadPump());
 }
 
 CCarvonaApp::~CCarvonaApp()
@@ -209,6 +213,7 @@ CCarvonaApp::~CCarvonaApp()
         SetApplicationDocumentHost(nullptr);
         CCarvonaDoc::SetSettingsSheet({});
         CCarvonaDoc::SetDatabaseEditors({});
+        CCarvonaDoc::SetJobDialogs({});
     }
     if (GetSettingsHost() == this)
         SetSettingsHost(nullptr);
@@ -428,11 +433,7 @@ int CCarvonaApp::DoMessageBox(const QString& text, unsigned type, unsigned /*pro
 {
     if (m_services.messages == nullptr)
         return gui::IDCANCEL;
-    const unsigned buttons = type & gui::MB_TYPEMASK;
-    if ((type & gui::MB_ICONMASK) == 0 && (buttons == gui::MB_OK || buttons == gui::MB_OKCANCEL ||
-                                           buttons == gui::MB_YESNOCANCEL || buttons == gui::MB_YESNO))
-        type |= gui::MB_ICONWARNING;
-    return ShowMessage(text, kCaption, type);
+    return ShowProgramMessage(*m_services.messages, m_pFrame.get(), text, type);
 }
 
 int CCarvonaApp::ShowMessage(const QString& text, const QString& caption, unsigned type)

@@ -4,6 +4,7 @@
 // program is not configured yet, and binds the optional menu extension.
 #pragma once
 
+#include "app/document/BusyMessageBox.h"
 #include "app/document/ProgramServices.h"
 #include "app/gui/FileService.h"
 #include "app/gui/MessageService.h"
@@ -45,7 +46,7 @@ struct CCarvonaCommandLineInfo {
 
 class CCarvonaApp : public SettingsHost, public ProgramHost {
 public:
-    static constexpr const char* kCaption = "Carvona V1.30";
+    static constexpr const char* kCaption = kProgramCaption;
     static constexpr const char* kVersion = "1.1";
     static constexpr const char* kInstanceMutex = "Carvona1.0";
     static constexpr std::uint32_t kInstanceWaitMs = 10;
@@ -145,6 +146,7 @@ public:
     // ---- ProgramHost ----
     void ShowModelSize() override;
     [[nodiscard]] QWidget* MainWindow() const override;
+    [[nodiscard]] bool GemworksSwitch() const override { return m_bGemworks; }
     [[nodiscard]] CCarvonaDoc* GetActiveDocument() const { return m_pDocument.get(); }
     [[nodiscard]] const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
     /// Puts `path` first in the recent-file list and stores the list.

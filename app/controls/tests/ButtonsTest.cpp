@@ -199,6 +199,7 @@ TEST(CColorButtonTest, ChosenColourIsStoredAndShown)
         bool HasMenuExtension() const override { return false; }
         void ShowModelSize() override {}
         QWidget* MainWindow() const override { return nullptr; }
+        bool GemworksSwitch() const override { return false; }
         gui::FileService* files;
     } lent{&files};
     CColorButton button;

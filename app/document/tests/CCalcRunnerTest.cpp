@@ -3,8 +3,8 @@
 // and the simulation of its path, and the real import program on DXF, STL and 3DM files.
 #include "app/document/CCalcRunner.h"
 
-#include "app/output/CTAVProgressDlg.h"
-#include "app/panels/CCalcProgressDialog.h"
+#include "app/document/CTAVProgressDlg.h"
+#include "app/document/CCalcProgressDialog.h"
 #include "app/document/TraceLog.h"
 #include "app/document/tests/DocumentTestSupport.h"
 

@@ -3,10 +3,7 @@
 // are enabled.
 #include "app/document/CCarvonaDoc.h"
 
-#include "app/panels/CCalcProgressDialog.h"
-#include "app/panels/CConvTolDialog.h"
-
-#include <QSlider>
+#include "app/document/CCalcProgressDialog.h"
 #include "app/document/tests/DocumentTestSupport.h"
 
 #include "app/document/CAtcStock.h"
@@ -418,6 +415,7 @@ TEST_F(CCarvonaDocMachineTest, NoKeepsTheUsersMachineAndYesTakesTheProjects)
     EXPECT_EQ(rig.boxes()[0].rfind("このファイルの切削機（機器構成）が現在の設定と異なります。", 0), 0u);
     EXPECT_EQ(jobMachine(), 2);
     EXPECT_EQ(rig.host.replaced, 0);
+    EXPECT_EQ(rig.host.connected, 0);
 
     // No to saving the changed job, then Yes to the project's machine.
     rig.messages.script({gui::IDNO, gui::IDYES});
@@ -425,6 +423,7 @@ TEST_F(CCarvonaDocMachineTest, NoKeepsTheUsersMachineAndYesTakesTheProjects)
     EXPECT_EQ(rig.settings.settings.machine.machine_id, 1) << "the settings take the project's machine";
     EXPECT_EQ(rig.host.replaced, 1);
     EXPECT_EQ(rig.host.reloaded, 1);
+    EXPECT_EQ(rig.host.connected, 1) << "the project's machine picks its output queue";
     EXPECT_EQ(jobMachine(), 1);
     EXPECT_EQ(doc.GetTAVFile()->GetTAVProject()->GetProcessNumber(), 1) << "nothing to reset";
 }
@@ -452,37 +451,6 @@ TEST_F(CCarvonaDocMachineTest, ProjectMaterialOfATakenNameMergesUnderANewOne)
         EXPECT_EQ(merged.m_strName, expected);
     }
     EXPECT_EQ(rig.host.saved, 2);
-}
-
-TEST(CConvTolDialog, ElevenDistancesAndTheLastChoiceKept)
-{
-    const std::vector<double> distances = CConvTolDialog::Distances();
-    ASSERT_EQ(distances.size(), 11u);
-    EXPECT_DOUBLE_EQ(distances[0], 0.1);
-    EXPECT_DOUBLE_EQ(distances[5], 0.05);
-    EXPECT_NEAR(distances[6], 0.0402, 1e-12);
-    EXPECT_NEAR(distances[10], 0.001, 1e-12);
-
-    gui::ScriptedFileService files;
-    int openedAt = -1;
-    files.scriptDialogs([&](QDialog& dialog) {
-        auto& tolerance = static_cast<CConvTolDialog&>(dialog);
-        openedAt = tolerance.Slider()->value();
-        tolerance.Slider()->setValue(9);
-        tolerance.accept();
-        return gui::IDOK;
-    });
-    double chosen = 0.0;
-    ASSERT_TRUE(CConvTolDialog::Ask(files, nullptr, chosen));
-    EXPECT_NEAR(chosen, 0.0108, 1e-12);
-    EXPECT_EQ(openedAt, 5) << "the first dialog opens in the middle";
-    ASSERT_TRUE(CConvTolDialog::Ask(files, nullptr, chosen));
-    EXPECT_EQ(openedAt, 9) << "later ones where the last OK left the slider";
-
-    files.scriptDialogs([](QDialog&) { return gui::IDCANCEL; });
-    chosen = 1.0;
-    EXPECT_FALSE(CConvTolDialog::Ask(files, nullptr, chosen));
-    EXPECT_EQ(chosen, 1.0);
 }
 
 } // namespace

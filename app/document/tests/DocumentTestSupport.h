@@ -45,12 +45,14 @@ public:
     bool SaveCuttingConditions(const std::string&, CTAVdbCuttingDB*) override { return true; }
     void AddToRecentFileList(const std::string& path) override { recent.push_back(path); }
     void ShowConfiguredMachine() override {}
+    void ConnectConfiguredMachine() override { ++connected; }
     CTAVdbCuttingDB* CuttingDB() override { return database; }
 
     bool installed = true;
     int replaced = 0;
     int reloaded = 0;
     int saved = 0;
+    int connected = 0;
     std::vector<std::string> recent;
     CTAVdbCuttingDB* database = nullptr;
 };

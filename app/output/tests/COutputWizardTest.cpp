@@ -13,7 +13,7 @@
 
 #include "app/gui/ControlMap.h"
 #include "app/machines/CVLRMachine.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/gui/tests/LayoutCheck.h"
 #include "app/document/TraceLog.h"
 
@@ -144,7 +144,7 @@ protected:
         env.host.settings.SetAtcStock(stock);
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     app::test::PanelDocument document;
     Sent sent;

@@ -2,7 +2,7 @@
 // OK and the values kept in the registry.
 #include "app/output/CTAVCutFaceDlg1.h"
 
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/AppRoutines.h"
 
 #include <QComboBox>
@@ -61,7 +61,7 @@ protected:
         return text;
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     std::string key;
 };

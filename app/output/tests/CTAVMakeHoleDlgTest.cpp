@@ -6,7 +6,7 @@
 #include "app/controls/CTAVLabel.h"
 #include "app/controls/SystemColors.h"
 #include "app/gui/ControlMap.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/AppRoutines.h"
 
 #include "core/job/TAVProcess.h"
@@ -51,7 +51,7 @@ protected:
         return material.m_uuid;
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     app::test::PanelDocument document;
     std::filesystem::path folder;

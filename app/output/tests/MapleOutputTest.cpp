@@ -6,8 +6,6 @@
 #include "app/output/CCuttingProgressDlg.h"
 #include "app/output/tests/OutputTestSupport.h"
 #include "app/document/AppRoutines.h"
-#include "app/document/SettingsHost.h"
-#include "app/shell/CCarvonaApp.h"
 
 #include "platform/NamedMutex.h"
 #include "platform/tests/TestSupport.h"
@@ -25,7 +23,6 @@ class MapleOutputTest : public maple::test::MapleRig {
 protected:
     MapleOutputTest()
     {
-        SetSettingsHost(&host); // the application object made itself the host
         auto mailbox = state->command;
         state->command = [this, mailbox](std::uint8_t code, std::uint8_t* area) {
             if (code == 1 && !statuses.empty()) {
@@ -68,7 +65,7 @@ protected:
     fs::path file = folder.path() / "finish.prn";
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    output::test::ScriptedOutputProgram program{messages, files};
     std::deque<std::int32_t> statuses;
     std::vector<int> positions;
     std::function<bool(int)> pressCancel;

@@ -8,7 +8,6 @@
 #include "app/gui/ControlMap.h"
 #include "app/gui/ScriptedServices.h"
 #include "app/document/AppRoutines.h"
-#include "app/shell/CCarvonaApp.h"
 #include "app/document/tests/AppTestSupport.h"
 
 #include "platform/NamedMutex.h"
@@ -90,7 +89,7 @@ protected:
     fs::path file = folder.path() / "rough.prn";
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    output::test::ScriptedOutputProgram program{messages, files};
     platform::ManualClock clock;
     TestFacade facade;
     std::string queue = platform::test::uniqueName("mill");

@@ -2,7 +2,9 @@
 // refused or held until the job is cancelled.
 #pragma once
 
+#include "app/document/tests/ScriptedProgram.h"
 #include "app/gui/ControlMap.h"
+#include "app/gui/ScriptedServices.h"
 #include "app/machines/CTAVMachine.h"
 #include "app/output/CCuttingProgressDlg.h"
 
@@ -18,6 +20,23 @@
 #include <vector>
 
 namespace output::test {
+
+/// The running program as the output side meets it: scripted boxes and choosers, and the machine
+/// drivers made while it lasts keeping the windows alive in their waits, as in the program.
+class ScriptedOutputProgram {
+public:
+    ScriptedOutputProgram(gui::ScriptedMessageService& messages, gui::ScriptedFileService& files)
+        : m_program(messages, files)
+    {
+        CTAVMachine::SetDefaultPump(CTAVMachine::UiThreadPump());
+    }
+    ~ScriptedOutputProgram() { CTAVMachine::SetDefaultPump({}); }
+    ScriptedOutputProgram(const ScriptedOutputProgram&) = delete;
+    ScriptedOutputProgram& operator=(const ScriptedOutputProgram&) = delete;
+
+private:
+    app::test::ScriptedProgram m_program;
+};
 
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes)
 {

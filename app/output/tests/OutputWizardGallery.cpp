@@ -12,7 +12,7 @@
 #include "app/machines/CVLRMachine.h"
 #include "app/settings/CAtcMagazineDlg.h"
 #include "app/output/TAVReCalcSettingDialog.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path out = argv[1];
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "carvona-output-gallery";
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     env.host.database = &db;
     CMachineConfig& machine = env.host.settings.machine;

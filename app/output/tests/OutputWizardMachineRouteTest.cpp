@@ -7,7 +7,8 @@
 #include "app/machines/CVLRMachine.h"
 #include "app/machines/tests/MapleTestRig.h"
 #include "app/output/tests/WizardTestJob.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
+#include "app/output/tests/OutputTestSupport.h"
 
 #include "core/job/TAVProject.h"
 #include "machine/tests/SimulatorProcess.h"
@@ -84,7 +85,7 @@ protected:
     ~OutputWizardCedarRouteTest() override { CVLRMachine::SetQueueLister({}); }
 
     maple::test::UseModelTable table;
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     app::test::PanelDocument document;
 };
@@ -153,7 +154,6 @@ class OutputWizardMapleRouteTest : public maple::test::MapleRig {
 protected:
     OutputWizardMapleRouteTest()
     {
-        SetSettingsHost(&host); // the application object made itself the host
         host.database = &db;
         setUpMachine(host.settings.machine, "Maple", "maple-1");
         TAVFile& job = document.makeModelJob(hives.root());
@@ -175,7 +175,7 @@ protected:
 
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    output::test::ScriptedOutputProgram program{messages, files};
     CTAVdbCuttingDB db;
     app::test::PanelDocument document;
 };

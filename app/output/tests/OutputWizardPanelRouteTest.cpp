@@ -6,7 +6,7 @@
 #include "app/output/tests/WizardTestJob.h"
 
 #include "app/machines/CVLRMachine.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/output/PanelHandOver.h"
 #include "app/resources/StringTable.h"
 
@@ -29,7 +29,7 @@ public:
 
 TEST(OutputWizardPanelRouteTest, EveryProcessGoesToThePanelThenTheUserWaits)
 {
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     env.host.database = &db;
     const fs::path log = env.hives.root() / "panel.log";

@@ -5,7 +5,7 @@
 #include "app/output/tests/WizardTestJob.h"
 
 #include "app/machines/CVLRMachine.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include "core/job/TAVProject.h"
 #include "platform/tests/TestPrintServer.h"
@@ -55,7 +55,7 @@ protected:
     }
 
     TestPrintServer server;
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     app::test::PanelDocument document;
 };

@@ -4,7 +4,7 @@
 #include "app/output/PanelHandOver.h"
 
 #include "app/gui/ScriptedServices.h"
-#include "app/shell/CCarvonaApp.h"
+#include "app/document/tests/ScriptedProgram.h"
 #include "app/resources/StringTable.h"
 #include "app/document/tests/AppTestSupport.h"
 
@@ -64,7 +64,7 @@ protected:
     fs::path log = hives.root() / "run" / "panel.log";
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    app::test::ScriptedProgram program{messages, files};
 };
 
 TEST_F(PanelHandOverTest, SpoolCopiesAreNumberedInTheSpoolFolder)

@@ -2,7 +2,7 @@
 // and the busy gate while they exist.
 #include "app/document/BusyGate.h"
 #include "app/output/CCuttingProgressDlg.h"
-#include "app/output/CTAVProgressDlg.h"
+#include "app/document/CTAVProgressDlg.h"
 
 #include "app/gui/ControlMap.h"
 

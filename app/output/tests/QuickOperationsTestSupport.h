@@ -11,7 +11,7 @@
 #include "app/output/CTAVCutFaceDlg1.h"
 #include "app/output/tests/WizardTestJob.h"
 #include "app/settings/CAtcMagazineDlg.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/AppRoutines.h"
 #include "app/resources/StringTable.h"
 
@@ -203,7 +203,7 @@ protected:
         bool centreEnabled, cornerEnabled, cornerChecked;
     };
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     platform::Guid material, flat;
     app::test::PanelDocument document;

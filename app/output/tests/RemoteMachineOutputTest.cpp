@@ -5,7 +5,7 @@
 #include "app/machines/tests/AdoptingFacade.h"
 
 #include "app/gui/ScriptedServices.h"
-#include "app/shell/CCarvonaApp.h"
+#include "app/output/tests/OutputTestSupport.h"
 #include "machine/tests/SimulatorProcess.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(RemoteMachineOutputTest, ACommandFileReachesTheAspenAWhole)
 
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    output::test::ScriptedOutputProgram program{messages, files};
     platform::ManualClock clock;
     AdoptingFacade facade;
     facade.SetClock(&clock);

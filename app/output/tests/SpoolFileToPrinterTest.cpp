@@ -6,7 +6,7 @@
 #include "app/gui/ScriptedServices.h"
 #include "app/output/CPrintSpool.h"
 #include "app/document/AppRoutines.h"
-#include "app/shell/CCarvonaApp.h"
+#include "app/document/tests/ScriptedProgram.h"
 #include "app/document/tests/AppTestSupport.h"
 
 #include "platform/PrinterQueues.h"
@@ -59,7 +59,7 @@ protected:
     TestPrintServer server;
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    app::test::ScriptedProgram program{messages, files};
 };
 
 TEST_F(SpoolFileToPrinterTest, FilesArriveByteForByte)

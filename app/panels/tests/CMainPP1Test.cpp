@@ -5,7 +5,7 @@
 
 #include "app/gui/ControlMap.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/HelpViewer.h"
 
 #include "core/job/TAVProcess.h"
@@ -138,7 +138,7 @@ protected:
         EXPECT_NEAR(milling().GetScaleRatio(2), z, 1e-9);
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     app::test::PanelDocument document;
     QStackedWidget host;

@@ -9,7 +9,7 @@
 #include "app/document/BusyGate.h"
 #include "app/panels/CMainPP2.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include "core/job/TAVFile.h"
 #include "core/job/TAVMillingEnv.h"
@@ -96,7 +96,7 @@ protected:
         (void)document.SetMillingEnv(choice);
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     app::test::PanelDocument document;
     QStackedWidget host;
     CPanelSet set;

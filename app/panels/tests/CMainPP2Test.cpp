@@ -7,7 +7,7 @@
 
 #include "app/gui/ControlMap.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/HelpViewer.h"
 
 #include "core/job/TAVProcess.h"
@@ -78,7 +78,7 @@ protected:
     }
     TAVProject& project() { return *document.GetTAVFile()->GetTAVProject(); }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     platform::Guid material;
     app::test::PanelDocument document;

@@ -7,7 +7,7 @@
 #include "app/machines/CVLRMachine.h"
 #include "app/output/CTAVWorkSenseDlg.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/resources/StringTable.h"
 #include "app/document/TraceLog.h"
 
@@ -143,7 +143,7 @@ protected:
         touchAt({{0, 0, 0}, {1, 0, size.z}, {3 + size.x + 6, 0, 1}, {3, 0, 2}, {2, -2, 3}, {2, -2 + size.y + 6, 4}});
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     app::test::PanelDocument document;
     QStackedWidget host;

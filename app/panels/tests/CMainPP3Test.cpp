@@ -5,7 +5,7 @@
 
 #include "app/gui/ControlMap.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/HelpViewer.h"
 #include "app/document/RegistryAccess.h"
 #include "app/document/AppRoutines.h"
@@ -198,7 +198,7 @@ protected:
         ASSERT_EQ(stock().GetWorkSize().z, 12.0);
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     std::vector<platform::Guid> materials;
     platform::Guid tool;

@@ -8,7 +8,7 @@
 #include "app/output/TAVReCalcSettingDialog.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/CuttingTimePrediction.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
@@ -100,7 +100,7 @@ protected:
         });
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     platform::Guid material;
     app::test::PanelDocument document;
@@ -297,7 +297,7 @@ TEST_F(CMainPP4Test, ThinnerToolsTakeTheirConditionsAndFloorHeights)
 
 TEST(TAVReCalcSettingDialogTest, EndsWithCancelUnlessRecalculating)
 {
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     struct Case {
         const char* name;
         std::function<void(TAVReCalcSettingDialog&)> act;

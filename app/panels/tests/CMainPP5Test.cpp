@@ -9,7 +9,7 @@
 #include "app/machines/CVLRMachine.h"
 #include "app/settings/CAtcMagazineDlg.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/RegistryAccess.h"
 
 #include "core/job/TAVProcess.h"
@@ -131,7 +131,7 @@ public:
         return texts;
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     platform::Guid material, flat3, ball2, drill1;
     app::test::PanelDocument document;

@@ -6,7 +6,7 @@
 #include "app/gui/ControlMap.h"
 #include "app/panels/CPanelDetail.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -67,7 +67,7 @@ protected:
         set.OnCuttingDBChanged();
     }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     app::test::PanelDocument document;
     QWidget panel;
     QFrame* frame;

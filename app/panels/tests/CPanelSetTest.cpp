@@ -9,7 +9,7 @@
 #include "app/panels/CMainPP4.h"
 #include "app/panels/CMainPP5.h"
 #include "app/panels/CPanelPage.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +62,7 @@ protected:
     }
     ~CPanelSetTest() override { CPanelSet::SetAnimationEnabled(true); }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     app::test::PanelDocument document;
     QStackedWidget host;
     CPanelSet set;

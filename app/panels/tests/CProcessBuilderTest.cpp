@@ -3,7 +3,7 @@
 // and the replacement of tools that are no longer My Tools.
 #include "app/document/CProcessBuilder.h"
 
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include "conddb/CTAVdbCuttingDB.h"
 #include "core/job/TAVMillingEnv.h"

@@ -4,10 +4,10 @@
 #include "app/panels/CMainPP3.h"
 #include "app/panels/CuttingTimePrediction.h"
 
-#include "app/output/CTAVProgressDlg.h"
+#include "app/document/CTAVProgressDlg.h"
 #include "app/panels/CPanelSet.h"
 #include "app/document/CProcessBuilder.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/document/RegistryAccess.h"
 #include "app/document/AppRoutines.h"
 
@@ -109,7 +109,7 @@ protected:
     }
     fs::path joinedFile() { return fs::path(project().GetProcess(0)->GetPrnFileName()).parent_path() / "OutPut.prn"; }
 
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     platform::Guid material;
     app::test::PanelDocument document;

@@ -9,7 +9,7 @@
 #include "app/panels/CPanelDetail.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/CPanelSetDetail.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
@@ -125,7 +125,7 @@ protected:
     bool applyEnabled() { return gui::control<QWidget>(panel, CMainPP3D::kIdApply)->isEnabled(); }
     void clickApply() { panel->OnApplyButton(); }
 
-    ScriptedApp env;
+    ProgramRig env;
     CTAVdbCuttingDB db;
     platform::Guid material;
     PanelDocument document;

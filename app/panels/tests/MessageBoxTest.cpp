@@ -3,17 +3,17 @@
 #include "app/document/BusyGate.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/settings/RangeError.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using app::test::ScriptedApp;
+using app::test::ProgramRig;
 
 TEST(RangeErrorTest, LimitsAreWrittenInTheUnitOfTheValue)
 {
-    ScriptedApp env;
+    ProgramRig env;
     struct Case {
         int userUnit;
         int messageKind;
@@ -48,7 +48,7 @@ TEST(RangeErrorTest, LimitsAreWrittenInTheUnitOfTheValue)
 
 TEST(RangeErrorTest, AngleLengthAndPlainForms)
 {
-    ScriptedApp env;
+    ProgramRig env;
     env.host.settings.unit = 1;
     const double low = 0.1;
     const double high = 500.0;
@@ -70,7 +70,7 @@ TEST(RangeErrorTest, AngleLengthAndPlainForms)
 
 TEST(BusyMessageBoxTest, DropsAreRefusedWhileABoxIsUp)
 {
-    ScriptedApp env;
+    ProgramRig env;
     ASSERT_TRUE(IsDropOpenAllowed());
     bool allowedWhileUp = true;
     env.messages.whileShown([&] { allowedWhileUp = IsDropOpenAllowed(); });

@@ -10,7 +10,7 @@
 #include "app/panels/CMainPP4.h"
 #include "app/panels/CMainPP5.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 
 #include "app/gui/ControlMap.h"
 #include "core/job/TAVProcess.h"

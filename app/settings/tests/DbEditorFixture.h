@@ -1,16 +1,18 @@
 // The database editors' test bench: temporary data folders holding the shipped tool file and the
 // condition files of three installed machines (Mill-A configured, Mill-B, Mill-C), the
-// application's database loaded from them, an application object whose boxes and modal dialogs
-// answer from a script, and a document whose job the test makes.
+// application's database loaded from them, the running program with boxes and modal dialogs that
+// answer from a script and the database editors handed to the document, and a document whose job
+// the test makes.
 #pragma once
 
 #include "app/gui/ScriptedServices.h"
 #include "app/settings/CuttingDBFiles.h"
+#include "app/settings/DatabaseEditorDialogs.h"
 #include "app/settings/tests/DbTestData.h"
 #include "app/document/AppRoutines.h"
-#include "app/shell/CCarvonaApp.h"
 #include "app/document/CCarvonaDoc.h"
 #include "app/document/tests/AppTestSupport.h"
+#include "app/document/tests/ScriptedProgram.h"
 
 #include "core/job/TAVFile.h"
 #include "core/job/TAVMillingEnv.h"
@@ -47,9 +49,11 @@ protected:
         writeShippedFiles();
         reload();
         document.SetServices(&messages, &files);
+        CCarvonaDoc::SetDatabaseEditors(DatabaseEditorDialogs());
     }
     ~DbEditorTest() override
     {
+        CCarvonaDoc::SetDatabaseEditors({});
         host.database = nullptr;
         CUserSettings::SetMachineInfoLibraryName("TAVext.dll");
     }
@@ -131,7 +135,7 @@ protected:
     TempHives hives;
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app{CCarvonaApp::Services{&messages, &files, {}}};
+    ScriptedProgram program{messages, files};
     TestSettingsHost host;
     std::unique_ptr<CTAVdbCuttingDB> database;
     EditorDocument document;

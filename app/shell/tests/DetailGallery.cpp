@@ -13,7 +13,7 @@
 #include "app/panels/CMainPP3DTreeCtrl.h"
 #include "app/panels/CPanelSet.h"
 #include "app/panels/CPanelSetDetail.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/shell/CCarvonaView.h"
 
 #include "core/job/TAVProcess.h"
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     env.host.settings.machine.machine_id = 1;
     env.host.settings.machine.rotation_id = 2;
     app::test::PanelDocument document;

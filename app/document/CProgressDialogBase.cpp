@@ -1,5 +1,5 @@
 // The shared part of the progress dialogs.
-#include "app/output/CProgressDialogBase.h"
+#include "app/document/CProgressDialogBase.h"
 
 #include "app/document/BusyGate.h"
 

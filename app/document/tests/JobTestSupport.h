@@ -1,12 +1,12 @@
-// What the panel tests share: an application object with scripted boxes (the busy message boxes
-// go through it), settings and a condition database of the test's own, and a document whose job
-// the test makes.
+// What the tests of the panels and of the output side share: the running program with scripted
+// boxes (the busy message boxes go through it), settings and a condition database of the test's
+// own, and a document whose job the test makes.
 #pragma once
 
 #include "app/gui/ScriptedServices.h"
-#include "app/shell/CCarvonaApp.h"
 #include "app/document/CCarvonaDoc.h"
 #include "app/document/tests/AppTestSupport.h"
+#include "app/document/tests/ScriptedProgram.h"
 
 #include "conddb/CTAVdbCuttingDB.h"
 #include "core/job/TAVFile.h"
@@ -101,9 +101,8 @@ public:
     }
 };
 
-/// Scripted boxes through a real application object, then the test's settings host.
-struct ScriptedApp {
-    ScriptedApp() : app(CCarvonaApp::Services{&messages, &files, {}}) { SetSettingsHost(&host); }
+/// Scripted boxes and choosers through the running program, and the test's settings host.
+struct ProgramRig {
 
     /// The text of every box shown, in order.
     [[nodiscard]] std::vector<std::string> texts() const
@@ -117,7 +116,7 @@ struct ScriptedApp {
     TempHives hives;
     gui::ScriptedMessageService messages;
     gui::ScriptedFileService files;
-    CCarvonaApp app;
+    ScriptedProgram program{messages, files};
     TestSettingsHost host;
 };
 

@@ -1,5 +1,5 @@
 // The single-bar progress dialog.
-#include "app/panels/CCalcProgressDialog.h"
+#include "app/document/CCalcProgressDialog.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/resources/StringTable.h"

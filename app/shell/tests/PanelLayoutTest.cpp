@@ -4,14 +4,14 @@
 
 #include "app/gui/ControlMap.h"
 #include "app/output/CCuttingProgressDlg.h"
-#include "app/output/CTAVProgressDlg.h"
-#include "app/panels/CCalcProgressDialog.h"
+#include "app/document/CTAVProgressDlg.h"
+#include "app/document/CCalcProgressDialog.h"
 #include "app/panels/CClampDialog.h"
 #include "app/panels/CConvTolDialog.h"
 #include "app/panels/CMainPP3D.h"
 #include "app/panels/CNewProcessDialog.h"
 #include "app/panels/CPanelSet.h"
-#include "app/panels/tests/PanelTestSupport.h"
+#include "app/document/tests/JobTestSupport.h"
 #include "app/gui/tests/LayoutCheck.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ TEST(PanelLayoutTest, EveryPageShowsWholeInTheColumn)
 {
     for (const bool rotary : {false, true}) {
         SCOPED_TRACE(rotary ? "rotary unit" : "table");
-        app::test::ScriptedApp env;
+        app::test::ProgramRig env;
         CTAVdbCuttingDB db;
         env.host.database = &db;
         CMachineConfig& machine = env.host.settings.machine;
@@ -74,7 +74,7 @@ TEST(PanelLayoutTest, APageTallerThanTheColumnScrollsInItAndKeepsItsButtonsReach
     // with its process tree and detail pages is taller, and its Close button is the only way
     // back to the steps.
     constexpr int kColumnHeight = 700;
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     CTAVdbCuttingDB db;
     env.host.database = &db;
     env.host.settings.machine.machine_id = 1;
@@ -113,7 +113,7 @@ TEST(PanelLayoutTest, APageTallerThanTheColumnScrollsInItAndKeepsItsButtonsReach
 
 TEST(PanelLayoutTest, TheSmallDialogsShowWhole)
 {
-    app::test::ScriptedApp env;
+    app::test::ProgramRig env;
     env.host.settings.machine.machine_id = 1;
     app::test::PanelDocument document;
     document.makeModelJob(env.hives.root());

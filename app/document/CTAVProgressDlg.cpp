@@ -1,5 +1,5 @@
 // The two-bar calculation progress dialog.
-#include "app/output/CTAVProgressDlg.h"
+#include "app/document/CTAVProgressDlg.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/resources/StringTable.h"

@@ -3,7 +3,7 @@
 // requests are refused while it exists.
 #pragma once
 
-#include "app/output/CProgressDialogBase.h"
+#include "app/document/CProgressDialogBase.h"
 
 #include <functional>
 #include <string>

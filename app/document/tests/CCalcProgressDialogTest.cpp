@@ -1,6 +1,6 @@
 // The single-bar progress dialog: percent texts, sub-ranges, Cancel, and the busy gate and owner
 // while it exists.
-#include "app/panels/CCalcProgressDialog.h"
+#include "app/document/CCalcProgressDialog.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/document/BusyGate.h"
