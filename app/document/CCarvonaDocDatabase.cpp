@@ -62,8 +62,10 @@ void CCarvonaDoc::OnMaterialDB()
     CTAVdbCuttingDB* db = panels::conditionDatabase();
     if (env == nullptr || db == nullptr)
         return;
+    // A job whose material is not chosen yet (a model just imported, before the stock step)
+    // has lost nothing: only a chosen material that is gone falls back.
     CTAVdbMaterial material;
-    if (!db->GetMaterialInfo(env->GetCuttingMaterial(), material)) {
+    if (!env->GetCuttingMaterial().isNil() && !db->GetMaterialInfo(env->GetCuttingMaterial(), material)) {
         (void)messageBox(kIdsMaterialReplaced, gui::MB_OK);
         CTAVdbMaterial fallback;
         if (db->SearchBaseMaterial(kFallbackMaterialType, fallback))

@@ -124,5 +124,22 @@ TEST_F(DbEditorTest, AJobWhoseMaterialWasDeletedFallsBackToModellingWax)
     EXPECT_TRUE(document.IsModified());
 }
 
+TEST_F(DbEditorTest, AJobWithoutAMaterialYetKeepsItQuietlyAfterTheEditor)
+{
+    // A model just imported has no material until the stock step: looking at the materials
+    // before then neither warns of a lost material nor picks one.
+    TAVFile& job = document.makeJob();
+    ASSERT_TRUE(job.GetMilling()->GetCuttingMaterial().isNil());
+    files.scriptDialogs([](QDialog& shown) {
+        auto& dialog = dynamic_cast<CTAVDBMaterial&>(shown);
+        dialog.OnCancel();
+        return dialog.result();
+    });
+    document.OnMaterialDB();
+    EXPECT_TRUE(texts().empty());
+    EXPECT_TRUE(job.GetMilling()->GetCuttingMaterial().isNil());
+    EXPECT_FALSE(document.IsModified());
+}
+
 } // namespace
 } // namespace app::test
