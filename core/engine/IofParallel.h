@@ -1,5 +1,8 @@
 // Work of one kernel call shared out to threads: items are handed out a few at a time, so
 // threads that finish early take more. Callers keep their results independent of the split.
+//
+// The threads are the kernel's workers, started once and kept waiting between calls: a block
+// takes a few dozen steps, and starting fresh threads for each cost more than the shorter steps.
 #pragma once
 
 #include "platform/UsableCores.h"
@@ -17,6 +20,11 @@ inline int IofThreadCount(int requested, int work)
     return std::clamp(n, 1, std::max(1, work));
 }
 
+/// Runs `body(context)` on the calling thread and on `helpers` of the kernel's waiting workers
+/// at once, and returns when every one of them has returned from it. False, and nothing run,
+/// while the workers serve another call (another thread's, or the one this call is nested in).
+[[nodiscard]] bool IofRunOnWorkers(int helpers, void (*body)(void*), void* context);
+
 /// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads.
 template <class F>
 void IofParallelFor(int threads, int count, int grain, F&& f)
@@ -30,6 +38,9 @@ void IofParallelFor(int threads, int count, int grain, F&& f)
         for (int b; (b = next.fetch_add(grain)) < count;)
             f(b, std::min(count, b + grain));
     };
+    using Work = decltype(work);
+    if (IofRunOnWorkers(threads - 1, [](void* w) { (*static_cast<Work*>(w))(); }, &work))
+        return;
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back(work);
