@@ -2,7 +2,12 @@
 // block, from where they enter the block's border.
 #include "core/engine/IofCutMeshModel.h"
 
+#include "core/engine/IofMeshModel.h"
+#include "core/engine/IofParallel.h"
+
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,26 +114,41 @@ int IofCutMeshModel::GetScanPolyline(const IofPoint2d& start, const IofPoint2d& 
     const IofPoint3d step{pitch * n.x, pitch * n.y, 0};
     IofPoint3d origin{start.x + k * step.x, start.y + k * step.y, 0};
 
+    // The planes and where they enter the block, one after the other; then each plane is
+    // followed across the faces on its own, on all cores, and the lines are kept in plane order.
+    struct Scan {
+        double plane[4];
+        IofPoint3d entry;
+        IofPolyline line;
+        bool kept = false;
+    };
+    std::vector<Scan> scans;
     std::vector<Segment> sides;
     GetScanEntryEdges(step, r, sides);
     std::size_t side = 0;
-    IofPolyline line(500);
     for (double j = 0; j < planes; j += 1) {
-        const double plane[4] = {n.x, n.y, 0.0, n.x * origin.x + n.y * origin.y};
-        IofPoint3d entry;
-        int code = IntersectPlane(sides[side].a, sides[side].b, plane, entry);
+        Scan scan{{n.x, n.y, 0.0, n.x * origin.x + n.y * origin.y}, {}, IofPolyline(500), false};
+        int code = IntersectPlane(sides[side].a, sides[side].b, scan.plane, scan.entry);
         while (code <= 0 && side + 1 < sides.size()) {
             ++side;
-            code = IntersectPlane(sides[side].a, sides[side].b, plane, entry);
+            code = IntersectPlane(sides[side].a, sides[side].b, scan.plane, scan.entry);
         }
         if (code <= 0)
             break;
-        line.m_points.clear();
-        if (TraceScanPolyline(plane, entry, line) && line.Count() > 1)
-            lines.push_back(line);
+        scans.push_back(std::move(scan));
         origin.x += step.x;
         origin.y += step.y;
     }
+    const int count = static_cast<int>(scans.size());
+    IofParallelFor(IofThreadCount(m_pMesh->m_nThreads, count), count, 1, [&](int s0, int s1) {
+        for (int k = s0; k < s1; ++k) {
+            Scan& scan = scans[static_cast<std::size_t>(k)];
+            scan.kept = TraceScanPolyline(scan.plane, scan.entry, scan.line) && scan.line.Count() > 1;
+        }
+    });
+    for (Scan& scan : scans)
+        if (scan.kept)
+            lines.push_back(std::move(scan.line));
     return 0;
 }
 

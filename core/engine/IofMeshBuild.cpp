@@ -7,6 +7,7 @@
 #include "core/engine/IofZmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -374,57 +375,99 @@ bool IofMeshModel::CreateSquareBands(int threads)
         if (band.status != 0)
             return false;
 
-    const std::size_t sizes[6] = {b.faces.size(), b.boxes.size(), b.edges.size(), b.vertices.size(),
-                                  b.edgeRefs.size(), b.faceRefs.size()};
-    const auto undo = [&] {
-        b.faces.resize(sizes[0]);
-        b.boxes.resize(sizes[1]);
-        b.edges.resize(sizes[2]);
-        b.vertices.resize(sizes[3]);
-        b.edgeRefs.resize(sizes[4]);
-        b.faceRefs.resize(sizes[5]);
-        return false;
+    // The join: a band's vertices and edges keep their order, less those on the dot row it
+    // shares with the band below, which are the band below's. Where each band's elements go
+    // follows from the counts of the bands before it, so the bands are copied in all at once.
+    struct Place {
+        std::size_t vertex, edge, face, box, ref, faceRef;
     };
-    // The vertices and the edges along the dot row between the joined bands and the next.
-    std::vector<IofMeshIndex> lineVertex(static_cast<std::size_t>(w), kIofNone);
-    std::vector<IofMeshIndex> lineEdge(static_cast<std::size_t>(w), kIofNone);
-    std::vector<IofMeshIndex> vertexOf, edgeOf;
-    for (int r = 0; r < b.cellsY; ++r) {
-        const Band& band = bands[static_cast<std::size_t>(r)];
-        const IofMeshBlock& m = band.mesh;
-        const int shared = r > 0 ? r * n : -1;
-        const auto faceOffset = static_cast<IofMeshIndex>(b.faces.size());
-        const auto boxOffset = static_cast<IofMeshIndex>(b.boxes.size());
-        const auto refOffset = static_cast<IofMeshIndex>(b.edgeRefs.size());
-        const auto faceRefOffset = static_cast<IofMeshIndex>(b.faceRefs.size());
-        vertexOf.assign(m.vertices.size(), kIofNone);
-        for (std::size_t k = 0; k < m.vertices.size(); ++k) {
-            const IofMeshVertex& v = m.vertices[k];
-            if (v.row == shared) {
-                vertexOf[k] = lineVertex[static_cast<std::size_t>(v.col)];
-                if (vertexOf[k] == kIofNone)
-                    return undo();
-            } else {
-                vertexOf[k] = static_cast<IofMeshIndex>(b.vertices.size());
-                b.vertices.push_back(v);
-            }
+    const std::size_t bandCount = bands.size();
+    std::vector<Place> at(bandCount + 1);
+    at[0] = {b.vertices.size(), b.edges.size(), b.faces.size(), b.boxes.size(), b.edgeRefs.size(), b.faceRefs.size()};
+    const Place sizes = at[0];
+    // Per band: each vertex's and edge's place among the band's own, kIofNone for those on the
+    // shared row.
+    std::vector<std::vector<IofMeshIndex>> vertexRank(bandCount), edgeRank(bandCount);
+    std::vector<Place> own(bandCount);
+    const auto sharedRow = [n](std::size_t r) { return r > 0 ? static_cast<int>(r) * n : -1; };
+    IofParallelFor(threads, static_cast<int>(bandCount), 1, [&](int r0, int r1) {
+        for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
+            const IofMeshBlock& m = bands[r].mesh;
+            const int shared = sharedRow(r);
+            IofMeshIndex kept = 0;
+            vertexRank[r].assign(m.vertices.size(), kIofNone);
+            for (std::size_t k = 0; k < m.vertices.size(); ++k)
+                if (m.vertices[k].row != shared)
+                    vertexRank[r][k] = kept++;
+            own[r].vertex = kept;
+            kept = 0;
+            edgeRank[r].assign(m.edges.size(), kIofNone);
+            for (std::size_t k = 0; k < m.edges.size(); ++k)
+                if (m.vertices[m.edges[k].start].row != shared || m.vertices[m.edges[k].end].row != shared)
+                    edgeRank[r][k] = kept++;
+            own[r].edge = kept;
+            own[r].face = m.faces.size();
+            own[r].box = m.boxes.size();
+            own[r].ref = m.edgeRefs.size();
+            own[r].faceRef = m.faceRefs.size();
         }
-        edgeOf.assign(m.edges.size(), kIofNone);
-        for (std::size_t k = 0; k < m.edges.size(); ++k) {
-            const IofMeshEdge& e = m.edges[k];
-            const IofMeshVertex& from = m.vertices[e.start];
-            if (from.row == shared && m.vertices[e.end].row == shared) {
-                // Made by the band below with its face on the right; this band's face, on the
-                // left here, takes the free side as one pass would.
-                const IofMeshIndex g = lineEdge[static_cast<std::size_t>(from.col)];
-                if (g == kIofNone || e.left == kIofNone || e.right != kIofNone)
-                    return undo();
-                IofMeshEdge& ge = b.edges[g];
-                if ((ge.left == kIofNone) == (ge.right == kIofNone))
-                    return undo();
-                (ge.left == kIofNone ? ge.left : ge.right) = faceOffset + e.left;
-                edgeOf[k] = g;
-            } else {
+    });
+    for (std::size_t r = 0; r < bandCount; ++r)
+        at[r + 1] = {at[r].vertex + own[r].vertex, at[r].edge + own[r].edge, at[r].face + own[r].face,
+                     at[r].box + own[r].box, at[r].ref + own[r].ref, at[r].faceRef + own[r].faceRef};
+    const auto resizeLists = [&b](const Place& size) {
+        b.vertices.resize(size.vertex);
+        b.edges.resize(size.edge);
+        b.faces.resize(size.face);
+        b.boxes.resize(size.box);
+        b.edgeRefs.resize(size.ref);
+        b.faceRefs.resize(size.faceRef);
+    };
+    resizeLists(at[bandCount]);
+
+    // The vertex and the edge along the row at column c of the dot row band r shares with the
+    // band below, as the block numbers them; kIofNone where the band below made none.
+    const std::size_t top = static_cast<std::size_t>(n) * w;
+    const auto lineVertex = [&](std::size_t r, int c) {
+        const IofMeshIndex v = bands[r - 1].dotVertex[top + static_cast<std::size_t>(c)];
+        return v == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[r - 1].vertex + vertexRank[r - 1][v]);
+    };
+    const auto lineEdge = [&](std::size_t r, int c) {
+        const IofMeshIndex e = bands[r - 1].dotEdgeX[top + static_cast<std::size_t>(c)];
+        return e == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[r - 1].edge + edgeRank[r - 1][e]);
+    };
+    std::atomic<bool> failed{false};
+    IofParallelFor(threads, static_cast<int>(bandCount), 1, [&](int r0, int r1) {
+        std::vector<IofMeshIndex> vertexOf, edgeOf;
+        for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1) && !failed; ++r) {
+            const IofMeshBlock& m = bands[r].mesh;
+            const Place& p = at[r];
+            const auto faceOffset = static_cast<IofMeshIndex>(p.face);
+            vertexOf.assign(m.vertices.size(), kIofNone);
+            for (std::size_t k = 0; k < m.vertices.size(); ++k) {
+                const IofMeshVertex& v = m.vertices[k];
+                if (vertexRank[r][k] == kIofNone) {
+                    vertexOf[k] = lineVertex(r, v.col);
+                    if (vertexOf[k] == kIofNone)
+                        failed = true;
+                } else {
+                    vertexOf[k] = static_cast<IofMeshIndex>(p.vertex + vertexRank[r][k]);
+                    b.vertices[vertexOf[k]] = v;
+                }
+            }
+            if (failed)
+                return;
+            edgeOf.assign(m.edges.size(), kIofNone);
+            for (std::size_t k = 0; k < m.edges.size(); ++k) {
+                const IofMeshEdge& e = m.edges[k];
+                if (edgeRank[r][k] == kIofNone) {
+                    // Made by the band below with its face on the right; this band's face, on
+                    // the left here, takes the free side below, once the band below is in.
+                    edgeOf[k] = lineEdge(r, m.vertices[e.start].col);
+                    if (edgeOf[k] == kIofNone || e.left == kIofNone || e.right != kIofNone)
+                        failed = true;
+                    continue;
+                }
                 IofMeshEdge joined = e;
                 joined.start = vertexOf[e.start];
                 joined.end = vertexOf[e.end];
@@ -432,31 +475,49 @@ bool IofMeshModel::CreateSquareBands(int threads)
                     joined.left = faceOffset + e.left;
                 if (e.right != kIofNone)
                     joined.right = faceOffset + e.right;
-                edgeOf[k] = static_cast<IofMeshIndex>(b.edges.size());
-                b.edges.push_back(joined);
+                edgeOf[k] = static_cast<IofMeshIndex>(p.edge + edgeRank[r][k]);
+                b.edges[edgeOf[k]] = joined;
             }
+            if (failed)
+                return;
+            for (std::size_t k = 0; k < m.faces.size(); ++k) {
+                IofMeshFace f = m.faces[k];
+                f.ring += static_cast<IofMeshIndex>(p.ref);
+                f.box += static_cast<IofMeshIndex>(p.box);
+                b.faces[p.face + k] = f;
+            }
+            std::copy(m.boxes.begin(), m.boxes.end(), b.boxes.begin() + static_cast<std::ptrdiff_t>(p.box));
+            for (std::size_t k = 0; k < m.edgeRefs.size(); ++k)
+                b.edgeRefs[p.ref + k] = m.edgeRefs[k] == kIofNone ? kIofNone : edgeOf[m.edgeRefs[k]];
+            for (std::size_t k = 0; k < m.faceRefs.size(); ++k)
+                b.faceRefs[p.faceRef + k] = faceOffset + m.faceRefs[k];
+            for (int c = 0; c < b.cellsX; ++c)
+                b.cells[r * static_cast<std::size_t>(b.cellsX) + static_cast<std::size_t>(c)].start +=
+                    static_cast<IofMeshIndex>(p.faceRef);
         }
-        for (IofMeshFace f : m.faces) {
-            f.ring += refOffset;
-            f.box += boxOffset;
-            b.faces.push_back(f);
-        }
-        b.boxes.insert(b.boxes.end(), m.boxes.begin(), m.boxes.end());
-        for (IofMeshIndex ref : m.edgeRefs)
-            b.edgeRefs.push_back(ref == kIofNone ? kIofNone : edgeOf[ref]);
-        for (IofMeshIndex face : m.faceRefs)
-            b.faceRefs.push_back(faceOffset + face);
-        for (int c = 0; c < b.cellsX; ++c)
-            b.cells[static_cast<std::size_t>(r) * b.cellsX + c].start += faceRefOffset;
-        const std::size_t top = static_cast<std::size_t>(n) * w;
-        for (std::size_t c = 0; c < static_cast<std::size_t>(w); ++c) {
-            const IofMeshIndex v = band.dotVertex[top + c];
-            const IofMeshIndex e = band.dotEdgeX[top + c];
-            lineVertex[c] = v == kIofNone ? kIofNone : vertexOf[v];
-            lineEdge[c] = e == kIofNone ? kIofNone : edgeOf[e];
-        }
-    }
-    return true;
+    });
+    // The free sides of the shared rows' edges: each band takes only edges of the band below's
+    // top row, in its own order, as one pass would.
+    if (!failed)
+        IofParallelFor(threads, static_cast<int>(bandCount), 1, [&](int r0, int r1) {
+            for (auto r = static_cast<std::size_t>(std::max(r0, 1)); r < static_cast<std::size_t>(r1) && !failed; ++r) {
+                const IofMeshBlock& m = bands[r].mesh;
+                for (std::size_t k = 0; k < m.edges.size(); ++k) {
+                    if (edgeRank[r][k] != kIofNone)
+                        continue;
+                    const IofMeshEdge& e = m.edges[k];
+                    IofMeshEdge& ge = b.edges[lineEdge(r, m.vertices[e.start].col)];
+                    if ((ge.left == kIofNone) == (ge.right == kIofNone)) {
+                        failed = true;
+                        return;
+                    }
+                    (ge.left == kIofNone ? ge.left : ge.right) = static_cast<IofMeshIndex>(at[r].face) + e.left;
+                }
+            }
+        });
+    if (failed)
+        resizeLists(sizes);
+    return !failed;
 }
 
 int IofMeshModel::CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot)

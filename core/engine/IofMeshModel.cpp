@@ -1,9 +1,13 @@
 #include "core/engine/IofMeshModel.h"
 
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofZmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 std::int64_t IofMeshBlock::Estimate() const
 {
@@ -220,65 +224,155 @@ void IofMeshModel::ClearMarks()
 int IofMeshModel::UpdateMesh()
 {
     IofMeshBlock& b = *m_pActive;
+    // Each step works runs of faces or edges on all cores: the runs first count what they keep,
+    // the counts of the runs before one give where its elements go, and the runs then place
+    // them, so the lists come out in the order one pass makes them.
+    constexpr std::size_t kRun = 8192;
+    const auto runsOf = [](std::size_t n) { return static_cast<int>((n + kRun - 1) / kRun); };
+    const auto share = [&](std::size_t n, auto&& work) {
+        const int runs = runsOf(n);
+        IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+            for (int r = r0; r < r1; ++r)
+                work(static_cast<std::size_t>(r) * kRun, std::min(n, static_cast<std::size_t>(r + 1) * kRun),
+                     static_cast<std::size_t>(r));
+        });
+    };
+    const auto startsOf = [](std::vector<std::size_t>& counts) {
+        std::size_t total = 0;
+        for (std::size_t& c : counts)
+            total += std::exchange(c, total);
+        return total;
+    };
+
     // Rings: null entries dropped, divided edges replaced by their pieces in running order.
-    std::vector<IofMeshIndex> refs;
-    refs.reserve(b.edgeRefs.size());
-    std::vector<IofMeshIndex> chain;
-    for (std::size_t fi = 0; fi < b.faces.size(); ++fi) {
-        IofMeshFace& f = b.faces[fi];
-        const auto start = static_cast<IofMeshIndex>(refs.size());
+    const std::size_t faceCount = b.faces.size();
+    std::vector<std::size_t> ringStart(static_cast<std::size_t>(runsOf(faceCount)), 0);
+    const auto ringEntries = [&](std::size_t fi, auto&& put) {
+        const IofMeshFace& f = b.faces[fi];
         for (int i = 0; i < f.edgeCount; ++i) {
             const IofMeshIndex ei = b.edgeRefs[f.ring + i];
             if (ei == kIofNone)
                 continue;
             if (b.edges[ei].pieces <= 0) {
-                refs.push_back(ei);
+                put(ei);
                 continue;
             }
-            chain.clear();
-            for (IofMeshIndex c = ei; c != kIofNone; c = b.edges[c].next)
-                chain.push_back(c);
-            if (b.edges[ei].left == fi)
-                refs.insert(refs.end(), chain.begin(), chain.end());
-            else
-                refs.insert(refs.end(), chain.rbegin(), chain.rend());
+            if (b.edges[ei].left == fi) {
+                for (IofMeshIndex c = ei; c != kIofNone; c = b.edges[c].next)
+                    put(c);
+            } else {
+                IofMeshIndex chain[64];
+                std::vector<IofMeshIndex> longChain;
+                int length = 0;
+                for (IofMeshIndex c = ei; c != kIofNone; c = b.edges[c].next) {
+                    if (length < 64)
+                        chain[length] = c;
+                    else
+                        longChain.push_back(c);
+                    ++length;
+                }
+                for (int k = length - 1; k >= 0; --k)
+                    put(k < 64 ? chain[k] : longChain[static_cast<std::size_t>(k - 64)]);
+            }
         }
-        f.ring = start;
-        f.edgeCount = static_cast<std::uint16_t>(refs.size() - start);
-    }
+    };
+    share(faceCount, [&](std::size_t f0, std::size_t f1, std::size_t r) {
+        std::size_t n = 0;
+        for (std::size_t fi = f0; fi < f1; ++fi)
+            ringEntries(fi, [&](IofMeshIndex) { ++n; });
+        ringStart[r] = n;
+    });
+    std::vector<IofMeshIndex> refs(startsOf(ringStart));
+    share(faceCount, [&](std::size_t f0, std::size_t f1, std::size_t r) {
+        std::size_t at = ringStart[r];
+        for (std::size_t fi = f0; fi < f1; ++fi) {
+            const std::size_t start = at;
+            ringEntries(fi, [&](IofMeshIndex e) { refs[at++] = e; });
+            b.faces[fi].ring = static_cast<IofMeshIndex>(start);
+            b.faces[fi].edgeCount = static_cast<std::uint16_t>(at - start);
+        }
+    });
     b.edgeRefs.swap(refs);
 
     // Edges without a face go.
-    std::vector<IofMeshIndex> edgeMap(b.edges.size(), kIofNone);
-    std::vector<IofMeshEdge> edges;
-    edges.reserve(b.edges.size());
-    for (std::size_t i = 0; i < b.edges.size(); ++i) {
-        if (b.edges[i].left == kIofNone && b.edges[i].right == kIofNone)
-            continue;
-        edgeMap[i] = static_cast<IofMeshIndex>(edges.size());
-        edges.push_back(b.edges[i]);
-    }
-    for (auto& e : edges)
-        if (e.next != kIofNone)
-            e.next = edgeMap[e.next];
-    for (auto& r : b.edgeRefs)
-        r = edgeMap[r];
+    const std::size_t edgeCount = b.edges.size();
+    const auto used = [&](std::size_t i) { return b.edges[i].left != kIofNone || b.edges[i].right != kIofNone; };
+    std::vector<std::size_t> edgeStart(static_cast<std::size_t>(runsOf(edgeCount)), 0);
+    share(edgeCount, [&](std::size_t e0, std::size_t e1, std::size_t r) {
+        std::size_t n = 0;
+        for (std::size_t i = e0; i < e1; ++i)
+            n += used(i);
+        edgeStart[r] = n;
+    });
+    std::vector<IofMeshIndex> edgeMap(edgeCount, kIofNone);
+    std::vector<IofMeshEdge> edges(startsOf(edgeStart));
+    share(edgeCount, [&](std::size_t e0, std::size_t e1, std::size_t r) {
+        std::size_t at = edgeStart[r];
+        for (std::size_t i = e0; i < e1; ++i)
+            if (used(i)) {
+                edgeMap[i] = static_cast<IofMeshIndex>(at);
+                edges[at++] = b.edges[i];
+            }
+    });
+    share(edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t) {
+        for (std::size_t i = e0; i < e1; ++i)
+            if (edges[i].next != kIofNone)
+                edges[i].next = edgeMap[edges[i].next];
+    });
+    share(b.edgeRefs.size(), [&](std::size_t k0, std::size_t k1, std::size_t) {
+        for (std::size_t k = k0; k < k1; ++k)
+            b.edgeRefs[k] = edgeMap[b.edgeRefs[k]];
+    });
     b.edges.swap(edges);
 
-    // Vertices that no edge uses go.
-    std::vector<IofMeshIndex> vertexMap(b.vertices.size(), kIofNone);
-    std::vector<IofMeshVertex> vertices;
-    vertices.reserve(b.vertices.size());
-    for (auto& e : b.edges) {
-        for (IofMeshIndex* end : {&e.start, &e.end}) {
-            IofMeshIndex& m = vertexMap[*end];
-            if (m == kIofNone) {
-                m = static_cast<IofMeshIndex>(vertices.size());
-                vertices.push_back(b.vertices[*end]);
+    // Vertices that no edge uses go; the others are numbered in the order the edges first use
+    // them (start, then end). The run that first uses a vertex numbers it.
+    const std::size_t vertexCount = b.vertices.size();
+    std::vector<std::atomic<int>> firstRun(vertexCount);
+    for (auto& f : firstRun)
+        f.store(std::numeric_limits<int>::max(), std::memory_order_relaxed);
+    share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
+        const int run = static_cast<int>(r);
+        for (std::size_t i = e0; i < e1; ++i)
+            for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end}) {
+                std::atomic<int>& first = firstRun[v];
+                int seen = first.load(std::memory_order_relaxed);
+                while (run < seen && !first.compare_exchange_weak(seen, run, std::memory_order_relaxed)) {
+                }
             }
-            *end = m;
+    });
+    std::vector<IofMeshIndex> vertexMap(vertexCount, kIofNone);
+    std::vector<std::size_t> vertexStart(static_cast<std::size_t>(runsOf(b.edges.size())), 0);
+    // A run's first uses, in order: `put(v)` for each vertex it numbers.
+    const auto firstUses = [&](std::size_t e0, std::size_t e1, std::size_t r, auto&& put) {
+        for (std::size_t i = e0; i < e1; ++i)
+            for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end})
+                if (firstRun[v].load(std::memory_order_relaxed) == static_cast<int>(r) && vertexMap[v] == kIofNone)
+                    put(v);
+    };
+    share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
+        std::size_t n = 0;
+        firstUses(e0, e1, r, [&](IofMeshIndex v) {
+            vertexMap[v] = 0;
+            ++n;
+        });
+        vertexStart[r] = n;
+    });
+    std::vector<IofMeshVertex> vertices(startsOf(vertexStart));
+    std::fill(vertexMap.begin(), vertexMap.end(), kIofNone);
+    share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
+        std::size_t at = vertexStart[r];
+        firstUses(e0, e1, r, [&](IofMeshIndex v) {
+            vertexMap[v] = static_cast<IofMeshIndex>(at);
+            vertices[at++] = b.vertices[v];
+        });
+    });
+    share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t) {
+        for (std::size_t i = e0; i < e1; ++i) {
+            b.edges[i].start = vertexMap[b.edges[i].start];
+            b.edges[i].end = vertexMap[b.edges[i].end];
         }
-    }
+    });
     b.vertices.swap(vertices);
     return 0;
 }
