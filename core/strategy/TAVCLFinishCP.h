@@ -62,6 +62,11 @@ public:
     /// The highest tool height along b-c, at least max(b.z, c.z). False when nothing was probed
     /// or a query failed (`QueryFailed` then tells which).
     bool GetLinkHeight(const TPMVec3D& b, const TPMVec3D& c, double& height);
+    /// GetLinkHeight for a link inside the filed region (`Covers`), its failure in `failed`;
+    /// it changes nothing, so links are probed on several threads at once.
+    bool GetCoveredLinkHeight(const TPMVec3D& b, const TPMVec3D& c, double& height, bool& failed) const;
+    /// Whether the region filed last holds the link b-c, so that probing it files nothing.
+    bool Covers(const TPMVec3D& b, const TPMVec3D& c) const;
 
     /// Files the faces of the model within `region` (min x, y, z, max x, y, z) for the queries;
     /// a polyline inside it is then probed without filing again. False when filing fails.
@@ -77,6 +82,11 @@ public:
     std::unique_ptr<IofContactPoint> ContactPoint;
 
 private:
+    /// Drops the tool at each of `samples` into `out`, as ProbePolyline does in a filed region.
+    bool ProbeSamples(const TPMPntsLine& samples, TPMPntsLine& out) const;
+    double LinkSamplePitch() const;
+    static bool LinkHeightOf(const TPMPntsLine& probed, bool failed, double& height);
+
     bool m_registered = false;
     double m_region[6] = {0, 0, 0, 0, 0, 0};
 };

@@ -7,9 +7,11 @@
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/InvOffset.h"
+#include "core/engine/IofParallel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,17 @@ bool ContactProbe::ProbePolyline(const TPMPntsLine& in, TPMPntsLine& out)
                          region[3] <= m_region[3] && region[4] <= m_region[4];
     if (!covered && !Register(region))
         return false;
+    return ProbeSamples(samples, out);
+}
+
+bool ContactProbe::Covers(const TPMVec3D& b, const TPMVec3D& c) const
+{
+    return m_registered && std::min(b.x, c.x) - 0.01 >= m_region[0] && std::min(b.y, c.y) - 0.01 >= m_region[1] &&
+           std::max(b.x, c.x) + 0.01 <= m_region[3] && std::max(b.y, c.y) + 0.01 <= m_region[4];
+}
+
+bool ContactProbe::ProbeSamples(const TPMPntsLine& samples, TPMPntsLine& out) const
+{
     for (int k = 0; k < samples.GetPointNumber(); ++k) {
         IofPoint3d q{samples[k].x, samples[k].y, samples[k].z};
         const int status = ContactPoint->GetContactZ(q);
@@ -99,13 +112,35 @@ bool ContactProbe::Register(const double region[6])
     return m_registered;
 }
 
+double ContactProbe::LinkSamplePitch() const
+{
+    return std::clamp(Tool.GetTipDia() / 10.0, 0.01, 0.5);
+}
+
 bool ContactProbe::GetLinkHeight(const TPMVec3D& b, const TPMVec3D& c, double& height)
 {
+    SamplePitch = LinkSamplePitch();
+    if (Covers(b, c))
+        return GetCoveredLinkHeight(b, c, height, QueryFailed);
     height = std::max(b.z, c.z);
-    SamplePitch = std::clamp(Tool.GetTipDia() / 10.0, 0.01, 0.5);
     TPMPntsLine probed;
     QueryFailed = !ProbePolyline(TPMPntsLine(b, c), probed);
-    if (QueryFailed || probed.IsEmpty())
+    return LinkHeightOf(probed, QueryFailed, height);
+}
+
+bool ContactProbe::GetCoveredLinkHeight(const TPMVec3D& b, const TPMVec3D& c, double& height, bool& failed) const
+{
+    height = std::max(b.z, c.z);
+    TPMPntsLine samples(b, c);
+    samples.InsertConstPitch(LinkSamplePitch());
+    TPMPntsLine probed;
+    failed = !ProbeSamples(samples, probed);
+    return LinkHeightOf(probed, failed, height);
+}
+
+bool ContactProbe::LinkHeightOf(const TPMPntsLine& probed, bool failed, double& height)
+{
+    if (failed || probed.IsEmpty())
         return false;
     for (int k = 0; k < probed.GetPointNumber(); ++k)
         height = std::max(height, probed[k].z);
@@ -308,6 +343,48 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
     GetMainFeed(feed, unit);
     const double tz = GetFromPoint().z;
     const double g = GetVerticalApprochG01Length(GetToolDia());
+    // Whether each link goes over the safe height, and the ground under a feed link: found for
+    // all links at once on all cores (the probe only reads the faces filed above), then the
+    // links are made in order. A link whose ground lies outside the filed region is probed in
+    // its turn.
+    struct Link {
+        /// Ends apart: a link is made.
+        bool wanted = false;
+        double pitch = 0.0;
+        bool rapid = false;
+        bool probed = true;
+        double height = 0.0;
+    };
+    std::vector<Link> links(static_cast<std::size_t>(std::max(n - 1, 0)));
+    const int linkCount = static_cast<int>(links.size());
+    IofParallelFor(IofThreadCount(0, linkCount / 16), linkCount, 16, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+            const TPMCLPathElm& cur = path->GetElm(i);
+            const TPMCLPathElm& next = path->GetElm(i + 1);
+            if (cur.IsEmpty() || next.IsEmpty())
+                continue;
+            const TPMVec3D b = cur.GetLast(), c = next.GetFirst();
+            if (b.Dist2To(c) <= kJoinGap2Mm2)
+                continue;
+            Link& link = links[static_cast<std::size_t>(i)];
+            link.wanted = true;
+            link.pitch = next.GetSubGroupID() == 2 ? m_ZPickPitch : m_PickPitch;
+            const double l3 = 3.0 * link.pitch;
+            double across = 0.0;
+            link.rapid = xyDist2(b, c.x, c.y) >= l3 * l3 || next.GetCLIndex() == 2 || IsOnLine(&cur, &next) ||
+                         (GetDistLine(&cur, &next, across) == 1 && across >= l3);
+            if (link.rapid)
+                continue;
+            // Ground more than a little above both ends, or ground the probe could not see.
+            if (!probe.Covers(b, c)) {
+                link.probed = false;
+                continue;
+            }
+            bool failed = false;
+            (void)probe.GetCoveredLinkHeight(b, c, link.height, failed);
+            link.rapid = failed || (link.height > b.z + kRidgeMm && link.height > c.z + kRidgeMm);
+        }
+    });
     TPMCLPathElmSet out;
     for (int i = 0; i < n; ++i) {
         TPMCLPathElm cur = path->GetElm(i);
@@ -333,25 +410,18 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
             break;
         if (i % 5 == 0 && n > 1)
             TAVCAMCommon::WriteProgressRatioRelative(i * (50 / (n - 1)));
+        Link& link = links[static_cast<std::size_t>(i)];
+        if (!link.wanted)
+            continue;
         const TPMCLPathElm& next = path->GetElm(i + 1);
-        if (cur.IsEmpty() || next.IsEmpty())
-            continue;
         const TPMVec3D b = cur.GetLast(), c = next.GetFirst();
-        if (b.Dist2To(c) <= kJoinGap2Mm2)
-            continue;
-        const double pitch = next.GetSubGroupID() == 2 ? m_ZPickPitch : m_PickPitch;
-        const double l3 = 3.0 * pitch, l10 = 10.0 * pitch;
-        double across = 0.0;
-        double h = 0.0;
-        // Ground more than a little above both ends, or ground the probe could not see.
-        auto ridge = [&](const TPMVec3D& b, const TPMVec3D& c, double& h) {
-            (void)probe.GetLinkHeight(b, c, h);
-            return probe.QueryFailed || (h > b.z + kRidgeMm && h > c.z + kRidgeMm);
-        };
-        const bool rapid = xyDist2(b, c.x, c.y) >= l3 * l3 || next.GetCLIndex() == 2 || IsOnLine(&cur, &next) ||
-                           (GetDistLine(&cur, &next, across) == 1 && across >= l3) ||
-                           ridge(b, c, h);
-        if (rapid) {
+        const double l3 = 3.0 * link.pitch, l10 = 10.0 * link.pitch;
+        if (!link.probed) {
+            (void)probe.GetLinkHeight(b, c, link.height);
+            link.rapid = probe.QueryFailed || (link.height > b.z + kRidgeMm && link.height > c.z + kRidgeMm);
+        }
+        const double h = link.height;
+        if (link.rapid) {
             InsertConnect_G00(&cur, &next, l10, g, out);
         } else {
             double height = std::max({h, b.z, c.z});
