@@ -5,6 +5,7 @@
 
 #include "cadio/iges/IgesTranslatorSupport.h"
 
+#include "iges/base/SgGeometry.h"
 #include "iges/base/SgList.h"
 #include "iges/convert/SgBezierCurve.h"
 #include "iges/convert/SgLoop.h"
@@ -219,9 +220,19 @@ PmBezSurf* planeFace(int surfaceSequence, const std::vector<SgLoop*>& loops)
         if (!loop || !loop->contourList())
             continue;
         curves.loops.emplace_back();
-        for (SgList_Cell* c = loop->contourList()->getTop(); c; c = c->next())
-            if (PmBezier* curve = newCurve(static_cast<SgBezierCurve*>(c->item())))
-                curves.add(curves.loops.back(), curve);
+        for (SgList_Cell* c = loop->contourList()->getTop(); c; c = c->next()) {
+            PmBezier* curve = newCurve(static_cast<SgBezierCurve*>(c->item()));
+            if (!curve)
+                continue;
+            curves.add(curves.loops.back(), curve);
+            // A boundary beyond the coordinates a model may have (a matrix or a point gone
+            // wrong) bounds no face: the plane's parameter square would span it, and its
+            // region search would split that square down to the tolerance.
+            const SpBezier& b = curve->bezierData();
+            for (int i = 0; i < 3 * b.numberOfPoint(); ++i)
+                if (!(std::abs(b.getcvp()[i]) <= kIgesCoordinateLimit))
+                    return nullptr;
+        }
     }
     return trimmedPlane(plane.object->planeData(), curves);
 }

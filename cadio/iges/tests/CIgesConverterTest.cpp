@@ -100,6 +100,26 @@ TEST_F(WorkFolder, PartsBelowTheSizeLimitAreConvertedOnceMoreAtHalfTheTolerance)
 /// What stands beside a face that is left out.
 enum class Beside { Nothing, PlaneFace, UntrimmedPatch };
 
+/// Adds a trimmed surface over the plane z = 0, trimmed to the rectangle from (0, 0) to
+/// (width, height), each corner as written into the file.
+void addPlaneRectangle(igestest::IgesBuilder& b, const std::string& width, const std::string& height)
+{
+    auto dependent = [](int type, std::string params) {
+        igestest::Entity e{type, 0, std::move(params)};
+        e.subordinate = 1;
+        return e;
+    };
+    const int plane = b.add(dependent(108, "108,0.,0.,1.,0.,0,0.,0.,0.,0.;"));
+    std::string members;
+    const std::string corners[5][2] = {{"0.", "0."}, {width, "0."}, {width, height}, {"0.", height}, {"0.", "0."}};
+    for (int i = 0; i < 4; ++i)
+        members += "," + std::to_string(b.add(dependent(110, "110," + corners[i][0] + "," + corners[i][1] + ",0.," +
+                                                                  corners[i + 1][0] + "," + corners[i + 1][1] + ",0.;")));
+    const int composite = b.add(dependent(102, "102,4" + members + ";"));
+    const int onSurface = b.add(dependent(142, "142,0," + std::to_string(plane) + ",0," + std::to_string(composite) + ",2;"));
+    b.add({144, 0, "144," + std::to_string(plane) + ",1,0," + std::to_string(onSurface) + ";"});
+}
+
 /// A trimmed surface over a ruled surface, which gives no patch, and beside it a 10 x 5
 /// rectangle trimmed from a plane entity, or an untrimmed 4 x 4 B-spline patch.
 std::string facesLeftOutFile(Beside beside)
@@ -117,21 +137,35 @@ std::string facesLeftOutFile(Beside beside)
     if (beside == Beside::UntrimmedPatch)
         b.add({128, 0, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,4.,0.,0.,0.,4.,0.,4.,4.,0.,"
                        "0.,1.,0.,1.;"});
-    if (beside == Beside::PlaneFace) {
-        const int plane = b.add(dependent(108, "108,0.,0.,1.,0.,0,0.,0.,0.,0.;"));
-        std::string members;
-        const double corners[5][2] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}};
-        for (int i = 0; i < 4; ++i)
-            members += "," + std::to_string(b.add(dependent(
-                                 110, "110," + std::to_string(corners[i][0]) + "," + std::to_string(corners[i][1]) +
-                                          ",0.," + std::to_string(corners[i + 1][0]) + "," +
-                                          std::to_string(corners[i + 1][1]) + ",0.;")));
-        const int composite = b.add(dependent(102, "102,4" + members + ";"));
-        const int onSurface =
-            b.add(dependent(142, "142,0," + std::to_string(plane) + ",0," + std::to_string(composite) + ",2;"));
-        b.add({144, 0, "144," + std::to_string(plane) + ",1,0," + std::to_string(onSurface) + ";"});
-    }
+    if (beside == Beside::PlaneFace)
+        addPlaneRectangle(b, "10.", "5.");
     return b.build();
+}
+
+// A plane face whose boundary reaches beyond the coordinates any model has (a corner at 1e300,
+// where a matrix or a point gone wrong puts it) bounds nothing: it is left out at once, where
+// splitting its parameter square down to the tolerance took a minute, and the face beside it
+// is kept.
+TEST_F(WorkFolder, PlaneFacesBoundedBeyondAnyModelAreLeftOut)
+{
+    igestest::IgesBuilder b;
+    addPlaneRectangle(b, "10.", "5.");
+    addPlaneRectangle(b, "10.", "1.E300");
+    const std::string input = dir.write("far.igs", b.build());
+    const std::string output = dir.path("far.tvm");
+    CIgesConverter converter(input, output, 0.01);
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(converter.run(/*retry=*/false));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("1 faces on unsupported or degenerate surfaces left out: 1 on Plane (108)"), std::string::npos)
+        << console;
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(output.c_str()));
+    EXPECT_NEAR(modelArea(model), 50.0, 1e-6);
+    // A bound for a hang, not a speed check.
+    EXPECT_LT(seconds, 30.0);
 }
 
 // Faces whose surface gives no patch are named on the console with their count; when nothing
