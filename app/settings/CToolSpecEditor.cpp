@@ -304,6 +304,9 @@ void CToolSpecEditor::InsertToolRow(int row)
 
 void CToolSpecEditor::RefreshRowColours()
 {
+    // A colour is no change of a row: the pages that follow the ticks and the picked row
+    // through the list's item changes must not see one.
+    const QSignalBlocker quiet(m_pList);
     const double limit = ToolLimit();
     for (int i = 0; i < m_pList->count() && i < m_nTools; ++i) {
         QListWidgetItem* item = m_pList->item(i);

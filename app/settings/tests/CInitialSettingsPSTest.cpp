@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -248,6 +249,29 @@ TEST_F(CInitialSettingsPSTest, MyToolsNeedAUsableTickAndAnAbortTakesBackUnsavedT
     EXPECT_TRUE(std::none_of(left.begin(), left.end(),
                              [&](const TAVdbToolInfo& t) { return t.m_uuid == registered.m_uuid; }));
     EXPECT_FALSE(db.IsMyTool(registered.m_uuid));
+    host.database = nullptr;
+}
+
+TEST_F(CInitialSettingsPSTest, MyToolsOpensOnTheFirstTool)
+{
+    // The tools' colours are set again on every activation; that is no pick of a row.
+    CTAVdbCuttingDB db;
+    (void)addMyTool(db, "T3", 3.0);
+    (void)addMyTool(db, "T4", 4.0);
+    (void)addMyTool(db, "Big", 8.0);
+    script.connected = {machineInfo(2, "Mill-C", "q1")};
+    script.supported = script.connected;
+    auto wizard = searched();
+    pick(*wizard, false, 0);
+    wizard->PressNext();
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kMyTools);
+    auto* page = dynamic_cast<CInitialSettingsPP7*>(wizard->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    CToolSpecEditor& editor = page->Editor();
+    EXPECT_EQ(editor.List()->currentRow(), 0);
+    EXPECT_EQ(editor.m_nCurrent, 0);
+    EXPECT_EQ(gui::control<QLineEdit>(&editor, CToolSpecEditor::kName)->text().toStdString(), "T3");
     host.database = nullptr;
 }
 
