@@ -297,14 +297,26 @@ int IofMeshModel::CreateSquareMesh()
         m_log << "### IofMeshModel::CreateSquareMesh : status = -7\n";
         return -7;
     }
-    for (auto& v : b.vertices)
+    // Each vertex and each face (with a box of its own) on its own, on all cores.
+    constexpr int kRun = 8192;
+    const auto share = [&](std::size_t count, auto&& work) {
+        const int runs = static_cast<int>((count + kRun - 1) / kRun);
+        IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+            for (std::size_t k = static_cast<std::size_t>(r0) * kRun; k < std::min(count, static_cast<std::size_t>(r1) * kRun); ++k)
+                work(k);
+        });
+    };
+    share(b.vertices.size(), [&](std::size_t k) {
+        IofMeshVertex& v = b.vertices[k];
         if (v.col != kIofNoLine && v.row != kIofNoLine)
             v.z = static_cast<float>(GetVertexZ(v));
+    });
     b.heights = nullptr;
     b.rowBorders = nullptr;
     b.colBorders = nullptr;
-    if (m_bBorderDetail) {
-        for (const auto& f : b.faces) {
+    if (m_bBorderDetail)
+        share(b.faces.size(), [&](std::size_t k) {
+            const IofMeshFace& f = b.faces[k];
             IofMeshBox& box = b.boxes[f.box];
             for (int i = 0; i < f.edgeCount; ++i) {
                 const IofMeshEdge& e = b.edges[b.edgeRefs[f.ring + i]];
@@ -313,10 +325,8 @@ int IofMeshModel::CreateSquareMesh()
                 box.v[2] = std::min(box.v[2], static_cast<float>(std::min(z1, z2) - 0.0001));
                 box.v[5] = std::max(box.v[5], static_cast<float>(std::max(z1, z2) + 0.0001));
             }
-        }
-    }
-    for (std::size_t fi = 0; fi < b.faces.size(); ++fi)
-        AddFaceToBands(static_cast<IofMeshIndex>(fi));
+        });
+    AddFacesToBands();
     return 0;
 }
 

@@ -125,6 +125,18 @@ int IofMeshModel::SetDetailVertex()
             m_pContact->m_log.Attach(contactLog);
     }
 
+    // Room for the pieces: each kept point, and each point a neighbouring block left on a shared
+    // line, makes at most one vertex and one edge; lists grown piece by piece would be copied
+    // again and again.
+    std::size_t pieces = 0;
+    for (const std::vector<Found>& inRun : found)
+        for (const Found& f : inRun)
+            pieces += f.kept.size();
+    for (const IofBorderPointStore* store : m_sideStores)
+        if (store && store->mode == 1)
+            pieces += store->points.size() / 2;
+    b.edges.reserve(b.edges.size() + pieces);
+    b.vertices.reserve(b.vertices.size() + pieces);
     std::vector<IofPoint3d> border;
     EdgeFrame frame;
     std::size_t run = 0, next = 0;

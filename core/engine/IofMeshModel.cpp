@@ -157,6 +157,40 @@ void IofMeshModel::AddFaceToBands(IofMeshIndex face)
         b.bands[static_cast<std::size_t>(k)].push_back(face);
 }
 
+void IofMeshModel::AddFacesToBands()
+{
+    // Runs of faces sort their faces into bands of their own; each band then takes the runs'
+    // lists in order, so it lists its faces in face order.
+    IofMeshBlock& b = *m_pActive;
+    constexpr std::size_t kRun = 16384;
+    const std::size_t faces = b.faces.size();
+    const int runs = static_cast<int>((faces + kRun - 1) / kRun);
+    const auto bandCount = static_cast<std::size_t>(b.bandCount);
+    std::vector<std::vector<IofMeshIndex>> sorted(static_cast<std::size_t>(runs) * bandCount);
+    const double top = b.box[5];
+    const double h = b.bandHeight;
+    IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r)
+            for (std::size_t fi = static_cast<std::size_t>(r) * kRun; fi < std::min(faces, (static_cast<std::size_t>(r) + 1) * kRun); ++fi) {
+                const IofMeshBox& box = b.boxes[b.faces[fi].box];
+                const int first = std::max(0, static_cast<int>((top - box.v[5]) / h));
+                const int last = std::min(b.bandCount - 1, static_cast<int>((top - box.v[2]) / h));
+                for (int k = first; k <= last; ++k)
+                    sorted[static_cast<std::size_t>(r) * bandCount + static_cast<std::size_t>(k)].push_back(
+                        static_cast<IofMeshIndex>(fi));
+            }
+    });
+    IofParallelFor(IofThreadCount(m_nThreads, b.bandCount), b.bandCount, 1, [&](int k0, int k1) {
+        for (auto k = static_cast<std::size_t>(k0); k < static_cast<std::size_t>(k1); ++k) {
+            std::vector<IofMeshIndex>& band = b.bands[k];
+            for (int r = 0; r < runs; ++r) {
+                const std::vector<IofMeshIndex>& part = sorted[static_cast<std::size_t>(r) * bandCount + k];
+                band.insert(band.end(), part.begin(), part.end());
+            }
+        }
+    });
+}
+
 double IofMeshModel::GetVertexZ(const IofMeshVertex& v) const
 {
     const IofMeshBlock& b = *m_pActive;
@@ -213,12 +247,19 @@ void IofMeshModel::ClearMarks()
 {
     if (!m_pActive)
         return;
-    for (auto& f : m_pActive->faces)
-        f.mark = 0;
-    for (auto& e : m_pActive->edges)
-        e.pieces = 0;
-    for (auto& v : m_pActive->vertices)
-        v.scratch = 0;
+    IofMeshBlock& b = *m_pActive;
+    constexpr std::size_t kRun = 65536;
+    const std::size_t longest = std::max({b.faces.size(), b.edges.size(), b.vertices.size()});
+    const int runs = static_cast<int>((longest + kRun - 1) / kRun);
+    IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+        const std::size_t k0 = static_cast<std::size_t>(r0) * kRun, k1 = static_cast<std::size_t>(r1) * kRun;
+        for (std::size_t k = k0; k < std::min(k1, b.faces.size()); ++k)
+            b.faces[k].mark = 0;
+        for (std::size_t k = k0; k < std::min(k1, b.edges.size()); ++k)
+            b.edges[k].pieces = 0;
+        for (std::size_t k = k0; k < std::min(k1, b.vertices.size()); ++k)
+            b.vertices[k].scratch = 0;
+    });
 }
 
 int IofMeshModel::UpdateMesh()

@@ -183,6 +183,8 @@ public:
     static IofMeshIndex NewVertex(IofMeshBlock& b, int col, int row);
     void AppendFaceRef(IofMeshIndex face);
     void AddFaceToBands(IofMeshIndex face);
+    /// AddFaceToBands for every face of the active block in order, on all cores.
+    void AddFacesToBands();
     double GetVertexZ(const IofMeshVertex& v) const;
     IofPoint3d GetVertexPoint(const IofMeshVertex& v) const;
     /// The start vertex of every ring edge as the face runs it.

@@ -55,17 +55,15 @@ private:
     IofRasterizer& m_r;
 };
 
+/// Every `parts`-th item of the list from item `part` on: neighbouring items cost alike to
+/// draw, so each part takes its share of every region of the figure.
 template <class T>
 void listToVector(const IofFigList<T>* list, std::vector<const T*>& out, int part, int parts)
 {
-    std::size_t total = 0;
-    IofFigListForEach(list, [&](T*) { ++total; });
-    const std::size_t b = total * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
-    const std::size_t e = total * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
     std::size_t k = 0;
     out.clear();
     IofFigListForEach(list, [&](T* item) {
-        if (k >= b && k < e)
+        if (k % static_cast<std::size_t>(parts) == static_cast<std::size_t>(part))
             out.push_back(item);
         ++k;
     });
