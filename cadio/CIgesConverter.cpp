@@ -129,6 +129,13 @@ bool CIgesConverter::convertOnce(double toleranceMm)
                 return false;
             }
         }
+        if (state.dependentBrepsUnreached > 0) {
+            std::fprintf(stderr,
+                         "TAVCADIO: %s: no surface was made: its %d B-rep solids, shells and faces are all marked "
+                         "dependent on other entities, and no independent entity reaches them; nothing was written\n",
+                         input_.c_str(), state.dependentBrepsUnreached);
+            return false;
+        }
         return reportRefusedNumbers();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "TAVCADIO: IGES conversion of %s stopped: %s\n", input_.c_str(), error.what());

@@ -5,6 +5,7 @@
 #include "iges/base/SgGeometry.h"
 #include "iges/convert/SgBezierCurve.h"
 #include "iges/entities/IgTrimming.h"
+#include "iges/file/Directory.h"
 #include "iges/file/SgIgesFile.h"
 #include "iges/file/SgResult.h"
 #include "kernel/evalcore/PmInterrupt.h"
@@ -65,5 +66,15 @@ int translateIgesFile(const IgesFileRun& run)
     file->translate(0, 0);
     if (!PmInterrupt::IsStop())
         translateUntranslatedGroupMembers();
+    // Some writers mark a lone face or shell dependent although nothing in the file holds it;
+    // the loop passes over it, and the file would convert to nothing without saying why.
+    if (state.surfacesTessellated == 0) {
+        for (int i = 0; i < Directory::numberOfDirectory(); ++i) {
+            const Directory* entry = Directory::getDirectoryTable(i);
+            const int type = entry ? entry->entityType() : 0;
+            if ((type == 186 || type == 514 || type == 510) && !entry->isNoDependent())
+                ++state.dependentBrepsUnreached;
+        }
+    }
     return 0;
 }

@@ -90,6 +90,10 @@ struct IgesConversion {
     /// when it has none).
     int surfacesTessellated = 0;
     std::map<int, int> facesLeftOut;
+    /// When no surface was tessellated: the B-rep solids, shells and faces the file marks
+    /// dependent on another entity (which the translation loop passes over), none of which any
+    /// entity placed.
+    int dependentBrepsUnreached = 0;
 
     /// Back to the start values (sink and runner kept).
     void reset();

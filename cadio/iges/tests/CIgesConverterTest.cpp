@@ -17,6 +17,8 @@
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
+#include <TopoDS.hxx>
+#include <TopExp_Explorer.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <gtest/gtest.h>
@@ -291,6 +293,38 @@ TEST_F(WorkFolder, EntitiesWithNumbersThatAreNoFiniteValuesAreNamedAndLeftOut)
         const std::string console = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(fs::exists(dir.path("numbers.tvm")), c.converted);
         EXPECT_NE(console.find(input + ": " + c.console), std::string::npos) << console;
+    }
+}
+
+// A face or a shell written as a B-rep without its solid: the outside writer marks it dependent
+// although nothing holds it, so the translation loop passes over it. Converting to nothing
+// without a word would pass for a file without surfaces; the run fails and says why.
+TEST_F(WorkFolder, BrepFacesAndShellsThatNothingPlacesAreNamed)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 30, 20).Shape();
+    TopExp_Explorer face(box, TopAbs_FACE), shell(box, TopAbs_SHELL);
+    ASSERT_TRUE(face.More() && shell.More());
+    struct Case {
+        const char* what;
+        TopoDS_Shape shape;
+        bool converted;
+    };
+    const Case cases[] = {
+        {"a face", face.Current(), false},
+        {"a shell", shell.Current(), false},
+        {"the solid", box, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string input = dir.path("lone.igs");
+        ASSERT_TRUE(igestest::writeOutside(c.shape, input, /*brep=*/true, false));
+        fs::remove(dir.path("lone.tvm"));
+        CIgesConverter converter(input, dir.path("lone.tvm"), 0.05);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(converter.run(/*retry=*/true), c.converted);
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fs::exists(dir.path("lone.tvm")), c.converted);
+        EXPECT_EQ(console.find(input + ": no surface was made: its ") != std::string::npos, !c.converted) << console;
     }
 }
 
