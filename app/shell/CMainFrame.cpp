@@ -260,12 +260,14 @@ void CMainFrame::createToolBar()
 
 void CMainFrame::createStatusBar()
 {
+    // The panes are at least their widths and grow with a longer text (a model of some inches
+    // in inch units) rather than cut it.
     m_pMachinePane = new QLabel(this);
     m_pMachinePane->setObjectName("pane1");
-    m_pMachinePane->setFixedWidth(kMachinePaneWidth);
+    m_pMachinePane->setMinimumWidth(kMachinePaneWidth);
     m_pModelSizePane = new QLabel(this);
     m_pModelSizePane->setObjectName("pane2");
-    m_pModelSizePane->setFixedWidth(kModelSizePaneWidth);
+    m_pModelSizePane->setMinimumWidth(kModelSizePaneWidth);
     statusBar()->addPermanentWidget(m_pMachinePane);
     statusBar()->addPermanentWidget(m_pModelSizePane);
     if (QAction* toggle = Command(59393)) {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QStackedWidget>
@@ -81,6 +82,24 @@ TEST_F(CMainFrameTest, ModelSizePaneInTheUsersUnitAndDecimalMark)
         EXPECT_EQ(frame.ModelSizePaneText().toStdString(), c.text);
     }
     SetInterfaceDecimalMark('.');
+}
+
+TEST_F(CMainFrameTest, TheModelSizePaneShowsTheWholeSizeOfALargeModelInInches)
+{
+    // A model imported 400 mm wide, before it is scaled down: five digits of inches each way.
+    document.hasModel = true;
+    document.modelBox.GetMin() = TPMVec3D(0.0, 0.0, 0.0);
+    document.modelBox.GetMax() = TPMVec3D(400.0, 362.0, 83.0);
+    host.settings.unit = 1;
+    frame.resize(1280, 800);
+    frame.show();
+    frame.SetModelSizePane();
+    QApplication::processEvents();
+    auto* pane = frame.findChild<QLabel*>("pane2");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text().toStdString(), "15.7480 × 14.2520 × 3.2677 [inch]");
+    EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(pane->text()));
+    EXPECT_GE(pane->width(), CMainFrame::kModelSizePaneWidth);
 }
 
 TEST_F(CMainFrameTest, MachinePaneNamesTheMachineAndItsUnits)
