@@ -384,10 +384,12 @@ void IofZmap::Distribute(const std::vector<float>& frame)
         m_colBorders[2 * i] = at(i + 1, 0);
         m_colBorders[2 * i + 1] = at(i + 1, H - 1);
     }
-    for (int j = 0; j < m_nDotY; ++j) {
-        m_rowBorders[2 * j] = at(0, j + 1);
-        m_rowBorders[2 * j + 1] = at(W - 1, j + 1);
-        for (int i = 0; i < m_nDotX; ++i)
-            Height(i, j) = at(i + 1, j + 1);
-    }
+    IofParallelFor(IofThreadCount(m_nThreads, m_nDotY / 64), m_nDotY, 64, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            m_rowBorders[2 * j] = at(0, j + 1);
+            m_rowBorders[2 * j + 1] = at(W - 1, j + 1);
+            std::copy_n(&frame[static_cast<std::size_t>(j + 1) * W + 1], m_nDotX,
+                        &m_heights[static_cast<std::size_t>(j) * m_nDotX]);
+        }
+    });
 }
