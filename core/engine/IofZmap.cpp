@@ -162,7 +162,9 @@ int IofZmap::CreateZmap2(int mode, int count)
     if ((m_nDotY - 1) % rowStep != 0)
         return fail(-8);
 
-    auto cp = std::make_unique<IofContactPoint>();
+    if (!m_pExactContact)
+        m_pExactContact = std::make_unique<IofContactPoint>();
+    IofContactPoint* const cp = m_pExactContact.get();
     if (ConfigureContact(*cp) < 0)
         return fail(-9);
 

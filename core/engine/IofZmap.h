@@ -7,6 +7,7 @@
 #include "core/engine/IofObject.h"
 #include "core/engine/IofTargetMesh.h"
 
+#include <memory>
 #include <vector>
 
 class IofBasePolygon;
@@ -116,6 +117,9 @@ public:
 private:
     friend struct IofZmapBackend;
     int ConfigureContact(IofContactPoint& cp);
+    /// The exact grid's contact query, kept from block to block: filing a block reuses the
+    /// storage of the last block's cells.
+    std::unique_ptr<IofContactPoint> m_pExactContact;
     int DrawInvOffPolygon(IofZmapBackend& be);
     void Distribute(const std::vector<float>& frame);
     int DrawSoftware(int mode, int count);

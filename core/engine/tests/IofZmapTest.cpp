@@ -154,7 +154,8 @@ TEST(IofZmapTest, SoftwareGridAgreesWithExactGrid)
     compareTypes(1);
 }
 
-// The spider, and the middle of a real cast part whose cells hold hundreds of elements each.
+// The spider, and the middle of a real cast part whose cells hold hundreds of elements each;
+// the parallel grid comes from a Z-map that made another block before.
 TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
 {
     struct Case {
@@ -183,6 +184,17 @@ TEST(IofZmapTest, ParallelGridsAreBitIdenticalToSerial)
             serial.zmap->m_nThreads = 1;
             parallel.zmap->m_nThreads = 8;
             ASSERT_EQ(serial.zmap->CreateZmap(0, 0, 1), 0);
+            // The parallel Z-map first makes the block half a block aside: a Z-map keeps its
+            // contact query from block to block, and the next block must not see its cells.
+            const auto retarget = [&](double x0) {
+                parallel.zmap->ClearTargetFig();
+                const double c1[3] = {x0, c.y0, parallel.shape.m_box[2]};
+                const double c2[3] = {x0 + (c.nx - 1) * c.pitch, c.y0 + (c.ny - 1) * c.pitch, parallel.shape.m_box[5]};
+                ASSERT_EQ(parallel.zmap->SetTargetFig(c1, c2, true), 0);
+            };
+            retarget(c.x0 + (c.nx - 1) * c.pitch / 2);
+            ASSERT_EQ(parallel.zmap->CreateZmap(0, 0, 1), 0);
+            retarget(c.x0);
             ASSERT_EQ(parallel.zmap->CreateZmap(0, 0, 1), 0);
             EXPECT_EQ(serial.zmap->m_heights, parallel.zmap->m_heights);
             EXPECT_EQ(serial.zmap->m_rowBorders, parallel.zmap->m_rowBorders);
