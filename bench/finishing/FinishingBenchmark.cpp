@@ -2,12 +2,16 @@
 // 6 mm: contours at a Z pitch of 0.5, then scans along X at picks of 0.2 and 0.1 cleaned the way
 // the angle-divided pattern cleans them (window, division at the contour levels and by angle,
 // removal over the contours, grouping) and linked. Seconds per stage, the strategy's stages
-// together against building the surface, and CL points per second.
+// together against building the surface, and CL points per second; the intake's processor time
+// on all threads besides its wall time. Beside it, the exact height queries that hold the passes
+// on the tool-centre surface, on their own.
 //
 // Speed goal: with the surface built, the strategy's own stages take at most 2.5 times longer
 // when the pass count doubles (pick 0.1 against 0.2), and never longer than the surface.
 #include "core/TAVCAMCommon.h"
 #include "core/engine/InvOffset.h"
+#include "core/engine/IofContactPoint.h"
+#include "core/engine/IofTargetShape.h"
 #include "core/engine/tests/EngineTestUtil.h"
 #include "core/engine/tests/GeneratedModels.h"
 #include "core/linkfile/TAVCalcFinishCLCPInfo.h"
@@ -17,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -67,7 +72,7 @@ std::string prepare(double pick)
 }
 
 struct Stages {
-    double surface = 0, contours = 0, intake = 0, sorting = 0, window = 0, division = 0, removal = 0,
+    double surface = 0, contours = 0, intake = 0, intakeCpu = 0, sorting = 0, window = 0, division = 0, removal = 0,
            grouping = 0, linking = 0;
     int passes = 0, points = 0;
 };
@@ -104,12 +109,14 @@ bool run(const std::string& link, bool plain, Stages& st)
     s.SetDivideAngle(90.0 - s.GetDivideAngle());
     s.SetUpReverseCalc(1.0, 0.0);
     t = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
     s.m_WorkPath = s.NewPath();
     if (!s.ScanIntake(*s.m_WorkPath, 1.0, 0.0, 1))
         return false;
     if (s.m_BlockNumberX != 1 || s.m_BlockNumberY != 1)
         s.MergeAll(s.m_WorkPath.get());
     st.intake = seconds(t);
+    st.intakeCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
     st.passes = s.m_WorkPath->GetSize();
 
     t = std::chrono::steady_clock::now();
@@ -170,6 +177,8 @@ void BM_FinishingStages(benchmark::State& state)
     state.counters["surface_s"] = st.surface;
     state.counters["contours_s"] = st.contours;
     state.counters["intake_s"] = st.intake;
+    // The processor time of all threads: what the exact checks of the passes cost.
+    state.counters["intake_cpu_s"] = st.intakeCpu;
     state.counters["sorting_s"] = st.sorting;
     state.counters["window_s"] = st.window;
     state.counters["division_s"] = st.division;
@@ -180,6 +189,51 @@ void BM_FinishingStages(benchmark::State& state)
     state.counters["strategy_over_surface"] = st.surface > 0 ? own / st.surface : 0;
     state.counters["passes"] = st.passes;
     state.counters["cl_points_per_s"] = own > 0 ? st.points / own : 0;
+}
+
+/// Exact heights of the ball D 6 over a strip of the part 20 mm wide along scan lines along X
+/// at the pick of the finishing run (0.2 mm), a sample every 0.1 mm as the passes are checked,
+/// on one thread: 0 the plain visit of the cells' lists (the baseline), 1 the tiled query, 2 the
+/// tiled query with the hint of the line's last height (as the scan passes ask). The tiles are
+/// made as the queries come; the sum of the heights shows that all three give the same.
+void BM_ExactQueries(benchmark::State& state)
+{
+    static IofTargetShape shape;
+    if (shape.m_pMeshList == nullptr || shape.m_pMeshList->count == 0) {
+        const std::vector<double> tris = enginetest::benchPartTriangles();
+        if (shape.SetShapeInRange(tris.data(), static_cast<int>(tris.size() / 3)) != 0) {
+            state.SkipWithError("cannot make the part's mesh");
+            return;
+        }
+    }
+    const int mode = static_cast<int>(state.range(0));
+    long queries = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        IofContactPoint cp;
+        cp.m_nThreads = 0;
+        cp.m_pTarget = &shape;
+        if (cp.SetTool(6.0, 3.0, 0, 0, 0, 0) != 0 || cp.SetTargetFig(shape.m_box, false) != 0) {
+            state.SkipWithError("cannot register the part");
+            return;
+        }
+        state.ResumeTiming();
+        for (double y = 40.05; y < 60; y += 0.2) {
+            IofContactPoint::QueryHint hint;
+            for (double x = -3; x < 103; x += 0.1) {
+                IofPoint3d p{x, y, 0};
+                const int s = mode == 0   ? cp.GetContactZPlain(p)
+                              : mode == 1 ? cp.GetContactZ(p)
+                                          : cp.GetContactZNear(p, hint);
+                sum += s == 0 ? p.z : 0;
+                ++queries;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["queries_per_s"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate);
+    state.counters["height_sum"] = sum;
 }
 
 } // namespace
@@ -194,3 +248,4 @@ BENCHMARK(BM_FinishingStages)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+BENCHMARK(BM_ExactQueries)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -44,6 +44,8 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
     } else {
         m_nToolKind = RADIUS;
     }
+    // The tiles are made for the tool they were first asked with.
+    ClearTiles();
     m_dDiameter = deff;
     m_dCornerRad = r;
     m_dToolRad2 = deff / 2;
@@ -98,8 +100,17 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
 
 void IofContactPoint::ClearCells()
 {
+    ClearTiles();
+    m_tiles.reset();
+    m_tileCount = 0;
     m_cells.clear();
     m_nCellsX = m_nCellsY = 0;
+}
+
+void IofContactPoint::ClearTiles()
+{
+    for (std::size_t k = 0; k < m_tileCount; ++k)
+        delete m_tiles[k].exchange(nullptr);
 }
 
 int IofContactPoint::InitFigMap(const double box[6])
@@ -118,7 +129,12 @@ int IofContactPoint::InitFigMap(const double box[6])
     m_nCellsX = std::min(static_cast<int>(std::trunc(width / m_dCellX)) + 1, kMaxCells);
     m_nCellsY = std::min(static_cast<int>(std::trunc(depth / m_dCellY)) + 1, kMaxCells);
     // The cells keep their lists' storage from the last registration.
+    ClearTiles();
     m_cells.resize(static_cast<std::size_t>(m_nCellsX) * m_nCellsY);
+    m_tileCount = m_cells.size() * kTileSlots;
+    m_tiles = std::make_unique<std::atomic<Tile*>[]>(m_tileCount);
+    for (std::size_t k = 0; k < m_tileCount; ++k)
+        m_tiles[k].store(nullptr, std::memory_order_relaxed);
     for (Cell& cell : m_cells) {
         cell.faces.clear();
         cell.edges.clear();

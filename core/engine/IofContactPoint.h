@@ -7,7 +7,10 @@
 #include "core/engine/IofObject.h"
 #include "core/engine/IofTargetMesh.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class IofTargetShape;
@@ -38,8 +41,12 @@ public:
 
     /// Writes the tool-centre height over (p.x, p.y) into p.z: 0 contact, 1 nothing under the
     /// tool (z = -1e9), negative on error. Safe to call from several threads at once as long
-    /// as no registration runs.
+    /// as no registration runs. A ball or a flat tool without taper visits only the entries of
+    /// the point's tile (see Tile); the height and status are those of GetContactZPlain.
     int GetContactZ(IofPoint3d& p) const;
+    /// GetContactZ visiting every entry of the point's cell under the skipping rules: the
+    /// reference of the tiled visit.
+    int GetContactZPlain(IofPoint3d& p) const;
     /// Where a query of a run of nearby queries found its height: the cell and the element
     /// (list 0 vertices, 1 faces, 2 edges; -1 none) that gave it.
     struct QueryHint {
@@ -123,6 +130,33 @@ public:
         std::vector<CellBlock> vertexBlocks;
     };
 
+    /// A part of a cell, kTileSplit x kTileSplit to a cell (cells are at least a tool radius
+    /// wide; the halves are made from the cell's lists, the quarters from their half): a height
+    /// that every query in the tile reaches, less a margin for the rounding of the skipping
+    /// rules (-inf when no vertex is sure to hold the tool everywhere in it), and the entries of
+    /// the cell's lists that can hold the tool above that height somewhere in the tile, by
+    /// their index in the lists, in list order. The others would be passed over or could not
+    /// set the height.
+    ///
+    /// The tiles of a cell's quarters also keep, entry by entry, what a query tests before it
+    /// reads the entry or its element, measured from `origin` (a corner of the tile and its
+    /// height), each a bound that the element's own contact test enforces: the entry's highest
+    /// contact anywhere in the tile, then for a face the box of the points whose contact point
+    /// with the face's plane may lie in the face's box (min x, min y, max x, max y; 5 values),
+    /// for an edge its ends and the distance by which its touch point may lie off it, with room
+    /// for the float ends (8 values), for a vertex its position (4 values).
+    struct Tile {
+        double low = 0.0;
+        std::vector<std::uint32_t> index; ///< faces, then edges, then vertices
+        std::uint32_t faceEnd = 0;
+        std::uint32_t edgeEnd = 0;
+        double origin[3] = {0, 0, 0};
+        std::vector<float> faceKey, edgeKey, vertexKey;
+    };
+    static constexpr int kTileSplit = 4;
+    /// Tiles a cell: its halves and quarters in both directions.
+    static constexpr int kTileSlots = 4 + 16;
+
     static constexpr int kMaxCells = 100;
     static constexpr int kSortedPrefix = 20;
     static constexpr int kBlockSize = 8;
@@ -137,8 +171,20 @@ public:
     const Cell* CellAt(double x, double y) const;
 
 private:
-    template <bool Hinted>
-    int ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint) const;
+    /// GetContactZ, through the point's tile when `tiled`.
+    int PointContact(IofPoint3d& p, bool tiled) const;
+    template <bool Hinted, bool Tiled>
+    int ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint, const Tile* tile) const;
+    /// The tile of (x, y) in `cell`, made on first use; none where the tool kind has no tiles
+    /// or the point lies outside the cell (the border cells take the points beyond the grid).
+    const Tile* TileAt(const Cell& cell, double x, double y) const;
+    /// Makes `tile` over `rect` (min x, min y, max x, max y) from the entries of `parent`, or
+    /// of the cell's lists without it; with the entries' keys when `keys`.
+    void MakeTile(const Cell& cell, const double rect[4], const Tile* parent, bool keys, Tile& tile) const;
+    void ClearTiles();
+    /// kTileSlots a cell, row by row of cells: the halves, then the quarters, each row by row.
+    mutable std::unique_ptr<std::atomic<Tile*>[]> m_tiles;
+    std::size_t m_tileCount = 0;
     /// The contact of edge `e` with the tool kind's test: 0, 1 or negative.
     int EdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     int QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys, int ny,

@@ -531,6 +531,16 @@ int IofContactPoint::EdgeContactZ(const IofEdge* e, const double q[2], double be
 
 int IofContactPoint::GetContactZ(IofPoint3d& p) const
 {
+    return PointContact(p, /*tiled=*/true);
+}
+
+int IofContactPoint::GetContactZPlain(IofPoint3d& p) const
+{
+    return PointContact(p, /*tiled=*/false);
+}
+
+int IofContactPoint::PointContact(IofPoint3d& p, bool tiled) const
+{
     if (m_dToolRad2 < 0) {
         m_log << "### IofContactPoint::GetContactZ : status = -1\n";
         return -1;
@@ -543,7 +553,9 @@ int IofContactPoint::GetContactZ(IofPoint3d& p) const
     const Cell* cell = CellAt(p.x, p.y);
     if (!cell)
         return 1;
-    return ContactInCell<false>(*cell, p, nullptr);
+    if (const Tile* tile = tiled ? TileAt(*cell, p.x, p.y) : nullptr)
+        return ContactInCell<false, true>(*cell, p, nullptr, tile);
+    return ContactInCell<false, false>(*cell, p, nullptr, nullptr);
 }
 
 int IofContactPoint::GetContactZNear(IofPoint3d& p, QueryHint& hint) const
@@ -561,11 +573,13 @@ int IofContactPoint::GetContactZNear(IofPoint3d& p, QueryHint& hint) const
     if (hint.cell != cell)
         hint.list = -1;
     hint.cell = cell;
-    return ContactInCell<true>(*cell, p, &hint);
+    if (const Tile* tile = TileAt(*cell, p.x, p.y))
+        return ContactInCell<true, true>(*cell, p, &hint, tile);
+    return ContactInCell<true, false>(*cell, p, &hint, nullptr);
 }
 
-template <bool Hinted>
-int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint) const
+template <bool Hinted, bool Tiled>
+int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* hint, const Tile* tile) const
 {
     const double q[2] = {p.x, p.y};
     const double R = m_dReachRad;
@@ -586,7 +600,8 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     // The hint's element stands in the cell's lists, so the height found here is at least its
     // contact, up to the rounding of the skipping rules below (the float tops of the entries),
     // which `low` leaves room for. An element whose bound is under `low` cannot give the height
-    // and is passed over; it would not have changed the best height either.
+    // and is passed over; it would not have changed the best height either. The tile's height
+    // is such a bound too, with the same room.
     double low = -HUGE_VAL;
     int winnerList = -1;
     std::size_t winnerIndex = 0;
@@ -608,23 +623,29 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
         if (s == 0)
             low = h - (1e-5 + 1e-6 * std::fabs(h));
     }
+    if constexpr (Tiled)
+        low = std::max(low, tile->low);
     // The rules below skip an element only when it cannot rise above `level`, once `active`.
-    double level = Hinted ? low : best;
-    bool active = Hinted && low > -HUGE_VAL;
+    constexpr bool kLow = Hinted || Tiled;
+    double level = kLow ? low : best;
+    bool active = kLow && low > -HUGE_VAL;
     auto raise = [&](double h) {
         best = h;
         found = true;
-        level = Hinted ? std::max(best, low) : best;
+        level = kLow ? std::max(best, low) : best;
         active = true;
     };
+    // What an element must pass to be taken: the best height in the plain visit; in the tiled
+    // one the level, as an element under `low` would not change the height.
+    auto threshold = [&] { return Tiled ? level : best; };
 
     // Runs of entries that the rules below would pass over one by one are passed over at once:
     // all below the level, all outside the query square or, without a taper (whose reach is
     // not monotonic in the height), all out of reach. A run at the start of a list ends it as
-    // its first entry would.
+    // its first entry would. A tile's lists are short and are visited entry by entry.
     constexpr auto kBlock = static_cast<std::size_t>(kBlockSize);
     auto summed = [](const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks) {
-        return blocks.size() == (list.size() + kBlock - 1) / kBlock;
+        return !Tiled && blocks.size() == (list.size() + kBlock - 1) / kBlock;
     };
     auto blockOutside = [&](const CellBlock& b) {
         return b.xmin > qx1 || b.xmax < qx0 || b.ymin > qy1 || b.ymax < qy0;
@@ -649,70 +670,163 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
                    ? 1
                    : 0;
     };
-
-    const std::size_t nv = cell.vertices.size();
-    const bool vertexRuns = summed(cell.vertices, cell.vertexBlocks);
-    for (std::size_t k = 0; k < nv; ++k) {
-        if (vertexRuns && k % kBlock == 0) {
-            const int verdict = runVerdict(cell.vertexBlocks[k / kBlock], k, true);
-            if (verdict == 2)
-                break;
-            if (verdict == 1) {
-                k += kBlock - 1;
-                continue;
+    // Visits the entries of a list in order (a tile's of its index range), `visit` answering
+    // true to end the list; the runs are passed over as their first entry's verdict says.
+    auto visitList = [&](const std::vector<CellEntry>& list, const std::vector<CellBlock>& blocks, bool vertexRun,
+                         std::uint32_t from, std::uint32_t to, auto&& keyPasses, auto&& visit) __attribute__((always_inline)) {
+        if constexpr (Tiled) {
+            (void)blocks, (void)vertexRun;
+            for (std::uint32_t n = from; n < to; ++n)
+                if (keyPasses(n) && visit(static_cast<std::size_t>(tile->index[n])))
+                    return;
+        } else {
+            (void)keyPasses;
+            (void)from, (void)to;
+            const std::size_t count = list.size();
+            const bool runs = summed(list, blocks);
+            for (std::size_t k = 0; k < count; ++k) {
+                if (runs && k % kBlock == 0) {
+                    const int verdict = runVerdict(blocks[k / kBlock], k, vertexRun);
+                    if (verdict == 2)
+                        return;
+                    if (verdict == 1) {
+                        k += kBlock - 1;
+                        continue;
+                    }
+                }
+                if (visit(k))
+                    return;
             }
         }
+    };
+    // What the tiled visit tests of an entry's key before it reads the entry (see Tile), each
+    // a bound that the element's own test enforces: a face answers only where its contact
+    // point lies in its box, an edge only near its segment, a vertex only in reach of the
+    // tool at the level, and none above its highest contact.
+    const double* origin = Tiled ? tile->origin : nullptr;
+    const double kx = Tiled ? q[0] - origin[0] : 0.0, ky = Tiled ? q[1] - origin[1] : 0.0;
+    constexpr double kKeyRoomMm = 1e-5;
+    auto faceKeyPasses = [&](const float* key) __attribute__((always_inline)) {
+        return !(kx < key[0] || ky < key[1] || kx > key[2] || ky > key[3]);
+    };
+    // Whether a point at the height `top` and the horizontal distance sqrt(d2) - past (past
+    // small) could hold the tool above the level: within Rb + sqrt(r^2 - b^2), b = level - top.
+    // For a ball (Rb = 0) without the root: (sqrt(A) + past)^2 <= A + past (2 r + past).
+    const bool ballKeys = m_dToolRadF == 0.0; // EXACT: a ball's flat radius
+    auto inReach = [&](double top, double d2, double past) __attribute__((always_inline)) {
+        double reach2;
+        if (!active || !(level - top > 0)) {
+            const double lim = m_dToolRad2 + past;
+            reach2 = lim * lim;
+        } else {
+            const double b = level - top;
+            if (b >= r)
+                return false;
+            if (ballKeys) {
+                reach2 = m_dCornerRad2 - b * b + past * (2 * r + past);
+            } else {
+                const double lim = m_dToolRadF + std::sqrt(m_dCornerRad2 - b * b) + past;
+                reach2 = lim * lim;
+            }
+        }
+        return d2 <= reach2;
+    };
+    // An edge's touch point lies within key[6] of the segment key[0..2] key[3..5]. The tool
+    // above the level touches it only where the segment so grown meets the tool at the level
+    // or the column over its rim: lower on the tool's surface than the level, a point touched
+    // from higher up lies inside the tool at the level.
+    auto edgeKeyPasses = [&](const float* key) __attribute__((always_inline)) {
+        const double m = key[6] + kKeyRoomMm;
+        const double ax = key[0], ay = key[1], az = key[2];
+        const double dx = key[3] - ax, dy = key[4] - ay, dz = key[5] - az;
+        const double side = m_dToolRad2 + m;
+        if (kx < std::min(ax, ax + dx) - side || kx > std::max(ax, ax + dx) + side ||
+            ky < std::min(ay, ay + dy) - side || ky > std::max(ay, ay + dy) + side)
+            return false;
+        if (!active)
+            return true;
+        const double cz = level - origin[2];
+        if (std::max(az, az + dz) + m + r < cz)
+            return false;
+        const double cx = kx - ax, cy = ky - ay, pz0 = cz - az;
+        // The tool at the level: its corner's sphere (the ball itself for a ball).
+        if (r > 0) {
+            const double dd = dx * dx + dy * dy + dz * dz;
+            const double t = dd > 0 ? std::clamp((cx * dx + cy * dy + pz0 * dz) / dd, 0.0, 1.0) : 0.0;
+            const double ex = t * dx - cx, ey = t * dy - cy, ez = t * dz - pz0;
+            const double lim = r + m;
+            if (ex * ex + ey * ey + ez * ez < lim * lim)
+                return true;
+        }
+        // The column: the part of the segment at or above the level, within the rim.
+        const double zc = pz0 - m;
+        double t0 = 0.0, t1 = 1.0;
+        if (0 < zc && dz < zc)
+            return false;
+        if (0 < zc)
+            t0 = zc / dz;
+        else if (dz < zc)
+            t1 = zc / dz;
+        const double hh = dx * dx + dy * dy;
+        const double u = std::clamp(hh > 0 ? (cx * dx + cy * dy) / hh : t0, t0, t1);
+        const double hx = u * dx - cx, hy = u * dy - cy;
+        return hx * hx + hy * hy < side * side;
+    };
+    auto vertexKeyPasses = [&](const float* key) __attribute__((always_inline)) {
+        const double dx = kx - key[0], dy = ky - key[1];
+        return inReach(origin[2] + key[2] + kKeyRoomMm, dx * dx + dy * dy, kKeyRoomMm);
+    };
+    const std::uint32_t faceEnd = Tiled ? tile->faceEnd : 0;
+    const std::uint32_t edgeEnd = Tiled ? tile->edgeEnd : 0;
+    const std::uint32_t vertexEnd = Tiled ? static_cast<std::uint32_t>(tile->index.size()) : 0;
+
+    const float* const faceKeys = Tiled ? tile->faceKey.data() : nullptr;
+    const float* const edgeKeys = Tiled ? tile->edgeKey.data() : nullptr;
+    const float* const vertexKeys = Tiled ? tile->vertexKey.data() : nullptr;
+    // Each key opens with the highest contact of its entry anywhere in the tile.
+    auto keyOf = [&](const float* key, auto&& passes) __attribute__((always_inline)) {
+        return !(active && key[0] < level - origin[2]) && passes(key + 1);
+    };
+    const auto vertexKeyOf = [&](std::uint32_t n) { return keyOf(vertexKeys + 4 * (n - edgeEnd), vertexKeyPasses); };
+    const auto faceKeyOf = [&](std::uint32_t n) { return keyOf(faceKeys + 5 * n, faceKeyPasses); };
+    const auto edgeKeyOf = [&](std::uint32_t n) { return keyOf(edgeKeys + 8 * (n - faceEnd), edgeKeyPasses); };
+    visitList(cell.vertices, cell.vertexBlocks, true, edgeEnd, vertexEnd, vertexKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
         const CellEntry& ce = cell.vertices[k];
         // A vertex no higher than best - r cannot raise the height; one just above it can.
-        if (active && ce.zmax <= level - r) {
-            if (k < static_cast<std::size_t>(kSortedPrefix))
-                break;
-            continue;
-        }
+        if (active && ce.zmax <= level - r)
+            return k < static_cast<std::size_t>(kSortedPrefix);
         const auto* v = static_cast<const IofVertex*>(ce.item);
         if (vertexOutside(v))
-            continue;
+            return false;
         double h;
-        if (vertexContact(*this, v, q, best, h) == 0) {
+        if (vertexContact(*this, v, q, threshold(), h) == 0) {
             raise(h);
             winnerList = 0;
             winnerIndex = k;
         }
-    }
+        return false;
+    });
 
     // Faces that gave a contact; their edges cannot rise above it.
     const IofFace* hitFaces[64];
     int hitCount = 0;
     bool hitOverflow = false;
-    const std::size_t nf = cell.faces.size();
-    const bool faceRuns = summed(cell.faces, cell.faceBlocks);
-    for (std::size_t k = 0; k < nf; ++k) {
-        if (faceRuns && k % kBlock == 0) {
-            const int verdict = runVerdict(cell.faceBlocks[k / kBlock], k, false);
-            if (verdict == 2)
-                break;
-            if (verdict == 1) {
-                k += kBlock - 1;
-                continue;
-            }
-        }
+    int failure = 0;
+    visitList(cell.faces, cell.faceBlocks, false, 0, faceEnd, faceKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
         const CellEntry& ce = cell.faces[k];
-        if (active && ce.zmax < level - r) {
-            if (k < static_cast<std::size_t>(kSortedPrefix))
-                break;
-            continue;
-        }
+        if (active && ce.zmax < level - r)
+            return k < static_cast<std::size_t>(kSortedPrefix);
         if (outside(ce))
-            continue;
+            return false;
         // The entry holds the face's box.
         if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
-            continue;
+            return false;
         const auto* f = static_cast<const IofFace*>(ce.item);
         double h;
-        const int s = GetFaceContactZ(f, q, best, h);
+        const int s = GetFaceContactZ(f, q, threshold(), h);
         if (s < 0) {
-            m_log << "### IofContactPoint::GetContactZ : status = -4\n";
-            return -4;
+            failure = -4;
+            return true;
         }
         if (s == 0) {
             if (hitCount < 64)
@@ -723,57 +837,56 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
             winnerList = 1;
             winnerIndex = k;
         }
+        return false;
+    });
+    if (failure) {
+        m_log << "### IofContactPoint::GetContactZ : status = -4\n";
+        return failure;
     }
 
-    const std::size_t ne = cell.edges.size();
-    const bool edgeRuns = summed(cell.edges, cell.edgeBlocks);
-    for (std::size_t k = 0; k < ne; ++k) {
-        if (edgeRuns && k % kBlock == 0) {
-            const int verdict = runVerdict(cell.edgeBlocks[k / kBlock], k, false);
-            if (verdict == 2)
-                break;
-            if (verdict == 1) {
-                k += kBlock - 1;
-                continue;
-            }
-        }
+    visitList(cell.edges, cell.edgeBlocks, false, faceEnd, edgeEnd, edgeKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
         const CellEntry& ce = cell.edges[k];
-        if (active && ce.zmax < level - r) {
-            if (k < static_cast<std::size_t>(kSortedPrefix))
-                break;
-            continue;
-        }
+        if (active && ce.zmax < level - r)
+            return k < static_cast<std::size_t>(kSortedPrefix);
         if (outside(ce))
-            continue;
+            return false;
         const auto* e = static_cast<const IofEdge*>(ce.item);
         if (hitCount > 0 && !hitOverflow) {
             bool skip = false;
             for (int i = 0; i < hitCount && !skip; ++i)
                 skip = hitFaces[i] == e->face1 || hitFaces[i] == e->face2;
             if (skip)
-                continue;
+                return false;
         }
         if (active && !reaches(*this, ce.xmin, ce.ymin, ce.xmax, ce.ymax, ce.zmax, q, level))
-            continue;
+            return false;
         double h;
-        const int s = EdgeContactZ(e, q, best, h);
+        const int s = EdgeContactZ(e, q, threshold(), h);
         if (s < 0) {
-            m_log << "### IofContactPoint::GetContactZ : status = -5\n";
-            return -5;
+            failure = -5;
+            return true;
         }
-        if (s == 0 && h > best) {
+        if (s == 0 && h > threshold()) {
             raise(h);
             winnerList = 2;
             winnerIndex = k;
         }
+        return false;
+    });
+    if (failure) {
+        m_log << "### IofContactPoint::GetContactZ : status = -5\n";
+        return failure;
     }
-    if constexpr (Hinted) {
-        // The hint's contact is one of the heights above: anything else is a fault of the
+    if constexpr (kLow) {
+        // The hint's and the tile's heights are reached: anything else is a fault of the
         // reasoning, answered by the plain visit.
         if (low > -HUGE_VAL && !(found && best >= low)) {
-            hint->list = -1;
-            return ContactInCell<false>(cell, p, nullptr);
+            if constexpr (Hinted)
+                hint->list = -1;
+            return ContactInCell<false, false>(cell, p, nullptr, nullptr);
         }
+    }
+    if constexpr (Hinted) {
         hint->list = winnerList;
         hint->index = winnerIndex;
     } else {

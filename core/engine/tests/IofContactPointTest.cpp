@@ -1,5 +1,6 @@
 // Tool contact model, element grid and exact contact heights.
 #include "core/engine/IofContactPoint.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofTargetShape.h"
 #include "core/engine/tests/BruteForceDrop.h"
 #include "core/engine/tests/EngineTestUtil.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -367,9 +369,9 @@ TEST(IofContactPointTest, GridQueryFindsTheTrueHighestContact)
 }
 
 
-// Passing over runs of cell entries, and a run of nearby queries that starts each query from the
-// element of the last height, give the heights and statuses of a visit of every entry to the
-// last bit, for every tool kind, on a generated surface,
+// Passing over runs of cell entries, visiting only a tile's entries, and a run of nearby queries
+// that starts each query from the element of the last height, give the heights and statuses of
+// a plain visit of every entry to the last bit, for every tool kind, on a generated surface,
 // a random terrain of creases, a machined part, a wavy drum and a real model, registered whole
 // and as a narrow strip: walks of small steps along and across the cells, with jumps, repeated
 // points and points beside the grid.
@@ -438,7 +440,7 @@ TEST(IofContactPointTest, PassingOverEntriesKeepsTheHeights)
                         y += whole ? step(rng) * 0.3 : side(rng);
                     } // else the same point again
                     IofPoint3d near{x, y, 0.0}, point{x, y, 0.0}, ref{x, y, 0.0};
-                    const int s = every.GetContactZ(ref);
+                    const int s = every.GetContactZPlain(ref);
                     ASSERT_EQ(cp.GetContactZNear(near, hint), s) << x << ", " << y;
                     ASSERT_EQ(cp.GetContactZ(point), s) << x << ", " << y;
                     ASSERT_EQ(near.z, ref.z) << x << ", " << y;  // EXACT
@@ -449,6 +451,55 @@ TEST(IofContactPointTest, PassingOverEntriesKeepsTheHeights)
         }
     }
     EXPECT_GT(compared, 60000);
+}
+
+// The tiles on a real cast part (117 694 triangles, most cells holding hundreds of elements,
+// steep walls and wide flats): scan lines along X sampled as the finishing passes sample them,
+// for a ball and a flat tool of 6 mm, alone and with the hint of the last height, from eight
+// threads at once on tiles none has made yet, give the plain visit's heights and statuses to
+// the last bit.
+TEST(IofContactPointTest, TilesGiveThePlainHeightsOnACastPart)
+{
+    const char* const castPart = "/usr/share/opencascade/data/stl/head.stl";
+    if (!std::filesystem::exists(castPart))
+        GTEST_SKIP() << "occt-misc is not installed";
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShape(castPart, 2), 0);
+    const double* b = shape.m_box;
+    struct Tool {
+        const char* name;
+        double diameter, corner;
+    };
+    for (const Tool& tool : {Tool{"ball", 6, 3}, Tool{"flat", 6, 0}}) {
+        SCOPED_TRACE(tool.name);
+        IofContactPoint tiled, plain;
+        for (IofContactPoint* cp : {&tiled, &plain}) {
+            ASSERT_EQ(cp->SetTool(tool.diameter, tool.corner, 0, 0, 0, 0), 0);
+            cp->m_pTarget = &shape;
+            ASSERT_EQ(cp->SetTargetFig(b, false), 0);
+        }
+        constexpr double kPickMm = 7.3, kStepMm = 0.07;
+        const int lines = static_cast<int>((b[4] - b[1] + 6) / kPickMm);
+        const int samples = static_cast<int>((b[3] - b[0] + 6) / kStepMm);
+        std::atomic<int> differing{0}, contacts{0};
+        IofParallelFor(8, lines, 1, [&](int l0, int l1) {
+            for (int l = l0; l < l1; ++l) {
+                IofContactPoint::QueryHint hint;
+                const double y = b[1] - 3 + 0.3 + l * kPickMm;
+                for (int i = 0; i < samples; ++i) {
+                    const double x = b[0] - 3 + i * kStepMm;
+                    IofPoint3d ref{x, y, 0}, point{x, y, 0}, near{x, y, 0};
+                    const int s = plain.GetContactZPlain(ref);
+                    const bool same = tiled.GetContactZ(point) == s && tiled.GetContactZNear(near, hint) == s &&
+                                      point.z == ref.z && near.z == ref.z; // EXACT
+                    differing += !same;
+                    contacts += s == 0;
+                }
+            }
+        });
+        EXPECT_EQ(differing.load(), 0);
+        EXPECT_GT(contacts.load(), 100000);
+    }
 }
 
 namespace {

@@ -1,0 +1,320 @@
+// The tiles of the contact cells: a cell is at least a tool radius wide and holds every element
+// that a point anywhere in it may touch, about three times what one point can reach. A tile
+// (a sixteenth of a cell) keeps a height that every point in it is sure to reach, and of the
+// cell's entries only those that can hold the tool above that height somewhere in the tile,
+// so that a point query visits tens of entries instead of thousands, in the cell's order.
+//
+// Why the height stays the plain visit's: the plain visit keeps the highest contact of the
+// entries it does not pass over, and passes over an entry only when the entry's bound lies
+// under the best height so far. A height that every point reaches for sure (in each sixteenth
+// of the tile the contact of a vertex at the part's corner farthest from it; the lowest of
+// those) may stand in for the best height from the start, less the room of the hinted visit
+// for the rounding of the bounds: an entry that cannot rise above it cannot give the answer
+// either, and the query falls back on the plain visit should the height not be reached. Each
+// bound below is one that the entry's own contact test enforces, with room for rounding.
+#include "core/engine/IofContactPoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/// Room for the rounding of a contact height computed from coordinates of up to a few
+/// thousand millimetres (mm); the tests' own rounding is some thousand times smaller.
+constexpr double kRoundingMm = 1e-9;
+
+double sq(double v)
+{
+    return v * v;
+}
+
+} // namespace
+
+const IofContactPoint::Tile* IofContactPoint::TileAt(const Cell& cell, double x, double y) const
+{
+    // A taper's reach is not monotonic in the height, and a corner radius edge's search can
+    // fail: an entry left out must not hide that failure.
+    if (!m_tiles || m_nTaper || m_nToolKind == RADIUS)
+        return nullptr;
+    const auto c = static_cast<std::size_t>(&cell - m_cells.data());
+    if (c >= m_cells.size())
+        return nullptr;
+    const int ci = static_cast<int>(c % static_cast<std::size_t>(m_nCellsX));
+    const int cj = static_cast<int>(c / static_cast<std::size_t>(m_nCellsX));
+    const double cx0 = m_gridBox[0] + ci * m_dCellX;
+    const double cy0 = m_gridBox[1] + cj * m_dCellY;
+    const double fi = std::floor((x - cx0) / (m_dCellX / kTileSplit));
+    const double fj = std::floor((y - cy0) / (m_dCellY / kTileSplit));
+    if (!(fi >= 0 && fi < kTileSplit && fj >= 0 && fj < kTileSplit))
+        return nullptr; // beyond the grid, in a border cell
+    const int ti = static_cast<int>(fi);
+    const int tj = static_cast<int>(fj);
+    const Tile* parent = nullptr;
+    std::size_t offset = 0;
+    for (int split = 2; split <= kTileSplit; offset += static_cast<std::size_t>(split * split), split *= 2) {
+        const int i = ti / (kTileSplit / split);
+        const int j = tj / (kTileSplit / split);
+        std::atomic<Tile*>& slot = m_tiles[c * kTileSlots + offset + static_cast<std::size_t>(j * split + i)];
+        const Tile* tile = slot.load(std::memory_order_acquire);
+        if (!tile) {
+            // Grown a little, so that the points the division puts in the tile lie inside it.
+            constexpr double kGrowMm = 1e-6;
+            const double w = m_dCellX / split, h = m_dCellY / split;
+            const double rect[4] = {cx0 + i * w - kGrowMm, cy0 + j * h - kGrowMm, cx0 + (i + 1) * w + kGrowMm,
+                                    cy0 + (j + 1) * h + kGrowMm};
+            auto made = std::make_unique<Tile>();
+            MakeTile(cell, rect, parent, split == kTileSplit, *made);
+            Tile* expected = nullptr;
+            if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+                tile = made.release();
+            else
+                tile = expected; // another thread made the same tile first
+        }
+        parent = tile;
+    }
+    return parent;
+}
+
+void IofContactPoint::MakeTile(const Cell& cell, const double rect[4], const Tile* parent, bool keys, Tile& tile) const
+{
+    const double x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const double R = m_dReachRad;
+    const double r = m_dCornerRad;
+    const double Rb = m_dToolRadF;
+    // Height of the reference point above a point the tool touches at the horizontal distance
+    // dMm: the vertex contact's profile, falling with the distance. Any element's contact is
+    // the height of its touch point plus the profile at the touch point's distance.
+    auto reachAbove = [&](double dMm) {
+        if (dMm <= Rb)
+            return r;
+        const double u = dMm - Rb;
+        return std::sqrt(std::max(0.0, m_dCornerRad2 - u * u));
+    };
+    // Nearest horizontal distance of the box (min x, min y, max x, max y) from the tile.
+    auto nearest = [&](double bx0, double by0, double bx1, double by1) {
+        const double dx = std::max({0.0, bx0 - x1, x0 - bx1});
+        const double dy = std::max({0.0, by0 - y1, y0 - by1});
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    // Nearest horizontal distance of the segment a b from the tile: none where it crosses the
+    // tile, else from an end or a corner of the tile.
+    auto nearestSegment = [&](double ax, double ay, double bx, double by) {
+        double t0 = 0, t1 = 1;
+        const double dx = bx - ax, dy = by - ay;
+        auto clip = [&](double p, double q) { // p t <= q
+            if (p == 0) // EXACT: parallel to the side
+                return q >= 0;
+            const double t = q / p;
+            if (p < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (clip(-dx, ax - x0) && clip(dx, x1 - ax) && clip(-dy, ay - y0) && clip(dy, y1 - ay))
+            return 0.0;
+        double d = std::min(nearest(ax, ay, ax, ay), nearest(bx, by, bx, by));
+        const double dd = dx * dx + dy * dy;
+        for (const double cx : {x0, x1})
+            for (const double cy : {y0, y1}) {
+                const double t = dd > 0 ? std::clamp(((cx - ax) * dx + (cy - ay) * dy) / dd, 0.0, 1.0) : 0.0;
+                const double ex = ax + t * dx - cx, ey = ay + t * dy - cy;
+                d = std::min(d, std::sqrt(ex * ex + ey * ey));
+            }
+        return d;
+    };
+    // The outside rule of the query passes over an entry whose box misses the query square.
+    auto outsideAll = [&](const CellEntry& ce) {
+        return ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R;
+    };
+    // What the entry alone tells, before its element is read: a face's or an edge's contact
+    // (its touch point within 0.1 of its box, the box grown by 0.0001 in floats) lies within
+    // the reach of the point and no higher than r above the box's top, but for a level side's
+    // half rise (under 1e-5 of its length) and rounding.
+    auto belowOrBeyond = [&](const CellEntry& ce, double low) {
+        if (nearest(ce.xmin, ce.ymin, ce.xmax, ce.ymax) > R + 0.1)
+            return true;
+        const double rise = 1e-5 * ((ce.xmax - ce.xmin) + (ce.ymax - ce.ymin));
+        return low > -HUGE_VAL && ce.zmax + r * (1 + 1e-9) + 1e-4 + rise < low;
+    };
+    // The entries to look at: the parent's, or all of the cell's.
+    const std::uint32_t* from = parent ? parent->index.data() : nullptr;
+    auto forEach = [&](std::size_t count, std::uint32_t begin, std::uint32_t end, auto&& take) {
+        if (parent)
+            for (std::uint32_t n = begin; n < end; ++n)
+                take(static_cast<std::size_t>(from[n]));
+        else
+            for (std::size_t k = 0; k < count; ++k)
+                take(k);
+    };
+    const std::uint32_t pf = parent ? parent->faceEnd : 0, pe = parent ? parent->edgeEnd : 0;
+    const auto pv = parent ? static_cast<std::uint32_t>(parent->index.size()) : 0u;
+
+    // Every point of a part of the tile reaches the contact of a vertex at the part's corner
+    // farthest from it, and every point of the tile lies in one of the parts. A vertex that
+    // the parent left out stands under the parent's height, which no tile in it lowers.
+    constexpr int kParts = 4;
+    double partFloor[kParts * kParts];
+    std::fill(partFloor, partFloor + kParts * kParts, -HUGE_VAL);
+    const double pw = (x1 - x0) / kParts, ph = (y1 - y0) / kParts;
+    forEach(cell.vertices.size(), pe, pv, [&](std::size_t k) {
+        const auto* v = static_cast<const IofVertex*>(cell.vertices[k].item);
+        for (int j = 0; j < kParts; ++j) {
+            const double py0 = y0 + j * ph, py1 = j + 1 == kParts ? y1 : py0 + ph;
+            const double fy = std::max(sq(py0 - v->y), sq(py1 - v->y));
+            for (int i = 0; i < kParts; ++i) {
+                double& part = partFloor[j * kParts + i];
+                if (v->z + r <= part)
+                    continue; // cannot raise it
+                const double px0 = x0 + i * pw, px1 = i + 1 == kParts ? x1 : px0 + pw;
+                const double farMm = std::sqrt(std::max(sq(px0 - v->x), sq(px1 - v->x)) + fy);
+                if (farMm < R - 1e-6)
+                    part = std::max(part, v->z + reachAbove(farMm));
+            }
+        }
+    });
+    const double floorZ = *std::min_element(partFloor, partFloor + kParts * kParts);
+    // The room of the hinted visit: the skipping rules measure by the entries' float tops.
+    tile.low = floorZ > -HUGE_VAL ? floorZ - (1e-5 + 1e-6 * std::fabs(floorZ)) : -HUGE_VAL;
+    if (parent)
+        tile.low = std::max(tile.low, parent->low);
+    const double low = tile.low;
+    tile.index.clear();
+    tile.faceKey.clear(), tile.edgeKey.clear(), tile.vertexKey.clear();
+    tile.origin[0] = x0, tile.origin[1] = y0, tile.origin[2] = low > -HUGE_VAL ? low : 0.0;
+    const double* o = tile.origin;
+    // The keys are floats from the origin, rounded outwards and given room for the rounding of
+    // the query's own arithmetic on them (their size is some millimetres).
+    constexpr double kKeyRoomMm = 1e-5;
+    constexpr float kInf = HUGE_VALF;
+    auto down = [](double v) { return std::nextafter(static_cast<float>(v - kKeyRoomMm), -HUGE_VALF); };
+    auto up = [](double v) { return std::nextafter(static_cast<float>(v + kKeyRoomMm), HUGE_VALF); };
+
+    forEach(cell.faces.size(), 0, pf, [&](std::size_t k) {
+        const CellEntry& ce = cell.faces[k];
+        if (outsideAll(ce) || belowOrBeyond(ce, low))
+            return;
+        const auto* f = static_cast<const IofFace*>(ce.item);
+        const double* n = f->plane;
+        if (n[2] <= 1e-6)
+            return; // never a contact
+        const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
+        const bool level = nxy < 1e-10;
+        if (level && std::fabs(n[2] - 1.0) >= 1e-10) {
+            tile.index.push_back(static_cast<std::uint32_t>(k)); // the face's failure stays
+            if (keys)
+                tile.faceKey.insert(tile.faceKey.end(), {kInf, -kInf, -kInf, kInf, kInf});
+            return;
+        }
+        constexpr double g = 0.0001;
+        // The highest contact: the contact point lies under the top of the face's box (grown by
+        // 0.0001), r n_z under the reference point (a level face: r).
+        const double top = level ? f->box[5] + g + r + kRoundingMm * (1 + Rb)
+                                 : std::min(f->box[5] + g + r * n[2] + kRoundingMm * (1 + r), m_dCornerRad + f->box[5]);
+        double bound = top;
+        if (low > -HUGE_VAL) {
+            // The contact point lies in the face's box grown by 0.0001, Rb + r |n_xy| from the
+            // point across and r n_z under the reference point; a level face answers only over
+            // that box.
+            const double boxMm = nearest(f->box[0] - g, f->box[1] - g, f->box[3] + g, f->box[4] + g);
+            if (boxMm > Rb + r * nxy + kRoundingMm * (1 + R))
+                return; // out of reach of every point
+            // The plane's contact height, affine in the point: its highest over the tile.
+            const double ax = -n[0] / n[2];
+            const double ay = -n[1] / n[2];
+            const double a0 = (r - n[3] + Rb * nxy) / n[2];
+            const double plane = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1) +
+                                 kRoundingMm * (1 + std::fabs(n[3]) + std::fabs(x0) + std::fabs(y0) + R) / n[2];
+            bound = std::min(bound, plane);
+            if (bound + kRoundingMm < low)
+                return;
+        }
+        tile.index.push_back(static_cast<std::uint32_t>(k));
+        if (keys) {
+            // The contact point is the point moved by -(Rb / |n_xy| + r) n_xy (a level face: the
+            // point itself), and the face answers only where it lies in the grown box.
+            const double shift = level ? 0.0 : Rb / nxy + r;
+            const double sx = shift * n[0], sy = shift * n[1];
+            const double slack = kRoundingMm * (1 + std::fabs(f->box[0]) + std::fabs(f->box[1]) + shift);
+            tile.faceKey.insert(tile.faceKey.end(), {up(bound + kRoundingMm - o[2]), down(f->box[0] - g + sx - slack - o[0]),
+                                                     down(f->box[1] - g + sy - slack - o[1]), up(f->box[3] + g + sx + slack - o[0]),
+                                                     up(f->box[4] + g + sy + slack - o[1])});
+        }
+    });
+    tile.faceEnd = static_cast<std::uint32_t>(tile.index.size());
+
+    forEach(cell.edges.size(), pf, pe, [&](std::size_t k) {
+        const CellEntry& ce = cell.edges[k];
+        if (outsideAll(ce) || belowOrBeyond(ce, low))
+            return;
+        const auto* e = static_cast<const IofEdge*>(ce.item);
+        const IofVertex* a = e->vertex1;
+        const IofVertex* b = e->vertex2;
+        // As the contact tests measure the edge.
+        const double dx = b->x - a->x;
+        const double dy = b->y - a->y;
+        const double dz = b->z - a->z;
+        const double l = std::sqrt(dx * dx + dy * dy);
+        if (l < 1e-6)
+            return; // never a contact
+        const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const double zTop = std::max(a->z, b->z);
+        // Never above its top by more than the corner radius and the slack below.
+        if (low > -HUGE_VAL && zTop + std::fabs(dz) / 2 + 1e-5 + r * (1 + 1e-9) + kRoundingMm < low)
+            return;
+        const double segMm = nearestSegment(a->x, a->y, b->x, b->y);
+        // How far the touch point may lie from the segment, and the highest contact.
+        double pastMm, highest;
+        if (m_nToolKind == BALL) {
+            const double c = l / L3;
+            if (c <= 1e-6)
+                return; // never a contact
+            // The touch point: on a sloping edge within 1e-6 of the ends' heights, that is
+            // 1e-6 / |sin(slope)| along the line past an end; on a level side the foot within
+            // 1e-6 of the ends, at the mid-height, up to half the side's rise above the edge.
+            const bool side = c > 0.9999999999;
+            const double pastZ = side ? std::fabs(dz) / 2 + kRoundingMm : 1e-6;
+            const double pastXY = side ? 2e-6 : 1e-6 * l / std::fabs(dz) + 1e-6;
+            const double nearMm = std::max(0.0, segMm - pastXY - kRoundingMm);
+            if (nearMm > r)
+                return; // out of reach of every point
+            // A level side's contact over the foot stands S / cos(slope) above the line.
+            highest = zTop + pastZ + reachAbove(nearMm) * (1 + 1e-9) + kRoundingMm;
+            if (low > -HUGE_VAL && highest < low)
+                return;
+            pastMm = side ? std::fabs(dz) / 2 + 2e-6 : 1e-6 * L3 / std::fabs(dz);
+        } else {
+            // The rim rests on the segment within 1e-6 along it of its ends.
+            if (segMm > m_dToolRad2 + 2e-6 + kRoundingMm)
+                return;
+            highest = zTop + 1e-6 * std::fabs(dz) / l + kRoundingMm;
+            if (low > -HUGE_VAL && highest < low)
+                return;
+            pastMm = std::fabs(dz) / 2 + 2e-6 + 1e-6 * L3 / l;
+        }
+        tile.index.push_back(static_cast<std::uint32_t>(k));
+        if (keys)
+            tile.edgeKey.insert(tile.edgeKey.end(), {up(highest - o[2]), static_cast<float>(a->x - o[0]), static_cast<float>(a->y - o[1]),
+                                                     static_cast<float>(a->z - o[2]), static_cast<float>(b->x - o[0]),
+                                                     static_cast<float>(b->y - o[1]), static_cast<float>(b->z - o[2]),
+                                                     up(pastMm + 1e-4 + 1e-6 * std::fabs(zTop - o[2]))});
+    });
+    tile.edgeEnd = static_cast<std::uint32_t>(tile.index.size());
+
+    forEach(cell.vertices.size(), pe, pv, [&](std::size_t k) {
+        const CellEntry& ce = cell.vertices[k];
+        const auto* v = static_cast<const IofVertex*>(ce.item);
+        if (v->x < x0 - R - 0.0001 || v->x > x1 + R + 0.0001 || v->y < y0 - R - 0.0001 || v->y > y1 + R + 0.0001)
+            return;
+        const double nearMm = std::max(0.0, nearest(v->x, v->y, v->x, v->y) - kRoundingMm);
+        if (nearMm > R)
+            return; // out of reach of every point
+        const double highest = v->z + reachAbove(nearMm) + kRoundingMm;
+        if (low > -HUGE_VAL && highest < low)
+            return;
+        tile.index.push_back(static_cast<std::uint32_t>(k));
+        if (keys)
+            tile.vertexKey.insert(tile.vertexKey.end(), {up(highest - o[2]), static_cast<float>(v->x - o[0]), static_cast<float>(v->y - o[1]),
+                                                         static_cast<float>(v->z - o[2])});
+    });
+}
