@@ -619,6 +619,27 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
                 s = hint->list == 1 ? GetFaceContactZ(static_cast<const IofFace*>(ce.item), q, kNoContact, h)
                                     : EdgeContactZ(static_cast<const IofEdge*>(ce.item), q, kNoContact, h);
             }
+            // The point has moved off the element: a face beside it holds the tool instead, as
+            // a rule. Any face that touches the tool here stands in the cell's lists.
+            if (s != 0 && hint->list != 0) {
+                auto tryFace = [&](const IofFace* f) {
+                    double hf;
+                    if (f && GetFaceContactZ(f, q, kNoContact, hf) == 0 && (s != 0 || hf > h)) {
+                        h = hf;
+                        s = 0;
+                    }
+                };
+                if (hint->list == 1) {
+                    const auto* f = static_cast<const IofFace*>(ce.item);
+                    for (const IofEdge* e : f->edge)
+                        if (e)
+                            tryFace(e->face1 == f ? e->face2 : e->face1);
+                } else {
+                    const auto* e = static_cast<const IofEdge*>(ce.item);
+                    tryFace(e->face1);
+                    tryFace(e->face2);
+                }
+            }
         }
         if (s == 0)
             low = h - (1e-5 + 1e-6 * std::fabs(h));
