@@ -401,7 +401,8 @@ void CCarvonaDoc::SaveViewState(const TPMTrsf& modelView)
 {
     UpdateAllViews(kHintReadPreset);
     m_nSavedPreset = m_nViewPreset;
-    m_SavedMatrix = modelView;
+    // The view's own transform: the pages hold only the one restored last.
+    m_SavedMatrix = m_pView != nullptr ? m_pView->GetViewMatrix() : modelView;
     UpdateAllViews(kHintReadMouseMode);
     m_nSavedMouseMode = m_nMouseMode;
     UpdateAllViews(kHintReadScalePan);

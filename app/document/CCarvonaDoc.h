@@ -95,6 +95,8 @@ public:
     [[nodiscard]] virtual int GetViewType() const = 0;
     [[nodiscard]] virtual bool IsShaded() const = 0;
     virtual void UpdateModelBox() = 0;
+    /// The view's current model-view transform: what hint 113 loads back.
+    [[nodiscard]] virtual TPMTrsf GetViewMatrix() const = 0;
 };
 
 /// One guide a page draws into the view, compiled into the caller's display list.
@@ -245,7 +247,8 @@ public:
     std::int32_t GetMouseMode();
     void SetCursorKind(std::int32_t kind);
     void StoreViewScalePan(float scale, const TPMVec3D& pan);
-    /// Keeps the view's preset, transform, mode, scale and pan for RestoreViewState.
+    /// Keeps the view's preset, transform, mode, scale and pan for RestoreViewState; the
+    /// transform is the view's own, `modelView` only without a view.
     void SaveViewState(const TPMTrsf& modelView);
     /// Gives the kept view state back once; `redrawBackground` also repaints at once.
     void RestoreViewState(bool redrawBackground);

@@ -34,7 +34,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -636,6 +638,17 @@ void CCarvonaView::UpdateModelBox()
     TPMBox3D box;
     if (ComputeSceneBox(box))
         m_pViewer->SetMinMax(box);
+}
+
+TPMTrsf CCarvonaView::GetViewMatrix() const
+{
+    TPMTrsf transform;
+    if (m_pViewer == nullptr)
+        return transform;
+    double matrix[16];
+    std::copy(std::begin(m_pViewer->m_ViewMatrix), std::end(m_pViewer->m_ViewMatrix), matrix);
+    transform.SetOpenGLMatrix(matrix);
+    return transform;
 }
 
 void CCarvonaView::fit(const TPMBox3D& box)

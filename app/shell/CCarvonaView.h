@@ -45,6 +45,7 @@ public:
     void ReapplyViewPreset();
     void FitToScene();
     void UpdateModelBox() override;
+    [[nodiscard]] TPMTrsf GetViewMatrix() const override;
     /// Draws one frame at once.
     void RenderScene();
     /// The box of what is shown; false when nothing that counts for a fit is shown.

@@ -349,6 +349,31 @@ TEST_F(CCarvonaDocStateTest, ViewStateComesBackOnceInItsOrder)
     EXPECT_TRUE(view.hints.empty()) << "restored once";
 }
 
+TEST_F(CCarvonaDocStateTest, TheViewStateKeepsTheTransformTheViewShows)
+{
+    // A sub-panel keeps the view as it finds it and gives it back when it closes: the pages
+    // pass the transform restored last, which is not the one the user turned to since.
+    struct TurnedView final : CModelView {
+        int GetManipulationMode() const override { return 1; }
+        int GetViewType() const override { return 3; }
+        bool IsShaded() const override { return true; }
+        void UpdateModelBox() override {}
+        TPMTrsf GetViewMatrix() const override
+        {
+            TPMTrsf turned;
+            turned.X = TPMVec3D(0.0, 1.0, 0.0);
+            turned.Y = TPMVec3D(-1.0, 0.0, 0.0);
+            return turned;
+        }
+    } shown;
+    doc.m_pView = &shown;
+    doc.SaveViewState(doc.m_ApplyMatrix);
+    doc.RestoreViewState(false);
+    EXPECT_EQ(doc.m_ApplyMatrix.X.y, 1.0);
+    EXPECT_EQ(doc.m_ApplyMatrix.Y.x, -1.0);
+    doc.m_pView = nullptr;
+}
+
 /// The panel's side of a step-page request: always granted.
 class GrantingPanel : public CDocumentView {
 public:
