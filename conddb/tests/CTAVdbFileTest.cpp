@@ -327,9 +327,10 @@ TEST(DatabaseFile, RecordsBeforeAnUnknownOrDamagedRecordStillLoad)
         if (c.leftOut) {
             EXPECT_EQ(db.GetLastLoadLeftOut()->recordId, c.unknownId);
             EXPECT_NE(db.GetLastLoadLeftOut()->message.find("newer.dbt"), std::string::npos);
-            if (c.unknownId != 0)
+            if (c.unknownId != 0) {
                 EXPECT_NE(db.GetLastLoadLeftOut()->message.find("id " + std::to_string(c.unknownId)),
                           std::string::npos);
+            }
         }
     }
 }

@@ -315,8 +315,9 @@ TEST(IofCutMeshModel, PocketCornersAreRefinedOntoTheExactSurface)
     for (std::size_t k = 0; k < corner.size(); ++k) {
         const IofPoint2d& q = corner[k];
         toCorner = std::min(toCorner, dist(q, {half, half}));
-        if (k > 0)
+        if (k > 0) {
             EXPECT_GE(q.y - q.x, corner[k - 1].y - corner[k - 1].x - 1e-9) << "in order from P0 to P1";
+        }
         EXPECT_GT(std::min(dist(q, p0), dist(q, p1)), 1e-4);
         EXPECT_GE(q.x + q.y, p0.x + p0.y - 1e-9) << "beyond the chord";
         IofPoint3d e{q.x, q.y, 0};

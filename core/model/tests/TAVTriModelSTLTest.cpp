@@ -403,8 +403,9 @@ TEST(TAVTriModelSTL, KindIsBinaryOnlyWhenTheSizeMatchesTheFacetCount)
         EXPECT_EQ(TAVTriModel::IsBinarySTLFile(path.c_str()), c.binary);
         TAVTriModel model;
         EXPECT_EQ(model.ReadSTLModel(path.c_str()), c.triangles >= 0);
-        if (c.triangles >= 0)
+        if (c.triangles >= 0) {
             EXPECT_EQ(model.GetTriNumber(), c.triangles);
+        }
     }
     EXPECT_FALSE(TAVTriModel::IsBinarySTLFile(dir.file("missing.stl").c_str()));
 }

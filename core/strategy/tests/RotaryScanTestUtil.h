@@ -132,8 +132,9 @@ ScanRun runJob(const Job& job, const TAVTriModel& model, int threads = 0, bool i
     strategy.SetUseStripIndex(index);
     run.ok = strategy.Execute();
     run.written = std::filesystem::exists(s.file("job.ycl"));
-    if (run.written)
+    if (run.written) {
         EXPECT_TRUE(run.path.ReadYCLFormat(s.file("job.ycl").c_str()));
+    }
     return run;
 }
 

@@ -359,8 +359,9 @@ TEST(RotaryScanFinishTest, ScanVariants)
         const ScanRun run = runJob(c.job, model);
         EXPECT_EQ(run.ok, c.ok);
         EXPECT_EQ(run.written, c.ok);
-        if (c.passes >= 0)
+        if (c.passes >= 0) {
             EXPECT_EQ(static_cast<int>(passAngles(run.path).size()), c.passes);
+        }
     }
 
     // An X range under 0.001 is widened for the Y scan, which cuts round the axis at X 3.

@@ -97,8 +97,9 @@ TEST(RotaryScanRoughTest, SlicingAPass)
         atClearance += h == 20.0 ? 1 : 0;
     EXPECT_GE(atClearance, 2);
     for (int i = 0; i + 1 < first.GetSize(); ++i)
-        if (first[i].z == 20.0 || first[i + 1].z == 20.0)
+        if (first[i].z == 20.0 || first[i + 1].z == 20.0) {
             EXPECT_TRUE(first[i].z == first[i + 1].z || first[i].x == first[i + 1].x) << i;
+        }
 }
 
 TEST(RotaryScanRoughTest, ClosedSliceLinesAreNotExtended)

@@ -150,8 +150,9 @@ TEST(IofContCalcClJoinTest, WhatIsKeptAndWhatIsDropped)
         EXPECT_EQ(g.run(), 0) << c.name;
         EXPECT_EQ(g.out.size(), c.kept) << c.name;
         EXPECT_TRUE(g.pieces.empty());
-        if (c.kept == 1)
+        if (c.kept == 1) {
             EXPECT_EQ(g.out.front()->m_nCount, static_cast<int>(c.points.size()));
+        }
     }
     Grid empty(1, 1);
     EXPECT_EQ(empty.run(), -1);
