@@ -14,6 +14,7 @@ public:
     };
 
     /// Reads the cutting mode of `ylkFileName` into `mode` and runs that mode's strategy once.
-    /// Memory exhaustion (std::bad_alloc) is passed on to the caller.
+    /// Memory exhaustion (std::bad_alloc) is passed on to the caller. A run that writes no path
+    /// (NoPath, or an exception) leaves no file of its own under the link file's YCL name.
     static Result run(const char* ylkFileName, TAVCuttingMode& mode);
 };
