@@ -10,7 +10,9 @@
 #include "kernel/milling/KQWorkbay.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPolygonSurface.h"
+#include "math/TPMTriangle.h"
 #include "platform/MappedFile.h"
+#include "platform/PhysicalMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +116,16 @@ bool finiteBox(const double* box)
 bool endsContent(int id)
 {
     return id == dxfword::kEndBlk || id == dxfword::kEndSec || id == dxfword::kEof;
+}
+
+// The faces a model can hold: its file counts triangles in an int32, and each face is at least
+// one triangle held in memory until the model is written.
+std::int64_t mostFacesHeld()
+{
+    std::int64_t most = std::numeric_limits<std::int32_t>::max() - 1;
+    if (const std::uint64_t memory = platform::physicalMemoryBytes(); memory > 0)
+        most = std::min<std::int64_t>(most, static_cast<std::int64_t>(memory / sizeof(TPMTriangle)));
+    return most;
 }
 
 std::int64_t saturatedSum(std::int64_t a, std::int64_t b)
@@ -689,9 +701,11 @@ int CDXFReader::readSections(std::string_view text)
         }
         if (result == kBadFile)
             return kBadFile;
-        if (faceCount_ >= std::numeric_limits<std::int32_t>::max()) {
-            // Only block references placed within each other reach this far; a model holds fewer.
-            std::fprintf(stderr, "DXF: %s places more faces than a model can hold\n", name_.c_str());
+        if (const std::int64_t most = mostFacesHeld(); faceCount_ > most) {
+            // Only block references placed within each other reach this far: refused before any
+            // of it is placed.
+            std::fprintf(stderr, "DXF: %s places %lld faces, more than the %lld a model can hold\n", name_.c_str(),
+                         static_cast<long long>(faceCount_), static_cast<long long>(most));
             return kBadFile;
         }
     }

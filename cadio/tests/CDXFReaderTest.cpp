@@ -9,6 +9,8 @@
 #include "kernel/milling/KQLayerInfo.h"
 #include "kernel/milling/KQWorkbay.h"
 #include "kernel/model/PmPolygonSurface.h"
+#include "math/TPMTriangle.h"
+#include "platform/PhysicalMemory.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +323,30 @@ std::string blockChain(int levels, bool deepestFirst, int references = 1)
     for (const std::string& b : blocks)
         all += b;
     return drawing(all, entities);
+}
+
+TEST_F(DxfFiles, FacesPastWhatAModelCanHoldAreRefusedBeforePlacing)
+{
+    // Blocks D0 ... D29, each placing the next one twice, the last holding one face: 2^30 faces
+    // in a few kilobytes, each at least a triangle in memory.
+    const std::int64_t faces = std::int64_t{1} << 30;
+    const std::int64_t held = static_cast<std::int64_t>(platform::physicalMemoryBytes() / sizeof(TPMTriangle));
+    if (held >= faces)
+        GTEST_SKIP() << "this machine's memory holds 2^30 triangles";
+    std::string blocks;
+    for (int b = 0; b < 30; ++b) {
+        const std::string next = "D" + std::to_string(b + 1);
+        blocks += block("D" + std::to_string(b), insert(next, 0) + insert(next, 1));
+    }
+    blocks += block("D30", face(0));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(convertText(drawing(blocks, insert("D0", 0)), out()), CDXFReader::kBadFile);
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(out()));
+    EXPECT_NE(console.find("the DXF text places 1073741824 faces, more than the " + std::to_string(held) +
+                           " a model can hold"),
+              std::string::npos)
+        << console;
 }
 
 TEST_F(DxfFiles, OneDepthRuleForBlocksWithinBlocks)
