@@ -11,16 +11,21 @@
 // semaphore in place of "TAVCommon_Mem" and "TAVCommon_SemMem".
 #include "core/TAVCAMCommon.h"
 #include "core/engine/IofPathPrecision.h"
+#include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
+#include "core/linkfile/TAVCalcFinishCLCPInfo.h"
 #include "core/linkfile/TAVCuttingProjectInfo.h"
+#include "core/linkfile/TAVZLScRoughingCPInfo.h"
 #include "core/strategy/StrategyRunner.h"
 #include "platform/CNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,9 +74,128 @@ std::string unusableTool(const std::string& linkFile)
     return text;
 }
 
+// Levels or passes one pitch may make over one of its spans. Each level or pass is held whole
+// until the path is written: Z-level roughing of a 20 mm box holds some 30 KB a level, so a
+// million levels already need more memory than a desktop machine has, where a real pitch of
+// 0.01 mm over 200 mm makes 20,000. Like the peck count of a hole, a count beyond it is a pitch
+// typed wrong by orders of magnitude.
+constexpr double kMostPassesPerSpan = 1e6;
+
+// What the link file's pitches step over, as the strategy of its cutting mode reads them.
+struct PitchSpans {
+    std::vector<double> zLevels;     // spans that CUT_Z_PITCH divides into levels
+    std::vector<double> planeLines;  // spans that CUT_PLANE_PITCH divides into passes
+    double zPitch = 0;
+    double planePitch = 0;
+};
+
+template <class Record>
+bool readRecord(Record& record)
+{
+    try {
+        return record.ReadYLK();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Spans are taken only where the strategy steps the pitch over them for certain: the height of
+// each area for levels, the narrower side of each area (which every scan direction crosses at
+// least) for passes. False when the file does not read; the strategy then refuses it itself.
+bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
+{
+    TAVCuttingProjectInfo modeReader(linkFile.c_str());
+    if (!modeReader.ReadCuttingMode())
+        return false;
+    auto areas = [&spans](const auto& record, bool levels, bool lines) {
+        for (int i = 0; i < record.GetCuttingBoxCount(); ++i) {
+            TPMBox3D box;
+            double start = 0, end = 0;
+            if (levels && record.GetStartEndHeight(i, start, end))
+                spans.zLevels.push_back(std::fabs(start - end));
+            if (lines && record.GetCuttingBox(i, box))
+                spans.planeLines.push_back(std::min(std::fabs(box.GetMax().x - box.GetMin().x),
+                                                    std::fabs(box.GetMax().y - box.GetMin().y)));
+        }
+        spans.zPitch = record.GetZPitch();
+        spans.planePitch = record.GetXYPitch();
+    };
+    switch (modeReader.GetCuttingMode()) {
+    case TAV_CUTTING_ZLEVEL_ROUGH: {
+        TAVZLScRoughingCPInfo record(linkFile.c_str());
+        if (!readRecord(record))
+            return false;
+        areas(record, /*levels=*/true, /*lines=*/true);
+        return true;
+    }
+    case TAV_CUTTING_FINISH: {
+        TAVCalcFinishCLCPInfo record(linkFile.c_str());
+        if (!readRecord(record))
+            return false;
+        // Types 0, 3 and 4 trace contours level by level; all but type 0 scan.
+        const int type = record.GetCalcType();
+        areas(record, /*levels=*/type == 0 || type == 3 || type == 4, /*lines=*/type >= 1 && type <= 4);
+        return true;
+    }
+    case TAV_CUTTING_4AXIS_FINISH:
+    case TAV_CUTTING_4AXIS_ROUGH: {
+        TAVCalc4AxisScanCPInfo record(linkFile.c_str());
+        if (!readRecord(record))
+            return false;
+        // Roughing slices from the start height down to the end height; a scan along Y steps
+        // the pitch over the X range.
+        if (modeReader.GetCuttingMode() == TAV_CUTTING_4AXIS_ROUGH)
+            spans.zLevels.push_back(std::fabs(record.GetStartHeight() - record.GetEndHeight()));
+        if (record.GetScanDir() == 1)
+            spans.planeLines.push_back(std::fabs(record.GetXMaxRange() - record.GetXMinRange()));
+        spans.zPitch = record.GetZPitch();
+        spans.planePitch = record.GetXYPitch();
+        return true;
+    }
+    case TAV_CUTTING_FIXED_CYCLE:  // the drilling strategy bounds its pecks itself
+    case TAV_CUTTING_NONE:
+        return false;
+    }
+    return false;
+}
+
+// What makes one of the link file's pitches one that no calculation can use; empty otherwise.
+// A pitch of 0 or below, or one that is no number, is left to the strategy's own checks.
+std::string unusablePitch(const std::string& linkFile)
+{
+    PitchSpans spans;
+    if (!pitchSpans(linkFile, spans))
+        return {};
+    struct Pitch {
+        const char* key;
+        double value;
+        const std::vector<double>& spans;
+        const char* what;
+    };
+    for (const Pitch& p : {Pitch{"CUT_Z_PITCH", spans.zPitch, spans.zLevels, "levels"},
+                           Pitch{"CUT_PLANE_PITCH", spans.planePitch, spans.planeLines, "passes"}}) {
+        if (!(p.value > 0))
+            continue;
+        for (const double span : p.spans) {
+            if (!(span / p.value > kMostPassesPerSpan) || !std::isfinite(span))
+                continue;
+            char text[200];
+            std::snprintf(text, sizeof text, "its pitch %s %g would make more than %.0f %s over %g mm",
+                          p.key, p.value, kMostPassesPerSpan, p.what, span);
+            return text;
+        }
+    }
+    return {};
+}
+
 int run(const std::string& linkFile)
 {
-    if (const std::string fault = unusableTool(linkFile); !fault.empty()) {
+    std::string fault = unusableTool(linkFile);
+    if (fault.empty())
+        fault = unusablePitch(linkFile);
+    if (!fault.empty()) {
         std::fprintf(stderr, "tavcam: the link file %s is refused: %s\n", linkFile.c_str(), fault.c_str());
         return kExitNoPath;
     }
@@ -86,8 +210,13 @@ int run(const std::string& linkFile)
                      linkFile.c_str());
         return kExitNoPath;
     case StrategyRunner::Result::ModeNotAvailable:
-        std::fprintf(stderr, "tavcam: cutting mode %d is not available in this build\n",
-                     static_cast<int>(mode));
+        // A file without a CUTTING_MODE keeps the mode of no strategy.
+        if (mode == TAV_CUTTING_NONE)
+            std::fprintf(stderr, "tavcam: the link file %s names no cutting mode (CUTTING_MODE 0 to 4)\n",
+                         linkFile.c_str());
+        else
+            std::fprintf(stderr, "tavcam: cutting mode %d is not available in this build\n",
+                         static_cast<int>(mode));
         return kExitModeNotAvailable;
     case StrategyRunner::Result::LinkFileUnreadable:
         std::fprintf(stderr, "tavcam: the link file %s cannot be read\n", linkFile.c_str());

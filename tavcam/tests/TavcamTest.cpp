@@ -284,12 +284,82 @@ TEST(TavcamTest, HolesNeedingTooManyPecksAreRefused)
 
 TEST(TavcamTest, ModeWithoutAStrategyIsReported)
 {
-    Scratch scratch;
-    {
-        std::ofstream out(scratch.file("none.ylk"), std::ios::binary);
-        out << "SECTION CONDITION\r\n   YCLFILE_NAME \"none.ycl\"\r\n   CUTTING_MODE 5\r\nENDSECTION\r\n";
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"empty file", "", "names no cutting mode"},
+        {"no CUTTING_MODE", "SECTION CONDITION\r\n   YCLFILE_NAME \"none.ycl\"\r\nENDSECTION\r\n",
+         "names no cutting mode"},
+        {"mode 5", "SECTION CONDITION\r\n   YCLFILE_NAME \"none.ycl\"\r\n   CUTTING_MODE 5\r\nENDSECTION\r\n",
+         "names no cutting mode"},
+        {"mode 9", "SECTION CONDITION\r\n   YCLFILE_NAME \"none.ycl\"\r\n   CUTTING_MODE 9\r\nENDSECTION\r\n",
+         "cutting mode 9 is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        {
+            std::ofstream out(scratch.file("none.ylk"), std::ios::binary);
+            out << c.text;
+        }
+        ::testing::internal::CaptureStderr();
+        const int code = runTavcam(scratch.file("none.ylk"), scratch.path);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("none.ycl")));
     }
-    EXPECT_EQ(runTavcam(scratch.file("none.ylk"), scratch.path), 1);
+}
+
+// A 20 x 20 x 10 box standing on Z 0 at the origin, written as the job's model file.
+void writeBoxModel(const std::string& path)
+{
+    TAVTriSurface surface;
+    const TPMVec3D p[8] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0},
+                           {0, 0, 10}, {20, 0, 10}, {20, 20, 10}, {0, 20, 10}};
+    const int faces[10][3] = {{4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
+                              {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& f : faces)
+        surface.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
+    TAVTriModel model;
+    model.AddTriSurface(surface);
+    ASSERT_TRUE(model.WriteModel(path.c_str()));
+}
+
+TEST(TavcamTest, FailedRunLeavesNoYclFileOfItsOwn)
+{
+    // Z-level roughing with no plane pitch: the first zone's pocket path fails after the engine
+    // has begun its CL file, and closes it with the abort records.
+    Scratch scratch;
+    writeBoxModel(scratch.file("part.mdl"));
+    ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                      TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 12)), 12, 1));
+    {
+        TAVZLScRoughingCPInfo record(scratch.file("rough.ylk").c_str());
+        ASSERT_TRUE(record.ReadYLK());
+        record.SetXYPitch(0.0);
+        ASSERT_TRUE(record.WriteYLK());
+    }
+    EXPECT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 3);
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl.part")));
+
+    // A YCL file that a failed run did not touch stays as it was.
+    writeDrillingLinkFile(scratch.file("drill.ylk"));
+    ASSERT_EQ(runTavcam(scratch.file("drill.ylk"), scratch.path), 0);
+    const std::uintmax_t size = std::filesystem::file_size(scratch.file("drill.ycl"));
+    {
+        TAVCalcFixedCycleCLCPInfo record(scratch.file("drill.ylk").c_str());
+        ASSERT_TRUE(record.ReadYLK());
+        record.SetShiftPitch(0.0);
+        ASSERT_TRUE(record.WriteYLK());
+    }
+    EXPECT_EQ(runTavcam(scratch.file("drill.ylk"), scratch.path), 3);
+    ASSERT_TRUE(std::filesystem::exists(scratch.file("drill.ycl")));
+    EXPECT_EQ(std::filesystem::file_size(scratch.file("drill.ycl")), size);
 }
 
 } // namespace
@@ -930,4 +1000,88 @@ TEST(TavcamTest, CastPartScanIsTheSameOnOneCoreAsOnAll)
     }
     EXPECT_GT(paths[0].size(), 100000u);
     EXPECT_TRUE(paths[0] == paths[1]) << "the path on one core differs from the path on all cores";
+}
+
+namespace {
+
+// Rewrites the pitches of the link file `ylk`, read as a `Record`.
+template <class Record>
+void setPitches(const std::string& ylk, double zPitch, double planePitch)
+{
+    Record record(ylk.c_str());
+    ASSERT_TRUE(record.ReadYLK());
+    record.SetZPitch(zPitch);
+    record.SetXYPitch(planePitch);
+    ASSERT_TRUE(record.WriteYLK());
+}
+
+// Z-level roughing of a 40 x 40 area from Z 12 down to 1 at the given pitches.
+void writeRoughingWithPitches(const std::string& ylk, double zPitch, double planePitch)
+{
+    ASSERT_TRUE(writeRoughingLinkFile(ylk, "job.ycl", "part.mdl", 0.0,
+                                      TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 12)), 12, 1));
+    setPitches<TAVZLScRoughingCPInfo>(ylk, zPitch, planePitch);
+}
+
+} // namespace
+
+TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
+{
+    // Each job's pitch would cut its area into millions of levels or passes. No model is
+    // written: what is refused is refused before any model is read.
+    struct Case {
+        const char* name;
+        void (*write)(const std::string& ylk);
+        const char* named;
+    };
+    const Case cases[] = {
+        {"roughing levels", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 0.000001, 3); }, "CUT_Z_PITCH 1e-06"},
+        {"roughing passes", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.00001); }, "CUT_PLANE_PITCH 1e-05"},
+        {"finishing contours",
+         [](const std::string& ylk) {
+             FinishJob job;
+             job.type = 3;
+             writeFinishLinkFile(ylk, job);
+             setPitches<TAVCalcFinishCLCPInfo>(ylk, 0.000001, kFinishPitch);
+         },
+         "CUT_Z_PITCH 1e-06"},
+        {"finishing scans",
+         [](const std::string& ylk) {
+             writeFinishLinkFile(ylk, FinishJob{});
+             setPitches<TAVCalcFinishCLCPInfo>(ylk, kFinishPitch, 0.000001);
+         },
+         "CUT_PLANE_PITCH 1e-06"},
+        {"rotary roughing slices",
+         [](const std::string& ylk) {
+             RotaryJob job;
+             job.rough = true;
+             writeRotaryLinkFile(ylk, "CalcModel.mdl", job);
+             setPitches<TAVCalc4AxisScanCPInfo>(ylk, 0.000001, job.pitch);
+         },
+         "CUT_Z_PITCH 1e-06"},
+    };
+    OwnProgressChannel channel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        c.write(scratch.file("job.ylk"));
+        ::testing::internal::CaptureStderr();
+        const int code = runTavcam(scratch.file("job.ylk"), scratch.path);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(message.find("tavcam: the link file " + scratch.file("job.ylk") + " is refused: "), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    }
+
+    // Real fine pitches over a large part are taken to the strategy, which here finds no model.
+    Scratch scratch;
+    ASSERT_TRUE(writeRoughingLinkFile(scratch.file("fine.ylk"), "job.ycl", "part.mdl", 0.0,
+                                      TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(200, 200, 200)), 200, 0));
+    setPitches<TAVZLScRoughingCPInfo>(scratch.file("fine.ylk"), 0.01, 0.01);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runTavcam(scratch.file("fine.ylk"), scratch.path), 3);
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message.find("is refused"), std::string::npos) << message;
+    EXPECT_NE(message.find("no tool path was made"), std::string::npos) << message;
 }
