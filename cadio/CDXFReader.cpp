@@ -704,7 +704,7 @@ int CDXFReader::readSections(std::string_view text)
         if (const std::int64_t most = mostFacesHeld(); faceCount_ > most) {
             // Only block references placed within each other reach this far: refused before any
             // of it is placed.
-            std::fprintf(stderr, "DXF: %s places %lld faces, more than the %lld a model can hold\n", name_.c_str(),
+            std::fprintf(stderr, "DXF: %s places %lld faces, more faces than the %lld a model can hold\n", name_.c_str(),
                          static_cast<long long>(faceCount_), static_cast<long long>(most));
             return kBadFile;
         }

@@ -343,7 +343,7 @@ TEST_F(DxfFiles, FacesPastWhatAModelCanHoldAreRefusedBeforePlacing)
     EXPECT_EQ(convertText(drawing(blocks, insert("D0", 0)), out()), CDXFReader::kBadFile);
     const std::string console = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(out()));
-    EXPECT_NE(console.find("the DXF text places 1073741824 faces, more than the " + std::to_string(held) +
+    EXPECT_NE(console.find("the DXF text places 1073741824 faces, more faces than the " + std::to_string(held) +
                            " a model can hold"),
               std::string::npos)
         << console;
