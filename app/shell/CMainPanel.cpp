@@ -117,7 +117,11 @@ CPanelPage* CMainPanel::GetActivePage() const
 void CMainPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    fitColumn();
+    // Not from inside the resize itself: a splitter move made while this resize is delivered
+    // lands before the column's own layout has run, and before the window first shows it is
+    // kept as a pending resize that never reaches the layout, leaving the scroll area at its
+    // old width.
+    QMetaObject::invokeMethod(this, &CMainPanel::fitColumn, Qt::QueuedConnection);
 }
 
 void CMainPanel::fitColumn()

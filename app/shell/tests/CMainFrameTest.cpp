@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -381,6 +382,20 @@ TEST_F(CMainFrameTest, TheDocumentEnablesItsCommandsAndLeavesTheOthers)
 } // namespace
 
 namespace {
+
+TEST_F(CMainFrameTest, TheColumnFillsItsPlaceFromTheFirstShow)
+{
+    // The splitter gives the column its width while the window first lays itself out; the
+    // scroll area inside it must follow, or the rest of the column stays unpainted behind the
+    // first-run wizard.
+    frame.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    auto* scroll = frame.Panel()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(frame.Panel()->width(), frame.Panel()->WantedWidth());
+    EXPECT_EQ(scroll->width(), frame.Panel()->width() - CMainPanel::kMarginWidth);
+}
 
 TEST(CMainPanelTest, TheColumnIsAsWideAsTheWidestPageNeeds)
 {
