@@ -304,8 +304,8 @@ void CToolSpecEditor::InsertToolRow(int row)
 
 void CToolSpecEditor::RefreshRowColours()
 {
-    // A colour is no change of a row: the pages that follow the ticks and the picked row
-    // through the list's item changes must not see one.
+    // Colouring a row changes nothing in it: whoever follows the ticks and the picked row
+    // through the list's item changes must not be told of one.
     const QSignalBlocker quiet(m_pList);
     const double limit = ToolLimit();
     for (int i = 0; i < m_pList->count() && i < m_nTools; ++i) {
