@@ -389,6 +389,10 @@ protected:
     int messageBox(int stringId, unsigned type);
     [[nodiscard]] CUserSettings* settings() const;
     [[nodiscard]] std::unique_ptr<CCalcRunner> makeRunner();
+    /// The save a Yes to a save-changes question asks for: Save As for an imported job, else
+    /// the project's own file. False when the job is still unsaved (chooser cancelled, page
+    /// refused or write failed).
+    bool saveBeforeLeaving();
 
     std::unique_ptr<TAVFile> m_pTAVFile;
     std::int32_t m_nStepIndex = 0;

@@ -42,6 +42,9 @@ constexpr const char* kFileIoMode = "file_io_mode";
 /// does not use, so that the open job stays whole until the new one has come in.
 constexpr const char* kWorkFolders[] = {"Work", "Work2"};
 constexpr int kOpenDone = 1;
+/// Said when a project cannot be written: the job stays open, modified, under its old name.
+constexpr const char* kSaveFailed =
+    "プロジェクトを保存できませんでした。\n%s\n保存先のフォルダに書き込めるか、空きがあるか確かめてください。";
 
 // The project-open worker's result and done flag; the flag is read and written only under the
 // lock, the result is written before the flag is set.
@@ -275,12 +278,8 @@ bool CCarvonaDoc::OpenFile(const std::string& requested)
         const int answer = messageBox(question, gui::MB_YESNOCANCEL);
         if (answer == gui::IDCANCEL)
             return false;
-        if (answer == gui::IDYES) {
-            if (m_bImportedNotSaved)
-                OnFileSaveAs();
-            else if (!OnSaveDocument(m_strPathName))
-                return false;
-        }
+        if (answer == gui::IDYES && !saveBeforeLeaving())
+            return false;
     }
 
     std::string path = requested;
@@ -719,8 +718,10 @@ bool CCarvonaDoc::OnSaveDocument(const std::string& path)
         m_bClosing = false;
     }
     ApplySettingsToCore();
-    if (m_pTAVFile->SaveTAVFile(path) != 0)
+    if (m_pTAVFile->SaveTAVFile(path) != 0) {
+        (void)messageBox(platform::formatC(kSaveFailed, path.c_str()), gui::MB_OK | gui::MB_ICONWARNING);
         return false;
+    }
     SetTitle(lastComponent(path));
     m_strPathName = path;
     host().AddToRecentFileList(path);
@@ -748,17 +749,24 @@ bool CCarvonaDoc::SaveModified()
         m_bClosing = false;
         return false;
     }
-    if (answer == gui::IDYES) {
-        if (m_bImportedNotSaved) {
-            OnFileSaveAs();
-        } else if (!OnSaveDocument(m_strPathName)) {
-            UpdateAllViews(kHintPageReady);
-            m_bClosing = false;
-            return false;
-        }
+    if (answer == gui::IDYES && !saveBeforeLeaving()) {
+        UpdateAllViews(kHintPageReady);
+        m_bClosing = false;
+        return false;
     }
     m_bClosing = false;
     return true;
+}
+
+bool CCarvonaDoc::saveBeforeLeaving()
+{
+    // An imported job has no project yet and the user is asked where; a cancelled chooser or a
+    // failed write leaves it modified, and a job the user wanted kept is never dropped unsaved.
+    if (m_bImportedNotSaved)
+        OnFileSaveAs();
+    else
+        (void)OnSaveDocument(m_strPathName);
+    return !m_bModified;
 }
 
 bool CCarvonaDoc::CanCloseFrame()

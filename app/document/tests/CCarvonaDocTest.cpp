@@ -149,8 +149,10 @@ TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepTheOpenJob)
         EXPECT_EQ(doc.GetStepIndex(), 2);
         EXPECT_TRUE(fs::exists(modelFile)) << "its working files stay too";
     }
-    // The next good open takes the place of the kept job, and the one after it again.
+    // The next good open takes the place of the kept job, and the one after it again (the
+    // imported job before it is left unsaved).
     for (const char* name : {"next.stl", "again.stl"}) {
+        rig.messages.script({gui::IDNO});
         ASSERT_TRUE(doc.OpenFile(spiderAs(name).string())) << ::testing::PrintToString(rig.boxes());
         EXPECT_TRUE(fs::exists(doc.GetTAVFile()->GetModel()->GetMdlFileName()));
     }
@@ -198,6 +200,48 @@ TEST_F(CCarvonaDocTest, ModifiedJobAsksBeforeAnotherOpens)
 
     rig.messages.script({gui::IDNO});
     EXPECT_TRUE(doc.OpenFile(spiderAs("second.stl").string()));
+    EXPECT_EQ(doc.GetTitle(), "second.tpj");
+}
+
+TEST_F(CCarvonaDocTest, AYesToSavingThatSavesNothingKeepsTheJob)
+{
+    // An imported job is saved through Save As; cancelling its chooser is no save.
+    ASSERT_TRUE(doc.OpenFile(spiderAs("first.stl").string()));
+    const TAVFile* kept = doc.GetTAVFile();
+    rig.messages.script({gui::IDYES});
+    rig.files.script({QString()});
+    EXPECT_FALSE(doc.OpenFile(spiderAs("second.stl").string()));
+    EXPECT_EQ(doc.GetTAVFile(), kept);
+    EXPECT_EQ(doc.GetTitle(), "first.tpj");
+    EXPECT_TRUE(doc.IsModified());
+    rig.messages.script({gui::IDYES});
+    rig.files.script({QString()});
+    EXPECT_FALSE(doc.SaveModified()) << "closing the window waits for a save";
+
+    // A project that cannot be written says so, and the job keeps its name and its changes.
+    const fs::path notAFolder = rig.hives.root() / "plain-file";
+    std::ofstream(notAFolder) << "x";
+    const fs::path unwritable = notAFolder / "first.tpj";
+    const std::size_t before = rig.boxes().size();
+    rig.files.script({QString::fromStdString(unwritable.string())});
+    doc.OnFileSave();
+    ASSERT_EQ(rig.boxes().size(), before + 1);
+    EXPECT_EQ(rig.boxes().back(), "プロジェクトを保存できませんでした。\n" + unwritable.string() +
+                                      "\n保存先のフォルダに書き込めるか、空きがあるか確かめてください。");
+    EXPECT_EQ(doc.GetTitle(), "first.tpj");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.m_bImportedNotSaved);
+    rig.messages.script({gui::IDYES});
+    rig.files.script({QString::fromStdString(unwritable.string())});
+    EXPECT_FALSE(doc.OpenFile(spiderAs("second.stl").string()));
+    EXPECT_EQ(doc.GetTAVFile(), kept);
+
+    // Saved where it can be, the next open goes ahead.
+    const fs::path project = rig.hives.root() / "first.tpj";
+    rig.messages.script({gui::IDYES});
+    rig.files.script({QString::fromStdString(project.string())});
+    EXPECT_TRUE(doc.OpenFile(spiderAs("second.stl").string()));
+    EXPECT_TRUE(fs::exists(project));
     EXPECT_EQ(doc.GetTitle(), "second.tpj");
 }
 
