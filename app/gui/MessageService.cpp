@@ -11,9 +11,24 @@ int MessageService::messageBox(QWidget* parent, const QString& text, const QStri
     return show(parent, text, caption, type);
 }
 
+namespace {
+
+/// The window a box is centred over: `parent`'s own when it is shown, else the nearest shown
+/// window it belongs to. A box over a dialog that is still being filled (not yet shown) would
+/// otherwise stand at the screen's top-left corner, away from everything the user looks at.
+QWidget* shownOwner(QWidget* parent)
+{
+    QWidget* owner = parent;
+    while (owner != nullptr && !owner->window()->isVisible())
+        owner = owner->window()->parentWidget();
+    return owner;
+}
+
+} // namespace
+
 int QtMessageService::show(QWidget* parent, const QString& text, const QString& caption, unsigned type)
 {
-    QMessageBox box(parent);
+    QMessageBox box(shownOwner(parent));
     box.setWindowTitle(caption);
     box.setText(text);
     switch (type & MB_ICONMASK) {
