@@ -44,6 +44,7 @@ CCalcProgressDialog::CCalcProgressDialog(platform::Clock* clock, int titleId)
     layout->addWidget(m_pText);
     auto* row = new QHBoxLayout;
     row->addWidget(m_pBar, 1);
+    HoldPercentWidth(m_pPercent);
     row->addWidget(m_pPercent);
     layout->addLayout(row);
     layout->addWidget(m_pCancel, 0, Qt::AlignRight);

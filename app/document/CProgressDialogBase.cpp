@@ -96,3 +96,14 @@ bool CProgressDialogBase::ShowPercent(QLabel* label, int position, int low, int 
         *percent = value;
     return true;
 }
+
+void CProgressDialogBase::HoldPercentWidth(QLabel* label)
+{
+    // The width the label asks for with its widest text, measured as the layout measures it.
+    const QString shown = label->text();
+    label->setText(QStringLiteral("100%"));
+    const int widest = label->sizeHint().width();
+    label->setText(shown);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(widest);
+}

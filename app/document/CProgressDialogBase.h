@@ -41,6 +41,9 @@ public:
     [[nodiscard]] static bool PercentOf(int position, int low, int high, int& percent);
     /// Writes "<percent>%" into `label` unless it shows that already; nothing for an empty range.
     static bool ShowPercent(QLabel* label, int position, int low, int high, int* percent = nullptr);
+    /// Gives a percent label beside a bar the width of "100%", right-aligned, so that the bar
+    /// keeps its width whatever the percent says.
+    static void HoldPercentWidth(QLabel* label);
 
     /// Escape and the close box only leave a cancel request.
     void reject() override { RequestCancel(); }

@@ -22,6 +22,7 @@ QHBoxLayout* barRow(QProgressBar* bar, QLabel* percent)
     bar->setTextVisible(false);
     bar->setRange(0, 100);
     bar->setValue(0);
+    CProgressDialogBase::HoldPercentWidth(percent);
     auto* row = new QHBoxLayout;
     row->addWidget(bar, 1);
     row->addWidget(percent);

@@ -47,6 +47,7 @@ CCuttingProgressDlg::CCuttingProgressDlg(platform::Clock* clock, int stringId)
     grid->addWidget(m_pTime, 2, 1);
     auto* row = new QHBoxLayout;
     row->addWidget(m_pBar, 1);
+    HoldPercentWidth(m_pPercent);
     row->addWidget(m_pPercent);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

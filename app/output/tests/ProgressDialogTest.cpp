@@ -3,12 +3,15 @@
 #include "app/document/BusyGate.h"
 #include "app/output/CCuttingProgressDlg.h"
 #include "app/document/CTAVProgressDlg.h"
+#include "app/document/CCalcProgressDialog.h"
 
 #include "app/gui/ControlMap.h"
 
 #include "platform/Clock.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 
@@ -134,6 +137,40 @@ TEST(CTAVProgressDlgTest, CancelAndEscapeOnlyLeaveARequest)
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.CheckCancel());
+}
+
+TEST(ProgressDialogLayoutTest, BarsKeepTheirWidthWhateverThePercentSays)
+{
+    // A bar beside its percent used to shrink as the text grew from "5%" to "100%", and the two
+    // bars of a calculation stood at different lengths.
+    const auto barWidth = [](QWidget& dialog, int id) {
+        QApplication::processEvents();
+        return gui::control<QProgressBar>(&dialog, id)->width();
+    };
+    CTAVProgressDlg calculation;
+    calculation.show();
+    calculation.SetPos(5);
+    calculation.SetPos2(50);
+    const int calculationWidth = barWidth(calculation, CTAVProgressDlg::kIdBar);
+    EXPECT_EQ(barWidth(calculation, CTAVProgressDlg::kIdBar2), calculationWidth) << "the two bars line up";
+    calculation.SetPos(100);
+    EXPECT_EQ(barWidth(calculation, CTAVProgressDlg::kIdBar), calculationWidth);
+
+    CCuttingProgressDlg cutting;
+    ASSERT_TRUE(cutting.OnInitDialog());
+    cutting.show();
+    cutting.SetPos(5);
+    const int cuttingWidth = barWidth(cutting, CCuttingProgressDlg::kIdBar);
+    cutting.SetPos(100);
+    EXPECT_EQ(barWidth(cutting, CCuttingProgressDlg::kIdBar), cuttingWidth);
+
+    CCalcProgressDialog reading;
+    reading.show();
+    reading.SetRange(0, 100);
+    reading.SetPos(5);
+    const int readingWidth = barWidth(reading, CCalcProgressDialog::kIdBar);
+    reading.SetPos(100);
+    EXPECT_EQ(barWidth(reading, CCalcProgressDialog::kIdBar), readingWidth);
 }
 
 TEST(ProgressDialogGateTest, ClosingInsideAModalSectionKeepsDropsRefused)
