@@ -3,10 +3,12 @@
 
 #include "app/gui/DialogResult.h"
 #include "app/gui/FileService.h"
+#include "app/resources/ControlPictures.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -14,6 +16,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int kToleranceBitmap = 278;
 
 // The slider position of the last OK, for the rest of the run.
 int g_lastPosition = 5;
@@ -34,6 +38,10 @@ CConvTolDialog::CConvTolDialog(QWidget* parent) : QDialog(parent), m_pSlider(new
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("曲面からの最大距離", this));
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QString::number(kIdPicture));
+    picture->setPixmap(QPixmap::fromImage(LoadBitmapResource(kToleranceBitmap)));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("最大", this));
     row->addWidget(m_pSlider, 1);

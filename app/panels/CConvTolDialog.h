@@ -15,7 +15,7 @@ class FileService;
 class CConvTolDialog : public QDialog {
     Q_OBJECT
 public:
-    enum ControlId { kIdSlider = 1295 };
+    enum ControlId { kIdSlider = 1295, kIdPicture = 1297 };
 
     explicit CConvTolDialog(QWidget* parent = nullptr);
 

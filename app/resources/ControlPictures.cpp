@@ -5,6 +5,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int kStepSize = 19;
@@ -64,6 +67,48 @@ QImage stepPicture(int id)
     return image;
 }
 
+/// The conversion tolerance (278): a curved surface, the polygon that stands for it, and the
+/// largest distance between them marked with a double arrow.
+QImage tolerancePicture()
+{
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 90;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The surface: an arc bulging upwards, with the solid below it shaded.
+    QPainterPath surface;
+    surface.moveTo(10, 78);
+    surface.cubicTo(40, 8, 160, 8, 190, 78);
+    QPainterPath solid = surface;
+    solid.lineTo(10, 78);
+    painter.fillPath(solid, QColor(0xDC, 0xE8, 0xF4));
+    painter.setPen(QPen(QColor(0x20, 0x50, 0x90), 2));
+    painter.drawPath(surface);
+    // The polygon: chords between points on the surface.
+    const QPointF corners[] = {surface.pointAtPercent(0.0), surface.pointAtPercent(0.25), surface.pointAtPercent(0.5),
+                               surface.pointAtPercent(0.75), surface.pointAtPercent(1.0)};
+    painter.setPen(QPen(QColor(0xE0, 0x60, 0x00), 1.5));
+    painter.drawPolyline(corners, 5);
+    painter.setBrush(QColor(0xE0, 0x60, 0x00));
+    for (const QPointF& corner : corners)
+        painter.drawEllipse(corner, 2.5, 2.5);
+    // The distance: from the middle of the chord to the surface above it.
+    const QPointF chordMiddle = (corners[1] + corners[2]) / 2.0;
+    const QPointF onSurface = surface.pointAtPercent(0.375);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(chordMiddle, onSurface);
+    const QPointF along = (onSurface - chordMiddle) / std::max(1.0, QLineF(chordMiddle, onSurface).length());
+    const QPointF across(-along.y(), along.x());
+    for (const auto& [tip, back] : {std::pair{onSurface, -along}, std::pair{chordMiddle, along}}) {
+        const QPointF head[] = {tip, tip + back * 6.0 + across * 3.0, tip + back * 6.0 - across * 3.0};
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(head, 3);
+    }
+    return image;
+}
+
 } // namespace
 
 QImage LoadBitmapResource(int id)
@@ -79,6 +124,8 @@ QImage LoadBitmapResource(int id)
     case 140:
     case 141:
         return stepPicture(id);
+    case 278:
+        return tolerancePicture();
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 // The pictures of the owner-drawn controls, drawn by the program itself: the round help
 // button's question marks (135 pressed, 136 normal), the five workflow step pictures (137 to
-// 141, 19 × 19 on white, the transparent colour) and the link cursor (188).
+// 141, 19 × 19 on white, the transparent colour), the conversion tolerance's illustration (278)
+// and the link cursor (188).
 #pragma once
 
 #include <QCursor>

@@ -1,11 +1,12 @@
-// The tolerance question of an imported surface model: the eleven distances of its slider, and
-// the slider left where the last OK put it.
+// The tolerance question of an imported surface model: the eleven distances of its slider, the
+// slider left where the last OK put it, and the picture of the distance above it.
 #include "app/panels/CConvTolDialog.h"
 
 #include "app/gui/DialogResult.h"
 #include "app/gui/ScriptedServices.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,17 @@ TEST(CConvTolDialog, ElevenDistancesAndTheLastChoiceKept)
     chosen = 1.0;
     EXPECT_FALSE(CConvTolDialog::Ask(files, nullptr, chosen));
     EXPECT_EQ(chosen, 1.0);
+}
+
+TEST(CConvTolDialog, ThePictureOfTheDistanceStandsAboveTheSlider)
+{
+    CConvTolDialog dialog(nullptr);
+    dialog.show();
+    const auto* picture = dialog.findChild<QLabel*>(QString::number(CConvTolDialog::kIdPicture));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_GE(picture->pixmap().width(), 150) << "large enough to read";
+    EXPECT_LT(picture->geometry().bottom(), dialog.Slider()->geometry().top());
 }
 
 } // namespace
