@@ -3,6 +3,7 @@
 
 #include "core/engine/IofLogFile.h"
 #include "core/engine/IofObject.h"
+#include "platform/ScratchFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,19 +12,30 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace enginetest {
 
+/// The test program's own scratch folder, made at first use and taken away when the program ends.
 inline std::filesystem::path scratchDir()
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() /
-                 ("carvona-engine-" + std::to_string(reinterpret_cast<std::uintptr_t>(&scratchDir)));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    struct Folder {
+        std::filesystem::path path;
+        Folder()
+            : path(std::filesystem::temp_directory_path() /
+                   ("carvona-engine-" + std::to_string(platform::currentProcessId())))
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline std::string writeFile(const std::string& name, const std::string& bytes)
