@@ -81,12 +81,18 @@ std::string unusableTool(const std::string& linkFile)
 // typed wrong by orders of magnitude.
 constexpr double kMostPassesPerSpan = 1e6;
 
+// The pocket path of a Z-level roughing zone steps by no less than this, down and across: the
+// engine fails every zone of a finer pitch, so such a run ends without a path, after it has made
+// the contours of every level (minutes, and past 50,000 levels a crash).
+constexpr double kFinestPocketPitchMm = 0.002;
+
 // What the link file's pitches step over, as the strategy of its cutting mode reads them.
 struct PitchSpans {
     std::vector<double> zLevels;     // spans that CUT_Z_PITCH divides into levels
     std::vector<double> planeLines;  // spans that CUT_PLANE_PITCH divides into passes
     double zPitch = 0;
     double planePitch = 0;
+    double finestPitch = 0;          // the finest pitch of either kind the strategy can use
 };
 
 template <class Record>
@@ -128,6 +134,7 @@ bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
         if (!readRecord(record))
             return false;
         areas(record, /*levels=*/true, /*lines=*/true);
+        spans.finestPitch = kFinestPocketPitchMm;
         return true;
     }
     case TAV_CUTTING_FINISH: {
@@ -178,6 +185,12 @@ std::string unusablePitch(const std::string& linkFile)
                            Pitch{"CUT_PLANE_PITCH", spans.planePitch, spans.planeLines, "passes"}}) {
         if (!(p.value > 0))
             continue;
+        if (p.value < spans.finestPitch) {
+            char text[200];
+            std::snprintf(text, sizeof text, "its pitch %s %g is finer than the %g mm a pocket path steps by",
+                          p.key, p.value, spans.finestPitch);
+            return text;
+        }
         for (const double span : p.spans) {
             if (!(span / p.value > kMostPassesPerSpan) || !std::isfinite(span))
                 continue;

@@ -1037,6 +1037,12 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
     const Case cases[] = {
         {"roughing levels", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 0.000001, 3); }, "CUT_Z_PITCH 1e-06"},
         {"roughing passes", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.00001); }, "CUT_PLANE_PITCH 1e-05"},
+        // Few enough levels or passes, but finer than a pocket path steps: the engine would fail
+        // every zone after making the contours of every level, or crash on 80,000 of them.
+        {"roughing levels finer than a pocket path", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 0.0001, 3); },
+         "CUT_Z_PITCH 0.0001 is finer than the 0.002 mm"},
+        {"roughing passes finer than a pocket path", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.001); },
+         "CUT_PLANE_PITCH 0.001 is finer than the 0.002 mm"},
         {"finishing contours",
          [](const std::string& ylk) {
              FinishJob job;
@@ -1074,14 +1080,18 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
         EXPECT_NE(message.find(c.named), std::string::npos) << message;
     }
 
-    // Real fine pitches over a large part are taken to the strategy, which here finds no model.
-    Scratch scratch;
-    ASSERT_TRUE(writeRoughingLinkFile(scratch.file("fine.ylk"), "job.ycl", "part.mdl", 0.0,
-                                      TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(200, 200, 200)), 200, 0));
-    setPitches<TAVZLScRoughingCPInfo>(scratch.file("fine.ylk"), 0.01, 0.01);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runTavcam(scratch.file("fine.ylk"), scratch.path), 3);
-    const std::string message = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(message.find("is refused"), std::string::npos) << message;
-    EXPECT_NE(message.find("no tool path was made"), std::string::npos) << message;
+    // Real fine pitches over a large part, down to the finest a pocket path steps by, are taken
+    // to the strategy, which here finds no model.
+    for (const double pitch : {0.01, 0.002}) {
+        SCOPED_TRACE(pitch);
+        Scratch scratch;
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("fine.ylk"), "job.ycl", "part.mdl", 0.0,
+                                          TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(200, 200, 200)), 200, 0));
+        setPitches<TAVZLScRoughingCPInfo>(scratch.file("fine.ylk"), pitch, pitch);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runTavcam(scratch.file("fine.ylk"), scratch.path), 3);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message.find("is refused"), std::string::npos) << message;
+        EXPECT_NE(message.find("no tool path was made"), std::string::npos) << message;
+    }
 }
