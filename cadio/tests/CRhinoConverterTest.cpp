@@ -155,6 +155,34 @@ TEST_F(CRhinoConverterTest, NoThreeDmFileOrNoReaderFails)
     EXPECT_NE(console.find("3DM import unavailable"), std::string::npos) << console;
 }
 
+TEST_F(CRhinoConverterTest, RefusedOrMissingFileIsSaidOnceForWhatItIs)
+{
+    const fs::path text = work.path() / "not.3dm";
+    std::ofstream(text) << "solid x\nendsolid x\n";
+    const fs::path missing = work.path() / "missing.3dm";
+    struct Case {
+        fs::path input;
+        std::string said;
+    };
+    const Case cases[] = {
+        {text, text.string() + " is not a 3DM file"},
+        {missing, "3DM: cannot open " + missing.string() + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        testing::internal::CaptureStderr();
+        CRhinoConverter converter(c.input.string(), output.string(), 0.01);
+        const bool converted = converter.run(/*retry=*/true);
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(converted);
+        EXPECT_FALSE(fs::exists(output));
+        const std::size_t at = console.find(c.said);
+        ASSERT_NE(at, std::string::npos) << console;
+        EXPECT_EQ(console.find(c.said, at + 1), std::string::npos) << console;
+        EXPECT_EQ(console.find("unavailable"), std::string::npos) << console;
+    }
+}
+
 TEST_F(CRhinoConverterTest, WhatIsLeftOutIsNamedOnTheConsole)
 {
     struct Case {

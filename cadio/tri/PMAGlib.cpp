@@ -9,6 +9,7 @@
 #include "platform/Process.h"
 #include "platform/TerminationHandler.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -73,6 +74,13 @@ int PMAGlib::InputRhinoFile(const std::string& path)
 {
     read_.Clear();
     haveRead_ = false;
+    // A file that is not there is the user's to know of, not a fault of the import.
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        std::fprintf(stderr, "3DM: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return -1;
+    }
     const std::filesystem::path script = KqRhinoConvMgr::Instance().readerScript();
     std::error_code failed;
     if (!std::filesystem::is_regular_file(script, failed)) {
@@ -96,13 +104,12 @@ int PMAGlib::InputRhinoFile(const std::string& path)
         }
     }
     platform::setTerminationChild(0);
+    // The reader has said on the console why it refused or failed the file.
     const int code = reader.exitCode();
-    if (code == kReaderNotThreeDm) {
-        std::fprintf(stderr, "%s is not a 3DM file\n", path.c_str());
+    if (code == kReaderNotThreeDm)
         return kReaderNotThreeDm;
-    }
     if (code != 0) {
-        std::fprintf(stderr, "3DM import unavailable: the 3DM reader ended with %d\n", code);
+        std::fprintf(stderr, "3DM: %s was not read: the 3DM reader ended with %d\n", path.c_str(), code);
         return -1;
     }
     platform::MappedFile mapped;
