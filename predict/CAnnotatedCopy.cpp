@@ -98,6 +98,7 @@ bool CAnnotatedCopy::WriteAnnotatedCopy()
             pending_.append(reinterpret_cast<const char*>(bytes), i + 1);
             stream_.Skip(i + 1);
             if (c == '(') {
+                commentOffset_ = stream_.GetReadOffset() - 1;
                 if (!CopyComment())
                     return false;
             } else {
@@ -138,8 +139,10 @@ bool CAnnotatedCopy::CopyComment()
     int depth = 1;
     for (;;) {
         const int c = stream_.GetChar();
-        if (c < 0)
+        if (c < 0) {
+            endedInsideComment_ = std::ferror(input_) == 0;
             return false;
+        }
         pending_.push_back(static_cast<char>(c));
         if (c == '(')
             ++depth;

@@ -31,6 +31,11 @@ public:
     bool Make();
     /// Percent of the input copied so far; safe from any thread.
     int GetPercent() const { return stream_.GetPercent(); }
+    /// After a failed Make: the input ended inside a comment, opened at `commentOffset()`.
+    bool endedInsideComment() const { return endedInsideComment_; }
+    std::uint64_t commentOffset() const { return commentOffset_; }
+    /// After a failed Make: writing the output failed.
+    bool writeFailed() const { return writeFailed_; }
 
     /// "(@QCL SET TOTALTIME=%10ld,%10ld)" (42 bytes).
     static std::string FormatHeader(std::uint64_t totalSeconds, std::uint64_t outputLength);
@@ -55,6 +60,8 @@ private:
     bool (*cancel_)(void*);
     void* cancelContext_;
     bool writeFailed_ = false;
+    bool endedInsideComment_ = false;
+    std::uint64_t commentOffset_ = 0;
 };
 
 } // namespace predict

@@ -90,3 +90,10 @@ extern "C" IMillingPredictAPI* GetMillingPredictAPI()
     static predict::CMillingPredictAPI api(predict::CDllApp::Instance().machine());
     return &api;
 }
+
+extern "C" const char* GetMillingPredictFailure()
+{
+    // The worker writes the text as it fails: until it has ended there is nothing to read.
+    const predict::CPredictMachine& machine = predict::CDllApp::Instance().machine();
+    return machine.IsRunning() ? "" : machine.FailureText().c_str();
+}

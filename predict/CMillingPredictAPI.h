@@ -30,3 +30,5 @@ private:
 
 /// The exported entry point: the library's interface object (never null, never freed).
 extern "C" __attribute__((visibility("default"))) IMillingPredictAPI* GetMillingPredictAPI();
+/// The exported failure text of the last run (see GetMillingPredictFailureFunction).
+extern "C" __attribute__((visibility("default"))) const char* GetMillingPredictFailure();

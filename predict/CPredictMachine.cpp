@@ -2,10 +2,12 @@
 #include "predict/CPredictMachine.h"
 
 #include "predict/CPredictMotorDriver6D.h"
+#include "predict/RefusalMessage.h"
 #include "predict/SimClock.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace predict {
@@ -47,6 +49,7 @@ bool CPredictMachine::Start(const std::string& input, const std::string& output)
     outputPath_ = output;
     outputWanted_.store(!output.empty());
     failed_.store(false);
+    failureText_.clear();
     {
         std::lock_guard lock(annotatorMutex_);
         annotator_ = nullptr;
@@ -122,44 +125,64 @@ struct FileCloser {
     }
 };
 
-void reportFileError(const std::string& path, const char* what)
+std::string fileError(const char* what, const std::string& path)
 {
-    std::fprintf(stderr, "CedarPredictAPI: cannot %s \"%s\": %s\n", what, path.c_str(), std::strerror(errno));
+    return std::string("cannot ") + what + " \"" + path + "\": " + std::strerror(errno);
 }
 
 bool cancelRequested(void*) { return IsCancelRequested(); }
 
 // The copy's header holds the total in ten columns; a larger total fails the run rather than
 // being written wrong (or cut) into the copy.
-bool totalFitsHeader(std::uint64_t seconds)
+bool totalFitsHeader(std::uint64_t seconds, std::string& failure)
 {
     if (seconds <= CAnnotatedCopy::kLargestHeaderValue)
         return true;
-    std::fprintf(stderr,
-                 "CedarPredictAPI: the predicted time of %llu s is longer than the %llu s the annotated copy can "
-                 "hold\n",
-                 static_cast<unsigned long long>(seconds),
-                 static_cast<unsigned long long>(CAnnotatedCopy::kLargestHeaderValue));
+    failure = "the predicted time of " + std::to_string(seconds) + " s is longer than the " +
+              std::to_string(CAnnotatedCopy::kLargestHeaderValue) + " s the annotated copy can hold";
     return false;
 }
 
 } // namespace
 
+void CPredictMachine::Fail(std::string text)
+{
+    failureText_ = std::move(text);
+    std::fprintf(stderr, "CedarPredictAPI: %s\n", failureText_.c_str());
+}
+
 bool CPredictMachine::RunPrediction()
 {
+    namespace fs = std::filesystem;
+    const bool wantOutput = outputWanted_.load();
+    // A folder opens for reading here, and reads as an empty file: it would be predicted as 0 s.
+    // The copy must never be written over the file it copies: opening it would empty both.
+    std::error_code ignored;
+    if (fs::is_directory(inputPath_, ignored)) {
+        Fail("\"" + inputPath_ + "\" is a folder, not a command file");
+        return false;
+    }
+    if (wantOutput && fs::is_directory(outputPath_, ignored)) {
+        Fail("\"" + outputPath_ + "\" is a folder, not a file the annotated copy can be written to");
+        return false;
+    }
+    if (wantOutput && fs::equivalent(inputPath_, outputPath_, ignored)) {
+        Fail("the annotated copy \"" + outputPath_ + "\" would be written over the command file \"" + inputPath_ +
+             "\" it is made from");
+        return false;
+    }
     std::FILE* in = std::fopen(inputPath_.c_str(), "rb");
     FileCloser closeIn{in};
     if (in == nullptr) {
-        reportFileError(inputPath_, "open");
+        Fail(fileError("open", inputPath_));
         return false;
     }
     std::FILE* out = nullptr;
     FileCloser closeOut{out};
-    const bool wantOutput = outputWanted_.load();
     if (wantOutput) {
         out = std::fopen(outputPath_.c_str(), "wb");
         if (out == nullptr) {
-            reportFileError(outputPath_, "create");
+            Fail(fileError("create", outputPath_));
             return false;
         }
         std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
@@ -182,8 +205,10 @@ bool CPredictMachine::RunPrediction()
     } removeOnFailure{ok, out, wantOutput ? outputPath_ : std::string()};
 
     SetSimClock(0);
-    if (!input_.Open() || !input_.Attach(in))
+    if (!input_.Open() || !input_.Attach(in)) {
+        Fail(fileError("read", inputPath_));
         return false;
+    }
     records_.Clear();
     records_.Add(0, 0);
     if (!interpreter_.Initialize())
@@ -197,8 +222,13 @@ bool CPredictMachine::RunPrediction()
     bool fileCarriesTotal = false;
     for (;;) {
         if (input_.Refill()) {
-            if (!interpreter_.DispatchCommand(input_))
+            if (!interpreter_.DispatchCommand(input_)) {
+                // A cancelled wait fails the block too; only a refusal is the file's fault.
+                if (!IsCancelRequested())
+                    Fail(DescribeRefusal(in, inputPath_, interpreter_.refusal(), interpreter_.GetError(),
+                                         input_.GetReadOffset() - input_.baseOffset()));
                 return false;
+            }
             if (IsCancelRequested())
                 return false;
         } else if (!interpreter_.IsMachineBusy()) {
@@ -220,14 +250,20 @@ bool CPredictMachine::RunPrediction()
     if (fileCarriesTotal) {
         // An annotated file already knows its total: take it and copy the file unchanged.
         const std::int64_t t = interpreter_.GetFileTotalTime();
-        if (t < 0 || !totalFitsHeader(static_cast<std::uint64_t>(t)))
+        std::string failure = "the TOTALTIME= setting of \"" + inputPath_ + "\" holds a negative time";
+        if (t < 0 || !totalFitsHeader(static_cast<std::uint64_t>(t), failure)) {
+            Fail(failure);
             return false;
+        }
         records_.Clear();
         records_.Add(0, 0);
         records_.Add(input_.fileLength(), static_cast<std::uint64_t>(t));
         SimClockMs = static_cast<std::uint64_t>(t) * 1000u;
-        if (wantOutput && !CopyWholeFile(in, out))
+        if (wantOutput && !CopyWholeFile(in, out)) {
+            if (!IsCancelRequested())
+                Fail(fileError("write", outputPath_));
             return false;
+        }
         ok = true;
         return true;
     }
@@ -237,8 +273,10 @@ bool CPredictMachine::RunPrediction()
     if (!Settle())
         return false;
     records_.Add(input_.GetConsumed(), SimClockMs / 1000);
-    if (!totalFitsHeader(records_.GetRemainingSeconds(0)))
+    if (std::string failure; !totalFitsHeader(records_.GetRemainingSeconds(0), failure)) {
+        Fail(failure);
         return false;
+    }
     if (wantOutput && !MakeAnnotatedCopy(in, out))
         return false;
     ok = true;
@@ -273,6 +311,14 @@ bool CPredictMachine::MakeAnnotatedCopy(std::FILE* in, std::FILE* out)
     {
         std::lock_guard lock(annotatorMutex_);
         annotator_ = nullptr;
+    }
+    if (!ok && !IsCancelRequested()) {
+        if (copy.endedInsideComment())
+            Fail(DescribeUnclosedComment(in, inputPath_, copy.commentOffset()));
+        else if (copy.writeFailed())
+            Fail(fileError("write", outputPath_));
+        else
+            Fail("cannot make the annotated copy of \"" + inputPath_ + "\" in \"" + outputPath_ + "\"");
     }
     return ok;
 }

@@ -40,6 +40,9 @@ public:
     bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
     int GetProgress() const;
     std::uint64_t GetTotalSeconds() const { return records_.GetRemainingSeconds(0); }
+    /// Why the last run failed: the file and what in it was refused, or what could not be read
+    /// or written; empty after a success or a cancel. Read it only once the run has ended.
+    const std::string& FailureText() const { return failureText_; }
     /// Waits for the worker to end (tests and library unload).
     void Join();
 
@@ -55,6 +58,8 @@ private:
     bool Settle();
     bool MakeAnnotatedCopy(std::FILE* input, std::FILE* output);
     bool CopyWholeFile(std::FILE* input, std::FILE* output);
+    /// Keeps `text` as the failure text and says it on standard error.
+    void Fail(std::string text);
 
     CPredictSpindleDriver spindle_;
     CPredictTool tool_;
@@ -67,6 +72,7 @@ private:
     std::uint32_t settlingMs_ = kSettlingMs;
     std::string inputPath_;
     std::string outputPath_;
+    std::string failureText_;
     mutable std::mutex annotatorMutex_;
     CAnnotatedCopy* annotator_ = nullptr;
     std::atomic<bool> outputWanted_{false};

@@ -51,6 +51,14 @@ public:
             return received_ - static_cast<std::uint64_t>(savedEnd_ - std::max(savedRead_, highWater_));
         return received_ - static_cast<std::uint64_t>(end_ - std::max(read_, highWater_));
     }
+    /// The offset of the next byte to read: unlike GetConsumed, a byte put back is unread again.
+    std::uint64_t GetReadOffset() const
+    {
+        if (savedRead_ != nullptr)
+            return received_ - static_cast<std::uint64_t>(savedEnd_ - savedRead_) -
+                   static_cast<std::uint64_t>(pbEnd_ - read_);
+        return received_ - static_cast<std::uint64_t>(end_ - read_);
+    }
     /// The unread bytes of the buffer, refilling first when it is empty; 0 at the end of the
     /// data. Skip(n) then takes n of them.
     std::size_t PeekSpan(const std::uint8_t*& bytes)

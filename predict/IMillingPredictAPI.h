@@ -30,3 +30,10 @@ protected:
 
 /// Type of the exported entry point "GetMillingPredictAPI".
 using GetMillingPredictAPIFunction = IMillingPredictAPI* (*)();
+
+/// Type of the exported "GetMillingPredictFailure": why the last run failed (the command file,
+/// the line and the command or word it refused, and the reason; or the file that could not be
+/// read or written), UTF-8, empty when it did not fail or was cancelled. Read it only once the
+/// run has ended; it stays until the next Start. Beside the interface, so that the interface's
+/// ten operations stay as they are.
+using GetMillingPredictFailureFunction = const char* (*)();

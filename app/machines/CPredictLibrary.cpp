@@ -16,8 +16,10 @@ CPredictLibrary::CPredictLibrary(const char* fileName)
     if (!m_module.load(fileName))
         return;
     m_entry = m_module.function<GetMillingPredictAPIFunction>("GetMillingPredictAPI");
-    if (IMillingPredictAPI* predictor = api())
+    if (IMillingPredictAPI* predictor = api()) {
         (void)predictor->GetVersion();
+        m_failure = m_module.function<GetMillingPredictFailureFunction>("GetMillingPredictFailure");
+    }
 }
 
 CPredictLibrary::~CPredictLibrary()
@@ -66,6 +68,15 @@ int CPredictLibrary::GetTotalSeconds()
     return predictor != nullptr ? predictor->GetTotalSeconds() : 0;
 }
 
+std::string CPredictLibrary::FailureText()
+{
+    IMillingPredictAPI* predictor = api();
+    if (predictor == nullptr || m_failure == nullptr || predictor->IsRunning())
+        return {};
+    const char* text = m_failure();
+    return text != nullptr ? text : "";
+}
+
 int CPredictLibrary::Unload()
 {
     if (!m_module.isLoaded())
@@ -82,6 +93,7 @@ int CPredictLibrary::Unload()
         }
     }
     m_entry = nullptr;
+    m_failure = nullptr;
     m_module.unload();
     return 1;
 }

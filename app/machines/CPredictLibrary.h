@@ -24,6 +24,10 @@ public:
     bool HasFailed();
     int GetProgress();
     int GetTotalSeconds();
+    /// Why the last run failed, as the library words it (the file, the line, the command or
+    /// word it refused and the reason); empty while a run is going, after a success, and from a
+    /// library without the text.
+    std::string FailureText();
 
     /// Frees the library; 1 when it was freed, 0 when nothing was loaded. A run still going is
     /// cancelled first: the library is freed only once its worker has ended (waited for up to
@@ -38,5 +42,6 @@ private:
     IMillingPredictAPI* api();
 
     GetMillingPredictAPIFunction m_entry = nullptr;
+    GetMillingPredictFailureFunction m_failure = nullptr;
     platform::DynamicLibrary m_module;
 };

@@ -317,7 +317,7 @@ bool CNCCode::ReadNCNumber(CStream& s, int decimals, bool pointRule, std::int32_
     if (c < 0 || c == '\n') {
         if (c >= 0)
             s.Unget(c);
-        SetError(kErrAddressWithoutNumber);
+        Refuse(kErrAddressWithoutNumber, "the address has no number");
         return false;
     }
     bool negative = false;
@@ -328,7 +328,7 @@ bool CNCCode::ReadNCNumber(CStream& s, int decimals, bool pointRule, std::int32_
     if (!isDigit(c) && c != '.') {
         if (c >= 0)
             s.Unget(c);
-        SetError(kErrAddressWithoutNumber);
+        Refuse(kErrAddressWithoutNumber, "the address has no number");
         return false;
     }
     std::int64_t whole = 0;
@@ -370,7 +370,7 @@ bool CNCCode::ReadNCNumber(CStream& s, int decimals, bool pointRule, std::int32_
     if (negative)
         v = -v;
     if (v < -99999999 || v > 99999999) {
-        SetError(kErrValue);
+        Refuse(kErrValue, "its value has more than eight digits");
         return false;
     }
     value = static_cast<std::int32_t>(v);
@@ -399,11 +399,17 @@ bool CNCCode::ReadNCBlock(CStream& s)
     std::memset(present_, 0, sizeof present_);
     addressMask_ = 0;
     mPairFlags_ = 0;
+    const std::uint64_t blockStart = s.GetReadOffset() - s.baseOffset();
+    refusal_ = Refusal{blockStart, /*ncWord=*/true};
     const int pointMode = settings_.bytes[2];
     for (;;) {
         int c = s.GetChar();
         if (c < 0 || c == '\n')
             break;
+        // Programs written elsewhere often spell their addresses in lower case ("g1 x10"): the
+        // letters of a word address mean the same in either case.
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
         if (c == '%') {
             queue_.ResetCycle();
             break;
@@ -425,6 +431,7 @@ bool CNCCode::ReadNCBlock(CStream& s)
             }
             continue;
         }
+        refusal_.offset = s.GetReadOffset() - s.baseOffset() - 1;
         std::int32_t v = 0;
         bool hadPoint = false;
         if (c == 'G') {
@@ -443,7 +450,7 @@ bool CNCCode::ReadNCBlock(CStream& s)
             if (!ReadNCNumber(s, 0, false, v, hadPoint))
                 return false;
             if (!CheckMPair(v)) {
-                SetError(kErrValue);
+                Refuse(kErrValue, "it cannot stand in one block with the M code it undoes");
                 return false;
             }
             address_['M' - 'A'] = v;
@@ -470,17 +477,17 @@ bool CNCCode::ReadNCBlock(CStream& s)
             continue;
         }
         if (isDigit(c) || c == '+' || c == '-' || c == '.') {
-            SetError(kErrNumberWithoutAddress);
+            Refuse(kErrNumberWithoutAddress, "a number stands where an address letter is expected");
             return false;
         }
         if (!ReadNCNumber(s, 0, false, v, hadPoint))
             return false;
         if ((c == 'D' || c == 'P' || c == 'S') && hadPoint) {
-            SetError(kErrValue);
+            Refuse(kErrValue, "D, P and S take no decimal point");
             return false;
         }
         if ((c == 'N' || c == 'O') && (v < 1 || v > 999999999)) {
-            SetError(kErrValue);
+            Refuse(kErrValue, "N and O take a number from 1 to 999999999");
             return false;
         }
         if (c >= 'A' && c <= 'Z') {
@@ -488,6 +495,7 @@ bool CNCCode::ReadNCBlock(CStream& s)
             addressMask_ |= 1u << (c - 'A');
         }
     }
+    refusal_ = Refusal{blockStart, /*ncWord=*/true, /*wholeBlock=*/true};
     return ExecuteNCBlock();
 }
 
@@ -514,13 +522,15 @@ bool CNCCode::ExecuteNCBlock()
         return errorCode_ == 0;
     if (Has('M') && !ApplyMCode())
         return errorCode_ == 0;
+    static const char kCannotRun[] = "the machine cannot carry it out (a canned cycle it does not have, or a "
+                                     "move it cannot make)";
     if (!ExecuteBlock()) {
         if (errorCode_ == 0)
-            SetError(kErrValue);
+            Refuse(kErrValue, kCannotRun);
         return false;
     }
     if (!queue_.RunQueue()) {
-        SetError(kErrValue);
+        Refuse(kErrValue, kCannotRun);
         return false;
     }
     return true;
@@ -560,7 +570,7 @@ bool CNCCode::ApplyMCode()
     case 5: return queue_.PushTurnSpindle(false);
     case 6:
         if (!Has('T') || Value('T') >= head().stocker().GetPositionCount()) {
-            SetError(kErrAddressWithoutNumber);
+            Refuse(kErrAddressWithoutNumber, "M06 needs a T word naming a place of the tool stocker");
             return false;
         }
         return queue_.PushSelectTool(Value('T'));
@@ -611,7 +621,7 @@ bool CNCCode::ApplyOneShotCodes()
             ms = Value('P');
             Consume('P');
         } else {
-            SetError(kErrValue);
+            Refuse(kErrValue, "G04 needs the dwell time in an X or P word");
             return false;
         }
         if (!queue_.PushDwell(static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, 0, 3600000))))
@@ -621,7 +631,7 @@ bool CNCCode::ApplyOneShotCodes()
         const std::int32_t l = Value('L');
         const std::int32_t p = Value('P');
         if (l != 2 || p < 0 || p > 6) {
-            SetError(kErrValue);
+            Refuse(kErrValue, "G10 takes L2 with P0 to P6");
             return false;
         }
         Consume('L');
@@ -658,7 +668,7 @@ bool CNCCode::ApplyOneShotCodes()
     }
     if (present_[53] != 0) {
         if (incremental) {
-            SetError(kErrValue);
+            Refuse(kErrValue, "G53 takes machine coordinates only under G90");
             return false;
         }
         const Axis6 origin = WorkOrigin();
@@ -819,7 +829,7 @@ bool CNCCode::ApplyCannedCycle()
     if (r.type == 83) {
         if (Has('Q')) {
             if (Value('Q') < 1) {
-                SetError(kErrValue);
+                Refuse(kErrValue, "the peck depth Q of G83 must be above 0");
                 return false;
             }
             r.peckDepth = Value('Q');
@@ -829,7 +839,7 @@ bool CNCCode::ApplyCannedCycle()
     if (Has('K')) {
         const std::int32_t k = Value('K');
         if (k < 0 || k > 9999) {
-            SetError(kErrValue);
+            Refuse(kErrValue, "the repeat count K lies outside 0 to 9999");
             return false;
         }
         r.repeatCount = static_cast<std::uint16_t>(k);

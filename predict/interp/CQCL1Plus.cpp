@@ -76,6 +76,19 @@ void CQCL1Plus::SetError(int code)
         errorCode_ = code;
 }
 
+const char* CQCL1Plus::ErrorMeaning(int code)
+{
+    switch (code) {
+    case kErrUnknownCommand: return "no such command";
+    case kErrParameterCount: return "it has the wrong number of parameters";
+    case kErrOutOfRange: return "a parameter lies outside its range";
+    case 8: return "a number stands where an address letter is expected";
+    case 9: return "the address has no number";
+    case 10: return "a value that is not allowed or out of range";
+    default: return "the machine does not take it";
+    }
+}
+
 bool CQCL1Plus::IsMachineBusy() { return tool().IsBusy(); }
 
 bool CQCL1Plus::BeginJob()
@@ -140,6 +153,7 @@ bool CQCL1Plus::DispatchCommand(CStream& stream) { return DispatchQCL1(stream); 
 bool CQCL1Plus::DispatchQCL1(CStream& s)
 {
     commandOffset_ = static_cast<std::int32_t>(s.GetConsumed() - s.baseOffset());
+    refusal_ = Refusal{s.GetReadOffset() - s.baseOffset()};
     int c = s.GetChar();
     if (c <= 32 || c == ';' || c == ')')
         return errorCode_ == 0;
@@ -147,8 +161,9 @@ bool CQCL1Plus::DispatchQCL1(CStream& s)
         DoParenthesised(s);
         return errorCode_ == 0;
     }
+    static const char kNumberFirst[] = "a number stands where a command letter is expected";
     if (isDigit(c)) {
-        SetError(kErrUnknownCommand);
+        Refuse(kErrUnknownCommand, kNumberFirst);
         return false;
     }
     int prefix = 0;
@@ -160,7 +175,7 @@ bool CQCL1Plus::DispatchQCL1(CStream& s)
         if (c < 0)
             return errorCode_ == 0;
         if (isDigit(c)) {
-            SetError(kErrUnknownCommand);
+            Refuse(kErrUnknownCommand, kNumberFirst);
             return false;
         }
     }

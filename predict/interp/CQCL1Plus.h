@@ -72,6 +72,18 @@ public:
     const std::int32_t* previousProgressTime() const { return previousProgressTime_; }
     CMovingHead& head() const { return *head_; }
 
+    /// Where the command, NC word or NC block that set the error code begins, and why it was
+    /// refused; kept until the next command is dispatched.
+    struct Refusal {
+        std::uint64_t offset = 0;     ///< byte offset of its first character in the input file
+        bool ncWord = false;          ///< an NC word (address and number) rather than a QCL-1 command
+        bool wholeBlock = false;      ///< an NC block that was read whole and refused as it ran
+        const char* reason = nullptr; ///< null: what the error code itself says
+    };
+    const Refusal& refusal() const { return refusal_; }
+    /// What an error code (1 to 10) says, for messages.
+    static const char* ErrorMeaning(int code);
+
 protected:
     using Handler = void (CQCL1Plus::*)(CStream&);
     struct CommandEntry {
@@ -148,6 +160,13 @@ protected:
     void CmdHome(CStream& s);
     void CmdArc(CStream& s, bool relativeCentre);
 
+    /// Records error `code` with the reason the message names.
+    void Refuse(int code, const char* reason)
+    {
+        SetError(code);
+        refusal_.reason = reason;
+    }
+
     static const CommandEntry kBangTable[];
     static const CommandEntry kTwoLetterTable[];
     static const CommandEntry kSingleLetterTable[];
@@ -174,6 +193,7 @@ protected:
     Axis6 homeOrigin_;
     Axis6 origin_;
     CMovingHead* head_;
+    Refusal refusal_;
 };
 
 } // namespace predict

@@ -139,6 +139,37 @@ TEST(NCCode, CycleBlockWithoutZMovesNothing)
     EXPECT_EQ(cuts(r).size(), 1u);
 }
 
+TEST(NCCode, LowerCaseAddressesReadAsCapitals)
+{
+    const RunResult upper = predictText("%\nG91 G01 X10. Y5. F300.\nG00 Z-2.\nS2000 M03\nG04 P500\n");
+    const RunResult lower = predictText("%\ng91 g01 x10. y5. f300.\ng00 z-2.\ns2000 m03\ng04 p500\n");
+    ASSERT_FALSE(upper.failed) << upper.error;
+    ASSERT_FALSE(lower.failed) << lower.failure;
+    ASSERT_EQ(lower.moves.size(), upper.moves.size());
+    ASSERT_FALSE(cuts(lower).empty());
+    EXPECT_EQ(cuts(lower).back().target[kAxisX], 10000);
+    EXPECT_EQ(lower.clockMs, upper.clockMs);
+}
+
+TEST(NCCode, FileFormsOfOtherProgramsReadAlike)
+{
+    const RunResult plain = predictText("%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0\n");
+    ASSERT_FALSE(plain.failed) << plain.failure;
+    const char* forms[] = {
+        "%\r\nG01 X10. Y5. F300.\r\nG00 Z-2.\r\nG01 X0 Y0\r\n",            // CR LF
+        "%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0",                         // no end on the last line
+        "%\nG01 X10. Y5. F300.\nG00 Z-2.\nG01 X0 Y0\n%\n",                    // tape end
+        "%\n(POCKET 1 (ROUGH))\nG01 X10. Y5. F300. (ENTRY)\nG00 Z-2.\nG01 X0 Y0\n", // comments
+    };
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        const RunResult r = predictText(form);
+        ASSERT_FALSE(r.failed) << r.failure;
+        EXPECT_EQ(r.moves.size(), plain.moves.size());
+        EXPECT_EQ(r.clockMs, plain.clockMs);
+    }
+}
+
 TEST(NCCode, ErrorsOfTheDialect)
 {
     struct Case {

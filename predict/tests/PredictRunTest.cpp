@@ -93,6 +93,86 @@ TEST(PredictRun, CommandErrorFailsTheRunAndLeavesNoCopy)
     EXPECT_FALSE(r.copyExists);
 }
 
+TEST(PredictRun, RefusalsNameTheLineTheWordAndTheReason)
+{
+    struct Case {
+        std::string program;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"PA;\r\nPD 10,10;\r\n1PA;\r\n",
+         "line 3 of \"job.prn\": the command \"1PA\" is refused: a number stands where a command letter is expected"},
+        {"PA;QQ 1,2;", "line 1 of \"job.prn\": the command \"QQ\" is refused: no such command"},
+        // The last number ends the file: the command never ends.
+        {"PA;\nPA 10,\r\n10", "line 2 of \"job.prn\": the command \"PA 10, 10\" is refused: it has the wrong number of "
+                             "parameters"},
+        {"%\r\nG01 X1. F300.\r\nG01 Y2. S1.5 X3.\r\n",
+         "line 3 of \"job.prn\": the word \"S1.5\" is refused: D, P and S take no decimal point"},
+        {"%\nG01 1. F300.\n", "line 2 of \"job.prn\": the word \"1.\" is refused: a number stands where an address "
+                             "letter is expected"},
+        {"%\nG01 X\n", "line 2 of \"job.prn\": the word \"X\" is refused: the address has no number"},
+        {"%\nM03 M05\n", "line 2 of \"job.prn\": the word \"M05\" is refused: it cannot stand in one block with the M "
+                         "code it undoes"},
+        {"%\n\nM06\r\n", "line 3 of \"job.prn\": the block \"M06\" is refused: M06 needs a T word naming a place of the "
+                        "tool stocker"},
+        {"%\nG00 Z-10.\nG84 Z-15. R-12.\n", "line 3 of \"job.prn\": the block \"G84 Z-15. R-12.\" is refused: the "
+                                          "machine cannot carry it out (a canned cycle it does not have, or a move "
+                                          "it cannot make)"},
+        // A word of a very long line is cut in the message.
+        {"%\nX" + std::string(200, '7') + "\n",
+         "line 2 of \"job.prn\": the word \"X" + std::string(59, '7') +
+             "...\" is refused: its value has more than eight digits"},
+        // The comment swallows the rest of the file: the copy cannot be made.
+        {"%\nG01 X10. F300.\n(opened\nG01 X0\n", "line 3 of \"job.prn\": the comment opened here is never closed"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.program);
+        const RunResult r = predictText(tc.program);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.failure, tc.failure);
+        EXPECT_FALSE(r.copyExists);
+    }
+    EXPECT_EQ(predictText("PA;PD 100,0;\r\n").failure, "") << "a run that succeeds says nothing";
+}
+
+TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
+{
+    const auto dir = tempFolder();
+    const auto input = dir / "job.prn";
+    const std::string text = "PA;PD 1000,0;\r\n";
+    writeFile(input, text);
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_symlink(input, dir / "link.prn");
+    struct Case {
+        std::filesystem::path input;
+        std::filesystem::path output;
+        std::string failure;
+    };
+    const std::string in = input.string();
+    const Case cases[] = {
+        {dir / "gone.prn", "", "cannot open \"" + (dir / "gone.prn").string() + "\": No such file or directory"},
+        {dir / "folder", "", "\"" + (dir / "folder").string() + "\" is a folder, not a command file"},
+        {input, dir / "folder",
+         "\"" + (dir / "folder").string() + "\" is a folder, not a file the annotated copy can be written to"},
+        {input, input, "the annotated copy \"" + in + "\" would be written over the command file \"" + in + "\" it is made from"},
+        {input, dir / "link.prn",
+         "the annotated copy \"" + (dir / "link.prn").string() + "\" would be written over the command file \"" + in +
+             "\" it is made from"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.failure);
+        CPredictMachine machine;
+        ASSERT_TRUE(machine.Reset());
+        ASSERT_TRUE(machine.Start(tc.input.string(), tc.output.string()));
+        machine.Join();
+        EXPECT_TRUE(machine.HasFailed());
+        EXPECT_EQ(machine.FailureText(), tc.failure);
+        EXPECT_EQ(readFile(input), text);
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(PredictRun, WithoutOutputPathNoCopyIsWritten)
 {
     const RunResult r = predictText("PA 100,100;", /*wantCopy=*/false);

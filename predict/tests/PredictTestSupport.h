@@ -58,6 +58,7 @@ struct RunResult {
     bool failed = true;
     std::uint64_t total = 0;
     int error = 0;
+    std::string failure; ///< the machine's failure text, with the input's path as "job.prn"
     bool copyExists = false;
     std::string copy;
     std::uint64_t clockMs = 0;
@@ -92,6 +93,10 @@ inline RunResult predictText(const std::string& text, bool wantCopy = true, CPre
     r.failed = machine->HasFailed();
     r.total = machine->GetTotalSeconds();
     r.error = machine->interpreter().GetError();
+    r.failure = machine->FailureText();
+    for (std::size_t at = r.failure.find(input.string()); at != std::string::npos;
+         at = r.failure.find(input.string(), at))
+        r.failure.replace(at, input.string().size(), "job.prn");
     r.copyExists = std::filesystem::exists(output);
     if (r.copyExists)
         r.copy = readFile(output);
