@@ -137,17 +137,21 @@ public:
     /// Puts the line "(@QCL SET JOBNAME=<name>)" in front of the command file at `path`. The
     /// name comes from the job kind: 0 "ROUGH<n>", 1 "FINISH<n>", 2 "DRILL<n>" with n the
     /// matching counter after counting this job, 3 "SURFACE", 4 "HOLE", else empty. `counters`
-    /// may be null for kinds 3 and 4. False, with the command file as it was, when the new file
-    /// cannot be written.
-    static bool AddJobNameHeader(std::string path, JobCounters* counters, int kind);
-    /// Appends the bytes of `source` to `target` (created when missing); false when either
-    /// cannot be read or written.
-    static bool AppendFileContents(const std::string& target, const std::string& source);
+    /// may be null for kinds 3 and 4. False, with the command file as it was and the reason in
+    /// `error` when given, when `path` is a folder or the new file cannot be written.
+    static bool AddJobNameHeader(std::string path, JobCounters* counters, int kind, std::string* error = nullptr);
+    /// Appends the bytes of `source` to `target` (created when missing). False, with the reason
+    /// in `error` when given, when either cannot be read or written, either is a folder, or both
+    /// are one file (by name or through a link: it would grow without end); `target` is then
+    /// left as it was, unless writing failed part-way.
+    static bool AppendFileContents(const std::string& target, const std::string& source,
+                                   std::string* error = nullptr);
     /// Runs the machining-time predictor over the command file at `path` and replaces the file
     /// by its annotated copy; `seconds` receives the predicted machining time. Loads the
     /// predictor for this one run. False, with the file untouched, when the predictor is
-    /// missing or the prediction fails.
-    static bool PredictCuttingTime(std::string path, int& seconds);
+    /// missing or the prediction fails; the reason (for a refused file, the line and the command
+    /// or word the predictor refused) goes to `error` when given and to the trace log.
+    static bool PredictCuttingTime(std::string path, int& seconds, std::string* error = nullptr);
 
     /// The connected driver object, or null.
     [[nodiscard]] CTAVMachine* Driver() { return m_machine.get(); }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -121,6 +122,87 @@ TEST_F(CommandFileTest, AFailedPredictionLeavesTheFileUntouched)
     EXPECT_EQ(seconds, -1);
     EXPECT_FALSE(fs::exists(file.string() + ".PRE"));
     EXPECT_FALSE(CVLRMachine::PredictCuttingTime((folder.path() / "gone.prn").string(), seconds));
+}
+
+TEST_F(CommandFileTest, ARefusedFileIsNamedWithItsLineWordAndReason)
+{
+    const std::string program = "%\r\nG01 X10. F300.\r\nS1.5\r\n";
+    writeBytes(file, program);
+    const fs::path log = folder.path() / "tracelog.txt";
+    SetTraceLog(true, log.string());
+    int seconds = -1;
+    std::string error;
+    const bool predicted = CVLRMachine::PredictCuttingTime(file.string(), seconds, &error);
+    EndTraceLog();
+    SetTraceLog(false, "");
+    EXPECT_FALSE(predicted);
+    const std::string expected =
+        "line 3 of \"" + file.string() + "\": the word \"S1.5\" is refused: D, P and S take no decimal point";
+    EXPECT_EQ(error, expected);
+    EXPECT_NE(app::test::fileText(log).find("CedarPredictAPI " + expected), std::string::npos);
+    EXPECT_EQ(readBytes(file), program);
+    EXPECT_EQ(seconds, -1);
+}
+
+TEST_F(CommandFileTest, FoldersAndCopiesOverThemselvesAreRefusedAndLoseNothing)
+{
+    const std::string body = "PA;PD 1000,0;\r\nPU 0,0;\r\n";
+    writeBytes(file, body);
+    const fs::path dir = folder.path() / "jobs";
+    fs::create_directory(dir);
+    const fs::path link = folder.path() / "link.prn";
+    fs::create_symlink(file, link);
+    const fs::path hard = folder.path() / "hard.prn";
+    fs::create_hard_link(file, hard);
+    const std::string f = file.string();
+    const std::string d = dir.string();
+    const std::string isFolder = "\"" + d + "\" is a folder, not a command file";
+    struct Case {
+        const char* what;
+        std::function<bool(std::string*)> step;
+        std::string error;
+    };
+    CVLRMachine::JobCounters counters;
+    int seconds = 0;
+    const Case cases[] = {
+        {"append to itself", [&](std::string* e) { return CVLRMachine::AppendFileContents(f, f, e); },
+         "\"" + f + "\" cannot be appended to itself (\"" + f + "\")"},
+        {"append through a link",
+         [&](std::string* e) { return CVLRMachine::AppendFileContents(link.string(), f, e); },
+         "\"" + f + "\" cannot be appended to itself (\"" + link.string() + "\")"},
+        {"append through a hard link",
+         [&](std::string* e) { return CVLRMachine::AppendFileContents(f, hard.string(), e); },
+         "\"" + hard.string() + "\" cannot be appended to itself (\"" + f + "\")"},
+        {"append to a folder", [&](std::string* e) { return CVLRMachine::AppendFileContents(d, f, e); }, isFolder},
+        {"append a folder", [&](std::string* e) { return CVLRMachine::AppendFileContents(f, d, e); }, isFolder},
+        {"header on a folder", [&](std::string* e) { return CVLRMachine::AddJobNameHeader(d, &counters, 0, e); },
+         isFolder},
+        {"predict a folder", [&](std::string* e) { return CVLRMachine::PredictCuttingTime(d, seconds, e); }, isFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(c.step(&error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(readBytes(file) == body);
+        EXPECT_TRUE(fs::is_directory(dir));
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+
+    // The header file and the annotated copy are written beside the command file: under a
+    // link to it, writing them would empty the command file first.
+    for (const char* suffix : {".JOB", ".PRE"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path beside = f + suffix;
+        fs::create_symlink(file, beside);
+        std::string error;
+        const bool done = std::string(suffix) == ".JOB" ? CVLRMachine::AddJobNameHeader(f, &counters, 0, &error)
+                                                         : CVLRMachine::PredictCuttingTime(f, seconds, &error);
+        EXPECT_FALSE(done);
+        EXPECT_NE(error.find(beside.string()), std::string::npos) << error;
+        EXPECT_TRUE(readBytes(file) == body);
+        fs::remove(beside);
+    }
 }
 
 TEST_F(CommandFileTest, AMissingPredictorFailsEveryCall)
