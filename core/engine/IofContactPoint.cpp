@@ -109,8 +109,13 @@ void IofContactPoint::ClearCells()
 
 void IofContactPoint::ClearTiles()
 {
-    for (std::size_t k = 0; k < m_tileCount; ++k)
-        delete m_tiles[k].exchange(nullptr);
+    // A block leaves thousands of tiles, each with lists of its own: they are freed on all cores.
+    constexpr int kGrain = 4096;
+    const int count = static_cast<int>(m_tileCount);
+    IofParallelFor(FilingThreads(count / kGrain), count, kGrain, [&](int b, int e) {
+        for (int k = b; k < e; ++k)
+            delete m_tiles[static_cast<std::size_t>(k)].exchange(nullptr);
+    });
 }
 
 int IofContactPoint::InitFigMap(const double box[6])

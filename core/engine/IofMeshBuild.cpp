@@ -286,6 +286,10 @@ int IofMeshModel::CreateSquareMesh()
             m_log << "### IofMeshModel::CreateSquareMesh : status = -5\n";
             return -5;
         }
+        // The next block makes room for its detail pieces with its squares: room made only when
+        // the pieces come would copy the whole lists.
+        m_lastSquareSizes[1] = b.edges.size();
+        m_lastSquareSizes[2] = b.vertices.size();
         b.rowBorders = nullptr;
         b.colBorders = nullptr;
     }
@@ -807,6 +811,32 @@ int IofMeshModel::SetDetailSquareFace(SquareTarget& t, int level, int col, int r
 int IofMeshModel::ReduceMesh()
 {
     IofMeshBlock& b = *m_pActive;
+    // Where each edge first stands in the ring of the face on its right and of the face on its
+    // left, found on all cores: a large square's side looks up every edge it takes over in the
+    // ring of the face beyond, and walking that ring for each would cost the square of its
+    // length. The merging only clears entries, so an entry still naming its edge is the first
+    // one; one cleared since is looked for along the ring as before.
+    std::vector<IofMeshIndex> onRight(b.edges.size(), kIofNone), onLeft(b.edges.size(), kIofNone);
+    {
+        constexpr std::size_t kRun = 8192;
+        const int runs = static_cast<int>((b.faces.size() + kRun - 1) / kRun);
+        IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
+            for (std::size_t fi = r0 * kRun; fi < std::min(b.faces.size(), r1 * kRun); ++fi) {
+                const IofMeshFace& f = b.faces[fi];
+                const auto face = static_cast<IofMeshIndex>(fi);
+                for (IofMeshIndex at = f.ring; at < f.ring + f.edgeCount; ++at) {
+                    const IofMeshIndex ei = b.edgeRefs[at];
+                    if (ei == kIofNone)
+                        continue;
+                    const IofMeshEdge& e = b.edges[ei];
+                    if (e.right == face && onRight[ei] == kIofNone)
+                        onRight[ei] = at;
+                    if (e.left == face && onLeft[ei] == kIofNone)
+                        onLeft[ei] = at;
+                }
+            }
+        });
+    }
     for (std::size_t fi = 0; fi < b.faces.size(); ++fi) {
         const IofMeshFace f = b.faces[fi];
         const auto face = static_cast<IofMeshIndex>(fi);
@@ -848,8 +878,13 @@ int IofMeshModel::ReduceMesh()
                 e.left = e.right = kIofNone;
                 side[l] = kIofNone;
                 const IofMeshFace& ff = b.faces[eFar];
+                const IofMeshIndex at = j < 2 ? onRight[ei] : onLeft[ei];
                 bool found = false;
-                for (int i = 0; i < ff.edgeCount; ++i) {
+                if (at != kIofNone && b.edgeRefs[at] == ei) {
+                    b.edgeRefs[at] = kIofNone;
+                    found = true;
+                }
+                for (int i = 0; i < ff.edgeCount && !found; ++i) {
                     if (b.edgeRefs[ff.ring + i] == ei) {
                         b.edgeRefs[ff.ring + i] = kIofNone;
                         found = true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -71,6 +72,58 @@ double lineZ(const IofPoint3d& from, const IofPoint3d& u, const IofPoint3d& c, i
     return from.z + (along(c, axis) - along(from, axis)) * u.z / along(u, axis);
 }
 
+/// Candidates a grid edge takes at most.
+constexpr std::size_t kMostEdgeCandidates = 20;
+
+/// Appends to `out` the candidates `points` (n of them, in order along the grid edge with the
+/// frame q, u, g) that divide the edge: those where the line through the kept ones bends
+/// enough, with those beside a flat next to a steep edge laid onto the flat's height.
+void dividingPoints(const IofPoint3d q[4], const IofPoint3d u[3], const int g[3], int n, const IofPoint3d* points,
+                    std::vector<IofPoint3d>& out)
+{
+    const bool steep = g[1] != 0;
+    const bool flatBefore = std::fabs(u[0].z) < 0.0001;
+    const bool flatAfter = std::fabs(u[2].z) < 0.0001;
+    const double tau = steep ? kCos1 : kCos3;
+    const std::size_t first = out.size();
+    if (n == 1) {
+        out.push_back(points[0]);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const IofPoint3d& p = points[i];
+            const bool none = out.size() == first;
+            const IofPoint3d& prev = none ? q[1] : out.back();
+            const IofPoint3d& next = i + 1 < n ? points[i + 1] : q[2];
+            const IofPoint3d din = unitOf(prev, p);
+            IofPoint3d dout = unitOf(p, next);
+            bool keep;
+            if (steep && flatBefore && none) {
+                keep = dot(dout, u[0]) < tau;
+            } else {
+                if (steep && flatAfter && i == n - 1)
+                    dout = u[2];
+                keep = dot(din, dout) < tau;
+            }
+            if (keep)
+                out.push_back(p);
+        }
+    }
+    if (steep && (flatBefore || flatAfter)) {
+        const int axis = std::fabs(q[2].x - q[1].x) > std::fabs(q[2].y - q[1].y) ? 0 : 1;
+        const auto slope = [axis](const IofPoint3d& p, const IofPoint3d& from) {
+            const double d = std::fabs(along(p, axis) - along(from, axis));
+            return d > 0 ? std::fabs(p.z - from.z) / d : HUGE_VAL;
+        };
+        for (std::size_t k = first; k < out.size(); ++k) {
+            IofPoint3d& p = out[k];
+            if (flatBefore && slope(p, q[1]) < kSin5)
+                p.z = q[1].z;
+            if (flatAfter && slope(p, q[2]) < kSin5)
+                p.z = q[2].z;
+        }
+    }
+}
+
 } // namespace
 
 int IofMeshModel::SetDetailVertex()
@@ -83,23 +136,34 @@ int IofMeshModel::SetDetailVertex()
     const int levelFilter = m_bCellFaces ? 0 : m_nLevelCount;
 
     // The candidates' exact heights are the work: they are found for every grid edge at once,
-    // and the edges are then divided one by one in their order. Finding changes nothing, and
-    // dividing an edge changes nothing another edge's candidates depend on: the grid heights
-    // and vertices stay, and a face whose kind a division clears keeps the level it is
-    // looked at by (0 with cell faces; without, it leaves the level and its later edges are
-    // passed over here as they would be one by one). Failures are found again one by one, so
-    // the log tells the first as it always has.
+    // with the points that divide each edge, and the edges are then divided one by one in their
+    // order. Finding changes nothing, and dividing an edge changes nothing another edge's
+    // candidates depend on: the grid heights and vertices stay, and a face whose kind a
+    // division clears keeps the level it is looked at by (0 with cell faces; without, it leaves
+    // the level and its later edges are passed over here as they would be one by one). The
+    // pass in order visits only the edges that may change the mesh: those with detail and the
+    // block's border edges. Failures are found again one by one, so the log tells the first as
+    // it always has.
     IofMeshIndex grid = 0;
     while (grid < b.edges.size() && b.edges[grid].pieces == 0)
         ++grid;
-    struct Found {
+    struct Visit {
         IofMeshIndex edge;
+        /// GetEdgeDetail's status; with 0, whether it kept candidates.
         int status;
-        std::vector<IofPoint3d> kept;
+        bool detail;
+        /// The candidates were more than an edge takes: they are divided (and refused) in order.
+        bool many;
+        /// The dividing points (or with `many` the candidates) in the run's list.
+        std::uint32_t first, count;
+    };
+    struct Run {
+        std::vector<Visit> visits;
+        std::vector<IofPoint3d> points;
     };
     constexpr int kRun = 2048;
     const int runs = static_cast<int>((grid + kRun - 1) / kRun);
-    std::vector<std::vector<Found>> found(static_cast<std::size_t>(runs));
+    std::vector<Run> found(static_cast<std::size_t>(runs));
     {
         IofLogFile* const ownLog = m_log.Get();
         IofLogFile* const contactLog = m_pContact ? m_pContact->m_log.Get() : nullptr;
@@ -107,31 +171,46 @@ int IofMeshModel::SetDetailVertex()
         if (m_pContact)
             m_pContact->m_log.Attach(nullptr);
         IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
-            std::vector<IofPoint3d> border;
+            std::vector<IofPoint3d> border, kept;
             EdgeFrame frame;
-            for (int r = r0; r < r1; ++r)
+            for (int r = r0; r < r1; ++r) {
+                Run& run = found[static_cast<std::size_t>(r)];
                 for (IofMeshIndex ei = static_cast<IofMeshIndex>(r) * kRun;
                      ei < std::min<IofMeshIndex>(grid, static_cast<IofMeshIndex>(r + 1) * kRun); ++ei) {
-                    if (!WantsEdgeDetail(ei, levelFilter, border))
-                        continue;
-                    std::vector<IofPoint3d> kept;
-                    const int status = GetEdgeDetail(ei, frame, kept);
-                    if (status != 0 || !kept.empty())
-                        found[static_cast<std::size_t>(r)].push_back({ei, status, std::move(kept)});
+                    const IofMeshEdge& e = b.edges[ei];
+                    const bool onBorder = e.left == kIofNone || e.right == kIofNone;
+                    Visit visit{ei, 0, false, false, 0, 0};
+                    if (WantsEdgeDetail(ei, levelFilter, border)) {
+                        visit.status = GetEdgeDetail(ei, frame, kept);
+                        visit.detail = visit.status != 0 || !kept.empty();
+                    }
+                    if (!visit.detail && !onBorder)
+                        continue; // straight enough
+                    visit.first = static_cast<std::uint32_t>(run.points.size());
+                    if (visit.status == 0 && visit.detail) {
+                        visit.many = kept.size() > kMostEdgeCandidates;
+                        if (visit.many)
+                            run.points.insert(run.points.end(), kept.begin(), kept.end());
+                        else
+                            dividingPoints(frame.q, frame.u, frame.g, static_cast<int>(kept.size()), kept.data(),
+                                           run.points);
+                    }
+                    visit.count = static_cast<std::uint32_t>(run.points.size() - visit.first);
+                    run.visits.push_back(visit);
                 }
+            }
         });
         m_log.Attach(ownLog);
         if (m_pContact)
             m_pContact->m_log.Attach(contactLog);
     }
 
-    // Room for the pieces: each kept point, and each point a neighbouring block left on a shared
-    // line, makes at most one vertex and one edge; lists grown piece by piece would be copied
-    // again and again.
+    // Room for the pieces: each dividing point, and each point a neighbouring block left on a
+    // shared line, makes at most one vertex and one edge; lists grown piece by piece would be
+    // copied again and again.
     std::size_t pieces = 0;
-    for (const std::vector<Found>& inRun : found)
-        for (const Found& f : inRun)
-            pieces += f.kept.size();
+    for (const Run& run : found)
+        pieces += run.points.size();
     for (const IofBorderPointStore* store : m_sideStores)
         if (store && store->mode == 1)
             pieces += store->points.size() / 2;
@@ -139,59 +218,59 @@ int IofMeshModel::SetDetailVertex()
     b.vertices.reserve(b.vertices.size() + pieces);
     std::vector<IofPoint3d> border;
     EdgeFrame frame;
-    std::size_t run = 0, next = 0;
-    for (IofMeshIndex ei = 0; ei < grid; ++ei) {
-        const IofMeshEdge e = b.edges[ei];
-        if (e.left == kIofNone && e.right == kIofNone) {
-            m_log << "### IofMeshModel::SetDetailVertex : status = -2\n";
-            return -2;
-        }
-        if (e.left == kIofNone || e.right == kIofNone) {
-            const int status = GetBlkBndCntPnt(ei, border);
-            if (status < 0) {
-                m_log << "### IofMeshModel::SetDetailVertex : status = -4\n";
-                return -4;
+    for (const Run& run : found)
+        for (const Visit& visit : run.visits) {
+            const IofMeshIndex ei = visit.edge;
+            const IofMeshEdge e = b.edges[ei];
+            if (e.left == kIofNone && e.right == kIofNone) {
+                m_log << "### IofMeshModel::SetDetailVertex : status = -2\n";
+                return -2;
             }
-            if (status == 0) {
-                if (!border.empty() && SplitEdge(ei, static_cast<int>(border.size()), border.data()) != 0) {
-                    m_log << "### IofMeshModel::SetDetailVertex : status = -3\n";
-                    return -3;
+            if (e.left == kIofNone || e.right == kIofNone) {
+                const int status = GetBlkBndCntPnt(ei, border);
+                if (status < 0) {
+                    m_log << "### IofMeshModel::SetDetailVertex : status = -4\n";
+                    return -4;
                 }
+                if (status == 0) {
+                    if (!border.empty() && SplitEdge(ei, static_cast<int>(border.size()), border.data()) != 0) {
+                        m_log << "### IofMeshModel::SetDetailVertex : status = -3\n";
+                        return -3;
+                    }
+                    continue;
+                }
+            }
+            if ((e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
+                (e.right != kIofNone && b.faces[e.right].Level() != levelFilter))
                 continue;
+            if (!visit.detail)
+                continue; // straight enough
+            const IofPoint3d* points = run.points.data() + visit.first;
+            int count = static_cast<int>(visit.count);
+            bool divided = !visit.many;
+            std::vector<IofPoint3d> again;
+            if (visit.status != 0) {
+                const int status = GetEdgeDetail(ei, frame, again);
+                if (status != 0)
+                    return status;
+                if (again.empty())
+                    continue;
+                points = again.data();
+                count = static_cast<int>(again.size());
+                divided = false;
+            } else if (visit.many && GetEdgeFrame(ei, frame) != 0) {
+                return -5;
+            }
+            for (IofMeshIndex face : {e.left, e.right})
+                if (face != kIofNone && (b.faces[face].Kind() == 1 || b.faces[face].Kind() == 2))
+                    b.faces[face].kindLevel = 0;
+            const int status = divided ? SplitDividedEdge(ei, count, points)
+                                       : DivideEdge(ei, frame.q, frame.u, frame.g, count, points);
+            if (status != 0) {
+                m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
+                return -11;
             }
         }
-        if ((e.left != kIofNone && b.faces[e.left].Level() != levelFilter) ||
-            (e.right != kIofNone && b.faces[e.right].Level() != levelFilter))
-            continue;
-        if (ei / kRun != run) {
-            run = ei / kRun;
-            next = 0;
-        }
-        const std::vector<Found>& inRun = found[run];
-        while (next < inRun.size() && inRun[next].edge < ei)
-            ++next;
-        if (next == inRun.size() || inRun[next].edge != ei)
-            continue; // straight enough
-        const Found& f = inRun[next];
-        std::vector<IofPoint3d> again;
-        if (f.status != 0) {
-            const int status = GetEdgeDetail(ei, frame, again);
-            if (status != 0)
-                return status;
-        } else if (GetEdgeFrame(ei, frame) != 0) {
-            return -5;
-        }
-        const std::vector<IofPoint3d>& kept = f.status != 0 ? again : f.kept;
-        if (kept.empty())
-            continue;
-        for (IofMeshIndex face : {e.left, e.right})
-            if (face != kIofNone && (b.faces[face].Kind() == 1 || b.faces[face].Kind() == 2))
-                b.faces[face].kindLevel = 0;
-        if (DivideEdge(ei, frame.q, frame.u, frame.g, static_cast<int>(kept.size()), kept.data()) != 0) {
-            m_log << "### IofMeshModel::SetDetailVertex : status = -11\n";
-            return -11;
-        }
-    }
     return 0;
 }
 
@@ -309,57 +388,24 @@ int IofMeshModel::GetPreNextEdgePnt(IofMeshIndex edge, IofPoint3d q[4])
 int IofMeshModel::DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3],
                              const int g[3], int n, const IofPoint3d* points)
 {
-    if (n > 20) {
+    if (n > static_cast<int>(kMostEdgeCandidates)) {
         m_log << "### IofMeshModel::DivideEdge : status = -1\n";
         return -1;
     }
-    const bool steep = g[1] != 0;
-    const bool flatBefore = std::fabs(u[0].z) < 0.0001;
-    const bool flatAfter = std::fabs(u[2].z) < 0.0001;
-    const double tau = steep ? kCos1 : kCos3;
     std::vector<IofPoint3d> kept;
-    if (n == 1) {
-        kept.push_back(points[0]);
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const IofPoint3d& p = points[i];
-            const IofPoint3d& prev = kept.empty() ? q[1] : kept.back();
-            const IofPoint3d& next = i + 1 < n ? points[i + 1] : q[2];
-            const IofPoint3d din = unitOf(prev, p);
-            IofPoint3d dout = unitOf(p, next);
-            bool keep;
-            if (steep && flatBefore && kept.empty()) {
-                keep = dot(dout, u[0]) < tau;
-            } else {
-                if (steep && flatAfter && i == n - 1)
-                    dout = u[2];
-                keep = dot(din, dout) < tau;
-            }
-            if (keep)
-                kept.push_back(p);
-        }
-    }
-    if (kept.empty())
+    dividingPoints(q, u, g, n, points, kept);
+    return SplitDividedEdge(edge, static_cast<int>(kept.size()), kept.data());
+}
+
+int IofMeshModel::SplitDividedEdge(IofMeshIndex edge, int count, const IofPoint3d* points)
+{
+    if (count == 0)
         return 0;
-    if (steep && (flatBefore || flatAfter)) {
-        const int axis = std::fabs(q[2].x - q[1].x) > std::fabs(q[2].y - q[1].y) ? 0 : 1;
-        const auto slope = [axis](const IofPoint3d& p, const IofPoint3d& from) {
-            const double d = std::fabs(along(p, axis) - along(from, axis));
-            return d > 0 ? std::fabs(p.z - from.z) / d : HUGE_VAL;
-        };
-        for (auto& p : kept) {
-            if (flatBefore && slope(p, q[1]) < kSin5)
-                p.z = q[1].z;
-            if (flatAfter && slope(p, q[2]) < kSin5)
-                p.z = q[2].z;
-        }
-    }
-    const int count = static_cast<int>(kept.size());
-    if (SplitEdge(edge, count, kept.data()) != 0) {
+    if (SplitEdge(edge, count, points) != 0) {
         m_log << "### IofMeshModel::DivideEdge : status = -2\n";
         return -2;
     }
-    if (SetBlkBndCntPnt(edge, count, kept.data()) != 0) {
+    if (SetBlkBndCntPnt(edge, count, points) != 0) {
         m_log << "### IofMeshModel::DivideEdge : status = -3\n";
         return -3;
     }

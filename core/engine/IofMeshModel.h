@@ -248,6 +248,9 @@ public:
     int GetPreNextEdgePnt(IofMeshIndex edge, IofPoint3d q[4]);
     int DivideEdge(IofMeshIndex edge, const IofPoint3d q[4], const IofPoint3d u[3],
                    const int g[3], int n, const IofPoint3d* points);
+    /// Divides grid edge `edge` at the `count` dividing points (none: it stays whole) and hands
+    /// them to the neighbouring block on a shared line; 0, or DivideEdge's status.
+    int SplitDividedEdge(IofMeshIndex edge, int count, const IofPoint3d* points);
     int SplitEdge(IofMeshIndex edge, int n, const IofPoint3d* points);
     int SetBlkBndCntPnt(IofMeshIndex edge, int n, const IofPoint3d* points);
     int GetBlkBndCntPnt(IofMeshIndex edge, std::vector<IofPoint3d>& points);

@@ -94,7 +94,7 @@ bool TAVCLFinishCP::ScanBlock(TPMCLPath& target, double dx, double dy)
         std::vector<TPMCLPathElm> passes(lines.size());
         std::atomic<bool> failed{false};
         const int count = static_cast<int>(lines.size());
-        IofParallelFor(IofThreadCount(0, count), count, 4, [&](int begin, int end) {
+        IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
             for (int i = begin; i < end; ++i) {
                 TPMCLPathElm& work = passes[static_cast<std::size_t>(i)];
                 for (const IofPoint3d& p : lines[static_cast<std::size_t>(i)].m_points)
