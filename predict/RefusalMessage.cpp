@@ -85,12 +85,30 @@ std::string DescribeRefusal(std::FILE* file, const std::string& path, const CQCL
             quote.pop_back();
         quote += "...";
     }
+    // What other programs' files often hold: say what the machine makes of it.
+    const char* reason = refusal.reason != nullptr ? refusal.reason : CQCL1Plus::ErrorMeaning(errorCode);
+    const char* hint = nullptr;
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    if (refusal.offset == 0 && quote.rfind(kByteOrderMark, 0) == 0) {
+        quote.erase(0, 3);
+        reason = "the file begins with a byte order mark (EF BB BF), which the machine reads as a command";
+    } else if (!refusal.ncWord && quote.rfind('%', 0) == 0) {
+        hint = "a '%' starts NC code only as the first character of the file, and after anything else the file "
+               "is read as QCL-1";
+    } else if (refusal.afterSemicolon) {
+        hint = "the machine reads the text after a ';' as NC words: comments go in parentheses";
+    }
     const char* what = refusal.wholeBlock ? "the block" : (refusal.ncWord ? "the word" : "the command");
     text += ": ";
     text += what;
     text += quote.empty() ? " at the end of the file" : " \"" + quote + "\"";
     text += " is refused: ";
-    text += refusal.reason != nullptr ? refusal.reason : CQCL1Plus::ErrorMeaning(errorCode);
+    text += reason;
+    if (hint != nullptr) {
+        text += " (";
+        text += hint;
+        text += ")";
+    }
     return text;
 }
 

@@ -420,6 +420,8 @@ bool CNCCode::ReadNCBlock(CStream& s)
                 return true;
             continue;
         }
+        if (c == ';')
+            refusal_.afterSemicolon = true;
         if (c == ')' || c <= ' ' || c == ';' || (c >= '<' && c <= '@'))
             continue;
         if (c == '/') {

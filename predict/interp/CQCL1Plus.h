@@ -78,6 +78,7 @@ public:
         std::uint64_t offset = 0;     ///< byte offset of its first character in the input file
         bool ncWord = false;          ///< an NC word (address and number) rather than a QCL-1 command
         bool wholeBlock = false;      ///< an NC block that was read whole and refused as it ran
+        bool afterSemicolon = false;  ///< an NC word behind a ';' of its line
         const char* reason = nullptr; ///< null: what the error code itself says
     };
     const Refusal& refusal() const { return refusal_; }

@@ -122,6 +122,14 @@ TEST(PredictRun, RefusalsNameTheLineTheWordAndTheReason)
         {"%\nX" + std::string(200, '7') + "\n",
          "line 2 of \"job.prn\": the word \"X" + std::string(59, '7') +
              "...\" is refused: its value has more than eight digits"},
+        // What programs written for other machines often hold.
+        {"\n%\nG01 X10. F300.\n", "line 2 of \"job.prn\": the command \"%\" is refused: no such command (a '%' starts NC "
+                                  "code only as the first character of the file, and after anything else the file "
+                                  "is read as QCL-1)"},
+        {"\xEF\xBB\xBF%\nG01 X10. F300.\n", "line 1 of \"job.prn\": the command \"%\" is refused: the file begins with a "
+                                          "byte order mark (EF BB BF), which the machine reads as a command"},
+        {"%\nG01 X10. F300. ;cut\n", "line 2 of \"job.prn\": the word \"c\" is refused: the address has no number (the "
+                                    "machine reads the text after a ';' as NC words: comments go in parentheses)"},
         // The comment swallows the rest of the file: the copy cannot be made.
         {"%\nG01 X10. F300.\n(opened\nG01 X0\n", "line 3 of \"job.prn\": the comment opened here is never closed"},
     };
