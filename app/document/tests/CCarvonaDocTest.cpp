@@ -356,8 +356,9 @@ TEST_F(CCarvonaDocStateTest, CommandsDuringAPagePickAndWithoutMagazineSlots)
         doc.m_bPanZoomInPick = c.panZoomInPick;
         bool checked = true;
         EXPECT_EQ(doc.IsCommandEnabled(c.id, &checked), c.enabled);
-        if (!c.enabled)
+        if (!c.enabled) {
             EXPECT_FALSE(checked) << "no check mark";
+        }
     }
     doc.SetPickMode(0);
 

@@ -38,8 +38,9 @@ TEST_F(QuickOperationsTest, StartDialogsShowTheToolsMagazinePlace)
             ASSERT_TRUE(dialog->OnInitDialog());
             ASSERT_EQ(dialog->m_pTools->topLevelItemCount(), 1);
             EXPECT_EQ(dialog->m_pTools->topLevelItem(0)->text(0).toStdString(), c.firstColumn);
-            if (c.place >= 0)
+            if (c.place >= 0) {
                 EXPECT_EQ(dialog->m_pTools->topLevelItem(0)->text(1).toStdString(), "flat 3.0");
+            }
             EXPECT_EQ(dialog->m_pStart->isEnabled(), c.start);
             EXPECT_EQ(!dialog->m_pMagazine->isHidden(), c.magazineButton);
             EXPECT_FALSE(dialog->m_pTools->header()->isEnabled());

@@ -186,8 +186,9 @@ TEST_F(DetailFramePageTest, TheFrameMustKeepClearOfTheClamps)
         const std::string expected = c.message;
         EXPECT_EQ(page()->CheckWorkAreaAndClamps(), expected.empty());
         ASSERT_EQ(env.texts().size(), before + (expected.empty() ? 0 : 1));
-        if (!expected.empty())
+        if (!expected.empty()) {
             EXPECT_EQ(env.texts().back(), kFirstLine + expected);
+        }
     }
     EXPECT_DOUBLE_EQ(p->GetMgnLeft(), 1.0) << "a check stores nothing";
 }

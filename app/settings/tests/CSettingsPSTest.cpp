@@ -97,8 +97,9 @@ TEST_F(CSettingsPSTest, TheLanguageIsWrittenWhicheverPageCommits)
         EXPECT_EQ(language->currentIndex(), 0) << "1041 is the first line";
         language->setCurrentIndex(machineTab ? 2 : 1);
         Q_EMIT language->activated(language->currentIndex());
-        if (machineTab)
+        if (machineTab) {
             ASSERT_TRUE(sheet->SetActivePage(1));
+        }
         sheet->PressOk();
         EXPECT_EQ(sheet->result(), gui::IDOK);
         EXPECT_EQ(hiveDword("\\System", "lang"), machineTab ? 1036 : 1033);
