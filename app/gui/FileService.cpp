@@ -5,6 +5,8 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTreeView>
@@ -78,9 +80,25 @@ QStringList choose(QWidget* parent, const QString& title, const QString& start, 
 
 } // namespace
 
+QString QtFileService::startAt(const QString& start) const
+{
+    if (lastFolder_.isEmpty() || !QFileInfo(start).isRelative())
+        return start;
+    return QDir(lastFolder_).filePath(start);
+}
+
+void QtFileService::remember(const QStringList& chosen, bool folders)
+{
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo first(chosen.front());
+    lastFolder_ = folders ? first.absoluteFilePath() : first.absolutePath();
+}
+
 bool QtFileService::openFile(QWidget* parent, const QString& title, const QString& filter, QString& path)
 {
-    const QStringList chosen = choose(parent, title, path, filter, QFileDialog::ExistingFile);
+    const QStringList chosen = choose(parent, title, startAt(path), filter, QFileDialog::ExistingFile);
+    remember(chosen, false);
     if (chosen.isEmpty())
         return false;
     path = chosen.front();
@@ -90,7 +108,8 @@ bool QtFileService::openFile(QWidget* parent, const QString& title, const QStrin
 bool QtFileService::openFiles(QWidget* parent, const QString& title, const QString& filter, const QString& folder,
                               QStringList& paths)
 {
-    const QStringList chosen = choose(parent, title, folder, filter, QFileDialog::ExistingFiles);
+    const QStringList chosen = choose(parent, title, startAt(folder), filter, QFileDialog::ExistingFiles);
+    remember(chosen, false);
     if (chosen.isEmpty())
         return false;
     paths = chosen;
@@ -99,7 +118,9 @@ bool QtFileService::openFiles(QWidget* parent, const QString& title, const QStri
 
 bool QtFileService::saveFile(QWidget* parent, const QString& title, const QString& filter, QString& path)
 {
-    const QStringList chosen = choose(parent, title, path, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
+    const QStringList chosen =
+        choose(parent, title, startAt(path), filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
+    remember(chosen, false);
     if (chosen.isEmpty())
         return false;
     path = chosen.front();
@@ -108,7 +129,8 @@ bool QtFileService::saveFile(QWidget* parent, const QString& title, const QStrin
 
 bool QtFileService::folder(QWidget* parent, const QString& title, QString& chosen)
 {
-    const QStringList folders = choose(parent, title, chosen, QString(), QFileDialog::Directory);
+    const QStringList folders = choose(parent, title, startAt(chosen), QString(), QFileDialog::Directory);
+    remember(folders, true);
     if (folders.isEmpty())
         return false;
     chosen = folders.front();

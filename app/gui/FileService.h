@@ -62,6 +62,16 @@ protected:
     bool folder(QWidget* parent, const QString& title, QString& folder) override;
     bool color(QWidget* parent, QColor& colour) override;
     int modal(QDialog& dialog) override;
+
+private:
+    /// Where a chooser given `start` opens: a bare file name (the next command file's default
+    /// name, say) goes into the folder a chooser was last accepted in, as the system's choosers
+    /// keep it, not into the folder the program was started from.
+    QString startAt(const QString& start) const;
+    /// Keeps the folder of what a chooser answered (the folder itself for a folder chooser).
+    void remember(const QStringList& chosen, bool folders);
+
+    QString lastFolder_;
 };
 
 } // namespace gui
