@@ -15,7 +15,9 @@
 #include "core/linkfile/TAVCalcFinishCLCPInfo.h"
 #include "core/linkfile/TAVCuttingProjectInfo.h"
 #include "core/linkfile/TAVZLScRoughingCPInfo.h"
+#include "core/model/TAVTriModel.h"
 #include "core/strategy/StrategyRunner.h"
+#include "core/strategy/TAVCL4AxisScanCP.h"
 #include "platform/CNumber.h"
 
 #include <algorithm>
@@ -95,6 +97,22 @@ struct PitchSpans {
     double finestPitch = 0;          // the finest pitch of either kind the strategy can use
 };
 
+constexpr double kPi = 3.14159265358979323846;
+// The least turn a rotary scan divides, as the strategy takes it.
+constexpr double kLeastTurnRad = 1e-6;
+
+// The largest distance of the model from the rotary axis; 0 when the model does not read (the
+// strategy then refuses it itself).
+double largestModelRadius(const std::string& modelFile)
+{
+    TAVTriModel model;
+    if (!model.ReadModel(modelFile.c_str()))
+        return 0;
+    double rMin = 0, rMax = 0;
+    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
+    return rMax;
+}
+
 template <class Record>
 bool readRecord(Record& record)
 {
@@ -151,12 +169,22 @@ bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
         TAVCalc4AxisScanCPInfo record(linkFile.c_str());
         if (!readRecord(record))
             return false;
-        // Roughing slices from the start height down to the end height; a scan along Y steps
-        // the pitch over the X range.
-        if (modeReader.GetCuttingMode() == TAV_CUTTING_4AXIS_ROUGH)
+        // Roughing slices from the start height down to the end height; a scan around the axis
+        // steps the pitch over the X range, a scan along X over the arc that the turn sweeps at
+        // the largest radius: the start height in roughing, the model's own in finishing.
+        const bool rough = modeReader.GetCuttingMode() == TAV_CUTTING_4AXIS_ROUGH;
+        if (rough)
             spans.zLevels.push_back(std::fabs(record.GetStartHeight() - record.GetEndHeight()));
-        if (record.GetScanDir() == 1)
+        if (record.GetScanDir() != 0) {
             spans.planeLines.push_back(std::fabs(record.GetXMaxRange() - record.GetXMinRange()));
+        } else {
+            const double turnRad = std::max(std::fabs(record.GetEndAngle() - record.GetStartAngle()) * kPi / 180.0,
+                                            kLeastTurnRad);
+            const double radius = rough ? std::max(record.GetStartHeight(), record.GetEndHeight())
+                                        : largestModelRadius(record.GetTargetMdlName());
+            if (radius > 0)
+                spans.planeLines.push_back(turnRad * radius);
+        }
         spans.zPitch = record.GetZPitch();
         spans.planePitch = record.GetXYPitch();
         return true;

@@ -61,6 +61,9 @@ public:
     static TPMVec3D Set4AxisPos(const TPMVec3D& p, const double& angle);
     static void Conv4AxisInfo(const TPMVec3D& p, double& radius, double& x, TPMVec3D& dir);
     static void RotateTriangle(const TPMTrsf& trsf, TPMTriangle& triangle);
+    /// The smallest and largest distance of a vertex of `model` from the X axis; 9.999e9 and 0
+    /// for a model without triangles.
+    static void GetModelR(const TAVTriModel& model, double& rMin, double& rMax);
     /// Keeps the pieces of a Cartesian line above `low`; a part below becomes the straight run
     /// between its crossings; nothing above gives the straight line at `low` between the ends.
     static void TrimLowerZElm(const double& low, const TPMPntsLine& in, TPMPntsLine& out);

@@ -110,10 +110,16 @@ void TAVCL4AxisScanCP::GetModelR(double& rMin, double& rMax)
 {
     rMin = 9.999e9;
     rMax = 0.0;
-    if (!m_pTargetModel)
-        return;
-    for (int s = 0; s < m_pTargetModel->GetSurfaceNumber(); ++s)
-        for (const TPMTriangle& t : m_pTargetModel->GetSurface(s).GetTriangles())
+    if (m_pTargetModel)
+        GetModelR(*m_pTargetModel, rMin, rMax);
+}
+
+void TAVCL4AxisScanCP::GetModelR(const TAVTriModel& model, double& rMin, double& rMax)
+{
+    rMin = 9.999e9;
+    rMax = 0.0;
+    for (int s = 0; s < model.GetSurfaceNumber(); ++s)
+        for (const TPMTriangle& t : model.GetSurface(s).GetTriangles())
             for (int k = 0; k < 3; ++k) {
                 const double r = std::sqrt(t.GetVtx(k).y * t.GetVtx(k).y + t.GetVtx(k).z * t.GetVtx(k).z);
                 rMin = std::min(rMin, r);

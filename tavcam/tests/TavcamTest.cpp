@@ -1065,6 +1065,24 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
              setPitches<TAVCalc4AxisScanCPInfo>(ylk, 0.000001, job.pitch);
          },
          "CUT_Z_PITCH 1e-06"},
+        // Along X the pitch steps over the arc the turn sweeps: 120 degrees at the box's 22 mm
+        // from the axis, or at the start height of 40 mm.
+        {"rotary finishing passes along X",
+         [](const std::string& ylk) {
+             writeBoxModel((std::filesystem::path(ylk).parent_path() / "part.mdl").string());
+             RotaryJob job;
+             job.pitch = 0.000001;
+             writeRotaryLinkFile(ylk, "part.mdl", job);
+         },
+         "CUT_PLANE_PITCH 1e-06 would make more than 1000000 passes over 46.8"},
+        {"rotary roughing passes along X",
+         [](const std::string& ylk) {
+             RotaryJob job;
+             job.rough = true;
+             job.pitch = 0.00001;
+             writeRotaryLinkFile(ylk, "CalcModel.mdl", job);
+         },
+         "CUT_PLANE_PITCH 1e-05 would make more than 1000000 passes over 83.7"},
     };
     OwnProgressChannel channel;
     for (const Case& c : cases) {
