@@ -128,8 +128,9 @@ TEST_F(BirchSimulatorTest, CancelOfAStoppedJobSendsNothing)
     const std::size_t before = simulator->transcript().size();
     EXPECT_EQ(birch.CancelJob(), 0);
     for (const std::string& line : simulator->transcriptFrom(before)) {
-        if (line.starts_with("setup"))
+        if (line.starts_with("setup")) {
             EXPECT_NE(line.find("value=0001"), std::string::npos) << "only status reads: " << line;
+        }
         EXPECT_FALSE(line.starts_with("bulk-out")) << line;
     }
     (void)birch.Close();

@@ -8,11 +8,22 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("carvona-archive-fuzz-" + std::to_string(std::random_device{}()));
+    // The run's own folder, taken away when the run ends.
+    struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("carvona-archive-fuzz-" + std::to_string(std::random_device{}()));
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    const std::filesystem::path& root = folder.path;
     const std::filesystem::path workSpace = root / "ws";
     std::filesystem::create_directories(workSpace);
     const std::string archive = (root / "input.tpj").string();
