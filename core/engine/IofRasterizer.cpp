@@ -1,6 +1,7 @@
 // Scan conversion with fixed tolerances: a dot within 1e-6 of a row or column position, or
 // within 1e-5 of an edge, counts as covered. All positions are relative to the buffer centre
-// and kept as floats; rows and columns are clamped to the buffer, so no input writes outside it.
+// and kept as floats; rows and columns are clamped to the buffer (or its row window), so no
+// input writes outside it.
 #include "core/engine/IofRasterizer.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 IofRasterizer::IofRasterizer(double pitch, double x0, double y0, float floor, int width,
                              int height, float* buffer, int gridMode, int f)
     : m_fFloor(floor), m_dPitch(pitch), m_nWidth(width), m_nHeight(height), m_pBuffer(buffer),
-      m_nGridMode(gridMode)
+      m_nGridMode(gridMode), m_nRowEnd(height)
 {
     m_store.reserve(kMaxVertices);
     m_dCx = x0 + width * pitch / 2;
@@ -176,7 +177,11 @@ void IofRasterizer::FillPair(const Edge& a, const Edge& b, const Grid& g)
         const double xc0 = c0 * g.xPitch + g.xOrigin;
         const float zc0 = (flatZ || xc0 < xl) ? zl : static_cast<float>(zl + slope * (xc0 - xl));
         const int bufRow = g.rowStart + r * g.rowStep;
-        float* row = m_pBuffer + static_cast<std::size_t>(bufRow) * m_nWidth;
+        if (bufRow < m_nRowFirst || bufRow >= m_nRowEnd) {
+            m_bClipped = true;
+            continue;
+        }
+        float* row = m_pBuffer + static_cast<std::size_t>(bufRow - m_nRowFirst) * m_nWidth;
         float* dot = row + g.colStart + c0 * g.colStep;
         if (zc0 > *dot)
             *dot = zc0;

@@ -32,6 +32,16 @@ public:
     void End();
     /// 1002 while all vertices could be stored, 1001 once one was dropped.
     int GetStatus() const { return m_nStatus; }
+    /// Makes the buffer hold only the `count` rows from row `first` of the width x height
+    /// grid, which stays as it was: the dots drawn are the same, and those that fall on other
+    /// rows are left out and make Clipped() true.
+    void SetRowWindow(int first, int count)
+    {
+        m_nRowFirst = first;
+        m_nRowEnd = first + count;
+    }
+    /// Whether a dot fell outside the row window.
+    bool Clipped() const { return m_bClipped; }
 
     float m_fFloor;
 
@@ -71,4 +81,7 @@ private:
     int m_nGridPass = 1001;
     Grid m_grids[2];
     int m_nGrids = 1;
+    int m_nRowFirst = 0;
+    int m_nRowEnd;
+    bool m_bClipped = false;
 };

@@ -123,4 +123,8 @@ private:
     int DrawInvOffPolygon(IofZmapBackend& be);
     void Distribute(const std::vector<float>& frame);
     int DrawSoftware(int mode, int count);
+    /// The software Z-map of the current figure drawn on `threads` threads, each into the rows
+    /// its share of the figure reaches, combined into `frame` (the whole block with its border
+    /// dots). False when a share reached beyond its rows or failed: the caller draws again.
+    bool DrawSoftwareInRows(int mode, int count, int threads, std::vector<float>& frame);
 };

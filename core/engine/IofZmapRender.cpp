@@ -245,6 +245,14 @@ int IofZmap::DrawSoftware(int mode, int count)
     std::size_t elements = 0;
     IofFigListForEach(m_pFaces, [&](IofFace*) { ++elements; });
     const int threads = IofThreadCount(m_nThreads, static_cast<int>(std::min<std::size_t>(elements / 2000, 1 << 20)));
+    std::vector<float> frame;
+    // Frames of a few rows each cost little: they are drawn by every core from a few hundred
+    // items a core on.
+    const int rowThreads = IofThreadCount(m_nThreads, static_cast<int>(std::min<std::size_t>(elements / 250, 1 << 20)));
+    if (rowThreads > 1 && DrawSoftwareInRows(mode, count, rowThreads, frame)) {
+        Distribute(frame);
+        return 0;
+    }
 
     // Each thread draws its share of the figure into its own frame; the frames are combined by
     // the same maximum rule, so the result does not depend on the split.
@@ -253,10 +261,10 @@ int IofZmap::DrawSoftware(int mode, int count)
     std::vector<int> rasterStatus(static_cast<std::size_t>(threads), IofRasterizer::OK);
     std::vector<std::string> logs(static_cast<std::size_t>(threads));
     auto work = [&](int t) {
-        auto& frame = frames[static_cast<std::size_t>(t)];
-        frame.assign(static_cast<std::size_t>(W) * H, floor);
+        auto& own = frames[static_cast<std::size_t>(t)];
+        own.assign(static_cast<std::size_t>(W) * H, floor);
         IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch, floor, W, H,
-                             frame.data(), mode, count);
+                             own.data(), mode, count);
         SoftBackend be(*this, raster);
         fillFigure(be, *this, t, threads);
         status[static_cast<std::size_t>(t)] = DrawInvOffPolygon(be);
@@ -265,10 +273,10 @@ int IofZmap::DrawSoftware(int mode, int count)
     };
     if (threads == 1) {
         IofRasterizer* keep = nullptr;
-        std::vector<float>& frame = frames[0];
-        frame.assign(static_cast<std::size_t>(W) * H, floor);
+        std::vector<float>& own = frames[0];
+        own.assign(static_cast<std::size_t>(W) * H, floor);
         auto raster = std::make_unique<IofRasterizer>(m_dPitch, m_box[0] - m_dPitch, m_box[1] - m_dPitch,
-                                                      floor, W, H, frame.data(), mode, count);
+                                                      floor, W, H, own.data(), mode, count);
         keep = raster.get();
         m_pRasterizer = keep;
         SoftBackend be(*this, *raster);
@@ -297,7 +305,7 @@ int IofZmap::DrawSoftware(int mode, int count)
             return -9;
         }
     // The maximum of the frames, stretches of dots on all the threads.
-    std::vector<float>& frame = frames[0];
+    frame = std::move(frames[0]);
     constexpr int kStretch = 1 << 16;
     const int stretches = static_cast<int>((frame.size() + kStretch - 1) / kStretch);
     IofParallelFor(threads, stretches, 1, [&](int s0, int s1) {
@@ -311,6 +319,105 @@ int IofZmap::DrawSoftware(int mode, int count)
     });
     Distribute(frame);
     return 0;
+}
+
+bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<float>& frame)
+{
+    // The items in the order of their place across the rows, cut into runs of equal count: a
+    // thread's run touches only the rows near it, so it draws into a frame of those rows alone
+    // and its dots stay in its core's cache, where frames of the whole block on every thread
+    // fight over memory. Each item is drawn once, and the frames are combined by the same
+    // maximum rule as the dots of one frame, so the result does not depend on the split. A run
+    // whose shapes reach beyond its rows (more than the tool's reach from its items) sends the
+    // block back to frames of the whole block.
+    const int W = m_nDotX + 2;
+    const int H = m_nDotY + 2;
+    const float floor = static_cast<float>(m_box[2]);
+    const double y0 = m_box[1] - m_dPitch;
+    struct Item {
+        double low, high;
+        const void* item;
+    };
+    std::vector<Item> vertices, edges, faces;
+    IofFigListForEach(m_pVertices, [&](IofVertex* v) { vertices.push_back({v->y, v->y, v}); });
+    IofFigListForEach(m_pEdges, [&](IofEdge* e) {
+        edges.push_back({std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e});
+    });
+    IofFigListForEach(m_pFaces, [&](IofFace* f) { faces.push_back({f->box[1], f->box[4], f}); });
+    for (std::vector<Item>* list : {&vertices, &edges, &faces})
+        std::stable_sort(list->begin(), list->end(),
+                         [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
+    const auto run = [threads](const std::vector<Item>& list, int t) {
+        return std::pair{list.begin() + static_cast<std::ptrdiff_t>(list.size() * t / threads),
+                         list.begin() + static_cast<std::ptrdiff_t>(list.size() * (t + 1) / threads)};
+    };
+    const double reach = 1.25 * m_dMaxRad + 4 * m_dPitch;
+
+    struct Rows {
+        std::vector<float> dots;
+        int first = 0;
+        int count = 0;
+        int status = 0;
+        int rasterStatus = IofRasterizer::OK;
+        bool clipped = false;
+        std::string log;
+    };
+    std::vector<Rows> rows(static_cast<std::size_t>(threads));
+    IofParallelFor(threads, threads, 1, [&](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            Rows& own = rows[static_cast<std::size_t>(t)];
+            double low = HUGE_VAL, high = -HUGE_VAL;
+            for (const std::vector<Item>* list : {&vertices, &edges, &faces}) {
+                const auto [b, e] = run(*list, t);
+                for (auto it = b; it != e; ++it) {
+                    low = std::min(low, it->low);
+                    high = std::max(high, it->high);
+                }
+            }
+            if (!(low <= high))
+                continue; // nothing to draw
+            const double a = std::clamp(std::floor((low - reach - y0) / m_dPitch) - 2, 0.0, static_cast<double>(H));
+            const double b = std::clamp(std::ceil((high + reach - y0) / m_dPitch) + 3, 0.0, static_cast<double>(H));
+            own.first = static_cast<int>(a);
+            own.count = static_cast<int>(b) - own.first;
+            own.dots.assign(static_cast<std::size_t>(own.count) * W, floor);
+            IofRasterizer raster(m_dPitch, m_box[0] - m_dPitch, y0, floor, W, H, own.dots.data(), mode, count);
+            raster.SetRowWindow(own.first, own.count);
+            SoftBackend be(*this, raster);
+            const auto take = [&](const std::vector<Item>& list, auto& out) {
+                const auto [b, e] = run(list, t);
+                for (auto it = b; it != e; ++it)
+                    out.push_back(static_cast<typename std::remove_reference_t<decltype(out)>::value_type>(it->item));
+            };
+            take(vertices, be.vertices);
+            take(edges, be.edges);
+            take(faces, be.faces);
+            own.status = DrawInvOffPolygon(be);
+            own.rasterStatus = raster.GetStatus();
+            own.clipped = raster.Clipped();
+            own.log = std::move(be.log);
+        }
+    });
+    for (const Rows& r : rows)
+        if (r.clipped || r.status != 0 || r.rasterStatus != IofRasterizer::OK)
+            return false; // drawn again in whole frames, which also tell a failure as always
+    for (const Rows& r : rows)
+        m_log << r.log.c_str();
+
+    frame.assign(static_cast<std::size_t>(W) * H, floor);
+    constexpr int kRowRun = 16;
+    IofParallelFor(threads, H, kRowRun, [&](int r0, int r1) {
+        for (const Rows& r : rows) {
+            const int from = std::max(r0, r.first), to = std::min(r1, r.first + r.count);
+            for (int k = from; k < to; ++k) {
+                float* dot = &frame[static_cast<std::size_t>(k) * W];
+                const float* own = &r.dots[static_cast<std::size_t>(k - r.first) * W];
+                for (int i = 0; i < W; ++i)
+                    dot[i] = std::max(dot[i], own[i]);
+            }
+        }
+    });
+    return true;
 }
 
 namespace {

@@ -151,3 +151,38 @@ TEST(IofRasterizerTest, FarAndBrokenInputNeverWritesOutside)
     }
     EXPECT_EQ(r.GetStatus(), IofRasterizer::OVERFLOW);
 }
+
+// A buffer of a few rows of the grid takes the dots that the whole buffer takes on those rows,
+// to the last bit, writes nothing beside it, and tells when a shape reached other rows.
+TEST(IofRasterizerTest, RowWindowTakesTheWholeBuffersDotsOnItsRows)
+{
+    for (int gridMode : {0, 1}) {
+        SCOPED_TRACE(gridMode);
+        Frame whole(12, 12);
+        IofRasterizer all(0.7, -1.3, 2.1, 0, whole.w, whole.h, whole.buf.data(), gridMode, 2);
+        constexpr int kFirst = 3, kRows = 5, kGuard = 24;
+        std::vector<float> mem(static_cast<std::size_t>(kRows) * whole.w + 2 * kGuard, -5.0f);
+        float* rows = mem.data() + kGuard;
+        std::fill(rows, rows + kRows * whole.w, 0.0f);
+        IofRasterizer part(0.7, -1.3, 2.1, 0, whole.w, whole.h, rows, gridMode, 2);
+        part.SetRowWindow(kFirst, kRows);
+
+        // Inside the window's rows only: nothing left out.
+        for (IofRasterizer* r : {&all, &part})
+            triangle(*r, {{0.1, 4.6, 1.3}, {5.2, 4.4, 2.9}, {2.3, 6.3, 1.7}});
+        EXPECT_FALSE(part.Clipped());
+        // A sloped triangle over every row.
+        for (IofRasterizer* r : {&all, &part})
+            triangle(*r, {{-0.4, 1.7, 0.5}, {7.9, 3.2, 4.25}, {1.9, 11.3, 2.75}});
+        EXPECT_TRUE(part.Clipped());
+
+        for (int j = 0; j < kRows; ++j)
+            for (int i = 0; i < whole.w; ++i)
+                EXPECT_EQ(rows[j * whole.w + i], whole.at(i, kFirst + j)) << i << ", " << j;
+        for (int k = 0; k < kGuard; ++k) {
+            EXPECT_EQ(mem[static_cast<std::size_t>(k)], -5.0f);
+            EXPECT_EQ(mem[mem.size() - 1 - static_cast<std::size_t>(k)], -5.0f);
+        }
+        EXPECT_GT(whole.at(4, kFirst + 2), 0.0f); // the window's rows were drawn on
+    }
+}
