@@ -808,9 +808,17 @@ int IofContactPoint::ContactInCell(const Cell& cell, IofPoint3d& p, QueryHint* h
     auto keyOf = [&](const float* key, auto&& passes) __attribute__((always_inline)) {
         return !(active && key[0] < level - origin[2]) && passes(key + 1);
     };
-    const auto vertexKeyOf = [&](std::uint32_t n) { return keyOf(vertexKeys + 4 * (n - edgeEnd), vertexKeyPasses); };
-    const auto faceKeyOf = [&](std::uint32_t n) { return keyOf(faceKeys + 5 * n, faceKeyPasses); };
-    const auto edgeKeyOf = [&](std::uint32_t n) { return keyOf(edgeKeys + 8 * (n - faceEnd), edgeKeyPasses); };
+    // Inlined like the tests they wrap: called out of line, each key test of the hundred or so
+    // a query makes went through the library's symbol table.
+    const auto vertexKeyOf = [&](std::uint32_t n) __attribute__((always_inline)) {
+        return keyOf(vertexKeys + 4 * (n - edgeEnd), vertexKeyPasses);
+    };
+    const auto faceKeyOf = [&](std::uint32_t n) __attribute__((always_inline)) {
+        return keyOf(faceKeys + 5 * n, faceKeyPasses);
+    };
+    const auto edgeKeyOf = [&](std::uint32_t n) __attribute__((always_inline)) {
+        return keyOf(edgeKeys + 8 * (n - faceEnd), edgeKeyPasses);
+    };
     visitList(cell.vertices, cell.vertexBlocks, true, edgeEnd, vertexEnd, vertexKeyOf, [&](std::size_t k) __attribute__((always_inline)) {
         const CellEntry& ce = cell.vertices[k];
         // A vertex no higher than best - r cannot raise the height; one just above it can.
