@@ -38,6 +38,8 @@ public:
 
     /// Appends a copy.
     void AddElm(const TPMCLPathElm& elm) { elms_.push_back(elm); }
+    /// Appends `elm`, taking its points.
+    void AddElm(TPMCLPathElm&& elm) { elms_.push_back(std::move(elm)); }
     /// Appends copies of all elements of another path; nothing for a null or empty path.
     void AddPath(const TPMCLPath* path);
     /// Inserts a copy at position i.

@@ -19,7 +19,8 @@ enum class PmCLCuttingMode : std::int32_t {
     Cutting4X = 6,   ///< 4-axis cutting (code 552, from `GetClMode4X` only)
 };
 
-/// A CL element. Copying copies every field, points and circle record included.
+/// A CL element. Copying copies every field, points and circle record included; moving takes the
+/// points along, so lists of elements grow and reorder without copying them.
 class TPMCLPathElm : public TPMIDPntsLine {
 public:
     /// Element types.
@@ -31,7 +32,9 @@ public:
 
     TPMCLPathElm() = default;
     TPMCLPathElm(const TPMCLPathElm&) = default;
+    TPMCLPathElm(TPMCLPathElm&&) noexcept = default;
     TPMCLPathElm& operator=(const TPMCLPathElm&) = default;
+    TPMCLPathElm& operator=(TPMCLPathElm&&) noexcept = default;
     ~TPMCLPathElm() override = default;
 
     /// Removes the points, resets the ids and every field to its default; the circle record is

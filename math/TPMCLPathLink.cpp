@@ -160,7 +160,7 @@ void addPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& 
         e.SetPolyLine(pieces[k]);
         if (back != nullptr)
             e.Transform(*back);
-        out.AddElm(e);
+        out.AddElm(std::move(e));
     }
 }
 
@@ -199,7 +199,7 @@ void addArcPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGrou
             storeFloats(arc.endPos, ontoCircle(arc, pieces[k].GetLast()));
         }
         e.SetCircleRecord(arc);
-        out.AddElm(e);
+        out.AddElm(std::move(e));
     }
 }
 

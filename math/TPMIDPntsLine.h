@@ -10,7 +10,9 @@ class TPMIDPntsLine : public TPMPntsLine {
 public:
     TPMIDPntsLine() = default;
     TPMIDPntsLine(const TPMIDPntsLine&) = default;
+    TPMIDPntsLine(TPMIDPntsLine&&) noexcept = default;
     TPMIDPntsLine& operator=(const TPMIDPntsLine&) = default;
+    TPMIDPntsLine& operator=(TPMIDPntsLine&&) noexcept = default;
     ~TPMIDPntsLine() override = default;
 
     void SetGroupID(std::int32_t id) { groupId_ = id; }

@@ -8,7 +8,9 @@ class TPMIntArray {
 public:
     TPMIntArray() = default;
     TPMIntArray(const TPMIntArray&) = default;
+    TPMIntArray(TPMIntArray&&) noexcept = default;
     TPMIntArray& operator=(const TPMIntArray&) = default;
+    TPMIntArray& operator=(TPMIntArray&&) noexcept = default;
     ~TPMIntArray() = default;
 
     int GetSize() const { return static_cast<int>(values_.size()); }

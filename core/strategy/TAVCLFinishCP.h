@@ -279,7 +279,9 @@ public:
 
 private:
     struct LevelSearch;
-    bool IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces, const LevelSearch* search);
+    struct LevelMarks;
+    bool IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces, const LevelSearch* search,
+                          LevelMarks* levelMarks) const;
     void CopyFrom(const TAVCLFinishCP& other);
     /// Orients the work path for FIN_CUTTINGWAY.
     void Orient();

@@ -79,7 +79,7 @@ bool TAVCLFinishCP::DivideAngle()
         TPMCLPathElm e;
         e.SetPointsLine(piece);
         e.SetGroupID(group);
-        out.push_back(e);
+        out.push_back(std::move(e));
     };
     auto addPoint = [](TPMPntsLine& piece, const TPMVec3D& p) {
         if (piece.IsEmpty() || !piece.GetLast().IsEqual(p, kSamePointMm))
@@ -106,7 +106,7 @@ bool TAVCLFinishCP::DivideAngle()
         if (!lastSteep && piece.GetPointNumber() > 1)
             retain(piece, pass.GetGroupID());
     }
-    m_WorkPath->UpdatePathElem(out);
+    m_WorkPath->UpdatePathElem(std::move(out));
     return true;
 }
 
@@ -122,15 +122,21 @@ bool TAVCLFinishCP::DivideTrim()
         (void)m_WorkPath->DivideZ(h, lower, upper);
         for (int i = 0; i < lower.GetSize(); ++i)
             if (keepPiece(lower.GetElm(i), minLength, GetDivideAngle()))
-                kept.push_back(lower.GetElm(i));
+                kept.push_back(std::move(lower.GetElm(i)));
+        // What lies above goes on to the next height: its settings copied, its pieces taken.
+        TPMCLPathElmSet above;
+        above.reserve(static_cast<std::size_t>(upper.GetSize()));
+        for (int i = 0; i < upper.GetSize(); ++i)
+            above.push_back(std::move(upper.GetElm(i)));
         m_WorkPath->Clear();
-        m_WorkPath->Copy(upper);
+        m_WorkPath->CopyParam(upper);
+        m_WorkPath->UpdatePathElem(std::move(above));
     }
     for (int i = 0; i < m_WorkPath->GetSize(); ++i)
-        kept.push_back(m_WorkPath->GetElm(i));
+        kept.push_back(std::move(m_WorkPath->GetElm(i)));
     if (kept.empty())
         return false;
-    m_WorkPath->UpdatePathElem(kept);
+    m_WorkPath->UpdatePathElem(std::move(kept));
     return true;
 }
 
@@ -186,11 +192,11 @@ bool TAVCLFinishCP::SortGroupIndex()
         return false;
     TPMCLPathElmSet sorted;
     for (int i = 0; i < m_WorkPath->GetSize(); ++i)
-        sorted.push_back(m_WorkPath->GetElm(i));
+        sorted.push_back(std::move(m_WorkPath->GetElm(i)));
     // An insertion sort that puts a pass before the first larger id is a stable sort.
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TPMCLPathElm& a, const TPMCLPathElm& b) { return a.GetGroupID() < b.GetGroupID(); });
-    m_WorkPath->UpdatePathElem(sorted);
+    m_WorkPath->UpdatePathElem(std::move(sorted));
     return true;
 }
 
@@ -362,7 +368,8 @@ bool TAVCLFinishCP::SortPasses(bool indexed)
     }
     std::vector<char> taken(static_cast<std::size_t>(n), 0);
     std::unique_ptr<EndGrid> grid = indexed ? std::make_unique<EndGrid>(ends) : nullptr;
-    TPMCLPathElmSet order;
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(n));
     double rx = m_FarPoint[0], ry = m_FarPoint[1];
     for (int step = 0; step < n; ++step) {
         // The far point lies outside the passes: the first pass is found by a scan.
@@ -372,10 +379,15 @@ bool TAVCLFinishCP::SortPasses(bool indexed)
         if (i < 0 || !(passDistance(ends[static_cast<std::size_t>(i)], rx, ry) <= kSortReachMm))
             return false;
         taken[static_cast<std::size_t>(i)] = 1;
-        order.push_back(m_WorkPath->GetElm(i));
+        order.push_back(i);
         leaveEnd(ends[static_cast<std::size_t>(i)], rx, ry);
     }
-    m_WorkPath->UpdatePathElem(order);
+    // The passes are taken over once the whole order stands: a sort that fails leaves them.
+    TPMCLPathElmSet sorted;
+    sorted.reserve(order.size());
+    for (const int i : order)
+        sorted.push_back(std::move(m_WorkPath->GetElm(i)));
+    m_WorkPath->UpdatePathElem(std::move(sorted));
     return true;
 }
 

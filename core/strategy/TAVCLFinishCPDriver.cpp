@@ -116,8 +116,8 @@ bool TAVCLFinishCP::ScanBlock(TPMCLPath& target, double dx, double dy)
         });
         if (failed)
             return false;
-        for (const TPMCLPathElm& pass : passes)
-            target.AddElm(pass);
+        for (TPMCLPathElm& pass : passes)
+            target.AddElm(std::move(pass));
         return true;
     };
     if (!take(m_ScanStart, GetXYPitch()))

@@ -3,6 +3,7 @@
 // steep parts that the contours cover, with the geometric queries they rest on.
 #include "core/strategy/TAVCLFinishCP.h"
 
+#include "core/engine/IofParallel.h"
 #include "math/TPMDblArray.h"
 #include "math/TPMPlane.h"
 
@@ -70,11 +71,11 @@ bool TAVCLFinishCP::Grouping()
                 continue;
             e.SetSegmentID(m_NextSegmentID);
             e.SetGroupID(m_NextGroupID++);
-            out.push_back(e);
+            out.push_back(std::move(e));
         }
         ++m_NextSegmentID;
     }
-    m_WorkPath->UpdatePathElem(out);
+    m_WorkPath->UpdatePathElem(std::move(out));
     m_GroupList.clear();
     return true;
 }
@@ -258,9 +259,9 @@ bool TAVCLFinishCP::Merge(bool& more, TPMCLPath* path)
         for (std::size_t k = 1; k < chain.size(); ++k)
             for (int j = 1; j < chain[k].GetPointNumber(); ++j)
                 joined.AddPoint(chain[k][j]);
-        out.push_back(joined);
+        out.push_back(std::move(joined));
     }
-    p->UpdatePathElem(out);
+    p->UpdatePathElem(std::move(out));
     return true;
 }
 
@@ -332,7 +333,7 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
         (void)p->TrimInOut(boundary, inside, outside, matrix);
         TPMCLPathElmSet kept;
         for (int i = 0; i < inside.GetSize(); ++i)
-            kept.push_back(inside.GetElm(i));
+            kept.push_back(std::move(inside.GetElm(i)));
         float feed = 0.0f;
         int unit = 0;
         GetMainFeed(feed, unit);
@@ -360,9 +361,9 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
             flat.SetElmMode(TPMCLPathElm::kCodeCutting);
             flat.SetFeed(0, feed);
             flat.SetGroupID(e.GetGroupID());
-            kept.push_back(flat);
+            kept.push_back(std::move(flat));
         }
-        p->UpdatePathElem(kept);
+        p->UpdatePathElem(std::move(kept));
     } else {
         (void)p->Trimed(boundary, 0, matrix);
     }
@@ -372,6 +373,23 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
 
 // ---------------------------------------------------------------------------------------------
 // Removal of covered scans
+
+/// The segments that a query of a LevelSearch has met already, level by level: each thread
+/// that asks keeps its own.
+struct TAVCLFinishCP::LevelMarks {
+    /// The marks of level `l` with `segments` segments, made on first use.
+    std::vector<unsigned>& seen(std::size_t l, int segments)
+    {
+        if (levels.size() <= l)
+            levels.resize(l + 1);
+        std::vector<unsigned>& marks = levels[l];
+        if (marks.empty())
+            marks.assign(static_cast<std::size_t>(segments), 0);
+        return marks;
+    }
+    std::vector<std::vector<unsigned>> levels; // per segment: the query that met it
+    unsigned query = 0;
+};
 
 /// The contour levels of `m_ZSortLists` with their segments filed in a plan grid, so that the
 /// crossing of a vertical plane nearest to a point is found without cutting every contour. It
@@ -384,9 +402,8 @@ struct TAVCLFinishCP::LevelSearch {
         double x0 = 0, y0 = 0, cell = 1;
         int nx = 0, ny = 0;
         std::vector<std::vector<std::pair<int, int>>> cells;  // (element, segment)
-        mutable std::vector<unsigned> seen;                   // per segment: the query that met it
+        int segments = 0;
         std::vector<int> firstSegment;                        // per element: its first segment's number
-        mutable unsigned query = 0;
     };
     std::vector<Level> levels;
 
@@ -410,7 +427,7 @@ struct TAVCLFinishCP::LevelSearch {
                         y1 = std::max(y1, e[k].y);
                     }
             }
-            lv.seen.assign(static_cast<std::size_t>(segments), 0);
+            lv.segments = segments;
             if (segments == 0 || x0 > x1)
                 continue;
             lv.x0 = x0;
@@ -449,7 +466,8 @@ struct TAVCLFinishCP::LevelSearch {
     /// element's orientation. The crossings lie on the plane's trace in plan: the cells along it
     /// are walked outwards from p on both sides, nearest first, until the next cell starts
     /// farther away than the best crossing found.
-    bool nearest(std::size_t l, const TPMPlane& plane, const TPMVec3D& p, TPMVec3D& out, bool& ccw) const
+    bool nearest(std::size_t l, const TPMPlane& plane, const TPMVec3D& p, TPMVec3D& out, bool& ccw,
+                 LevelMarks& marks) const
     {
         const Level& lv = levels[l];
         if (lv.cells.empty())
@@ -460,17 +478,18 @@ struct TAVCLFinishCP::LevelSearch {
             return false;
         dx /= len;
         dy /= len;
-        ++lv.query;
+        std::vector<unsigned>& seen = marks.seen(l, lv.segments);
+        const unsigned query = ++marks.query;
         double best = 9999999.0;
         int bestElm = -1;
         double bestParam = 0;
         TPMDblArray params;
         auto visit = [&](int x, int y) {
             for (const auto& [i, seg] : lv.cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(lv.nx) + static_cast<std::size_t>(x)]) {
-                unsigned& stamp = lv.seen[static_cast<std::size_t>(lv.firstSegment[static_cast<std::size_t>(i)] + seg)];
-                if (stamp == lv.query)
+                unsigned& stamp = seen[static_cast<std::size_t>(lv.firstSegment[static_cast<std::size_t>(i)] + seg)];
+                if (stamp == query)
                     continue;
-                stamp = lv.query;
+                stamp = query;
                 const TPMCLPathElm& e = (*lv.elms)[static_cast<std::size_t>(i)];
                 if (!e.CutPlane(plane, seg, seg + 1, params))
                     continue;
@@ -547,29 +566,39 @@ bool TAVCLFinishCP::RemovePath(const TPMCLPath* contours)
     if (!contours || !m_WorkPath || m_WorkPath->IsEmpty())
         return false;
     const std::unique_ptr<LevelSearch> search = m_IndexedRemoval ? std::make_unique<LevelSearch>(m_ZSortLists) : nullptr;
+    // Each pass is judged on its own, passes shared out to all cores; what is kept is taken in
+    // pass order.
+    const int count = m_WorkPath->GetSize();
+    std::vector<std::vector<TPMCLPathElm>> kept(static_cast<std::size_t>(count));
+    IofParallelFor(IofThreadCount(0, count), count, 8, [&](int begin, int end) {
+        LevelMarks marks;
+        for (int i = begin; i < end; ++i) {
+            std::vector<TPMCLPathElm>& pieces = kept[static_cast<std::size_t>(i)];
+            pieces.push_back(m_WorkPath->GetElm(i));
+            if (IsRemovePathWith(contours, pieces, search.get(), &marks))
+                pieces.clear();
+        }
+    });
     TPMCLPathElmSet out;
-    for (int i = 0; i < m_WorkPath->GetSize(); ++i) {
-        std::vector<TPMCLPathElm> pieces{m_WorkPath->GetElm(i)};
-        if (!IsRemovePathWith(contours, pieces, search.get()))
-            out.insert(out.end(), pieces.begin(), pieces.end());
-    }
+    for (std::vector<TPMCLPathElm>& pieces : kept)
+        out.insert(out.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
     if (out.empty())
         return false;
-    m_WorkPath->UpdatePathElem(out);
+    m_WorkPath->UpdatePathElem(std::move(out));
     return true;
 }
 
 bool TAVCLFinishCP::IsRemovePath(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces)
 {
-    return IsRemovePathWith(contours, pieces, nullptr);
+    return IsRemovePathWith(contours, pieces, nullptr, nullptr);
 }
 
 bool TAVCLFinishCP::IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMCLPathElm>& pieces,
-                                     const LevelSearch* search)
+                                     const LevelSearch* search, LevelMarks* levelMarks) const
 {
     if (!contours || contours->IsEmpty() || pieces.empty())
         return false;
-    const TPMCLPathElm p = pieces.front();
+    const TPMCLPathElm& p = pieces.front();
     if (p.GetPointNumber() < 2)
         return false;
     TPMPntsLine samples(p);
@@ -615,7 +644,8 @@ bool TAVCLFinishCP::IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMC
             TPMVec3D a, b;
             if (search) {
                 bool ccwA = false, ccwB = false;
-                if (!search->nearest(level - 1, plane, s, a, ccwA) || !search->nearest(level, plane, s, b, ccwB) ||
+                if (!search->nearest(level - 1, plane, s, a, ccwA, *levelMarks) ||
+                    !search->nearest(level, plane, s, b, ccwB, *levelMarks) ||
                     ccwA != ccwB)
                     continue;
             } else if (!GetNearPntOmitPlane(upper, lower, s, plane, a, b)) {
@@ -656,7 +686,7 @@ bool TAVCLFinishCP::IsRemovePathWith(const TPMCLPath* contours, std::vector<TPMC
     std::vector<TPMCLPathElm> out;
     (void)AppendRemoveRun(lead, trail, marks, samples, p, out);
     if (!out.empty())
-        pieces = out;
+        pieces = std::move(out);
     return false;
 }
 
