@@ -66,6 +66,10 @@ public:
     /// GetContactZ.
     int GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
                        int* status) const;
+    /// Makes the tiles of the points of `polylines` on the filing threads, each once, before a
+    /// run of queries there on several threads: queries that meet a tile not yet made at the
+    /// same time would each make it. The heights do not change. Not while queries run.
+    void MakeTilesAt(const std::vector<std::vector<IofPoint3d>>& polylines) const;
     /// GetContactZ for `count` x, y, z triples: 0 all found, 1 one or more not, -1 on error.
     int GetContactPnts(double* points, int count) const;
 
@@ -178,6 +182,12 @@ private:
     /// The tile of (x, y) in `cell`, made on first use; none where the tool kind has no tiles
     /// or the point lies outside the cell (the border cells take the points beyond the grid).
     const Tile* TileAt(const Cell& cell, double x, double y) const;
+    /// Where TileAt finds (x, y): the cell's number and the quarter's column and row. False
+    /// where it finds no tile.
+    bool TilePlace(const Cell& cell, double x, double y, std::size_t& c, int& ti, int& tj) const;
+    /// The tile of cell c split `split` times (2 or kTileSplit) at column i, row j, made from
+    /// `parent` (the half of a quarter) when its slot is empty.
+    const Tile* SlotTile(std::size_t c, int split, int i, int j, const Tile* parent) const;
     /// Makes `tile` over `rect` (min x, min y, max x, max y) from the entries of `parent`, or
     /// of the cell's lists without it; with the entries' keys when `keys`.
     void MakeTile(const Cell& cell, const double rect[4], const Tile* parent, bool keys, Tile& tile) const;

@@ -14,6 +14,8 @@
 // bound below is one that the entry's own contact test enforces, with room for rounding.
 #include "core/engine/IofContactPoint.h"
 
+#include "core/engine/IofParallel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,49 +32,107 @@ double sq(double v)
 
 } // namespace
 
-const IofContactPoint::Tile* IofContactPoint::TileAt(const Cell& cell, double x, double y) const
+bool IofContactPoint::TilePlace(const Cell& cell, double x, double y, std::size_t& c, int& ti, int& tj) const
 {
     // A taper's reach is not monotonic in the height, and a corner radius edge's search can
     // fail: an entry left out must not hide that failure.
     if (!m_tiles || m_nTaper || m_nToolKind == RADIUS)
-        return nullptr;
-    const auto c = static_cast<std::size_t>(&cell - m_cells.data());
+        return false;
+    c = static_cast<std::size_t>(&cell - m_cells.data());
     if (c >= m_cells.size())
-        return nullptr;
+        return false;
+    const int ci = static_cast<int>(c % static_cast<std::size_t>(m_nCellsX));
+    const int cj = static_cast<int>(c / static_cast<std::size_t>(m_nCellsX));
+    const double fi = std::floor((x - (m_gridBox[0] + ci * m_dCellX)) / (m_dCellX / kTileSplit));
+    const double fj = std::floor((y - (m_gridBox[1] + cj * m_dCellY)) / (m_dCellY / kTileSplit));
+    if (!(fi >= 0 && fi < kTileSplit && fj >= 0 && fj < kTileSplit))
+        return false; // beyond the grid, in a border cell
+    ti = static_cast<int>(fi);
+    tj = static_cast<int>(fj);
+    return true;
+}
+
+const IofContactPoint::Tile* IofContactPoint::SlotTile(std::size_t c, int split, int i, int j, const Tile* parent) const
+{
+    static_assert(kTileSplit == 4 && kTileSlots == 4 + 16, "halves, then quarters");
+    const std::size_t offset = split == 2 ? 0 : 4;
+    std::atomic<Tile*>& slot = m_tiles[c * kTileSlots + offset + static_cast<std::size_t>(j * split + i)];
+    if (const Tile* tile = slot.load(std::memory_order_acquire))
+        return tile;
     const int ci = static_cast<int>(c % static_cast<std::size_t>(m_nCellsX));
     const int cj = static_cast<int>(c / static_cast<std::size_t>(m_nCellsX));
     const double cx0 = m_gridBox[0] + ci * m_dCellX;
     const double cy0 = m_gridBox[1] + cj * m_dCellY;
-    const double fi = std::floor((x - cx0) / (m_dCellX / kTileSplit));
-    const double fj = std::floor((y - cy0) / (m_dCellY / kTileSplit));
-    if (!(fi >= 0 && fi < kTileSplit && fj >= 0 && fj < kTileSplit))
-        return nullptr; // beyond the grid, in a border cell
-    const int ti = static_cast<int>(fi);
-    const int tj = static_cast<int>(fj);
-    const Tile* parent = nullptr;
-    std::size_t offset = 0;
-    for (int split = 2; split <= kTileSplit; offset += static_cast<std::size_t>(split * split), split *= 2) {
-        const int i = ti / (kTileSplit / split);
-        const int j = tj / (kTileSplit / split);
-        std::atomic<Tile*>& slot = m_tiles[c * kTileSlots + offset + static_cast<std::size_t>(j * split + i)];
-        const Tile* tile = slot.load(std::memory_order_acquire);
-        if (!tile) {
-            // Grown a little, so that the points the division puts in the tile lie inside it.
-            constexpr double kGrowMm = 1e-6;
-            const double w = m_dCellX / split, h = m_dCellY / split;
-            const double rect[4] = {cx0 + i * w - kGrowMm, cy0 + j * h - kGrowMm, cx0 + (i + 1) * w + kGrowMm,
-                                    cy0 + (j + 1) * h + kGrowMm};
-            auto made = std::make_unique<Tile>();
-            MakeTile(cell, rect, parent, split == kTileSplit, *made);
-            Tile* expected = nullptr;
-            if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
-                tile = made.release();
-            else
-                tile = expected; // another thread made the same tile first
+    // Grown a little, so that the points the division puts in the tile lie inside it.
+    constexpr double kGrowMm = 1e-6;
+    const double w = m_dCellX / split, h = m_dCellY / split;
+    const double rect[4] = {cx0 + i * w - kGrowMm, cy0 + j * h - kGrowMm, cx0 + (i + 1) * w + kGrowMm,
+                            cy0 + (j + 1) * h + kGrowMm};
+    auto made = std::make_unique<Tile>();
+    MakeTile(m_cells[c], rect, parent, split == kTileSplit, *made);
+    Tile* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return made.release();
+    return expected; // another thread made the same tile first
+}
+
+const IofContactPoint::Tile* IofContactPoint::TileAt(const Cell& cell, double x, double y) const
+{
+    std::size_t c = 0;
+    int ti = 0, tj = 0;
+    if (!TilePlace(cell, x, y, c, ti, tj))
+        return nullptr;
+    constexpr int kHalf = kTileSplit / 2;
+    const Tile* half = SlotTile(c, 2, ti / kHalf, tj / kHalf, nullptr);
+    return SlotTile(c, kTileSplit, ti, tj, half);
+}
+
+void IofContactPoint::MakeTilesAt(const std::vector<std::vector<IofPoint3d>>& polylines) const
+{
+    if (!m_tiles)
+        return;
+    // The quarters the points lie in, each once, in slot order; then their halves and they are
+    // made on the filing threads, the halves first (a quarter is made from its half).
+    std::vector<char> wanted(m_tileCount, 0);
+    for (const std::vector<IofPoint3d>& line : polylines)
+        for (const IofPoint3d& p : line) {
+            const Cell* cell = CellAt(p.x, p.y);
+            std::size_t c = 0;
+            int ti = 0, tj = 0;
+            if (cell && TilePlace(*cell, p.x, p.y, c, ti, tj))
+                wanted[c * kTileSlots + 4 + static_cast<std::size_t>(tj * kTileSplit + ti)] = 1;
         }
-        parent = tile;
+    std::vector<std::size_t> quarters;
+    for (std::size_t k = 0; k < m_tileCount; ++k)
+        if (wanted[k])
+            quarters.push_back(k);
+    std::vector<std::size_t> halves;
+    for (const std::size_t k : quarters) {
+        const std::size_t c = k / kTileSlots, q = k % kTileSlots - 4;
+        const std::size_t half = c * kTileSlots + (q / kTileSplit / 2) * 2 + (q % kTileSplit) / 2;
+        if (!wanted[half]) {
+            wanted[half] = 1;
+            halves.push_back(half);
+        }
     }
-    return parent;
+    auto make = [&](const std::vector<std::size_t>& slots) {
+        const int count = static_cast<int>(slots.size());
+        IofParallelFor(FilingThreads(count), count, 4, [&](int b, int e) {
+            for (int n = b; n < e; ++n) {
+                const std::size_t k = slots[static_cast<std::size_t>(n)];
+                const std::size_t c = k / kTileSlots, s = k % kTileSlots;
+                if (s < 4) {
+                    (void)SlotTile(c, 2, static_cast<int>(s % 2), static_cast<int>(s / 2), nullptr);
+                } else {
+                    const int ti = static_cast<int>((s - 4) % kTileSplit), tj = static_cast<int>((s - 4) / kTileSplit);
+                    constexpr int kHalf = kTileSplit / 2;
+                    (void)SlotTile(c, kTileSplit, ti, tj, SlotTile(c, 2, ti / kHalf, tj / kHalf, nullptr));
+                }
+            }
+        });
+    };
+    make(halves);
+    make(quarters);
 }
 
 void IofContactPoint::MakeTile(const Cell& cell, const double rect[4], const Tile* parent, bool keys, Tile& tile) const

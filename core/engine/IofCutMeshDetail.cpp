@@ -829,6 +829,12 @@ int IofCutMeshModel::HoldActiveBlockContact()
     return status < 0 ? status : 0;
 }
 
+void IofCutMeshModel::PrepareKeepOffSurface(const std::vector<std::vector<IofPoint3d>>& polylines) const
+{
+    if (const IofContactPoint* contact = m_pMesh ? m_pMesh->m_pContact : nullptr)
+        contact->MakeTilesAt(polylines);
+}
+
 int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, double tolerance, double spacing) const
 {
     if (points.size() < 2 || !(spacing > 0))

@@ -93,6 +93,9 @@ public:
     /// in. The contact model must hold the polyline's region. 0, or -1 a failed query (the
     /// polyline unchanged). Safe to call from several threads at once.
     int KeepPolylineOffSurface(std::vector<IofPoint3d>& points, double tolerance, double spacing) const;
+    /// Readies the exact queries that KeepPolylineOffSurface makes along `polylines` on several
+    /// threads at once, on all cores; the results do not change. Not while it runs.
+    void PrepareKeepOffSurface(const std::vector<std::vector<IofPoint3d>>& polylines) const;
     /// Lets the contact model hold the active block's region. 0 or negative.
     int HoldActiveBlockContact();
 

@@ -92,7 +92,7 @@ bool TAVCLFinishCP::ScanBlock(TPMCLPath& target, double dx, double dy)
         // and over steep walls: each line is held on it within the tolerance, line by line on
         // all cores.
         std::vector<TPMCLPathElm> passes(lines.size());
-        std::atomic<bool> failed{false};
+        std::vector<std::vector<IofPoint3d>> points(lines.size());
         const int count = static_cast<int>(lines.size());
         IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
             for (int i = begin; i < end; ++i) {
@@ -101,16 +101,25 @@ bool TAVCLFinishCP::ScanBlock(TPMCLPath& target, double dx, double dy)
                     work.AddPoint(p.x, p.y, p.z);
                 if (m_ReducePoints)
                     work.RureziionByTol(GetReadRureziion());
-                std::vector<IofPoint3d> points;
-                points.reserve(static_cast<std::size_t>(work.GetSize()));
+                std::vector<IofPoint3d>& line = points[static_cast<std::size_t>(i)];
+                line.reserve(static_cast<std::size_t>(work.GetSize()));
                 for (int k = 0; k < work.GetSize(); ++k)
-                    points.push_back({work[k].x, work[k].y, work[k].z});
-                if (cut.KeepPolylineOffSurface(points, SurfaceTolerance(), kSurfaceSpacingMm) != 0) {
+                    line.push_back({work[k].x, work[k].y, work[k].z});
+            }
+        });
+        // Neighbouring lines on different cores meet the same places of the surface at once.
+        cut.PrepareKeepOffSurface(points);
+        std::atomic<bool> failed{false};
+        IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                std::vector<IofPoint3d>& line = points[static_cast<std::size_t>(i)];
+                if (cut.KeepPolylineOffSurface(line, SurfaceTolerance(), kSurfaceSpacingMm) != 0) {
                     failed = true;
                     continue;
                 }
+                TPMCLPathElm& work = passes[static_cast<std::size_t>(i)];
                 work.ClearPoints();
-                for (const IofPoint3d& p : points)
+                for (const IofPoint3d& p : line)
                     work.AddPoint(p.x, p.y, p.z);
             }
         });

@@ -472,8 +472,10 @@ TEST(IofContactPointTest, TilesGiveThePlainHeightsOnACastPart)
     };
     for (const Tool& tool : {Tool{"ball", 6, 3}, Tool{"flat", 6, 0}}) {
         SCOPED_TRACE(tool.name);
-        IofContactPoint tiled, plain;
-        for (IofContactPoint* cp : {&tiled, &plain}) {
+        // `ahead` has the tiles of every other line made at once beforehand, the others as the
+        // queries come.
+        IofContactPoint tiled, plain, ahead;
+        for (IofContactPoint* cp : {&tiled, &plain, &ahead}) {
             ASSERT_EQ(cp->SetTool(tool.diameter, tool.corner, 0, 0, 0, 0), 0);
             cp->m_pTarget = &shape;
             ASSERT_EQ(cp->SetTargetFig(b, false), 0);
@@ -481,17 +483,25 @@ TEST(IofContactPointTest, TilesGiveThePlainHeightsOnACastPart)
         constexpr double kPickMm = 7.3, kStepMm = 0.07;
         const int lines = static_cast<int>((b[4] - b[1] + 6) / kPickMm);
         const int samples = static_cast<int>((b[3] - b[0] + 6) / kStepMm);
+        std::vector<std::vector<IofPoint3d>> early;
+        for (int l = 0; l < lines; l += 2) {
+            early.emplace_back();
+            for (int i = 0; i < samples; ++i)
+                early.back().push_back({b[0] - 3 + i * kStepMm, b[1] - 3 + 0.3 + l * kPickMm, 0});
+        }
+        ahead.MakeTilesAt(early);
         std::atomic<int> differing{0}, contacts{0};
         IofParallelFor(8, lines, 1, [&](int l0, int l1) {
             for (int l = l0; l < l1; ++l) {
-                IofContactPoint::QueryHint hint;
+                IofContactPoint::QueryHint hint, aheadHint;
                 const double y = b[1] - 3 + 0.3 + l * kPickMm;
                 for (int i = 0; i < samples; ++i) {
                     const double x = b[0] - 3 + i * kStepMm;
-                    IofPoint3d ref{x, y, 0}, point{x, y, 0}, near{x, y, 0};
+                    IofPoint3d ref{x, y, 0}, point{x, y, 0}, near{x, y, 0}, early{x, y, 0};
                     const int s = plain.GetContactZPlain(ref);
                     const bool same = tiled.GetContactZ(point) == s && tiled.GetContactZNear(near, hint) == s &&
-                                      point.z == ref.z && near.z == ref.z; // EXACT
+                                      ahead.GetContactZNear(early, aheadHint) == s && point.z == ref.z &&
+                                      near.z == ref.z && early.z == ref.z; // EXACT
                     differing += !same;
                     contacts += s == 0;
                 }
