@@ -141,5 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file->targetFile(path.c_str()) == 0 && file->parse() == 0)
         file->translate(0, 0);
     file->unref();
+    std::remove(path.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,8 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ims.Close();
         }
     }
-    IofTargetShape shape;
-    if (shape.SetShape(path.c_str(), 1) == 0 && shape.m_nFaceCount <= 0)
-        std::abort();
+    {
+        IofTargetShape shape;
+        if (shape.SetShape(path.c_str(), 1) == 0 && shape.m_nFaceCount <= 0)
+            std::abort();
+    }
+    std::remove(path.c_str());
     return 0;
 }

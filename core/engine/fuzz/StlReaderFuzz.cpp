@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
-    IofTargetShape shape;
-    if (shape.SetShape(path.c_str(), kind) == 0)
-        checkShape(shape);
+    {
+        IofTargetShape shape;
+        if (shape.SetShape(path.c_str(), kind) == 0)
+            checkShape(shape);
+    }
+    std::remove(path.c_str());
     return 0;
 }

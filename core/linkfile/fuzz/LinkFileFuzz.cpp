@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -77,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readRecord<TAVCalc4AxisScanCPInfo>(path);
     readRecord<TAVCalcFinishCLCPInfo>(path);
     readRecord<TAVCalcFixedCycleCLCPInfo>(path);
+    std::remove(path.c_str());
     return 0;
 }
