@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +18,15 @@ namespace {
 // signal handler may not allocate.
 char cleanupFolder[4096];
 char cleanupFile[4096];
+char cleanupOutput[4096];
+// What stood under the output's name when it was registered.
+struct OutputStamp {
+    bool existed = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec written{};
+} outputStamp;
 std::atomic<int> childPid{0};
 void (*terminateHook)() = nullptr;
 int forcedExitCode = 0;
@@ -60,11 +70,28 @@ void removeCleanupFolder()
     }
 }
 
+// Removes the registered output unless it is the untouched file that stood there before.
+void removeCleanupOutput()
+{
+    if (cleanupOutput[0] == '\0')
+        return;
+    struct stat now {};
+    if (lstat(cleanupOutput, &now) != 0)
+        return;
+    const OutputStamp& before = outputStamp;
+    const bool untouched = before.existed && now.st_dev == before.device && now.st_ino == before.inode &&
+                           now.st_size == before.size && now.st_mtim.tv_sec == before.written.tv_sec &&
+                           now.st_mtim.tv_nsec == before.written.tv_nsec;
+    if (!untouched)
+        (void)unlink(cleanupOutput);
+}
+
 extern "C" void onGraceOver(int)
 {
     removeCleanupFolder();
     if (cleanupFile[0] != '\0')
         (void)unlink(cleanupFile);
+    removeCleanupOutput();
     if (const int pid = childPid.load(); pid > 0)
         (void)kill(pid, SIGKILL);
     _exit(forcedExitCode & 0xff);
@@ -92,6 +119,7 @@ void installTerminationHandler(void (*hook)(), unsigned graceSeconds, int exitCo
     sigaction(SIGALRM, &action, nullptr);
     action.sa_handler = onTerminate;
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 namespace {
@@ -121,6 +149,26 @@ void setTerminationCleanupFolder(const std::filesystem::path& folder)
 void setTerminationCleanupFile(const std::filesystem::path& file)
 {
     storePath(cleanupFile, file);
+}
+
+void setTerminationCleanupOutput(const std::filesystem::path& file)
+{
+    // The name is taken away before the stamp changes, so the handler never pairs a new name
+    // with an old stamp.
+    cleanupOutput[0] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    OutputStamp stamp;
+    struct stat now {};
+    if (!file.empty() && lstat(file.c_str(), &now) == 0) {
+        stamp.existed = true;
+        stamp.device = now.st_dev;
+        stamp.inode = now.st_ino;
+        stamp.size = now.st_size;
+        stamp.written = now.st_mtim;
+    }
+    outputStamp = stamp;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    storePath(cleanupOutput, file);
 }
 
 void setTerminationChild(int pid)

@@ -1,4 +1,5 @@
-// How a console program ends when the program that started it cancels with SIGTERM: first it is
+// How a console program ends when the program that started it cancels with SIGTERM (or the user
+// with SIGINT at its console): first it is
 // asked to stop by itself (a flag that its loops poll), then, should it not have ended within a
 // grace period, the temporary folder it registered is removed, a child it registered is killed
 // and the process ends with a fixed code. Nothing of the run is left behind either way.
@@ -8,7 +9,7 @@
 
 namespace platform {
 
-/// Installs the SIGTERM handler. `onTerminate` runs inside the handler and must be
+/// Installs the SIGTERM and SIGINT handler. `onTerminate` runs inside the handler and must be
 /// async-signal-safe (raise an atomic flag, nothing more). After `graceSeconds` the forced end
 /// described above follows with exit code `exitCode` (its low 8 bits).
 void installTerminationHandler(void (*onTerminate)(), unsigned graceSeconds, int exitCode);
@@ -20,6 +21,11 @@ void setTerminationCleanupFolder(const std::filesystem::path& folder);
 /// One more file that the forced end removes (a file being written under a temporary name, which
 /// the writer would have removed or renamed had it been let finish); an empty path registers none.
 void setTerminationCleanupFile(const std::filesystem::path& file);
+
+/// The file a run writes under its final name, which the forced end removes unless it is still,
+/// untouched, the file that stood there when it was registered: a cancelled run leaves no output
+/// of its own, and what it did not touch stays. An empty path registers none.
+void setTerminationCleanupOutput(const std::filesystem::path& file);
 
 /// The child process that the forced end kills; 0 registers none.
 void setTerminationChild(int pid);

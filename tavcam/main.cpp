@@ -19,6 +19,7 @@
 #include "core/strategy/StrategyRunner.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "platform/CNumber.h"
+#include "platform/TerminationHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,6 +234,12 @@ std::string unusablePitch(const std::string& linkFile)
 
 int run(const std::string& linkFile)
 {
+    // A cancel ends the calculation where it stands: the file it was writing goes with it, the
+    // temporary beside the YCL name and a YCL file the run began or replaced alike.
+    if (const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str()); !ycl.empty()) {
+        platform::setTerminationCleanupFile(ycl + ".part");
+        platform::setTerminationCleanupOutput(ycl);
+    }
     std::string fault = unusableTool(linkFile);
     if (fault.empty())
         fault = unusablePitch(linkFile);
@@ -278,6 +285,9 @@ int main(int argc, char** argv)
     }
     const std::string linkFile = unquoted(argv[1]);
     SetPathPrecision(precision);
+    // SIGTERM from the program that started it, or SIGINT at the console, cancels at once: the
+    // strategies have no point at which to stop by themselves.
+    platform::installTerminationHandler(nullptr, /*graceSeconds=*/0, kExitNoPath);
 
     const char* block = std::getenv("TAVCAM_PROGRESS_BLOCK");
     const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -63,7 +64,7 @@ private:
 // The YCL name the strategy will write, read by a record of its own kind; empty when the link
 // file does not read (the strategy then fails before writing anything).
 template <class Strategy>
-std::string yclFileName(const char* ylkFileName)
+std::string yclFileNameOf(const char* ylkFileName)
 {
     Strategy record(ylkFileName);
     try {
@@ -78,12 +79,39 @@ std::string yclFileName(const char* ylkFileName)
 template <class Strategy>
 StrategyRunner::Result execute(const char* ylkFileName)
 {
-    YclFileGuard guard(yclFileName<Strategy>(ylkFileName));
+    YclFileGuard guard(yclFileNameOf<Strategy>(ylkFileName));
     Strategy strategy(ylkFileName);
     if (!strategy.Execute())
         return StrategyRunner::Result::NoPath;
     guard.keep();
     return StrategyRunner::Result::PathWritten;
+}
+
+// Calls `use` with a null pointer to the strategy class of `mode`; false, without a call, for a
+// mode that has no strategy.
+template <class Use>
+bool withStrategyOf(TAVCuttingMode mode, Use&& use)
+{
+    switch (mode) {
+    case TAV_CUTTING_FIXED_CYCLE:
+        use(static_cast<TAVCLFixedCycleCP*>(nullptr));
+        return true;
+    case TAV_CUTTING_4AXIS_FINISH:
+        use(static_cast<TAVCL4AxisScanCP*>(nullptr));
+        return true;
+    case TAV_CUTTING_4AXIS_ROUGH:
+        use(static_cast<TAVCL4AxisScanRoughCP*>(nullptr));
+        return true;
+    case TAV_CUTTING_ZLEVEL_ROUGH:
+        use(static_cast<TAVCLZLScRoughCP*>(nullptr));
+        return true;
+    case TAV_CUTTING_FINISH:
+        use(static_cast<TAVCLFinishCP*>(nullptr));
+        return true;
+    case TAV_CUTTING_NONE:
+        return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -94,19 +122,18 @@ StrategyRunner::Result StrategyRunner::run(const char* ylkFileName, TAVCuttingMo
     if (!modeReader.ReadCuttingMode())
         return Result::LinkFileUnreadable;
     mode = modeReader.GetCuttingMode();
-    switch (mode) {
-    case TAV_CUTTING_FIXED_CYCLE:
-        return execute<TAVCLFixedCycleCP>(ylkFileName);
-    case TAV_CUTTING_4AXIS_FINISH:
-        return execute<TAVCL4AxisScanCP>(ylkFileName);
-    case TAV_CUTTING_4AXIS_ROUGH:
-        return execute<TAVCL4AxisScanRoughCP>(ylkFileName);
-    case TAV_CUTTING_ZLEVEL_ROUGH:
-        return execute<TAVCLZLScRoughCP>(ylkFileName);
-    case TAV_CUTTING_FINISH:
-        return execute<TAVCLFinishCP>(ylkFileName);
-    case TAV_CUTTING_NONE:
-        return Result::ModeNotAvailable;
-    }
-    return Result::ModeNotAvailable;
+    Result result = Result::ModeNotAvailable;
+    (void)withStrategyOf(mode, [&](auto* kind) { result = execute<std::remove_pointer_t<decltype(kind)>>(ylkFileName); });
+    return result;
+}
+
+std::string StrategyRunner::yclFileName(const char* ylkFileName)
+{
+    TAVCuttingProjectInfo modeReader(ylkFileName);
+    if (!modeReader.ReadCuttingMode())
+        return {};
+    std::string name;
+    (void)withStrategyOf(modeReader.GetCuttingMode(),
+                         [&](auto* kind) { name = yclFileNameOf<std::remove_pointer_t<decltype(kind)>>(ylkFileName); });
+    return name;
 }

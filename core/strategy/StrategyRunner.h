@@ -4,6 +4,8 @@
 
 #include "core/linkfile/TAVCuttingMode.h"
 
+#include <string>
+
 class StrategyRunner {
 public:
     enum class Result {
@@ -17,4 +19,8 @@ public:
     /// Memory exhaustion (std::bad_alloc) is passed on to the caller. A run that writes no path
     /// (NoPath, or an exception) leaves no file of its own under the link file's YCL name.
     static Result run(const char* ylkFileName, TAVCuttingMode& mode);
+
+    /// The YCL file name that the strategy of the link file's cutting mode reads from it; empty
+    /// when the file does not read or its mode has no strategy.
+    static std::string yclFileName(const char* ylkFileName);
 };

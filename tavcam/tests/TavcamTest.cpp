@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1111,5 +1113,47 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
         const std::string message = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(message.find("is refused"), std::string::npos) << message;
         EXPECT_NE(message.find("no tool path was made"), std::string::npos) << message;
+    }
+}
+
+TEST(TavcamTest, CancelledRunLeavesNoFileOfItsOwn)
+{
+    // Z-level roughing at a 0.01 mm pitch runs for many seconds; it is cancelled while the
+    // engine writes its CL file under the temporary name, by the program that started it
+    // (SIGTERM) or at the console (SIGINT).
+    struct Case {
+        const char* signal;
+        bool yclBefore;  // a YCL file of an earlier run stands under the name, untouched
+    };
+    const Case cases[] = {{"-TERM", false}, {"-INT", false}, {"-TERM", true}};
+    OwnProgressChannel channel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + (c.yclBefore ? " over an earlier YCL file" : ""));
+        Scratch scratch;
+        writeSteppedModel(scratch.file("part.mdl"));
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                          TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 30, 10)), 10.0, 2.0));
+        setPitches<TAVZLScRoughingCPInfo>(scratch.file("rough.ylk"), 0.01, 0.01);
+        if (c.yclBefore)
+            std::ofstream(scratch.file("rough.ycl")) << "earlier";
+        platform::Process tavcam;
+        ASSERT_TRUE(tavcam.start(TAVCAM_PROGRAM, {scratch.file("rough.ylk"), "1"}, scratch.path)) << tavcam.error();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(scratch.file("rough.ycl.part")) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(std::filesystem::exists(scratch.file("rough.ycl.part")));
+        platform::Process kill;
+        ASSERT_TRUE(kill.start("kill", {c.signal, std::to_string(tavcam.pid())}, scratch.path)) << kill.error();
+        EXPECT_EQ(kill.wait(10000), platform::Process::WaitResult::Exited);
+        ASSERT_EQ(tavcam.wait(10000), platform::Process::WaitResult::Exited);
+        EXPECT_EQ(tavcam.exitCode(), 3);
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl.part")));
+        if (c.yclBefore) {
+            std::string kept;
+            std::getline(std::ifstream(scratch.file("rough.ycl")), kept);
+            EXPECT_EQ(kept, "earlier");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl")));
+        }
     }
 }
