@@ -437,6 +437,10 @@ bool IofMeshModel::CreateSquareBands(int threads)
         b.edgeRefs.resize(size.ref);
         b.faceRefs.resize(size.faceRef);
     };
+    // Room beside the squares for the detail pieces (a few in a hundred edges): room made only
+    // when they come would copy the whole lists on one thread.
+    b.edges.reserve(at[bandCount].edge + at[bandCount].edge / 8);
+    b.vertices.reserve(at[bandCount].vertex + at[bandCount].vertex / 8);
     resizeLists(at[bandCount]);
 
     // The vertex and the edge along the row at column c of the dot row band r shares with the
