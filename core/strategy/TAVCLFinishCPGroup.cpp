@@ -282,6 +282,55 @@ TPMVec3D TAVCLFinishCP::GetListLastPoint(const std::vector<TPMCLPathElm>& list)
 // ---------------------------------------------------------------------------------------------
 // Cutting window
 
+namespace {
+
+/// `path.TrimInOut` on all cores: the elements are cut run by run, each piece is cut from its
+/// element alone, and the runs' pieces are taken in order, so the pieces are those of one call.
+void trimInOut(const TPMCLPath& path, const TPMPntsLine& outline, const double* matrix, TPMCLPath& inside,
+               TPMCLPath& outside)
+{
+    constexpr int kRun = 32;
+    const int n = path.GetSize();
+    const int runs = (n + kRun - 1) / kRun;
+    std::vector<TPMCLPath> ins(static_cast<std::size_t>(runs)), outs(static_cast<std::size_t>(runs));
+    IofParallelFor(IofThreadCount(0, runs), runs, 1, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            TPMCLPath run;
+            run.CopyParam(path);
+            for (int i = r * kRun; i < std::min(n, (r + 1) * kRun); ++i)
+                run.AddElm(path.GetElm(i));
+            (void)run.TrimInOut(outline, ins[static_cast<std::size_t>(r)], outs[static_cast<std::size_t>(r)], matrix);
+        }
+    });
+    auto gather = [&](std::vector<TPMCLPath>& parts, TPMCLPath& out) {
+        out.Clear();
+        out.CopyParam(path);
+        for (TPMCLPath& part : parts)
+            for (int i = 0; i < part.GetSize(); ++i)
+                out.AddElm(std::move(part.GetElm(i)));
+        if (!out.IsEmpty())
+            out.SettingMinMax();
+    };
+    gather(ins, inside);
+    gather(outs, outside);
+}
+
+/// `path.Trimed(outline, 0, matrix)` on all cores.
+void keepInside(TPMCLPath& path, const TPMPntsLine& outline, const double* matrix)
+{
+    TPMCLPath kept, away;
+    trimInOut(path, outline, matrix, kept, away);
+    TPMCLPathElmSet elms;
+    elms.reserve(static_cast<std::size_t>(kept.GetSize()));
+    for (int i = 0; i < kept.GetSize(); ++i)
+        elms.push_back(std::move(kept.GetElm(i)));
+    path.Clear();
+    path.CopyParam(kept);
+    path.UpdatePathElem(std::move(elms));
+}
+
+} // namespace
+
 bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
 {
     TPMCLPath* p = path ? path : m_WorkPath.get();
@@ -307,7 +356,7 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
         for (const TPMVec3D& v : {TPMVec3D(x0, y0, 0), TPMVec3D(x1, y0, 0), TPMVec3D(x1, y1, 0),
                                   TPMVec3D(x0, y1, 0), TPMVec3D(x0, y0, 0)})
             boundary.AddPoint(v);
-        (void)p->Trimed(boundary, 0);
+        keepInside(*p, boundary, nullptr);
         if (type == 0)
             MergeAll(p);
         return true;
@@ -325,12 +374,12 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
             boundary.AddPoint(v);
     }
     if (type != 1 && type != 2) {
-        (void)p->Trimed(boundary, 0, matrix);
+        keepInside(*p, boundary, matrix);
         return true;
     }
     if (m_CutDepthType == 0) {
         TPMCLPath inside, outside;
-        (void)p->TrimInOut(boundary, inside, outside, matrix);
+        trimInOut(*p, boundary, matrix, inside, outside);
         TPMCLPathElmSet kept;
         for (int i = 0; i < inside.GetSize(); ++i)
             kept.push_back(std::move(inside.GetElm(i)));
@@ -365,7 +414,7 @@ bool TAVCLFinishCP::OmitArea(const int& mode, TPMCLPath* path)
         }
         p->UpdatePathElem(std::move(kept));
     } else {
-        (void)p->Trimed(boundary, 0, matrix);
+        keepInside(*p, boundary, matrix);
     }
     MergeAll(p);
     return true;

@@ -367,6 +367,44 @@ TEST(TAVCLFinishCPTest, OmitAreaKeepsTheWindow)
     EXPECT_EQ(s.m_WorkPath->GetSize(), 1);
 }
 
+TEST(TAVCLFinishCPTest, OmitAreaOfManyPassesGivesThePiecesOfOneTrim)
+{
+    // 200 wavy passes across the window (0, 0)-(40, 30), each leaving and re-entering it: the
+    // passes are trimmed run by run on several cores, and the pieces must be those of one trim
+    // of the whole path, in its order.
+    Strategy s;
+    s.InitializeParameter(0);
+    s.SetCalcType(4);
+    s.m_WorkPath = std::make_unique<TPMCLPath>();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> wobble(-6.0, 6.0);
+    for (int i = 0; i < 200; ++i) {
+        TPMCLPathElm line;
+        const double y = -2 + 0.17 * i;
+        for (double x = -5; x <= 45; x += 2.5)
+            line.AddPoint(x, y + wobble(random), 1 + 0.01 * i);
+        line.SetGroupID(i);
+        s.m_WorkPath->AddElm(line);
+    }
+    TPMCLPath expected(*s.m_WorkPath);
+    TPMPntsLine window;
+    for (const TPMVec3D& v : {TPMVec3D(0, 0, 0), TPMVec3D(40, 0, 0), TPMVec3D(40, 30, 0), TPMVec3D(0, 30, 0),
+                              TPMVec3D(0, 0, 0)})
+        window.AddPoint(v);
+    ASSERT_TRUE(expected.Trimed(window, 0));
+    ASSERT_TRUE(s.OmitArea(0, nullptr));
+    ASSERT_GT(expected.GetSize(), 200);
+    ASSERT_EQ(s.m_WorkPath->GetSize(), expected.GetSize());
+    for (int i = 0; i < expected.GetSize(); ++i) {
+        const TPMCLPathElm& a = s.m_WorkPath->GetElm(i);
+        const TPMCLPathElm& b = expected.GetElm(i);
+        ASSERT_EQ(a.GetGroupID(), b.GetGroupID()) << i;
+        ASSERT_EQ(a.GetPointNumber(), b.GetPointNumber()) << i;
+        for (int k = 0; k < a.GetPointNumber(); ++k)
+            EXPECT_TRUE(a[k] == b[k]) << i << " " << k;
+    }
+}
+
 // Two contour levels half a pitch apart, 0.1 apart in plan: a steep wall along Y at x = 10.
 // The upper level runs at x = 10, the lower at x = 10.1, both from y = -2.5 to 2.5.
 struct Wall : Strategy {
