@@ -10,6 +10,8 @@
 #include "kernel/milling/KQWorkbay.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPolygonSurface.h"
+#include "kernel/values/SpCoord3.h"
+#include "kernel/values/SpTriangle.h"
 #include "math/TPMTriangle.h"
 #include "platform/MappedFile.h"
 #include "platform/PhysicalMemory.h"
@@ -118,13 +120,15 @@ bool endsContent(int id)
     return id == dxfword::kEndBlk || id == dxfword::kEndSec || id == dxfword::kEof;
 }
 
-// The faces a model can hold: its file counts triangles in an int32, and each face is at least
-// one triangle held in memory until the model is written.
+// The faces a model can hold: its file counts triangles in an int32, and each face holds at
+// least its share of the kernel's mesh and the model's triangle until the model is written.
 std::int64_t mostFacesHeld()
 {
+    static_assert(CDXFReader::kLeastBytesPerFace >= sizeof(SpTriangle) + sizeof(int) + sizeof(SpCoord3) + sizeof(TPMTriangle),
+                  "a face holds at least its mesh record, its number, a corner and its triangle");
     std::int64_t most = std::numeric_limits<std::int32_t>::max() - 1;
     if (const std::uint64_t memory = platform::physicalMemoryBytes(); memory > 0)
-        most = std::min<std::int64_t>(most, static_cast<std::int64_t>(memory / sizeof(TPMTriangle)));
+        most = std::min<std::int64_t>(most, static_cast<std::int64_t>(memory / CDXFReader::kLeastBytesPerFace));
     return most;
 }
 

@@ -39,6 +39,13 @@ public:
     static constexpr int kNotOpened = -3;    // input missing or not mappable
     static constexpr int kNoFaces = -4;      // no face in the file: no model to write
 
+    /// Bytes of memory that one placed face surely holds while the model is written: the kernel
+    /// mesh's face record (corner numbers and normal, 40) and its number (4), one corner of its
+    /// own (24) with its two search slots at half load (16), and the triangle model's triangle
+    /// (72). Measured, a mesh whose faces share their corners holds some 185 bytes a face, one of
+    /// separate triangles over 300.
+    static constexpr std::size_t kLeastBytesPerFace = 40 + 4 + 24 + 16 + 72;
+
     /// Kinds `readEntity` makes objects of, as mask bits.
     static constexpr int kMaskBlock = 1;
     static constexpr int kMaskFace = 2;

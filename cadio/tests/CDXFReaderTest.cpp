@@ -328,9 +328,9 @@ std::string blockChain(int levels, bool deepestFirst, int references = 1)
 TEST_F(DxfFiles, FacesPastWhatAModelCanHoldAreRefusedBeforePlacing)
 {
     // Blocks D0 ... D29, each placing the next one twice, the last holding one face: 2^30 faces
-    // in a few kilobytes, each at least a triangle in memory.
+    // in a few kilobytes, each holding its mesh record and triangle in memory.
     const std::int64_t faces = std::int64_t{1} << 30;
-    const std::int64_t held = static_cast<std::int64_t>(platform::physicalMemoryBytes() / sizeof(TPMTriangle));
+    const std::int64_t held = static_cast<std::int64_t>(platform::physicalMemoryBytes() / CDXFReader::kLeastBytesPerFace);
     if (held >= faces)
         GTEST_SKIP() << "this machine's memory holds 2^30 triangles";
     std::string blocks;
