@@ -323,7 +323,11 @@ int IofMeshModel::UpdateMesh()
             ringEntries(fi, [&](IofMeshIndex) { ++n; });
         ringStart[r] = n;
     });
-    std::vector<IofMeshIndex> refs(startsOf(ringStart));
+    // The new lists are built in the storage of lists an earlier block had done with, whose
+    // pages are the process's already; every entry is written.
+    std::vector<IofMeshIndex> refs;
+    refs.swap(m_spareRefs);
+    refs.resize(startsOf(ringStart));
     share(faceCount, [&](std::size_t f0, std::size_t f1, std::size_t r) {
         std::size_t at = ringStart[r];
         for (std::size_t fi = f0; fi < f1; ++fi) {
@@ -334,6 +338,7 @@ int IofMeshModel::UpdateMesh()
         }
     });
     b.edgeRefs.swap(refs);
+    m_spareRefs.swap(refs);
 
     // Edges without a face go.
     const std::size_t edgeCount = b.edges.size();
@@ -345,14 +350,19 @@ int IofMeshModel::UpdateMesh()
             n += used(i);
         edgeStart[r] = n;
     });
-    std::vector<IofMeshIndex> edgeMap(edgeCount, kIofNone);
-    std::vector<IofMeshEdge> edges(startsOf(edgeStart));
+    std::vector<IofMeshIndex>& edgeMap = m_edgeMap;
+    edgeMap.resize(edgeCount);
+    std::vector<IofMeshEdge> edges;
+    edges.swap(m_spareEdges);
+    edges.resize(startsOf(edgeStart));
     share(edgeCount, [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = edgeStart[r];
         for (std::size_t i = e0; i < e1; ++i)
             if (used(i)) {
                 edgeMap[i] = static_cast<IofMeshIndex>(at);
                 edges[at++] = b.edges[i];
+            } else {
+                edgeMap[i] = kIofNone;
             }
     });
     share(edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t) {
@@ -365,30 +375,37 @@ int IofMeshModel::UpdateMesh()
             b.edgeRefs[k] = edgeMap[b.edgeRefs[k]];
     });
     b.edges.swap(edges);
+    m_spareEdges.swap(edges);
 
     // Vertices that no edge uses go; the others are numbered in the order the edges first use
     // them (start, then end). The run that first uses a vertex numbers it.
     const std::size_t vertexCount = b.vertices.size();
-    std::vector<std::atomic<int>> firstRun(vertexCount);
-    for (auto& f : firstRun)
-        f.store(std::numeric_limits<int>::max(), std::memory_order_relaxed);
+    std::vector<int>& firstRun = m_firstRun;
+    firstRun.resize(vertexCount);
+    std::vector<IofMeshIndex>& vertexMap = m_vertexMap;
+    vertexMap.resize(vertexCount);
+    share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
+        std::fill(firstRun.begin() + static_cast<std::ptrdiff_t>(v0), firstRun.begin() + static_cast<std::ptrdiff_t>(v1),
+                  std::numeric_limits<int>::max());
+        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0), vertexMap.begin() + static_cast<std::ptrdiff_t>(v1),
+                  kIofNone);
+    });
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         const int run = static_cast<int>(r);
         for (std::size_t i = e0; i < e1; ++i)
             for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end}) {
-                std::atomic<int>& first = firstRun[v];
+                std::atomic_ref<int> first(firstRun[v]);
                 int seen = first.load(std::memory_order_relaxed);
                 while (run < seen && !first.compare_exchange_weak(seen, run, std::memory_order_relaxed)) {
                 }
             }
     });
-    std::vector<IofMeshIndex> vertexMap(vertexCount, kIofNone);
     std::vector<std::size_t> vertexStart(static_cast<std::size_t>(runsOf(b.edges.size())), 0);
     // A run's first uses, in order: `put(v)` for each vertex it numbers.
     const auto firstUses = [&](std::size_t e0, std::size_t e1, std::size_t r, auto&& put) {
         for (std::size_t i = e0; i < e1; ++i)
             for (IofMeshIndex v : {b.edges[i].start, b.edges[i].end})
-                if (firstRun[v].load(std::memory_order_relaxed) == static_cast<int>(r) && vertexMap[v] == kIofNone)
+                if (firstRun[v] == static_cast<int>(r) && vertexMap[v] == kIofNone)
                     put(v);
     };
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
@@ -399,8 +416,13 @@ int IofMeshModel::UpdateMesh()
         });
         vertexStart[r] = n;
     });
-    std::vector<IofMeshVertex> vertices(startsOf(vertexStart));
-    std::fill(vertexMap.begin(), vertexMap.end(), kIofNone);
+    std::vector<IofMeshVertex> vertices;
+    vertices.swap(m_spareVertices);
+    vertices.resize(startsOf(vertexStart));
+    share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {
+        std::fill(vertexMap.begin() + static_cast<std::ptrdiff_t>(v0), vertexMap.begin() + static_cast<std::ptrdiff_t>(v1),
+                  kIofNone);
+    });
     share(b.edges.size(), [&](std::size_t e0, std::size_t e1, std::size_t r) {
         std::size_t at = vertexStart[r];
         firstUses(e0, e1, r, [&](IofMeshIndex v) {
@@ -415,6 +437,7 @@ int IofMeshModel::UpdateMesh()
         }
     });
     b.vertices.swap(vertices);
+    m_spareVertices.swap(vertices);
     return 0;
 }
 

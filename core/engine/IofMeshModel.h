@@ -349,4 +349,13 @@ private:
     std::size_t m_lastSquareSizes[4] = {0, 0, 0, 0};
     std::vector<IofMeshIndex> m_dotEdgeX;
     std::vector<IofMeshIndex> m_dotEdgeY;
+    // The renumbering's maps, and the lists a renumbered block had done with (its squares'
+    // edges, vertices and edge references): the next block renumbers in them, where fresh
+    // lists took their pages from the system on one thread, block after block.
+    std::vector<IofMeshIndex> m_edgeMap;
+    std::vector<IofMeshIndex> m_vertexMap;
+    std::vector<int> m_firstRun;
+    std::vector<IofMeshEdge> m_spareEdges;
+    std::vector<IofMeshVertex> m_spareVertices;
+    std::vector<IofMeshIndex> m_spareRefs;
 };
