@@ -292,8 +292,13 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                 TraceLog("Process time", line.c_str());
             }
 
-            if (cancelled)
+            if (cancelled) {
+                // Ended where it stood, the calculation leaves what it was writing: its temporary
+                // beside the YCL name and a YCL file it began go, as the old YCL file went before.
+                fs::remove(process->GetYCLFileName() + ".part", ignored);
+                fs::remove(process->GetYCLFileName(), ignored);
                 break;
+            }
             if (code == kExitOutOfMemory) {
                 (void)message(43063);
                 break;

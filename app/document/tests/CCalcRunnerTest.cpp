@@ -237,10 +237,16 @@ TEST_F(CCalcRunnerTest, CancelEndsTheChildAndTheRun)
     makeDrilledJob(job, rig.hives.root(), 2);
     script("20", 0, 60000);
     cancelAtPosition = 20;
+    // The calculation has begun its YCL file under the temporary name and the final one.
+    const std::string ycl = job.GetTAVProject()->GetProcess(0)->GetYCLFileName();
+    setenv("CARVONA_TEST_WRITE", (ycl + ".part|" + ycl).c_str(), 1);
     CCalcRunner run = runner();
     EXPECT_TRUE(run.CalculatePaths(job, {}));
+    unsetenv("CARVONA_TEST_WRITE");
     EXPECT_EQ(lines(argsFile).size(), 1u);
     EXPECT_TRUE(rig.boxes().empty());
+    EXPECT_FALSE(fs::exists(ycl + ".part"));
+    EXPECT_FALSE(fs::exists(ycl));
 }
 
 TEST_F(CCalcRunnerTest, NothingToComputeShowsNoDialogAndAMissingProgramIsNamed)

@@ -3,6 +3,8 @@
 //   CARVONA_TEST_ARGS      a file to which each start appends its arguments, one line each
 //   CARVONA_TEST_PROGRESS  progress values written in turn ("3,4,12,13,50,-1")
 //   CARVONA_TEST_OUTPUT    the index of the argument naming a file to write (the import's model)
+//   CARVONA_TEST_WRITE     files to write before any progress, separated by '|' (what a
+//                          calculation has begun)
 //   CARVONA_TEST_SLEEP_MS  how long to wait before ending
 //   CARVONA_TEST_EXIT      the exit code
 // Progress goes to the channel named by TAVCAM_PROGRESS_BLOCK and TAVCAM_PROGRESS_SEMAPHORE.
@@ -46,6 +48,9 @@ int main(int argc, char** argv)
     // machine is. A runner that stops reading (a cancelled run) is given up on after ten seconds.
     platform::SharedMemory view;
     const bool watched = !block.empty() && view.openExisting(block, TAVCAMCommon::kBlockBytes);
+    std::stringstream begun(variable("CARVONA_TEST_WRITE"));
+    for (std::string file; std::getline(begun, file, '|');)
+        std::ofstream(file) << "begun";
     std::stringstream values(variable("CARVONA_TEST_PROGRESS"));
     for (std::string value; std::getline(values, value, ',');) {
         TAVCAMCommon::WriteProgressRatio(std::atoi(value.c_str()));
