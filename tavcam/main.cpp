@@ -232,6 +232,30 @@ std::string unusablePitch(const std::string& linkFile)
     return {};
 }
 
+// The narrowest tool the contact queries of a rotary job take; an allowance that leaves less of
+// the tool is refused by them, and the job makes no path.
+constexpr double kNarrowestAllowedToolMm = 0.05;
+
+// What makes the stock allowance of a rotary job one that leaves no tool to cut with; empty
+// otherwise. The other strategies take a negative allowance as none.
+std::string unusableStock(const std::string& linkFile)
+{
+    TAVCuttingProjectInfo modeReader(linkFile.c_str());
+    if (!modeReader.ReadCuttingMode() || (modeReader.GetCuttingMode() != TAV_CUTTING_4AXIS_FINISH &&
+                                          modeReader.GetCuttingMode() != TAV_CUTTING_4AXIS_ROUGH))
+        return {};
+    TAVCalc4AxisScanCPInfo record(linkFile.c_str());
+    if (!readRecord(record) || record.IsTipTaper())
+        return {};
+    // The allowance thickens the tool on every side.
+    if (record.GetToolDia() + 2 * record.GetMgn() >= kNarrowestAllowedToolMm)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "its stock allowance CUT_STOCK %g leaves less than %g mm of its tool TOOL_DIAM %g",
+                  record.GetMgn(), kNarrowestAllowedToolMm, record.GetToolDia());
+    return text;
+}
+
 int run(const std::string& linkFile)
 {
     // A cancel ends the calculation where it stands: the file it was writing goes with it, the
@@ -241,6 +265,8 @@ int run(const std::string& linkFile)
         platform::setTerminationCleanupOutput(ycl);
     }
     std::string fault = unusableTool(linkFile);
+    if (fault.empty())
+        fault = unusableStock(linkFile);
     if (fault.empty())
         fault = unusablePitch(linkFile);
     if (!fault.empty()) {

@@ -1085,6 +1085,14 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
              writeRotaryLinkFile(ylk, "CalcModel.mdl", job);
          },
          "CUT_PLANE_PITCH 1e-05 would make more than 1000000 passes over 83.7"},
+        // Not a pitch, but refused the same way: an allowance that eats the whole tool.
+        {"rotary allowance past the tool",
+         [](const std::string& ylk) {
+             RotaryJob job;
+             job.stock = -100;
+             writeRotaryLinkFile(ylk, "CalcModel.mdl", job);
+         },
+         "CUT_STOCK -100 leaves less than 0.05 mm of its tool TOOL_DIAM 3"},
     };
     OwnProgressChannel channel;
     for (const Case& c : cases) {
