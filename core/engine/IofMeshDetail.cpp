@@ -418,19 +418,25 @@ int IofMeshModel::SplitEdge(IofMeshIndex edge, int n, const IofPoint3d* points)
     const IofMeshVertex s = b.vertices[b.edges[edge].start];
     const IofMeshIndex last = b.edges[edge].end;
     const bool alongX = s.row == b.vertices[last].row;
-    std::vector<IofMeshIndex> created(static_cast<std::size_t>(n));
+    // An edge takes a few pieces: their vertices are listed on the stack, the pass divides
+    // edges by the hundred thousand.
+    IofMeshIndex few[32] = {};
+    std::vector<IofMeshIndex> many;
+    if (n > 32)
+        many.resize(static_cast<std::size_t>(n));
+    IofMeshIndex* const created = n > 32 ? many.data() : few;
     for (int k = 0; k < n; ++k) {
         const IofMeshIndex v = alongX ? NewVertex(kIofNoLine, s.row) : NewVertex(s.col, kIofNoLine);
         b.vertices[v].free = static_cast<float>(alongX ? points[k].x : points[k].y);
         b.vertices[v].z = static_cast<float>(points[k].z);
-        created[static_cast<std::size_t>(k)] = v;
+        created[k] = v;
     }
     b.edges[edge].end = created[0];
     b.edges[edge].pieces = n;
     IofMeshIndex prev = edge;
     for (int k = 0; k < n; ++k) {
-        const IofMeshIndex to = k + 1 < n ? created[static_cast<std::size_t>(k) + 1] : last;
-        const IofMeshIndex piece = NewEdge(created[static_cast<std::size_t>(k)], to);
+        const IofMeshIndex to = k + 1 < n ? created[k + 1] : last;
+        const IofMeshIndex piece = NewEdge(created[k], to);
         b.edges[piece].left = b.edges[edge].left;
         b.edges[piece].right = b.edges[edge].right;
         b.edges[piece].pieces = -1;
