@@ -84,6 +84,12 @@ std::string unusableTool(const std::string& linkFile)
 // typed wrong by orders of magnitude.
 constexpr double kMostPassesPerSpan = 1e6;
 
+// Levels the Z-level engine holds over one area, for roughing and for the contours of
+// finishing: it nests the contours of each level in those of the level above, one deep in the
+// call stack a level, and a tall part cut at 0.002 mm (50,000 levels) ran it out of stack. A
+// real pitch of 0.01 mm over 200 mm makes 20,000; half of what broke is held.
+constexpr double kMostEngineLevels = 25000;
+
 // The pocket path of a Z-level roughing zone steps by no less than this, down and across: the
 // engine fails every zone of a finer pitch, so such a run ends without a path, after it has made
 // the contours of every level (minutes, and past 50,000 levels a crash).
@@ -96,6 +102,7 @@ struct PitchSpans {
     double zPitch = 0;
     double planePitch = 0;
     double finestPitch = 0;          // the finest pitch of either kind the strategy can use
+    double mostLevels = kMostPassesPerSpan;  // the most levels the strategy holds over a span
 };
 
 constexpr double kPi = 3.14159265358979323846;
@@ -154,6 +161,7 @@ bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
             return false;
         areas(record, /*levels=*/true, /*lines=*/true);
         spans.finestPitch = kFinestPocketPitchMm;
+        spans.mostLevels = kMostEngineLevels;
         return true;
     }
     case TAV_CUTTING_FINISH: {
@@ -163,6 +171,7 @@ bool pitchSpans(const std::string& linkFile, PitchSpans& spans)
         // Types 0, 3 and 4 trace contours level by level; all but type 0 scan.
         const int type = record.GetCalcType();
         areas(record, /*levels=*/type == 0 || type == 3 || type == 4, /*lines=*/type >= 1 && type <= 4);
+        spans.mostLevels = kMostEngineLevels;
         return true;
     }
     case TAV_CUTTING_4AXIS_FINISH:
@@ -209,9 +218,10 @@ std::string unusablePitch(const std::string& linkFile)
         double value;
         const std::vector<double>& spans;
         const char* what;
+        double most;
     };
-    for (const Pitch& p : {Pitch{"CUT_Z_PITCH", spans.zPitch, spans.zLevels, "levels"},
-                           Pitch{"CUT_PLANE_PITCH", spans.planePitch, spans.planeLines, "passes"}}) {
+    for (const Pitch& p : {Pitch{"CUT_Z_PITCH", spans.zPitch, spans.zLevels, "levels", spans.mostLevels},
+                           Pitch{"CUT_PLANE_PITCH", spans.planePitch, spans.planeLines, "passes", kMostPassesPerSpan}}) {
         if (!(p.value > 0))
             continue;
         if (p.value < spans.finestPitch) {
@@ -221,11 +231,11 @@ std::string unusablePitch(const std::string& linkFile)
             return text;
         }
         for (const double span : p.spans) {
-            if (!(span / p.value > kMostPassesPerSpan) || !std::isfinite(span))
+            if (!(span / p.value > p.most) || !std::isfinite(span))
                 continue;
             char text[200];
             std::snprintf(text, sizeof text, "its pitch %s %g would make more than %.0f %s over %g mm",
-                          p.key, p.value, kMostPassesPerSpan, p.what, span);
+                          p.key, p.value, p.most, p.what, span);
             return text;
         }
     }

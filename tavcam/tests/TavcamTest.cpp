@@ -1045,6 +1045,22 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
          "CUT_Z_PITCH 0.0001 is finer than the 0.002 mm"},
         {"roughing passes finer than a pocket path", [](const std::string& ylk) { writeRoughingWithPitches(ylk, 2, 0.001); },
          "CUT_PLANE_PITCH 0.001 is finer than the 0.002 mm"},
+        // Levels the engine nests one in the next: 50,000 of them ran it out of stack.
+        {"roughing levels deeper than the engine nests",
+         [](const std::string& ylk) {
+             ASSERT_TRUE(writeRoughingLinkFile(ylk, "job.ycl", "part.mdl", 0.0,
+                                               TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(20, 20, 101)), 101, 1));
+             setPitches<TAVZLScRoughingCPInfo>(ylk, 0.002, 3);
+         },
+         "CUT_Z_PITCH 0.002 would make more than 25000 levels over 100 mm"},
+        {"finishing contours deeper than the engine nests",
+         [](const std::string& ylk) {
+             FinishJob job;
+             job.type = 0;
+             writeFinishLinkFile(ylk, job);
+             setPitches<TAVCalcFinishCLCPInfo>(ylk, 0.001, kFinishPitch);
+         },
+         "CUT_Z_PITCH 0.001 would make more than 25000 levels over 32 mm"},
         {"finishing contours",
          [](const std::string& ylk) {
              FinishJob job;
@@ -1108,14 +1124,14 @@ TEST(TavcamTest, PitchesNoCalculationCanUseAreRefusedByValue)
         EXPECT_NE(message.find(c.named), std::string::npos) << message;
     }
 
-    // Real fine pitches over a large part, down to the finest a pocket path steps by, are taken
-    // to the strategy, which here finds no model.
+    // Real fine pitches over a large part, 20,000 levels and passes down to the finest a pocket
+    // path steps by, are taken to the strategy, which here finds no model.
     for (const double pitch : {0.01, 0.002}) {
         SCOPED_TRACE(pitch);
         Scratch scratch;
         ASSERT_TRUE(writeRoughingLinkFile(scratch.file("fine.ylk"), "job.ycl", "part.mdl", 0.0,
                                           TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(200, 200, 200)), 200, 0));
-        setPitches<TAVZLScRoughingCPInfo>(scratch.file("fine.ylk"), pitch, pitch);
+        setPitches<TAVZLScRoughingCPInfo>(scratch.file("fine.ylk"), 0.01, pitch);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(runTavcam(scratch.file("fine.ylk"), scratch.path), 3);
         const std::string message = ::testing::internal::GetCapturedStderr();
