@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -260,14 +261,14 @@ int IofMeshModel::CreateSquareMesh()
     b.vertices.reserve(m_lastSquareSizes[2]);
     b.edgeRefs.reserve(m_lastSquareSizes[3]);
     b.faceRefs.reserve(m_lastSquareSizes[0]);
-    const int threads = IofThreadCount(m_nThreads, b.cellsY);
+    const int threads = IofThreadCount(m_nThreads, b.cellsY * b.cellsX);
     if (threads <= 1 || !CreateSquareBands(threads)) {
         const std::size_t dots = static_cast<std::size_t>(m_nDotX) * m_nDotY;
         m_dotVertex.assign(dots, kIofNone);
         m_dotEdgeX.assign(dots, kIofNone);
         m_dotEdgeY.assign(dots, kIofNone);
-        SquareTarget whole{&b, m_dotVertex.data(), m_dotEdgeX.data(), m_dotEdgeY.data(), 0};
-        if (const int status = CreateSquareRows(whole, 0, b.cellsY); status != 0)
+        SquareTarget whole{&b, m_dotVertex.data(), m_dotEdgeX.data(), m_dotEdgeY.data(), 0, 0, m_nDotX};
+        if (const int status = CreateSquareRows(whole, 0, b.cellsY, 0, b.cellsX); status != 0)
             return status;
     }
     m_lastSquareSizes[0] = b.faces.size();
@@ -334,12 +335,12 @@ int IofMeshModel::CreateSquareMesh()
     return 0;
 }
 
-int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1)
+int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1)
 {
     IofMeshBlock& b = *m_pActive;
     const int n = m_levelCells[0];
     for (int r = r0; r < r1; ++r) {
-        for (int c = 0; c < b.cellsX; ++c) {
+        for (int c = c0; c < c1; ++c) {
             const auto start = static_cast<IofMeshIndex>(t.out->faceRefs.size());
             if (CreateSquareFace(t, 1, c * n, r * n, n * (r * m_nDotX + c)) != 0) {
                 m_log << "### IofMeshModel::CreateSquareMesh : status = -3\n";
@@ -358,77 +359,128 @@ int IofMeshModel::CreateSquareRows(SquareTarget& t, int r0, int r1)
 
 bool IofMeshModel::CreateSquareBands(int threads)
 {
-    // A band of top cell rows makes the faces, edges and vertices that one pass would make in
-    // its turn, in the same order, except on the dot row it shares with the band below: there
-    // the band below made the vertices and the edges along it, and this band's faces take the
-    // other side of those edges. Joining the bands in order makes the block one pass makes.
+    // A tile, a run of top cells of one cell row, makes the faces, edges and vertices that one
+    // pass would make in its turn, in the same order, except on the dot row it shares with the
+    // band of tiles below and on the dot column it shares with the tile on its left: there the
+    // others made the vertices and the edges along those lines, and this tile's faces take the
+    // other side of those edges. Joining the tiles in order, row by row and left to right, makes
+    // the block one pass makes. A block has few cell rows: the rows are cut into runs so that
+    // every core has tiles to build.
     IofMeshBlock& b = *m_pActive;
     const int n = m_levelCells[0];
-    const int w = m_nDotX;
-    struct Band {
+    const int perRow = std::clamp((2 * threads + b.cellsY - 1) / b.cellsY, 1, b.cellsX);
+    constexpr int kNoLine = std::numeric_limits<int>::min();
+    struct Tile {
         IofMeshBlock mesh;
         std::vector<IofMeshIndex> dotVertex, dotEdgeX, dotEdgeY;
+        /// Cell row and cell columns [c0, c1); the dot row and column this tile takes from
+        /// others (kNoLine where it takes none).
+        int row = 0, c0 = 0, c1 = 0;
+        int sharedRow = kNoLine, sharedCol = kNoLine;
         int status = 0;
+        /// Index of dot (c, r) in the dot tables: rows from the tile's bottom dot row, columns
+        /// from its left dot column.
+        std::size_t at(int c, int r, int n) const
+        {
+            return static_cast<std::size_t>(r - row * n) * static_cast<std::size_t>((c1 - c0) * n + 1) +
+                   static_cast<std::size_t>(c - c0 * n);
+        }
     };
-    std::vector<Band> bands(static_cast<std::size_t>(b.cellsY));
+    std::vector<Tile> tiles(static_cast<std::size_t>(b.cellsY) * perRow);
+    for (int r = 0; r < b.cellsY; ++r)
+        for (int k = 0; k < perRow; ++k) {
+            Tile& tile = tiles[static_cast<std::size_t>(r) * perRow + k];
+            tile.row = r;
+            tile.c0 = k * b.cellsX / perRow;
+            tile.c1 = (k + 1) * b.cellsX / perRow;
+            tile.sharedRow = r > 0 ? r * n : kNoLine;
+            tile.sharedCol = k > 0 ? tile.c0 * n : kNoLine;
+        }
+    const auto tileAt = [&](int r, int k) -> Tile& { return tiles[static_cast<std::size_t>(r) * perRow + k]; };
     IofLogFile* const log = m_log.Get();
-    m_log.Attach(nullptr); // a failing band is built again by the one pass, which tells it
-    IofParallelFor(threads, b.cellsY, 1, [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r) {
-            Band& band = bands[static_cast<std::size_t>(r)];
-            const std::size_t dots = static_cast<std::size_t>(n + 1) * w;
-            band.dotVertex.assign(dots, kIofNone);
-            band.dotEdgeX.assign(dots, kIofNone);
-            band.dotEdgeY.assign(dots, kIofNone);
-            SquareTarget t{&band.mesh, band.dotVertex.data(), band.dotEdgeX.data(), band.dotEdgeY.data(), r * n};
-            band.status = CreateSquareRows(t, r, r + 1);
+    m_log.Attach(nullptr); // a failing tile is built again by the one pass, which tells it
+    IofParallelFor(threads, static_cast<int>(tiles.size()), 1, [&](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            Tile& tile = tiles[static_cast<std::size_t>(t)];
+            const int width = (tile.c1 - tile.c0) * n + 1;
+            const std::size_t dots = static_cast<std::size_t>(n + 1) * width;
+            tile.dotVertex.assign(dots, kIofNone);
+            tile.dotEdgeX.assign(dots, kIofNone);
+            tile.dotEdgeY.assign(dots, kIofNone);
+            SquareTarget st{&tile.mesh, tile.dotVertex.data(), tile.dotEdgeX.data(), tile.dotEdgeY.data(),
+                            tile.row * n, tile.c0 * n, width};
+            tile.status = CreateSquareRows(st, tile.row, tile.row + 1, tile.c0, tile.c1);
         }
     });
     m_log.Attach(log);
-    for (const Band& band : bands)
-        if (band.status != 0)
+    for (const Tile& tile : tiles)
+        if (tile.status != 0)
             return false;
 
-    // The join: a band's vertices and edges keep their order, less those on the dot row it
-    // shares with the band below, which are the band below's. Where each band's elements go
-    // follows from the counts of the bands before it, so the bands are copied in all at once.
+    // Which tile made a vertex or an edge along a shared line: on the row, the tile below that
+    // holds the dot (the left one of two) or the edge; on the column, the tile on the left.
+    const auto belowForDot = [&](const Tile& tile, int c) -> const Tile& {
+        int k = 0;
+        while (k + 1 < perRow && tileAt(tile.row - 1, k).c1 * n < c)
+            ++k;
+        return tileAt(tile.row - 1, k);
+    };
+    const auto belowForEdge = [&](const Tile& tile, int c) -> const Tile& {
+        int k = 0;
+        while (k + 1 < perRow && tileAt(tile.row - 1, k).c1 * n <= c)
+            ++k;
+        return tileAt(tile.row - 1, k);
+    };
+    const auto leftOf = [&](const Tile& tile) -> const Tile& {
+        return tiles[static_cast<std::size_t>(&tile - tiles.data()) - 1];
+    };
+
+    // The join: a tile's vertices and edges keep their order, less those on the lines it shares,
+    // which are the other tiles'. Where each tile's elements go follows from the counts of the
+    // tiles before it, so the tiles are copied in all at once.
     struct Place {
         std::size_t vertex, edge, face, box, ref, faceRef;
     };
-    const std::size_t bandCount = bands.size();
-    std::vector<Place> at(bandCount + 1);
+    const std::size_t tileCount = tiles.size();
+    std::vector<Place> at(tileCount + 1);
     at[0] = {b.vertices.size(), b.edges.size(), b.faces.size(), b.boxes.size(), b.edgeRefs.size(), b.faceRefs.size()};
     const Place sizes = at[0];
-    // Per band: each vertex's and edge's place among the band's own, kIofNone for those on the
-    // shared row.
-    std::vector<std::vector<IofMeshIndex>> vertexRank(bandCount), edgeRank(bandCount);
-    std::vector<Place> own(bandCount);
-    const auto sharedRow = [n](std::size_t r) { return r > 0 ? static_cast<int>(r) * n : -1; };
-    IofParallelFor(threads, static_cast<int>(bandCount), 1, [&](int r0, int r1) {
-        for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1); ++r) {
-            const IofMeshBlock& m = bands[r].mesh;
-            const int shared = sharedRow(r);
+    // Per tile: each vertex's and edge's place among the tile's own, kIofNone for those on the
+    // shared lines.
+    std::vector<std::vector<IofMeshIndex>> vertexRank(tileCount), edgeRank(tileCount);
+    std::vector<Place> own(tileCount);
+    const auto onShared = [](const Tile& tile, const IofMeshVertex& v) {
+        return v.row == tile.sharedRow || v.col == tile.sharedCol;
+    };
+    const auto sharedEdge = [](const Tile& tile, const IofMeshVertex& s, const IofMeshVertex& e) {
+        return (s.row == tile.sharedRow && e.row == tile.sharedRow) ||
+               (s.col == tile.sharedCol && e.col == tile.sharedCol);
+    };
+    IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int t0, int t1) {
+        for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1); ++t) {
+            const Tile& tile = tiles[t];
+            const IofMeshBlock& m = tile.mesh;
             IofMeshIndex kept = 0;
-            vertexRank[r].assign(m.vertices.size(), kIofNone);
+            vertexRank[t].assign(m.vertices.size(), kIofNone);
             for (std::size_t k = 0; k < m.vertices.size(); ++k)
-                if (m.vertices[k].row != shared)
-                    vertexRank[r][k] = kept++;
-            own[r].vertex = kept;
+                if (!onShared(tile, m.vertices[k]))
+                    vertexRank[t][k] = kept++;
+            own[t].vertex = kept;
             kept = 0;
-            edgeRank[r].assign(m.edges.size(), kIofNone);
+            edgeRank[t].assign(m.edges.size(), kIofNone);
             for (std::size_t k = 0; k < m.edges.size(); ++k)
-                if (m.vertices[m.edges[k].start].row != shared || m.vertices[m.edges[k].end].row != shared)
-                    edgeRank[r][k] = kept++;
-            own[r].edge = kept;
-            own[r].face = m.faces.size();
-            own[r].box = m.boxes.size();
-            own[r].ref = m.edgeRefs.size();
-            own[r].faceRef = m.faceRefs.size();
+                if (!sharedEdge(tile, m.vertices[m.edges[k].start], m.vertices[m.edges[k].end]))
+                    edgeRank[t][k] = kept++;
+            own[t].edge = kept;
+            own[t].face = m.faces.size();
+            own[t].box = m.boxes.size();
+            own[t].ref = m.edgeRefs.size();
+            own[t].faceRef = m.faceRefs.size();
         }
     });
-    for (std::size_t r = 0; r < bandCount; ++r)
-        at[r + 1] = {at[r].vertex + own[r].vertex, at[r].edge + own[r].edge, at[r].face + own[r].face,
-                     at[r].box + own[r].box, at[r].ref + own[r].ref, at[r].faceRef + own[r].faceRef};
+    for (std::size_t t = 0; t < tileCount; ++t)
+        at[t + 1] = {at[t].vertex + own[t].vertex, at[t].edge + own[t].edge, at[t].face + own[t].face,
+                     at[t].box + own[t].box, at[t].ref + own[t].ref, at[t].faceRef + own[t].faceRef};
     const auto resizeLists = [&b](const Place& size) {
         b.vertices.resize(size.vertex);
         b.edges.resize(size.edge);
@@ -439,37 +491,60 @@ bool IofMeshModel::CreateSquareBands(int threads)
     };
     // Room beside the squares for the detail pieces (a few in a hundred edges): room made only
     // when they come would copy the whole lists on one thread.
-    b.edges.reserve(at[bandCount].edge + at[bandCount].edge / 8);
-    b.vertices.reserve(at[bandCount].vertex + at[bandCount].vertex / 8);
-    resizeLists(at[bandCount]);
+    b.edges.reserve(at[tileCount].edge + at[tileCount].edge / 8);
+    b.vertices.reserve(at[tileCount].vertex + at[tileCount].vertex / 8);
+    resizeLists(at[tileCount]);
 
-    // The vertex and the edge along the row at column c of the dot row band r shares with the
-    // band below, as the block numbers them; kIofNone where the band below made none.
-    const std::size_t top = static_cast<std::size_t>(n) * w;
-    const auto lineVertex = [&](std::size_t r, int c) {
-        const IofMeshIndex v = bands[r - 1].dotVertex[top + static_cast<std::size_t>(c)];
-        return v == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[r - 1].vertex + vertexRank[r - 1][v]);
+    // The block's number of a vertex or an edge that `owner` made at dot (c, r); kIofNone
+    // where it made none there, or where it does not keep it.
+    const auto indexOf = [&](const Tile& owner) { return static_cast<std::size_t>(&owner - tiles.data()); };
+    const auto ownerVertex = [&](const Tile& owner, int c, int r) {
+        const IofMeshIndex v = owner.dotVertex[owner.at(c, r, n)];
+        if (v == kIofNone)
+            return kIofNone;
+        const std::size_t o = indexOf(owner);
+        const IofMeshIndex rank = vertexRank[o][v];
+        return rank == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[o].vertex + rank);
     };
-    const auto lineEdge = [&](std::size_t r, int c) {
-        const IofMeshIndex e = bands[r - 1].dotEdgeX[top + static_cast<std::size_t>(c)];
-        return e == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[r - 1].edge + edgeRank[r - 1][e]);
+    const auto ownerEdge = [&](const Tile& owner, int c, int r, bool alongX) {
+        const IofMeshIndex e = (alongX ? owner.dotEdgeX : owner.dotEdgeY)[owner.at(c, r, n)];
+        if (e == kIofNone)
+            return kIofNone;
+        const std::size_t o = indexOf(owner);
+        const IofMeshIndex rank = edgeRank[o][e];
+        return rank == kIofNone ? kIofNone : static_cast<IofMeshIndex>(at[o].edge + rank);
+    };
+    // A shared vertex: on the row, the tile below's; on the column alone, the left tile's.
+    const auto sharedVertex = [&](const Tile& tile, const IofMeshVertex& v) {
+        if (v.row == tile.sharedRow)
+            return ownerVertex(belowForDot(tile, v.col), v.col, v.row);
+        return ownerVertex(leftOf(tile), v.col, v.row);
+    };
+    // A shared edge, with the side of it this tile's face takes: along the row, made by the tile
+    // below with its face on the right, this tile's on the left; along the column, made by the
+    // left tile with its face on the left, this tile's on the right.
+    const auto sharedEdgeIndex = [&](const Tile& tile, const IofMeshVertex& s, const IofMeshVertex& e) {
+        if (s.row == tile.sharedRow && e.row == tile.sharedRow)
+            return ownerEdge(belowForEdge(tile, std::min(s.col, e.col)), std::min(s.col, e.col), s.row, true);
+        return ownerEdge(leftOf(tile), s.col, std::min(s.row, e.row), false);
     };
     std::atomic<bool> failed{false};
-    IofParallelFor(threads, static_cast<int>(bandCount), 1, [&](int r0, int r1) {
+    IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int t0, int t1) {
         std::vector<IofMeshIndex> vertexOf, edgeOf;
-        for (auto r = static_cast<std::size_t>(r0); r < static_cast<std::size_t>(r1) && !failed; ++r) {
-            const IofMeshBlock& m = bands[r].mesh;
-            const Place& p = at[r];
+        for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1) && !failed; ++t) {
+            const Tile& tile = tiles[t];
+            const IofMeshBlock& m = tile.mesh;
+            const Place& p = at[t];
             const auto faceOffset = static_cast<IofMeshIndex>(p.face);
             vertexOf.assign(m.vertices.size(), kIofNone);
             for (std::size_t k = 0; k < m.vertices.size(); ++k) {
                 const IofMeshVertex& v = m.vertices[k];
-                if (vertexRank[r][k] == kIofNone) {
-                    vertexOf[k] = lineVertex(r, v.col);
+                if (vertexRank[t][k] == kIofNone) {
+                    vertexOf[k] = sharedVertex(tile, v);
                     if (vertexOf[k] == kIofNone)
                         failed = true;
                 } else {
-                    vertexOf[k] = static_cast<IofMeshIndex>(p.vertex + vertexRank[r][k]);
+                    vertexOf[k] = static_cast<IofMeshIndex>(p.vertex + vertexRank[t][k]);
                     b.vertices[vertexOf[k]] = v;
                 }
             }
@@ -478,11 +553,14 @@ bool IofMeshModel::CreateSquareBands(int threads)
             edgeOf.assign(m.edges.size(), kIofNone);
             for (std::size_t k = 0; k < m.edges.size(); ++k) {
                 const IofMeshEdge& e = m.edges[k];
-                if (edgeRank[r][k] == kIofNone) {
-                    // Made by the band below with its face on the right; this band's face, on
-                    // the left here, takes the free side below, once the band below is in.
-                    edgeOf[k] = lineEdge(r, m.vertices[e.start].col);
-                    if (edgeOf[k] == kIofNone || e.left == kIofNone || e.right != kIofNone)
+                if (edgeRank[t][k] == kIofNone) {
+                    const IofMeshVertex& s = m.vertices[e.start];
+                    const bool onRow = s.row == tile.sharedRow && m.vertices[e.end].row == tile.sharedRow;
+                    edgeOf[k] = sharedEdgeIndex(tile, s, m.vertices[e.end]);
+                    // This tile's copy has only its own face, on the side it takes.
+                    const bool ownSide = onRow ? (e.left != kIofNone && e.right == kIofNone)
+                                               : (e.right != kIofNone && e.left == kIofNone);
+                    if (edgeOf[k] == kIofNone || !ownSide)
                         failed = true;
                     continue;
                 }
@@ -493,7 +571,7 @@ bool IofMeshModel::CreateSquareBands(int threads)
                     joined.left = faceOffset + e.left;
                 if (e.right != kIofNone)
                     joined.right = faceOffset + e.right;
-                edgeOf[k] = static_cast<IofMeshIndex>(p.edge + edgeRank[r][k]);
+                edgeOf[k] = static_cast<IofMeshIndex>(p.edge + edgeRank[t][k]);
                 b.edges[edgeOf[k]] = joined;
             }
             if (failed)
@@ -509,27 +587,29 @@ bool IofMeshModel::CreateSquareBands(int threads)
                 b.edgeRefs[p.ref + k] = m.edgeRefs[k] == kIofNone ? kIofNone : edgeOf[m.edgeRefs[k]];
             for (std::size_t k = 0; k < m.faceRefs.size(); ++k)
                 b.faceRefs[p.faceRef + k] = faceOffset + m.faceRefs[k];
-            for (int c = 0; c < b.cellsX; ++c)
-                b.cells[r * static_cast<std::size_t>(b.cellsX) + static_cast<std::size_t>(c)].start +=
+            for (int c = tile.c0; c < tile.c1; ++c)
+                b.cells[static_cast<std::size_t>(tile.row) * b.cellsX + static_cast<std::size_t>(c)].start +=
                     static_cast<IofMeshIndex>(p.faceRef);
         }
     });
-    // The free sides of the shared rows' edges: each band takes only edges of the band below's
-    // top row, in its own order, as one pass would.
+    // The free sides of the shared lines' edges: each tile takes only edges of the lines it
+    // shares, each edge one tile's, as one pass would.
     if (!failed)
-        IofParallelFor(threads, static_cast<int>(bandCount), 1, [&](int r0, int r1) {
-            for (auto r = static_cast<std::size_t>(std::max(r0, 1)); r < static_cast<std::size_t>(r1) && !failed; ++r) {
-                const IofMeshBlock& m = bands[r].mesh;
+        IofParallelFor(threads, static_cast<int>(tileCount), 1, [&](int t0, int t1) {
+            for (auto t = static_cast<std::size_t>(t0); t < static_cast<std::size_t>(t1) && !failed; ++t) {
+                const Tile& tile = tiles[t];
+                const IofMeshBlock& m = tile.mesh;
                 for (std::size_t k = 0; k < m.edges.size(); ++k) {
-                    if (edgeRank[r][k] != kIofNone)
+                    if (edgeRank[t][k] != kIofNone)
                         continue;
                     const IofMeshEdge& e = m.edges[k];
-                    IofMeshEdge& ge = b.edges[lineEdge(r, m.vertices[e.start].col)];
+                    IofMeshEdge& ge = b.edges[sharedEdgeIndex(tile, m.vertices[e.start], m.vertices[e.end])];
                     if ((ge.left == kIofNone) == (ge.right == kIofNone)) {
                         failed = true;
                         return;
                     }
-                    (ge.left == kIofNone ? ge.left : ge.right) = static_cast<IofMeshIndex>(at[r].face) + e.left;
+                    (ge.left == kIofNone ? ge.left : ge.right) =
+                        static_cast<IofMeshIndex>(at[t].face) + (e.left != kIofNone ? e.left : e.right);
                 }
             }
         });
@@ -674,9 +754,8 @@ int IofMeshModel::SetSquareFace(SquareTarget& t, int level, bool planar, int col
     b.faces[face].kindLevel = static_cast<std::uint8_t>((planar ? 1 : 0) * 10 + level);
     b.faces[face].edgeCount = static_cast<std::uint16_t>(4 * m);
     b.faces[face].ring = ring;
-    const int w = m_nDotX;
     const auto vertexAt = [&](int c, int r) {
-        IofMeshIndex& v = t.dotVertex[static_cast<std::size_t>(r - t.firstRow) * w + c];
+        IofMeshIndex& v = t.dotVertex[t.At(c, r)];
         if (v == kIofNone)
             v = NewVertex(b, c, r);
         return v;
@@ -692,7 +771,7 @@ int IofMeshModel::SetSquareFace(SquareTarget& t, int level, bool planar, int col
             case 2: c = col + m - i - 1; r = row + m; break;
             default: c = col; r = row + m - i - 1; break;
             }
-            const std::size_t at = static_cast<std::size_t>(r - t.firstRow) * w + c;
+            const std::size_t at = t.At(c, r);
             IofMeshIndex& slot = alongX ? t.dotEdgeX[at] : t.dotEdgeY[at];
             if (slot != kIofNone) {
                 IofMeshEdge& e = b.edges[slot];
@@ -747,7 +826,7 @@ int IofMeshModel::SetDetailSquareFace(SquareTarget& t, int level, int col, int r
     const IofMeshBlock& src = *m_pActive;
     IofMeshBlock& b = *t.out;
     const auto vertexAt = [&](int c, int r) {
-        IofMeshIndex& v = t.dotVertex[static_cast<std::size_t>(r - t.firstRow) * w + c];
+        IofMeshIndex& v = t.dotVertex[t.At(c, r)];
         if (v == kIofNone)
             v = NewVertex(b, c, r);
         return v;
@@ -769,7 +848,7 @@ int IofMeshModel::SetDetailSquareFace(SquareTarget& t, int level, int col, int r
             } sides[4] = {{c, r, true, true}, {c + 1, r, false, true}, {c, r + 1, true, false}, {c, r, false, false}};
             for (int k = 0; k < 4; ++k) {
                 const auto& sd = sides[k];
-                const std::size_t at = static_cast<std::size_t>(sd.r - t.firstRow) * w + sd.c;
+                const std::size_t at = t.At(sd.c, sd.r);
                 IofMeshIndex& slot = sd.alongX ? t.dotEdgeX[at] : t.dotEdgeY[at];
                 if (slot != kIofNone) {
                     IofMeshEdge& e = b.edges[slot];

@@ -204,20 +204,28 @@ public:
         IofMeshIndex* dotVertex;
         IofMeshIndex* dotEdgeX;
         IofMeshIndex* dotEdgeY;
+        /// The dot tables cover the dots from this row and column on, `width` dots a row.
         int firstRow;
+        int firstCol;
+        int width;
+        std::size_t At(int c, int r) const
+        {
+            return static_cast<std::size_t>(r - firstRow) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(c - firstCol);
+        }
     };
     int CreateSquareFace(SquareTarget& t, int level, int col, int row, int dot);
     bool IsPlaneSquare(int level, int quadrant, int col, int row, int dot, const double plane[4],
                        double tol) const;
     int SetSquareFace(SquareTarget& t, int level, bool planar, int col, int row, int dot);
     int SetDetailSquareFace(SquareTarget& t, int level, int col, int row, int dot);
-    /// The squares of top cell rows [r0, r1) into `t`, the cells' face runs counted in the
-    /// face references of `t`. 0 or the status of CreateSquareMesh.
-    int CreateSquareRows(SquareTarget& t, int r0, int r1);
-    /// Builds the squares of every band of top cell rows on its own and joins the bands in
-    /// order into the active block, as one pass over all rows would have built them. False
-    /// (the block's lists as they were) when a band fails or the join meets what one pass would
-    /// refuse.
+    /// The squares of the top cells of rows [r0, r1) and columns [c0, c1) into `t`, the cells'
+    /// face runs counted in the face references of `t`. 0 or the status of CreateSquareMesh.
+    int CreateSquareRows(SquareTarget& t, int r0, int r1, int c0, int c1);
+    /// Builds the squares of every tile (a run of top cells of one cell row) on its own and
+    /// joins the tiles in order into the active block, as one pass over all rows would have
+    /// built them. False (the block's lists as they were) when a tile fails or the join meets
+    /// what one pass would refuse.
     bool CreateSquareBands(int threads);
     int ReduceMesh();
     void ShareBorderHeights(float* heights);

@@ -602,7 +602,7 @@ TEST(IofCutMeshContours, SaddleFacesLoseNoPiece)
     }
 }
 
-// The mesh of a block is built on several threads (the squares band by band, the exact heights
+// The mesh of a block is built on several threads (the squares tile by tile, the exact heights
 // of the detail candidates all at once) and must come out as one thread builds it, element for
 // element: on a corner of a real cast part (ports, bosses, fillets and walls), for scan and for
 // contour meshes.
