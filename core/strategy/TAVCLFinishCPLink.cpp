@@ -260,7 +260,7 @@ void TAVCLFinishCP::InsertConnect_Pick(const TPMCLPathElm* from, const TPMCLPath
     if (s.z < height)
         link.AddPoint(s.x, s.y, height);
     link.AddPoint(s);
-    out.push_back(link);
+    out.push_back(std::move(link));
 }
 
 void TAVCLFinishCP::InsertConnect_G00(const TPMCLPathElm* from, const TPMCLPathElm* to, const double& limit,
@@ -286,7 +286,7 @@ void TAVCLFinishCP::InsertConnect_G00(const TPMCLPathElm* from, const TPMCLPathE
         if (hs > c.z)
             link.AddPoint(c.x, c.y, hs);
         link.AddPoint(c);
-        out.push_back(link);
+        out.push_back(std::move(link));
         return;
     }
     TPMCLPathElm rapid;
@@ -300,14 +300,14 @@ void TAVCLFinishCP::InsertConnect_G00(const TPMCLPathElm* from, const TPMCLPathE
         hl = std::min(c.z + approach, tz);
         rapid.AddPoint(c.x, c.y, hl);
     }
-    out.push_back(rapid);
+    out.push_back(std::move(rapid));
     TPMCLPathElm plunge;
     plunge.SetElmMode(410);
     plunge.SetFeed(0, static_cast<float>(GetCutZRate()));
     plunge.SetSegmentID(to->GetSegmentID());
     plunge.AddPoint(c.x, c.y, hl);
     plunge.AddPoint(c);
-    out.push_back(plunge);
+    out.push_back(std::move(plunge));
 }
 
 bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
@@ -387,7 +387,8 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
     });
     TPMCLPathElmSet out;
     for (int i = 0; i < n; ++i) {
-        TPMCLPathElm cur = path->GetElm(i);
+        // The path's own elements are replaced below: each is taken over once it is linked.
+        TPMCLPathElm cur = std::move(path->GetElm(i));
         cur.SetFeed(0, feed);
         if (i == 0 && !cur.IsEmpty()) {
             const TPMVec3D a = cur.GetFirst();
@@ -397,13 +398,13 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
             down.SetFeed(0, feed);
             down.AddPoint(a.x, a.y, tz);
             down.AddPoint(a.x, a.y, h0);
-            out.push_back(down);
+            out.push_back(std::move(down));
             TPMCLPathElm in;
             in.SetElmMode(410);
             in.SetFeed(0, static_cast<float>(GetCutZRate()));
             in.AddPoint(a.x, a.y, h0);
             in.AddPoint(a);
-            out.push_back(in);
+            out.push_back(std::move(in));
         }
         out.push_back(cur);
         if (i + 1 >= n)
@@ -430,7 +431,7 @@ bool TAVCLFinishCP::InsertConnect(TPMCLPath* path)
     }
     for (std::size_t k = 0; k < out.size(); ++k)
         out[k].SetGroupID(static_cast<int>(k));
-    path->UpdatePathElem(out);
+    path->UpdatePathElem(std::move(out));
     return true;
 }
 
