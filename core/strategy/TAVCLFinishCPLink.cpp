@@ -86,9 +86,11 @@ bool ContactProbe::Covers(const TPMVec3D& b, const TPMVec3D& c) const
 
 bool ContactProbe::ProbeSamples(const TPMPntsLine& samples, TPMPntsLine& out) const
 {
+    // A link asks a few heights here and there: the plain visit of the cell answers them as
+    // the tiled query would, without making the tiles first.
     for (int k = 0; k < samples.GetPointNumber(); ++k) {
         IofPoint3d q{samples[k].x, samples[k].y, samples[k].z};
-        const int status = ContactPoint->GetContactZ(q);
+        const int status = ContactPoint->GetContactZPlain(q);
         if (status == 0) {
             out.AddPoint(q.x, q.y, q.z);
         } else if (status == 1) {
