@@ -898,15 +898,22 @@ int IofMeshModel::ReduceMesh()
     // left, found on all cores: a large square's side looks up every edge it takes over in the
     // ring of the face beyond, and walking that ring for each would cost the square of its
     // length. The merging only clears entries, so an entry still naming its edge is the first
-    // one; one cleared since is looked for along the ring as before.
+    // one; one cleared since is looked for along the ring as before. The squares that can take
+    // over edges are listed there too: the merging changes no face's kind, level or edge count.
+    const auto merges = [](const IofMeshFace& f) {
+        return f.Level() >= 1 && (f.Kind() == 1 || f.Kind() == 2) && f.edgeCount / 4 >= 2;
+    };
     std::vector<IofMeshIndex> onRight(b.edges.size(), kIofNone), onLeft(b.edges.size(), kIofNone);
+    constexpr std::size_t kRun = 8192;
+    const int runs = static_cast<int>((b.faces.size() + kRun - 1) / kRun);
+    std::vector<std::vector<IofMeshIndex>> squares(static_cast<std::size_t>(runs));
     {
-        constexpr std::size_t kRun = 8192;
-        const int runs = static_cast<int>((b.faces.size() + kRun - 1) / kRun);
         IofParallelFor(IofThreadCount(m_nThreads, runs), runs, 1, [&](int r0, int r1) {
             for (std::size_t fi = r0 * kRun; fi < std::min(b.faces.size(), r1 * kRun); ++fi) {
                 const IofMeshFace& f = b.faces[fi];
                 const auto face = static_cast<IofMeshIndex>(fi);
+                if (merges(f))
+                    squares[fi / kRun].push_back(face);
                 for (IofMeshIndex at = f.ring; at < f.ring + f.edgeCount; ++at) {
                     const IofMeshIndex ei = b.edgeRefs[at];
                     if (ei == kIofNone)
@@ -920,11 +927,11 @@ int IofMeshModel::ReduceMesh()
             }
         });
     }
-    for (std::size_t fi = 0; fi < b.faces.size(); ++fi) {
-        const IofMeshFace f = b.faces[fi];
-        const auto face = static_cast<IofMeshIndex>(fi);
-        if (f.Level() < 1 || (f.Kind() != 1 && f.Kind() != 2) || f.edgeCount / 4 < 2)
-            continue;
+    std::vector<IofMeshIndex> taking;
+    for (const std::vector<IofMeshIndex>& listed : squares)
+        taking.insert(taking.end(), listed.begin(), listed.end());
+    for (const IofMeshIndex face : taking) {
+        const IofMeshFace f = b.faces[face];
         const int q = f.edgeCount / 4;
         for (int j = 0; j < 4; ++j) {
             const auto far = [&](const IofMeshEdge& e) { return j < 2 ? e.right : e.left; };

@@ -338,15 +338,23 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         double low, high;
         const void* item;
     };
+    // The three lists are gathered and ordered side by side.
     std::vector<Item> vertices, edges, faces;
-    IofFigListForEach(m_pVertices, [&](IofVertex* v) { vertices.push_back({v->y, v->y, v}); });
-    IofFigListForEach(m_pEdges, [&](IofEdge* e) {
-        edges.push_back({std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e});
+    IofParallelFor(std::min(threads, 3), 3, 1, [&](int l0, int l1) {
+        for (int l = l0; l < l1; ++l) {
+            std::vector<Item>& list = l == 0 ? edges : l == 1 ? faces : vertices;
+            if (l == 0)
+                IofFigListForEach(m_pEdges, [&](IofEdge* e) {
+                    list.push_back({std::min(e->vertex1->y, e->vertex2->y), std::max(e->vertex1->y, e->vertex2->y), e});
+                });
+            else if (l == 1)
+                IofFigListForEach(m_pFaces, [&](IofFace* f) { list.push_back({f->box[1], f->box[4], f}); });
+            else
+                IofFigListForEach(m_pVertices, [&](IofVertex* v) { list.push_back({v->y, v->y, v}); });
+            std::stable_sort(list.begin(), list.end(),
+                             [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
+        }
     });
-    IofFigListForEach(m_pFaces, [&](IofFace* f) { faces.push_back({f->box[1], f->box[4], f}); });
-    for (std::vector<Item>* list : {&vertices, &edges, &faces})
-        std::stable_sort(list->begin(), list->end(),
-                         [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
     const auto run = [threads](const std::vector<Item>& list, int t) {
         return std::pair{list.begin() + static_cast<std::ptrdiff_t>(list.size() * t / threads),
                          list.begin() + static_cast<std::ptrdiff_t>(list.size() * (t + 1) / threads)};
