@@ -456,52 +456,59 @@ struct TAVCLFinishCP::LevelSearch {
     };
     std::vector<Level> levels;
 
+    /// Files the levels on all cores, each on its own.
     explicit LevelSearch(const std::vector<ZSortElmList>& lists)
     {
         levels.resize(lists.size());
-        for (std::size_t l = 0; l < lists.size(); ++l) {
-            Level& lv = levels[l];
-            lv.elms = &lists[l].Elms;
-            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-            int segments = 0;
-            for (const TPMCLPathElm& e : *lv.elms) {
-                lv.ccw.push_back(e.IsCCW() ? 1 : 0);
-                lv.firstSegment.push_back(segments);
-                segments += std::max(0, e.GetPointNumber() - 1);
-                for (int k = 0; k < e.GetPointNumber(); ++k)
-                    if (std::isfinite(e[k].x) && std::isfinite(e[k].y)) {
-                        x0 = std::min(x0, e[k].x);
-                        y0 = std::min(y0, e[k].y);
-                        x1 = std::max(x1, e[k].x);
-                        y1 = std::max(y1, e[k].y);
-                    }
-            }
-            lv.segments = segments;
-            if (segments == 0 || x0 > x1)
-                continue;
-            lv.x0 = x0;
-            lv.y0 = y0;
-            const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
-            lv.cell = std::max({std::sqrt(w * h / segments), w / 2048.0, h / 2048.0});
-            lv.nx = static_cast<int>(w / lv.cell) + 1;
-            lv.ny = static_cast<int>(h / lv.cell) + 1;
-            lv.cells.assign(static_cast<std::size_t>(lv.nx) * static_cast<std::size_t>(lv.ny), {});
-            for (std::size_t i = 0; i < lv.elms->size(); ++i) {
-                const TPMCLPathElm& e = (*lv.elms)[i];
-                for (int k = 0; k + 1 < e.GetPointNumber(); ++k) {
-                    const TPMVec3D& a = e[k];
-                    const TPMVec3D& b = e[k + 1];
-                    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
-                        continue;
-                    const int cx0 = cellOf(lv, std::min(a.x, b.x), lv.x0, lv.nx);
-                    const int cx1 = cellOf(lv, std::max(a.x, b.x), lv.x0, lv.nx);
-                    const int cy0 = cellOf(lv, std::min(a.y, b.y), lv.y0, lv.ny);
-                    const int cy1 = cellOf(lv, std::max(a.y, b.y), lv.y0, lv.ny);
-                    for (int cy = cy0; cy <= cy1; ++cy)
-                        for (int cx = cx0; cx <= cx1; ++cx)
-                            lv.cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(lv.nx) + static_cast<std::size_t>(cx)]
-                                .emplace_back(static_cast<int>(i), k);
+        const int count = static_cast<int>(lists.size());
+        IofParallelFor(IofThreadCount(0, count), count, 1, [&](int l0, int l1) {
+            for (int l = l0; l < l1; ++l)
+                fileLevel(levels[static_cast<std::size_t>(l)], lists[static_cast<std::size_t>(l)]);
+        });
+    }
+
+    static void fileLevel(Level& lv, const ZSortElmList& list)
+    {
+        lv.elms = &list.Elms;
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        int segments = 0;
+        for (const TPMCLPathElm& e : *lv.elms) {
+            lv.ccw.push_back(e.IsCCW() ? 1 : 0);
+            lv.firstSegment.push_back(segments);
+            segments += std::max(0, e.GetPointNumber() - 1);
+            for (int k = 0; k < e.GetPointNumber(); ++k)
+                if (std::isfinite(e[k].x) && std::isfinite(e[k].y)) {
+                    x0 = std::min(x0, e[k].x);
+                    y0 = std::min(y0, e[k].y);
+                    x1 = std::max(x1, e[k].x);
+                    y1 = std::max(y1, e[k].y);
                 }
+        }
+        lv.segments = segments;
+        if (segments == 0 || x0 > x1)
+            return;
+        lv.x0 = x0;
+        lv.y0 = y0;
+        const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
+        lv.cell = std::max({std::sqrt(w * h / segments), w / 2048.0, h / 2048.0});
+        lv.nx = static_cast<int>(w / lv.cell) + 1;
+        lv.ny = static_cast<int>(h / lv.cell) + 1;
+        lv.cells.assign(static_cast<std::size_t>(lv.nx) * static_cast<std::size_t>(lv.ny), {});
+        for (std::size_t i = 0; i < lv.elms->size(); ++i) {
+            const TPMCLPathElm& e = (*lv.elms)[i];
+            for (int k = 0; k + 1 < e.GetPointNumber(); ++k) {
+                const TPMVec3D& a = e[k];
+                const TPMVec3D& b = e[k + 1];
+                if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+                    continue;
+                const int cx0 = cellOf(lv, std::min(a.x, b.x), lv.x0, lv.nx);
+                const int cx1 = cellOf(lv, std::max(a.x, b.x), lv.x0, lv.nx);
+                const int cy0 = cellOf(lv, std::min(a.y, b.y), lv.y0, lv.ny);
+                const int cy1 = cellOf(lv, std::max(a.y, b.y), lv.y0, lv.ny);
+                for (int cy = cy0; cy <= cy1; ++cy)
+                    for (int cx = cx0; cx <= cx1; ++cx)
+                        lv.cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(lv.nx) + static_cast<std::size_t>(cx)]
+                            .emplace_back(static_cast<int>(i), k);
             }
         }
     }
