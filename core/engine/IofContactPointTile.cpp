@@ -91,8 +91,8 @@ void IofContactPoint::MakeTilesAt(const std::vector<std::vector<IofPoint3d>>& po
 {
     if (!m_tiles)
         return;
-    // The quarters the points lie in, each once, in slot order; then their halves and they are
-    // made on the filing threads, the halves first (a quarter is made from its half).
+    // The quarters the points lie in and their halves, each once. The halves are made first, on
+    // the filing threads, then the quarters (a quarter is made from its half).
     std::vector<char> wanted(m_tileCount, 0);
     for (const std::vector<IofPoint3d>& line : polylines)
         for (const IofPoint3d& p : line) {
