@@ -325,7 +325,7 @@ int IofMeshModel::UpdateMesh()
     });
     // The new lists are built in the storage of lists an earlier block had done with, whose
     // pages are the process's already; every entry is written.
-    std::vector<IofMeshIndex> refs;
+    IofMeshList<IofMeshIndex> refs;
     refs.swap(m_spareRefs);
     refs.resize(startsOf(ringStart));
     share(faceCount, [&](std::size_t f0, std::size_t f1, std::size_t r) {
@@ -352,7 +352,7 @@ int IofMeshModel::UpdateMesh()
     });
     std::vector<IofMeshIndex>& edgeMap = m_edgeMap;
     edgeMap.resize(edgeCount);
-    std::vector<IofMeshEdge> edges;
+    IofMeshList<IofMeshEdge> edges;
     edges.swap(m_spareEdges);
     edges.resize(startsOf(edgeStart));
     share(edgeCount, [&](std::size_t e0, std::size_t e1, std::size_t r) {
@@ -416,7 +416,7 @@ int IofMeshModel::UpdateMesh()
         });
         vertexStart[r] = n;
     });
-    std::vector<IofMeshVertex> vertices;
+    IofMeshList<IofMeshVertex> vertices;
     vertices.swap(m_spareVertices);
     vertices.resize(startsOf(vertexStart));
     share(vertexCount, [&](std::size_t v0, std::size_t v1, std::size_t) {

@@ -6,6 +6,7 @@
 // vertices stay 16 bytes and edges 24, and a block can be written and read back as it is.
 #pragma once
 
+#include "core/engine/IofFirstTouchAllocator.h"
 #include "core/engine/IofObject.h"
 #include "platform/ScratchFile.h"
 
@@ -88,19 +89,19 @@ struct IofMeshBlock {
     double cellSize = 0.0;
     double bandHeight = 0.0;
 
-    std::vector<IofMeshFace> faces;
-    std::vector<IofMeshIndex> edgeRefs;
-    std::vector<IofMeshEdge> edges;
-    std::vector<IofMeshVertex> vertices;
+    IofMeshList<IofMeshFace> faces;
+    IofMeshList<IofMeshIndex> edgeRefs;
+    IofMeshList<IofMeshEdge> edges;
+    IofMeshList<IofMeshVertex> vertices;
 
     // Bound to the Z-map while the block is being built.
     const float* heights = nullptr;
     const float* rowBorders = nullptr;
     const float* colBorders = nullptr;
 
-    std::vector<IofMeshBox> boxes;
+    IofMeshList<IofMeshBox> boxes;
     /// Faces in cell order.
-    std::vector<IofMeshIndex> faceRefs;
+    IofMeshList<IofMeshIndex> faceRefs;
     struct Cell {
         IofMeshIndex start = 0;
         int count = 0;
@@ -363,7 +364,7 @@ private:
     std::vector<IofMeshIndex> m_edgeMap;
     std::vector<IofMeshIndex> m_vertexMap;
     std::vector<int> m_firstRun;
-    std::vector<IofMeshEdge> m_spareEdges;
-    std::vector<IofMeshVertex> m_spareVertices;
-    std::vector<IofMeshIndex> m_spareRefs;
+    IofMeshList<IofMeshEdge> m_spareEdges;
+    IofMeshList<IofMeshVertex> m_spareVertices;
+    IofMeshList<IofMeshIndex> m_spareRefs;
 };

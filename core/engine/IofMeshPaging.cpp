@@ -38,8 +38,8 @@ void put(std::vector<char>& out, const T& v)
 
 /// A pool as chunks of at most `kChunk` elements: the chunk count, then per chunk its fill
 /// count and its elements.
-template <class T>
-void putPool(std::vector<char>& out, const std::vector<T>& pool)
+template <class T, class A>
+void putPool(std::vector<char>& out, const std::vector<T, A>& pool)
 {
     const std::size_t chunks = (pool.size() + kChunk - 1) / kChunk;
     put(out, static_cast<std::int32_t>(chunks));

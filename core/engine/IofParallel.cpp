@@ -103,3 +103,26 @@ bool IofRunOnWorkers(int helpers, void (*body)(void*), void* context)
     static WorkerPool pool;
     return pool.run(helpers, body, context);
 }
+
+void IofTouchPages(void* storage, std::size_t bytes)
+{
+    // Runs of pages: a few hundred kilobytes each, and worth sharing out from some megabytes on.
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kRun = 64 * kPage;
+    constexpr std::size_t kLeast = 16 * kRun;
+    if (bytes < kLeast)
+        return;
+    struct Touch {
+        unsigned char* first;
+        std::size_t bytes;
+        std::atomic<std::size_t> next{0};
+    } touch{static_cast<unsigned char*>(storage), bytes};
+    const auto body = [](void* context) {
+        Touch& t = *static_cast<Touch*>(context);
+        for (std::size_t at; (at = t.next.fetch_add(kRun)) < t.bytes;)
+            for (std::size_t k = at; k < std::min(t.bytes, at + kRun); k += kPage)
+                t.first[k] = 0;
+    };
+    const int runs = static_cast<int>(std::min<std::size_t>(bytes / kRun, 1 << 20));
+    (void)IofRunOnWorkers(IofThreadCount(0, runs) - 1, body, &touch);
+}

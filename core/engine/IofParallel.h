@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,12 @@ inline int IofThreadCount(int requested, int work)
 /// at once, and returns when every one of them has returned from it. False, and nothing run,
 /// while the workers serve another call (another thread's, or the one this call is nested in).
 [[nodiscard]] bool IofRunOnWorkers(int helpers, void (*body)(void*), void* context);
+
+/// Writes a byte of every page of the `bytes` at `storage` on the kernel's waiting workers, so
+/// that a fresh block of memory takes its pages from the system on all cores rather than page
+/// by page on the thread that fills it. Nothing for a small block, or while the workers serve
+/// another call. What the block holds is not kept: it is storage for objects not yet made.
+void IofTouchPages(void* storage, std::size_t bytes);
 
 /// Runs f(begin, end) over [0, count) in pieces of `grain` items on `threads` threads.
 template <class F>

@@ -90,3 +90,26 @@ TEST(IofParallelTest, NestedAndConcurrentCallsEachFinishTheirItems)
     for (const Visit& v : visits)
         EXPECT_TRUE(v.eachOnce());
 }
+
+// Touching the pages of a block writes inside it only, whatever its length and its place
+// within a page, and a block touched while the workers serve a call is left alone.
+TEST(IofParallelTest, TouchingPagesStaysInsideTheBlock)
+{
+    constexpr std::size_t kGuard = 4096;
+    for (const std::size_t bytes : {std::size_t{100}, std::size_t{5 << 20} + 4093, std::size_t{9 << 20} + 1}) {
+        SCOPED_TRACE(bytes);
+        std::vector<unsigned char> memory(bytes + 2 * kGuard + 7, 0xAB);
+        unsigned char* const block = memory.data() + kGuard + 7;
+        IofTouchPages(block, bytes);
+        for (std::size_t k = 0; k < kGuard + 7; ++k)
+            ASSERT_EQ(memory[k], 0xAB) << k;
+        for (std::size_t k = 0; k < kGuard; ++k)
+            ASSERT_EQ(block[bytes + k], 0xAB) << k;
+    }
+    std::vector<unsigned char> inner(std::size_t{8 << 20}, 0xAB);
+    IofParallelFor(4, 4, 1, [&](int b, int) {
+        if (b == 0)
+            IofTouchPages(inner.data(), inner.size());
+    });
+    EXPECT_EQ(inner[0], 0xAB);
+}
