@@ -355,9 +355,12 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
                              [](const Item& a, const Item& b) { return a.low + a.high < b.low + b.high; });
         }
     });
-    const auto run = [threads](const std::vector<Item>& list, int t) {
-        return std::pair{list.begin() + static_cast<std::ptrdiff_t>(list.size() * t / threads),
-                         list.begin() + static_cast<std::ptrdiff_t>(list.size() * (t + 1) / threads)};
+    // Three runs a thread, handed out as threads come free: a run of shapes that cost more to
+    // draw does not hold the others up.
+    const int parts = 3 * threads;
+    const auto run = [parts](const std::vector<Item>& list, int t) {
+        return std::pair{list.begin() + static_cast<std::ptrdiff_t>(list.size() * t / parts),
+                         list.begin() + static_cast<std::ptrdiff_t>(list.size() * (t + 1) / parts)};
     };
     const double reach = 1.25 * m_dMaxRad + 4 * m_dPitch;
 
@@ -370,8 +373,8 @@ bool IofZmap::DrawSoftwareInRows(int mode, int count, int threads, std::vector<f
         bool clipped = false;
         std::string log;
     };
-    std::vector<Rows> rows(static_cast<std::size_t>(threads));
-    IofParallelFor(threads, threads, 1, [&](int t0, int t1) {
+    std::vector<Rows> rows(static_cast<std::size_t>(parts));
+    IofParallelFor(threads, parts, 1, [&](int t0, int t1) {
         for (int t = t0; t < t1; ++t) {
             Rows& own = rows[static_cast<std::size_t>(t)];
             double low = HUGE_VAL, high = -HUGE_VAL;
