@@ -110,7 +110,7 @@ void IofContactPoint::ClearCells()
 void IofContactPoint::ClearTiles()
 {
     // A block leaves thousands of tiles, each with lists of its own: they are freed on all cores.
-    constexpr int kGrain = 4096;
+    constexpr int kGrain = 256;
     const int count = static_cast<int>(m_tileCount);
     IofParallelFor(FilingThreads(count / kGrain), count, kGrain, [&](int b, int e) {
         for (int k = b; k < e; ++k)
