@@ -3,6 +3,7 @@
 // by one writer thread per model, so that the calculation goes on while the disk works. Every
 // write and read is checked: a failure is reported, never read back as a mesh.
 #include "core/engine/IofMeshModel.h"
+#include "core/engine/IofParallel.h"
 
 #include <bit>
 #include <cerrno>
@@ -145,6 +146,20 @@ IofMeshModel::IofMeshModel(const char* pagingPath, int cacheMegabytes)
 IofMeshModel::~IofMeshModel()
 {
     m_pWriter.reset();
+    // A built block holds some hundred megabytes in a few large lists, which go back to the
+    // system page by page: the blocks and the spare lists give theirs back side by side.
+    std::vector<std::function<void()>> frees;
+    for (std::unique_ptr<IofMeshBlock>& block : m_resident)
+        frees.emplace_back([&block] { block.reset(); });
+    frees.emplace_back([this] { m_pActive.reset(); });
+    frees.emplace_back([this] { IofMeshList<IofMeshEdge>().swap(m_spareEdges); });
+    frees.emplace_back([this] { IofMeshList<IofMeshVertex>().swap(m_spareVertices); });
+    frees.emplace_back([this] { IofMeshList<IofMeshIndex>().swap(m_spareRefs); });
+    const int count = static_cast<int>(frees.size());
+    IofParallelFor(IofThreadCount(m_nThreads, count), count, 1, [&](int k0, int k1) {
+        for (int k = k0; k < k1; ++k)
+            frees[static_cast<std::size_t>(k)]();
+    });
 }
 
 void IofMeshModel::LogPagingFile(const std::string& what)
