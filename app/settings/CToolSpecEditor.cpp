@@ -304,8 +304,9 @@ void CToolSpecEditor::InsertToolRow(int row)
 
 void CToolSpecEditor::RefreshRowColours()
 {
-    // Colouring a row changes nothing in it: whoever follows the ticks and the picked row
-    // through the list's item changes must not be told of one.
+    // Setting a row's colours is no edit of the row, so the list's change signals stay quiet
+    // meanwhile: the dialogs that watch them for ticks and for the current tool would take it
+    // for one.
     const QSignalBlocker quiet(m_pList);
     const double limit = ToolLimit();
     for (int i = 0; i < m_pList->count() && i < m_nTools; ++i) {
