@@ -1,0 +1,95 @@
+// Non-blocking open then fstat for inputs, stat for output names, and file stamps.
+#include "platform/RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "no file";
+}
+
+std::string notRegular(mode_t mode)
+{
+    return "is not a regular file (it is " + kindOf(mode) + ")";
+}
+
+FileStamp stampOf(const struct stat& status)
+{
+    constexpr std::int64_t kNsPerSecond = 1000000000;
+    FileStamp stamp;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    stamp.size = status.st_size;
+    stamp.modifiedNs = std::int64_t(status.st_mtim.tv_sec) * kNsPerSecond + status.st_mtim.tv_nsec;
+    stamp.changedNs = std::int64_t(status.st_ctim.tv_sec) * kNsPerSecond + status.st_ctim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
+std::string inputFileFault(const std::filesystem::path& path)
+{
+    // O_NONBLOCK: opening a FIFO with no writer, or a device that waits for a carrier, returns at
+    // once instead of hanging the program before it can look at what it opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    struct stat status {};
+    std::string fault;
+    if (::fstat(fd, &status) != 0)
+        fault = std::string("cannot be examined: ") + std::strerror(errno);
+    else if (!S_ISREG(status.st_mode))
+        fault = notRegular(status.st_mode);
+    ::close(fd);
+    return fault;
+}
+
+std::string outputFileFault(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return {}; // nothing there (or nothing reachable): the writer makes it, or says why not
+    if (S_ISREG(status.st_mode))
+        return {};
+    return notRegular(status.st_mode);
+}
+
+std::string fileFaultMessage(const std::string& what, const std::filesystem::path& path, const std::string& fault)
+{
+    return what + " \"" + path.string() + "\" " + fault;
+}
+
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return stampOf(status);
+}
+
+std::optional<FileStamp> fileStamp(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    return stampOf(status);
+}
+
+} // namespace platform
