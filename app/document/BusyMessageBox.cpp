@@ -24,29 +24,30 @@ void SetMessageBoxHandler(MessageBoxHandler handler)
     Handler() = std::move(handler);
 }
 
-int ShowProgramMessage(gui::MessageService& messages, QWidget* owner, const QString& text, unsigned type)
+int ShowProgramMessage(gui::MessageService& messages, QWidget* owner, const QString& text, unsigned type,
+                       gui::DefaultButton defaultButton)
 {
     const unsigned buttons = type & gui::MB_TYPEMASK;
     if ((type & gui::MB_ICONMASK) == 0 && (buttons == gui::MB_OK || buttons == gui::MB_OKCANCEL ||
                                            buttons == gui::MB_YESNOCANCEL || buttons == gui::MB_YESNO))
         type |= gui::MB_ICONWARNING;
-    return messages.messageBox(owner, text, QString::fromUtf8(kProgramCaption), type);
+    return messages.messageBox(owner, text, QString::fromUtf8(kProgramCaption), type, defaultButton);
 }
 
-int BusyMessageBox(const QString& text, unsigned type, unsigned helpId)
+int BusyMessageBox(const QString& text, unsigned type, unsigned helpId, gui::DefaultButton defaultButton)
 {
     const MessageBoxHandler handler = Handler();
     if (!handler)
         return gui::IDCANCEL;
     DisableDropOpen();
-    const int answer = handler(text, type, helpId);
+    const int answer = handler(text, type, helpId, defaultButton);
     EnableDropOpen();
     return answer;
 }
 
-int BusyMessageBox(int stringId, unsigned type, unsigned helpId)
+int BusyMessageBox(int stringId, unsigned type, unsigned helpId, gui::DefaultButton defaultButton)
 {
-    return BusyMessageBox(LoadQString(stringId), type, helpId);
+    return BusyMessageBox(LoadQString(stringId), type, helpId, defaultButton);
 }
 
 int MessageBoxById(int stringId)

@@ -26,4 +26,13 @@ enum MessageBoxType : unsigned {
     MB_ICONMASK = 0xF0,
 };
 
+/// The button of a message box that Enter presses, counted in the order the buttons stand (Yes,
+/// No, Cancel; OK, Cancel). A box whose question would throw away or change work unasked names
+/// its Cancel or No button here, so that a stray Enter keeps everything as it was.
+enum class DefaultButton : int {
+    First = 0,
+    Second = 1,
+    Third = 2,
+};
+
 } // namespace gui

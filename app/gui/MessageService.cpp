@@ -3,12 +3,15 @@
 
 #include <QMessageBox>
 
+#include <vector>
+
 namespace gui {
 
-int MessageService::messageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type)
+int MessageService::messageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type,
+                               DefaultButton defaultButton)
 {
     ModalSection section(gate_);
-    return show(parent, text, caption, type);
+    return show(parent, text, caption, type, defaultButton);
 }
 
 namespace {
@@ -26,7 +29,8 @@ QWidget* shownOwner(QWidget* parent)
 
 } // namespace
 
-int QtMessageService::show(QWidget* parent, const QString& text, const QString& caption, unsigned type)
+int QtMessageService::show(QWidget* parent, const QString& text, const QString& caption, unsigned type,
+                           DefaultButton defaultButton)
 {
     QMessageBox box(shownOwner(parent));
     box.setWindowTitle(caption);
@@ -47,20 +51,28 @@ int QtMessageService::show(QWidget* parent, const QString& text, const QString& 
     default:
         break;
     }
+    // The buttons in the order they stand; Qt would otherwise make Yes or OK the default.
+    std::vector<QMessageBox::StandardButton> buttons;
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        buttons = {QMessageBox::Ok, QMessageBox::Cancel};
         break;
     case MB_YESNOCANCEL:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
         break;
     case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        buttons = {QMessageBox::Yes, QMessageBox::No};
         break;
     default:
-        box.setStandardButtons(QMessageBox::Ok);
+        buttons = {QMessageBox::Ok};
         break;
     }
+    QMessageBox::StandardButtons set;
+    for (const QMessageBox::StandardButton button : buttons)
+        set |= button;
+    box.setStandardButtons(set);
+    const auto index = static_cast<std::size_t>(defaultButton);
+    box.setDefaultButton(buttons[index < buttons.size() ? index : 0]);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return IDYES;

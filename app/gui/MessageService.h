@@ -20,12 +20,15 @@ public:
     void setGate(ModalGate* gate) { gate_ = gate; }
 
     /// Shows `text` under `caption` with the buttons and icon of `type` (MessageBoxType) inside
-    /// the modal gate; returns the answer (IDOK, IDCANCEL, IDYES, IDNO).
-    int messageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type);
+    /// the modal gate, Enter pressing `defaultButton` (a button the type does not have falls back
+    /// to the first); returns the answer (IDOK, IDCANCEL, IDYES, IDNO).
+    int messageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type,
+                   DefaultButton defaultButton = DefaultButton::First);
 
 protected:
     /// Shows the box and returns the answer; called with the gate held.
-    virtual int show(QWidget* parent, const QString& text, const QString& caption, unsigned type) = 0;
+    virtual int show(QWidget* parent, const QString& text, const QString& caption, unsigned type,
+                     DefaultButton defaultButton) = 0;
 
 private:
     ModalGate* gate_;
@@ -37,7 +40,8 @@ public:
     using MessageService::MessageService;
 
 protected:
-    int show(QWidget* parent, const QString& text, const QString& caption, unsigned type) override;
+    int show(QWidget* parent, const QString& text, const QString& caption, unsigned type,
+             DefaultButton defaultButton) override;
 };
 
 } // namespace gui

@@ -5,9 +5,10 @@
 
 namespace gui {
 
-int ScriptedMessageService::show(QWidget* /*parent*/, const QString& text, const QString& caption, unsigned type)
+int ScriptedMessageService::show(QWidget* /*parent*/, const QString& text, const QString& caption, unsigned type,
+                                 DefaultButton defaultButton)
 {
-    shown_.push_back({text, caption, type});
+    shown_.push_back({text, caption, type, defaultButton});
     if (whileShown_)
         whileShown_();
     if (answers_.empty())

@@ -19,6 +19,7 @@ public:
         QString text;
         QString caption;
         unsigned type = 0;
+        DefaultButton defaultButton = DefaultButton::First;
     };
     using MessageService::MessageService;
 
@@ -30,7 +31,8 @@ public:
     [[nodiscard]] const std::vector<Shown>& shown() const { return shown_; }
 
 protected:
-    int show(QWidget* parent, const QString& text, const QString& caption, unsigned type) override;
+    int show(QWidget* parent, const QString& text, const QString& caption, unsigned type,
+             DefaultButton defaultButton) override;
 
 private:
     std::deque<int> answers_;

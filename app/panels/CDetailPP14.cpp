@@ -171,7 +171,8 @@ void CDetailPP14::refreshModified()
 int CDetailPP14::askApply(TAVProcess* process)
 {
     const int answer = BusyMessageBox(hasPath(process) ? kIdsAskApplyPath : kIdsAskApply,
-                                      gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
+                                      gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0,
+                                      gui::DefaultButton::Third);
     if (answer == gui::IDYES) {
         store(process);
         m_bModified = false;
@@ -275,7 +276,7 @@ void CDetailPP14::onAdd()
     if (process == nullptr)
         return;
     if (BusyMessageBox(hasPath(process) ? kIdsAskNewPath : kIdsAskNew,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK)
+                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
     refreshModified();
     store(process);
@@ -298,7 +299,7 @@ void CDetailPP14::onDelete()
     if (process == nullptr)
         return;
     if (BusyMessageBox(hasPath(process) ? kIdsAskDeletePath : kIdsAskDelete,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK)
+                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
     process->DeleteCurrentHole();
     const std::int32_t current = process->GetCurrentHoleIndex();

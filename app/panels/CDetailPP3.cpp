@@ -369,7 +369,8 @@ bool CDetailPP3::askApplyChanges()
     TAVProcess* process = itemProcess();
     if (process == nullptr || !m_bModified)
         return true;
-    switch (AskLeaveQuestion(process, /*pathPage=*/true)) {
+    // Enter keeps the edits on the page: leaving must be a choice.
+    switch (AskLeaveQuestion(process, /*pathPage=*/true, gui::DefaultButton::Third)) {
     case gui::IDYES:
         saveRangeToProcess(process);
         m_bModified = false;
@@ -501,7 +502,7 @@ void CDetailPP3::onAdd()
     const TAVProcess* item = itemProcess();
     const bool hasPath = item != nullptr && const_cast<TAVProcess*>(item)->GetCLPath() != nullptr;
     if (BusyMessageBox(hasPath ? kIdsAskNewPath : kIdsAskNew,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK)
+                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
     checkModified();
     saveRangeToProcess(process);
@@ -531,7 +532,7 @@ void CDetailPP3::onDelete()
         return;
     const bool hasPath = process->GetCLPath() != nullptr;
     if (BusyMessageBox(hasPath ? kIdsAskDeletePath : kIdsAskDelete,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK)
+                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
     saveRangeToProcess(process);
     process->DeleteCurrentRegion();

@@ -445,7 +445,8 @@ void CDetailPP4::onApplyToAll()
     if (process == nullptr || !validateStart() || !validateEnd())
         return;
     const bool path = process->GetCLPath() != nullptr;
-    if (BusyMessageBox(path ? kIdsAskAllPath : kIdsAskAll, gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK)
+    if (BusyMessageBox(path ? kIdsAskAllPath : kIdsAskAll, gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0,
+                       gui::DefaultButton::Second) != gui::IDOK)
         return;
     saveDepthToProcess(process);
     checkModified();

@@ -133,10 +133,11 @@ void CPanelDetail::ClearOverlays()
     document->RestoreViewState(true);
 }
 
-int CPanelDetail::AskLeaveQuestion(TAVProcess* process, bool pathPage)
+int CPanelDetail::AskLeaveQuestion(TAVProcess* process, bool pathPage, gui::DefaultButton defaultButton)
 {
     const bool hasPath = pathPage && process != nullptr && process->GetCLPath() != nullptr;
-    return BusyMessageBox(hasPath ? kIdsAskApplyPath : kIdsAskApply, gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
+    return BusyMessageBox(hasPath ? kIdsAskApplyPath : kIdsAskApply, gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION,
+                          /*helpId=*/0, defaultButton);
 }
 
 bool CPanelDetail::LeaveAsking()

@@ -3,6 +3,7 @@
 // overlays a page drew, and the question a page asks before it lets go of changed values.
 #pragma once
 
+#include "app/gui/DialogResult.h"
 #include "app/gui/Page.h"
 
 #include "math/TPMBox3D.h"
@@ -87,8 +88,9 @@ protected:
     /// The process being left (the shown one when no switch runs).
     [[nodiscard]] TAVProcess* LeavingProcess() const;
     /// The leave question for `process` (42875 for a path-changing page while the process has a
-    /// calculated path), Yes, No, Cancel; the answer.
-    int AskLeaveQuestion(TAVProcess* process, bool pathPage);
+    /// calculated path), Yes, No, Cancel with Enter on `defaultButton`; the answer.
+    int AskLeaveQuestion(TAVProcess* process, bool pathPage,
+                         gui::DefaultButton defaultButton = gui::DefaultButton::First);
     /// Where the page puts its controls.
     [[nodiscard]] QVBoxLayout* Body() const { return m_pBody; }
     /// The page's size follows its controls (as a dialog template fixes it).

@@ -147,9 +147,10 @@ CCarvonaApp::CCarvonaApp(Services services) : m_services(std::move(services))
 {
     g_pApp = this;
     SetSettingsHost(this);
-    SetMessageBoxHandler([this](const QString& text, unsigned type, unsigned helpId) {
-        return DoMessageBox(text, type, helpId);
-    });
+    SetMessageBoxHandler(
+        [this](const QString& text, unsigned type, unsigned helpId, gui::DefaultButton defaultButton) {
+            return DoMessageBox(text, type, helpId, defaultButton);
+        });
     SetApplicationHelp([this](int topic, int command) { ShowHtmlHelp(topic, command); });
     SetCurrentProgram(this);
     SetApplicationDocumentHost(&g_documentHost);
@@ -429,11 +430,12 @@ QWidget* CCarvonaApp::MainWindow() const
     return m_pFrame.get();
 }
 
-int CCarvonaApp::DoMessageBox(const QString& text, unsigned type, unsigned /*promptId*/)
+int CCarvonaApp::DoMessageBox(const QString& text, unsigned type, unsigned /*promptId*/,
+                              gui::DefaultButton defaultButton)
 {
     if (m_services.messages == nullptr)
         return gui::IDCANCEL;
-    return ShowProgramMessage(*m_services.messages, m_pFrame.get(), text, type);
+    return ShowProgramMessage(*m_services.messages, m_pFrame.get(), text, type, defaultButton);
 }
 
 int CCarvonaApp::ShowMessage(const QString& text, const QString& caption, unsigned type)

@@ -79,7 +79,8 @@ public:
     /// Ends the trace log and frees what start-up made.
     int ExitInstance();
     /// Every message box of the program: the caption "Carvona V1.30", inside the busy gate.
-    int DoMessageBox(const QString& text, unsigned type, unsigned promptId);
+    int DoMessageBox(const QString& text, unsigned type, unsigned promptId,
+                     gui::DefaultButton defaultButton = gui::DefaultButton::First);
     /// A box under its own caption, inside the busy gate (the print stream's "Output").
     int ShowMessage(const QString& text, const QString& caption, unsigned type);
 

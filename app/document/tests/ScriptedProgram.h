@@ -16,9 +16,10 @@ public:
     ScriptedProgram(gui::ScriptedMessageService& messages, gui::ScriptedFileService& files)
         : m_messages(messages), m_files(files)
     {
-        SetMessageBoxHandler([this](const QString& text, unsigned type, unsigned /*helpId*/) {
-            return ShowProgramMessage(m_messages, nullptr, text, type);
-        });
+        SetMessageBoxHandler(
+            [this](const QString& text, unsigned type, unsigned /*helpId*/, gui::DefaultButton defaultButton) {
+                return ShowProgramMessage(m_messages, nullptr, text, type, defaultButton);
+            });
         SetCurrentProgram(this);
         m_messages.setGate(&m_gate);
         m_files.setGate(&m_gate);

@@ -1,4 +1,5 @@
-// Where the program's message boxes stand: over the window the user sees.
+// Where the program's message boxes stand (over the window the user sees) and which button Enter
+// presses.
 #include "app/gui/MessageService.h"
 
 #include "app/gui/DialogResult.h"
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,43 @@ TEST(QtMessageServiceTest, ABoxForADialogNotYetShownStandsOverTheWindowBehindIt)
     filling.show();
     const QPoint overShown = boxCentre(messages, &filling);
     EXPECT_LT((overShown - filling.frameGeometry().center()).manhattanLength(), 40) << "a shown dialog keeps it";
+}
+
+/// The answer a box gives when the user presses Enter as soon as it is up.
+int answerToEnter(gui::MessageService& messages, unsigned type, gui::DefaultButton defaultButton)
+{
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    return messages.messageBox(nullptr, "text", "caption", type, defaultButton);
+}
+
+TEST(QtMessageServiceTest, EnterPressesTheNamedDefaultButton)
+{
+    struct Case {
+        const char* name;
+        unsigned type;
+        gui::DefaultButton defaultButton;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Yes/No/Cancel, first", gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION, gui::DefaultButton::First, gui::IDYES},
+        {"Yes/No/Cancel, second", gui::MB_YESNOCANCEL, gui::DefaultButton::Second, gui::IDNO},
+        {"Yes/No/Cancel, third", gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION, gui::DefaultButton::Third, gui::IDCANCEL},
+        {"OK/Cancel, second", gui::MB_OKCANCEL | gui::MB_ICONQUESTION, gui::DefaultButton::Second, gui::IDCANCEL},
+        {"Yes/No, second", gui::MB_YESNO, gui::DefaultButton::Second, gui::IDNO},
+        {"OK/Cancel, first", gui::MB_OKCANCEL, gui::DefaultButton::First, gui::IDOK},
+        // A button the box does not have falls back to the first.
+        {"OK/Cancel, third", gui::MB_OKCANCEL, gui::DefaultButton::Third, gui::IDOK},
+        {"OK, second", gui::MB_OK, gui::DefaultButton::Second, gui::IDOK},
+    };
+    gui::QtMessageService messages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(answerToEnter(messages, c.type, c.defaultButton), c.expected);
+    }
 }
 
 } // namespace

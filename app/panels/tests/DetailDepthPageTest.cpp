@@ -126,6 +126,25 @@ TEST_F(DetailDepthPageTest, ApplyToAllIsHiddenOnTheRotaryAxisAndNeedsTwoItems)
     EXPECT_FALSE(button->isVisibleTo(page()));
 }
 
+TEST_F(DetailDepthPageTest, EnterOnApplyToAllIsCancel)
+{
+    TAVProcess* p = withHeights(0);
+    p->SetCutRange(TAVProcess::TAVPRO_CUTRANGE(1));
+    TAVProcess::TAVPRO_REGION_INFO second;
+    p->CreateNewBoxRegion(second);
+    p->SetCutDepth(TAVProcess::TAVPRO_CUTDEPTH(1), -1);
+    p->SetStartHeight(5.0, -1);
+    show(p);
+    auto* button = control<QPushButton>(page(), CDetailPP4::kIdApplyToAll);
+    ASSERT_TRUE(button->isEnabled());
+    env.messages.script({gui::IDCANCEL});
+    button->click();
+    ASSERT_FALSE(env.messages.shown().empty());
+    EXPECT_EQ(env.messages.shown().back().type & gui::MB_TYPEMASK, gui::MB_OKCANCEL);
+    EXPECT_EQ(env.messages.shown().back().defaultButton, gui::DefaultButton::Second);
+    EXPECT_DOUBLE_EQ(p->GetStartHeight(0), 8.0) << "Cancel changes no other region";
+}
+
 TEST_F(DetailDepthPageTest, DraggingTheMarkers)
 {
     TAVProcess* p = withHeights(0);

@@ -118,6 +118,7 @@ TEST_F(DetailHolePageTest, ChoosingAnotherHoleAsksAndDeletingGoesBackToTheFirst)
     list()->setCurrentIndex(2);
     list()->activated(2);
     EXPECT_EQ(env.texts(), (std::vector<std::string>{kAskApply}));
+    EXPECT_EQ(env.messages.shown().back().defaultButton, gui::DefaultButton::Third) << "Enter is Cancel";
     EXPECT_EQ(p->GetCurrentHoleIndex(), 0) << "Cancel keeps the hole";
     EXPECT_EQ(list()->currentIndex(), 0);
     EXPECT_EQ(edit(CDetailPP14::kIdX)->text(), "7") << "and the edits";
@@ -131,6 +132,7 @@ TEST_F(DetailHolePageTest, ChoosingAnotherHoleAsksAndDeletingGoesBackToTheFirst)
 
     env.messages.script({gui::IDOK});
     control<QPushButton>(page(), CDetailPP14::kIdDelete)->click();
+    EXPECT_EQ(env.messages.shown().back().defaultButton, gui::DefaultButton::Second) << "OK, Cancel: Enter is Cancel";
     EXPECT_EQ(p->GetHoleCount(), 2);
     EXPECT_EQ(p->GetCurrentHoleIndex(), 0);
     EXPECT_EQ(list()->currentText(), "1");

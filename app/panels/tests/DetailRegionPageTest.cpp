@@ -157,6 +157,29 @@ TEST_F(DetailRegionPageTest, RegionsAreAddedSmallerWhenTheDefaultExistsAndDelete
     EXPECT_EQ(fields(), "-5.00 -5.00 5.00 5.00");
 }
 
+TEST_F(DetailRegionPageTest, EnterOnAQuestionThatChangesTheRegionsIsCancel)
+{
+    TAVProcess* p = show();
+    env.messages.script({gui::IDOK});
+    control<QPushButton>(page(), CDetailPP3::kIdAdd)->click();
+    ASSERT_EQ(p->GetRegionCount(), 2);
+    EXPECT_EQ(env.messages.shown().back().defaultButton, gui::DefaultButton::Second) << "adding: OK, Cancel";
+
+    field(CDetailPP3::kIdMinX)->setText("-4");
+    env.messages.script({gui::IDCANCEL});
+    auto* regions = control<QComboBox>(page(), CDetailPP3::kIdRegions);
+    regions->setCurrentIndex(0);
+    regions->activated(0);
+    EXPECT_EQ(env.messages.shown().back().type & gui::MB_TYPEMASK, gui::MB_YESNOCANCEL);
+    EXPECT_EQ(env.messages.shown().back().defaultButton, gui::DefaultButton::Third) << "leaving: Yes, No, Cancel";
+    EXPECT_EQ(p->GetCurrentRegionIdx(), 1) << "Cancel stays";
+
+    env.messages.script({gui::IDCANCEL});
+    control<QPushButton>(page(), CDetailPP3::kIdDelete)->click();
+    EXPECT_EQ(env.messages.shown().back().defaultButton, gui::DefaultButton::Second) << "deleting: OK, Cancel";
+    EXPECT_EQ(p->GetRegionCount(), 2);
+}
+
 TEST_F(DetailRegionPageTest, DraggingHandlesSwapsCornersAndKeepsTheRegionInTheFrame)
 {
     (void)show();
