@@ -11,6 +11,7 @@
 #include "math/TPMCLPath.h"
 #include "math/TPMYCLFile.h"
 #include "math/TPMZMap.h"
+#include "platform/CNumber.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -1179,5 +1181,226 @@ TEST(TavcamTest, CancelledRunLeavesNoFileOfItsOwn)
         } else {
             EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl")));
         }
+    }
+}
+
+namespace {
+
+// One link file of each strategy on the 20 x 20 x 10 box, small enough that a run that is let
+// through ends in a moment.
+struct SweptJob {
+    const char* name;
+    void (*write)(const std::string& ylk);
+};
+
+const SweptJob kSweptJobs[] = {
+    {"drilling", [](const std::string& ylk) { writeDrillingLinkFile(ylk); }},
+    {"Z-level roughing",
+     [](const std::string& ylk) {
+         ASSERT_TRUE(writeRoughingLinkFile(ylk, "job.ycl", "part.mdl", 0.0,
+                                           TPMBox3D(TPMVec3D(-5, -5, 0), TPMVec3D(25, 25, 12)), 12, 1));
+     }},
+    {"finishing scan",
+     [](const std::string& ylk) {
+         FinishJob job;
+         job.type = 1;
+         writeFinishLinkFile(ylk, job);
+         setPitches<TAVCalcFinishCLCPInfo>(ylk, 2, 2);
+     }},
+    {"finishing contours and scan",
+     [](const std::string& ylk) {
+         FinishJob job;
+         job.type = 3;
+         writeFinishLinkFile(ylk, job);
+         setPitches<TAVCalcFinishCLCPInfo>(ylk, 2, 2);
+     }},
+    {"rotary finishing", [](const std::string& ylk) { writeRotaryLinkFile(ylk, "part.mdl", RotaryJob{}); }},
+    {"rotary roughing",
+     [](const std::string& ylk) {
+         RotaryJob job;
+         job.rough = true;
+         writeRotaryLinkFile(ylk, "part.mdl", job);
+     }},
+};
+
+// The lines of `text`, each with the blank-separated words of its own.
+std::vector<std::vector<std::string>> wordsOfLines(const std::string& text)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        lines.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    return lines;
+}
+
+// The value sections of a link file: the items of every other section (ATRIB, FEATURE, the
+// header) are no calculation's values.
+bool isValueSection(const std::vector<std::string>& head)
+{
+    static const std::set<std::string> kValueSections = {"TOOL", "CONDITION", "APPROAH", "PRECISION", "OPTIMIZE",
+                                                         "FEATUREINFO", "CUTENTITY"};
+    return head.size() >= 2 && head[0] == "SECTION" && kValueSections.count(head[1]) != 0;
+}
+
+} // namespace
+
+TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsCleanly)
+{
+    // Each numeric value of each job's link file in turn, alone, becomes each of the values
+    // below. A value that is no finite number, or far beyond any machine, is refused naming its
+    // key and value; -1 and 0 go to the strategy, which makes a path or refuses it. None may
+    // crash, hang, or grow without bound.
+    struct Hostile {
+        const char* text;
+        const char* named;  // as the refusal prints it; null: not necessarily refused
+    };
+    const Hostile hostiles[] = {{"NaN", "nan"}, {"inf", "inf"}, {"-inf", "-inf"}, {"1e308", "1e+308"},
+                                {"-1", nullptr}, {"0", nullptr}};
+    // A bound for a runaway, far above what these small jobs need (some 100 MB under the
+    // sanitizers), and one for a hang, far above their few seconds.
+    constexpr std::uint64_t kMostMemoryKb = 1'500'000;
+    constexpr auto kLongestRun = std::chrono::seconds(120);
+    constexpr std::size_t kRunsAtOnce = 6;
+
+    struct Run {
+        std::string what;
+        const char* named = nullptr;
+        std::string key;
+        std::unique_ptr<Scratch> scratch;
+        platform::Process process;
+        std::chrono::steady_clock::time_point started;
+    };
+    OwnProgressChannel channel;
+    std::vector<std::unique_ptr<Run>> pending;
+    std::set<std::string> sweptKeys;
+    for (const SweptJob& job : kSweptJobs) {
+        Scratch base;
+        job.write(base.file("job.ylk"));
+        std::ifstream in(base.file("job.ylk"), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto lines = wordsOfLines(text);
+        bool inValues = false;
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            const std::vector<std::string>& words = lines[at];
+            if (!words.empty() && (words[0] == "SECTION" || words[0] == "HEADER"))
+                inValues = isValueSection(words);
+            double number = 0;
+            if (!inValues || (words.size() != 2 && words.size() != 3) || !platform::parseDouble(words.back(), number))
+                continue;
+            sweptKeys.insert(words[0]);
+            for (const Hostile& h : hostiles) {
+                auto run = std::make_unique<Run>();
+                run->what = std::string(job.name) + ": " + words[0] + " " + h.text;
+                run->named = h.named;
+                run->key = words[0];
+                run->scratch = std::make_unique<Scratch>();
+                std::ofstream out(run->scratch->file("job.ylk"), std::ios::binary);
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    std::vector<std::string> line = lines[i];
+                    if (i == at)
+                        line.back() = h.text;
+                    for (std::size_t w = 0; w < line.size(); ++w)
+                        out << (w ? " " : "   ") << line[w];
+                    out << "\r\n";
+                }
+                out.close();
+                writeBoxModel(run->scratch->file("part.mdl"));
+                std::filesystem::copy_file(run->scratch->file("part.mdl"), run->scratch->file("CalcModel.mdl"));
+                pending.push_back(std::move(run));
+            }
+        }
+    }
+    // The keys of every strategy's own values are among those swept.
+    for (const char* key : {"CUT_PLANE_PITCH", "CUT_Z_PITCH", "CAM_Z_START", "FIN_MINY", "FIN_STARTZ", "CAM_START_ANGLE",
+                            "CAM_XMAX_RANGE", "CAM_END_HEIGHT", "CUT_STOCK", "CUT_SLANT_ANG", "HOLE_DEPTH", "TOOL_DIAM"})
+        EXPECT_EQ(sweptKeys.count(key), 1u) << key;
+
+    // Each run's standard error goes to a file of its own, read once it has ended.
+    std::vector<std::unique_ptr<Run>> running;
+    auto finish = [&](Run& run) {
+        const int code = run.process.exitCode();
+        std::ifstream errors(run.scratch->file("errors.txt"));
+        const std::string message{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
+        SCOPED_TRACE(run.what);
+        EXPECT_EQ(run.process.terminatingSignal(), 0) << message;
+        if (run.named != nullptr) {
+            EXPECT_EQ(code, 3) << message;
+            EXPECT_NE(message.find("is refused: "), std::string::npos) << message;
+            EXPECT_NE(message.find(run.key + " " + run.named), std::string::npos) << message;
+        } else {
+            // A path, a refusal, or (for the mode itself) no strategy; never out of memory.
+            EXPECT_TRUE(code == 0 || code == 3 || (code == 1 && run.key == "CUTTING_MODE")) << code << " " << message;
+        }
+    };
+    std::size_t next = 0;
+    while (next < pending.size() || !running.empty()) {
+        while (next < pending.size() && running.size() < kRunsAtOnce) {
+            std::unique_ptr<Run>& run = pending[next++];
+            ASSERT_TRUE(run->process.start("/bin/sh",
+                                           {"-c", "exec \"$0\" job.ylk 1 2>errors.txt >/dev/null", TAVCAM_PROGRAM},
+                                           run->scratch->path))
+                << run->process.error();
+            run->started = std::chrono::steady_clock::now();
+            running.push_back(std::move(run));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (auto it = running.begin(); it != running.end();) {
+            Run& run = **it;
+            platform::Process::MemoryUsage memory;
+            if (run.process.exitCode() != platform::Process::kStillActive) {
+                finish(run);
+                it = running.erase(it);
+                continue;
+            }
+            const bool runaway = run.process.memoryUsage(memory) && memory.currentKb > kMostMemoryKb;
+            const bool hung = std::chrono::steady_clock::now() - run.started > kLongestRun;
+            if (runaway || hung) {
+                ADD_FAILURE() << run.what << (runaway ? ": grew past " : ": ran past ")
+                              << (runaway ? std::to_string(kMostMemoryKb) + " KB" : "its time bound");
+                run.process.terminate(-1);
+                it = running.erase(it);
+                continue;
+            }
+            ++it;
+        }
+    }
+}
+
+TEST(TavcamTest, YclFileNamedAsItsOwnInputIsRefusedAndTheInputKept)
+{
+    // The strategy replaces its YCL file at the end: named as the link file or the model, that
+    // input was lost under the path and the run ended 0.
+    struct Case {
+        const char* ycl;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"job.ylk", "is its own link file"},
+        {"part.mdl", "is its own model file"},
+        {"./sub/../part.mdl", "is its own model file"},
+    };
+    OwnProgressChannel channel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ycl);
+        Scratch scratch;
+        std::filesystem::create_directory(scratch.path / "sub");
+        writeBoxModel(scratch.file("part.mdl"));
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("job.ylk"), c.ycl, "part.mdl", 0.0,
+                                          TPMBox3D(TPMVec3D(-5, -5, 0), TPMVec3D(25, 25, 12)), 12, 1));
+        auto bytes = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        };
+        const std::string link = bytes(scratch.file("job.ylk"));
+        const std::string model = bytes(scratch.file("part.mdl"));
+        ::testing::internal::CaptureStderr();
+        const int code = runTavcam("job.ylk", scratch.path);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(message.find(std::string("YCLFILE_NAME \"") + c.ycl + "\" " + c.named), std::string::npos) << message;
+        EXPECT_EQ(bytes(scratch.file("job.ylk")), link);
+        EXPECT_EQ(bytes(scratch.file("part.mdl")), model);
     }
 }
