@@ -28,31 +28,44 @@ std::FILE* openRegularFileNoFollow(const std::filesystem::path& path)
     return file;
 }
 
-std::FILE* createReplacingFile(const std::filesystem::path& path)
+std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary)
 {
     // A private name beside the target: the rename stays in one folder, and O_EXCL with
     // O_NOFOLLOW never opens anything that was there before.
     constexpr int kAttempts = 100;
     const std::string stem = path.string() + ".new." + std::to_string(::getpid()) + ".";
     for (int n = 0; n < kAttempts; ++n) {
-        const std::string temporary = stem + std::to_string(n);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const std::string name = stem + std::to_string(n);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return nullptr;
         }
-        if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            ::unlink(temporary.c_str());
+        std::FILE* file = ::fdopen(fd, "w");
+        if (file == nullptr) {
+            ::unlink(name.c_str());
             ::close(fd);
             return nullptr;
         }
-        std::FILE* file = ::fdopen(fd, "w");
-        if (file == nullptr)
-            ::close(fd);
+        temporary = name;
         return file;
     }
     return nullptr;
+}
+
+std::FILE* createReplacingFile(const std::filesystem::path& path)
+{
+    std::filesystem::path temporary;
+    std::FILE* file = createFileBeside(path, temporary);
+    if (file == nullptr)
+        return nullptr;
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 } // namespace platform

@@ -12,6 +12,13 @@ namespace platform {
 /// otherwise (a link, a folder, a device, a missing file). The caller closes the stream.
 [[nodiscard]] std::FILE* openRegularFileNoFollow(const std::filesystem::path& path);
 
+/// Creates a new, empty regular file beside `path`, open for writing, under a private name in
+/// the same folder that `temporary` receives: a writer streams its output into it and renames
+/// it over `path` once everything is written (`moveIntoPlace`), so what stands at `path` stays
+/// until then and a link planted under the name is replaced, never followed. Null when no such
+/// file can be made (no rights, no folder). The caller closes the stream.
+[[nodiscard]] std::FILE* createFileBeside(const std::filesystem::path& path, std::filesystem::path& temporary);
+
 /// Creates a new, empty regular file at `path`, open for writing, in place of whatever stands
 /// there: a file or a symbolic link is replaced (the link's target is left alone), as the
 /// write-then-rename writers replace their outputs. Null when it cannot be made (no rights, a

@@ -5,9 +5,14 @@
 #include "predict/RefusalMessage.h"
 #include "predict/SimClock.h"
 
+#include "platform/NoFollowFile.h"
+#include "platform/ReplaceFile.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace predict {
@@ -132,14 +137,18 @@ std::string fileError(const char* what, const std::string& path)
 
 bool cancelRequested(void*) { return IsCancelRequested(); }
 
-// The copy's header holds the total in ten columns; a larger total fails the run rather than
-// being written wrong (or cut) into the copy.
-bool totalFitsHeader(std::uint64_t seconds, std::string& failure)
+// The total reaches the caller as an int and the copy's header in ten columns: a longer total
+// fails the run with its reason, rather than reading as the largest int (or being written cut
+// into the copy) as though it were a prediction.
+constexpr std::uint64_t kLongestReportedSeconds =
+    std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(), CAnnotatedCopy::kLargestHeaderValue);
+
+bool totalFitsReport(std::uint64_t seconds, std::string& failure)
 {
-    if (seconds <= CAnnotatedCopy::kLargestHeaderValue)
+    if (seconds <= kLongestReportedSeconds)
         return true;
     failure = "the predicted time of " + std::to_string(seconds) + " s is longer than the " +
-              std::to_string(CAnnotatedCopy::kLargestHeaderValue) + " s the annotated copy can hold";
+              std::to_string(kLongestReportedSeconds) + " s a prediction can report";
     return false;
 }
 
@@ -177,32 +186,52 @@ bool CPredictMachine::RunPrediction()
         Fail(fileError("open", inputPath_));
         return false;
     }
+    // The copy is written beside its name and renamed over it only once it is whole: a run that
+    // fails, is cancelled or is killed, or a disk that fills, leaves what stood under the name,
+    // and a link planted there is replaced rather than written through.
     std::FILE* out = nullptr;
     FileCloser closeOut{out};
+    fs::path temporary;
     if (wantOutput) {
-        out = std::fopen(outputPath_.c_str(), "wb");
+        out = platform::createFileBeside(outputPath_, temporary);
         if (out == nullptr) {
             Fail(fileError("create", outputPath_));
             return false;
         }
         std::setvbuf(out, nullptr, _IOFBF, 1 << 20);
     }
-    // A run that does not finish leaves no half-written copy behind.
     bool ok = false;
     struct RemoveOnFailure {
         const bool& ok;
         std::FILE*& out;
-        std::string path;
+        const fs::path& temporary;
         ~RemoveOnFailure()
         {
-            if (!ok && !path.empty()) {
+            if (!ok && !temporary.empty()) {
                 if (out != nullptr)
                     std::fclose(out);
                 out = nullptr;
-                std::remove(path.c_str());
+                std::error_code ignored;
+                fs::remove(temporary, ignored);
             }
         }
-    } removeOnFailure{ok, out, wantOutput ? outputPath_ : std::string()};
+    } removeOnFailure{ok, out, temporary};
+    // Closes the finished copy and puts it in place of whatever stood under its name.
+    const auto putCopyInPlace = [&]() -> bool {
+        if (!wantOutput)
+            return true;
+        const bool closed = std::fclose(out) == 0;
+        out = nullptr;
+        if (!closed) {
+            Fail(fileError("write", outputPath_));
+            return false;
+        }
+        if (!platform::moveIntoPlace(temporary, outputPath_)) {
+            Fail(fileError("replace", outputPath_));
+            return false;
+        }
+        return true;
+    };
 
     SetSimClock(0);
     if (!input_.Open() || !input_.Attach(in)) {
@@ -251,7 +280,7 @@ bool CPredictMachine::RunPrediction()
         // An annotated file already knows its total: take it and copy the file unchanged.
         const std::int64_t t = interpreter_.GetFileTotalTime();
         std::string failure = "the TOTALTIME= setting of \"" + inputPath_ + "\" holds a negative time";
-        if (t < 0 || !totalFitsHeader(static_cast<std::uint64_t>(t), failure)) {
+        if (t < 0 || !totalFitsReport(static_cast<std::uint64_t>(t), failure)) {
             Fail(failure);
             return false;
         }
@@ -264,8 +293,8 @@ bool CPredictMachine::RunPrediction()
                 Fail(fileError("write", outputPath_));
             return false;
         }
-        ok = true;
-        return true;
+        ok = putCopyInPlace();
+        return ok;
     }
 
     interpreter_.EndJob();
@@ -273,14 +302,14 @@ bool CPredictMachine::RunPrediction()
     if (!Settle())
         return false;
     records_.Add(input_.GetConsumed(), SimClockMs / 1000);
-    if (std::string failure; !totalFitsHeader(records_.GetRemainingSeconds(0), failure)) {
+    if (std::string failure; !totalFitsReport(records_.GetRemainingSeconds(0), failure)) {
         Fail(failure);
         return false;
     }
     if (wantOutput && !MakeAnnotatedCopy(in, out))
         return false;
-    ok = true;
-    return true;
+    ok = putCopyInPlace();
+    return ok;
 }
 
 bool CPredictMachine::CopyWholeFile(std::FILE* in, std::FILE* out)

@@ -68,23 +68,40 @@ TEST(LongRuns, TheClockDoesNotWrapAfterFortyNineDays)
     const RunResult again = predictText(r.copy);
     ASSERT_FALSE(again.failed);
     EXPECT_EQ(again.total, r.total);
-    const RunResult carried = predictText("(@QCL SET TOTALTIME=5000000000,0)PA;");
+    const RunResult carried = predictText("(@QCL SET TOTALTIME=2000000000,0)PA;");
     ASSERT_FALSE(carried.failed);
-    EXPECT_EQ(carried.total, 5'000'000'000u);
+    EXPECT_EQ(carried.total, 2'000'000'000u);
 }
 
-TEST(LongRuns, ATotalBeyondTheHeaderFailsWithAMessage)
+TEST(LongRuns, ATotalBeyondWhatAPredictionReportsFailsWithAMessage)
 {
-    // Twenty million turns of a 20-mm circle at 0.1 mm/s: about 1.3e10 s, eleven digits.
-    ::testing::internal::CaptureStderr();
-    const RunResult r = predictText("PA 1000,0;VS 0;PD;AA 0,0,7.2E9;");
-    const std::string message = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(r.failed);
-    EXPECT_FALSE(r.copyExists);
-    EXPECT_NE(message.find("longer than the 9999999999 s the annotated copy can hold"), std::string::npos) << message;
-
-    const RunResult carried = predictText("(@QCL SET TOTALTIME=99999999999,0)PA;");
-    EXPECT_TRUE(carried.failed);
+    // Each total is past the 2147483647 s (68 years) that the caller's int holds: it must fail
+    // with its reason, with or without the copy, never pass as that largest int.
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Twenty million turns of a 20-mm circle at 0.1 mm/s: about 1.3e10 s.
+        {"circles", "PA 1000,0;VS 0;PD;AA 0,0,7.2E9;"},
+        // A hole 100 m deep in pecks of a micrometre: some 1e8 pecks, each back up to R.
+        {"pecks", "%\nG90 G83 X0 Y0 Z-99999. R1. Q0.001 F600.\nG80\n"},
+        {"carried in the file", "(@QCL SET TOTALTIME=5000000000,0)PA;"},
+        {"carried past the header", "(@QCL SET TOTALTIME=99999999999,0)PA;"},
+    };
+    for (const Case& c : cases) {
+        for (const bool wantCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (wantCopy ? " with the copy" : " without the copy"));
+            ::testing::internal::CaptureStderr();
+            const RunResult r = predictText(c.text, wantCopy);
+            const std::string message = ::testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(r.failed);
+            EXPECT_FALSE(r.copyExists);
+            EXPECT_NE(r.failure.find("s is longer than the 2147483647 s a prediction can report"), std::string::npos)
+                << r.failure;
+            EXPECT_NE(message.find(r.failure), std::string::npos) << message;
+        }
+    }
 }
 
 // Increments carry the rotary axis out to 2.1e9 thousandths of a degree, where no single word
@@ -135,15 +152,15 @@ TEST(RepeatedMotion, HolesThatLeaveTheTravelAreNotTimedAsDrilled)
 
 TEST(RepeatedMotion, HugeSweepsAndPeckSeriesGiveTheMultipliedTotals)
 {
-    // 1e12 degrees (999,999,995,904 in single precision) of a 10-mm circle: 2,777,777,766 turns
+    // 1e11 degrees (99,999,997,952 in single precision) of a 10-mm circle: 277,777,772 turns
     // and a bit, each as long as one more turn of a shorter arc adds.
     const RunResult ten = predictText("PA 1000,0;PD;AA 0,0,3600;");
     const RunResult eleven = predictText("PA 1000,0;PD;AA 0,0,3960;");
-    const RunResult huge = predictText("PA 1000,0;PD;AA 0,0,1E12;");
-    ASSERT_FALSE(huge.failed);
+    const RunResult huge = predictText("PA 1000,0;PD;AA 0,0,1E11;");
+    ASSERT_FALSE(huge.failed) << huge.failure;
     const double perTurn = static_cast<double>(eleven.clockMs - ten.clockMs);
     EXPECT_GT(perTurn, 0.0);
-    EXPECT_NEAR(static_cast<double>(huge.total), perTurn * 2'777'777'766.0 / 1000.0, 0.0001 * huge.total);
+    EXPECT_NEAR(static_cast<double>(huge.total), perTurn * 277'777'772.0 / 1000.0, 0.0001 * huge.total);
 
     // 100,000 pecks of 1 micrometre: the pecks between the first and the last few are timed
     // from the measured ones, within a few seconds of moving through all of them.
@@ -160,12 +177,12 @@ TEST(RepeatedMotion, HugeSweepsAndPeckSeriesGiveTheMultipliedTotals)
     ASSERT_FALSE(three.failed);
     EXPECT_NEAR(static_cast<double>(three.total), 3.0 * static_cast<double>(one.total), 3.0);
 
-    // 9999 holes of 17.7 million seconds each: 5600 years, too long for the copy's header.
+    // 9999 holes of 17.7 million seconds each: 5600 years, too long to report.
     ::testing::internal::CaptureStderr();
     const RunResult all = predictText("%\nG83 Z-1000. Q0.001 R0 K9999 F600.\n");
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(all.failed);
-    EXPECT_NE(message.find("the annotated copy can hold"), std::string::npos) << message;
+    EXPECT_NE(message.find("a prediction can report"), std::string::npos) << message;
 }
 
 } // namespace

@@ -181,6 +181,78 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
     std::filesystem::remove_all(dir);
 }
 
+namespace {
+
+struct CopyRun {
+    std::filesystem::path input;
+    std::filesystem::path output;
+};
+
+// The body of a run in a child of its own, where the disk fills after a few kilobytes: 0 when
+// the run failed, as it must.
+int predictOnAFullDisk(void* context)
+{
+    const auto* run = static_cast<const CopyRun*>(context);
+    CPredictMachine machine;
+    if (!machine.Reset() || !machine.Start(run->input.string(), run->output.string()))
+        return 2;
+    machine.Join();
+    return machine.HasFailed() ? 0 : 1;
+}
+
+} // namespace
+
+TEST(PredictRun, TheCopyReplacesWhatStandsUnderItsNameOnlyOnceItIsWhole)
+{
+    // Under the copy's name stand an earlier copy, or a link to a file of someone else's. A run
+    // that fails, or that fills the disk, leaves the earlier copy; one that succeeds replaces
+    // the link by the copy and leaves the link's target alone. No temporary file is left.
+    const auto dir = tempFolder();
+    const std::string good = "PA;PD 1000,0;\r\n";
+    std::string large;
+    for (int i = 0; i < 2000; ++i)
+        large += "PA;PD 1000," + std::to_string(i) + ";\r\n";
+    writeFile(dir / "good.prn", good);
+    writeFile(dir / "bad.prn", "PA;\r\n1PA;\r\n");
+    writeFile(dir / "large.prn", large);
+    writeFile(dir / "victim.txt", "not the copy's");
+    const std::string earlier = "an earlier copy";
+    auto leftBeside = [&] {
+        std::vector<std::string> extra;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "good.prn" && name != "bad.prn" && name != "large.prn" && name != "victim.txt" &&
+                name != "job.PRE" && name != "link.PRE")
+                extra.push_back(name);
+        }
+        return extra;
+    };
+
+    for (const char* input : {"bad.prn", "large.prn"}) {
+        SCOPED_TRACE(input);
+        writeFile(dir / "job.PRE", earlier);
+        CopyRun run{dir / input, dir / "job.PRE"};
+        if (std::string(input) == "bad.prn")
+            EXPECT_EQ(predictOnAFullDisk(&run), 0);
+        else
+            EXPECT_EQ(platform::runWithFileSizeLimit(predictOnAFullDisk, &run, 4096), 0) << "the full disk went unnoticed";
+        EXPECT_EQ(readFile(dir / "job.PRE"), earlier);
+        EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+    }
+
+    std::filesystem::create_symlink(dir / "victim.txt", dir / "link.PRE");
+    CPredictMachine machine;
+    ASSERT_TRUE(machine.Reset());
+    ASSERT_TRUE(machine.Start((dir / "good.prn").string(), (dir / "link.PRE").string()));
+    machine.Join();
+    ASSERT_FALSE(machine.HasFailed()) << machine.FailureText();
+    EXPECT_EQ(readFile(dir / "victim.txt"), "not the copy's");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.PRE"));
+    EXPECT_EQ(readFile(dir / "link.PRE").substr(0, 20), "(@QCL SET TOTALTIME=");
+    EXPECT_EQ(leftBeside(), std::vector<std::string>{});
+    std::filesystem::remove_all(dir);
+}
+
 TEST(PredictRun, WithoutOutputPathNoCopyIsWritten)
 {
     const RunResult r = predictText("PA 100,100;", /*wantCopy=*/false);
