@@ -140,6 +140,14 @@ bool TAVCAMCommon::CloseCommonShareMem()
     return true;
 }
 
+void TAVCAMCommon::ReleaseCommonShareMem()
+{
+    Channel& c = channel();
+    std::lock_guard lock(c.mutex);
+    c.keptBlock.close();
+    c.keptSemaphore.close();
+}
+
 void TAVCAMCommon::SetProgressMinMax(std::int32_t min, std::int32_t max)
 {
     channel().min = min;

@@ -30,6 +30,10 @@ public:
     static bool CreateCommonShareMem();
     /// Lets go of the block kept by `CreateCommonShareMem`. Returns true.
     static bool CloseCommonShareMem();
+    /// Lets go of the block and the semaphore kept by `CreateCommonShareMem`, for a program that
+    /// is ended without running its static destructors: the last process to let go of them takes
+    /// them out of the shared-memory folder.
+    static void ReleaseCommonShareMem();
 
     /// The window that the relative writes map into: each phase of a long task reports its own
     /// 0 to 100 into its share of the whole. Initially 0 to 100.

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -120,6 +122,24 @@ void installTerminationHandler(void (*hook)(), unsigned graceSeconds, int exitCo
     action.sa_handler = onTerminate;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+void installTerminationThread(void (*atForcedEnd)(), int exitCode)
+{
+    forcedExitCode = exitCode;
+    static sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::thread([atForcedEnd] {
+        int taken = 0;
+        while (sigwait(&stopSignals, &taken) != 0) {
+        }
+        if (atForcedEnd != nullptr)
+            atForcedEnd();
+        onGraceOver(taken);
+    }).detach();
 }
 
 namespace {

@@ -14,6 +14,15 @@ namespace platform {
 /// described above follows with exit code `exitCode` (its low 8 bits).
 void installTerminationHandler(void (*onTerminate)(), unsigned graceSeconds, int exitCode);
 
+/// The forced end of installTerminationHandler with no grace, for a program whose work has no
+/// point at which to stop by itself and that holds named objects which only ordinary code can
+/// let go of (a signal handler may neither lock nor allocate): SIGTERM and SIGINT are blocked in
+/// the calling thread, and so in every thread it starts later (call it before starting any), and
+/// are taken by a thread of their own. That thread runs `atForcedEnd` as ordinary code (it may
+/// lock and allocate, but must not wait for the work to end), then makes the forced end above
+/// with `exitCode`. Children started through Process get the default signal handling back.
+void installTerminationThread(void (*atForcedEnd)(), int exitCode);
+
 /// The folder of plain files that the forced end empties and removes; an empty path registers
 /// none. Set it before the files appear and clear it once the folder is gone.
 void setTerminationCleanupFolder(const std::filesystem::path& folder);

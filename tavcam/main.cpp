@@ -92,8 +92,9 @@ int main(int argc, char** argv)
     const std::string linkFile = unquoted(argv[1]);
     SetPathPrecision(precision);
     // SIGTERM from the program that started it, or SIGINT at the console, cancels at once: the
-    // strategies have no point at which to stop by themselves.
-    platform::installTerminationHandler(nullptr, /*graceSeconds=*/0, kExitNoPath);
+    // strategies have no point at which to stop by themselves. The progress channel goes with
+    // the run, as it does when the run ends by itself.
+    platform::installTerminationThread(TAVCAMCommon::ReleaseCommonShareMem, kExitNoPath);
 
     const char* block = std::getenv("TAVCAM_PROGRESS_BLOCK");
     const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");

@@ -15,6 +15,7 @@
 #include "platform/NamedSemaphore.h"
 #include "platform/Process.h"
 #include "platform/SharedMemory.h"
+#include "platform/SharedName.h"
 
 #if __has_include("core/post/TAVPostQCL.h")
 #include "core/post/TAVPostQCL.h"
@@ -1146,7 +1147,7 @@ TEST(TavcamTest, CancelledRunLeavesNoFileOfItsOwn)
 {
     // Z-level roughing at a 0.01 mm pitch runs for many seconds; it is cancelled while the
     // engine writes its CL file under the temporary name, by the program that started it
-    // (SIGTERM) or at the console (SIGINT).
+    // (SIGTERM) or at the console (SIGINT). It leaves no file behind, nor its progress channel.
     struct Case {
         const char* signal;
         bool yclBefore;  // a YCL file of an earlier run stands under the name, untouched
@@ -1174,6 +1175,9 @@ TEST(TavcamTest, CancelledRunLeavesNoFileOfItsOwn)
         ASSERT_EQ(tavcam.wait(10000), platform::Process::WaitResult::Exited);
         EXPECT_EQ(tavcam.exitCode(), 3);
         EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl.part")));
+        // Nobody else holds the run's progress block and semaphore: they go with it.
+        for (const auto& [kind, name] : {std::pair{"mem", channel.block}, std::pair{"sem", channel.semaphore}})
+            EXPECT_FALSE(std::filesystem::exists("/dev/shm" + platform::sharedObjectName(kind, name))) << kind;
         if (c.yclBefore) {
             std::string kept;
             std::getline(std::ifstream(scratch.file("rough.ycl")), kept);
