@@ -11,6 +11,7 @@
 #include "core/strategy/StrategyRunner.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "platform/CNumber.h"
+#include "platform/SameFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <new>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace tavcam {
@@ -370,19 +370,6 @@ std::string unusableStock(const std::string& linkFile)
 
 // ---- Where the YCL file goes ----------------------------------------------------------------
 
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    std::error_code failed;
-    if (std::filesystem::equivalent(a, b, failed))
-        return true;
-    // A name that does not exist yet can still be the other one's, spelt another way.
-    const std::filesystem::path canonicalA = std::filesystem::weakly_canonical(a, failed);
-    if (failed)
-        return false;
-    const std::filesystem::path canonicalB = std::filesystem::weakly_canonical(b, failed);
-    return !failed && canonicalA == canonicalB;
-}
-
 // The strategy replaces its YCL file when it ends: named as the link file or the model, that
 // input would be lost under the path.
 std::string yclOverInput(const std::string& linkFile)
@@ -395,7 +382,7 @@ std::string yclOverInput(const std::string& linkFile)
     const std::pair<const char*, std::string> inputs[] = {{"link file", linkFile},
                                                           {"model file", header.GetTargetMdlName()}};
     for (const auto& [what, path] : inputs) {
-        if (path.empty() || !sameFile(ycl, path))
+        if (path.empty() || !platform::isSameFile(ycl, path))
             continue;
         return "its YCL file YCLFILE_NAME \"" + ycl + "\" is its own " + what + " \"" + path + "\"";
     }

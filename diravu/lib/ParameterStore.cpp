@@ -1,6 +1,7 @@
 #include "diravu/lib/ParameterStore.h"
 
 #include "platform/Check.h"
+#include "platform/SameFile.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -299,6 +300,9 @@ ParameterError ParameterStore::check()
         return {5001, text("INPUT-CL")};
     if (!std::filesystem::exists(text("INPUT-SOLID"), error))
         return {5003, text("INPUT-SOLID")};
+    // The solid would be written over the CL file, or the CL file over the solid.
+    if (given("OUTPUT-CL") && given("OUTPUT-SOLID") && platform::isSameFile(text("OUTPUT-CL"), text("OUTPUT-SOLID")))
+        return {5002, text("OUTPUT-CL") + ": the output CL file and the output solid are one file"};
 
     if (mode == 2 && given("SAFETY-DIST") && real("SAFETY-DIST") < 0.01)
         return {5011, {}};

@@ -1439,8 +1439,64 @@ bool RunLoop::CheckDescent(const float point[3])
 // ---------------------------------------------------------------------------------------------
 // End of the run
 
+namespace {
+
+// The run's two outputs, the optimised CL file and the cut solid, belong together: each is
+// written beside its name first, and only once both are whole do they replace what stood under
+// their names, so a full disk or a failed run leaves the earlier pair as it was. What was
+// written beside goes away on every way out.
+class OutputPair {
+public:
+    OutputPair() = default;
+    OutputPair(const OutputPair&) = delete;
+    OutputPair& operator=(const OutputPair&) = delete;
+    ~OutputPair()
+    {
+        for (const Output& output : outputs_) {
+            std::error_code ignored;
+            std::filesystem::remove(output.beside, ignored);
+        }
+    }
+
+    /// The name to write `path` under until `putInPlace`.
+    std::string beside(const std::string& path, int failureCode)
+    {
+        for (Output& output : outputs_) {
+            if (output.path == path)
+                return output.beside;
+        }
+        outputs_.push_back(Output{path, path + kSuffix, failureCode});
+        return outputs_.back().beside;
+    }
+
+    /// Renames every output over its name; the code and the name of the first that fails.
+    std::pair<int, std::string> putInPlace()
+    {
+        for (const Output& output : outputs_) {
+            std::error_code failed;
+            std::filesystem::rename(output.beside, output.path, failed);
+            if (failed)
+                return {output.failureCode, output.path + ": " + failed.message()};
+        }
+        outputs_.clear();
+        return {0, {}};
+    }
+
+private:
+    static constexpr const char* kSuffix = ".writing";
+    struct Output {
+        std::string path;
+        std::string beside;
+        int failureCode;
+    };
+    std::vector<Output> outputs_;
+};
+
+} // namespace
+
 void RunLoop::finish()
 {
+    OutputPair outputs;
     if (observer_)
         observer_->progress(100);
     if (mode_ != 0 && writer_) {
@@ -1452,7 +1508,7 @@ void RunLoop::finish()
         clearBuffer();
         writer_->WriteFinal();
         writer_->WriteSummary(start_[2], p_.real("CLEAR"), tool_.body(0).cornerRadius);
-        if (!writer_->save(p_.text("OUTPUT-CL")))
+        if (!writer_->save(outputs.beside(p_.text("OUTPUT-CL"), 5163)))
             run_.reportMessage(5163, p_.text("OUTPUT-CL"), /*isError=*/true);
     }
     // Solid comments.
@@ -1477,7 +1533,7 @@ void RunLoop::finish()
         if (run_.status() == 3)
             for (std::uint8_t& flag : solid_.code)
                 flag &= 0x0f;
-        if (solid_.WriteSolidFile(p_.text("OUTPUT-SOLID")) != 1)
+        if (solid_.WriteSolidFile(outputs.beside(p_.text("OUTPUT-SOLID"), 5153)) != 1)
             run_.reportMessage(5153, p_.text("OUTPUT-SOLID"), /*isError=*/true);
     }
     writeReport();
@@ -1489,11 +1545,14 @@ void RunLoop::finish()
             const int code = copy.CopyInputToOutput(again, fresh);
             if (code != 0)
                 run_.reportMessage(code, p_.text("INPUT-CL"), /*isError=*/true);
-            if (!copy.save(p_.text("OUTPUT-CL")))
+            if (!copy.save(outputs.beside(p_.text("OUTPUT-CL"), 5163)))
                 run_.reportMessage(5163, p_.text("OUTPUT-CL"), /*isError=*/true);
         }
         p_.setInteger("MODE", 1, false);
     }
+    // The auxiliary programs read the output CL file under its own name.
+    if (const auto [code, fault] = outputs.putInPlace(); code != 0)
+        run_.reportMessage(code, fault, /*isError=*/true);
     PostSteps steps(p_, run_.registry());
     const int post = steps.run();
     if (post != 0)

@@ -500,6 +500,54 @@ TEST_F(Diravu5Run, ReadAndWriteFaultsReachTheListFile)
         << readAll(path("Opt.lst"));
 }
 
+TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
+{
+    // An earlier run's pair stands under the output names. The same file named for both
+    // outputs is refused; a disk that fills while the solid is written (the CL file fits, the
+    // solid does not) leaves both earlier files, not a new CL file beside an old solid.
+    link("");
+    Cl cl;
+    cl.param(301, 10).start(0, 0, 20).move(0, -5, 5, 20).move(1, -5, 5, 9).move(1, 15, 5, 9).end();
+    cl.save(path("slot.ycl"));
+    struct Case {
+        const char* name;
+        std::string outputCl;
+        std::string outputSolid;
+        const char* limit;  // the shell's file size limit, in blocks of 512 bytes
+        std::string fault;
+        bool oneFile = false;
+    };
+    const Case cases[] = {
+        {"one name for both", path("pair.out"), path("pair.out"), "unlimited",
+         path("pair.out") + ": the output CL file and the output solid are one file", true},
+        {"one file spelt two ways", path("pair.out"), path("sub/../pair.out"), "unlimited",
+         path("pair.out") + ": the output CL file and the output solid are one file", true},
+        {"a disk that fills", path("Opt.ycl"), path("out.ys3"), "64", "[ " + path("out.ys3") + " ]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(c.outputCl) << "earlier CL";
+        if (!c.oneFile)
+            std::ofstream(c.outputSolid) << "earlier solid";
+        const std::vector<std::string> files = {path("job.ylk"), path("slot.ycl"), path("block.ys3"), c.outputCl,
+                                                c.outputSolid, "OUTPUT-LIST=" + path("Opt.lst")};
+        platform::Process child;
+        std::vector<std::string> arguments = {"-c", std::string("trap '' XFSZ; ulimit -f ") + c.limit + "; exec \"$0\" \"$@\"",
+                                              TAVDIRAVU5_PATH};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        ASSERT_TRUE(child.start("/bin/sh", arguments)) << child.error();
+        ASSERT_EQ(child.wait(30000), platform::Process::WaitResult::Exited);
+        EXPECT_EQ(tavdiravu::runCodeForExitStatus(child.exitCode()), tavdiravu::kRunParameterError);
+        const std::string list = readAll(path("Opt.lst"));
+        EXPECT_NE(list.find(c.fault), std::string::npos) << list;
+        EXPECT_EQ(readAll(c.outputCl), "earlier CL");
+        if (!c.oneFile)
+            EXPECT_EQ(readAll(c.outputSolid), "earlier solid");
+        for (const auto& entry : fs::directory_iterator(folder_))
+            EXPECT_EQ(entry.path().string().find(".writing"), std::string::npos) << entry.path();
+    }
+}
+
 TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
 {
     // An 8 deep slot with the holder check on: the shank (5 above the tool point) or the chuck (6
