@@ -6,6 +6,7 @@
 #include "platform/TextCodec.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +213,14 @@ bool CTAVdbFile::ReadDouble(double& value)
     if (!m_bReadable)
         return false;
     readItem(&value, 8, CTAVdbFileException::kNumberFailed, "an 8-byte real");
+    // No length, feed or angle of a database is infinite or no number: the record is damaged,
+    // and its value would reach every calculation that uses it.
+    if (!std::isfinite(value)) {
+        m_nOffset -= 8;
+        m_bFailed = true;
+        Fail(CTAVdbFileException::kDamagedRecord,
+             std::string("expected a finite 8-byte real, found ") + (std::isnan(value) ? "NaN" : "an infinite one"));
+    }
     return true;
 }
 

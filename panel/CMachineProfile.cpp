@@ -36,6 +36,19 @@ int leadingInt(const std::string& text)
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
+/// True when `text` begins with a whole number (after blanks and a sign) that no int holds.
+bool beyondIntRange(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at != std::string::npos && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    if (at == std::string::npos || at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
+        return false;
+    std::int64_t value = 0;
+    std::size_t used = 0;
+    return !platform::parseInt64Prefix(text, value, used) || value < INT_MIN || value > INT_MAX;
+}
+
 bool hasMcnExtension(const std::filesystem::path& path)
 {
     std::string extension = path.extension().string();
@@ -68,8 +81,11 @@ void scanTriple(const std::string& text, Triple& triple)
 bool CMachineProfile::read(const std::filesystem::path& path)
 {
     std::string text;
-    if (platform::readIniValue(path, kSection, "eID", text))
+    if (platform::readIniValue(path, kSection, "eID", text)) {
         id = leadingInt(text);
+        if (beyondIntRange(text))
+            idFault = "its eID \"" + text + "\" is beyond the range of an id";
+    }
     if (platform::readIniValue(path, kSection, "szName", text)) {
         if (text.size() > kMaxNameBytes)
             text.resize(kMaxNameBytes);
@@ -89,20 +105,54 @@ bool CMachineProfile::read(const std::filesystem::path& path)
 bool CProfileList::load(int requiredId, const std::filesystem::path& folder)
 {
     profiles_.clear();
+    files_.clear();
+    problem_.clear();
     std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-        if (!hasMcnExtension(entry.path()) || !entry.is_regular_file(failed))
-            continue;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
+        std::error_code notRegular;
+        if (hasMcnExtension(it->path()) && it->is_regular_file(notRegular))
+            files.push_back(it->path());
+    }
+    if (failed) {
+        problem_ = "\"" + folder.string() + "\": " + failed.message();
+        return false;
+    }
+    for (const std::filesystem::path& file : files) {
         auto profile = std::make_unique<CMachineProfile>();
-        (void)profile->read(entry.path());
+        (void)profile->read(file);
         profiles_.push_back(std::move(profile));
     }
     // The folder's order is the file system's; sorting by name as well makes the list and the
     // profile found for a shared id the same on every machine.
-    std::stable_sort(profiles_.begin(), profiles_.end(), [](const auto& a, const auto& b) {
-        return a->id != b->id ? a->id < b->id : a->name < b->name;
+    std::vector<std::size_t> order(profiles_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        const CMachineProfile& pa = *profiles_[a];
+        const CMachineProfile& pb = *profiles_[b];
+        return pa.id != pb.id ? pa.id < pb.id : pa.name < pb.name;
     });
-    return find(requiredId) != nullptr;
+    std::vector<std::unique_ptr<CMachineProfile>> sorted;
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(profiles_[i]));
+        files_.push_back(files[i]);
+    }
+    profiles_ = std::move(sorted);
+    if (find(requiredId) != nullptr)
+        return true;
+
+    if (profiles_.empty()) {
+        problem_ = "\"" + folder.string() + "\" holds no machine profile (a .mcn file)";
+        return false;
+    }
+    problem_ = "none of the machine profiles in \"" + folder.string() + "\" has the id " + std::to_string(requiredId) + ":";
+    for (std::size_t i = 0; i < profiles_.size(); ++i) {
+        const CMachineProfile& profile = *profiles_[i];
+        problem_ += (i == 0 ? " \"" : ", \"") + files_[i].filename().string() + "\" ";
+        problem_ += profile.idFault.empty() ? "has " + std::to_string(profile.id) : profile.idFault;
+    }
+    return false;
 }
 
 const CMachineProfile* CProfileList::find(int id) const

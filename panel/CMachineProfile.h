@@ -24,6 +24,8 @@ public:
     bool read(const std::filesystem::path& path);
 
     int id = 12;
+    /// What is wrong with the id the file gives, naming its eID: empty when it reads as an id.
+    std::string idFault;
     std::string name = "Alder";
     Triple areaMinMm{0.0, 0.0, -60.5};
     Triple areaMaxMm{203.20, 152.40, 0.0};
@@ -42,15 +44,19 @@ public:
     static constexpr int kRequiredId = 11;
 
     /// Reads every file with the extension ".mcn" (any letter case) in `folder`, sorted by id
-    /// and then by name. False when there is none or none has `requiredId`; the caller shows
-    /// message 3000 and ends.
+    /// and then by name. False when there is none or none has `requiredId` (`problem` says
+    /// why); the caller shows message 3000 with it and ends.
     [[nodiscard]] bool load(int requiredId, const std::filesystem::path& folder);
+    /// After a failed `load`: why, naming the folder, and each file whose id is wrong.
+    [[nodiscard]] const std::string& problem() const { return problem_; }
     /// The first profile with `id`, or null.
     [[nodiscard]] const CMachineProfile* find(int id) const;
     [[nodiscard]] const std::vector<std::unique_ptr<CMachineProfile>>& profiles() const { return profiles_; }
 
 private:
     std::vector<std::unique_ptr<CMachineProfile>> profiles_;
+    std::vector<std::filesystem::path> files_;  // where each profile was read, in the same order
+    std::string problem_;
 };
 
 /// The limits the panel takes from a profile, in machine steps.

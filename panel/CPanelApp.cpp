@@ -51,7 +51,10 @@ bool CPanelApp::start()
     CSettingsStore store(registry_, std::string("Software\\") + PanelText(kIdsCompany) + "\\DpAlder");
     settings.load(store, installRoot_.string());
     if (!profiles_.load(CProfileList::kRequiredId, profileFolder_)) {
-        message(nullptr, kIdsProfileMissing);
+        // The text says what to do; the line after it says which file or folder is wrong.
+        (void)messages_.messageBox(nullptr,
+                                   QString::fromStdString(PanelText(kIdsProfileMissing) + "\n" + profiles_.problem()),
+                                   QStringLiteral("DpAlder"), gui::MB_OK);
         return false;
     }
     return true;

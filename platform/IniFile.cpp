@@ -37,7 +37,10 @@ std::vector<std::string> readIniSection(const std::filesystem::path& file, std::
     bool inside = false;
     bool found = false;
     std::string raw;
-    while (std::getline(in, raw)) {
+    for (bool first = true; std::getline(in, raw); first = false) {
+        // A file saved by an editor that marks UTF-8 begins with the byte order mark.
+        if (first && raw.starts_with("\xEF\xBB\xBF"))
+            raw.erase(0, 3);
         const std::string_view line = trimmed(raw);
         if (line.size() >= 2 && line.front() == '[') {
             const std::size_t close = line.find(']');

@@ -11,7 +11,8 @@ namespace platform {
 
 /// The lines of the first section named `section` (compared without case) in file order, each
 /// without its line end (LF or CRLF) and surrounding blanks; blank lines are skipped, comment
-/// lines (";...") are kept as lines. Empty when the file cannot be read, the section is absent
+/// lines (";...") are kept as lines. A UTF-8 byte order mark at the start of the file is not
+/// part of its first line. Empty when the file cannot be read, the section is absent
 /// or it holds no line.
 [[nodiscard]] std::vector<std::string> readIniSection(const std::filesystem::path& file, std::string_view section);
 

@@ -509,7 +509,7 @@ DbSaveResult CInitialSettingsPP7::CompleteAllMachineConditions()
         CTAVdbCuttingDB db;
         if (LoadCuttingDBFiles(db, machine.name) == DbLoadResult::MachineFileMissing) {
             // Its user condition file was never read: completing and saving would write over it.
-            (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
+            (void)BusyMessageBox(QString::fromStdString(MachineDBFailureText(db)));
             continue;
         }
         (void)deriver.CompleteMissingConditions(db, ReadMachineToolLimits(machine.id));

@@ -74,6 +74,14 @@ DbSaveResult SaveMachineConditions(CTAVdbCuttingDB& db, const std::string& machi
     return written(db.SaveCondition(CTAVdbCuttingDB::kUserConditions, conditions.c_str()), db, conditions);
 }
 
+std::string MachineDBFailureText(const CTAVdbCuttingDB& db)
+{
+    std::string text = "Internal error code = 1,Not found Machine DB File";
+    if (!db.GetLastFileErrorText().empty())
+        text += "\n" + db.GetLastFileErrorText();
+    return text;
+}
+
 std::string SaveFailureText(const DbSaveResult& result)
 {
     return "切削条件データベースを保存できませんでした。\n" + result.file + "\n" + result.reason;

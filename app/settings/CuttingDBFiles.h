@@ -34,6 +34,10 @@ bool LoadUserCuttingFiles(CTAVdbCuttingDB& db, const std::string& machineName);
 [[nodiscard]] DbSaveResult SaveUserCuttingDB(CTAVdbCuttingDB& db, const CMachineConfig& machine, int mode);
 /// Writes the database's conditions to "<machineName>_user.dbc" in the User folder.
 [[nodiscard]] DbSaveResult SaveMachineConditions(CTAVdbCuttingDB& db, const std::string& machineName);
+/// The message shown when the machine's condition file did not load: "Internal error code =
+/// 1,Not found Machine DB File", then on a line of its own the file and what was wrong with it
+/// (missing, a folder, empty, cut short, a damaged record), as the database's last load gave it.
+[[nodiscard]] std::string MachineDBFailureText(const CTAVdbCuttingDB& db);
 /// The message shown for a failed write: what could not be saved, the file and the reason.
 [[nodiscard]] std::string SaveFailureText(const DbSaveResult& result);
 /// Shows the failure of `result` in a busy message box; answers `result.ok`.

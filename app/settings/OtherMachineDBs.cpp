@@ -24,7 +24,7 @@ bool OtherMachineDBs::LoadOtherMachineDBs()
             continue;
         auto db = std::make_unique<CTAVdbCuttingDB>();
         if (LoadCuttingDBFiles(*db, machine.name) == DbLoadResult::MachineFileMissing) {
-            (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
+            (void)BusyMessageBox(QString::fromStdString(MachineDBFailureText(*db)));
             continue;
         }
         m_machines[static_cast<std::size_t>(m_nMachineDBs)] = machine;

@@ -591,7 +591,7 @@ bool CCarvonaApp::LoadMachineDB()
     std::string common;
     if (!GetCommonDataFolder(common) ||
         !m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinConditions, common + "/" + name + ".dbc")) {
-        (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
+        (void)BusyMessageBox(QString::fromStdString(MachineDBFailureText(*m_pCuttingDB)));
         return false;
     }
     return LoadUserCuttingFiles(*m_pCuttingDB, name);
@@ -609,7 +609,7 @@ bool CCarvonaApp::LoadCuttingDB(CTAVdbCuttingDB* database, const std::string& ma
         return false;
     const DbLoadResult result = LoadCuttingDBFiles(*database, machineName);
     if (result == DbLoadResult::MachineFileMissing)
-        (void)BusyMessageBox(QString("Internal error code = 1,Not found Machine DB File"));
+        (void)BusyMessageBox(QString::fromStdString(MachineDBFailureText(*database)));
     return result == DbLoadResult::Loaded;
 }
 

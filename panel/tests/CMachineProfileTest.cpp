@@ -102,6 +102,45 @@ TEST(CProfileListTest, FolderSortedByIdThenNameAndRequiredId)
     EXPECT_FALSE(list.load(CProfileList::kRequiredId, folder.path() / "missing"));
 }
 
+TEST(CProfileListTest, AFolderWithoutTheRequiredProfileSaysWhy)
+{
+    // A profile saved with a byte order mark is read as it stands. Every other folder fails
+    // with the reason naming the folder and each profile's file and id.
+    platform::test::TempFolder folder;
+    writeFile(folder.path() / "h.mcn", "\xEF\xBB\xBF[MachineProfile]\r\neID=11\r\nszName=Hazel\r\n");
+    CProfileList list;
+    ASSERT_TRUE(list.load(CProfileList::kRequiredId, folder.path()));
+    EXPECT_EQ(list.find(11)->name, "Hazel");
+
+    const std::string in = "\"" + folder.path().string() + "\"";
+    struct Case {
+        const char* name;
+        const char* hazel;  // the text of h.mcn; null: none
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"an id beyond range", "[MachineProfile]\neID=99999999999\n",
+         "none of the machine profiles in " + in + " has the id 11: \"a.mcn\" has 12, \"h.mcn\" its eID "
+         "\"99999999999\" is beyond the range of an id"},
+        {"another id", "[MachineProfile]\neID=13\n",
+         "none of the machine profiles in " + in + " has the id 11: \"a.mcn\" has 12, \"h.mcn\" has 13"},
+        {"no profile at all", nullptr, in + " holds no machine profile (a .mcn file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder.path() / "h.mcn");
+        fs::remove(folder.path() / "a.mcn");
+        if (c.hazel != nullptr) {
+            writeFile(folder.path() / "h.mcn", c.hazel);
+            writeFile(folder.path() / "a.mcn", "[MachineProfile]\neID=12\n");
+        }
+        EXPECT_FALSE(list.load(CProfileList::kRequiredId, folder.path()));
+        EXPECT_EQ(list.problem(), c.problem);
+    }
+    EXPECT_FALSE(list.load(CProfileList::kRequiredId, folder.path() / "missing"));
+    EXPECT_EQ(list.problem().rfind("\"" + (folder.path() / "missing").string() + "\": ", 0), 0u) << list.problem();
+}
+
 TEST(PanelSettingsTest, DefaultsThenRoundTripThroughTheUserHive)
 {
     platform::test::TempFolder folder;

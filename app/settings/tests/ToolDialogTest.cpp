@@ -13,6 +13,9 @@
 #include <QTest>
 
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <set>
 
 namespace app::test {
@@ -131,6 +134,74 @@ TEST_F(DbEditorTest, TheLastMyToolAndTheLastDrillOfADrillingJobStay)
     EXPECT_EQ(toolRow("UD"), -1) << "without a drilling job the last drill may go";
 }
 
+TEST_F(DbEditorTest, AConditionFileThatDoesNotLoadIsNamedWithWhatIsWrong)
+{
+    // The machine's condition file stands there but cannot be used: the message keeps its text
+    // and says which file is wrong and how, rather than that it was not found. A value that is
+    // no number is a damaged record, not a condition to cut with.
+    const std::string file = common + "/Mill-C.dbc";
+    std::string shipped;
+    {
+        std::ifstream in(file, std::ios::binary);
+        shipped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(shipped.size(), 24u);
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& file, const std::string& shipped);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& f, const std::string&) { std::ofstream(f, std::ios::binary | std::ios::trunc); },
+         "expected the magic"},
+        {"cut short",
+         [](const std::string& f, const std::string& bytes) {
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+         },
+         "offset"},
+        {"a negative count",
+         [](const std::string& f, const std::string& bytes) {
+             std::string damaged = bytes;
+             damaged.replace(12, 4, std::string(4, '\xff'));
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << damaged;
+         },
+         "header item count -1"},
+        {"a folder",
+         [](const std::string& f, const std::string&) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         "cannot be read"},
+        {"a value that is no number",
+         [](const std::string& f, const std::string&) {
+             CTAVdbCuttingDB db;
+             ASSERT_TRUE(db.LoadDB(CTAVdbCuttingDB::kBuiltinConditions, f));
+             std::optional<CTAVdbCondition> first;
+             db.ForEachCondition([&](const CTAVdbCondition& c) {
+                 if (!first)
+                     first = c;
+             });
+             ASSERT_TRUE(first.has_value());
+             first->m_aValue[CTAVdbCondition::kRoughing].m_lfFeed = std::numeric_limits<double>::quiet_NaN();
+             ASSERT_TRUE(db.ReplaceCondition(first->m_aKey, *first));
+             ASSERT_TRUE(db.SaveCondition(0, f.c_str()));
+         },
+         "expected a finite 8-byte real, found NaN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        std::ofstream(file, std::ios::binary) << shipped;
+        c.make(file, shipped);
+        CTAVdbCuttingDB db;
+        EXPECT_EQ(LoadCuttingDBFiles(db, "Mill-C"), DbLoadResult::MachineFileMissing);
+        const std::string text = MachineDBFailureText(db);
+        EXPECT_EQ(text.rfind("Internal error code = 1,Not found Machine DB File\n\"" + file + "\"", 0), 0u) << text;
+        EXPECT_NE(text.find(c.fault), std::string::npos) << text;
+    }
+    fs::remove_all(file);
+}
+
 TEST_F(DbEditorTest, AMachineWithoutItsConditionFileKeepsItsUserFile)
 {
     fs::remove(common + "/Mill-C.dbc");
@@ -141,7 +212,8 @@ TEST_F(DbEditorTest, AMachineWithoutItsConditionFileKeepsItsUserFile)
     }
     (void)addUserTool("U3", 0, 3.0);
     CTAVDBTool dialog(&document);
-    EXPECT_EQ(texts(), std::vector<std::string>{"Internal error code = 1,Not found Machine DB File"});
+    EXPECT_EQ(texts(), std::vector<std::string>{"Internal error code = 1,Not found Machine DB File\n\"" + common +
+                                                 "/Mill-C.dbc\": cannot be opened for reading"});
     EXPECT_EQ(dialog.Editor().m_others.m_nMachineDBs, 1);
     (void)registerNew(dialog, 0, "3.5");
     dialog.OnSaveAndClose();

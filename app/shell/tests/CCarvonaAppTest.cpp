@@ -129,9 +129,11 @@ TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
     EXPECT_EQ(machine, 1);
     EXPECT_EQ(app.Settings()->machine.spindle_name, "S-6");
     EXPECT_EQ(app.GetMainFrame()->MachinePaneText().toStdString(), "Mill-R, ATC無し, 回転軸ユニット無し");
-    // The test's common folder holds no condition file of the machine.
+    // The test's common folder holds no condition file of the machine: the message says which.
     ASSERT_FALSE(messages.shown().empty());
-    EXPECT_EQ(messages.shown().back().text.toStdString(), "Internal error code = 1,Not found Machine DB File");
+    const std::string shown = messages.shown().back().text.toStdString();
+    EXPECT_EQ(shown.rfind("Internal error code = 1,Not found Machine DB File\n\"", 0), 0u) << shown;
+    EXPECT_NE(shown.find("/Mill-R.dbc\": cannot be opened for reading"), std::string::npos) << shown;
     EXPECT_EQ(app.GetMainFrame()->windowTitle().toStdString(), "無題 - Carvona");
 }
 
