@@ -6,6 +6,7 @@
 #include "predict/SimClock.h"
 
 #include "platform/NoFollowFile.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
 
 #include <algorithm>
@@ -173,6 +174,11 @@ bool CPredictMachine::RunPrediction()
     }
     if (wantOutput && fs::is_directory(outputPath_, ignored)) {
         Fail("\"" + outputPath_ + "\" is a folder, not a file the annotated copy can be written to");
+        return false;
+    }
+    // A device or a FIFO under the copy's name would be replaced by a file (or, opened, block).
+    if (const std::string fault = wantOutput ? platform::outputFileFault(outputPath_) : std::string(); !fault.empty()) {
+        Fail(platform::fileFaultMessage("the annotated copy", outputPath_, fault));
         return false;
     }
     if (wantOutput && fs::equivalent(inputPath_, outputPath_, ignored)) {

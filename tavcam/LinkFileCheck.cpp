@@ -11,6 +11,7 @@
 #include "core/strategy/StrategyRunner.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "platform/CNumber.h"
+#include "platform/RegularFile.h"
 #include "platform/SameFile.h"
 
 #include <algorithm>
@@ -371,12 +372,15 @@ std::string unusableStock(const std::string& linkFile)
 // ---- Where the YCL file goes ----------------------------------------------------------------
 
 // The strategy replaces its YCL file when it ends: named as the link file or the model, that
-// input would be lost under the path.
+// input would be lost under the path; named as a device or a FIFO, the node would.
 std::string yclOverInput(const std::string& linkFile)
 {
     const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str());
     if (ycl.empty())
         return {};
+    // A device or a FIFO under the name would be replaced by the path's file.
+    if (const std::string fault = platform::outputFileFault(ycl); !fault.empty())
+        return "its YCL file YCLFILE_NAME \"" + ycl + "\" " + fault;
     TAVCuttingProjectInfo header(linkFile.c_str());
     (void)readRecord(header);
     const std::pair<const char*, std::string> inputs[] = {{"link file", linkFile},

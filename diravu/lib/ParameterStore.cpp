@@ -1,6 +1,7 @@
 #include "diravu/lib/ParameterStore.h"
 
 #include "platform/Check.h"
+#include "platform/RegularFile.h"
 #include "platform/SameFile.h"
 
 #include <cerrno>
@@ -300,6 +301,13 @@ ParameterError ParameterStore::check()
         return {5001, text("INPUT-CL")};
     if (!std::filesystem::exists(text("INPUT-SOLID"), error))
         return {5003, text("INPUT-SOLID")};
+    // A device or a FIFO under an output's name would be replaced by a file.
+    for (const auto& [key, code] : {std::pair{"OUTPUT-CL", 5002}, std::pair{"OUTPUT-SOLID", 5153}}) {
+        if (!given(key))
+            continue;
+        if (const std::string fault = platform::outputFileFault(text(key)); !fault.empty())
+            return {code, text(key) + ": " + fault};
+    }
     // The solid would be written over the CL file, or the CL file over the solid.
     if (given("OUTPUT-CL") && given("OUTPUT-SOLID") && platform::isSameFile(text("OUTPUT-CL"), text("OUTPUT-SOLID")))
         return {5002, text("OUTPUT-CL") + ": the output CL file and the output solid are one file"};

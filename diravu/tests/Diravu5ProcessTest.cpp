@@ -503,7 +503,7 @@ TEST_F(Diravu5Run, ReadAndWriteFaultsReachTheListFile)
 TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
 {
     // An earlier run's pair stands under the output names. The same file named for both
-    // outputs is refused; a disk that fills while the solid is written (the CL file fits, the
+    // outputs, or a FIFO for one, is refused; a disk that fills while the solid is written (the CL file fits, the
     // solid does not) leaves both earlier files, not a new CL file beside an old solid.
     link("");
     Cl cl;
@@ -515,7 +515,7 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         std::string outputSolid;
         const char* limit;  // the shell's file size limit, in blocks of 512 bytes
         std::string fault;
-        bool oneFile = false;
+        bool noEarlierSolid = false;  // one file for both, or no file for the solid to stand in
     };
     const Case cases[] = {
         {"one name for both", path("pair.out"), path("pair.out"), "unlimited",
@@ -523,11 +523,16 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         {"one file spelt two ways", path("pair.out"), path("sub/../pair.out"), "unlimited",
          path("pair.out") + ": the output CL file and the output solid are one file", true},
         {"a disk that fills", path("Opt.ycl"), path("out.ys3"), "64", "[ " + path("out.ys3") + " ]"},
+        {"a FIFO for the solid", path("Opt.ycl"), path("pipe.ys3"), "unlimited",
+         path("pipe.ys3") + ": is not a regular file (it is a FIFO)", true},
     };
+    platform::Process mkfifo;
+    ASSERT_TRUE(mkfifo.start("mkfifo", {path("pipe.ys3")})) << mkfifo.error();
+    ASSERT_EQ(mkfifo.wait(10000), platform::Process::WaitResult::Exited);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(c.outputCl) << "earlier CL";
-        if (!c.oneFile)
+        if (!c.noEarlierSolid)
             std::ofstream(c.outputSolid) << "earlier solid";
         const std::vector<std::string> files = {path("job.ylk"), path("slot.ycl"), path("block.ys3"), c.outputCl,
                                                 c.outputSolid, "OUTPUT-LIST=" + path("Opt.lst")};
@@ -541,11 +546,12 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         const std::string list = readAll(path("Opt.lst"));
         EXPECT_NE(list.find(c.fault), std::string::npos) << list;
         EXPECT_EQ(readAll(c.outputCl), "earlier CL");
-        if (!c.oneFile)
+        if (!c.noEarlierSolid)
             EXPECT_EQ(readAll(c.outputSolid), "earlier solid");
         for (const auto& entry : fs::directory_iterator(folder_))
             EXPECT_EQ(entry.path().string().find(".writing"), std::string::npos) << entry.path();
     }
+    EXPECT_TRUE(fs::is_fifo(path("pipe.ys3")));
 }
 
 TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)

@@ -6,6 +6,8 @@
 #include "predict/CPredictRecord.h"
 #include "predict/SimClock.h"
 
+#include "platform/Process.h"
+
 #include <chrono>
 #include <thread>
 
@@ -151,6 +153,9 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
     writeFile(input, text);
     std::filesystem::create_directory(dir / "folder");
     std::filesystem::create_symlink(input, dir / "link.prn");
+    platform::Process mkfifo;
+    ASSERT_TRUE(mkfifo.start("mkfifo", {(dir / "pipe.PRE").string()})) << mkfifo.error();
+    ASSERT_EQ(mkfifo.wait(10000), platform::Process::WaitResult::Exited);
     struct Case {
         std::filesystem::path input;
         std::filesystem::path output;
@@ -162,6 +167,8 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
         {dir / "folder", "", "\"" + (dir / "folder").string() + "\" is a folder, not a command file"},
         {input, dir / "folder",
          "\"" + (dir / "folder").string() + "\" is a folder, not a file the annotated copy can be written to"},
+        {input, dir / "pipe.PRE",
+         "the annotated copy \"" + (dir / "pipe.PRE").string() + "\" is not a regular file (it is a FIFO)"},
         {input, input, "the annotated copy \"" + in + "\" would be written over the command file \"" + in + "\" it is made from"},
         {input, dir / "link.prn",
          "the annotated copy \"" + (dir / "link.prn").string() + "\" would be written over the command file \"" + in +
@@ -177,6 +184,7 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
         EXPECT_EQ(machine.FailureText(), tc.failure);
         EXPECT_EQ(readFile(input), text);
         EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+        EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.PRE"));
     }
     std::filesystem::remove_all(dir);
 }

@@ -1375,7 +1375,7 @@ TEST(TavcamTest, EveryNumericKeyOfEveryStrategySweptThroughHostileValuesEndsClea
 TEST(TavcamTest, YclFileNamedAsItsOwnInputIsRefusedAndTheInputKept)
 {
     // The strategy replaces its YCL file at the end: named as the link file or the model, that
-    // input was lost under the path and the run ended 0.
+    // input was lost under the path and the run ended 0; named as a FIFO, the node was.
     struct Case {
         const char* ycl;
         const char* named;
@@ -1384,12 +1384,16 @@ TEST(TavcamTest, YclFileNamedAsItsOwnInputIsRefusedAndTheInputKept)
         {"job.ylk", "is its own link file"},
         {"part.mdl", "is its own model file"},
         {"./sub/../part.mdl", "is its own model file"},
+        {"pipe.ycl", "is not a regular file (it is a FIFO)"},
     };
     OwnProgressChannel channel;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ycl);
         Scratch scratch;
         std::filesystem::create_directory(scratch.path / "sub");
+        platform::Process mkfifo;
+        ASSERT_TRUE(mkfifo.start("mkfifo", {scratch.file("pipe.ycl")})) << mkfifo.error();
+        ASSERT_EQ(mkfifo.wait(10000), platform::Process::WaitResult::Exited);
         writeBoxModel(scratch.file("part.mdl"));
         ASSERT_TRUE(writeRoughingLinkFile(scratch.file("job.ylk"), c.ycl, "part.mdl", 0.0,
                                           TPMBox3D(TPMVec3D(-5, -5, 0), TPMVec3D(25, 25, 12)), 12, 1));
@@ -1406,5 +1410,6 @@ TEST(TavcamTest, YclFileNamedAsItsOwnInputIsRefusedAndTheInputKept)
         EXPECT_NE(message.find(std::string("YCLFILE_NAME \"") + c.ycl + "\" " + c.named), std::string::npos) << message;
         EXPECT_EQ(bytes(scratch.file("job.ylk")), link);
         EXPECT_EQ(bytes(scratch.file("part.mdl")), model);
+        EXPECT_TRUE(std::filesystem::is_fifo(scratch.file("pipe.ycl")));
     }
 }
