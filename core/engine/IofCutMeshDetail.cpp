@@ -22,6 +22,9 @@ constexpr double kCos20 = 0.9396926207859084;
 constexpr double kTan3 = 0.0524077792830412;
 constexpr double kTan2 = 0.03492076949174773;
 constexpr double kTan20 = 0.36397023426620234;
+/// How far over a concave corner's height a point of its legs may lie before the legs are
+/// taken to cross the material.
+constexpr double kLegInMaterialMm = 0.001;
 /// Exact points one segment of a polyline may take before it is left as it is.
 constexpr int kMaxPointsPerSegment = 4096;
 
@@ -372,6 +375,17 @@ int IofCutMeshModel::GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2
                     if (status == 0)
                         pt = up.out;
                 }
+                // A leg that runs through the material joins the contour to a corner of some
+                // other free region (the legs of a narrow valley's end meet far beyond it): the
+                // corner is not this contour's.
+                double h = 0;
+                const int status = ExactZ(pt, h);
+                if (status < 0) {
+                    m_log << "### IofCutMeshModel::GetContDetailPntHeko2 : status = -2\n";
+                    return -2;
+                }
+                if (status == 0 && h > z + kLegInMaterialMm)
+                    return 1;
             }
             if (!out.empty() && std::fabs(out.back().x - pt.x) < 0.002 && std::fabs(out.back().y - pt.y) < 0.002)
                 continue;
@@ -468,7 +482,10 @@ int IofCutMeshModel::GetContDetailPntHeko(const IofPoint2d& p0, const IofPoint2d
     if (corner < 0)
         return fail(-1);
     std::vector<IofPoint2d> buf[2];
-    if (GetContDetailPntHeko2(p0, x, p1, z, step, buf[0]) != 0)
+    const int legs = GetContDetailPntHeko2(p0, x, p1, z, step, buf[0]);
+    if (legs == 1)
+        return 1;
+    if (legs != 0)
         return fail(-2);
     const auto thin = [this](std::vector<IofPoint2d>& v, double tol, double angle) {
         int count = static_cast<int>(v.size());
@@ -721,7 +738,7 @@ int IofCutMeshModel::CheckDetailContour(IofHoPolyline* contour, double z)
     return 0;
 }
 
-int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolerance, double spacing)
+int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolerance, double spacing, bool touch)
 {
     const int n = contour.m_nCount;
     const bool closed = contour.IsClosed(1e-4);
@@ -756,6 +773,33 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
         }
         return add(q, mul(side, hi));
     };
+    // The mirror image, for a point that stands off: stepped toward the material until the
+    // surface reaches the height, then bisected, the point kept on the free side of it.
+    const auto pullIn = [&](const IofPoint2d& q, const IofPoint2d& side) {
+        double lo = 0, hi = 0;
+        for (double step = 0.01; step <= 2.0; step *= 2)
+            if (height(sub(q, mul(side, step))) > z) {
+                hi = step;
+                break;
+            } else {
+                lo = step;
+            }
+        if (hi == 0)
+            return q;
+        for (int i = 0; i < 30 && hi - lo > 1e-7; ++i) {
+            const double mid = (lo + hi) / 2;
+            (height(sub(q, mul(side, mid))) > z ? hi : lo) = mid;
+        }
+        return sub(q, mul(side, lo));
+    };
+    // Where the point lies against the exact surface: +1 in the material beyond the tolerance,
+    // -1 off it beyond the tolerance (only when touching; nothing under the tool is off), 0 on.
+    const auto where = [&](const IofPoint2d& q) {
+        const double h = height(q);
+        if (h > z + tolerance)
+            return 1;
+        return touch && h < z - tolerance ? -1 : 0;
+    };
     // Free space lies left of the direction of travel round every contour: inside a
     // counter-clockwise one, outside a clockwise one.
     const auto left = [](const IofPoint2d& a, const IofPoint2d& b) {
@@ -765,37 +809,78 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
     // A piece of a contour that a block border cuts keeps its ends, where it joins the next.
     std::vector<IofPoint2d> pts(contour.m_pPoints, contour.m_pPoints + (closed ? n - 1 : n));
     const std::size_t m = pts.size();
+    // An end of an open piece lies on the block border, where the next block's piece goes on
+    // from the same point: touching, it moves along the border only, toward the free side,
+    // which both pieces see alike.
+    const IofMeshBlock* block = m_pMesh->ActiveBlock();
+    const auto alongBorder = [&](std::size_t i) {
+        const IofPoint2d& p = pts[i];
+        IofPoint2d along{0, 0};
+        if (!touch || !block)
+            return along;
+        const bool onX = std::fabs(p.x - block->box[0]) < 1e-6 || std::fabs(p.x - block->box[3]) < 1e-6;
+        const bool onY = std::fabs(p.y - block->box[1]) < 1e-6 || std::fabs(p.y - block->box[4]) < 1e-6;
+        if (onX == onY)
+            return along;  // inside, or at a corner of the block
+        along = onX ? IofPoint2d{0, 1} : IofPoint2d{1, 0};
+        const IofPoint2d free = i == 0 ? left(pts[0], pts[1]) : left(pts[m - 2], pts[m - 1]);
+        const double toward = dot(free, along);
+        if (std::fabs(toward) < 0.1)
+            return IofPoint2d{0, 0};  // the contour runs along the border
+        return toward > 0 ? along : mul(along, -1);
+    };
     for (std::size_t i = 0; i < m; ++i) {
-        if ((!closed && (i == 0 || i + 1 == m)) || height(pts[i]) <= z + tolerance)
+        if (!closed && (i == 0 || i + 1 == m)) {
+            const IofPoint2d side = alongBorder(i);
+            if (len(side) > 0.5) {
+                const int off = where(pts[i]);
+                if (off != 0)
+                    pts[i] = off > 0 ? pushOut(pts[i], side) : pullIn(pts[i], side);
+            }
+            continue;
+        }
+        const int off = where(pts[i]);
+        if (off == 0)
             continue;
         const IofPoint2d& prev = pts[(i + m - 1) % m];
         const IofPoint2d& next = pts[(i + 1) % m];
         const IofPoint2d side = unit(add(left(prev, pts[i]), left(pts[i], next)));
         if (len(side) > 0.5)
-            pts[i] = pushOut(pts[i], side);
+            pts[i] = off > 0 ? pushOut(pts[i], side) : pullIn(pts[i], side);
     }
     std::vector<IofPoint2d> out;
     out.reserve(m + 1);
     // Appends the exact points that segment a-b needs between its ends: the segment is sampled
     // at most `spacing` apart, and at the first sample inside the material it is broken at the
     // exact contour point beside it; the part before is looked at again, the rest walked on.
+    // Touching, the part walked on is looked at square to itself: round the tip of a crease's
+    // corner it turns from the chord it came from.
+    const int maxDepth = touch ? 16 : 8;
     const auto refine = [&](auto&& self, IofPoint2d a, const IofPoint2d& b, int depth) -> void {
-        const IofPoint2d side = left(a, b);
+        IofPoint2d side = left(a, b);
         for (int added = 0; added < kMaxPointsPerSegment;) {
-            const int steps = static_cast<int>(std::ceil(len(sub(b, a)) / spacing));
+            if (touch && added > 0)
+                side = left(a, b);
+            const double l = len(sub(b, a));
+            // Touching, a chord that cuts a corner is found at its middle, where it strays
+            // furthest; one within the tolerance of its ends cannot stray beyond it.
+            const int steps = std::max(static_cast<int>(std::ceil(l / spacing)), touch && l > 2 * tolerance ? 2 : 1);
             int k = 1;
             IofPoint2d p;
             for (; k < steps; ++k) {
                 const IofPoint2d q = add(a, mul(sub(b, a), static_cast<double>(k) / steps));
-                if (height(q) <= z + tolerance)
+                const int off = where(q);
+                if (off == 0)
                     continue;
-                p = pushOut(q, side);
-                if (!near(p, q, 1e-9))
+                p = off > 0 ? pushOut(q, side) : pullIn(q, side);
+                // A sample at a cliff's edge (where nothing is under the tool beside it) is
+                // pulled in by no more than the bisection's last step: it is on the contour.
+                if (!near(p, q, off > 0 ? 1e-9 : 1e-6))
                     break;
             }
             if (k >= steps)
                 return;
-            if (depth < 8)
+            if (depth < maxDepth)
                 self(self, a, p, depth + 1);
             out.push_back(p);
             ++added;

@@ -75,6 +75,8 @@ public:
                              const IofPoint2d& db, const IofPoint2d& dc, std::vector<IofPoint2d>& out);
     int GetContDetailPntHeko1(const IofPoint2d& p0, const IofPoint2d& p1, double z, const IofPoint2d& da,
                               const IofPoint2d& db, const IofPoint2d& dc, double step, IofPoint2d& out);
+    /// 0, 1 when a point of the legs lies in the material (the corner belongs to another free
+    /// region and gets no points), or negative.
     int GetContDetailPntHeko2(const IofPoint2d& p0, const IofPoint2d& x, const IofPoint2d& p1, double z,
                               double step, std::vector<IofPoint2d>& out);
     int GetContDetailPntHeko3(const std::vector<IofPoint2d>& in, const IofPoint2d& first,
@@ -86,7 +88,13 @@ public:
     /// or the segment broken, onto the exact contour beside it on the free side. The ends of an
     /// open piece stay. The contact model must hold the contour's region. 0, or -1 a failed
     /// query (the contour unchanged).
-    int KeepContourOffSurface(IofHoPolyline& contour, double tolerance, double spacing);
+    ///
+    /// With `touch` the contour is held on the surface both ways, as a finishing pass must be:
+    /// a point, or a sample, lower than the height less `tolerance` over the surface (a chord
+    /// that cuts across the corner a crease makes in the contour) is moved, or the segment
+    /// broken, onto the exact contour beside it on the material's side, and every segment is
+    /// sampled at least at its middle.
+    int KeepContourOffSurface(IofHoPolyline& contour, double tolerance, double spacing, bool touch = false);
     /// Holds a polyline of tool-centre points on or above the exact surface: a point more
     /// than `tolerance` below it is raised onto it, and where a point along a segment,
     /// sampled at most `spacing` apart, lies that far below, the exact point over it is put

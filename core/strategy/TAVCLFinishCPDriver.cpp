@@ -181,10 +181,11 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
                              sliced[static_cast<std::size_t>(h)], col, row);
             for (std::vector<IofHoPolyline>& list : contours)
                 for (IofHoPolyline& contour : list) {
-                    // Chords across the bends of a closed contour that is cut are held off the
-                    // surface; the angle-divided pattern only measures its scans by them.
+                    // A cut contour is held on the surface both ways: chords across its bends
+                    // neither cut in nor stand off at the corners creases make. The
+                    // angle-divided pattern only measures its scans by them.
                     if (GetCalcType() != 4 &&
-                        cut.KeepContourOffSurface(contour, SurfaceTolerance(), kContourSpacingMm) != 0)
+                        cut.KeepContourOffSurface(contour, SurfaceTolerance(), kContourSpacingMm, /*touch=*/true) != 0)
                         return false;
                     TPMCLPathElm e;
                     const double z = contour.GetZ();
