@@ -1,6 +1,8 @@
 // Pictures drawn with QPainter, so no picture file has to travel with the program.
 #include "app/resources/ControlPictures.h"
 
+#include "app/resources/SettingsPictures.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -127,7 +129,7 @@ QImage LoadBitmapResource(int id)
     case 278:
         return tolerancePicture();
     default:
-        return {};
+        return SettingsPicture(id);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "app/settings/RangeError.h"
 #include "app/document/AppRoutines.h"
 #include "app/document/ProgramServices.h"
+#include "app/resources/ControlPictures.h"
+#include "app/resources/SettingsPictures.h"
 #include "app/resources/StringTable.h"
 
 #include "conddb/CTAVdbCuttingDB.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,6 +44,13 @@ CAtcMagazineDlg::CAtcMagazineDlg(QWidget* parent) : QDialog(parent), m_pList(new
     gui::setControlId(m_pList, kIdList);
     m_pList->setRootIsDecorated(false);
     m_pList->setMinimumSize(kListWidth, 200);
+    // Grid lines and whole-row selection; every row shows the slot image.
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setAllColumnsShowFocus(true);
+    m_pList->setStyleSheet("QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+    const QImage slotImage = LoadBitmapResource(kBitmapMagazineSlot);
+    m_pList->setIconSize(slotImage.size());
+    m_slotIcon = QIcon(QPixmap::fromImage(WithTransparentColor(slotImage, qRgb(255, 255, 255))));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton("キャンセル", QDialogButtonBox::RejectRole);
@@ -98,6 +108,7 @@ bool CAtcMagazineDlg::OnInitDialog()
     for (std::int32_t slot = 0; slot < m_stock.num_stock; ++slot) {
         auto* item = new QTreeWidgetItem(m_pList);
         item->setText(0, QString::number(slot + 1));
+        item->setIcon(0, m_slotIcon);
         showRow(slot);
     }
     m_pList->SetComboColumn(1, true);

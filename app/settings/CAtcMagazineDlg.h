@@ -8,6 +8,7 @@
 #include "conddb/TAVdbToolInfo.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
 
 #include <functional>
@@ -60,5 +61,7 @@ private:
     std::vector<TAVdbToolInfo> m_myTools;
     std::vector<int> m_candidates;
     CComboListCtrl* m_pList;
+    /// The image of every row (the image list's only entry).
+    QIcon m_slotIcon;
     Refresh m_refresh;
 };

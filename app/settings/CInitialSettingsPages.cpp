@@ -1,6 +1,7 @@
 // The first-run wizard's pages and their moves.
 #include "app/settings/CInitialSettingsPages.h"
 
+#include "app/controls/CStaticTransparent.h"
 #include "app/controls/CXColorStatic.h"
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
@@ -13,6 +14,8 @@
 #include "conddb/CTAVdbCuttingDB.h"
 #include "conddb/CTAVdbTool.h"
 #include "platform/CNumber.h"
+#include "app/resources/ControlPictures.h"
+#include "app/resources/SettingsPictures.h"
 #include "app/resources/StringTable.h"
 
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -42,9 +46,32 @@ QLabel* textLine(QWidget* page, const QString& text)
 
 // ---- Common ----
 
-CInitialSettingsPage::CInitialSettingsPage(CInitialSettingsPS& wizard, const char* heading, const QStringList& lines)
-    : CPropertyPage(QString::fromUtf8(kCaption)), m_pLayout(new QVBoxLayout(this)), m_wizard(wizard)
+CInitialSettingsPage::CInitialSettingsPage(CInitialSettingsPS& wizard, const char* heading, const QStringList& lines,
+                                           bool pictures)
+    : CPropertyPage(QString::fromUtf8(kCaption)), m_pLayout(pictures ? new QVBoxLayout : new QVBoxLayout(this)),
+      m_wizard(wizard)
 {
+    if (pictures) {
+        auto* row = new QHBoxLayout(this);
+        auto* band = new QLabel(this);
+        gui::setControlId(band, kBandPictureId);
+        const QImage bandPicture = LoadBitmapResource(kBitmapWizardBand);
+        band->setPixmap(QPixmap::fromImage(bandPicture));
+        // The band runs the page's whole height, however tall the texts make it.
+        band->setScaledContents(true);
+        band->setFixedWidth(bandPicture.width());
+        band->setMinimumHeight(bandPicture.height());
+        band->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // The machine is the band's child, so that the band shows where the machine's mask is.
+        auto* machine = new CStaticTransparent(band);
+        gui::setControlId(machine, kMachinePictureId);
+        machine->SetBitmap(LoadBitmapResource(kBitmapWizardMachine));
+        machine->SubclassDlgItem();
+        machine->setFixedSize(machine->GetBitmap().size());
+        machine->move((bandPicture.width() - machine->width()) / 2, 24);
+        row->addWidget(band);
+        row->addLayout(m_pLayout, 1);
+    }
     if (heading != nullptr) {
         auto* title = new CXColorStatic(this);
         gui::setControlId(title, kHeadingId);
@@ -76,7 +103,7 @@ CInitialSettingsPP1::CInitialSettingsPP1(CInitialSettingsPS& wizard)
                            "切削機のドライバはインストール済みですか？\n切削機のドライバをインストールしていない場合"
                            "は、「キャンセル」をクリックして、このウィザードを閉じてから、ドライバをインストール"
                            "してください。",
-                           {})
+                           {}, /*pictures=*/true)
 {
     m_pLayout->insertWidget(0, textLine(this, "このウィザードでは、次の項目の設定を行います。"));
     m_pLayout->insertWidget(1, textLine(this, "・ 接続されている切削機と装着オプションを設定します。"));
@@ -606,7 +633,7 @@ CInitialSettingsPP9::CInitialSettingsPP9(CInitialSettingsPS& wizard)
     : CInitialSettingsPage(wizard,
                            "切削機のドライバがインストールされていません。\n\n切削機のドライバをインストール後、"
                            "初期設定ウィザードを実行してください。",
-                           {})
+                           {}, /*pictures=*/true)
 {
     m_pLayout->insertWidget(0, textLine(this, "初期設定ウィザードを続行できません。"));
     m_pLayout->addStretch(1);
@@ -627,7 +654,7 @@ CInitialSettingsPP10::CInitialSettingsPP10(CInitialSettingsPS& wizard)
     : CInitialSettingsPage(wizard,
                            "初期設定が完了していません。\n\n次に起動したとき、もう一度初期設定ウィザードが"
                            "実行されます。",
-                           {})
+                           {}, /*pictures=*/true)
 {
     m_pLayout->insertWidget(0, textLine(this, "初期設定ウィザードを中止します。"));
     m_pLayout->addStretch(1);

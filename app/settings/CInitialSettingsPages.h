@@ -20,8 +20,14 @@ class CInitialSettingsPage : public CPropertyPage {
     Q_OBJECT
 public:
     static constexpr int kHeadingId = 1162;
-    /// `heading` goes into the bold heading static, `lines` below it.
-    CInitialSettingsPage(CInitialSettingsPS& wizard, const char* heading, const QStringList& lines);
+    /// The pictures of the welcome, no-driver and aborted pages: the machine, drawn through its
+    /// mask over the side band.
+    static constexpr int kMachinePictureId = 1220;
+    static constexpr int kBandPictureId = 1353;
+    /// `heading` goes into the bold heading static, `lines` below it; with `pictures` the page
+    /// shows the machine and the side band to the left of its texts.
+    CInitialSettingsPage(CInitialSettingsPS& wizard, const char* heading, const QStringList& lines,
+                         bool pictures = false);
 
     bool OnKillActive() override;
     bool OnQueryCancel() override;

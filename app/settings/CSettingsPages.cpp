@@ -2,12 +2,15 @@
 #include "app/settings/CSettingsPages.h"
 
 #include "app/controls/CColorButton.h"
+#include "app/controls/CStaticTransparent.h"
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
 #include "app/settings/CMachineOptions.h"
 #include "app/settings/CSettingsPS.h"
 #include "app/settings/MachineSelection.h"
 #include "app/document/RegistryAccess.h"
+#include "app/resources/ControlPictures.h"
+#include "app/resources/SettingsPictures.h"
 #include "app/resources/StringTable.h"
 
 #include "platform/PrinterQueues.h"
@@ -19,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +44,16 @@ T* withId(T* widget, int id)
 {
     gui::setControlId(widget, id);
     return widget;
+}
+
+/// Picture control `id` showing bitmap `bitmapId` through its mask.
+CStaticTransparent* maskedPicture(QWidget* parent, int id, int bitmapId)
+{
+    auto* picture = withId(new CStaticTransparent(parent), id);
+    picture->SetBitmap(LoadBitmapResource(bitmapId));
+    picture->SubclassDlgItem();
+    picture->setFixedSize(picture->GetBitmap().size());
+    return picture;
 }
 
 /// The language's own name, as the system gives it.
@@ -89,10 +103,14 @@ CSettingsPP1::CSettingsPP1(CSettingsPS& sheet)
     auto* keyLayout = new QGridLayout(keys);
     keyLayout->addWidget(new QLabel("回転(&R) :", keys), 0, 0);
     keyLayout->addWidget(m_pRotate, 0, 1);
+    keyLayout->addWidget(maskedPicture(keys, kRotatePictureId, kBitmapKeyRotate), 0, 2);
     keyLayout->addWidget(new QLabel("移動(&V) :", keys), 1, 0);
     keyLayout->addWidget(m_pPan, 1, 1);
+    keyLayout->addWidget(maskedPicture(keys, kPanPictureId, kBitmapKeyMove), 1, 2);
     keyLayout->addWidget(new QLabel("ズーム(&Z) :", keys), 2, 0);
     keyLayout->addWidget(m_pZoom, 2, 1);
+    keyLayout->addWidget(maskedPicture(keys, kZoomPictureId, kBitmapKeyZoom), 2, 2);
+    keyLayout->setColumnStretch(3, 1);
     layout->addWidget(keys);
     layout->addStretch(1);
     const auto unitClicked = [this](int unit) {
@@ -519,7 +537,12 @@ CSettingsPP3::CSettingsPP3(CSettingsPS& sheet) : CPropertyPage("詳細"), m_shee
     auto* note = new QLabel("切削機を安全に使うための各種制限を解除します。\r\nスピンドルが回転軸と干渉する恐れがあります"
                             "ので、\r\n切削機の特性を熟知した上で解除してください。",
                             this);
-    layout->addWidget(note);
+    auto* caution = withId(new QLabel(this), kCautionPictureId);
+    caution->setPixmap(QPixmap::fromImage(LoadBitmapResource(kBitmapCaution)));
+    auto* top = new QHBoxLayout;
+    top->addWidget(caution, 0, Qt::AlignTop);
+    top->addWidget(note, 1);
+    layout->addLayout(top);
     auto* limits = new QGroupBox("各種制限の解除", this);
     auto* limitLayout = new QVBoxLayout(limits);
     const char* labels[] = {"回転軸の使用範囲の制限を解除する(&R)", "回転軸での材料サイズの制限を解除する(&M)",
@@ -584,6 +607,8 @@ CSettingsPP4::CSettingsPP4(CSettingsPS& sheet) : CPropertyPage("色"), m_sheet(s
         layout->addWidget(m_pButtons[i], i % 5, (i / 5) * 2 + 1);
         connect(m_pButtons[i], &QPushButton::clicked, this, [this, i] { OnColourClicked(i); });
     }
+    layout->addWidget(maskedPicture(this, kViewPictureId, kBitmapViewColours), 0, 4, 5, 1, Qt::AlignTop);
+    layout->setColumnStretch(5, 1);
     layout->setRowStretch(5, 1);
 }
 

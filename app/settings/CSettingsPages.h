@@ -28,6 +28,10 @@ public:
     static constexpr int kRotateId = 1130;
     static constexpr int kPanId = 1132;
     static constexpr int kZoomId = 1136;
+    /// The mouse pictures beside the key combos.
+    static constexpr int kRotatePictureId = 1131;
+    static constexpr int kPanPictureId = 1133;
+    static constexpr int kZoomPictureId = 1137;
     /// The language ids of the language lines, in order.
     static constexpr int kLanguages[] = {1041, 1033, 1036, 1031, 1040, 1034, 2052, 1028};
 
@@ -128,6 +132,7 @@ class CSettingsPP3 final : public CPropertyPage {
 public:
     static constexpr int kFlagIds[] = {1250, 1251, 1252, 1253};
     static constexpr int kPrecisionIds[] = {1148, 1149, 1150};
+    static constexpr int kCautionPictureId = 1353;
     explicit CSettingsPP3(CSettingsPS& sheet);
     bool OnSetActive() override;
 
@@ -143,6 +148,7 @@ class CSettingsPP4 final : public CPropertyPage {
     Q_OBJECT
 public:
     static constexpr int kButtonIds[] = {1010, 1217, 1009, 1014, 1015, 1011, 1012, 1013, 1016, 1017};
+    static constexpr int kViewPictureId = 1216;
     explicit CSettingsPP4(CSettingsPS& sheet);
     bool OnInitDialog() override;
     bool OnSetActive() override;

@@ -11,11 +11,13 @@
 #include "app/panels/CPanelSet.h"
 #include "app/document/tests/JobTestSupport.h"
 #include "app/document/RegistryAccess.h"
+#include "app/resources/ControlPictures.h"
 
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 
 #include <QCheckBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -312,6 +314,27 @@ TEST_F(CAtcMagazineDlgTest, OffersReleaseAndToolsPlacedNowhereElse)
     EXPECT_EQ(choices(dialog, 4), (QStringList{"解除", "flat 3", "ball 2", "drill 1"}));
     dialog.OnChoice(4, 2);
     EXPECT_EQ(dialog.Stock().FindTool(ball2), 5);
+}
+
+TEST_F(CAtcMagazineDlgTest, EveryRowShowsTheSlotImageInAGridSelectedWhole)
+{
+    CAtcMagazineDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.List()->iconSize(), QSize(18, 16));
+    EXPECT_EQ(dialog.List()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(dialog.List()->allColumnsShowFocus());
+    EXPECT_TRUE(dialog.List()->styleSheet().contains("border-bottom")) << "grid lines";
+    // The slot image with its white taken away: the corner is clear, the tool is drawn.
+    const QImage slot = WithTransparentColor(LoadBitmapResource(293), qRgb(255, 255, 255));
+    ASSERT_EQ(slot.size(), QSize(18, 16));
+    for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QImage shown =
+            dialog.List()->topLevelItem(row)->icon(0).pixmap(QSize(18, 16)).toImage().convertToFormat(slot.format());
+        EXPECT_EQ(shown, slot);
+    }
+    EXPECT_EQ(qAlpha(slot.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(slot.pixel(8, 11)), 255);
 }
 
 TEST_F(CAtcMagazineDlgTest, CancelKeepsTheSettingsOkSavesThem)

@@ -8,6 +8,7 @@
 #include "app/settings/CMachineOptions.h"
 #include "app/settings/MachineSelection.h"
 #include "app/document/RegistryAccess.h"
+#include "app/settings/tests/PictureCheck.h"
 #include "app/settings/tests/SettingsDialogFixture.h"
 #include "app/gui/tests/LayoutCheck.h"
 #include "conddb/CTAVdbCuttingDB.h"
@@ -445,6 +446,27 @@ TEST_F(MachineSettingsPageTest, EmptyLibraryListsLeaveTheirCombosEmptyAndTheIdsA
     wizard->PressNext();
     wizard->PressNext();
     EXPECT_EQ(host.settings.machine.spindle_id, 99) << "no spindle listed: the id stays";
+}
+
+TEST_F(CInitialSettingsPSTest, WelcomeNoDriverAndAbortedShowTheMachineOverTheBand)
+{
+    auto wizard = open();
+    for (int page = 0; page < wizard->GetPageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QWidget* shown = wizard->GetPage(page);
+        const bool pictures = page == Page::kWelcome || page == Page::kNoDriver || page == Page::kAborted;
+        auto* band = gui::control<QLabel>(shown, CInitialSettingsPage::kBandPictureId);
+        auto* machine = gui::control<QWidget>(shown, CInitialSettingsPage::kMachinePictureId);
+        if (!pictures) {
+            EXPECT_EQ(machine, nullptr);
+            continue;
+        }
+        app::test::expectPicture(shown, CInitialSettingsPage::kBandPictureId, 193, /*masked=*/false);
+        app::test::expectPicture(shown, CInitialSettingsPage::kMachinePictureId, 211, /*masked=*/true);
+        ASSERT_NE(machine, nullptr);
+        EXPECT_EQ(machine->parentWidget(), band) << "the band shows through the machine's mask";
+        EXPECT_TRUE(band->rect().contains(machine->geometry())) << "the machine stands on the band";
+    }
 }
 
 TEST_F(CInitialSettingsPSTest, EveryPageShowsWholeAtTheWizardsOwnSize)

@@ -7,6 +7,7 @@
 #include "app/settings/CMachineOptions.h"
 #include "app/settings/CSettingsPages.h"
 #include "app/document/RegistryAccess.h"
+#include "app/settings/tests/PictureCheck.h"
 #include "app/settings/tests/SettingsDialogFixture.h"
 #include "app/gui/tests/LayoutCheck.h"
 #include "app/document/CCarvonaDoc.h"
@@ -239,6 +240,31 @@ TEST_F(CSettingsPSTest, Machine14ForcesItsChangerOnTheSettingsPage)
     EXPECT_EQ(sheet->m_settings.machine.atc_stock, 10) << "the single stock count";
     options.m_pAtc->click();
     EXPECT_TRUE(options.m_pAtc->isChecked());
+}
+
+TEST_F(CSettingsPSTest, GeneralAdvancedAndColourPagesShowTheirPictures)
+{
+    struct Case {
+        const char* page;
+        int id;
+        int bitmap;
+        bool masked;
+    };
+    const Case cases[] = {
+        {"全般", CSettingsPP1::kRotatePictureId, 224, true},  {"全般", CSettingsPP1::kPanPictureId, 226, true},
+        {"全般", CSettingsPP1::kZoomPictureId, 225, true},    {"詳細", CSettingsPP3::kCautionPictureId, 332, false},
+        {"色", CSettingsPP4::kViewPictureId, 210, true},
+    };
+    auto sheet = open();
+    for (const Case& c : cases) {
+        const CPropertyPage* page = nullptr;
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+            if (sheet->GetPage(i)->Caption() == QString::fromUtf8(c.page))
+                page = sheet->GetPage(i);
+        }
+        ASSERT_NE(page, nullptr) << c.page;
+        app::test::expectPicture(page, c.id, c.bitmap, c.masked);
+    }
 }
 
 TEST_F(CSettingsPSTest, EveryTabShowsWholeAtTheSheetsOwnSize)

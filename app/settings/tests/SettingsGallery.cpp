@@ -1,5 +1,6 @@
 // Pictures of the first-run wizard's welcome page and the settings sheet's general page, for
-// docs/screenshots.  Usage: carvona-settings-gallery <wizard.png> <sheet.png>
+// docs/screenshots, and of the wizard's no-driver page when a third file is named.
+// Usage: carvona-settings-gallery <wizard.png> <sheet.png> [no-driver.png]
 // Run it under a virtual X server (QT_QPA_PLATFORM=xcb) to see the pages in the desktop's fonts.
 #include "app/gui/MnemonicLabels.h"
 #include "app/settings/CInitialSettingsPS.h"
@@ -41,8 +42,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     gui::MnemonicLabels::install();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: carvona-settings-gallery <wizard.png> <sheet.png>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: carvona-settings-gallery <wizard.png> <sheet.png> [no-driver.png]\n");
         return 2;
     }
     GalleryHost host;
@@ -54,6 +55,10 @@ int main(int argc, char** argv)
         CInitialSettingsPS wizard("AA", services, /*configured=*/false);
         wizard.Start();
         ok = shoot(wizard, argv[1]) && ok;
+        if (argc == 4) {
+            (void)wizard.SetActivePage(CInitialSettingsPS::kNoDriver);
+            ok = shoot(wizard, argv[3]) && ok;
+        }
     }
     {
         CCarvonaDoc doc;
