@@ -30,6 +30,22 @@ struct OutputStamp {
     timespec written{};
 } outputStamp;
 std::atomic<int> childPid{0};
+// The writers' temporary files; a slot's path is set before it is marked used.
+constexpr int kTemporarySlots = 16;
+struct TemporarySlot {
+    std::atomic<bool> used{false};
+    char path[4096];
+} temporaries[kTemporarySlots];
+// Where the run stands towards its result file.
+enum Phase : int {
+    kRunning,    // no stop asked for, result not committed
+    kStopping,   // a stop was asked for: the result is not put in place
+    kCommitting, // the result is being renamed into place: a stop now waits for the outcome
+    kCommitted,  // the result is in place: later stops are ignored
+};
+std::atomic<int> phase{kRunning};
+std::atomic<bool> stopDeferred{false};
+char resultFile[4096];
 void (*terminateHook)() = nullptr;
 int forcedExitCode = 0;
 unsigned graceSecondsLeft = 0;
@@ -93,14 +109,37 @@ extern "C" void onGraceOver(int)
     removeCleanupFolder();
     if (cleanupFile[0] != '\0')
         (void)unlink(cleanupFile);
+    for (TemporarySlot& slot : temporaries) {
+        if (slot.used.load() && slot.path[0] != '\0')
+            (void)unlink(slot.path);
+    }
     removeCleanupOutput();
     if (const int pid = childPid.load(); pid > 0)
         (void)kill(pid, SIGKILL);
     _exit(forcedExitCode & 0xff);
 }
 
+// Whether a stop asked for now takes effect: not while or after the result is put in place.
+bool stopTakesEffect()
+{
+    int expected = kRunning;
+    if (phase.compare_exchange_strong(expected, kStopping) || expected == kStopping)
+        return true;
+    if (expected == kCommitted)
+        return false;
+    // Committing: the rename decides. Should it have failed meanwhile, the stop is ours to make
+    // (endOutputCommit and this handler each take the deferred stop at most once).
+    stopDeferred.store(true);
+    if (phase.load() != kRunning || !stopDeferred.exchange(false))
+        return false;
+    expected = kRunning;
+    return phase.compare_exchange_strong(expected, kStopping) || expected == kStopping;
+}
+
 extern "C" void onTerminate(int)
 {
+    if (!stopTakesEffect())
+        return;
     if (terminateHook != nullptr)
         terminateHook();
     if (graceSecondsLeft == 0)
@@ -194,6 +233,76 @@ void setTerminationCleanupOutput(const std::filesystem::path& file)
 void setTerminationChild(int pid)
 {
     childPid = pid;
+}
+
+int registerTerminationTemporary(const std::filesystem::path& file)
+{
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        bool expected = false;
+        if (!temporaries[i].used.compare_exchange_strong(expected, true))
+            continue;
+        storePath(temporaries[i].path, file);
+        return i;
+    }
+    return -1;
+}
+
+void releaseTerminationTemporary(int slot)
+{
+    if (slot < 0 || slot >= kTemporarySlots)
+        return;
+    temporaries[slot].path[0] = '\0';
+    temporaries[slot].used.store(false);
+}
+
+void setTerminationResultFile(const std::filesystem::path& file)
+{
+    storePath(resultFile, file);
+}
+
+bool terminationResultCommitted()
+{
+    return phase.load() == kCommitted;
+}
+
+namespace {
+
+// Whether `target` is the registered result file. Outside the handler: may allocate.
+bool isResultFile(const std::filesystem::path& target)
+{
+    if (resultFile[0] == '\0')
+        return false;
+    std::error_code failed;
+    const std::string text = std::filesystem::absolute(target, failed).string();
+    return !failed && text == resultFile;
+}
+
+// The result's rename in progress, for endOutputCommit.
+bool committingResult = false;
+
+} // namespace
+
+bool beginOutputCommit(const std::filesystem::path& target)
+{
+    committingResult = false;
+    if (!isResultFile(target))
+        return true;
+    int expected = kRunning;
+    if (!phase.compare_exchange_strong(expected, kCommitting))
+        return expected == kCommitted; // stopping: the old file stays
+    committingResult = true;
+    return true;
+}
+
+void endOutputCommit(bool renamed)
+{
+    if (!committingResult)
+        return;
+    committingResult = false;
+    phase.store(renamed ? kCommitted : kRunning);
+    // A stop that came during a rename that failed is made now, as if it came after it.
+    if (!renamed && stopDeferred.exchange(false))
+        (void)raise(SIGTERM);
 }
 
 } // namespace platform

@@ -39,4 +39,24 @@ void setTerminationCleanupOutput(const std::filesystem::path& file);
 /// The child process that the forced end kills; 0 registers none.
 void setTerminationChild(int pid);
 
+/// One more temporary file for the forced end to remove, for the writers' temporary files
+/// (FileReplacement registers its own). Returns the slot to release once the file is renamed
+/// or removed, or -1 when every slot is taken (the file is then not removed by a forced end).
+int registerTerminationTemporary(const std::filesystem::path& file);
+/// Forgets the slot of registerTerminationTemporary; -1 does nothing.
+void releaseTerminationTemporary(int slot);
+
+/// The run's result: the one file whose replacement ends its work. It is put in place only when
+/// no stop was asked for before (moveIntoPlace then fails and the old file stays); a stop asked
+/// for while or after it is put in place is too late and is ignored, so a run never reports a
+/// cancel after it replaced its result. An empty path registers none.
+void setTerminationResultFile(const std::filesystem::path& file);
+/// True once the result file was put in place.
+[[nodiscard]] bool terminationResultCommitted();
+/// The two halves of moveIntoPlace's guard around the rename over `target`. beginOutputCommit is
+/// false when `target` is the result file and a stop came first; endOutputCommit says whether
+/// the rename succeeded (when it failed, a stop that came meanwhile takes effect now).
+[[nodiscard]] bool beginOutputCommit(const std::filesystem::path& target);
+void endOutputCommit(bool renamed);
+
 } // namespace platform

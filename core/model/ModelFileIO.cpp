@@ -1,8 +1,6 @@
 // Buffered byte source and replacing output file of the model readers and writers.
 #include "core/model/ModelFileIO.h"
 
-#include "platform/ReplaceFile.h"
-
 #include <algorithm>
 #include <system_error>
 
@@ -121,11 +119,10 @@ ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::open(const char* path)
 {
-    final_ = path;
-    temporary_ = final_;
-    temporary_ += kTemporarySuffix;
-    out_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!out_)
+    discard();
+    failed_ = false;
+    used_ = 0;
+    if (!out_.create(path, kTemporarySuffix))
         return false;
     open_ = true;
     buffer_.resize(kFlushBytes + (std::size_t(1) << 16));
@@ -147,11 +144,8 @@ void ReplacingFile::append(std::string_view bytes)
 
 void ReplacingFile::flush()
 {
-    if (used_ > 0 && !failed_) {
-        out_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(used_));
-        if (!out_)
-            failed_ = true;
-    }
+    if (used_ > 0 && !failed_ && !out_.write(buffer_.data(), used_))
+        failed_ = true;
     used_ = 0;
 }
 
@@ -160,23 +154,19 @@ bool ReplacingFile::commit()
     if (!open_)
         return false;
     flush();
-    out_.close();
-    if (failed_ || out_.fail()) {
-        discard();
+    open_ = false;
+    if (failed_) {
+        out_.discard();
         return false;
     }
-    open_ = false;
-    return platform::moveIntoPlace(temporary_, final_);
+    return out_.commit();
 }
 
 void ReplacingFile::discard()
 {
     if (!open_)
         return;
-    if (out_.is_open())
-        out_.close();
-    std::error_code ec;
-    std::filesystem::remove(temporary_, ec);
+    out_.discard();
     open_ = false;
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ReplaceFile.h"
+
 namespace tavmodel {
 
 /// Reads a file in large blocks. `take(n)` hands out n contiguous bytes or null when fewer than
@@ -82,13 +84,14 @@ inline void storeU64(std::uint8_t* p, std::uint64_t v)
 inline void storeFloat(std::uint8_t* p, float v) { storeU32(p, std::bit_cast<std::uint32_t>(v)); }
 inline void storeDouble(std::uint8_t* p, double v) { storeU64(p, std::bit_cast<std::uint64_t>(v)); }
 
-/// Writes beside the final name and renames into place on `commit`; without a successful
-/// commit the partial file is removed, so a reader never finds a half-written file under the
-/// final name. Output is gathered in a block buffer.
+/// Writes beside the final name, in a temporary file of its own (platform::FileReplacement), and
+/// renames into place on `commit`; without a successful commit the partial file is removed, so a
+/// reader never finds a half-written file under the final name. Output is gathered in a block
+/// buffer.
 class ReplacingFile {
 public:
     static constexpr std::size_t kFlushBytes = std::size_t(1) << 20;
-    /// What the temporary file's name adds to the final name.
+    /// What the temporary file's name adds to the final name (before the run's own number).
     static constexpr const char* kTemporarySuffix = ".~writing";
 
     ReplacingFile() = default;
@@ -96,7 +99,8 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    /// Creates the temporary file beside `path`; false when it cannot be created.
+    /// Creates the temporary file beside `path`; false when it cannot be created or `path`
+    /// names something other than a regular file (a device, a FIFO, a folder).
     [[nodiscard]] bool open(const char* path);
     /// Room for n more bytes at the end of the buffer; write them and call `commitBytes(n)`.
     std::uint8_t* reserve(std::size_t n);
@@ -116,9 +120,7 @@ private:
     void flush();
     void discard();
 
-    std::ofstream out_;
-    std::filesystem::path final_;
-    std::filesystem::path temporary_;
+    platform::FileReplacement out_;
     std::vector<std::uint8_t> buffer_;
     std::size_t used_ = 0;
     bool open_ = false;

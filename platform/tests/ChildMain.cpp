@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceFile.h"
 #include "platform/TerminationHandler.h"
 
 #include <csignal>
@@ -64,6 +65,10 @@ int stuckAfterTerm(const std::string& folder, const std::string& pidFile)
     setTerminationCleanupFolder(folder);
     std::ofstream(pidFile + ".~writing") << "half a model";
     setTerminationCleanupFile(pidFile + ".~writing");
+    // A writer's own temporary file, which the forced end finds by itself.
+    static FileReplacement model;
+    if (!model.create(pidFile + ".model", ".~writing") || !model.write("half", 4))
+        return 5;
     static Process sleeper;
     if (!sleeper.start(programFolder() / "platform_test_child", {"sleep", "60000"}))
         return 3;
@@ -73,6 +78,26 @@ int stuckAfterTerm(const std::string& folder, const std::string& pidFile)
     if (hookRan == 0)
         return 4;
     sleepForever();
+}
+
+// The run's result put in place around a stop: with "stop-first" the stop comes before the
+// replacement, which must then leave the old file (exit 10); with "commit-first" it comes after,
+// too late to count (exit 20). Any other outcome is a fault (exit 3 to 6).
+int resultAroundStop(const std::string& target, const std::string& order)
+{
+    static volatile std::sig_atomic_t stopped = 0;
+    installTerminationHandler([] { stopped = 1; }, 5, 77);
+    setTerminationResultFile(target);
+    if (order == "stop-first") {
+        std::raise(SIGTERM);
+        if (stopped == 0)
+            return 3;
+        return replaceFile(target, "new", 3, ".part") || terminationResultCommitted() ? 4 : 10;
+    }
+    if (!replaceFile(target, "new", 3, ".part") || !terminationResultCommitted())
+        return 5;
+    std::raise(SIGTERM);
+    return stopped != 0 ? 6 : 20;
 }
 
 // Exit code 0 when the event released the wait, 1 on time-out, 2 when it could not be opened.
@@ -152,6 +177,10 @@ int main(int argc, char** argv)
     if (mode == "stuck-after-term") {
         need(3);
         return stuckAfterTerm(args[1], args[2]);
+    }
+    if (mode == "result-around-stop") {
+        need(3);
+        return resultAroundStop(args[1], args[2]);
     }
     if (mode == "sleep") {
         need(2);

@@ -86,6 +86,8 @@ TEST(ProcessTest, ProgramThatIgnoresItsCancelIsEndedWithItsFolderAndChild)
     EXPECT_EQ(child.exitCode(), 77);
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(pidFile + ".~writing"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".model.~writing"), std::string::npos) << entry.path();
     int sleeper = 0;
     std::ifstream(pidFile) >> sleeper;
     ASSERT_GT(sleeper, 0);
@@ -185,6 +187,34 @@ TEST(ProcessTest, MissingProgramIsAClearError)
         EXPECT_EQ(child.exitCode(), Process::kStillActive);
         EXPECT_EQ(child.wait(0), Process::WaitResult::Failed);
         EXPECT_FALSE(child.terminate(-100));
+    }
+}
+
+TEST(ProcessTest, ResultPutInPlaceOnlyWhenNoStopCameFirst)
+{
+    // A run that reports a cancel leaves the file that stood there; one whose result was put
+    // in place before the stop came ends as done.
+    struct Case {
+        const char* order;
+        int exitCode;
+        const char* left;
+    };
+    for (const Case c : {Case{"stop-first", 10, "old"}, Case{"commit-first", 20, "new"}}) {
+        SCOPED_TRACE(c.order);
+        test::TempFolder dir;
+        const std::string target = (dir.path() / "model.mdl").string();
+        std::ofstream(target) << "old";
+        Process child;
+        ASSERT_TRUE(child.start(test::childProgram(), {"result-around-stop", target, c.order})) << child.error();
+        ASSERT_EQ(child.wait(10000), Process::WaitResult::Exited);
+        EXPECT_EQ(child.exitCode(), c.exitCode);
+        std::string left;
+        std::ifstream(target) >> left;
+        EXPECT_EQ(left, c.left);
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ++entries;
+        EXPECT_EQ(entries, 1);
     }
 }
 

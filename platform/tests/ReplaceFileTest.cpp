@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include <fstream>
+
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 
@@ -41,6 +43,60 @@ TEST(ReplaceFileTest, FailedRenameKeepsTheTargetAndRemovesTheTemporary)
 
     EXPECT_FALSE(replaceFile(folder.path() / "missing" / "file", "x", 1, ".part"))
         << "a folder that does not exist cannot hold the temporary file";
+}
+
+TEST(ReplaceFileTest, EachReplacementHasATemporaryFileOfItsOwn)
+{
+    const test::TempFolder folder;
+    const std::filesystem::path target = folder.path() / "model.mdl";
+    FileReplacement a, b;
+    ASSERT_TRUE(a.create(target, ".~writing")) << a.error();
+    ASSERT_TRUE(b.create(target, ".~writing")) << b.error();
+    EXPECT_NE(a.temporary(), b.temporary());
+    ASSERT_TRUE(a.write("first, the longer", 17));
+    ASSERT_TRUE(b.write("second", 6));
+    ASSERT_TRUE(a.commit());
+    EXPECT_EQ(contents(target), "first, the longer");
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(contents(target), "second");
+
+    // A temporary name left behind by an earlier run is not taken over.
+    FileReplacement c;
+    ASSERT_TRUE(c.create(target, ".~writing"));
+    const std::filesystem::path taken = c.temporary();
+    c.discard();
+    std::filesystem::create_symlink(folder.path() / "elsewhere", taken);
+    for (int n = 0; n < 3; ++n) {
+        FileReplacement d;
+        ASSERT_TRUE(d.create(target, ".~writing"));
+        EXPECT_NE(d.temporary(), taken);
+        ASSERT_TRUE(d.write("third", 5));
+        ASSERT_TRUE(d.commit());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere"));
+    EXPECT_EQ(contents(target), "third");
+}
+
+TEST(ReplaceFileTest, DevicesFifosAndFoldersAreNeverReplaced)
+{
+    const test::TempFolder folder;
+    const std::filesystem::path fifo = folder.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path deviceLink = folder.path() / "null";
+    std::filesystem::create_symlink("/dev/null", deviceLink);
+    for (const std::filesystem::path& target : {fifo, deviceLink}) {
+        SCOPED_TRACE(target.string());
+        FileReplacement file;
+        EXPECT_FALSE(file.create(target, ".part"));
+        EXPECT_NE(file.error().find("is not a regular file"), std::string::npos) << file.error();
+        EXPECT_FALSE(replaceFile(target, "x", 1, ".part"));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(deviceLink));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The model file: exact bytes, read-back, and hand-built files with one fault each.
 #include "core/model/TAVTriModel.h"
 
+#include "core/model/ModelFileIO.h"
 #include "core/model/tests/ModelTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -164,3 +165,29 @@ TEST(TAVTriModelFile, WriterFailuresLeaveNoFileBehind)
         ++entries;
     EXPECT_EQ(entries, 2); // m.mdl and the folder
 }
+
+namespace {
+
+TEST(TAVTriModelFile, TwoWritersOfOneNameEachWriteAFileOfTheirOwn)
+{
+    // Two runs writing the same model name at once shared one temporary name: the second
+    // emptied the first one's file, and the name got a mix of both.
+    TempFolder dir;
+    const std::string path = dir.file("m.mdl");
+    const std::string first(3 << 20, 'a'), second = "second";
+    tavmodel::ReplacingFile a, b;
+    ASSERT_TRUE(a.open(path.c_str()));
+    ASSERT_TRUE(b.open(path.c_str()));
+    a.append(first);
+    b.append(second);
+    ASSERT_TRUE(a.commit());
+    EXPECT_EQ(readAll(path), first);
+    ASSERT_TRUE(b.commit());
+    EXPECT_EQ(readAll(path), second);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+} // namespace
