@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -69,6 +70,40 @@ TEST(MappedFileTest, ReleasedPagesReadTheSameAgain)
 
     platform::MappedFile closed;
     closed.release(0, 100);  // nothing mapped: nothing to do
+}
+
+TEST(MappedFileTest, FileCutOrRewrittenWhileMappedReadsAsZerosAndSaysSo)
+{
+    platform::PrivateTempFolder folder("carvona-mapped");
+    ASSERT_TRUE(folder.ok());
+    const fs::path path = folder.path() / "cut.bin";
+    const std::string bytes(4 * 65536, 'x');
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    platform::MappedFile mapped;
+    ASSERT_TRUE(mapped.open(path)) << mapped.error();
+    EXPECT_FALSE(mapped.changed());
+    // Cut to one page while mapped: a read past the new end raised SIGBUS and ended the process.
+    fs::resize_file(path, 4096);
+    const volatile std::uint8_t* data = mapped.data();
+    EXPECT_EQ(data[0], 'x');
+    EXPECT_EQ(data[bytes.size() - 1], 0);
+    EXPECT_EQ(data[2 * 65536], 0);
+    EXPECT_TRUE(mapped.changed());
+    mapped.close();
+    EXPECT_FALSE(mapped.changed());
+
+    // Written to in place, at the same size: the size or the change time tells.
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_TRUE(mapped.open(path)) << mapped.error();
+    (void)mapped.data()[0];
+    {
+        std::fstream rewrite(path, std::ios::binary | std::ios::in | std::ios::out);
+        rewrite.seekp(10);
+        rewrite << "changed";
+    }
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+    EXPECT_TRUE(mapped.changed());
 }
 
 } // namespace
