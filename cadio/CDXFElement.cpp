@@ -290,8 +290,17 @@ void CDXFInsert::setGroup(int code, std::string_view value)
         scale_[code - 41] = dxfvalue::toDouble(value);
     else if (code == 50)
         rotationDeg_ = dxfvalue::toDouble(value);
+    else if (code == 70)
+        columns_ = dxfvalue::toInt(value);
+    else if (code == 71)
+        rows_ = dxfvalue::toInt(value);
     else if (code == 8)
         setLayer(value);
+}
+
+std::int64_t CDXFInsert::arrayCopies() const
+{
+    return std::int64_t{std::max(columns_, 1)} * std::max(rows_, 1);
 }
 
 CDXFBlock* CDXFInsert::block()

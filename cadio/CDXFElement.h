@@ -174,9 +174,14 @@ public:
     [[nodiscard]] const double* insertionPoint() const { return point_; }
     [[nodiscard]] const double* scale() const { return scale_; }
     [[nodiscard]] double rotationDeg() const { return rotationDeg_; }
+    /// The copies an array reference asks for: columns (70) x rows (71), each at least 1. Only
+    /// the first copy is placed.
+    [[nodiscard]] std::int64_t arrayCopies() const;
 
 private:
     std::string blockName_;
+    std::int32_t columns_ = 1;
+    std::int32_t rows_ = 1;
     double point_[3] = {};
     double scale_[3] = {1.0, 1.0, 1.0};
     double rotationDeg_ = 0.0;

@@ -337,6 +337,8 @@ int CDXFReader::readGroup(Cursor& cursor, int& code, std::string_view& value)
     }
     const std::string_view codeLine = trimmed({codeBegin, static_cast<std::size_t>(codeEnd - codeBegin)});
     if (!parseCode(codeLine, code)) {
+        if (textChanged())
+            return kGroupError;  // zeros past a new end: the run says the file changed
         // Count the lines only now: the message names the one at fault.
         const auto line = 1 + std::count(text_.data(), text_.data() + std::min(groupStart_, text_.size()), '\n');
         std::fprintf(stderr, "DXF: %s: line %ld: group code expected, found \"%.*s\"\n", name_.c_str(), static_cast<long>(line),
@@ -536,6 +538,7 @@ void CDXFReader::blockPass(CDXFBlock& root)
                 add(*top.block, *object);
                 continue;
             }
+            ++referencesInFile_;
             CDXFBlock* inner = static_cast<CDXFInsert*>(object)->block();
             if (!inner)
                 continue;
@@ -625,6 +628,8 @@ int CDXFReader::firstPass(Cursor& cursor)
             }
             if (object->kind() == dxfword::k3DFace)
                 keepFace(*static_cast<CDXF3Dface*>(object), groupStart_);
+            else if (object->kind() == dxfword::kInsert)
+                ++referencesInFile_;
         } else if (id == dxfword::kEndSec) {
             return 0;
         } else if (id == dxfword::kEof) {
@@ -637,6 +642,8 @@ int CDXFReader::firstPass(Cursor& cursor)
 
 int CDXFReader::cutShort(const char* section) const
 {
+    if (textChanged())
+        return kBadFile;  // the run says the file changed
     std::fprintf(stderr,
                  "DXF: %s ends inside its %s section, before the section's ENDSEC: the file is cut short; "
                  "nothing was written\n",
@@ -666,6 +673,8 @@ int CDXFReader::readSections(std::string_view text)
                 return cutShort(skipped.c_str());
             if (text.empty())
                 std::fprintf(stderr, "DXF: %s is empty\n", name_.c_str());
+            else if (textChanged())
+                return kBadFile;
             else
                 std::fprintf(stderr, "DXF: %s ends without an EOF group after its last section; what was read is used\n",
                              name_.c_str());
@@ -808,6 +817,17 @@ void CDXFReader::emissionPass(std::size_t start, const Placement* placement, int
                 notFinite_.add(1, insertText(*insert));
                 break;
             }
+            if (depth > 0) {
+                const std::int64_t budget =
+                    kNestedPlacements + kNestedPlacementsPerReference * referencesInFile_;
+                if (nestedPlacements_ >= budget) {
+                    overBudget_.add(1, "to block \"" + block->name() + "\" in block \"" + open.back()->name() + "\"");
+                    break;
+                }
+                ++nestedPlacements_;
+            }
+            if (const std::int64_t copies = insert->arrayCopies(); copies > 1)
+                arrayCopies_.add(copies - 1, "of " + insertText(*insert));
             const CDXFInsert* outer = placing_;
             placing_ = insert;
             open.push_back(block);
@@ -883,6 +903,13 @@ void CDXFReader::reportLeftOut() const
     say(intoItself_, "blocks inserted into themselves", "references");
     say(notFinite_, "block references whose placement is no finite number", "references");
     say(farCorners_, "triangles with a corner that is no finite number", "triangles");
+    const std::string overBudget =
+        "block references inside placed blocks past " + std::to_string(kNestedPlacements) + " placements and " +
+        std::to_string(kNestedPlacementsPerReference) + " for each of the file's " +
+        std::to_string(referencesInFile_) + " references";
+    say(overBudget_, overBudget.c_str(), "references");
+    say(arrayCopies_, "the copies of block reference arrays (groups 70 and 71) after the first",
+        "copies");
 }
 
 void CDXFReader::emit(CDXFEntity& entity, const Placement* placement)
@@ -905,7 +932,8 @@ int CDXFReader::writeModel(PmPolygonSurface& surface, const char* output) const
 {
     const int n = surface.NumberOfPolygon();
     if (n <= 0) {
-        const bool leftOut = tooDeep_.count + intoItself_.count + notFinite_.count + farCorners_.count > 0;
+        const bool leftOut =
+            tooDeep_.count + intoItself_.count + notFinite_.count + farCorners_.count + overBudget_.count > 0;
         std::fprintf(stderr, "DXF: %s: %s; nothing was written\n", name_.c_str(),
                      leftOut ? "no face is left to place" : "none of the faces is a usable triangle");
         return kNotWritten;
@@ -921,10 +949,23 @@ int CDXFReader::writeModel(PmPolygonSurface& surface, const char* output) const
     TAVTriModel model;
     model.AddTriSurface(std::move(triangles));
     if (!model.WriteModel(output)) {
-        std::fprintf(stderr, "DXF: %s: cannot write the model file %s\n", name_.c_str(), output);
+        if (!PmInterrupt::IsStop()) // a cancel that came first keeps the old file, and says so
+            std::fprintf(stderr, "DXF: %s: cannot write the model file %s\n", name_.c_str(), output);
         return kNotWritten;
     }
     return kDone;
+}
+
+bool CDXFReader::textChanged() const
+{
+    return mapping_ != nullptr && mapping_->changed();
+}
+
+int CDXFReader::changedWhileRead() const
+{
+    std::fprintf(stderr, "DXF: %s changed while it was read (it was cut shorter or written to); nothing was written\n",
+                 name_.c_str());
+    return kBadFile;
 }
 
 int CDXFReader::runText(std::string_view text, const char* output, std::string name)
@@ -943,6 +984,8 @@ int CDXFReader::convert(std::string_view text, const char* output, platform::Map
     mapping_ = mapping;
     released_ = 0;
     const int read = readSections(text);
+    if (textChanged())
+        return changedWhileRead();
     if (read != kDone)
         return read;
     if (!hasEntities_ || faceCount_ <= 0) {
@@ -964,12 +1007,17 @@ int CDXFReader::convert(std::string_view text, const char* output, platform::Map
     PmPolygonSurface* surface = buildSurface(*document);
     int result = kDone;
     if (surface) {
+        // The emission read the blocks' text again: it too must have been the file's.
+        const bool changed = textChanged();
         // Everything is read: the text's pages need not stay while the model is written.
         if (mapping)
             mapping->close();
         mapping_ = nullptr;
         text_ = {};
-        result = PmInterrupt::IsStop() ? kBadFile : writeModel(*surface, output);
+        if (changed)
+            result = changedWhileRead();
+        else
+            result = PmInterrupt::IsStop() ? kBadFile : writeModel(*surface, output);
         surface->unref();
     }
     delete document;  // the document is never saved

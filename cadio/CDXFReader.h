@@ -60,6 +60,11 @@ public:
     /// The content of blocks placed through more block references within each other than this
     /// is left out.
     static constexpr int kMaxNesting = 64;
+    /// Block placements made inside other placements in one run: this many, and
+    /// kNestedPlacementsPerReference more for each block reference the file holds. Blocks that
+    /// each place the one before twice would otherwise double the faces with every level.
+    static constexpr std::int64_t kNestedPlacements = 100000;
+    static constexpr std::int64_t kNestedPlacementsPerReference = 100;
 
     /// A place in the text being read.
     struct Cursor {
@@ -151,6 +156,11 @@ private:
     int blockScan(Cursor& cursor);
     /// Says that the text ends inside `section`; kBadFile.
     int cutShort(const char* section) const;
+    /// Whether the mapped file was cut shorter or written to since it was mapped: what was read
+    /// is then not the file (past a new end the mapping reads as zeros).
+    [[nodiscard]] bool textChanged() const;
+    /// Says that the file changed while it was read; kBadFile.
+    int changedWhileRead() const;
     /// Counts and bounds a block's content; the blocks it places are done first, however deep
     /// they lie, each once. Blocks that place each other in a loop each count the whole loop.
     void blockPass(CDXFBlock& block);
@@ -212,5 +222,9 @@ private:
     LeftOut intoItself_;    // references
     LeftOut notFinite_;     // references with a scale, rotation or point that is no number
     LeftOut farCorners_;    // triangles with a corner at no finite coordinate
+    LeftOut overBudget_;    // references inside placed blocks beyond the placement budget
+    LeftOut arrayCopies_;   // copies of array references past the first
+    std::int64_t referencesInFile_ = 0;  // block references read by the counting passes
+    std::int64_t nestedPlacements_ = 0;  // placements made inside others so far
     std::string firstNotFinite_;  // the first counted entity whose box is no finite number
 };

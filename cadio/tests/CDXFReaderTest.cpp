@@ -389,6 +389,80 @@ TEST_F(DxfFiles, OneDepthRuleForBlocksWithinBlocks)
     }
 }
 
+TEST_F(DxfFiles, PlacementsInsideOthersStopAtTheirBudget)
+{
+    // Blocks D0 ... D(levels - 1), each placing the next twice (side by side, so that no two
+    // faces meet), the last holding one face: a few kilobytes that double with every level.
+    // Past the budget the references are left out, said once, and the rest is written.
+    struct Case {
+        int levels;
+        bool cut;
+    };
+    for (const Case c : {Case{10, false}, Case{20, true}}) {
+        SCOPED_TRACE(c.levels);
+        std::string blocks;
+        for (int b = 0; b < c.levels; ++b) {
+            const std::string next = "D" + std::to_string(b + 1);
+            const double step = std::ldexp(2.0, c.levels - b);
+            blocks += block("D" + std::to_string(b), insert(next, 0) + insert(next, step));
+        }
+        blocks += block("D" + std::to_string(c.levels), face(0));
+        ::testing::internal::CaptureStderr();
+        const int result = convertText(drawing(blocks, insert("D0", 0)), out());
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, CDXFReader::kDone) << console;
+        const int triangles = model(out()).GetTriNumber();
+        fs::remove(out());
+        const std::string said = "the DXF text: block references inside placed blocks past 100000 placements and "
+                                 "100 for each of the file's " + std::to_string(2 * c.levels + 1) +
+                                 " references are left out (references: ";
+        if (!c.cut) {
+            EXPECT_EQ(triangles, 1 << c.levels);
+            EXPECT_EQ(console, "");
+            continue;
+        }
+        EXPECT_GT(triangles, 0);
+        EXPECT_LE(triangles, CDXFReader::kNestedPlacements + 100 * (2 * c.levels + 1));
+        EXPECT_NE(console.find(said), std::string::npos) << console;
+        EXPECT_EQ(console.find(said), console.rfind(said)) << "said more than once";
+    }
+}
+
+TEST_F(DxfFiles, ArrayReferencesPlaceTheirFirstCopyAndNameTheRest)
+{
+    // Groups 70 and 71 ask for columns x rows copies, 44 and 45 for their spacing: the first
+    // copy is placed, the others are named once for the whole file.
+    struct Case {
+        const char* groups;
+        int leftOut;
+    };
+    const Case cases[] = {
+        {"70\n3\n71\n2\n44\n10\n45\n10\n", 5},
+        {"70\n4\n44\n10\n", 3},
+        {"71\n1\n70\n1\n", 0},
+        {"70\n0\n71\n-2\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groups);
+        const std::string arrays = insert("B", 0) + c.groups + insert("B", 5) + c.groups;
+        ::testing::internal::CaptureStderr();
+        const int result = convertText(drawing(block("B", face(0)), arrays), out());
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, CDXFReader::kDone) << console;
+        EXPECT_EQ(model(out()).GetTriNumber(), 2);
+        fs::remove(out());
+        if (c.leftOut == 0) {
+            EXPECT_EQ(console, "");
+            continue;
+        }
+        const std::string said = "the DXF text: the copies of block reference arrays (groups 70 and 71) after the "
+                                 "first are left out (copies: " + std::to_string(2 * c.leftOut) +
+                                 ", the first of the reference to block \"B\"";
+        EXPECT_NE(console.find(said), std::string::npos) << console;
+        EXPECT_EQ(console.find("left out"), console.rfind("left out")) << "said more than once";
+    }
+}
+
 TEST_F(DxfFiles, OnlyTheLastEntitiesSectionIsPlaced)
 {
     // Both sections are counted; the faces come from the last one, whatever the first held.
