@@ -6,9 +6,9 @@
 #include "cadio/CStlConverter.h"
 #include "cadio/CadTempFolder.h"
 #include "core/TAVCAMCommon.h"
-#include "core/model/ModelFileIO.h"
 #include "kernel/evalcore/PmInterrupt.h"
 #include "platform/CNumber.h"
+#include "platform/RegularFile.h"
 #include "platform/TerminationHandler.h"
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -37,6 +38,24 @@ void useChannelOfEnvironment()
     const char* semaphore = std::getenv("TAVCAM_PROGRESS_SEMAPHORE");
     if (block && *block && semaphore && *semaphore)
         TAVCAMCommon::UseObjectNames(block, semaphore);
+}
+
+bool convertsSomething(std::int32_t type)
+{
+    return type >= CCadConverter::kTypeDxf && type <= CCadConverter::kTypeStl;
+}
+
+// Only regular files are read and written: a FIFO would block the run, a device such as
+// /dev/zero never ends, and a device or FIFO named as the output would be replaced by a file.
+std::string fileFault(const CCadConverter& record)
+{
+    if (!convertsSomething(record.type))
+        return {};
+    if (const std::string fault = platform::inputFileFault(record.input); !fault.empty())
+        return platform::fileFaultMessage("the input file", record.input, fault);
+    if (const std::string fault = platform::outputFileFault(record.output); !fault.empty())
+        return platform::fileFaultMessage("the model file", record.output, fault);
+    return {};
 }
 
 bool usesTolerance(std::int32_t type)
@@ -71,18 +90,23 @@ int runGuarded(int argc, const char* const* argv)
             record.toleranceMm = tolerance;
     }
 
-    // A cancel that has to end the run while the model is being written takes the half-written
-    // file with it; the final name is only ever given to a whole file.
-    platform::setTerminationCleanupFile(record.output + tavmodel::ReplacingFile::kTemporarySuffix);
+    if (const std::string fault = fileFault(record); !fault.empty()) {
+        std::fprintf(stderr, "TAVCADIO: %s\n", fault.c_str());
+        return CCadConverter::kExitFailed;
+    }
+
+    // The model is the run's result: a cancel before it is put in place leaves the old file (a
+    // forced end also takes the temporary file it was being written to); one that comes after
+    // is too late, and the run ends as done.
+    platform::setTerminationResultFile(record.output);
     const bool converted = record.convert();
     CadTempFolder::remove();
-    platform::setTerminationCleanupFile({});
-    if (!converted)
-        return CCadConverter::kExitFailed;
-    if (PmInterrupt::IsStop()) {
+    if (PmInterrupt::IsStop() && !platform::terminationResultCommitted()) {
         std::fprintf(stderr, "TAVCADIO: cancelled\n");
         return CCadConverter::kExitFailed;
     }
+    if (!converted)
+        return CCadConverter::kExitFailed;
     if (!TAVCAMCommon::CloseCommonShareMem())
         throw CCadConverter::kExitProgressNotClosed;
     return CCadConverter::kExitDone;
@@ -116,12 +140,15 @@ bool CCadConverter::convert() const
     }
 }
 
-void CCadConverter::reportRefusedTolerance(const std::string& text, double floorMm, double shareOfSize)
+void CCadConverter::reportRefusedTolerance(const std::string& text, double leastMm, std::int64_t mostTriangles,
+                                           bool leastPasses)
 {
-    if (floorMm > 0.0)
+    if (leastMm > 0.0)
         std::fprintf(stderr,
-                     "TAVCADIO: the tolerance \"%s\" is not a positive number of at least %g, %g times the model's size\n",
-                     text.c_str(), floorMm, shareOfSize);
+                     "TAVCADIO: the tolerance \"%s\" asks for more than the %lld triangles this machine's memory "
+                     "lets an import make; %s %g%s\n",
+                     text.c_str(), static_cast<long long>(mostTriangles), leastPasses ? "a tolerance of" : "so does",
+                     leastMm, leastPasses ? " or more keeps within them" : "");
     else
         std::fprintf(stderr, "TAVCADIO: the tolerance \"%s\" is not a positive number\n", text.c_str());
 }

@@ -41,7 +41,9 @@ public:
     static int run(int argc, const char* const* argv);
 
     /// The console line for a tolerance that is not taken: `text` as the user gave it; when the
-    /// refusal comes from the model's size, the least tolerance it allows (mm) and the share of
-    /// the size that makes it.
-    static void reportRefusedTolerance(const std::string& text, double floorMm = 0.0, double shareOfSize = 0.0);
+    /// refusal comes from the work it asks for, the least tolerance (mm) that keeps within the
+    /// most triangles this machine's memory lets an import make (`leastPasses` false: the
+    /// largest tolerance tried, which asks for more still).
+    static void reportRefusedTolerance(const std::string& text, double leastMm = 0.0, std::int64_t mostTriangles = 0,
+                                       bool leastPasses = true);
 };

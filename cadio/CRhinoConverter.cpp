@@ -44,6 +44,7 @@ bool CRhinoConverter::run(bool retry)
         },
         [this] { return convertOnce(); },
         [&manager]() -> kqtri::KqTriMdl& { return manager.GetTriMdl(); },
+        input_,
     };
     return convertWithRetry(conversion, output_, toleranceMm_, retry_, sizeLimit_, retryFactor_);
 }

@@ -14,8 +14,8 @@ public:
     /// No document: each attempt makes its own.
     CRhinoConverter(std::string input, std::string output, double toleranceMm);
 
-    /// The conversion with the retry rule when `retry` is set. True on success, also when the
-    /// file holds no mesh (then nothing is written).
+    /// The conversion with the retry rule when `retry` is set. True when the model was written;
+    /// a file that gives no triangle fails, saying so.
     [[nodiscard]] bool run(bool retry);
 
 private:

@@ -2,12 +2,14 @@
 
 #include "core/model/TAVTriModel.h"
 #include "kernel/evalcore/PmInterrupt.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -95,6 +97,16 @@ bool CStlConverter::isText() const
 
 bool CStlConverter::run()
 {
+    // The file as it is before anything of it is read: one cut shorter or written to while it
+    // is read gives a part of it, or a mix, which must not pass for the model.
+    const std::optional<platform::FileStamp> before = platform::fileStamp(input_);
+    const auto changed = [&] {
+        if (platform::fileStamp(input_) == before)
+            return false;
+        std::fprintf(stderr, "TAVCADIO: the STL file %s changed while it was read (it was cut shorter or written "
+                             "to); nothing was written\n", input_.c_str());
+        return true;
+    };
     TAVTriModel model;
     bool read = false;
     std::string fault;
@@ -116,6 +128,8 @@ bool CStlConverter::run()
         std::fprintf(stderr, "TAVCADIO: cannot open the STL file %s\n", input_.c_str());
         return false;
     }
+    if (changed())
+        return false;
     if (!read || model.IsEmpty()) {
         if (fault.empty())
             std::fprintf(stderr, "TAVCADIO: %s holds no readable STL facets\n", input_.c_str());
@@ -134,7 +148,8 @@ bool CStlConverter::run()
     if (PmInterrupt::IsStop()) // cancelled while reading: nothing is written
         return false;
     if (!model.WriteModel(output_.c_str())) {
-        std::fprintf(stderr, "TAVCADIO: cannot write the model file %s\n", output_.c_str());
+        if (!PmInterrupt::IsStop()) // a cancel that came first keeps the old file, and says so
+            std::fprintf(stderr, "TAVCADIO: cannot write the model file %s\n", output_.c_str());
         return false;
     }
     return true;

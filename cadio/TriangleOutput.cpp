@@ -33,7 +33,7 @@ CopyResult copyAndWrite(kqtri::KqTriMdl& source, const std::string& output, bool
         source.ClearSurface(i);
     }
     if (model.IsEmpty())
-        return CopyResult::Done;
+        return CopyResult::Empty;
     model.Setting();
     if (retry && model.GetBox3D().GetMaxRange(/*xyOnly=*/false) < sizeLimit)
         return CopyResult::TooSmall;
@@ -42,7 +42,8 @@ CopyResult copyAndWrite(kqtri::KqTriMdl& source, const std::string& output, bool
         return CopyResult::Failed;
     const bool written = model.WriteModel(output.c_str());
     std::printf("WriteTxtSTLModel??\n");
-    if (!written)
+    // A cancel that came first keeps the old file: the run says it was cancelled.
+    if (!written && !PmInterrupt::IsStop())
         std::fprintf(stderr, "TAVCADIO: cannot write the model file %s\n", output.c_str());
     return written ? CopyResult::Done : CopyResult::Failed;
 }
@@ -60,6 +61,12 @@ bool convertWithRetry(const TriangleConversion& conversion, const std::string& o
             return true;
         case CopyResult::Failed:
             return false;
+        case CopyResult::Empty:
+            if (!PmInterrupt::IsStop())
+                std::fprintf(stderr, "TAVCADIO: %s holds no surface that gives triangles; no model was written\n",
+                             conversion.input.empty() ? "the file" : conversion.input.c_str());
+            conversion.reset(toleranceMm);
+            return false;
         case CopyResult::TooSmall:
             toleranceMm *= factor;
             retry = false;
@@ -69,7 +76,7 @@ bool convertWithRetry(const TriangleConversion& conversion, const std::string& o
 }
 
 bool convertStoreWithRetry(const std::function<bool()>& attempt, const std::string& output, double toleranceMm,
-                           bool retry)
+                           bool retry, const std::string& input)
 {
     CTriangleStore& store = CTriangleStore::instance();
     const TriangleConversion conversion{
@@ -79,6 +86,7 @@ bool convertStoreWithRetry(const std::function<bool()>& attempt, const std::stri
         },
         attempt,
         [&store]() -> kqtri::KqTriMdl& { return store.model(); },
+        input,
     };
     return convertWithRetry(conversion, output, toleranceMm, retry);
 }

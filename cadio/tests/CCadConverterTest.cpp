@@ -173,6 +173,41 @@ TEST_F(CCadConverterDeathTest, ConsoleSaysWhyNothingWasConverted)
     EXPECT_FALSE(fs::exists(output));
 }
 
+TEST_F(CCadConverterDeathTest, OnlyRegularFilesAreReadOrReplaced)
+{
+    // A FIFO as the input blocked the run, /dev/zero grew it past gigabytes, and a FIFO or a
+    // device named as the output was replaced by a model file.
+    const std::string stl = (kSpiders / "Spider_binary.stl").string();
+    const fs::path fifo = work.path() / "fifo";
+    ASSERT_EQ(run({fifo.string()}, "/usr/bin/mkfifo"), 0);
+    const fs::path deviceLink = work.path() / "null.mdl";
+    fs::create_symlink("/dev/null", deviceLink);
+    const fs::path folder = work.path() / "folder";
+    fs::create_directory(folder);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string console;
+    };
+    const Case cases[] = {
+        {{"3", fifo.string(), output}, "the input file \"" + fifo.string() + "\" is not a regular file \\(it is a FIFO\\)"},
+        {{"0", fifo.string(), output}, "is not a regular file \\(it is a FIFO\\)"},
+        {{"2", fifo.string(), output}, "is not a regular file \\(it is a FIFO\\)"},
+        {{"3", "/dev/zero", output}, "the input file \"/dev/zero\" is not a regular file \\(it is a device\\)"},
+        {{"1", folder.string(), output}, "is not a regular file \\(it is a folder\\)"},
+        {{"3", stl, fifo.string()}, "the model file \"" + fifo.string() + "\" is not a regular file \\(it is a FIFO\\)"},
+        {{"3", stl, deviceLink.string()}, "the model file \"" + deviceLink.string() + "\" is not a regular file \\(it is a device\\)"},
+        {{"3", stl, folder.string()}, "is not a regular file \\(it is a folder\\)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2]);
+        EXPECT_EXIT(runFrameAndExit(c.arguments), testing::ExitedWithCode(255), c.console);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(deviceLink));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(fs::exists(output));
+}
+
 void putU32(std::string& bytes, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)

@@ -251,6 +251,48 @@ TEST_F(CRhinoConverterTest, ReaderStreamIsCheckedBeforeItIsUsed)
     }
 }
 
+TEST_F(CRhinoConverterTest, ReaderThatGivesNothingOrNeverEndsFailsSayingWhy)
+{
+    // Stand-ins for the reader: one that reads no surface at all (a damaged file it passed
+    // over), one that never ends (a damaged file its library spins on).
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no surface",
+         "import { writeFileSync } from 'node:fs';\n"
+         "writeFileSync(process.argv[3], Buffer.from([0x33, 0x44, 0x4d, 0x54, 1, 0, 0, 0, 0, 0, 0, 0]));\n",
+         "quad.3dm holds no surface that gives triangles; no model was written\n"},
+        {"never ends", "for (;;) {}\n",
+         "quad.3dm was not read: the 3DM reader was still at it after 1 s and was stopped; the file is damaged or "
+         "more than it can read\n"},
+    };
+    kqtri::KqRhinoConvMgr& manager = kqtri::KqRhinoConvMgr::Instance();
+    const fs::path kept = manager.readerScript();
+    manager.setReaderTimeBase(std::chrono::milliseconds(300));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path script = work.path() / "stand-in.mjs";
+        std::ofstream(script) << c.script;
+        manager.setReaderScript(script);
+        testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        CRhinoConverter converter(fixture("quad.3dm").string(), output.string(), 0.01);
+        const bool converted = converter.run(/*retry=*/true);
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::string console = testing::internal::GetCapturedStderr();
+        CadTempFolder::remove();
+        EXPECT_FALSE(converted);
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_NE(console.find(c.said), std::string::npos) << console;
+        EXPECT_LT(took, std::chrono::seconds(30));
+    }
+    manager.setReaderScript(kept);
+    manager.setReaderTimeBase(std::chrono::milliseconds(20000));
+}
+
 TEST_F(CRhinoConverterTest, CancelLeavesNothingInTheWorkingFolder)
 {
     for (const int afterMs : {20, 150}) {

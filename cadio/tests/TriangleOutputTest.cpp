@@ -82,13 +82,14 @@ TEST_F(TriangleOutputTest, SmallModelsAreConvertedOnceMoreAtHalfTheTolerance)
         double size;        // of the model at the first attempt; the second gives size / 2
         bool retry;
         std::vector<double> tolerances; // of the attempts made
-        double writtenSize; // 0: nothing written
+        double writtenSize; // 0: nothing written, and the conversion fails
     };
     const Case cases[] = {
         {"4.9 long: twice, the second written though smaller still", 4.9, true, {0.02, 0.01}, 2.45},
         {"exactly 5.0: once", 5.0, true, {0.02}, 5.0},
         {"4.9 without retry: once", 4.9, false, {0.02}, 4.9},
-        {"no triangles: once, nothing written", 0.0, true, {0.02}, 0.0},
+        // A run without a model does not pass for one.
+        {"no triangles: once, nothing written, failed", 0.0, true, {0.02}, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +106,12 @@ TEST_F(TriangleOutputTest, SmallModelsAreConvertedOnceMoreAtHalfTheTolerance)
             }
             return true;
         };
-        EXPECT_TRUE(convertStoreWithRetry(attempt, output, 0.02, c.retry));
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(convertStoreWithRetry(attempt, output, 0.02, c.retry, "in.igs"), c.writtenSize > 0.0);
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(console, c.writtenSize > 0.0 ? ""
+                                               : "TAVCADIO: in.igs holds no surface that gives triangles; no model was "
+                                                 "written\n");
         EXPECT_EQ(attempts, c.tolerances);
         ASSERT_EQ(fs::exists(output), c.writtenSize > 0.0);
         if (c.writtenSize > 0.0) {

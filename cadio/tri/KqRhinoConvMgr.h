@@ -4,6 +4,8 @@
 
 #include "cadio/tri/KqTriMdl.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 namespace kqtri {
@@ -27,8 +29,17 @@ public:
     [[nodiscard]] const std::filesystem::path& readerScript() const { return readerScript_; }
     void setReaderScript(std::filesystem::path script) { readerScript_ = std::move(script); }
 
+    /// How long the reader may take for a file of `fileBytes`: a fixed time and more for each
+    /// megabyte. A damaged file can keep the reader's library busy without end; past this it is
+    /// stopped and the import fails, saying so.
+    [[nodiscard]] std::chrono::milliseconds readerTimeLimit(std::uintmax_t fileBytes) const;
+    /// The fixed part of the limit (20 s unless set otherwise).
+    void setReaderTimeBase(std::chrono::milliseconds base) { readerTimeBase_ = base; }
+
 private:
     KqRhinoConvMgr();
+
+    std::chrono::milliseconds readerTimeBase_{20000};
 
     KqTriMdl model_;
     std::filesystem::path readerScript_;

@@ -10,6 +10,7 @@
 #include "platform/TerminationHandler.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,8 @@ constexpr std::size_t kTriangleBytes = 9 * sizeof(double);
 // gets to end before it is killed.
 constexpr std::uint32_t kPollMs = 50;
 constexpr std::uint32_t kReaderGraceMs = 300;
+// The first bytes of every 3DM file, before its version number.
+constexpr char kThreeDmSignature[] = "3D Geometry File Format ";
 
 } // namespace
 
@@ -74,9 +77,16 @@ int PMAGlib::InputRhinoFile(const std::string& path)
 {
     read_.Clear();
     haveRead_ = false;
-    // A file that is not there is the user's to know of, not a fault of the import.
+    // A file that is not there is the user's to know of, not a fault of the import; one that
+    // does not start as every 3DM file starts needs no reader to be refused.
+    char head[sizeof kThreeDmSignature - 1] = {};
     if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+        const std::size_t got = std::fread(head, 1, sizeof head, probe);
         std::fclose(probe);
+        if (got != sizeof head || std::memcmp(head, kThreeDmSignature, sizeof head) != 0) {
+            std::fprintf(stderr, "%s is not a 3DM file\n", path.c_str());
+            return kReaderNotThreeDm;
+        }
     } else {
         std::fprintf(stderr, "3DM: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return -1;
@@ -95,11 +105,23 @@ int PMAGlib::InputRhinoFile(const std::string& path)
     }
     platform::setTerminationChild(reader.pid());
     TAVCAMCommon::WriteProgressRatio(0.0, 100.0, 10.0);
+    std::error_code unsized;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, unsized);
+    const std::chrono::milliseconds limit = KqRhinoConvMgr::Instance().readerTimeLimit(unsized ? 0 : fileBytes);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (reader.wait(kPollMs) == platform::Process::WaitResult::Timeout) {
         if (PmInterrupt::IsStop()) {
             reader.terminateGracefully(-1, kReaderGraceMs);
             platform::setTerminationChild(0);
             std::fprintf(stderr, "3DM import cancelled\n");
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            reader.terminateGracefully(-1, kReaderGraceMs);
+            platform::setTerminationChild(0);
+            std::fprintf(stderr, "3DM: %s was not read: the 3DM reader was still at it after %lld s and was stopped; "
+                                 "the file is damaged or more than it can read\n",
+                         path.c_str(), static_cast<long long>((limit.count() + 999) / 1000));
             return -1;
         }
     }
