@@ -11,12 +11,15 @@
 // semaphore in place of "TAVCommon_Mem" and "TAVCommon_SemMem".
 #include "core/TAVCAMCommon.h"
 #include "core/engine/IofPathPrecision.h"
+#include "core/linkfile/TAVCuttingProjectInfo.h"
 #include "core/strategy/StrategyRunner.h"
 #include "platform/CNumber.h"
+#include "platform/RegularFile.h"
 #include "platform/TerminationHandler.h"
 #include "tavcam/LinkFileCheck.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -41,8 +44,38 @@ std::string unquoted(std::string text)
     return text;
 }
 
+// Only regular files are read: a FIFO as the link file or the model would block the calculation
+// and a device would never end (the YCL name is checked with the link file's values). A missing
+// file is said where it is read.
+std::string unreadableInput(const std::string& linkFile)
+{
+    const auto fault = [](const char* what, const std::string& path) {
+        std::error_code missing;
+        if (path.empty() || !std::filesystem::exists(path, missing))
+            return std::string();
+        const std::string why = platform::inputFileFault(path);
+        return why.empty() ? why : platform::fileFaultMessage(what, path, why);
+    };
+    if (std::string why = fault("the link file", linkFile); !why.empty())
+        return why;
+    TAVCuttingProjectInfo header(linkFile.c_str());
+    try {
+        if (!header.ReadYLK())
+            return {};
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return {};
+    }
+    return fault("the model file", header.GetTargetMdlName());
+}
+
 int run(const std::string& linkFile)
 {
+    if (const std::string fault = unreadableInput(linkFile); !fault.empty()) {
+        std::fprintf(stderr, "tavcam: %s\n", fault.c_str());
+        return kExitNoPath;
+    }
     if (const std::string fault = tavcam::refusedLinkFileValue(linkFile); !fault.empty()) {
         std::fprintf(stderr, "tavcam: the link file %s is refused: %s\n", linkFile.c_str(), fault.c_str());
         return kExitNoPath;

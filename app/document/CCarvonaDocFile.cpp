@@ -25,6 +25,7 @@
 
 #include "platform/CNumber.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -289,6 +290,16 @@ bool CCarvonaDoc::OpenFile(const std::string& requested)
             return false;
     } else {
         fileName = lastComponent(path);
+    }
+    // Only a regular file is opened: reading a FIFO would keep the program waiting without a
+    // word, and a device would be read without end.
+    if (std::error_code absent; fs::exists(path, absent)) {
+        if (const std::string fault = platform::inputFileFault(path); !fault.empty()) {
+            (void)messageBox(LoadString(43016) + "\n" + platform::fileFaultMessage("", path, fault).substr(1),
+                             gui::MB_OK);
+            SetTitle(g_pPendingOpenPath != nullptr ? m_strUntitled : keptTitle);
+            return false;
+        }
     }
     std::string resolved = path;
     if (std::string target; ResolveShortcut(path, target))

@@ -6,6 +6,7 @@
 #include "diravu/lib/TextFormat.h"
 #include "platform/ByteCursor.h"
 #include "platform/Registry.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -190,6 +191,7 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     a.resize(std::max<std::size_t>(a.size(), 5));
     const std::string& ylk = a[0];
     linkPath_ = ylk;
+    refuseSpecialInputs(a);
 
     parameters_.clear();
     const bool ylkRead = parameters_.readFile(ylk, /*plain=*/false);
@@ -209,6 +211,9 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     p.applyOverrides(std::span<const std::string>(a).subspan(4));
 
     if (p.given("OUTPUT-LIST")) {
+        if (const std::string fault = platform::outputFileFault(p.text("OUTPUT-LIST")); !fault.empty())
+            reportMessage(311, platform::fileFaultMessage("the list file", p.text("OUTPUT-LIST"), fault),
+                          /*isError=*/true);
         list_.open(p.text("OUTPUT-LIST"), std::ios::binary | std::ios::trunc);
         if (!list_.is_open())
             reportMessage(311, p.text("OUTPUT-LIST"), /*isError=*/true);
@@ -263,6 +268,27 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
 
     RunLoop loop(*this, p, *solid_, tool_, shankSafetyMm_, observer_);
     loop.run();
+}
+
+void OptimiserRun::refuseSpecialInputs(const std::vector<std::string>& files)
+{
+    // Only regular files are read: a FIFO would block the run before a word, a device never
+    // end. A missing input is said where it is read, the outputs where they are checked.
+    struct Input {
+        const char* what;
+        int message;
+    };
+    static constexpr Input kInputs[] = {
+        {"the link file", 5181}, {"the input CL file", 5161}, {"the input solid", 5003}};
+    for (std::size_t i = 0; i < std::size(kInputs) && i < files.size(); ++i) {
+        const std::string& path = files[i];
+        std::error_code missing;
+        if (path.empty() || !std::filesystem::exists(path, missing))
+            continue;
+        if (const std::string fault = platform::inputFileFault(path); !fault.empty())
+            reportMessage(kInputs[i].message, platform::fileFaultMessage(kInputs[i].what, path, fault),
+                          /*isError=*/true);
+    }
 }
 
 void OptimiserRun::loadSolid()

@@ -83,6 +83,8 @@ public:
 private:
     void start(const std::vector<std::string>& arguments);
     void print(std::ostream& stream, std::string_view text);
+    /// Ends the run when an input file argument names something other than a regular file.
+    void refuseSpecialInputs(const std::vector<std::string>& files);
     void loadSolid();
     void readToolSafety();
 

@@ -21,6 +21,8 @@
 #include "core/model/TAVModel.h"
 #include "core/model/TAVTriModel.h"
 
+#include "platform/Process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,6 +116,13 @@ TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepTheOpenJob)
     std::ofstream(unknown) << "ISO-10303-21;";
     const fs::path refused = rig.hives.root() / "refused.stl";
     std::ofstream(refused) << "solid x\nfacet normal nonsense\nendsolid x\n";
+    // Nobody writes to it: reading it kept the program at its splash without a word.
+    const fs::path fifo = rig.hives.root() / "fifo.tpj";
+    {
+        platform::Process make;
+        ASSERT_TRUE(make.start("/usr/bin/mkfifo", {fifo.string()})) << make.error();
+        ASSERT_EQ(make.wait(10000), platform::Process::WaitResult::Exited);
+    }
     struct Case {
         const char* name;
         fs::path path;
@@ -127,6 +136,8 @@ TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepTheOpenJob)
         {"an archive cut short after its header", cut, unreadable},
         {"a kind no program opens", unknown, "この形式のファイルは開けません。"},
         {"a missing file", rig.hives.root() / "gone.stl", "ファイルが見つかりません。"},
+        {"a FIFO named as a project", fifo,
+         "この形式のファイルは開けません。\n\"" + fifo.string() + "\" is not a regular file (it is a FIFO)"},
     };
     // Without a job a failed open leaves the document as a close does.
     EXPECT_FALSE(doc.OpenFile(refused.string()));
