@@ -10,11 +10,17 @@
 #include "cadio/iges/IgesTranslators.h"
 #include "iges/file/Directory.h"
 #include "kernel/evalcore/PmInterrupt.h"
+#include "kernel/freeform/PmPolygonBudget.h"
 #include "kernel/milling/KQWorkbay.h"
 #include "platform/CNumber.h"
+#include "platform/PhysicalMemory.h"
 #include "platform/ScratchFile.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <exception>
 #include <map>
 #include <memory>
@@ -38,14 +44,104 @@ struct AttemptState {
         }
         state.model = nullptr;
         state.polygonSink = nullptr;
+        PmPolygonBudget::set(-1);
     }
 };
+
+// Surfaces the translation tessellates: the independent ones of the surface types, and every
+// B-rep face (they belong to shells, which are).
+int surfacesToTessellate()
+{
+    int count = 0;
+    for (int i = 0; i < Directory::numberOfDirectory(); ++i) {
+        const Directory* entry = Directory::getDirectoryTable(i);
+        if (entry == nullptr)
+            continue;
+        switch (entry->entityType()) {
+        case 510:
+            ++count;
+            break;
+        case 114:
+        case 120:
+        case 128:
+        case 140:
+        case 143:
+        case 144:
+            count += entry->isNoDependent() ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
+}
 
 } // namespace
 
 CIgesConverter::CIgesConverter(std::string input, std::string output, double toleranceMm)
     : input_(std::move(input)), output_(std::move(output)), toleranceMm_(toleranceMm)
 {
+}
+
+std::int64_t CIgesConverter::defaultPolygonBudget()
+{
+    const std::uint64_t memory = platform::physicalMemoryBytes();
+    const std::int64_t half = memory > 0 ? static_cast<std::int64_t>(memory / 2) : std::int64_t{1} << 32;
+    // A model holds at most a 32-bit count of triangles, two to a polygon.
+    return std::min<std::int64_t>(half / kBytesPerPolygon, std::numeric_limits<std::int32_t>::max() / 2);
+}
+
+double CIgesConverter::budgetOverrun() const
+{
+    // The polygons the attempt would have made: those made and refused so far, spread over
+    // the surfaces still to come as over those done.
+    const IgesConversion& state = igesConversion();
+    const double made = static_cast<double>(PmPolygonBudget::taken() + PmPolygonBudget::refused());
+    const double done = std::max(1, state.surfacesTessellated + 1);
+    const double estimate = made * std::max(1.0, surfacesToTessellate() / done);
+    // A surface's polygons fall with the tolerance as 1 / t, but its division counts go in
+    // powers of two, which can leave up to four times that: eight times the share over the
+    // budget leaves the result within half of it.
+    const double share = estimate / static_cast<double>(std::max<std::int64_t>(1, state.polygonBudget));
+    return std::max(4.0, 8.0 * share);
+}
+
+void CIgesConverter::refuseTolerance(double attemptToleranceMm)
+{
+    // The tolerance named must be one that converts: each candidate is tried (an attempt that
+    // passes the budget stops there, so a try costs little) until one keeps within it. A count
+    // that meets the kernel's finest division no longer falls with the tolerance, which the
+    // tries find out too.
+    constexpr int kTries = 8;
+    // Division counts at the kernel's finest no longer fall with the tolerance: a try that
+    // made about as many polygons as the one before goes on from a millionth of the model's
+    // size, where no count is that fine.
+    constexpr double kStalled = 0.5;
+    constexpr double kUnstalledShareOfSize = 1e-6;
+    const std::int64_t budget = igesConversion().polygonBudget;
+    double madeBefore = polygonsAsked_;
+    double candidate = attemptToleranceMm * overrun_;
+    bool passes = false;
+    probing_ = true;
+    for (int attempt = 0; attempt < kTries && !PmInterrupt::IsStop(); ++attempt) {
+        CTriangleStore::instance().clear();
+        passes = convertOnce(candidate);
+        if (passes || !igesConversion().budgetExceeded)
+            break;
+        const double madeNow = polygonsAsked_;
+        candidate *= overrun_;
+        if (madeNow > kStalled * madeBefore)
+            candidate = std::max(candidate, kUnstalledShareOfSize * igesConversion().modelExtentMm);
+        madeBefore = madeNow;
+    }
+    probing_ = false;
+    CTriangleStore::instance().clear();
+    // In the user's terms (the retry runs at a fraction of the tolerance), two significant
+    // digits, rounded up.
+    const double named = candidate * (toleranceMm_ / attemptToleranceMm);
+    const double unit = std::pow(10.0, std::floor(std::log10(named)) - 1.0);
+    CCadConverter::reportRefusedTolerance(platform::formatC("%g", toleranceMm_), std::ceil(named / unit) * unit,
+                                          2 * budget, passes);
 }
 
 double CIgesConverter::revolutionTolerance(double toleranceMm)
@@ -57,7 +153,7 @@ bool CIgesConverter::run(bool retry)
 {
     retry_ = retry;
     return convertStoreWithRetry([this] { return convertOnce(CTriangleStore::instance().tolerance()); }, output_,
-                                 toleranceMm_, retry_);
+                                 toleranceMm_, retry_, input_);
 }
 
 bool CIgesConverter::reportRefusedNumbers()
@@ -86,6 +182,8 @@ bool CIgesConverter::convertOnce(double toleranceMm)
     state.toleranceMm = toleranceMm;
     state.requestedToleranceMm = toleranceMm_;
     state.revolutionTolerance = revolutionTolerance(toleranceMm);
+    state.polygonBudget = polygonBudget_ >= 0 ? polygonBudget_ : defaultPolygonBudget();
+    PmPolygonBudget::set(state.polygonBudget);
     AttemptState cleanup;
     std::string documentPath;
     try {
@@ -109,10 +207,13 @@ bool CIgesConverter::convertOnce(double toleranceMm)
             std::remove(documentPath.c_str());
             return false;
         }
-        if (state.toleranceFloorMm > 0.0) {
+        if (state.budgetExceeded) {
             std::remove(documentPath.c_str());
-            CCadConverter::reportRefusedTolerance(platform::formatC("%g", toleranceMm_), state.toleranceFloorMm,
-                                                  kMinToleranceShareOfSize);
+            // Taken now: the budget is cleared when the attempt ends.
+            overrun_ = budgetOverrun();
+            polygonsAsked_ = static_cast<double>(PmPolygonBudget::taken() + PmPolygonBudget::refused());
+            if (!probing_)
+                refuseTolerance(toleranceMm);
             return false;
         }
         if (!PmInterrupt::IsStop())

@@ -23,6 +23,7 @@
 #include "iges/file/Factory.h"
 #include "iges/file/SgResult.h"
 #include "kernel/evalcore/PmInterrupt.h"
+#include "kernel/freeform/PmPolygonBudget.h"
 #include "kernel/model/CaGenSurf.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmGLPoints.h"
@@ -394,35 +395,28 @@ bool igesPatchToSpBezPatch(const SgBezierSurface& patch, SpBezPatch& out)
 
 namespace {
 
-// Grows the model's box by the surface's and checks the requested tolerance against the
-// model's size; false, with the floor kept, when it lies below.
-bool toleranceFitsModel(PmSurface* surface)
+// Grows the model's box, and its largest extent, by the surface's.
+void growModelBox(PmSurface* surface)
 {
     IgesConversion& state = igesConversion();
     SpBox surfaceBox;
     if (surface->getBoundary(surfaceBox) != 0)
-        return true;
+        return;
     const double* box = surfaceBox;
     double* model = state.modelBoxMm;
     const bool first = model[0] > model[3];
-    double extent = 0.0;
     for (int axis = 0; axis < 3; ++axis) {
         model[axis] = first ? box[axis] : std::min(model[axis], box[axis]);
         model[3 + axis] = first ? box[3 + axis] : std::max(model[3 + axis], box[3 + axis]);
-        extent = std::max(extent, model[3 + axis] - model[axis]);
+        if (std::isfinite(model[3 + axis] - model[axis]))
+            state.modelExtentMm = std::max(state.modelExtentMm, model[3 + axis] - model[axis]);
     }
-    const double floorMm = kMinToleranceShareOfSize * extent;
-    if (std::isfinite(floorMm) && state.requestedToleranceMm < floorMm) {
-        state.toleranceFloorMm = floorMm;
-        return false;
-    }
-    return true;
 }
 
-// The translation loop stops on a cancel and once the tolerance was refused.
+// The translation loop stops on a cancel and once the polygon budget was passed.
 int translationStops()
 {
-    return PmInterrupt::IsStop() || igesConversion().toleranceFloorMm > 0.0 ? 1 : 0;
+    return PmInterrupt::IsStop() || igesConversion().budgetExceeded ? 1 : 0;
 }
 
 } // namespace
@@ -430,7 +424,7 @@ int translationStops()
 bool tessellateSurface(PmSurface* surface, const double* matrix)
 {
     IgesConversion& state = igesConversion();
-    if (state.toleranceFloorMm > 0.0)
+    if (state.budgetExceeded)
         return false;
     if (matrix) {
         SpMat44 m(matrix);
@@ -441,10 +435,14 @@ bool tessellateSurface(PmSurface* surface, const double* matrix)
         SpMat44 m(scale);
         surface->transform(&m, 1);
     }
-    if (!toleranceFitsModel(surface))
-        return false;
+    growModelBox(surface);
     PmSurface::polygon_resol = 2.0 * state.toleranceMm;
     KernelHeld<PmGeom> polygons(surface->createPolygonWithNormal());
+    // A surface that would pass the budget stops at once, with none of its polygons kept.
+    if (PmPolygonBudget::exceeded()) {
+        state.budgetExceeded = true;
+        return false;
+    }
     auto* points = dynamic_cast<PmGLPoints*>(polygons.object);
     if (!points || !points->GetPolygonList() || !state.polygonSink)
         return false;

@@ -5,6 +5,8 @@
 // conversion's polygon sink (the triangle store in the program).
 #pragma once
 
+#include <cstdint>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -32,11 +34,12 @@ inline constexpr int kIgesNoBaseSurface = 2010;
 inline constexpr int kIgesTrimFailed = 2012;
 inline constexpr int kIgesInterrupted = -1;
 
-/// The finest tolerance the import takes, as a share of the model's size (its largest extent
-/// over x, y and z): the tessellation grows as the tolerance shrinks, without bound near 0 (a
-/// twisted 10 mm patch makes a 2.5 MB model at 1e-5 mm, 40 MB at 1e-6 mm). Any model up to
-/// 10 m still takes the usual 0.01 mm.
-inline constexpr double kMinToleranceShareOfSize = 1e-6;
+/// What one display polygon of the tessellation costs on its way into the model (the polygon,
+/// then its two triangles in the store and in the model), with room to spare: an attempt may
+/// make as many polygons as half the machine's memory holds at this price. The tessellation
+/// grows without bound as the tolerance nears 0; the budget, not the model's size, says when a
+/// tolerance asks for more than can be made.
+inline constexpr std::int64_t kBytesPerPolygon = 400;
 
 /// Kernel line colours for IGES colour numbers 0..16.
 inline constexpr int kIgesColourTable[17] = {7, 7, 2, 4, 1, 6, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -49,15 +52,16 @@ inline constexpr int kAuxiliaryColour = 3;
 struct IgesConversion {
     /// Chordal tolerance of the tessellation (model units after scaling), t.
     double toleranceMm = 0.01;
-    /// The tolerance the user asked for, which the model's size must allow (t is half of it
-    /// when a small model is converted again).
+    /// The tolerance the user asked for (t is half of it when a small model is converted
+    /// again).
     double requestedToleranceMm = 0.01;
-    /// The box (mm; minimum x, y, z, then maximum) of the surfaces tessellated so far; empty
-    /// while its minimum lies above its maximum.
+    /// Display polygons the attempt may make (negative: no limit), and whether a surface asked
+    /// for more: from then on nothing is tessellated and the translation stops.
+    std::int64_t polygonBudget = -1;
+    bool budgetExceeded = false;
+    /// The largest extent over x, y and z (mm) of the surfaces tessellated or refused so far.
+    double modelExtentMm = 0.0;
     double modelBoxMm[6] = {1.0, 1.0, 1.0, -1.0, -1.0, -1.0};
-    /// Set to the least tolerance the model allows once its size puts that above the requested
-    /// tolerance: from then on nothing is tessellated and the translation stops.
-    double toleranceFloorMm = 0.0;
     /// Largest angle of one span of a revolved surface.
     double revolutionTolerance = 0.01;
     /// igesconv's geometry tolerance, the trimming tools' tolerance, the G1 angle and the

@@ -3,6 +3,8 @@
 // scratch pool. Zero at load; one polygonisation at a time, in one thread.
 #pragma once
 
+#include <cstdint>
+
 class SpAllocCtrl;
 class SpDoublePolyg3v_list;
 class SpPolyg3v_list;
@@ -13,6 +15,11 @@ struct SpPolygonListState {
     double polygonResol = 0.0;
     SpDoublePolyg3v_list* pendingLoopHead = nullptr;
     SpDoublePolyg3v_list* pendingLoopTail = nullptr;
+    // PmPolygonBudget: polygons allowed (negative: no limit), taken, and asked for past it.
+    std::int64_t polygonBudget = -1;
+    std::int64_t polygonsTaken = 0;
+    std::int64_t polygonsRefused = 0;
+    bool budgetExceeded = false;
 };
 
 /// The one polygon-list state of the library.

@@ -5,6 +5,7 @@
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/freeform/FreeformState.h"
+#include "kernel/freeform/PmPolygonBudget.h"
 #include "kernel/values/SpAllocCtrl.h"
 #include "kernel/values/SpDoublePolyg3v.h"
 #include "kernel/values/SpPolyg3v.h"
@@ -62,8 +63,9 @@ int secondDifferenceCount(const double* p, int nu, int nw, double tol, bool alon
     return count;
 }
 
-// Quads of the patch into the list.
+// Quads of the patch into the list, when the budget allows them all.
 int emitQuads(const double* p, int nu, int nw, int countU, int countW) {
+    if (!PmPolygonBudget::take(std::int64_t{countU} * countW)) return kPolygonBudgetExceeded;
     double pts[4][3], nrm[4][3];
     int flags[4];
     for (int i = 0; i < countU; ++i) {

@@ -5,6 +5,8 @@
 // `FastSetBound` subdivide the patches into cells classified against the face.
 #include "kernel/surfaces/PmBezSurf.h"
 
+#include "kernel/freeform/PmPolygonBudget.h"
+
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/evalcore/PmInterrupt.h"
 #include "kernel/evalcore/PmPatchGrid.h"
@@ -212,6 +214,8 @@ int patchByForwardDifference(const double* net, int nu, int nw, const double* re
     int mu = 0, mw = 0;
     const int counts = SpBezPatch::polygonPatchD3CalcDividingNo(net, nu, nw, run->resolution, &mu, &mw);
     if (counts != 0) return counts;
+    // The grid is made whole before its cells are painted: the budget is asked for all of it.
+    if (!PmPolygonBudget::take(std::int64_t{mu} * mw)) return kRegionNoMemory;
     std::vector<std::array<double, 3>> pts((mu + 1) * (mw + 1)), nrm((mu + 1) * (mw + 1));
     std::vector<int> valid((mu + 1) * (mw + 1));
     for (int i = 0; i <= mu; ++i) {

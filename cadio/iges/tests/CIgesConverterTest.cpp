@@ -23,6 +23,8 @@
 #include <GProp_GProps.hxx>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -209,13 +211,18 @@ TEST_F(WorkFolder, FacesOnUnsupportedSurfacesAreNamedAndAModelOfNoneFails)
     }
 }
 
-TEST_F(WorkFolder, FileWithoutSurfacesWritesNothingAndIsNotRetried)
+TEST_F(WorkFolder, FileWithoutSurfacesFailsSayingSoAndIsNotRetried)
 {
+    // Nothing to write is no model: the run fails and says why instead of ending as done.
     igestest::IgesBuilder b;
     b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;"});
     const std::string input = dir.write("line.igs", b.build());
     CIgesConverter converter(input, dir.path("line.tvm"), 0.01);
-    EXPECT_TRUE(converter.run(/*retry=*/true));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(converter.run(/*retry=*/true));
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find(input + " holds no surface that gives triangles; no model was written"), std::string::npos)
+        << console;
     EXPECT_DOUBLE_EQ(igesConversion().toleranceMm, 0.01);
     EXPECT_FALSE(fs::exists(dir.path("line.tvm")));
 }
@@ -225,32 +232,56 @@ const char* const kTenMillimetrePatch =
     "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,10.,0.,10.,10.,1.,"
     "0.,1.,0.,1.;";
 
-// The tessellation grows without bound as the tolerance nears 0: below a millionth of the
-// model's size the run is refused with the frame's tolerance line, before the surface that
-// makes the model that large is tessellated.
-TEST_F(WorkFolder, TolerancesBelowTheFloorOfTheModelsSizeAreRefused)
+// The tessellation grows without bound as the tolerance nears 0: an attempt may make only so
+// many polygons, and a tolerance that asks for more is refused with the frame's tolerance line,
+// which names a tolerance that then converts. The model's size alone refuses nothing.
+TEST_F(WorkFolder, TolerancesThatAskForMorePolygonsThanTheBudgetAreRefused)
 {
     igestest::IgesBuilder b;
     b.add({128, 0, kTenMillimetrePatch});
     const std::string input = dir.write("patch.igs", b.build());
-    struct Case {
-        double toleranceMm;
-        bool converted;
-    };
-    const Case cases[] = {{0.01, true}, {1e-5, true}, {9e-6, false}, {1e-300, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.toleranceMm);
+    constexpr std::int64_t kBudget = 20000;
+    const auto convert = [&](double toleranceMm, std::string& console) {
         fs::remove(dir.path("patch.tvm"));
-        CIgesConverter converter(input, dir.path("patch.tvm"), c.toleranceMm);
+        CIgesConverter converter(input, dir.path("patch.tvm"), toleranceMm);
+        converter.setPolygonBudget(kBudget);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(converter.run(/*retry=*/true), c.converted);
-        const std::string console = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(fs::exists(dir.path("patch.tvm")), c.converted);
-        EXPECT_EQ(console.find("is not a positive number of at least 1e-05, 1e-06 times the model's size") !=
-                      std::string::npos,
-                  !c.converted)
-            << console;
+        const bool converted = converter.run(/*retry=*/true);
+        console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fs::exists(dir.path("patch.tvm")), converted);
+        return converted;
+    };
+    std::string console;
+    EXPECT_TRUE(convert(0.01, console)) << console;
+    for (const double refusedMm : {1e-6, 1e-300}) {
+        SCOPED_TRACE(refusedMm);
+        ASSERT_FALSE(convert(refusedMm, console));
+        const std::string said = "asks for more than the 40000 triangles this machine's memory lets an import make; "
+                                 "a tolerance of ";
+        const std::size_t at = console.find(said);
+        ASSERT_NE(at, std::string::npos) << console;
+        const double named = std::strtod(console.c_str() + at + said.size(), nullptr);
+        EXPECT_GT(named, refusedMm);
+        // The tolerance named converts.
+        EXPECT_TRUE(convert(named, console)) << named << "\n" << console;
     }
+}
+
+TEST_F(WorkFolder, LargeRealModelConvertsAtTheDefaultTolerance)
+{
+    // A 38 m assembly of an outside writer: refused at 0.01 by a floor of a millionth of its
+    // size, though it converts in seconds.
+    const fs::path hammer = "/usr/share/opencascade/data/iges/hammer.iges";
+    if (!fs::exists(hammer))
+        GTEST_SKIP() << hammer << " is not installed";
+    ::testing::internal::CaptureStderr();
+    CIgesConverter converter(hammer.string(), dir.path("hammer.tvm"), 0.01);
+    const bool converted = converter.run(/*retry=*/true);
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(converted) << console;
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadModel(dir.path("hammer.tvm").c_str()));
+    EXPECT_GT(model.GetBox3D().GetMaxRange(false), 30000.0);
 }
 
 // Entities holding numbers that are no finite values are left out and named with the file;
