@@ -204,6 +204,29 @@ void InvCamProc::SetRangeProgress(int start, int end, int value)
                                                      (end - start) * (value - start)));
 }
 
+void InvCamProc::SetWorkProgress(int from, int to, double done, double total)
+{
+    if (!(total > 0))
+        return;
+    const double percent = from + (to - from) * std::clamp(done / total, 0.0, 1.0);
+    if (m_bStepProgress) {
+        const int value = m_progressLower + static_cast<int>(percent / 100.0 * (m_progressUpper - m_progressLower));
+        if (value != m_lastWorkProgress)
+            WriteProgress(value);
+        m_lastWorkProgress = value;
+        return;
+    }
+    if (m_relativeLow < 0)
+        return;
+    // Whole points of the strategy's window: finer writes would only load the channel.
+    const double relative = m_relativeLow + (m_relativeHigh - m_relativeLow) * percent / 100.0;
+    const int window = TAVCAMCommon::GetProgressMax() - TAVCAMCommon::GetProgressMin();
+    const int value = TAVCAMCommon::GetProgressMin() + static_cast<int>(relative / 100.0 * window);
+    if (value != m_lastWorkProgress)
+        (void)TAVCAMCommon::WriteProgressRatioRelative(relative);
+    m_lastWorkProgress = value;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 InvCamZLScRoughing::InvCamZLScRoughing() = default;

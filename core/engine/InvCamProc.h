@@ -68,6 +68,17 @@ public:
 
     void SetStepProgress(int percent);
     void SetRangeProgress(int start, int end, int value);
+    /// The work between two step values `from` and `to` of the engine's 0 to 100 is `done` of
+    /// `total` items (levels, blocks, contours): moves the bar that far, where the run reports
+    /// progress at all, and only when its value changes.
+    void SetWorkProgress(int from, int to, double done, double total);
+    /// Runs whose step progress is off report their work within this span of the strategy's
+    /// progress window (relative, 0 to 100) instead; nothing when not set.
+    void SetRelativeProgressSpan(double low, double high)
+    {
+        m_relativeLow = low;
+        m_relativeHigh = high;
+    }
 
     /// Where "Config.iof" is read from; the running program's folder unless set.
     void SetConfigPath(const std::string& path) { m_configPath = path; }
@@ -91,6 +102,9 @@ public:
     int m_progressUpper = 100;
     /// Off for the contour-line run.
     bool m_bStepProgress = true;
+    double m_relativeLow = -1;
+    double m_relativeHigh = -1;
+    int m_lastWorkProgress = -1;
 
 protected:
     /// Hands one value of the engine's window to the progress block.

@@ -146,6 +146,7 @@ bool InvCamZLScRoughing::CreateContour()
                     sliceFailed = true;
                     break;
                 }
+                SetWorkProgress(15, 20, by * m_nBlockX + bx, m_nBlockX * m_nBlockY);
                 std::vector<std::vector<IofHoPolyline>> contours;
                 std::vector<int> failed;
                 const int status = cut.GetContPolyline(work, contours, failed, true);
@@ -185,10 +186,9 @@ bool InvCamZLScRoughing::CreateContour()
         bool again = false;
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            // Every fifth level moves the bar over the first half of the contour stage; with
-            // more than 50 levels the step rounds to 0, as the integer share says.
-            if (i % 5 == 0)
-                SetStepProgress(i * (50 / n));
+            // The levels move the bar from 20 on, through the first half of what is left of
+            // the contour stage (the rest is keeping the contours off the surface).
+            SetWorkProgress(20, 45, i, n);
             if (work[k] >= kFinished)
                 continue;
             bool ok = !retry[k];
@@ -274,13 +274,20 @@ bool InvCamZLScRoughing::KeepContoursOffSurface(IofCutMeshModel& cut)
         return true;
     if (status != 0)
         return false;
+    double contours = 0;
+    for (const auto* list : m_levelContours)
+        contours += list ? static_cast<double>(list->size()) : 0.0;
+    double kept = 0;
     for (auto* list : m_levelContours)
         if (list)
-            for (IofHoPolyline* poly : *list)
+            for (IofHoPolyline* poly : *list) {
+                // The rest of the contour stage, up to its end at 70, contour by contour.
+                SetWorkProgress(45, 70, kept++, contours);
                 if (cut.KeepContourOffSurface(*poly, m_surfaceTol, kSurfaceSpacing) != 0) {
                     m_procLog << "### InvCamZLScRoughing::KeepContoursOffSurface : status = -1\n";
                     return false;
                 }
+            }
     m_procLog << "KeepContoursOffSurface End\n";
     return true;
 }
@@ -359,8 +366,8 @@ bool InvCamZLScRoughing::CreateCutZone()
     const int n = static_cast<int>(m_levelHeights.size());
     bool aboveEmpty = true;
     for (int i = 0; i < n; ++i) {
-        if (i % 5 == 0)
-            SetRangeProgress(0, n, i);
+        // Within the zone stage, between the step values 70 and 90.
+        SetWorkProgress(70, 90, i, n);
         const double z = m_levelHeights[static_cast<std::size_t>(i)];
         auto loops = contour::NewElemListSet(4);
         const auto* contours = i < static_cast<int>(m_levelContours.size()) ? m_levelContours[static_cast<std::size_t>(i)] : nullptr;

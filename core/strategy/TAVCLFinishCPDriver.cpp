@@ -405,6 +405,8 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     const std::string ylk = GetYlkFileName();
     std::unique_ptr<InvCamContourLine> engine = RunContourEngine(ylk);
     TAVCAMCommon::WriteProgressRatioRelative(5);
+    // The engine's levels and contours move the bar on to the next value, 10.
+    engine->SetRelativeProgressSpan(5, 10);
     const bool ran = !m_ForceTraceFailure && engine->DoCalclate(m_AreaIndex);
     dropLog(*engine, ran);
     if (!ran) {
@@ -441,6 +443,8 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     m_FineConstPath = std::make_unique<TPMCLPath>();
     m_FineConstPath->CopyParam(*m_ConstPath);
     std::unique_ptr<InvCamContourLine> fineEngine = RunContourEngine(fineLink);
+    // The fine contours come before the next value, 20, that the scans begin with.
+    fineEngine->SetRelativeProgressSpan(10, 20);
     const bool fineRan = fineEngine->DoCalclate(m_AreaIndex);
     dropLog(*fineEngine, fineRan);
     std::error_code ignored;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <list>
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -303,16 +304,20 @@ TEST(InvCamRoughingTest, LevelsAcrossMeshBlocksOfARealModelAreJoinedAndKeepTheSt
     ASSERT_TRUE(ok) << readText(f.log);
     EXPECT_GT(engine.m_nBlockX * engine.m_nBlockY, 1);
 
-    // The contour stage's values: 15 before slicing, 20 after it, then in every pass over the
-    // levels i * (50 / levels) at every fifth level, before the stage ends at 70.
+    // The contour stage's values: 15 before slicing, 20 after it, then on with the levels and
+    // the contours, never outside the stage, before it ends at 70.
     const int levels = static_cast<int>(engine.m_levelHeights.size());
     ASSERT_GT(levels, 10);
-    std::vector<int> expected{15, 20};
-    for (int i = 0; i < levels; i += 5)
-        expected.push_back(i * (50 / levels));
-    const auto at = std::search(engine.ratios.begin(), engine.ratios.end(), expected.begin(), expected.end());
-    EXPECT_NE(at, engine.ratios.end()) << ::testing::PrintToString(engine.ratios);
-    EXPECT_NE(std::find(at, engine.ratios.end(), 70), engine.ratios.end());
+    const auto at = std::find(engine.ratios.begin(), engine.ratios.end(), 15);
+    ASSERT_NE(at, engine.ratios.end()) << ::testing::PrintToString(engine.ratios);
+    const auto end = std::find(at, engine.ratios.end(), 70);
+    ASSERT_NE(end, engine.ratios.end()) << ::testing::PrintToString(engine.ratios);
+    EXPECT_NE(std::find(at, end, 20), end) << ::testing::PrintToString(engine.ratios);
+    const std::set<int> within(at, end);
+    EXPECT_GE(*within.begin(), 15);
+    EXPECT_LT(*within.rbegin(), 70);
+    EXPECT_GE(std::count_if(within.begin(), within.end(), [](int v) { return v > 20; }), 20)
+        << "the bar moves with the levels and contours: " << ::testing::PrintToString(engine.ratios);
 
     // No cutting move comes nearer the model than the stock less 0.02, at every level.
     TPMCLPath path;
