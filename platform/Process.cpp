@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <poll.h>
@@ -74,7 +75,7 @@ Process& Process::operator=(Process&& other) noexcept
 }
 
 bool Process::start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& workingFolder)
+                    const std::filesystem::path& workingFolder, const std::filesystem::path& standardErrorFile)
 {
     *this = Process();
     const std::string programText = program.string();
@@ -104,6 +105,9 @@ bool Process::start(const std::filesystem::path& program, const std::vector<std:
         }
         posix_spawn_file_actions_addchdir_np(&setup.actions, workingFolder.c_str());
     }
+    if (!standardErrorFile.empty())
+        posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, standardErrorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(programText.c_str()));

@@ -35,9 +35,12 @@ public:
     /// when not empty, is the child's current folder; otherwise it inherits ours. The child
     /// inherits the environment, standard streams and default signal handling. False when the
     /// program or folder is missing or cannot be run, with error() naming it and the reason.
+    /// `standardErrorFile`, when not empty, takes the child's standard error in place of ours:
+    /// made or emptied, readable by the user only, never through a symbolic link.
     [[nodiscard]] bool start(const std::filesystem::path& program,
                              const std::vector<std::string>& arguments,
-                             const std::filesystem::path& workingFolder = {});
+                             const std::filesystem::path& workingFolder = {},
+                             const std::filesystem::path& standardErrorFile = {});
 
     [[nodiscard]] bool isStarted() const { return pid_ > 0; }
     [[nodiscard]] int pid() const { return pid_; }

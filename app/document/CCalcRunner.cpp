@@ -5,6 +5,7 @@
 #include "app/document/BusyMessageBox.h"
 #include "app/document/CCalcProgressDialog.h"
 #include "app/document/CUserSettings.h"
+#include "app/document/CadImportReason.h"
 #include "app/document/SettingsHost.h"
 #include "app/document/CCarvonaDoc.h"
 #include "app/resources/StringTable.h"
@@ -31,6 +32,9 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -43,6 +47,7 @@ namespace fs = std::filesystem;
 constexpr const char* kCalcProgram = "tavcam";
 constexpr const char* kImportProgram = "TAVCADIO";
 constexpr const char* kImportOutput = "TavMdl.Mdl";
+constexpr const char* kImportErrors = "TavCadIO.err";
 constexpr int kExitPathWritten = 0;
 constexpr int kExitOutOfMemory = 2;
 constexpr double kDefaultToleranceMm = 0.01;
@@ -53,6 +58,24 @@ CUserSettings* appSettings()
 {
     SettingsHost* host = GetSettingsHost();
     return host != nullptr ? host->Settings() : nullptr;
+}
+
+/// The import program's standard error, passed on to ours as it would have gone there, and the
+/// file removed.
+std::string takeErrors(const fs::path& file)
+{
+    std::string text;
+    if (file.empty())
+        return text;
+    if (std::ifstream in(file, std::ios::binary); in)
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    if (!text.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+    return text;
 }
 
 /// Reads what earlier writers left on the progress channel, so that a new child starts clean.
@@ -566,7 +589,11 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
 
     drainProgress();
     platform::Process child;
-    if (!child.start(ProgramPath(kImportProgram), arguments, fs::temp_directory_path(ignored)))
+    // What the program says on its way out is the reason the user is given; the work space is
+    // the user's own folder, where nobody else can put a file of that name first.
+    const fs::path workSpace = job.GetTargetWorkSpaceName();
+    const fs::path errors = fs::is_directory(workSpace, ignored) ? workSpace / kImportErrors : fs::path();
+    if (!child.start(ProgramPath(kImportProgram), arguments, fs::temp_directory_path(ignored), errors))
         return false;
 
     ImportProgressFilter filter;
@@ -576,6 +603,7 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
         if (dialog->TakeCancel()) {
             (void)child.terminateGracefully(kCancelExitCode, kImportGraceMs);
             fs::remove(output, ignored);
+            (void)takeErrors(errors);
             return false;
         }
         std::int32_t value = -1;
@@ -586,9 +614,15 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
     }
     dialog->SetPos(90);
     dialog->PumpMessages(100);
+    const std::string said = takeErrors(errors);
 
     if (!fs::exists(output, ignored)) {
-        (void)message(code == kExitOutOfMemory ? 43063 : 42905);
+        if (code == kExitOutOfMemory) {
+            (void)message(43063);
+        } else {
+            const std::string reason = CadImportReason(said, path);
+            (void)message(LoadString(42905) + (reason.empty() ? "" : "\n\n" + reason), gui::MB_OK);
+        }
         return false;
     }
     // The import succeeds only with a model the job can read.

@@ -129,6 +129,16 @@ const std::map<int, std::string>& ownTexts()
         {43061, "Dashpad for Alder/Hazel が見つかりません。\nインストールしてください。"},
         {43062, "Dashpad for Alder/Hazelを起動できませんでした。"},
         {43088, "切削機のドライバをインストールしてください。"},
+        // The end of a first start whose settings wizard was left before its end.
+        {43190, "初期設定が完了していないため、Carvona を終了します。\n次に起動したとき、もう一度初期設定ウィザードが実行されます。"},
+        {43191, "\n\n次のファイルは開かれていません。\n%s"},
+        // Command files written for the user rather than sent: where they went.
+        {43192, "切削データを次のファイルに書き出しました。\n%s"},
+        {43193, "この切削機には切削データをファイルで渡します。書き出すフォルダーを選んでください"},
+        {43194, "切削データを次のファイルに書き出しました。\n%s"},
+        {43195, "切削データは書き出されませんでした。"},
+        // The calculation's dialog: the time the work has taken so far.
+        {43196, "経過時間 %1"},
         {43099, "ドリル"},
         {61208, "度"},
         // Checking the result and cutting.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace platform {
@@ -147,6 +148,30 @@ TEST(ProcessTest, ArgumentsArePassedAsIsWithoutAShell)
     EXPECT_EQ(std::filesystem::canonical(written), std::filesystem::canonical(folder.path()))
         << "the working folder was given to the child";
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "injected"));
+}
+
+TEST(ProcessTest, StandardErrorGoesToTheFileGivenAndNeverThroughALink)
+{
+    test::TempFolder folder;
+    const auto file = folder.path() / "err.txt";
+    std::ofstream(file) << "an older run's text, longer than the new one\n";
+    Process child;
+    ASSERT_TRUE(child.start("sh", {"-c", "echo to-standard-error >&2"}, {}, file)) << child.error();
+    ASSERT_EQ(child.wait(10000), Process::WaitResult::Exited);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "to-standard-error\n") << "the file is emptied first";
+
+    const auto target = folder.path() / "target.txt";
+    std::ofstream(target) << "kept\n";
+    const auto link = folder.path() / "link.txt";
+    std::filesystem::create_symlink(target, link);
+    Process linked;
+    EXPECT_FALSE(linked.start("sh", {"-c", "echo written >&2"}, {}, link));
+    std::ifstream kept(target);
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "kept");
 }
 
 TEST(ProcessTest, SearchesPathForABareName)

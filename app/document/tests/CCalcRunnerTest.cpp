@@ -325,11 +325,12 @@ TEST_F(CCalcRunnerTest, DrilledJobIsCalculatedAndSimulated)
 }
 
 /// One file through the real import program: the triangles of the job's model afterwards, or
-/// none at all (no model, and the box of a file that gave none).
+/// none at all (no model, and the box of a file that gave none, with the program's reason).
 struct RealImportCase {
     const char* name;
     std::function<fs::path(const fs::path& folder)> file;
     int triangles; // -1: the import fails
+    const char* reason = ""; // what the box says after its first line when the import fails
 };
 
 void PrintTo(const RealImportCase& c, std::ostream* out)
@@ -375,8 +376,10 @@ TEST_P(CCalcRunnerRealImportTest, FileBecomesTheJobsModel)
     const bool imported = run.ImportCadModel(nullptr, file.string(), job, true);
     if (c.triangles < 0) {
         EXPECT_FALSE(imported);
-        EXPECT_EQ(rig.boxes(), std::vector<std::string>{"不正または未対応のデータが含まれています。このファイルは開けません。"});
+        EXPECT_EQ(rig.boxes(), std::vector<std::string>{std::string("不正または未対応のデータが含まれています。"
+                                                                    "このファイルは開けません。\n\n") + c.reason});
         EXPECT_FALSE(fs::exists(workSpace / "TavMdl.Mdl"));
+        EXPECT_FALSE(fs::exists(workSpace / "TavCadIO.err")) << "what the program said is passed on, not kept";
         return;
     }
     ASSERT_TRUE(imported) << ::testing::PrintToString(rig.boxes());
@@ -394,7 +397,24 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path&) { return fs::path("/usr/share/assimp/models/STL/Spider_binary.stl"); }, 1368},
         RealImportCase{"ThreeDmQuad", threeDmQuad, 2},
         RealImportCase{"DxfOfLinesAndCircles",
-                       [](const fs::path&) { return fs::path(CARVONA_DXF_FIXTURES "/lines_circles.dxf"); }, -1}),
+                       [](const fs::path&) { return fs::path(CARVONA_DXF_FIXTURES "/lines_circles.dxf"); }, -1,
+                       "3D の面（3D 面、ポリゴンメッシュ、ポリフェースメッシュ）が 1 つもありません。"
+                       "線や円弧だけの 2D の図面からは、3D モデルを作れません。"},
+        RealImportCase{"EmptyStl",
+                       [](const fs::path& folder) {
+                           std::ofstream(folder / "empty.stl") << "solid empty\nendsolid empty\n";
+                           return folder / "empty.stl";
+                       },
+                       -1, "STL の三角形（ファセット）が 1 つもありません。STL ファイルでないか、壊れています。"},
+        RealImportCase{"PictureNamedStl",
+                       [](const fs::path& folder) {
+                           const fs::path picture = "/usr/share/pixmaps/debian-logo.png";
+                           if (!fs::exists(picture))
+                               return fs::path();
+                           fs::copy_file(picture, folder / "logo.stl", fs::copy_options::overwrite_existing);
+                           return folder / "logo.stl";
+                       },
+                       -1, "STL の三角形（ファセット）が 1 つもありません。STL ファイルでないか、壊れています。"}),
     [](const testing::TestParamInfo<RealImportCase>& info) { return std::string(info.param.name); });
 
 } // namespace
