@@ -51,6 +51,7 @@ public:
 protected:
     /// Called on every dispatch (tests press Cancel from it).
     virtual void onPump() {}
+    [[nodiscard]] platform::Clock& clock() const { return m_clock; }
     /// `passes` times: dispatch, then wait `pauseMs` (after the last pass too when `pauseAfterLast`).
     void waitPasses(int passes, int pauseMs, bool pauseAfterLast);
 

@@ -126,6 +126,20 @@ TEST(CTAVProgressDlgTest, BothBarsWithTheirPercentAndTheProcessName)
     EXPECT_EQ(CTAVProgressDlg().windowTitle().toStdString(), "処理中");
 }
 
+TEST(CTAVProgressDlgTest, TheTimeTheWorkHasTakenMovesWithEveryDispatch)
+{
+    platform::ManualClock clock;
+    CTAVProgressDlg dialog(&clock);
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 0:00");
+    clock.advance(std::chrono::seconds(61));
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 0:00") << "until a dispatch";
+    dialog.Wait(1);
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 1:01");
+    clock.advance(std::chrono::hours(2));
+    dialog.SetPos(5);
+    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 2:01:01");
+}
+
 TEST(CTAVProgressDlgTest, CancelAndEscapeOnlyLeaveARequest)
 {
     CTAVProgressDlg dialog;
