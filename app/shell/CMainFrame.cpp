@@ -6,6 +6,7 @@
 #include "app/document/SettingsHost.h"
 #include "app/document/AppRoutines.h"
 #include "app/document/CCarvonaDoc.h"
+#include "app/document/CProgressDialogBase.h"
 #include "app/shell/CCarvonaView.h"
 #include "app/shell/CTAVDropTarget.h"
 #include "app/shell/CTAVSplashWnd.h"
@@ -342,7 +343,11 @@ bool CMainFrame::OnCopyData(const QByteArray& frame)
     activateWindow();
     if (m_bOpening != 0)
         return false;
-    return OnOpenRequest(frame) != 0;
+    // Taken now, opened once the second start has its answer: the open may ask questions, and
+    // the second start must not wait for the user to answer them.
+    m_bOpening = 1;
+    QTimer::singleShot(0, this, [this, frame] { (void)OnOpenRequest(frame); });
+    return true;
 }
 
 int CMainFrame::OnOpenRequest(const QByteArray& frame)
@@ -395,4 +400,16 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+    // Closed while a calculation, simulation or import runs: the run's own loop is the one
+    // dispatching now, and its dialog would outlive the window and keep the program alive without
+    // one. The run is cancelled, and the program ends once it has stopped.
+    bool running = false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<CProgressDialogBase*>(top); progress != nullptr && progress->isVisible()) {
+            progress->RequestCancel();
+            running = true;
+        }
+    }
+    if (running)
+        QCoreApplication::exit(0);
 }

@@ -51,7 +51,8 @@ public:
     bool OpenFile(const std::string& path);
 
     /// A frame from a second start: taken only when no modal box is up (the window then comes
-    /// to the front) and no hand-over open is running. True when it was taken.
+    /// to the front) and no hand-over open is running or waiting. True when it was taken; the
+    /// file opens from the event loop, after the sender has its answer.
     bool OnCopyData(const QByteArray& frame);
     /// Opens the frame's path; 0 when the gate closed meanwhile, else 1.
     int OnOpenRequest(const QByteArray& frame);

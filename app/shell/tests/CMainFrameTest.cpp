@@ -296,6 +296,9 @@ TEST_F(DropTest, OneModelFileIsTakenAndEverythingElseRefused)
 TEST_F(CMainFrameTest, HandedOverFilesOpenOnlyWhileNoModalBoxIsUp)
 {
     EXPECT_TRUE(frame.OnCopyData(MakeHandOverFrame("/models/x.stl")));
+    EXPECT_TRUE(document.OpenedFiles().empty()) << "opened after the sender has its answer";
+    EXPECT_FALSE(frame.OnCopyData(MakeHandOverFrame("/models/z.stl"))) << "one hand-over open at a time";
+    QApplication::processEvents();
     DisableDropOpen();
     EXPECT_FALSE(frame.OnCopyData(MakeHandOverFrame("/models/y.stl")));
     EnableDropOpen();

@@ -194,9 +194,12 @@ TEST_F(CarvonaProcessTest, ARefusedFileHandedOverLeavesTheOpenJobAndTheProgramRu
 
     const fs::path refused = model("refused.stl"); // no facets: the import refuses it
     EXPECT_EQ(second({QString::fromStdString(refused.string())}), 0);
-    // First the question whether to save the imported job (No), then the refusal.
-    const std::string refusal = "box: 不正または未対応のデータが含まれています。";
-    std::string seen;
+    // The second start has its answer while the running program still asks its question.
+    std::string seen = app::test::fileText(driverLog);
+    EXPECT_EQ(seen.find("after the box: "), std::string::npos) << "the hand-over waited for the user: " << seen;
+    // First the question whether to save the imported job (No), then the refusal, with its reason.
+    const std::string refusal = "box: 不正または未対応のデータが含まれています。このファイルは開けません。 "
+                                "STL の三角形（ファセット）が 1 つもありません。";
     const auto afterRefusal = [&] {
         const std::size_t box = seen.find(refusal);
         return box == std::string::npos ? box : seen.find("after the box: ", box);
