@@ -26,6 +26,7 @@
 #include "app/document/TraceLog.h"
 
 #include "conddb/CTAVdbCuttingDB.h"
+#include "platform/CNumber.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
@@ -314,8 +315,16 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
         (void)m_pCuttingDB->LoadDB(CTAVdbCuttingDB::kBuiltinToolsAndMaterials, common + "/butilin.dbt");
 
     if (!configured) {
-        if (OnInitialSettings(/*configured=*/false) == gui::IDCANCEL)
+        if (OnInitialSettings(/*configured=*/false) == gui::IDCANCEL) {
+            // The program cannot go on without a machine; it says so before it goes, and names
+            // the file it was asked to open, which stays unopened.
+            std::string text = LoadString(43190);
+            if (g_pPendingOpenPath != nullptr)
+                text += platform::formatC(LoadString(43191).c_str(), g_pPendingOpenPath->c_str());
+            g_pPendingOpenPath.reset();
+            (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK | gui::MB_ICONINFORMATION);
             return false;
+        }
         m_pDocument->m_bShowRotaryAxis = m_pSettings->machine.HasRotaryUnit();
         m_pFrame->SetMachinePane(m_pSettings->machine);
         m_pDocument->UpdateAllViews(kHintRedraw);

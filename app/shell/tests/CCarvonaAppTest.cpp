@@ -80,10 +80,14 @@ TEST_F(CCarvonaAppTest, WithoutAnyInstalledMachineStartUpEndsWithAMessage)
     EXPECT_EQ(app.GetMainFrame(), nullptr);
 }
 
-TEST_F(CCarvonaAppTest, CancellingTheFirstRunWizardEndsTheProgram)
+TEST_F(CCarvonaAppTest, CancellingTheFirstRunWizardEndsTheProgramWithAWord)
 {
     files.scriptDialogs([](QDialog&) { return gui::IDCANCEL; });
-    EXPECT_FALSE(app.InitInstance({}));
+    EXPECT_FALSE(app.InitInstance({"/models/spider.stl"}));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text.toStdString(),
+              "初期設定が完了していないため、Carvona を終了します。\n次に起動したとき、もう一度初期設定ウィザードが実行されます。"
+              "\n\n次のファイルは開かれていません。\n/models/spider.stl");
     std::int32_t machine = -1;
     EXPECT_FALSE(RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", machine) && machine != 0);
 }
