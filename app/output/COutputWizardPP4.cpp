@@ -418,12 +418,15 @@ bool COutputWizardPP4::OutputProcess(TAVProcess* process, std::int32_t& stockNo,
             queueForCedar(prn, static_cast<int>(process->GetCutMode()));
         } else if (!CopyCommandFile(prn, target.toStdString())) {
             return false;
+        } else {
+            m_sheet.m_writtenFiles.push_back(target.toStdString());
         }
         return done();
     }
     if (m_sheet.Settings().IsFileOutput(-1)) {
         if (!CopyFileToFolder(prn, m_sheet.m_strFolder.toStdString()))
             return false;
+        m_sheet.m_writtenFiles.push_back((fs::path(m_sheet.m_strFolder.toStdString()) / fs::path(prn).filename()).string());
         return done();
     }
 
@@ -501,6 +504,7 @@ bool COutputWizardPP4::SendCedarBatch(int fileNumber)
             rollBack();
             return false;
         }
+        m_sheet.m_writtenFiles.push_back(target.toStdString());
         return true;
     }
     CVLRMachine& facade = m_sheet.Facade();

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+#include <string>
 
 class CCarvonaDoc;
 class COutputWizardPP1;
@@ -81,6 +83,9 @@ public:
     std::int32_t m_nOriginChoice = 0;
     std::int32_t m_nFinishPage = kFinish;
     bool m_bFileOnly = false;
+    /// The command files written for the user (to files or a folder), in order: the finish page
+    /// names them.
+    std::vector<std::string> m_writtenFiles;
     CPropertyPage* m_pLastActive = nullptr;
     int m_nLastActive = -1;
 

@@ -12,6 +12,8 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 
+#include "platform/CNumber.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +40,8 @@ constexpr int kIdsOriginTableClamp = 43086;
 constexpr int kIdsNextTop = 43008;
 constexpr int kIdsNextBottom = 43009;
 constexpr int kIdsCutDone = 43013;
+constexpr int kIdsFilesWritten = 43194;
+constexpr int kIdsNothingWritten = 43195;
 constexpr int kListWidth = 360;
 
 QLabel* wrapped(const QString& text, QWidget* parent, int id = -1)
@@ -416,6 +420,16 @@ bool COutputWizardPP6::OnSetActive()
     Sheet()->SetWizardButtons(CTSYPropSheet::PSWIZB_FINISH);
     if (QPushButton* cancel = Sheet()->CancelButton())
         cancel->setEnabled(false);
+    // Files written for the user are no finished cut: the page says which were written.
+    if (m_sheet.m_bFileOnly || m_sheet.Settings().IsFileOutput(-1)) {
+        std::string names;
+        for (const std::string& file : m_sheet.m_writtenFiles)
+            names += (names.empty() ? "" : "\n") + file;
+        m_pText->setText(names.empty() ? LoadQString(kIdsNothingWritten)
+                                       : QString::fromStdString(platform::formatC(LoadString(kIdsFilesWritten).c_str(),
+                                                                                  names.c_str())));
+        return true;
+    }
     const CMachineConfig& machine = m_sheet.Machine();
     if (!machine.HasATC() && !machine.HasRotaryUnit())
         m_pText->setText(LoadQString(kIdsCutDone));

@@ -5,6 +5,7 @@
 #include "app/gui/FileService.h"
 #include "app/machines/CVLRMachine.h"
 #include "app/document/BusyGate.h"
+#include "app/document/BusyMessageBox.h"
 #include "app/output/CTAVCutFaceDlg1.h"
 #include "app/output/PostCommandFile.h"
 #include "app/document/CProcessBuilder.h"
@@ -22,6 +23,8 @@
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
+
+#include "platform/CNumber.h"
 
 #include <filesystem>
 
@@ -55,6 +58,16 @@ bool rotaryUnit()
 {
     const CMachineConfig* machine = panels::configuredMachine();
     return machine != nullptr && machine->HasRotaryUnit();
+}
+
+constexpr int kIdsFileWritten = 43192;
+constexpr int kIdsChooseOutputFolder = 43193;
+
+/// A command file written for the user rather than sent: where it went.
+void sayWritten(const std::string& path)
+{
+    (void)BusyMessageBox(QString::fromStdString(platform::formatC(LoadString(kIdsFileWritten).c_str(), path.c_str())),
+                         gui::MB_OK | gui::MB_ICONINFORMATION);
 }
 
 } // namespace
@@ -100,15 +113,21 @@ bool PostAndSendQuickPath(CCarvonaDoc* document, const QuickOutput& output)
             int seconds = 0;
             (void)CVLRMachine::PredictCuttingTime(file, seconds);
         }
-        return CopyCommandFile(file, target.toStdString());
+        if (!CopyCommandFile(file, target.toStdString()))
+            return false;
+        sayWritten(target.toStdString());
+        return true;
     }
     if (settings->IsFileOutput(-1)) {
         if (!post())
             return false;
         std::string folder;
-        if (!BrowseForFolder(output.folderOwner, std::string(), folder))
+        if (!BrowseForFolder(output.folderOwner, LoadString(kIdsChooseOutputFolder), folder))
             return true;
-        return CopyFileToFolder(file, folder);
+        if (!CopyFileToFolder(file, folder))
+            return false;
+        sayWritten((std::filesystem::path(folder) / std::filesystem::path(file).filename()).string());
+        return true;
     }
 
     const std::unique_ptr<CVLRMachine> facade = CVLRMachine::Create();

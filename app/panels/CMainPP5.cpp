@@ -34,6 +34,7 @@ constexpr int kIdsNcCommands = 43059;
 constexpr int kIdsOptionsDiffer = 42946;
 constexpr int kIdsClampDiffers = 43087;
 constexpr int kIdsOutputAnyway = 43098;
+constexpr int kIdsChooseOutputFolder = 43193;
 constexpr const char* kContinueOffline = "機械と接続できていませんが続行しますか？";
 constexpr const char* kMachineCaption = "AA";
 constexpr const char* kFileCaption = "BB";
@@ -191,7 +192,8 @@ void CMainPP5::OnBnClickedCut()
     ProgramHost* app = CurrentProgram();
     if (settings != nullptr && settings->IsFileOutput(-1)) {
         std::string folder;
-        if (!BrowseForFolder(this, "", folder))
+        // The chooser's title says why a folder is asked for: this machine takes files.
+        if (!BrowseForFolder(this, LoadString(kIdsChooseOutputFolder), folder))
             return;
         request.caption = kMachineCaption;
         request.folder = QString::fromStdString(folder);
