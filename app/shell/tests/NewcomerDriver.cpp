@@ -10,7 +10,10 @@
 // program with a line "stuck: ..." in the log. With $CARVONA_DRIVER_SCRIPT "boxes" it only
 // answers the boxes of a program that runs on its own, each once it has been up for kBoxMs, and
 // logs what the main window shows after each; with "machines" it stops on the wizard's machine
-// list with a machine chosen, for a picture of it.
+// list with a machine chosen, for a picture of it; with "cancel wizard" it cancels the first-run
+// wizard on its first page and closes it from the aborted page; with "close in calculation" it
+// closes the main window once the calculation has run for two seconds. The calculation's bars
+// and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +30,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextStream>
@@ -100,7 +104,10 @@ public:
     {
         m_log.setFileName(QString::fromLocal8Bit(std::getenv("CARVONA_DRIVER_LOG")));
         (void)m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-        m_boxesOnly = qEnvironmentVariable("CARVONA_DRIVER_SCRIPT") == "boxes";
+        const QString script = qEnvironmentVariable("CARVONA_DRIVER_SCRIPT");
+        m_boxesOnly = script == "boxes";
+        m_cancelWizard = script == "cancel wizard";
+        m_closeInCalculation = script == "close in calculation";
         if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
@@ -149,8 +156,44 @@ private:
         std::_Exit(kStuckExitCode); // modal loops would outlive an exit of the event loop
     }
 
+    /// Logs the calculation's bars when they have moved; true while its dialog is up.
+    bool logBars()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || className(top) != "CTAVProgressDlg")
+                continue;
+            auto* bar = top->findChild<QProgressBar*>("1199");
+            auto* all = top->findChild<QProgressBar*>("1200");
+            auto* percent = top->findChild<QLabel*>("1205");
+            auto* elapsed = top->findChild<QLabel*>("1207");
+            if (bar == nullptr || all == nullptr || percent == nullptr || elapsed == nullptr)
+                return true;
+            const QString shown =
+                QString("%1 %2 %3 %4").arg(bar->value()).arg(all->value()).arg(percent->text(), elapsed->text());
+            if (shown != m_lastBars)
+                log("bars: " + shown);
+            m_lastBars = shown;
+            if (!m_calculationClock.isValid())
+                m_calculationClock.start();
+            return true;
+        }
+        m_calculationClock.invalidate();
+        return false;
+    }
+
     void tick()
     {
+        const bool calculating = logBars();
+        if (m_closeInCalculation && calculating && m_calculationClock.elapsed() > 2000) {
+            m_closeInCalculation = false;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (className(top) == "CMainFrame") {
+                    log("closing the main window in the calculation");
+                    QTimer::singleShot(0, top, [top] { top->close(); });
+                }
+            }
+            m_steps.clear(); // nothing more to do: the program is to end
+        }
         if (m_boxesOnly)
             return answerBoxes();
         if (++m_ticks > kPatienceTicks)
@@ -274,6 +317,16 @@ private:
         if (page != m_lastPage)
             log("wizard page: " + page);
         m_lastPage = page;
+        if (m_cancelWizard) {
+            for (const char* text : {"閉じる", "キャンセル"}) {
+                if (QAbstractButton* b = button(&sheet, QString::fromUtf8(text))) {
+                    log(QString("wizard: ") + text);
+                    press(b);
+                    return;
+                }
+            }
+            return;
+        }
         if (auto* list = visible<QListWidget>(&sheet, "1172")) {
             if (auto* supported = visible<QRadioButton>(&sheet, "1352"); supported != nullptr && !supported->isChecked()) {
                 press(supported);
@@ -505,6 +558,10 @@ private:
     int m_commandFiles = 0;
     QPointer<QFileDialog> m_seenChooser;
     bool m_boxesOnly = false;
+    bool m_cancelWizard = false;
+    bool m_closeInCalculation = false;
+    QString m_lastBars;
+    QElapsedTimer m_calculationClock;
     bool m_boxUp = false;
     QElapsedTimer m_boxClock;
 };

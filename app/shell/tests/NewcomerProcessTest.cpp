@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -212,6 +214,84 @@ TEST_F(NewcomerProcessTest, FirstStartWithoutPrintServerToCommandFilesSavedAndRe
         const std::string name = entry.path().filename().string();
         EXPECT_FALSE(name.rfind("carvona-", 0) == 0 && name.find("." + space + "-") != std::string::npos) << name;
     }
+}
+
+/// A model of some 50,000 triangles or more: its calculation runs long enough to watch the bar.
+fs::path largeOrganicModel()
+{
+    for (const char* path : {"/usr/share/opencascade/data/stl/TR12J_OCC64K.stl", "/usr/share/opencascade/data/stl/head.stl"}) {
+        if (fs::exists(path))
+            return path;
+    }
+    return {};
+}
+
+/// The calculation's dialog as the driver logged it, one entry a change: seconds since the
+/// start, the process bar and the overall bar (the number of processes done).
+struct BarsSeen {
+    double seconds;
+    int bar;
+    int done;
+};
+
+std::vector<BarsSeen> barsSeen(const std::string& seen)
+{
+    std::vector<BarsSeen> bars;
+    const std::regex line(R"((\d+\.\d)s bars: (\d+) (\d+) )");
+    for (auto it = std::sregex_iterator(seen.begin(), seen.end(), line); it != std::sregex_iterator(); ++it)
+        bars.push_back({std::stod((*it)[1].str()), std::stoi((*it)[2].str()), std::stoi((*it)[3].str())});
+    return bars;
+}
+
+TEST_F(NewcomerProcessTest, TheCalculationsDialogMovesWithTheWorkOnALargeModel)
+{
+    const fs::path model = largeOrganicModel();
+    if (model.empty())
+        GTEST_SKIP() << "no large model (package occt-misc)";
+    const fs::path out = folders.root() / "large";
+    // Roughing and finishing of the model 40 mm long in a block it fits.
+    const std::string seen = run(model, out, {{"CARVONA_DRIVER_MODEL_Y", "40"}, {"CARVONA_DRIVER_STOCK", "50,60,30"}});
+    const std::vector<BarsSeen> bars = barsSeen(seen);
+    ASSERT_GE(bars.size(), 2u) << seen;
+    // Each process's bar passes through values of its own between the start and the end.
+    for (int process : {0, 1}) {
+        std::set<int> between;
+        for (const BarsSeen& b : bars)
+            if (b.done == process && b.bar > 5 && b.bar < 100)
+                between.insert(b.bar);
+        EXPECT_GE(between.size(), 3u) << "process " << process << ":\n" << seen;
+    }
+    // The dialog itself changes every second (its time line), however long a stage is.
+    double stillest = 0.0;
+    for (std::size_t i = 1; i < bars.size(); ++i)
+        stillest = std::max(stillest, bars[i].seconds - bars[i - 1].seconds);
+    EXPECT_LE(stillest, 2.5) << seen;
+}
+
+TEST_F(NewcomerProcessTest, ClosingTheWindowInTheCalculationCancelsItAndEndsTheProgram)
+{
+    const fs::path model = largeOrganicModel();
+    if (model.empty())
+        GTEST_SKIP() << "no large model (package occt-misc)";
+    const fs::path out = folders.root() / "closed";
+    const std::string seen =
+        run(model, out, {{"CARVONA_DRIVER_SCRIPT", "close in calculation"}, {"CARVONA_DRIVER_STOCK", "50,60,30"}});
+    // The question whether to save is answered No by the driver; the run() above saw the end.
+    EXPECT_NE(seen.find("closing the main window in the calculation"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("box: "), std::string::npos) << "the save question: " << seen;
+}
+
+TEST_F(NewcomerProcessTest, CancellingTheFirstRunWizardSaysTheProgramEndsAndNamesTheModel)
+{
+    if (!fs::exists(kSpider))
+        GTEST_SKIP() << kSpider << " is missing (package assimp-testmodels)";
+    const fs::path out = folders.root() / "cancelled";
+    const std::string seen = run(kSpider, out, {{"CARVONA_DRIVER_SCRIPT", "cancel wizard"}});
+    EXPECT_NE(seen.find("wizard: キャンセル"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("wizard: 閉じる"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("box: 初期設定が完了していないため、Carvona を終了します。"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("次のファイルは開かれていません。 " + kSpider.string()), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("title: "), std::string::npos) << "no main window with a job: " << seen;
 }
 
 } // namespace
