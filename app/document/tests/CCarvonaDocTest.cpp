@@ -130,7 +130,8 @@ TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepTheOpenJob)
     };
     const std::string unreadable = "不正または未対応のデータが含まれています。このファイルは開けません。";
     const Case cases[] = {
-        {"a model the import refuses", refused, unreadable},
+        {"a model the import refuses, with the import's reason", refused,
+         unreadable + "\n\nSTL の三角形（ファセット）が 1 つもありません。STL ファイルでないか、壊れています。"},
         {"a .tpj without the archive magic goes to the import, which cannot read it", notAnArchive, unreadable},
         {"an archive of a later version", newer, "このバージョンのファイルは開けません。"},
         {"an archive cut short after its header", cut, unreadable},
