@@ -60,6 +60,8 @@ constexpr double kFullScaleTolerance = 1e-7;
 constexpr double kFlatMm = 1e-9;
 /// Kept and edited sizes this close are unchanged (mm, or percent).
 constexpr double kUnchangedSize = 0.005;
+/// The fields' names in the range messages.
+constexpr std::array<const char*, 3> kAxisNames{"X", "Y", "Z"};
 
 /// a - b <= tol; false when the comparison is unordered.
 bool IsWithin(double a, double b, double tol)
@@ -559,19 +561,30 @@ bool CMainPP1::ValidateSize(int axis, const double values[3], int mode)
     if (settings != nullptr)
         (void)settings->GetMaxWorkSize(limits[0], limits[1], limits[2]);
     double limit = limits[axis];
+    double mm[3] = {values[0], values[1], values[2]};
+    if (mode == 1 && file != nullptr) {
+        for (int i = 0; i < 3; ++i)
+            mm[i] = file->GetInitLength(GetLoadedAxis(i)) * values[i] / 100.0;
+    }
     const auto refuse = [&](int messageMode) {
         if (m_bRangeMessage)
             return false;
         m_bRangeMessage = true;
         int answer = gui::IDOK;
         const double loaded = file != nullptr ? file->GetInitLength(GetLoadedAxis(axis)) : 0.0;
+        const std::string field = kAxisNames[static_cast<std::size_t>(axis)];
         if (messageMode == 1) {
             const double low = kMinSizeMm / loaded * 100.0 + 0.005;
             const double high = std::floor(10000.0 * limit / loaded) / 100.0;
-            answer = ShowPlainRangeError(&low, &high, QStringLiteral("%"));
+            answer = ShowPlainRangeError(&low, &high, QStringLiteral("%"),
+                                         FieldValueLead(field, FormatNumberTrimmed(values[axis]).toStdString(), "(%)"));
         } else {
             const double low = kMinSizeMm;
-            answer = ShowLengthRangeError(1, &low, &limit);
+            const LengthFormat format = UserLengthFormat();
+            const int length = kUnitLength;
+            answer = ShowLengthRangeError(1, &low, &limit,
+                                          FieldValueLead(field, format.format(mm[axis], /*convert=*/true),
+                                                         GetUnitSuffix(&length)));
         }
         if (answer == gui::IDOK) {
             m_bRangeMessage = false;
@@ -583,11 +596,6 @@ bool CMainPP1::ValidateSize(int axis, const double values[3], int mode)
     // axis keeps 0 and the other axes scale on their own.
     if (file != nullptr && file->GetInitLength(GetLoadedAxis(axis)) <= kFlatMm)
         return std::fabs(values[axis]) <= kFlatMm ? true : refuse(0);
-    double mm[3] = {values[0], values[1], values[2]};
-    if (mode == 1 && file != nullptr) {
-        for (int i = 0; i < 3; ++i)
-            mm[i] = file->GetInitLength(GetLoadedAxis(i)) * values[i] / 100.0;
-    }
     double d = 0.0;
     const bool rotaryLimit = axis != 0 && settings != nullptr && settings->HasRotaryYZLimit();
     if (rotaryLimit) {
@@ -651,10 +659,18 @@ bool CMainPP1::CheckWithinWorkArea()
     if (settings->HasRotaryYZLimit())
         (void)settings->GetRotaryModelLimit(current.y, current.z, limits[1], limits[2], /*zChanged=*/false);
     bool failed = false;
+    // The message names each axis that does not fit, with its size and range.
+    std::string axes;
+    const LengthFormat format = UserLengthFormat();
+    const int length = kUnitLength;
     for (int axis = 0; axis < 3; ++axis) {
         if (!IsWithin(current[axis], limits[axis], kUnchangedSize)) {
             restoreEdit(axis);
             failed = true;
+            axes += "\n" + FieldValueLead(kAxisNames[static_cast<std::size_t>(axis)], format.format(current[axis], true),
+                                          GetUnitSuffix(&length)) +
+                    FormatRangeError(1, format.formatTrunc(kMinSizeMm, /*round=*/false),
+                                     format.format(limits[axis], /*convert=*/true), GetUnitSuffix(&length));
         }
     }
     if (!failed) {
@@ -662,7 +678,7 @@ bool CMainPP1::CheckWithinWorkArea()
         return ValidateAll(values);
     }
     if (m_pDocument == nullptr || !m_pDocument->m_bClosing)
-        (void)BusyMessageBox(kIdsModelTooLarge);
+        (void)BusyMessageBox(LoadQString(kIdsModelTooLarge) + QString::fromStdString(axes));
     return false;
 }
 
@@ -819,6 +835,11 @@ void CMainPP1::OnEnKillFocusSize(int axis)
         for (double& value : values)
             value = UserLengthFormat().displayToMm(value, /*round=*/false);
     }
+    // A field left as the user found it holds a size that was checked (and, when refused, told)
+    // as it was set: checking it again on every focus change would tell it again and pull the
+    // focus back, so that the user could not reach the field or box that fixes it.
+    if (sizeEdit(axis)->text().compare(m_savedTexts[static_cast<std::size_t>(axis)], Qt::CaseInsensitive) == 0)
+        return;
     if (!ValidateSize(axis, values, mode)) {
         restoreEdit(axis);
         return;

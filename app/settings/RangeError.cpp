@@ -28,9 +28,9 @@ std::string formatWhole(double value)
     return platform::formatC("%d", static_cast<int>(value));
 }
 
-int showText(const std::string& text)
+int showText(const std::string& text, const std::string& lead = {})
 {
-    return BusyMessageBox(QString::fromStdString(text), gui::MB_OK, 0);
+    return BusyMessageBox(QString::fromStdString(lead.empty() ? text : lead + "\n" + text), gui::MB_OK, 0);
 }
 
 } // namespace
@@ -129,16 +129,23 @@ int ShowAngleRangeError(int messageKind, const double* low, const double* high)
     return ShowRangeError(messageKind, low, high, &degrees);
 }
 
-int ShowLengthRangeError(int messageKind, const double* low, const double* high)
+int ShowLengthRangeError(int messageKind, const double* low, const double* high, const std::string& lead)
 {
     const int length = kUnitLength;
     const LengthFormat format = UserLengthFormat();
     return showText(FormatRangeError(messageKind, format.formatTrunc(*low, /*round=*/false),
-                                     format.format(*high, /*convert=*/true), GetUnitSuffix(&length)));
+                                     format.format(*high, /*convert=*/true), GetUnitSuffix(&length)),
+                    lead);
 }
 
-int ShowPlainRangeError(const double* low, const double* high, const QString& unitText)
+int ShowPlainRangeError(const double* low, const double* high, const QString& unitText, const std::string& lead)
 {
     return showText(FormatRangeError(1, platform::formatC("%.2lf", *low), platform::formatC("%.2lf", *high),
-                                     unitText.toStdString()));
+                                     unitText.toStdString()),
+                    lead);
+}
+
+std::string FieldValueLead(const std::string& field, const std::string& value, const std::string& suffix)
+{
+    return field + " の値 " + value + (suffix.empty() ? "" : " " + suffix) + " は範囲外です。";
 }

@@ -45,7 +45,11 @@ int ShowRangeError(int messageKind, double low, double high, bool flag1, bool fl
 int ShowRangeErrorDefault(int messageKind, const double& low, const double& high);
 /// The same for angles (degrees).
 int ShowAngleRangeError(int messageKind, const double* low, const double* high);
-/// The same for lengths, the low limit cut (not rounded) to the unit's places.
-int ShowLengthRangeError(int messageKind, const double* low, const double* high);
-/// "low から high <unitText> の範囲を入力してください。" with both limits "%.2lf".
-int ShowPlainRangeError(const double* low, const double* high, const QString& unitText);
+/// The same for lengths, the low limit cut (not rounded) to the unit's places. A non-empty
+/// `lead` (which field holds which value) is shown on a line of its own before the message.
+int ShowLengthRangeError(int messageKind, const double* low, const double* high, const std::string& lead = {});
+/// "low から high <unitText> の範囲を入力してください。" with both limits "%.2lf", after `lead`.
+int ShowPlainRangeError(const double* low, const double* high, const QString& unitText,
+                        const std::string& lead = {});
+/// The line that names the refused field and its value: "Y の値 120.80 (mm) は範囲外です。".
+[[nodiscard]] std::string FieldValueLead(const std::string& field, const std::string& value, const std::string& suffix);

@@ -1,6 +1,7 @@
 // The "1st" page headless: which loaded axis each orientation shows, scaling with and without
-// kept proportions, leaving without a real change, back to the loaded size, the start
-// orientation of the jewellery units, the rotary unit's limits in inches and a flat model.
+// kept proportions, leaving without a real change, refused sizes told once by field, back to the
+// loaded size, the start orientation of the jewellery units, the rotary unit's limits in inches
+// and a flat model.
 #include "app/panels/CMainPP1.h"
 
 #include "app/gui/ControlMap.h"
@@ -207,6 +208,46 @@ TEST_F(CMainPP1Test, LeavingAfterRetypingTheSameSizeKeepsEverythingAndAsksNothin
     EXPECT_TRUE(env.texts().empty());
 }
 
+TEST_F(CMainPP1Test, ARefusedSizeIsToldOnceWithItsFieldAndTheUserMayLeaveIt)
+{
+    // Keeping the ratio, an X that fits (110 of 200) makes Y 165 on a table of 150: the message
+    // names Y and its value, and leaving Y as it stands does not tell it again or pull back.
+    loadModel(20, 30, 10);
+    type(0, "110");
+    ASSERT_EQ(env.texts(), std::vector<std::string>{"Y の値 165.00 (mm) は範囲外です。\n"
+                                                    "0.10 から 150.00 (mm) の範囲を入力してください。"});
+    EXPECT_TRUE(field(1)->hasFocus());
+    for (const int axis : {0, 2, 0}) {
+        field(axis)->setFocus();
+        EXPECT_TRUE(field(axis)->hasFocus());
+    }
+    EXPECT_EQ(env.texts().size(), 1u);
+    type(0, "90");
+    EXPECT_EQ(env.texts().size(), 1u);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"90.00", "135.00", "45.00"}));
+
+    // A model far larger than the machine: moving between its fields tells nothing; leaving the
+    // page names every axis that does not fit, once, and keeps the page.
+    loadModel(5000, 5000, 5000);
+    const std::size_t before = env.texts().size();
+    for (const int axis : {0, 1, 2, 1})
+        field(axis)->setFocus();
+    EXPECT_EQ(env.texts().size(), before);
+    field(1)->clearFocus(); // as the step button takes it
+    EXPECT_FALSE(set.SetActive("2nd"));
+    ASSERT_EQ(env.texts().size(), before + 1);
+    EXPECT_EQ(env.texts().back(), "モデルが切削範囲を超えています。\n"
+                                  "X の値 5000.00 (mm) は範囲外です。0.10 から 200.00 (mm) の範囲を入力してください。\n"
+                                  "Y の値 5000.00 (mm) は範囲外です。0.10 から 150.00 (mm) の範囲を入力してください。\n"
+                                  "Z の値 5000.00 (mm) は範囲外です。0.10 から 100.00 (mm) の範囲を入力してください。");
+
+    // A value typed out of range is still refused, named and put back.
+    type(2, "400");
+    ASSERT_EQ(env.texts().size(), before + 2);
+    EXPECT_EQ(env.texts().back().rfind("Z の値 400.00 (mm) は範囲外です。", 0), 0u) << env.texts().back();
+    EXPECT_EQ(field(2)->text(), "5000.00");
+}
+
 TEST_F(CMainPP1Test, FullScaleGoesBackToTheLoadedSizeOnlyWhenScaled)
 {
     loadModel(20, 30, 10);
@@ -267,7 +308,8 @@ TEST_F(CMainPP1Test, AFlatModelKeepsItsZeroAxisWhileTheOthersScale)
     EXPECT_TRUE(env.texts().empty());
     type(2, "5");
     ASSERT_EQ(env.texts().size(), 1u);
-    EXPECT_EQ(env.texts().front().rfind("0.10 から", 0), 0u) << env.texts().front();
+    EXPECT_EQ(env.texts().front(), "Z の値 5.00 (mm) は範囲外です。\n0.10 から 100.00 (mm) の範囲を入力してください。")
+        << env.texts().front();
     EXPECT_EQ(field(2)->text(), "0.00");
     EXPECT_EQ(milling().GetScaleLength(2), 0.0);
 }
