@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kIdsToolType = 42994;
@@ -44,6 +46,14 @@ constexpr int kFieldChars = 10;
 constexpr double kLengthSlackMm = 0.002;
 constexpr double kMinStepMm = 0.01;
 constexpr int kMaxDwellSec = 60;
+
+// What the lock picture means, written beside it.
+constexpr const char* kReasonBuiltIn =
+    "標準の材料とツールの組み合わせの切削条件は変更できません。\n"
+    "新規に追加した材料かツールを選ぶと、［編集］で変更できます。";
+constexpr const char* kReasonNone = "この材料とツールの組み合わせの切削条件はありません。";
+constexpr const char* kReasonViewing = "［編集］をクリックすると変更できます。";
+constexpr const char* kReasonEditing = "値を変更して［登録］をクリックしてください。";
 
 using Value = CTAVdbCondition::ConditionValue;
 
@@ -58,6 +68,12 @@ constexpr int kAllFields[] = {1281, 1144, 1288, 1140, 1145, 1149, 1142, 1147, 11
 int rounded(double value)
 {
     return static_cast<int>(value + 0.5);
+}
+
+/// The same kept as a double, so that a value beyond the range of int compares as it is.
+double roundedValue(double value)
+{
+    return std::trunc(value + 0.5);
 }
 
 QString q(const std::string& s)
@@ -101,6 +117,9 @@ CTAVDBCondition::CTAVDBCondition(CCarvonaDoc* doc, int mode, int initialIndex, Q
     else
         blank();
     setFieldsWritable(false);
+    setLockReason(field(kFeedRough)->text() == QLatin1String("-") ? kReasonNone
+                  : gui::control<QPushButton>(this, kEdit)->isEnabled() ? kReasonViewing
+                                                                          : kReasonBuiltIn);
     gui::control<QPushButton>(this, kReset)->setEnabled(false);
     gui::control<QPushButton>(this, kRegister)->setEnabled(false);
     const QString unit = q(UserLengthFormat().unitText());
@@ -147,6 +166,10 @@ void CTAVDBCondition::build()
     gui::setControlId(lock, kLock);
     lock->setPixmap(LockPicture(true));
     top->addWidget(lock, 0, 2);
+    auto* reason = new QLabel(this);
+    gui::setControlId(reason, kLockReason);
+    reason->setWordWrap(true);
+    top->addWidget(reason, 0, 3, 2, 1);
     auto* edit = new QPushButton("編集", this);
     gui::setControlId(edit, kEdit);
     top->addWidget(edit, 1, 2);
@@ -396,6 +419,8 @@ void CTAVDBCondition::show(const CTAVdbCondition& condition)
     gui::control<QLabel>(this, kLock)->setPixmap(LockPicture(!editable));
     gui::control<QLabel>(this, kLock)->setProperty("locked", !editable);
     gui::control<QPushButton>(this, kEdit)->setEnabled(editable);
+    if (field(kFeedRough)->isReadOnly())
+        setLockReason(editable ? kReasonViewing : kReasonBuiltIn);
 }
 
 void CTAVDBCondition::blank()
@@ -405,6 +430,7 @@ void CTAVDBCondition::blank()
     gui::control<QLabel>(this, kLock)->setPixmap(LockPicture(true));
     gui::control<QLabel>(this, kLock)->setProperty("locked", true);
     gui::control<QPushButton>(this, kEdit)->setEnabled(false);
+    setLockReason(kReasonNone);
 }
 
 void CTAVDBCondition::writeSummary()
@@ -443,8 +469,26 @@ void CTAVDBCondition::applyLayout()
 
 void CTAVDBCondition::setFieldsWritable(bool writable)
 {
+    // Read-only fields take the dialog's face colour, as read-only edits always have, so that
+    // they do not look as if typing would change them.
+    const QPalette normal = QLineEdit().palette();
+    for (int id : kAllFields) {
+        QLineEdit* edit = field(id);
+        edit->setReadOnly(!writable);
+        QPalette palette = normal;
+        if (!writable)
+            palette.setColor(QPalette::Base, normal.color(QPalette::Window));
+        edit->setPalette(palette);
+    }
+}
+
+void CTAVDBCondition::setLockReason(const char* text)
+{
+    const QString reason = QString::fromUtf8(text);
+    gui::control<QLabel>(this, kLockReason)->setText(reason);
+    gui::control<QLabel>(this, kLock)->setToolTip(reason);
     for (int id : kAllFields)
-        field(id)->setReadOnly(!writable);
+        field(id)->setToolTip(field(id)->isReadOnly() ? reason : QString());
 }
 
 void CTAVDBCondition::unlockByMode()
@@ -463,6 +507,7 @@ void CTAVDBCondition::OnEdit()
     m_toolPair.SetEditable(false);
     m_materialPair.SetEditable(false);
     setFieldsWritable(true);
+    setLockReason(kReasonEditing);
 }
 
 void CTAVDBCondition::OnReset()
@@ -482,8 +527,8 @@ void CTAVDBCondition::OnReset()
 bool CTAVDBCondition::checkWhole(int id, double low, double high, int unitKind)
 {
     const LengthFormat plain{0, UserLengthFormat().decimalMark};
-    const int value = rounded(plain.parse(field(id)->text().toStdString(), false));
-    if (value >= static_cast<int>(low) && value <= static_cast<int>(high))
+    const double value = roundedValue(plain.parse(field(id)->text().toStdString(), false));
+    if (value >= std::trunc(low) && value <= std::trunc(high))
         return true;
     field(id)->setFocus();
     (void)ShowRangeError(1, low, high, false, false, std::string(), unitKind);
@@ -555,6 +600,7 @@ bool CTAVDBCondition::OnRegister()
     gui::control<QPushButton>(this, kRegister)->setEnabled(false);
     gui::control<QPushButton>(this, kReset)->setEnabled(false);
     setFieldsWritable(false);
+    setLockReason(kReasonViewing);
     unlockByMode();
 
     const LengthFormat format = UserLengthFormat();

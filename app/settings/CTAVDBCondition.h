@@ -51,6 +51,8 @@ public:
         kAllowRough = 1143,
         kAllowFinish = 1148,
         kDwell = 1151,
+        /// Beside the lock picture: why the values cannot be changed, or how to change them.
+        kLockReason = 1297,
     };
 
     /// `initialIndex`: the material's index in the database's material list (mode 1) or the
@@ -95,6 +97,7 @@ private:
     void writeSummary();
     void applyLayout();
     void setFieldsWritable(bool writable);
+    void setLockReason(const char* text);
     void unlockByMode();
     bool validate();
     bool checkWhole(int id, double low, double high, int unitKind);

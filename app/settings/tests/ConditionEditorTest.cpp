@@ -1,11 +1,15 @@
 // The cutting-condition editor: the checks of edited values with their messages, the rounding
-// of whole values, the drilling layout, and a registered pair applied to the open job.
+// of whole values, locked fields and the reason given beside them, the drilling layout, and a
+// registered pair applied to the open job.
 #include "app/gui/ControlMap.h"
 #include "app/settings/CTAVDBCondition.h"
 #include "app/settings/tests/DbEditorFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace app::test {
 namespace {
@@ -43,6 +47,47 @@ TEST_F(DbEditorTest, EditedValuesAreCheckedRoundedAndStored)
     EXPECT_NEAR(stored->m_aValue[0].m_lfStepDown, 3.0, 1e-9);
     EXPECT_TRUE(fs::exists(user + "/Mill-A_user.dbc")) << "registering saves the user's files";
     EXPECT_FALSE(dialog.m_bProcessesChanged) << "no job";
+}
+
+TEST_F(DbEditorTest, LockedFieldsLookReadOnlyAndSayWhyAndAHugeValueIsToldItsRange)
+{
+    const auto reason = [](CTAVDBCondition& d) {
+        return gui::control<QLabel>(&d, CTAVDBCondition::kLockReason)->text().toStdString();
+    };
+    const auto looksLocked = [](QLineEdit* e) {
+        return e->isReadOnly() && e->palette().color(QPalette::Base) == e->palette().color(QPalette::Window) &&
+               !e->toolTip().isEmpty();
+    };
+    {
+        // A shipped tool on a shipped material: the fields ignore typing, look it and say why.
+        CTAVDBCondition dialog(&document, CTAVDBCondition::kModeToolFixed, toolRow("S4"));
+        QLineEdit* feed = field(dialog, CTAVDBCondition::kFeedRough);
+        ASSERT_EQ(feed->text(), "400.00");
+        EXPECT_TRUE(looksLocked(feed));
+        EXPECT_EQ(reason(dialog).rfind("標準の材料とツールの組み合わせの切削条件は変更できません。", 0), 0u)
+            << reason(dialog);
+        feed->setFocus();
+        QTest::keyClicks(feed, "9");
+        EXPECT_EQ(feed->text(), "400.00");
+    }
+    (void)addUserTool("U3", 0, 3.0);
+    CTAVDBCondition dialog(&document, CTAVDBCondition::kModeToolFixed, toolRow("U3"));
+    QLineEdit* feed = field(dialog, CTAVDBCondition::kFeedRough);
+    EXPECT_TRUE(looksLocked(feed));
+    EXPECT_EQ(reason(dialog), "［編集］をクリックすると変更できます。");
+    dialog.OnEdit();
+    EXPECT_FALSE(feed->isReadOnly());
+    EXPECT_NE(feed->palette().color(QPalette::Base), feed->palette().color(QPalette::Window));
+    EXPECT_TRUE(feed->toolTip().isEmpty());
+
+    // Beyond the range of a whole number: refused with the machine's range, not taken or lost.
+    feed->selectAll();
+    QTest::keyClicks(feed, "999999999999");
+    ASSERT_EQ(feed->text(), "9999999999") << "ten characters at most";
+    EXPECT_FALSE(dialog.OnRegister());
+    EXPECT_EQ(texts(), std::vector<std::string>{"10.00 から 3000.00 (mm/min) の範囲を入力してください。"});
+    EXPECT_TRUE(feed->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_FALSE(feed->isReadOnly()) << "still editing";
 }
 
 TEST_F(DbEditorTest, ADrillShowsOnlyItsColumnAndItsDwellIsBounded)
