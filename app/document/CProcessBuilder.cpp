@@ -7,6 +7,7 @@
 #include "app/document/SettingsHost.h"
 #include "app/document/AppRoutines.h"
 #include "app/document/CCarvonaDoc.h"
+#include "app/document/Units.h"
 #include "app/resources/StringTable.h"
 
 #include "conddb/CTAVdbCuttingDB.h"
@@ -532,6 +533,37 @@ bool CProcessBuilder::SetupProcess(TAVProcess* process, bool append)
         SetHoleDefaults(process);
     SetStartPosition(process);
     return true;
+}
+
+std::string CProcessBuilder::ReachWarning() const
+{
+    // A tool cuts with its flutes only: deeper than they reach, the shank rubs the walls the
+    // flutes have cut, which the paths do not allow for.
+    constexpr double kReachSlackMm = 0.001;
+    TAVProject* project = job() != nullptr ? job()->GetTAVProject() : nullptr;
+    if (project == nullptr)
+        return {};
+    SettingsHost* host = GetSettingsHost();
+    const CUserSettings* settings = host != nullptr ? host->Settings() : nullptr;
+    const LengthFormat format{settings != nullptr ? settings->unit : 0, InterfaceDecimalMark()};
+    const auto length = [&](double mm) { return format.localise(format.format(mm, /*convert=*/true)); };
+    std::string lines;
+    for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i) {
+        const TAVProcess* process = project->GetProcess(i);
+        if (process == nullptr)
+            continue;
+        const auto mode = static_cast<std::int32_t>(process->GetCutMode());
+        if (mode != kRoughing && mode != kFinishing)
+            continue;
+        const double depth = process->GetCurrentStartHeight() - process->GetCurrentEndHeight();
+        const double flutes = process->GetToolTipLength();
+        if (!(flutes > 0.0) || !(depth > flutes + kReachSlackMm))
+            continue;
+        lines += platform::formatC("「%s」: ツール「%s」の刃長 %s %s、深さ %s %s\n", process->GetProcessName().c_str(),
+                                   process->GetToolName().c_str(), length(flutes).c_str(), format.unitText().c_str(),
+                                   length(depth).c_str(), format.unitText().c_str());
+    }
+    return lines;
 }
 
 bool CProcessBuilder::BuildAll()

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CCarvonaDoc;
@@ -85,6 +86,10 @@ public:
     /// tool, its conditions and no path; true when any process changed. A process for which no
     /// tool is found keeps its tool.
     bool ReplaceNonMyTools();
+    /// One line per milling process whose tool's cutting length is shorter than the depth the
+    /// process cuts (start height less end height): the process, the tool, the depth and the
+    /// length in the user's unit. Empty when every tool reaches.
+    [[nodiscard]] std::string ReachWarning() const;
     /// True when a process uses a drill.
     [[nodiscard]] bool HasDrillTool() const;
     /// True when the job has a drilling process (the job then needs a drill among My Tools).

@@ -1,6 +1,6 @@
 // The process builder on a real job and a small condition database: which tool each answer and
 // machine chooses, the default processes with their names, files, methods, margins and depths,
-// and the replacement of tools that are no longer My Tools.
+// the tools too short for their depth, and the replacement of tools that are no longer My Tools.
 #include "app/document/CProcessBuilder.h"
 
 #include "app/document/tests/JobTestSupport.h"
@@ -124,6 +124,39 @@ TEST_F(CProcessBuilderTest, ToolSearchFollowsTheAnswersAndTheMachine)
     const std::int32_t quick = 1;
     ASSERT_TRUE(builder.FindNearestTool(key, found, &quick));
     EXPECT_EQ(found.m_strName, "drill 1.2");
+}
+
+TEST_F(CProcessBuilderTest, CurvedShapesWithSmallBallsAndTheToolsThatCannotReachTheDepth)
+{
+    // My Tools ball 1, ball 3 and flat 6, all with 10 mm flutes, on the 10 mm high block.
+    addTool("ball 1", 1, 1.0, 0.5);
+    addTool("ball 3", 1, 3.0, 1.5);
+    addTool("flat 6", 0, 6.0);
+    struct Case {
+        const char* what;
+        std::int32_t detail;
+        const char* tool;
+    };
+    // Quick looks for a tool of at least the 6 mm key in every shape before a smaller one;
+    // fine for the largest ball of at most 3 mm.
+    const Case cases[] = {{"quick curved", 1, "flat 6"}, {"fine curved", 0, "ball 3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project().Remove();
+        answer(c.detail, /*shape=*/1, /*workShape=*/1, /*cutFace=*/0);
+        CProcessBuilder builder(&document);
+        ASSERT_TRUE(builder.BuildAll());
+        ASSERT_EQ(project().GetProcessNumber(), 2);
+        for (std::int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(project().GetProcess(i)->GetToolName(), c.tool);
+        EXPECT_EQ(builder.ReachWarning(), "") << "flutes as long as the block is high reach its bottom";
+    }
+
+    // Cutting from 5 mm above the block: 20 mm deep with 10 mm flutes.
+    TAVProcess& rough = *project().GetProcess(0);
+    rough.SetStartHeight(15.0, -1);
+    CProcessBuilder builder(&document);
+    EXPECT_EQ(builder.ReachWarning(), "「" + rough.GetProcessName() + "」: ツール「ball 3」の刃長 10.00 mm、深さ 20.00 mm\n");
 }
 
 TEST_F(CProcessBuilderTest, AFullMagazineChoosesOnlyAmongTheToolsInUse)
