@@ -143,7 +143,7 @@ public:
     std::int32_t unit = 0;
     std::int32_t key_rotate = 3;
     std::int32_t key_pan = 2;
-    std::int32_t key_zoom = 3;
+    std::int32_t key_zoom = 1; // Shift: with 3 it would share Shift+Ctrl with rotate and never zoom
     std::int32_t animation_view = 0;
     CMachineConfig machine;
     COLORREF colours[kColourCount] = {};

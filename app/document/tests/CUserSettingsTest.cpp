@@ -5,6 +5,7 @@
 #include "app/document/CAtcStock.h"
 #include "app/document/RegistryAccess.h"
 #include "app/document/tests/AppTestSupport.h"
+#include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,36 @@ TEST_F(CUserSettingsTest, SaveWritesEverythingAndSaysWhenTheHiveCannotBeWritten)
     EXPECT_FALSE(settings.Save());
     EXPECT_FALSE(settings.SaveOutput("queue-2"));
     UseRegistry(&hives.registry());
+}
+
+TEST_F(CUserSettingsTest, ANewUserGetsThreeDifferentViewKeys)
+{
+    // Two actions on one key would leave the second unreachable (pan wins over rotate, rotate
+    // over zoom): the built-in values and the installation's hive give each its own.
+    const auto expectDistinct = [](const CUserSettings& s) {
+        EXPECT_NE(s.key_rotate, s.key_pan);
+        EXPECT_NE(s.key_rotate, s.key_zoom);
+        EXPECT_NE(s.key_pan, s.key_zoom);
+        for (const std::int32_t key : {s.key_rotate, s.key_pan, s.key_zoom}) {
+            EXPECT_GE(key, 1);
+            EXPECT_LE(key, 3);
+        }
+    };
+    {
+        SCOPED_TRACE("built in");
+        expectDistinct(CUserSettings());
+    }
+    SCOPED_TRACE("the installation's hive");
+    const std::filesystem::path installed = platform::programFolder().parent_path() / "etc" / "velmor" / "machine.reg";
+    ASSERT_TRUE(std::filesystem::exists(installed)) << installed;
+    platform::Registry fresh(hives.root() / "new-user.reg", installed);
+    UseRegistry(&fresh);
+    CUserSettings settings;
+    (void)settings.Load();
+    UseRegistry(&hives.registry());
+    expectDistinct(settings);
+    EXPECT_EQ(settings.key_rotate, 3);
+    EXPECT_EQ(settings.key_pan, 2);
 }
 
 TEST_F(CUserSettingsTest, ToolDiameterRateTakesEitherDecimalMark)
