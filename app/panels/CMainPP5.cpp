@@ -7,6 +7,7 @@
 #include "app/machines/CVLRMachine.h"
 #include "app/output/COutputWizardPS.h"
 #include "app/document/BusyMessageBox.h"
+#include "app/document/RegistryAccess.h"
 #include "app/settings/CAtcMagazineDlg.h"
 #include "app/document/PanelServices.h"
 #include "app/document/ProgramServices.h"
@@ -38,6 +39,10 @@ constexpr int kIdsChooseOutputFolder = 43193;
 constexpr const char* kContinueOffline = "機械と接続できていませんが続行しますか？";
 constexpr const char* kMachineCaption = "AA";
 constexpr const char* kFileCaption = "BB";
+/// Where the page keeps the user's last "ファイルへ出力" choice, so that a user who always
+/// writes files finds it ticked again in the next job and the next run.
+constexpr const char* kToFileKey = "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Value";
+constexpr const char* kToFileValue = "output_to_file";
 
 } // namespace
 
@@ -67,6 +72,8 @@ CMainPP5::CMainPP5(QWidget* parent)
     Body()->addWidget(m_pMagazine, 0, Qt::AlignRight);
     connect(m_pCut, &QPushButton::clicked, this, &CMainPP5::OnBnClickedCut);
     connect(m_pMagazine, &QPushButton::clicked, this, &CMainPP5::OnBnClickedMagazine);
+    connect(m_pToFile, &QCheckBox::clicked, this,
+            [](bool checked) { (void)RegWriteDword(kToFileKey, kToFileValue, checked ? 1u : 0u); });
 }
 
 bool CMainPP5::OnInitDialog()
@@ -81,7 +88,9 @@ bool CMainPP5::OnInitDialog()
 void CMainPP5::UpdatePage(bool reset)
 {
     (void)reset;
-    m_pToFile->setChecked(false);
+    std::int32_t toFile = 0;
+    (void)RegReadDword(RegRoot::CurrentUser, kToFileKey, kToFileValue, toFile);
+    m_pToFile->setChecked(toFile != 0);
 }
 
 bool CMainPP5::OnSetActive()

@@ -308,7 +308,7 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
     if (!commandLine.m_strFileName.empty())
         g_pPendingOpenPath = std::make_unique<std::string>(commandLine.m_strFileName);
 
-    m_pFrame->show();
+    m_pFrame->ShowPlaced();
 
     m_pCuttingDB = std::make_unique<CTAVdbCuttingDB>();
     if (std::string common; GetCommonDataFolder(common))

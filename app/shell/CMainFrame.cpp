@@ -3,6 +3,7 @@
 
 #include "app/document/BusyGate.h"
 #include "app/document/CUserSettings.h"
+#include "app/document/RegistryAccess.h"
 #include "app/document/SettingsHost.h"
 #include "app/document/AppRoutines.h"
 #include "app/document/CCarvonaDoc.h"
@@ -28,11 +29,20 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <cstring>
 
 namespace {
+
+/// The window's placement between runs: the normal rectangle as "left top right bottom" and
+/// whether it was maximised.
+constexpr const char* kPlacementKey = "Software\\Velmor Corporation\\Carvona 1.1\\Window size";
+constexpr const char* kPlacementRect = "Rect";
+constexpr const char* kPlacementMax = "max";
+/// A stored rectangle smaller than this (pixels) is not a window anyone would want back.
+constexpr int kMinPlacedSide = 200;
 
 struct MenuItem {
     int id; // 0: separator
@@ -399,6 +409,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SavePlacement();
     QMainWindow::closeEvent(event);
     // Closed while a calculation, simulation or import runs: the run's own loop is the one
     // dispatching now, and its dialog would outlive the window and keep the program alive without
@@ -412,4 +423,32 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     if (running)
         QCoreApplication::exit(0);
+}
+
+void CMainFrame::ShowPlaced()
+{
+    std::string rect;
+    if (RegReadString(RegRoot::CurrentUser, kPlacementKey, kPlacementRect, rect)) {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (std::sscanf(rect.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) == 4 &&
+            right - left >= kMinPlacedSide && bottom - top >= kMinPlacedSide)
+            setGeometry(left, top, right - left, bottom - top);
+    }
+    std::int32_t maximised = 0;
+    (void)RegReadDword(RegRoot::CurrentUser, kPlacementKey, kPlacementMax, maximised);
+    if (maximised != 0)
+        showMaximized();
+    else
+        show();
+}
+
+void CMainFrame::SavePlacement() const
+{
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (normal.isValid()) {
+        (void)RegWriteString(kPlacementKey, kPlacementRect,
+                             platform::formatC("%04d %04d %04d %04d", normal.left(), normal.top(),
+                                               normal.left() + normal.width(), normal.top() + normal.height()));
+    }
+    (void)RegWriteDword(kPlacementKey, kPlacementMax, isMaximized() ? 1u : 0u);
 }

@@ -36,6 +36,12 @@ public:
     explicit CMainFrame(CCarvonaDoc* document, const CMainPanel::PageFactory& pages = {}, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    /// Shows the window where and as it was when it last closed (maximised or not); a first
+    /// start shows it at its built-in size.
+    void ShowPlaced();
+    /// Keeps the normal rectangle and the maximised state for the next start.
+    void SavePlacement() const;
+
     /// Starts taking files from second starts; false when the socket cannot be made.
     bool ListenForHandOver();
 

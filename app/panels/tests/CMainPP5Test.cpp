@@ -170,6 +170,24 @@ TEST_F(CMainPP5Test, UsedToolsShowTheirPlacesAndAnUnplacedToolStopsCutting)
     EXPECT_FALSE(gui::control<QPushButton>(page, CMainPP5::kIdMagazine)->isVisible());
 }
 
+TEST_F(CMainPP5Test, TheOutputToFileTickIsKeptForTheNextJobAndRun)
+{
+    auto* toFile = gui::control<QCheckBox>(page, CMainPP5::kIdToFile);
+    enter();
+    page->UpdatePage(/*reset=*/true);
+    EXPECT_FALSE(toFile->isChecked()) << "a new user starts unticked";
+    toFile->click();
+    ASSERT_TRUE(toFile->isChecked());
+    page->UpdatePage(/*reset=*/true);
+    EXPECT_TRUE(toFile->isChecked()) << "a new job";
+    CMainPP5 nextRun;
+    nextRun.UpdatePage(/*reset=*/true);
+    EXPECT_TRUE(gui::control<QCheckBox>(&nextRun, CMainPP5::kIdToFile)->isChecked()) << "the next run";
+    toFile->click();
+    nextRun.UpdatePage(/*reset=*/false);
+    EXPECT_FALSE(gui::control<QCheckBox>(&nextRun, CMainPP5::kIdToFile)->isChecked());
+}
+
 TEST_F(CMainPP5Test, CutChecksTheMachineBeforeTheWizard)
 {
     struct Case {

@@ -1,5 +1,5 @@
-// The main window headless: status panes, the routing of document hints to the pages, the
-// Delete key, drops and files handed over by a second start.
+// The main window headless: status panes, its placement between runs, the routing of document
+// hints to the pages, the Delete key, drops and files handed over by a second start.
 #include "app/shell/CMainFrame.h"
 
 #include "app/gui/ControlMap.h"
@@ -101,6 +101,31 @@ TEST_F(CMainFrameTest, TheModelSizePaneShowsTheWholeSizeOfALargeModelInInches)
     EXPECT_EQ(pane->text().toStdString(), "15.7480 × 14.2520 × 3.2677 [inch]");
     EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(pane->text()));
     EXPECT_GE(pane->width(), CMainFrame::kModelSizePaneWidth);
+}
+
+TEST_F(CMainFrameTest, TheNextStartShowsTheWindowAsItWasLeft)
+{
+    {
+        SCOPED_TRACE("a first start");
+        app::test::RecordingDocument firstDocument;
+        CMainFrame first(&firstDocument);
+        first.ShowPlaced();
+        EXPECT_FALSE(first.isMaximized());
+        first.setGeometry(40, 50, 900, 700);
+        first.showMaximized();
+        first.SavePlacement();
+    }
+    app::test::RecordingDocument nextDocument;
+    CMainFrame next(&nextDocument);
+    next.ShowPlaced();
+    EXPECT_TRUE(next.isMaximized());
+    EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700)) << "un-maximising goes back to the size it had";
+
+    next.showNormal();
+    next.SavePlacement();
+    CMainFrame third(&nextDocument);
+    third.ShowPlaced();
+    EXPECT_FALSE(third.isMaximized());
 }
 
 TEST_F(CMainFrameTest, MachinePaneNamesTheMachineAndItsUnits)
