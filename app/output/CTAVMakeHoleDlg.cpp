@@ -581,11 +581,29 @@ bool CTAVMakeHoleDlg::collect(bool forOk)
 bool CTAVMakeHoleDlg::validatePlacement()
 {
     const double d = HoleDiameter();
-    if ((m_nHoleCount == 4 && d / 2 > std::fabs(m_dOffsetX)) || d > m_dMaxHole) {
-        (void)BusyMessageBox(kIdsCannotPlace);
-        return false;
+    const bool overlap = m_nHoleCount == 4 && d / 2 > std::fabs(m_dOffsetX);
+    if (!overlap && !(d > m_dMaxHole))
+        return true;
+    // The message says which limit the holes break and what to change.
+    const LengthFormat format = UserLengthFormat();
+    const auto length = [&](double mm) {
+        return format.localise(format.format(mm, /*convert=*/true)) + " " + format.unitText();
+    };
+    std::string reason;
+    if (overlap) {
+        reason = platform::formatC("穴の直径 %s に対して、左右の穴が近すぎます（中心から %s）。\n"
+                                   "［穴位置の変更］で穴を外側へ移すか、ピンの直径を小さくしてください。",
+                                   length(d).c_str(), length(std::fabs(m_dOffsetX)).c_str());
+    } else if (m_dMaxHole > 0.0) {
+        reason = platform::formatC("穴の直径 %s に対して、型枠と材料の端の間は %s しかありません。\n"
+                                   "ピンの直径を小さくするか、Y の大きい材料を使ってください。",
+                                   length(d).c_str(), length(m_dMaxHole).c_str());
+    } else {
+        reason = "型枠と材料の端の間に穴を置く場所がありません。\n"
+                 "Y の大きい材料を使うか、型枠の余白を小さくしてください。";
     }
-    return true;
+    (void)BusyMessageBox(LoadQString(kIdsCannotPlace) + "\n" + QString::fromStdString(reason));
+    return false;
 }
 
 bool CTAVMakeHoleDlg::validateFields()

@@ -98,6 +98,45 @@ TEST_F(MakeHoleDialogTest, FirstUseValuesAndTheRefusalsAtOk)
     EXPECT_EQ(env.texts().back(), "6.00 (mm) 以上の数値を入力してください。");
 }
 
+TEST_F(MakeHoleDialogTest, ARefusedPlacementSaysWhichLimitAndWhatToChange)
+{
+    // Stock 60 x 40 without frames: the band beside the frames is 20 mm wide.
+    (void)app::test::addTool(db, wax, "flat 2.0", 0, 2.0);
+    struct Case {
+        const char* what;
+        int holeRow;
+        const char* pin;
+        double offsetX; // < 0: as placed
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pin wider than the band", 0, "25", -1,
+         "穴の直径 24.90 mm に対して、型枠と材料の端の間は 20.00 mm しかありません。\n"
+         "ピンの直径を小さくするか、Y の大きい材料を使ってください。"},
+        {"four holes overlapping", 1, "6", 2.0,
+         "穴の直径 5.90 mm に対して、左右の穴が近すぎます（中心から 2.00 mm）。\n"
+         "［穴位置の変更］で穴を外側へ移すか、ピンの直径を小さくしてください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTAVMakeHoleDlg dialog(&document);
+        ASSERT_TRUE(dialog.OnInitDialog());
+        dialog.m_pDepth->setText("3");
+        dialog.m_pHoleCount->setCurrentIndex(c.holeRow);
+        dialog.m_nHoleCount = c.holeRow == 0 ? 2 : 4;
+        dialog.m_pPin->setText(c.pin);
+        dialog.m_dPinDia = std::stod(c.pin);
+        ASSERT_TRUE(dialog.PlaceHoles());
+        if (c.offsetX >= 0)
+            dialog.m_dOffsetX = c.offsetX;
+        const std::size_t before = env.texts().size();
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), 0);
+        ASSERT_EQ(env.texts().size(), before + 1);
+        EXPECT_EQ(env.texts().back(), std::string("材料に穴を配置することができません。\n") + c.reason);
+    }
+}
+
 TEST_F(MakeHoleDialogTest, OuterLimitKeepsTheOffsetAndInMovesBack)
 {
     (void)app::test::addTool(db, wax, "flat 2.0", 0, 2.0);
