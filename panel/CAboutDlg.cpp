@@ -1,4 +1,5 @@
 #include "panel/CAboutDlg.h"
+#include "panel/PanelUiText.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
@@ -9,12 +10,12 @@
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Version"));
+    setWindowTitle(PanelUiText("Version", "バージョン情報"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Dashpad for Alder/Hazel "), this));
     layout->addWidget(new QLabel(QStringLiteral("Copyright (C) Velmor Corporation"), this));
     layout->addWidget(new QLabel(QStringLiteral("Ver. 1.00"), this));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(PanelUiText("OK", "OK"), this);
     gui::setControlId(ok, gui::IDOK);
     ok->setDefault(true);
     layout->addWidget(ok, 0, Qt::AlignRight);

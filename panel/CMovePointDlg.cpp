@@ -4,7 +4,7 @@
 #include "panel/CMachineProfile.h"
 #include "panel/CPanelApp.h"
 #include "panel/CPanelDlg.h"
-#include "panel/PanelStrings.h"
+#include "panel/PanelUiText.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
@@ -134,7 +134,7 @@ bool CPropertyPageDlg::checkRange(CExprEdit* edit, double value, double lowerMm,
 
 CMovePointDlg::CMovePointDlg(CPanelDlg& panel, QWidget* parent) : CPropertyPageDlg(parent), panel_(panel)
 {
-    setWindowTitle(QStringLiteral("Move the tool tip to Specified Point"));
+    setWindowTitle(PanelUiText("Move the tool tip to Specified Point", "指定位置へツール先端を移動"));
     coordinateSystem_ = panel.coordinateSystem();
     unit_ = panel.unit();
     precision_ = unit_ == 1 ? 4 : (unit_ == 2 ? 0 : 3);
@@ -150,8 +150,8 @@ CMovePointDlg::CMovePointDlg(CPanelDlg& panel, QWidget* parent) : CPropertyPageD
 
     auto* layout = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
-    auto* coordinatesMode = new QRadioButton(QStringLiteral("Coordinates"), this);
-    auto* relativeMode = new QRadioButton(QStringLiteral("Amount of relative movement"), this);
+    auto* coordinatesMode = new QRadioButton(PanelUiText("Coordinates", "座標"), this);
+    auto* relativeMode = new QRadioButton(PanelUiText("Amount of relative movement", "相対移動量"), this);
     gui::setControlId(coordinatesMode, IDC_COORDINATES_MODE);
     gui::setControlId(relativeMode, IDC_RELATIVE_MODE);
     modes->addWidget(coordinatesMode);
@@ -185,8 +185,8 @@ CMovePointDlg::CMovePointDlg(CPanelDlg& panel, QWidget* parent) : CPropertyPageD
     }
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    auto* move = new QPushButton(QStringLiteral("Move"), this);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* move = new QPushButton(PanelUiText("Move", "移動"), this);
+    auto* close = new QPushButton(PanelUiText("Close", "閉じる"), this);
     gui::setControlId(move, IDC_MOVE);
     gui::setControlId(close, gui::IDOK);
     buttons->addStretch();

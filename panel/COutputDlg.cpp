@@ -5,7 +5,7 @@
 #include "panel/CPanelApp.h"
 #include "panel/CPanelDlg.h"
 #include "panel/CProgressDlg.h"
-#include "panel/PanelStrings.h"
+#include "panel/PanelUiText.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
@@ -76,7 +76,7 @@ std::string folderOf(const std::string& path)
 COutputDlg::COutputDlg(CPanelDlg& panel, QWidget* parent)
     : QDialog(parent), panel_(panel), printerName_(panel.app().settings.printerName)
 {
-    setWindowTitle(QStringLiteral("Output to File"));
+    setWindowTitle(PanelUiText("Output to File", "ファイルの出力"));
     setAcceptDrops(true);
     for (int axis = 0; axis < 3; ++axis)
         origin_[axis] = panel.origin(axis);
@@ -89,8 +89,8 @@ COutputDlg::COutputDlg(CPanelDlg& panel, QWidget* parent)
     port->setReadOnly(true);
     gui::setControlId(destination, IDC_DESTINATION);
     gui::setControlId(port, IDC_PORT);
-    form->addRow(QStringLiteral("Output Destination :"), destination);
-    form->addRow(QStringLiteral("Port :"), port);
+    form->addRow(PanelUiText("Output Destination :", "出力先 :"), destination);
+    form->addRow(PanelUiText("Port :", "ポート :"), port);
     layout->addLayout(form);
     names_ = new QListWidget(this);
     paths_ = new QListWidget(this);
@@ -101,7 +101,7 @@ COutputDlg::COutputDlg(CPanelDlg& panel, QWidget* parent)
     paths_->hide();
     auto* listRow = new QHBoxLayout;
     auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(new QLabel(QStringLiteral("Output File List :"), this));
+    listColumn->addWidget(new QLabel(PanelUiText("Output File List :", "出力ファイル一覧 :"), this));
     listColumn->addWidget(names_);
     listRow->addLayout(listColumn);
     auto* editButtons = new QVBoxLayout;
@@ -116,8 +116,8 @@ COutputDlg::COutputDlg(CPanelDlg& panel, QWidget* parent)
     listRow->addLayout(editButtons);
     layout->addLayout(listRow);
     auto* buttons = new QHBoxLayout;
-    auto* output = new QPushButton(QStringLiteral("Output"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* output = new QPushButton(PanelUiText("Output", "出力"), this);
+    auto* cancel = new QPushButton(PanelUiText("Cancel", "キャンセル"), this);
     gui::setControlId(output, gui::IDOK);
     gui::setControlId(cancel, gui::IDCANCEL);
     output->setDefault(true);

@@ -9,7 +9,7 @@
 #include "panel/CReturnOriginDlg.h"
 #include "panel/CSelectMachineDlg.h"
 #include "panel/PanelHandOverReceiver.h"
-#include "panel/PanelStrings.h"
+#include "panel/PanelUiText.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 #include <exception>
 
@@ -76,7 +78,7 @@ T* withId(T* widget, int id)
 
 CPanelDlg::CPanelDlg(CPanelApp& app, QWidget* parent) : QDialog(parent), app_(app)
 {
-    setWindowTitle(QStringLiteral("Velmor Alder Panel"));
+    setWindowTitle(PanelUiText("Velmor Alder Panel", "Velmor Alder 操作パネル"));
     unit_ = app_.settings.unit;
     modelId_ = app_.settings.modelId;
     printerName_ = app_.settings.printerName;
@@ -119,7 +121,7 @@ void CPanelDlg::build()
     auto* units = withId(new QComboBox(this), IDC_UNIT);
     units->addItems({text(1110), text(1111), text(1112)});
     display->addWidget(units, 1, 3);
-    auto* spindle = withId(new QPushButton(QStringLiteral("Spindle"), this), IDC_SPINDLE);
+    auto* spindle = withId(new QPushButton(PanelUiText("Spindle", "スピンドル"), this), IDC_SPINDLE);
     spindle->setCheckable(false);
     display->addWidget(spindle, 2, 3);
     layout->addLayout(display);
@@ -137,17 +139,19 @@ void CPanelDlg::build()
     }
     middle->addLayout(pad);
     auto* choices = new QVBoxLayout;
-    const std::pair<int, const char*> steps[] = {{IDC_STEP_1, "1step"}, {IDC_STEP_10, "10steps"}, {IDC_STEP_100, "100steps"}};
+    const std::tuple<int, const char*, const char*> steps[] = {
+        {IDC_STEP_1, "1step", "1ステップ"}, {IDC_STEP_10, "10steps", "10ステップ"}, {IDC_STEP_100, "100steps", "100ステップ"}};
     auto* stepGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        auto* radio = withId(new QRadioButton(QString::fromLatin1(steps[i].second), this), steps[i].first);
+        const auto& [id, english, japanese] = steps[i];
+        auto* radio = withId(new QRadioButton(PanelUiText(english, japanese), this), id);
         stepGroup->addButton(radio);
         choices->addWidget(radio);
         connect(radio, &QRadioButton::clicked, this, [this, i] { stepChoice_ = i; });
     }
     auto* speedGroup = new QButtonGroup(this);
-    auto* low = withId(new QRadioButton(QStringLiteral("Low Speed"), this), IDC_LOW_SPEED);
-    auto* high = withId(new QRadioButton(QStringLiteral("High Speed"), this), IDC_HIGH_SPEED);
+    auto* low = withId(new QRadioButton(PanelUiText("Low Speed", "低速"), this), IDC_LOW_SPEED);
+    auto* high = withId(new QRadioButton(PanelUiText("High Speed", "高速"), this), IDC_HIGH_SPEED);
     speedGroup->addButton(low);
     speedGroup->addButton(high);
     choices->addWidget(low);
@@ -160,26 +164,26 @@ void CPanelDlg::build()
     auto* moveRow = new QHBoxLayout;
     auto* moveTarget = withId(new QComboBox(this), IDC_MOVE_TARGET);
     moveTarget->addItems({text(1120), text(1121), text(1122), text(1123), text(1124), text(1125)});
-    moveRow->addWidget(withId(new QLabel(QStringLiteral("To"), this), IDC_TO));
+    moveRow->addWidget(withId(new QLabel(PanelUiText("To", "移動先"), this), IDC_TO));
     moveRow->addWidget(moveTarget);
-    moveRow->addWidget(withId(new QPushButton(QStringLiteral("Move"), this), IDC_MOVE));
+    moveRow->addWidget(withId(new QPushButton(PanelUiText("Move", "移動"), this), IDC_MOVE));
     layout->addLayout(moveRow);
 
-    auto* reference = withId(new QGroupBox(QStringLiteral("Reference-Point Settings"), this), IDC_REFERENCE_GROUP);
+    auto* reference = withId(new QGroupBox(PanelUiText("Reference-Point Settings", "原点の設定"), this), IDC_REFERENCE_GROUP);
     auto* referenceRow = new QHBoxLayout(reference);
     auto* setTarget = withId(new QComboBox(reference), IDC_SET_TARGET);
     setTarget->addItems({text(1120), text(1121), text(1122), text(1123), text(1124)});
-    referenceRow->addWidget(withId(new QLabel(QStringLiteral("Set the"), reference), 1048));
+    referenceRow->addWidget(withId(new QLabel(PanelUiText("Set the", "現在の位置を"), reference), 1048));
     referenceRow->addWidget(setTarget);
-    referenceRow->addWidget(withId(new QLabel(QStringLiteral("here"), reference), 1050));
-    referenceRow->addWidget(withId(new QPushButton(QStringLiteral("Set"), reference), IDC_SET));
+    referenceRow->addWidget(withId(new QLabel(PanelUiText("here", "に"), reference), 1050));
+    referenceRow->addWidget(withId(new QPushButton(PanelUiText("Set", "設定"), reference), IDC_SET));
     layout->addWidget(reference);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(withId(new QPushButton(QStringLiteral("Select Machine..."), this), IDC_SELECT_MACHINE));
-    buttons->addWidget(withId(new QPushButton(QStringLiteral("Return to origin..."), this), IDC_RETURN_ORIGIN));
-    buttons->addWidget(withId(new QPushButton(QStringLiteral("Output..."), this), IDC_OUTPUT));
-    buttons->addWidget(withId(new QPushButton(QStringLiteral("Close"), this), IDOK));
+    buttons->addWidget(withId(new QPushButton(PanelUiText("Select Machine...", "機種の選択..."), this), IDC_SELECT_MACHINE));
+    buttons->addWidget(withId(new QPushButton(PanelUiText("Return to origin...", "原点復帰..."), this), IDC_RETURN_ORIGIN));
+    buttons->addWidget(withId(new QPushButton(PanelUiText("Output...", "出力..."), this), IDC_OUTPUT));
+    buttons->addWidget(withId(new QPushButton(PanelUiText("Close", "閉じる"), this), IDOK));
     layout->addLayout(buttons);
 
     connect(spindle, &QPushButton::clicked, this, &CPanelDlg::onSpindle);

@@ -1,6 +1,6 @@
 #include "panel/CProgressDlg.h"
 
-#include "panel/PanelStrings.h"
+#include "panel/PanelUiText.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
@@ -29,7 +29,7 @@ CProgressDlg::CProgressDlg(QWidget* owner, int captionId, bool cancelAllowed)
     gui::setControlId(bar_, IDC_PROGRESS);
     percent_ = new QLabel(QStringLiteral("0 %"), this);
     gui::setControlId(percent_, IDC_PERCENT);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(PanelUiText("Cancel", "キャンセル"), this);
     gui::setControlId(cancel, gui::IDCANCEL);
     layout->addWidget(status_);
     layout->addWidget(bar_);

@@ -1,7 +1,7 @@
 #include "panel/CSelectMachineDlg.h"
 
 #include "panel/CPanelApp.h"
-#include "panel/PanelStrings.h"
+#include "panel/PanelUiText.h"
 
 #include "panel/DialogButtons.h"
 
@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 constexpr int kIdsReady = 100;
@@ -29,21 +31,23 @@ constexpr int kHazelId = 11;
 CSelectMachineDlg::CSelectMachineDlg(CPanelApp& app, int modelId, std::string printerName, QWidget* parent)
     : QDialog(parent), app_(app), modelId_(modelId), openedModelId_(modelId), printerName_(std::move(printerName))
 {
-    setWindowTitle(QStringLiteral("Select Machine"));
+    setWindowTitle(PanelUiText("Select Machine", "機種の選択"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto* model = new QComboBox(this);
     gui::setControlId(model, IDC_MODEL);
     auto* printer = new QComboBox(this);
     gui::setControlId(printer, IDC_PRINTER);
-    form->addRow(QStringLiteral("&Model Name :"), model);
-    form->addRow(QStringLiteral("Printer &Name :"), printer);
-    const std::pair<int, const char*> details[] = {
-        {IDC_STATUS, "Status :"}, {IDC_TYPE, "Type :"}, {IDC_LOCATION, "Location :"}, {IDC_COMMENT, "Comments :"}};
-    for (const auto& [id, label] : details) {
+    form->addRow(PanelUiText("&Model Name :", "機種名(&M) :"), model);
+    form->addRow(PanelUiText("Printer &Name :", "プリンタ名(&N) :"), printer);
+    const std::tuple<int, const char*, const char*> details[] = {{IDC_STATUS, "Status :", "状態 :"},
+                                                                  {IDC_TYPE, "Type :", "種類 :"},
+                                                                  {IDC_LOCATION, "Location :", "場所 :"},
+                                                                  {IDC_COMMENT, "Comments :", "コメント :"}};
+    for (const auto& [id, english, japanese] : details) {
         auto* value = new QLabel(this);
         gui::setControlId(value, id);
-        form->addRow(QString::fromLatin1(label), value);
+        form->addRow(PanelUiText(english, japanese), value);
     }
     layout->addLayout(form);
     QPushButton* ok = nullptr;

@@ -1,4 +1,5 @@
 #include "panel/DialogButtons.h"
+#include "panel/PanelUiText.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/gui/DialogResult.h"
@@ -10,8 +11,8 @@
 void addOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel)
 {
     auto* buttons = new QHBoxLayout;
-    ok = new QPushButton(QStringLiteral("OK"), dialog);
-    cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    ok = new QPushButton(PanelUiText("OK", "OK"), dialog);
+    cancel = new QPushButton(PanelUiText("Cancel", "キャンセル"), dialog);
     gui::setControlId(ok, gui::IDOK);
     gui::setControlId(cancel, gui::IDCANCEL);
     ok->setDefault(true);

@@ -1,5 +1,8 @@
 #include "panel/PanelStrings.h"
 
+#include "platform/Registry.h"
+
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -24,17 +27,17 @@ const std::unordered_map<int, Text>& table()
         {1100, {"mm", nullptr}},
         {1101, {"inch", nullptr}},
         {1102, {"step", nullptr}},
-        {1110, {"millimeter", nullptr}},
+        {1110, {"millimeter", "ミリメートル"}},
         {1111, {"inch", nullptr}},
         {1112, {"step", nullptr}},
-        {1120, {"X Origin", nullptr}},
-        {1121, {"Y Origin", nullptr}},
-        {1122, {"Z Origin", nullptr}},
-        {1123, {"XY Origin", nullptr}},
-        {1124, {"XYZ Origin", nullptr}},
-        {1125, {"Specified Point", nullptr}},
-        {1200, {"Machine Coordinate", nullptr}},
-        {1201, {"User Coordinate", nullptr}},
+        {1120, {"X Origin", "X原点"}},
+        {1121, {"Y Origin", "Y原点"}},
+        {1122, {"Z Origin", "Z原点"}},
+        {1123, {"XY Origin", "XY原点"}},
+        {1124, {"XYZ Origin", "XYZ原点"}},
+        {1125, {"Specified Point", "ユーザー原点"}},
+        {1200, {"Machine Coordinate", "機械座標"}},
+        {1201, {"User Coordinate", "ユーザー座標"}},
         {1300, {"All Files (*.*)|*.*|", nullptr}},
         {1301, {"Milling data (*.prn)|*.prn|", nullptr}},
         {3000, {"A required file was not found.\nPlease reinstall.", "必要なファイルが見つかりませんでした。\n再インストールしてください。"}},
@@ -81,9 +84,24 @@ int PanelLanguage()
     return g_language;
 }
 
-int PanelLanguageForLocale(const std::string& localeName)
+int PanelLanguageOfMainProgram(platform::Registry& registry, const std::filesystem::path& programFolder)
 {
-    return localeName.rfind("ja", 0) == 0 ? kLanguageJapanese : kLanguageEnglish;
+    const std::string key = "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System";
+    std::uint32_t lang = kLanguageJapanese;
+    if (registry.getDword(platform::Hive::CurrentUser, key, "lang", lang) != platform::RegistryStatus::Ok)
+        (void)registry.getDword(platform::Hive::LocalMachine, key, "lang", lang);
+    if (lang == static_cast<std::uint32_t>(kLanguageJapanese))
+        return kLanguageJapanese;
+    // The main program stays Japanese when the texts of the chosen language are not installed.
+    std::error_code error;
+    const bool installed =
+        std::filesystem::exists(programFolder / "lang" / ("CarvonaLoc_" + std::to_string(lang) + ".txt"), error);
+    return installed ? kLanguageEnglish : kLanguageJapanese;
+}
+
+const char* PanelUiChoice(const char* english, const char* japanese)
+{
+    return g_language == kLanguageJapanese ? japanese : english;
 }
 
 std::string FillText(std::string text, const std::string& first, const std::string& second)

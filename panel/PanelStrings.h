@@ -1,9 +1,14 @@
-// The panel's string table: id to English and Japanese text; the language follows the system
-// locale (Japanese for a "ja" locale, English otherwise). Messages are shown by id with "%1" and
-// "%2" filled in.
+// The panel's string table: id to English and Japanese text; the language is the one the main
+// program shows (its "lang" setting: Japanese unless that names a language whose texts are
+// installed). Messages are shown by id with "%1" and "%2" filled in.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+namespace platform {
+class Registry;
+}
 
 inline constexpr int kLanguageEnglish = 1033;
 inline constexpr int kLanguageJapanese = 1041;
@@ -14,7 +19,12 @@ inline constexpr int kLanguageJapanese = 1041;
 /// The language of PanelText: kLanguageEnglish or kLanguageJapanese.
 void SetPanelLanguage(int languageId);
 [[nodiscard]] int PanelLanguage();
-/// The language for a locale name such as "ja_JP.UTF-8" or "de_DE".
-[[nodiscard]] int PanelLanguageForLocale(const std::string& localeName);
+/// The language the main program shows: its "lang" value (the user's, else the machine's) when
+/// the main program's texts for it are installed in `programFolder`/lang, else Japanese, the
+/// main program's own language. English for any language other than Japanese.
+[[nodiscard]] int PanelLanguageOfMainProgram(platform::Registry& registry,
+                                             const std::filesystem::path& programFolder);
+/// A window text in the current language: `english` or `japanese` (UTF-8).
+[[nodiscard]] const char* PanelUiChoice(const char* english, const char* japanese);
 /// `text` with "%1" and "%2" replaced by `first` and `second`.
 [[nodiscard]] std::string FillText(std::string text, const std::string& first, const std::string& second = {});

@@ -12,7 +12,9 @@
 #include "platform/Registry.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <clocale>
 
@@ -28,9 +30,16 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     gui::MnemonicLabels::install();
     std::setlocale(LC_NUMERIC, "C"); // numbers in commands and fields always with a point
-    SetPanelLanguage(PanelLanguageForLocale(QLocale::system().name().toStdString()));
 
     platform::Registry registry;
+    // One language per program, the one the main program shows; Qt's own dialogs and buttons
+    // (file choosers, message-box buttons) follow it.
+    SetPanelLanguage(PanelLanguageOfMainProgram(registry, platform::programFolder()));
+    QTranslator qtTexts;
+    if (PanelLanguage() == kLanguageJapanese &&
+        qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qt", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     gui::QtMessageService messages;
     gui::QtFileService files;
     const std::filesystem::path dataFolder =

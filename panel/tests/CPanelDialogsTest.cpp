@@ -1,5 +1,5 @@
-// The panel's smaller dialogs headless: Move to a typed point with its field checks, and
-// Select Machine against the tests' print server.
+// The panel's smaller dialogs headless: Move to a typed point with its field checks, Select
+// Machine against the tests' print server, and the language the panel takes from the main program.
 #include "panel/tests/PanelTestSupport.h"
 
 #include "panel/CExprEdit.h"
@@ -8,7 +8,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+
+#include <fstream>
+#include <optional>
 
 namespace {
 
@@ -143,13 +147,49 @@ TEST_F(CPanelDialogsTest, SelectMachineWithoutQueuesIsCancelled)
     EXPECT_EQ(shownTexts(), (std::vector<QString>{"Cannot get driver information."}));
 }
 
-TEST(PanelStringsTest, LanguageFollowsTheLocale)
+TEST_F(CPanelDialogsTest, OneLanguageAsTheMainProgramShowsIt)
 {
-    EXPECT_EQ(PanelLanguageForLocale("ja_JP"), kLanguageJapanese);
-    EXPECT_EQ(PanelLanguageForLocale("de_DE"), kLanguageEnglish);
+    // The main program's "lang": Japanese unless it names a language whose texts are installed.
+    const std::string key = "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System";
+    const fs::path program = folder.path() / "bin";
+    fs::create_directories(program / "lang");
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> user, machine;
+        bool englishTexts;
+        int language;
+    };
+    const Case cases[] = {
+        {"no setting", std::nullopt, std::nullopt, true, kLanguageJapanese},
+        {"English without its texts", 1033u, std::nullopt, false, kLanguageJapanese},
+        {"English from the machine", std::nullopt, 1033u, true, kLanguageEnglish},
+        {"the user's Japanese over the machine's English", 1041u, 1033u, true, kLanguageJapanese},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::Registry hives(folder.path() / (std::string(c.what) + ".user.reg"),
+                                 folder.path() / (std::string(c.what) + ".machine.reg"));
+        if (c.user)
+            ASSERT_EQ(hives.setDword(platform::Hive::CurrentUser, key, "lang", *c.user), platform::RegistryStatus::Ok);
+        if (c.machine)
+            ASSERT_EQ(hives.setDword(platform::Hive::LocalMachine, key, "lang", *c.machine), platform::RegistryStatus::Ok);
+        fs::remove(program / "lang" / "CarvonaLoc_1033.txt");
+        if (c.englishTexts)
+            std::ofstream(program / "lang" / "CarvonaLoc_1033.txt") << "43035\tUntitled\n";
+        EXPECT_EQ(PanelLanguageOfMainProgram(hives, program), c.language);
+    }
+
+    // In Japanese the windows and the messages are Japanese; names and units stay.
     SetPanelLanguage(kLanguageJapanese);
+    startApp();
+    CPanelDlg panel(*app);
+    EXPECT_EQ(panel.windowTitle(), "Velmor Alder 操作パネル");
+    EXPECT_EQ(gui::control<QPushButton>(&panel, CPanelDlg::IDC_SELECT_MACHINE)->text(), "機種の選択...");
+    EXPECT_EQ(gui::control<QComboBox>(&panel, CPanelDlg::IDC_COORDINATES)->itemText(0), "機械座標");
     EXPECT_EQ(PanelText(3002), "出力に失敗しました。");
-    EXPECT_EQ(PanelText(1200), "Machine Coordinate") << "no Japanese text: the English one";
+    EXPECT_EQ(PanelText(1100), "mm");
+    CSelectMachineDlg select(*app, 11, kQueue);
+    EXPECT_EQ(select.windowTitle(), "機種の選択");
     SetPanelLanguage(kLanguageEnglish);
     EXPECT_EQ(FillText(PanelText(3101), "0.00", "203.20"), "Please enter a number between 0.00 and 203.20.");
 }

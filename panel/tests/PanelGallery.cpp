@@ -53,7 +53,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path out = argv[1];
-    SetPanelLanguage(kLanguageEnglish);
+    // As a new user sees it: in the main program's language, Japanese.
+    SetPanelLanguage(kLanguageJapanese);
     platform::test::TestPrintServer server;
     if (!server.running() || !server.addQueue("Alder-1", "Velmor Alder Driver") ||
         !server.addQueue("Hazel-2", "Velmor Hazel Driver")) {
