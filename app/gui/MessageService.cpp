@@ -1,7 +1,9 @@
 // Message boxes: the gate around every box, and the Qt box with the program's button sets.
 #include "app/gui/MessageService.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <vector>
 
@@ -35,6 +37,14 @@ int QtMessageService::show(QWidget* parent, const QString& text, const QString& 
     QMessageBox box(shownOwner(parent));
     box.setWindowTitle(caption);
     box.setText(text);
+    // A box narrower than its caption has the caption cut by the window manager ("Carvo… 1.30"):
+    // the box is made at least as wide as the caption with the title bar's buttons beside it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        constexpr int kTitleBarRoomPx = 140;
+        const int wanted = box.fontMetrics().horizontalAdvance(caption) * 5 / 4 + kTitleBarRoomPx;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR:
         box.setIcon(QMessageBox::Critical);
