@@ -120,6 +120,21 @@ std::unique_ptr<CCalcRunner> CCarvonaDoc::makeRunner()
             };
         }
     }
+    // The tolerance a surface file is read with is remembered; reading it again takes the one
+    // given without asking, and keeps the clamp answer the job already has.
+    environment.askTolerance = [self, ask = std::move(environment.askTolerance)](double& tolerance) {
+        if (self->m_forcedToleranceMm)
+            tolerance = *self->m_forcedToleranceMm;
+        else if (ask && !ask(tolerance))
+            return false;
+        self->m_dSurfaceToleranceMm = tolerance;
+        return true;
+    };
+    if (environment.askClamp) {
+        environment.askClamp = [self, ask = std::move(environment.askClamp)](int machineId, bool& noShift) {
+            return self->m_forcedToleranceMm.has_value() || ask(machineId, noShift);
+        };
+    }
     return std::make_unique<CCalcRunner>(std::move(environment));
 }
 

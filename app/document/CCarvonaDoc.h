@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,12 @@ public:
     void SetRunnerFactory(std::function<std::unique_ptr<CCalcRunner>()> factory) { m_runnerFactory = std::move(factory); }
     /// A runner of this document's: the factory's, else one with the document's boxes and view.
     [[nodiscard]] std::unique_ptr<CCalcRunner> MakeCalcRunner();
+    /// The surface-to-polygon tolerance (mm, of the model as loaded) of a job imported in this
+    /// run from a 3DM or IGES file; 0 for any other job, whose surfaces cannot be read again.
+    [[nodiscard]] double SurfaceToleranceMm() const { return m_strSurfaceSource.empty() ? 0.0 : m_dSurfaceToleranceMm; }
+    /// Reads the job's surface file again at `toleranceMm` into the job's model, asking nothing;
+    /// the job's settings stay. False when there is no such file or the import failed.
+    virtual bool ReimportSurfaces(double toleranceMm);
 
     // ---- Open, import and save ----
     /// Opens a project or imports a model; an empty path asks with the open dialog.
@@ -378,6 +385,11 @@ public:
     bool m_bDetailTreeFocused = false;
     std::int32_t m_bCloseAllowed = 1;
     bool m_bImportedNotSaved = false;
+    /// The 3DM or IGES file of the job and the tolerance it was turned into polygons with.
+    std::string m_strSurfaceSource;
+    double m_dSurfaceToleranceMm = 0.0;
+    /// Set while the surfaces are read again: the import takes it without asking.
+    std::optional<double> m_forcedToleranceMm;
     bool m_bClosing = false;
     CModelView* m_pView = nullptr;
     std::int32_t m_nViewPreset = 3;

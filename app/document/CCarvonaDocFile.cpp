@@ -346,6 +346,24 @@ void CCarvonaDoc::replaceJob(std::unique_ptr<TAVFile> job)
     SetMouseMode(0);
     DeleteJobFile();
     m_pTAVFile = std::move(job);
+    m_strSurfaceSource.clear();
+}
+
+bool CCarvonaDoc::ReimportSurfaces(double toleranceMm)
+{
+    if (m_pTAVFile == nullptr || m_strSurfaceSource.empty() || !(toleranceMm > 0.0))
+        return false;
+    std::unique_ptr<CCalcRunner> runner = makeRunner();
+    const double kept = m_dSurfaceToleranceMm;
+    m_forcedToleranceMm = toleranceMm;
+    const bool read = runner->ImportCadModel(this, m_strSurfaceSource, *m_pTAVFile, true);
+    m_forcedToleranceMm.reset();
+    if (!read) {
+        m_dSurfaceToleranceMm = kept;
+        return false;
+    }
+    m_bModified = true;
+    return true;
 }
 
 void CCarvonaDoc::failOpen()
@@ -464,12 +482,16 @@ bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::strin
 bool CCarvonaDoc::importModel(std::unique_ptr<TAVFile> job, const std::string& path, const std::string& resolved)
 {
     std::unique_ptr<CCalcRunner> runner = makeRunner();
+    m_dSurfaceToleranceMm = 0.0;
     if (!runner->ImportCadModel(this, resolved, *job, true)) {
         failOpen();
         return false;
     }
     m_bImportedNotSaved = true;
     replaceJob(std::move(job));
+    const int importType = GetCadImportType(resolved);
+    if (importType == 1 || importType == 2)
+        m_strSurfaceSource = resolved;
     WithViewContext([&] {
         if (TAVModel* model = m_pTAVFile->GetModel(); model != nullptr)
             (void)model->CreateAISObject(0.0);

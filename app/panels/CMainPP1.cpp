@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -60,6 +61,21 @@ constexpr double kFullScaleTolerance = 1e-7;
 constexpr double kFlatMm = 1e-9;
 /// Kept and edited sizes this close are unchanged (mm, or percent).
 constexpr double kUnchangedSize = 0.005;
+/// The coarsest surface-to-polygon distance the import offers (mm): a scaled model whose
+/// polygons lie farther from its surfaces than this is offered to be read again.
+constexpr double kCoarsestSurfaceToleranceMm = 0.1;
+/// A size change by more than this factor fits the model into the view again.
+constexpr double kFitAfterFactor = 2.0;
+constexpr double kFitMargin = 10.0;
+constexpr const char* kFinerSurfacesQuestion =
+    "このモデルの曲面は、最大距離 %s mm のポリゴンで近似して読み込まれました。\n"
+    "%s 倍に拡大したため、最大距離は %s mm になり、丸い形が角張ります。\n"
+    "拡大した大きさで曲面を近似し直しますか？";
+/// Below this every size field shows 0.00 (mm).
+constexpr double kShownAsZeroMm = 0.005;
+constexpr const char* kTooSmallToShow =
+    "モデルが小さすぎるため、大きさが 0.00 と表示されます（X %s × Y %s × Z %s mm）。\n"
+    "X、Y、Z に仕上がりの大きさを入力してください。";
 /// The fields' names in the range messages.
 constexpr std::array<const char*, 3> kAxisNames{"X", "Y", "Z"};
 
@@ -853,8 +869,73 @@ void CMainPP1::OnEnKillFocusSize(int axis)
     m_pDocument->SetModifiedFlag();
     if (m_pDocument->GetStepIndex() > 3)
         m_pDocument->SetStepIndex(3);
+    const double largestBefore = largestExtentMm();
     ApplyAxisValue(axis, values[axis]);
     ApplyOrientation(axis);
+    SaveEditTexts();
+    AfterSizeChange(largestBefore);
+}
+
+void CMainPP1::warnIfTooSmallToShow()
+{
+    // A model whose every extent shows as 0.00 (a file drawn in metres, say) would look empty
+    // and its size fields say nothing: the actual size is told, and where to give the real one.
+    const TAVMillingEnv* milling = env();
+    if (milling == nullptr || m_pDocument == nullptr || m_pDocument->m_bClosing)
+        return;
+    const TPMVec3D size = milling->GetCurrentSize();
+    const double largest = std::max({size.x, size.y, size.z});
+    if (!(largest < kShownAsZeroMm) || !(largest > 0.0))
+        return;
+    (void)BusyMessageBox(QString::fromStdString(
+        platform::formatC(kTooSmallToShow, platform::formatC("%g", size.x).c_str(), platform::formatC("%g", size.y).c_str(),
+                          platform::formatC("%g", size.z).c_str())));
+}
+
+double CMainPP1::largestExtentMm() const
+{
+    const TAVMillingEnv* milling = env();
+    if (milling == nullptr)
+        return 0.0;
+    const TPMVec3D size = milling->GetCurrentSize();
+    return std::max({size.x, size.y, size.z});
+}
+
+void CMainPP1::AfterSizeChange(double largestBeforeMm)
+{
+    TAVMillingEnv* milling = env();
+    if (milling == nullptr || m_pDocument == nullptr)
+        return;
+    const double largest = largestExtentMm();
+    // A model made many times larger (or smaller) would fill the view or vanish from it.
+    if (largestBeforeMm > 0.0 && largest > 0.0 &&
+        (largest > kFitAfterFactor * largestBeforeMm || largest * kFitAfterFactor < largestBeforeMm))
+        m_pDocument->FitViewWithMargin(kFitMargin);
+
+    const double tolerance = m_pDocument->SurfaceToleranceMm();
+    if (!(tolerance > 0.0))
+        return;
+    double scale = 0.0;
+    for (int i = 0; i < 3; ++i)
+        scale = std::max(scale, milling->GetScaleRatio(i) / 100.0);
+    if (!(tolerance * scale > kCoarsestSurfaceToleranceMm) || scale <= m_dKeptPolygonsScale)
+        return;
+    const std::string question = platform::formatC(kFinerSurfacesQuestion, platform::formatC("%.4g", tolerance).c_str(),
+                                                   platform::formatC("%.4g", scale).c_str(),
+                                                   platform::formatC("%.4g", tolerance * scale).c_str());
+    if (BusyMessageBox(QString::fromStdString(question), gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::IDYES) {
+        m_dKeptPolygonsScale = scale;
+        return;
+    }
+    // Read at the tolerance that gives, at this size, the distance the user chose on import.
+    {
+        panels::WaitCursor wait;
+        if (!m_pDocument->ReimportSurfaces(tolerance / scale)) {
+            m_dKeptPolygonsScale = scale;
+            return;
+        }
+    }
+    ApplyOrientation(-1);
     SaveEditTexts();
 }
 
@@ -909,9 +990,11 @@ bool CMainPP1::CommitSizeEdits()
     for (int i = 0; i < 3; ++i)
         lengths[i] = milling->GetScaleLength(GetLoadedAxis(i));
     if (ValidateAll(lengths) && m_pDocument->ConfirmClearPaths(nullptr, /*clearOnYes=*/true) != gui::IDNO) {
+        const double largestBefore = largestExtentMm();
         ApplyOrientation(-1);
         m_pDocument->SetModifiedFlag();
         SaveEditTexts();
+        AfterSizeChange(largestBefore);
         return true;
     }
     restore();
@@ -937,6 +1020,7 @@ void CMainPP1::UpdatePage(bool reset)
         return;
     TAVModel* model = file->GetModel();
     if (reset) {
+        m_dKeptPolygonsScale = 1.0;
         const TPMBox3D loaded = model->GetTriMdl().GetBox3D();
         milling->SetCurrentSize(TPMVec3D(loaded.GetRange(0), loaded.GetRange(1), loaded.GetRange(2)));
         m_pScaleMode->setChecked(false);
@@ -975,6 +1059,7 @@ void CMainPP1::UpdatePage(bool reset)
         RefreshSizeEdits();
         milling->SetFileOpend(true);
         milling->ChangeModelStatus(true);
+        warnIfTooSmallToShow();
     } else {
         m_pKeepRatio->setChecked(milling->GetFixRatio() != 0);
         m_pScaleMode->setChecked(milling->GetScaleType() != 0);

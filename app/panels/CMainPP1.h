@@ -99,6 +99,10 @@ public:
     bool CheckWithinWorkArea();
     bool CommitSizeEdits();
     void SetTopFace(int face);
+    /// After an accepted size change: a surface model made larger than its polygons allow is
+    /// offered to be read again at the new size (once per scale), and a size that changed a
+    /// lot is fitted into the view. `largestBeforeMm` is the largest extent before the change.
+    void AfterSizeChange(double largestBeforeMm);
 
     [[nodiscard]] int Face() const { return m_nFace; }
     [[nodiscard]] int Rotation() const;
@@ -109,6 +113,8 @@ private:
     [[nodiscard]] QLineEdit* sizeEdit(int axis) const { return m_pSizes.at(static_cast<std::size_t>(axis)); }
     [[nodiscard]] bool scaleMode() const;
     [[nodiscard]] bool keepRatio() const;
+    [[nodiscard]] double largestExtentMm() const;
+    void warnIfTooSmallToShow();
     void setFace(int face);
     void focusEdit(int axis);
     void restoreEdit(int axis);
@@ -131,5 +137,7 @@ private:
     std::array<QString, 3> m_savedTexts;
     bool m_bKillFocusGuard = false;
     bool m_bRangeMessage = false;
+    /// The largest scale (times the loaded size) at which the user kept the loaded polygons.
+    double m_dKeptPolygonsScale = 1.0;
     TimerStarter m_startTimer;
 };

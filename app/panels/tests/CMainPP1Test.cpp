@@ -1,7 +1,8 @@
 // The "1st" page headless: which loaded axis each orientation shows, scaling with and without
 // kept proportions, leaving without a real change, refused sizes told once by field, back to the
-// loaded size, the start orientation of the jewellery units, the rotary unit's limits in inches
-// and a flat model.
+// loaded size, surface models read again when scaled beyond their polygons, a model too small
+// to show its size, the start orientation of the jewellery units, the rotary unit's limits in
+// inches and a flat model.
 #include "app/panels/CMainPP1.h"
 
 #include "app/gui/ControlMap.h"
@@ -36,6 +37,18 @@ const std::string kPathQuestion = "設定が変わったため、作成済みの
 class StepPage : public CPanelPage {
 public:
     StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+};
+
+/// A document whose surfaces are "read again" by recording the tolerance asked for.
+class SurfaceDocument : public app::test::PanelDocument {
+public:
+    bool ReimportSurfaces(double toleranceMm) override
+    {
+        reimports.push_back(toleranceMm);
+        m_dSurfaceToleranceMm = toleranceMm;
+        return true;
+    }
+    std::vector<double> reimports;
 };
 
 class CMainPP1Test : public testing::Test {
@@ -141,7 +154,7 @@ protected:
 
     app::test::ProgramRig env;
     CTAVdbCuttingDB db;
-    app::test::PanelDocument document;
+    SurfaceDocument document;
     QStackedWidget host;
     CPanelSet set;
     CMainPP1* page = nullptr;
@@ -246,6 +259,52 @@ TEST_F(CMainPP1Test, ARefusedSizeIsToldOnceWithItsFieldAndTheUserMayLeaveIt)
     ASSERT_EQ(env.texts().size(), before + 2);
     EXPECT_EQ(env.texts().back().rfind("Z の値 400.00 (mm) は範囲外です。", 0), 0u) << env.texts().back();
     EXPECT_EQ(field(2)->text(), "5000.00");
+}
+
+TEST_F(CMainPP1Test, ASurfaceModelScaledBeyondItsPolygonsIsOfferedToBeReadAgain)
+{
+    // Imported from a surface file with polygons at most 0.05 mm off the surfaces.
+    const auto surfaceJob = [this](double x, double y, double z) {
+        loadModel(x, y, z);
+        document.m_strSurfaceSource = "/models/part.igs";
+        document.m_dSurfaceToleranceMm = 0.05;
+    };
+    surfaceJob(20, 30, 10);
+    type(0, "40"); // twice: 0.1 mm, as coarse as the import offers
+    EXPECT_TRUE(env.texts().empty());
+    env.messages.script({gui::IDNO});
+    type(0, "100"); // five times: 0.25 mm
+    ASSERT_EQ(env.texts().size(), 1u);
+    EXPECT_EQ(env.texts().back(), "このモデルの曲面は、最大距離 0.05 mm のポリゴンで近似して読み込まれました。\n"
+                                  "5 倍に拡大したため、最大距離は 0.25 mm になり、丸い形が角張ります。\n"
+                                  "拡大した大きさで曲面を近似し直しますか？");
+    type(0, "90");
+    EXPECT_EQ(env.texts().size(), 1u) << "kept at five times: not asked again below it";
+    EXPECT_TRUE(document.reimports.empty());
+
+    // A model imported tiny and scaled up 790 times is read again at 0.05 / 790 mm.
+    surfaceJob(0.1, 0.15, 0.05);
+    env.messages.script({gui::IDYES});
+    type(0, "79");
+    ASSERT_EQ(document.reimports.size(), 1u);
+    EXPECT_NEAR(document.reimports.front(), 0.05 / 790, 1e-12);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"79.00", "118.50", "39.50"})) << "the size stays";
+    const std::size_t asked = env.texts().size();
+    type(0, "80");
+    EXPECT_EQ(env.texts().size(), asked) << "the new polygons fit the new size";
+
+    // A job from any other file has no surfaces to read again.
+    loadModel(20, 30, 10);
+    type(0, "100");
+    EXPECT_EQ(env.texts().size(), asked);
+}
+
+TEST_F(CMainPP1Test, AModelTooSmallToShowItsSizeSaysSoOnImport)
+{
+    loadModel(0.001, 0.002, 0.001);
+    ASSERT_EQ(env.texts().size(), 1u);
+    EXPECT_EQ(env.texts().front(), "モデルが小さすぎるため、大きさが 0.00 と表示されます（X 0.001 × Y 0.002 × Z 0.001 mm）。\n"
+                                   "X、Y、Z に仕上がりの大きさを入力してください。");
 }
 
 TEST_F(CMainPP1Test, FullScaleGoesBackToTheLoadedSizeOnlyWhenScaled)
