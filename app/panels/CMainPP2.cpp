@@ -51,7 +51,7 @@ constexpr int kIdsBuildFailed = 42954;
 /// Around the processes whose tools cut deeper than their flutes reach.
 const std::string kToolsTooShort = "次の工程は、ツールの刃長より深く削ります。刃のない部分が材料に当たるおそれがあります。\n";
 const std::string kToolsTooShortHelp =
-    "刃長の長いツールをマイツールに登録するか、［詳細］で深さかツールを変えてください。";
+    "刃長の長いツールをマイツールに登録するか、［編集...］で深さかツールを変えてください。";
 constexpr double kZeroMoveMm = 1e-07;
 /// Slack for the decimal eccentric tolerance held in binary.
 constexpr double kEccentricSlackMm = 1e-9;
