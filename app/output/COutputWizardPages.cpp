@@ -211,9 +211,10 @@ COutputWizardPP3::COutputWizardPP3(COutputWizardPS& sheet)
         body->addWidget(button);
         m_pChoices[i] = button;
     }
-    // The two centre origins on their own colours.
-    m_pChoices[0]->setStyleSheet("background-color: rgb(181, 255, 255);");
-    m_pChoices[1]->setStyleSheet("background-color: rgb(156, 231, 231);");
+    // The two centre origins on their own colours: as a band at the button's left edge, since a
+    // whole coloured row reads as a second selection beside the checked one.
+    m_pChoices[0]->setStyleSheet("QRadioButton { border-left: 12px solid rgb(181, 255, 255); padding-left: 4px; }");
+    m_pChoices[1]->setStyleSheet("QRadioButton { border-left: 12px solid rgb(156, 231, 231); padding-left: 4px; }");
     body->addWidget(wrapped("設定したあと、［次へ］をクリックしてください。", this, kIdNote));
 }
 

@@ -44,6 +44,10 @@ bool CPanelSetDetail::SetActive(const std::string& key)
         m_pActive->hide();
     }
     m_pActive = next;
+    // A page is sized when it is made, before it has its final fonts and pictures: it takes
+    // the size its contents need now, so that nothing at its bottom is cut off.
+    next->ensurePolished();
+    next->resize(next->size().expandedTo(next->sizeHint()));
     if (const QWidget* frame = gui::control<QWidget>(m_pParent, kIdFrame)) {
         const QRect inParent(frame->mapTo(m_pParent, QPoint(0, 0)), frame->size());
         next->move(PlaceInFrame(inParent, next->size()));

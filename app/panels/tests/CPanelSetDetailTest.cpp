@@ -1,6 +1,6 @@
-// The detail-page container and page base: where a page lands in the frame, the order of leave
-// and show calls, forwarding to the shown page only, lengths in the user's unit, and clearing
-// a page's view guides.
+// The detail-page container and page base: where a page lands in the frame (whole, however small
+// it was made), the order of leave and show calls, forwarding to the shown page only, lengths in
+// the user's unit, and clearing a page's view guides.
 #include "app/panels/CPanelSetDetail.h"
 
 #include "app/gui/ControlMap.h"
@@ -9,7 +9,9 @@
 #include "app/document/tests/JobTestSupport.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@ public:
     void OnViewLButtonUp(const TPMVec3D&, const QPoint&) override { (void)log("up"); }
     void OnViewMouseMove(const TPMVec3D&, const QPoint&) override { (void)log("move"); }
     void OnCuttingDBChanged() override { (void)log("db"); }
+    using CPanelDetail::Body;
     bool allowLeave = true;
 
 private:
@@ -97,6 +100,23 @@ TEST_F(CPanelSetDetailTest, PagesLandHalfAcrossAndThreeQuartersDownTheFrame)
     EXPECT_EQ(a->pos(), QPoint(60, 50));
     EXPECT_TRUE(a->isVisibleTo(&panel));
     EXPECT_FALSE(b->isVisibleTo(&panel));
+}
+
+TEST_F(CPanelSetDetailTest, APageSizedBeforeItsContentsGrewShowsThemWhole)
+{
+    // Sized at 100 x 20 when made; its rows and pictures need more by the time it is shown.
+    auto* tall = new LoggingPage("T", nullptr);
+    for (int row = 0; row < 6; ++row)
+        tall->Body()->addWidget(new QLabel(QString("row %1").arg(row), tall));
+    auto* picture = new QLabel(tall);
+    picture->setFixedSize(150, 40);
+    tall->Body()->addWidget(picture);
+    tall->resize(100, 20);
+    (void)set.AddPage("T", tall);
+    ASSERT_TRUE(set.SetActive("T"));
+    EXPECT_GE(tall->height(), tall->sizeHint().height());
+    EXPECT_GE(tall->width(), 150);
+    EXPECT_EQ(tall->pos(), CPanelSetDetail::PlaceInFrame(frame->geometry(), tall->size()));
 }
 
 TEST_F(CPanelSetDetailTest, ShowingLeavesTheShownPageFirstEvenWhenItIsTheSamePage)
