@@ -24,6 +24,10 @@ constexpr std::size_t kMessageBytes = 1024;
 // The channel's process-wide state, in one place.
 struct Channel {
     std::mutex mutex; // guards the names and the kept objects
+    // Held through each access, which opens the semaphore and the block for itself: letting go
+    // of the channel waits for an access under way, whose handles would otherwise keep the
+    // objects named after the process ends.
+    std::mutex access;
     std::string blockName = "TAVCommon_Mem";
     std::string semaphoreName = "TAVCommon_SemMem";
     platform::SharedMemory keptBlock;
@@ -92,6 +96,7 @@ template <typename Access>
 bool withBlock(bool createWhenMissing, Access access)
 {
     const auto [blockName, semaphoreName] = names();
+    std::lock_guard inProcess(channel().access);
     BlockLock lock(semaphoreName);
     if (lock.refused())
         return false;
@@ -143,6 +148,7 @@ bool TAVCAMCommon::CloseCommonShareMem()
 void TAVCAMCommon::ReleaseCommonShareMem()
 {
     Channel& c = channel();
+    std::lock_guard noAccess(c.access);
     std::lock_guard lock(c.mutex);
     c.keptBlock.close();
     c.keptSemaphore.close();
