@@ -148,6 +148,10 @@ public:
     /// Breaks every level contour where it strays into the material further than the surface
     /// tolerance, onto the exact tool-centre contour. False when a query fails.
     bool KeepContoursOffSurface(IofCutMeshModel& cut);
+    /// Splits every level contour that crosses itself into simple loops: the largest stays,
+    /// and of the others those that bound material or free space of their own (see
+    /// keepsSplitLoop); the slivers of a fold go.
+    void SplitCrossedContours();
     /// Heights of the horizontal faces of all blocks, highest first, one per 0.001; their
     /// count, -2 a block mesh failed, -3 its faces could not be read.
     int GetHorizontalHeights(std::vector<double>& heights);

@@ -8,6 +8,7 @@
 #include "core/engine/InvOffset.h"
 #include "core/engine/IofClFile.h"
 #include "core/engine/IofContactPoint.h"
+#include "core/engine/IofContourLoops.h"
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr double kFinished = 1e9;
 constexpr double kRetryRise = 0.005;
+/// Loops of a level enclosing less than this (mm^2) get no cut zone of their own.
+constexpr double kMinLoopArea = 0.1;
 
 /// One closed loop of line elements through the polyline's points at height z.
 std::unique_ptr<contour::ElemList> LoopOf(const IofHoPolyline& poly, double z, int tag)
@@ -242,11 +245,82 @@ bool InvCamZLScRoughing::CreateContour()
     }
     m_procLog << "##Phase2 Retry End\n";
     m_procLog.Flush();
+    SplitCrossedContours();
     if (!CreateContourMap())
         return false;
     m_procLog << "##Phase3 CreateContourMap End\n";
     m_procLog.Flush();
-    return KeepContoursOffSurface(cut);
+    if (!KeepContoursOffSurface(cut))
+        return false;
+    // Pushing a contour off the surface where two of them touch can fold it again.
+    SplitCrossedContours();
+    return true;
+}
+
+namespace {
+
+/// Whether point p lies inside the closed polygon (even-odd rule).
+bool insideLoop(const std::vector<IofPoint2d>& loop, const IofPoint2d& p)
+{
+    bool inside = false;
+    for (std::size_t k = 0, n = loop.size(); k < n; ++k) {
+        const IofPoint2d& a = loop[k];
+        const IofPoint2d& b = loop[(k + 1) % n];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+/// Whether a loop split off a self-crossing contour bounds material or free space of its own
+/// that the main loop (the largest) does not: free space lies left of every contour, so a
+/// clockwise loop bounds material and a counter-clockwise one free space. Kept: islands of
+/// material inside a free pocket, islands beside the main island, pockets beside the main
+/// pocket. Dropped: the slivers a fold leaves (free space inside an island, material outside
+/// a pocket) and loops that would nest inside the main one with its own meaning.
+bool keepsSplitLoop(const IofContourLoop& main, const IofContourLoop& loop)
+{
+    if (std::fabs(loop.area) < kMinLoopArea)
+        return false;
+    const IofPoint2d& probe = loop.points[loop.points.size() / 2];
+    const bool inside = insideLoop(main.points, probe);
+    if (main.area < 0)
+        return loop.area < 0 && !inside;
+    return loop.area < 0 ? inside : !inside;
+}
+
+} // namespace
+
+void InvCamZLScRoughing::SplitCrossedContours()
+{
+    for (std::size_t level = 0; level < m_levelContours.size(); ++level) {
+        auto* list = m_levelContours[level];
+        if (!list)
+            continue;
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            IofHoPolyline* poly = *it;
+            if (!poly->IsClosed(0.0001))
+                continue;
+            std::vector<IofPoint2d> pts(poly->m_pPoints, poly->m_pPoints + poly->m_nCount);
+            std::vector<IofContourLoop> loops = IofSplitAtSelfCrossings(pts);
+            if (loops.size() < 2)
+                continue;
+            const auto main = std::max_element(loops.begin(), loops.end(), [](const IofContourLoop& a, const IofContourLoop& b) {
+                return std::fabs(a.area) < std::fabs(b.area);
+            });
+            const double z = poly->GetZ();
+            for (const IofContourLoop& loop : loops) {
+                if (&loop == &*main || !keepsSplitLoop(*main, loop))
+                    continue;
+                auto* extra = new IofHoPolyline(z, static_cast<int>(loop.points.size()));
+                extra->SetPoints(loop.points.data(), static_cast<int>(loop.points.size()), static_cast<int>(loop.points.size()));
+                extra->SetBox();
+                it = list->insert(std::next(it), extra);
+            }
+            poly->SetPoints(main->points.data(), static_cast<int>(main->points.size()), static_cast<int>(main->points.size()));
+            poly->SetBox();
+        }
+    }
 }
 
 bool InvCamZLScRoughing::KeepContoursOffSurface(IofCutMeshModel& cut)

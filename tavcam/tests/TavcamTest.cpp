@@ -970,6 +970,91 @@ TEST(TavcamTest, ZLevelRoughingLeavesTheStockWithinOnePitch)
     EXPECT_GT(checked, 1000);
 }
 
+#include "core/engine/tests/TerrainModel.h"
+
+namespace {
+
+/// A triangle model of triangles of nine coordinates each, written as the model file `path`.
+bool writeTriangleModel(const std::string& path, const std::vector<double>& tris)
+{
+    TAVTriSurface surface;
+    for (std::size_t k = 0; k + 9 <= tris.size(); k += 9)
+        surface.AddTriangle(TPMVec3D(tris[k], tris[k + 1], tris[k + 2]), TPMVec3D(tris[k + 3], tris[k + 4], tris[k + 5]),
+                            TPMVec3D(tris[k + 6], tris[k + 7], tris[k + 8]));
+    TAVTriModel model;
+    model.AddTriSurface(surface);
+    return model.WriteModel(path.c_str());
+}
+
+/// The heights of the level moves of a roughing path (cutting moves at one Z), in hundredths.
+std::set<long> levelHeights(const TPMCLPath& path)
+{
+    std::set<long> levels;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        const TPMCLPathElm& e = path.GetElm(i);
+        if (e.GetElmMode() != 550)
+            continue;
+        for (int k = 1; k < e.GetSize(); ++k)
+            if (std::fabs(e.GetPoint(k - 1).z - e.GetPoint(k).z) < 1e-6)
+                levels.insert(std::lround(e.GetPoint(k).z * 100));
+    }
+    return levels;
+}
+
+} // namespace
+
+// Z-level roughing of real models nobody here made, each judged by the exact drop of the tool
+// grown by the allowance on every triangle every 0.05 mm of every cutting move: every level
+// from the top of the model down is cut, and no move comes nearer the model than the
+// allowance less 0.02.
+TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> (*triangles)();
+        std::vector<double> cornerRadii;
+    };
+    const Case cases[] = {
+        // 275,000 triangles, 201 x 171 x 27 mm (840 m of relief at 0.03 mm a metre, 0.5 mm a
+        // sample): near-level slopes where slicing the mesh of the tool-centre surface folds
+        // level contours back over themselves, and two islands that touch.
+        {"a dense terrain", [] { return enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0); }, {0.0}},
+    };
+    constexpr double kAllowance = 0.3, kKept = kAllowance - 0.02, kZPitch = 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> tris = c.triangles();
+        if (tris.empty()) {
+            ADD_FAILURE() << "the model is not installed";
+            continue;
+        }
+        Scratch scratch;
+        ASSERT_TRUE(writeTriangleModel(scratch.file("part.mdl"), tris));
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(scratch.file("part.mdl").c_str()));
+        const TPMBox3D box = model.GetBox3D();
+        const enginetest::TriangleCells cells(tris, 3.0 + kAllowance, 2.0);
+        for (const double r : c.cornerRadii) {
+            SCOPED_TRACE(r);
+            std::filesystem::remove(scratch.file("rough.ycl"));
+            const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
+            ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
+                                              TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)),
+                                              top, bottom, kAllowance));
+            ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0);
+            TPMCLPath path;
+            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough.ycl").c_str()));
+            EXPECT_TRUE(enginetest::keepsClearance(path, cells, 3.0 - r, r, kKept));
+            const std::set<long> levels = levelHeights(path);
+            // The tool's reference point stands r above its tip.
+            for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
+                const auto at = levels.lower_bound(std::lround((z + r) * 100));
+                EXPECT_TRUE(at != levels.end() && *at <= std::lround((z + r) * 100) + 6) << "no level at " << z;
+            }
+        }
+    }
+}
+
 #include "core/strategy/tests/CastPartJob.h"
 
 // The calculation shares its work out to every core it may use; the path must not depend on
