@@ -30,8 +30,8 @@ public:
     void f64(double v) { storeDouble(grow(8), v); }
     void bytes(const void* data, std::size_t n)
     {
-        const auto* b = static_cast<const std::uint8_t*>(data);
-        bytes_.insert(bytes_.end(), b, b + n);
+        if (n != 0)
+            std::memcpy(grow(n), data, n);
     }
     void zeros(std::size_t n) { bytes_.resize(bytes_.size() + n, 0); }
 

@@ -546,8 +546,9 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
         const std::string list = readAll(path("Opt.lst"));
         EXPECT_NE(list.find(c.fault), std::string::npos) << list;
         EXPECT_EQ(readAll(c.outputCl), "earlier CL");
-        if (!c.noEarlierSolid)
+        if (!c.noEarlierSolid) {
             EXPECT_EQ(readAll(c.outputSolid), "earlier solid");
+        }
         for (const auto& entry : fs::directory_iterator(folder_))
             EXPECT_EQ(entry.path().string().find(".writing"), std::string::npos) << entry.path();
     }

@@ -45,13 +45,9 @@ void SpBezier::reverseDirection() {
 int SpBezier::abstractByDefArea(SpBezier& out, const double* range) const {
     const double t0 = range[0], t1 = range[1];
     if (!(t0 < t1) || ns < 1) return -1;
-    int last = -1, first = -1;
-    for (int i = 0; i < ns; ++i) {
-        if (knots[i] < t1 && knots[i + 1] > t0) {
-            if (first < 0) first = i;
-            last = i;
-        }
-    }
+    int first = -1;
+    for (int i = 0; i < ns && first < 0; ++i)
+        if (knots[i] < t1 && knots[i + 1] > t0) first = i;
     if (first < 0) return -1;
     std::vector<double> pts;
     for (int i = 0; i < ns; ++i) {

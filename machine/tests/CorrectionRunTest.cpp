@@ -210,8 +210,9 @@ TEST_F(CorrectionRunTest, MagazineFaults)
         std::filesystem::remove(logFile);
         c.arrange(*this);
         EXPECT_EQ(magazine(), c.result);
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_TRUE(logged(c.line));
+        }
         if (c.result == 11) {
             const auto lines = logLines();
             const auto length = std::find(lines.begin(), lines.end(), c.line);
@@ -306,8 +307,9 @@ TEST_F(CorrectionRunTest, RotaryFaults)
         std::filesystem::remove(logFile);
         c.arrange(*this);
         EXPECT_EQ(rotary(), c.result);
-        if (c.line != nullptr)
+        if (c.line != nullptr) {
             EXPECT_TRUE(logged(c.line));
+        }
     }
 }
 

@@ -213,7 +213,9 @@ TEST(PmVectorSmallSolvers, TwoByTwoAndAcuteAngles) {
         double angle = -7;
         pm_vector__angle_if_acute(a, c.b, &angle, &status);
         EXPECT_EQ(status, c.status);
-        if (c.status == 0) EXPECT_NEAR(angle, c.angle, 1e-15);
+        if (c.status == 0) {
+            EXPECT_NEAR(angle, c.angle, 1e-15);
+        }
     }
 }
 

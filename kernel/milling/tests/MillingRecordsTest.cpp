@@ -321,8 +321,9 @@ TEST(CamPolyline, DisplayOnTheWorkPlaneAndRecord)
         ASSERT_EQ(pts.arraySize(), 3 * (closed ? 5 : 4));
         EXPECT_EQ(pts[3 * 2], 10);
         EXPECT_EQ(pts[3 * 2 + 2], 0);  // flattened
-        if (closed)
+        if (closed) {
             EXPECT_EQ(pts[3 * 4 + 1], pts[1]);
+        }
         shown->ref();
         shown->unref();
     }
