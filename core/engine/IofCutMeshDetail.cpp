@@ -757,6 +757,11 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
     // The point of the exact contour beside q on the side `side` points to: stepped out until
     // the surface lies at or below the height, then bisected. q itself when none is near.
     const auto pushOut = [&](const IofPoint2d& q, const IofPoint2d& side) {
+        // Touching, free space within half the tolerance across leaves the point where it
+        // stands: the tool goes no further in than that, and over a steep wall a move in
+        // that a chord's bend makes would otherwise be chased down to the bisection's step.
+        if (touch && height(add(q, mul(side, tolerance / 2))) <= z)
+            return q;
         double lo = 0, hi = 0;
         for (double step = 0.01; step <= 2.0; step *= 2)
             if (height(add(q, mul(side, step))) <= z) {
@@ -776,6 +781,11 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
     // The mirror image, for a point that stands off: stepped toward the material until the
     // surface reaches the height, then bisected, the point kept on the free side of it.
     const auto pullIn = [&](const IofPoint2d& q, const IofPoint2d& side) {
+        // Where the material is within half the tolerance across, the surface is steeper
+        // there than the tolerance can tell (the foot of a wall, the edge of a cliff beside
+        // nothing): the point is on its contour as it stands.
+        if (height(sub(q, mul(side, tolerance / 2))) > z)
+            return q;
         double lo = 0, hi = 0;
         for (double step = 0.01; step <= 2.0; step *= 2)
             if (height(sub(q, mul(side, step))) > z) {
@@ -786,19 +796,22 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
             }
         if (hi == 0)
             return q;
-        for (int i = 0; i < 30 && hi - lo > 1e-7; ++i) {
+        // Found to an eighth of the tolerance across: on a slope below 60 degrees that is
+        // within a quarter of it upright, and steeper the point only has to touch.
+        for (int i = 0; i < 30 && hi - lo > tolerance / 8; ++i) {
             const double mid = (lo + hi) / 2;
             (height(sub(q, mul(side, mid))) > z ? hi : lo) = mid;
         }
         return sub(q, mul(side, lo));
     };
     // Where the point lies against the exact surface: +1 in the material beyond the tolerance,
-    // -1 off it beyond the tolerance (only when touching; nothing under the tool is off), 0 on.
+    // -1 off it beyond the tolerance (only when touching, and only over the surface: beside a
+    // cliff over nothing the contour has nothing to touch), 0 on.
     const auto where = [&](const IofPoint2d& q) {
         const double h = height(q);
         if (h > z + tolerance)
             return 1;
-        return touch && h < z - tolerance ? -1 : 0;
+        return touch && h > -1e9 && h < z - tolerance ? -1 : 0;
     };
     // Free space lies left of the direction of travel round every contour: inside a
     // counter-clockwise one, outside a clockwise one.
@@ -873,8 +886,8 @@ int IofCutMeshModel::KeepContourOffSurface(IofHoPolyline& contour, double tolera
                 if (off == 0)
                     continue;
                 p = off > 0 ? pushOut(q, side) : pullIn(q, side);
-                // A sample at a cliff's edge (where nothing is under the tool beside it) is
-                // pulled in by no more than the bisection's last step: it is on the contour.
+                // A sample that the pull leaves where it stands (the material is within
+                // half the tolerance across, or far away) is on the contour.
                 if (!near(p, q, off > 0 ? 1e-9 : 1e-6))
                     break;
             }
