@@ -503,7 +503,36 @@ int PmCube::placeAt(const SpCoord3& at) {
         sizes.bottomWidth = 2 * a1;
         sizes.bottomDepth = 2 * b1;
     }
-    if ((shapeCode / 10) % 10 != 0) return 0;
-    origin = at;
+    SpCoord3 reference;
+    if (!referencePoint(shapeCode / 10, reference)) return 0;
+    // Every outline point follows the origin one for one, so the move is the difference.
+    origin = origin + (at - reference);
     return 1;
+}
+
+bool PmCube::referencePoint(int code, SpCoord3& point) const {
+    SpCoord3 p[16];
+    boxOutline(p);
+    const auto mean = [](const SpCoord3* q, int n) {
+        SpCoord3 sum;
+        for (int i = 0; i < n; ++i) sum = sum + q[i];
+        return sum * (1.0 / n);
+    };
+    if (code == kReferenceBottomCentre) {
+        point = origin;
+    } else if (code == kReferenceTopCentre) {
+        // The eight points of a face stand in pairs about its centre.
+        point = mean(p, 8);
+    } else if (code >= kReferenceSideCentre && code < kReferenceSideCentre + 4) {
+        const int side = code - kReferenceSideCentre;
+        const SpCoord3 corners[4] = {p[2 * side], p[2 * side + 1], p[8 + 2 * side], p[9 + 2 * side]};
+        point = mean(corners, 4);
+    } else if (code >= kReferenceTopPoint && code < kReferenceTopPoint + 8) {
+        point = p[code - kReferenceTopPoint];
+    } else if (code >= kReferenceBottomPoint && code < kReferenceBottomPoint + 8) {
+        point = p[8 + code - kReferenceBottomPoint];
+    } else {
+        return false;
+    }
+    return true;
 }

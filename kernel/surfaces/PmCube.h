@@ -59,11 +59,24 @@ public:
     /// the side edges, or the sphere zone's circle; empty outside the block.
     PmList* sectionAt(const SpCoord3& at) const;
 
-    /// Places the block at a point by its reference point (the tens of shapeCode). An elliptic
-    /// cylinder first takes its four sizes from twice the radii of the end the taper mode keeps
-    /// (each end its own without a taper). Reference 0 is the bottom centre, the origin itself;
-    /// other references leave the origin where it is and give 0, else 1.
+    /// Reference points, the tens of shapeCode: the bottom centre (the origin itself), the top
+    /// centre, the centres of the four sides (+width, +depth, -width, -depth: 2 to 5), and the
+    /// eight outline points of the top (10 to 17) and of the bottom (20 to 27) in boxOutline's
+    /// order.
+    static constexpr int kReferenceBottomCentre = 0;
+    static constexpr int kReferenceTopCentre = 1;
+    static constexpr int kReferenceSideCentre = 2;
+    static constexpr int kReferenceTopPoint = 10;
+    static constexpr int kReferenceBottomPoint = 20;
+
+    /// Places the block at a point by its reference point (the tens of shapeCode): the origin
+    /// moves so that the reference point lies at `at`, with sizes, axes and tapers unchanged. An
+    /// elliptic cylinder first takes its four sizes from twice the radii of the end the taper
+    /// mode keeps (each end its own without a taper), so that its reference points are those of
+    /// the box around it. 1 when placed; 0 for a code that names no point, the origin unmoved.
     int placeAt(const SpCoord3& at);
+    /// Reference point `code` of the block as it stands; false for a code that names no point.
+    bool referencePoint(int code, SpCoord3& point) const;
 
     int isA() const override { return kPmCubeId; }
     /// Takes the label out of the member list, then registers as a composite.

@@ -500,7 +500,7 @@ TEST(PmCube, PlaceAtTheBottomCentreAndCylinderSizes) {
         {0, 1, 1, 8, 6},    // the top kept: top B 3
         {0, 22, 1, 2, 4},   // the bottom kept: bottom A 1
         {1, 0, 1, 10, 20},  // a box keeps its sizes
-        {31, 0, 0, 10, 20}, // an unknown reference leaves the block
+        {91, 0, 0, 10, 20}, // a code that names no point leaves the block
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shapeCode * 100 + c.taperMode);
@@ -515,6 +515,62 @@ TEST(PmCube, PlaceAtTheBottomCentreAndCylinderSizes) {
         EXPECT_DOUBLE_EQ(b->sizes.bottomDepth, c.bottomDepth);
         b->unref();
     }
+}
+
+// A tapered box with rounded corners (top 10 x 20, bottom grown by the tapers, height 5),
+// turned so that its width runs along y, placed by each of its reference points in turn: the
+// point lands on the target, and the block keeps its shape (the same outline moved as one).
+TEST(PmCube, PlaceAtEachReferencePoint) {
+    const double taper[4] = {10, 20, 5, 0};
+    const SpCoord3 target(7, -8, 9);
+    struct Case {
+        int code;
+        SpCoord3 expectedOrigin;  // hand-worked for the simplest references; others by the outline
+        bool checkOrigin;
+    } cases[] = {
+        {PmCube::kReferenceBottomCentre, target, true},
+        {PmCube::kReferenceTopCentre, SpCoord3(), false},
+        {PmCube::kReferenceSideCentre, SpCoord3(), false},
+        {PmCube::kReferenceSideCentre + 3, SpCoord3(), false},
+        {PmCube::kReferenceTopPoint, SpCoord3(), false},
+        {PmCube::kReferenceTopPoint + 5, SpCoord3(), false},
+        {PmCube::kReferenceBottomPoint + 2, SpCoord3(), false},
+        {PmCube::kReferenceBottomPoint + 7, SpCoord3(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PmCube::Sizes s;
+        s.topWidth = 10;
+        s.topDepth = 20;
+        s.topRadiusA = 2;
+        s.bottomRadiusA = 2;
+        s.height = 5;
+        PmCube* b = held(new PmCube(s, SpCoord3(1, 2, 3), c.code * 10 + 3, SpCoord3(0, 0, 1), SpCoord3(0, 1, 0), 0,
+                                    180, 1, taper, 1));
+        SpCoord3 before[16];
+        b->boxOutline(before);
+        ASSERT_EQ(b->placeAt(target), 1);
+        SpCoord3 reference;
+        ASSERT_TRUE(b->referencePoint(c.code, reference));
+        kqtest::expectNear(reference, target);
+        if (c.checkOrigin) kqtest::expectNear(b->origin, c.expectedOrigin);
+        SpCoord3 after[16];
+        b->boxOutline(after);
+        const SpCoord3 shift = after[0] - before[0];
+        for (int i = 0; i < 16; ++i) kqtest::expectNear(after[i], before[i] + shift);
+        EXPECT_DOUBLE_EQ(b->sizes.topWidth, 10);
+        b->unref();
+    }
+    // The top centre of an untapered upright box is straight above the bottom centre.
+    PmCube* upright = box(1 * 1 + PmCube::kReferenceTopCentre * 10, 0, taper);
+    ASSERT_EQ(upright->placeAt(target), 1);
+    kqtest::expectNear(upright->origin, SpCoord3(7, -8, 4));
+    upright->unref();
+    // A side centre of the same box: the middle of its +width face.
+    PmCube* side = box(1 + PmCube::kReferenceSideCentre * 10, 0, taper);
+    ASSERT_EQ(side->placeAt(target), 1);
+    kqtest::expectNear(side->origin, SpCoord3(2, -8, 6.5));
+    side->unref();
 }
 
 }  // namespace
