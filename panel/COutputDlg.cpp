@@ -421,6 +421,11 @@ void COutputDlg::onOutput()
         onCancel();
         return;
     }
+    // The shifted copies go into a folder of our own, not beside their sources under the name
+    // with "_mod": there a copy would overwrite, and after sending delete, a file of the user's
+    // that has that name, and a source in a folder we may not write (a hand-over folder, a
+    // medium mounted read-only) could not be sent at all. The copy lives only until its job is
+    // spooled, so where it stands is seen by nobody.
     platform::PrivateTempFolder folder("dpalder");
     if (!folder.ok() && !all.empty()) {
         message(kIdsCannotOpen, displayName(all.front()));

@@ -103,6 +103,8 @@ TEST_F(COutputDlgTest, HandAddedFilesAreShiftedSentAndKept)
     click(CPanelDlg::IDC_SET); // origin x 100
     const fs::path first = commandFile("first.prn", ";;^IN;Z10,20,-30;PU5,5;");
     const fs::path second = commandFile("second.prn", ";;V7.0;Z0,0,0;");
+    // A file of the user's that bears the shifted copy's name stays as it was.
+    const fs::path usersOwn = commandFile("first_mod.prn", "the user's own");
     app->settings.setSavedList({first.string(), second.string()});
     const std::size_t before = capturedJobs(1).size();
 
@@ -118,6 +120,8 @@ TEST_F(COutputDlgTest, HandAddedFilesAreShiftedSentAndKept)
     EXPECT_EQ(jobs[before], ";;^IN;Z110,20,-30;PU105,5;");
     EXPECT_EQ(jobs[before + 1], ";;V7.0;Z100,0,0;");
     EXPECT_TRUE(fs::exists(first)) << "files added by hand are never deleted";
+    EXPECT_EQ(readFile(usersOwn), "the user's own");
+    EXPECT_FALSE(fs::exists(folder.path() / "second_mod.prn")) << "no copy is left beside the source";
     EXPECT_EQ(app->settings.savedList(), (std::vector<std::string>{first.string(), second.string()}));
     EXPECT_TRUE(panel->afterOutput());
     EXPECT_EQ(panel->padPicture(), CPanelDlg::kPadDisabled);
