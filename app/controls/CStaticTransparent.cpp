@@ -25,6 +25,9 @@ CStaticTransparent::CStaticTransparent(QWidget* parent) : QLabel(parent)
 void CStaticTransparent::SetBitmap(const QImage& bitmap)
 {
     m_bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
+    // The picture is drawn at its own size: the layout must not give it less, or its bottom or
+    // side is cut off (the pictures of the 上面 page, the size picture beside 比率固定).
+    setMinimumSize(m_bitmap.size());
     update();
 }
 

@@ -190,10 +190,6 @@ CMainPP1::CMainPP1(QWidget* parent)
     gui::setControlId(m_pPictureFace, kIdPictureFace);
     m_pPictureSize->SetBitmap(pagePicture(false));
     m_pPictureFace->SetBitmap(pagePicture(true));
-    // The size fields give way to the pictures, which the narrow panel would otherwise squeeze
-    // to a sliver beside "比率固定".
-    m_pPictureSize->setMinimumSize(pagePicture(false).size());
-    m_pPictureFace->setMinimumSize(pagePicture(true).size());
     const auto label = [this](const char* text, int id) {
         auto* widget = new QLabel(QString::fromUtf8(text), this);
         gui::setControlId(widget, id);
