@@ -169,6 +169,7 @@ void CTAVDBCondition::build()
     auto* reason = new QLabel(this);
     gui::setControlId(reason, kLockReason);
     reason->setWordWrap(true);
+    reason->setMinimumWidth(260);
     top->addWidget(reason, 0, 3, 2, 1);
     auto* edit = new QPushButton("編集", this);
     gui::setControlId(edit, kEdit);
