@@ -14,6 +14,10 @@
 // wizard on its first page and closes it from the aborted page; with "close in calculation" it
 // closes the main window once the calculation has run for two seconds. The calculation's bars
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
+// With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
+// $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
+// $CARVONA_DRIVER_FOLDER set to 1 leaves "ファイルへ出力" off, so that a machine that takes files
+// is given them in a folder.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -108,7 +112,11 @@ public:
         m_boxesOnly = script == "boxes";
         m_cancelWizard = script == "cancel wizard";
         m_closeInCalculation = script == "close in calculation";
-        if (!m_boxesOnly)
+        m_paceMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_PACE_MS");
+        m_toFolder = qEnvironmentVariable("CARVONA_DRIVER_FOLDER") == "1";
+        if (script == "facing")
+            m_steps = facingSteps();
+        else if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
         m_timer.start(kTickMs);
@@ -184,6 +192,11 @@ private:
     void tick()
     {
         const bool calculating = logBars();
+        if (m_paceMs > 0) {
+            if (m_pace.isValid() && m_pace.elapsed() < m_paceMs)
+                return;
+            m_pace.start();
+        }
         if (m_closeInCalculation && calculating && m_calculationClock.elapsed() > 2000) {
             m_closeInCalculation = false;
             for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -276,6 +289,22 @@ private:
             return wizard(modal);
         if (kind == "COutputWizardPS")
             return outputWizard(modal);
+        if (kind == "CTAVCutFaceDlg1" || kind == "CTAVCutFaceDlg2") {
+            log("dialog: " + kind);
+            // 5 mm where the dialog leaves a size at nothing.
+            for (QLineEdit* edit : modal.findChildren<QLineEdit*>()) {
+                if (edit->isVisible() && edit->isEnabled() && edit->text().toDouble() == 0.0) {
+                    edit->setText("5");
+                    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+                    QCoreApplication::sendEvent(edit, &leave);
+                }
+            }
+            for (const char* text : {"OK", "面出し開始"}) {
+                if (QAbstractButton* start = button(&modal, QString::fromUtf8(text)))
+                    return press(start);
+            }
+            return;
+        }
         if (kind == "CConvTolDialog" || kind == "CClampDialog") {
             log("dialog: " + kind);
             if (QAbstractButton* ok = button(&modal, "OK"))
@@ -446,6 +475,21 @@ private:
         return true;
     }
 
+    std::vector<Step> facingSteps()
+    {
+        std::vector<Step> steps = mainWindowSteps();
+        steps.resize(1); // the main window with the model
+        steps.push_back({"facing", [](QMainWindow& frame) {
+                             QAction* facing = frame.findChild<QAction*>("32852");
+                             if (facing == nullptr || !facing->isEnabled())
+                                 return false;
+                             press(facing);
+                             return true;
+                         }});
+        steps.push_back(mainWindowSteps().back()); // close
+        return steps;
+    }
+
     std::vector<Step> mainWindowSteps()
     {
         return {
@@ -506,9 +550,9 @@ private:
             {"estimate", [this](QMainWindow& frame) { return logEstimate(frame, "estimated hours"); }},
             {"5th step", [](QMainWindow& frame) { return stepButton(frame, "1007"); }},
             {"output to a file",
-             [](QMainWindow& frame) {
+             [this](QMainWindow& frame) {
                  QAbstractButton* cut = visible<QAbstractButton>(&frame, "1050");
-                 if (cut == nullptr || !check(frame, "1250"))
+                 if (cut == nullptr || (!m_toFolder && !check(frame, "1250")))
                      return false;
                  press(cut);
                  return true;
@@ -540,7 +584,8 @@ private:
              [this](QMainWindow& frame) { return logEstimate(frame, "estimated hours after reopening"); }},
             {"close",
              [](QMainWindow& frame) {
-                 frame.close();
+                 // From the event loop: a question whether to save runs its own loop.
+                 QTimer::singleShot(0, &frame, [&frame] { frame.close(); });
                  return true;
              }},
         };
@@ -560,6 +605,9 @@ private:
     bool m_boxesOnly = false;
     bool m_cancelWizard = false;
     bool m_closeInCalculation = false;
+    bool m_toFolder = false;
+    int m_paceMs = 0;
+    QElapsedTimer m_pace;
     QString m_lastBars;
     QElapsedTimer m_calculationClock;
     bool m_boxUp = false;
