@@ -1,6 +1,7 @@
 #include "kernel/tools/GtFilletGeom.h"
 
 #include "kernel/model/PmArc.h"
+#include "kernel/model/PmBezier.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmCircle.h"
 #include "kernel/model/PmList.h"
@@ -268,6 +269,11 @@ bool middleOf(PmGeom* curve, SpCoord3& out) {
 
 /// The point of the curve nearest to p (p itself when the query gives none).
 SpCoord3 nearestOn(PmGeom* c, SpCoord3 p) {
+    if (auto* bezier = dynamic_cast<PmBezier*>(c)) {
+        double t = 0.0;
+        SpCoord3 foot;
+        return bezier->bezierData().getNearestPointOfCurve(p, &t, foot) == 1 ? foot : p;
+    }
     GtIntersect* q = c->intersect(p);
     if (q == nullptr) return p;
     q->ref();
@@ -307,16 +313,42 @@ bool commonPlane(PmGeom* a, PmGeom* b, SpCoord3& origin, SpCoord3& n) {
 }
 
 /// A copy of a line, arc or circle, or null for any other kind.
-PmGeom* copyOf(PmGeom* c) {
-    if (auto* line = dynamic_cast<PmLine*>(c)) return new PmLine(*line);
-    if (auto* arc = dynamic_cast<PmArc*>(c)) return new PmArc(*arc);
-    if (auto* circle = dynamic_cast<PmCircle*>(c)) return new PmCircle(*circle);
-    if (c->isPoint() != 0) return new PmPoint(static_cast<PmPoint*>(c)->pointData());
-    return nullptr;
+/// Bezier copies whose joints turn by more than this (radians) have no single offset side.
+constexpr double kSmoothJointRad = 1e-6;
+
+/// A copy of c in the fillet plane `frame` maps to: points, lines, arcs and circles are
+/// transformed, a Bezier curve is rebuilt flat in the plane. Null for other kinds, and for a
+/// Bezier curve with a control leg of no length or a joint that turns.
+PmGeom* planeCopyOf(PmGeom* c, SpMat44& frame) {
+    if (auto* bezier = dynamic_cast<PmBezier*>(c)) {
+        SpBezier flat;
+        bezier->bezierData().createXYaxisCurve(frame, flat);
+        if (flat.checkSplineConnection(kSmoothJointRad) < 0) return nullptr;
+        return new PmBezier(flat);
+    }
+    PmGeom* copy = nullptr;
+    if (auto* line = dynamic_cast<PmLine*>(c)) copy = new PmLine(*line);
+    else if (auto* arc = dynamic_cast<PmArc*>(c)) copy = new PmArc(*arc);
+    else if (auto* circle = dynamic_cast<PmCircle*>(c)) copy = new PmCircle(*circle);
+    else if (c->isPoint() != 0) copy = new PmPoint(static_cast<PmPoint*>(c)->pointData());
+    if (copy != nullptr) copy->transform(&frame, 0);
+    return copy;
 }
 
 /// The side (+1 or -1) a plane curve is offset to towards k (normal +z), 0 for other kinds.
 int sideTowards(PmGeom* c, const SpCoord3& k) {
+    if (auto* bezier = dynamic_cast<PmBezier*>(c)) {
+        // k lies to the left of the curve's direction at its nearest point f when
+        // (k - f) x T points down the normal; the offset side numbers that side -1.
+        double t = 0.0;
+        SpCoord3 f;
+        if (bezier->bezierData().getNearestPointOfCurve(k, &t, f) != 1) return 0;
+        SpCoord3 tangent;
+        bezier->bezierData().tangentVector(t, tangent, 0);
+        SpCoord3 towards = k - f;
+        towards.unit();
+        return SpCoord3::vectorProduct(towards, tangent).z() > 0 ? -1 : 1;
+    }
     if (auto* line = dynamic_cast<PmLine*>(c)) {
         SpCoord3 d = line->lineData().e - line->lineData().s;
         d.unit();
@@ -381,13 +413,11 @@ void GtFillet::calculateByOffsets() {
     SpCoord3 a = pick2;
     planeFrame.affineConvertPointVector(b);
     planeFrame.affineConvertPointVector(a);
-    PmGeom* s = copyOf(curve1);
+    PmGeom* s = planeCopyOf(curve1, planeFrame);
     GtHold holdS(s);
-    PmGeom* t = copyOf(curve2);
+    PmGeom* t = planeCopyOf(curve2, planeFrame);
     GtHold holdT(t);
     if (s == nullptr || t == nullptr) return;
-    s->transform(&planeFrame, 0);
-    t->transform(&planeFrame, 0);
     if (point1 || point2) {
         calculateWithPoint(s, t, b, a);
         return;
