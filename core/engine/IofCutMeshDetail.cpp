@@ -944,12 +944,13 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
     // The queries run along the polyline, each near the last: the hint lets one pass over
     // what cannot win.
     IofContactPoint::QueryHint hint;
+    constexpr double kNothingUnder = -1e9;
     const auto height = [&](double x, double y) {
         IofPoint3d q{x, y, 0};
         const int status = contact->GetContactZNear(q, hint);
         if (status < 0)
             failed = true;
-        return status == 0 ? q.z : -1e9;
+        return status == 0 ? q.z : kNothingUnder;
     };
     const auto along = [](const IofPoint3d& a, const IofPoint3d& b, double t) {
         return IofPoint3d{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -961,11 +962,56 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
     const auto steep = [](const IofPoint3d& a, const IofPoint3d& b) {
         return std::fabs(b.z - a.z) > kTan20 * std::hypot(b.x - a.x, b.y - a.y);
     };
+    // A point more than the tolerance off the surface is brought onto it either way: the
+    // mesh's points at a crease (a valley bottom, where the tool touches both sides) lie on a
+    // chord across it. Nothing under the tool holds a point up.
     for (IofPoint3d& p : points) {
         const double h = height(p.x, p.y);
-        if (h > p.z + tolerance)
+        if (h > p.z + tolerance || (h > kNothingUnder && h < p.z - tolerance))
             p.z = h;
     }
+    // A chord between two points that straddle a crease stands over its bottom. Where the
+    // slopes of the segments either side meet deep under the chord, the exact point is asked
+    // there, and put in when the chord stands over it; each half is looked at again, with the
+    // point's new neighbour's slope.
+    const auto slope = [](const IofPoint3d& a, const IofPoint3d& b) {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        return l > 1e-9 ? (b.z - a.z) / l : 0.0;
+    };
+    std::vector<IofPoint3d> creased;
+    creased.reserve(points.size());
+    const auto crease = [&](auto&& self, const IofPoint3d& a, const IofPoint3d& b, double before, double after,
+                            int depth) -> void {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        if (depth > 6 || l < 2 * tolerance || !(after > before))
+            return;
+        // The slope `before` from a and `after` back from b meet at t along the chord.
+        const double t = (b.z - a.z - after * l) / (before - after);
+        if (!(t > 0 && t < l))
+            return;
+        // The bottom is asked for at half the tolerance: the sample falls beside it, and
+        // the chord stands over the bottom itself by up to twice as much.
+        const double dip = (b.z - a.z) * t / l - before * t;
+        if (dip <= tolerance / 2)
+            return;
+        const double f = std::clamp(t / l, 0.1, 0.9);
+        IofPoint3d q = along(a, b, f);
+        const double h = height(q.x, q.y);
+        if (!(h > kNothingUnder && h < q.z - tolerance / 2))
+            return;
+        q.z = h;
+        self(self, a, q, before, slope(q, b), depth + 1);
+        creased.push_back(q);
+        self(self, q, b, slope(a, q), after, depth + 1);
+    };
+    creased.push_back(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (i >= 2 && i + 1 < points.size())
+            crease(crease, points[i - 1], points[i], slope(points[i - 2], points[i - 1]),
+                   slope(points[i], points[i + 1]), 0);
+        creased.push_back(points[i]);
+    }
+    points.swap(creased);
     std::vector<IofPoint3d> out;
     out.reserve(points.size());
     // Over a steep wall the exact points close in on the wall's foot and top, so that the
@@ -984,7 +1030,7 @@ int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, dou
             for (; k < steps; ++k) {
                 q = along(a, b, static_cast<double>(k) / steps);
                 const double h = height(q.x, q.y);
-                if (h > q.z + tolerance) {
+                if (h > q.z + tolerance || (h > kNothingUnder && h < q.z - tolerance)) {
                     q.z = h;
                     break;
                 }

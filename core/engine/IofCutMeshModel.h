@@ -95,10 +95,12 @@ public:
     /// broken, onto the exact contour beside it on the material's side, and every segment is
     /// sampled at least at its middle.
     int KeepContourOffSurface(IofHoPolyline& contour, double tolerance, double spacing, bool touch = false);
-    /// Holds a polyline of tool-centre points on or above the exact surface: a point more
-    /// than `tolerance` below it is raised onto it, and where a point along a segment,
-    /// sampled at most `spacing` apart, lies that far below, the exact point over it is put
-    /// in. The contact model must hold the polyline's region. 0, or -1 a failed query (the
+    /// Holds a polyline of tool-centre points on the exact surface: a point more than
+    /// `tolerance` below it is raised onto it, and one more than `tolerance` above it (where
+    /// something is under the tool) lowered onto it; where a point along a segment, sampled
+    /// at most `spacing` apart, lies that far below, the exact point over it is put in, and
+    /// so is the exact point at a crease that a segment's neighbours show it straddles, where
+    /// the segment stands over it by more than `tolerance`. The contact model must hold the polyline's region. 0, or -1 a failed query (the
     /// polyline unchanged). Safe to call from several threads at once.
     int KeepPolylineOffSurface(std::vector<IofPoint3d>& points, double tolerance, double spacing) const;
     /// Readies the exact queries that KeepPolylineOffSurface makes along `polylines` on several
