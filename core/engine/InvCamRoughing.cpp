@@ -12,12 +12,14 @@
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofHoPolyline.h"
 #include "core/engine/IofMeshModel.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofReduce.h"
 #include "core/engine/contour/CutZone.h"
 #include "core/engine/contour/MillingArea.h"
 #include "core/engine/contour/PocketPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <ctime>
 #include <functional>
 #include <list>
+#include <thread>
 
 namespace {
 
@@ -348,20 +351,37 @@ bool InvCamZLScRoughing::KeepContoursOffSurface(IofCutMeshModel& cut)
         return true;
     if (status != 0)
         return false;
-    double contours = 0;
-    for (const auto* list : m_levelContours)
-        contours += list ? static_cast<double>(list->size()) : 0.0;
-    double kept = 0;
+    // The contours of all levels are checked on all cores at once: each check reads the
+    // exact surface and changes its own contour only, so the contours come out as on one core.
+    std::vector<IofHoPolyline*> all;
     for (auto* list : m_levelContours)
         if (list)
-            for (IofHoPolyline* poly : *list) {
-                // The rest of the contour stage, up to its end at 70, contour by contour.
-                SetWorkProgress(45, 70, kept++, contours);
-                if (cut.KeepContourOffSurface(*poly, m_surfaceTol, kSurfaceSpacing) != 0) {
-                    m_procLog << "### InvCamZLScRoughing::KeepContoursOffSurface : status = -1\n";
-                    return false;
-                }
-            }
+            all.insert(all.end(), list->begin(), list->end());
+    const int count = static_cast<int>(all.size());
+    // The longest first, so that no long one is left to the end for one core alone.
+    std::vector<std::size_t> order(all.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return all[a]->m_nCount > all[b]->m_nCount; });
+    std::vector<char> failed(all.size(), 0);
+    std::atomic<int> done{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            const std::size_t at = order[static_cast<std::size_t>(k)];
+            failed[at] = cut.KeepContourOffSurface(*all[at], m_surfaceTol, kSurfaceSpacing) != 0;
+            const int finished = ++done;
+            // The rest of the contour stage, up to its end at 70, contour by contour; the
+            // progress channel is written from the calling thread only.
+            if (std::this_thread::get_id() == caller)
+                SetWorkProgress(45, 70, finished, count);
+        }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) {
+        m_procLog << "### InvCamZLScRoughing::KeepContoursOffSurface : status = -1\n";
+        return false;
+    }
     m_procLog << "KeepContoursOffSurface End\n";
     return true;
 }
@@ -382,23 +402,39 @@ bool InvCamZLScRoughing::CreateContourMap()
     // Smoothing of the cranks that slicing a faceted mesh leaves, with reduction; after the
     // tuning a second smoothing pass with both filters and no reduction.
     const bool singleBlock = m_nBlockX == 1 && m_nBlockY == 1;
+    // Each contour is smoothed and thinned on its own, on all cores; the results do not
+    // depend on how they are shared out.
     auto smooth = [&](bool reduce) {
-        for (auto* list : m_levelContours) {
-            if (!list)
-                continue;
-            for (IofHoPolyline* poly : *list) {
+        std::vector<IofHoPolyline*> all;
+        for (auto* list : m_levelContours)
+            if (list)
+                all.insert(all.end(), list->begin(), list->end());
+        const int count = static_cast<int>(all.size());
+        std::vector<char> failed(all.size(), 0);
+        // The log is not written from several threads: a failure is written below.
+        IofLogFile* const log = m_log.Get();
+        m_log.Attach(nullptr);
+        IofParallelFor(IofThreadCount(0, count), count, 4, [&](int begin, int end) {
+            for (int k = begin; k < end; ++k) {
+                IofHoPolyline* poly = all[static_cast<std::size_t>(k)];
                 CrankSmoothing(poly, m_pMesh);
                 if (!reduce) {
                     CrankSmoothing(poly);
                 } else {
                     const int keep = singleBlock ? 0 : 2;
                     if (IofReduceContPolyline(*this, poly, m_reductionTol, m_reductionAngle, keep, keep, 0) != 0) {
-                        m_procLog << "### UofContour::SmoothReduceContour : status = -2\n";
-                        return false;
+                        failed[static_cast<std::size_t>(k)] = 1;
+                        continue;
                     }
                 }
                 poly->UpdateBox();
             }
+        });
+        m_log.Attach(log);
+        if (std::find(failed.begin(), failed.end(), 1) != failed.end()) {
+            m_log << "### IofCalcCl::ReduceContPolyline : failed\n";
+            m_procLog << "### UofContour::SmoothReduceContour : status = -2\n";
+            return false;
         }
         m_procLog << "SmoothReduceContour End\n";
         m_procLog.Flush();

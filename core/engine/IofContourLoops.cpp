@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 namespace {
 
@@ -29,52 +28,86 @@ bool properCrossing(const IofPoint2d& a, const IofPoint2d& b, const IofPoint2d& 
 }
 
 /// The crossing of the closed ring `p` (m segments, p[m] == p[0]) with the lowest first
-/// segment, then the lowest second one: segments i < j and their crossing point. The
-/// segments are filed in a grid of cells about twice their mean length, so that only
-/// segments sharing a cell are compared.
+/// segment, then the lowest second one: segments i < j and their crossing point.
 bool firstCrossing(const std::vector<IofPoint2d>& p, std::size_t& first, std::size_t& second, IofPoint2d& at)
 {
     const std::size_t m = p.size() - 1;
     if (m < 4)
         return false;
-    double x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0, length = 0;
-    for (std::size_t k = 0; k < m; ++k) {
-        x0 = std::min(x0, p[k].x), x1 = std::max(x1, p[k].x);
-        y0 = std::min(y0, p[k].y), y1 = std::max(y1, p[k].y);
-        length += std::hypot(p[k + 1].x - p[k].x, p[k + 1].y - p[k].y);
-    }
-    // No more than about 4 m cells, however the segments' lengths vary.
-    const double span = std::max({x1 - x0, y1 - y0, 1e-9});
-    const double cell = std::max(2 * length / static_cast<double>(m), span / (2 * std::sqrt(static_cast<double>(m)) + 1));
-    const auto index = [&](double v, double lo) { return static_cast<std::int64_t>(std::floor((v - lo) / cell)); };
-    const std::int64_t columns = index(x1, x0) + 1;
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells;
-    for (std::size_t k = 0; k < m; ++k) {
-        const auto [ax, bx] = std::minmax(p[k].x, p[k + 1].x);
-        const auto [ay, by] = std::minmax(p[k].y, p[k + 1].y);
-        for (std::int64_t r = index(ay, y0); r <= index(by, y0); ++r)
-            for (std::int64_t c = index(ax, x0); c <= index(bx, x0); ++c)
-                cells[r * columns + c].push_back(k);
-    }
-    bool found = false;
-    for (const auto& [key, list] : cells)
-        for (std::size_t u = 0; u < list.size(); ++u)
-            for (std::size_t v = u + 1; v < list.size(); ++v) {
-                const std::size_t i = std::min(list[u], list[v]), j = std::max(list[u], list[v]);
-                if (j == i + 1 || (i == 0 && j == m - 1))
-                    continue;  // neighbours share a point
-                if (found && (i > first || (i == first && j >= second)))
-                    continue;
-                IofPoint2d x;
-                if (properCrossing(p[i], p[i + 1], p[j], p[j + 1], x)) {
-                    found = true;
-                    first = i, second = j, at = x;
-                }
+    const IofSegmentGrid grid(p.data(), m, 0.0);
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < m; ++i) {
+        grid.Near(i, near);
+        for (std::size_t j : near) {
+            if (j <= i + 1 || (i == 0 && j == m - 1))
+                continue;  // each pair once; neighbours share a point
+            IofPoint2d x;
+            if (properCrossing(p[i], p[i + 1], p[j], p[j + 1], x)) {
+                first = i, second = j, at = x;
+                return true;
             }
-    return found;
+        }
+    }
+    return false;
 }
 
 } // namespace
+
+IofSegmentGrid::IofSegmentGrid(const IofPoint2d* p, std::size_t m, double grow)
+    : m_p(p), m_m(m), m_grow(grow), m_stamp(m, 0)
+{
+    if (m == 0)
+        return;
+    double x1 = p[0].x, y1 = p[0].y, length = 0;
+    m_x0 = x1, m_y0 = y1;
+    for (std::size_t k = 0; k < m; ++k) {
+        m_x0 = std::min(m_x0, p[k + 1].x), x1 = std::max(x1, p[k + 1].x);
+        m_y0 = std::min(m_y0, p[k + 1].y), y1 = std::max(y1, p[k + 1].y);
+        length += std::hypot(p[k + 1].x - p[k].x, p[k + 1].y - p[k].y);
+    }
+    m_x0 -= grow, m_y0 -= grow, x1 += grow, y1 += grow;
+    const double span = std::max({x1 - m_x0, y1 - m_y0, 1e-9});
+    m_cell = std::max(2 * length / static_cast<double>(m), span / (2 * std::sqrt(static_cast<double>(m)) + 1));
+    m_cols = static_cast<long>((x1 - m_x0) / m_cell) + 1;
+    m_rows = static_cast<long>((y1 - m_y0) / m_cell) + 1;
+    m_cells.resize(static_cast<std::size_t>(m_cols * m_rows));
+    for (std::size_t k = 0; k < m; ++k) {
+        long c0, c1, r0, r1;
+        Range(k, c0, c1, r0, r1);
+        for (long r = r0; r <= r1; ++r)
+            for (long c = c0; c <= c1; ++c)
+                m_cells[static_cast<std::size_t>(r * m_cols + c)].push_back(k);
+    }
+}
+
+void IofSegmentGrid::Range(std::size_t k, long& c0, long& c1, long& r0, long& r1) const
+{
+    const auto cell = [&](double v, double lo, long n) {
+        return std::clamp(static_cast<long>(std::floor((v - lo) / m_cell)), 0L, n - 1);
+    };
+    const auto [ax, bx] = std::minmax(m_p[k].x, m_p[k + 1].x);
+    const auto [ay, by] = std::minmax(m_p[k].y, m_p[k + 1].y);
+    c0 = cell(ax - m_grow, m_x0, m_cols), c1 = cell(bx + m_grow, m_x0, m_cols);
+    r0 = cell(ay - m_grow, m_y0, m_rows), r1 = cell(by + m_grow, m_y0, m_rows);
+}
+
+void IofSegmentGrid::Near(std::size_t k, std::vector<std::size_t>& out) const
+{
+    out.clear();
+    if (k >= m_m)
+        return;
+    ++m_visit;
+    long c0, c1, r0, r1;
+    Range(k, c0, c1, r0, r1);
+    for (long r = r0; r <= r1; ++r)
+        for (long c = c0; c <= c1; ++c)
+            for (std::size_t i : m_cells[static_cast<std::size_t>(r * m_cols + c)])
+                if (m_stamp[i] != m_visit) {
+                    m_stamp[i] = m_visit;
+                    out.push_back(i);
+                }
+    std::sort(out.begin(), out.end());
+}
 
 double IofSignedArea2(const std::vector<IofPoint2d>& points)
 {

@@ -971,6 +971,7 @@ TEST(TavcamTest, ZLevelRoughingLeavesTheStockWithinOnePitch)
 }
 
 #include "core/engine/tests/TerrainModel.h"
+#include "core/strategy/tests/CastPartJob.h"
 
 namespace {
 
@@ -984,6 +985,31 @@ bool writeTriangleModel(const std::string& path, const std::vector<double>& tris
     TAVTriModel model;
     model.AddTriSurface(surface);
     return model.WriteModel(path.c_str());
+}
+
+/// Runs tavcam on the link file `ylk` in `folder`, pinned to core 0 (taskset) or free to use
+/// every core, and returns the YCL file `ycl` it wrote with its date blanked, then removes it.
+std::string runTavcamOnCores(bool oneCore, const std::string& ylk, const std::filesystem::path& folder,
+                             const std::string& ycl)
+{
+    platform::Process process;
+    const std::vector<std::string> args{ylk, "1"};
+    std::vector<std::string> pinnedArgs{"-c", "0", TAVCAM_PROGRAM};
+    pinnedArgs.insert(pinnedArgs.end(), args.begin(), args.end());
+    const bool started = oneCore ? process.start("taskset", pinnedArgs, folder) : process.start(TAVCAM_PROGRAM, args, folder);
+    EXPECT_TRUE(started) << process.error();
+    if (!started || process.wait(600000) != platform::Process::WaitResult::Exited || process.exitCode() != 0)
+        return {};
+    std::string bytes = yclWithoutDate(ycl);
+    std::filesystem::remove(ycl);
+    return bytes;
+}
+
+/// The triangles of an STL file (nine coordinates each), empty when it cannot be read.
+std::vector<double> stlTriangles(const char* path)
+{
+    TAVTriModel model;
+    return model.ReadSTLModel(path) ? modelTriangles(model) : std::vector<double>();
 }
 
 /// The heights of the level moves of a roughing path (cutting moves at one Z), in hundredths.
@@ -1006,7 +1032,8 @@ std::set<long> levelHeights(const TPMCLPath& path)
 // Z-level roughing of real models nobody here made, each judged by the exact drop of the tool
 // grown by the allowance on every triangle every 0.05 mm of every cutting move: every level
 // from the top of the model down is cut, and no move comes nearer the model than the
-// allowance less 0.02.
+// allowance less 0.02. The levels are worked on all cores: pinned to one core, the calculation
+// writes the same file byte for byte.
 TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
 {
     struct Case {
@@ -1019,8 +1046,13 @@ TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
         // sample): near-level slopes where slicing the mesh of the tool-centre surface folds
         // level contours back over themselves, and two islands that touch.
         {"a dense terrain", [] { return enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0); }, {0.0}},
+        // OpenCASCADE's sample parts: a 500 x 120 x 73 mm housing of 9,694 large triangles
+        // and a motor, 209 x 95 x 189 mm.
+        {"a large mechanical part", [] { return stlTriangles("/usr/share/opencascade/data/stl/video_part.stl"); }, {0.0, 1.0}},
+        {"a motor", [] { return stlTriangles("/usr/share/opencascade/data/stl/motor.stl"); }, {0.0}},
     };
     constexpr double kAllowance = 0.3, kKept = kAllowance - 0.02, kZPitch = 2.0;
+    OwnProgressChannel channel;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<double> tris = c.triangles();
@@ -1036,17 +1068,20 @@ TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
         const enginetest::TriangleCells cells(tris, 3.0 + kAllowance, 2.0);
         for (const double r : c.cornerRadii) {
             SCOPED_TRACE(r);
-            std::filesystem::remove(scratch.file("rough.ycl"));
             const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
             ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", r,
                                               TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)),
                                               top, bottom, kAllowance));
-            ASSERT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 0);
+            const std::string oneCore = runTavcamOnCores(true, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+            const std::string all = runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+            ASSERT_FALSE(all.empty());
+            EXPECT_TRUE(oneCore == all) << "the path on one core differs from the path on all cores";
+            std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
             TPMCLPath path;
-            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough.ycl").c_str()));
+            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough-all.ycl").c_str()));
             EXPECT_TRUE(enginetest::keepsClearance(path, cells, 3.0 - r, r, kKept));
-            const std::set<long> levels = levelHeights(path);
             // The tool's reference point stands r above its tip.
+            const std::set<long> levels = levelHeights(path);
             for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
                 const auto at = levels.lower_bound(std::lround((z + r) * 100));
                 EXPECT_TRUE(at != levels.end() && *at <= std::lround((z + r) * 100) + 6) << "no level at " << z;
@@ -1075,19 +1110,8 @@ TEST(TavcamTest, CastPartScanIsTheSameOnOneCoreAsOnAll)
     // A progress channel of the test's own, so that no other calculation on the machine holds it.
     OwnProgressChannel channel;
     std::string paths[2];
-    for (int pinned = 0; pinned < 2; ++pinned) {
-        platform::Process process;
-        const std::vector<std::string> args{scratch.file("finish.ylk"), "1"};
-        std::vector<std::string> pinnedArgs{"-c", "0", TAVCAM_PROGRAM};
-        pinnedArgs.insert(pinnedArgs.end(), args.begin(), args.end());
-        ASSERT_TRUE(pinned ? process.start("taskset", pinnedArgs, scratch.path)
-                           : process.start(TAVCAM_PROGRAM, args, scratch.path))
-            << process.error();
-        ASSERT_EQ(process.wait(300000), platform::Process::WaitResult::Exited);
-        ASSERT_EQ(process.exitCode(), 0);
-        paths[pinned] = yclWithoutDate(scratch.file("finish.ycl"));
-        std::filesystem::remove(scratch.file("finish.ycl"));
-    }
+    for (int pinned = 0; pinned < 2; ++pinned)
+        paths[pinned] = runTavcamOnCores(pinned == 1, scratch.file("finish.ylk"), scratch.path, scratch.file("finish.ycl"));
     EXPECT_GT(paths[0].size(), 100000u);
     EXPECT_TRUE(paths[0] == paths[1]) << "the path on one core differs from the path on all cores";
 }

@@ -1,6 +1,7 @@
 // Joining the contour pieces traced block by block on the offset mesh into whole contours.
 #include "core/engine/contour/IofContCalcCl.h"
 
+#include "core/engine/IofContourLoops.h"
 #include "core/engine/IofCutMeshModel.h"
 #include "core/engine/IofElements.h"
 #include "core/engine/IofHoPolyline.h"
@@ -99,6 +100,10 @@ void removeKnots(std::vector<IofPoint2d>& pts)
     const bool closed = std::fabs(pts[0].x - pts[m].x) < kTol && std::fabs(pts[0].y - pts[m].y) < kTol;
     const std::vector<IofPoint2d> orig = pts;  // the segments are built once
     const IofPoint2d* p = orig.data();
+    // Only segments whose boxes meet can cross: they are found in a grid, in ascending order
+    // as a scan over all would meet them.
+    const IofSegmentGrid grid(p, static_cast<std::size_t>(m), kTol);
+    std::vector<std::size_t> near;
     for (int k = 0; k < m; ++k) {
         if (!closed && k == m - 1)
             break;
@@ -106,7 +111,9 @@ void removeKnots(std::vector<IofPoint2d>& pts)
         const int prev = k > 0 ? k - 1 : (closed ? m - 1 : -1);
         const int after = (!closed && g == m - 1) ? -1 : (g + 1) % m;
         bool moved = false;
-        for (int i = 0; i < m && !moved; ++i) {
+        grid.Near(static_cast<std::size_t>(k), near);
+        for (std::size_t at = 0; at < near.size() && !moved; ++at) {
+            const int i = static_cast<int>(near[at]);
             if (i == prev || i == k || i == g || !boxesOverlap(p, i, k))
                 continue;
             IofPoint2d x1;
