@@ -1,12 +1,14 @@
 // Writes the databases an installation ships: "butilin.dbt" with the 16 built-in materials and
 // reference tools of every type, and one "<machine>.dbc" of built-in cutting conditions per
-// machine of the built-in table. The values are a small table of our own: per material a class
+// machine of the built-in table and per further machine the machine-information library lists
+// (when it lies beside this program). The values are a small table of our own: per material a class
 // of hardness, per class and tool type the cutting values, scaled by the tool's diameter and
 // limited by the machine's spindle and feed.
 //   Usage: carvona-make-databases <output folder>
 #include "conddb/BuiltinMaterials.h"
 #include "conddb/CTAVdbCuttingDB.h"
 #include "conddb/MachineTable.h"
+#include "platform/DynamicLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,17 +79,78 @@ CTAVdbCondition::ConditionValue roughing(const ClassValues& v, const ReferenceTo
     return value;
 }
 
-bool writeMachine(const conddb::MachineRow& machine, const std::vector<CTAVdbTool>& tools,
-                  const std::vector<CTAVdbMaterial>& materials, const std::filesystem::path& folder)
+/// What the conditions of a machine are limited by.
+struct MachineLimits {
+    std::string name;
+    /// 0: unknown.
+    double maxFeedMmPerMin = 0.0;
+    std::int32_t maxRevRpm = 0;
+};
+
+MachineLimits builtinLimits(const conddb::MachineRow& machine)
 {
-    std::int32_t maxRev = 0;
+    MachineLimits limits{machine.name, machine.infoValue[0] > 0.0 ? conddb::maxFeedMmPerMin(machine) : 0.0, 0};
     for (const conddb::SpindleRow& spindle : conddb::spindleRows()) {
         if (spindle.id != 0 && spindle.machineId == machine.id)
-            maxRev = std::max(maxRev, spindle.upperSpeedRpm);
+            limits.maxRevRpm = std::max(limits.maxRevRpm, spindle.upperSpeedRpm);
     }
-    if (maxRev == 0)
-        maxRev = 6500;
-    const double maxFeed = machine.infoValue[0] > 0.0 ? conddb::maxFeedMmPerMin(machine) : 1000.0;
+    return limits;
+}
+
+/// The machines the machine-information library lists beside those of the built-in table: the
+/// program loads a machine's conditions by its name, so each one needs its file. None when the
+/// library is not there.
+std::vector<MachineLimits> libraryMachines()
+{
+    using EnumFn = std::int32_t (*)(std::int32_t, std::int32_t*);
+    using NameFn = std::int32_t (*)(std::int32_t, char*);
+    using InfoFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t*, double*, double*, double*, double*);
+    using EnumSpindleFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t*);
+    using SpindleFn = std::int32_t (*)(std::int32_t, char*, std::int32_t*, std::int32_t*, double*);
+    static platform::DynamicLibrary library;
+    std::vector<MachineLimits> machines;
+    if (!library.load("TAVext.dll"))
+        return machines;
+    const auto enumMachine = library.function<EnumFn>("EnumMachine");
+    const auto machineName = library.function<NameFn>("GetMachineName");
+    const auto machineInfo = library.function<InfoFn>("GetMachineInfo");
+    const auto enumSpindle = library.function<EnumSpindleFn>("EnumSpindle");
+    const auto spindleInfo = library.function<SpindleFn>("GetSpindleInfo");
+    if (enumMachine == nullptr || machineName == nullptr || machineInfo == nullptr || enumSpindle == nullptr ||
+        spindleInfo == nullptr)
+        return machines;
+    constexpr std::int32_t kCapacity = 50;
+    std::int32_t ids[kCapacity] = {};
+    const std::int32_t count = std::min(enumMachine(kCapacity, ids), kCapacity);
+    for (std::int32_t i = 0; i < count; ++i) {
+        char name[128] = {};
+        std::int32_t level = 0;
+        double minFeed = 0.0, resolution = 0.0, stroke[3] = {};
+        MachineLimits limits;
+        if (machineName(ids[i], name) != 0 ||
+            machineInfo(ids[i], 0, &level, &minFeed, &limits.maxFeedMmPerMin, &resolution, stroke) != 0)
+            continue;
+        limits.name = name;
+        for (std::int32_t units = 0; units < 4; ++units) {
+            std::int32_t spindles[kCapacity] = {};
+            const std::int32_t n = std::min(enumSpindle(ids[i], units, kCapacity, spindles), kCapacity);
+            for (std::int32_t k = 0; k < n; ++k) {
+                std::int32_t lowest = 0, highest = 0;
+                double toolLimit = 0.0;
+                if (spindleInfo(spindles[k], name, &lowest, &highest, &toolLimit) == 0)
+                    limits.maxRevRpm = std::max(limits.maxRevRpm, highest);
+            }
+        }
+        machines.push_back(limits);
+    }
+    return machines;
+}
+
+bool writeMachine(const MachineLimits& machine, const std::vector<CTAVdbTool>& tools,
+                  const std::vector<CTAVdbMaterial>& materials, const std::filesystem::path& folder)
+{
+    const std::int32_t maxRev = machine.maxRevRpm > 0 ? machine.maxRevRpm : 6500;
+    const double maxFeed = machine.maxFeedMmPerMin > 0.0 ? machine.maxFeedMmPerMin : 1000.0;
     CTAVdbCuttingDB db;
     for (std::size_t m = 0; m < materials.size(); ++m) {
         const ClassValues& values = kClassValues[kMaterialClass[m]];
@@ -113,7 +176,7 @@ bool writeMachine(const conddb::MachineRow& machine, const std::vector<CTAVdbToo
             (void)db.AddNewCondition(condition);
         }
     }
-    const std::string file = (folder / (std::string(machine.name) + ".dbc")).string();
+    const std::string file = (folder / (machine.name + ".dbc")).string();
     return db.SaveCondition(0, file.c_str());
 }
 
@@ -166,11 +229,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", toolsFile.c_str());
         return kExitWriteFailed;
     }
+    std::vector<MachineLimits> machines;
     for (const conddb::MachineRow& machine : conddb::machineRows()) {
         if (machine.id == 0)
             break;
+        machines.push_back(builtinLimits(machine));
+    }
+    for (MachineLimits& machine : libraryMachines()) {
+        const bool known = std::any_of(machines.begin(), machines.end(),
+                                       [&machine](const MachineLimits& m) { return m.name == machine.name; });
+        if (!known)
+            machines.push_back(std::move(machine));
+    }
+    for (const MachineLimits& machine : machines) {
         if (!writeMachine(machine, tools, materials, folder)) {
-            std::fprintf(stderr, "cannot write the conditions of %s\n", machine.name);
+            std::fprintf(stderr, "cannot write the conditions of %s\n", machine.name.c_str());
             return kExitWriteFailed;
         }
     }

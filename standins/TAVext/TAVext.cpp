@@ -1,7 +1,6 @@
-// Stand-in for the outside machine-information library: its entries answer from the built-in
-// machine table. Each machine has one table, whose id is the machine's id. Names are copied into
-// the caller's 128-byte buffers.
-#include "conddb/MachineTable.h"
+// Stand-in for the outside machine-information library: its entries answer from the rows of
+// MachineCatalogue.cpp. Names are copied into the caller's 128-byte buffers.
+#include "standins/TAVext/MachineCatalogue.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +8,12 @@
 
 namespace {
 
+using namespace tavext;
+
 constexpr std::size_t kNameBufferSize = 128;
+constexpr std::int32_t kRotaryUnitCapacity = 20;
+constexpr std::int32_t kMaxMagazineSizes = 10;
+constexpr const char* kMaker = "Velmor ";
 
 void copyName(char* out, const char* name)
 {
@@ -23,18 +27,29 @@ template <typename Row>
 const Row* findRow(std::span<const Row> rows, std::int32_t id)
 {
     for (const Row& row : rows) {
-        if (row.id == 0)
-            break;
         if (row.id == id)
             return &row;
     }
     return nullptr;
 }
 
-const conddb::MachineRow* enabledMachine(std::int32_t id)
+template <typename Row>
+bool mountedOn(const Row& row, std::int32_t machineId)
 {
-    const conddb::MachineRow* row = findRow(conddb::machineRows(), id);
-    return row != nullptr && row->enabled != 0 ? row : nullptr;
+    return machineId != 0 && (row.machineIds[0] == machineId || row.machineIds[1] == machineId);
+}
+
+const MachineModel* findMachine(std::int32_t id) { return findRow(machineModels(), id); }
+
+const MachineModel* findMachineByName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const MachineModel& row : machineModels()) {
+        if (std::strcmp(row.name, name) == 0)
+            return &row;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -44,88 +59,81 @@ extern "C" {
 std::int32_t EnumMachine(std::int32_t capacity, std::int32_t ids[])
 {
     std::int32_t count = 0;
-    for (const conddb::MachineRow& row : conddb::machineRows()) {
-        if (row.id == 0 || count >= capacity)
+    for (const MachineModel& row : machineModels()) {
+        if (count >= capacity)
             break;
-        if (row.enabled != 0)
-            ids[count++] = row.id;
+        ids[count++] = row.id;
     }
     return count;
 }
 
 std::int32_t GetMachineName(std::int32_t id, char* name)
 {
-    const conddb::MachineRow* row = enabledMachine(id);
+    const MachineModel* row = findMachine(id);
     copyName(name, row != nullptr ? row->name : "");
     return row != nullptr ? 0 : -1;
 }
 
 std::int32_t GetMachineIdFromName(const char* name)
 {
-    for (const conddb::MachineRow& row : conddb::machineRows()) {
-        if (row.id == 0)
-            break;
-        if (row.enabled != 0 && name != nullptr && std::strcmp(row.name, name) == 0)
-            return row.id;
-    }
-    return 0;
+    const MachineModel* row = findMachineByName(name);
+    return row != nullptr ? row->id : 0;
 }
 
-/// Printer drivers are named after the machine here.
-// A printer driver is named by the maker and the model ("Velmor Hazel").
+/// A machine's printer driver is named by the maker and the model ("Velmor Cedar"); the model
+/// alone is taken too. A file-output machine has no driver.
 std::int32_t GetMachineIdFromDriverName(const char* driverName)
 {
     if (driverName == nullptr)
         return 0;
-    if (const std::int32_t id = GetMachineIdFromName(driverName); id != 0)
-        return id;
-    const char* blank = std::strchr(driverName, ' ');
-    return blank != nullptr ? GetMachineIdFromName(blank + 1) : 0;
+    const char* model = driverName;
+    if (std::strncmp(driverName, kMaker, std::strlen(kMaker)) == 0)
+        model += std::strlen(kMaker);
+    const MachineModel* row = findMachineByName(model);
+    return row != nullptr && !row->fileOutput ? row->id : 0;
 }
 
 std::int32_t GetMachineInfo(std::int32_t id, std::int32_t /*optionSet*/, std::int32_t* level, double* minFeed,
                             double* maxFeed, double* resolution, double stroke[3])
 {
-    const conddb::MachineRow* row = enabledMachine(id);
+    const MachineModel* row = findMachine(id);
     if (row == nullptr)
         return -1;
-    *level = row->infoInteger;
-    // The callers take feeds in mm/min: the machine's rapid moves and its feed limits.
-    *minFeed = conddb::minFeedMmPerMin(*row);
-    *maxFeed = conddb::maxFeedMmPerMin(*row);
-    *resolution = row->infoValue[2];
+    *level = row->level;
+    // The callers take feeds in mm/min.
+    *minFeed = row->minFeedMmPerS * 60.0;
+    *maxFeed = row->maxFeedMmPerS * 60.0;
+    *resolution = row->resolutionMm;
     for (int i = 0; i < 3; ++i)
-        stroke[i] = row->rangeMm[i];
+        stroke[i] = row->strokeMm[i];
     return 0;
 }
 
 std::int32_t GetMachineOption(std::int32_t id)
 {
-    const conddb::MachineRow* row = enabledMachine(id);
+    const MachineModel* row = findMachine(id);
     return row != nullptr ? row->optionBits : 0;
 }
 
 bool IsEnableWorkSense(std::int32_t id)
 {
-    const conddb::MachineRow* row = enabledMachine(id);
-    return row != nullptr && row->communication != 0;
+    const MachineModel* row = findMachine(id);
+    return row != nullptr && row->workSense;
 }
 
 bool IsFileOutput(std::int32_t id)
 {
-    const conddb::MachineRow* row = enabledMachine(id);
-    return row != nullptr && row->communication == 0;
+    const MachineModel* row = findMachine(id);
+    return row != nullptr && row->fileOutput;
 }
 
 std::int32_t EnumSpindle(std::int32_t machineId, std::int32_t option, std::int32_t capacity, std::int32_t ids[])
 {
     std::int32_t count = 0;
-    for (const conddb::SpindleRow& row : conddb::spindleRows()) {
-        if (row.id == 0)
-            break;
+    for (const SpindleUnit& row : spindleUnits()) {
         if (row.machineId != machineId)
             continue;
-        for (std::int32_t c = 0; c < row.combinationCount && c < 5; ++c) {
+        for (std::int32_t c = 0; c < row.combinationCount; ++c) {
             if (row.combinations[c] == option) {
                 if (count < capacity)
                     ids[count] = row.id;
@@ -140,95 +148,104 @@ std::int32_t EnumSpindle(std::int32_t machineId, std::int32_t option, std::int32
 std::int32_t GetSpindleInfo(std::int32_t id, char* name, std::int32_t* minSpeed, std::int32_t* maxSpeed,
                             double* toolLimit)
 {
-    const conddb::SpindleRow* row = findRow(conddb::spindleRows(), id);
+    const SpindleUnit* row = findRow(spindleUnits(), id);
     copyName(name, row != nullptr ? row->name : "");
     if (row == nullptr)
         return -1;
-    *minSpeed = row->lowerSpeedRpm;
-    *maxSpeed = row->upperSpeedRpm;
+    *minSpeed = row->minSpeedRpm;
+    *maxSpeed = row->maxSpeedRpm;
     *toolLimit = row->toolLimitMm;
     return 0;
 }
 
 std::int32_t EnumTable(std::int32_t machineId, std::int32_t capacity, std::int32_t ids[])
 {
-    if (enabledMachine(machineId) == nullptr || capacity < 1)
-        return 0;
-    ids[0] = machineId;
-    return 1;
+    std::int32_t count = 0;
+    for (const MachineTable& row : machineTables()) {
+        if (mountedOn(row, machineId) && count < capacity)
+            ids[count++] = row.id;
+    }
+    return count;
 }
 
 std::int32_t GetTableStroke(std::int32_t table, std::int32_t /*rotationUnit*/, std::int32_t /*atc*/, char* name,
                             double stroke[3], double* furtherValue)
 {
-    const conddb::MachineRow* row = enabledMachine(table);
+    const MachineTable* row = findRow(machineTables(), table);
     copyName(name, row != nullptr ? row->name : "");
     if (row == nullptr)
         return -1;
     for (int i = 0; i < 3; ++i)
-        stroke[i] = row->rangeMm[i];
+        stroke[i] = row->strokeMm[i];
     *furtherValue = 0.0;
     return 0;
 }
 
 std::int32_t EnumRotationUnit(std::int32_t machineId, std::int32_t ids[])
 {
-    constexpr std::int32_t kCapacity = 20;
     std::int32_t count = 0;
-    for (const conddb::RotaryUnitRow& row : conddb::rotaryUnitRows()) {
-        if (row.id == 0 || count >= kCapacity)
-            break;
-        if (row.machineId == machineId)
+    for (const RotaryUnit& row : rotaryUnits()) {
+        if (mountedOn(row, machineId) && count < kRotaryUnitCapacity)
             ids[count++] = row.id;
     }
     return count;
 }
 
-std::int32_t GetRotationUnitOption(std::int32_t id)
+/// The machine's first rotary unit, 0 when it takes none.
+std::int32_t GetRotationUnitOption(std::int32_t machineId)
 {
-    const conddb::RotaryUnitRow* row = findRow(conddb::rotaryUnitRows(), id);
-    return row != nullptr ? row->unitFlag : 0;
+    for (const RotaryUnit& row : rotaryUnits()) {
+        if (mountedOn(row, machineId))
+            return row.id;
+    }
+    return 0;
 }
 
-std::int32_t GetATCOption(std::int32_t id)
+/// The machine's tool changer, 0 when it takes none.
+std::int32_t GetATCOption(std::int32_t machineId)
 {
-    const conddb::ToolChangerRow* row = findRow(conddb::toolChangerRows(), id);
-    return row != nullptr ? row->valueCount : 0;
+    for (const ToolChanger& row : toolChangers()) {
+        if (row.machineId == machineId)
+            return row.id;
+    }
+    return 0;
 }
 
 std::int32_t GetRotationUnitInfoEx(std::int32_t id, char* name, bool* cylinderStock, double stroke[3],
                                    double* furtherValue, double clamp[2], bool* strokeApplies)
 {
-    const conddb::RotaryUnitRow* row = findRow(conddb::rotaryUnitRows(), id);
+    const RotaryUnit* row = findRow(rotaryUnits(), id);
     copyName(name, row != nullptr ? row->name : "");
     if (row == nullptr)
         return -1;
-    *cylinderStock = (row->unitFlag & 1) != 0;
+    *cylinderStock = row->cylinderStock;
     for (int i = 0; i < 3; ++i)
-        stroke[i] = row->rangeMm[i];
+        stroke[i] = row->strokeMm[i];
     *furtherValue = 0.0;
-    clamp[0] = clamp[1] = 0.0;
-    *strokeApplies = false;
+    clamp[0] = row->clampMm[0];
+    clamp[1] = row->clampMm[1];
+    *strokeApplies = row->strokeApplies;
     return 0;
 }
 
+/// The work on a rotary unit must fit within the circle its Y and Z range leave.
 std::int32_t GetYZSizeRotationUnit(std::int32_t id, bool* circular, double* zLimit, double* yLimit,
                                    double* furtherValue, double* size)
 {
-    const conddb::RotaryUnitRow* row = findRow(conddb::rotaryUnitRows(), id);
+    const RotaryUnit* row = findRow(rotaryUnits(), id);
     if (row == nullptr)
         return -1;
     *circular = true;
-    *yLimit = row->rangeMm[1];
-    *zLimit = row->rangeMm[2];
+    *yLimit = row->strokeMm[1];
+    *zLimit = row->strokeMm[2];
     *furtherValue = 0.0;
-    *size = row->rangeMm[1] < row->rangeMm[2] ? row->rangeMm[1] : row->rangeMm[2];
+    *size = row->strokeMm[1] < row->strokeMm[2] ? row->strokeMm[1] : row->strokeMm[2];
     return 0;
 }
 
 std::int32_t GetLimitDepth(std::int32_t id, double* depth)
 {
-    if (findRow(conddb::rotaryUnitRows(), id) == nullptr)
+    if (findRow(rotaryUnits(), id) == nullptr)
         return -1;
     *depth = 0.0;
     return 0;
@@ -236,14 +253,13 @@ std::int32_t GetLimitDepth(std::int32_t id, double* depth)
 
 std::int32_t GetATCInfo(std::int32_t id, char* name, std::int32_t* count, std::int32_t sizes[])
 {
-    const conddb::ToolChangerRow* row = findRow(conddb::toolChangerRows(), id);
+    const ToolChanger* row = findRow(toolChangers(), id);
     copyName(name, row != nullptr ? row->name : "");
     if (row == nullptr)
         return -1;
-    constexpr std::int32_t kMaxSizes = 10;
-    *count = row->valueCount < kMaxSizes ? row->valueCount : kMaxSizes;
-    for (std::int32_t i = 0; i < *count && i < 8; ++i)
-        sizes[i] = row->values[i];
+    *count = row->sizeCount < kMaxMagazineSizes ? row->sizeCount : kMaxMagazineSizes;
+    for (std::int32_t i = 0; i < *count; ++i)
+        sizes[i] = row->sizes[i];
     return 0;
 }
 

@@ -87,7 +87,7 @@ protected:
     {
         CVLRMachine::SetFactory([this] { return std::make_unique<RecordingMachine>(sent); });
         env.host.database = &db;
-        // Machine 7 talks to Carvona; 1 to 6 take their jobs as files.
+        // Machine 7 talks to Carvona; 15 takes its jobs as files.
         machine().machine_id = 7;
         machine().machine_name = "Maple";
         machine().resolution = 0.01;

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(server.addQueue("Mill", "Velmor Mill Driver")) << server.error();
         CVLRMachine::SetFactory([] { return std::make_unique<Unreachable>(); });
         env.host.database = &db;
-        // Machine 7 talks to Carvona (1 to 6 take files); the route follows the model's name.
+        // Machine 7 talks to Carvona (15 takes files); the route follows the model's name.
         machine().machine_id = 7;
         machine().machine_name = "Larch";
         machine().output = "Mill";

@@ -241,7 +241,7 @@ TEST_F(QuickOperationsTest, WithoutAJobTheCommandFileIsWrittenToTheUserDataFolde
 
 TEST_F(QuickOperationsTest, AFileOutputMachineCopiesIntoTheChosenFolder)
 {
-    machine().machine_id = 1; // takes its jobs as files
+    machine().machine_id = 15; // takes its jobs as files
     const fs::path folder = env.hives.root() / "out";
     fs::create_directories(folder);
     for (const bool chosen : {false, true}) {

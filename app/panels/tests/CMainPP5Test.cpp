@@ -68,7 +68,7 @@ public:
         wax.m_strName = "Wax";
         (void)db.AddMaterial(wax);
         material = wax.m_uuid;
-        // Machine 7 talks to Carvona; 1 to 6 take their jobs as files.
+        // Machine 7 talks to Carvona; 15 takes its jobs as files.
         machine().machine_id = 7;
         machine().tool_limit = 6.0;
         flat3 = app::test::addTool(db, material, "flat 3", 0, 3.0);
@@ -209,7 +209,7 @@ TEST_F(CMainPP5Test, CutChecksTheMachineBeforeTheWizard)
          0},
         {"file-output machine: into the chosen folder",
          [](auto& t) {
-             t.machine().machine_id = 1;
+             t.machine().machine_id = 15; // takes its jobs as files
              t.env.files.script({QString("/jobs")});
          },
          {}, nullptr, "AA", false, 0},
