@@ -34,6 +34,12 @@ constexpr const char* kCaption = "初期設定ウィザード";
 constexpr int kIdsNoUsableTool = 43055;
 constexpr int kIdsNoEndMill = 43100;
 constexpr const char* kCloseText = "ウィザードを閉じるには、「閉じる」をクリックしてください。";
+constexpr const char* kConnectedHeading = "コンピュータには下記の切削機が接続されています。";
+constexpr const char* kSupportedHeading = "下記の切削機に対応しています。";
+/// Marks the machines that are reached through no printer: their command files go into a folder.
+constexpr const char* kFileOutputMark = "　［ファイル出力］";
+constexpr const char* kFileOutputNote = "［ファイル出力］の切削機には、切削データをファイルに書き出して渡します。";
+constexpr int kDisplayNameRole = Qt::UserRole;
 
 QLabel* textLine(QWidget* page, const QString& text)
 {
@@ -191,17 +197,19 @@ void CInitialSettingsPP2::SearchFinished(int count)
 // ---- Machine list ----
 
 CInitialSettingsPP3::CInitialSettingsPP3(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard, "コンピュータには下記の切削機が接続されています。", {}),
+    : CInitialSettingsPage(wizard, kConnectedHeading, {}),
       m_pList(new QListWidget(this)),
       m_pConnected(new QRadioButton("接続されている切削機から選ぶ", this)),
       m_pSupported(new QRadioButton("対応している切削機から選ぶ", this))
 {
+    m_pFileOutputNote = textLine(this, QString::fromUtf8(kFileOutputNote));
     gui::setControlId(m_pList, kListId);
     gui::setControlId(m_pConnected, kConnectedId);
     gui::setControlId(m_pSupported, kSupportedId);
     auto* again = new QPushButton("再検索", this);
     gui::setControlId(again, kSearchAgainId);
     m_pLayout->addWidget(m_pList, 1);
+    m_pLayout->addWidget(m_pFileOutputNote);
     m_pLayout->addWidget(textLine(this, "一覧に無いときは、次のいずれかの操作をします。"));
     m_pLayout->addWidget(textLine(this, "1. 切削機の電源をオンにして[再検索]をクリックする。"));
     m_pLayout->addWidget(textLine(this, "2. [対応している切削機から選ぶ]をクリックして、切削機を選ぶ。"));
@@ -218,10 +226,24 @@ CInitialSettingsPP3::CInitialSettingsPP3(CInitialSettingsPS& wizard)
 
 void CInitialSettingsPP3::fillList()
 {
-    const auto& list = m_pSupported->isChecked() ? Wizard().m_supportedList : Wizard().m_connectedList;
+    const bool supported = m_pSupported->isChecked();
+    const auto& list = supported ? Wizard().m_supportedList : Wizard().m_connectedList;
+    findChild<QLabel*>(QString::number(kHeadingId))
+        ->setText(QString::fromUtf8(supported ? kSupportedHeading : kConnectedHeading));
     m_pList->clear();
-    for (const CVLRMachineInfo& info : list)
-        m_pList->addItem(QString::fromStdString(info.displayName));
+    bool anyFileOutput = false;
+    for (const CVLRMachineInfo& info : list) {
+        // The entry is found again by its display name; what is shown may say more.
+        auto* item = new QListWidgetItem(m_pList);
+        item->setData(kDisplayNameRole, QString::fromStdString(info.displayName));
+        QString text = QString::fromStdString(info.displayName);
+        if (Wizard().m_settings.IsFileOutput(info.id)) {
+            text += QString::fromUtf8(kFileOutputMark);
+            anyFileOutput = true;
+        }
+        item->setText(text);
+    }
+    m_pFileOutputNote->setVisible(anyFileOutput);
 }
 
 bool CInitialSettingsPP3::OnSetActive()
@@ -247,7 +269,7 @@ int CInitialSettingsPP3::OnWizardNext()
     }
     const bool supported = m_pSupported->isChecked();
     const auto& list = supported ? Wizard().m_supportedList : Wizard().m_connectedList;
-    const std::string text = item->text().toStdString();
+    const std::string text = item->data(kDisplayNameRole).toString().toStdString();
     bool found = false;
     for (const CVLRMachineInfo& info : list) {
         if (info.displayName == text) {

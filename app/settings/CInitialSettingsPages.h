@@ -83,6 +83,8 @@ private:
     QListWidget* m_pList;
     QRadioButton* m_pConnected;
     QRadioButton* m_pSupported;
+    /// Says which entries of the list write command files into a folder.
+    QLabel* m_pFileOutputNote;
 };
 
 class CInitialSettingsPP4 final : public CInitialSettingsPage {

@@ -58,6 +58,18 @@ QString text(const std::string& s)
 CToolSpecEditor::CToolSpecEditor(Host host, QWidget* parent) : QWidget(parent), m_host(host)
 {
     buildForm();
+    if (m_host == Host::WizardPage) {
+        // On the My Tools list the sign follows the tick: a tool not ticked is none of the user's.
+        connect(m_pList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+            const QSignalBlocker quiet(m_pList);
+            item->setIcon(myToolIcon(*item));
+        });
+    }
+}
+
+QIcon CToolSpecEditor::myToolIcon(const QListWidgetItem& item)
+{
+    return RowIcon(item.checkState() == Qt::Checked ? 0 : 1);
 }
 
 CToolSpecEditor::~CToolSpecEditor() = default;
@@ -296,6 +308,7 @@ void CToolSpecEditor::InsertToolRow(int row)
     if (m_host == Host::WizardPage) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(tool.m_nMyTool != 0 ? Qt::Checked : Qt::Unchecked);
+        item->setIcon(myToolIcon(*item));
     }
     if (tool.m_lfDiameter > ToolLimit())
         item->setForeground(OutOfRangeTextColor());

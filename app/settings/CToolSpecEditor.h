@@ -11,6 +11,7 @@
 #include "conddb/CTAVdbMaterial.h"
 #include "conddb/TAVdbToolInfo.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,7 @@ class CUserSettings;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 struct LengthFormat;
 
@@ -121,6 +123,8 @@ public:
     std::function<void()> m_onRegistered;
 
 private:
+    /// The row sign of a My Tools row: blank when ticked, the no-entry sign when not.
+    [[nodiscard]] static QIcon myToolIcon(const QListWidgetItem& item);
     void buildForm();
     [[nodiscard]] LengthFormat lengthFormat() const;
     [[nodiscard]] double readLength(int id, bool round) const;

@@ -10,6 +10,7 @@
 #include "app/document/RegistryAccess.h"
 #include "app/settings/tests/PictureCheck.h"
 #include "app/settings/tests/SettingsDialogFixture.h"
+#include "app/resources/DbEditorPictures.h"
 #include "app/gui/tests/LayoutCheck.h"
 #include "conddb/CTAVdbCuttingDB.h"
 
@@ -273,6 +274,39 @@ TEST_F(CInitialSettingsPSTest, MyToolsOpensOnTheFirstTool)
     EXPECT_EQ(editor.List()->currentRow(), 0);
     EXPECT_EQ(editor.m_nCurrent, 0);
     EXPECT_EQ(gui::control<QLineEdit>(&editor, CToolSpecEditor::kName)->text().toStdString(), "T3");
+    host.database = nullptr;
+}
+
+TEST_F(CInitialSettingsPSTest, AMyToolsRowsSignFollowsItsTick)
+{
+    // Shipped tools and the user's alike: a ticked row has no sign, one not ticked the no-entry.
+    CTAVdbCuttingDB db;
+    (void)addMyTool(db, "Mine", 3.0);
+    CTAVdbTool shipped;
+    shipped.m_strName = "Shipped";
+    shipped.m_lfDiameter = 2.0;
+    shipped.m_lfBladeLength = 10.0;
+    (void)db.AddNewTool(shipped, /*addToMyTools=*/false);
+    script.connected = {machineInfo(2, "Mill-C", "q1")};
+    script.supported = script.connected;
+    auto wizard = searched();
+    pick(*wizard, false, 0);
+    wizard->PressNext();
+    wizard->PressNext();
+    ASSERT_EQ(wizard->GetActiveIndex(), Page::kMyTools);
+    QListWidget* list = dynamic_cast<CInitialSettingsPP7&>(*wizard->GetActivePage()).Editor().List();
+    const auto sign = [](const QIcon& icon) { return icon.pixmap(18, 16).toImage(); };
+    const QImage blank = sign(RowIcon(0));
+    const QImage noEntry = sign(RowIcon(1));
+    ASSERT_NE(blank, noEntry);
+    ASSERT_EQ(list->count(), 2);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_EQ(sign(item->icon()), item->checkState() == Qt::Checked ? blank : noEntry);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        EXPECT_EQ(sign(item->icon()), item->checkState() == Qt::Checked ? blank : noEntry);
+    }
     host.database = nullptr;
 }
 
