@@ -9,6 +9,7 @@
 #include "app/output/tests/WizardTestJob.h"
 #include "app/document/tests/JobTestSupport.h"
 #include "app/output/tests/OutputTestSupport.h"
+#include "app/output/tests/CommandFileText.h"
 
 #include "core/job/TAVProject.h"
 #include "machine/tests/SimulatorProcess.h"
@@ -43,28 +44,8 @@ void setUpMachine(CMachineConfig& machine, const std::string& name, const std::s
     machine.spindle_max_speed = 12000;
 }
 
-std::string withoutLineEnds(std::string text)
-{
-    std::erase(text, '\r');
-    std::erase(text, '\n');
-    return text;
-}
-
-/// The command file without the time lines the predictor puts in.
-std::string withoutTimes(const std::string& text)
-{
-    std::string kept;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(from, end - from);
-        if (!line.starts_with("(@QCL SET TOTALTIME=") && !line.starts_with("(@QCL SET PROGRESSTIME="))
-            kept += line;
-        from = end;
-    }
-    return kept;
-}
+using output::test::withoutLineEnds;
+using output::test::withoutTimes;
 
 class OutputWizardCedarRouteTest : public testing::Test {
 protected:

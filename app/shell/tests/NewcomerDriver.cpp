@@ -2,7 +2,8 @@
 // program with LD_PRELOAD, it starts with the application object and, on a timer, acts on
 // whatever window is up. The first-run wizard is taken through to 完了 with a machine that takes
 // command files; then the model of the command line goes through the five steps, its command
-// files are written to a folder, the job is saved and opened again, and the program is closed.
+// files are written to a folder (or, with $CARVONA_DRIVER_SEND, sent to the machine chosen by
+// $CARVONA_DRIVER_MACHINE), the job is saved and opened again, and the program is closed.
 // Every box and page it meets, and the figures it reads, go to $CARVONA_DRIVER_LOG for the test
 // to judge; it never judges anything itself. $CARVONA_DRIVER_OUT is the folder for the command
 // files and the project; $CARVONA_DRIVER_MODEL_Y and $CARVONA_DRIVER_STOCK ("X,Y,Z") give the
@@ -25,9 +26,11 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +42,7 @@
 #include <QRadioButton>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <functional>
@@ -305,6 +309,17 @@ private:
             }
             return;
         }
+        if (kind == "CAtcMagazineDlg") {
+            // The user's two tools into the first two places, as the place's drop-down does.
+            auto* places = modal.findChild<QTreeWidget*>("1165");
+            for (int row = 0; places != nullptr && row < 2 && row < places->topLevelItemCount(); ++row)
+                QMetaObject::invokeMethod(places, "comboEditEnded", Q_ARG(int, row), Q_ARG(int, 1), Q_ARG(int, 1),
+                                          Q_ARG(QString, QString()), Q_ARG(bool, false));
+            log("magazine: " + shownTexts(&modal));
+            if (QAbstractButton* ok = modal.findChild<QAbstractButton*>("1"))
+                press(ok);
+            return;
+        }
         if (kind == "CConvTolDialog" || kind == "CClampDialog") {
             log("dialog: " + kind);
             if (QAbstractButton* ok = button(&modal, "OK"))
@@ -366,10 +381,12 @@ private:
                 for (int i = 0; i < list->count(); ++i)
                     entries << list->item(i)->text();
                 log("machines: " + entries.join(" / "));
-                // The benchtop mill when it is there, else the first file-output entry.
-                for (int i = 0; i < list->count(); ++i) {
+                // The machine of $CARVONA_DRIVER_MACHINE (the start of its line), else the first
+                // file-output entry (no printer in brackets).
+                const QString wanted = qEnvironmentVariable("CARVONA_DRIVER_MACHINE");
+                for (int i = 0; i < list->count() && list->currentRow() < 0; ++i) {
                     const QString text = list->item(i)->text();
-                    if (!text.contains('(') && (list->currentRow() < 0 || text == "Poplar"))
+                    if (wanted.isEmpty() ? !text.contains('(') : text.startsWith(wanted))
                         list->setCurrentRow(i);
                 }
                 if (list->currentRow() >= 0)
@@ -377,7 +394,7 @@ private:
                 if (qEnvironmentVariable("CARVONA_DRIVER_SCRIPT") == "machines")
                     m_timer.stop();
                 if (list->currentRow() < 0)
-                    return stuck("no file-output machine listed");
+                    return stuck(wanted.isEmpty() ? "no file-output machine listed" : "no " + wanted + " listed");
                 return;
             }
         }
@@ -417,10 +434,29 @@ private:
         }
         for (const char* text : {"完了", "出力", "終了"}) {
             if (QAbstractButton* finish = button(&sheet, QString::fromUtf8(text))) {
+                keepPostedFiles();
                 log(QString("output wizard: ") + finish->text());
                 press(finish);
                 return;
             }
+        }
+    }
+
+    /// Copies the command files the output wizard posted (those of the user's data folder, the
+    /// panel's spool copies apart) into $CARVONA_DRIVER_OUT/posted, before the next job empties
+    /// the work folder.
+    void keepPostedFiles()
+    {
+        const QString target = m_out + "/posted";
+        QDir().mkpath(target);
+        QDirIterator files(qEnvironmentVariable("XDG_DATA_HOME"), {"*.prn"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QFileInfo file(files.next());
+            if (file.dir().dirName() == "Spool")
+                continue;
+            QFile::remove(target + "/" + file.fileName());
+            if (QFile::copy(file.filePath(), target + "/" + file.fileName()))
+                log("posted: " + file.fileName());
         }
     }
 
@@ -549,11 +585,26 @@ private:
             {"4th step", [](QMainWindow& frame) { return stepButton(frame, "1006"); }},
             {"estimate", [this](QMainWindow& frame) { return logEstimate(frame, "estimated hours"); }},
             {"5th step", [](QMainWindow& frame) { return stepButton(frame, "1007"); }},
-            {"output to a file",
+            {"output",
              [this](QMainWindow& frame) {
-                 QAbstractButton* cut = visible<QAbstractButton>(&frame, "1050");
-                 if (cut == nullptr || (!m_toFolder && !check(frame, "1250")))
+                 // To files, or with $CARVONA_DRIVER_SEND to the machine by its own route. A
+                 // machine with a tool changer cuts once its magazine holds the job's tools.
+                 auto* magazine = frame.findChild<QAbstractButton*>("1009");
+                 auto* waiting = frame.findChild<QAbstractButton*>("1050");
+                 if (waiting != nullptr && waiting->isVisible() && !waiting->isEnabled() && magazine != nullptr &&
+                     magazine->isVisible() && !m_magazineFilled) {
+                     m_magazineFilled = true;
+                     log("magazine");
+                     press(magazine);
                      return false;
+                 }
+                 QAbstractButton* cut = visible<QAbstractButton>(&frame, "1050");
+                 QAbstractButton* fileOnly = visible<QAbstractButton>(&frame, "1250");
+                 if (cut == nullptr || fileOnly == nullptr)
+                     return false;
+                 // $CARVONA_DRIVER_FOLDER: a file-output machine's own route, into a folder.
+                 if (fileOnly->isChecked() == (m_toFolder || qEnvironmentVariableIsSet("CARVONA_DRIVER_SEND")))
+                     fileOnly->click();
                  press(cut);
                  return true;
              }},
@@ -610,13 +661,102 @@ private:
     QElapsedTimer m_pace;
     QString m_lastBars;
     QElapsedTimer m_calculationClock;
+    bool m_magazineFilled = false;
     bool m_boxUp = false;
     QElapsedTimer m_boxClock;
 };
 
+/// The user at the control panel that Carvona starts for the Hazel and the Alder: the panel is
+/// taken to its origin once, then Output is clicked every few seconds and the handed-over files
+/// are sent as soon as they are listed. Its log is $CARVONA_DRIVER_LOG.panel; the panel closes
+/// once a file $CARVONA_DRIVER_LOG.panel.quit appears.
+class PanelUser : public QObject {
+public:
+    explicit PanelUser(QObject* parent) : QObject(parent)
+    {
+        const QString base = QString::fromLocal8Bit(std::getenv("CARVONA_DRIVER_LOG")) + ".panel";
+        m_quit = base + ".quit";
+        m_log.setFileName(base);
+        (void)m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        connect(&m_timer, &QTimer::timeout, this, &PanelUser::tick);
+        m_timer.start(kTickMs);
+    }
+
+private:
+    void log(const QString& line)
+    {
+        QTextStream(&m_log) << line << "\n";
+        m_log.flush();
+    }
+
+    void tick()
+    {
+        if (QFile::exists(m_quit)) {
+            log("quit");
+            m_log.close();
+            std::_Exit(0);
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            const QString kind = className(modal);
+            if (kind == "CPanelDlg")
+                return panel(*modal);
+            if (kind == "COutputDlg") {
+                auto* names = modal->findChild<QListWidget*>("1035");
+                const bool listed = names != nullptr && names->count() > 0;
+                if (listed) {
+                    QStringList entries;
+                    for (int i = 0; i < names->count(); ++i)
+                        entries << names->item(i)->text();
+                    log("output: " + entries.join(" / "));
+                }
+                if (QAbstractButton* b = modal->findChild<QAbstractButton*>(listed ? "1" : "2"))
+                    press(b);
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                log("box: " + box->text().simplified());
+                if (QAbstractButton* b = box->defaultButton() != nullptr ? box->defaultButton() : box->buttons().value(0))
+                    press(b);
+                return;
+            }
+            if (QAbstractButton* ok = modal->findChild<QAbstractButton*>("1"); ok != nullptr && ok->isEnabled())
+                press(ok); // the origin's confirmation
+        }
+    }
+
+    void panel(QWidget& dialog)
+    {
+        auto* output = dialog.findChild<QAbstractButton*>("1008");
+        if (output == nullptr)
+            return;
+        if (!output->isEnabled()) {
+            if (QAbstractButton* origin = dialog.findChild<QAbstractButton*>("1007"); origin != nullptr && !m_originAsked) {
+                m_originAsked = true;
+                log("to the origin");
+                press(origin);
+            }
+            return;
+        }
+        if (++m_ticks % kOutputEveryTicks == 0)
+            press(output);
+    }
+
+    static constexpr int kOutputEveryTicks = 20;
+    QFile m_log;
+    QString m_quit;
+    QTimer m_timer;
+    int m_ticks = 0;
+    bool m_originAsked = false;
+};
+
 void startDriver()
 {
-    if (std::getenv("CARVONA_DRIVER_LOG") != nullptr)
+    if (std::getenv("CARVONA_DRIVER_LOG") == nullptr)
+        return;
+    // Carvona starts the control panel with its own environment, this library among it.
+    if (QFileInfo(QCoreApplication::applicationFilePath()).fileName() == "DpAlder")
+        new PanelUser(QCoreApplication::instance());
+    else
         new Driver(QCoreApplication::instance());
 }
 

@@ -1,0 +1,143 @@
+// The first-run wizard's machine list and the settings sheet over the real machine-information
+// library, with the queues a user's print server holds: printer machines listed beside the
+// file-output machine and told apart from it; the Cedar offered with its spindles and its tool
+// changer; a change to it and back that keeps the user's own settings and tools.
+#include "app/settings/CInitialSettingsPS.h"
+#include "app/settings/CInitialSettingsPages.h"
+#include "app/settings/CMachineOptions.h"
+#include "app/settings/CSettingsPS.h"
+#include "app/settings/CSettingsPages.h"
+#include "app/settings/tests/DbTestData.h"
+#include "app/settings/tests/SettingsDialogFixture.h"
+
+#include "app/document/CCarvonaDoc.h"
+#include "app/gui/ControlMap.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace {
+
+QStringList items(QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+class KnownMachinesTest : public app::test::SettingsDialogTest {
+protected:
+    KnownMachinesTest()
+    {
+        // The real library and the real facade over these queues.
+        CUserSettings::SetMachineInfoLibraryName("TAVext.dll");
+        CVLRMachine::SetFactory({});
+        CVLRMachine::SetQueueLister([this](std::vector<platform::PrinterQueue>& list) {
+            list = queues;
+            return true;
+        });
+        host.database = &db;
+    }
+    ~KnownMachinesTest() override { CVLRMachine::SetQueueLister({}); }
+
+    std::vector<platform::PrinterQueue> queues{{"poplar-1", "Velmor Poplar", "usb://Velmor/Poplar", false},
+                                               {"cedar-1", "Velmor Cedar", "usb://Velmor/Cedar", false}};
+    CTAVdbCuttingDB db;
+    CCarvonaDoc doc;
+};
+
+TEST_F(KnownMachinesTest, TheWizardListsThePrinterMachinesBesideTheFileOutputMachine)
+{
+    CInitialSettingsPS wizard("AA", services, /*configured=*/false);
+    wizard.Start();
+    wizard.PressNext();
+    finishSearch(wizard);
+    ASSERT_NE(dynamic_cast<CInitialSettingsPP3*>(wizard.GetActivePage()), nullptr);
+    auto* list = gui::control<QListWidget>(wizard.GetActivePage(), CInitialSettingsPP3::kListId);
+    auto* heading = gui::control<QLabel>(wizard.GetActivePage(), CInitialSettingsPage::kHeadingId);
+    EXPECT_EQ(heading->text().toStdString(), "コンピュータには下記の切削機が接続されています。");
+    gui::control<QRadioButton>(wizard.GetActivePage(), CInitialSettingsPP3::kSupportedId)->click();
+    EXPECT_EQ(heading->text().toStdString(), "下記の切削機に対応しています。");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_TRUE(shown.contains("Cedar (cedar-1)")) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown.contains("Poplar (poplar-1)")) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown.contains("QCL-1 Mill　［ファイル出力］")) << shown.join(" / ").toStdString();
+
+    // The marked entry is chosen by its own name.
+    list->setCurrentRow(static_cast<int>(shown.indexOf("QCL-1 Mill　［ファイル出力］")));
+    wizard.PressNext();
+    EXPECT_EQ(wizard.m_chosen.displayName, "QCL-1 Mill");
+    EXPECT_EQ(wizard.m_config.machine_id, 15);
+}
+
+TEST_F(KnownMachinesTest, TheSettingsSheetOffersTheCedarAndAChangeBackKeepsTheUsersOwn)
+{
+    // A Poplar user with inches, a mouse key of their own and a tool of their own.
+    CMachineConfig& machine = host.settings.machine;
+    machine.machine_id = 3;
+    machine.spindle_id = 3;
+    machine.table_id = 3;
+    machine.output = "poplar-1";
+    ASSERT_TRUE(host.settings.LoadMachineInfo(false));
+    host.settings.unit = 1;
+    host.settings.key_pan = 2;
+    ASSERT_TRUE(host.settings.Save());
+    const platform::Guid mine = app::test::addTool(db, {"My 3 mm", CTAVdbTool::kFlat, 3.0, 20.0, 1}, true);
+
+    {
+        CSettingsPS sheet(42849, false, services);
+        sheet.m_pDoc = &doc;
+        sheet.Start();
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        auto& page = dynamic_cast<CSettingsPP2&>(*sheet.m_pMachine);
+        auto* models = gui::control<QComboBox>(&page, CSettingsPP2::kModelId);
+        const int cedar = models->findText("Cedar");
+        ASSERT_GE(cedar, 0) << items(models).join(" / ").toStdString();
+        EXPECT_EQ(models->findText("Rowan"), -1) << "a model without a queue is not offered";
+        page.OnModelSelected(cedar);
+        CMachineOptions& options = page.Options();
+        EXPECT_EQ(items(options.m_pSpindle), (QStringList{"Standard", "Heavy"}));
+        EXPECT_TRUE(options.m_pAtc->isChecked()) << "the Cedar's changer is always mounted";
+        EXPECT_EQ(options.m_pAtcUnit->currentText().toStdString(), "Magazine");
+        EXPECT_EQ(items(options.m_pStock), (QStringList{"6"}));
+        EXPECT_TRUE(options.m_pRotary->isEnabled());
+        EXPECT_EQ(gui::control<QComboBox>(&page, CSettingsPP2::kPrinterId)->currentText().toStdString(), "cedar-1");
+        ASSERT_TRUE(sheet.PressApply());
+    }
+    EXPECT_EQ(host.settings.machine.machine_id, 14);
+    EXPECT_EQ(host.settings.machine.atc_id, 4);
+    EXPECT_EQ(host.settings.machine.atc_stock, 6);
+    EXPECT_EQ(host.settings.machine.spindle_min_speed, 4500);
+    EXPECT_EQ(host.settings.machine.spindle_max_speed, 15000);
+    EXPECT_EQ(host.settings.machine.output, "cedar-1");
+
+    {
+        CSettingsPS sheet(42849, false, services);
+        sheet.m_pDoc = &doc;
+        sheet.Start();
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        auto& page = dynamic_cast<CSettingsPP2&>(*sheet.m_pMachine);
+        page.OnModelSelected(gui::control<QComboBox>(&page, CSettingsPP2::kModelId)->findText("Poplar"));
+        ASSERT_TRUE(sheet.PressApply());
+    }
+    EXPECT_EQ(host.settings.machine.machine_id, 3);
+    EXPECT_EQ(host.settings.machine.machine_name, "Poplar");
+    EXPECT_EQ(host.settings.machine.spindle_id, 3);
+    EXPECT_EQ(host.settings.machine.table_id, 3);
+    EXPECT_EQ(host.settings.machine.atc_id, 0);
+    EXPECT_EQ(host.settings.machine.output, "poplar-1");
+    EXPECT_EQ(host.settings.unit, 1);
+    EXPECT_EQ(host.settings.key_pan, 2);
+    std::vector<TAVdbToolInfo> myTools;
+    ASSERT_EQ(db.EnumMyToolInfo(myTools, 100.0), 1);
+    EXPECT_EQ(myTools[0].m_uuid, mine);
+    EXPECT_TRUE(shownTexts().empty()) << ::testing::PrintToString(shownTexts());
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// Each machine route in the real program, as a new user takes it: the tests' own print server
+// holds raw queues whose drivers name the models, the first-run wizard lists them beside the
+// file-output machine, the driver of NewcomerDriver.cpp chooses one, takes a 10 mm cube through
+// the five steps and sends its command files from the output wizard. What arrives is judged
+// against the files the program posted: the print job a queue captured, or the batch the machine
+// simulator received for the Cedar.
+#include "app/shell/tests/NewcomerRun.h"
+#include "app/output/tests/CommandFileText.h"
+
+#include "machine/tests/SimulatorProcess.h"
+#include "platform/tests/TestPrintServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using newcomer::logValue;
+using platform::test::TestPrintServer;
+
+/// The queues of the print server, as a user's computer with three machines would hold them.
+struct Queue {
+    const char* name;
+    const char* driver;
+    const char* listed;
+};
+constexpr Queue kQueues[] = {
+    {"larch-1", "Velmor Larch", "Larch (larch-1)"},
+    {"cedar-1", "Velmor Cedar", "Cedar (cedar-1)"},
+    {"hazel-1", "Velmor Hazel", "Hazel (hazel-1)"},
+};
+
+using output::test::withoutLineEnds;
+using output::test::withoutTimes;
+
+class MachineRoutesProcessTest : public testing::Test {
+protected:
+    MachineRoutesProcessTest() { newcomer::writeCube(cube); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running()) << server.error();
+        for (const Queue& queue : kQueues)
+            ASSERT_TRUE(server.addQueue(queue.name, queue.driver)) << server.error();
+    }
+
+    /// Runs the program to the end with the machine listed as `listed`, sending to it.
+    std::string runWith(const char* listed)
+    {
+        newcomer::Run program(folders.root(), space, /*printServer=*/true);
+        const std::string seen = program.run(cube, folders.root() / "out",
+                                             {{"CARVONA_DRIVER_MACHINE", listed},
+                                              {"CARVONA_DRIVER_SEND", "1"},
+                                              {"CARVONA_DRIVER_MODEL_Y", "10"},
+                                              {"CARVONA_DRIVER_STOCK", "20,20,12"}});
+        // Printer machines beside the file-output machine.
+        const std::string machines = logValue(seen, "machines");
+        for (const Queue& queue : kQueues)
+            EXPECT_NE(machines.find(queue.listed), std::string::npos) << machines;
+        EXPECT_NE(machines.find("QCL-1 Mill　［ファイル出力］"), std::string::npos) << machines;
+        EXPECT_EQ(logValue(seen, "machine chosen"), listed) << seen;
+        // Every model has its conditions: the job opens again without an internal error.
+        EXPECT_EQ(seen.find("Internal error"), std::string::npos) << seen;
+        return seen;
+    }
+
+    /// The command files the output wizard posted, as the driver kept them: name and text.
+    std::vector<std::pair<fs::path, std::string>> postedFiles() const
+    {
+        std::vector<std::pair<fs::path, std::string>> files;
+        const fs::path folder = folders.root() / "out" / "posted";
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+            files.emplace_back(entry.path().filename(), app::test::fileText(entry.path()));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    /// Writes registry values of the user's before the first start: `key` under
+    /// HKEY_CURRENT_USER\Software\Velmor Corporation, its value `line`.
+    void writeUserValue(const std::string& key, const std::string& line) const
+    {
+        fs::create_directories(folders.root() / "config" / "velmor");
+        std::ofstream(folders.root() / "config" / "velmor" / "user.reg")
+            << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velmor Corporation\\" << key
+            << "]\n" << line << "\n";
+    }
+
+    platform::test::ScopedDataFolders folders;
+    /// The named objects of this process, which the simulator and the program share.
+    const std::string space = (machine::test::isolateNamedObjects(), std::getenv("CARVONA_OBJECT_NAMESPACE"));
+    const fs::path cube = folders.root() / "cube.stl";
+    TestPrintServer server;
+};
+
+TEST_F(MachineRoutesProcessTest, TheLarchTakesEachCommandFileAsARawPrintJob)
+{
+    const std::string seen = runWith("Larch (larch-1)");
+    const std::vector<int> jobs = server.capturedJobIds();
+    ASSERT_FALSE(jobs.empty()) << seen;
+    std::set<std::string> posted;
+    for (const auto& [path, text] : postedFiles())
+        posted.insert(text);
+    std::set<std::string> captured;
+    for (int id : jobs) {
+        const auto job = server.capturedJob(id);
+        ASSERT_TRUE(job.has_value()) << id;
+        EXPECT_FALSE(job->bytes.empty());
+        captured.insert(job->bytes);
+    }
+    ASSERT_FALSE(posted.empty()) << seen;
+    EXPECT_EQ(captured.size(), posted.size()) << seen;
+    EXPECT_TRUE(captured == posted) << "the captured jobs are not the posted files";
+}
+
+TEST_F(MachineRoutesProcessTest, TheCedarReceivesTheJoinedBatchAndItsTimeIsPredicted)
+{
+    machine::test::SimulatorProcess simulator;
+    ASSERT_TRUE(simulator.serving()) << simulator.error();
+    writeUserValue("Carvona 1.1\\Simulator", "\"OpenPort\"=dword:00000001");
+    const std::string seen = runWith("Cedar (cedar-1)");
+
+    // The batch the output wizard joined is what the machine got, whole.
+    const fs::path received = simulator.outputFolder() / "OutPut.prn";
+    ASSERT_TRUE(fs::exists(received)) << ::testing::PrintToString(simulator.transcript()) << seen;
+    const std::string sent = app::test::fileText(received);
+    std::string batch;
+    std::size_t joinedBytes = 0;
+    const std::string kept = withoutLineEnds(withoutTimes(sent));
+    for (const auto& [path, text] : postedFiles()) {
+        if (path.filename() == "OutPut.prn") {
+            batch = text;
+        } else if (text.starts_with("(@QCL SET JOBNAME=")) {
+            // Each process's file, its job name in front, is in the batch whole.
+            EXPECT_NE(kept.find(withoutLineEnds(text)), std::string::npos) << path;
+            joinedBytes += withoutLineEnds(text).size();
+        }
+    }
+    EXPECT_TRUE(sent == batch) << sent.size() << " bytes received, the batch " << batch.size();
+    ASSERT_NE(sent.find("(@QCL SET JOBNAME=ROUGH1)\r\n"), std::string::npos) << sent.substr(0, 300);
+    EXPECT_EQ(kept.size(), joinedBytes) << "the batch is the headed files joined, nothing else";
+
+    // The panels' predicted time agrees with the batch's length over feed.
+    double lengthMm = 0.0;
+    const double fileHours = newcomer::commandFileHours(received, /*mmPerStep=*/0.01, lengthMm);
+    const std::string shown = logValue(seen, "estimated hours");
+    ASSERT_FALSE(shown.empty()) << seen;
+    EXPECT_GT(lengthMm, 100.0) << "the batch holds real moves";
+    EXPECT_NEAR(std::stod(shown), fileHours, 0.25 * fileHours)
+        << "predicted " << shown << " h, the batch " << fileHours << " h over " << lengthMm << " mm";
+}
+
+TEST_F(MachineRoutesProcessTest, TheHazelsFilesGoThroughTheControlPanelToItsQueue)
+{
+    // The panel drives the Hazel queue; Carvona starts it and hands each file over.
+    writeUserValue("DpAlder\\Machine", "\"szDriver\"=\"hazel-1\"");
+    const std::string seen = runWith("Hazel (hazel-1)");
+    const fs::path panelLog = folders.root() / "out.log.panel";
+    std::vector<std::string> posted;
+    for (const auto& [path, text] : postedFiles())
+        posted.push_back(withoutLineEnds(text));
+    ASSERT_FALSE(posted.empty()) << seen;
+    // The panel sends the files it was handed, each as a job titled by its spool copy.
+    std::vector<std::string> sent;
+    for (int wait = 0; wait < 600 && sent.size() < posted.size(); ++wait) {
+        sent.clear();
+        for (int id : server.capturedJobIds()) {
+            const auto job = server.capturedJob(id);
+            if (job.has_value() && job->title.starts_with("tavp_"))
+                sent.push_back(withoutLineEnds(job->bytes));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::ofstream(panelLog.string() + ".quit") << "done\n";
+    std::sort(posted.begin(), posted.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent.size(), posted.size()) << app::test::fileText(panelLog) << seen;
+    EXPECT_TRUE(sent == posted) << "the panel's jobs are not the posted files";
+    for (int wait = 0; wait < 100 && app::test::fileText(panelLog).find("quit") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+} // namespace
