@@ -152,8 +152,9 @@ TEST_F(TAVextTest, EveryListedMachineLoadsWithItsOwnUnits)
         // The option bits and the units agree: a unit exactly where the bit is set.
         EXPECT_EQ(rotaryOption(id) != 0, (bits & 1) != 0);
         EXPECT_EQ(rotaryUnits(id).empty(), (bits & 1) == 0);
-        if (rotaryOption(id) != 0)
+        if (rotaryOption(id) != 0) {
             EXPECT_TRUE(holds(rotaryUnits(id), rotaryOption(id)));
+        }
         EXPECT_EQ(atcOption(id) != 0, (bits & 2) != 0);
         if (atcOption(id) != 0) {
             char name[128] = {};
