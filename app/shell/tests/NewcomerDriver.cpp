@@ -551,8 +551,10 @@ private:
             {"2nd step", [](QMainWindow& frame) { return stepButton(frame, "1004"); }},
             {"2nd step choices",
              [](QMainWindow& frame) {
-                 // Quick, curved, block, top side only: a short job.
-                 for (const char* id : {"1026", "1028", "1034", "1037"}) {
+                 // Quick (fine with $CARVONA_DRIVER_FINE set to 1), curved, block, top side only:
+                 // a short job.
+                 const char* detail = qEnvironmentVariable("CARVONA_DRIVER_FINE") == "1" ? "1025" : "1026";
+                 for (const char* id : {detail, "1028", "1034", "1037"}) {
                      if (!check(frame, id))
                          return false;
                  }
