@@ -164,7 +164,7 @@ public:
     double SurfaceTolerance() const { return GetReadRureziion() > 0 ? GetReadRureziion() : kDefaultSurfaceTolMm; }
     static constexpr double kDefaultSurfaceTolMm = 0.01;
     static constexpr double kSurfaceSpacingMm = 0.1;
-    static constexpr double kContourSpacingMm = 0.25;
+    static constexpr double kContourSpacingMm = 0.1;
 
     // Division, sorting and clean-up.
     bool ProcessingConst(std::list<IofHoPolyline*>& polylines, const bool& addOffset, const double& offset);

@@ -160,6 +160,10 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
         horizontal.clear();
     std::vector<double> sliced = heights;
     InvCamZLScRoughing::ShiftOffHorizontalFaces(horizontal, sliced);
+    // Which heights got a contour, and which lie within some block's tool-centre surface,
+    // which then crosses them: a height over the model that no block could trace is said. A
+    // height within the tolerance of a block's top (a peak) or floor needs no contour.
+    std::vector<char> traced(sliced.size(), 0), crossed(sliced.size(), 0);
     for (int row = 0; row < m_BlockNumberY; ++row)
         for (int col = 0; col < m_BlockNumberX; ++col) {
             // Building a block that is built already only activates it.
@@ -179,6 +183,12 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
                 std::fprintf(stderr, "finishing: no contours at height %.4f of block (%d, %d): the mesh is "
                                      "inconsistent there\n",
                              sliced[static_cast<std::size_t>(h)], col, row);
+            if (const IofMeshBlock* block = m_MeshModel->ActiveBlock())
+                for (std::size_t i = 0; i < sliced.size(); ++i) {
+                    crossed[i] |= block->box[2] + SurfaceTolerance() < sliced[i] &&
+                                  sliced[i] < block->box[5] - SurfaceTolerance();
+                    traced[i] |= i < contours.size() && !contours[i].empty();
+                }
             for (std::vector<IofHoPolyline>& list : contours)
                 for (IofHoPolyline& contour : list) {
                     // A cut contour is held on the surface both ways: chords across its bends
@@ -196,6 +206,11 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
                     target.AddElm(e);
                 }
         }
+    for (std::size_t i = 0; i < sliced.size(); ++i)
+        if (crossed[i] && !traced[i])
+            std::fprintf(stderr, "finishing: no contour at height %.4f: the tool-centre surface reaches it, but "
+                                 "no contour of it could be traced\n",
+                         sliced[i]);
     return true;
 }
 

@@ -54,9 +54,9 @@ inline bool castPartAvailable()
 }
 
 /// Scan finishing of `area` (its Z range from above the part down to below it) of the model
-/// `model` into `ycl`: ball of diameter 6, pitch 0.5.
+/// `model` into `ycl`: ball of diameter 6, pitch 0.5; with `calcType` 0 contours instead.
 [[nodiscard]] inline bool writeCastPartScanLinkFile(const std::string& ylk, const std::string& ycl, const std::string& model,
-                                                    const TPMBox3D& area)
+                                                    const TPMBox3D& area, int calcType = 1)
 {
     TAVCalcFinishCLCPInfo record(ylk.c_str());
     record.SetYCLFileName(ycl.c_str());
@@ -71,7 +71,7 @@ inline bool castPartAvailable()
     record.SetXYPitch(0.5);
     record.SetZPitch(0.5);
     record.SetTol(0.001);
-    record.SetCalcType(1);
+    record.SetCalcType(calcType);
     record.SetCuttingWay(0);
     record.SetDirX(1.0);
     record.SetDirY(0.0);

@@ -1,0 +1,77 @@
+// Finishing jobs on real models nobody here modelled, each judged by an exact check of its own
+// (the tool dropped on every triangle every 0.05 mm of every move): a dense terrain height
+// field and a large mechanical part, scan and contour passes, ball 6, pitch 0.5, tolerance
+// 0.001 (read as 0.003). Every pass keeps within twice the tolerance and 0.002 of the surface
+// both ways where it is no steeper than 60 degrees, and no move goes further into the model.
+#include "core/strategy/TAVCLFinishCP.h"
+
+#include "core/strategy/tests/CastPartJob.h"
+#include "core/strategy/tests/ExactPathCheck.h"
+#include "core/strategy/tests/RealModels.h"
+#include "core/strategy/tests/RotaryScanTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+using rotarytest::Scratch;
+
+constexpr double kBandMm = 2 * 0.003 + 0.002;
+
+struct RealJob {
+    const char* name;
+    const char* file;
+    std::function<bool(TAVTriModel&)> load;
+};
+
+void judgeFinishing(const RealJob& job)
+{
+    if (!std::filesystem::exists(job.file))
+        GTEST_SKIP() << job.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(job.load(model));
+    const TPMBox3D box = model.GetBox3D();
+    const std::vector<double> tris = realmodels::triangles(model);
+    const enginetest::TriangleCells cells(tris, 3.0, 1.0);
+    // The cutting box: the model's outline grown by the tool, from above it to below it.
+    const TPMBox3D area(TPMVec3D(box.min.x - 3.0, box.min.y - 3.0, box.min.z - 1.0),
+                        TPMVec3D(box.max.x + 3.0, box.max.y + 3.0, box.max.z + 1.0));
+    Scratch scratch;
+    ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
+    for (const int type : {0, 1}) {
+        SCOPED_TRACE(std::string(job.name) + (type == 0 ? ", contours" : ", scans"));
+        std::filesystem::remove(scratch.file("finish.ycl"));
+        ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
+                                              scratch.file("CalcModel.mdl"), area, type));
+        TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
+        ASSERT_TRUE(finishing.Execute());
+        TPMCLPath path;
+        ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
+        const enginetest::PathJudgement j =
+            enginetest::judgePath(path, cells, 0.0, 3.0, kBandMm, area.min.z + 3.0);
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.judged, 100000) << j;
+    }
+}
+
+TEST(FinishingOnRealModels, TerrainHeightFieldKeepsTheBand)
+{
+    // Terragen's "realistic terrain", 257 x 257 heights (131 072 triangles) laid out 100 mm
+    // square, its relief 20 mm high.
+    judgeFinishing({"terrain", realmodels::kTerrainTer, [](TAVTriModel& model) {
+                        return realmodels::readTerrain(realmodels::kTerrainTer, 100.0, 20.0, model);
+                    }});
+}
+
+TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
+{
+    // OpenCASCADE's sample motor.
+    judgeFinishing({"motor", realmodels::kMotorStl,
+                    [](TAVTriModel& model) { return model.ReadSTLModel(realmodels::kMotorStl); }});
+}
+
+} // namespace
