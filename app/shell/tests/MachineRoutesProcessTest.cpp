@@ -3,10 +3,20 @@
 // file-output machine, the driver of NewcomerDriver.cpp chooses one, takes a 10 mm cube through
 // the five steps and sends its command files from the output wizard. What arrives is judged
 // against the files the program posted: the print job a queue captured, or the batch the machine
-// simulator received for the Cedar.
+// simulator received for the Cedar. The output thread's route, which needs a device, is taken in
+// this test program with the simulator on the machine's port.
 #include "app/shell/tests/NewcomerRun.h"
 #include "app/output/tests/CommandFileText.h"
 
+#include "app/document/tests/JobTestSupport.h"
+#include "app/machines/CRemoteController.h"
+#include "app/machines/CVLRMachine.h"
+#include "app/output/COutputWizardPS.h"
+#include "app/output/COutputWizardPages.h"
+#include "app/output/tests/OutputTestSupport.h"
+#include "app/output/tests/WizardTestJob.h"
+#include "app/settings/MachineSelection.h"
+#include "core/job/TAVProject.h"
 #include "machine/tests/SimulatorProcess.h"
 #include "platform/tests/TestPrintServer.h"
 
@@ -187,6 +197,59 @@ TEST_F(MachineRoutesProcessTest, TheHazelsFilesGoThroughTheControlPanelToItsQueu
     EXPECT_TRUE(sent == posted) << "the panel's jobs are not the posted files";
     for (int wait = 0; wait < 100 && app::test::fileText(panelLog).find("quit") == std::string::npos; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+/// The output thread's route, in this program with the real parts: the queue of an Aspen-A is
+/// listed through the real library, chosen as the wizard does, and the start page sends the job
+/// through the output thread and the model's driver, with its sending dialog, to the simulator
+/// on the machine's port (no device here; the port is switched to the simulator, as nothing in
+/// the program does).
+TEST(OutputThreadRouteTest, TheAspenAsQueueIsListedAndItsFilesGoOutThroughItsDriver)
+{
+    TestPrintServer server;
+    ASSERT_TRUE(server.running()) << server.error();
+    ASSERT_TRUE(server.addQueue("aspena-1", "Velmor Aspen-A")) << server.error();
+    app::test::ProgramRig env;
+    platform::test::TempFolder folder;
+    const fs::path scenario = folder.path() / "scenario.txt";
+    std::ofstream(scenario) << "model juniper\n";
+    CUSBModelingRemoteController::UseSimulatorPort(true);
+    machine::test::SimulatorProcess simulator({"--scenario", scenario.string()}, "aspena-1");
+    ASSERT_TRUE(simulator.serving()) << simulator.error();
+
+    CUserSettings& settings = env.host.settings;
+    CVLRMachine facade;
+    std::vector<CVLRMachineInfo> listed;
+    ASSERT_GT(facade.RefreshList(listed), 0);
+    const auto aspen = std::find_if(listed.begin(), listed.end(),
+                                    [](const CVLRMachineInfo& info) { return info.displayName == "Aspen-A (aspena-1)"; });
+    ASSERT_NE(aspen, listed.end());
+    CMachineConfig config = settings.machine;
+    FillMachineConfig(facade, settings, &settings, *aspen, config);
+    std::vector<CTAVIdAndName> spindles;
+    ASSERT_GT(settings.EnumSpindle(config.machine_id, 0, spindles), 0);
+    config.spindle_id = spindles.front().id; // the machine page takes the model's first spindle
+    ASSERT_TRUE(settings.SetMachineConfig(config));
+    EXPECT_EQ(settings.machine.machine_id, 12);
+    EXPECT_EQ(settings.machine.machine_name, "Aspen-A");
+
+    CTAVdbCuttingDB db;
+    env.host.database = &db;
+    app::test::PanelDocument document;
+    TAVFile& job = document.makeModelJob(env.hives.root());
+    for (const char* name : {"rough1", "finish1"})
+        job.GetTAVProject()->Append(output::test::makeOutputProcess(job, name));
+    COutputWizardPS sheet(&document, "AA");
+    sheet.Start();
+    ASSERT_TRUE(sheet.SetActivePage(COutputWizardPS::kStart));
+    sheet.PressNext();
+    EXPECT_EQ(sheet.m_nOutputCount, 2) << ::testing::PrintToString(env.texts());
+    const auto posted = [&job](const char* name) { return app::test::fileText(job.GetFullFileName(name)); };
+    const std::string expected = posted("rough1.prn") + posted("finish1.prn");
+    ASSERT_FALSE(expected.empty());
+    const std::string got = app::test::fileText(simulator.outputFolder() / "bulk-out.bin");
+    EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " bytes";
+    CUSBModelingRemoteController::UseSimulatorPort(false);
 }
 
 } // namespace
