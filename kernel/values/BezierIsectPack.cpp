@@ -11,6 +11,7 @@
 #include "kernel/evalcore/PmVector.h"
 #include "kernel/values/BezierLinePack.h"
 #include "kernel/values/BezierPlanePack.h"
+#include "kernel/values/CurvePackGather.h"
 #include "kernel/values/SpArc3.h"
 #include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpEllArc3.h"
@@ -88,13 +89,8 @@ void BezierIsectPack::begin(int newMode, int form) {
 }
 
 void BezierIsectPack::resizeResults(int crossSize, int approachSize) {
-    if (crossSize > 0) crossPoints.resize(crossSize);
-    if (approachSize > 0) {
-        pointsOnCurve.resize(approachSize);
-        paramsOnCurve.resize(approachSize);
-        pointsOnOther.resize(approachSize);
-        paramsOnOther.resize(approachSize);
-    }
+    resizeAll(crossSize, crossPoints);
+    resizeAll(approachSize, pointsOnCurve, paramsOnCurve, pointsOnOther, paramsOnOther);
 }
 
 int BezierIsectPack::calcPoint(const SpBezier& c, const SpCoord3& p, int newMode) {

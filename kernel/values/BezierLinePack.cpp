@@ -22,26 +22,16 @@ BezierLinePack::BezierLinePack(const SpBezier& curve, const SpLine3& line) {
 }
 
 void BezierLinePack::resizeResults(int approachSize, int crossSize) {
-    if (approachSize > 0) {
-        approachPointsOnCurve.resize(approachSize);
-        approachPointsOnLine.resize(approachSize);
-        approachPointsAux.resize(approachSize);
-        approachParamsOnCurve.resize(approachSize);
-        approachParamsOnLine.resize(approachSize);
-    }
-    if (crossSize > 0) {
-        crossPoints.resize(crossSize);
-        crossParamsOnCurve.resize(crossSize);
-        crossParamsOnLine.resize(crossSize);
-    }
+    resizeAll(approachSize, approachPointsOnCurve, approachPointsOnLine, approachPointsAux,
+              approachParamsOnCurve, approachParamsOnLine);
+    resizeAll(crossSize, crossPoints, crossParamsOnCurve, crossParamsOnLine);
 }
 
 void BezierLinePack::addCrossings(int n, const double* points, const double* paramsOnCurve,
                                   const double* paramsOnLine) {
     for (int i = 0; i < n; ++i) {
-        growForEntry(crossPoints, crossCount, /*doubling=*/false);
-        growForEntry(crossParamsOnCurve, crossCount, /*doubling=*/false);
-        growForEntry(crossParamsOnLine, crossCount, /*doubling=*/false);
+        growAllForEntry(crossCount, /*doubling=*/false, crossPoints, crossParamsOnCurve,
+                        crossParamsOnLine);
         crossPoints[crossCount] = pointAt(points, i);
         crossParamsOnCurve[crossCount] = paramsOnCurve[i];
         crossParamsOnLine[crossCount] = paramsOnLine[i];
@@ -58,11 +48,9 @@ void BezierLinePack::addApproaches(int n, const double* distances, const double*
         const ApproachStep step = approachStep(distances[i], reference);
         if (step == ApproachStep::Drop) continue;
         if (step == ApproachStep::Restart) approachCount = 0;
-        growForEntry(approachPointsOnCurve, approachCount, /*doubling=*/true);
-        growForEntry(approachPointsOnLine, approachCount, /*doubling=*/true);
-        growForEntry(approachPointsAux, approachCount, /*doubling=*/true);
-        growForEntry(approachParamsOnCurve, approachCount, /*doubling=*/true);
-        growForEntry(approachParamsOnLine, approachCount, /*doubling=*/true);
+        growAllForEntry(approachCount, /*doubling=*/true, approachPointsOnCurve,
+                        approachPointsOnLine, approachPointsAux, approachParamsOnCurve,
+                        approachParamsOnLine);
         approachPointsOnCurve[approachCount] = pointAt(pointsOnCurve, i);
         approachPointsOnLine[approachCount] = pointAt(pointsOnLine, i);
         approachPointsAux[approachCount] = pointAt(pointsAux, i);

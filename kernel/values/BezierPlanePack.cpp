@@ -23,22 +23,14 @@ BezierPlanePack::BezierPlanePack(const SpPlane& plane, const SpBezier& curve) {
 }
 
 void BezierPlanePack::resizeResults(int approachSize, int crossSize) {
-    if (approachSize > 0) {
-        approachPointsOnCurve.resize(approachSize);
-        approachPointsOnPlane.resize(approachSize);
-        approachPointsAux.resize(approachSize);
-        approachParamsOnCurve.resize(approachSize);
-    }
-    if (crossSize > 0) {
-        crossPoints.resize(crossSize);
-        crossParamsOnCurve.resize(crossSize);
-    }
+    resizeAll(approachSize, approachPointsOnCurve, approachPointsOnPlane, approachPointsAux,
+              approachParamsOnCurve);
+    resizeAll(crossSize, crossPoints, crossParamsOnCurve);
 }
 
 void BezierPlanePack::addCrossings(int n, const double* points, const double* paramsOnCurve) {
     for (int i = 0; i < n; ++i) {
-        growForEntry(crossPoints, crossCount, /*doubling=*/false);
-        growForEntry(crossParamsOnCurve, crossCount, /*doubling=*/false);
+        growAllForEntry(crossCount, /*doubling=*/false, crossPoints, crossParamsOnCurve);
         crossPoints[crossCount] = pointAt(points, i);
         crossParamsOnCurve[crossCount] = paramsOnCurve[i];
         ++crossCount;
@@ -54,10 +46,8 @@ void BezierPlanePack::addApproaches(int n, const double* distances, const double
         const ApproachStep step = approachStep(distances[i], reference);
         if (step == ApproachStep::Drop) continue;
         if (step == ApproachStep::Restart) approachCount = 0;
-        growForEntry(approachPointsOnCurve, approachCount, /*doubling=*/false);
-        growForEntry(approachPointsOnPlane, approachCount, /*doubling=*/false);
-        growForEntry(approachPointsAux, approachCount, /*doubling=*/false);
-        growForEntry(approachParamsOnCurve, approachCount, /*doubling=*/false);
+        growAllForEntry(approachCount, /*doubling=*/false, approachPointsOnCurve,
+                        approachPointsOnPlane, approachPointsAux, approachParamsOnCurve);
         approachPointsOnCurve[approachCount] = pointAt(pointsOnCurve, i);
         approachPointsOnPlane[approachCount] = pointAt(pointsOnPlane, i);
         approachPointsAux[approachCount] = pointAt(pointsAux, i);

@@ -1,6 +1,6 @@
 // Gathering rules shared by the curve-against-line and curve-against-plane packs: which
-// per-segment approach candidates are kept, and how the result arrays grow. Private to
-// kernel/values.
+// per-segment approach candidates are kept, and how the result arrays grow (the parallel
+// arrays of one table together, here and in the intersection pack). Private to kernel/values.
 #pragma once
 
 #include "kernel/values/SpBezier.h"
@@ -37,6 +37,19 @@ void growForEntry(Array& a, int used, bool doubling) {
     if (used < a.arraySize()) return;
     const int size = a.arraySize();
     a.resize(doubling ? (size > 0 ? 2 * size : 1) : size + 1);
+}
+
+/// growForEntry on every array of one result table: its parallel arrays grow together.
+template <class... Arrays>
+void growAllForEntry(int used, bool doubling, Arrays&... arrays) {
+    (growForEntry(arrays, used, doubling), ...);
+}
+
+/// Resizes every array of one result table to size when size is positive (a zero size leaves
+/// the table as it is).
+template <class... Arrays>
+void resizeAll(int size, Arrays&... arrays) {
+    if (size > 0) (arrays.resize(size), ...);
 }
 
 /// The i-th point of a list of three doubles a point.
