@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -543,6 +544,36 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
     return fail(kIgesTrimFailed);
 }
 
+namespace {
+
+/// A B-rep face on a cylinder, cone, sphere or torus whose loops have model-space curves only.
+int roundFaceFromModelLoops(IgEntity* entity, int surfaceSequence, int surfaceType, double* matrix)
+{
+    SgHeld<IgEntity> base(IgEntity::createInstanceFromDirectorySequence(surfaceSequence));
+    SgHeld<SgLoop> outer(entity->getOuterBoundary(0));
+    SgHeld<SgList> inner(entity->getInnerBoundary(0));
+    std::vector<SgLoop*> loops = loopsOf(inner.get());
+    if (outer)
+        loops.insert(loops.begin(), outer.get());
+    std::vector<SgLoop*> unitLoops;
+    SgHeld<SgBezierSurface> patch(
+        base ? analyticFacePatch(*static_cast<IgAnalyticSurface*>(base.get()), loops, unitLoops) : nullptr);
+    std::vector<std::unique_ptr<SgHeld<SgLoop>>> held;
+    for (SgLoop* loop : unitLoops)
+        held.push_back(std::make_unique<SgHeld<SgLoop>>(loop));
+    SpBezPatch kernelPatch;
+    if (!patch || !igesPatchToSpBezPatch(*patch, kernelPatch))
+        return leaveOutFace(surfaceType, kIgesNoBaseSurface);
+    if (PmInterrupt::IsStop())
+        return fail(kIgesInterrupted);
+    KernelHeld<PmSurface> surface(parameterTrimmed(kernelPatch, unitLoops));
+    tessellateCopy(surface.object, matrix);
+    placeSurface(entity, surface.object, matrix);
+    return 0;
+}
+
+} // namespace
+
 int translateFace(IgEntity* entity, double* matrix)
 {
     IgesConversion& state = igesConversion();
@@ -562,6 +593,14 @@ int translateFace(IgEntity* entity, double* matrix)
         return 0;
     }
     SgHeld<SgBezierSurface> patch(entity->getBezierPatch());
+    if (surfaceType == 192 || surfaceType == 194 || surfaceType == 196 || surfaceType == 198) {
+        // Without parameter-space curves in every loop the patch is made over the model-space
+        // loops carried onto the surface's parameters: trimming a whole turn by them in model
+        // space would keep both sides of a seam.
+        SgHeld<SgLoop> parameterOuter(patch ? entity->getOuterBoundary(1) : nullptr);
+        if (!parameterOuter)
+            return roundFaceFromModelLoops(entity, surfaceSequence, surfaceType, matrix);
+    }
     SpBezPatch kernelPatch;
     if (!patch || !igesPatchToSpBezPatch(*patch, kernelPatch)) {
         ++state.facesLeftOut[surfaceType];

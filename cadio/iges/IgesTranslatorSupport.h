@@ -11,6 +11,7 @@
 class PmBezier;
 class PmBezSurf;
 class PmSurface;
+class IgAnalyticSurface;
 class SgBezierCurve;
 class SgBezierSurface;
 class SgLoop;
@@ -105,5 +106,12 @@ PmBezSurf* trimmedPlane(const SpMat44& frame, const CurveLoops& curves);
 /// plane, moved by its own matrix, trimmed by the face's model-space loops. Null when the plane
 /// has no normal or the loops span no area.
 PmBezSurf* planeFace(int surfaceSequence, const std::vector<SgLoop*>& loops);
+/// The patch of a face on a cylinder, cone, sphere or torus (moved by the surface's matrix) over
+/// the window of its model-space loops carried onto the surface's parameters, and those loops in
+/// the window's unit square in `unitLoops` (the caller's, outer first), or null when the loops
+/// cannot be carried (no loop, one that turns about the axis other than once, or more than two
+/// that do).
+SgBezierSurface* analyticFacePatch(IgAnalyticSurface& surface, const std::vector<SgLoop*>& modelLoops,
+                                   std::vector<SgLoop*>& unitLoops);
 
 } // namespace igestranslate

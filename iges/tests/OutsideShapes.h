@@ -105,9 +105,12 @@ inline TopoDS_Shape nurbsConverted(const TopoDS_Shape& shape)
 
 /// Writes the shape: B-rep mode 1 (186/514/510/508/504) or 0 (144/142/128 faces).
 inline bool writeOutside(const TopoDS_Shape& shape, const std::string& path, bool brep,
-                         bool inch = false)
+                         bool inch = false, bool parameterCurves = true)
 {
     IGESControl_Controller::Init();
+    // Some writers leave out the loops' parameter-space curves: the faces keep model-space
+    // curves only.
+    Interface_Static::SetIVal("write.surfacecurve.mode", parameterCurves ? 1 : 0);
     IGESControl_Writer writer(inch ? "INCH" : "MM", brep ? 1 : 0);
     writer.AddShape(shape);
     writer.ComputeModel();

@@ -17,6 +17,8 @@
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <TopoDS.hxx>
 #include <TopExp_Explorer.hxx>
 #include <Bnd_Box.hxx>
@@ -502,11 +504,21 @@ TEST_F(Program, PartsOnPlanesAndRoundSurfacesKeepEveryFace)
         // Whole turns both ways round, about a tilted axis.
         {"tilted whole torus", BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 2)), 15, 4).Shape()},
     };
+    // As trimmed surfaces, as a B-rep solid, and as a B-rep solid whose loops have model-space
+    // curves only (their faces are carried onto the surfaces' parameters point by point).
+    struct Form {
+        const char* name;
+        bool brep;
+        bool parameterCurves;
+    };
+    const Form forms[] = {{" as trimmed surfaces", false, true},
+                          {" as a B-rep solid", true, true},
+                          {" as a B-rep solid without parameter-space curves", true, false}};
     for (const Case& c : cases)
-        for (const bool brep : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (brep ? " as a B-rep solid" : " as trimmed surfaces"));
+        for (const Form& form : forms) {
+            SCOPED_TRACE(std::string(c.name) + form.name);
             const std::string input = dir.path("part.igs");
-            ASSERT_TRUE(igestest::writeOutside(c.shape, input, brep, c.inch));
+            ASSERT_TRUE(igestest::writeOutside(c.shape, input, form.brep, c.inch, form.parameterCurves));
             ASSERT_EQ(runToEnd(input, "part.tvm"), 0);
             TAVTriModel model;
             ASSERT_TRUE(model.ReadModel(dir.path("part.tvm").c_str()));
@@ -523,6 +535,32 @@ TEST_F(Program, PartsOnPlanesAndRoundSurfacesKeepEveryFace)
                 EXPECT_NEAR(gotBox[i], box[i], 0.05) << "box coordinate " << i;
             fs::remove(dir.path("part.tvm"));
         }
+}
+
+// Real parts shipped with the outside library, of planes, cylinders, cones, spheres and tori,
+// written as B-rep solids whose loops have model-space curves only: every face is carried onto
+// its surface's parameters, and the model's area is the part's own.
+TEST_F(Program, RealPartsWithoutParameterSpaceCurvesKeepEveryFace)
+{
+    const char* parts[] = {"/usr/share/opencascade/data/occ/Axis_of_bearing.brep",
+                           "/usr/share/opencascade/data/occ/Pump_Nut.brep"};
+    for (const char* part : parts) {
+        SCOPED_TRACE(part);
+        if (!fs::exists(part))
+            GTEST_SKIP() << "the outside library's sample parts are not installed";
+        TopoDS_Shape shape;
+        BRep_Builder builder;
+        ASSERT_TRUE(BRepTools::Read(shape, part, builder));
+        const std::string input = dir.path("part.igs");
+        ASSERT_TRUE(igestest::writeOutside(shape, input, /*brep=*/true, /*inch=*/false, /*parameterCurves=*/false));
+        ASSERT_EQ(runToEnd(input, "part.tvm"), 0);
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(dir.path("part.tvm").c_str()));
+        GProp_GProps properties;
+        BRepGProp::SurfaceProperties(shape, properties);
+        EXPECT_NEAR(modelArea(model), properties.Mass(), 0.005 * properties.Mass());
+        fs::remove(dir.path("part.tvm"));
+    }
 }
 
 TEST_F(Program, CancelMidTranslationLeavesNothingBehind)
