@@ -140,4 +140,35 @@ TEST_F(KnownMachinesTest, TheSettingsSheetOffersTheCedarAndAChangeBackKeepsTheUs
     EXPECT_TRUE(shownTexts().empty()) << ::testing::PrintToString(shownTexts());
 }
 
+TEST_F(KnownMachinesTest, EveryClampChoiceOfTheJewelleryModelsLoadsItsTableAndUnit)
+{
+    // The tables and rotary units the clamp dialogs write, machine by machine.
+    struct Choice {
+        std::int32_t machine;
+        std::int32_t table;
+        std::int32_t rotary;
+    };
+    const Choice choices[] = {
+        {11, 12, 0},  {11, 12, 21}, {11, 12, 26}, {11, 12, 23}, {11, 12, 24}, {11, 12, 25}, {11, 13, 0},
+        {11, 12, 22}, {11, 12, 36}, {9, 10, 6},   {9, 10, 7},   {9, 10, 8},   {9, 10, 9},   {9, 10, 10},
+        {9, 10, 11},  {9, 11, 0},   {9, 10, 13},  {9, 10, 19},  {10, 10, 6},  {10, 11, 0},  {10, 10, 19},
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(std::to_string(choice.machine) + " " + std::to_string(choice.table) + " " +
+                     std::to_string(choice.rotary));
+        CMachineConfig& machine = host.settings.machine;
+        machine = CMachineConfig{};
+        machine.machine_id = choice.machine;
+        std::vector<CTAVIdAndName> spindles;
+        ASSERT_GT(host.settings.EnumSpindle(choice.machine, choice.rotary != 0 ? 1 : 0, spindles), 0);
+        machine.spindle_id = spindles.front().id;
+        machine.table_id = choice.table;
+        machine.rotation_id = choice.rotary;
+        ASSERT_TRUE(host.settings.LoadMachineInfo(true));
+        EXPECT_FALSE(machine.table_name.empty());
+        EXPECT_EQ(machine.rotation_name.empty(), choice.rotary == 0);
+        EXPECT_GT(machine.stroke[2], 0.0);
+    }
+}
+
 } // namespace
