@@ -3,14 +3,16 @@
 // parameters follow in closed form from the surface's frame), the window is set to their box,
 // and the patch over it is trimmed by them in its unit square.
 //
-// Angles are unwrapped along a loop so that it stays continuous across the seam. A loop that
-// comes back to its start closes in the parameters as it does in the model; one that goes once
-// round the axis (a circle bounding a band, a cap's rim, or a loop running along the seam both
-// ways) is cut where the window starts and closed along the window's edges: two such loops,
-// running opposite ways, bound a band between them; one alone bounds the part between it and
-// the pole (or the far edge of the window). Walking a loop in the surface's parameters with the
-// face on its left, a loop that runs round with the angle growing has the face on its side of
-// growing second parameter.
+// Angles are unwrapped along a loop so that it stays continuous across the seam. At a pole (or
+// a cone's apex) every angle is the same point, so a loop that passes one may cross it either
+// way: it crosses the way that closes it, and a loop that runs up a meridian and back down the
+// same one (the seam of a face all the way round) comes down on the far side of the turn. A loop
+// that comes back to its start closes in the parameters as it does in the model; one that goes
+// once round the axis (a circle bounding a band or a cap) is cut where the window starts and
+// closed along the window's edges: two such loops, running opposite ways, bound a band between
+// them; one alone bounds the part between it and the pole or the apex. Walking a loop in the
+// surface's parameters with the face on its left, a loop that runs round with the angle growing
+// has the face on its side of growing second parameter.
 #include "cadio/iges/IgesTranslatorSupport.h"
 #include "cadio/iges/IgesTranslators.h"
 
@@ -331,8 +333,8 @@ SgBezierSurface* analyticFacePatch(IgAnalyticSurface& surface, const std::vector
             outer.insert(outer.end(), upper.begin(), upper.end());
         }
         if (rising.empty() || falling.empty()) {
-            // Closed along the far side: the pole of a sphere, the apex of a cone, else the
-            // farthest the loop reaches (which bounds nothing).
+            // Closed along the far side: the pole of a sphere or the apex of a cone. On a
+            // cylinder or a torus one such loop bounds nothing.
             double edge = 0.0;
             const bool above = !rising.empty();
             if (inverse.type == 196) {
