@@ -18,7 +18,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 #include "core/sim/TAVSimModel.h"
 
 #include "platform/CNumber.h"

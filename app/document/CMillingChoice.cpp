@@ -5,7 +5,7 @@
 
 #include "core/job/TAVFile.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 
 #include <algorithm>
 

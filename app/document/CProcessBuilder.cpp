@@ -16,7 +16,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 #include "platform/CNumber.h"
 
 #include <algorithm>

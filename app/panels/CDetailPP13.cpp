@@ -14,9 +14,9 @@
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 #include "core/model/TAVWorkModel.h"
-#include "core/view/TAVOpenGLAPI.h"
+#include "core/model/TAVOpenGLAPI.h"
 #include "math/TPMCircle.h"
 #include "math/TPMPntsLine.h"
 

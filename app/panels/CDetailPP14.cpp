@@ -17,7 +17,7 @@
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 #include "math/TPMCircle.h"
 #include "math/TPMPntsLine.h"
 

@@ -17,8 +17,8 @@
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVMolderFlask.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVMolderFlask.h"
+#include "core/job/TAVSupport.h"
 #include "core/model/TAVTriModel.h"
 #include "core/model/TAVWorkModel.h"
 

@@ -18,7 +18,7 @@
 #include "core/job/TAVFile.h"
 #include "core/model/TAVModel.h"
 #include "core/model/TAVWorkModel.h"
-#include "core/view/TAVOpenGLAPI.h"
+#include "core/model/TAVOpenGLAPI.h"
 #include "math/TPMPntsLine.h"
 
 #include <QGridLayout>

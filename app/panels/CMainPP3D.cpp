@@ -33,8 +33,8 @@
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
-#include "core/model/TAVMolderFlask.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVMolderFlask.h"
+#include "core/job/TAVSupport.h"
 #include "platform/CNumber.h"
 
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 #include "core/model/TAVTriModel.h"
 #include "core/model/TAVWorkModel.h"
 #include "platform/CNumber.h"

@@ -14,7 +14,7 @@
 
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProject.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 #include "platform/CNumber.h"
 

@@ -17,7 +17,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 #include "core/model/TAVWorkModel.h"
 
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "core/job/TAVMillingEnv.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
-#include "core/model/TAVMolderFlask.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVMolderFlask.h"
+#include "core/job/TAVSupport.h"
 #include "core/sim/TAVSimModel.h"
 #include "math/TPMTrsf.h"
 

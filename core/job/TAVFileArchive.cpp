@@ -13,7 +13,7 @@
 #include "core/job/TAVMillingEnv.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 #include "core/sim/TAVSimModel.h"
 #include "platform/NoFollowFile.h"
 

@@ -4,8 +4,8 @@
 #include "conddb/TAVdbToolInfo.h"
 #include "core/TAVCoreObjectFile.h"
 #include "core/job/TAVFile.h"
-#include "core/model/TAVMolderFlask.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVMolderFlask.h"
+#include "core/job/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 
 #include "core/TAVPresentableObject.h"
 #include "core/engine/IofPathPrecision.h"
+#include "core/sim/SimProcessInfo.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMHoleInfo.h"
 #include "platform/Guid.h"
@@ -26,7 +27,7 @@ class TAVdbToolInfo;
 /// The process owns the files it names: destroying it deletes its YCL, YLK and PRN files. It
 /// cannot be copied by value (a copy would share the frame and display lists); duplicate a
 /// process with the constructor from a pointer.
-class TAVProcess : public TAVPresentableObject {
+class TAVProcess : public TAVPresentableObject, public SimProcessInfo {
 public:
     enum TAVPRO_CUTMODE : std::int32_t { CUTMODE_ROUGH = 0, CUTMODE_FINISH = 1, CUTMODE_DRILL = 2 };
     enum TAVPRO_CUTMETHOD : std::int32_t { CUTMETHOD_SCAN = 0, CUTMETHOD_ONEWAY = 1, CUTMETHOD_CONTOUR = 3 };
@@ -170,9 +171,9 @@ public:
     void SetStartAngle(const double& v) { startAngle = v; }
     [[nodiscard]] double GetEndAngle() const { return endAngle; }
     void SetEndAngle(const double& v) { endAngle = v; }
-    [[nodiscard]] std::string GetYCLFileName() const { return yclFileName; }
+    [[nodiscard]] std::string GetYCLFileName() const override { return yclFileName; }
     void SetYCLFileName(const std::string& v) { yclFileName = v; }
-    [[nodiscard]] std::string GetYLKFileName() const { return ylkFileName; }
+    [[nodiscard]] std::string GetYLKFileName() const override { return ylkFileName; }
     void SetYlkFileName(const std::string& v) { ylkFileName = v; }
     [[nodiscard]] std::string GetPrnFileName() const { return prnFileName; }
     void SetPrnFileName(const std::string& v) { prnFileName = v; }
@@ -258,7 +259,7 @@ public:
 
     // CL path.
     /// The path when it has elements, else null.
-    [[nodiscard]] TPMCLPath* GetCLPath();
+    [[nodiscard]] TPMCLPath* GetCLPath() override;
     /// Output flag set and no path yet.
     [[nodiscard]] bool IsCreatePath() const { return outPutFlag && clPath.IsEmpty(); }
     /// Reads the YCL file into the path; false when it cannot be read.

@@ -3,7 +3,7 @@
 
 #include "core/TAVCoreObjectFile.h"
 #include "core/job/TAVProcess.h"
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 #include "platform/Check.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "core/model/TAVWorkModel.h"
 
 #include "core/TAVAISInfo.h"
-#include "core/view/TAVOpenGLAPI.h"
+#include "core/model/TAVOpenGLAPI.h"
 
 #include <GL/gl.h>
 

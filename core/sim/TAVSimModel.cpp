@@ -4,7 +4,6 @@
 
 #include "core/TAVCAMCommon.h"
 #include "core/TAVCoreObjectFile.h"
-#include "core/job/TAVProcess.h"
 #include "core/sim/Op5Pol.h"
 #include "core/sim/Op5Sol4.h"
 #include "core/sim/Op5Sol5N.h"

@@ -7,6 +7,7 @@
 #include "core/model/TAVTriModel.h"
 #include "core/sim/Op5Sol4.h"
 #include "core/sim/Op5Sol5N.h"
+#include "core/sim/SimProcessInfo.h"
 #include "math/TPMZMap.h"
 #include "math/TPMBox3D.h"
 #include "math/TPMMinMax.h"
@@ -19,7 +20,6 @@
 class Op5Sol4;
 class Op5Sol5N;
 class Op5Pol;
-class TAVProcess;
 class TPMCLPath;
 class TPMCylinder;
 class TPMZMap;
@@ -126,7 +126,7 @@ public:
     bool CreateMergeWireObject();
 
     // ---- settings ---------------------------------------------------------------------------
-    void SetProcessInfo(TAVProcess* process) { processInfo = process; }
+    void SetProcessInfo(SimProcessInfo* process) { processInfo = process; }
     void SetTargetDirName(const std::string& dir) { targetDirName = dir; }
     void SetMdlMaxR(double r) { mdlMaxR = r; }
     void SetIndexWorkRange(const TPMBox3D& work, const TPMBox3D& stock)
@@ -179,7 +179,7 @@ private:
     std::unique_ptr<TPMZMap> zMap;
     std::unique_ptr<Op5Sol4> cylSolid;
     std::unique_ptr<Op5Sol5N> indexSolid;
-    TAVProcess* processInfo = nullptr;
+    SimProcessInfo* processInfo = nullptr;
     std::string targetDirName;
     TPMBox3D boundingBox;
     bool writeViewFile = false;

@@ -3,7 +3,7 @@
 #include "core/view/TAVOpenGL.h"
 
 #include "core/view/TAVBitmapFont.h"
-#include "core/view/TAVOpenGLAPI.h"
+#include "core/model/TAVOpenGLAPI.h"
 #include "math/TPMBasePlane.h"
 
 #include <GL/gl.h>
@@ -24,6 +24,14 @@ constexpr float kBackMatrix[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0,
 constexpr float kLeftMatrix[16] = {0, 0, -1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1};
 constexpr float kIsoMatrix[16] = {0.544677f, -0.362249f, 0.756375f, 0.0f, 0.838644f, 0.233635f, -0.492026f, 0.0f,
                                   0.00152f,  0.902324f,  0.431054f, 0.0f, 0.0f,      0.0f,      0.0f,       1.0f};
+
+// The display primitives below the viewer write the texts of their dimension lines through it.
+const bool viewTextWriterInstalled = [] {
+    setViewTextWriter([](TAVOpenGL& viewer, const TPMVec3D& position, const std::string& text, std::uint32_t colour) {
+        viewer.Display3DString(position, text, colour);
+    });
+    return true;
+}();
 
 constexpr double kGridAxisTol = 0.001;
 constexpr int kGridMaxExtent = 10000;

@@ -14,7 +14,7 @@
 #include "core/job/TAVFile.h"
 #include "core/job/TAVMillingEnv.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>

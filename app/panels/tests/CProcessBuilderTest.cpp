@@ -9,7 +9,7 @@
 #include "core/job/TAVMillingEnv.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 
 #include <gtest/gtest.h>
 

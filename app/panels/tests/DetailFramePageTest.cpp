@@ -5,7 +5,7 @@
 #include "app/gui/DialogResult.h"
 #include "app/panels/tests/DetailTestSupport.h"
 
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "app/gui/DialogResult.h"
 #include "app/panels/tests/DetailTestSupport.h"
 
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 #include "core/model/TAVWorkModel.h"
 
 #include <QComboBox>

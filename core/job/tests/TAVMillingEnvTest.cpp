@@ -4,7 +4,7 @@
 #include "core/job/TAVMillingEnv.h"
 
 #include "core/TAVCoreObjectFile.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 #include "core/tests/TestFiles.h"
 

@@ -1,5 +1,9 @@
-// A temporary folder per test and little-endian byte builders for hand-made solid files.
+// A temporary folder per test, little-endian byte builders for hand-made solid files, and the
+// process the stock cuts as the job's process answers it.
 #pragma once
+
+#include "core/sim/SimProcessInfo.h"
+#include "math/TPMCLPath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,22 @@
 #include <random>
 #include <string>
 #include <vector>
+
+/// A process with a path read from its CL path file and the names of its files.
+class SimTestProcess : public SimProcessInfo {
+public:
+    [[nodiscard]] TPMCLPath* GetCLPath() override { return clPath.IsEmpty() ? nullptr : &clPath; }
+    [[nodiscard]] std::string GetYLKFileName() const override { return ylkFileName; }
+    [[nodiscard]] std::string GetYCLFileName() const override { return yclFileName; }
+    void SetYlkFileName(const std::string& name) { ylkFileName = name; }
+    void SetYCLFileName(const std::string& name) { yclFileName = name; }
+    [[nodiscard]] bool ReadCLPath() { return clPath.ReadYCLFormat(yclFileName.c_str()); }
+
+private:
+    TPMCLPath clPath;
+    std::string ylkFileName;
+    std::string yclFileName;
+};
 
 class SimTempFolder {
 public:

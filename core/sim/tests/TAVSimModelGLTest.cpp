@@ -3,7 +3,6 @@
 #include "core/sim/TAVSimModel.h"
 
 #include "core/TAVCoreObjectFile.h"
-#include "core/job/TAVProcess.h"
 #include "core/sim/Op5Sol5N.h"
 #include "core/sim/tests/SimTestFiles.h"
 #include "core/tests/EglContext.h"
@@ -120,7 +119,7 @@ TEST_F(StockRenderGL, CutHeightMapShowsTheGrooveAndClearDeletesTheList)
 {
     TAVSimModel model(3);
     ASSERT_TRUE(model.InitalBase3AxisModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(20, 12, 10))));
-    TAVProcess process;
+    SimTestProcess process;
     model.SetProcessInfo(&process);
     // A flat 4 mm tool along X at y = 6, its tip 5 mm deep.
     TPMCLPath path;

@@ -3,7 +3,6 @@
 #include "core/sim/TAVSimModel.h"
 
 #include "core/TAVCAMCommon.h"
-#include "core/job/TAVProcess.h"
 #include "core/sim/tests/SimTestFiles.h"
 #include "math/TPMCLPath.h"
 
@@ -17,7 +16,7 @@
 
 namespace {
 
-void loadPath(TAVProcess& process, const TPMCLPath& path, const SimTempFolder& dir)
+void loadPath(SimTestProcess& process, const TPMCLPath& path, const SimTempFolder& dir)
 {
     ASSERT_TRUE(path.WriteYCLFormat(dir.file("p.ycl").c_str()));
     process.SetYCLFileName(dir.file("p.ycl"));
@@ -60,7 +59,7 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
         add(451, 12.0, 20.0, a);
         add(500, 8.0, 20.0, a);
     }
-    TAVProcess process;
+    SimTestProcess process;
     model.SetProcessInfo(&process);
     ASSERT_TRUE(model.CuttingMdl(&path));
 
@@ -92,7 +91,7 @@ TEST(TAVSimModelIndex, SlotCutByTheOptimiserIsAsWideAsTheTool)
     TAVSimModel model(5);
     model.SetTargetDirName(dir.path().string());
     ASSERT_TRUE(model.InitalBaseIndexModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 20, 10))));
-    TAVProcess process;
+    SimTestProcess process;
     TPMCLPath path;
     path.SetToolDia(3.0);
     path.SetFromPoint(-5, 10, 5); // the path starts beside the block, at the slot's depth
@@ -142,7 +141,7 @@ TEST(TAVSimModelIndex, CancelWhileTheOptimiserRunsEndsItAndKeepsTheWorkFiles)
     model.SetProgramFolder(SLOW_OPTIMISER_FOLDER);
     ASSERT_TRUE(model.InitalBaseIndexModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 20, 10))));
     const double before = model.GetIndexSolid()->GetVolume();
-    TAVProcess process;
+    SimTestProcess process;
     TPMCLPath path;
     path.SetToolDia(3.0);
     TPMCLPathElm elm;

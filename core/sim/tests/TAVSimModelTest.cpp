@@ -2,7 +2,6 @@
 // the data part, and the failure paths of the index cut.
 #include "core/sim/TAVSimModel.h"
 
-#include "core/job/TAVProcess.h"
 #include "core/sim/Op5Sol5N.h"
 #include "core/sim/tests/SimTestFiles.h"
 #include "math/TPMCLPath.h"
@@ -49,7 +48,7 @@ TEST(TAVSimModelZMap, BlockGetsPitch005AndAFlatCutLeavesAGroove)
     EXPECT_FLOAT_EQ(map->GetZ(2001, 1201), 20.0f);
     EXPECT_FLOAT_EQ(map->GetZ(2002, 600), 0.0f);
 
-    TAVProcess process;
+    SimTestProcess process;
     model.SetProcessInfo(&process);
     const TPMCLPath path = flatLineAtY30();
     ASSERT_TRUE(model.CuttingMdl(&path));
@@ -121,7 +120,7 @@ TEST(TAVSimModelZMap, EveryThreadSettingGivesTheSameMap)
         {"flat raster", rasterPath(2.5, 0.0)},
         {"corner radius contour", contourPath(4.0, 0.5)},
     };
-    TAVProcess process;
+    SimTestProcess process;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> first;
@@ -222,7 +221,7 @@ TEST(TAVSimModelIndex, MissingOptimiserOutputFailsAndLeavesTheStock)
     ASSERT_NE(model.GetIndexSolid(), nullptr);
     const double before = model.GetIndexSolid()->GetVolume();
     EXPECT_GT(before, 0.0);
-    TAVProcess process;
+    SimTestProcess process;
     const TPMCLPath path = flatLineAtY30();
     ASSERT_TRUE(path.WriteYCLFormat(dir.file("p.ycl").c_str()));
     process.SetYCLFileName(dir.file("p.ycl"));

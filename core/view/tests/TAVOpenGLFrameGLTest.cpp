@@ -1,7 +1,7 @@
 // Real frames of the 3D view rendered off screen (Mesa through EGL, no display server), and the
 // display primitives in a real context.
 #include "core/view/TAVOpenGL.h"
-#include "core/view/TAVOpenGLAPI.h"
+#include "core/model/TAVOpenGLAPI.h"
 
 #include "OffscreenHost.h"
 #include "PngWriter.h"

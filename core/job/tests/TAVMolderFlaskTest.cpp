@@ -1,5 +1,5 @@
 // The frame of a process without OpenGL: faces, triangles and extent of 3-axis and rotary frames.
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"

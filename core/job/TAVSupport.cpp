@@ -1,9 +1,9 @@
 // The support bars: placement from the job, building, mouse and spin editing, undo, hit test.
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 
 #include "core/job/TAVFile.h"
 #include "core/model/TAVWorkModel.h"
-#include "core/view/TAVOpenGLAPI.h"
+#include "core/model/TAVOpenGLAPI.h"
 
 #include <GL/gl.h>
 

@@ -9,6 +9,7 @@
 #include "math/TPMTrsf.h"
 #include "math/TPMVec3D.h"
 
+#include <cstdint>
 #include <string>
 
 class TAVOpenGL;
@@ -78,3 +79,9 @@ public:
     static TPMVec3D GetPntOnCircle(const TPMVec3D& centre, const double& radius, const TPMTrsf& transform,
                                    const TPMVec3D& point);
 };
+
+/// How `MakeScale` writes its text into a viewer. The viewer stands above these routines and
+/// installs its writer when its library is loaded; until then (null) the text is left out.
+using TAVViewTextWriter = void (*)(TAVOpenGL& viewer, const TPMVec3D& position, const std::string& text,
+                                   std::uint32_t colour);
+void setViewTextWriter(TAVViewTextWriter writer);

@@ -1,8 +1,6 @@
 // Display primitives of the 3D view. Vertices go to OpenGL as doubles unless a routine says
 // single precision; the revolution sweep is shared by the three solid-of-revolution builders.
-#include "core/view/TAVOpenGLAPI.h"
-
-#include "core/view/TAVOpenGL.h"
+#include "core/model/TAVOpenGLAPI.h"
 
 #include <GL/gl.h>
 
@@ -12,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+TAVViewTextWriter viewTextWriter = nullptr;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kEqualTol = 1e-7;
@@ -285,9 +285,11 @@ void TAVOpenGLAPI::MakeScale(TAVOpenGL* viewer, const TPMVec3D& p1, const TPMVec
     vertexf(b);
     vertexf(p2);
     glEnd();
-    if (viewer != nullptr)
-        viewer->Display3DString(midpoint, text, std::uint32_t{0xFFFFFF});
+    if (viewer != nullptr && viewTextWriter != nullptr)
+        viewTextWriter(*viewer, midpoint, text, std::uint32_t{0xFFFFFF});
 }
+
+void setViewTextWriter(TAVViewTextWriter writer) { viewTextWriter = writer; }
 
 void TAVOpenGLAPI::MakeSolid(const TPMVec3D& origin, const TPMPntsLine& profile, const int& axisCode,
                              const TPMTrsf& transform, TAVTriModel& model, const bool& noDraw)

@@ -1,9 +1,9 @@
 // The frame of a process: its faces, display lists, triangles and extent.
-#include "core/model/TAVMolderFlask.h"
+#include "core/job/TAVMolderFlask.h"
 
 #include "core/job/TAVFile.h"
 #include "core/job/TAVProcess.h"
-#include "core/view/TAVOpenGLAPI.h"
+#include "core/model/TAVOpenGLAPI.h"
 
 #include <GL/gl.h>
 

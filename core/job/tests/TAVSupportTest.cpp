@@ -1,6 +1,6 @@
 // The support bars without OpenGL: sizing and placement from the job's model, building, mouse and
 // spin editing, undo and hit test.
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 
 #include "core/job/TAVFile.h"
 #include "core/tests/TestFiles.h"
