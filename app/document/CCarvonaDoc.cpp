@@ -17,7 +17,7 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVModel.h"
-#include "core/model/TAVSupport.h"
+#include "core/job/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 #include "core/sim/TAVSimModel.h"
 
@@ -48,6 +48,10 @@ bool hasToolPath(TAVProcess& process)
 }
 
 } // namespace
+
+// Set by the application object at start-up and by the document when the main window is not
+// there yet; defined here, beside its declaration, so the document does not reach up for it.
+std::unique_ptr<std::string> g_pPendingOpenPath;
 
 void CCarvonaDoc::SetJobDialogs(JobDialogs dialogs)
 {

@@ -42,9 +42,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-/// A file named before the main window existed, opened at the end of start-up.
-std::unique_ptr<std::string> g_pPendingOpenPath;
-
 namespace {
 
 CCarvonaApp* g_pApp = nullptr;
