@@ -88,9 +88,9 @@ void OptimiserRun::print(std::ostream& stream, std::string_view text)
     }
 }
 
-void OptimiserRun::reportMessage(int code, std::string_view detail, bool isError)
+std::string OptimiserRun::messageLine(const char* kind, int code, std::string_view detail)
 {
-    std::string line = isError ? "ERROR : " : "WARNING : ";
+    std::string line = kind;
     line += messageText(code);
     if (!detail.empty()) {
         line += " [ ";
@@ -98,9 +98,18 @@ void OptimiserRun::reportMessage(int code, std::string_view detail, bool isError
         line += " ] ";
     }
     line += '\n';
-    print(isError ? errors_ : console_, line);
-    if (isError)
-        throw RunEnd{runCodeForError(code)};
+    return line;
+}
+
+void OptimiserRun::failRun(int code, std::string_view detail)
+{
+    print(errors_, messageLine("ERROR : ", code, detail));
+    throw RunEnd{runCodeForError(code)};
+}
+
+void OptimiserRun::reportWarning(int code, std::string_view detail)
+{
+    print(console_, messageLine("WARNING : ", code, detail));
     status_ = kRunWarned;
     if (parameters_.integer("WARN-MODE") == 1)
         throw RunEnd{kRunStopped};
@@ -203,7 +212,7 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
         && p.real("THROUGH-H") > 1e-8 && !p.given("THROUGH-D"))
         p.setReal("THROUGH-D", p.real("DIAM") - 2 * p.real("TOOL_EDGE_WIDTH"));
     if (!ylkRead)
-        reportMessage(5181, ylk, /*isError=*/true);
+        failRun(5181, ylk);
 
     p.setFileArguments(a[1], a[2], a[3], a[4]);
     p.derive();
@@ -212,19 +221,17 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
 
     if (p.given("OUTPUT-LIST")) {
         if (const std::string fault = platform::outputFileFault(p.text("OUTPUT-LIST")); !fault.empty())
-            reportMessage(311, platform::fileFaultMessage("the list file", p.text("OUTPUT-LIST"), fault),
-                          /*isError=*/true);
+            failRun(311, platform::fileFaultMessage("the list file", p.text("OUTPUT-LIST"), fault));
         list_.open(p.text("OUTPUT-LIST"), std::ios::binary | std::ios::trunc);
         if (!list_.is_open())
-            reportMessage(311, p.text("OUTPUT-LIST"), /*isError=*/true);
+            failRun(311, p.text("OUTPUT-LIST"));
     }
 
     if (const ParameterError error = p.check())
-        reportMessage(error.code, error.path, /*isError=*/true);
+        failRun(error.code, error.path);
     // An empty or damaged link file would otherwise run with every value at 0.
     if (fromLink == 0)
-        reportMessage(5181, ylk + ": no value of the sections TOOL, CONDITION, APPROAH or OPTIMIZE",
-                      /*isError=*/true);
+        failRun(5181, ylk + ": no value of the sections TOOL, CONDITION, APPROAH or OPTIMIZE");
 
     if (p.integer("INCH-MODE") == 1)
         tolerances_ = RunTolerances{0.00001, 1e-10, 1000000};
@@ -241,7 +248,7 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
         p.setReal("ARC-TOL", cellMm / 5, /*markGiven=*/false);
 
     if (!std::ifstream(p.text("INPUT-CL"), std::ios::binary))
-        reportMessage(5161, p.text("INPUT-CL"), /*isError=*/true);
+        failRun(5161, p.text("INPUT-CL"));
 
     int colour = solid_->header.mergeCount % 3 + 5;
     if (colour < 1 || colour > 7)
@@ -286,8 +293,7 @@ void OptimiserRun::refuseSpecialInputs(const std::vector<std::string>& files)
         if (path.empty() || !std::filesystem::exists(path, missing))
             continue;
         if (const std::string fault = platform::inputFileFault(path); !fault.empty())
-            reportMessage(kInputs[i].message, platform::fileFaultMessage(kInputs[i].what, path, fault),
-                          /*isError=*/true);
+            failRun(kInputs[i].message, platform::fileFaultMessage(kInputs[i].what, path, fault));
     }
 }
 
@@ -297,9 +303,9 @@ void OptimiserRun::loadSolid()
     const std::string& path = parameters_.text("INPUT-SOLID");
     // A stock that cannot be read or placed is refused here, not cut as nothing and lost on writing.
     if (!solid_->ReadSolidFile(path))
-        reportMessage(5003, path + ": " + unreadableSolid(path), /*isError=*/true);
+        failRun(5003, path + ": " + unreadableSolid(path));
     if (const std::string fault = unusableSolid(solid_->header); !fault.empty())
-        reportMessage(5003, path + ": " + fault, /*isError=*/true);
+        failRun(5003, path + ": " + fault);
     if (parameters_.integer("ERROR-CLEAR") == 1) {
         // Interference marks of earlier runs sit above the cell class in each flag byte.
         for (std::uint8_t& flags : solid_->code)

@@ -62,9 +62,12 @@ public:
 
     // Writes the text unchanged to the console and the list file.
     void listPrint(std::string_view text);
-    // "ERROR : " or "WARNING : ", the message text, " [ detail ] " when given, a line end. An
-    // error ends the run with its code; a warning marks the run and ends it when WARN-MODE is 1.
-    void reportMessage(int code, std::string_view detail, bool isError);
+    // "ERROR : ", the message text, " [ detail ] " when given and a line end to the error
+    // stream and the list file; then ends the run with the code the message maps to.
+    [[noreturn]] void failRun(int code, std::string_view detail);
+    // The same line headed "WARNING : " to the console and the list file; marks the run as warned
+    // and ends it when WARN-MODE is 1.
+    void reportWarning(int code, std::string_view detail);
     // The interference warning: the labels of the kinds, the text of 10011, the two points (one
     // when they coincide) and, for the variant, a trailing text. Marks the run and ends it when
     // WARN-MODE is 1 or a kind's check is set to stop.
@@ -83,6 +86,8 @@ public:
 private:
     void start(const std::vector<std::string>& arguments);
     void print(std::ostream& stream, std::string_view text);
+    // The message line of `code` headed by `kind`.
+    [[nodiscard]] static std::string messageLine(const char* kind, int code, std::string_view detail);
     /// Ends the run when an input file argument names something other than a regular file.
     void refuseSpecialInputs(const std::vector<std::string>& files);
     void loadSolid();

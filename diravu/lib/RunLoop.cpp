@@ -166,7 +166,7 @@ void RunLoop::firstHolePass()
         if (rec.type() == 610) {
             const ParsedComment parsed = comments.parse(commentText(rec));
             if (parsed.error != 0)
-                reportComment(parsed);
+                failComment(parsed);
             (void)comments.completeGroups();
             continue;
         }
@@ -190,10 +190,9 @@ void RunLoop::firstHolePass()
     }
 }
 
-void RunLoop::reportComment(const ParsedComment& parsed)
+void RunLoop::failComment(const ParsedComment& parsed)
 {
-    run_.reportMessage(parsed.error, parsed.fault.empty() ? std::string() : p_.text("INPUT-CL") + ": " + parsed.fault,
-                       /*isError=*/true);
+    run_.failRun(parsed.error, parsed.fault.empty() ? std::string() : p_.text("INPUT-CL") + ": " + parsed.fault);
 }
 
 void RunLoop::run()
@@ -201,13 +200,13 @@ void RunLoop::run()
     const std::string& input = p_.text("INPUT-CL");
     reader_ = OpenInput(p_, input);
     if (!reader_)
-        run_.reportMessage(5161, input, /*isError=*/true);
+        run_.failRun(5161, input);
     std::error_code ec;
     fileSize_ = std::max<std::uintmax_t>(1, std::filesystem::file_size(input, ec));
     if (mode_ != 0) {
         writer_ = OpenOutput(p_);
         if (!writer_)
-            run_.reportMessage(5163, p_.text("OUTPUT-CL"), /*isError=*/true);
+            run_.failRun(5163, p_.text("OUTPUT-CL"));
     }
     scanHeader();
     rebuildAssemblies();
@@ -256,7 +255,7 @@ void RunLoop::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (got < 0) {
             const std::string& why = reader_->errorDetail();
-            run_.reportMessage(kClRecordError, why.empty() ? input : input + ": " + why, /*isError=*/true);
+            run_.failRun(kClRecordError, why.empty() ? input : input + ": " + why);
         }
         if (const std::optional<OpsCLR::ArcWarning> arc = reader_->takeArcWarning())
             run_.reportArc(arc->start, arc->centre, arc->end, arc->startRadius, arc->endRadius);
@@ -386,16 +385,16 @@ void RunLoop::dispatch(ClRecord& rec)
     case 500:
         if (rec.word(1) != 0 && !warned11001_) {
             warned11001_ = true;
-            run_.reportMessage(11001, {}, /*isError=*/false);
+            run_.reportWarning(11001, {});
         }
         break;
     case 510:
-        run_.reportMessage(11002, {}, /*isError=*/false);
+        run_.reportWarning(11002, {});
         break;
     case 610: {
         const ParsedComment parsed = comments_.parse(commentText(rec));
         if (parsed.error != 0)
-            reportComment(parsed);
+            failComment(parsed);
         spindle_ = comments_.spindleSpeed() > 0 ? comments_.spindleSpeed() : spindle_;
         const std::vector<std::string> lines = comments_.completeGroups();
         if (parsed.kind == CommentClass::Geometry) {
@@ -589,10 +588,9 @@ int RunLoop::SimulateMove(int kind, const float from[3], const float to[3], int 
         // A tool of no size (no diameter and no taper from the parameters or a comment ahead of
         // this move) would cut nothing, and the run would pass for a good one.
         const std::string diameter = p_.given("DIAM") ? format("%g", p_.real("DIAM")) : std::string("not given");
-        run_.reportMessage(5181,
-                           run_.linkPath() + ": the tool has no size at the first move: OPT_TOOL_DIAM " + diameter
-                               + ", and no taper or \"F DIAM=\" comment gives one",
-                           /*isError=*/true);
+        run_.failRun(5181,
+                     run_.linkPath() + ": the tool has no size at the first move: OPT_TOOL_DIAM " + diameter
+                         + ", and no taper or \"F DIAM=\" comment gives one");
     }
     outside_ = 0;
     const double w = workingMm_;
@@ -847,7 +845,7 @@ void RunLoop::bufferMove(const ClRecord& rec, int motion, const float from[3], c
         try {
             buffer_.reserve(buffer_.capacity() + kBufferStep);
         } catch (const std::bad_alloc&) {
-            run_.reportMessage(5191, {}, /*isError=*/true);
+            run_.failRun(5191, {});
         }
     }
     buffer_.push_back(std::move(e));
@@ -1509,7 +1507,7 @@ void RunLoop::finish()
         writer_->WriteFinal();
         writer_->WriteSummary(start_[2], p_.real("CLEAR"), tool_.body(0).cornerRadius);
         if (!writer_->save(outputs.beside(p_.text("OUTPUT-CL"), 5163)))
-            run_.reportMessage(5163, p_.text("OUTPUT-CL"), /*isError=*/true);
+            run_.failRun(5163, p_.text("OUTPUT-CL"));
     }
     // Solid comments.
     auto setComment = [&](int index, const std::string& text) {
@@ -1534,7 +1532,7 @@ void RunLoop::finish()
             for (std::uint8_t& flag : solid_.code)
                 flag &= 0x0f;
         if (solid_.WriteSolidFile(outputs.beside(p_.text("OUTPUT-SOLID"), 5153)) != 1)
-            run_.reportMessage(5153, p_.text("OUTPUT-SOLID"), /*isError=*/true);
+            run_.failRun(5153, p_.text("OUTPUT-SOLID"));
     }
     writeReport();
     if (mode_ == 0 && p_.given("OUTPUT-CL")) {
@@ -1544,19 +1542,19 @@ void RunLoop::finish()
             ToolComments fresh(p_, tool_, holderSafetyMm_, workingMm_);
             const int code = copy.CopyInputToOutput(again, fresh);
             if (code != 0)
-                run_.reportMessage(code, p_.text("INPUT-CL"), /*isError=*/true);
+                run_.failRun(code, p_.text("INPUT-CL"));
             if (!copy.save(outputs.beside(p_.text("OUTPUT-CL"), 5163)))
-                run_.reportMessage(5163, p_.text("OUTPUT-CL"), /*isError=*/true);
+                run_.failRun(5163, p_.text("OUTPUT-CL"));
         }
         p_.setInteger("MODE", 1, false);
     }
     // The auxiliary programs read the output CL file under its own name.
     if (const auto [code, fault] = outputs.putInPlace(); code != 0)
-        run_.reportMessage(code, fault, /*isError=*/true);
+        run_.failRun(code, fault);
     PostSteps steps(p_, run_.registry());
     const int post = steps.run();
     if (post != 0)
-        run_.reportMessage(post, {}, /*isError=*/true);
+        run_.failRun(post, {});
 }
 
 void RunLoop::writeReport()

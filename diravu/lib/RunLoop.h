@@ -93,7 +93,7 @@ private:
     void firstHolePass();
     void dispatch(ClRecord& record);
     // Ends the run with the error of a refused tool comment.
-    void reportComment(const ParsedComment& parsed);
+    [[noreturn]] void failComment(const ParsedComment& parsed);
     void handleMove(ClRecord& record);
     int SimulateMove(int kind, const float from[3], const float to[3], int flags, double& outLength,
                      double& outFeed, int& kinds, double& projection, bool reportNow);
