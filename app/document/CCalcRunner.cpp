@@ -201,8 +201,22 @@ void CCalcRunner::withContext(const std::function<void()>& work) const
         work();
 }
 
+bool CCalcRunner::stoppedBy(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        m_lastError = thrown.what();
+    } catch (...) {
+        m_lastError = "an error of no known kind";
+    }
+    TraceLog("Calculation stopped", m_lastError.c_str());
+    return false;
+}
+
 bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
 {
+    m_lastError.clear();
     std::unique_ptr<CTAVProgressDlg> dialog;
     try {
         m_pProject = options.project != nullptr ? options.project : job.GetTAVProject();
@@ -350,7 +364,7 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             m_env.owner->activateWindow();
         return true;
     } catch (...) {
-        return false;
+        return stoppedBy(std::current_exception());
     }
 }
 
@@ -417,6 +431,7 @@ bool CCalcRunner::InitSimulationStock(TAVFile& job, TAVSimModel& model)
 
 bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
 {
+    m_lastError.clear();
     std::unique_ptr<CCalcProgressDialog> dialog;
     try {
         if (job.GetModel() != nullptr)
@@ -542,7 +557,7 @@ bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
             m_env.owner->activateWindow();
         return true;
     } catch (...) {
-        return false;
+        return stoppedBy(std::current_exception());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "math/TPMBox3D.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -83,14 +84,19 @@ public:
     static int SimulationWorker(TAVSimModel& model);
 
     [[nodiscard]] std::filesystem::path ProgramPath(const char* name) const;
+    /// Why the last CalculatePaths or RunSimulation returned false; empty after a run that ended.
+    [[nodiscard]] const std::string& lastError() const { return m_lastError; }
 
 private:
     int message(const std::string& text, unsigned type) const;
     int message(int stringId) const;
     void withContext(const std::function<void()>& work) const;
+    // Keeps the reason of an exception that ended a run and writes it to the trace log; false.
+    bool stoppedBy(std::exception_ptr error);
 
     Environment m_env;
     TAVProject* m_pProject = nullptr;
+    std::string m_lastError;
 };
 
 /// The import type of the extension after the last '.', without regard to case: "dxf" 0,

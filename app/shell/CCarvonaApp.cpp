@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 
 namespace {
@@ -398,13 +399,21 @@ void CCarvonaApp::connectCommands()
 
 int CCarvonaApp::Run()
 {
+    return RunGuarded([] { return QApplication::exec(); });
+}
+
+int CCarvonaApp::RunGuarded(const std::function<int()>& loop)
+{
     try {
-        return QApplication::exec();
+        return loop();
     } catch (int code) {
         return code;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Carvona: stopped by an error: %s\n", error.what());
     } catch (...) {
-        return 0;
+        std::fprintf(stderr, "Carvona: stopped by an error of no known kind\n");
     }
+    return kExitStoppedByError;
 }
 
 int CCarvonaApp::ExitInstance()

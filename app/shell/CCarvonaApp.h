@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,13 @@ public:
 
     /// Start-up; false means: end the program now (after ExitInstance).
     bool InitInstance(const QStringList& arguments);
+    /// Exit code of a message loop that an exception other than an int ended.
+    static constexpr int kExitStoppedByError = 1;
     /// The message loop; an int thrown out of it is the exit code.
     int Run();
+    /// Runs `loop` and returns what it returns, or the int it throws; any other exception is
+    /// written to standard error and gives kExitStoppedByError.
+    [[nodiscard]] static int RunGuarded(const std::function<int()>& loop);
     /// Ends the trace log and frees what start-up made.
     int ExitInstance();
     /// Every message box of the program: the caption "Carvona V1.30", inside the busy gate.

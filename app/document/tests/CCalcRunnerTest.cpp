@@ -24,6 +24,7 @@
 #include <functional>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -199,6 +200,26 @@ TEST_F(CCalcRunnerTest, CalculationFollowsProgressAndExitCodes)
     EXPECT_EQ(starts[0], job.GetTAVProject()->GetProcess(0)->GetYLKFileName() + "|2") << "link file, precision";
     EXPECT_FALSE(hasPath(*job.GetTAVProject()->GetProcess(0)));
     EXPECT_TRUE(rig.boxes().empty());
+}
+
+// A run that an exception ends returns false and keeps the reason for its caller, and the trace
+// log names it; the next run that ends clears it.
+TEST_F(CCalcRunnerTest, AnExceptionThatEndsARunLeavesItsReason)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 1);
+    const fs::path log = rig.hives.root() / "tracelog.txt";
+    SetTraceLog(true, log.string());
+    rig.dialogMade = [](QObject&) { throw std::runtime_error("no memory for the progress bar"); };
+    CCalcRunner run = runner();
+    EXPECT_FALSE(run.CalculatePaths(job, {}));
+    EXPECT_EQ(run.lastError(), "no memory for the progress bar");
+    SetTraceLog(false, "");
+    EXPECT_NE(app::test::fileText(log).find("Calculation stopped : no memory for the progress bar"), std::string::npos)
+        << app::test::fileText(log);
+
+    EXPECT_TRUE(run.CalculatePaths(job, {/*project=*/nullptr, /*showProgress=*/false}));
+    EXPECT_EQ(run.lastError(), "");
 }
 
 TEST_F(CCalcRunnerTest, TraceLogNamesTheSettingMemoryAndTimeOfEachProcess)

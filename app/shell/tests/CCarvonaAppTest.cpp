@@ -28,6 +28,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -295,3 +297,29 @@ TEST(CommandLineTest, SwitchesAreCaseSensitiveAndTheLastPlainArgumentIsTheFile)
 }
 
 } // namespace
+
+// An exception out of the message loop ends the program with a failure code, never 0, and the
+// reason goes to standard error; an int thrown is the exit code the program asked for.
+TEST(CCarvonaAppRunGuarded, AnExceptionEndsTheProgramAsFailedWithItsReason)
+{
+    struct Case {
+        const char* name;
+        std::function<int()> loop;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"returned", [] { return 3; }, 3, ""},
+        {"int thrown", []() -> int { throw 7; }, 7, ""},
+        {"standard exception", []() -> int { throw std::runtime_error("the view lost its context"); },
+         CCarvonaApp::kExitStoppedByError, "Carvona: stopped by an error: the view lost its context\n"},
+        {"other exception", []() -> int { throw "text"; }, CCarvonaApp::kExitStoppedByError,
+         "Carvona: stopped by an error of no known kind\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(CCarvonaApp::RunGuarded(c.loop), c.code);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    }
+}
