@@ -1045,7 +1045,7 @@ TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
         // 275,000 triangles, 201 x 171 x 27 mm (840 m of relief at 0.03 mm a metre, 0.5 mm a
         // sample): near-level slopes where slicing the mesh of the tool-centre surface folds
         // level contours back over themselves, and two islands that touch.
-        {"a dense terrain", [] { return enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0); }, {0.0}},
+        {"a dense terrain", [] { return enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0); }, {0.0, 1.0}},
         // OpenCASCADE's sample parts: a 500 x 120 x 73 mm housing of 9,694 large triangles
         // and a motor, 209 x 95 x 189 mm.
         {"a large mechanical part", [] { return stlTriangles("/usr/share/opencascade/data/stl/video_part.stl"); }, {0.0, 1.0}},
