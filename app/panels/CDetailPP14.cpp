@@ -158,7 +158,7 @@ void CDetailPP14::store(TAVProcess* process)
     process->SetHolePositionY(m_dPosY, -1);
 }
 
-void CDetailPP14::refreshModified()
+void CDetailPP14::RefreshModified()
 {
     const TAVProcess* process = LeavingProcess();
     if (!hasCurrentHole(process))
@@ -166,22 +166,6 @@ void CDetailPP14::refreshModified()
     const bool round = true;
     m_bModified = std::fabs(process->GetHolePositionX(-1) - GetEditLength(kIdX, &round)) >= kChangeTolerance ||
                   std::fabs(process->GetHolePositionY(-1) - GetEditLength(kIdY, &round)) >= kChangeTolerance;
-}
-
-int CDetailPP14::askApply(TAVProcess* process)
-{
-    const int answer = BusyMessageBox(hasPath(process) ? kIdsAskApplyPath : kIdsAskApply,
-                                      gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0,
-                                      gui::DefaultButton::Third);
-    if (answer == gui::IDYES) {
-        store(process);
-        m_bModified = false;
-        (void)CPanelDetail::OnApply();
-    } else if (answer == gui::IDNO) {
-        m_bModified = false;
-        (void)LoadFromProcess();
-    }
-    return answer;
 }
 
 void CDetailPP14::onEditChanged(bool x)
@@ -250,24 +234,15 @@ void CDetailPP14::onHoleChosen(int index)
     TAVProcess* process = ShownProcess();
     if (process == nullptr)
         return;
-    if (index == process->GetCurrentHoleIndex()) {
-        m_nLastSelection = index;
-        return;
-    }
-    refreshModified();
-    if (m_bModified && askApply(LeavingProcess()) == gui::IDCANCEL) {
-        refreshModified();
-        m_pHoles->setCurrentIndex(m_nLastSelection);
-        return;
-    }
-    if (index >= 0 && index < process->GetHoleCount())
-        process->SetCurrentHoleIndex(index);
-    (void)LoadFromProcess();
-    drawMarkers(false);
-    m_pHoles->setCurrentIndex(index);
-    refreshTreeLabels(process);
-    m_nLastSelection = index;
-    EnableApply(false);
+    const auto select = [this, process](int i) {
+        if (i >= 0 && i < process->GetHoleCount())
+            process->SetCurrentHoleIndex(i);
+        (void)LoadFromProcess();
+        drawMarkers(false);
+        return true;
+    };
+    ChooseItem(m_pHoles, index, process->GetCurrentHoleIndex(), m_nLastSelection, select,
+               [this, process] { refreshTreeLabels(process); });
 }
 
 void CDetailPP14::onAdd()
@@ -278,7 +253,7 @@ void CDetailPP14::onAdd()
     if (BusyMessageBox(hasPath(process) ? kIdsAskNewPath : kIdsAskNew,
                        gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
-    refreshModified();
+    RefreshModified();
     store(process);
     TAVProcess::TAVPRO_POSITION_INFO hole;
     process->CreateNewHole(hole);
@@ -457,8 +432,8 @@ bool CDetailPP14::OnKillActive()
     if (Owner() != nullptr && Owner()->IsProcessItemCurrent()) {
         m_bModified = false;
     } else {
-        refreshModified();
-        if (m_bModified && askApply(LeavingProcess()) == gui::IDCANCEL)
+        RefreshModified();
+        if (!AskApplyOnLeave(LeavingProcess(), gui::DefaultButton::Third))
             return false;
         if (Owner() != nullptr)
             Owner()->RefreshCurrentSubItem(0);
@@ -470,6 +445,6 @@ bool CDetailPP14::OnKillActive()
 
 bool CDetailPP14::OnApply()
 {
-    refreshModified();
+    RefreshModified();
     return ApplyClearingPath();
 }

@@ -55,8 +55,7 @@ protected:
 private:
     void fillList();
     void store(TAVProcess* process);
-    void refreshModified();
-    int askApply(TAVProcess* process);
+    void RefreshModified() override;
     void onEditChanged(bool x);
     void onEditFocusLost(bool x);
     void onHoleChosen(int index);

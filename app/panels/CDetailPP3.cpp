@@ -307,7 +307,7 @@ void CDetailPP3::onFieldFocusLost(std::size_t field)
 
 // ---- Modified, saving, questions ----
 
-void CDetailPP3::checkModified()
+void CDetailPP3::RefreshModified()
 {
     const TAVProcess* process = itemProcess();
     if (process == nullptr)
@@ -360,29 +360,8 @@ void CDetailPP3::saveRangeToProcess(TAVProcess* process)
 
 bool CDetailPP3::OnApply()
 {
-    checkModified();
+    RefreshModified();
     return ApplyClearingPath();
-}
-
-bool CDetailPP3::askApplyChanges()
-{
-    TAVProcess* process = itemProcess();
-    if (process == nullptr || !m_bModified)
-        return true;
-    // Enter keeps the edits on the page: leaving must be a choice.
-    switch (AskLeaveQuestion(process, /*pathPage=*/true, gui::DefaultButton::Third)) {
-    case gui::IDYES:
-        saveRangeToProcess(process);
-        m_bModified = false;
-        (void)CPanelDetail::OnApply();
-        return true;
-    case gui::IDNO:
-        m_bModified = false;
-        (void)LoadFromProcess();
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool CDetailPP3::OnKillActive()
@@ -399,8 +378,8 @@ bool CDetailPP3::OnKillActive()
     if (Owner() != nullptr && Owner()->IsProcessItemCurrent()) {
         m_bModified = false;
     } else {
-        checkModified();
-        if (!askApplyChanges())
+        RefreshModified();
+        if (!AskApplyOnLeave(itemProcess(), gui::DefaultButton::Third))
             return false;
         if (Owner() != nullptr)
             Owner()->RefreshCurrentSubItem(0);
@@ -465,22 +444,8 @@ void CDetailPP3::onRegionChosen(int index)
     TAVProcess* process = ShownProcess();
     if (process == nullptr)
         return;
-    if (index == process->GetCurrentRegionIdx()) {
-        m_nLastSelection = index;
-        return;
-    }
-    checkModified();
-    if (m_bModified && !askApplyChanges()) {
-        checkModified();
-        m_pRegions->setCurrentIndex(m_nLastSelection);
-        return;
-    }
-    if (!selectRegion(index))
-        return;
-    m_pRegions->setCurrentIndex(index);
-    refreshRegionItems(process);
-    m_nLastSelection = index;
-    EnableApply(false);
+    ChooseItem(m_pRegions, index, process->GetCurrentRegionIdx(), m_nLastSelection,
+               [this](int i) { return selectRegion(i); }, [this, process] { refreshRegionItems(process); });
 }
 
 void CDetailPP3::refreshRegionItems(TAVProcess* process)
@@ -504,7 +469,7 @@ void CDetailPP3::onAdd()
     if (BusyMessageBox(hasPath ? kIdsAskNewPath : kIdsAskNew,
                        gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
-    checkModified();
+    RefreshModified();
     saveRangeToProcess(process);
     TAVProcess::TAVPRO_REGION_INFO region;
     if (!GetDefaultCutRange(*document, *process, region))

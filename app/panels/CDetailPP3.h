@@ -88,9 +88,8 @@ private:
     bool selectRegion(int index);
     /// Redraws the process's range and depth items in the tree.
     void refreshRegionItems(TAVProcess* process);
-    void checkModified();
+    void RefreshModified() override;
     void saveRangeToProcess(TAVProcess* process);
-    bool askApplyChanges();
     void onFieldChanged(std::size_t field);
     void onFieldFocusLost(std::size_t field);
     void onWhole();

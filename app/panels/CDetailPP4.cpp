@@ -301,7 +301,7 @@ void CDetailPP4::saveDepthToProcess(TAVProcess* process)
     setItemEnd(*process, m_dEndHeight);
 }
 
-void CDetailPP4::checkModified()
+void CDetailPP4::RefreshModified()
 {
     const TAVProcess* process = LeavingProcess();
     if (process == nullptr)
@@ -449,7 +449,7 @@ void CDetailPP4::onApplyToAll()
                        gui::DefaultButton::Second) != gui::IDOK)
         return;
     saveDepthToProcess(process);
-    checkModified();
+    RefreshModified();
     const auto mode = TAVProcess::TAVPRO_CUTDEPTH(itemMode(*process));
     if (process->GetCutMode() == TAVProcess::CUTMODE_DRILL)
         process->SetAllHoleCutDepth(mode, itemStart(*process), itemEnd(*process));
@@ -487,31 +487,10 @@ bool CDetailPP4::OnApply()
     return CPanelDetail::OnApply();
 }
 
-bool CDetailPP4::saveFromQuestion()
+bool CDetailPP4::CheckBeforeWrite(TAVProcess* process)
 {
-    if (CheckClampCollision() == 1)
-        return false;
-    TAVProcess* process = LeavingProcess();
-    saveDepthToProcess(process);
-    m_bModified = false;
-    return CPanelDetail::OnApply();
-}
-
-bool CDetailPP4::askApplyChanges()
-{
-    TAVProcess* process = LeavingProcess();
-    if (process == nullptr || !m_bModified)
-        return true;
-    switch (AskLeaveQuestion(process, /*pathPage=*/true)) {
-    case gui::IDYES:
-        return saveFromQuestion();
-    case gui::IDNO:
-        m_bModified = false;
-        (void)LoadFromProcess();
-        return true;
-    default:
-        return false;
-    }
+    (void)process;
+    return CheckClampCollision() != 1;
 }
 
 void CDetailPP4::resetItemToWholeDepth()
@@ -530,10 +509,10 @@ void CDetailPP4::resetItemToWholeDepth()
 bool CDetailPP4::OnKillActive()
 {
     if (Owner() != nullptr && !Owner()->IsProcessItemCurrent()) {
-        checkModified();
+        RefreshModified();
         if (m_pWhole->isChecked())
             resetItemToWholeDepth();
-        if (!askApplyChanges())
+        if (!AskApplyOnLeave(LeavingProcess()))
             return false;
         Owner()->RefreshCurrentSubItem(0);
     } else {

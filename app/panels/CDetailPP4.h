@@ -59,9 +59,10 @@ private:
     [[nodiscard]] bool isRotary() const { return m_nRotaryMode == 1; }
     void updateApplyAllButton();
     void saveDepthToProcess(TAVProcess* process);
-    void checkModified();
-    bool askApplyChanges();
-    bool saveFromQuestion();
+    void RefreshModified() override;
+    void WriteToProcess(TAVProcess* process) override { saveDepthToProcess(process); }
+    /// Yes to the leave question writes only when the clamps leave room.
+    bool CheckBeforeWrite(TAVProcess* process) override;
     bool validateStart();
     bool validateEnd();
     /// Puts the stored height back into field `id`, shows the range message and keeps the focus

@@ -12,6 +12,7 @@
 #include "core/job/TAVProcess.h"
 #include "platform/CNumber.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -147,28 +148,55 @@ bool CPanelDetail::LeaveAsking()
         return true;
     }
     RefreshModified();
-    TAVProcess* process = LeavingProcess();
-    if (process != nullptr && m_bModified) {
-        switch (AskLeaveQuestion(process, /*pathPage=*/true)) {
-        case gui::IDYES:
-            if (!CheckBeforeWrite(process))
-                return false;
-            WriteToProcess(process);
-            m_bModified = false;
-            (void)CPanelDetail::OnApply();
-            OnLeaveWritten(process);
-            break;
-        case gui::IDNO:
-            m_bModified = false;
-            (void)LoadFromProcess();
-            break;
-        default:
-            return false;
-        }
-    }
+    if (!AskApplyOnLeave(LeavingProcess()))
+        return false;
     if (m_pOwner != nullptr)
         m_pOwner->RefreshCurrentSubItem(0);
     return true;
+}
+
+bool CPanelDetail::AskApplyOnLeave(TAVProcess* process, gui::DefaultButton defaultButton)
+{
+    if (process == nullptr || !m_bModified)
+        return true;
+    switch (AskLeaveQuestion(process, /*pathPage=*/true, defaultButton)) {
+    case gui::IDYES:
+        if (!CheckBeforeWrite(process))
+            return false;
+        WriteToProcess(process);
+        m_bModified = false;
+        (void)CPanelDetail::OnApply();
+        OnLeaveWritten(process);
+        return true;
+    case gui::IDNO:
+        m_bModified = false;
+        (void)LoadFromProcess();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPanelDetail::ChooseItem(QComboBox* list, int index, int current, int& lastSelection,
+                              const std::function<bool(int)>& select, const std::function<void()>& refresh)
+{
+    if (index == current) {
+        lastSelection = index;
+        return;
+    }
+    RefreshModified();
+    // Enter keeps the edits on the page: leaving must be a choice.
+    if (!AskApplyOnLeave(LeavingProcess(), gui::DefaultButton::Third)) {
+        RefreshModified();
+        list->setCurrentIndex(lastSelection);
+        return;
+    }
+    if (!select(index))
+        return;
+    list->setCurrentIndex(index);
+    refresh();
+    lastSelection = index;
+    EnableApply(false);
 }
 
 bool CPanelDetail::ApplyClearingPath()

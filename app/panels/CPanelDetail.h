@@ -17,6 +17,7 @@
 
 class CCarvonaDoc;
 class CPanelSet;
+class QComboBox;
 class QVBoxLayout;
 class TAVProcess;
 
@@ -99,6 +100,19 @@ protected:
     /// modified flag is refreshed and the question asked (Yes writes, No reloads, Cancel keeps
     /// the page); a page that lets go redraws the tree item being left.
     bool LeaveAsking();
+    /// The leave question of a page whose modified flag is up to date: with `process` and the
+    /// flag set, Yes, No, Cancel with Enter on `defaultButton`. Yes writes the process
+    /// (CheckBeforeWrite, WriteToProcess, the base apply, OnLeaveWritten), No reloads the
+    /// controls, Cancel refuses. true when the page may let go.
+    bool AskApplyOnLeave(TAVProcess* process, gui::DefaultButton defaultButton = gui::DefaultButton::First);
+    /// A choice `index` in the page's list of items (regions, holes), `current` being the
+    /// process's current item: choosing it again only remembers it. Otherwise the modified flag
+    /// is refreshed and the leave question asked with Enter on Cancel; Cancel refreshes the flag
+    /// and puts the list back on `lastSelection`. Then `select` makes the item current (false:
+    /// nothing more happens), the list shows it, `refresh` redraws the tree's labels, the choice
+    /// is remembered and Apply is switched off.
+    void ChooseItem(QComboBox* list, int index, int current, int& lastSelection,
+                    const std::function<bool(int)>& select, const std::function<void()>& refresh);
     /// Apply of the path-changing pages: the shown process, the question about its calculated
     /// path (No reloads the controls and refuses), then written and the document modified.
     bool ApplyClearingPath();

@@ -95,6 +95,24 @@ TEST_F(DetailDepthPageTest, LeavingWithTheWholeDepthResetsTheItemBeforeAsking)
     EXPECT_DOUBLE_EQ(p->GetEndHeight(-1), p->GetMolderFlask()->GetUnderMinMax().GetMin().z);
 }
 
+TEST_F(DetailDepthPageTest, LeavingWithEditedHeightsCancelKeepsThePageAndYesWritesThem)
+{
+    TAVProcess* p = withHeights(0);
+    show(p);
+    edit(CDetailPP4::kIdEnd)->setText("3");
+    env.messages.script({gui::IDCANCEL});
+    select(p, Node::kTool);
+    EXPECT_EQ(env.texts(), (std::vector<std::string>{kAskApply}));
+    EXPECT_EQ(shownKey(), "CutHight") << "Cancel keeps the page";
+    EXPECT_DOUBLE_EQ(p->GetEndHeight(-1), 2.0);
+
+    env.messages.script({gui::IDYES});
+    select(p, Node::kTool);
+    EXPECT_NE(shownKey(), "CutHight");
+    EXPECT_EQ(p->GetCutDepth(-1), 1);
+    EXPECT_NEAR(p->GetEndHeight(-1), 3.0, 1e-9) << "Yes writes into the item left";
+}
+
 TEST_F(DetailDepthPageTest, AProcessWithoutFrameTakesTheModelsBottom)
 {
     TAVProcess* framed = withHeights(0);
