@@ -170,6 +170,7 @@ int CCadConverter::run(int argc, const char* const* argv)
         std::fprintf(stderr, "TAVCADIO: %s\n", error.what());
         code = kExitOtherError;
     } catch (...) {
+        std::fprintf(stderr, "TAVCADIO: stopped by an error of no known kind\n");
         code = kExitOtherError;
     }
     CadTempFolder::remove();

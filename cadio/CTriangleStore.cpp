@@ -2,6 +2,9 @@
 
 #include "kernel/values/SpPolyg3v.h"
 
+#include <new>
+#include <stdexcept>
+
 CTriangleStore& CTriangleStore::instance()
 {
     static CTriangleStore store;
@@ -39,7 +42,10 @@ bool CTriangleStore::addPolygons(SpPolyg3v_list* polygons)
         if (surface.GetTriNumber() > 0)
             model().Append(std::move(surface));
         return true;
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        // A polygon too long for one block runs out of memory the same way.
         return false;
     }
 }

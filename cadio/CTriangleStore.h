@@ -23,7 +23,8 @@ public:
 
     /// Triangulates every polygon of the chain `polygons` (the display polygons of one surface)
     /// into one triangle surface and appends it when it has a triangle. True, also for a null
-    /// chain; false when anything threw, and then nothing of this chain is kept.
+    /// chain; false when memory ran out, and then nothing of this chain is kept. Any other
+    /// exception goes on to the caller.
     [[nodiscard]] bool addPolygons(SpPolyg3v_list* polygons);
 
     [[nodiscard]] double tolerance() const { return toleranceMm_; }

@@ -8,6 +8,7 @@
 
 #include "conddb/CTAVdbCuttingDB.h"
 #include "core/TAVAISInfo.h"
+#include "core/TAVCoreFileIOException.h"
 #include "core/TAVCoreObjectFile.h"
 #include "core/job/TAVCoreSetting.h"
 #include "core/job/TAVMillingEnv.h"
@@ -347,7 +348,8 @@ bool TAVFile::IsTAVFile(const std::string& path)
         file.OpenRead(path);
         std::int32_t magic = 0;
         return file.ReadInt(magic) && magic == kArchiveMagicValue;
-    } catch (...) {
+    } catch (const TAVCoreFileIOException&) {
+        // A file that does not open or read is no archive; anything else goes to the caller.
         return false;
     }
 }
