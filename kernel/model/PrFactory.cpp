@@ -3,13 +3,6 @@
 // skipped.
 #include "kernel/model/PrFactory.h"
 
-#include "kernel/milling/KQCamParameter.h"
-#include "kernel/milling/KQGeneralParameter.h"
-#include "kernel/milling/KQMillingInfo.h"
-#include "kernel/milling/KQPolyline.h"
-#include "kernel/milling/KQProfile.h"
-#include "kernel/milling/KQProject.h"
-#include "kernel/milling/KQWorkPiece.h"
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
@@ -22,15 +15,8 @@
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmRBezier.h"
-#include "kernel/surfaces/PmComposit.h"
-#include "kernel/surfaces/PmCube.h"
-#include "kernel/surfaces/PmHole.h"
 #include "kernel/model/PmPolygonSurface.h"
 #include "kernel/model/PmSurface.h"
-#include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
-#include "kernel/surfaces/PmPlane.h"
-#include "kernel/surfaces/PmPolyline.h"
 #include "kernel/model/SfCompCurveSet.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfGenSurf.h"
@@ -41,14 +27,13 @@
 #include "kernel/model/SfRender.h"
 #include "kernel/model/SfPicture.h"
 #include "kernel/model/PmArrowContour3d.h"
-#include "kernel/surfaces/PmCompCurve.h"
-#include "kernel/surfaces/PmSection.h"
 #include "kernel/model/SfView.h"
 #include "kernel/model/SfWorkC.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -102,42 +87,13 @@ constexpr Maker kMakers[] = {
     {1142, PmEllipse::newObject},
     {1151, PmBezier::newObject},
     {1152, PmRBezier::newObject},
-    {kPmPCsetId, makeDefault<PmPCset>},
-    {kPmFaceId, makeDefault<PmFace>},
-    {kPmLoopId, makeDefault<PmLoop>},
-    {kPmCompCurveId, PmCompCurve::newObject},
-    {kPmCompCurveContourId, PmCompCurveContour::newObject},
-    {kPmCompCurveSectionId, PmCompCurveSection::newObject},
-    {kPmCompCurveContour3dId, PmCompCurveContour3d::newObject},
     {kSfCompCurveSetId, makeDefault<SfCompCurveSet>},
-    {kPmCompCurveContourQ3Id, PmCompCurveContourQ3::newObject},
-    {kPmHoleId, PmHole::newObject},
     {kPmSurfaceId, PmSurface::newObject},
-    {kPmBezPatchId, makeDefault<PmBezPatch>},
-    {kPmBezSurfId, makeDefault<PmBezSurf>},
-    {1221, PmComposit::newObject},
-    {1222, PmPolyline::newObject},
-    {1231, PmPlane::newObject},
-    {kPmCubeId, PmCube::newObject},
-    {1301, PmCompWorkC::newObject},
     {1302, PmGrid::newObject},
     {1311, PmArrow::newObject},
     {kPmArrowContour3dId, PmArrowContour3d::newObject},
     {1341, GmString::newObject},
     {1351, PmDim::newObject},
-    {6001, makeDefault<KQMillingInfo>},
-    {KQWorkPiece::kTypeId, makeDefault<KQWorkPiece>},
-    {6004, makeDefault<KQProject>},
-    {6005, makeDefault<KQProfile>},
-    {6101, makeDefault<KQCamParameterTool>},
-    {6102, makeDefault<KQCamParameterApproach>},
-    {6103, makeDefault<KQCamParameterEscape>},
-    {6105, makeDefault<KQCamParameterMilling>},
-    {6106, makeDefault<KQCamParameterAux>},
-    {6107, makeDefault<KQCamParameterFactor>},
-    {6111, makeDefault<KQCamSurfaceProperty>},
-    {KQGeneralParameter::kTypeId, makeDefault<KQGeneralParameter>},
-    {KQPolyline::kTypeId, makeDefault<KQPolyline>},
     {6205, makeDefault<PmPolygonSurface>},
 };
 
@@ -145,19 +101,33 @@ static_assert(std::is_sorted(std::begin(kMakers), std::end(kMakers),
                              [](const Maker& a, const Maker& b) { return a.typeId < b.typeId; }),
               "keep the factory table sorted by type id");
 
-const Maker* findMaker(int typeId)
+// The makers of the classes that the rooms above this one define, added when the library is
+// loaded. Made on first use and never destroyed, so neither the order in which the rooms'
+// registrations run nor the order of destruction at exit matters.
+std::map<int, PmObject* (*)()>& registered()
+{
+    static auto* table = new std::map<int, PmObject* (*)()>;
+    return *table;
+}
+
+PmObject* (*findMaker(int typeId))()
 {
     const auto* found = std::lower_bound(std::begin(kMakers), std::end(kMakers), typeId,
                                          [](const Maker& m, int id) { return m.typeId < id; });
-    return found != std::end(kMakers) && found->typeId == typeId ? found : nullptr;
+    if (found != std::end(kMakers) && found->typeId == typeId)
+        return found->make;
+    const auto other = registered().find(typeId);
+    return other != registered().end() ? other->second : nullptr;
 }
 
 } // namespace
 
 PmObject* PrFactory::make(int typeId)
 {
-    const Maker* maker = findMaker(typeId);
-    return maker ? maker->make() : nullptr;
+    PmObject* (*maker)() = findMaker(typeId);
+    return maker ? maker() : nullptr;
 }
+
+void PrFactory::add(int typeId, PmObject* (*make)()) { registered()[typeId] = make; }
 
 bool PrFactory::makes(int typeId) { return findMaker(typeId) != nullptr; }
