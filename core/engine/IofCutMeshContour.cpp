@@ -490,11 +490,12 @@ int IofCutMeshModel::GetContPolyline(const std::vector<double>& heights,
         }
         MergeSmallLoops(list);
         if (detail) {
+            // A corner that the refinement cannot place (its lines parallel, a walk that fails)
+            // leaves the contour as traced, which the refinement keeps on a failure: one
+            // corner must not cost every contour of the block.
             for (auto& contour : list) {
-                if (SetContDetailPoint(&contour, false) != 0) {
+                if (SetContDetailPoint(&contour, false) != 0)
                     m_log << "### IofCutMeshModel::GetContPolyline : status = -7\n";
-                    return -7;
-                }
                 contour.SetBox();
             }
         }

@@ -30,8 +30,9 @@ public:
     /// Cuts the active block at each height (from the top down) into contour lines, list i
     /// receiving the contours at height i; a height whose tracing meets an inconsistent mesh
     /// gets an empty list and its index in `failed`. With `detail` the corners of every
-    /// contour are moved onto the exact tool-centre surface. 0, 1 when `failed` is not empty,
-    /// or -1, -2, -4, -5, -7.
+    /// contour are moved onto the exact tool-centre surface; a contour whose corners cannot
+    /// be placed stays as traced (logged as status -7). 0, 1 when `failed` is not empty, or
+    /// -1, -2, -4, -5.
     int GetContPolyline(const std::vector<double>& heights,
                         std::vector<std::vector<IofHoPolyline>>& contours, std::vector<int>& failed,
                         bool detail);

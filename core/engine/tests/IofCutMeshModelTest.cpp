@@ -242,35 +242,45 @@ TEST(IofCutMeshModel, SquareContourGetsOnePointPerConvexCorner)
     EXPECT_EQ(outside, 4);
 }
 
+// A pocket with 45 degree walls from a 40 mm square at z = 20 down to a 20 mm square at z = 10,
+// in a 60 mm frame, under a ball of 6: at height z the tool-centre contour is the square
+// |x|, |y| = z - 3 sqrt 2 with sharp corners where two walls meet. One block.
+struct PocketJob {
+    PocketJob()
+    {
+        SetPathPrecision(1);
+        std::vector<std::vector<double>> tris;
+        const auto quad = [&](std::vector<double> a, std::vector<double> b, std::vector<double> c,
+                              std::vector<double> d) {
+            tris.push_back({a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]});
+            tris.push_back({a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]});
+        };
+        const double t = 20, b = 10, o = 30;
+        quad({-b, -b, 10}, {b, -b, 10}, {b, b, 10}, {-b, b, 10});
+        quad({-b, -b, 10}, {-t, -t, 20}, {t, -t, 20}, {b, -b, 10});
+        quad({b, -b, 10}, {t, -t, 20}, {t, t, 20}, {b, b, 10});
+        quad({b, b, 10}, {t, t, 20}, {-t, t, 20}, {-b, b, 10});
+        quad({-b, b, 10}, {-t, t, 20}, {-t, -t, 20}, {-b, -b, 10});
+        quad({-o, -o, 20}, {o, -o, 20}, {t, -t, 20}, {-t, -t, 20});
+        quad({o, -o, 20}, {o, o, 20}, {t, t, 20}, {t, -t, 20});
+        quad({o, o, 20}, {-o, o, 20}, {-t, t, 20}, {t, t, 20});
+        quad({-o, o, 20}, {-o, -o, 20}, {-t, -t, 20}, {-t, t, 20});
+        EXPECT_EQ(inv.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
+        EXPECT_EQ(inv.SetTargetShape(enginetest::writeFile("pocket.stl", enginetest::textStl(tris)).c_str(), 2), 0);
+        int nx = 0, ny = 0;
+        model.reset(inv.CreateIofMesh(&nx, &ny, nullptr, 500, true));
+        EXPECT_TRUE(model && nx * ny == 1);
+        EXPECT_EQ(model ? inv.SetBlockMesh(0, 0, model.get(), 1, 0) : -1, 0);
+    }
+    InvOffset inv{1};
+    std::unique_ptr<IofMeshModel> model;
+};
+
 TEST(IofCutMeshModel, PocketCornersAreRefinedOntoTheExactSurface)
 {
-    // A pocket with 45 degree walls from a 40 mm square at z = 20 down to a 20 mm square at
-    // z = 10, in a 60 mm frame, under a ball of 6: at height z the tool-centre contour is the
-    // square |x|, |y| = z - 3 sqrt 2 with sharp corners where two walls meet.
-    SetPathPrecision(1);
-    std::vector<std::vector<double>> tris;
-    const auto quad = [&](std::vector<double> a, std::vector<double> b, std::vector<double> c, std::vector<double> d) {
-        tris.push_back({a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]});
-        tris.push_back({a[0], a[1], a[2], c[0], c[1], c[2], d[0], d[1], d[2]});
-    };
-    const double t = 20, b = 10, o = 30;
-    quad({-b, -b, 10}, {b, -b, 10}, {b, b, 10}, {-b, b, 10});
-    quad({-b, -b, 10}, {-t, -t, 20}, {t, -t, 20}, {b, -b, 10});
-    quad({b, -b, 10}, {t, -t, 20}, {t, t, 20}, {b, b, 10});
-    quad({b, b, 10}, {t, t, 20}, {-t, t, 20}, {-b, b, 10});
-    quad({-b, b, 10}, {-t, t, 20}, {-t, -t, 20}, {-b, -b, 10});
-    quad({-o, -o, 20}, {o, -o, 20}, {t, -t, 20}, {-t, -t, 20});
-    quad({o, -o, 20}, {o, o, 20}, {t, t, 20}, {t, -t, 20});
-    quad({o, o, 20}, {-o, o, 20}, {-t, t, 20}, {t, t, 20});
-    quad({-o, o, 20}, {-o, -o, 20}, {-t, -t, 20}, {-t, t, 20});
-    InvOffset inv(1);
-    ASSERT_EQ(inv.SetTool(InvOffset::BALL, 6, 0, 0, 0, 0), 0);
-    ASSERT_EQ(inv.SetTargetShape(enginetest::writeFile("pocket.stl", enginetest::textStl(tris)).c_str(), 2), 0);
-    int nx = 0, ny = 0;
-    std::unique_ptr<IofMeshModel> model(inv.CreateIofMesh(&nx, &ny, nullptr, 500, true));
-    ASSERT_TRUE(model);
-    ASSERT_EQ(nx * ny, 1);
-    ASSERT_EQ(inv.SetBlockMesh(0, 0, model.get(), 1, 0), 0);
+    PocketJob job;
+    ASSERT_TRUE(job.model);
+    const std::unique_ptr<IofMeshModel>& model = job.model;
     IofCutMeshModel cut(model.get());
     const std::vector<double> heights = {17.0, 15.5};
     std::vector<std::vector<IofHoPolyline>> contours;
@@ -325,4 +335,30 @@ TEST(IofCutMeshModel, PocketCornersAreRefinedOntoTheExactSurface)
         EXPECT_NEAR(e.z, z, 0.01);
     }
     EXPECT_LT(toCorner, 0.01) << "the walls' sharp corner is found";
+}
+
+TEST(IofCutMeshModel, ContoursWhoseCornersCannotBePlacedStayAsTraced)
+{
+    // Exact queries that fail make the pocket's corners unplaceable: its contours come back
+    // as traced on the mesh (thinned at most) instead of failing the block.
+    PocketJob job;
+    ASSERT_TRUE(job.model);
+    IofCutMeshModel cut(job.model.get());
+    const std::vector<double> heights = {17.0, 15.5};
+    std::vector<std::vector<IofHoPolyline>> traced, unplaced;
+    std::vector<int> failed;
+    ASSERT_EQ(cut.GetContPolyline(heights, traced, failed, false), 0);
+    job.model->m_pContact->m_dCornerRad = -1;
+    ASSERT_EQ(cut.GetContPolyline(heights, unplaced, failed, true), 0);
+    ASSERT_EQ(unplaced.size(), traced.size());
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        SCOPED_TRACE(heights[i]);
+        ASSERT_EQ(unplaced[i].size(), traced[i].size());
+        for (std::size_t k = 0; k < traced[i].size(); ++k) {
+            EXPECT_TRUE(unplaced[i][k].IsClosed(1e-4));
+            EXPECT_GE(unplaced[i][k].m_nCount, 5);
+            for (const int side : {0, 1, 3, 4})
+                EXPECT_NEAR(unplaced[i][k].m_box[side], traced[i][k].m_box[side], 1e-3) << side;
+        }
+    }
 }
