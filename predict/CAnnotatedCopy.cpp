@@ -123,8 +123,7 @@ bool CAnnotatedCopy::WriteAnnotatedCopy()
         return false;
     const std::string header = FormatHeader(total_, outputPosition_);
     if (header.size() != kHeaderLength) {
-        std::fprintf(stderr, "CedarPredictAPI: the annotated copy of %llu bytes is longer than its header can hold\n",
-                     static_cast<unsigned long long>(outputPosition_));
+        headerTooShort_ = true;
         return false;
     }
     if (std::fseek(output_, 0, SEEK_SET) != 0)

@@ -36,6 +36,10 @@ public:
     std::uint64_t commentOffset() const { return commentOffset_; }
     /// After a failed Make: writing the output failed.
     bool writeFailed() const { return writeFailed_; }
+    /// After a failed Make: the copy's length did not fit in its header.
+    bool headerTooShort() const { return headerTooShort_; }
+    /// Bytes of the copy written so far.
+    std::uint64_t outputLength() const { return outputPosition_; }
 
     /// "(@QCL SET TOTALTIME=%10ld,%10ld)" (42 bytes).
     static std::string FormatHeader(std::uint64_t totalSeconds, std::uint64_t outputLength);
@@ -61,6 +65,7 @@ private:
     void* cancelContext_;
     bool writeFailed_ = false;
     bool endedInsideComment_ = false;
+    bool headerTooShort_ = false;
     std::uint64_t commentOffset_ = 0;
 };
 

@@ -158,7 +158,6 @@ bool totalFitsReport(std::uint64_t seconds, std::string& failure)
 void CPredictMachine::Fail(std::string text)
 {
     failureText_ = std::move(text);
-    std::fprintf(stderr, "CedarPredictAPI: %s\n", failureText_.c_str());
 }
 
 bool CPredictMachine::RunPrediction()
@@ -350,6 +349,9 @@ bool CPredictMachine::MakeAnnotatedCopy(std::FILE* in, std::FILE* out)
     if (!ok && !IsCancelRequested()) {
         if (copy.endedInsideComment())
             Fail(DescribeUnclosedComment(in, inputPath_, copy.commentOffset()));
+        else if (copy.headerTooShort())
+            Fail("the annotated copy of " + std::to_string(copy.outputLength())
+                 + " bytes is longer than its header can hold");
         else if (copy.writeFailed())
             Fail(fileError("write", outputPath_));
         else

@@ -99,7 +99,7 @@ TEST(LongRuns, ATotalBeyondWhatAPredictionReportsFailsWithAMessage)
             EXPECT_FALSE(r.copyExists);
             EXPECT_NE(r.failure.find("s is longer than the 2147483647 s a prediction can report"), std::string::npos)
                 << r.failure;
-            EXPECT_NE(message.find(r.failure), std::string::npos) << message;
+            EXPECT_EQ(message, "") << "the library reports through FailureText, not standard error";
         }
     }
 }
@@ -182,7 +182,8 @@ TEST(RepeatedMotion, HugeSweepsAndPeckSeriesGiveTheMultipliedTotals)
     const RunResult all = predictText("%\nG83 Z-1000. Q0.001 R0 K9999 F600.\n");
     const std::string message = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(all.failed);
-    EXPECT_NE(message.find("a prediction can report"), std::string::npos) << message;
+    EXPECT_NE(all.failure.find("a prediction can report"), std::string::npos) << all.failure;
+    EXPECT_EQ(message, "");
 }
 
 } // namespace
