@@ -9,14 +9,6 @@
 
 #include <vector>
 
-namespace {
-
-// Room of the approach and crossing arrays per segment before they grow.
-constexpr int kApproachesPerSegment = 5;
-constexpr int kCrossingsPerSegment = 4;
-
-}  // namespace
-
 BezierLinePack::BezierLinePack(const SpBezier& curve, const SpLine3& line) {
     compute(curve, line);
 }

@@ -10,14 +10,6 @@
 
 #include <vector>
 
-namespace {
-
-// Room of the approach and crossing arrays per segment before they grow.
-constexpr int kApproachesPerSegment = 5;
-constexpr int kCrossingsPerSegment = 4;
-
-}  // namespace
-
 BezierPlanePack::BezierPlanePack(const SpPlane& plane, const SpBezier& curve) {
     compute(plane, curve);
 }

@@ -39,6 +39,10 @@ void growForEntry(Array& a, int used, bool doubling) {
     a.resize(doubling ? (size > 0 ? 2 * size : 1) : size + 1);
 }
 
+/// Room of the approach and crossing arrays per segment before they grow.
+inline constexpr int kApproachesPerSegment = 5;
+inline constexpr int kCrossingsPerSegment = 4;
+
 /// growForEntry on every array of one result table: its parallel arrays grow together.
 template <class... Arrays>
 void growAllForEntry(int used, bool doubling, Arrays&... arrays) {
