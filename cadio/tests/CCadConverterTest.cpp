@@ -208,7 +208,7 @@ TEST_F(CCadConverterDeathTest, OnlyRegularFilesAreReadOrReplaced)
     EXPECT_FALSE(fs::exists(output));
 }
 
-void putU32(std::string& bytes, std::uint32_t value)
+[[maybe_unused]] void putU32(std::string& bytes, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));

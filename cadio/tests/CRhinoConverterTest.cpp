@@ -258,22 +258,24 @@ TEST_F(CRhinoConverterTest, ReaderThatGivesNothingOrNeverEndsFailsSayingWhy)
     struct Case {
         const char* what;
         const char* script;
+        std::chrono::milliseconds timeBase;  // the stand-in that ends must never meet its bound,
+                                             // however long Node takes to start on a busy machine
         const char* said;
     };
     const Case cases[] = {
         {"no surface",
          "import { writeFileSync } from 'node:fs';\n"
          "writeFileSync(process.argv[3], Buffer.from([0x33, 0x44, 0x4d, 0x54, 1, 0, 0, 0, 0, 0, 0, 0]));\n",
-         "quad.3dm holds no surface that gives triangles; no model was written\n"},
-        {"never ends", "for (;;) {}\n",
+         std::chrono::milliseconds(20000), "quad.3dm holds no surface that gives triangles; no model was written\n"},
+        {"never ends", "for (;;) {}\n", std::chrono::milliseconds(300),
          "quad.3dm was not read: the 3DM reader was still at it after 1 s and was stopped; the file is damaged or "
          "more than it can read\n"},
     };
     kqtri::KqRhinoConvMgr& manager = kqtri::KqRhinoConvMgr::Instance();
     const fs::path kept = manager.readerScript();
-    manager.setReaderTimeBase(std::chrono::milliseconds(300));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        manager.setReaderTimeBase(c.timeBase);
         const fs::path script = work.path() / "stand-in.mjs";
         std::ofstream(script) << c.script;
         manager.setReaderScript(script);

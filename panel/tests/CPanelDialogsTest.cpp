@@ -169,10 +169,13 @@ TEST_F(CPanelDialogsTest, OneLanguageAsTheMainProgramShowsIt)
         SCOPED_TRACE(c.what);
         platform::Registry hives(folder.path() / (std::string(c.what) + ".user.reg"),
                                  folder.path() / (std::string(c.what) + ".machine.reg"));
-        if (c.user)
+        if (c.user) {
             ASSERT_EQ(hives.setDword(platform::Hive::CurrentUser, key, "lang", *c.user), platform::RegistryStatus::Ok);
-        if (c.machine)
-            ASSERT_EQ(hives.setDword(platform::Hive::LocalMachine, key, "lang", *c.machine), platform::RegistryStatus::Ok);
+        }
+        if (c.machine) {
+            ASSERT_EQ(hives.setDword(platform::Hive::LocalMachine, key, "lang", *c.machine),
+                      platform::RegistryStatus::Ok);
+        }
         fs::remove(program / "lang" / "CarvonaLoc_1033.txt");
         if (c.englishTexts)
             std::ofstream(program / "lang" / "CarvonaLoc_1033.txt") << "43035\tUntitled\n";
