@@ -375,15 +375,8 @@ bool CDetailPP3::OnKillActive()
     m_bSuppressRangeMessages = false;
     if (m_bRangeErrorPending)
         return false;
-    if (Owner() != nullptr && Owner()->IsProcessItemCurrent()) {
-        m_bModified = false;
-    } else {
-        RefreshModified();
-        if (!AskApplyOnLeave(itemProcess(), gui::DefaultButton::Third))
-            return false;
-        if (Owner() != nullptr)
-            Owner()->RefreshCurrentSubItem(0);
-    }
+    if (!LeaveAsking(/*defaultButton=*/gui::DefaultButton::Third))
+        return false;
     ClearOverlays();
     m_bInKillFocusCheck = true;
     return CPanelDetail::OnKillActive();

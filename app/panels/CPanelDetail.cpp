@@ -141,14 +141,14 @@ int CPanelDetail::AskLeaveQuestion(TAVProcess* process, bool pathPage, gui::Defa
                           /*helpId=*/0, defaultButton);
 }
 
-bool CPanelDetail::LeaveAsking()
+bool CPanelDetail::LeaveAsking(gui::DefaultButton defaultButton)
 {
     if (m_pOwner != nullptr && m_pOwner->IsProcessItemCurrent()) {
         m_bModified = false;
         return true;
     }
     RefreshModified();
-    if (!AskApplyOnLeave(LeavingProcess()))
+    if (!AskApplyOnLeave(LeavingProcess(), defaultButton))
         return false;
     if (m_pOwner != nullptr)
         m_pOwner->RefreshCurrentSubItem(0);

@@ -98,8 +98,8 @@ protected:
     void FixSize();
     /// The leave protocol of the path-changing pages: a re-selection lets go at once; else the
     /// modified flag is refreshed and the question asked (Yes writes, No reloads, Cancel keeps
-    /// the page); a page that lets go redraws the tree item being left.
-    bool LeaveAsking();
+    /// the page, Enter on `defaultButton`); a page that lets go redraws the tree item being left.
+    bool LeaveAsking(gui::DefaultButton defaultButton = gui::DefaultButton::First);
     /// The leave question of a page whose modified flag is up to date: with `process` and the
     /// flag set, Yes, No, Cancel with Enter on `defaultButton`. Yes writes the process
     /// (CheckBeforeWrite, WriteToProcess, the base apply, OnLeaveWritten), No reloads the
