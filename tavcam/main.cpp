@@ -12,6 +12,7 @@
 #include "core/TAVCAMCommon.h"
 #include "core/engine/IofPathPrecision.h"
 #include "core/linkfile/TAVCuttingProjectInfo.h"
+#include "core/strategy/StrategyNotes.h"
 #include "core/strategy/StrategyRunner.h"
 #include "platform/CNumber.h"
 #include "platform/RegularFile.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv)
         TAVCAMCommon::UseObjectNames(block, semaphore);
     // Progress goes to the main program's channel; without it the calculation still runs.
     TAVCAMCommon::CreateCommonShareMem();
+    // What a strategy notes beside its result goes to standard error as it comes.
+    StrategyNotes::setSink([](const std::string& note) { std::fprintf(stderr, "%s\n", note.c_str()); });
     int code = kExitNoPath;
     try {
         code = run(linkFile);

@@ -10,6 +10,8 @@
 #include "core/engine/IofLogFile.h"
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofParallel.h"
+#include "core/strategy/StrategyNotes.h"
+#include "platform/CNumber.h"
 
 #include <atomic>
 #include <cmath>
@@ -175,14 +177,14 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
             const int status = m_ForceTraceFailure ? -5 : cut.GetContPolyline(sliced, contours, failed, true);
             // A trace that fails part-way would leave levels with contours missing.
             if (status < 0) {
-                std::fprintf(stderr, "finishing: contour tracing of block (%d, %d) failed (status %d)\n",
-                             col, row, status);
+                StrategyNotes::add(platform::formatC("finishing: contour tracing of block (%d, %d) failed (status %d)",
+                                                     col, row, status));
                 return false;
             }
             for (const int h : failed)
-                std::fprintf(stderr, "finishing: no contours at height %.4f of block (%d, %d): the mesh is "
-                                     "inconsistent there\n",
-                             sliced[static_cast<std::size_t>(h)], col, row);
+                StrategyNotes::add(platform::formatC("finishing: no contours at height %.4f of block (%d, %d): the "
+                                                     "mesh is inconsistent there",
+                                                     sliced[static_cast<std::size_t>(h)], col, row));
             if (const IofMeshBlock* block = m_MeshModel->ActiveBlock())
                 for (std::size_t i = 0; i < sliced.size(); ++i) {
                     crossed[i] |= block->box[2] + SurfaceTolerance() < sliced[i] &&
@@ -208,9 +210,9 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
         }
     for (std::size_t i = 0; i < sliced.size(); ++i)
         if (crossed[i] && !traced[i])
-            std::fprintf(stderr, "finishing: no contour at height %.4f: the tool-centre surface reaches it, but "
-                                 "no contour of it could be traced\n",
-                         sliced[i]);
+            StrategyNotes::add(platform::formatC("finishing: no contour at height %.4f: the tool-centre surface "
+                                                 "reaches it, but no contour of it could be traced",
+                                                 sliced[i]));
     return true;
 }
 
@@ -425,7 +427,7 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     const bool ran = !m_ForceTraceFailure && engine->DoCalclate(m_AreaIndex);
     dropLog(*engine, ran);
     if (!ran) {
-        std::fprintf(stderr, "finishing: the contour-line run of area %d failed\n", m_AreaIndex);
+        StrategyNotes::add(platform::formatC("finishing: the contour-line run of area %d failed", m_AreaIndex));
         return false;
     }
     m_ConstHeights = engine->m_levelHeights;

@@ -6,6 +6,7 @@
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/InvOffset.h"
 #include "core/model/TAVTriModel.h"
+#include "core/strategy/StrategyNotes.h"
 #include "core/strategy/tests/RotaryScanTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -721,12 +722,19 @@ TEST_F(TAVCLFinishCPLinking, JobsThatFailWriteNoPath)
         std::filesystem::remove(scratch.file("job.ycl"));
         return TAVCLFinishCP(scratch.file("job.ylk").c_str());
     };
-    // A trace that fails part-way fails the area, whether the strategy or the engine traces.
+    // A trace that fails part-way fails the area, whether the strategy or the engine traces, and
+    // a note says which.
+    (void)StrategyNotes::take();
     for (const int type : {0, 3, 4}) {
         TAVCLFinishCP broken = job(type, 1);
         broken.m_ForceTraceFailure = true;
         EXPECT_FALSE(broken.Execute()) << type;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("job.ycl"))) << type;
+        const std::vector<std::string> notes = StrategyNotes::take();
+        ASSERT_FALSE(notes.empty()) << type;
+        EXPECT_TRUE(notes.back().find("contour tracing of block (0, 0) failed") != std::string::npos
+                    || notes.back() == "finishing: the contour-line run of area 0 failed")
+            << type << ": " << notes.back();
     }
     EXPECT_FALSE(job(5, 1).Execute());
     EXPECT_FALSE(std::filesystem::exists(scratch.file("job.ycl")));
