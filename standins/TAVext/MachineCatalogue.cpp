@@ -3,7 +3,7 @@
 // magazine of six positions and the travel of its time predictor; the jewellery models' tables
 // and units are the ids their clamp choices name. Every other value is ours. Every model with a
 // driver is reached through a printer queue whose driver names it; the one file-output machine
-// needs none, so that a computer without a print server can still be set up. The README lists
+// needs none, so that a computer without a print server can still be set up. docs/machines.md lists
 // the whole table.
 #include "standins/TAVext/MachineCatalogue.h"
 
