@@ -547,7 +547,10 @@ bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
 
         if (!cancelled) {
             job.SetCreateSimMode(false);
-            (void)sim->WriteViewModel("Sim.map");
+            // The run stands without the view file (it is made again by the next run); the
+            // trace log says it is missing.
+            if (!sim->WriteViewModel("Sim.map"))
+                TraceLog("Simulation", "the view model file Sim.map was not written");
         }
         dialog->SetPos(100);
         dialog->PumpMessages(100);

@@ -542,9 +542,10 @@ bool TAVSimModel::NeoCuttingCylMdl(const TPMCLPath& path)
 
 bool TAVSimModel::WriteModel(const std::string& file)
 {
-    if (axisMode == 4 && cylSolid) (void)cylSolid->WriteSolidFile(file);
-    if (axisMode == 3 && zMap) (void)zMap->WriteYsoZMap(file.c_str());
-    if (axisMode == 5 && indexSolid) (void)indexSolid->WriteSolidFile(file);
+    // A stock that could not be written is not reported as saved; an absent one writes nothing.
+    if (axisMode == 4 && cylSolid) return cylSolid->WriteSolidFile(file) == 1;
+    if (axisMode == 3 && zMap) return zMap->WriteYsoZMap(file.c_str());
+    if (axisMode == 5 && indexSolid) return indexSolid->WriteSolidFile(file) == 1;
     return true;
 }
 

@@ -62,6 +62,8 @@ public:
     /// The progress of the running cut, 0 to 1 (shared by all simulated stocks).
     static double GetCalcProgressRatio();
 
+    /// Writes the stock of the current mode (ys4, yso or ys5) to `file`; true also when there is
+    /// no stock, false when the file could not be written.
     bool WriteModel(const std::string& file);
     bool ReadModel(const std::string& file);
     /// Writes a CL file; rotary points (x, r, angle) become Cartesian.

@@ -232,3 +232,17 @@ TEST(TAVSimModelIndex, MissingOptimiserOutputFailsAndLeavesTheStock)
     EXPECT_TRUE(std::filesystem::exists(dir.file("InitMdl.ys5")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("InitRotMdl.ys3")));
 }
+
+// The stock file of the current mode: true when written or when there is no stock, false when
+// the file cannot be made.
+TEST(TAVSimModelZMap, WritingTheStockReportsAFailedWrite)
+{
+    SimTempFolder dir;
+    TAVSimModel model(3);
+    EXPECT_TRUE(model.WriteModel(dir.file("none.yso"))) << "no stock yet";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.yso")));
+    ASSERT_TRUE(model.InitalBase3AxisModel(TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(10, 6, 2))));
+    EXPECT_TRUE(model.WriteModel(dir.file("stock.yso")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("stock.yso")));
+    EXPECT_FALSE(model.WriteModel(dir.file("missing/stock.yso")));
+}
