@@ -10,10 +10,10 @@ struct PmToolTaper {
     static constexpr std::int32_t kShapeTapered = 3;
     static constexpr std::int32_t kShapeStraight = 5;
 
-    double lowerRad = 0.0;  ///< radius at the bottom of the step
-    double upperRad = 0.0;  ///< radius at the top of the step
-    double length = 0.0;    ///< height of the step along the tool axis
-    std::int32_t shapeCode = kShapeStraight;  ///< 5 straight when the radii differ by < 1e-7, else 3
+    double lowerRad = 0.0;                   ///< radius at the bottom of the step
+    double upperRad = 0.0;                   ///< radius at the top of the step
+    double length = 0.0;                     ///< height of the step along the tool axis
+    std::int32_t shapeCode = kShapeStraight; ///< 5 straight when the radii differ by < 1e-7, else 3
 
     /// All zero, straight.
     PmToolTaper() = default;

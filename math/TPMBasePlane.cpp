@@ -14,18 +14,20 @@ constexpr double kParallelTol = 1e-24;
 
 } // namespace
 
-TPMBasePlane::TPMBasePlane(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, bool isVector)
-    : origin(c) {
+TPMBasePlane::TPMBasePlane(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, bool isVector) : origin(c)
+{
     normal = isVector ? a.Cross(b) : (a - c).Cross(a - b);
     InitalSetting();
 }
 
-void TPMBasePlane::ChangeOriginPoint(const TPMVec3D& p) {
+void TPMBasePlane::ChangeOriginPoint(const TPMVec3D& p)
+{
     origin = p;
     InitalSetting();
 }
 
-int TPMBasePlane::CheckDir(const TPMVec3D& p) const {
+int TPMBasePlane::CheckDir(const TPMVec3D& p) const
+{
     const double v = GetValue(p);
     if (v > kSideTol)
         return 1;
@@ -34,7 +36,8 @@ int TPMBasePlane::CheckDir(const TPMVec3D& p) const {
     return 0;
 }
 
-AREA_CONDITION TPMBasePlane::CheckCondition(const TPMVec3D& a, const TPMVec3D& b) const {
+AREA_CONDITION TPMBasePlane::CheckCondition(const TPMVec3D& a, const TPMVec3D& b) const
+{
     const double q = GetValue(a) * GetValue(b);
     if (q > kSideTol)
         return AREA_CONDITION::SameSide;
@@ -43,7 +46,8 @@ AREA_CONDITION TPMBasePlane::CheckCondition(const TPMVec3D& a, const TPMVec3D& b
     return AREA_CONDITION::OnPlane;
 }
 
-TPMVec3D TPMBasePlane::GetProjectionPos(const TPMVec3D& p, const TPMVec3D& dir) const {
+TPMVec3D TPMBasePlane::GetProjectionPos(const TPMVec3D& p, const TPMVec3D& dir) const
+{
     const double value = GetValue(p);
     const double along = normal.Dot(dir);
     if (std::fabs(value) <= kSideTol || std::fabs(along) <= kSideTol)
@@ -51,8 +55,8 @@ TPMVec3D TPMBasePlane::GetProjectionPos(const TPMVec3D& p, const TPMVec3D& dir) 
     return p + dir * (-value / along);
 }
 
-bool TPMBasePlane::GetCrossPointByLine(const TPMVec3D& a, const TPMVec3D& b, TPMVec3D& out,
-                                       double& t) const {
+bool TPMBasePlane::GetCrossPointByLine(const TPMVec3D& a, const TPMVec3D& b, TPMVec3D& out, double& t) const
+{
     const double s = GetValue(a);
     TPMVec3D dir = b - a;
     double len = 0.0;
@@ -78,7 +82,8 @@ bool TPMBasePlane::GetCrossPointByLine(const TPMVec3D& a, const TPMVec3D& b, TPM
     return true;
 }
 
-bool TPMBasePlane::GetCrossPointByLine(const TPMVec3D& a, const TPMVec3D& b, TPMVec3D& out) const {
+bool TPMBasePlane::GetCrossPointByLine(const TPMVec3D& a, const TPMVec3D& b, TPMVec3D& out) const
+{
     double t = 0.0;
     return GetCrossPointByLine(a, b, out, t);
 }

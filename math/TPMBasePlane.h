@@ -5,9 +5,9 @@
 
 /// Where two points lie relative to a plane.
 enum class AREA_CONDITION {
-    SameSide = 0,  ///< both strictly on the same side
-    Opposite = 1,  ///< strictly on opposite sides
-    OnPlane = 2,   ///< at least one of them on the plane
+    SameSide = 0, ///< both strictly on the same side
+    Opposite = 1, ///< strictly on opposite sides
+    OnPlane = 2,  ///< at least one of them on the plane
 };
 
 /// normal . p + d = 0, with d kept equal to -(normal . origin). The normal is never normalised:

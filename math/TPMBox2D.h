@@ -46,8 +46,16 @@ public:
     void Merge(const TPMVec3D& p);
     /// An empty box becomes (p.x, p.y, 0) in both corners; otherwise x and y widen.
     void Merge(const TPMVec2D& p);
-    TPMBox2D& operator+=(const TPMBox2D& b) { Merge(b); return *this; }
-    TPMBox2D& operator+=(const TPMVec3D& p) { Merge(p); return *this; }
+    TPMBox2D& operator+=(const TPMBox2D& b)
+    {
+        Merge(b);
+        return *this;
+    }
+    TPMBox2D& operator+=(const TPMVec3D& p)
+    {
+        Merge(p);
+        return *this;
+    }
 
 private:
     void widen(double x, double y);

@@ -15,43 +15,53 @@ constexpr double kCollapseHalfWidthMm = 0.001;
 
 } // namespace
 
-void TPMBox3D::SetMinMax(int axis, const TPMMinMax& r) {
+void TPMBox3D::SetMinMax(int axis, const TPMMinMax& r)
+{
     empty = false;
     min[axis] = r.GetMin();
     max[axis] = r.GetMax();
 }
 
-TPMMinMax TPMBox3D::GetMinMax(int axis) const { return TPMMinMax(min[axis], max[axis]); }
+TPMMinMax TPMBox3D::GetMinMax(int axis) const
+{
+    return TPMMinMax(min[axis], max[axis]);
+}
 
-double TPMBox3D::GetRange(int axis) const {
+double TPMBox3D::GetRange(int axis) const
+{
     if (axis < 0 || axis > 2)
         return 0.0;
     return std::fabs(max[axis] - min[axis]);
 }
 
-double TPMBox3D::GetMinRange(bool xyOnly) const {
+double TPMBox3D::GetMinRange(bool xyOnly) const
+{
     double r = std::min(GetRange(0), GetRange(1));
     if (!xyOnly)
         r = std::min(r, GetRange(2));
     return r;
 }
 
-double TPMBox3D::GetMaxRange(bool xyOnly) const {
+double TPMBox3D::GetMaxRange(bool xyOnly) const
+{
     double r = std::max(GetRange(0), GetRange(1));
     if (!xyOnly)
         r = std::max(r, GetRange(2));
     return r;
 }
 
-TPMVec3D TPMBox3D::GetCornerPoint(int ix, int iy, int iz) const {
+TPMVec3D TPMBox3D::GetCornerPoint(int ix, int iy, int iz) const
+{
     return TPMVec3D(ix != 0 ? max.x : min.x, iy != 0 ? max.y : min.y, iz != 0 ? max.z : min.z);
 }
 
-bool TPMBox3D::IsEqual(const TPMBox3D& b) const {
+bool TPMBox3D::IsEqual(const TPMBox3D& b) const
+{
     return min.IsEqual(b.min, tavmath::kEqualTol) && max.IsEqual(b.max, tavmath::kEqualTol);
 }
 
-bool TPMBox3D::IsInterferes(const TPMBox3D& b, bool xyOnly) const {
+bool TPMBox3D::IsInterferes(const TPMBox3D& b, bool xyOnly) const
+{
     const int axes = xyOnly ? 2 : 3;
     for (int i = 0; i < axes; ++i) {
         if (!(b.max[i] >= min[i] && max[i] >= b.min[i]))
@@ -60,13 +70,25 @@ bool TPMBox3D::IsInterferes(const TPMBox3D& b, bool xyOnly) const {
     return true;
 }
 
-bool TPMBox3D::IsInterferes2(const TPMBox3D& b, int plane) const {
+bool TPMBox3D::IsInterferes2(const TPMBox3D& b, int plane) const
+{
     int skip = -1;
     switch (plane) {
-    case 0: skip = 2; break;
-    case 1: case 4: case 5: skip = 0; break;
-    case 2: case 6: case 7: skip = 1; break;
-    default: break;
+    case 0:
+        skip = 2;
+        break;
+    case 1:
+    case 4:
+    case 5:
+        skip = 0;
+        break;
+    case 2:
+    case 6:
+    case 7:
+        skip = 1;
+        break;
+    default:
+        break;
     }
     for (int i = 0; i < 3; ++i) {
         if (i == skip)
@@ -77,7 +99,8 @@ bool TPMBox3D::IsInterferes2(const TPMBox3D& b, int plane) const {
     return true;
 }
 
-bool TPMBox3D::IsInclude(const TPMBox3D& b, bool xyOnly) const {
+bool TPMBox3D::IsInclude(const TPMBox3D& b, bool xyOnly) const
+{
     const int axes = xyOnly ? 2 : 3;
     for (int i = 0; i < axes; ++i) {
         if (!(min[i] >= b.min[i] && b.max[i] >= max[i]))
@@ -86,7 +109,8 @@ bool TPMBox3D::IsInclude(const TPMBox3D& b, bool xyOnly) const {
     return true;
 }
 
-bool TPMBox3D::IsOut(const TPMBox3D& b, bool xyOnly) const {
+bool TPMBox3D::IsOut(const TPMBox3D& b, bool xyOnly) const
+{
     const int axes = xyOnly ? 2 : 3;
     for (int i = 0; i < axes; ++i) {
         if (b.min[i] >= max[i] || min[i] >= b.max[i])
@@ -95,7 +119,8 @@ bool TPMBox3D::IsOut(const TPMBox3D& b, bool xyOnly) const {
     return false;
 }
 
-void TPMBox3D::Merge(const TPMBox3D& b) {
+void TPMBox3D::Merge(const TPMBox3D& b)
+{
     if (empty) {
         min = b.min;
         max = b.max;
@@ -108,7 +133,8 @@ void TPMBox3D::Merge(const TPMBox3D& b) {
     }
 }
 
-void TPMBox3D::Merge(const TPMVec3D& p) {
+void TPMBox3D::Merge(const TPMVec3D& p)
+{
     if (empty) {
         min = p;
         max = p;
@@ -121,7 +147,8 @@ void TPMBox3D::Merge(const TPMVec3D& p) {
     }
 }
 
-void TPMBox3D::Share(const TPMBox3D& b) {
+void TPMBox3D::Share(const TPMBox3D& b)
+{
     if (IsInclude(b, false))
         return;
     if (b.IsInclude(*this, false)) {
@@ -140,12 +167,14 @@ void TPMBox3D::Share(const TPMBox3D& b) {
     }
 }
 
-void TPMBox3D::Offset(double d) {
+void TPMBox3D::Offset(double d)
+{
     min -= TPMVec3D(d, d, d);
     max += TPMVec3D(d, d, d);
 }
 
-void TPMBox3D::Offset2D(double d) {
+void TPMBox3D::Offset2D(double d)
+{
     for (int i = 0; i < 2; ++i) {
         const double middle = (min[i] + max[i]) * 0.5;
         min[i] -= d;
@@ -157,7 +186,8 @@ void TPMBox3D::Offset2D(double d) {
     }
 }
 
-void TPMBox3D::OffsetOneCoord(double d, int axis) {
+void TPMBox3D::OffsetOneCoord(double d, int axis)
+{
     const double middle = (min[axis] + max[axis]) * 0.5;
     min[axis] -= d;
     max[axis] += d;
@@ -167,12 +197,14 @@ void TPMBox3D::OffsetOneCoord(double d, int axis) {
     }
 }
 
-void TPMBox3D::Transform(const TPMVec3D& v) {
+void TPMBox3D::Transform(const TPMVec3D& v)
+{
     min += v;
     max += v;
 }
 
-void TPMBox3D::Transform(const TPMTrsf& t) {
+void TPMBox3D::Transform(const TPMTrsf& t)
+{
     const TPMBox3D source = *this;
     Initalize();
     for (int i = 0; i < 2; ++i)
@@ -181,7 +213,8 @@ void TPMBox3D::Transform(const TPMTrsf& t) {
                 Merge(t.GetTransformPoint(source.GetCornerPoint(i, j, k)));
 }
 
-void TPMBox3D::GetBoundaryPolyGroup(TPMPntsLineGroup& group) const {
+void TPMBox3D::GetBoundaryPolyGroup(TPMPntsLineGroup& group) const
+{
     group.Clear();
     if (empty)
         return;

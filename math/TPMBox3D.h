@@ -18,9 +18,9 @@ public:
     /// The empty box at zero.
     TPMBox3D() = default;
     /// Corners stored as given (not sorted); not empty.
-    TPMBox3D(const TPMVec3D& lo, const TPMVec3D& hi) : min(lo), max(hi), empty(false) {}
+    TPMBox3D(const TPMVec3D& lo, const TPMVec3D& hi) : min(lo), max(hi), empty(false) { }
     /// The box from (0,0,0) to p; not empty.
-    explicit TPMBox3D(const TPMVec3D& p) : max(p), empty(false) {}
+    explicit TPMBox3D(const TPMVec3D& p) : max(p), empty(false) { }
     TPMBox3D(const TPMBox3D&) = default;
     TPMBox3D& operator=(const TPMBox3D&) = default;
     ~TPMBox3D() = default;
@@ -65,8 +65,16 @@ public:
     void Merge(const TPMBox3D& b);
     /// Grows to hold p; an empty box becomes the single point p.
     void Merge(const TPMVec3D& p);
-    TPMBox3D& operator+=(const TPMBox3D& b) { Merge(b); return *this; }
-    TPMBox3D& operator+=(const TPMVec3D& p) { Merge(p); return *this; }
+    TPMBox3D& operator+=(const TPMBox3D& b)
+    {
+        Merge(b);
+        return *this;
+    }
+    TPMBox3D& operator+=(const TPMVec3D& p)
+    {
+        Merge(p);
+        return *this;
+    }
     /// Intersection; boxes that are apart or only touch give the empty box at zero.
     void Share(const TPMBox3D& b);
 

@@ -144,17 +144,14 @@ bool TPMCLPath::IsConect(double tol) const
 
 void TPMCLPath::EraseUnCuttingPart()
 {
-    std::erase_if(elms_, [](const TPMCLPathElm& elm) {
-        return elm.GetClMode() != PmCLCuttingMode::Cutting;
-    });
+    std::erase_if(elms_, [](const TPMCLPathElm& elm) { return elm.GetClMode() != PmCLCuttingMode::Cutting; });
 }
 
 void TPMCLPath::EraseConectPart()
 {
     std::erase_if(elms_, [](const TPMCLPathElm& elm) {
         const PmCLCuttingMode mode = elm.GetClMode();
-        return mode == PmCLCuttingMode::Other || mode == PmCLCuttingMode::Connection ||
-               mode == PmCLCuttingMode::Rapid;
+        return mode == PmCLCuttingMode::Other || mode == PmCLCuttingMode::Connection || mode == PmCLCuttingMode::Rapid;
     });
 }
 

@@ -88,8 +88,7 @@ public:
     void OptiConect(const TPMZMap* map, double margin, bool useClearance);
     /// As `OptiConect`, linking at the clearance height; `keepAboveStart` never links below the
     /// from point's height.
-    void ClearanceConect(const TPMZMap* map, double margin, bool useClearance,
-                         bool keepAboveStart);
+    void ClearanceConect(const TPMZMap* map, double margin, bool useClearance, bool keepAboveStart);
     /// Links at the from point's height without a map.
     void SafetyConect();
     /// Splits every element at a closed outline into the pieces inside and outside; `matrix`
@@ -97,8 +96,7 @@ public:
     bool TrimInOut(const TPMPntsLine& outline, TPMCLPath& inside, TPMCLPath& outside,
                    const double* matrix = nullptr) const;
     /// The inside (keepMode 0) or outside (any other) pieces.
-    bool Trim(const TPMPntsLine& outline, TPMCLPath& result, int keepMode,
-              const double* matrix = nullptr) const;
+    bool Trim(const TPMPntsLine& outline, TPMCLPath& result, int keepMode, const double* matrix = nullptr) const;
     /// Replaces this path by its inside or outside pieces. Always true.
     bool Trimed(const TPMPntsLine& outline, int keepMode, const double* matrix = nullptr);
     /// Pieces below z go to `lower`, above z to `upper`. Always true.

@@ -15,8 +15,8 @@ enum class PmCLCuttingMode : std::int32_t {
     Connection = 2,
     Approach = 3,
     Retract = 4,
-    Rapid = 5,       ///< rapid and link moves: no feed of their own
-    Cutting4X = 6,   ///< 4-axis cutting (code 552, from `GetClMode4X` only)
+    Rapid = 5,     ///< rapid and link moves: no feed of their own
+    Cutting4X = 6, ///< 4-axis cutting (code 552, from `GetClMode4X` only)
 };
 
 /// A CL element. Copying copies every field, points and circle record included; moving takes the
@@ -48,7 +48,11 @@ public:
     /// `CopyParam`, then the points.
     void Copy(const TPMCLPathElm& other);
 
-    void SetFeed(const int& unitFeed, const float& feed) { unitFeed_ = unitFeed; feed_ = feed; }
+    void SetFeed(const int& unitFeed, const float& feed)
+    {
+        unitFeed_ = unitFeed;
+        feed_ = feed;
+    }
     void SetCuttingInfo(const int& unitFeed, const float& feed, const int& spindle);
     void SetSpindle(const int& spindle) { spindle_ = spindle; }
     /// The CL code of the element's moves.

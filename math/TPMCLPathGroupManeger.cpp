@@ -11,7 +11,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kWallTol = 0.001;
 } // namespace
 
-void TPMCLPathGroupManeger::AddGroupIndex(const std::int32_t& id, const std::int32_t& elmIndex) {
+void TPMCLPathGroupManeger::AddGroupIndex(const std::int32_t& id, const std::int32_t& elmIndex)
+{
     for (TPMCLPathGroupInfo& g : m_groups) {
         if (g.GetGroupID() == id) {
             g.GetIndexGroup().Add(elmIndex);
@@ -24,7 +25,8 @@ void TPMCLPathGroupManeger::AddGroupIndex(const std::int32_t& id, const std::int
     m_groups.push_back(g);
 }
 
-void TPMCLPathGroupManeger::SetupSegmentInfo() {
+void TPMCLPathGroupManeger::SetupSegmentInfo()
+{
     ClearGroupInfo();
     if (m_path == nullptr)
         return;
@@ -32,7 +34,8 @@ void TPMCLPathGroupManeger::SetupSegmentInfo() {
         AddGroupIndex(m_path->GetElm(k).GetSegmentID(), k);
 }
 
-void TPMCLPathGroupManeger::SetUpGroupInfo() {
+void TPMCLPathGroupManeger::SetUpGroupInfo()
+{
     ClearGroupInfo();
     if (m_path == nullptr)
         return;
@@ -40,27 +43,33 @@ void TPMCLPathGroupManeger::SetUpGroupInfo() {
         AddGroupIndex(m_path->GetElm(k).GetGroupID(), k);
 }
 
-int TPMCLPathGroupManeger::GetGroupCLElmNumber(const int& g) const {
+int TPMCLPathGroupManeger::GetGroupCLElmNumber(const int& g) const
+{
     return m_groups[static_cast<std::size_t>(g)].GetIndexGroup().GetSize();
 }
 
-std::int32_t TPMCLPathGroupManeger::GetCLElmIndex(const int& g, const int& k) const {
+std::int32_t TPMCLPathGroupManeger::GetCLElmIndex(const int& g, const int& k) const
+{
     return m_groups[static_cast<std::size_t>(g)].GetIndexGroup()[k];
 }
 
-TPMCLPathElm* TPMCLPathGroupManeger::GetGroupElm(const int& g, const int& k) const {
+TPMCLPathElm* TPMCLPathGroupManeger::GetGroupElm(const int& g, const int& k) const
+{
     return &m_path->GetElm(GetCLElmIndex(g, k));
 }
 
-TPMCLPathElm* TPMCLPathGroupManeger::GetGroupFirstElm(const int& g) const {
+TPMCLPathElm* TPMCLPathGroupManeger::GetGroupFirstElm(const int& g) const
+{
     return &m_path->GetElm(m_groups[static_cast<std::size_t>(g)].GetFirstIndex());
 }
 
-TPMCLPathElm* TPMCLPathGroupManeger::GetGroupLastElm(const int& g) const {
+TPMCLPathElm* TPMCLPathGroupManeger::GetGroupLastElm(const int& g) const
+{
     return &m_path->GetElm(m_groups[static_cast<std::size_t>(g)].GetLastIndex());
 }
 
-std::int32_t TPMCLPathGroupManeger::GetMaxGroupIDNumber() const {
+std::int32_t TPMCLPathGroupManeger::GetMaxGroupIDNumber() const
+{
     if (m_groups.empty())
         return 0;
     std::int32_t best = m_groups.front().GetGroupID();
@@ -69,7 +78,8 @@ std::int32_t TPMCLPathGroupManeger::GetMaxGroupIDNumber() const {
     return best;
 }
 
-bool TPMCLPathGroupManeger::GetGroupIndex(const int& elmIndex, int& group, int& position) const {
+bool TPMCLPathGroupManeger::GetGroupIndex(const int& elmIndex, int& group, int& position) const
+{
     const std::int32_t id = m_path->GetElm(elmIndex).GetGroupID();
     for (int g = 0; g < GetGroupSize(); ++g) {
         if (m_groups[static_cast<std::size_t>(g)].GetGroupID() != id)
@@ -84,54 +94,61 @@ bool TPMCLPathGroupManeger::GetGroupIndex(const int& elmIndex, int& group, int& 
     return false;
 }
 
-bool TPMCLPathGroupManeger::IsExistElm(const int& elmIndex) const {
+bool TPMCLPathGroupManeger::IsExistElm(const int& elmIndex) const
+{
     int g = 0, k = 0;
     return GetGroupIndex(elmIndex, g, k);
 }
 
-TPMVec3D TPMCLPathGroupManeger::StartOf(const TPMCLPathGroupInfo& group) const {
+TPMVec3D TPMCLPathGroupManeger::StartOf(const TPMCLPathGroupInfo& group) const
+{
     return m_path->GetElm(group.GetFirstIndex()).GetFirst();
 }
 
-TPMVec3D TPMCLPathGroupManeger::EndOf(const TPMCLPathGroupInfo& group) const {
+TPMVec3D TPMCLPathGroupManeger::EndOf(const TPMCLPathGroupInfo& group) const
+{
     return m_path->GetElm(group.GetLastIndex()).GetLast();
 }
 
-double TPMCLPathGroupManeger::StartZ(const TPMCLPathGroupInfo& group) const {
+double TPMCLPathGroupManeger::StartZ(const TPMCLPathGroupInfo& group) const
+{
     const TPMCLPathElm& e = m_path->GetElm(group.GetFirstIndex());
     return std::max(e.GetFirst().z, e.GetLast().z);
 }
 
-double TPMCLPathGroupManeger::Length2(const TPMVec3D& p, const TPMCLPathGroupInfo& group) const {
+double TPMCLPathGroupManeger::Length2(const TPMVec3D& p, const TPMCLPathGroupInfo& group) const
+{
     return p.Dist2To(StartOf(group)) + p.Dist2To(EndOf(group));
 }
 
-double TPMCLPathGroupManeger::GetGroupStartElmZ(const int& g) const {
+double TPMCLPathGroupManeger::GetGroupStartElmZ(const int& g) const
+{
     return StartZ(m_groups[static_cast<std::size_t>(g)]);
 }
 
-double TPMCLPathGroupManeger::GetConectLength2(const TPMVec3D& p, const int& g) const {
+double TPMCLPathGroupManeger::GetConectLength2(const TPMVec3D& p, const int& g) const
+{
     return Length2(p, m_groups[static_cast<std::size_t>(g)]);
 }
 
-double TPMCLPathGroupManeger::GetConectLength(const TPMVec3D& p, const int& g) const {
+double TPMCLPathGroupManeger::GetConectLength(const TPMVec3D& p, const int& g) const
+{
     return std::sqrt(GetConectLength2(p, g));
 }
 
-bool TPMCLPathGroupManeger::HavingCheckWallElm(const TPMCLPathGroupInfo& group, double angleDeg,
-                                               double minLength) const {
+bool TPMCLPathGroupManeger::HavingCheckWallElm(const TPMCLPathGroupInfo& group, double angleDeg, double minLength) const
+{
     const TPMIntArray& idx = group.GetIndexGroup();
     for (int k = 0; k < idx.GetSize(); ++k) {
         const TPMCLPathElm& e = m_path->GetElm(idx[k]);
-        if (e.GetClMode() == PmCLCuttingMode::Cutting &&
-            e.JudgeWallElm(angleDeg / 180.0 * kPi, minLength, kWallTol))
+        if (e.GetClMode() == PmCLCuttingMode::Cutting && e.JudgeWallElm(angleDeg / 180.0 * kPi, minLength, kWallTol))
             return true;
     }
     return false;
 }
 
-bool TPMCLPathGroupManeger::CheckGroupInWidth(const TPMCLPathGroupInfo& group, const TPMVec3D& p,
-                                              double width2) const {
+bool TPMCLPathGroupManeger::CheckGroupInWidth(const TPMCLPathGroupInfo& group, const TPMVec3D& p, double width2) const
+{
     auto within = [&](const TPMVec3D& q) {
         const double dx = q.x - p.x, dy = q.y - p.y;
         return dx * dx + dy * dy <= width2;
@@ -139,7 +156,8 @@ bool TPMCLPathGroupManeger::CheckGroupInWidth(const TPMCLPathGroupInfo& group, c
     return within(StartOf(group)) && within(EndOf(group));
 }
 
-int TPMCLPathGroupManeger::GetNearestIndex(const TPMVec3D& p, const List& list) const {
+int TPMCLPathGroupManeger::GetNearestIndex(const TPMVec3D& p, const List& list) const
+{
     int best = 0;
     double bestLength = 0.0;
     for (int k = 0; k < static_cast<int>(list.size()); ++k) {
@@ -152,7 +170,8 @@ int TPMCLPathGroupManeger::GetNearestIndex(const TPMVec3D& p, const List& list) 
     return best;
 }
 
-void TPMCLPathGroupManeger::SortHeightOrder(List& list) const {
+void TPMCLPathGroupManeger::SortHeightOrder(List& list) const
+{
     List sorted;
     while (!list.empty()) {
         std::size_t best = 0;
@@ -165,7 +184,8 @@ void TPMCLPathGroupManeger::SortHeightOrder(List& list) const {
     list.swap(sorted);
 }
 
-void TPMCLPathGroupManeger::SortNearOrder(const TPMVec3D& p, List& list) const {
+void TPMCLPathGroupManeger::SortNearOrder(const TPMVec3D& p, List& list) const
+{
     List sorted;
     TPMVec3D from = p;
     while (!list.empty()) {
@@ -177,8 +197,8 @@ void TPMCLPathGroupManeger::SortNearOrder(const TPMVec3D& p, List& list) const {
     list.swap(sorted);
 }
 
-void TPMCLPathGroupManeger::ChangeGroupOrderStackNumber(List& list, double width, int mode,
-                                                        const TPMVec3D& start) const {
+void TPMCLPathGroupManeger::ChangeGroupOrderStackNumber(List& list, double width, int mode, const TPMVec3D& start) const
+{
     if (list.empty())
         return;
     List ordered;
@@ -214,7 +234,8 @@ void TPMCLPathGroupManeger::ChangeGroupOrderStackNumber(List& list, double width
     list.swap(ordered);
 }
 
-bool TPMCLPathGroupManeger::ChangeGroupOrder(bool wall, double wallAngleDeg) {
+bool TPMCLPathGroupManeger::ChangeGroupOrder(bool wall, double wallAngleDeg)
+{
     if (m_groups.empty() || m_path == nullptr)
         return true;
     TPMVec3D start = EndOf(m_groups.front());
@@ -236,7 +257,8 @@ bool TPMCLPathGroupManeger::ChangeGroupOrder(bool wall, double wallAngleDeg) {
     return true;
 }
 
-void TPMCLPathGroupManeger::UpDateCLPath() {
+void TPMCLPathGroupManeger::UpDateCLPath()
+{
     if (m_path == nullptr)
         return;
     TPMCLPath rebuilt;
@@ -253,25 +275,29 @@ void TPMCLPathGroupManeger::UpDateCLPath() {
     m_path->Copy(rebuilt);
 }
 
-void TPMCLPathGroupManeger::PopBack() {
+void TPMCLPathGroupManeger::PopBack()
+{
     if (m_groups.empty())
         return;
     m_groups.back().Clear();
     m_groups.pop_back();
 }
 
-void TPMCLPathGroupManeger::ClearGroupInfo() {
+void TPMCLPathGroupManeger::ClearGroupInfo()
+{
     for (TPMCLPathGroupInfo& g : m_groups)
         g.Clear();
     m_groups.clear();
 }
 
-void TPMCLPathGroupManeger::Clear() {
+void TPMCLPathGroupManeger::Clear()
+{
     ClearGroupInfo();
     m_path = nullptr;
 }
 
-void TPMCLPathGroupManeger::Copy(const TPMCLPathGroupManeger& other, TPMCLPath* path) {
+void TPMCLPathGroupManeger::Copy(const TPMCLPathGroupManeger& other, TPMCLPath* path)
+{
     if (&other == this) {
         if (path != nullptr)
             m_path = path;

@@ -14,7 +14,7 @@ class TPMCLPathElm;
 class TPMCLPathGroupManeger {
 public:
     /// No group; remembers the path (not owned).
-    explicit TPMCLPathGroupManeger(TPMCLPath* path = nullptr) : m_path(path) {}
+    explicit TPMCLPathGroupManeger(TPMCLPath* path = nullptr) : m_path(path) { }
     TPMCLPathGroupManeger(const TPMCLPathGroupManeger&) = default;
     TPMCLPathGroupManeger& operator=(const TPMCLPathGroupManeger&) = default;
 
@@ -55,15 +55,12 @@ public:
 private:
     using List = std::vector<TPMCLPathGroupInfo>;
 
-    bool HavingCheckWallElm(const TPMCLPathGroupInfo& group, double angleDeg,
-                            double minLength) const;
-    bool CheckGroupInWidth(const TPMCLPathGroupInfo& group, const TPMVec3D& p,
-                           double width2) const;
+    bool HavingCheckWallElm(const TPMCLPathGroupInfo& group, double angleDeg, double minLength) const;
+    bool CheckGroupInWidth(const TPMCLPathGroupInfo& group, const TPMVec3D& p, double width2) const;
     int GetNearestIndex(const TPMVec3D& p, const List& list) const;
     void SortHeightOrder(List& list) const;
     void SortNearOrder(const TPMVec3D& p, List& list) const;
-    void ChangeGroupOrderStackNumber(List& list, double width, int mode,
-                                     const TPMVec3D& start) const;
+    void ChangeGroupOrderStackNumber(List& list, double width, int mode, const TPMVec3D& start) const;
     TPMVec3D StartOf(const TPMCLPathGroupInfo& group) const;
     TPMVec3D EndOf(const TPMCLPathGroupInfo& group) const;
     double StartZ(const TPMCLPathGroupInfo& group) const;

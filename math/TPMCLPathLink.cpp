@@ -21,10 +21,14 @@ constexpr int kCodeLinkRapid = 500;
 // Two points are apart when their squared distance exceeds this.
 constexpr double kApart2 = 1e-5;
 
-bool apart(const TPMVec3D& a, const TPMVec3D& b) { return a.Dist2To(b) > kApart2; }
+bool apart(const TPMVec3D& a, const TPMVec3D& b)
+{
+    return a.Dist2To(b) > kApart2;
+}
 
 // A polyline link element with the parameters of `from` and the given code.
-TPMCLPathElm linkElm(const TPMCLPathElm& from, int code, const TPMVec3D& start) {
+TPMCLPathElm linkElm(const TPMCLPathElm& from, int code, const TPMVec3D& start)
+{
     TPMCLPathElm e;
     e.CopyParam(from);
     e.SetPolyLineType();
@@ -35,7 +39,7 @@ TPMCLPathElm linkElm(const TPMCLPathElm& from, int code, const TPMVec3D& start) 
 
 struct Linker {
     TPMCLPath& out;
-    const TPMZMap* map;  // null when the map is not in use
+    const TPMZMap* map; // null when the map is not in use
     int approachCode;
 
     // Greatest surface height at (x, y), when the map answers there.
@@ -43,7 +47,8 @@ struct Linker {
 
     // Approach from (P.x, P.y, t) down to P with the parameters of `elm`; split where the stock
     // begins when the map knows its top between the two.
-    void approach(const TPMCLPathElm& elm, const TPMVec3D& p, double t) {
+    void approach(const TPMCLPathElm& elm, const TPMVec3D& p, double t)
+    {
         TPMCLPathElm e = linkElm(elm, approachCode, TPMVec3D(p.x, p.y, t));
         double w = 0.0;
         if (top(p, w) && p.z < w && w < t) {
@@ -59,8 +64,9 @@ struct Linker {
 
 } // namespace
 
-static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool useClearance,
-                     bool clearanceHeight, bool keepAboveStart) {
+static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool useClearance, bool clearanceHeight,
+                     bool keepAboveStart)
+{
     if (path.IsEmpty())
         return;
     const TPMVec3D from = path.GetFromPoint();
@@ -135,23 +141,27 @@ static void linkPath(TPMCLPath& path, const TPMZMap* map, double margin, bool us
     path.Copy(result);
 }
 
-void TPMCLPath::OptiConect(const TPMZMap* map, double margin, bool useClearance) {
+void TPMCLPath::OptiConect(const TPMZMap* map, double margin, bool useClearance)
+{
     linkPath(*this, map, margin, useClearance, /*clearanceHeight=*/false, false);
 }
 
-void TPMCLPath::ClearanceConect(const TPMZMap* map, double margin, bool useClearance,
-                                bool keepAboveStart) {
+void TPMCLPath::ClearanceConect(const TPMZMap* map, double margin, bool useClearance, bool keepAboveStart)
+{
     linkPath(*this, map, margin, useClearance, /*clearanceHeight=*/true, keepAboveStart);
 }
 
-void TPMCLPath::SafetyConect() { OptiConect(nullptr, 0.0, false); }
+void TPMCLPath::SafetyConect()
+{
+    OptiConect(nullptr, 0.0, false);
+}
 
 namespace {
 
 // Appends every piece as an element with the parameters of `elm`. A circle element that was cut
 // into pieces no longer runs along its whole arc, so its pieces become polylines.
-void addPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& pieces,
-               bool whole, const TPMTrsf* back) {
+void addPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& pieces, bool whole, const TPMTrsf* back)
+{
     for (int k = 0; k < pieces.GetSize(); ++k) {
         TPMCLPathElm e;
         e.CopyParam(elm);
@@ -166,7 +176,8 @@ void addPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& 
 
 // The point of the arc's circle nearest to `p`: `p` taken into the arc's plane and out to the
 // radius. A point at the centre stays as it is.
-TPMVec3D ontoCircle(const TPMCircleInfo& arc, const TPMVec3D& p) {
+TPMVec3D ontoCircle(const TPMCircleInfo& arc, const TPMVec3D& p)
+{
     const TPMVec3D center(arc.centerPos);
     const TPMVec3D normal(arc.normal);
     TPMVec3D radial = p - center;
@@ -178,7 +189,8 @@ TPMVec3D ontoCircle(const TPMCircleInfo& arc, const TPMVec3D& p) {
     return center + radial * (arc.radius / length);
 }
 
-void storeFloats(float out[3], const TPMVec3D& p) {
+void storeFloats(float out[3], const TPMVec3D& p)
+{
     out[0] = static_cast<float>(p.x);
     out[1] = static_cast<float>(p.y);
     out[2] = static_cast<float>(p.z);
@@ -188,7 +200,8 @@ void storeFloats(float out[3], const TPMVec3D& p) {
 // the arc, so it gets the arc's circle with its own start and end. The cut points lie on a chord
 // of the arc's polyline; their angles about the centre are kept, so neighbouring pieces meet and
 // their lengths add up to the whole arc's.
-void addArcPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& pieces) {
+void addArcPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGroup& pieces)
+{
     for (int k = 0; k < pieces.GetSize(); ++k) {
         TPMCLPathElm e;
         e.CopyParam(elm);
@@ -203,15 +216,16 @@ void addArcPieces(TPMCLPath& out, const TPMCLPathElm& elm, const TPMPntsLineGrou
     }
 }
 
-void startOutput(TPMCLPath& out, const TPMCLPath& settings) {
+void startOutput(TPMCLPath& out, const TPMCLPath& settings)
+{
     out.Clear();
     out.CopyParam(settings);
 }
 
 } // namespace
 
-bool TPMCLPath::TrimInOut(const TPMPntsLine& outline, TPMCLPath& inside, TPMCLPath& outside,
-                          const double* matrix) const {
+bool TPMCLPath::TrimInOut(const TPMPntsLine& outline, TPMCLPath& inside, TPMCLPath& outside, const double* matrix) const
+{
     TPMTrsf frame;
     bool framed = false;
     if (matrix != nullptr) {
@@ -250,22 +264,24 @@ bool TPMCLPath::TrimInOut(const TPMPntsLine& outline, TPMCLPath& inside, TPMCLPa
     return true;
 }
 
-bool TPMCLPath::Trim(const TPMPntsLine& outline, TPMCLPath& result, int keepMode,
-                     const double* matrix) const {
+bool TPMCLPath::Trim(const TPMPntsLine& outline, TPMCLPath& result, int keepMode, const double* matrix) const
+{
     TPMCLPath scratch;
     if (keepMode == 0)
         return TrimInOut(outline, result, scratch, matrix);
     return TrimInOut(outline, scratch, result, matrix);
 }
 
-bool TPMCLPath::Trimed(const TPMPntsLine& outline, int keepMode, const double* matrix) {
+bool TPMCLPath::Trimed(const TPMPntsLine& outline, int keepMode, const double* matrix)
+{
     TPMCLPath kept;
     Trim(outline, kept, keepMode, matrix);
     Copy(kept);
     return true;
 }
 
-bool TPMCLPath::DivideZ(double z, TPMCLPath& lower, TPMCLPath& upper) const {
+bool TPMCLPath::DivideZ(double z, TPMCLPath& lower, TPMCLPath& upper) const
+{
     startOutput(lower, *this);
     startOutput(upper, *this);
     for (const TPMCLPathElm& elm : elms_) {
@@ -286,7 +302,8 @@ bool TPMCLPath::DivideZ(double z, TPMCLPath& lower, TPMCLPath& upper) const {
     return true;
 }
 
-bool TPMCLPath::ZMove(int count, double step, TPMCLPath& out) const {
+bool TPMCLPath::ZMove(int count, double step, TPMCLPath& out) const
+{
     startOutput(out, *this);
     if (count < 0)
         return true;

@@ -4,9 +4,10 @@
 #include <cmath>
 
 void TPMCannedCycle::SetCannedCycle(std::int32_t level_, std::int32_t mode, std::int32_t count_,
-                                    std::int32_t suppleInfo_, std::int32_t correctFlag_,
-                                    float correctVal, float z, float r, float step_, float dwell,
-                                    float rad, float startX_, float startY_, float startZ_) {
+                                    std::int32_t suppleInfo_, std::int32_t correctFlag_, float correctVal, float z,
+                                    float r, float step_, float dwell, float rad, float startX_, float startY_,
+                                    float startZ_)
+{
     level = level_;
     cycleMode = mode;
     count = count_;
@@ -23,7 +24,8 @@ void TPMCannedCycle::SetCannedCycle(std::int32_t level_, std::int32_t mode, std:
     startZ = startZ_;
 }
 
-float TPMCannedCycle::GetLength() const {
+float TPMCannedCycle::GetLength() const
+{
     const TPMVec3D start = GetStartPoint();
     return static_cast<float>(start.Dist(TPMVec3D(startX, startY, zValue)));
 }

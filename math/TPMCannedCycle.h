@@ -30,10 +30,9 @@ public:
     ~TPMCannedCycle() = default;
 
     /// Sets every field in one call; the start point is widened from float to double.
-    void SetCannedCycle(std::int32_t level_, std::int32_t mode, std::int32_t count_,
-                        std::int32_t suppleInfo_, std::int32_t correctFlag_, float correctVal,
-                        float z, float r, float step_, float dwell, float rad, float startX_,
-                        float startY_, float startZ_);
+    void SetCannedCycle(std::int32_t level_, std::int32_t mode, std::int32_t count_, std::int32_t suppleInfo_,
+                        std::int32_t correctFlag_, float correctVal, float z, float r, float step_, float dwell,
+                        float rad, float startX_, float startY_, float startZ_);
 
     void SetLevel(std::int32_t v) { level = v; }
     std::int32_t GetLevel() const { return level; }
@@ -56,7 +55,12 @@ public:
     void SetCorrectVal(float v) { correctValue = v; }
     float GetCorrectVal() const { return correctValue; }
 
-    void SetStartPoint(const TPMVec3D& p) { startX = p.x; startY = p.y; startZ = p.z; }
+    void SetStartPoint(const TPMVec3D& p)
+    {
+        startX = p.x;
+        startY = p.y;
+        startZ = p.z;
+    }
     TPMVec3D GetStartPoint() const { return TPMVec3D(startX, startY, startZ); }
     /// Depth of the cycle: |Z value - start z|.
     float GetLength() const;

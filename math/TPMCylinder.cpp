@@ -31,8 +31,7 @@ TPMCylinder::TPMCylinder()
     }
 }
 
-TPMCylinder::TPMCylinder(const TPMVec3D& start, const TPMVec3D& end, double radius)
-    : TPMCylinder()
+TPMCylinder::TPMCylinder(const TPMVec3D& start, const TPMVec3D& end, double radius) : TPMCylinder()
 {
     SettingPram(start, end, radius);
 }
@@ -57,7 +56,7 @@ bool TPMCylinder::Setting2DParam()
     const TPMVec2D plan(axis_.x, axis_.y);
     const double length = plan.Length();
     if (length <= tavmath::kLengthTol)
-        return false;  // a vertical axis has no plan direction
+        return false; // a vertical axis has no plan direction
     planLength_ = length;
     planDir_ = TPMVec2D(plan.x / length, plan.y / length);
     const TPMVec2D& d = planDir_;
@@ -90,8 +89,7 @@ bool TPMCylinder::Setting2DParam()
         orderBy(1, a, b, edgeLow_[k], edgeHigh_[k]);
         // Edges 1 and 3 cross the axis, edges 2 and 4 run along it.
         const TPMVec2D& normal = (k % 2 == 1) ? d : perp;
-        planLines_[k] = TPMVec3D(normal.x, normal.y,
-                                 SettingLineParamC(normal.x, normal.y, edgeLeft_[k]));
+        planLines_[k] = TPMVec3D(normal.x, normal.y, SettingLineParamC(normal.x, normal.y, edgeLeft_[k]));
         planBox_.Merge(a);
     }
     return true;
@@ -112,12 +110,12 @@ bool TPMCylinder::GetZByZView(double x, double y, double& z) const
     const double dx = x - start_.x;
     const double dy = y - start_.y;
     const TPMVec2D& d = planDir_;
-    const double off = dy * d.x - dx * d.y;  // plan distance from the axis line
+    const double off = dy * d.x - dx * d.y; // plan distance from the axis line
     const double q = radius2_ - off * off;
     if (q < 0.0)
         return false;
     const double c = std::sqrt(q);
-    const double t = dx * d.x + dy * d.y;  // plan distance along the axis from S
+    const double t = dx * d.x + dy * d.y; // plan distance along the axis from S
     const double u = t - c * startShift_;
     if (u < 0.0)
         return false;

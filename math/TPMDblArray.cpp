@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-void TPMDblArray::Erase(int i) { values_.erase(values_.begin() + i); }
+void TPMDblArray::Erase(int i)
+{
+    values_.erase(values_.begin() + i);
+}
 
-int TPMDblArray::GetKeyIndex(double v) const {
+int TPMDblArray::GetKeyIndex(double v) const
+{
     for (int i = 0; i < GetSize(); ++i) {
         if (std::fabs(Get(i) - v) < tavmath::kEqualTol)
             return i;
@@ -16,7 +20,8 @@ int TPMDblArray::GetKeyIndex(double v) const {
     return -1;
 }
 
-bool TPMDblArray::EraseKey(double v) {
+bool TPMDblArray::EraseKey(double v)
+{
     const int i = GetKeyIndex(v);
     if (i < 0)
         return false;
@@ -24,4 +29,7 @@ bool TPMDblArray::EraseKey(double v) {
     return true;
 }
 
-void TPMDblArray::Reverse() { std::reverse(values_.begin(), values_.end()); }
+void TPMDblArray::Reverse()
+{
+    std::reverse(values_.begin(), values_.end());
+}

@@ -20,11 +20,18 @@ constexpr double kPlaceTolMm = tavmath::kEqualTol;
 
 } // namespace
 
-TPMEditPolyLine::TPMEditPolyLine(const TPMPntsLine* source) : source_(source) { Copy(*source_); }
+TPMEditPolyLine::TPMEditPolyLine(const TPMPntsLine* source) : source_(source)
+{
+    Copy(*source_);
+}
 
-TPMEditPolyLine::~TPMEditPolyLine() { Clear(); }
+TPMEditPolyLine::~TPMEditPolyLine()
+{
+    Clear();
+}
 
-void TPMEditPolyLine::RureziionOn4Axis(double tolAngle, double tolRadius) {
+void TPMEditPolyLine::RureziionOn4Axis(double tolAngle, double tolRadius)
+{
     const int n = GetSize();
     if (n < 2)
         return;
@@ -54,7 +61,8 @@ void TPMEditPolyLine::RureziionOn4Axis(double tolAngle, double tolRadius) {
     points.swap(out);
 }
 
-void TPMEditPolyLine::DistributePoints(int count) {
+void TPMEditPolyLine::DistributePoints(int count)
+{
     if (IsEmpty() || count < 2)
         return;
     const double total = GetLength();
@@ -62,7 +70,7 @@ void TPMEditPolyLine::DistributePoints(int count) {
     out.push_back(points.front());
     if (total > tavmath::kLengthTol) {
         const double pitch = total / (count - 1);
-        double carry = 0.0;  // length walked since the last placed point
+        double carry = 0.0; // length walked since the last placed point
         for (std::size_t k = 0; k + 1 < points.size(); ++k) {
             const TPMVec3D& a = points[k];
             TPMVec3D dir = points[k + 1] - a;
@@ -82,7 +90,8 @@ void TPMEditPolyLine::DistributePoints(int count) {
     points.swap(out);
 }
 
-void TPMEditPolyLine::trimStart(double length) {
+void TPMEditPolyLine::trimStart(double length)
+{
     const int n = GetSize();
     if (n < 2) {
         Clear();
@@ -103,20 +112,23 @@ void TPMEditPolyLine::trimStart(double length) {
     Clear();
 }
 
-void TPMEditPolyLine::trimEnd(double length) {
+void TPMEditPolyLine::trimEnd(double length)
+{
     Reverse();
     trimStart(length);
     Reverse();
 }
 
-void TPMEditPolyLine::EdgeTrimBy3DLength(double length, int mode) {
+void TPMEditPolyLine::EdgeTrimBy3DLength(double length, int mode)
+{
     if (mode != 1)
         trimStart(length);
     if (mode != 0)
         trimEnd(length);
 }
 
-int TPMEditPolyLine::steepStart(double sinLimit, double length, bool flatStart) const {
+int TPMEditPolyLine::steepStart(double sinLimit, double length, bool flatStart) const
+{
     const int n = GetSize();
     const TPMVec3D& first = points.front();
     for (int k = 1; k < n; ++k) {
@@ -136,7 +148,8 @@ int TPMEditPolyLine::steepStart(double sinLimit, double length, bool flatStart) 
     return -1;
 }
 
-int TPMEditPolyLine::steepEnd(double sinLimit, double length) const {
+int TPMEditPolyLine::steepEnd(double sinLimit, double length) const
+{
     const int n = GetSize();
     const TPMVec3D& last = points.back();
     for (int k = n - 2; k >= 0; --k) {
@@ -156,7 +169,8 @@ int TPMEditPolyLine::steepEnd(double sinLimit, double length) const {
     return -1;
 }
 
-void TPMEditPolyLine::EdgeTrimByZAngle(double angleDeg, double length, bool flatStart, int mode) {
+void TPMEditPolyLine::EdgeTrimByZAngle(double angleDeg, double length, bool flatStart, int mode)
+{
     // A path that ends by plunging steeply is cut back to where the plunge starts, then by
     // length: the steep part is left to the approach and retract moves.
     const double sinLimit = std::cos(tavmath::degToRad(90.0 - angleDeg));

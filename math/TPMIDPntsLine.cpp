@@ -1,14 +1,16 @@
 // Identifier handling of grouped polylines.
 #include "math/TPMIDPntsLine.h"
 
-void TPMIDPntsLine::CopyParam(const TPMIDPntsLine& other) {
+void TPMIDPntsLine::CopyParam(const TPMIDPntsLine& other)
+{
     groupId_ = other.groupId_;
     clIndex_ = other.clIndex_;
     subGroupId_ = other.subGroupId_;
     priority_ = other.priority_;
 }
 
-void TPMIDPntsLine::Clear() {
+void TPMIDPntsLine::Clear()
+{
     TPMPntsLine::Clear();
     groupId_ = 0;
     clIndex_ = 0;

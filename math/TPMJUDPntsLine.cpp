@@ -3,11 +3,18 @@
 
 #include <cmath>
 
-TPMJUDPntsLine::TPMJUDPntsLine(const TPMPntsLine* source) : source_(source) { Copy(*source_); }
+TPMJUDPntsLine::TPMJUDPntsLine(const TPMPntsLine* source) : source_(source)
+{
+    Copy(*source_);
+}
 
-TPMJUDPntsLine::~TPMJUDPntsLine() { Clear(); }
+TPMJUDPntsLine::~TPMJUDPntsLine()
+{
+    Clear();
+}
 
-bool TPMJUDPntsLine::JudgeWallElm(double angle, double minLength, double tol) {
+bool TPMJUDPntsLine::JudgeWallElm(double angle, double minLength, double tol)
+{
     RureziionByTol(tol);
     const double sinLimit = std::sin(angle);
     const double minLength2 = minLength * minLength;

@@ -15,7 +15,7 @@ public:
     /// Through the origin along +z, infinite.
     TPMLine3D() = default;
     /// Through p along v (normalised), infinite.
-    TPMLine3D(const TPMVec3D& p, const TPMVec3D& v) : base(p), dir(v.UnitVec()) {}
+    TPMLine3D(const TPMVec3D& p, const TPMVec3D& v) : base(p), dir(v.UnitVec()) { }
     TPMLine3D(const TPMLine3D&) = default;
     TPMLine3D& operator=(const TPMLine3D&) = default;
     ~TPMLine3D() = default;

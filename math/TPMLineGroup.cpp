@@ -12,12 +12,14 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
 constexpr double kWindingTol = 1e-7;
 } // namespace
 
-void TPMLineGroup::Clear() {
+void TPMLineGroup::Clear()
+{
     m_planes.clear();
     m_outline.Clear();
 }
 
-void TPMLineGroup::Setting(const TPMPntsLine& outline) {
+void TPMLineGroup::Setting(const TPMPntsLine& outline)
+{
     Clear();
     for (int k = 0; k + 1 < outline.GetPointNumber(); ++k)
         m_planes.emplace_back(outline.GetPoint(k), outline.GetPoint(k + 1), 0.0);
@@ -26,10 +28,13 @@ void TPMLineGroup::Setting(const TPMPntsLine& outline) {
         m_box = outline.GetMinMax();
 }
 
-void TPMLineGroup::GetPolyLine(TPMPntsLine& out) const { out = m_outline; }
+void TPMLineGroup::GetPolyLine(TPMPntsLine& out) const
+{
+    out = m_outline;
+}
 
-bool TPMLineGroup::Cutting(const TPMPntsLine& path, TPMPntsLineGroup& inside,
-                           TPMPntsLineGroup& outside) const {
+bool TPMLineGroup::Cutting(const TPMPntsLine& path, TPMPntsLineGroup& inside, TPMPntsLineGroup& outside) const
+{
     inside.Clear();
     outside.Clear();
     const int n = path.GetPointNumber();
@@ -73,17 +78,20 @@ bool TPMLineGroup::Cutting(const TPMPntsLine& path, TPMPntsLineGroup& inside,
     return true;
 }
 
-bool TPMLineGroup::InCutting(const TPMPntsLine& path, TPMPntsLineGroup& out) const {
+bool TPMLineGroup::InCutting(const TPMPntsLine& path, TPMPntsLineGroup& out) const
+{
     TPMPntsLineGroup inside;
     return Cutting(path, inside, out);
 }
 
-bool TPMLineGroup::OutCutting(const TPMPntsLine& path, TPMPntsLineGroup& out) const {
+bool TPMLineGroup::OutCutting(const TPMPntsLine& path, TPMPntsLineGroup& out) const
+{
     TPMPntsLineGroup outside;
     return Cutting(path, out, outside);
 }
 
-bool TPMLineGroup::CheckInOut(const TPMPntsLine& piece) const {
+bool TPMLineGroup::CheckInOut(const TPMPntsLine& piece) const
+{
     const int n = piece.GetPointNumber();
     if (n <= 1)
         return false;
@@ -95,7 +103,8 @@ bool TPMLineGroup::CheckInOut(const TPMPntsLine& piece) const {
     return m_outline.CheckInOutByZView(test) > 0;
 }
 
-bool TPMLineGroup::CheckInOutPolyLine(const TPMVec3D& point) const {
+bool TPMLineGroup::CheckInOutPolyLine(const TPMVec3D& point) const
+{
     double sum = 0.0;
     for (int k = 0; k + 1 < m_outline.GetPointNumber(); ++k) {
         const double ax = m_outline.GetPoint(k).x - point.x;

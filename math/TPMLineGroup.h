@@ -25,8 +25,7 @@ public:
     /// `out` becomes a copy of the outline.
     void GetPolyLine(TPMPntsLine& out) const;
     /// Splits a path at the outline into pieces inside and pieces outside. Always true.
-    bool Cutting(const TPMPntsLine& path, TPMPntsLineGroup& inside,
-                 TPMPntsLineGroup& outside) const;
+    bool Cutting(const TPMPntsLine& path, TPMPntsLineGroup& inside, TPMPntsLineGroup& outside) const;
     /// The pieces outside the region (the inside is cut away).
     bool InCutting(const TPMPntsLine& path, TPMPntsLineGroup& out) const;
     /// The pieces inside the region.

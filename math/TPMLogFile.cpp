@@ -6,10 +6,7 @@
 
 #include "platform/CNumber.h"
 
-TPMLogFile::TPMLogFile(const TPMLogFile& other)
-    : ready_(other.ready_), path_(other.path_), mode_(other.mode_)
-{
-}
+TPMLogFile::TPMLogFile(const TPMLogFile& other) : ready_(other.ready_), path_(other.path_), mode_(other.mode_) { }
 
 TPMLogFile& TPMLogFile::operator=(const TPMLogFile& other)
 {

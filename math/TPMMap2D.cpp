@@ -11,7 +11,8 @@ constexpr double kPitchMultipleTol = 1e-6;
 
 // floor/ceil of a grid quotient as an int; quotients beyond the int range saturate so that a
 // far-away query never wraps into the grid.
-int toIndex(double q) {
+int toIndex(double q)
+{
     if (!(q > -2147483648.0))
         return INT32_MIN;
     if (q >= 2147483647.0)
@@ -20,13 +21,15 @@ int toIndex(double q) {
 }
 } // namespace
 
-void TPMMap2D::Initialize() {
+void TPMMap2D::Initialize()
+{
     m_ox = m_oy = 0.0;
     m_dx = m_dy = 0.0;
     m_ni = m_nj = 0;
 }
 
-bool TPMMap2D::SetParam(const TPMVec2D& origin, double dx, double dy, int ni, int nj) {
+bool TPMMap2D::SetParam(const TPMVec2D& origin, double dx, double dy, int ni, int nj)
+{
     if (!(dx > kGridTol) || !(dy > kGridTol) || ni < 1 || nj < 1)
         return false;
     m_ox = origin.x;
@@ -39,17 +42,20 @@ bool TPMMap2D::SetParam(const TPMVec2D& origin, double dx, double dy, int ni, in
     return true;
 }
 
-bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, int ni, int nj) {
+bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, int ni, int nj)
+{
     if (ni < 2 || nj < 2)
         return false;
     return SetParam(p0, (p1.x - p0.x) / (ni - 1), (p1.y - p0.y) / (nj - 1), ni, nj);
 }
 
-double TPMMap2D::WholePitches(double span, double pitch) {
+double TPMMap2D::WholePitches(double span, double pitch)
+{
     return std::trunc(span / pitch + kPitchMultipleTol);
 }
 
-bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, double dy, bool snap) {
+bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, double dy, bool snap)
+{
     if (!(dx > kGridTol))
         return false;
     if (dy <= kGridTol)
@@ -67,7 +73,8 @@ bool TPMMap2D::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, doubl
     return SetParam(origin, dx, dy, static_cast<int>(qi), static_cast<int>(qj));
 }
 
-void TPMMap2D::SetExtraParam() {
+void TPMMap2D::SetExtraParam()
+{
     m_dxdx = m_dx * m_dx;
     m_dydy = m_dy * m_dy;
     m_midD = (m_dx + m_dy) / 2.0;
@@ -75,13 +82,25 @@ void TPMMap2D::SetExtraParam() {
     m_endY = m_oy + m_dy * (m_nj - 1);
 }
 
-bool TPMMap2D::IsSameDomain(const TPMMap2D& other) const {
-    return IsSameNiNj(other) && std::fabs(m_dx - other.m_dx) < kGridTol &&
-           std::fabs(m_dy - other.m_dy) < kGridTol && std::fabs(m_ox - other.m_ox) < kGridTol &&
-           std::fabs(m_oy - other.m_oy) < kGridTol;
+bool TPMMap2D::IsSameDomain(const TPMMap2D& other) const
+{
+    return IsSameNiNj(other) && std::fabs(m_dx - other.m_dx) < kGridTol && std::fabs(m_dy - other.m_dy) < kGridTol &&
+           std::fabs(m_ox - other.m_ox) < kGridTol && std::fabs(m_oy - other.m_oy) < kGridTol;
 }
 
-int TPMMap2D::GetIDown(double x) const { return toIndex(std::floor((x - m_ox) / m_dx)); }
-int TPMMap2D::GetJDown(double y) const { return toIndex(std::floor((y - m_oy) / m_dy)); }
-int TPMMap2D::GetIUp(double x) const { return toIndex(std::ceil((x - m_ox) / m_dx)); }
-int TPMMap2D::GetJUp(double y) const { return toIndex(std::ceil((y - m_oy) / m_dy)); }
+int TPMMap2D::GetIDown(double x) const
+{
+    return toIndex(std::floor((x - m_ox) / m_dx));
+}
+int TPMMap2D::GetJDown(double y) const
+{
+    return toIndex(std::floor((y - m_oy) / m_dy));
+}
+int TPMMap2D::GetIUp(double x) const
+{
+    return toIndex(std::ceil((x - m_ox) / m_dx));
+}
+int TPMMap2D::GetJUp(double y) const
+{
+    return toIndex(std::ceil((y - m_oy) / m_dy));
+}

@@ -26,11 +26,19 @@ public:
     /// The bounds, or -9.999e9 each when empty.
     double GetMin() const;
     double GetMax() const;
-    void GetMinMax(double& lo, double& hi) const { lo = GetMin(); hi = GetMax(); }
+    void GetMinMax(double& lo, double& hi) const
+    {
+        lo = GetMin();
+        hi = GetMax();
+    }
     /// max - min of the stored bounds.
     double GetLength() const { return max - min; }
     /// Widens the stored bounds by d on both sides (a negative d may invert them).
-    void Offset(double d) { min -= d; max += d; }
+    void Offset(double d)
+    {
+        min -= d;
+        max += d;
+    }
 
     /// GetMin - tol < value < GetMax + tol.
     bool IsInclude(double value, double tol) const;
@@ -48,7 +56,11 @@ public:
 
     /// Union. An empty range takes r's stored bounds, whatever r's flag says.
     void Merge(const TPMMinMax& r);
-    TPMMinMax& operator+=(const TPMMinMax& r) { Merge(r); return *this; }
+    TPMMinMax& operator+=(const TPMMinMax& r)
+    {
+        Merge(r);
+        return *this;
+    }
     /// Intersection: each bound of r that lies within this (1e-6 slack) replaces the stored one.
     /// A range apart from this leaves it unchanged; the empty flag is kept.
     void Share(const TPMMinMax& r);

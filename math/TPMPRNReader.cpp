@@ -44,8 +44,7 @@ public:
         while (!text.empty() && !ended_) {
             const std::size_t semicolon = text.find(';');
             std::string_view command = text.substr(0, semicolon);
-            text = semicolon == std::string_view::npos ? std::string_view()
-                                                       : text.substr(semicolon + 1);
+            text = semicolon == std::string_view::npos ? std::string_view() : text.substr(semicolon + 1);
             // Line ends (LF or CRLF) and other control characters before a command.
             while (!command.empty() && static_cast<unsigned char>(command.front()) < ' ')
                 command.remove_prefix(1);
@@ -73,7 +72,7 @@ private:
 
     void speed(std::string_view number)
     {
-        feed_ = static_cast<float>(parseNumber(number) * 60.0);  // mm/s to mm/min
+        feed_ = static_cast<float>(parseNumber(number) * 60.0); // mm/s to mm/min
         if (path_.IsEmpty())
             path_.SetFeed(feed_, unitFeed_);
         startElement();
@@ -140,16 +139,20 @@ private:
             const char letter = words.front();
             words.remove_prefix(1);
             switch (letter) {
-            case 'X': case 'x':
+            case 'X':
+            case 'x':
                 x = parseNumber(words) * TPMPRNReader::kScale;
                 break;
-            case 'Y': case 'y':
+            case 'Y':
+            case 'y':
                 y = parseNumber(words) * TPMPRNReader::kScale;
                 break;
-            case 'Z': case 'z':
+            case 'Z':
+            case 'z':
                 z = parseNumber(words) * TPMPRNReader::kScale;
                 break;
-            case 'A': case 'a':
+            case 'A':
+            case 'a':
                 angleDeg = parseNumber(words);
                 haveAngle = true;
                 break;
@@ -194,8 +197,7 @@ bool TPMPRNReader::Read(TPMCLPath& path, const char* fileName)
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return false;
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return false;
     Parse(path, text);

@@ -64,8 +64,16 @@ public:
     /// Spindle speed (-1 when not set).
     void SetSpindle(const int& speed) { mainSpindle_ = speed; }
     int GetMainSpindle() const { return mainSpindle_; }
-    void SetFeed(const float& feed, const int& unit) { mainFeed_ = feed; unitFeed_ = unit; }
-    void GetMainFeed(float& feed, int& unit) const { feed = mainFeed_; unit = unitFeed_; }
+    void SetFeed(const float& feed, const int& unit)
+    {
+        mainFeed_ = feed;
+        unitFeed_ = unit;
+    }
+    void GetMainFeed(float& feed, int& unit) const
+    {
+        feed = mainFeed_;
+        unit = unitFeed_;
+    }
     int GetUnitFeed() const { return unitFeed_; }
     void SetAppFeed(const float& feed) { appFeed_ = feed; }
     double GetAppFeed() const { return appFeed_; }
@@ -100,8 +108,7 @@ public:
     /// Gives the tool a tapered tip from two diameters and a half angle in degrees
     /// (`valueIsAngle`) or a length; the tool diameter becomes the upper diameter, the corner
     /// radius 0.
-    void SetToolTaper(const double& lowerDia, const double& upperDia, const double& value,
-                      const bool& valueIsAngle);
+    void SetToolTaper(const double& lowerDia, const double& upperDia, const double& value, const bool& valueIsAngle);
     /// Gives the tool the tapered tip of the record.
     void SetToolTaper(const PmToolTaper& taper);
     const PmToolTaper& GetToolTaper() const { return tool_.GetToolTaper(); }

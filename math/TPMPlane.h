@@ -11,9 +11,10 @@ public:
     double tag = 0.0;
 
     TPMPlane() = default;
-    TPMPlane(const TPMVec3D& n, const TPMVec3D& o) : TPMBasePlane(n, o) {}
-    TPMPlane(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, bool isVector)
-        : TPMBasePlane(a, b, c, isVector) {}
+    TPMPlane(const TPMVec3D& n, const TPMVec3D& o) : TPMBasePlane(n, o) { }
+    TPMPlane(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c, bool isVector) : TPMBasePlane(a, b, c, isVector)
+    {
+    }
     /// The vertical plane through the plan segment p1-p2: its normal is the segment direction
     /// turned 90 degrees to the left in plan (not normalised), origin p1.
     TPMPlane(const TPMVec3D& start, const TPMVec3D& end, double tag_);

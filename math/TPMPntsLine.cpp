@@ -25,32 +25,45 @@ constexpr double kOnEdgeAngleTol = 1e-24;
 // Chord tolerance of the working copy that decides orientation.
 constexpr double kCCWReduceTolMm = 0.01;
 
-bool differsFrom(const TPMVec3D& a, const TPMVec3D& b) { return !a.IsEqual(b, kEqualTol); }
+bool differsFrom(const TPMVec3D& a, const TPMVec3D& b)
+{
+    return !a.IsEqual(b, kEqualTol);
+}
 
 } // namespace
 
-TPMPntsLine::TPMPntsLine() { points.reserve(10); }
+TPMPntsLine::TPMPntsLine()
+{
+    points.reserve(10);
+}
 
-TPMPntsLine::TPMPntsLine(const TPMVec3D& a, const TPMVec3D& b) {
+TPMPntsLine::TPMPntsLine(const TPMVec3D& a, const TPMVec3D& b)
+{
     points.reserve(2);
     points.push_back(a);
     points.push_back(b);
 }
 
-void TPMPntsLine::Reserve(int n) {
+void TPMPntsLine::Reserve(int n)
+{
     if (n > 0)
         points.reserve(static_cast<std::size_t>(n));
 }
 
-void TPMPntsLine::ReSize(int n) { points.resize(static_cast<std::size_t>(std::max(n, 0))); }
+void TPMPntsLine::ReSize(int n)
+{
+    points.resize(static_cast<std::size_t>(std::max(n, 0)));
+}
 
-void TPMPntsLine::AddPntsLine(const TPMPntsLine& line) {
+void TPMPntsLine::AddPntsLine(const TPMPntsLine& line)
+{
     if (line.IsEmpty())
         return;
     AddPntsLine(line, 0, line.GetSize() - 1);
 }
 
-void TPMPntsLine::AddPntsLine(const TPMPntsLine& line, int from, int to) {
+void TPMPntsLine::AddPntsLine(const TPMPntsLine& line, int from, int to)
+{
     if (to < from)
         return;
     // Copy first: line may be this polyline, whose storage the insertion may move.
@@ -58,67 +71,87 @@ void TPMPntsLine::AddPntsLine(const TPMPntsLine& line, int from, int to) {
     points.insert(points.end(), part.begin(), part.end());
 }
 
-void TPMPntsLine::Copy(const TPMPntsLine& line) { points = line.points; }
+void TPMPntsLine::Copy(const TPMPntsLine& line)
+{
+    points = line.points;
+}
 
-void TPMPntsLine::Copy(const TPMPntsLine& line, int from, int to) {
+void TPMPntsLine::Copy(const TPMPntsLine& line, int from, int to)
+{
     std::vector<TPMVec3D> part;
     if (to >= from)
         part.assign(line.points.begin() + from, line.points.begin() + to + 1);
     points.swap(part);
 }
 
-void TPMPntsLine::Copy2D(const TPMPntsLine& line) {
+void TPMPntsLine::Copy2D(const TPMPntsLine& line)
+{
     Copy(line);
     for (TPMVec3D& p : points)
         p.z = 0.0;
 }
 
-void TPMPntsLine::InsertAfter(int i, const TPMVec3D& p) {
+void TPMPntsLine::InsertAfter(int i, const TPMVec3D& p)
+{
     if (i < GetSize())
         points.insert(points.begin() + i + 1, p);
     else
         points.push_back(p);
 }
 
-void TPMPntsLine::InsertBefore(int i, const TPMVec3D& p) {
+void TPMPntsLine::InsertBefore(int i, const TPMVec3D& p)
+{
     points.insert(points.begin() + (i > 0 ? i : 0), p);
 }
 
-void TPMPntsLine::Erase(int i) { points.erase(points.begin() + i); }
+void TPMPntsLine::Erase(int i)
+{
+    points.erase(points.begin() + i);
+}
 
-void TPMPntsLine::Erase(int from, int to) {
+void TPMPntsLine::Erase(int from, int to)
+{
     if (to > from)
         points.erase(points.begin() + from, points.begin() + to);
 }
 
-void TPMPntsLine::EraseLast() {
+void TPMPntsLine::EraseLast()
+{
     if (!points.empty())
         points.pop_back();
 }
 
-void TPMPntsLine::Close() {
+void TPMPntsLine::Close()
+{
     if (!points.empty())
         points.push_back(points.front());
 }
 
-void TPMPntsLine::Reverse() { std::reverse(points.begin(), points.end()); }
+void TPMPntsLine::Reverse()
+{
+    std::reverse(points.begin(), points.end());
+}
 
-void TPMPntsLine::Move(const TPMVec3D& v) {
+void TPMPntsLine::Move(const TPMVec3D& v)
+{
     for (TPMVec3D& p : points)
         p += v;
 }
 
-void TPMPntsLine::MoveOneCoord(double d, int axis) {
+void TPMPntsLine::MoveOneCoord(double d, int axis)
+{
     for (TPMVec3D& p : points)
         p[axis] += d;
 }
 
-void TPMPntsLine::Transform(const TPMTrsf& trsf) {
+void TPMPntsLine::Transform(const TPMTrsf& trsf)
+{
     for (TPMVec3D& p : points)
         trsf.TransformPoint(p);
 }
 
-void TPMPntsLine::Transform(const TPMTrsf& trsf, TPMPntsLine& out) const {
+void TPMPntsLine::Transform(const TPMTrsf& trsf, TPMPntsLine& out) const
+{
     std::vector<TPMVec3D> mapped;
     mapped.reserve(points.size());
     for (const TPMVec3D& p : points)
@@ -126,43 +159,52 @@ void TPMPntsLine::Transform(const TPMTrsf& trsf, TPMPntsLine& out) const {
     out.points.swap(mapped);
 }
 
-double TPMPntsLine::GetLength() const {
+double TPMPntsLine::GetLength() const
+{
     double sum = 0.0;
     for (std::size_t i = 1; i < points.size(); ++i)
         sum += points[i - 1].Dist(points[i]);
     return sum;
 }
 
-double TPMPntsLine::GetLength4AxisMode() const {
+double TPMPntsLine::GetLength4AxisMode() const
+{
     double sum = 0.0;
     for (std::size_t i = 1; i < points.size(); ++i)
         sum += points[i - 1].GetPosFrom4AxisMode().Dist(points[i].GetPosFrom4AxisMode());
     return sum;
 }
 
-double TPMPntsLine::GetDist2BetIndex(int i, int j) const { return GetPoint(i).Dist2To(GetPoint(j)); }
+double TPMPntsLine::GetDist2BetIndex(int i, int j) const
+{
+    return GetPoint(i).Dist2To(GetPoint(j));
+}
 
-TPMVec3D TPMPntsLine::GetFirstVec() const {
+TPMVec3D TPMPntsLine::GetFirstVec() const
+{
     if (points.size() < 2)
         return TPMVec3D();
     return points[1] - points[0];
 }
 
-double TPMPntsLine::GetMin(int axis) const {
+double TPMPntsLine::GetMin(int axis) const
+{
     double lo = 0.0;
     double hi = 0.0;
     GetMinMax(axis, lo, hi);
     return lo;
 }
 
-double TPMPntsLine::GetMax(int axis) const {
+double TPMPntsLine::GetMax(int axis) const
+{
     double lo = 0.0;
     double hi = 0.0;
     GetMinMax(axis, lo, hi);
     return hi;
 }
 
-void TPMPntsLine::GetMinMax(int axis, double& min, double& max) const {
+void TPMPntsLine::GetMinMax(int axis, double& min, double& max) const
+{
     if (points.empty()) {
         min = tavmath::kUnsetDouble;
         max = -tavmath::kUnsetDouble;
@@ -175,20 +217,23 @@ void TPMPntsLine::GetMinMax(int axis, double& min, double& max) const {
     }
 }
 
-TPMBox3D TPMPntsLine::GetMinMax() const {
+TPMBox3D TPMPntsLine::GetMinMax() const
+{
     TPMBox3D box;
     for (const TPMVec3D& p : points)
         box.Merge(p);
     return box;
 }
 
-bool TPMPntsLine::IsClose(double tol) const {
+bool TPMPntsLine::IsClose(double tol) const
+{
     if (points.empty())
         return false;
     return points.front().IsEqual(points.back(), tol);
 }
 
-bool TPMPntsLine::IsMultiple(double tol) const {
+bool TPMPntsLine::IsMultiple(double tol) const
+{
     for (std::size_t i = 1; i < points.size(); ++i) {
         if (points[i - 1].IsEqual(points[i], tol))
             return true;
@@ -196,21 +241,21 @@ bool TPMPntsLine::IsMultiple(double tol) const {
     return false;
 }
 
-bool TPMPntsLine::IsHavingPoint(const TPMVec3D& p, double tol) const {
-    return std::any_of(points.begin(), points.end(),
-                       [&](const TPMVec3D& q) { return q.IsEqual(p, tol); });
+bool TPMPntsLine::IsHavingPoint(const TPMVec3D& p, double tol) const
+{
+    return std::any_of(points.begin(), points.end(), [&](const TPMVec3D& q) { return q.IsEqual(p, tol); });
 }
 
-bool TPMPntsLine::CheckXYConst(int& axis) const {
+bool TPMPntsLine::CheckXYConst(int& axis) const
+{
     if (points.size() < 2) {
         axis = 0;
         return true;
     }
     for (int c = 0; c < 2; ++c) {
         const double first = points.front()[c];
-        const bool constant = std::all_of(points.begin(), points.end(), [&](const TPMVec3D& p) {
-            return std::fabs(p[c] - first) < kEqualTol;
-        });
+        const bool constant = std::all_of(points.begin(), points.end(),
+                                          [&](const TPMVec3D& p) { return std::fabs(p[c] - first) < kEqualTol; });
         if (constant) {
             axis = c;
             return true;
@@ -219,7 +264,8 @@ bool TPMPntsLine::CheckXYConst(int& axis) const {
     return false;
 }
 
-TPMVec3D TPMPntsLine::GetIndexPoint(double t) const {
+TPMVec3D TPMPntsLine::GetIndexPoint(double t) const
+{
     const double k = std::floor(t);
     const int i = static_cast<int>(k);
     if (std::fabs(k - t) < kIndexTol)
@@ -228,7 +274,8 @@ TPMVec3D TPMPntsLine::GetIndexPoint(double t) const {
     return a + (GetPoint(i + 1) - a) * (t - k);
 }
 
-void TPMPntsLine::GetInnerPolyLine(double t0, double t1, TPMPntsLine& out) const {
+void TPMPntsLine::GetInnerPolyLine(double t0, double t1, TPMPntsLine& out) const
+{
     const int n = GetSize();
     const int a = std::max(static_cast<int>(std::ceil(t0)), 0);
     const int b = std::min(static_cast<int>(std::floor(t1)), n - 1);
@@ -244,11 +291,13 @@ void TPMPntsLine::GetInnerPolyLine(double t0, double t1, TPMPntsLine& out) const
     out.points.swap(piece.points);
 }
 
-bool TPMPntsLine::CutPlane(const TPMBasePlane& plane, TPMDblArray& params) const {
+bool TPMPntsLine::CutPlane(const TPMBasePlane& plane, TPMDblArray& params) const
+{
     return CutPlane(plane, 0, GetSize() - 1, params);
 }
 
-bool TPMPntsLine::CutPlane(const TPMBasePlane& plane, int from, int to, TPMDblArray& params) const {
+bool TPMPntsLine::CutPlane(const TPMBasePlane& plane, int from, int to, TPMDblArray& params) const
+{
     params.Clear();
     if (to - from <= 0)
         return false;
@@ -264,7 +313,8 @@ bool TPMPntsLine::CutPlane(const TPMBasePlane& plane, int from, int to, TPMDblAr
     return !params.IsEmpty();
 }
 
-int TPMPntsLine::CheckInOutByZView(const TPMVec3D& p) const {
+int TPMPntsLine::CheckInOutByZView(const TPMVec3D& p) const
+{
     // Sum of the turning angles seen from p: +-2 pi inside, 0 outside; an angle of +-pi means p
     // lies between two consecutive points.
     double sum = 0.0;
@@ -274,8 +324,7 @@ int TPMPntsLine::CheckInOutByZView(const TPMVec3D& p) const {
         const double vx = points[i].x - p.x;
         const double vy = points[i].y - p.y;
         const double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-        if (std::fabs(angle - tavmath::kPi) < kOnEdgeAngleTol ||
-            std::fabs(angle + tavmath::kPi) < kOnEdgeAngleTol)
+        if (std::fabs(angle - tavmath::kPi) < kOnEdgeAngleTol || std::fabs(angle + tavmath::kPi) < kOnEdgeAngleTol)
             return 2;
         sum += angle;
     }
@@ -283,7 +332,8 @@ int TPMPntsLine::CheckInOutByZView(const TPMVec3D& p) const {
     return (std::fabs(sum - full) < kEqualTol || std::fabs(sum + full) < kEqualTol) ? 1 : 0;
 }
 
-bool TPMPntsLine::IsCCW() const {
+bool TPMPntsLine::IsCCW() const
+{
     if (points.empty() || differsFrom(points.front(), points.back()))
         return false;
     TPMPntsLine work;
@@ -307,12 +357,14 @@ bool TPMPntsLine::IsCCW() const {
     return (cur.x - prev.x) * (nxt.y - cur.y) - (cur.y - prev.y) * (nxt.x - cur.x) > 0.0;
 }
 
-bool TPMPntsLine::JudgeWallElm(double angle, double minLength, double tol) const {
+bool TPMPntsLine::JudgeWallElm(double angle, double minLength, double tol) const
+{
     TPMJUDPntsLine work(this);
     return work.JudgeWallElm(angle, minLength, tol);
 }
 
-void TPMPntsLine::InsertConstPitch(double pitch) {
+void TPMPntsLine::InsertConstPitch(double pitch)
+{
     if (points.empty() || !(pitch > 0.0))
         return;
     std::vector<TPMVec3D> out;
@@ -330,7 +382,8 @@ void TPMPntsLine::InsertConstPitch(double pitch) {
     points.swap(out);
 }
 
-void TPMPntsLine::RureziionByTol(double tol) {
+void TPMPntsLine::RureziionByTol(double tol)
+{
     const int n = GetSize();
     if (n <= 2)
         return;
@@ -362,42 +415,49 @@ void TPMPntsLine::RureziionByTol(double tol) {
     points.swap(out);
 }
 
-void TPMPntsLine::RureziionOn4Axis(double tolAngle, double tolRadius) {
+void TPMPntsLine::RureziionOn4Axis(double tolAngle, double tolRadius)
+{
     TPMEditPolyLine work(this);
     work.RureziionOn4Axis(tolAngle, tolRadius);
     Copy(work);
 }
 
-void TPMPntsLine::DistributePoints(int count) {
+void TPMPntsLine::DistributePoints(int count)
+{
     TPMEditPolyLine work(this);
     work.DistributePoints(count);
     Copy(work);
 }
 
-void TPMPntsLine::EdgeTrimBy3DLength(double length, int mode) {
+void TPMPntsLine::EdgeTrimBy3DLength(double length, int mode)
+{
     TPMEditPolyLine work(this);
     work.EdgeTrimBy3DLength(length, mode);
     Copy(work);
 }
 
-void TPMPntsLine::EdgeTrimByZAngle(double angleDeg, double length, bool flatStart, int mode) {
+void TPMPntsLine::EdgeTrimByZAngle(double angleDeg, double length, bool flatStart, int mode)
+{
     TPMEditPolyLine work(this);
     work.EdgeTrimByZAngle(angleDeg, length, flatStart, mode);
     Copy(work);
 }
 
-bool TPMPntsLine::DivideZ(double z, TPMPntsLineGroup& lower, TPMPntsLineGroup& upper) const {
+bool TPMPntsLine::DivideZ(double z, TPMPntsLineGroup& lower, TPMPntsLineGroup& upper) const
+{
     TPMTrimPntsLine work(*this);
     return work.DivideZ(z, lower, upper);
 }
 
-bool TPMPntsLine::TrimLowerZ(double z, TPMPntsLineGroup& out) const {
+bool TPMPntsLine::TrimLowerZ(double z, TPMPntsLineGroup& out) const
+{
     TPMPntsLineGroup lower;
     (void)DivideZ(z, lower, out);
     return !out.IsEmpty();
 }
 
-bool TPMPntsLine::TrimUpperZ(double z, TPMPntsLineGroup& out) const {
+bool TPMPntsLine::TrimUpperZ(double z, TPMPntsLineGroup& out) const
+{
     TPMPntsLineGroup upper;
     (void)DivideZ(z, out, upper);
     return !out.IsEmpty();

@@ -3,19 +3,25 @@
 
 #include <algorithm>
 
-TPMPntsLineGroup::TPMPntsLineGroup() { lines_.reserve(100); }
+TPMPntsLineGroup::TPMPntsLineGroup()
+{
+    lines_.reserve(100);
+}
 
-void TPMPntsLineGroup::EraseLast() {
+void TPMPntsLineGroup::EraseLast()
+{
     if (!lines_.empty())
         lines_.pop_back();
 }
 
-void TPMPntsLineGroup::Copy(const TPMPntsLineGroup& group) {
+void TPMPntsLineGroup::Copy(const TPMPntsLineGroup& group)
+{
     if (&group != this)
         lines_ = group.lines_;
 }
 
-void TPMPntsLineGroup::Reverse() {
+void TPMPntsLineGroup::Reverse()
+{
     std::reverse(lines_.begin(), lines_.end());
     for (TPMPntsLine& line : lines_)
         line.Reverse();

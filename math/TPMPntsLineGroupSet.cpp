@@ -1,7 +1,8 @@
 // Clearing a set of polyline groups.
 #include "math/TPMPntsLineGroupSet.h"
 
-void TPMPntsLineGroupSet::AllClear() {
+void TPMPntsLineGroupSet::AllClear()
+{
     for (TPMPntsLineGroup& group : *this)
         group.Clear();
     clear();

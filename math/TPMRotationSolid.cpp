@@ -46,6 +46,4 @@ void TPMRotationSolid::GetCuttingCircle(int i, TPMCircle& circle) const
     circle.SetArc(angleRange_.GetMin(), angleRange_.GetMax(), false);
 }
 
-void TPMRotationSolid::GetRotationPolyGroup(TPMPntsLineGroup& /*group*/, double /*tol*/) const
-{
-}
+void TPMRotationSolid::GetRotationPolyGroup(TPMPntsLineGroup& /*group*/, double /*tol*/) const { }

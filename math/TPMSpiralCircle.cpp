@@ -8,12 +8,14 @@
 
 using tavmath::kPi;
 
-TPMVec3D TPMSpiralCircle::GetSpiralPos(double r, double a) const {
+TPMVec3D TPMSpiralCircle::GetSpiralPos(double r, double a) const
+{
     const double side = generationDir ? 1.0 : -1.0;
     return TPMVec3D(center.x + r * std::cos(a), center.y + side * r * std::sin(a), center.z);
 }
 
-void TPMSpiralCircle::AddCircle(double a0, double step, double r, TPMPntsLine& line) const {
+void TPMSpiralCircle::AddCircle(double a0, double step, double r, TPMPntsLine& line) const
+{
     for (long k = 0;; ++k) {
         const double phi = a0 + static_cast<double>(k) * step;
         if (!(phi < a0 + 2.0 * kPi))
@@ -22,7 +24,8 @@ void TPMSpiralCircle::AddCircle(double a0, double step, double r, TPMPntsLine& l
     }
 }
 
-void TPMSpiralCircle::GetPolyLine(TPMPntsLine& line, double tol) {
+void TPMSpiralCircle::GetPolyLine(TPMPntsLine& line, double tol)
+{
     line.Clear();
     const double step = 2.0 * std::acos(1.0 - tol / outerRadius);
     const double turns = (outerRadius - innerRadius) / pitch;

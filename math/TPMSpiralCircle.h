@@ -27,8 +27,10 @@ public:
     /// 0 none, 1 a full circle at the inner radius, 2 at the outer radius, 3 both.
     std::int32_t addCircleMode = 0;
 
-    TPMSpiralCircle(const TPMVec3D& c, double outer, double pitch_, double inner, const TPMVec3D& axis_)
-        : center(c), outerRadius(outer), innerRadius(inner), axis(axis_), pitch(pitch_) {}
+    TPMSpiralCircle(const TPMVec3D& c, double outer, double pitch_, double inner, const TPMVec3D& axis_) :
+        center(c), outerRadius(outer), innerRadius(inner), axis(axis_), pitch(pitch_)
+    {
+    }
     TPMSpiralCircle(const TPMSpiralCircle&) = default;
     TPMSpiralCircle& operator=(const TPMSpiralCircle&) = default;
     ~TPMSpiralCircle() = default;

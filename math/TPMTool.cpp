@@ -82,7 +82,7 @@ void TPMTool::ModifyAddThick(double t)
         break;
     case PmToolType::Taper:
         taper_.Set(taper_.lowerRad + t, taper_.upperRad + t, taper_.length,
-                    /*valueIsAngle=*/false);
+                   /*valueIsAngle=*/false);
         tipDia_ = 2.0 * taper_.upperRad;
         cornerRad_ = 0.0;
         break;
@@ -214,8 +214,7 @@ void TPMTool::OptiTool(TPMTool& out)
                 const double kept = step.length - (top - toolLength_);
                 if (kept > 0.0) {
                     if (step.shapeCode == PmToolTaper::kShapeTapered)
-                        step.upperRad =
-                            step.lowerRad + kept * (step.upperRad - step.lowerRad) / step.length;
+                        step.upperRad = step.lowerRad + kept * (step.upperRad - step.lowerRad) / step.length;
                     step.length = kept;
                     out.AddShank(step);
                 }

@@ -10,12 +10,12 @@
 
 /// Shape of a cutter's tip.
 enum class PmToolType : std::int32_t {
-    None = 0,          ///< no tip set
-    Ball = 1,          ///< ball end: D = 2R
-    CornerRadius = 2,  ///< bull nose: R > 0 and D differs from 2R
-    Taper = 3,         ///< tapered tip described by the taper record
-    NoShape = 4,       ///< set by nothing here; treated as a tip without shape
-    Flat = 5,          ///< flat end: R = 0
+    None = 0,         ///< no tip set
+    Ball = 1,         ///< ball end: D = 2R
+    CornerRadius = 2, ///< bull nose: R > 0 and D differs from 2R
+    Taper = 3,        ///< tapered tip described by the taper record
+    NoShape = 4,      ///< set by nothing here; treated as a tip without shape
+    Flat = 5,         ///< flat end: R = 0
 };
 
 /// Tool geometry. A plain value type: copying copies both step lists element by element;

@@ -16,7 +16,8 @@ constexpr double kSameRadius = 1e-7;
 // Applies a stack of steps starting `start` above the tool's lowest point. The source is lowered
 // to each step's start height relative to the reference point and raised back at the end.
 bool applySteps(TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset, double start,
-                const std::vector<PmToolTaper>& steps, bool skipFirstAtTipRadius) {
+                const std::vector<PmToolTaper>& steps, bool skipFirstAtTipRadius)
+{
     double h = start - (tool.GetToolTipLength() + offset);
     source.TranslateZ(-h);
     bool ok = out.Copy(source, /*withFlags=*/false);
@@ -43,8 +44,8 @@ bool applySteps(TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offse
 
 } // namespace
 
-bool TPMToolMap::MakeToolTipMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                                double offset) {
+bool TPMToolMap::MakeToolTipMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset)
+{
     const double d = tool.GetTipDia();
     const double r = tool.GetTipCornerRad();
     switch (tool.GetToolTipType()) {
@@ -75,24 +76,24 @@ bool TPMToolMap::MakeToolTipMap(const TPMZMap& source, const TPMTool& tool, TPMZ
     return false;
 }
 
-bool TPMToolMap::MakeToolShankMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                                  double offset) {
+bool TPMToolMap::MakeToolShankMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset)
+{
     if (tool.IsEmptyOfShank() || tool.GetShankLength() < 0.001)
         return true;
-    return applySteps(const_cast<TPMZMap&>(source), tool, out, offset, tool.GetShankLength(),
-                      tool.GetShankGroup(), /*skipFirstAtTipRadius=*/true);
+    return applySteps(const_cast<TPMZMap&>(source), tool, out, offset, tool.GetShankLength(), tool.GetShankGroup(),
+                      /*skipFirstAtTipRadius=*/true);
 }
 
-bool TPMToolMap::MakeToolHolderMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                                   double offset) {
+bool TPMToolMap::MakeToolHolderMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset)
+{
     if (tool.IsEmptyOfHolder())
         return true;
-    return applySteps(const_cast<TPMZMap&>(source), tool, out, offset, tool.GetToolLength(),
-                      tool.GetHolderGroup(), /*skipFirstAtTipRadius=*/false);
+    return applySteps(const_cast<TPMZMap&>(source), tool, out, offset, tool.GetToolLength(), tool.GetHolderGroup(),
+                      /*skipFirstAtTipRadius=*/false);
 }
 
-bool TPMToolMap::MakeToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                             double offset) {
+bool TPMToolMap::MakeToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset)
+{
     TPMZMap work;
     if (!work.Copy(source, /*withFlags=*/false))
         return false;
@@ -101,8 +102,8 @@ bool TPMToolMap::MakeToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap
     return MakeToolHolderMap(work, tool, out, offset);
 }
 
-bool TPMToolMap::MakeAllToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                                double offset) {
+bool TPMToolMap::MakeAllToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset)
+{
     if (!MakeToolMap(source, tool, out, offset))
         return false;
     TPMZMap tip;

@@ -14,18 +14,13 @@ public:
     TPMToolMap& operator=(const TPMToolMap&) { return *this; }
 
     /// Map of the tip alone. A ball raises `out` from its current content (fill it first).
-    static bool MakeToolTipMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                               double offset);
+    static bool MakeToolTipMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset);
     /// Map of the shank steps; true and `out` untouched without shank steps.
-    static bool MakeToolShankMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                                 double offset);
+    static bool MakeToolShankMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset);
     /// Map of the holder steps; true and `out` untouched without holder steps.
-    static bool MakeToolHolderMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                                  double offset);
+    static bool MakeToolHolderMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset);
     /// Shank, then holder.
-    static bool MakeToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                            double offset);
+    static bool MakeToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset);
     /// `MakeToolMap` merged with the tip map.
-    static bool MakeAllToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out,
-                               double offset);
+    static bool MakeAllToolMap(const TPMZMap& source, const TPMTool& tool, TPMZMap& out, double offset);
 };

@@ -5,7 +5,7 @@
 
 #include "math/TavMathDefs.h"
 
-TPMTorus::TPMTorus() : thRange_(0.0, 2.0 * tavmath::kPi), phiRange_(0.0, 2.0 * tavmath::kPi) {}
+TPMTorus::TPMTorus() : thRange_(0.0, 2.0 * tavmath::kPi), phiRange_(0.0, 2.0 * tavmath::kPi) { }
 
 TPMTorus::TPMTorus(const TPMVec3D& centre, double majorRadius, double minorRadius) : TPMTorus()
 {
@@ -35,8 +35,7 @@ void TPMTorus::SetPartRange(const TPMMinMax& thRange, const TPMMinMax& phiRange)
 TPMVec3D TPMTorus::GetPoint(double theta, double phi) const
 {
     const double ring = majorRadius_ + minorRadius_ * std::cos(phi);
-    return centre_ +
-           TPMVec3D(ring * std::cos(theta), ring * std::sin(theta), minorRadius_ * std::sin(phi));
+    return centre_ + TPMVec3D(ring * std::cos(theta), ring * std::sin(theta), minorRadius_ * std::sin(phi));
 }
 
 void TPMTorus::GetSliceCircleByConstTh(double theta, TPMCircle& circle) const
@@ -58,15 +57,13 @@ void TPMTorus::GetSlicePolyLineByConstTh(double theta, TPMPntsLine& line, double
 void TPMTorus::GetSliceInnerCircleByConstPhi(double phi, TPMCircle& circle) const
 {
     circle = TPMCircle(centre_ + TPMVec3D(0.0, 0.0, minorRadius_ * std::sin(phi)),
-                       majorRadius_ - std::fabs(std::cos(phi)) * minorRadius_,
-                       TPMVec3D(0.0, 0.0, 1.0), true);
+                       majorRadius_ - std::fabs(std::cos(phi)) * minorRadius_, TPMVec3D(0.0, 0.0, 1.0), true);
     circle.SetArc(thRange_.GetMin(), thRange_.GetMax(), false);
 }
 
 void TPMTorus::GetSliceOuterCircleByConstPhi(double phi, TPMCircle& circle) const
 {
     circle = TPMCircle(centre_ + TPMVec3D(0.0, 0.0, minorRadius_ * std::sin(phi)),
-                       majorRadius_ + std::fabs(std::cos(phi)) * minorRadius_,
-                       TPMVec3D(0.0, 0.0, 1.0), true);
+                       majorRadius_ + std::fabs(std::cos(phi)) * minorRadius_, TPMVec3D(0.0, 0.0, 1.0), true);
     circle.SetArc(thRange_.GetMin(), thRange_.GetMax(), false);
 }

@@ -14,12 +14,17 @@ public:
     TPMVec3D V2;
 
     TPMTriangle() = default;
-    TPMTriangle(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c) : V0(a), V1(b), V2(c) {}
+    TPMTriangle(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c) : V0(a), V1(b), V2(c) { }
     TPMTriangle(const TPMTriangle&) = default;
     TPMTriangle& operator=(const TPMTriangle&) = default;
     ~TPMTriangle() = default;
 
-    void SetVtx(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c) { V0 = a; V1 = b; V2 = c; }
+    void SetVtx(const TPMVec3D& a, const TPMVec3D& b, const TPMVec3D& c)
+    {
+        V0 = a;
+        V1 = b;
+        V2 = c;
+    }
     /// Sets vertex i (0..2, not checked).
     void SetVtx(int i, const TPMVec3D& p) { GetVtx(i) = p; }
     void SetVtx(int i, double x, double y, double z) { GetVtx(i).Set(x, y, z); }

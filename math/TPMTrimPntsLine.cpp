@@ -12,12 +12,14 @@ namespace {
 // Points this close to the cutting height lie on it.
 constexpr double kOnHeightMm = 1e-4;
 
-void addDistinct(TPMPntsLine& piece, const TPMVec3D& p) {
+void addDistinct(TPMPntsLine& piece, const TPMVec3D& p)
+{
     if (piece.IsEmpty() || !piece.GetLast().IsEqual(p, tavmath::kEqualTol))
         piece.AddPoint(p);
 }
 
-void sortPiece(const TPMPntsLine& piece, double z, TPMPntsLineGroup& lower, TPMPntsLineGroup& upper) {
+void sortPiece(const TPMPntsLine& piece, double z, TPMPntsLineGroup& lower, TPMPntsLineGroup& upper)
+{
     for (int i = 0; i < piece.GetSize(); ++i) {
         const double dz = piece[i].z - z;
         if (std::fabs(dz) > kOnHeightMm) {
@@ -29,7 +31,8 @@ void sortPiece(const TPMPntsLine& piece, double z, TPMPntsLineGroup& lower, TPMP
 
 } // namespace
 
-bool TPMTrimPntsLine::DivideZ(double z, TPMPntsLineGroup& lower, TPMPntsLineGroup& upper) {
+bool TPMTrimPntsLine::DivideZ(double z, TPMPntsLineGroup& lower, TPMPntsLineGroup& upper)
+{
     lower.Clear();
     upper.Clear();
     if (IsEmpty())

@@ -9,45 +9,55 @@
 
 using tavmath::kEqualTol;
 
-void TPMTrsf::ViewFront() {
+void TPMTrsf::ViewFront()
+{
     *this = TPMTrsf(TPMVec3D(1, 0, 0), TPMVec3D(0, 0, -1), TPMVec3D(0, 1, 0), TPMVec3D());
 }
 
-void TPMTrsf::ViewRight() {
+void TPMTrsf::ViewRight()
+{
     *this = TPMTrsf(TPMVec3D(0, 0, 1), TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D());
 }
 
-void TPMTrsf::ViewIso() {
+void TPMTrsf::ViewIso()
+{
     // The stored iso view: these six-digit values are what saved views were written with.
     *this = TPMTrsf(TPMVec3D(0.544677, -0.362249, 0.756375), TPMVec3D(0.838644, 0.233635, -0.492026),
                     TPMVec3D(0.00152, 0.902324, 0.431054), TPMVec3D());
 }
 
-bool TPMTrsf::IsEqualUnit() const {
+bool TPMTrsf::IsEqualUnit() const
+{
     const TPMTrsf unit;
-    return X.IsEqual(unit.X, kEqualTol) && Y.IsEqual(unit.Y, kEqualTol) &&
-           Z.IsEqual(unit.Z, kEqualTol) && origin.IsEqual(TPMVec3D(), kEqualTol);
+    return X.IsEqual(unit.X, kEqualTol) && Y.IsEqual(unit.Y, kEqualTol) && Z.IsEqual(unit.Z, kEqualTol) &&
+           origin.IsEqual(TPMVec3D(), kEqualTol);
 }
 
-TPMTrsf TPMTrsf::operator*(const TPMTrsf& t) const {
-    return TPMTrsf(mapDirection(t.X), mapDirection(t.Y), mapDirection(t.Z),
-                   GetTransformPoint(t.origin));
+TPMTrsf TPMTrsf::operator*(const TPMTrsf& t) const
+{
+    return TPMTrsf(mapDirection(t.X), mapDirection(t.Y), mapDirection(t.Z), GetTransformPoint(t.origin));
 }
 
-TPMTrsf TPMTrsf::operator*=(const TPMTrsf& t) {
+TPMTrsf TPMTrsf::operator*=(const TPMTrsf& t)
+{
     *this = *this * t;
     return *this;
 }
 
-void TPMTrsf::Scale(double s) {
+void TPMTrsf::Scale(double s)
+{
     X *= s;
     Y *= s;
     Z *= s;
 }
 
-void TPMTrsf::Scale(double s, const TPMVec3D& c) { Scale(s, s, s, c); }
+void TPMTrsf::Scale(double s, const TPMVec3D& c)
+{
+    Scale(s, s, s, c);
+}
 
-void TPMTrsf::Scale(double sx, double sy, double sz, const TPMVec3D& c) {
+void TPMTrsf::Scale(double sx, double sy, double sz, const TPMVec3D& c)
+{
     Translate(c);
     X *= sx;
     Y *= sy;
@@ -55,22 +65,26 @@ void TPMTrsf::Scale(double sx, double sy, double sz, const TPMVec3D& c) {
     Translate(-c);
 }
 
-void TPMTrsf::MakeXYMirror(double z0) {
+void TPMTrsf::MakeXYMirror(double z0)
+{
     origin = Z * (2.0 * z0);
     Z = -Z;
 }
 
-void TPMTrsf::MakeYZMirror(double x0) {
+void TPMTrsf::MakeYZMirror(double x0)
+{
     origin = X * (2.0 * x0);
     X = -X;
 }
 
-void TPMTrsf::MakeZXMirror(double y0) {
+void TPMTrsf::MakeZXMirror(double y0)
+{
     origin = Y * (2.0 * y0);
     Y = -Y;
 }
 
-bool TPMTrsf::MakeRotate(const TPMVec3D& axis, double angle) {
+bool TPMTrsf::MakeRotate(const TPMVec3D& axis, double angle)
+{
     if (std::fabs(angle) < kEqualTol) {
         Unit();
         return true;
@@ -88,7 +102,8 @@ bool TPMTrsf::MakeRotate(const TPMVec3D& axis, double angle) {
     return true;
 }
 
-bool TPMTrsf::MakeRotate(const TPMVec3D& axis, double angle, const TPMVec3D& p) {
+bool TPMTrsf::MakeRotate(const TPMVec3D& axis, double angle, const TPMVec3D& p)
+{
     if (!MakeRotate(axis, angle))
         return false;
     // Rotating about p: p must stay where it is, so origin = p - R p.
@@ -96,7 +111,8 @@ bool TPMTrsf::MakeRotate(const TPMVec3D& axis, double angle, const TPMVec3D& p) 
     return true;
 }
 
-bool TPMTrsf::MakeUxUy(const TPMVec3D& ux, const TPMVec3D& uy, const TPMVec3D& o) {
+bool TPMTrsf::MakeUxUy(const TPMVec3D& ux, const TPMVec3D& uy, const TPMVec3D& o)
+{
     X = ux;
     if (!X.Normalize())
         return false;
@@ -109,7 +125,8 @@ bool TPMTrsf::MakeUxUy(const TPMVec3D& ux, const TPMVec3D& uy, const TPMVec3D& o
     return true;
 }
 
-bool TPMTrsf::MakeNor(const TPMVec3D& n, const TPMVec3D& o) {
+bool TPMTrsf::MakeNor(const TPMVec3D& n, const TPMVec3D& o)
+{
     Z = n;
     if (!Z.Normalize())
         return false;
@@ -131,7 +148,8 @@ bool TPMTrsf::MakeNor(const TPMVec3D& n, const TPMVec3D& o) {
     return true;
 }
 
-void TPMTrsf::MakeToolBC(double b, double c) {
+void TPMTrsf::MakeToolBC(double b, double c)
+{
     // A turn by beta about y followed by the turn about z that maps x to (-cos g, sin g, 0).
     const double beta = -tavmath::degToRad(b);
     const double gamma = -tavmath::degToRad(c);
@@ -145,7 +163,8 @@ void TPMTrsf::MakeToolBC(double b, double c) {
     origin.SetZero();
 }
 
-void TPMTrsf::VirtualInverse() {
+void TPMTrsf::VirtualInverse()
+{
     const TPMTrsf old = *this;
     X.Set(old.X.x, old.Y.x, old.Z.x);
     Y.Set(old.X.y, old.Y.y, old.Z.y);
@@ -153,7 +172,8 @@ void TPMTrsf::VirtualInverse() {
     origin.Set(-old.X.Dot(old.origin), -old.Y.Dot(old.origin), -old.Z.Dot(old.origin));
 }
 
-void TPMTrsf::Inverse33() {
+void TPMTrsf::Inverse33()
+{
     // M has the columns X, Y, Z; M^-1 = adj(M) / det(M), the adjugate being the transposed
     // cofactor matrix. With columns a, b, c the rows of M^-1 are (b x c, c x a, a x b) / det.
     const TPMVec3D r0 = Y.Cross(Z);
@@ -167,7 +187,8 @@ void TPMTrsf::Inverse33() {
     origin.SetZero();
 }
 
-void TPMTrsf::GetOpenGLMatrix(double m[16]) const {
+void TPMTrsf::GetOpenGLMatrix(double m[16]) const
+{
     const TPMVec3D* columns[4] = {&X, &Y, &Z, &origin};
     for (int c = 0; c < 4; ++c) {
         m[c * 4 + 0] = columns[c]->x;
@@ -177,14 +198,16 @@ void TPMTrsf::GetOpenGLMatrix(double m[16]) const {
     }
 }
 
-void TPMTrsf::GetOpenGLMatrix(float m[16]) const {
+void TPMTrsf::GetOpenGLMatrix(float m[16]) const
+{
     double d[16];
     GetOpenGLMatrix(d);
     for (int i = 0; i < 16; ++i)
         m[i] = static_cast<float>(d[i]);
 }
 
-void TPMTrsf::SetOpenGLMatrix(const double m[16]) {
+void TPMTrsf::SetOpenGLMatrix(const double m[16])
+{
     TPMVec3D* columns[4] = {&X, &Y, &Z, &origin};
     for (int c = 0; c < 4; ++c) {
         columns[c]->Set(m[c * 4 + 0], m[c * 4 + 1], m[c * 4 + 2]);
@@ -194,24 +217,31 @@ void TPMTrsf::SetOpenGLMatrix(const double m[16]) {
     }
 }
 
-void TPMTrsf::SetMatrix(const double m[16]) {
+void TPMTrsf::SetMatrix(const double m[16])
+{
     TPMVec3D* columns[4] = {&X, &Y, &Z, &origin};
     for (int c = 0; c < 4; ++c)
         columns[c]->Set(m[c * 4 + 0], m[c * 4 + 1], m[c * 4 + 2]);
 }
 
-double TPMTrsf::GetArrayValue(int row, int col) const {
+double TPMTrsf::GetArrayValue(int row, int col) const
+{
     if (row == 3)
         return col >= 3 ? 1.0 : 0.0;
     switch (col) {
-    case 0: return X[row];
-    case 1: return Y[row];
-    case 2: return Z[row];
-    default: return 0.0;
+    case 0:
+        return X[row];
+    case 1:
+        return Y[row];
+    case 2:
+        return Z[row];
+    default:
+        return 0.0;
     }
 }
 
-void TPMTrsf::GetYCLMatrix(double m[12]) const {
+void TPMTrsf::GetYCLMatrix(double m[12]) const
+{
     m[0] = X.x;
     m[1] = X.y;
     m[2] = X.z;
@@ -227,7 +257,8 @@ void TPMTrsf::GetYCLMatrix(double m[12]) const {
     m[11] = origin.z;
 }
 
-void TPMTrsf::SetYCLMatrix(const double m[12]) {
+void TPMTrsf::SetYCLMatrix(const double m[12])
+{
     X.Set(m[0], m[1], m[2]);
     origin.x = m[3];
     Y.Set(m[4], m[5], m[6]);
@@ -236,7 +267,8 @@ void TPMTrsf::SetYCLMatrix(const double m[12]) {
     origin.z = m[11];
 }
 
-void TPMTrsf::CalcAnimTrsf(const TPMTrsf& target, TPMAnimTrsf& anim, int count) const {
+void TPMTrsf::CalcAnimTrsf(const TPMTrsf& target, TPMAnimTrsf& anim, int count) const
+{
     anim.frames.clear();
     if (count > 0) {
         // Straight-line steps of the X axis, Y axis and origin; Z follows from the frame.
@@ -264,9 +296,9 @@ void TPMTrsf::CalcAnimTrsf(const TPMTrsf& target, TPMAnimTrsf& anim, int count) 
     anim.frames.push_back(target);
 }
 
-void TPMTrsf::CalcAnimTrsf(const TPMTrsf& target, TPMAnimTrsf& anim, double step) const {
-    const double n = std::max({(target.X - X).Length(), (target.Y - Y).Length(),
-                               (target.Z - Z).Length()});
+void TPMTrsf::CalcAnimTrsf(const TPMTrsf& target, TPMAnimTrsf& anim, double step) const
+{
+    const double n = std::max({(target.X - X).Length(), (target.Y - Y).Length(), (target.Z - Z).Length()});
     const int count = static_cast<int>(std::ceil(n / step)) + 1;
     CalcAnimTrsf(target, anim, count);
 }

@@ -19,8 +19,8 @@ public:
     /// The identity.
     TPMTrsf() = default;
     /// Axes and origin stored as given.
-    TPMTrsf(const TPMVec3D& x, const TPMVec3D& y, const TPMVec3D& z, const TPMVec3D& o)
-        : X(x), Y(y), Z(z), origin(o) {}
+    TPMTrsf(const TPMVec3D& x, const TPMVec3D& y, const TPMVec3D& z, const TPMVec3D& o) :
+        X(x), Y(y), Z(z), origin(o) { }
     TPMTrsf(const TPMTrsf&) = default;
     TPMTrsf& operator=(const TPMTrsf&) = default;
     virtual ~TPMTrsf() = default;

@@ -5,19 +5,25 @@
 
 #include <cmath>
 
-double TPMVec2D::Length() const { return std::sqrt(Length2()); }
+double TPMVec2D::Length() const
+{
+    return std::sqrt(Length2());
+}
 
-bool TPMVec2D::IsEqual(const TPMVec2D& v, double tol) const {
+bool TPMVec2D::IsEqual(const TPMVec2D& v, double tol) const
+{
     return std::fabs(x - v.x) < tol && std::fabs(y - v.y) < tol;
 }
 
-TPMVec2D TPMVec2D::UnitVec(double* length) const {
+TPMVec2D TPMVec2D::UnitVec(double* length) const
+{
     TPMVec2D out;
     (void)GetUnitVec(out, length);
     return out;
 }
 
-bool TPMVec2D::GetUnitVec(TPMVec2D& out, double* length) const {
+bool TPMVec2D::GetUnitVec(TPMVec2D& out, double* length) const
+{
     const double len = Length();
     if (length != nullptr)
         *length = len;
@@ -29,7 +35,8 @@ bool TPMVec2D::GetUnitVec(TPMVec2D& out, double* length) const {
     return true;
 }
 
-bool TPMVec2D::Normalize(double* length) {
+bool TPMVec2D::Normalize(double* length)
+{
     TPMVec2D unit;
     if (!GetUnitVec(unit, length))
         return false;

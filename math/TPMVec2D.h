@@ -11,19 +11,27 @@ public:
     double y = 0.0;
 
     TPMVec2D() = default;
-    TPMVec2D(double x_, double y_) : x(x_), y(y_) {}
+    TPMVec2D(double x_, double y_) : x(x_), y(y_) { }
     /// The difference b - a.
-    TPMVec2D(const TPMVec2D& a, const TPMVec2D& b) : x(b.x - a.x), y(b.y - a.y) {}
+    TPMVec2D(const TPMVec2D& a, const TPMVec2D& b) : x(b.x - a.x), y(b.y - a.y) { }
     /// Takes x and y of a 3-D vector.
-    explicit TPMVec2D(const TPMVec3D& v) : x(v.x), y(v.y) {}
-    explicit TPMVec2D(const double v[2]) : x(v[0]), y(v[1]) {}
+    explicit TPMVec2D(const TPMVec3D& v) : x(v.x), y(v.y) { }
+    explicit TPMVec2D(const double v[2]) : x(v[0]), y(v[1]) { }
     TPMVec2D(const TPMVec2D&) = default;
     TPMVec2D& operator=(const TPMVec2D&) = default;
     ~TPMVec2D() = default;
 
     void Copy(const TPMVec2D& v) { *this = v; }
-    void Set(const TPMVec3D& v) { x = v.x; y = v.y; }
-    void Set(double x_, double y_) { x = x_; y = y_; }
+    void Set(const TPMVec3D& v)
+    {
+        x = v.x;
+        y = v.y;
+    }
+    void Set(double x_, double y_)
+    {
+        x = x_;
+        y = y_;
+    }
     /// i = 0 sets x, any other i sets y.
     void Set(int i, double s) { (i != 0 ? y : x) = s; }
     void SetZero() { x = y = 0.0; }
@@ -52,9 +60,24 @@ public:
     TPMVec2D operator-() const { return TPMVec2D(-x, -y); }
     TPMVec2D operator*(double s) const { return TPMVec2D(x * s, y * s); }
     TPMVec2D operator/(double s) const { return *this * (1.0 / s); }
-    TPMVec2D& operator+=(const TPMVec2D& v) { x += v.x; y += v.y; return *this; }
-    TPMVec2D& operator-=(const TPMVec2D& v) { x -= v.x; y -= v.y; return *this; }
-    TPMVec2D& operator*=(double s) { x *= s; y *= s; return *this; }
+    TPMVec2D& operator+=(const TPMVec2D& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    TPMVec2D& operator-=(const TPMVec2D& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    TPMVec2D& operator*=(double s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     TPMVec2D& operator/=(double s) { return *this *= 1.0 / s; }
 
     /// As TPMVec3D: the zero vector / false / unchanged when the length is <= 1e-10; `length`

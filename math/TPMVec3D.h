@@ -13,18 +13,23 @@ public:
 
     /// The zero vector.
     TPMVec3D() = default;
-    TPMVec3D(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
-    explicit TPMVec3D(const double v[3]) : x(v[0]), y(v[1]), z(v[2]) {}
-    explicit TPMVec3D(const float v[3]) : x(v[0]), y(v[1]), z(v[2]) {}
+    TPMVec3D(double x_, double y_, double z_) : x(x_), y(y_), z(z_) { }
+    explicit TPMVec3D(const double v[3]) : x(v[0]), y(v[1]), z(v[2]) { }
+    explicit TPMVec3D(const float v[3]) : x(v[0]), y(v[1]), z(v[2]) { }
     /// The difference b - a (the vector from a to b).
-    TPMVec3D(const TPMVec3D& a, const TPMVec3D& b) : x(b.x - a.x), y(b.y - a.y), z(b.z - a.z) {}
-    TPMVec3D(const double* a, const double* b) : x(b[0] - a[0]), y(b[1] - a[1]), z(b[2] - a[2]) {}
+    TPMVec3D(const TPMVec3D& a, const TPMVec3D& b) : x(b.x - a.x), y(b.y - a.y), z(b.z - a.z) { }
+    TPMVec3D(const double* a, const double* b) : x(b[0] - a[0]), y(b[1] - a[1]), z(b[2] - a[2]) { }
     TPMVec3D(const TPMVec3D&) = default;
     TPMVec3D& operator=(const TPMVec3D&) = default;
     ~TPMVec3D() = default;
 
     void Copy(const TPMVec3D& v) { *this = v; }
-    void Set(double x_, double y_, double z_) { x = x_; y = y_; z = z_; }
+    void Set(double x_, double y_, double z_)
+    {
+        x = x_;
+        y = y_;
+        z = z_;
+    }
     /// Sets this to b - a.
     void Set(const TPMVec3D& a, const TPMVec3D& b) { *this = TPMVec3D(a, b); }
     /// Sets coordinate i (0 = x, 1 = y, 2 = z; not range-checked).
@@ -46,7 +51,8 @@ public:
     double Inner(const TPMVec3D& v) const { return Dot(v); }
     double InnerProduct(const TPMVec3D& v) const { return Dot(v); }
     /// this x v.
-    TPMVec3D Cross(const TPMVec3D& v) const {
+    TPMVec3D Cross(const TPMVec3D& v) const
+    {
         return TPMVec3D(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x);
     }
     TPMVec3D Outer(const TPMVec3D& v) const { return Cross(v); }
@@ -64,9 +70,27 @@ public:
     TPMVec3D operator*(double s) const { return TPMVec3D(x * s, y * s, z * s); }
     /// Scaled by 1/s; s = 0 is the caller's fault.
     TPMVec3D operator/(double s) const { return *this * (1.0 / s); }
-    TPMVec3D& operator+=(const TPMVec3D& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    TPMVec3D& operator-=(const TPMVec3D& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    TPMVec3D& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
+    TPMVec3D& operator+=(const TPMVec3D& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    TPMVec3D& operator-=(const TPMVec3D& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    TPMVec3D& operator*=(double s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     TPMVec3D& operator/=(double s) { return *this *= 1.0 / s; }
 
     /// Equal when every coordinate differs by less than 1e-7.
@@ -79,7 +103,12 @@ public:
 
     void Making2D() { z = 0.0; }
     void TransZ(double s) { z += s; }
-    void Reverse() { x = -x; y = -y; z = -z; }
+    void Reverse()
+    {
+        x = -x;
+        y = -y;
+        z = -z;
+    }
     /// Each coordinate replaced by its absolute value.
     void ModSize3D();
 

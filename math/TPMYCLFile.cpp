@@ -129,8 +129,7 @@ public:
 std::string fixed(double value, int precision)
 {
     char buf[400];
-    const auto result =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
     return std::string(buf, result.ptr);
 }
 
@@ -159,16 +158,15 @@ std::string_view baseName(std::string_view fileName)
     return slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
 }
 
-void writeComments(RecordWriter& out, const TPMCLPath& path, std::string_view fileName,
-                   const std::tm& when)
+void writeComments(RecordWriter& out, const TPMCLPath& path, std::string_view fileName, const std::tm& when)
 {
     static constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const int weekday = when.tm_wday >= 0 && when.tm_wday < 7 ? when.tm_wday : 0;
 
     out.comment("F CLFILE=" + std::string(baseName(fileName)));
-    out.comment("F DATE=" + integer(when.tm_year + 1900) + "/" + twoDigits(when.tm_mon + 1) +
-                "/" + twoDigits(when.tm_mday) + " " + kWeekdays[weekday] + " " +
-                twoDigits(when.tm_hour) + ":" + twoDigits(when.tm_min));
+    out.comment("F DATE=" + integer(when.tm_year + 1900) + "/" + twoDigits(when.tm_mon + 1) + "/" +
+                twoDigits(when.tm_mday) + " " + kWeekdays[weekday] + " " + twoDigits(when.tm_hour) + ":" +
+                twoDigits(when.tm_min));
 
     const double dia = path.GetToolDia();
     const double corner = path.GetToolConerR();
@@ -176,10 +174,9 @@ void writeComments(RecordWriter& out, const TPMCLPath& path, std::string_view fi
         out.comment("F DIAM=" + fixed(dia, 4) + ",RADI=" + fixed(corner, 4) + ",BALL");
     } else if (path.IsTipTaper()) {
         const PmToolTaper& taper = path.GetToolTaper();
-        const double angleDeg =
-            tavmath::radToDeg(std::atan((taper.upperRad - taper.lowerRad) / taper.length));
-        out.comment("F DIAM=" + fixed(dia, 4) + ",ANG=" + fixed(angleDeg, 2) + ",DIAM2=" +
-                    fixed(2.0 * taper.lowerRad, 4) + ",CHAMFER");
+        const double angleDeg = tavmath::radToDeg(std::atan((taper.upperRad - taper.lowerRad) / taper.length));
+        out.comment("F DIAM=" + fixed(dia, 4) + ",ANG=" + fixed(angleDeg, 2) +
+                    ",DIAM2=" + fixed(2.0 * taper.lowerRad, 4) + ",CHAMFER");
     } else {
         out.comment("F DIAM=" + fixed(dia, 4) + ",FLAT");
     }
@@ -199,11 +196,9 @@ void writeComments(RecordWriter& out, const TPMCLPath& path, std::string_view fi
         out.comment("F CUTTER-LOC=BOTTOM");
     const TPMVec3D& from = path.GetFromPoint();
     out.comment("F CLEAR=" + fixed(path.GetClearanceZ(), 3));
-    out.comment("F INIT-POS=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," +
-                fixed(from.z, 3));
+    out.comment("F INIT-POS=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," + fixed(from.z, 3));
     out.comment("F CLEAR-BOTTOM=" + fixed(path.GetClearanceZ() - dia / 2.0, 3));
-    out.comment("F INIT-POS-BOTTOM=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," +
-                fixed(from.z - dia / 2.0, 3));
+    out.comment("F INIT-POS-BOTTOM=" + fixed(from.x, 3) + "," + fixed(from.y, 3) + "," + fixed(from.z - dia / 2.0, 3));
 }
 
 void writeElements(RecordWriter& out, const TPMCLPath& path)
@@ -243,7 +238,7 @@ void writeElements(RecordWriter& out, const TPMCLPath& path)
             }
             motion = 1;
         } else {
-            if (elm.GetElmMode() == 450) {  // return to the start point: coolant off first
+            if (elm.GetElmMode() == 450) { // return to the start point: coolant off first
                 out.i32(kRecCoolant);
                 out.i32(0);
                 out.i32(path.GetCoolKind());
@@ -333,13 +328,13 @@ bool scanDouble(std::string_view& text, double& value)
 
 class YclDecoder {
 public:
-    YclDecoder(TPMCLPath& path, std::vector<std::string>* comments) : path_(path), comments_(comments) {}
+    YclDecoder(TPMCLPath& path, std::vector<std::string>* comments) : path_(path), comments_(comments) { }
 
     bool run(ByteCursor& in)
     {
         while (true) {
             if (in.left() == 0)
-                return false;  // no end record: the file was cut short
+                return false; // no end record: the file was cut short
             const std::int32_t code = in.i32();
             if (!in.ok())
                 return false;
@@ -436,7 +431,7 @@ private:
             }
             break;
         case kRecCoolant:
-            body.i32();  // the switch itself is not kept
+            body.i32(); // the switch itself is not kept
             path_.SetCoolKind(body.i32());
             break;
         case kRecDwell: {
@@ -460,14 +455,14 @@ private:
             beforeFirstMotion_ = false;
             return applyCircle(body);
         default:
-            break;  // records without a meaning here
+            break; // records without a meaning here
         }
         return !!body.ok();
     }
 
     void applyMove(ByteCursor& body)
     {
-        body.i32();  // motion flag: the CL code already says what the move is
+        body.i32(); // motion flag: the CL code already says what the move is
         const TPMVec3D point = readPoint(body);
         if (newElement_) {
             if (open_.GetSize() > 1) {
@@ -556,7 +551,7 @@ private:
             break;
         }
         case kSubTrsf: {
-            body.i32();  // value count, always 12
+            body.i32(); // value count, always 12
             double matrix[12];
             for (double& v : matrix)
                 v = body.f64();
@@ -567,9 +562,25 @@ private:
         }
         case kSubEditMode:
         case kSubEndBlock:
-        case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 11: case 50:
-        case 101: case 102: case 103: case 104: case 200:
-        case 700: case 701: case 702: case 703:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 10:
+        case 11:
+        case 50:
+        case 101:
+        case 102:
+        case 103:
+        case 104:
+        case 200:
+        case 700:
+        case 701:
+        case 702:
+        case 703:
             break;
         default:
             if (sub >= 400 && sub <= 599) {
@@ -679,8 +690,7 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_view fileName,
-                                             const std::tm& when,
+std::vector<std::uint8_t> TPMYCLFile::Encode(const TPMCLPath& path, std::string_view fileName, const std::tm& when,
                                              const std::vector<std::string>& closingComments)
 {
     RecordWriter out;
@@ -763,8 +773,7 @@ bool TPMYCLFile::Write(const TPMCLPath& path, const char* fileName, const std::t
     return platform::replaceFile(fileName, bytes.data(), bytes.size(), ".part");
 }
 
-bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size,
-                        std::vector<std::string>* comments)
+bool TPMYCLFile::Decode(TPMCLPath& path, const std::uint8_t* data, std::size_t size, std::vector<std::string>* comments)
 {
     TPMCLPath work(path);
     work.Clear();
@@ -789,8 +798,7 @@ bool TPMYCLFile::Read(TPMCLPath& path, const char* fileName, std::vector<std::st
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return false;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) {
         path.Clear();
         return false;
@@ -809,13 +817,29 @@ std::tm TPMYCLFile::LocalTimeNow()
 std::int32_t TPMYCLFile::RecordLength(std::int32_t code)
 {
     switch (code) {
-    case 230: case 620: case 890: case 900: case 910:
+    case 230:
+    case 620:
+    case 890:
+    case 900:
+    case 910:
         return 4;
-    case 110: case 120: case 140: case 151: case 300: case 301: case 311: case 400: case 600:
+    case 110:
+    case 120:
+    case 140:
+    case 151:
+    case 300:
+    case 301:
+    case 311:
+    case 400:
+    case 600:
         return 8;
-    case 310: case 410: case 500: case 510:
+    case 310:
+    case 410:
+    case 500:
+    case 510:
         return 12;
-    case 100: case 150:
+    case 100:
+    case 150:
         return 16;
     case 200:
         return 20;
@@ -829,7 +853,11 @@ std::int32_t TPMYCLFile::RecordLength(std::int32_t code)
         return 52;
     case 250:
         return 64;
-    case 240: case 610: case 611: case 630: case 999:
+    case 240:
+    case 610:
+    case 611:
+    case 630:
+    case 999:
         return kVariableRecord;
     default:
         return kUnknownRecord;

@@ -35,21 +35,19 @@ public:
     /// False when anything fails.
     /// `closingComments` are written as comment records after the moves, before the end records
     /// (the summary lines a calculation leaves there).
-    [[nodiscard]] static bool Write(const TPMCLPath& path, const char* fileName,
-                                    const std::tm& when,
+    [[nodiscard]] static bool Write(const TPMCLPath& path, const char* fileName, const std::tm& when,
                                     const std::vector<std::string>& closingComments = {});
     /// The bytes of the file that `Write` makes. `fileName` gives the name recorded in the file
     /// (its folders are dropped).
-    [[nodiscard]] static std::vector<std::uint8_t> Encode(
-        const TPMCLPath& path, std::string_view fileName, const std::tm& when,
-        const std::vector<std::string>& closingComments = {});
+    [[nodiscard]] static std::vector<std::uint8_t> Encode(const TPMCLPath& path, std::string_view fileName,
+                                                          const std::tm& when,
+                                                          const std::vector<std::string>& closingComments = {});
 
     /// Replaces `path` by the contents of a YCL file. False when the file cannot be opened (the
     /// path is left as it was) or when its contents do not decode (the path is left cleared).
     /// `comments`, when given, receives the text of every comment record in file order (none
     /// when the contents do not decode).
-    [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName,
-                                   std::vector<std::string>* comments = nullptr);
+    [[nodiscard]] static bool Read(TPMCLPath& path, const char* fileName, std::vector<std::string>* comments = nullptr);
     /// The same from bytes in memory. A file is well formed when every record is complete, no
     /// variable-length record claims a negative length or more than 1016 data bytes, every
     /// parameter record holds the data its sub-code needs, and the end record (900) is reached.

@@ -11,8 +11,8 @@ constexpr double kEmptyTol = 1e-7;
 constexpr double kUnset = -9.999e9;
 constexpr double kUnsetLimit = -9e9;
 
-template <typename T>
-void freeRows(T**& rows, int& count) {
+template <typename T> void freeRows(T**& rows, int& count)
+{
     if (rows != nullptr) {
         for (int i = 0; i < count; ++i)
             delete[] rows[i];
@@ -22,8 +22,8 @@ void freeRows(T**& rows, int& count) {
     count = 0;
 }
 
-template <typename T>
-bool allocRows(T**& rows, int& count, int ni, int nj) {
+template <typename T> bool allocRows(T**& rows, int& count, int ni, int nj)
+{
     if (ni <= 0 || nj <= 0)
         return false;
     if (rows != nullptr)
@@ -45,15 +45,21 @@ bool allocRows(T**& rows, int& count, int ni, int nj) {
 }
 
 // The sampling step of the safety-height queries.
-double safetyStep(double dx) { return dx > 0.4 ? 0.1 : dx / 5.0; }
+double safetyStep(double dx)
+{
+    return dx > 0.4 ? 0.1 : dx / 5.0;
+}
 } // namespace
 
 TPMZMap::TPMZMap() = default;
 
-TPMZMap::~TPMZMap() { Clear(); }
+TPMZMap::~TPMZMap()
+{
+    Clear();
+}
 
-bool TPMZMap::SetParam(const TPMVec2D& origin, double dx, double dy, int ni, int nj,
-                       float** rows) {
+bool TPMZMap::SetParam(const TPMVec2D& origin, double dx, double dy, int ni, int nj, float** rows)
+{
     DeleteZMap();
     if (!m_grid.SetParam(origin, dx, dy, ni, nj))
         return false;
@@ -62,22 +68,34 @@ bool TPMZMap::SetParam(const TPMVec2D& origin, double dx, double dy, int ni, int
     return true;
 }
 
-bool TPMZMap::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, double dy) {
+bool TPMZMap::SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, double dy)
+{
     DeleteZMap();
     return m_grid.SetParam(p0, p1, dx, dy, /*snap=*/false);
 }
 
-bool TPMZMap::AllocZMap() { return allocRows(m_z, m_zRows, m_grid.GetNi(), m_grid.GetNj()); }
+bool TPMZMap::AllocZMap()
+{
+    return allocRows(m_z, m_zRows, m_grid.GetNi(), m_grid.GetNj());
+}
 
-bool TPMZMap::AllocFlagMap() {
+bool TPMZMap::AllocFlagMap()
+{
     return allocRows(m_flag, m_flagRows, m_grid.GetNi(), m_grid.GetNj());
 }
 
-void TPMZMap::DeleteZMap() { freeRows(m_z, m_zRows); }
+void TPMZMap::DeleteZMap()
+{
+    freeRows(m_z, m_zRows);
+}
 
-void TPMZMap::DeleteFlagMap() { freeRows(m_flag, m_flagRows); }
+void TPMZMap::DeleteFlagMap()
+{
+    freeRows(m_flag, m_flagRows);
+}
 
-void TPMZMap::Clear() {
+void TPMZMap::Clear()
+{
     DeleteZMap();
     DeleteFlagMap();
     m_noZPos = kDefaultNoZPos;
@@ -85,17 +103,20 @@ void TPMZMap::Clear() {
     m_grid.Clear();
 }
 
-void TPMZMap::SetZMap(float** rows) {
+void TPMZMap::SetZMap(float** rows)
+{
     m_z = rows;
     m_zRows = rows != nullptr ? m_grid.GetNi() : 0;
 }
 
-void TPMZMap::SetFlagMap(unsigned char** rows) {
+void TPMZMap::SetFlagMap(unsigned char** rows)
+{
     m_flag = rows;
     m_flagRows = rows != nullptr ? m_grid.GetNi() : 0;
 }
 
-void TPMZMap::ShareRows(const TPMZMap& target) {
+void TPMZMap::ShareRows(const TPMZMap& target)
+{
     CopyParam(target);
     m_z = target.m_z;
     m_flag = target.m_flag;
@@ -103,25 +124,27 @@ void TPMZMap::ShareRows(const TPMZMap& target) {
     m_flagRows = 0;
 }
 
-void TPMZMap::ReleaseRows() {
+void TPMZMap::ReleaseRows()
+{
     m_z = nullptr;
     m_flag = nullptr;
     m_zRows = 0;
     m_flagRows = 0;
 }
 
-bool TPMZMap::CopyParam(const TPMZMap& other) {
+bool TPMZMap::CopyParam(const TPMZMap& other)
+{
     DeleteZMap();
     // A map of unset grid copies as unset; the first form would refuse its zero pitches.
-    if (!m_grid.SetParam(other.m_grid.GetOp(), other.GetDx(), other.GetDy(), other.GetNi(),
-                         other.GetNj()))
+    if (!m_grid.SetParam(other.m_grid.GetOp(), other.GetDx(), other.GetDy(), other.GetNi(), other.GetNj()))
         m_grid.Clear();
     m_noZPos = other.m_noZPos;
     m_viewZ = other.m_viewZ;
     return true;
 }
 
-bool TPMZMap::CopyZMapData(const TPMZMap& other) {
+bool TPMZMap::CopyZMapData(const TPMZMap& other)
+{
     if (!IsSameDomain(other) || other.m_z == nullptr)
         return false;
     if (!AllocZMap())
@@ -132,7 +155,8 @@ bool TPMZMap::CopyZMapData(const TPMZMap& other) {
     return true;
 }
 
-bool TPMZMap::CopyFlagMapData(const TPMZMap& other) {
+bool TPMZMap::CopyFlagMapData(const TPMZMap& other)
+{
     if (!IsSameDomain(other) || other.m_flag == nullptr)
         return false;
     if (!AllocFlagMap())
@@ -142,7 +166,8 @@ bool TPMZMap::CopyFlagMapData(const TPMZMap& other) {
     return true;
 }
 
-bool TPMZMap::Copy(const TPMZMap& other, bool withFlags) {
+bool TPMZMap::Copy(const TPMZMap& other, bool withFlags)
+{
     if (&other == this)
         return true;
     Clear();
@@ -159,7 +184,8 @@ bool TPMZMap::Copy(const TPMZMap& other, bool withFlags) {
     return true;
 }
 
-TPMZMap* TPMZMap::Clone() const {
+TPMZMap* TPMZMap::Clone() const
+{
     auto* copy = new (std::nothrow) TPMZMap;
     if (copy != nullptr && !copy->Copy(*this, /*withFlags=*/false)) {
         delete copy;
@@ -168,13 +194,18 @@ TPMZMap* TPMZMap::Clone() const {
     return copy;
 }
 
-TPMVec3D TPMZMap::GetPoint(int i, int j) const {
+TPMVec3D TPMZMap::GetPoint(int i, int j) const
+{
     return TPMVec3D(GetX(i), GetY(j), m_z[i][j]);
 }
 
-bool TPMZMap::IsNoZPos(double z) const { return std::fabs(z - m_noZPos) < kEmptyTol; }
+bool TPMZMap::IsNoZPos(double z) const
+{
+    return std::fabs(z - m_noZPos) < kEmptyTol;
+}
 
-int TPMZMap::GetValueMapNumber() const {
+int TPMZMap::GetValueMapNumber() const
+{
     if (m_z == nullptr)
         return 0;
     int count = 0;
@@ -185,21 +216,24 @@ int TPMZMap::GetValueMapNumber() const {
     return count;
 }
 
-void TPMZMap::AllSetZ(float z) {
+void TPMZMap::AllSetZ(float z)
+{
     if (m_z == nullptr)
         return;
     for (int i = 0; i < GetNi(); ++i)
         std::fill_n(m_z[i], GetNj(), z);
 }
 
-void TPMZMap::InitalizeFlagMap(unsigned char flag) {
+void TPMZMap::InitalizeFlagMap(unsigned char flag)
+{
     if (m_flag == nullptr)
         return;
     for (int i = 0; i < GetNi(); ++i)
         std::memset(m_flag[i], flag, static_cast<std::size_t>(GetNj()));
 }
 
-void TPMZMap::UnitFlagMap(unsigned char a, unsigned char b) {
+void TPMZMap::UnitFlagMap(unsigned char a, unsigned char b)
+{
     if (m_flag == nullptr || m_z == nullptr)
         return;
     for (int i = 0; i < GetNi(); ++i)
@@ -207,7 +241,8 @@ void TPMZMap::UnitFlagMap(unsigned char a, unsigned char b) {
             m_flag[i][j] = IsNoZPos(m_z[i][j]) ? b : a;
 }
 
-void TPMZMap::Reverse() {
+void TPMZMap::Reverse()
+{
     if (m_z == nullptr)
         return;
     for (int i = 0; i < GetNi(); ++i)
@@ -215,7 +250,8 @@ void TPMZMap::Reverse() {
             m_z[i][j] = -m_z[i][j];
 }
 
-void TPMZMap::TranslateZ(double dz) {
+void TPMZMap::TranslateZ(double dz)
+{
     if (m_z == nullptr)
         return;
     const float step = static_cast<float>(dz);
@@ -224,7 +260,8 @@ void TPMZMap::TranslateZ(double dz) {
             m_z[i][j] += step;
 }
 
-void TPMZMap::GetMinMaxZ(double& minZ, double& maxZ) const {
+void TPMZMap::GetMinMaxZ(double& minZ, double& maxZ) const
+{
     minZ = maxZ = kUnset;
     if (m_z == nullptr)
         return;
@@ -243,7 +280,8 @@ void TPMZMap::GetMinMaxZ(double& minZ, double& maxZ) const {
 
 // Picks the cell (i0..i1, j0..j1) that the bilinear queries read. A point within one pitch
 // before the first node uses the first node alone; the last node pairs with itself.
-bool TPMZMap::SetCellChoice(double x, double y, int& i0, int& i1, int& j0, int& j1) const {
+bool TPMZMap::SetCellChoice(double x, double y, int& i0, int& i1, int& j0, int& j1) const
+{
     if (m_z == nullptr || GetNi() < 1)
         return false;
     auto choose = [](int k, int n, int& k0, int& k1) {
@@ -262,7 +300,8 @@ bool TPMZMap::SetCellChoice(double x, double y, int& i0, int& i1, int& j0, int& 
     return choose(m_grid.GetIDown(x), GetNi(), i0, i1) && choose(m_grid.GetJDown(y), GetNj(), j0, j1);
 }
 
-bool TPMZMap::GetMapZ(double x, double y, double& z) const {
+bool TPMZMap::GetMapZ(double x, double y, double& z) const
+{
     int i0, i1, j0, j1;
     if (!SetCellChoice(x, y, i0, i1, j0, j1))
         return false;
@@ -278,16 +317,21 @@ bool TPMZMap::GetMapZ(double x, double y, double& z) const {
     return true;
 }
 
-double TPMZMap::GetMapZ(const TPMVec2D& p) const { return GetMapZ(p.x, p.y); }
+double TPMZMap::GetMapZ(const TPMVec2D& p) const
+{
+    return GetMapZ(p.x, p.y);
+}
 
-double TPMZMap::GetMapZ(double x, double y) const {
+double TPMZMap::GetMapZ(double x, double y) const
+{
     double z = m_noZPos;
     if (!GetMapZ(x, y, z))
         return m_noZPos;
     return z;
 }
 
-bool TPMZMap::GetMinZ(double x, double y, double& z) const {
+bool TPMZMap::GetMinZ(double x, double y, double& z) const
+{
     int i0, i1, j0, j1;
     if (!SetCellChoice(x, y, i0, i1, j0, j1))
         return false;
@@ -295,7 +339,8 @@ bool TPMZMap::GetMinZ(double x, double y, double& z) const {
     return true;
 }
 
-bool TPMZMap::GetMaxZ(double x, double y, double& z) const {
+bool TPMZMap::GetMaxZ(double x, double y, double& z) const
+{
     int i0, i1, j0, j1;
     if (!SetCellChoice(x, y, i0, i1, j0, j1))
         return false;
@@ -303,14 +348,16 @@ bool TPMZMap::GetMaxZ(double x, double y, double& z) const {
     return true;
 }
 
-double TPMZMap::GetMinZ(double x, double y) const {
+double TPMZMap::GetMinZ(double x, double y) const
+{
     double z = m_noZPos;
     if (!GetMinZ(x, y, z))
         return m_noZPos;
     return z;
 }
 
-double TPMZMap::GetSaftyHeight(const TPMVec3D& from, const TPMVec3D& to) const {
+double TPMZMap::GetSaftyHeight(const TPMVec3D& from, const TPMVec3D& to) const
+{
     const double step = safetyStep(GetDx());
     double result = std::max(from.z, to.z);
     // The segment is sampled as a constant-pitch densification: m equal steps, none longer
@@ -328,8 +375,8 @@ double TPMZMap::GetSaftyHeight(const TPMVec3D& from, const TPMVec3D& to) const {
     return result;
 }
 
-double TPMZMap::GetSafetyHeightByG00(const TPMVec3D& rates, const TPMVec3D& from,
-                                     const TPMVec3D& to) const {
+double TPMZMap::GetSafetyHeightByG00(const TPMVec3D& rates, const TPMVec3D& from, const TPMVec3D& to) const
+{
     const TPMVec3D knee = TPMVec3D().GetHighSpeedPoint(from, to, rates);
     double result = kUnset;
     if (!knee.IsEqual(from, 1e-7) && !knee.IsEqual(to, 1e-7))

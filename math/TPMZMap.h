@@ -29,8 +29,7 @@ public:
     // ---- grid and storage -------------------------------------------------------------------
     /// Frees the heights, sets the grid and adopts `rows` (Ni rows of Nj floats, each made with
     /// new[], the array too; may be null). False, heights null, when the grid is rejected.
-    bool SetParam(const TPMVec2D& origin, double dx, double dy, int ni, int nj,
-                  float** rows = nullptr);
+    bool SetParam(const TPMVec2D& origin, double dx, double dy, int ni, int nj, float** rows = nullptr);
     /// Frees the heights and sets the grid covering p0 .. p1 at the pitches, without snapping.
     bool SetParam(const TPMVec2D& p0, const TPMVec2D& p1, double dx, double dy);
     /// Allocates Ni rows of Nj floats (uninitialised); true at once when heights exist. False,
@@ -123,8 +122,7 @@ public:
     /// Highest surface point under the straight move from -> to (at least the higher end).
     double GetSaftyHeight(const TPMVec3D& from, const TPMVec3D& to) const;
     /// Highest surface point under a rapid move whose axes run at `rates`.
-    double GetSafetyHeightByG00(const TPMVec3D& rates, const TPMVec3D& from,
-                                const TPMVec3D& to) const;
+    double GetSafetyHeightByG00(const TPMVec3D& rates, const TPMVec3D& from, const TPMVec3D& to) const;
 
     // ---- cutting and interference (operator TPMZMapCheck) ----------------------------------
     /// Lowers the map under a ball of radius r whose centre follows the path.
@@ -132,14 +130,14 @@ public:
     /// Lowers the map under a flat end of radius r whose bottom centre follows the path.
     void CuttingUpdateMapByFlat(const TPMPntsLine& path, const double& r, bool mark, int id);
     /// Lowers the map under a corner-radius cutter (tool radius rt, corner radius rc).
-    void CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt, const double& rc,
-                                  bool mark, int id, int id2);
+    void CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt, const double& rc, bool mark, int id,
+                                  int id2);
     /// Lowers the map under a tapered end (radii r1 below, r2 above, length l).
-    void CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1, const double& r2,
-                                 const double& l, bool mark, int id);
+    void CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1, const double& r2, const double& l,
+                                 bool mark, int id);
     /// Lowers the map under the shank and holder steps of the tool; true when a point was applied.
-    bool CuttingUpdateMapByTool(const TPMPntsLine& path, const TPMTool& tool,
-                                const TPMZMap* reference, bool mark, int shankId, int holderId);
+    bool CuttingUpdateMapByTool(const TPMPntsLine& path, const TPMTool& tool, const TPMZMap* reference, bool mark,
+                                int shankId, int holderId);
     /// True when a ball of radius r at p does not dig into the map.
     bool CollisionCheckBall(const TPMVec3D& p, const double& r);
     bool CollisionLineCheckBall(const TPMVec3D& from, const TPMVec3D& to, const double& r);

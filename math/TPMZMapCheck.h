@@ -93,16 +93,17 @@ public:
 
 private:
     struct ProfilePoint {
-        double s;      // coordinate along the plane
-        double zb;     // height minus the ball radius
-        double sn;     // direction of the segment to the next point in (s, z)
+        double s;  // coordinate along the plane
+        double zb; // height minus the ball radius
+        double sn; // direction of the segment to the next point in (s, z)
         double cs;
-        double slope;  // dz/ds of that segment
-        int index;     // index of the point in the caller's path
+        double slope; // dz/ds of that segment
+        int index;    // index of the point in the caller's path
     };
 
     // Inline: the sweeps' inner loops call it for every node they lower.
-    void markCell(int i, int j) {
+    void markCell(int i, int j)
+    {
         if (m_marking && m_markByte >= 0 && m_flag != nullptr)
             m_flag[i][j] = static_cast<unsigned char>(m_markByte);
     }
@@ -111,8 +112,7 @@ private:
     int lastColumn(double q) const;
     // False when the segment, widened by reach, lies wholly beside the column window.
     bool reachesWindow(const TPMVec3D& a, const TPMVec3D& b, double reach) const;
-    template <typename Tool>
-    bool sweepTool(const TPMVec3D& a, const TPMVec3D& b, const Tool& tool);
+    template <typename Tool> bool sweepTool(const TPMVec3D& a, const TPMVec3D& b, const Tool& tool);
     template <typename Stamp, typename Sweep>
     void stampAndSweep(const TPMPntsLine& path, double reach, Stamp stamp, Sweep sweep);
     void collectIndex(int index);
@@ -120,8 +120,8 @@ private:
     // running over [0, count). Returns false on interference (check mode stops at once).
     // Records first..last of the profile are evaluated; the vector holds the records from
     // index base on, n records in all.
-    bool cutSlice(const std::vector<ProfilePoint>& profile, int base, int first, int last, int n,
-                  double r, double rho2, bool alongJ, int fixedIndex);
+    bool cutSlice(const std::vector<ProfilePoint>& profile, int base, int first, int last, int n, double r, double rho2,
+                  bool alongJ, int fixedIndex);
 
     double m_ballRadius = 0.0;
     double m_profileRadius = 0.0;

@@ -38,8 +38,8 @@ constexpr int kSliceChunk = 16;
 // that lies in columns iLo..iHi (m = R^2 - dx^2 >= 0, rows j0..j1 non-empty). A false return
 // ends the walk.
 template <typename Column>
-void forDiscWindow(const TPMMap2D& g, int iLo, int iHi, double px, double py, double R,
-                   Column column) {
+void forDiscWindow(const TPMMap2D& g, int iLo, int iHi, double px, double py, double R, Column column)
+{
     const int ni = g.GetNi();
     const int nj = g.GetNj();
     const double ox = g.GetOx(), oy = g.GetOy(), dxp = g.GetDx(), dyp = g.GetDy();
@@ -60,7 +60,8 @@ void forDiscWindow(const TPMMap2D& g, int iLo, int iHi, double px, double py, do
     }
 }
 
-int workerCount(double work) {
+int workerCount(double work)
+{
     if (work < kParallelWork)
         return 1;
     int n = TPMZMapOffset::GetWorkerCount();
@@ -71,18 +72,26 @@ int workerCount(double work) {
 
 } // namespace
 
-bool zmapcut::isVertical(const TPMVec3D& a, const TPMVec3D& b) {
+bool zmapcut::isVertical(const TPMVec3D& a, const TPMVec3D& b)
+{
     // The same test by which the swept cylinder refuses a segment without plan length.
     return TPMVec2D(b.x - a.x, b.y - a.y).Length() <= tavmath::kLengthTol;
 }
 
 // ---- operator ---------------------------------------------------------------------------------
 
-TPMZMapCheck::TPMZMapCheck(TPMZMap& target) { ShareRows(target); }
+TPMZMapCheck::TPMZMapCheck(TPMZMap& target)
+{
+    ShareRows(target);
+}
 
-TPMZMapCheck::~TPMZMapCheck() { ReleaseRows(); }
+TPMZMapCheck::~TPMZMapCheck()
+{
+    ReleaseRows();
+}
 
-void TPMZMapCheck::RegisterId(int key, int id) {
+void TPMZMapCheck::RegisterId(int key, int id)
+{
     for (int k = 0; k + 1 < m_ids.GetSize(); k += 2) {
         if (m_ids[k] == key) {
             m_ids[k + 1] = id;
@@ -95,7 +104,8 @@ void TPMZMapCheck::RegisterId(int key, int id) {
     SetCurrentKey(m_currentKey);
 }
 
-int TPMZMapCheck::GetId(int key) const {
+int TPMZMapCheck::GetId(int key) const
+{
     for (int k = 0; k + 1 < m_ids.GetSize(); k += 2) {
         if (m_ids[k] == key)
             return m_ids[k + 1];
@@ -103,34 +113,46 @@ int TPMZMapCheck::GetId(int key) const {
     return tavmath::kUnsetInt;
 }
 
-void TPMZMapCheck::SetCurrentKey(int key) {
+void TPMZMapCheck::SetCurrentKey(int key)
+{
     m_currentKey = key;
     const int id = GetId(key);
     m_markByte = id == tavmath::kUnsetInt ? -1 : (id & 0xFF);
 }
 
-void TPMZMapCheck::SetColumnWindow(int i0, int i1) {
+void TPMZMapCheck::SetColumnWindow(int i0, int i1)
+{
     m_colLo = std::max(i0, 0);
     m_colHi = std::min(i1, GetNi() - 1);
     m_windowed = true;
     // A move whose plan extent, widened by the tool, ends a pitch or more short of these
     // bounds reaches no node of the window.
     m_windowLoX = m_colLo > 0 ? GetX(m_colLo) - GetDx() : -std::numeric_limits<double>::infinity();
-    m_windowHiX = m_colHi < GetNi() - 1 ? GetX(m_colHi) + GetDx()
-                                         : std::numeric_limits<double>::infinity();
+    m_windowHiX = m_colHi < GetNi() - 1 ? GetX(m_colHi) + GetDx() : std::numeric_limits<double>::infinity();
 }
 
-int TPMZMapCheck::firstColumn(double q) const { return std::max(lowIndex(q, GetNi()), m_colLo); }
+int TPMZMapCheck::firstColumn(double q) const
+{
+    return std::max(lowIndex(q, GetNi()), m_colLo);
+}
 
-int TPMZMapCheck::lastColumn(double q) const { return std::min(highIndex(q, GetNi()), m_colHi); }
+int TPMZMapCheck::lastColumn(double q) const
+{
+    return std::min(highIndex(q, GetNi()), m_colHi);
+}
 
-bool TPMZMapCheck::reachesWindow(const TPMVec3D& a, const TPMVec3D& b, double reach) const {
+bool TPMZMapCheck::reachesWindow(const TPMVec3D& a, const TPMVec3D& b, double reach) const
+{
     return std::max(a.x, b.x) + reach >= m_windowLoX && std::min(a.x, b.x) - reach <= m_windowHiX;
 }
 
-void TPMZMapCheck::collectIndex(int index) { m_collectedIndices.AddNonSame(index); }
+void TPMZMapCheck::collectIndex(int index)
+{
+    m_collectedIndices.AddNonSame(index);
+}
 
-bool TPMZMapCheck::StampBall(const TPMVec3D& p, double r) {
+bool TPMZMapCheck::StampBall(const TPMVec3D& p, double r)
+{
     if (m_z == nullptr)
         return true;
     const double low = p.z - r;
@@ -161,7 +183,8 @@ bool TPMZMapCheck::StampBall(const TPMVec3D& p, double r) {
     return clean;
 }
 
-bool TPMZMapCheck::StampFlat(const TPMVec3D& p, double r) {
+bool TPMZMapCheck::StampFlat(const TPMVec3D& p, double r)
+{
     if (m_z == nullptr)
         return true;
     const float zp = static_cast<float>(p.z);
@@ -183,7 +206,8 @@ bool TPMZMapCheck::StampFlat(const TPMVec3D& p, double r) {
     return clean;
 }
 
-bool TPMZMapCheck::StampRadius(const TPMVec3D& p, double rt, double rc) {
+bool TPMZMapCheck::StampRadius(const TPMVec3D& p, double rt, double rc)
+{
     if (m_z == nullptr)
         return true;
     const double b = p.z - rc;
@@ -236,7 +260,8 @@ bool TPMZMapCheck::StampRadius(const TPMVec3D& p, double rt, double rc) {
     return clean;
 }
 
-bool TPMZMapCheck::StampTaper(const TPMVec3D& p, double r1, double r2, double l) {
+bool TPMZMapCheck::StampTaper(const TPMVec3D& p, double r1, double r2, double l)
+{
     if (std::fabs(r1 - r2) < kTiny || r1 > r2)
         return StampFlat(p, r1);
     if (m_z == nullptr)
@@ -285,15 +310,16 @@ namespace {
 struct BallSweepFrame {
     TPMCylinder cyl;
     double planLen = 0.0;
-    double ddx = 0.0, ddy = 0.0;  // plan direction
-    double slope = 0.0;           // dz per plan length
-    double shift = 0.0;           // sine of the climb: the contact point trails by c * shift
+    double ddx = 0.0, ddy = 0.0; // plan direction
+    double slope = 0.0;          // dz per plan length
+    double shift = 0.0;          // sine of the climb: the contact point trails by c * shift
     double upZ = 0.0;
     double r2 = 0.0;
-    double low = 0.0;  // lowest point of the swept ball
+    double low = 0.0; // lowest point of the swept ball
 
     // False for a vertical move, which sweeps nothing beyond its end balls.
-    bool set(const TPMVec3D& a, const TPMVec3D& b, double r) {
+    bool set(const TPMVec3D& a, const TPMVec3D& b, double r)
+    {
         cyl.SettingPram(a, b, r);
         if (!cyl.Setting2DParam())
             return false;
@@ -322,7 +348,8 @@ constexpr double kHuge = 1e300;
 
 } // namespace
 
-bool TPMZMapCheck::SweepBallReference(const TPMVec3D& a, const TPMVec3D& b, double r) {
+bool TPMZMapCheck::SweepBallReference(const TPMVec3D& a, const TPMVec3D& b, double r)
+{
     if (m_z == nullptr)
         return true;
     BallSweepFrame f;
@@ -390,7 +417,8 @@ bool TPMZMapCheck::SweepBallReference(const TPMVec3D& a, const TPMVec3D& b, doub
 // lowered, and the few near the segment whose branch hangs on the contact point, take a root.
 // The final heights do not depend on the order of the stores (each is the least candidate), so
 // skipping a node that the plain sweep would have left alone changes nothing.
-bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
+bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r)
+{
     if (m_z == nullptr)
         return true;
     BallSweepFrame f;
@@ -400,8 +428,7 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
     const double shift = f.shift, upZ = f.upZ, r2 = f.r2, low = f.low;
     // Beyond this t the node is certainly on the end ball (u >= planLen): with shift <= 0 the
     // contact point never trails t; otherwise it trails it by at most r * shift.
-    const double ballFrom = shift > 0.0 ? planLen + r * shift * (1.0 + kDecideMargin) + 1e-12
-                                        : planLen;
+    const double ballFrom = shift > 0.0 ? planLen + r * shift * (1.0 + kDecideMargin) + 1e-12 : planLen;
     const double shift2 = shift * shift * (1.0 + kDecideMargin);
     // Per column, only the nodes that can take a height are visited: those within r of b (the end
     // ball) and those of the strip along the segment whose contact point may lie on it,
@@ -444,10 +471,8 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
         }
         if (lo > hi)
             continue;
-        const int j0 = std::max(lowIndex((y0 - oy) / dyp, nj),
-                                lowIndex((a.y + lo - kRangeSlack - oy) / dyp, nj));
-        const int j1 = std::min(highIndex((y1 - oy) / dyp, nj),
-                                highIndex((a.y + hi + kRangeSlack - oy) / dyp, nj));
+        const int j0 = std::max(lowIndex((y0 - oy) / dyp, nj), lowIndex((a.y + lo - kRangeSlack - oy) / dyp, nj));
+        const int j1 = std::min(highIndex((y1 - oy) / dyp, nj), highIndex((a.y + hi + kRangeSlack - oy) / dyp, nj));
         float* row = m_z[i];
         for (int j = j0; j <= j1; ++j) {
             const float h = row[j];
@@ -476,7 +501,7 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
                     continue;
                 const double above = b.z - h;
                 if (above > 0.0 && q2 * (1.0 + kDecideMargin) < above * above)
-                    continue;  // the ball's lowest point over the node stays above it
+                    continue; // the ball's lowest point over the node stays above it
                 z = b.z - std::sqrt(q2);
             } else {
                 const double c = std::sqrt(q);
@@ -505,7 +530,8 @@ bool TPMZMapCheck::SweepBall(const TPMVec3D& a, const TPMVec3D& b, double r) {
     return clean;
 }
 
-bool TPMZMapCheck::StampAndSweepBall(const TPMPntsLine& path, double r) {
+bool TPMZMapCheck::StampAndSweepBall(const TPMPntsLine& path, double r)
+{
     const int n = path.GetPointNumber();
     if (n == 0)
         return true;
@@ -517,8 +543,7 @@ bool TPMZMapCheck::StampAndSweepBall(const TPMPntsLine& path, double r) {
         const TPMVec3D& b = path.GetPoint(k + 1);
         if (!reachesWindow(a, b, r))
             continue;
-        const bool segmentClean =
-            isVertical(a, b) ? StampBall(a.z < b.z ? a : b, r) : SweepBall(a, b, r);
+        const bool segmentClean = isVertical(a, b) ? StampBall(a.z < b.z ? a : b, r) : SweepBall(a, b, r);
         if (!segmentClean) {
             clean = false;
             if (m_mode != kModeCut)
@@ -528,7 +553,8 @@ bool TPMZMapCheck::StampAndSweepBall(const TPMPntsLine& path, double r) {
     return clean;
 }
 
-bool TPMZMapCheck::CollectStampAndSweepBall(const TPMPntsLine& path, double r) {
+bool TPMZMapCheck::CollectStampAndSweepBall(const TPMPntsLine& path, double r)
+{
     const int saved = m_mode;
     m_mode = kModeCheck;
     const int n = path.GetPointNumber();
@@ -556,21 +582,24 @@ bool TPMZMapCheck::CollectStampAndSweepBall(const TPMPntsLine& path, double r) {
     return m_collectedPoints.IsEmpty();
 }
 
-int TPMZMapCheck::PlaneAxis(const TPMPntsLine& path) {
+int TPMZMapCheck::PlaneAxis(const TPMPntsLine& path)
+{
     int axis = 0;
     if (path.CheckXYConst(axis) && IsMonotoneInPlane(path, axis))
         return axis;
     return -1;
 }
 
-void TPMZMapCheck::CutBallPath(const TPMPntsLine& path, double r, int planeAxis) {
+void TPMZMapCheck::CutBallPath(const TPMPntsLine& path, double r, int planeAxis)
+{
     if (planeAxis >= 0)
         SliceBall(path, r, planeAxis);
     else
         StampAndSweepBall(path, r);
 }
 
-bool TPMZMapCheck::IsMonotoneInPlane(const TPMPntsLine& path, int axis) {
+bool TPMZMapCheck::IsMonotoneInPlane(const TPMPntsLine& path, int axis)
+{
     const int n = path.GetPointNumber();
     if (n < 2)
         return true;
@@ -583,8 +612,9 @@ bool TPMZMapCheck::IsMonotoneInPlane(const TPMPntsLine& path, int axis) {
     return true;
 }
 
-bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, int base, int first,
-                            int last, int n, double r, double rho2, bool alongJ, int fixed) {
+bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, int base, int first, int last, int n, double r,
+                            double rho2, bool alongJ, int fixed)
+{
     const double rho = std::sqrt(rho2);
     const double os = alongJ ? GetOy() : GetOx();
     const double ds = alongJ ? GetDy() : GetDx();
@@ -595,9 +625,7 @@ bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, int base, 
     const bool cut = m_mode == kModeCut;
     const bool collect = m_mode == kModeCollect;
     bool clean = true;
-    auto rec = [&](int k) -> const ProfilePoint& {
-        return profile[static_cast<std::size_t>(k - base)];
-    };
+    auto rec = [&](int k) -> const ProfilePoint& { return profile[static_cast<std::size_t>(k - base)]; };
     auto cell = [&](int k) -> float& { return alongJ ? m_z[fixed][k] : m_z[k][fixed]; };
     auto mark = [&](int k) {
         if (alongJ)
@@ -680,18 +708,19 @@ bool TPMZMapCheck::cutSlice(const std::vector<ProfilePoint>& profile, int base, 
     return clean;
 }
 
-bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
+bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis)
+{
     const int n = path.GetPointNumber();
     if (m_z == nullptr || n == 0)
         return true;
     m_ballRadius = r;
     m_profileRadius = r;
-    const int c = axis == 0 ? 1 : 0;  // the coordinate that varies along the plane
+    const int c = axis == 0 ? 1 : 0; // the coordinate that varies along the plane
     const bool reversed = path.GetLast()[c] < path.GetFirst()[c];
     auto pointAt = [&](int k) -> const TPMVec3D& { return path.GetPoint(reversed ? n - 1 - k : k); };
 
     // Slices: grid lines parallel to the plane within r of it.
-    const bool alongJ = axis == 0;  // X shared: slices are columns i, nodes run along j
+    const bool alongJ = axis == 0; // X shared: slices are columns i, nodes run along j
     const double c0 = path.GetFirst()[axis];
     const double o = axis == 0 ? GetOx() : GetOy();
     const double d = axis == 0 ? GetDx() : GetDy();
@@ -735,8 +764,8 @@ bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
     std::vector<ProfilePoint> profile(static_cast<std::size_t>(top - base + 1));
     for (int k = base; k <= top; ++k) {
         const TPMVec3D& p = pointAt(k);
-        profile[static_cast<std::size_t>(k - base)] = {p[c], p.z - m_ballRadius, 0.0, 1.0, 0.0,
-                                                       reversed ? n - 1 - k : k};
+        profile[static_cast<std::size_t>(k - base)] = {p[c], p.z - m_ballRadius,      0.0, 1.0,
+                                                       0.0,  reversed ? n - 1 - k : k};
     }
     for (int k = base; k < top; ++k) {
         ProfilePoint& p = profile[static_cast<std::size_t>(k - base)];
@@ -756,21 +785,17 @@ bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
         const double dist = c0 - (idx * d + o);
         return r2 - dist * dist;
     };
-    auto slice = [&](int idx) {
-        return cutSlice(profile, base, first, last, n, r, rhoOf(idx), alongJ, idx);
-    };
+    auto slice = [&](int idx) { return cutSlice(profile, base, first, last, n, r, rhoOf(idx), alongJ, idx); };
 
     const double span = std::fabs(profile.back().s - profile.front().s) + 2.0 * r;
     const double work = (s1 - s0 + 1) * (span / (alongJ ? GetDy() : GetDx()) + n);
-    const int workers = m_mode == kModeCut && !m_windowed
-                            ? std::min(workerCount(work), (s1 - s0) / kSliceChunk + 1)
-                            : 1;
+    const int workers =
+        m_mode == kModeCut && !m_windowed ? std::min(workerCount(work), (s1 - s0) / kSliceChunk + 1) : 1;
     if (workers > 1) {
         // Each slice owns its own line of nodes, so slices can be cut in any order.
         std::atomic<int> next{s0};
         auto run = [&] {
-            for (int chunk = next.fetch_add(kSliceChunk); chunk <= s1;
-                 chunk = next.fetch_add(kSliceChunk)) {
+            for (int chunk = next.fetch_add(kSliceChunk); chunk <= s1; chunk = next.fetch_add(kSliceChunk)) {
                 for (int idx = chunk; idx <= std::min(s1, chunk + kSliceChunk - 1); ++idx) {
                     if (rhoOf(idx) > 0.0)
                         slice(idx);
@@ -784,7 +809,7 @@ bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
         run();
         for (auto& t : pool)
             t.join();
-        return true;  // the cut result is not reported
+        return true; // the cut result is not reported
     }
 
     bool clean = true;
@@ -807,7 +832,8 @@ bool TPMZMapCheck::SliceBall(const TPMPntsLine& path, double r, int axis) {
 
 // ---- height-map members -----------------------------------------------------------------------
 
-void TPMZMap::CuttingUpdateMapByBall(const TPMPntsLine& path, const double& r, bool mark, int id) {
+void TPMZMap::CuttingUpdateMapByBall(const TPMPntsLine& path, const double& r, bool mark, int id)
+{
     if (m_z == nullptr || path.IsEmpty())
         return;
     TPMZMapCheck op(*this);
@@ -820,7 +846,8 @@ void TPMZMap::CuttingUpdateMapByBall(const TPMPntsLine& path, const double& r, b
     op.CutBallPath(path, r, TPMZMapCheck::PlaneAxis(path));
 }
 
-void TPMZMap::CuttingUpdateMapByFlat(const TPMPntsLine& path, const double& r, bool mark, int id) {
+void TPMZMap::CuttingUpdateMapByFlat(const TPMPntsLine& path, const double& r, bool mark, int id)
+{
     if (m_z == nullptr || path.IsEmpty())
         return;
     TPMZMapCheck op(*this);
@@ -833,8 +860,9 @@ void TPMZMap::CuttingUpdateMapByFlat(const TPMPntsLine& path, const double& r, b
     op.CutFlatPath(path, r);
 }
 
-void TPMZMap::CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt,
-                                       const double& rc, bool mark, int id, int id2) {
+void TPMZMap::CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt, const double& rc, bool mark, int id,
+                                       int id2)
+{
     if (m_z == nullptr || path.IsEmpty())
         return;
     TPMZMapCheck op(*this);
@@ -849,8 +877,9 @@ void TPMZMap::CuttingUpdateMapByRadius(const TPMPntsLine& path, const double& rt
     op.CutRadiusPath(path, rt, rc);
 }
 
-void TPMZMap::CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1, const double& r2,
-                                      const double& l, bool mark, int id) {
+void TPMZMap::CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1, const double& r2, const double& l,
+                                      bool mark, int id)
+{
     if (m_z == nullptr || path.IsEmpty())
         return;
     TPMZMapCheck op(*this);
@@ -866,7 +895,8 @@ void TPMZMap::CuttingUpdateMapByTaper(const TPMPntsLine& path, const double& r1,
 namespace {
 
 // Densified copy of a path for the stamp-sampled whole-tool update.
-TPMPntsLine densified(const TPMPntsLine& path, double pitch) {
+TPMPntsLine densified(const TPMPntsLine& path, double pitch)
+{
     TPMPntsLine out(path);
     out.InsertConstPitch(pitch);
     return out;
@@ -874,9 +904,9 @@ TPMPntsLine densified(const TPMPntsLine& path, double pitch) {
 
 } // namespace
 
-bool TPMZMap::CuttingUpdateMapByTool(const TPMPntsLine& path, const TPMTool& tool,
-                                     const TPMZMap* reference, bool mark, int shankId,
-                                     int holderId) {
+bool TPMZMap::CuttingUpdateMapByTool(const TPMPntsLine& path, const TPMTool& tool, const TPMZMap* reference, bool mark,
+                                     int shankId, int holderId)
+{
     if (m_z == nullptr || path.IsEmpty())
         return false;
     TPMZMapCheck op(*this);
@@ -913,19 +943,22 @@ bool TPMZMap::CuttingUpdateMapByTool(const TPMPntsLine& path, const TPMTool& too
     return applied;
 }
 
-bool TPMZMap::CollisionCheckBall(const TPMVec3D& p, const double& r) {
+bool TPMZMap::CollisionCheckBall(const TPMVec3D& p, const double& r)
+{
     TPMZMapCheck op(*this);
     op.SetMode(TPMZMapCheck::kModeCheck);
     return op.StampBall(p, r);
 }
 
-bool TPMZMap::CollisionLineCheckBall(const TPMVec3D& from, const TPMVec3D& to, const double& r) {
+bool TPMZMap::CollisionLineCheckBall(const TPMVec3D& from, const TPMVec3D& to, const double& r)
+{
     TPMZMapCheck op(*this);
     op.SetMode(TPMZMapCheck::kModeCheck);
     return op.SweepBall(from, to, r);
 }
 
-bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r) {
+bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r)
+{
     TPMZMapCheck op(*this);
     op.SetMode(TPMZMapCheck::kModeCheck);
     const int axis = TPMZMapCheck::PlaneAxis(path);
@@ -934,7 +967,8 @@ bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r) {
     return op.StampAndSweepBall(path, r);
 }
 
-bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r, TPMPntsLine& hits) {
+bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r, TPMPntsLine& hits)
+{
     hits.Clear();
     TPMZMapCheck op(*this);
     const int axis = TPMZMapCheck::PlaneAxis(path);
@@ -949,7 +983,8 @@ bool TPMZMap::CollisionBallCheck(const TPMPntsLine& path, const double& r, TPMPn
     return hits.IsEmpty();
 }
 
-bool TPMZMap::CollisionSpeedLineCheck(const TPMPntsLine& path, const double& r, int axis) {
+bool TPMZMap::CollisionSpeedLineCheck(const TPMPntsLine& path, const double& r, int axis)
+{
     TPMZMapCheck op(*this);
     op.SetMode(TPMZMapCheck::kModeCheck);
     if (TPMZMapCheck::IsMonotoneInPlane(path, axis))

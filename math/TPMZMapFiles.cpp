@@ -18,10 +18,14 @@ constexpr int kAzDataFixedWords = 41;
 constexpr float kForeignEmpty = -100000.0f;
 constexpr char kAzSignature[] = "C21EII10";
 
-bool isForeignEmpty(float v) { return static_cast<double>(v) + 100000.0 <= 1e-7; }
+bool isForeignEmpty(float v)
+{
+    return static_cast<double>(v) + 100000.0 <= 1e-7;
+}
 
 // Reads a whole file; false when it cannot be opened with `mode` or read.
-bool loadFile(const char* path, const char* mode, std::vector<unsigned char>& bytes) {
+bool loadFile(const char* path, const char* mode, std::vector<unsigned char>& bytes)
+{
     if (path == nullptr)
         return false;
     std::FILE* f = std::fopen(path, mode);
@@ -38,7 +42,8 @@ bool loadFile(const char* path, const char* mode, std::vector<unsigned char>& by
     return ok;
 }
 
-bool saveBytes(std::FILE* f, const std::vector<unsigned char>& bytes) {
+bool saveBytes(std::FILE* f, const std::vector<unsigned char>& bytes)
+{
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool flushed = std::fflush(f) == 0;
     const bool closed = std::fclose(f) == 0;
@@ -47,7 +52,8 @@ bool saveBytes(std::FILE* f, const std::vector<unsigned char>& bytes) {
 
 } // namespace
 
-bool TPMZMap::WriteYsoZMap(const char* path) const {
+bool TPMZMap::WriteYsoZMap(const char* path) const
+{
     if (path == nullptr || m_z == nullptr)
         return false;
     std::FILE* f = std::fopen(path, "wb");
@@ -100,7 +106,8 @@ bool TPMZMap::WriteYsoZMap(const char* path) const {
     return saveBytes(f, b.data());
 }
 
-bool TPMZMap::ReadYsoZMap(const char* path) {
+bool TPMZMap::ReadYsoZMap(const char* path)
+{
     // Read-only is enough: a stock file from a read-only share or another user's archive must
     // still open.
     std::vector<unsigned char> bytes;
@@ -109,7 +116,8 @@ bool TPMZMap::ReadYsoZMap(const char* path) {
     return ReadYsoZMapBytes(bytes.data(), bytes.size());
 }
 
-bool TPMZMap::ReadYsoZMapBytes(const unsigned char* data, std::size_t size) {
+bool TPMZMap::ReadYsoZMapBytes(const unsigned char* data, std::size_t size)
+{
     platform::ByteCursor in(data, size);
     if (!in.skip(4))
         return false;
@@ -152,7 +160,8 @@ bool TPMZMap::ReadYsoZMapBytes(const unsigned char* data, std::size_t size) {
     return true;
 }
 
-bool TPMZMap::WriteAzMap(const char* path) const {
+bool TPMZMap::WriteAzMap(const char* path) const
+{
     if (path == nullptr || m_z == nullptr)
         return false;
     std::FILE* f = std::fopen(path, "wb");
@@ -216,7 +225,8 @@ bool TPMZMap::WriteAzMap(const char* path) const {
     return saveBytes(f, b.data());
 }
 
-bool TPMZMap::ReadZMap(const char* path) {
+bool TPMZMap::ReadZMap(const char* path)
+{
     if (ReadYsoZMap(path))
         return true;
     std::vector<unsigned char> bytes;
@@ -225,7 +235,8 @@ bool TPMZMap::ReadZMap(const char* path) {
     return ReadAzMapBytes(bytes.data(), bytes.size());
 }
 
-bool TPMZMap::ReadAzMapBytes(const unsigned char* data, std::size_t size) {
+bool TPMZMap::ReadAzMapBytes(const unsigned char* data, std::size_t size)
+{
     platform::ByteCursor in(data, size);
     if (!in.skip(8))
         return false;

@@ -40,9 +40,9 @@ std::atomic<int> gWorkerCount{0};
 
 // Height table of a radially symmetric cutter over the first quadrant of node offsets.
 struct Kernel {
-    int maxA = -1;                       // largest |a| with nodes
-    std::vector<int> rowLen;             // per |a|: largest |b| (-1: no node)
-    std::vector<std::vector<double>> v;  // per |a|: full row over b = -rowLen .. rowLen
+    int maxA = -1;                      // largest |a| with nodes
+    std::vector<int> rowLen;            // per |a|: largest |b| (-1: no node)
+    std::vector<std::vector<double>> v; // per |a|: full row over b = -rowLen .. rowLen
     int maxB() const { return rowLen.empty() ? -1 : rowLen[0]; }
     double at(int a, int b) const { return v[a][b + rowLen[a]]; }
 };
@@ -51,13 +51,14 @@ enum class Shape { Ball, Flat, Taper };
 
 struct ShapeParams {
     Shape shape;
-    double r1;  // ball or flat radius, or lower taper radius
-    double r2;  // upper taper radius
-    double k;   // taper slope L / (r2 - r1)
+    double r1; // ball or flat radius, or lower taper radius
+    double r2; // upper taper radius
+    double k;  // taper slope L / (r2 - r1)
 };
 
 // Builds the table; the membership tests and values are those of the plain definition.
-Kernel buildKernel(const ShapeParams& s, double dx, double dy) {
+Kernel buildKernel(const ShapeParams& s, double dx, double dy)
+{
     Kernel k;
     const double outer = s.shape == Shape::Taper ? s.r2 : s.r1;
     const double rr = outer * outer;
@@ -71,8 +72,7 @@ Kernel buildKernel(const ShapeParams& s, double dx, double dy) {
         int guess = static_cast<int>(std::floor(std::sqrt(std::max(0.0, rr - ax2)) / dy)) + 2;
         for (int b = guess; b >= 0; --b) {
             const double by = b * dy;
-            const bool inside = s.shape == Shape::Ball ? (rr - ax2 - by * by >= 0.0)
-                                                       : (ax2 + by * by <= rr);
+            const bool inside = s.shape == Shape::Ball ? (rr - ax2 - by * by >= 0.0) : (ax2 + by * by <= rr);
             if (inside) {
                 len = b;
                 break;
@@ -108,7 +108,8 @@ Kernel buildKernel(const ShapeParams& s, double dx, double dy) {
 }
 
 // Plain definition: every node of every cell's full stamp.
-void stampAll(const TPMZMap& src, const Kernel& k, TPMZMap& out) {
+void stampAll(const TPMZMap& src, const Kernel& k, TPMZMap& out)
+{
     const int ni = src.GetNi();
     const int nj = src.GetNj();
     for (int i = 0; i < ni; ++i) {
@@ -137,7 +138,8 @@ void stampAll(const TPMZMap& src, const Kernel& k, TPMZMap& out) {
 }
 
 // Lower bound of (x - y) for doubles x, y.
-double dropLowerBound(double x, double y) {
+double dropLowerBound(double x, double y)
+{
     const double d = x - y;
     return d - (std::fabs(x) + std::fabs(y)) * kRoundSlack;
 }
@@ -146,11 +148,12 @@ double dropLowerBound(double x, double y) {
 // from one node to the next one outward. A neighbour lower by at most s[e] covers every offset
 // beyond e.
 struct Drops {
-    std::vector<double> x;  // index 0 .. maxA
-    std::vector<double> y;  // index 0 .. maxB
+    std::vector<double> x; // index 0 .. maxA
+    std::vector<double> y; // index 0 .. maxB
 };
 
-Drops buildDrops(const Kernel& k) {
+Drops buildDrops(const Kernel& k)
+{
     const double inf = std::numeric_limits<double>::infinity();
     Drops d;
     const int maxA = k.maxA;
@@ -159,7 +162,7 @@ Drops buildDrops(const Kernel& k) {
     for (int a = 1; a <= maxA; ++a) {
         double m = inf;
         if (k.rowLen[a - 1] < k.rowLen[a]) {
-            m = -inf;  // never happens for a radial table; then nothing is pruned
+            m = -inf; // never happens for a radial table; then nothing is pruned
         } else {
             for (int b = 0; b <= k.rowLen[a]; ++b)
                 m = std::min(m, dropLowerBound(k.at(a - 1, b), k.at(a, b)));
@@ -185,7 +188,8 @@ Drops buildDrops(const Kernel& k) {
 
 // Smallest cut-off e with suffix[e] >= the upper bound of h - hn (full extent without a usable
 // neighbour).
-int cutOff(const std::vector<double>& suffix, bool hasNeighbour, float h, float hn) {
+int cutOff(const std::vector<double>& suffix, bool hasNeighbour, float h, float hn)
+{
     const int full = static_cast<int>(suffix.size()) - 1;
     if (!hasNeighbour)
         return full;
@@ -208,7 +212,8 @@ struct Extent {
     std::uint16_t xm, xp, ym, yp;
 };
 
-int workerCountFor(long long cells) {
+int workerCountFor(long long cells)
+{
     if (cells < kSerialCells)
         return 1;
     int n = gWorkerCount.load();
@@ -219,8 +224,8 @@ int workerCountFor(long long cells) {
 
 // Runs body(first, last) over the row ranges [0, rows) in chunks, on `workers` threads that take
 // the chunks one by one.
-template <typename Body>
-void parallelRows(int rows, int workers, int chunk, Body body) {
+template <typename Body> void parallelRows(int rows, int workers, int chunk, Body body)
+{
     if (workers <= 1 || rows <= chunk) {
         for (int first = 0; first < rows; first += chunk)
             body(first, std::min(rows, first + chunk));
@@ -244,7 +249,8 @@ void parallelRows(int rows, int workers, int chunk, Body body) {
         t.join();
 }
 
-void stampPruned(const TPMZMap& src, const Kernel& k, TPMZMap& out) {
+void stampPruned(const TPMZMap& src, const Kernel& k, TPMZMap& out)
+{
     const int ni = src.GetNi();
     const int nj = src.GetNj();
     const Drops drops = buildDrops(k);
@@ -266,11 +272,10 @@ void stampPruned(const TPMZMap& src, const Kernel& k, TPMZMap& out) {
                 auto use = [&](int ii, int jj, const std::vector<double>& suffix) {
                     const bool inside = ii >= 0 && ii < ni && jj >= 0 && jj < nj;
                     const bool has = inside && src.IsEffectiveZ(z[ii][jj]);
-                    return static_cast<std::uint16_t>(
-                        cutOff(suffix, has, h, has ? z[ii][jj] : 0.0f));
+                    return static_cast<std::uint16_t>(cutOff(suffix, has, h, has ? z[ii][jj] : 0.0f));
                 };
-                ext[c] = Extent{use(i - 1, j, drops.x), use(i + 1, j, drops.x),
-                                use(i, j - 1, drops.y), use(i, j + 1, drops.y)};
+                ext[c] = Extent{use(i - 1, j, drops.x), use(i + 1, j, drops.x), use(i, j - 1, drops.y),
+                                use(i, j + 1, drops.y)};
             }
         }
     });
@@ -312,12 +317,14 @@ void stampPruned(const TPMZMap& src, const Kernel& k, TPMZMap& out) {
     });
 }
 
-bool outputUsable(const TPMZMap& src, const TPMZMap& out) {
+bool outputUsable(const TPMZMap& src, const TPMZMap& out)
+{
     return src.IsEffectiveZMap() && out.IsEffectiveZMap() && src.IsSameDomain(out);
 }
 
 // Runs an offset with the source copied first when it is also the output.
-bool runOffset(const TPMZMap& src, const ShapeParams& shape, TPMZMap& out, bool pruned) {
+bool runOffset(const TPMZMap& src, const ShapeParams& shape, TPMZMap& out, bool pruned)
+{
     if (!outputUsable(src, out))
         return false;
     const Kernel k = buildKernel(shape, src.GetDx(), src.GetDy());
@@ -337,7 +344,8 @@ bool runOffset(const TPMZMap& src, const ShapeParams& shape, TPMZMap& out, bool 
     return true;
 }
 
-bool taperShape(double r1, double r2, double l, ShapeParams& shape, bool& isFlat) {
+bool taperShape(double r1, double r2, double l, ShapeParams& shape, bool& isFlat)
+{
     isFlat = std::fabs(r1 - r2) < kZeroRadius;
     if (isFlat) {
         shape = ShapeParams{Shape::Flat, std::fabs(r1), 0.0, 0.0};
@@ -349,21 +357,24 @@ bool taperShape(double r1, double r2, double l, ShapeParams& shape, bool& isFlat
     return true;
 }
 
-bool ball(const TPMZMap& src, double r, TPMZMap& out, bool pruned) {
+bool ball(const TPMZMap& src, double r, TPMZMap& out, bool pruned)
+{
     r = std::fabs(r);
     if (r <= kZeroRadius)
         return true;
     return runOffset(src, ShapeParams{Shape::Ball, r, 0.0, 0.0}, out, pruned);
 }
 
-bool flat(const TPMZMap& src, double r, TPMZMap& out, bool pruned) {
+bool flat(const TPMZMap& src, double r, TPMZMap& out, bool pruned)
+{
     r = std::fabs(r);
     if (r <= kZeroRadius)
         return true;
     return runOffset(src, ShapeParams{Shape::Flat, r, 0.0, 0.0}, out, pruned);
 }
 
-bool taper(const TPMZMap& src, double r1, double r2, double l, TPMZMap& out, bool pruned) {
+bool taper(const TPMZMap& src, double r1, double r2, double l, TPMZMap& out, bool pruned)
+{
     ShapeParams shape{};
     bool isFlat = false;
     if (!taperShape(r1, r2, l, shape, isFlat))
@@ -375,52 +386,77 @@ bool taper(const TPMZMap& src, double r1, double r2, double l, TPMZMap& out, boo
 
 } // namespace
 
-TPMZMapOffset::TPMZMapOffset(const TPMZMap& source) { ShareRows(source); }
+TPMZMapOffset::TPMZMapOffset(const TPMZMap& source)
+{
+    ShareRows(source);
+}
 
-TPMZMapOffset::~TPMZMapOffset() { ReleaseRows(); }
+TPMZMapOffset::~TPMZMapOffset()
+{
+    ReleaseRows();
+}
 
-bool TPMZMapOffset::StampBall(double r, TPMZMap& out) const { return ball(*this, r, out, true); }
-bool TPMZMapOffset::StampFlat(double r, TPMZMap& out) const { return flat(*this, r, out, true); }
-bool TPMZMapOffset::StampTaper(double r1, double r2, double l, TPMZMap& out) const {
+bool TPMZMapOffset::StampBall(double r, TPMZMap& out) const
+{
+    return ball(*this, r, out, true);
+}
+bool TPMZMapOffset::StampFlat(double r, TPMZMap& out) const
+{
+    return flat(*this, r, out, true);
+}
+bool TPMZMapOffset::StampTaper(double r1, double r2, double l, TPMZMap& out) const
+{
     return taper(*this, r1, r2, l, out, true);
 }
 
-bool TPMZMapOffset::ReferenceBall(const TPMZMap& source, double r, TPMZMap& out) {
+bool TPMZMapOffset::ReferenceBall(const TPMZMap& source, double r, TPMZMap& out)
+{
     return ball(source, r, out, false);
 }
-bool TPMZMapOffset::ReferenceFlat(const TPMZMap& source, double r, TPMZMap& out) {
+bool TPMZMapOffset::ReferenceFlat(const TPMZMap& source, double r, TPMZMap& out)
+{
     return flat(source, r, out, false);
 }
-bool TPMZMapOffset::ReferenceTaper(const TPMZMap& source, double r1, double r2, double l,
-                                   TPMZMap& out) {
+bool TPMZMapOffset::ReferenceTaper(const TPMZMap& source, double r1, double r2, double l, TPMZMap& out)
+{
     return taper(source, r1, r2, l, out, false);
 }
 
-void TPMZMapOffset::SetWorkerCount(int count) { gWorkerCount.store(std::max(0, count)); }
-int TPMZMapOffset::GetWorkerCount() { return gWorkerCount.load(); }
+void TPMZMapOffset::SetWorkerCount(int count)
+{
+    gWorkerCount.store(std::max(0, count));
+}
+int TPMZMapOffset::GetWorkerCount()
+{
+    return gWorkerCount.load();
+}
 
-bool TPMZMap::OffsetBall(double r, TPMZMap& out) const {
+bool TPMZMap::OffsetBall(double r, TPMZMap& out) const
+{
     if (&out == this)
         return ball(*this, r, out, true);
     const TPMZMapOffset op(*this);
     return op.StampBall(r, out);
 }
 
-bool TPMZMap::OffsetFlat(double r, TPMZMap& out) const {
+bool TPMZMap::OffsetFlat(double r, TPMZMap& out) const
+{
     if (&out == this)
         return flat(*this, r, out, true);
     const TPMZMapOffset op(*this);
     return op.StampFlat(r, out);
 }
 
-bool TPMZMap::OffsetTaper(double r1, double r2, double l, TPMZMap& out) const {
+bool TPMZMap::OffsetTaper(double r1, double r2, double l, TPMZMap& out) const
+{
     if (&out == this)
         return taper(*this, r1, r2, l, out, true);
     const TPMZMapOffset op(*this);
     return op.StampTaper(r1, r2, l, out);
 }
 
-bool TPMZMap::Offset(double r) {
+bool TPMZMap::Offset(double r)
+{
     TPMZMap copy;
     if (!copy.Copy(*this, /*withFlags=*/false))
         return false;

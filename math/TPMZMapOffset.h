@@ -25,8 +25,7 @@ public:
     /// compare against them.
     static bool ReferenceBall(const TPMZMap& source, double r, TPMZMap& out);
     static bool ReferenceFlat(const TPMZMap& source, double r, TPMZMap& out);
-    static bool ReferenceTaper(const TPMZMap& source, double r1, double r2, double l,
-                               TPMZMap& out);
+    static bool ReferenceTaper(const TPMZMap& source, double r1, double r2, double l, TPMZMap& out);
 
     /// Number of worker threads the offsets use; 0 (the default) means one per hardware thread.
     static void SetWorkerCount(int count);

@@ -4,17 +4,25 @@
 #include <algorithm>
 #include <cmath>
 
-TPMZMapOpr::TPMZMapOpr(const TPMZMap& target) { ShareRows(target); }
+TPMZMapOpr::TPMZMapOpr(const TPMZMap& target)
+{
+    ShareRows(target);
+}
 
-TPMZMapOpr::~TPMZMapOpr() { ReleaseRows(); }
+TPMZMapOpr::~TPMZMapOpr()
+{
+    ReleaseRows();
+}
 
 namespace {
-bool sameFilled(const TPMZMap& a, const TPMZMap& b) {
+bool sameFilled(const TPMZMap& a, const TPMZMap& b)
+{
     return a.IsEffectiveZMap() && b.IsEffectiveZMap() && a.IsSameDomain(b);
 }
 } // namespace
 
-bool TPMZMap::Merge(const TPMZMap& other) const {
+bool TPMZMap::Merge(const TPMZMap& other) const
+{
     if (!sameFilled(*this, other))
         return false;
     for (int i = 0; i < GetNi(); ++i)
@@ -24,7 +32,8 @@ bool TPMZMap::Merge(const TPMZMap& other) const {
     return true;
 }
 
-bool TPMZMap::Diff(TPMZMap& other, double tol) const {
+bool TPMZMap::Diff(TPMZMap& other, double tol) const
+{
     if (!sameFilled(*this, other))
         return false;
     for (int i = 0; i < GetNi(); ++i)
@@ -34,7 +43,8 @@ bool TPMZMap::Diff(TPMZMap& other, double tol) const {
     return true;
 }
 
-bool TPMZMap::Trim(TPMZMap& other, double tol, int mode) const {
+bool TPMZMap::Trim(TPMZMap& other, double tol, int mode) const
+{
     if (!IsEffectiveZMap() || !other.IsEffectiveZMap())
         return false;
     if (IsSameDomain(other)) {
@@ -66,7 +76,8 @@ bool TPMZMap::Trim(TPMZMap& other, double tol, int mode) const {
     return true;
 }
 
-bool TPMZMap::Trimed(const TPMZMap& other, double tol, int mode) {
+bool TPMZMap::Trimed(const TPMZMap& other, double tol, int mode)
+{
     if (!IsEffectiveZMap() || !other.IsEffectiveZMap())
         return false;
     const bool same = IsSameDomain(other);
@@ -75,13 +86,11 @@ bool TPMZMap::Trimed(const TPMZMap& other, double tol, int mode) {
             float& h = m_z[i][j];
             double z;
             if (mode == 1) {
-                const bool found = same ? (z = other.m_z[i][j], true)
-                                        : other.GetMinZ(GetX(i), GetY(j), z);
+                const bool found = same ? (z = other.m_z[i][j], true) : other.GetMinZ(GetX(i), GetY(j), z);
                 if (found && z < h - tol)
                     h = static_cast<float>(z);
             } else {
-                const bool found = same ? (z = other.m_z[i][j], true)
-                                        : other.GetMaxZ(GetX(i), GetY(j), z);
+                const bool found = same ? (z = other.m_z[i][j], true) : other.GetMaxZ(GetX(i), GetY(j), z);
                 if (found && z > h + tol)
                     h = m_noZPos;
             }
@@ -90,7 +99,8 @@ bool TPMZMap::Trimed(const TPMZMap& other, double tol, int mode) {
     return true;
 }
 
-bool TPMZMap::Projection(const TPMZMap& other) {
+bool TPMZMap::Projection(const TPMZMap& other)
+{
     if (!sameFilled(*this, other))
         return false;
     for (int i = 0; i < GetNi(); ++i)
@@ -100,7 +110,8 @@ bool TPMZMap::Projection(const TPMZMap& other) {
     return true;
 }
 
-bool TPMZMap::UpdateFlagCollar(const TPMZMap& other, unsigned char flag) {
+bool TPMZMap::UpdateFlagCollar(const TPMZMap& other, unsigned char flag)
+{
     if (m_flag == nullptr || !sameFilled(*this, other))
         return false;
     for (int i = 0; i < GetNi(); ++i)
@@ -110,7 +121,8 @@ bool TPMZMap::UpdateFlagCollar(const TPMZMap& other, unsigned char flag) {
     return true;
 }
 
-bool TPMZMap::MapCheck(const TPMZMap& other, bool flag) {
+bool TPMZMap::MapCheck(const TPMZMap& other, bool flag)
+{
     if (!sameFilled(*this, other))
         return false;
     for (int i = 0; i < GetNi(); ++i)
@@ -120,7 +132,8 @@ bool TPMZMap::MapCheck(const TPMZMap& other, bool flag) {
     return true;
 }
 
-long long TPMZMapOpr::ExpandPass(const TPMZMap& reference, bool spreadAtOnce) {
+long long TPMZMapOpr::ExpandPass(const TPMZMap& reference, bool spreadAtOnce)
+{
     long long filled = 0;
     unsigned char** refFlag = reference.GetFlagMap();
     for (int i = 1; i < GetNi() - 1; ++i) {
@@ -146,7 +159,8 @@ long long TPMZMapOpr::ExpandPass(const TPMZMap& reference, bool spreadAtOnce) {
     return filled;
 }
 
-bool TPMZMap::ExpandByRefZMap(TPMZMap& reference, double distance) {
+bool TPMZMap::ExpandByRefZMap(TPMZMap& reference, double distance)
+{
     if (!sameFilled(*this, reference) || !AllocFlagMap() || !reference.AllocFlagMap())
         return false;
     UnitFlagMap(1, 0);
@@ -168,7 +182,8 @@ bool TPMZMap::ExpandByRefZMap(TPMZMap& reference, double distance) {
     return true;
 }
 
-bool TPMZMap::ExpandBlockByRefZMap(TPMZMap& reference, int /*count*/) {
+bool TPMZMap::ExpandBlockByRefZMap(TPMZMap& reference, int /*count*/)
+{
     if (!sameFilled(*this, reference) || !AllocFlagMap() || !reference.AllocFlagMap())
         return false;
     UnitFlagMap(1, 0);
@@ -182,7 +197,8 @@ bool TPMZMap::ExpandBlockByRefZMap(TPMZMap& reference, int /*count*/) {
     return true;
 }
 
-bool TPMZMap::BaseExpand(double margin) {
+bool TPMZMap::BaseExpand(double margin)
+{
     if (margin < 0.0 || m_z == nullptr)
         return false;
     const int ex = static_cast<int>(TPMMap2D::WholePitches(margin, GetDx())) + 1;
@@ -190,8 +206,8 @@ bool TPMZMap::BaseExpand(double margin) {
     TPMZMap grown;
     grown.m_noZPos = m_noZPos;
     grown.m_viewZ = m_viewZ;
-    if (!grown.SetParam(TPMVec2D(GetOx() - ex * GetDx(), GetOy() - ey * GetDy()), GetDx(),
-                        GetDy(), GetNi() + 2 * ex, GetNj() + 2 * ey) ||
+    if (!grown.SetParam(TPMVec2D(GetOx() - ex * GetDx(), GetOy() - ey * GetDy()), GetDx(), GetDy(), GetNi() + 2 * ex,
+                        GetNj() + 2 * ey) ||
         !grown.AllocZMap())
         return false;
     grown.AllSetZ(m_noZPos);
@@ -210,7 +226,8 @@ bool TPMZMap::BaseExpand(double margin) {
     return true;
 }
 
-bool TPMZMap::MakeRoughMap(double pitch, TPMZMap& out) const {
+bool TPMZMap::MakeRoughMap(double pitch, TPMZMap& out) const
+{
     if (m_z == nullptr || &out == this)
         return false;
     const double q = std::trunc(pitch / GetDx());

@@ -36,7 +36,10 @@ constexpr double kContactTol = 1e-13;
 constexpr int kContactSteps = 60;
 constexpr double kTinyRadius = 1e-7;
 
-double signOf(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+double signOf(double v)
+{
+    return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
+}
 
 // Each tool below answers two questions for a move of the given slope (dz per plan length):
 //   stamp(d2, g, corner): the profile g at squared plan distance d2 from the axis, false beyond
@@ -52,14 +55,16 @@ struct FlatTool {
     static constexpr bool kTwoParts = false;
     double reach, reach2, lowest = 0.0, slope;
 
-    FlatTool(double r, double slopeIn) : reach(r), reach2(r * r), slope(slopeIn) {}
+    FlatTool(double r, double slopeIn) : reach(r), reach2(r * r), slope(slopeIn) { }
 
-    bool stamp(double d2, double& g, bool& corner) const {
+    bool stamp(double d2, double& g, bool& corner) const
+    {
         corner = false;
         g = 0.0;
         return d2 <= reach2;
     }
-    void contact(double off2, double& x, double& g, bool& corner) const {
+    void contact(double off2, double& x, double& g, bool& corner) const
+    {
         corner = false;
         g = 0.0;
         x = slope == 0.0 ? 0.0 : -signOf(slope) * std::sqrt(std::max(0.0, reach2 - off2));
@@ -74,25 +79,28 @@ struct TaperTool {
     static constexpr bool kTwoParts = false;
     double reach, reach2, lowest = 0.0, slope;
     double r1, k;
-    bool steep;        // |slope| >= k: the height runs one way over the whole reach
-    double stretch2;   // 1 / (1 - sigma^2)
+    bool steep;      // |slope| >= k: the height runs one way over the whole reach
+    double stretch2; // 1 / (1 - sigma^2)
 
-    TaperTool(double r1In, double r2, double l, double slopeIn)
-        : reach(r2), reach2(r2 * r2), slope(slopeIn), r1(r1In), k(l / (r2 - r1In)) {
+    TaperTool(double r1In, double r2, double l, double slopeIn) :
+        reach(r2), reach2(r2 * r2), slope(slopeIn), r1(r1In), k(l / (r2 - r1In))
+    {
         const double sigma = slope / k;
         steep = std::fabs(sigma) >= 1.0;
         stretch2 = steep ? 0.0 : 1.0 / (1.0 - sigma * sigma);
     }
 
     double profile(double d) const { return d > r1 ? (d - r1) * k : 0.0; }
-    bool stamp(double d2, double& g, bool& corner) const {
+    bool stamp(double d2, double& g, bool& corner) const
+    {
         corner = false;
         if (d2 > reach2)
             return false;
         g = d2 <= r1 * r1 ? 0.0 : profile(std::sqrt(d2));
         return true;
     }
-    void contact(double off2, double& x, double& g, bool& corner) const {
+    void contact(double off2, double& x, double& g, bool& corner) const
+    {
         corner = false;
         if (slope == 0.0) {
             x = 0.0;
@@ -124,19 +132,23 @@ struct RadiusTool {
     double reach, reach2, lowest, slope;
     double ri, rc, rc2;
 
-    RadiusTool(double rt, double rcIn, double slopeIn)
-        : reach(rt), reach2(rt * rt), lowest(-rcIn), slope(slopeIn), ri(std::max(0.0, rt - rcIn)),
-          rc(rcIn), rc2(rcIn * rcIn) {}
+    RadiusTool(double rt, double rcIn, double slopeIn) :
+        reach(rt), reach2(rt * rt), lowest(-rcIn), slope(slopeIn), ri(std::max(0.0, rt - rcIn)), rc(rcIn),
+        rc2(rcIn * rcIn)
+    {
+    }
 
     double corner(double e) const { return -std::sqrt(std::max(0.0, rc2 - e * e)); }
-    bool stamp(double d2, double& g, bool& onCorner) const {
+    bool stamp(double d2, double& g, bool& onCorner) const
+    {
         if (d2 > reach2)
             return false;
         onCorner = d2 > ri * ri;
         g = onCorner ? corner(std::sqrt(d2) - ri) : -rc;
         return true;
     }
-    void contact(double off2, double& x, double& g, bool& onCorner) const {
+    void contact(double off2, double& x, double& g, bool& onCorner) const
+    {
         if (slope == 0.0) {
             x = 0.0;
             stamp(off2, g, onCorner);
@@ -170,8 +182,8 @@ struct RadiusTool {
 
 } // namespace
 
-template <typename Tool>
-bool TPMZMapCheck::sweepTool(const TPMVec3D& a, const TPMVec3D& b, const Tool& tool) {
+template <typename Tool> bool TPMZMapCheck::sweepTool(const TPMVec3D& a, const TPMVec3D& b, const Tool& tool)
+{
     if (m_z == nullptr)
         return true;
     const double ex = b.x - a.x, ey = b.y - a.y;
@@ -227,7 +239,7 @@ bool TPMZMapCheck::sweepTool(const TPMVec3D& a, const TPMVec3D& b, const Tool& t
         for (int j = j0; j <= j1; ++j) {
             const float h = row[j];
             if (h <= low)
-                continue;  // no part of the tool comes lower
+                continue; // no part of the tool comes lower
             const double dy = j * dyp + oy - a.y;
             const double off = dy * ddx - dx * ddy;
             const double off2 = off * off;
@@ -275,33 +287,39 @@ bool TPMZMapCheck::sweepTool(const TPMVec3D& a, const TPMVec3D& b, const Tool& t
 
 namespace {
 
-double planSlope(const TPMVec3D& a, const TPMVec3D& b) {
+double planSlope(const TPMVec3D& a, const TPMVec3D& b)
+{
     const double len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     return len > tavmath::kLengthTol ? (b.z - a.z) / len : 0.0;
 }
 
-bool isFlatTaper(double r1, double r2) { return std::fabs(r1 - r2) < 1e-7 || r1 > r2; }
+bool isFlatTaper(double r1, double r2)
+{
+    return std::fabs(r1 - r2) < 1e-7 || r1 > r2;
+}
 
 } // namespace
 
-bool TPMZMapCheck::SweepFlat(const TPMVec3D& a, const TPMVec3D& b, double r) {
+bool TPMZMapCheck::SweepFlat(const TPMVec3D& a, const TPMVec3D& b, double r)
+{
     return sweepTool(a, b, FlatTool(r, planSlope(a, b)));
 }
 
-bool TPMZMapCheck::SweepRadius(const TPMVec3D& a, const TPMVec3D& b, double rt, double rc) {
+bool TPMZMapCheck::SweepRadius(const TPMVec3D& a, const TPMVec3D& b, double rt, double rc)
+{
     return sweepTool(a, b, RadiusTool(rt, rc, planSlope(a, b)));
 }
 
-bool TPMZMapCheck::SweepTaper(const TPMVec3D& a, const TPMVec3D& b, double r1, double r2,
-                              double l) {
+bool TPMZMapCheck::SweepTaper(const TPMVec3D& a, const TPMVec3D& b, double r1, double r2, double l)
+{
     if (isFlatTaper(r1, r2))
         return SweepFlat(a, b, r1);
     return sweepTool(a, b, TaperTool(r1, r2, l, planSlope(a, b)));
 }
 
 template <typename Stamp, typename Sweep>
-void TPMZMapCheck::stampAndSweep(const TPMPntsLine& path, double reach, Stamp stamp,
-                                 Sweep sweep) {
+void TPMZMapCheck::stampAndSweep(const TPMPntsLine& path, double reach, Stamp stamp, Sweep sweep)
+{
     const int n = path.GetPointNumber();
     if (n == 0)
         return;
@@ -318,19 +336,22 @@ void TPMZMapCheck::stampAndSweep(const TPMPntsLine& path, double reach, Stamp st
     }
 }
 
-void TPMZMapCheck::CutFlatPath(const TPMPntsLine& path, double r) {
+void TPMZMapCheck::CutFlatPath(const TPMPntsLine& path, double r)
+{
     stampAndSweep(
         path, r, [&](const TPMVec3D& p) { StampFlat(p, r); },
         [&](const TPMVec3D& a, const TPMVec3D& b) { SweepFlat(a, b, r); });
 }
 
-void TPMZMapCheck::CutRadiusPath(const TPMPntsLine& path, double rt, double rc) {
+void TPMZMapCheck::CutRadiusPath(const TPMPntsLine& path, double rt, double rc)
+{
     stampAndSweep(
         path, rt, [&](const TPMVec3D& p) { StampRadius(p, rt, rc); },
         [&](const TPMVec3D& a, const TPMVec3D& b) { SweepRadius(a, b, rt, rc); });
 }
 
-void TPMZMapCheck::CutTaperPath(const TPMPntsLine& path, double r1, double r2, double l) {
+void TPMZMapCheck::CutTaperPath(const TPMPntsLine& path, double r1, double r2, double l)
+{
     stampAndSweep(
         path, std::max(r1, r2), [&](const TPMVec3D& p) { StampTaper(p, r1, r2, l); },
         [&](const TPMVec3D& a, const TPMVec3D& b) { SweepTaper(a, b, r1, r2, l); });

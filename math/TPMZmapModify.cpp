@@ -4,11 +4,18 @@
 
 #include "math/TPMTool.h"
 
-TPMZmapModify::TPMZmapModify(const TPMZMap& source) { ShareRows(source); }
+TPMZmapModify::TPMZmapModify(const TPMZMap& source)
+{
+    ShareRows(source);
+}
 
-TPMZmapModify::~TPMZmapModify() { ReleaseRows(); }
+TPMZmapModify::~TPMZmapModify()
+{
+    ReleaseRows();
+}
 
-bool TPMZmapModify::RoundOffset(const TPMTool& tool, TPMZMap& out) const {
+bool TPMZmapModify::RoundOffset(const TPMTool& tool, TPMZMap& out) const
+{
     const double d = tool.GetTipDia();
     const double r = tool.GetTipCornerRad();
     switch (tool.GetToolTipType()) {
@@ -27,7 +34,8 @@ bool TPMZmapModify::RoundOffset(const TPMTool& tool, TPMZMap& out) const {
     return flatDone && ballDone;
 }
 
-bool TPMZmapModify::Cutting(const TPMTool& tool, TPMZMap& out) const {
+bool TPMZmapModify::Cutting(const TPMTool& tool, TPMZMap& out) const
+{
     const double d = tool.GetTipDia();
     const double r = tool.GetTipCornerRad();
     switch (tool.GetToolTipType()) {
@@ -66,7 +74,8 @@ bool TPMZmapModify::Cutting(const TPMTool& tool, TPMZMap& out) const {
     return false;
 }
 
-bool TPMZmapModify::AfterCutting(const TPMTool& tool, double t, TPMZMap& out) const {
+bool TPMZmapModify::AfterCutting(const TPMTool& tool, double t, TPMZMap& out) const
+{
     const double d = tool.GetTipDia();
     const double r = tool.GetTipCornerRad();
     switch (tool.GetToolTipType()) {
@@ -111,7 +120,8 @@ bool TPMZmapModify::AfterCutting(const TPMTool& tool, double t, TPMZMap& out) co
     return false;
 }
 
-bool TPMZMap::OffsetRound(double d, double cr, TPMZMap& out) const {
+bool TPMZMap::OffsetRound(double d, double cr, TPMZMap& out) const
+{
     const TPMTool tool(d, cr);
     if (&out == this) {
         TPMZMap copy;
@@ -122,14 +132,16 @@ bool TPMZMap::OffsetRound(double d, double cr, TPMZMap& out) const {
     return TPMZmapModify(*this).RoundOffset(tool, out);
 }
 
-bool TPMZMap::OffsetRound(double d, double cr) {
+bool TPMZMap::OffsetRound(double d, double cr)
+{
     TPMZMap copy;
     if (!copy.Copy(*this, /*withFlags=*/false))
         return false;
     return copy.OffsetRound(d, cr, *this);
 }
 
-bool TPMZMap::CuttingMap(const TPMTool& tool, TPMZMap& out) const {
+bool TPMZMap::CuttingMap(const TPMTool& tool, TPMZMap& out) const
+{
     if (&out == this) {
         TPMZMap copy;
         return copy.Copy(*this, /*withFlags=*/false) && TPMZmapModify(copy).Cutting(tool, out);
@@ -137,19 +149,21 @@ bool TPMZMap::CuttingMap(const TPMTool& tool, TPMZMap& out) const {
     return TPMZmapModify(*this).Cutting(tool, out);
 }
 
-bool TPMZMap::CuttingMap(double d, double cr, TPMZMap& out) const {
+bool TPMZMap::CuttingMap(double d, double cr, TPMZMap& out) const
+{
     return CuttingMap(TPMTool(d, cr), out);
 }
 
-bool TPMZMap::AfterCuttingMap(const TPMTool& tool, double t, TPMZMap& out) const {
+bool TPMZMap::AfterCuttingMap(const TPMTool& tool, double t, TPMZMap& out) const
+{
     if (&out == this) {
         TPMZMap copy;
-        return copy.Copy(*this, /*withFlags=*/false) &&
-               TPMZmapModify(copy).AfterCutting(tool, t, out);
+        return copy.Copy(*this, /*withFlags=*/false) && TPMZmapModify(copy).AfterCutting(tool, t, out);
     }
     return TPMZmapModify(*this).AfterCutting(tool, t, out);
 }
 
-bool TPMZMap::AfterCuttingMap(double d, double cr, double t, TPMZMap& out) const {
+bool TPMZMap::AfterCuttingMap(double d, double cr, double t, TPMZMap& out) const
+{
     return AfterCuttingMap(TPMTool(d, cr), t, out);
 }

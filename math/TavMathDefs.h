@@ -23,11 +23,20 @@ inline constexpr double kUnsetLimit = -9e9;
 inline constexpr std::int32_t kUnsetInt = -999999999;
 
 /// True when `value` is the unset number (anything below -9e9).
-constexpr bool isUnset(double value) { return value < kUnsetLimit; }
+constexpr bool isUnset(double value)
+{
+    return value < kUnsetLimit;
+}
 
 /// Degrees to radians as the system converts them: degrees / 180 * pi.
-constexpr double degToRad(double degrees) { return degrees / 180.0 * kPi; }
+constexpr double degToRad(double degrees)
+{
+    return degrees / 180.0 * kPi;
+}
 /// Radians to degrees: radians / pi * 180.
-constexpr double radToDeg(double radians) { return radians / kPi * 180.0; }
+constexpr double radToDeg(double radians)
+{
+    return radians / kPi * 180.0;
+}
 
 } // namespace tavmath

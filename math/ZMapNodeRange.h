@@ -14,7 +14,8 @@ namespace zmapcut {
 bool isVertical(const TPMVec3D& a, const TPMVec3D& b);
 
 /// First index not before v (a quotient from the origin), clamped to [0, n]; n means none.
-inline int lowIndex(double v, int n) {
+inline int lowIndex(double v, int n)
+{
     const double c = std::ceil(v);
     if (c != c)
         return n;
@@ -26,7 +27,8 @@ inline int lowIndex(double v, int n) {
 }
 
 /// Last index not after v, clamped to [-1, n - 1]; -1 means none.
-inline int highIndex(double v, int n) {
+inline int highIndex(double v, int n)
+{
     const double f = std::floor(v);
     if (f != f)
         return -1;
@@ -39,16 +41,16 @@ inline int highIndex(double v, int n) {
 
 /// Rows j0..j1 whose nodes lie within halfChord of py (j0 > j1 when none), for a grid of nj rows
 /// with origin oy and pitch dyp.
-inline void chordRows(double py, double halfChord, double oy, double dyp, int nj, int& j0,
-                      int& j1) {
+inline void chordRows(double py, double halfChord, double oy, double dyp, int nj, int& j0, int& j1)
+{
     j0 = lowIndex((py - halfChord - oy) / dyp, nj);
     j1 = highIndex((py + halfChord - oy) / dyp, nj);
 }
 
 /// Narrows [lo, hi] to the v with from <= coef * v <= to. A coefficient below flatCoef keeps the
 /// interval whole: the bound then hardly changes along v, and callers limit v otherwise.
-inline void clipLinear(double coef, double from, double to, double flatCoef, double& lo,
-                       double& hi) {
+inline void clipLinear(double coef, double from, double to, double flatCoef, double& lo, double& hi)
+{
     if (std::fabs(coef) < flatCoef)
         return;
     double p0 = from / coef, p1 = to / coef;

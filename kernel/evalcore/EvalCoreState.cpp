@@ -1,42 +1,50 @@
 // The evaluation core's basis-matrix caches (see the header).
 #include "kernel/evalcore/EvalCoreState.h"
 
-BezierBasisCache& bezierBasisCache() {
+BezierBasisCache& bezierBasisCache()
+{
     static BezierBasisCache cache;
     return cache;
 }
 
-PatchSubdivisionState& patchSubdivisionState() {
+PatchSubdivisionState& patchSubdivisionState()
+{
     static PatchSubdivisionState state;
     return state;
 }
 
-CurveQueryState& curveQueryState() {
+CurveQueryState& curveQueryState()
+{
     static CurveQueryState state;
     return state;
 }
 
-ToleranceModeState& toleranceModeState() {
+ToleranceModeState& toleranceModeState()
+{
     static ToleranceModeState state;
     return state;
 }
 
-CurvePatchSearchState& curvePatchSearchState() {
+CurvePatchSearchState& curvePatchSearchState()
+{
     static CurvePatchSearchState state;
     return state;
 }
 
-CurveCurveSearchState& curveCurveSearchState() {
+CurveCurveSearchState& curveCurveSearchState()
+{
     static CurveCurveSearchState state;
     return state;
 }
 
-PatchPickState& patchPickState() {
+PatchPickState& patchPickState()
+{
     static PatchPickState state;
     return state;
 }
 
-GridInterpolationCache& gridInterpolationCache() {
+GridInterpolationCache& gridInterpolationCache()
+{
     static GridInterpolationCache cache;
     return cache;
 }

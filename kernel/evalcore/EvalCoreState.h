@@ -48,10 +48,10 @@ PatchSubdivisionState& patchSubdivisionState();
 
 /// State of the curve subdivision drivers and their planar queries (one query at a time).
 struct CurveQueryState {
-    int depth = 0;  ///< recursion depth of the 3-D curve driver
+    int depth = 0; ///< recursion depth of the 3-D curve driver
     double tol = 0.0;
-    double low = 0.0, high = 0.0;  ///< the crossing line widened by tol
-    void* crossings = nullptr;     ///< head of the crossing list being built
+    double low = 0.0, high = 0.0; ///< the crossing line widened by tol
+    void* crossings = nullptr;    ///< head of the crossing list being built
     double point[2] = {};
     double angleSum = 0.0;
     int flag = 1;
@@ -60,7 +60,7 @@ struct CurveQueryState {
     bool seen = false;
     int pick = 0;
     // The view pick and the projection by subdivision.
-    Pm_project_a_point pickRecord;  ///< the caller's pick record, target set to (0, 0)
+    Pm_project_a_point pickRecord; ///< the caller's pick record, target set to (0, 0)
     int hit = -1;
     double hitT = 0.0;
     double hitPoint[3] = {};

@@ -55,8 +55,9 @@ pm_array2* pm_array2__duplicate(const pm_array2* a);
 class KQ_EXPORT ParamSortPack {
 public:
     template <class DoubleArray>
-    ParamSortPack(DoubleArray& values, int direction)
-        : ParamSortPack(values.arraySize(), values.data, direction) {}
+    ParamSortPack(DoubleArray& values, int direction) : ParamSortPack(values.arraySize(), values.data, direction)
+    {
+    }
     ParamSortPack(int count, double* values, int direction);
     void sort();
 
@@ -68,8 +69,8 @@ private:
 
 /// out = the grid with u and w exchanged: npw x npu patches of nw x nu points (orders up to
 /// 16 per direction). The knot arrays are not read. 0, or -1 for orders beyond 16.
-int pm_bezier_patch__gather_patches(const double* p, int nu, int nw, int npu, int npw,
-                                    const double* knotsU, const double* knotsW, double* out);
+int pm_bezier_patch__gather_patches(const double* p, int nu, int nw, int npu, int npw, const double* knotsU,
+                                    const double* knotsW, double* out);
 
 /// Message sink that prints nothing; returns 0.
 int pm_message__discard(const char* format, ...);

@@ -14,9 +14,7 @@ inline constexpr int kBSplineMaxDim = 4;
 int pm_knots__find_span(const double* knots, int nk, double t);
 /// The spline's point at t (outside the knots: extrapolated from the first or last k
 /// control points). 0, or -1 for an order or dimension beyond the tables or too few knots.
-int pm_bspline__point(const double* knots, int nk, int k, const double* points, int dim, double t,
-                      double* out);
+int pm_bspline__point(const double* knots, int nk, int k, const double* points, int dim, double t, double* out);
 /// The k Bezier control points of span c (the interval [u(c + k - 1), u(c + k)]): 0, or -1
 /// (out untouched) for c out of range, an empty span or an order beyond the tables.
-int pm_bspline__span_to_bezier(const double* knots, int nk, int k, const double* points, int dim,
-                               int c, double* out);
+int pm_bspline__span_to_bezier(const double* knots, int nk, int k, const double* points, int dim, int c, double* out);

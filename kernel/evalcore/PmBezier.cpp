@@ -10,17 +10,22 @@ namespace {
 
 constexpr int kMax = kBezierMaxOrder;
 
-bool orderFits(int n) { return n >= 1 && n <= kMax; }
-
-template <int D>
-void copyPoint(const double* a, double* b) {
-    for (int c = 0; c < D; ++c) b[c] = a[c];
+bool orderFits(int n)
+{
+    return n >= 1 && n <= kMax;
 }
 
-template <int D>
-int point(const double* p, int n, double t, double* out) {
-    if (!orderFits(n)) return -1;
-    if (t == 0.0 || n == 1) {  // exact: the end points are returned untouched
+template <int D> void copyPoint(const double* a, double* b)
+{
+    for (int c = 0; c < D; ++c)
+        b[c] = a[c];
+}
+
+template <int D> int point(const double* p, int n, double t, double* out)
+{
+    if (!orderFits(n))
+        return -1;
+    if (t == 0.0 || n == 1) { // exact: the end points are returned untouched
         copyPoint<D>(p, out);
         return 0;
     }
@@ -31,11 +36,13 @@ int point(const double* p, int n, double t, double* out) {
     const double s = 1.0 - t;
     double q[kMax * D];
     for (int i = 0; i < n - 1; ++i) {
-        for (int c = 0; c < D; ++c) q[D * i + c] = s * p[D * i + c] + t * p[D * (i + 1) + c];
+        for (int c = 0; c < D; ++c)
+            q[D * i + c] = s * p[D * i + c] + t * p[D * (i + 1) + c];
     }
     for (int j = 2; j <= n - 1; ++j) {
         for (int i = 0; i <= n - 1 - j; ++i) {
-            for (int c = 0; c < D; ++c) q[D * i + c] = s * q[D * i + c] + t * q[D * (i + 1) + c];
+            for (int c = 0; c < D; ++c)
+                q[D * i + c] = s * q[D * i + c] + t * q[D * (i + 1) + c];
         }
     }
     copyPoint<D>(q, out);
@@ -43,27 +50,31 @@ int point(const double* p, int n, double t, double* out) {
 }
 
 // Derivatives at an end: forward differences of the first (or last) k + 1 control points.
-template <int D>
-void endDerivatives(const double* p, int n, bool atEnd, double* out, int k) {
+template <int D> void endDerivatives(const double* p, int n, bool atEnd, double* out, int k)
+{
     double w[kMax * D];
     const double* first = atEnd ? p + D * (n - k - 1) : p;
-    for (int i = 0; i < (k + 1) * D; ++i) w[i] = first[i];
+    for (int i = 0; i < (k + 1) * D; ++i)
+        w[i] = first[i];
     copyPoint<D>(atEnd ? p + D * (n - 1) : p, out);
     double f = 1.0;
     for (int j = 1; j <= k; ++j) {
         f *= n - j;
         for (int i = 0; i <= k - j; ++i) {
-            for (int c = 0; c < D; ++c) w[D * i + c] = w[D * (i + 1) + c] - w[D * i + c];
+            for (int c = 0; c < D; ++c)
+                w[D * i + c] = w[D * (i + 1) + c] - w[D * i + c];
         }
         const double* d = atEnd ? w + D * (k - j) : w;
-        for (int c = 0; c < D; ++c) out[D * j + c] = f * d[c];
+        for (int c = 0; c < D; ++c)
+            out[D * j + c] = f * d[c];
     }
 }
 
-template <int D>
-int derivatives(const double* p, int n, double t, double* out, int k) {
-    if (!orderFits(n) || k < 0 || k >= n) return -1;
-    if (t == 0.0) {  // exact: end values come from the control points alone
+template <int D> int derivatives(const double* p, int n, double t, double* out, int k)
+{
+    if (!orderFits(n) || k < 0 || k >= n)
+        return -1;
+    if (t == 0.0) { // exact: end values come from the control points alone
         endDerivatives<D>(p, n, /*atEnd=*/false, out, k);
         return 0;
     }
@@ -74,12 +85,14 @@ int derivatives(const double* p, int n, double t, double* out, int k) {
     // The de Casteljau triangle: row r holds the n - r points of level r.
     const double s = 1.0 - t;
     double tri[kMax][kMax * D];
-    for (int i = 0; i < n * D; ++i) tri[0][i] = p[i];
+    for (int i = 0; i < n * D; ++i)
+        tri[0][i] = p[i];
     for (int r = 1; r < n; ++r) {
         const double* prev = tri[r - 1];
         double* row = tri[r];
         for (int i = 0; i < n - r; ++i) {
-            for (int c = 0; c < D; ++c) row[D * i + c] = s * prev[D * i + c] + t * prev[D * (i + 1) + c];
+            for (int c = 0; c < D; ++c)
+                row[D * i + c] = s * prev[D * i + c] + t * prev[D * (i + 1) + c];
         }
     }
     copyPoint<D>(tri[n - 1], out);
@@ -93,21 +106,25 @@ int derivatives(const double* p, int n, double t, double* out, int k) {
             const double* prev = tri[r - 1];
             double* row = tri[r];
             for (int i = 0; i < n - r; ++i) {
-                for (int c = 0; c < D; ++c) row[D * i + c] = prev[D * (i + 1) + c] - prev[D * i + c];
+                for (int c = 0; c < D; ++c)
+                    row[D * i + c] = prev[D * (i + 1) + c] - prev[D * i + c];
             }
         }
-        for (int c = 0; c < D; ++c) out[D * j + c] = f * tri[n - 1][c];
+        for (int c = 0; c < D; ++c)
+            out[D * j + c] = f * tri[n - 1][c];
     }
     return 0;
 }
 
-template <int D, bool kHalve>
-int split(const double* p, int n, double t, double* left, double* right) {
-    if (!orderFits(n)) return -1;
+template <int D, bool kHalve> int split(const double* p, int n, double t, double* left, double* right)
+{
+    if (!orderFits(n))
+        return -1;
     // Control points in the even slots of a table of 2n - 1 points; level l fills the slots
     // l, l + 2, ..., 2n - 2 - l from their two neighbours.
     double w[(2 * kMax - 1) * D];
-    for (int i = 0; i < n; ++i) copyPoint<D>(p + D * i, w + D * 2 * i);
+    for (int i = 0; i < n; ++i)
+        copyPoint<D>(p + D * i, w + D * 2 * i);
     const double s = 1.0 - t;
     for (int l = 1; l <= n - 1; ++l) {
         for (int slot = l; slot <= 2 * n - 2 - l; slot += 2) {
@@ -125,9 +142,10 @@ int split(const double* p, int n, double t, double* left, double* right) {
     return 0;
 }
 
-template <int D>
-int subCurve(const double* p, int n, const double* s, double* out) {
-    if (!orderFits(n)) return -1;
+template <int D> int subCurve(const double* p, int n, const double* s, double* out)
+{
+    if (!orderFits(n))
+        return -1;
     double left[kMax * D], right[kMax * D];
     split<D, false>(p, n, s[0], left, right);
     const double s1 = s[0] < 1.0 ? (s[1] - s[0]) / (1.0 - s[0]) : 1.0;
@@ -136,10 +154,10 @@ int subCurve(const double* p, int n, const double* s, double* out) {
     return 0;
 }
 
-template <int D>
-void elevate(const double* p, int n, double* out) {
+template <int D> void elevate(const double* p, int n, double* out)
+{
     double q[(kMax + 1) * D];
-    double* dst = n <= kMax ? q : out;  // small curves may be elevated in place by callers
+    double* dst = n <= kMax ? q : out; // small curves may be elevated in place by callers
     copyPoint<D>(p, dst);
     for (int i = 1; i < n; ++i) {
         for (int c = 0; c < D; ++c) {
@@ -148,13 +166,15 @@ void elevate(const double* p, int n, double* out) {
     }
     copyPoint<D>(p + D * (n - 1), dst + D * n);
     if (dst == q) {
-        for (int i = 0; i < (n + 1) * D; ++i) out[i] = q[i];
+        for (int i = 0; i < (n + 1) * D; ++i)
+            out[i] = q[i];
     }
 }
 
-template <int D>
-void boundingBox(const double* p, int n, double* box) {
-    for (int c = 0; c < D; ++c) box[c] = box[c + D] = p[c];
+template <int D> void boundingBox(const double* p, int n, double* box)
+{
+    for (int c = 0; c < D; ++c)
+        box[c] = box[c + D] = p[c];
     for (int i = 1; i < n; ++i) {
         for (int c = 0; c < D; ++c) {
             const double v = p[D * i + c];
@@ -167,28 +187,35 @@ void boundingBox(const double* p, int n, double* box) {
     }
 }
 
-}  // namespace
+} // namespace
 
-int pm_bezier__point(const double* p, int n, double t, double* out) {
+int pm_bezier__point(const double* p, int n, double t, double* out)
+{
     return point<3>(p, n, t, out);
 }
 
-int pm_bezier2d__point(const double* p, int n, double t, double* out) {
+int pm_bezier2d__point(const double* p, int n, double t, double* out)
+{
     return point<2>(p, n, t, out);
 }
 
-int pm_bezier__derivatives(const double* p, int n, double t, double* out, int k) {
+int pm_bezier__derivatives(const double* p, int n, double t, double* out, int k)
+{
     return derivatives<3>(p, n, t, out, k);
 }
 
-int pm_bezier1d__derivatives(const double* c, int n, double t, double* out, int k) {
+int pm_bezier1d__derivatives(const double* c, int n, double t, double* out, int k)
+{
     return derivatives<1>(c, n, t, out, k);
 }
 
-int pm_bezier__derivative_at(const double* p, int n, double t, double* out, int k) {
-    if (n < 2 || n > kMax || k < 0 || k >= n) return -1;
+int pm_bezier__derivative_at(const double* p, int n, double t, double* out, int k)
+{
+    if (n < 2 || n > kMax || k < 0 || k >= n)
+        return -1;
     double rows[2][kMax * 3];
-    for (int i = 0; i < n * 3; ++i) rows[0][i] = p[i];
+    for (int i = 0; i < n * 3; ++i)
+        rows[0][i] = p[i];
     const double s = 1.0 - t;
     int cur = 0;
     for (int level = 0; level <= n - 2; ++level) {
@@ -210,37 +237,53 @@ int pm_bezier__derivative_at(const double* p, int n, double t, double* out, int 
     return 0;
 }
 
-int pm_bezier__split(const double* p, int n, double t, double* left, double* right) {
+int pm_bezier__split(const double* p, int n, double t, double* left, double* right)
+{
     return split<3, false>(p, n, t, left, right);
 }
 
-int pm_bezier__halve(const double* p, int n, double* left, double* right) {
+int pm_bezier__halve(const double* p, int n, double* left, double* right)
+{
     return split<3, true>(p, n, 0.5, left, right);
 }
 
-int pm_bezier2d__split(const double* p, int n, double t, double* left, double* right) {
+int pm_bezier2d__split(const double* p, int n, double t, double* left, double* right)
+{
     return split<2, false>(p, n, t, left, right);
 }
 
-int pm_bezier__sub_curve(const double* p, int n, const double* s, double* out) {
+int pm_bezier__sub_curve(const double* p, int n, const double* s, double* out)
+{
     return subCurve<3>(p, n, s, out);
 }
 
-int pm_bezier2d__sub_curve(const double* p, int n, const double* s, double* out) {
+int pm_bezier2d__sub_curve(const double* p, int n, const double* s, double* out)
+{
     return subCurve<2>(p, n, s, out);
 }
 
-void pm_bezier__elevate_degree(const double* p, int n, double* out) { elevate<3>(p, n, out); }
+void pm_bezier__elevate_degree(const double* p, int n, double* out)
+{
+    elevate<3>(p, n, out);
+}
 
-void pm_bezier1d__elevate_degree(const double* c, int n, double* out) { elevate<1>(c, n, out); }
+void pm_bezier1d__elevate_degree(const double* c, int n, double* out)
+{
+    elevate<1>(c, n, out);
+}
 
-void pm_points__bounding_box(const double* p, int n, double* box) { boundingBox<3>(p, n, box); }
+void pm_points__bounding_box(const double* p, int n, double* box)
+{
+    boundingBox<3>(p, n, box);
+}
 
-void pm_points2d__bounding_box(const double* p, int n, double* box) {
+void pm_points2d__bounding_box(const double* p, int n, double* box)
+{
     boundingBox<2>(p, n, box);
 }
 
-int pm_points__transform(const double* p, int n, const double* m, double* out) {
+int pm_points__transform(const double* p, int n, const double* m, double* out)
+{
     for (int i = 0; i < n; ++i) {
         const double row[4] = {p[3 * i], p[3 * i + 1], p[3 * i + 2], 1.0};
         double image[4];
@@ -250,7 +293,8 @@ int pm_points__transform(const double* p, int n, const double* m, double* out) {
     return 0;
 }
 
-int pm_points__plane_normal(const double* p, int n, int* collinear, double* normal) {
+int pm_points__plane_normal(const double* p, int n, int* collinear, double* normal)
+{
     // Points off the chord line give the candidate normals; a polygon is planar when every
     // point's direction from P0 is perpendicular to the first such normal. The normal
     // returned is that of the last point off the chord, as the polygon's own orientation.
@@ -264,7 +308,8 @@ int pm_points__plane_normal(const double* p, int n, int* collinear, double* norm
         double e[3], c[3];
         pm_vector__unit_direction(p, p + 3 * i, e);
         pm_vector__cross_product(chord, e, c);
-        if (pm_vector__normalize(c) <= 1e-6) continue;
+        if (pm_vector__normalize(c) <= 1e-6)
+            continue;
         *collinear = 0;
         pm_vector__copy(c, last);
         if (!haveReference) {

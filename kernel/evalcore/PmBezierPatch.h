@@ -16,14 +16,12 @@ inline constexpr int kPatchMaxPoints = 256;
 /// Patch of the set holding (u, w): the u span is the first knot index i with u <= uknots[i]
 /// (1 when that is 0, npu when none), likewise w. rect = that patch's rectangle, out = its
 /// points. 0, or -1 for orders outside 1..16 or patch counts below 1.
-int pm_bezier_patch__patch_at_param(const double* points, int nu, int nw, int npu, int npw,
-                                    const double* uknots, const double* wknots, double u,
-                                    double w, double* rect, double* out);
+int pm_bezier_patch__patch_at_param(const double* points, int nu, int nw, int npu, int npw, const double* uknots,
+                                    const double* wknots, double u, double w, double* rect, double* out);
 /// As `pm_bezier_patch__patch_at_param` with the net written transposed: nw rows of nu
 /// points (u and w exchanged), for any orders.
-int pm_bezier_patch__patch_at_param_transposed(const double* points, int nu, int nw, int npu,
-                                               int npw, const double* uknots,
-                                               const double* wknots, double u, double w,
+int pm_bezier_patch__patch_at_param_transposed(const double* points, int nu, int nw, int npu, int npw,
+                                               const double* uknots, const double* wknots, double u, double w,
                                                double* rect, double* out);
 /// out = the net of the part of p over rect of its unit square. 0 or -1.
 int pm_bezier_patch__sub_patch(const double* p, int m, int n, const double* rect, double* out);
@@ -33,11 +31,9 @@ int pm_bezier_patch__point(const double* p, int m, int n, double u, double w, do
 /// Derivative table: entry j (dw' + 1) + k holds the derivative of order j in u and k in w,
 /// with du' = min(du, m - 1), dw' = min(dw, n - 1). 0, or -1 for orders or a table beyond
 /// the limits ((dw' + 1) m at most 256).
-int pm_bezier_patch__derivatives(const double* p, int m, int n, double u, double w, double* out,
-                                 int du, int dw);
+int pm_bezier_patch__derivatives(const double* p, int m, int n, double u, double w, double* out, int du, int dw);
 /// The mixed derivative of order ku in u and kw in w. 0 or -1.
-int pm_bezier_patch__partial_derivative(const double* p, int m, int n, double u, double w,
-                                        double* out, int ku, int kw);
+int pm_bezier_patch__partial_derivative(const double* p, int m, int n, double u, double w, double* out, int ku, int kw);
 /// 1 with the unit normal (the next derivative stands in at a collapsed edge), -1 when none
 /// can be formed (out untouched).
 int pm_bezier_patch__unit_normal(const double* p, int m, int n, double u, double w, double* out);
@@ -73,12 +69,10 @@ int pm_bezier_patch__subdivide(PmPatchTest test, const double* p, int m, int n);
 /// As `pm_bezier_patch__subdivide` with the rectangles, the higher half (by the z of its first
 /// control point) first, the depth counter and the cancel flag: a raised flag stops every
 /// level at once and leaves the counter at 0. 0, or -1 for refused orders.
-int pm_bezier_patch__subdivide_ranged(PmPatchRangedTest test, const double* p, int m, int n,
-                                      const double* rect);
+int pm_bezier_patch__subdivide_ranged(PmPatchRangedTest test, const double* p, int m, int n, const double* rect);
 /// The depth counter of the ranged subdivision (levels whose test asked for a split).
 int& pm_bezier_patch__depth();
 /// The smallest piece (all extents within tol) nearest the point: 1 with its box and
 /// rectangle, -1 when no piece comes within tol.
-int pm_bezier_patch__cross_area_with_point(const double* p, int m, int n, const double* rect,
-                                           const double* point, double tol, double* box,
-                                           double* outRect);
+int pm_bezier_patch__cross_area_with_point(const double* p, int m, int n, const double* rect, const double* point,
+                                           double tol, double* box, double* outRect);

@@ -19,28 +19,32 @@ constexpr int kCandidateRoom = 30;
 constexpr double kNearTol = 1e-6;
 
 // Newton on the projection; returns false at a stop (flat derivative or tiny step).
-template <class Accept>
-bool projectSteps(const double* p, int n, double& s, const double* q, double* c, Accept accept) {
+template <class Accept> bool projectSteps(const double* p, int n, double& s, const double* q, double* c, Accept accept)
+{
     for (int step = 0; step < kProjectSteps; ++step) {
         double d[6];
         pm_bezier__derivatives(p, n, s, d, 1);
         std::copy(d, d + 3, c);
         double diff[3];
         pm_vector__subtract(c, q, diff);
-        if (accept(diff)) return true;
+        if (accept(diff))
+            return true;
         const double h = pm_vector__dot_product(d + 3, d + 3);
-        if (h < 1e-12) return false;
+        if (h < 1e-12)
+            return false;
         const double l = pm_vector__dot_product(diff, d + 3) / h;
-        if (std::fabs(l) < 1e-6) return false;
+        if (std::fabs(l) < 1e-6)
+            return false;
         s = std::clamp(s - l, 0.0, 1.0);
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
-int pm_bezier__project_point(const double* p, int n, double tStart, const double* q, double tol,
-                             double* t, double* foot, double* dist) {
+int pm_bezier__project_point(const double* p, int n, double tStart, const double* q, double tol, double* t,
+                             double* foot, double* dist)
+{
     double s = tStart, c[3];
     double found = -1.0;
     const bool hit = projectSteps(p, n, s, q, c, [&](const double* diff) {
@@ -51,15 +55,17 @@ int pm_bezier__project_point(const double* p, int n, double tStart, const double
         }
         return false;
     });
-    if (!hit) return -1;
+    if (!hit)
+        return -1;
     *t = s;
     std::copy(c, c + 3, foot);
     *dist = found;
     return 1;
 }
 
-double pm_bezier__project_point_distance(const double* p, int n, double tStart, const double* q,
-                                         double* t, double* foot) {
+double pm_bezier__project_point_distance(const double* p, int n, double tStart, const double* q, double* t,
+                                         double* foot)
+{
     double s = tStart, c[3];
     projectSteps(p, n, s, q, c, [](const double*) { return false; });
     *t = s;
@@ -67,7 +73,8 @@ double pm_bezier__project_point_distance(const double* p, int n, double tStart, 
     return pm_vector__distance(c, q);
 }
 
-void pm_points__distance_range(const double* p, int n, const double* q, double* max, double* min) {
+void pm_points__distance_range(const double* p, int n, const double* q, double* max, double* min)
+{
     *max = *min = pm_vector__distance(p, q);
     for (int i = 1; i < n; ++i) {
         const double d = pm_vector__distance(p + 3 * i, q);
@@ -76,46 +83,58 @@ void pm_points__distance_range(const double* p, int n, const double* q, double* 
     }
 }
 
-int pm_bezier__piecewise_derivatives(const double* p, const double* knots, int n, int segments,
-                                     double t, double* out, int k) {
-    if (t < 0.0 || t > 1.0 || segments < 1 || n < 1 || n > kBezierMaxOrder || k < 0 || k >= n) return -1;
+int pm_bezier__piecewise_derivatives(const double* p, const double* knots, int n, int segments, double t, double* out,
+                                     int k)
+{
+    if (t < 0.0 || t > 1.0 || segments < 1 || n < 1 || n > kBezierMaxOrder || k < 0 || k >= n)
+        return -1;
     int i = 0;
-    while (i + 1 < segments && !(t <= knots[i + 1])) ++i;
+    while (i + 1 < segments && !(t <= knots[i + 1]))
+        ++i;
     const double span = knots[i + 1] - knots[i];
-    if (!(span > 0.0)) return -1;
+    if (!(span > 0.0))
+        return -1;
     pm_bezier__derivatives(p + 3 * n * i, n, (t - knots[i]) / span, out, k);
     double f = 1.0;
     for (int j = 1; j <= k; ++j) {
         f /= span;
-        for (int c = 0; c < 3; ++c) out[3 * j + c] *= f;
+        for (int c = 0; c < 3; ++c)
+            out[3 * j + c] *= f;
     }
     return 1;
 }
 
-int pm_bezier__nearest_point_newton(const double* p, const double* knots, int n, int segments,
-                                    const double* q, double tStart, const double* range, double* t,
-                                    double* foot, double* dist) {
+int pm_bezier__nearest_point_newton(const double* p, const double* knots, int n, int segments, const double* q,
+                                    double tStart, const double* range, double* t, double* foot, double* dist)
+{
     double s = tStart, previous = 0.0;
     int reversals = 0;
     for (int it = 0; it < kNewtonSteps; ++it) {
         double d[9];
-        if (pm_bezier__piecewise_derivatives(p, knots, n, segments, s, d, std::min(2, n - 1)) < 0) return -1;
-        if (n < 3) std::fill(d + 6, d + 9, 0.0);
+        if (pm_bezier__piecewise_derivatives(p, knots, n, segments, s, d, std::min(2, n - 1)) < 0)
+            return -1;
+        if (n < 3)
+            std::fill(d + 6, d + 9, 0.0);
         double diff[3];
         pm_vector__subtract(d, q, diff);
-        if (pm_vector__length(diff) <= kNearTol) break;
+        if (pm_vector__length(diff) <= kNearTol)
+            break;
         if (it == 0 && (std::fabs(s - range[0]) < kNearTol || std::fabs(s - range[1]) < kNearTol)) {
             double x[3];
             pm_vector__cross_product(d + 3, diff, x);
-            if (pm_vector__length(x) < 1e-12) return -1;
+            if (pm_vector__length(x) < 1e-12)
+                return -1;
         }
         const double g1 = 2.0 * pm_vector__dot_product(diff, d + 3);
         const double g2 = 2.0 * (pm_vector__dot_product(d + 3, d + 3) + pm_vector__dot_product(diff, d + 6));
-        if (std::fabs(g2) < 1e-12) return -1;
+        if (std::fabs(g2) < 1e-12)
+            return -1;
         const double step = g1 / g2;
         s = std::clamp(s - step, range[0], range[1]);
-        if (std::fabs(step) <= 1e-12) break;
-        if (step * previous < 0.0 && ++reversals > kMaxReversals) return -2;
+        if (std::fabs(step) <= 1e-12)
+            break;
+        if (step * previous < 0.0 && ++reversals > kMaxReversals)
+            return -2;
         previous = step;
     }
     double point[3];
@@ -126,11 +145,12 @@ int pm_bezier__nearest_point_newton(const double* p, const double* knots, int n,
     return 0;
 }
 
-int pm_bezier__nearest_points_many(const double* p, const double* knots, int n, int segments,
-                                   int capacity, const double* q, int* count, double* ts,
-                                   double* feet, double* best) {
+int pm_bezier__nearest_points_many(const double* p, const double* knots, int n, int segments, int capacity,
+                                   const double* q, int* count, double* ts, double* feet, double* best)
+{
     double c0[3], c1[3];
-    if (pm_bezier__piecewise_derivatives(p, knots, n, segments, 0.0, c0, 0) < 0) return -1;
+    if (pm_bezier__piecewise_derivatives(p, knots, n, segments, 0.0, c0, 0) < 0)
+        return -1;
     pm_bezier__piecewise_derivatives(p, knots, n, segments, 1.0, c1, 0);
     const double d0 = pm_vector__distance(c0, q), d1 = pm_vector__distance(c1, q);
     double endT = 1.0, endFoot[3];
@@ -168,13 +188,15 @@ int pm_bezier__nearest_points_many(const double* p, const double* knots, int n, 
         if (propose) {
             for (double s : starts) {
                 Candidate cand;
-                if (pm_bezier__nearest_point_newton(p, knots, n, segments, q, s, range, &cand.t, cand.foot,
-                                                    &cand.d) != 0) {
+                if (pm_bezier__nearest_point_newton(p, knots, n, segments, q, s, range, &cand.t, cand.foot, &cand.d) !=
+                    0) {
                     continue;
                 }
-                if (cand.d > *best + kNearTol) continue;
+                if (cand.d > *best + kNearTol)
+                    continue;
                 *best = std::fmin(*best, cand.d);
-                if (static_cast<int>(found.size()) < kCandidateRoom) found.push_back(cand);
+                if (static_cast<int>(found.size()) < kCandidateRoom)
+                    found.push_back(cand);
             }
         }
         previousDelta = delta;
@@ -182,10 +204,13 @@ int pm_bezier__nearest_points_many(const double* p, const double* knots, int n, 
     }
     int out = 0;
     for (const Candidate& c : found) {
-        if (!(c.d < *best + kNearTol)) continue;
+        if (!(c.d < *best + kNearTol))
+            continue;
         bool repeated = false;
-        for (int j = 0; j < out && !repeated; ++j) repeated = std::fabs(ts[j] - c.t) < kNearTol;
-        if (repeated) continue;
+        for (int j = 0; j < out && !repeated; ++j)
+            repeated = std::fabs(ts[j] - c.t) < kNearTol;
+        if (repeated)
+            continue;
         if (out == capacity) {
             *count = capacity;
             return 3;
@@ -203,11 +228,13 @@ int pm_bezier__nearest_points_many(const double* p, const double* knots, int n, 
     return 0;
 }
 
-int pm_knots__from_polygon_lengths(const double* p, int n, int segments, double* knots) {
+int pm_knots__from_polygon_lengths(const double* p, int n, int segments, double* knots)
+{
     std::vector<double> lengths(segments, 0.0);
     double total = 0.0;
     for (int s = 0; s < segments; ++s) {
-        for (int i = 0; i + 1 < n; ++i) lengths[s] += pm_vector__distance(p + 3 * (n * s + i), p + 3 * (n * s + i + 1));
+        for (int i = 0; i + 1 < n; ++i)
+            lengths[s] += pm_vector__distance(p + 3 * (n * s + i), p + 3 * (n * s + i + 1));
         total += lengths[s];
     }
     knots[0] = 0.0;
@@ -221,16 +248,19 @@ int pm_knots__from_polygon_lengths(const double* p, int n, int segments, double*
     return 0;
 }
 
-int pm_knots__from_control_points(const double* p, int n, int segments, double* knots) {
+int pm_knots__from_control_points(const double* p, int n, int segments, double* knots)
+{
     std::vector<double> interval(segments, 1.0);
     for (int i = 1; i < segments; ++i) {
         const double b = pm_vector__distance(p + 3 * (n * i - 2), p + 3 * (n * i - 1));
         const double a = pm_vector__distance(p + 3 * (n * i), p + 3 * (n * i + 1));
-        if (a == 0.0 || b == 0.0) return pm_knots__from_polygon_lengths(p, n, segments, knots);  // EXACT
+        if (a == 0.0 || b == 0.0)
+            return pm_knots__from_polygon_lengths(p, n, segments, knots); // EXACT
         interval[i] = interval[i - 1] * a / b;
     }
     double total = 0.0;
-    for (double v : interval) total += v;
+    for (double v : interval)
+        total += v;
     knots[0] = 0.0;
     double sum = 0.0;
     for (int i = 0; i < segments; ++i) {
@@ -241,9 +271,11 @@ int pm_knots__from_control_points(const double* p, int n, int segments, double* 
     return 0;
 }
 
-int pm_bezier__is_closed_smooth(const double* p, int n, int segments) {
+int pm_bezier__is_closed_smooth(const double* p, int n, int segments)
+{
     const int last = n * segments - 1;
-    if (!(pm_vector__distance(p + 3 * last, p) < 1e-6)) return 0;
+    if (!(pm_vector__distance(p + 3 * last, p) < 1e-6))
+        return 0;
     double u[3], v[3], x[3];
     pm_vector__subtract(p + 3, p, u);
     pm_vector__subtract(p + 3 * last, p + 3 * (last - 1), v);
@@ -256,21 +288,25 @@ int pm_bezier__is_closed_smooth(const double* p, int n, int segments) {
 namespace {
 
 // Squared distance of q from the line through a and b (from a when they coincide).
-double lineDistance2(const double* a, const double* b, const double* q) {
+double lineDistance2(const double* a, const double* b, const double* q)
+{
     double d[3], w[3], x[3];
     pm_vector__subtract(b, a, d);
     pm_vector__subtract(q, a, w);
     const double dd = pm_vector__dot_product(d, d);
-    if (dd == 0.0) return pm_vector__dot_product(w, w);  // EXACT: a point chord
+    if (dd == 0.0)
+        return pm_vector__dot_product(w, w); // EXACT: a point chord
     pm_vector__cross_product(d, w, x);
     return pm_vector__dot_product(x, x) / dd;
 }
 
-}  // namespace
+} // namespace
 
-int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int* count) {
+int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int* count)
+{
     const double* p = *points;
-    if (lineDistance2(p, p + 9, p + 3) > 1e-12 || lineDistance2(p, p + 9, p + 6) > 1e-12) return 0;
+    if (lineDistance2(p, p + 9, p + 3) > 1e-12 || lineDistance2(p, p + 9, p + 6) > 1e-12)
+        return 0;
     auto* pts = static_cast<double*>(std::malloc(6 * sizeof(double)));
     auto* ks = static_cast<double*>(std::malloc(2 * sizeof(double)));
     if (pts == nullptr || ks == nullptr) {
@@ -290,17 +326,20 @@ int pm_bezier__cubic_to_line(void*, void*, double** points, double** knots, int*
     return 0;
 }
 
-int pm_points__collinear_chord(void*, void*, const double* p, int n, double* ends) {
+int pm_points__collinear_chord(void*, void*, const double* p, int n, double* ends)
+{
     for (int i = 1; i + 1 < n; ++i) {
-        if (lineDistance2(p, p + 3 * (n - 1), p + 3 * i) > 1e-12) return -1;
+        if (lineDistance2(p, p + 3 * (n - 1), p + 3 * i) > 1e-12)
+            return -1;
     }
     std::copy(p, p + 3, ends);
     std::copy(p + 3 * (n - 1), p + 3 * n, ends + 3);
     return 0;
 }
 
-int pm_bezier__merge_cubic_segments(double tol, const double* p, const double* knots, int segments,
-                                    double** points, double** knotsOut, int* count, int* nOut) {
+int pm_bezier__merge_cubic_segments(double tol, const double* p, const double* knots, int segments, double** points,
+                                    double** knotsOut, int* count, int* nOut)
+{
     *points = nullptr;
     *knotsOut = nullptr;
     *count = 0;
@@ -365,7 +404,8 @@ int pm_bezier__merge_cubic_segments(double tol, const double* p, const double* k
                     holds = pm_bezier__project_point(m, 4, start, q, tol, &t, foot, &dist) == 1;
                 }
             }
-            if (!holds) break;
+            if (!holds)
+                break;
             end = next;
             std::copy(m, m + 12, best);
         }
@@ -388,10 +428,12 @@ int pm_bezier__merge_cubic_segments(double tol, const double* p, const double* k
     return 0;
 }
 
-int pm_bezier__balance_end_speeds(int n, int segments, const double* knots, double* p) {
+int pm_bezier__balance_end_speeds(int n, int segments, const double* knots, double* p)
+{
     const int last = n * segments - 1;
     const double firstSpan = knots[1] - knots[0], lastSpan = knots[segments] - knots[segments - 1];
-    const double legStart = pm_vector__distance(p, p + 3), legEnd = pm_vector__distance(p + 3 * last, p + 3 * (last - 1));
+    const double legStart = pm_vector__distance(p, p + 3),
+                 legEnd = pm_vector__distance(p + 3 * last, p + 3 * (last - 1));
     const double vs = legStart / firstSpan, ve = legEnd / lastSpan;
     if (vs > ve && legStart > 0.0) {
         double d[3];

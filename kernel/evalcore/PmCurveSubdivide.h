@@ -33,8 +33,7 @@ struct PmCrossingNode {
 PmCrossingNode* pm_bezier2d__cross_with_horizontal(const double* p, int n, double c, double tol);
 PmCrossingNode* pm_bezier2d__cross_with_vertical(const double* p, int n, double c, double tol);
 /// Signed angle the curve sweeps around q; onCurve = 0 when q lies on it within tol, else 1.
-double pm_bezier2d__angle_around_point(const double* p, int n, const double* q, double tol,
-                                       int* onCurve);
+double pm_bezier2d__angle_around_point(const double* p, int n, const double* q, double tol, int* onCurve);
 /// 1 the curve lies inside the rectangle (xmin, ymin, xmax, ymax), -1 outside, 0 crossing.
 int pm_bezier2d__fence_check(const double* p, int n, const double* rect, double tol);
 /// 1 when the curve passes through the pick rectangle, -1 when not.
@@ -43,14 +42,13 @@ int pm_bezier2d__pick(const double* p, int n, const double* rect, double tol);
 /// The curve seen along the view: p transformed by the row-ordered view matrix m, the piece
 /// nearest the pick ray (the view z axis through the origin) with the largest view z: 1 with
 /// its parameter and view point, -1 when nothing lies within the aperture.
-int pm_bezier__project_point_at_workc(const double* p, int n, const double* interval,
-                                      const Pm_project_a_point* pick, double* t, double* point,
-                                      const double* m);
+int pm_bezier__project_point_at_workc(const double* p, int n, const double* interval, const Pm_project_a_point* pick,
+                                      double* t, double* point, const double* m);
 /// Newton search in view x and y for the point of the piece over interval nearest target:
 /// 1 with the global parameter and (target x, target y, z), -1 otherwise.
-int pm_bezier__project_point_xy(const double* p, int n, const double* interval, double tStart,
-                                const double* target, double tol, double* t, double* point);
+int pm_bezier__project_point_xy(const double* p, int n, const double* interval, double tStart, const double* target,
+                                double tol, double* t, double* point);
 /// The point of the curve within tol of target found by subdivision and Newton steps: 1 with
 /// its parameter and point, -1 (outputs untouched) when none.
-int pm_bezier__project_point_by_subdivision(const double* p, int n, const double* target, double tol,
-                                            double* t, double* point);
+int pm_bezier__project_point_by_subdivision(const double* p, int n, const double* target, double tol, double* t,
+                                            double* point);

@@ -13,39 +13,35 @@ inline constexpr int kNearestManyRoom = 9;
 inline constexpr int kNearestNoMemory = -2;
 
 /// Squared distance |P(u, w) - Q|^2 as an M x N scalar grid (M = 2m - 1, N = 2n - 1).
-int pm_bezier_patch__distance_function(const double* net, int m, int n, const double* q,
-                                       double* out);
+int pm_bezier_patch__distance_function(const double* net, int m, int n, const double* q, double* out);
 /// Squared distance |P(t) - Q|^2 as N = 2n - 1 Bernstein values.
 int pm_bezier__distance_function(const double* p, int n, const double* q, double* out);
 /// Lower and upper bound of the squared distance from the control points' box: 1 candidate,
 /// -1 when mode is set and limit^2 < lower (the many variant allows 1e-6 of slack).
-int pm_nearest__patch_box_test(const double* net, int m, int n, const double* q, int mode,
-                               double limit, double* lower, double* upper);
-int pm_nearest__patch_box_test_many(const double* net, int m, int n, const double* q, int mode,
-                                    double limit, double* lower, double* upper);
-int pm_nearest__segment_box_test(const double* p, int n, const double* q, int mode, double limit,
-                                 double* lower, double* upper);
+int pm_nearest__patch_box_test(const double* net, int m, int n, const double* q, int mode, double limit, double* lower,
+                               double* upper);
+int pm_nearest__patch_box_test_many(const double* net, int m, int n, const double* q, int mode, double limit,
+                                    double* lower, double* upper);
+int pm_nearest__segment_box_test(const double* p, int n, const double* q, int mode, double limit, double* lower,
+                                 double* upper);
 /// Smallest and largest of count values.
 void pm_values__min_max(const double* v, int count, double* lo, double* hi);
 
 /// Nearest stationary point of the surface (npu x npw patches of m x n, w-patch index fastest;
 /// u knots npu + 1, w knots npw + 1), within limit when mode is 1: 1 with (u, w) in knot
 /// parameters and the point; -1 none or orders above 8 (outputs untouched); -2 no memory.
-int pm_bezier_patch__nearest_point(const double* p, int m, int n, int npu, int npw,
-                                   const double* uKnots, const double* wKnots, double tol,
-                                   const double* q, int mode, double limit, double* uw,
-                                   double* point);
+int pm_bezier_patch__nearest_point(const double* p, int m, int n, int npu, int npw, const double* uKnots,
+                                   const double* wKnots, double tol, const double* q, int mode, double limit,
+                                   double* uw, double* point);
 /// The nearest stationary point of every candidate patch within the running bound: 1, 3 when
 /// more than 9 existed (9 returned), -1 none, -2 no memory.
-int pm_bezier_patch__nearest_points_many(const double* p, int m, int n, int npu, int npw,
-                                         const double* uKnots, const double* wKnots, double tol,
-                                         const double* q, int mode, double limit, int* count,
-                                         double* uw, double* points);
+int pm_bezier_patch__nearest_points_many(const double* p, int m, int n, int npu, int npw, const double* uKnots,
+                                         const double* wKnots, double tol, const double* q, int mode, double limit,
+                                         int* count, double* uw, double* points);
 /// Nearest point of the curve (ns segments of n points, knots ns + 1), within limit when mode
 /// is 1: 1 with t and the point; -1 none (outputs untouched) or orders above 8; -2 no memory.
-int pm_bezier__nearest_point(const double* p, int n, int ns, const double* knots, double tol,
-                             const double* q, int mode, double limit, double* t, double* point);
+int pm_bezier__nearest_point(const double* p, int n, int ns, const double* knots, double tol, const double* q, int mode,
+                             double limit, double* t, double* point);
 /// As `pm_bezier__nearest_point` over the segments' interior minima only.
-int pm_bezier__nearest_point_segments(const double* p, int n, int ns, const double* knots,
-                                      double tol, const double* q, int mode, double limit,
-                                      double* t, double* point);
+int pm_bezier__nearest_point_segments(const double* p, int n, int ns, const double* knots, double tol, const double* q,
+                                      int mode, double limit, double* t, double* point);

@@ -17,10 +17,8 @@ int pm_scalar_grid__elevate_u(const double* s, int m, int n, double* out);
 int pm_scalar_grid__elevate_w(const double* s, int m, int n, double* out);
 /// Side 0 (u = 0), 1 (w = 0), 2 (w = 1), 3 (u = 1): the edge points and, when withLegs is
 /// set, the legs from the inner row or column to the edge. 0, or -1 for another side.
-int pm_bezier_patch__boundary(const double* p, int m, int n, int side, int withLegs,
-                              double* points, double* legs);
+int pm_bezier_patch__boundary(const double* p, int m, int n, int side, int withLegs, double* points, double* legs);
 /// Makes A's edge u = 1 (direction 0) or w = 1 (other directions) agree with B's opposite edge
 /// where they differ by more than 1e-12, when apply is set: mode 1 copies A into B, mode 0 B
 /// into A, other modes write the midpoint into both. Returns 0.
-int pm_bezier_patch__join_boundaries(double* a, double* b, int m, int n, int direction, int mode,
-                                     int apply);
+int pm_bezier_patch__join_boundaries(double* a, double* b, int m, int n, int direction, int mode, int apply);

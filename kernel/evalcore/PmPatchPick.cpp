@@ -10,20 +10,29 @@
 
 namespace {
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-const double* at(const double* p, int n, int i, int j) { return p + 3 * (i * n + j); }
+double dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+const double* at(const double* p, int n, int i, int j)
+{
+    return p + 3 * (i * n + j);
+}
 
 // Point and first derivatives at (u, w): out = S, S_w, S_u, S_uw.
-bool firstDerivs(const double* p, int m, int n, double u, double w, double* s, double* su,
-                 double* sw) {
+bool firstDerivs(const double* p, int m, int n, double u, double w, double* s, double* su, double* sw)
+{
     double table[12] = {};
-    if (pm_bezier_patch__derivatives(p, m, n, u, w, table, 1, 1) != 0) return false;
+    if (pm_bezier_patch__derivatives(p, m, n, u, w, table, 1, 1) != 0)
+        return false;
     const int ew = n > 1 ? 1 : 0;
     std::copy(table, table + 3, s);
     std::fill(su, su + 3, 0.0);
     std::fill(sw, sw + 3, 0.0);
-    if (ew == 1) std::copy(table + 3, table + 6, sw);
-    if (m > 1) std::copy(table + 3 * (ew + 1), table + 3 * (ew + 1) + 3, su);
+    if (ew == 1)
+        std::copy(table + 3, table + 6, sw);
+    if (m > 1)
+        std::copy(table + 3 * (ew + 1), table + 3 * (ew + 1) + 3, su);
     return true;
 }
 
@@ -35,7 +44,8 @@ struct Corner {
     double du[2] = {}, dw[2] = {};
     const double* c = nullptr;
 
-    Corner(const double* p, int m, int n, const double* target) {
+    Corner(const double* p, int m, int n, const double* target)
+    {
         const int is[4] = {0, 0, m - 1, m - 1}, js[4] = {0, n - 1, 0, n - 1};
         double best = 0.0;
         for (int k = 0; k < 4; ++k) {
@@ -61,40 +71,50 @@ struct Corner {
 };
 
 // Records a Newton result that meets the bounds and beats the best so far.
-bool recordPick(const double* uw, const double* point) {
+bool recordPick(const double* uw, const double* point)
+{
     PatchPickState& st = patchPickState();
     const Pm_project_a_point& r = st.record;
-    if (r.use_lower_limit != 0 && point[2] < r.lower_limit) return false;
-    if (r.use_upper_limit != 0 && point[2] > r.upper_limit) return false;
-    if (st.found == 1 && !(point[2] > st.bestPoint[2])) return false;
+    if (r.use_lower_limit != 0 && point[2] < r.lower_limit)
+        return false;
+    if (r.use_upper_limit != 0 && point[2] > r.upper_limit)
+        return false;
+    if (st.found == 1 && !(point[2] > st.bestPoint[2]))
+        return false;
     st.found = 1;
     std::copy(uw, uw + 2, st.best);
     std::copy(point, point + 3, st.bestPoint);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-double pm_bezier_patch__project_point(const double* p, int m, int n, const double* start,
-                                      const double* q, double tol, double* uw, double* point) {
+double pm_bezier_patch__project_point(const double* p, int m, int n, const double* start, const double* q, double tol,
+                                      double* uw, double* point)
+{
     double u = start[0], w = start[1];
     int cu = 0, cw = 0;
     double s[3] = {0, 0, 0}, su[3], sw[3];
     for (int it = 0; it < 10; ++it) {
-        if (!firstDerivs(p, m, n, u, w, s, su, sw)) break;
+        if (!firstDerivs(p, m, n, u, w, s, su, sw))
+            break;
         const double d[3] = {s[0] - q[0], s[1] - q[1], s[2] - q[2]};
-        if (dot(d, d) < tol * tol || (cu > 1 && cw > 1)) break;
+        if (dot(d, d) < tol * tol || (cu > 1 && cw > 1))
+            break;
         const double uu = dot(su, su), ww = dot(sw, sw);
-        if (uu < 1e-12 || ww < 1e-12) break;
+        if (uu < 1e-12 || ww < 1e-12)
+            break;
         const double g = dot(su, sw);
         const double det = uu * ww - g * g;
-        if (std::fabs(det) < 1e-12) break;
+        if (std::fabs(det) < 1e-12)
+            break;
         const double a = dot(su, d), b = dot(sw, d);
         const double du = (a * ww - b * g) / det, dw = (b * uu - a * g) / det;
-        if ((cu > 1 && std::fabs(dw) < 1e-12) || (cw > 1 && std::fabs(du) < 1e-12)) break;
-        const double move[3] = {su[0] * du + sw[0] * dw, su[1] * du + sw[1] * dw,
-                                su[2] * du + sw[2] * dw};
-        if (dot(move, move) < 1e-12) break;
+        if ((cu > 1 && std::fabs(dw) < 1e-12) || (cw > 1 && std::fabs(du) < 1e-12))
+            break;
+        const double move[3] = {su[0] * du + sw[0] * dw, su[1] * du + sw[1] * dw, su[2] * du + sw[2] * dw};
+        if (dot(move, move) < 1e-12)
+            break;
         u -= du;
         w -= dw;
         if (u < 0.0 || u > 1.0) {
@@ -113,18 +133,20 @@ double pm_bezier_patch__project_point(const double* p, int m, int n, const doubl
     return std::sqrt(dot(d, d));
 }
 
-int pm_bezier_patch__refine_pick(const double* p, int m, int n, const double* rect,
-                                 const double* start, const double* target, double tol,
-                                 double* uw, double* point) {
+int pm_bezier_patch__refine_pick(const double* p, int m, int n, const double* rect, const double* start,
+                                 const double* target, double tol, double* uw, double* point)
+{
     const double wu = rect[2] - rect[0], ww = rect[3] - rect[1];
     double lu = wu != 0.0 ? (start[0] - rect[0]) / wu : 0.0;
     double lw = ww != 0.0 ? (start[1] - rect[1]) / ww : 0.0;
     int cu = 0, cw = 0;
     for (int it = 0; it < 10; ++it) {
         double s[3], su[3], sw[3];
-        if (!firstDerivs(p, m, n, lu, lw, s, su, sw)) return -1;
+        if (!firstDerivs(p, m, n, lu, lw, s, su, sw))
+            return -1;
         const double dx = s[0] - target[0], dy = s[1] - target[1];
-        if (cu > 1 && cw > 1) return -1;
+        if (cu > 1 && cw > 1)
+            return -1;
         if (dx * dx + dy * dy <= tol * tol) {
             uw[0] = rect[0] + wu * lu;
             uw[1] = rect[1] + ww * lw;
@@ -171,7 +193,8 @@ int pm_bezier_patch__refine_pick(const double* p, int m, int n, const double* re
     return -1;
 }
 
-int pm_bezier_patch__fold_test_xy(const double* net, int m, int n) {
+int pm_bezier_patch__fold_test_xy(const double* net, int m, int n)
+{
     struct Extremes {
         double minD[2] = {}, maxD[2] = {};
         bool any = false;
@@ -189,7 +212,8 @@ int pm_bezier_patch__fold_test_xy(const double* net, int m, int n) {
                 const double d[2] = {b[0] - a[0], b[1] - a[1]};
                 const double dt = r[0] * d[0] + r[1] * d[1];
                 const double cr = r[0] * d[1] - r[1] * d[0];
-                if (dt < 1e-6) return false;
+                if (dt < 1e-6)
+                    return false;
                 if (!e.any) {
                     e.minD[0] = e.maxD[0] = dt;
                     e.minD[1] = e.maxD[1] = cr;
@@ -208,9 +232,11 @@ int pm_bezier_patch__fold_test_xy(const double* net, int m, int n) {
         }
         return true;
     };
-    if (m < 2 || n < 2) return 1;
+    if (m < 2 || n < 2)
+        return 1;
     Extremes eu, ew;
-    if (!scan(true, eu) || !scan(false, ew)) return 1;
+    if (!scan(true, eu) || !scan(false, ew))
+        return 1;
     // Legs as (dot, cross) against their reference: rebuild directions in the plane.
     auto direction = [&](bool alongU, const double* dc, double* out) {
         const double* p0 = at(net, n, 0, 0);
@@ -228,13 +254,15 @@ int pm_bezier_patch__fold_test_xy(const double* net, int m, int n) {
     int positive = 0;
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
-            if (u[a][0] * w[b][1] - u[a][1] * w[b][0] >= 0.0) ++positive;
+            if (u[a][0] * w[b][1] - u[a][1] * w[b][0] >= 0.0)
+                ++positive;
         }
     }
     return positive == 0 || positive == 4 ? -1 : 1;
 }
 
-int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const double* rect) {
+int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const double* rect)
+{
     PatchPickState& st = patchPickState();
     const Pm_project_a_point& r = st.record;
     const int depth = pm_bezier_patch__depth();
@@ -242,13 +270,15 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
     const double* target = r.target;
     double box[6];
     pm_points__bounding_box_grid(net, m, n, box);
-    if (target[0] < box[0] - a || target[0] > box[3] + a || target[1] < box[1] - a ||
-        target[1] > box[4] + a) {
+    if (target[0] < box[0] - a || target[0] > box[3] + a || target[1] < box[1] - a || target[1] > box[4] + a) {
         return 0;
     }
-    if (st.found == 1 && st.bestPoint[2] > box[5]) return 0;
-    if (r.use_lower_limit != 0 && r.lower_limit > box[5]) return 0;
-    if (r.use_upper_limit != 0 && r.upper_limit < box[2]) return 0;
+    if (st.found == 1 && st.bestPoint[2] > box[5])
+        return 0;
+    if (r.use_lower_limit != 0 && r.lower_limit > box[5])
+        return 0;
+    if (r.use_upper_limit != 0 && r.upper_limit < box[2])
+        return 0;
     // Separating lines through the target.
     bool quadrant[4] = {false, false, false, false};
     for (int k = 0; k < m * n; ++k) {
@@ -260,7 +290,8 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
         const double* legs[2] = {c.du, c.dw};
         for (const double* leg : legs) {
             const double l2 = leg[0] * leg[0] + leg[1] * leg[1];
-            if (l2 < 1e-12) continue;
+            if (l2 < 1e-12)
+                continue;
             const double l = std::sqrt(l2);
             const double e[2] = {leg[0] / l, leg[1] / l};
             int side = 0;
@@ -269,10 +300,12 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
                 const double* q = net + 3 * k;
                 const double s = e[0] * (q[1] - target[1]) - e[1] * (q[0] - target[0]);
                 const int sd = s > a ? 1 : (s < -a ? -1 : 0);
-                if (sd == 0 || (side != 0 && sd != side)) one = false;
+                if (sd == 0 || (side != 0 && sd != side))
+                    one = false;
                 side = sd;
             }
-            if (one) return 0;
+            if (one)
+                return 0;
         }
     }
     const double centre[2] = {(rect[0] + rect[2]) / 2.0, (rect[1] + rect[3]) / 2.0};
@@ -285,14 +318,12 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
     }
     const int fold = pm_bezier_patch__fold_test_xy(net, m, n);
     if (fold == -1) {
-        if (pm_bezier_patch__refine_pick(net, m, n, rect, centre, target, r.aperture, uw,
-                                         point) == 1) {
+        if (pm_bezier_patch__refine_pick(net, m, n, rect, centre, target, r.aperture, uw, point) == 1) {
             recordPick(uw, point);
             return 0;
         }
     } else if (depth > 10 &&
-               pm_bezier_patch__refine_pick(net, m, n, rect, centre, target, r.aperture, uw,
-                                            point) == 1 &&
+               pm_bezier_patch__refine_pick(net, m, n, rect, centre, target, r.aperture, uw, point) == 1 &&
                recordPick(uw, point)) {
         return 0;
     }
@@ -309,19 +340,23 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
         if (lu < 1e-6) {
             double sum = 0.0;
             for (int i = 0; i + 1 < m; ++i) {
-                for (int j = 0; j < n; ++j) sum += legL1(i, j, true);
+                for (int j = 0; j < n; ++j)
+                    sum += legL1(i, j, true);
             }
             lu = sum / n;
         }
         if (lw < 1e-6) {
             double sum = 0.0;
             for (int i = 0; i < m; ++i) {
-                for (int j = 0; j + 1 < n; ++j) sum += legL1(i, j, false);
+                for (int j = 0; j + 1 < n; ++j)
+                    sum += legL1(i, j, false);
             }
             lw = sum / m;
         }
-        if (lu > 2.0 * lw) return 1;
-        if (lw > 2.0 * lu) return 2;
+        if (lu > 2.0 * lw)
+            return 1;
+        if (lw > 2.0 * lu)
+            return 2;
         const int f = (lu > leaf ? 1 : 0) + (lw > leaf ? 2 : 0);
         return f == 0 ? 3 : f;
     }
@@ -336,12 +371,14 @@ int pm_bezier_patch__pick_piece_test(const double* net, int m, int n, const doub
     return 0;
 }
 
-void pm_bezier_patch__subdivide_guided(PmPatchRangedTest test, const double* p, int m, int n,
-                                       const double* rect) {
+void pm_bezier_patch__subdivide_guided(PmPatchRangedTest test, const double* p, int m, int n, const double* rect)
+{
     PatchPickState& st = patchPickState();
-    if (st.abort != 0) return;
+    if (st.abort != 0)
+        return;
     const int f = test(p, m, n, rect);
-    if (f == 0) return;
+    if (f == 0)
+        return;
     int& depth = pm_bezier_patch__depth();
     if (depth > kPickMaxDepth || ++st.calls > kPickMaxPieces) {
         st.abort = 1;
@@ -361,8 +398,8 @@ void pm_bezier_patch__subdivide_guided(PmPatchRangedTest test, const double* p, 
     double rects[4][4];
     // Splits net at t (in u or w) into the two slots, higher first; recurses unless deeper
     // splits follow.
-    auto split = [&](const double* net, const double* r, bool inU, double t, double* lowNet,
-                     double* highNet, double* lowRect, double* highRect) {
+    auto split = [&](const double* net, const double* r, bool inU, double t, double* lowNet, double* highNet,
+                     double* lowRect, double* highRect) {
         if (inU) {
             pm_bezier_patch__split_u(net, m, n, t, lowNet, highNet);
             pm_param_rect__split_u(r, t, lowRect, highRect);
@@ -370,18 +407,16 @@ void pm_bezier_patch__subdivide_guided(PmPatchRangedTest test, const double* p, 
             pm_bezier_patch__split_w(net, m, n, t, lowNet, highNet);
             pm_param_rect__split_w(r, t, lowRect, highRect);
         }
-        return highNet[2] > lowNet[2];  // true: the high part first
+        return highNet[2] > lowNet[2]; // true: the high part first
     };
     double* n0 = nets.data();
     double* n1 = n0 + size;
     double* n2 = n1 + size;
     double* n3 = n2 + size;
-    auto visitPair = [&](bool highFirst, const double* lowNet, const double* lowRect,
-                         const double* highNet, const double* highRect) {
-        pm_bezier_patch__subdivide_guided(test, highFirst ? highNet : lowNet, m, n,
-                                          highFirst ? highRect : lowRect);
-        pm_bezier_patch__subdivide_guided(test, highFirst ? lowNet : highNet, m, n,
-                                          highFirst ? lowRect : highRect);
+    auto visitPair = [&](bool highFirst, const double* lowNet, const double* lowRect, const double* highNet,
+                         const double* highRect) {
+        pm_bezier_patch__subdivide_guided(test, highFirst ? highNet : lowNet, m, n, highFirst ? highRect : lowRect);
+        pm_bezier_patch__subdivide_guided(test, highFirst ? lowNet : highNet, m, n, highFirst ? lowRect : highRect);
     };
     if ((f & 1) != 0) {
         const bool highFirst = split(p, rect, true, tu, n0, n1, rects[0], rects[1]);
@@ -402,9 +437,11 @@ void pm_bezier_patch__subdivide_guided(PmPatchRangedTest test, const double* p, 
     --depth;
 }
 
-int pm_bezier_patch__pick(const double* p, int m, int n, const double* rect,
-                          const Pm_project_a_point& pick, double* uw, double* point) {
-    if (m < 2 || n < 2 || m > kPatchMaxOrder || n > kPatchMaxOrder) return -1;
+int pm_bezier_patch__pick(const double* p, int m, int n, const double* rect, const Pm_project_a_point& pick, double* uw,
+                          double* point)
+{
+    if (m < 2 || n < 2 || m > kPatchMaxOrder || n > kPatchMaxOrder)
+        return -1;
     PatchPickState& st = patchPickState();
     st.abort = 0;
     st.calls = 0;
@@ -414,8 +451,7 @@ int pm_bezier_patch__pick(const double* p, int m, int n, const double* rect,
     pm_bezier_patch__subdivide_guided(pm_bezier_patch__pick_piece_test, p, m, n, rect);
     if (pick.refine_in_search == 0 && st.found == 1) {
         double ruw[2], rp[3];
-        const int r = pm_bezier_patch__refine_pick(p, m, n, rect, st.best, pick.target,
-                                                   pick.aperture, ruw, rp);
+        const int r = pm_bezier_patch__refine_pick(p, m, n, rect, st.best, pick.target, pick.aperture, ruw, rp);
         st.found = -1;
         if (r == 1 && (pick.use_lower_limit == 0 || pick.lower_limit <= rp[2]) &&
             (pick.use_upper_limit == 0 || rp[2] <= pick.upper_limit)) {
@@ -429,7 +465,8 @@ int pm_bezier_patch__pick(const double* p, int m, int n, const double* rect,
             pm_bezier_patch__subdivide_ranged(pm_bezier_patch__pick_piece_test, p, m, n, rect);
         }
     }
-    if (st.found != 1) return -1;
+    if (st.found != 1)
+        return -1;
     std::copy(st.best, st.best + 2, uw);
     std::copy(st.bestPoint, st.bestPoint + 3, point);
     return 1;

@@ -21,7 +21,8 @@ constexpr int kTable = 30;
 constexpr int kMaxPoints = kRBezierMaxOrder;
 
 // Euclidean point and first derivative (6 doubles) of a homogeneous segment.
-int evaluateRational(const double* h, int n, double t, double* out, int order) {
+int evaluateRational(const double* h, int n, double t, double* out, int order)
+{
     return pm_rbezier__derivatives(h, n, t, out, order);
 }
 
@@ -33,26 +34,36 @@ struct PickState {
     double t = 0.0;
     double point[3] = {0, 0, 0};
 };
-PickState& pickState() {
+PickState& pickState()
+{
     static PickState s;
     return s;
 }
 
-bool withinLimits(const Pm_project_a_point& r, double z) {
-    if (r.use_lower_limit != 0 && !(r.lower_limit <= z)) return false;
-    if (r.use_upper_limit != 0 && !(z <= r.upper_limit)) return false;
+bool withinLimits(const Pm_project_a_point& r, double z)
+{
+    if (r.use_lower_limit != 0 && !(r.lower_limit <= z))
+        return false;
+    if (r.use_upper_limit != 0 && !(z <= r.upper_limit))
+        return false;
     return true;
 }
 
-int workcPieceTest(const double* h, int n, const double* iv) {
+int workcPieceTest(const double* h, int n, const double* iv)
+{
     PickState& s = pickState();
     double box[6];
-    if (pm_rbezier__bounding_box(h, n, box) != 0) return 0;
+    if (pm_rbezier__bounding_box(h, n, box) != 0)
+        return 0;
     const double a = s.pick.aperture;
-    if (box[0] - a > 0.0 || box[1] - a > 0.0 || box[3] + a < 0.0 || box[4] + a < 0.0) return 0;
-    if (s.found == 1 && s.point[2] > box[5]) return 0;
-    if (s.pick.use_lower_limit != 0 && s.pick.lower_limit > box[5]) return 0;
-    if (s.pick.use_upper_limit != 0 && s.pick.upper_limit < box[2]) return 0;
+    if (box[0] - a > 0.0 || box[1] - a > 0.0 || box[3] + a < 0.0 || box[4] + a < 0.0)
+        return 0;
+    if (s.found == 1 && s.point[2] > box[5])
+        return 0;
+    if (s.pick.use_lower_limit != 0 && s.pick.lower_limit > box[5])
+        return 0;
+    if (s.pick.use_upper_limit != 0 && s.pick.upper_limit < box[2])
+        return 0;
     if (s.pick.refine_in_search != 0) {
         double t = 0.0, p[3];
         const double target[2] = {0.0, 0.0};
@@ -66,8 +77,10 @@ int workcPieceTest(const double* h, int n, const double* iv) {
             return 0;
         }
     }
-    if (s.pick.leaf_size < box[3] - box[0] || s.pick.leaf_size < box[4] - box[1]) return 1;
-    if (s.found == 1 && box[5] <= s.point[2]) return 0;
+    if (s.pick.leaf_size < box[3] - box[0] || s.pick.leaf_size < box[4] - box[1])
+        return 1;
+    if (s.found == 1 && box[5] <= s.point[2])
+        return 0;
     s.found = 1;
     s.t = (iv[0] + iv[1]) / 2.0;
     s.point[0] = box[3];
@@ -84,12 +97,14 @@ struct FenceState {
     int seen = 0;
     int verdict = 0;
 };
-FenceState& fenceState() {
+FenceState& fenceState()
+{
     static FenceState s;
     return s;
 }
 
-void classify(FenceState& s, int kind) {
+void classify(FenceState& s, int kind)
+{
     if (s.seen == 0) {
         s.seen = 1;
         s.verdict = kind;
@@ -98,7 +113,8 @@ void classify(FenceState& s, int kind) {
     }
 }
 
-int fencePieceTest(const double* piece, int n, int /*depth*/) {
+int fencePieceTest(const double* piece, int n, int /*depth*/)
+{
     FenceState& s = fenceState();
     std::vector<double> p;
     try {
@@ -106,11 +122,12 @@ int fencePieceTest(const double* piece, int n, int /*depth*/) {
     } catch (const std::bad_alloc&) {
         return -10;
     }
-    if (pm_rbezier__to_euclidean(piece, n, 3, p.data()) != 0) return 0;
-    if (s.seen != 0 && s.verdict == 0) return 0;
+    if (pm_rbezier__to_euclidean(piece, n, 3, p.data()) != 0)
+        return 0;
+    if (s.seen != 0 && s.verdict == 0)
+        return 0;
     auto inside = [&](int i) {
-        return s.rect[0] <= p[2 * i] && p[2 * i] <= s.rect[2] && s.rect[1] <= p[2 * i + 1] &&
-               p[2 * i + 1] <= s.rect[3];
+        return s.rect[0] <= p[2 * i] && p[2 * i] <= s.rect[2] && s.rect[1] <= p[2 * i + 1] && p[2 * i + 1] <= s.rect[3];
     };
     if (inside(0) != inside(n - 1)) {
         s.seen = 1;
@@ -118,7 +135,8 @@ int fencePieceTest(const double* piece, int n, int /*depth*/) {
         return 0;
     }
     bool all = true;
-    for (int i = 0; i < n; ++i) all = all && inside(i);
+    for (int i = 0; i < n; ++i)
+        all = all && inside(i);
     if (all) {
         classify(s, 1);
         return 0;
@@ -146,19 +164,24 @@ struct PointState {
     double t = 0.0;
     double foot[3] = {0, 0, 0};
 };
-PointState& pointState() {
+PointState& pointState()
+{
     static PointState s;
     return s;
 }
 
-int pointPieceTest(const double* h, int n, const double* iv) {
+int pointPieceTest(const double* h, int n, const double* iv)
+{
     PointState& s = pointState();
     double box[6];
-    if (pm_rbezier__bounding_box(h, n, box) != 0) return 0;
+    if (pm_rbezier__bounding_box(h, n, box) != 0)
+        return 0;
     for (int k = 0; k < 3; ++k) {
-        if (s.q[k] < box[k] - s.tol || s.q[k] > box[3 + k] + s.tol) return 0;
+        if (s.q[k] < box[k] - s.tol || s.q[k] > box[3 + k] + s.tol)
+            return 0;
     }
-    if (iv[1] - iv[0] > 0.1) return 1;
+    if (iv[1] - iv[0] > 0.1)
+        return 1;
     double u = 0.0, foot[3], dist = 0.0;
     if (pm_curve__project_point_newton(evaluateRational, h, n, 0.5, s.q, s.tol, &u, foot, &dist) == 1) {
         s.found = 1;
@@ -179,26 +202,28 @@ struct CrossingState {
     bool full = false;
     double point[kTable][3], pointA[kTable][3], pointB[kTable][3], tA[kTable], tB[kTable];
 };
-CrossingState& crossingState() {
+CrossingState& crossingState()
+{
     static CrossingState s;
     return s;
 }
 
 // Refines the crossing of the pieces with parameter ranges ia and ib from their middles.
-void refine(const double* ia, const double* ib) {
+void refine(const double* ia, const double* ib)
+{
     CrossingState& st = crossingState();
     const double whole[2] = {0.0, 1.0};
     const double start[2] = {(ia[0] + ia[1]) / 2.0, (ib[0] + ib[1]) / 2.0};
     double pa[3], pb[3], params[2], d = 0.0;
-    int status = pm_newton__curve_curve(1, st.a.points, st.a.count, whole, st.b.points,
-                                        st.b.count, whole, start, pa, pb, params, &d);
+    int status = pm_newton__curve_curve(1, st.a.points, st.a.count, whole, st.b.points, st.b.count, whole, start, pa,
+                                        pb, params, &d);
     if (status != 0) {
         // The closest-approach Newton stops at saddles of the distance too, which lie between
         // two crossings where the curves meet at a shallow angle, or beside a crossing within
         // tol: the crossing refiner, which only goes downhill, takes the pieces' crossing.
         double qa[3], qb[3], q[2], e = 0.0;
-        if (pm_newton__curve_curve_crossing(1, st.a.points, st.a.count, ia, st.b.points,
-                                            st.b.count, ib, start, qa, qb, q, &e) >= 0 &&
+        if (pm_newton__curve_curve_crossing(1, st.a.points, st.a.count, ia, st.b.points, st.b.count, ib, start, qa, qb,
+                                            q, &e) >= 0 &&
             (status == -1 || e < d)) {
             pm_vector__copy(qa, pa);
             pm_vector__copy(qb, pb);
@@ -208,17 +233,21 @@ void refine(const double* ia, const double* ib) {
             status = 0;
         }
     }
-    if (status == -1) return;
-    if (!(st.tol >= d)) return;
+    if (status == -1)
+        return;
+    if (!(st.tol >= d))
+        return;
     double mid[3];
     pm_vector__midpoint(pa, pb, mid);
     int at = -1;
     if (pm_vector__find_within(mid, &st.point[0][0], st.count, st.tol, &at) == 1) {
-        if (!(pm_vector__distance(st.pointA[at], st.pointB[at]) > d)) return;
+        if (!(pm_vector__distance(st.pointA[at], st.pointB[at]) > d))
+            return;
     } else {
         at = std::min(st.count, kTable - 1);
         st.count = std::min(st.count + 1, kTable);
-        if (st.count == kTable) st.full = true;
+        if (st.count == kTable)
+            st.full = true;
     }
     pm_vector__copy(mid, st.point[at]);
     pm_vector__copy(pa, st.pointA[at]);
@@ -227,7 +256,8 @@ void refine(const double* ia, const double* ib) {
     st.tB[at] = params[1];
 }
 
-void recurse(const PmRCurveRecord& a, const PmRCurveRecord& b) {
+void recurse(const PmRCurveRecord& a, const PmRCurveRecord& b)
+{
     CrossingState& st = crossingState();
     ++st.depth;
     double ea[3 * kMaxPoints], eb[3 * kMaxPoints];
@@ -240,7 +270,8 @@ void recurse(const PmRCurveRecord& a, const PmRCurveRecord& b) {
         if (pm_bezier__box_chord_test(boxA, ea, a.count, st.split, boxB, st.depth, st.limitA) != -1 &&
             pm_bezier__box_chord_test(boxB, eb, b.count, st.split, boxA, st.depth, st.limitB) != -1) {
             code = pm_bezier__curve_split_flags(ea, a.count, eb, b.count, st.split, boxA, boxB);
-            if (st.depth >= kIntersectMaxDepth) code = 0;
+            if (st.depth >= kIntersectMaxDepth)
+                code = 0;
             if (code == 0) {
                 refine(a.interval, b.interval);
             }
@@ -276,23 +307,28 @@ void recurse(const PmRCurveRecord& a, const PmRCurveRecord& b) {
 }
 
 // Callbacks of the overlap checks.
-int overlapPoint(const double* h, int n, double t, double* out) {
+int overlapPoint(const double* h, int n, double t, double* out)
+{
     double hp[4];
-    if (pm_rbezier__homogeneous_point(h, n, t, hp) != 0 || hp[3] == 0.0) return -1;
-    for (int k = 0; k < 3; ++k) out[k] = hp[k] / hp[3];
+    if (pm_rbezier__homogeneous_point(h, n, t, hp) != 0 || hp[3] == 0.0)
+        return -1;
+    for (int k = 0; k < 3; ++k)
+        out[k] = hp[k] / hp[3];
     return 0;
 }
 
-int overlapOnCurve(const double* h, int n, const double* q, double tol, double* t, double* foot) {
+int overlapOnCurve(const double* h, int n, const double* q, double tol, double* t, double* foot)
+{
     return pm_rbezier__find_point_on_curve(h, n, q, tol, t, foot);
 }
 
-}  // namespace
+} // namespace
 
-int pm_rbezier__project_point_at_workc(const double* h, int n, const double* interval,
-                                       const Pm_project_a_point* pick, double* t, double* point,
-                                       const double* m, const double* v) {
-    if (n < 1 || n > kMaxPoints) return -1;
+int pm_rbezier__project_point_at_workc(const double* h, int n, const double* interval, const Pm_project_a_point* pick,
+                                       double* t, double* point, const double* m, const double* v)
+{
+    if (n < 1 || n > kMaxPoints)
+        return -1;
     PickState& s = pickState();
     s.found = -1;
     double mapped[4 * kMaxPoints];
@@ -303,8 +339,7 @@ int pm_rbezier__project_point_at_workc(const double* h, int n, const double* int
     if (s.pick.refine_in_search == 0 && s.found == 1) {
         double rt = 0.0, rp[3];
         const double target[2] = {0.0, 0.0};
-        const int r = pm_rbezier__refine_at_workc(mapped, n, interval, s.t, target, s.pick.aperture,
-                                                  &rt, rp);
+        const int r = pm_rbezier__refine_at_workc(mapped, n, interval, s.t, target, s.pick.aperture, &rt, rp);
         s.found = -1;
         if (r == 1 && withinLimits(s.pick, rp[2])) {
             s.found = 1;
@@ -316,22 +351,26 @@ int pm_rbezier__project_point_at_workc(const double* h, int n, const double* int
             pm_rbezier__subdivide(workcPieceTest, mapped, n, interval);
         }
     }
-    if (s.found != 1) return -1;
+    if (s.found != 1)
+        return -1;
     *t = s.t;
     pm_matrix__transform_point(s.point, v, point);
     return 1;
 }
 
-int pm_rbezier__refine_at_workc(const double* h, int n, const double* interval, double start,
-                                const double* target, double aperture, double* t, double* point) {
+int pm_rbezier__refine_at_workc(const double* h, int n, const double* interval, double start, const double* target,
+                                double aperture, double* t, double* point)
+{
     const double t0 = interval[0], t1 = interval[1];
     double u = t1 != t0 ? (start - t0) / (t1 - t0) : 0.0;
     int stall = 0;
     for (int step = 0; step < 10; ++step) {
         double d[6];
-        if (pm_rbezier__derivatives(h, n, u, d, 1) != 0) return -1;
+        if (pm_rbezier__derivatives(h, n, u, d, 1) != 0)
+            return -1;
         const double ex = d[0] - target[0], ey = d[1] - target[1];
-        if (stall > 1) return -1;
+        if (stall > 1)
+            return -1;
         if (aperture * aperture >= ex * ex + ey * ey) {
             *t = t0 + (t1 - t0) * u;
             point[0] = target[0];
@@ -340,7 +379,8 @@ int pm_rbezier__refine_at_workc(const double* h, int n, const double* interval, 
             return 1;
         }
         const double hh = d[3] * d[3] + d[4] * d[4];
-        if (hh <= 1e-12) return -1;
+        if (hh <= 1e-12)
+            return -1;
         const double move = (ex * d[3] + ey * d[4]) / hh;
         if (std::fabs(move) <= 1e-12) {
             ++stall;
@@ -358,7 +398,8 @@ int pm_rbezier__refine_at_workc(const double* h, int n, const double* interval, 
     return -1;
 }
 
-int pm_rbezier__fence_check(const double* h, int n, const double* rect, double tol) {
+int pm_rbezier__fence_check(const double* h, int n, const double* rect, double tol)
+{
     FenceState& s = fenceState();
     std::copy(rect, rect + 4, s.rect);
     s.tol = tol;
@@ -369,28 +410,30 @@ int pm_rbezier__fence_check(const double* h, int n, const double* rect, double t
     return s.verdict;
 }
 
-int pm_rbezier__find_point_on_curve(const double* h, int n, const double* q, double tol, double* t,
-                                    double* foot) {
+int pm_rbezier__find_point_on_curve(const double* h, int n, const double* q, double tol, double* t, double* foot)
+{
     PointState& s = pointState();
     std::copy(q, q + 3, s.q);
     s.tol = tol;
     s.found = -1;
     const double whole[2] = {0.0, 1.0};
     pm_rbezier__subdivide(pointPieceTest, h, n, whole);
-    if (s.found != 1) return -1;
+    if (s.found != 1)
+        return -1;
     *t = s.t;
     std::copy(s.foot, s.foot + 3, foot);
     return 1;
 }
 
-int pm_rbezier__refine_tangent_from_point(const double* h, int n, const double* p, double t,
-                                          const double* scales, double* point, double* tangent,
-                                          double* tOut, double* sine) {
+int pm_rbezier__refine_tangent_from_point(const double* h, int n, const double* p, double t, const double* scales,
+                                          double* point, double* tangent, double* tOut, double* sine)
+{
     double prevT = t, prevStep = 0.0;
     int flips = 0;
     for (int count = 0;; ++count) {
         double c[9];
-        if (pm_rbezier__derivatives(h, n, t, c, 2) != 0) return -1;
+        if (pm_rbezier__derivatives(h, n, t, c, 2) != 0)
+            return -1;
         double v[3], d[3], f[3], a[3], b[3], c1s[3];
         for (int k = 0; k < 3; ++k) {
             v[k] = (c[k] - p[k]) / scales[1];
@@ -400,19 +443,25 @@ int pm_rbezier__refine_tangent_from_point(const double* h, int n, const double* 
         pm_vector__cross_product(d, v, f);
         pm_vector__cross_product(d, c1s, a);
         pm_vector__cross_product(c + 6, v, b);
-        for (int k = 0; k < 3; ++k) b[k] = a[k] + b[k] / scales[0];
+        for (int k = 0; k < 3; ++k)
+            b[k] = a[k] + b[k] / scales[0];
         const double g1 = 2.0 * pm_vector__dot_product(f, b);
-        if (std::fabs(g1) < 1e-12) return -1;
+        if (std::fabs(g1) < 1e-12)
+            return -1;
         const double step = pm_vector__dot_product(f, f) / g1;
         t = std::clamp(t - step, 0.0, 1.0);
-        if (std::fabs(step) <= 1e-12 || std::fabs(prevT - t) <= 1e-12) break;
-        if (step * prevStep < 0.0 && ++flips > 10) return -2;
+        if (std::fabs(step) <= 1e-12 || std::fabs(prevT - t) <= 1e-12)
+            break;
+        if (step * prevStep < 0.0 && ++flips > 10)
+            return -2;
         prevStep = step;
         prevT = t;
-        if (count > 50) return -3;
+        if (count > 50)
+            return -3;
     }
     double c[6];
-    if (pm_rbezier__derivatives(h, n, t, c, 1) != 0) return -1;
+    if (pm_rbezier__derivatives(h, n, t, c, 1) != 0)
+        return -1;
     std::copy(c, c + 3, point);
     pm_vector__unit_of(c + 3, tangent);
     double toP[3], cr[3];
@@ -423,30 +472,36 @@ int pm_rbezier__refine_tangent_from_point(const double* h, int n, const double* 
     return *sine > 1e-6 ? 3 : 0;
 }
 
-int pm_rbezier__tangents_from_point(const double* h, int n, const double* p, const double* scales,
-                                    int* count, double* points, double* tangents, double* ts,
-                                    double* sines) {
+int pm_rbezier__tangents_from_point(const double* h, int n, const double* p, const double* scales, int* count,
+                                    double* points, double* tangents, double* ts, double* sines)
+{
     *count = 0;
     for (int i = 0; i <= 7; ++i) {
         double q[3], tan[3], t = 0.0, s = 0.0;
-        if (pm_rbezier__refine_tangent_from_point(h, n, p, i / 7.0, scales, q, tan, &t, &s) != 0) continue;
+        if (pm_rbezier__refine_tangent_from_point(h, n, p, i / 7.0, scales, q, tan, &t, &s) != 0)
+            continue;
         bool repeat = false;
-        for (int k = 0; k < *count; ++k) repeat = repeat || std::fabs(ts[k] - t) <= 1e-8;
-        if (repeat) continue;
+        for (int k = 0; k < *count; ++k)
+            repeat = repeat || std::fabs(ts[k] - t) <= 1e-8;
+        if (repeat)
+            continue;
         ts[*count] = t;
         pm_vector__copy(q, points + 3 * *count);
         pm_vector__copy(tan, tangents + 3 * *count);
         sines[*count] = s;
-        if (++*count == 29) return 5;
+        if (++*count == 29)
+            return 5;
     }
     return 0;
 }
 
 int pm_rbezier__intersect_curve(const PmRCurveRecord& a, const PmRCurveRecord& b, double tol,
-                                double /*secondTolerance*/, int* count, double* points,
-                                double* tsA, double* tsB, double* pointsA, double* pointsB) {
+                                double /*secondTolerance*/, int* count, double* points, double* tsA, double* tsB,
+                                double* pointsA, double* pointsB)
+{
     *count = 0;
-    if (a.count < 1 || a.count > kMaxPoints || b.count < 1 || b.count > kMaxPoints) return 0;
+    if (a.count < 1 || a.count > kMaxPoints || b.count < 1 || b.count > kMaxPoints)
+        return 0;
     CrossingState& st = crossingState();
     st.a = a;
     st.b = b;
@@ -472,7 +527,8 @@ int pm_rbezier__intersect_curve(const PmRCurveRecord& a, const PmRCurveRecord& b
         tsB[i] = st.tB[i];
     }
     *count = st.count;
-    if (st.count < kTable) return 0;
+    if (st.count < kTable)
+        return 0;
     const auto spread = [](const double* v) {
         const auto [lo, hi] = std::minmax_element(v, v + kTable);
         return *hi - *lo;
@@ -480,8 +536,9 @@ int pm_rbezier__intersect_curve(const PmRCurveRecord& a, const PmRCurveRecord& b
     return spread(tsA) < 0.05 && spread(tsB) < 0.05 ? -5 : 3;
 }
 
-int pm_rbezier__overlap_from_ends(const PmRCurveRecord& a, const PmRCurveRecord& b, double tol,
-                                  const double* boxA, const double* boxB) {
+int pm_rbezier__overlap_from_ends(const PmRCurveRecord& a, const PmRCurveRecord& b, double tol, const double* boxA,
+                                  const double* boxB)
+{
     double ea[3 * kMaxPoints], eb[3 * kMaxPoints];
     if (a.count < 1 || a.count > kMaxPoints || b.count < 1 || b.count > kMaxPoints ||
         pm_rbezier__to_euclidean(a.points, a.count, 4, ea) != 0 ||
@@ -520,10 +577,10 @@ int pm_rbezier__overlap_from_ends(const PmRCurveRecord& a, const PmRCurveRecord&
     return r != 0 ? r : pm_overlap__check_from_shared_end(ba, farB, farA, cB, tol, boxB, boxA);
 }
 
-int pm_rbezier__intersect_curves(const double* hA, int nA, int segmentsA, const double* knotsA,
-                                 const double* hB, int nB, int segmentsB, const double* knotsB,
-                                 double tolA, double tolB, int* count, double* points, double* tsA,
-                                 double* tsB, int* overlap) {
+int pm_rbezier__intersect_curves(const double* hA, int nA, int segmentsA, const double* knotsA, const double* hB,
+                                 int nB, int segmentsB, const double* knotsB, double tolA, double tolB, int* count,
+                                 double* points, double* tsA, double* tsB, int* overlap)
+{
     constexpr int kRoom = 32;
     *count = 0;
     *overlap = 0;
@@ -545,7 +602,8 @@ int pm_rbezier__intersect_curves(const double* hA, int nA, int segmentsA, const 
             int found = 0;
             double pts[90], ta[30], tb[30], pa[90], pb[90];
             const int status = pm_rbezier__intersect_curve(ra, rb, tolA, tolB, &found, pts, ta, tb, pa, pb);
-            if (status < 0) return status;
+            if (status < 0)
+                return status;
             for (int i = 0; i < found; ++i) {
                 const double u1 = knotsA[s] + (knotsA[s + 1] - knotsA[s]) * ta[i];
                 const double u2 = knotsB[k] + (knotsB[k + 1] - knotsB[k]) * tb[i];
@@ -566,7 +624,8 @@ int pm_rbezier__intersect_curves(const double* hA, int nA, int segmentsA, const 
                 pm_vector__copy(pb + 3 * i, &farB[3 * *count]);
                 tsA[*count] = u1;
                 tsB[*count] = u2;
-                if (++*count == kRoom) return 3;
+                if (++*count == kRoom)
+                    return 3;
             }
         }
     }

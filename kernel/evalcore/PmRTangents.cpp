@@ -23,15 +23,17 @@ constexpr double kParallel = 1e-6;
 constexpr double kSameParameter = 1e-6;
 constexpr int kMaxStored = 29;
 
-double crossLength(const double* a, const double* b) {
+double crossLength(const double* a, const double* b)
+{
     double c[3];
     pm_vector__cross_product(a, b, c);
     return pm_vector__length(c);
 }
 
 // Adds a result unless one with both parameters within 1e-8 is stored: false when full.
-bool store(PmCommonTangents& out, const double* pa, const double* pb, const double* ta,
-           const double* tb, double sa, double sb, double m) {
+bool store(PmCommonTangents& out, const double* pa, const double* pb, const double* ta, const double* tb, double sa,
+           double sb, double m)
+{
     for (int i = 0; i < out.count; ++i) {
         if (std::fabs(out.tA[i] - sa) <= kSameParameter && std::fabs(out.tB[i] - sb) <= kSameParameter) {
             return true;
@@ -49,20 +51,24 @@ bool store(PmCommonTangents& out, const double* pa, const double* pb, const doub
 }
 
 // Point and unit tangent of a segment at t.
-bool pointAndTangent(const double* h, int n, double t, double* p, double* tangent) {
+bool pointAndTangent(const double* h, int n, double t, double* p, double* tangent)
+{
     double d[6];
-    if (pm_rbezier__derivatives(h, n, t, d, 1) != 0) return false;
+    if (pm_rbezier__derivatives(h, n, t, d, 1) != 0)
+        return false;
     pm_vector__copy(d, p);
     pm_vector__unit_of(d + 3, tangent);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB,
-                                const double* scales, PmCommonTangents& out) {
+int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB, const double* scales,
+                                PmCommonTangents& out)
+{
     out.count = 0;
-    if (nA < 2 || nA > kRBezierMaxOrder || nB < 2 || nB > kRBezierMaxOrder) return 0;
+    if (nA < 2 || nA > kRBezierMaxOrder || nB < 2 || nB > kRBezierMaxOrder)
+        return 0;
     double ea[3 * kRBezierMaxOrder], eb[3 * kRBezierMaxOrder];
     if (pm_rbezier__to_euclidean(a, nA, 4, ea) != 0 || pm_rbezier__to_euclidean(b, nB, 4, eb) != 0) {
         return 0;
@@ -71,12 +77,15 @@ int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB
     double na[3], nb[3];
     const int planeA = pm_points__plane_normal(ea, nA, &lineA, na);
     const int planeB = pm_points__plane_normal(eb, nB, &lineB, nb);
-    if (planeA != 1 || planeB != 1) return 0;
+    if (planeA != 1 || planeB != 1)
+        return 0;
     if (lineA == 0 && lineB == 0) {
-        if (crossLength(na, nb) > kParallel) return 0;
+        if (crossLength(na, nb) > kParallel)
+            return 0;
         double gap[3];
         pm_vector__subtract(ea, eb, gap);
-        if (std::fabs(pm_vector__dot_product(na, gap)) > kParallel) return 0;
+        if (std::fabs(pm_vector__dot_product(na, gap)) > kParallel)
+            return 0;
         return pm_rbezier__common_tangents_general(a, nA, b, nB, scales, out);
     }
     if (lineA != 0 && lineB != 0) {
@@ -84,7 +93,8 @@ int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB
         pm_vector__unit_direction(ea, ea + 3, da);
         pm_vector__unit_direction(eb, eb + 3, db);
         pm_vector__unit_direction(ea, eb, ab);
-        if (crossLength(da, db) > kParallel || crossLength(da, ab) > kParallel) return -1;
+        if (crossLength(da, db) > kParallel || crossLength(da, ab) > kParallel)
+            return -1;
         (void)store(out, ea, eb, da, db, 0.0, 0.0, crossLength(da, ab));
         return 0;
     }
@@ -103,16 +113,19 @@ int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB
     double pts[87], tans[87], ts[29], sines[29];
     (void)pm_rbezier__tangents_from_point(ch, nc, le, tangentScales, &found, pts, tans, ts, sines);
     for (int i = 0; i < found; ++i) {
-        if (crossLength(dl, tans + 3 * i) > kParallel) continue;
+        if (crossLength(dl, tans + 3 * i) > kParallel)
+            continue;
         const bool more = aIsLine ? store(out, le, pts + 3 * i, dl, tans + 3 * i, 0.0, ts[i], sines[i])
                                   : store(out, pts + 3 * i, le, tans + 3 * i, dl, ts[i], 0.0, sines[i]);
-        if (!more) return 5;
+        if (!more)
+            return 5;
     }
     return 0;
 }
 
-int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b, int nB,
-                                        const double* scales, PmCommonTangents& out) {
+int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b, int nB, const double* scales,
+                                        PmCommonTangents& out)
+{
     double boxA[6], boxB[6], box[6];
     if (pm_rbezier__bounding_box(a, nA, boxA) != 0 || pm_rbezier__bounding_box(b, nB, boxB) != 0) {
         return 0;
@@ -122,7 +135,8 @@ int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b
     double* params = nullptr;
     int* switches = nullptr;
     int k = 0;
-    if (pm_rbezier__tangent_turn_params(a, nA, 5.0, 100, &params, &k, &switches) != 0) k = 0;
+    if (pm_rbezier__tangent_turn_params(a, nA, 5.0, 100, &params, &k, &switches) != 0)
+        k = 0;
     std::vector<double> startsA, startsB;
     try {
         startsA.resize(k + 4);
@@ -133,13 +147,12 @@ int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b
         return -10;
     }
     int starts = 0;
-    pm_rbezier__common_tangent_starts(a, nA, b, nB, L, k, params, startsA.data(), startsB.data(),
-                                      &starts);
+    pm_rbezier__common_tangent_starts(a, nA, b, nB, L, k, params, startsA.data(), startsB.data(), &starts);
     int result = 0;
     for (int i = 0; i < starts; ++i) {
         double pa[3], pb[3], ta[3], tb[3], pair[2], m = 0.0;
-        if (pm_rbezier__refine_common_tangent(a, nA, b, nB, startsA[i], startsB[i], scales, pa, pb,
-                                              ta, tb, pair, &m) != 0) {
+        if (pm_rbezier__refine_common_tangent(a, nA, b, nB, startsA[i], startsB[i], scales, pa, pb, ta, tb, pair, &m) !=
+            0) {
             continue;
         }
         if (!store(out, pa, pb, ta, tb, pair[0], pair[1], m)) {
@@ -152,8 +165,9 @@ int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b
     return result;
 }
 
-int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int m, double** params,
-                                    int* count, int** switches) {
+int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int m, double** params, int* count,
+                                    int** switches)
+{
     *params = nullptr;
     *switches = nullptr;
     *count = 0;
@@ -161,7 +175,8 @@ int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int
     std::vector<int> sw;
     const double c = std::cos(degrees * 3.141592653589793 / 180.0);
     double p[3], r[3];
-    if (!pointAndTangent(a, nA, 0.0, p, r)) return 0;
+    if (!pointAndTangent(a, nA, 0.0, p, r))
+        return 0;
     ts.push_back(0.0);
     sw.push_back(0);
     bool parallel = false;
@@ -169,7 +184,8 @@ int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int
     for (int j = 1; j <= m - 1; ++j) {
         const double t = static_cast<double>(j) / (m - 1);
         double tan[3];
-        if (!pointAndTangent(a, nA, t, p, tan)) continue;
+        if (!pointAndTangent(a, nA, t, p, tan))
+            continue;
         const double x = crossLength(r, tan), d = pm_vector__dot_product(r, tan);
         if (x < kParallel) {
             lastParallel = t;
@@ -182,7 +198,8 @@ int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int
             parallel = false;
         }
         if (c > d || j == m - 1) {
-            if (j == m - 1 && x < kParallel) sw.back() = 1;
+            if (j == m - 1 && x < kParallel)
+                sw.back() = 1;
             ts.push_back(t);
             sw.push_back(0);
             pm_vector__copy(tan, r);
@@ -203,16 +220,17 @@ int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int
     return 0;
 }
 
-int pm_rbezier__common_tangent_starts(const double* a, int nA, const double* b, int nB, double L,
-                                      int k, const double* params, double* startsA,
-                                      double* startsB, int* count) {
+int pm_rbezier__common_tangent_starts(const double* a, int nA, const double* b, int nB, double L, int k,
+                                      const double* params, double* startsA, double* startsB, int* count)
+{
     *count = 0;
     const double unit[2] = {0.0, 1.0};
     std::vector<double> previous, current;
     int previousCount = 0;
     for (int i = 0; i < k; ++i) {
         double p[3], t[3];
-        if (!pointAndTangent(a, nA, params[i], p, t)) continue;
+        if (!pointAndTangent(a, nA, params[i], p, t))
+            continue;
         double line[8];
         for (int q = 0; q < 3; ++q) {
             line[q] = p[q] + L * t[q];
@@ -233,7 +251,8 @@ int pm_rbezier__common_tangent_starts(const double* a, int nA, const double* b, 
             } else if (from.size() > 1) {
                 size_t best = 0;
                 for (size_t j = 1; j + 1 < from.size(); ++j) {
-                    if (from[j + 1] - from[j] < from[best + 1] - from[best]) best = j;
+                    if (from[j + 1] - from[j] < from[best + 1] - from[best])
+                        best = j;
                 }
                 sb = (from[best] + from[best + 1]) / 2.0;
             }
@@ -253,10 +272,10 @@ int pm_rbezier__common_tangent_starts(const double* a, int nA, const double* b, 
     return 0;
 }
 
-int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, int nB, double s,
-                                      double t, const double* scales, double* pointA,
-                                      double* pointB, double* tangentA, double* tangentB,
-                                      double* pair, double* measure) {
+int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, int nB, double s, double t,
+                                      const double* scales, double* pointA, double* pointB, double* tangentA,
+                                      double* tangentB, double* pair, double* measure)
+{
     const double sa = scales[0], sb = scales[1], sc = scales[2];
     double prevDs = 0.0, prevDt = 0.0, prevS = s, prevT = t;
     int flips = 0;
@@ -278,7 +297,8 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
         double G1[3], G2[3];
         pm_vector__cross_product(a1, D, G1);
         pm_vector__cross_product(b1, D, G2);
-        if (pm_vector__length(G1) < 1e-6 && pm_vector__length(G2) < 1e-6) break;
+        if (pm_vector__length(G1) < 1e-6 && pm_vector__length(G2) < 1e-6)
+            break;
         double x1[3], x2[3], dG1s[3], dG1t[3], dG2s[3], dG2t[3];
         pm_vector__cross_product(a2, D, x1);
         pm_vector__cross_product(a1, as, x2);
@@ -293,7 +313,8 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
                        2.0 * pm_vector__dot_product(G1, dG1t), 2.0 * pm_vector__dot_product(G2, dG2t)};
         double rhs[2] = {-pm_vector__dot_product(G1, G1), -pm_vector__dot_product(G2, G2)};
         const double det = j[0] * j[3] - j[2] * j[1];
-        if (!(std::fabs(det) > 1e-12)) return -1;
+        if (!(std::fabs(det) > 1e-12))
+            return -1;
         const double ds = (rhs[0] * j[3] - j[2] * rhs[1]) / det;
         const double dt = (j[0] * rhs[1] - rhs[0] * j[1]) / det;
         s = std::clamp(s + ds, 0.0, 1.0);
@@ -302,15 +323,18 @@ int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, 
             (std::fabs(s - prevS) <= 1e-12 && std::fabs(t - prevT) <= 1e-12)) {
             break;
         }
-        if ((ds * prevDs < 0.0 || dt * prevDt < 0.0) && ++flips > 10) return -2;
+        if ((ds * prevDs < 0.0 || dt * prevDt < 0.0) && ++flips > 10)
+            return -2;
         prevDs = ds;
         prevDt = dt;
         prevS = s;
         prevT = t;
-        if (step > 50) return -3;
+        if (step > 50)
+            return -3;
     }
     double ta[3], tb[3], u[3];
-    if (!pointAndTangent(a, nA, s, pointA, ta) || !pointAndTangent(b, nB, t, pointB, tb)) return -1;
+    if (!pointAndTangent(a, nA, s, pointA, ta) || !pointAndTangent(b, nB, t, pointB, tb))
+        return -1;
     pm_vector__copy(ta, tangentA);
     pm_vector__copy(tb, tangentB);
     pair[0] = s;

@@ -15,23 +15,21 @@ struct PmCommonTangents {
 /// Common tangents of A and B with the scales (sa, sb, s), tangents whose parameters agree
 /// within 1e-6 counted once: 0 (count 0 for segments in
 /// different planes); -1 for two lines not on one line; 5 when 29 were stored; -10 no memory.
-int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB,
-                                const double* scales, PmCommonTangents& out);
+int pm_rbezier__common_tangents(const double* a, int nA, const double* b, int nB, const double* scales,
+                                PmCommonTangents& out);
 /// The search for two curved segments.
-int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b, int nB,
-                                        const double* scales, PmCommonTangents& out);
+int pm_rbezier__common_tangents_general(const double* a, int nA, const double* b, int nB, const double* scales,
+                                        PmCommonTangents& out);
 /// Parameters where the tangent of A has turned by more than `degrees` since the last one (and
 /// the ends of straight stretches), m samples: 0 with malloc'ed arrays the caller frees; -10.
-int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int m, double** params,
-                                    int* count, int** switches);
+int pm_rbezier__tangent_turn_params(const double* a, int nA, double degrees, int m, double** params, int* count,
+                                    int** switches);
 /// Start pairs where the number of crossings of A's tangent line (half length L) with B
 /// changes between consecutive parameters, then four fixed pairs; returns 0.
-int pm_rbezier__common_tangent_starts(const double* a, int nA, const double* b, int nB, double L,
-                                      int k, const double* params, double* startsA,
-                                      double* startsB, int* count);
+int pm_rbezier__common_tangent_starts(const double* a, int nA, const double* b, int nB, double L, int k,
+                                      const double* params, double* startsA, double* startsB, int* count);
 /// Newton refinement from (s, t): 0 a common tangent, 3 converged with a measure above 1e-6;
 /// -1 singular, -2 oscillation, -3 too many steps.
-int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, int nB, double s,
-                                      double t, const double* scales, double* pointA,
-                                      double* pointB, double* tangentA, double* tangentB,
-                                      double* pair, double* measure);
+int pm_rbezier__refine_common_tangent(const double* a, int nA, const double* b, int nB, double s, double t,
+                                      const double* scales, double* pointA, double* pointB, double* tangentA,
+                                      double* tangentB, double* pair, double* measure);

@@ -3,19 +3,19 @@
 // product may not.
 #pragma once
 
-double pm_vector__add(const double* a, const double* b, double* c);       ///< c = a + b; 0.0
-void pm_vector__subtract(const double* a, const double* b, double* c);    ///< c = a - b
-void pm_vector__add_scaled(const double* a, const double* b, double t, double* c);  ///< a + t b
+double pm_vector__add(const double* a, const double* b, double* c);                ///< c = a + b; 0.0
+void pm_vector__subtract(const double* a, const double* b, double* c);             ///< c = a - b
+void pm_vector__add_scaled(const double* a, const double* b, double t, double* c); ///< a + t b
 /// c = a - t b. (The numeric layer's overload with the output first computes r = b - t d.)
 void pm_vector__subtract_scaled(const double* a, const double* b, double t, double* c);
-void pm_vector__scale(const double* a, double s, double* c);             ///< c = s a
-void pm_vector__divide(const double* a, double s, double* c);            ///< c = a / s, s unchecked
-void pm_vector__midpoint(const double* a, const double* b, double* c);    ///< (a + b) * 0.5
-void pm_vector__lerp(const double* a, const double* b, double t, double* c);  ///< (1-t)a + t b
-void pm_vector__negate(double* a);                                        ///< a = -a
-void pm_vector__negated(const double* a, double* b);                      ///< b = -a
-double pm_vector__copy(const double* a, double* b);                       ///< b = a; 0.0
-void pm_vector__clear(double* a);                                         ///< a = 0
+void pm_vector__scale(const double* a, double s, double* c);                 ///< c = s a
+void pm_vector__divide(const double* a, double s, double* c);                ///< c = a / s, s unchecked
+void pm_vector__midpoint(const double* a, const double* b, double* c);       ///< (a + b) * 0.5
+void pm_vector__lerp(const double* a, const double* b, double t, double* c); ///< (1-t)a + t b
+void pm_vector__negate(double* a);                                           ///< a = -a
+void pm_vector__negated(const double* a, double* b);                         ///< b = -a
+double pm_vector__copy(const double* a, double* b);                          ///< b = a; 0.0
+void pm_vector__clear(double* a);                                            ///< a = 0
 double pm_vector__dot_product(const double* a, const double* b);
 /// c = a x b; c must not share storage with a or b.
 void pm_vector__cross_product(const double* a, const double* b, double* c);
@@ -49,7 +49,7 @@ void pm_vector2__solve_2x2(const double* m, const double* rhs, double* x, double
 void pm_vector2__subtract(const double* a, const double* b, double* c);
 double pm_vector2__distance(const double* a, const double* b);
 double pm_vector2__length(const double* a);
-double pm_vector2__cross(const double* a, const double* b);  ///< a.x b.y - a.y b.x
+double pm_vector2__cross(const double* a, const double* b); ///< a.x b.y - a.y b.x
 /// Signed angle from a to b in (-pi, pi], counter-clockwise positive; 0 when a or b is zero.
 double pm_vector2__angle_between(const double* a, const double* b);
 /// The same for two unit vectors given as four doubles.
@@ -57,12 +57,11 @@ double pm_vector2__signed_angle(double ax, double ay, double bx, double by);
 /// Signed angle at vertex v from the direction to a to the direction to b.
 double pm_vector2__angle_at(const double* a, const double* v, const double* b);
 /// Crossing of segments a0-a1 and b0-b1 in the plane: 1 with the point, else -1.
-int pm_segment2d__intersect(double tol, const double* a0, const double* a1, const double* b0,
-                            const double* b1, double* out);
+int pm_segment2d__intersect(double tol, const double* a0, const double* a1, const double* b0, const double* b1,
+                            double* out);
 /// 1 with the nearest point when q lies within tol of segment s0-s1, else -1.
-int pm_segment2d__near_point(double tol, const double* s0, const double* s1, const double* q,
-                             double* out);
+int pm_segment2d__near_point(double tol, const double* s0, const double* s1, const double* q, double* out);
 /// Foot of q on segment s0-s1 (clamped); with check a box prefilter and a strict distance test
 /// against tol. 1 with the foot, else -1 and foot untouched.
-int pm_segment2d__point_within(const double* s0, const double* s1, const double* q, int check,
-                               double tol, double* foot);
+int pm_segment2d__point_within(const double* s0, const double* s1, const double* q, int check, double tol,
+                               double* foot);

@@ -14,12 +14,11 @@ constexpr double kTiny = 1e-6;
 struct Window {
     double xmin, ymin, xmax, ymax;
 
-    int code(double x, double y) const {
-        return pm_clip__outcode(x, y, xmin, ymin, xmax, ymax);
-    }
+    int code(double x, double y) const { return pm_clip__outcode(x, y, xmin, ymin, xmax, ymax); }
     /// Moves (x, y) onto the border named by the lowest set bit of its code, along the
     /// segment to (ox, oy).
-    void moveToBorder(int c, double& x, double& y, double ox, double oy) const {
+    void moveToBorder(int c, double& x, double& y, double ox, double oy) const
+    {
         if (c & kAbove) {
             x = x + (ox - x) * (ymax - y) / (oy - y);
             y = ymax;
@@ -36,8 +35,8 @@ struct Window {
     }
 };
 
-void put(double x1, double y1, double x2, double y2, double* ox1, double* oy1, double* ox2,
-         double* oy2) {
+void put(double x1, double y1, double x2, double y2, double* ox1, double* oy1, double* ox2, double* oy2)
+{
     *ox1 = x1;
     *oy1 = y1;
     *ox2 = x2;
@@ -46,8 +45,8 @@ void put(double x1, double y1, double x2, double y2, double* ox1, double* oy1, d
 
 /// The point of the line through (x1, y1), (x2, y2) at x, moved onto y = 0 or y = height
 /// when it lies below or above the window.
-void lineAt(double x1, double y1, double x2, double y2, double x, double height, double& px,
-            double& py) {
+void lineAt(double x1, double y1, double x2, double y2, double x, double height, double& px, double& py)
+{
     px = x;
     py = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
     if (py < 0.0 || py > height) {
@@ -59,15 +58,17 @@ void lineAt(double x1, double y1, double x2, double y2, double x, double height,
 
 /// Rejections shared by the line and ray routines: both points beyond one border, or one
 /// point given twice.
-bool rejected(double x1, double y1, double x2, double y2, double width, double height) {
+bool rejected(double x1, double y1, double x2, double y2, double width, double height)
+{
     const int c1 = pm_clip__outcode_by_size(x1, y1, width, height);
     const int c2 = pm_clip__outcode_by_size(x2, y2, width, height);
     return (c1 & c2) != 0 || (std::fabs(x1 - x2) < kTiny && std::fabs(y1 - y2) < kTiny);
 }
 
-}  // namespace
+} // namespace
 
-int pm_clip__outcode(double x, double y, double xmin, double ymin, double xmax, double ymax) {
+int pm_clip__outcode(double x, double y, double xmin, double ymin, double xmax, double ymax)
+{
     int c = 0;
     if (y > ymax) {
         c |= kAbove;
@@ -82,19 +83,21 @@ int pm_clip__outcode(double x, double y, double xmin, double ymin, double xmax, 
     return c;
 }
 
-int pm_clip__outcode_by_size(double x, double y, double width, double height) {
+int pm_clip__outcode_by_size(double x, double y, double width, double height)
+{
     return pm_clip__outcode(x, y, 0.0, 0.0, width, height);
 }
 
-int pm_clip__line_by_window(double x1, double y1, double x2, double y2, double xmin,
-                            double ymin, double xmax, double ymax, double* ox1, double* oy1,
-                            double* ox2, double* oy2) {
+int pm_clip__line_by_window(double x1, double y1, double x2, double y2, double xmin, double ymin, double xmax,
+                            double ymax, double* ox1, double* oy1, double* ox2, double* oy2)
+{
     const Window w{xmin, ymin, xmax, ymax};
     bool exchanged = false;
     // Each step puts one point on a border it lay beyond, so four steps per point suffice.
     for (int step = 0; step < 16; ++step) {
         int c1 = w.code(x1, y1), c2 = w.code(x2, y2);
-        if ((c1 & c2) != 0) return 0;
+        if ((c1 & c2) != 0)
+            return 0;
         if (c1 == 0 && c2 == 0) {
             if (exchanged) {
                 put(x2, y2, x1, y1, ox1, oy1, ox2, oy2);
@@ -114,12 +117,14 @@ int pm_clip__line_by_window(double x1, double y1, double x2, double y2, double x
     return 0;
 }
 
-int pm_clip__line_by_size(double x1, double y1, double x2, double y2, double width,
-                          double height, double* ox1, double* oy1, double* ox2, double* oy2) {
+int pm_clip__line_by_size(double x1, double y1, double x2, double y2, double width, double height, double* ox1,
+                          double* oy1, double* ox2, double* oy2)
+{
     const Window w{0.0, 0.0, width, height};
     for (int step = 0; step < 16; ++step) {
         const int c1 = w.code(x1, y1), c2 = w.code(x2, y2);
-        if ((c1 & c2) != 0) return 0;
+        if ((c1 & c2) != 0)
+            return 0;
         if (c1 == 0 && c2 == 0) {
             put(x1, y1, x2, y2, ox1, oy1, ox2, oy2);
             return 1;
@@ -133,10 +138,11 @@ int pm_clip__line_by_size(double x1, double y1, double x2, double y2, double wid
     return 0;
 }
 
-int pm_clip__line_through_window(double x1, double y1, double x2, double y2, double width,
-                                 double height, double* ox1, double* oy1, double* ox2,
-                                 double* oy2) {
-    if (rejected(x1, y1, x2, y2, width, height)) return 0;
+int pm_clip__line_through_window(double x1, double y1, double x2, double y2, double width, double height, double* ox1,
+                                 double* oy1, double* ox2, double* oy2)
+{
+    if (rejected(x1, y1, x2, y2, width, height))
+        return 0;
     double ax, ay, bx, by;
     if (std::fabs(y1 - y2) < kTiny) {
         ax = 0.0, ay = y1, bx = width, by = y1;
@@ -155,9 +161,11 @@ int pm_clip__line_through_window(double x1, double y1, double x2, double y2, dou
     return 1;
 }
 
-int pm_clip__ray_to_window(double x1, double y1, double x2, double y2, double width,
-                           double height, double* ox1, double* oy1, double* ox2, double* oy2) {
-    if (rejected(x1, y1, x2, y2, width, height)) return 0;
+int pm_clip__ray_to_window(double x1, double y1, double x2, double y2, double width, double height, double* ox1,
+                           double* oy1, double* ox2, double* oy2)
+{
+    if (rejected(x1, y1, x2, y2, width, height))
+        return 0;
     double ex, ey;
     if (std::fabs(y1 - y2) < kTiny) {
         ex = x2 < x1 ? 0.0 : width, ey = y1;
@@ -170,6 +178,7 @@ int pm_clip__ray_to_window(double x1, double y1, double x2, double y2, double wi
     return 1;
 }
 
-void pm_vector__construct_zero(double* v) {
+void pm_vector__construct_zero(double* v)
+{
     v[0] = v[1] = v[2] = 0.0;
 }

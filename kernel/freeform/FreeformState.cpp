@@ -3,12 +3,14 @@
 
 #include "kernel/values/SpAllocCtrl.h"
 
-SpPolygonListState& sp_freeform__polygon_state() {
+SpPolygonListState& sp_freeform__polygon_state()
+{
     static SpPolygonListState state;
     return state;
 }
 
-SpAllocCtrl& sp_freeform__scratch_pool() {
+SpAllocCtrl& sp_freeform__scratch_pool()
+{
     static SpAllocCtrl pool(2);
     return pool;
 }

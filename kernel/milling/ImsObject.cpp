@@ -338,7 +338,7 @@ std::int32_t writeFace(Writer& w, PmFace* face)
         for (PmObject* c : pmListItems<PmObject>(loop->curveList())) {
             SpBezier curve;
             curveOffsets.push_back(curveData(static_cast<PmGeom*>(c), curve) ? writeCurve(w, curve, /*placed=*/false)
-                                                                            : 0);
+                                                                             : 0);
         }
         const std::int32_t array = writeIntArray(w, curveOffsets);
         if (array == 0) {
@@ -418,8 +418,8 @@ std::int32_t writeSurface(Writer& w, PmGeom* surface, bool& refused)
 // Reading
 
 struct View {
-    View(const std::vector<std::uint8_t>& bytes, bool reversed)
-        : data(bytes), swapped(reversed), remaining(2 * static_cast<std::int64_t>(bytes.size()))
+    View(const std::vector<std::uint8_t>& bytes, bool reversed) :
+        data(bytes), swapped(reversed), remaining(2 * static_cast<std::int64_t>(bytes.size()))
     {
     }
 
@@ -500,7 +500,8 @@ PmBezier* readCurve(const View& v, std::int64_t offset)
         return nullptr;
     std::vector<double> knots;
     std::vector<double> points;
-    if (!v.doubles(v.i32(offset + 24), segments + 1, knots) || !v.doubles(v.i32(offset + 28), 3 * order * segments, points))
+    if (!v.doubles(v.i32(offset + 24), segments + 1, knots) ||
+        !v.doubles(v.i32(offset + 28), 3 * order * segments, points))
         return nullptr;
     SpBezier curve;
     if (curve.initialize(static_cast<int>(order), static_cast<int>(segments), knots.data(), points.data(), 0) != 0)

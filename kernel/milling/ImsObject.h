@@ -33,16 +33,16 @@ enum : int {
 };
 
 /// Mode 2 creates (or empties) the file and writes its header; mode 1 reads the file and
-/// registers its loops. A file still open is let go first (one being written is removed). 0; -1 the file cannot be written or read (or an unknown mode); -2 not
-/// an IMS file; -3 an unfinished file (version above 1 without the completion marker).
+/// registers its loops. A file still open is let go first (one being written is removed). 0; -1 the file cannot be
+/// written or read (or an unknown mode); -2 not an IMS file; -3 an unfinished file (version above 1 without the
+/// completion marker).
 KQ_EXPORT int im_object__begin(const char* path, int mode);
 /// Places every 3-D point written from now on: (x, y, z, 1) times the 16 values, row by row.
 KQ_EXPORT int im_object__affine_matrix(const double* matrix);
 /// Starts the model (the number is not stored): 0.
 KQ_EXPORT int im_object__export_model(int number, const char* name);
 /// Adds a working plane at the head of the model's list: 0, or -1 without a model.
-KQ_EXPORT int im_object__export_working_plane(int planeNumber, const char* name, int planeValue,
-                                              const double* matrix);
+KQ_EXPORT int im_object__export_working_plane(int planeNumber, const char* name, int planeValue, const double* matrix);
 /// Appends a body and makes it current: 0, or -1 without a model.
 KQ_EXPORT int im_object__export_body(int bodyNumber, const char* name);
 /// Starts a loop of the current body with one entry without a surface: 0, or -1 without a

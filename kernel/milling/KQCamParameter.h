@@ -81,7 +81,7 @@ class KQ_EXPORT KQCamParameterApproach : public KQCamParameterBlock {
 public:
     static constexpr int kTypeId = 6102;
 
-    KQCamParameterApproach() : KQCamParameterBlock(10, 20) {}
+    KQCamParameterApproach() : KQCamParameterBlock(10, 20) { }
     KQCamParameterApproach(const KQCamParameterApproach& other) = default;
     KQCamParameterApproach& operator=(const KQCamParameterApproach& other) = default;
 
@@ -98,7 +98,7 @@ class KQ_EXPORT KQCamParameterEscape : public KQCamParameterBlock {
 public:
     static constexpr int kTypeId = 6103;
 
-    KQCamParameterEscape() : KQCamParameterBlock(10, 20) {}
+    KQCamParameterEscape() : KQCamParameterBlock(10, 20) { }
     KQCamParameterEscape(const KQCamParameterEscape& other) = default;
     KQCamParameterEscape& operator=(const KQCamParameterEscape& other) = default;
 
@@ -121,7 +121,7 @@ public:
     static constexpr int kRealCount = 110;
     static constexpr int kPackedIndex = 22;
 
-    KQCamParameterMilling() : KQCamParameterBlock(kIntegerCount, kRealCount) {}
+    KQCamParameterMilling() : KQCamParameterBlock(kIntegerCount, kRealCount) { }
     KQCamParameterMilling(const KQCamParameterMilling& other) = default;
     KQCamParameterMilling& operator=(const KQCamParameterMilling& other) = default;
 
@@ -156,7 +156,7 @@ class KQ_EXPORT KQCamParameterAux : public KQCamParameterBlock {
 public:
     static constexpr int kTypeId = 6106;
 
-    KQCamParameterAux() : KQCamParameterBlock(10, 10) {}
+    KQCamParameterAux() : KQCamParameterBlock(10, 10) { }
     KQCamParameterAux(const KQCamParameterAux& other) = default;
     KQCamParameterAux& operator=(const KQCamParameterAux& other) = default;
 
@@ -175,7 +175,7 @@ class KQ_EXPORT KQCamParameterFactor : public KQCamParameterBlock {
 public:
     static constexpr int kTypeId = 6107;
 
-    KQCamParameterFactor() : KQCamParameterBlock(100, 100) {}
+    KQCamParameterFactor() : KQCamParameterBlock(100, 100) { }
     KQCamParameterFactor(const KQCamParameterFactor& other) = default;
     KQCamParameterFactor& operator=(const KQCamParameterFactor& other) = default;
 

@@ -15,9 +15,12 @@ bool positive(const double* size)
 {
     return size[0] > 0 && size[1] > 0 && size[2] > 0;
 }
-}  // namespace
+} // namespace
 
-KQAxisLines::KQAxisLines() { matrix_.unit(); }
+KQAxisLines::KQAxisLines()
+{
+    matrix_.unit();
+}
 
 KQAxisLines::KQAxisLines(const double* lengths, const double* matrix, int style) : style_(style)
 {
@@ -80,7 +83,10 @@ void KQAxisLines::transform(SpMat44* matrix, int kind)
     PmComposit::transform(matrix, kind);
 }
 
-KQCubicLines::KQCubicLines() { matrix_.unit(); }
+KQCubicLines::KQCubicLines()
+{
+    matrix_.unit();
+}
 
 KQCubicLines::KQCubicLines(const double* size, const double* position)
 {
@@ -141,9 +147,15 @@ int KQCubicLines::createCubicLines()
     return 0;
 }
 
-KQAuxDrawing::KQAuxDrawing(PmObject* base, PmGeom* geometry) { ReplaceObject(base, geometry); }
+KQAuxDrawing::KQAuxDrawing(PmObject* base, PmGeom* geometry)
+{
+    ReplaceObject(base, geometry);
+}
 
-KQAuxDrawing::KQAuxDrawing(const KQAuxDrawing& other) : PmObject(&other) { copyFields(other); }
+KQAuxDrawing::KQAuxDrawing(const KQAuxDrawing& other) : PmObject(&other)
+{
+    copyFields(other);
+}
 
 KQAuxDrawing& KQAuxDrawing::operator=(const KQAuxDrawing& other)
 {

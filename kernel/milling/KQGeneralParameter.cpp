@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-KQGeneralParameter::KQGeneralParameter(int id, int integers, int reals)
-    : id_(id), integers_(std::max(1, integers)), reals_(std::max(1, reals))
+KQGeneralParameter::KQGeneralParameter(int id, int integers, int reals) :
+    id_(id), integers_(std::max(1, integers)), reals_(std::max(1, reals))
 {
 }
 

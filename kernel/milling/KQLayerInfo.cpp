@@ -12,9 +12,9 @@ namespace {
 constexpr const char* kDefaultLayerName = "wbx_default";
 constexpr int kWorkIdNumber = -2;
 constexpr int kCurrentNumber = -1;
-}  // namespace
+} // namespace
 
-KQLayerInfo::KQLayerInfo() : tag_("__layer__"), slots_(kGrowth) {}
+KQLayerInfo::KQLayerInfo() : tag_("__layer__"), slots_(kGrowth) { }
 
 PmObject* KQLayerInfo::duplicate() const
 {

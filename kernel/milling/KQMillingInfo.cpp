@@ -9,10 +9,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
 
-KQMillingInfo::KQMillingInfo()
-    : workPieces_(kq::held(new PmList)), projects_(kq::held(new PmList))
-{
-}
+KQMillingInfo::KQMillingInfo() : workPieces_(kq::held(new PmList)), projects_(kq::held(new PmList)) { }
 
 KQMillingInfo::~KQMillingInfo()
 {

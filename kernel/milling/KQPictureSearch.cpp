@@ -4,8 +4,8 @@
 #include "kernel/model/ObjectRefs.h"
 #include "kernel/model/PmObject.h"
 
-KQPictureSearchAtom::KQPictureSearchAtom(int key, PmObject* object, KQPictureSearchAtom* next)
-    : key_(key), object_(kq::held(object)), next_(next)
+KQPictureSearchAtom::KQPictureSearchAtom(int key, PmObject* object, KQPictureSearchAtom* next) :
+    key_(key), object_(kq::held(object)), next_(next)
 {
 }
 

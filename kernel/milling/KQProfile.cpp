@@ -96,7 +96,7 @@ bool readIntArray(PrFile* file, SpArrayI& array, std::int64_t end)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int KQCamSurfaceProperty::loadPart(PrFile* file)
 {
@@ -149,23 +149,21 @@ KQProfile::~KQProfile()
 
 namespace {
 
-template <class T>
-void replace(T*& slot, T* object)
+template <class T> void replace(T*& slot, T* object)
 {
     kq::held(object);
     kq::release(slot);
     slot = object;
 }
 
-template <class T>
-void replaceByCopy(T*& slot, const T* source)
+template <class T> void replaceByCopy(T*& slot, const T* source)
 {
     T* copy = kq::heldDuplicate(source);
     kq::release(slot);
     slot = copy;
 }
 
-}  // namespace
+} // namespace
 
 void KQProfile::renameClFile()
 {
@@ -220,14 +218,20 @@ int KQProfile::SetStatus(int newStatus)
     const int previous = status;
     status = newStatus;
     switch (newStatus) {
-    case 1: requirement = 1; break;
+    case 1:
+        requirement = 1;
+        break;
     case 11:
         requirement = 1;
         recovered = 0;
         break;
     case 10:
-    case 22: requirement = 2; break;
-    default: requirement = 0; break;
+    case 22:
+        requirement = 2;
+        break;
+    default:
+        requirement = 0;
+        break;
     }
     return previous;
 }
@@ -381,8 +385,7 @@ void KQProfile::ClearTargetSurfaces()
 
 namespace {
 
-template <class V>
-int getFromBlocks(KQCamParameterBlock* const (&blocks)[5], const char* key, V& value)
+template <class V> int getFromBlocks(KQCamParameterBlock* const (&blocks)[5], const char* key, V& value)
 {
     if (key == nullptr)
         return -1;
@@ -392,8 +395,7 @@ int getFromBlocks(KQCamParameterBlock* const (&blocks)[5], const char* key, V& v
     return -1;
 }
 
-template <class V>
-int setInBlocks(KQCamParameterBlock* const (&blocks)[5], const char* key, V value)
+template <class V> int setInBlocks(KQCamParameterBlock* const (&blocks)[5], const char* key, V value)
 {
     if (key == nullptr)
         return -1;
@@ -403,7 +405,7 @@ int setInBlocks(KQCamParameterBlock* const (&blocks)[5], const char* key, V valu
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int KQProfile::GetValue(const char* key, int& value) const
 {
@@ -513,7 +515,8 @@ int KQProfile::GetCuttingDirectionState() const
     case 4:
     case 7:
     case 11:
-    case 12: return 1;
+    case 12:
+        return 1;
     case 5: {
         int policy = 0, parallel = 0, direction = 0;
         GetValue("kq_residual_cutting_direction_policy_flag", policy);
@@ -525,8 +528,10 @@ int KQProfile::GetCuttingDirectionState() const
             return direction == 2 ? 3 : 1;
         return parallel == 2 || direction == 2 ? 3 : 1;
     }
-    case 6: return GetValue("cm_sf_path_direction", value) == 0 && value == 5 ? 1 : 3;
-    default: return 0;
+    case 6:
+        return GetValue("cm_sf_path_direction", value) == 0 && value == 5 ? 1 : 3;
+    default:
+        return 0;
     }
 }
 
@@ -534,15 +539,18 @@ int KQProfile::GetCuttingDirectionProperty() const
 {
     switch (cuttingType) {
     case 1:
-    case 2: return 3;
+    case 2:
+        return 3;
     case 3:
     case 4:
     case 5:
     case 6:
     case 7:
     case 11:
-    case 12: return 1;
-    default: return 0;
+    case 12:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -551,7 +559,8 @@ int KQProfile::GetCuttingDirectionProperty() const
 void KQProfile::registerSave()
 {
     PmObject::registerSave();
-    PmObject* kept[] = {millingArea, tool, approach, escape, milling, aux, targetSurfaces, targetCurves, optimizer, resultText};
+    PmObject* kept[] = {millingArea, tool,           approach,     escape,    milling,
+                        aux,         targetSurfaces, targetCurves, optimizer, resultText};
     for (PmObject* object : kept)
         if (object)
             object->registerSave();
@@ -564,10 +573,11 @@ int KQProfile::savePart(PrFile* file)
         kq::putPaddedText(w, *text);
     for (int v : {processId, cuttingType, parentProjectId, requirement, status, millingAreaType})
         w.i32(v);
-    const PmObject* refs[] = {millingArea, tool, approach, escape, milling, aux, targetSurfaces, targetCurves, optimizer};
+    const PmObject* refs[] = {millingArea, tool,           approach,     escape,   milling,
+                              aux,         targetSurfaces, targetCurves, optimizer};
     for (const PmObject* object : refs)
         w.i32(kq::savedIdentity(object));
-    w.i32(0);  // the result text follows as a reference
+    w.i32(0); // the result text follows as a reference
     w.i32(kq::savedIdentity(resultText));
     w.i32(recovered);
     w.i32(toolOverhangSet);
@@ -578,8 +588,7 @@ int KQProfile::savePart(PrFile* file)
 
 namespace {
 
-template <class T>
-void takeReference(T*& slot, std::int32_t identity, int classId)
+template <class T> void takeReference(T*& slot, std::int32_t identity, int classId)
 {
     T* object = dynamic_cast<T*>(kq::resolveReference(identity, classId));
     kq::held(object);
@@ -587,7 +596,7 @@ void takeReference(T*& slot, std::int32_t identity, int classId)
     slot = object;
 }
 
-}  // namespace
+} // namespace
 
 int KQProfile::loadPart(PrFile* file)
 {

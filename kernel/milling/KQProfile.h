@@ -148,14 +148,13 @@ public:
     /// Writes the optimiser parameter file: one line per row of the optimiser's key table,
     /// the file names from the arguments (null for empty). 0; -1 when the file cannot be written
     /// (nothing is then left under the name).
-    int FileOutOptimizeParameters(const char* path, const char* inputCl, const char* outputCl,
-                                  const char* inputSolid, const char* outputSolid,
-                                  const char* outputList, const char* interfFile);
+    int FileOutOptimizeParameters(const char* path, const char* inputCl, const char* outputCl, const char* inputSolid,
+                                  const char* outputSolid, const char* outputList, const char* interfFile);
     /// Writes the interference check's header file, then its tool file. 0; -1 when the header
     /// file cannot be written; -2 when the tool file cannot be written (the header stays). The
     /// fifth argument is not used.
-    int FileOutCltovlParameters(const char* headerPath, const char* toolPath, const char* solid,
-                                const char* cl, const char* unused, double safeValue);
+    int FileOutCltovlParameters(const char* headerPath, const char* toolPath, const char* solid, const char* cl,
+                                const char* unused, double safeValue);
     /// Reads optimiser values from "KEY value" lines; other keys and values that do not convert
     /// are passed over; the status stays. 0, or -1 when the file cannot be opened.
     int LoadInitialValueOptParams(const char* path);
@@ -163,8 +162,7 @@ public:
     int SetFixedOptParams();
     /// Shank length (kept with the process), shank diameter and the optimiser's tool length;
     /// the optimiser's shank length follows from them (0 when negative). 0.
-    int SetToolData(double toolLength, double shankDiameter, double shankLength,
-                    double optToolLength);
+    int SetToolData(double toolLength, double shankDiameter, double shankLength, double optToolLength);
     /// The holder's diameter and the three chucks' diameters and lengths (seven values: holder,
     /// chuck 3, chuck 2, chuck 1, each chuck diameter then length); the optimiser's shank length
     /// follows. The first argument is not used. 0.

@@ -19,23 +19,23 @@ namespace {
 constexpr const char* kTemporarySuffix = ".part";
 
 enum class Rule {
-    Text,        // one of the call's file names
-    EmptyText,   // an empty text
-    Optimiser,   // the optimiser value of the source key
-    Process,     // the process value of the source key
-    Edge,        // the process's cutter length as a real, 0 when it cannot be read
-    Holder,      // the optimiser real, 0 while the holder check is off
-    One,         // always 1
-    EscapeLength,  // approach lengths 1 and 2 added
-    Zero,        // tool file: "0.0"
-    ZeroInteger, // tool file: "0"
+    Text,         // one of the call's file names
+    EmptyText,    // an empty text
+    Optimiser,    // the optimiser value of the source key
+    Process,      // the process value of the source key
+    Edge,         // the process's cutter length as a real, 0 when it cannot be read
+    Holder,       // the optimiser real, 0 while the holder check is off
+    One,          // always 1
+    EscapeLength, // approach lengths 1 and 2 added
+    Zero,         // tool file: "0.0"
+    ZeroInteger,  // tool file: "0"
 };
 
 struct Row {
     const char* key;
     Rule rule;
-    const char* source = nullptr;  // the key read, when it is not the key written
-    int argument = 0;              // the file name's place among the call's names
+    const char* source = nullptr; // the key read, when it is not the key written
+    int argument = 0;             // the file name's place among the call's names
 };
 
 // The optimiser parameter file, row by row.
@@ -196,12 +196,14 @@ constexpr Row kToolRows[] = {
 };
 static_assert(std::size(kToolRows) == 47);
 
-const char* sourceOf(const Row& row) { return row.source ? row.source : row.key; }
+const char* sourceOf(const Row& row)
+{
+    return row.source ? row.source : row.key;
+}
 
 // A value as the optimiser's programs read it: "%lf" for a key that reads as a real, else "%d"
 // for one that reads as an integer, else a single blank.
-template <typename Reader>
-std::string valueText(const char* key, Reader read)
+template <typename Reader> std::string valueText(const char* key, Reader read)
 {
     double real = 0.0;
     if (read(key, real) == 0)
@@ -231,9 +233,8 @@ void setShankLength(KQProfile& process, double length)
 
 } // namespace
 
-int KQProfile::FileOutOptimizeParameters(const char* path, const char* inputCl,
-                                         const char* outputCl, const char* inputSolid,
-                                         const char* outputSolid, const char* outputList,
+int KQProfile::FileOutOptimizeParameters(const char* path, const char* inputCl, const char* outputCl,
+                                         const char* inputSolid, const char* outputSolid, const char* outputList,
                                          const char* interfFile)
 {
     if (!path)
@@ -254,12 +255,10 @@ int KQProfile::FileOutOptimizeParameters(const char* path, const char* inputCl,
             break;
         }
         case Rule::Optimiser:
-            platform::appendFormatC(text, "%s = %s\n", row.key,
-                                    valueText(sourceOf(row), optimiser).c_str());
+            platform::appendFormatC(text, "%s = %s\n", row.key, valueText(sourceOf(row), optimiser).c_str());
             break;
         case Rule::Process:
-            platform::appendFormatC(text, "%s = %s\n", row.key,
-                                    valueText(sourceOf(row), processValue).c_str());
+            platform::appendFormatC(text, "%s = %s\n", row.key, valueText(sourceOf(row), processValue).c_str());
             break;
         case Rule::Edge:
             platform::appendFormatC(text, "%s = %lf\n", row.key, processReal(*this, row.source));
@@ -277,21 +276,20 @@ int KQProfile::FileOutOptimizeParameters(const char* path, const char* inputCl,
             break;
         case Rule::Zero:
         case Rule::ZeroInteger:
-            break;  // tool file rows only
+            break; // tool file rows only
         }
     }
     return platform::replaceFile(path, text.data(), text.size(), kTemporarySuffix) ? 0 : -1;
 }
 
-int KQProfile::FileOutCltovlParameters(const char* headerPath, const char* toolPath,
-                                       const char* solid, const char* cl, const char*,
-                                       double safeValue)
+int KQProfile::FileOutCltovlParameters(const char* headerPath, const char* toolPath, const char* solid, const char* cl,
+                                       const char*, double safeValue)
 {
     if (!headerPath)
         return -1;
-    const std::string header = platform::formatC(
-        "INPUT-SOLID=\"%s\"\nINPUT-CL=\"%s\"\nINF-TOOL=\"%s\"\nSAFE-VALUE= %lf\nINCH_DATA=1.0\n",
-        solid ? solid : "", cl ? cl : "", toolPath ? toolPath : "", safeValue);
+    const std::string header =
+        platform::formatC("INPUT-SOLID=\"%s\"\nINPUT-CL=\"%s\"\nINF-TOOL=\"%s\"\nSAFE-VALUE= %lf\nINCH_DATA=1.0\n",
+                          solid ? solid : "", cl ? cl : "", toolPath ? toolPath : "", safeValue);
     if (!platform::replaceFile(headerPath, header.data(), header.size(), kTemporarySuffix))
         return -1;
     if (!toolPath)
@@ -303,12 +301,10 @@ int KQProfile::FileOutCltovlParameters(const char* headerPath, const char* toolP
     for (const Row& row : kToolRows) {
         switch (row.rule) {
         case Rule::Optimiser:
-            platform::appendFormatC(text, "%s= %s\n", row.key,
-                                    valueText(sourceOf(row), optimiser).c_str());
+            platform::appendFormatC(text, "%s= %s\n", row.key, valueText(sourceOf(row), optimiser).c_str());
             break;
         case Rule::Process:
-            platform::appendFormatC(text, "%s= %s\n", row.key,
-                                    valueText(sourceOf(row), processValue).c_str());
+            platform::appendFormatC(text, "%s= %s\n", row.key, valueText(sourceOf(row), processValue).c_str());
             break;
         case Rule::Zero:
             platform::appendFormatC(text, "%s= 0.0\n", row.key);
@@ -322,7 +318,7 @@ int KQProfile::FileOutCltovlParameters(const char* headerPath, const char* toolP
         case Rule::Holder:
         case Rule::One:
         case Rule::EscapeLength:
-            break;  // optimiser file rows only
+            break; // optimiser file rows only
         }
     }
     return platform::replaceFile(toolPath, text.data(), text.size(), kTemporarySuffix) ? 0 : -2;
@@ -349,7 +345,7 @@ int KQProfile::LoadInitialValueOptParams(const char* path)
 int KQProfile::SetFixedOptParams()
 {
     static constexpr std::pair<const char*, int> kFixed[] = {
-        {"G00-CHECK", 1}, {"AP-CHECK", 0}, {"SHANK-CHECK", 0}, {"WARN-MODE", 0}, {"HOLE-MODE", 0},
+        {"G00-CHECK", 1}, {"AP-CHECK", 0}, {"SHANK-CHECK", 0}, {"WARN-MODE", 0},   {"HOLE-MODE", 0},
         {"AP1-FLAG", 1},  {"AP2-FLAG", 1}, {"ESC_FLAG", 1},    {"AUTO-CL-G00", 1},
     };
     for (const auto& [key, value] : kFixed)
@@ -357,8 +353,7 @@ int KQProfile::SetFixedOptParams()
     return 0;
 }
 
-int KQProfile::SetToolData(double toolLength, double shankDiameter, double shankLength,
-                           double optToolLength)
+int KQProfile::SetToolData(double toolLength, double shankDiameter, double shankLength, double optToolLength)
 {
     SetValue("cm_shank_length", shankLength, /*touch=*/0);
     SetOptValue("SHANK-DIAM", shankDiameter, 0);
@@ -376,7 +371,7 @@ int KQProfile::SetHolderData(int, const double* holder)
                                             "CHUCK-LEN2",  "CHUCK-DIAM1", "CHUCK-LEN1"};
     for (int i = 0; i < 7; ++i)
         SetOptValue(kKeys[i], holder[i], 0);
-    setShankLength(*this, processReal(*this, "cm_shank_length")
-                              - (processReal(*this, "cm_tool_length") - optimiserReal(*this, "TOOL-LEN")));
+    setShankLength(*this, processReal(*this, "cm_shank_length") -
+                              (processReal(*this, "cm_tool_length") - optimiserReal(*this, "TOOL-LEN")));
     return 0;
 }

@@ -27,7 +27,7 @@ constexpr double kUnsetSmall = 0.1;
 /// that cannot be read.
 class ParameterText {
 public:
-    explicit ParameterText(KQProfile& profile) : p(profile), type(profile.GetMillingMode()) {}
+    explicit ParameterText(KQProfile& profile) : p(profile), type(profile.GetMillingMode()) { }
 
     /// 1 integer, 2 real, -1 when no block of the five knows the key.
     [[nodiscard]] int typeOf(const char* key) const
@@ -140,8 +140,8 @@ void ParameterText::key(const char* k)
         line4F(k, v < 1e-6 ? real("cm_sf_surface_texture") : v);
     } else if (key == "cm_sf_pre_corner_cutting_speed") {
         line4F(k, defaulted(k, kUnsetSpeed, 0.6 * s()));
-    } else if (key == "cm_sf_residual_cutting_speed_of_roughing" || key == "kq_residual_cutting_speed_of_offset_cutting" ||
-               key == "cm_approach_continue_speed_xy") {
+    } else if (key == "cm_sf_residual_cutting_speed_of_roughing" ||
+               key == "kq_residual_cutting_speed_of_offset_cutting" || key == "cm_approach_continue_speed_xy") {
         line4F(k, defaulted(k, kUnsetSpeed, s()));
     } else if (key == "kq_z_residual_cutting_xy_approach_feed_speed") {
         line4F(k, defaulted(k, kUnsetSpeed, real("cm_approach_zh2_speed")));
@@ -239,15 +239,16 @@ void ParameterText::contourOffset()
 double pitchOfCusp(double diameter, double cusp, double ratio)
 {
     const double half = diameter / 2;
-    const double value = std::max(0.001, 2 * std::sqrt(std::max(0.0, half * half - (half - cusp) * (half - cusp))) * ratio);
+    const double value =
+        std::max(0.001, 2 * std::sqrt(std::max(0.0, half * half - (half - cusp) * (half - cusp))) * ratio);
     double rounded = value;
     (void)platform::scanC(platform::formatC("%7.3lf", value).c_str(), "%lf", &rounded);
     return rounded;
 }
 
 /// The value of one factor, or false when it is passed over.
-bool factorValue(const KQCamParameterFactor& factors, const char* name, double diameter, double speed,
-                 double reference, bool withTexture, double& value)
+bool factorValue(const KQCamParameterFactor& factors, const char* name, double diameter, double speed, double reference,
+                 bool withTexture, double& value)
 {
     double ratio = 0.0;
     if (factors.GetFactor(name, ratio) != 0)
@@ -281,12 +282,25 @@ void toolSizeAndSpeed(const KQProfile& p, double& diameter, double& speed)
 }
 
 constexpr const char* kReportedFactors[] = {
-    "cm_sf_xy_plane_cut_feed_cl", "cm_sf_helical_speed", "cm_sf_connect_speed", "cm_sf_round_trip_feed",
-    "cm_approach_speed", "cm_approach_zh2_speed", "cm_approach_zh1_speed", "cm_approach_continue_speed_xy",
-    "cm_approach_continue_speed_z", "cm_escape_speed", "cm_sf_pre_corner_cutting_speed",
-    "cm_sf_residual_cutting_speed_of_roughing", "cm_escape_normal_length", "cm_escape_zh_speed",
-    "kq_z_residual_cutting_xy_approach_feed_speed", "kq_residual_cutting_speed_of_offset_cutting",
-    "cm_sf_helical_approach_radius", "cm_sf_helical_approach_feed", "cm_sf_minimum_circular_approach_radius",
+    "cm_sf_xy_plane_cut_feed_cl",
+    "cm_sf_helical_speed",
+    "cm_sf_connect_speed",
+    "cm_sf_round_trip_feed",
+    "cm_approach_speed",
+    "cm_approach_zh2_speed",
+    "cm_approach_zh1_speed",
+    "cm_approach_continue_speed_xy",
+    "cm_approach_continue_speed_z",
+    "cm_escape_speed",
+    "cm_sf_pre_corner_cutting_speed",
+    "cm_sf_residual_cutting_speed_of_roughing",
+    "cm_escape_normal_length",
+    "cm_escape_zh_speed",
+    "kq_z_residual_cutting_xy_approach_feed_speed",
+    "kq_residual_cutting_speed_of_offset_cutting",
+    "cm_sf_helical_approach_radius",
+    "cm_sf_helical_approach_feed",
+    "cm_sf_minimum_circular_approach_radius",
 };
 
 } // namespace

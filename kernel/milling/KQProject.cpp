@@ -43,8 +43,7 @@ std::vector<KQProfile*> processesOf(PmList* list)
     return processes;
 }
 
-template <class T>
-void replaceHeld(T*& slot, T* object)
+template <class T> void replaceHeld(T*& slot, T* object)
 {
     kq::held(object);
     kq::release(slot);
@@ -56,9 +55,9 @@ KQGeneralParameter* generalRecordOf(PmObject* item)
     return dynamic_cast<KQGeneralParameter*>(item);
 }
 
-}  // namespace
+} // namespace
 
-KQProject::KQProject() : profileList(kq::held(new PmList)) {}
+KQProject::KQProject() : profileList(kq::held(new PmList)) { }
 
 KQProject::~KQProject()
 {
@@ -236,7 +235,7 @@ bool KQProject::SyncLayerTable(bool load)
         return true;
     }
     if (layerTable == nullptr)
-        return false;  // nothing to save; the old saved table stays
+        return false; // nothing to save; the old saved table stays
     if (saved)
         list->remove(saved);
     auto* tag = new PmListTag(kLayerListName);
@@ -363,7 +362,7 @@ int positionOf(const std::vector<KQProfile*>& processes, int id)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int KQProject::OrderUpCurrentPorfile()
 {
@@ -489,7 +488,7 @@ bool storeFour(double* target, const double* values)
     return changed;
 }
 
-}  // namespace
+} // namespace
 
 int KQProject::SetMillingConstraintRange(const double* values)
 {
@@ -604,7 +603,7 @@ namespace {
 // The length word of the project record counts 4 bytes less than follow it.
 constexpr int kLengthShortfall = 4;
 
-}  // namespace
+} // namespace
 
 int KQProject::savePart(PrFile* file)
 {

@@ -237,8 +237,8 @@ public:
     PmBezSurf* GetMillingConstraintSurface(const double* size, const double* position, double allowance);
     /// The ring when every side has a wall, else one strip patch per wall side extended by
     /// extension beyond the stock; the count stored (room for four).
-    int GetMillingConstraintSurfaceVer4(const double* size, const double* position, double allowance,
-                                        double extension, PmSurface** surfaces);
+    int GetMillingConstraintSurfaceVer4(const double* size, const double* position, double allowance, double extension,
+                                        PmSurface** surfaces);
     /// One wall patch per wall side, in side order; the count stored (0 for an empty stock or
     /// ranges that do not fit, walls untouched).
     int GetMillingConstraintWallSurface(const double* size, const double* position, PmBezPatch** walls,
@@ -247,14 +247,14 @@ public:
     // Preview of the walls and of the milling heights (display geometry owned by the caller).
     using WallPolylineBuilder = PmComposit* (*)(double* outerTop, double* innerTop, double* outerBottom,
                                                 double* innerBottom);
-    using WallPolygonBuilder = PmComposit* (*)(double* tapers, double* outerTop, double* innerTop,
-                                               double* outerBottom, double* innerBottom);
+    using WallPolygonBuilder = PmComposit* (*)(double* tapers, double* outerTop, double* innerTop, double* outerBottom,
+                                               double* innerBottom);
     /// Builders by side mask (bit i: side i has a wall); entry 0 is null.
     static const WallPolylineBuilder wall_preview_polyline[16];
     static const WallPolygonBuilder wall_preview_polygon[16];
     /// Outlines of the walls; null arrays take the project's settings. Never null.
-    PmComposit* CreateWallPolyline(const double* size, const double* position, const int* types,
-                                   const double* ranges, const double* tapers);
+    PmComposit* CreateWallPolyline(const double* size, const double* position, const int* types, const double* ranges,
+                                   const double* tapers);
     /// Shaded bands between the stock's outline and the walls. Never null.
     PmComposit* CreateWallPolygonWithNormal(const double* size, const double* position, const int* types,
                                             const double* ranges, const double* tapers);
@@ -310,8 +310,7 @@ protected:
     KQGeneralParameter* InitializeSolidMesh(KQGeneralParameter* record);
 
     /// The plane patch at z = level - H, grown by the margins (may be null).
-    PmBezPatch* GetWorkPlaneSurface(double level, const double* size, const double* position,
-                                    const double* margins);
+    PmBezPatch* GetWorkPlaneSurface(double level, const double* size, const double* position, const double* margins);
     /// The plane patch at z = level - H covering the stock's footprint in a frame turned by
     /// angleRad about z, grown by offset (when positive) and the margins (may be null).
     SpBezPatch GetWorkPlanePatch(double level, const double* size, const double* position, const double* margins,
@@ -322,9 +321,8 @@ protected:
     /// fails.
     PmBezSurf* GetWorkPlaneSurface(double level, const double* size, const double* position, const double* margins,
                                    double angleRad, double offset);
-    PmSurface* GetWorkBottomSurfaceWithBezierCurves(const double* size, const double* position,
-                                                    PmComposit* contour, int holeFlag, double offset,
-                                                    double angleRad);
+    PmSurface* GetWorkBottomSurfaceWithBezierCurves(const double* size, const double* position, PmComposit* contour,
+                                                    int holeFlag, double offset, double angleRad);
     PmSurface* GetWorkBottomSurfaceWithPolyline(const double* size, const double* position, KQPolyline* contour,
                                                 int holeFlag, double offset, double angleRad);
     /// New list of the space curves of the surface's outer boundary.
@@ -332,9 +330,9 @@ protected:
     /// New list of lists, the space curves of each hole.
     PmList* GetInnerLoops(PmSurface* surface);
     /// Fills the corner arrays of the wall preview (x, y, z for corners 0 to 3 each): 0.
-    int CreateWallPreviewPoints(const double* size, const double* position, const int* types,
-                                const double* ranges, const double* tapers, double* outerTop, double* innerTop,
-                                double* outerBottom, double* innerBottom);
+    int CreateWallPreviewPoints(const double* size, const double* position, const int* types, const double* ranges,
+                                const double* tapers, double* outerTop, double* innerTop, double* outerBottom,
+                                double* innerBottom);
 
 private:
     PmList* extensions();
@@ -367,7 +365,7 @@ private:
     SpMat44 stockToModel;
     SpMat44 modelToStock;
     double axisLength = 20.0;
-    KQAxisLines* axisDrawing = nullptr;  // never saved
+    KQAxisLines* axisDrawing = nullptr; // never saved
     int millingConstraint = 0;
     int constraintType[4] = {0, 0, 0, 0};
     double constraintRange[4] = {0, 0, 0, 0};

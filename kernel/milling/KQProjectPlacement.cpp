@@ -34,32 +34,55 @@ struct Placement {
 };
 
 constexpr Turn kNone{-1, 0.0};
-constexpr Turn rx(double a) { return {0, a}; }
-constexpr Turn ry(double a) { return {1, a}; }
-constexpr Turn rz(double a) { return {2, a}; }
+constexpr Turn rx(double a)
+{
+    return {0, a};
+}
+constexpr Turn ry(double a)
+{
+    return {1, a};
+}
+constexpr Turn rz(double a)
+{
+    return {2, a};
+}
 
 // By up direction and corner; up 1 twice, for the reverse axis types 0 and other.
 constexpr Placement kPlacements[7][4] = {
     // up 0 (+Z)
-    {{kNone, kNone, {0, 0, 1}}, {rz(kQuarter), kNone, {0, 1, 1}}, {rz(kHalf), kNone, {1, 1, 1}},
+    {{kNone, kNone, {0, 0, 1}},
+     {rz(kQuarter), kNone, {0, 1, 1}},
+     {rz(kHalf), kNone, {1, 1, 1}},
      {rz(kThreeQuarters), kNone, {1, 0, 1}}},
     // up 1 (-Z), turned over about y
-    {{ry(kHalf), kNone, {1, 0, 0}}, {ry(kHalf), rz(kThreeQuarters), {1, 1, 0}}, {ry(kHalf), rz(kHalf), {0, 1, 0}},
+    {{ry(kHalf), kNone, {1, 0, 0}},
+     {ry(kHalf), rz(kThreeQuarters), {1, 1, 0}},
+     {ry(kHalf), rz(kHalf), {0, 1, 0}},
      {ry(kHalf), rz(kQuarter), {0, 0, 0}}},
     // up 2 (+X)
-    {{ry(kThreeQuarters), kNone, {1, 0, 1}}, {ry(kThreeQuarters), rx(kQuarter), {1, 1, 1}},
-     {ry(kThreeQuarters), rx(kHalf), {1, 1, 0}}, {ry(kThreeQuarters), rx(kThreeQuarters), {1, 0, 0}}},
+    {{ry(kThreeQuarters), kNone, {1, 0, 1}},
+     {ry(kThreeQuarters), rx(kQuarter), {1, 1, 1}},
+     {ry(kThreeQuarters), rx(kHalf), {1, 1, 0}},
+     {ry(kThreeQuarters), rx(kThreeQuarters), {1, 0, 0}}},
     // up 3 (-X)
-    {{ry(kQuarter), kNone, {0, 0, 0}}, {ry(kQuarter), rx(kThreeQuarters), {0, 1, 0}},
-     {ry(kQuarter), rx(kHalf), {0, 1, 1}}, {ry(kQuarter), rx(kQuarter), {0, 0, 1}}},
+    {{ry(kQuarter), kNone, {0, 0, 0}},
+     {ry(kQuarter), rx(kThreeQuarters), {0, 1, 0}},
+     {ry(kQuarter), rx(kHalf), {0, 1, 1}},
+     {ry(kQuarter), rx(kQuarter), {0, 0, 1}}},
     // up 4 (+Y)
-    {{rx(kQuarter), kNone, {0, 1, 1}}, {rx(kQuarter), ry(kQuarter), {0, 1, 0}}, {rx(kQuarter), ry(kHalf), {1, 1, 0}},
+    {{rx(kQuarter), kNone, {0, 1, 1}},
+     {rx(kQuarter), ry(kQuarter), {0, 1, 0}},
+     {rx(kQuarter), ry(kHalf), {1, 1, 0}},
      {rx(kQuarter), ry(kThreeQuarters), {1, 1, 1}}},
     // up 5 (-Y)
-    {{rx(kThreeQuarters), kNone, {0, 0, 0}}, {rx(kThreeQuarters), ry(kThreeQuarters), {0, 0, 1}},
-     {rx(kThreeQuarters), ry(kHalf), {1, 0, 1}}, {rx(kThreeQuarters), ry(kQuarter), {1, 0, 0}}},
+    {{rx(kThreeQuarters), kNone, {0, 0, 0}},
+     {rx(kThreeQuarters), ry(kThreeQuarters), {0, 0, 1}},
+     {rx(kThreeQuarters), ry(kHalf), {1, 0, 1}},
+     {rx(kThreeQuarters), ry(kQuarter), {1, 0, 0}}},
     // up 1 (-Z), turned over about x
-    {{rx(kHalf), kNone, {0, 1, 0}}, {rx(kHalf), rz(kThreeQuarters), {0, 0, 0}}, {rx(kHalf), rz(kHalf), {1, 0, 0}},
+    {{rx(kHalf), kNone, {0, 1, 0}},
+     {rx(kHalf), rz(kThreeQuarters), {0, 0, 0}},
+     {rx(kHalf), rz(kHalf), {1, 0, 0}},
      {rx(kHalf), rz(kQuarter), {1, 1, 0}}},
 };
 
@@ -93,13 +116,12 @@ SpMat44 placementMatrix(int up, int corner, const double* size, const double* po
     const Placement& p = kPlacements[row][corner];
     SpMat44 m = rotation(p.first);
     m.concat(rotation(p.second));
-    m.concat(translation(p.corner[0] ? high[0] : low[0], p.corner[1] ? high[1] : low[1],
-                         p.corner[2] ? high[2] : low[2]));
+    m.concat(
+        translation(p.corner[0] ? high[0] : low[0], p.corner[1] ? high[1] : low[1], p.corner[2] ? high[2] : low[2]));
     return m;
 }
 
-template <class T>
-void rotateSides(T (&values)[4], int d)
+template <class T> void rotateSides(T (&values)[4], int d)
 {
     T old[4];
     std::copy(values, values + 4, old);
@@ -107,10 +129,16 @@ void rotateSides(T (&values)[4], int d)
         values[i] = old[((i - d) % 4 + 4) % 4];
 }
 
-}  // namespace
+} // namespace
 
-int KQProject::SetReverseAxisType(int type) { return reverseAxisType = type; }
-int KQProject::GetReverseAxisType() { return reverseAxisType; }
+int KQProject::SetReverseAxisType(int type)
+{
+    return reverseAxisType = type;
+}
+int KQProject::GetReverseAxisType()
+{
+    return reverseAxisType;
+}
 
 int KQProject::SetMillingDirection(int up, int corner, const double* size, const double* position)
 {
@@ -171,7 +199,10 @@ void KQProject::SetOffsetOrign(const double* origin)
     rebuildAxes();
 }
 
-void KQProject::GetOffsetOrign(double* origin) const { std::copy(offsetOrigin, offsetOrigin + 3, origin); }
+void KQProject::GetOffsetOrign(double* origin) const
+{
+    std::copy(offsetOrigin, offsetOrigin + 3, origin);
+}
 
 int KQProject::GetOrigin(double* origin) const
 {

@@ -61,7 +61,7 @@ KQGeneralParameter* lightRecord(PmList* list, int lightNumber)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // Wall switch -----------------------------------------------------------------------------------
 
@@ -78,7 +78,10 @@ int KQProject::EnableWallTaper(int enable)
     return enable;
 }
 
-int KQProject::IsEnableWallTaper() const { return constraintType[0] == 1 ? 1 : 0; }
+int KQProject::IsEnableWallTaper() const
+{
+    return constraintType[0] == 1 ? 1 : 0;
+}
 
 bool KQProject::IsCreateWall() const
 {
@@ -109,7 +112,10 @@ KQGeneralParameter* KQProject::raisedBottom()
     return raisedBottomParam;
 }
 
-int KQProject::GetRaisedBottomType() { return integerAt(raisedBottom(), 0); }
+int KQProject::GetRaisedBottomType()
+{
+    return integerAt(raisedBottom(), 0);
+}
 
 int KQProject::SetRaisedBottomType(int type)
 {
@@ -118,7 +124,10 @@ int KQProject::SetRaisedBottomType(int type)
     return previous;
 }
 
-double KQProject::GetRaisedBottomHeight() { return realAt(raisedBottom(), 0); }
+double KQProject::GetRaisedBottomHeight()
+{
+    return realAt(raisedBottom(), 0);
+}
 
 double KQProject::SetRaisedBottomHeight(double height)
 {
@@ -129,7 +138,7 @@ double KQProject::SetRaisedBottomHeight(double height)
 
 KQCubicLines* KQProject::GetRaisedBottomPreviewData(const double* position, const double* size, double height)
 {
-    const double h = height == 0.0 ? 1.0 : height;  // EXACT: only an unset height is replaced
+    const double h = height == 0.0 ? 1.0 : height; // EXACT: only an unset height is replaced
     const double* p = position;
     const double* s = size;
     double corner[3] = {p[0], p[1], p[2] - h};
@@ -152,13 +161,16 @@ KQCubicLines* KQProject::GetRaisedBottomPreviewData(const double* position, cons
         extents[1] = h;
         extents[2] = s[2];
         break;
-    default:  // 0, and any unknown direction is drawn as +Z
+    default: // 0, and any unknown direction is drawn as +Z
         break;
     }
     return new KQCubicLines(extents, corner);
 }
 
-int KQProject::GetSolidMeshType() { return integerAt(solidMesh(), 0); }
+int KQProject::GetSolidMeshType()
+{
+    return integerAt(solidMesh(), 0);
+}
 
 int KQProject::SetSolidMeshType(int type)
 {
@@ -167,7 +179,10 @@ int KQProject::SetSolidMeshType(int type)
     return previous;
 }
 
-int KQProject::GetSolidMeshDivisionNumber() { return integerAt(solidMesh(), 1); }
+int KQProject::GetSolidMeshDivisionNumber()
+{
+    return integerAt(solidMesh(), 1);
+}
 
 int KQProject::SetSolidMeshDivisionNumber(int count)
 {
@@ -176,7 +191,10 @@ int KQProject::SetSolidMeshDivisionNumber(int count)
     return previous;
 }
 
-double KQProject::GetSolidMeshLength() { return realAt(solidMesh(), 0); }
+double KQProject::GetSolidMeshLength()
+{
+    return realAt(solidMesh(), 0);
+}
 
 double KQProject::SetSolidMeshLength(double length)
 {
@@ -217,7 +235,7 @@ KQGeneralParameter* firstRecordWithId(PmList* list, int id)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 int KQProject::GetPosHoleInfo(KQPosHoleParameter& info)
 {
@@ -269,7 +287,7 @@ int KQProject::SetPosHoleInfo(const KQPosHoleParameter& info)
         posHoleList->appendLast(record);
     }
     if (record == nullptr)
-        return -1;  // a cached list that lost its information record
+        return -1; // a cached list that lost its information record
     (void)record->setInteger(0, info.i0);
     (void)record->setInteger(1, info.i2);
     (void)record->setInteger(2, info.i3);

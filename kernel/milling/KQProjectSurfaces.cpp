@@ -45,7 +45,7 @@ SpBezPatch planePatch(const SpCoord3& p00, const SpCoord3& p01, const SpCoord3& 
                                p10.px, p10.py, p10.pz, p11.px, p11.py, p11.pz};
     SpBezPatch patch;
     const int made = patch.initialize(type, navel, 2, 2, points, 1, 1, knots, knots);
-    (void)made;  // four corners and increasing knots are always accepted
+    (void)made; // four corners and increasing knots are always accepted
     return patch;
 }
 
@@ -160,7 +160,7 @@ PmList* polylineEdges(const KQPolyline* polyline, const SpMat44& toStock, double
     for (std::size_t i = 0; i < flat.size(); ++i) {
         const SpCoord3& a = flat[i];
         const SpCoord3& b = flat[(i + 1) % flat.size()];
-        if (a.px != b.px || a.py != b.py)  // EXACT: only true repeats are dropped
+        if (a.px != b.px || a.py != b.py) // EXACT: only true repeats are dropped
             edges->appendLast(straightEdge(a, b));
     }
     return edges;
@@ -173,7 +173,7 @@ PmList* listOfOne(PmList* inner)
     return lists;
 }
 
-}  // namespace
+} // namespace
 
 // Work solid size and plane patches ----------------------------------------------------------------
 
@@ -219,7 +219,7 @@ WorkSize workOf(const KQProject& project, const double* size)
     return {w[0], w[1], w[2]};
 }
 
-}  // namespace
+} // namespace
 
 PmBezPatch* KQProject::GetWorkPlaneSurface(double level, const double* size, const double* /*position*/,
                                            const double* margins)
@@ -238,8 +238,7 @@ namespace {
 
 // The patch over the footprint corners in a frame turned by angleRad about z: their bounding
 // rectangle there, grown by offset (when positive) and the margins, turned back, at z.
-SpBezPatch turnedPatch(const double (&corners)[4][2], double angleRad, double offset, const double* margins,
-                       double z)
+SpBezPatch turnedPatch(const double (&corners)[4][2], double angleRad, double offset, const double* margins, double z)
 {
     const double c = std::cos(angleRad), s = std::sin(angleRad);
     Rect r;
@@ -257,14 +256,13 @@ SpBezPatch turnedPatch(const double (&corners)[4][2], double angleRad, double of
     return planePatch(back(r.x0, r.y0), back(r.x0, r.y1), back(r.x1, r.y0), back(r.x1, r.y1));
 }
 
-}  // namespace
+} // namespace
 
-SpBezPatch KQProject::GetWorkPlanePatch(double level, const double* size, const double* position,
-                                        const double* margins, double angleRad, double offset)
+SpBezPatch KQProject::GetWorkPlanePatch(double level, const double* size, const double* position, const double* margins,
+                                        double angleRad, double offset)
 {
     const SpCoord3 a = mapped(stockToModel, position[0], position[1], position[2]);
-    const SpCoord3 b =
-        mapped(stockToModel, position[0] + size[0], position[1] + size[1], position[2] + size[2]);
+    const SpCoord3 b = mapped(stockToModel, position[0] + size[0], position[1] + size[1], position[2] + size[2]);
     const double e = std::fabs(a.pz - b.pz);
     const double corners[4][2] = {{a.px, a.py}, {b.px, a.py}, {b.px, b.py}, {a.px, b.py}};
     return turnedPatch(corners, angleRad, offset, margins, level - e);
@@ -293,15 +291,14 @@ PmBezSurf* trimmedSurface(SpBezPatch& patch, PmList* outer, PmList* inners, SpMa
     return surface;
 }
 
-}  // namespace
+} // namespace
 
 PmBezSurf* KQProject::GetWorkPlaneSurface(double level, const double* size, const double* position,
                                           const double* margins, double angleRad, double offset)
 {
     SpBezPatch patch = GetWorkPlanePatch(level, size, position, margins, angleRad, offset);
     const SpCoord3 a = mapped(stockToModel, position[0], position[1], position[2]);
-    const SpCoord3 b =
-        mapped(stockToModel, position[0] + size[0], position[1] + size[1], position[2] + size[2]);
+    const SpCoord3 b = mapped(stockToModel, position[0] + size[0], position[1] + size[1], position[2] + size[2]);
     const double z = level - std::fabs(a.pz - b.pz);
     const double none[4] = {0, 0, 0, 0};
     const double* m = margins ? margins : none;
@@ -317,8 +314,7 @@ PmBezPatch* KQProject::GetWorkBottomSurface(const double* size, const double* po
     return GetWorkPlaneSurface(0.0, size, position, margins);
 }
 
-PmSurface* KQProject::GetWorkBottomSurface(const double* size, const double* position, double angleRad,
-                                           double offset)
+PmSurface* KQProject::GetWorkBottomSurface(const double* size, const double* position, double angleRad, double offset)
 {
     return GetWorkPlaneSurface(0.0, size, position, nullptr, angleRad, offset);
 }
@@ -348,12 +344,11 @@ PmBezPatch* KQProject::GetWorkConstraintBottomSurface(const double* size, const 
     return GetWorkPlaneSurface(0.0, size, position, margins);
 }
 
-PmBezSurf* KQProject::GetWorkConstraintBottomSurfaceForFinish(const double* size, const double* position,
-                                                              double offset, double angleRad)
+PmBezSurf* KQProject::GetWorkConstraintBottomSurfaceForFinish(const double* size, const double* position, double offset,
+                                                              double angleRad)
 {
     const SpCoord3 a = mapped(stockToModel, position[0], position[1], position[2]);
-    const SpCoord3 b =
-        mapped(stockToModel, position[0] + size[0], position[1] + size[1], position[2] + size[2]);
+    const SpCoord3 b = mapped(stockToModel, position[0] + size[0], position[1] + size[1], position[2] + size[2]);
     const double e = std::fabs(b.pz - a.pz);
     double inward[4], margins[4];
     for (int i = 0; i < 4; ++i)
@@ -406,7 +401,7 @@ PmSurface* KQProject::GetWorkBottomSurfaceWithMultiHole(const double* size, cons
         if (loop->itemCount() > 0)
             inners->appendLast(loop);
         else
-            loop->unref();  // never referenced: this deletes it
+            loop->unref(); // never referenced: this deletes it
     }
     if (saved >= 0)
         areas->current(saved);
@@ -422,8 +417,8 @@ PmSurface* KQProject::GetWorkBottomSurfaceWithContour(const double* size, const 
         return GetWorkBottomSurfaceWithPolyline(size, position, static_cast<KQPolyline*>(contour), holeFlag, offset,
                                                 angleRad);
     if (contour->isA() == kPmComposit)
-        return GetWorkBottomSurfaceWithBezierCurves(size, position, static_cast<PmComposit*>(contour), holeFlag,
-                                                    offset, angleRad);
+        return GetWorkBottomSurfaceWithBezierCurves(size, position, static_cast<PmComposit*>(contour), holeFlag, offset,
+                                                    angleRad);
     if (contour->isSurface() == 0)
         return nullptr;
     auto* surface = static_cast<PmSurface*>(contour);
@@ -458,14 +453,14 @@ Rect holedArea(const WorkSize& work, bool shrink, const int* types, const double
     return r;
 }
 
-}  // namespace
+} // namespace
 
-PmSurface* KQProject::contourBottom(const double* size, PmList* curves, const double* box, int holeFlag,
-                                    bool shrink, double offset, double angleRad)
+PmSurface* KQProject::contourBottom(const double* size, PmList* curves, const double* box, int holeFlag, bool shrink,
+                                    double offset, double angleRad)
 {
     const WorkSize work = workOf(*this, size);
     if (curves->itemCount() == 0) {
-        curves->unref();  // never referenced: this deletes it
+        curves->unref(); // never referenced: this deletes it
         return nullptr;
     }
     Rect r;
@@ -477,8 +472,7 @@ PmSurface* KQProject::contourBottom(const double* size, PmList* curves, const do
         r.grow(offset);
     SpBezPatch patch = GetWorkPlanePatch(SpCoord3(r.x0, r.y0, -work.h), SpCoord3(r.x1, r.y1, -work.h), angleRad);
     if (holeFlag != 0)
-        return trimmedSurface(patch, rectangleEdges(r.x0, r.y0, r.x1, r.y1, -work.h), listOfOne(curves),
-                              modelToStock);
+        return trimmedSurface(patch, rectangleEdges(r.x0, r.y0, r.x1, r.y1, -work.h), listOfOne(curves), modelToStock);
     return trimmedSurface(patch, curves, nullptr, modelToStock);
 }
 
@@ -500,7 +494,7 @@ PmSurface* KQProject::GetWorkBottomSurfaceWithBezierCurves(const double* size, c
     Rect r;
     PmList* curves = flattenedCurves(outer, stockToModel, -work.h, r);
     if (curves->itemCount() == 0) {
-        curves->unref();  // never referenced: this deletes it
+        curves->unref(); // never referenced: this deletes it
         return nullptr;
     }
     if (offset > 0)
@@ -549,7 +543,7 @@ PmList* spaceCurvesOfLoop(PmBezSurf* surface, int index)
     return curves;
 }
 
-}  // namespace
+} // namespace
 
 PmList* KQProject::GetOuterLoop(PmSurface* surface)
 {
@@ -591,7 +585,10 @@ PmList* KQProject::GetInnerLoops(PmSurface* surface)
 
 namespace {
 
-bool positiveSize(const double* size) { return size[0] > 0 && size[1] > 0 && size[2] > 0; }
+bool positiveSize(const double* size)
+{
+    return size[0] > 0 && size[1] > 0 && size[2] > 0;
+}
 
 PmLoop* parameterLoop(const double (&corners)[4][2], int direction)
 {
@@ -604,7 +601,7 @@ PmLoop* parameterLoop(const double (&corners)[4][2], int direction)
     return loop;
 }
 
-}  // namespace
+} // namespace
 
 PmBezSurf* KQProject::GetMillingConstraintSurface(const double* size, const double* position, double allowance)
 {
@@ -652,10 +649,18 @@ int KQProject::GetMillingConstraintSurfaceVer4(const double* size, const double*
         const double r = constraintRange[side] - allowance;
         SpBezPatch strip;
         switch (side) {
-        case 0: strip = planePatch({-b, -b, 0}, {r, -b, 0}, {-b, D + b, 0}, {r, D + b, 0}); break;
-        case 1: strip = planePatch({-b, D - r, 0}, {W + b, D - r, 0}, {-b, D + b, 0}, {W + b, D + b, 0}); break;
-        case 2: strip = planePatch({W - r, -b, 0}, {W + b, -b, 0}, {W - r, D + b, 0}, {W + b, D + b, 0}); break;
-        default: strip = planePatch({-b, -b, 0}, {W + b, -b, 0}, {-b, r, 0}, {W + b, r, 0}); break;
+        case 0:
+            strip = planePatch({-b, -b, 0}, {r, -b, 0}, {-b, D + b, 0}, {r, D + b, 0});
+            break;
+        case 1:
+            strip = planePatch({-b, D - r, 0}, {W + b, D - r, 0}, {-b, D + b, 0}, {W + b, D + b, 0});
+            break;
+        case 2:
+            strip = planePatch({W - r, -b, 0}, {W + b, -b, 0}, {W - r, D + b, 0}, {W + b, D + b, 0});
+            break;
+        default:
+            strip = planePatch({-b, -b, 0}, {W + b, -b, 0}, {-b, r, 0}, {W + b, r, 0});
+            break;
         }
         auto* patch = new PmBezPatch(strip);
         patch->transform(&modelToStock, 0);
@@ -682,10 +687,18 @@ int KQProject::GetMillingConstraintWallSurface(const double* size, const double*
         const double t = H * std::tan(constraintTaper[side]);
         SpBezPatch wall;
         switch (side) {
-        case 0: wall = planePatch({r, 0, 0}, {r, D, 0}, {r + t, 0, -H}, {r + t, D, -H}); break;
-        case 1: wall = planePatch({0, D - r, 0}, {W, D - r, 0}, {0, D - r - t, -H}, {W, D - r - t, -H}); break;
-        case 2: wall = planePatch({W - r, D, 0}, {W - r, 0, 0}, {W - r - t, D, -H}, {W - r - t, 0, -H}); break;
-        default: wall = planePatch({W, r, 0}, {0, r, 0}, {W, r + t, -H}, {0, r + t, -H}); break;
+        case 0:
+            wall = planePatch({r, 0, 0}, {r, D, 0}, {r + t, 0, -H}, {r + t, D, -H});
+            break;
+        case 1:
+            wall = planePatch({0, D - r, 0}, {W, D - r, 0}, {0, D - r - t, -H}, {W, D - r - t, -H});
+            break;
+        case 2:
+            wall = planePatch({W - r, D, 0}, {W - r, 0, 0}, {W - r - t, D, -H}, {W - r - t, 0, -H});
+            break;
+        default:
+            wall = planePatch({W, r, 0}, {0, r, 0}, {W, r + t, -H}, {0, r + t, -H});
+            break;
         }
         auto* patch = new PmBezPatch(wall);
         patch->transform(&modelToStock, 0);

@@ -41,7 +41,10 @@ struct Corners {
     [[nodiscard]] Point ib(int k) const { return at(innerBottom, k); }
 };
 
-bool hasWall(int mask, int side) { return (mask >> (side % 4) & 1) != 0; }
+bool hasWall(int mask, int side)
+{
+    return (mask >> (side % 4) & 1) != 0;
+}
 
 // The ends of one wall: top and bottom at its first corner (start) and its second (end).
 struct WallEnds {
@@ -57,7 +60,7 @@ void wallEnd(const Corners& c, int mask, int side, int k, Point& top, Point& bot
     bottom = c.ib(k);
     if (hasWall(mask, other))
         return;
-    const int along = side % 2 == 0 ? 0 : 1;  // the coordinate that holds the wall's line
+    const int along = side % 2 == 0 ? 0 : 1; // the coordinate that holds the wall's line
     Point outerTop = c.o(k), outerBottom = c.ob(k);
     outerTop[along] = top[along];
     outerBottom[along] = bottom[along];
@@ -90,10 +93,10 @@ struct OutlinePlan {
 };
 
 const OutlinePlan kOutlinePlans[16] = {
-    {{}, {}},           {{0}, {}},         {{1}, {}},          {{0, 1}, {1}},          {{2}, {}},
-    {{2, 0}, {}},       {{1, 2}, {2}},     {{0, 1, 2}, {1, 2}}, {{3}, {}},             {{0, 3}, {0}},
-    {{1, 3}, {}},       {{0, 3, 1}, {0, 1}}, {{3, 2}, {3}},    {{0, 3, 2}, {0, 3}},    {{1, 2, 3}, {2, 3}},
-    {{0, 1, 2, 3}, {0, 1, 2, 3}},
+    {{}, {}},      {{0}, {}},           {{1}, {}},           {{0, 1}, {1}},
+    {{2}, {}},     {{2, 0}, {}},        {{1, 2}, {2}},       {{0, 1, 2}, {1, 2}},
+    {{3}, {}},     {{0, 3}, {0}},       {{1, 3}, {}},        {{0, 3, 1}, {0, 1}},
+    {{3, 2}, {3}}, {{0, 3, 2}, {0, 3}}, {{1, 2, 3}, {2, 3}}, {{0, 1, 2, 3}, {0, 1, 2, 3}},
 };
 
 PmComposit* wallOutline(int mask, double* o, double* i, double* ob, double* ib)
@@ -145,18 +148,22 @@ private:
 
 // The sides of one run of walls in the order its quads are made.
 const std::vector<int> kPolygonRuns[16] = {
-    {}, {0}, {1}, {0, 1}, {2}, {}, {1, 2}, {0, 1, 2}, {3}, {0, 3}, {}, {3, 0, 1}, {2, 3}, {2, 3, 0}, {1, 2, 3},
-    {0, 1, 2, 3},
+    {},  {0},    {1}, {0, 1},    {2},    {},        {1, 2},    {0, 1, 2},
+    {3}, {0, 3}, {},  {3, 0, 1}, {2, 3}, {2, 3, 0}, {1, 2, 3}, {0, 1, 2, 3},
 };
 
 Point wallNormal(int side, double taperRad)
 {
     const double c = std::cos(taperRad), s = std::sin(taperRad);
     switch (side) {
-    case 0: return {c, 0, s};
-    case 1: return {0, -c, s};
-    case 2: return {-c, 0, s};
-    default: return {0, c, s};
+    case 0:
+        return {c, 0, s};
+    case 1:
+        return {0, -c, s};
+    case 2:
+        return {-c, 0, s};
+    default:
+        return {0, c, s};
     }
 }
 
@@ -174,10 +181,18 @@ PmComposit* wallBands(int mask, double* tapers, double* o, double* i, double* ob
         const WallEnds e = wallEnds(c, mask, side);
         const int k = side, l = (side + 1) % 4;
         switch (side) {
-        case 0: chain.add({c.o(k), e.topStart, e.topEnd, c.o(l)}, up); break;
-        case 1: chain.add({e.topStart, e.topEnd, c.o(2), c.o(1)}, up); break;
-        case 2: chain.add({e.topStart, e.topEnd, c.o(3), c.o(2)}, up); break;
-        default: chain.add({c.o(3), e.topStart, e.topEnd, c.o(0)}, up); break;
+        case 0:
+            chain.add({c.o(k), e.topStart, e.topEnd, c.o(l)}, up);
+            break;
+        case 1:
+            chain.add({e.topStart, e.topEnd, c.o(2), c.o(1)}, up);
+            break;
+        case 2:
+            chain.add({e.topStart, e.topEnd, c.o(3), c.o(2)}, up);
+            break;
+        default:
+            chain.add({c.o(3), e.topStart, e.topEnd, c.o(0)}, up);
+            break;
         }
     }
     for (int side : run) {
@@ -225,7 +240,7 @@ int sideMask(const int* types)
     return mask;
 }
 
-}  // namespace
+} // namespace
 
 PmComposit* KQProject::WallPolyline1(double* o, double* i, double* ob, double* ib)
 {
@@ -362,8 +377,8 @@ const KQProject::WallPolygonBuilder KQProject::wall_preview_polygon[16] = {
 };
 
 int KQProject::CreateWallPreviewPoints(const double* size, const double* /*position*/, const int* types,
-                                       const double* ranges, const double* tapers, double* outerTop,
-                                       double* innerTop, double* outerBottom, double* innerBottom)
+                                       const double* ranges, const double* tapers, double* outerTop, double* innerTop,
+                                       double* outerBottom, double* innerBottom)
 {
     double work[3] = {size[0], size[1], size[2]};
     (void)GetWorkSolidSize(size, nullptr, work);
@@ -396,8 +411,8 @@ PmComposit* KQProject::CreateWallPolyline(const double* size, const double* posi
 {
     const int* ty = types ? types : constraintType;
     double o[12], i[12], ob[12], ib[12];
-    CreateWallPreviewPoints(size, position, ty, ranges ? ranges : constraintRange, tapers ? tapers : constraintTaper,
-                            o, i, ob, ib);
+    CreateWallPreviewPoints(size, position, ty, ranges ? ranges : constraintRange, tapers ? tapers : constraintTaper, o,
+                            i, ob, ib);
     const int mask = sideMask(ty);
     PmComposit* result = mask != 0 ? wall_preview_polyline[mask](o, i, ob, ib) : nullptr;
     if (result == nullptr)
@@ -452,7 +467,7 @@ HeightFrame heightFrame(const KQProject& project, const double* size, const doub
     return f;
 }
 
-}  // namespace
+} // namespace
 
 PmComposit* KQProject::CreateMillingHeightPolyline(const double* size, const double* /*position*/, const double* top,
                                                    const double* bottom, double factor)

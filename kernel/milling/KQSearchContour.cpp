@@ -78,7 +78,7 @@ SpCoord3 tangentAt(PmGeom* curve, bool atEnd)
     return tangent;
 }
 
-}  // namespace
+} // namespace
 
 /// The candidates' end points in cubes of the join distance: every end point that can join a
 /// point lies in the 27 cubes around it.
@@ -285,7 +285,7 @@ bool KQSearchContour::turnsBack(const KQSearchContourTree* node, const Candidate
     SpCoord3 leaving = tangentAt(c.curve, reversed);
     if (reversed)
         leaving *= -1.0;
-    if (arriving.length() == 0.0 || leaving.length() == 0.0)  // EXACT: a curve without tangent
+    if (arriving.length() == 0.0 || leaving.length() == 0.0) // EXACT: a curve without tangent
         return false;
     return std::fabs(arriving.vector_angle(leaving) - SpAngle::kPi) < kTurnBackAngle;
 }

@@ -28,12 +28,12 @@ struct KQ_EXPORT KQSearchContourSourceCurveElement {
 /// One node of the search tree: one curve of a chain. The tree owns its nodes.
 struct KQ_EXPORT KQSearchContourTree {
     KQSearchContourTree* parent = nullptr;
-    int closed = 0;       ///< 1 when this node closes a contour
-    int sourceIndex = 0;  ///< index of the curve among the sources (evolution search)
+    int closed = 0;      ///< 1 when this node closes a contour
+    int sourceIndex = 0; ///< index of the curve among the sources (evolution search)
     SfPicture* picture = nullptr;
-    SpCoord3 start;       ///< first point of the curve in chain direction
-    SpCoord3 end;         ///< last point of the curve in chain direction
-    int reversed = 0;     ///< 1 when the chain runs through the curve from its end
+    SpCoord3 start;   ///< first point of the curve in chain direction
+    SpCoord3 end;     ///< last point of the curve in chain direction
+    int reversed = 0; ///< 1 when the chain runs through the curve from its end
     int childCount = 0;
     std::vector<KQSearchContourTree*> children;
 };
@@ -105,8 +105,8 @@ private:
     struct Candidate {
         SfPicture* picture = nullptr;
         PmGeom* curve = nullptr;
-        SpCoord3 a;  ///< start point
-        SpCoord3 b;  ///< end point
+        SpCoord3 a; ///< start point
+        SpCoord3 b; ///< end point
     };
 
     class EndPointIndex;

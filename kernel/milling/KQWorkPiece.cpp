@@ -37,7 +37,7 @@ bool convertReal(const char* text, double& value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 KQWorkPiece::~KQWorkPiece()
 {
@@ -77,8 +77,7 @@ int KQWorkPiece::loadPart(PrFile* file)
     double box[6];
     std::int32_t ints[3];
     int consumed = 60;
-    if (!kq::readDoubles(file, box, 6) || !file->readInt(ints[0]) || !file->readInt(ints[1]) ||
-        !file->readInt(ints[2]))
+    if (!kq::readDoubles(file, box, 6) || !file->readInt(ints[0]) || !file->readInt(ints[1]) || !file->readInt(ints[2]))
         return 0;
     SpString name, comment;
     int used = 0;
@@ -133,7 +132,10 @@ int KQWorkPiece::Create(int id, const char* name, const double* size, const doub
     return 0;
 }
 
-void KQWorkPiece::SetName(const char* name) { name_ = name ? name : ""; }
+void KQWorkPiece::SetName(const char* name)
+{
+    name_ = name ? name : "";
+}
 
 void KQWorkPiece::SetBoundary(const double* min, const double* max)
 {
@@ -154,7 +156,10 @@ void KQWorkPiece::SetBoundary(const SpBox& box)
     SetBoundary(b, b + 3);
 }
 
-int KQWorkPiece::SetPosition(double* position) { return GetPosition(position); }
+int KQWorkPiece::SetPosition(double* position)
+{
+    return GetPosition(position);
+}
 
 PmGeom* KQWorkPiece::CreateDrawingGeomtery()
 {
@@ -308,7 +313,7 @@ KQWorkPiece* KQWorkPiece::CreateFromTextLine(char* line)
     if (!end)
         return nullptr;
     *end = '\0';
-    if (end > line && end[-1] == '\r')  // CRLF reads like LF
+    if (end > line && end[-1] == '\r') // CRLF reads like LF
         end[-1] = '\0';
     char* tab = std::strchr(line, '\t');
     if (!tab)
@@ -320,7 +325,7 @@ KQWorkPiece* KQWorkPiece::CreateFromTextLine(char* line)
     const char* comment = nullptr;
     for (int i = 0; i < 3; ++i) {
         if (cursor == nullptr)
-            return nullptr;  // fewer than three numbers
+            return nullptr; // fewer than three numbers
         char* next = std::strchr(cursor, '\t');
         if (next)
             *next = '\0';

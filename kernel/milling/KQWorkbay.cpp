@@ -40,12 +40,11 @@ constexpr int kRegionInsideOrCrossing = 5;
 /// A list the milling root hands out (count 0): held while walked, released after.
 class OwnedList {
 public:
-    explicit OwnedList(PmList* list) : list_(kq::held(list)) {}
+    explicit OwnedList(PmList* list) : list_(kq::held(list)) { }
     ~OwnedList() { kq::release(list_); }
     OwnedList(const OwnedList&) = delete;
     OwnedList& operator=(const OwnedList&) = delete;
-    template <class T>
-    std::vector<T*> items() const { return pmListItems<T>(list_); }
+    template <class T> std::vector<T*> items() const { return pmListItems<T>(list_); }
 
 private:
     PmList* list_;
@@ -69,7 +68,7 @@ PmListTag* documentLayerList(PmList* status)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 KQWorkbay::KQWorkbay() = default;
 

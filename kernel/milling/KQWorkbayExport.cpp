@@ -385,9 +385,9 @@ int KQWorkbay::ExportSurfaceGeometry(KQProfile* process, char* geometryFile, cha
         contourBottoms = true;
         bool first = true;
         for (PmObject* item : pmListItems<PmObject>(area)) {
-            PmSurface* contour = project->GetWorkBottomSurfaceWithContour(
-                size, position, static_cast<PmGeom*>(item), process->GetMillingAreaType(), contourOffset(*process),
-                rotation);
+            PmSurface* contour = project->GetWorkBottomSurfaceWithContour(size, position, static_cast<PmGeom*>(item),
+                                                                          process->GetMillingAreaType(),
+                                                                          contourOffset(*process), rotation);
             const Made bottom(contour != nullptr ? static_cast<PmGeom*>(contour) : plainBottom());
             write(loop, bottom.get());
             record(first ? properties.startLoop(kBody, loop, kPropertyBottom)
@@ -403,8 +403,8 @@ int KQWorkbay::ExportSurfaceGeometry(KQProfile* process, char* geometryFile, cha
         } else if (kind == 12) {
             bottomMade = project->GetWorkConstraintBottomSurface(size, position, 0.0);
         } else {
-            const double radius = kind == 5 ? realValue(*process, "cm_sf_last_cutter")
-                                            : realValue(*process, "cm_cutter_size") / 2;
+            const double radius =
+                kind == 5 ? realValue(*process, "cm_sf_last_cutter") : realValue(*process, "cm_cutter_size") / 2;
             bottomMade = project->GetWorkConstraintBottomSurfaceForFinish(size, position, 1.2 * radius, rotation);
         }
     } else {

@@ -10,8 +10,7 @@
 
 /// Calls `take(key, value)` for every line with an item: the key without the blanks before it,
 /// the next item (its leading blanks kept) or null. 0, or -1 when the file cannot be opened.
-template <typename Take>
-int readKeyValueLines(const char* path, Take take)
+template <typename Take> int readKeyValueLines(const char* path, Take take)
 {
     std::FILE* file = path ? std::fopen(path, "r") : nullptr;
     if (!file)

@@ -12,8 +12,7 @@
 
 namespace {
 
-template <class T>
-PmObject* makeDefault()
+template <class T> PmObject* makeDefault()
 {
     return new T;
 }

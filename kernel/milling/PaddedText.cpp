@@ -19,7 +19,10 @@ void putPaddedText(platform::ByteWriter& w, const SpString& text)
     w.zeros(static_cast<std::size_t>(n - length));
 }
 
-int paddedTextBytes(const SpString& text) { return 4 + text.saveSize(); }
+int paddedTextBytes(const SpString& text)
+{
+    return 4 + text.saveSize();
+}
 
 bool readPaddedText(PrFile* file, SpString& text, long long limit, int& used)
 {
@@ -36,4 +39,4 @@ bool readPaddedText(PrFile* file, SpString& text, long long limit, int& used)
     return true;
 }
 
-}  // namespace kq
+} // namespace kq

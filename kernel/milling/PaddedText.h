@@ -18,4 +18,4 @@ int paddedTextBytes(const SpString& text);
 /// bytes consumed (4 + N) on success.
 bool readPaddedText(PrFile* file, SpString& text, long long limit, int& used);
 
-}  // namespace kq
+} // namespace kq

@@ -12,9 +12,13 @@ namespace {
 /// Tolerance of the lowering when the curve is not cubic.
 constexpr double kCubicFormTol = 0.01;
 
-bool same(double a, double b) { return std::fabs(a - b) < kBezierParamSame; }
+bool same(double a, double b)
+{
+    return std::fabs(a - b) < kBezierParamSame;
+}
 
-void appendSegment(std::vector<double>& points, const SpCoord3* seg) {
+void appendSegment(std::vector<double>& points, const SpCoord3* seg)
+{
     for (int i = 0; i < 4; ++i) {
         const double* p = seg[i];
         points.insert(points.end(), p, p + 3);
@@ -22,8 +26,10 @@ void appendSegment(std::vector<double>& points, const SpCoord3* seg) {
 }
 
 /// Turns the collected cubic segments into a piece and starts collecting anew.
-void closePiece(std::vector<double>& points, std::vector<SpBezier>& pieces) {
-    if (points.empty()) return;
+void closePiece(std::vector<double>& points, std::vector<SpBezier>& pieces)
+{
+    if (points.empty())
+        return;
     const int segments = static_cast<int>(points.size() / 12);
     SpBezier spaced;
     (void)spaced.setKnotArrayFromCvpArray(points.data(), 4, segments);
@@ -35,7 +41,8 @@ void closePiece(std::vector<double>& points, std::vector<SpBezier>& pieces) {
 }
 
 /// Moves every inner knot near a cut parameter onto it and both joint points onto the curve.
-void snapJointsToCuts(SpBezier& cubic, const std::vector<double>& kept) {
+void snapJointsToCuts(SpBezier& cubic, const std::vector<double>& kept)
+{
     const int ns = cubic.getns();
     double* knots = cubic.getknotp();
     double* cp = cubic.getcvp();
@@ -43,7 +50,8 @@ void snapJointsToCuts(SpBezier& cubic, const std::vector<double>& kept) {
         SpCoord3 at;
         cubic.getPointByParam(p, at);
         for (int i = 1; i < ns; ++i) {
-            if (!same(knots[i], p)) continue;
+            if (!same(knots[i], p))
+                continue;
             knots[i] = p;
             const double* xyz = at;
             std::copy(xyz, xyz + 3, cp + 3 * (4 * i - 1));
@@ -52,24 +60,29 @@ void snapJointsToCuts(SpBezier& cubic, const std::vector<double>& kept) {
     }
 }
 
-}  // namespace
+} // namespace
 
-std::vector<double> bezierCutParams(const double* params, int count) {
+std::vector<double> bezierCutParams(const double* params, int count)
+{
     std::vector<double> sorted(params, params + std::max(count, 0));
     std::sort(sorted.begin(), sorted.end());
     std::vector<double> kept;
     for (double p : sorted) {
-        if (same(p, 0.0) || same(p, 1.0) || p < 0.0 || p > 1.0) continue;
-        if (!kept.empty() && same(p, kept.back())) continue;
+        if (same(p, 0.0) || same(p, 1.0) || p < 0.0 || p > 1.0)
+            continue;
+        if (!kept.empty() && same(p, kept.back()))
+            continue;
         kept.push_back(p);
     }
     return kept;
 }
 
 bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool snapJoints,
-                  std::vector<SpBezier>& pieces) {
+                  std::vector<SpBezier>& pieces)
+{
     pieces.clear();
-    if (curve.getns() < 1 || curve.getnc() < 2) return false;
+    if (curve.getns() < 1 || curve.getnc() < 2)
+        return false;
     if (kept.empty()) {
         pieces.push_back(curve);
         return true;
@@ -80,7 +93,8 @@ bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool s
     } else if (cubic.create4DegreeCurve(curve, kCubicFormTol) != 0 || cubic.getns() < 1) {
         return false;
     }
-    if (snapJoints) snapJointsToCuts(cubic, kept);
+    if (snapJoints)
+        snapJointsToCuts(cubic, kept);
 
     const int ns = cubic.getns();
     const double* knots = cubic.getknotp();
@@ -89,13 +103,15 @@ bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool s
     size_t next = 0;
     for (int i = 0; i < ns; ++i) {
         SpCoord3 rest[4];
-        for (int j = 0; j < 4; ++j) rest[j].set(cp + 3 * (4 * i + j));
+        for (int j = 0; j < 4; ++j)
+            rest[j].set(cp + 3 * (4 * i + j));
         double from = knots[i];
         const double to = knots[i + 1];
         bool consumed = false;
         while (next < kept.size()) {
             const double p = kept[next];
-            if (!((from < p && p < to) || same(p, from) || same(p, to))) break;
+            if (!((from < p && p < to) || same(p, from) || same(p, to)))
+                break;
             ++next;
             if (same(p, to)) {
                 // A cut on the joint: the whole rest of the segment ends the piece.
@@ -116,15 +132,18 @@ bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool s
             std::copy(right, right + 4, rest);
             from = p;
         }
-        if (!consumed) appendSegment(collected, rest);
+        if (!consumed)
+            appendSegment(collected, rest);
     }
     closePiece(collected, pieces);
     return !pieces.empty();
 }
 
-bool bezierDividePieces(const SpBezier& curve, const double* params, int count, bool snapJoints,
-                        bool mergeClosed, std::vector<SpBezier>& pieces) {
-    if (!bezierDivide(curve, bezierCutParams(params, count), snapJoints, pieces)) return false;
+bool bezierDividePieces(const SpBezier& curve, const double* params, int count, bool snapJoints, bool mergeClosed,
+                        std::vector<SpBezier>& pieces)
+{
+    if (!bezierDivide(curve, bezierCutParams(params, count), snapJoints, pieces))
+        return false;
     if (mergeClosed && curve.terminationType() == 1 && pieces.size() >= 2 &&
         pieces.size() > static_cast<size_t>(std::max(count, 0))) {
         SpBezier merged;

@@ -21,12 +21,11 @@ std::vector<double> bezierCutParams(const double* params, int count);
 /// snapJoints every inner knot within `kBezierParamSame` of a parameter is first set to it
 /// exactly and both joint points to the curve's point there, so trimming curves meet at the
 /// cut point. false (pieces empty) when the curve is empty or its cubic form cannot be made.
-[[nodiscard]] bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept,
-                                bool snapJoints, std::vector<SpBezier>& pieces);
+[[nodiscard]] bool bezierDivide(const SpBezier& curve, const std::vector<double>& kept, bool snapJoints,
+                                std::vector<SpBezier>& pieces);
 
 /// The curve's pieces at params (any order; see `bezierCutParams`). With mergeClosed, a closed
 /// curve (termination type 1) cut into more pieces than params has entries gets its last piece
 /// and its first joined into one open piece, put first. false as for `bezierDivide`.
-[[nodiscard]] bool bezierDividePieces(const SpBezier& curve, const double* params, int count,
-                                      bool snapJoints, bool mergeClosed,
-                                      std::vector<SpBezier>& pieces);
+[[nodiscard]] bool bezierDividePieces(const SpBezier& curve, const double* params, int count, bool snapJoints,
+                                      bool mergeClosed, std::vector<SpBezier>& pieces);

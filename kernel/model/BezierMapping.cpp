@@ -23,16 +23,17 @@ constexpr int kGiveUpDepth = 30;
 
 /// The four mapped samples at t = 0, 1/3, 2/3, 1 through the model-space mapping: false when
 /// one cannot be mapped.
-bool mapThirds(const double* points, int count, double* samples, int* edges, double* onPatch) {
+bool mapThirds(const double* points, int count, double* samples, int* edges, double* onPatch)
+{
     BezierMappingState& s = bezierMappingState();
     for (int k = 0; k < 4; ++k) {
         double xyz[3];
-        if (pm_bezier__point(points, count, k / 3.0, xyz) != 0) return false;
+        if (pm_bezier__point(points, count, k / 3.0, xyz) != 0)
+            return false;
         if (s.uwMapp != nullptr && edges != nullptr) {
             int spare1 = 0, spare2 = 0;
             edges[k] = -1;
-            if (s.uwMapp(xyz, samples + 3 * k, onPatch + 3 * k, 0, edges + k, &spare1, &spare2) ==
-                -1) {
+            if (s.uwMapp(xyz, samples + 3 * k, onPatch + 3 * k, 0, edges + k, &spare1, &spare2) == -1) {
                 return false;
             }
         } else if (s.mapp == nullptr || s.mapp(xyz, samples + 3 * k, 0) == -1) {
@@ -42,13 +43,15 @@ bool mapThirds(const double* points, int count, double* samples, int* edges, dou
     return true;
 }
 
-void raiseError(double distance) {
+void raiseError(double distance)
+{
     BezierMappingState& s = bezierMappingState();
     s.errorPower2 = std::max(s.errorPower2, distance * distance);
 }
 
 /// Sample k of four on a patch boundary: (u, w) completed from the neighbouring sample.
-void completeOnBoundary(double* sample, int edge, const double* neighbour) {
+void completeOnBoundary(double* sample, int edge, const double* neighbour)
+{
     if (edge == 2 || edge == 3) {
         sample[0] = edge - 2;
         sample[1] = neighbour[1];
@@ -58,15 +61,16 @@ void completeOnBoundary(double* sample, int edge, const double* neighbour) {
     }
 }
 
-}  // namespace
+} // namespace
 
-BezierMappingState& bezierMappingState() {
+BezierMappingState& bezierMappingState()
+{
     static BezierMappingState state;
     return state;
 }
 
-void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegmentAction action,
-                    double resol) {
+void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegmentAction action, double resol)
+{
     BezierMappingState& s = bezierMappingState();
     s.mapp = mapp;
     s.uwMapp = uwMapp;
@@ -77,9 +81,11 @@ void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegme
     s.failed = 0;
 }
 
-int bezierMapCheck(const double* points, int count, int depth) {
+int bezierMapCheck(const double* points, int count, int depth)
+{
     BezierMappingState& s = bezierMappingState();
-    if (s.failed != 0) return 0;
+    if (s.failed != 0)
+        return 0;
     double samples[12];
     if (!mapThirds(points, count, samples, nullptr, nullptr)) {
         // A piece that cannot be mapped at all would be halved without end.
@@ -90,7 +96,8 @@ int bezierMapCheck(const double* points, int count, int depth) {
         return 1;
     }
     double cubic[12];
-    if (pm_bezier__interpolate_points(samples, 4, cubic) != 0) return 1;
+    if (pm_bezier__interpolate_points(samples, 4, cubic) != 0)
+        return 1;
     bool failed = false;
     for (int k = 1; k < kFitSamples && !failed; ++k) {
         const double t = static_cast<double>(k) / kFitSamples;
@@ -115,24 +122,28 @@ int bezierMapCheck(const double* points, int count, int depth) {
                 hi[c] = std::max(hi[c], cubic[3 * i + c]);
             }
         }
-        const bool tiny = hi[0] - lo[0] < s.resol && hi[1] - lo[1] < s.resol &&
-                          hi[2] - lo[2] < s.resol;
-        if (!tiny) return 1;
+        const bool tiny = hi[0] - lo[0] < s.resol && hi[1] - lo[1] < s.resol && hi[2] - lo[2] < s.resol;
+        if (!tiny)
+            return 1;
     }
-    if (s.action != nullptr) s.action(cubic, 4);
+    if (s.action != nullptr)
+        s.action(cubic, 4);
     return 0;
 }
 
-int bezierMapCheckXyzToUw(const double* points, int count, int depth) {
+int bezierMapCheckXyzToUw(const double* points, int count, int depth)
+{
     BezierMappingState& s = bezierMappingState();
-    if (s.failed != 0) return 0;
+    if (s.failed != 0)
+        return 0;
     if (depth > kGiveUpDepth) {
         s.failed = 1;
         return 0;
     }
     double samples[12], onPatch[12];
     int edges[4] = {-1, -1, -1, -1};
-    if (!mapThirds(points, count, samples, edges, onPatch)) return 1;
+    if (!mapThirds(points, count, samples, edges, onPatch))
+        return 1;
     if (edges[0] >= 0 && edges[1] < 0 && edges[2] < 0 && edges[3] < 0) {
         completeOnBoundary(samples, edges[0], samples + 3);
     }
@@ -140,7 +151,8 @@ int bezierMapCheckXyzToUw(const double* points, int count, int depth) {
         completeOnBoundary(samples + 9, edges[3], samples + 6);
     }
     double cubic[12];
-    if (pm_bezier__interpolate_points(samples, 4, cubic) != 0) return 1;
+    if (pm_bezier__interpolate_points(samples, 4, cubic) != 0)
+        return 1;
     const double knots[2] = {0.0, 1.0};
     for (int k = 1; k < kFitSamples; ++k) {
         const double t = static_cast<double>(k) / kFitSamples;
@@ -152,8 +164,7 @@ int bezierMapCheckXyzToUw(const double* points, int count, int depth) {
         }
         double tt = 0.0, foot[3], distance = 0.0;
         if (pm_bezier__project_point(cubic, 4, t, uw, s.uwTolerance, &tt, foot, &distance) != 1 &&
-            pm_bezier__nearest_point(cubic, 4, 1, knots, s.uwTolerance, uw, 0, 0.0, &tt, foot) !=
-                1) {
+            pm_bezier__nearest_point(cubic, 4, 1, knots, s.uwTolerance, uw, 0, 0.0, &tt, foot) != 1) {
             return 1;
         }
         double onSurface[3];
@@ -161,14 +172,17 @@ int bezierMapCheckXyzToUw(const double* points, int count, int depth) {
         const double d = std::sqrt((onSurface[0] - patchPoint[0]) * (onSurface[0] - patchPoint[0]) +
                                    (onSurface[1] - patchPoint[1]) * (onSurface[1] - patchPoint[1]) +
                                    (onSurface[2] - patchPoint[2]) * (onSurface[2] - patchPoint[2]));
-        if (!(d <= s.resol)) return 1;
+        if (!(d <= s.resol))
+            return 1;
         raiseError(d);
     }
-    if (s.action != nullptr) s.action(cubic, 4);
+    if (s.action != nullptr)
+        s.action(cubic, 4);
     return 0;
 }
 
-void bezierMapCollect(double* cubic, int count) {
+void bezierMapCollect(double* cubic, int count)
+{
     (void)count;
     std::array<double, 12> segment;
     std::copy(cubic, cubic + 12, segment.begin());
@@ -179,20 +193,22 @@ void bezierMapCollect(double* cubic, int count) {
     }
 }
 
-double bezierMapRun(const SpBezier& curve, PmCurveTest check) {
+double bezierMapRun(const SpBezier& curve, PmCurveTest check)
+{
     const int nc = curve.getnc();
     const double* cp = curve.getcvp();
-    for (int i = 0; i < curve.getns(); ++i) (void)pm_bezier__subdivide(check, cp + 3 * nc * i, nc);
+    for (int i = 0; i < curve.getns(); ++i)
+        (void)pm_bezier__subdivide(check, cp + 3 * nc * i, nc);
     return std::sqrt(bezierMappingState().errorPower2);
 }
 
-bool bezierFromMappedSegments(const std::vector<std::array<double, 12>>& segments,
-                              bool closedTest, SpBezier& out) {
+bool bezierFromMappedSegments(const std::vector<std::array<double, 12>>& segments, bool closedTest, SpBezier& out)
+{
     const int n = static_cast<int>(segments.size());
-    if (n == 0) return false;
+    if (n == 0)
+        return false;
     auto leg = [](const double* a, const double* b) {
-        return std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
-                         (b[2] - a[2]) * (b[2] - a[2]));
+        return std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]));
     };
     std::vector<double> knots(n + 1), points;
     points.reserve(12 * static_cast<size_t>(n));
@@ -204,11 +220,14 @@ bool bezierFromMappedSegments(const std::vector<std::array<double, 12>>& segment
         const double* before = segments[i - 1].data();
         const double in = leg(q, q + 3), out = leg(before + 6, before + 9);
         // Equal speed on both sides of the joint: the interval scales with the leg ratio.
-        if (in > 0.0 && out > 0.0) interval *= in / out;
+        if (in > 0.0 && out > 0.0)
+            interval *= in / out;
         knots[i + 1] = knots[i] + interval;
     }
-    for (double& k : knots) k /= knots[n];
-    for (const auto& segment : segments) points.insert(points.end(), segment.begin(), segment.end());
+    for (double& k : knots)
+        k /= knots[n];
+    for (const auto& segment : segments)
+        points.insert(points.end(), segment.begin(), segment.end());
     const int type = closedTest && pm_bezier__is_closed_smooth(points.data(), 4, n) == 1 ? 1 : 0;
     return out.initialize(4, n, knots.data(), points.data(), type) == 0;
 }

@@ -19,8 +19,7 @@ using BezierPointMapping = int (*)(const double* in, double* out, int mode);
 /// Maps xyz to uw (u, w and a third value kept in the result) and onPatch (the patch point of
 /// the sample); edge receives -1 or the patch boundary the point lies on (0: w = 0, 1: w = 1,
 /// 2: u = 0, 3: u = 1); mode is always 0. -1 when the point cannot be mapped.
-using BezierUwMapping = int (*)(double* xyz, double* uw, double* onPatch, int mode, int* edge,
-                                int*, int*);
+using BezierUwMapping = int (*)(double* xyz, double* uw, double* onPatch, int mode, int* edge, int*, int*);
 /// Receives one accepted cubic segment (4 control points) and its point count.
 using BezierSegmentAction = void (*)(double* cubic, int count);
 
@@ -31,11 +30,11 @@ struct BezierMappingState {
     BezierSegmentAction action = nullptr;
     double resol = 0.0;
     double resolPower2 = 0.0;
-    double errorPower2 = 0.0;  ///< largest squared deviation of the run
-    std::vector<std::array<double, 12>> emitted;  ///< segments collected by `bezierMapCollect`
+    double errorPower2 = 0.0;                    ///< largest squared deviation of the run
+    std::vector<std::array<double, 12>> emitted; ///< segments collected by `bezierMapCollect`
     const SpBezPatch* patch = nullptr;
     double uwTolerance = 0.0;
-    int failed = 0;  ///< set when a subdivision went deeper than 30 levels
+    int failed = 0; ///< set when a subdivision went deeper than 30 levels
 };
 
 /// The one mapping state of the library.
@@ -43,8 +42,7 @@ BezierMappingState& bezierMappingState();
 
 /// Sets up a run: the mapping (one of the two), the action and the resolution; the largest
 /// error and the failure flag cleared. The patch and its tolerance are left as they are.
-void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegmentAction action,
-                    double resol);
+void bezierMapStart(BezierPointMapping mapp, BezierUwMapping uwMapp, BezierSegmentAction action, double resol);
 
 /// Halving test of the model-space mapping: 1 halve, 0 the piece's cubic was handed to the
 /// action. A piece whose samples still miss is accepted past depth 20 or when its cubic is
@@ -64,5 +62,5 @@ double bezierMapRun(const SpBezier& curve, PmCurveTest check);
 /// out = the cubic curve of the emitted segments, knots spaced so that the speed is continuous
 /// at the joints (from the legs on both sides), termination type 1 when closedTest is set and
 /// the curve closes smoothly, else 0. false when there is no segment.
-[[nodiscard]] bool bezierFromMappedSegments(const std::vector<std::array<double, 12>>& segments,
-                                            bool closedTest, SpBezier& out);
+[[nodiscard]] bool bezierFromMappedSegments(const std::vector<std::array<double, 12>>& segments, bool closedTest,
+                                            SpBezier& out);

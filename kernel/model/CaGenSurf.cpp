@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-void CaGenSurf::toBytes(std::uint8_t* out) const {
+void CaGenSurf::toBytes(std::uint8_t* out) const
+{
     platform::storeDouble(out, tol);
     platform::storeDouble(out + 8, tolAngle);
     platform::storeI32(out + 16, spare);
@@ -15,7 +16,8 @@ void CaGenSurf::toBytes(std::uint8_t* out) const {
     std::memcpy(out + 32, reserved, sizeof reserved);
 }
 
-void CaGenSurf::fromBytes(const std::uint8_t* in) {
+void CaGenSurf::fromBytes(const std::uint8_t* in)
+{
     tol = platform::loadDouble(in);
     tolAngle = platform::loadDouble(in + 8);
     spare = platform::loadI32(in + 16);

@@ -40,4 +40,4 @@ PmObject* resolveReference(std::int32_t identity, int classId);
 /// when there is none. Makes nothing.
 PmObject* loadedObject(std::int32_t identity);
 
-}  // namespace kq
+} // namespace kq

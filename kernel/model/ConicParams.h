@@ -36,4 +36,4 @@ int writeDoublesChunk(PrFile* file, int id, const double* values, int n);
 /// Stores n doubles little-endian at destination (the flat data record); returns 1.
 int storeDoubles(void* destination, const double* values, int n);
 
-}  // namespace kq
+} // namespace kq

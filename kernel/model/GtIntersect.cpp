@@ -5,16 +5,24 @@ namespace {
 
 GtIntersectService* installed = nullptr;
 
-}  // namespace
+} // namespace
 
-void setGtIntersectService(GtIntersectService* service) { installed = service; }
+void setGtIntersectService(GtIntersectService* service)
+{
+    installed = service;
+}
 
-GtIntersectService* gtIntersectService() { return installed; }
+GtIntersectService* gtIntersectService()
+{
+    return installed;
+}
 
-GtIntersect* newGtIntersect(PmGeom* first, PmGeom* second, int mode) {
+GtIntersect* newGtIntersect(PmGeom* first, PmGeom* second, int mode)
+{
     return installed != nullptr ? installed->create(first, second, mode) : nullptr;
 }
 
-GtIntersect* newGtIntersect(PmGeom* geometry, const SpCoord3& point) {
+GtIntersect* newGtIntersect(PmGeom* geometry, const SpCoord3& point)
+{
     return installed != nullptr ? installed->create(geometry, point) : nullptr;
 }

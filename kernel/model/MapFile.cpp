@@ -6,9 +6,15 @@
 #include <cstdlib>
 #include <utility>
 
-MapFile::~MapFile() { release(); }
+MapFile::~MapFile()
+{
+    release();
+}
 
-MapFile::MapFile(MapFile&& other) noexcept { takeFrom(other); }
+MapFile::MapFile(MapFile&& other) noexcept
+{
+    takeFrom(other);
+}
 
 MapFile& MapFile::operator=(MapFile&& other) noexcept
 {

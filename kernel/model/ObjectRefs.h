@@ -9,8 +9,7 @@
 namespace kq {
 
 /// Drops the held reference (when any) and clears the pointer.
-template <class T>
-void release(T*& p)
+template <class T> void release(T*& p)
 {
     if (p)
         p->unref();
@@ -18,8 +17,7 @@ void release(T*& p)
 }
 
 /// Takes a reference (when not null) and returns the object.
-template <class T>
-T* held(T* p)
+template <class T> T* held(T* p)
 {
     if (p)
         p->ref();
@@ -27,8 +25,7 @@ T* held(T* p)
 }
 
 /// A duplicate of the object with a reference taken, or null.
-template <class T>
-T* heldDuplicate(const T* p)
+template <class T> T* heldDuplicate(const T* p)
 {
     return p ? held(static_cast<T*>(p->duplicate())) : nullptr;
 }

@@ -25,7 +25,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kTangentCurveTolerance = 0.01;
 
 // The arc's 12 doubles in chunk order: centre, radius, normal, x axis, start, end.
-void arcValues(SpArc3& a, double* v) {
+void arcValues(SpArc3& a, double* v)
+{
     const SpCoord3* parts[3] = {&a.origin(), &a.normal(), &a.xaxis()};
     v[0] = parts[0]->xcd(), v[1] = parts[0]->ycd(), v[2] = parts[0]->zcd();
     v[3] = a.radius();
@@ -36,61 +37,83 @@ void arcValues(SpArc3& a, double* v) {
     v[11] = a.angleE().radian();
 }
 
-}  // namespace
+} // namespace
 
-PmArc::PmArc() : arc(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1), 0.0, 1.0) { newBoundary(); }
-
-PmArc::PmArc(const double* centre, double radius, const double* normal, double start, double end)
-    : arc(SpCoord3(centre[0], centre[1], centre[2]), radius, SpCoord3(normal[0], normal[1], normal[2]), start, end) {
+PmArc::PmArc() : arc(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1), 0.0, 1.0)
+{
     newBoundary();
 }
 
-PmArc::PmArc(const double* centre, double radius, const double* normal, const double* xaxis, double start,
-             double end)
-    : PmArc(centre, radius, normal, start, end) {
+PmArc::PmArc(const double* centre, double radius, const double* normal, double start, double end) :
+    arc(SpCoord3(centre[0], centre[1], centre[2]), radius, SpCoord3(normal[0], normal[1], normal[2]), start, end)
+{
+    newBoundary();
+}
+
+PmArc::PmArc(const double* centre, double radius, const double* normal, const double* xaxis, double start, double end) :
+    PmArc(centre, radius, normal, start, end)
+{
     arc.setXaxis(xaxis[0], xaxis[1], xaxis[2]);
 }
 
-PmArc::PmArc(const SpCoord3& centre, double radius, const SpCoord3& normal, double start, double end)
-    : arc(centre, radius, normal, start, end) {
+PmArc::PmArc(const SpCoord3& centre, double radius, const SpCoord3& normal, double start, double end) :
+    arc(centre, radius, normal, start, end)
+{
     newBoundary();
 }
 
-PmArc::PmArc(const SpArc3& a) : arc(a) {
+PmArc::PmArc(const SpArc3& a) : arc(a)
+{
     arc.setXaxis(a.cxaxis());
     newBoundary();
 }
 
-PmArc::PmArc(const PmArc* other) : PmCurve(other), arc(other->arc) { arc.setXaxis(other->arc.cxaxis()); }
+PmArc::PmArc(const PmArc* other) : PmCurve(other), arc(other->arc)
+{
+    arc.setXaxis(other->arc.cxaxis());
+}
 
-PmArc::PmArc(const PmArc& other) : PmCurve(other), arc(other.arc) { arc.setXaxis(other.arc.cxaxis()); }
+PmArc::PmArc(const PmArc& other) : PmCurve(other), arc(other.arc)
+{
+    arc.setXaxis(other.arc.cxaxis());
+}
 
-PmArc& PmArc::operator=(const PmArc& other) {
+PmArc& PmArc::operator=(const PmArc& other)
+{
     PmCurve::operator=(other);
     arc = other.arc;
     arc.setXaxis(other.arc.cxaxis());
     return *this;
 }
 
-void PmArc::newBoundary() { (void)arc.boundingBox(boundary); }
+void PmArc::newBoundary()
+{
+    (void)arc.boundingBox(boundary);
+}
 
-PmArc* PmArc::piece(double start, double end) const {
+PmArc* PmArc::piece(double start, double end) const
+{
     SpArc3 a(arc);
     a.setXaxis(arc.cxaxis());
     a.setAngle(start, end);
     return new PmArc(a);
 }
 
-int PmArc::savePart(PrFile* file) {
-    if (PmCurve::savePart(file) == 0) return 0;
+int PmArc::savePart(PrFile* file)
+{
+    if (PmCurve::savePart(file) == 0)
+        return 0;
     double v[12];
     arcValues(arc, v);
     return kq::writeDoublesChunk(file, kPmArcId, v, 12);
 }
 
-int PmArc::loadPart(PrFile* file) {
-    if (PmCurve::loadPart(file) == 0) return 0;
-    if (loadCheck(file, kPmArcId, 96) != 1) return 0;
+int PmArc::loadPart(PrFile* file)
+{
+    if (PmCurve::loadPart(file) == 0)
+        return 0;
+    if (loadCheck(file, kPmArcId, 96) != 1)
+        return 0;
     double v[12];
     if (kq::readDoubles(file, v, 12)) {
         arc.setOrigin(v[0], v[1], v[2]);
@@ -102,9 +125,13 @@ int PmArc::loadPart(PrFile* file) {
     return 1;
 }
 
-PmObject* PmArc::duplicate() const { return new PmArc(this); }
+PmObject* PmArc::duplicate() const
+{
+    return new PmArc(this);
+}
 
-int PmArc::changeArrangement(Pm_geom_arrangement kind, double* /*extra*/) {
+int PmArc::changeArrangement(Pm_geom_arrangement kind, double* /*extra*/)
+{
     kq::swapArrangement(arc.origin(), kind);
     kq::swapArrangement(arc.normal(), kind);
     arc.setXaxis();
@@ -112,71 +139,103 @@ int PmArc::changeArrangement(Pm_geom_arrangement kind, double* /*extra*/) {
     return 0;
 }
 
-PmGeom* PmArc::drawingGeom() { return new PmRBezier(SpRBezier(arc)); }
+PmGeom* PmArc::drawingGeom()
+{
+    return new PmRBezier(SpRBezier(arc));
+}
 
-GtIntersect* PmArc::intersect(SpCoord3& p) { return newGtIntersect(this, p); }
-GtIntersect* PmArc::intersect(PmGeom* other) { return newGtIntersect(this, other, 0); }
+GtIntersect* PmArc::intersect(SpCoord3& p)
+{
+    return newGtIntersect(this, p);
+}
+GtIntersect* PmArc::intersect(PmGeom* other)
+{
+    return newGtIntersect(this, other, 0);
+}
 
-PmList* PmArc::endPoint() {
+PmList* PmArc::endPoint()
+{
     auto* list = new PmList();
     list->append(new PmPoint(startP()));
     list->append(new PmPoint(endP()));
     return list;
 }
 
-PmPoint* PmArc::centerPoint() { return new PmPoint(arc.corigin()); }
-PmPoint* PmArc::originPoint() { return new PmPoint(arc.corigin()); }
+PmPoint* PmArc::centerPoint()
+{
+    return new PmPoint(arc.corigin());
+}
+PmPoint* PmArc::originPoint()
+{
+    return new PmPoint(arc.corigin());
+}
 
-SpCoord3 PmArc::startP() {
+SpCoord3 PmArc::startP()
+{
     SpCoord3 p;
     arc.startPoint(p);
     return p;
 }
 
-SpCoord3 PmArc::endP() {
+SpCoord3 PmArc::endP()
+{
     SpCoord3 p;
     arc.endPoint(p);
     return p;
 }
 
-SpCoord3 PmArc::middleP() {
+SpCoord3 PmArc::middleP()
+{
     SpCoord3 p;
     arc.getPointByParam(SpAngle::fcoang(arc.cangleS().radian() + arc.angle() / 2.0), p);
     return p;
 }
 
-SpCoord3 PmArc::getTangent(double t) {
+SpCoord3 PmArc::getTangent(double t)
+{
     SpCoord3 v;
     const SpBezier curve(arc, kTangentCurveTolerance);
-    if (curve.numberOfPoint() > 0) curve.tangentVector(t, v, 0);
+    if (curve.numberOfPoint() > 0)
+        curve.tangentVector(t, v, 0);
     return v;
 }
 
-int PmArc::isStart(double& t) {
+int PmArc::isStart(double& t)
+{
     SpCoord3 p;
     arc.getPointByParam(t, p);
     return isStart(p);
 }
 
-int PmArc::isStart(SpCoord3& p) { return p.equ(startP(), kPointTolerance); }
+int PmArc::isStart(SpCoord3& p)
+{
+    return p.equ(startP(), kPointTolerance);
+}
 
-int PmArc::isEnd(double& t) {
+int PmArc::isEnd(double& t)
+{
     SpCoord3 p;
     arc.getPointByParam(t, p);
     return isEnd(p);
 }
 
-int PmArc::isEnd(SpCoord3& p) { return p.equ(endP(), kPointTolerance); }
+int PmArc::isEnd(SpCoord3& p)
+{
+    return p.equ(endP(), kPointTolerance);
+}
 
-int PmArc::isOnEntity(SpCoord3& p) {
+int PmArc::isOnEntity(SpCoord3& p)
+{
     SpCircle3 circle;
     circle.convertFromArc(arc);
     const NearPointPack feet(circle, p, 0);
-    if (feet.classCode != 5 || feet.count < 1) return 0;
+    if (feet.classCode != 5 || feet.count < 1)
+        return 0;
     return kq::angleInsideArc(arc.cangleS().radian(), arc.cangleE().radian(), feet.angles[0]);
 }
 
-void PmArc::transform(SpMat44* matrix, int kind) {
+void PmArc::transform(SpMat44* matrix, int kind)
+{
     if (kind == 3) {
         arc.transformMirror(matrix);
     } else if (kind == 5) {
@@ -187,9 +246,11 @@ void PmArc::transform(SpMat44* matrix, int kind) {
     newBoundary();
 }
 
-PmList* PmArc::divideByparam(SpArrayD& params) {
+PmList* PmArc::divideByparam(SpArrayD& params)
+{
     const int n = params.arraySize();
-    if (n < 1) return nullptr;
+    if (n < 1)
+        return nullptr;
     kq::orderArcParams(params, arc.cangleS().radian(), arc.cangleE().radian());
     auto* list = new PmList();
     auto add = [&](double from, double to) {
@@ -201,18 +262,21 @@ PmList* PmArc::divideByparam(SpArrayD& params) {
         }
     };
     add(arc.cangleS().radian(), params[0]);
-    for (int i = 0; i + 1 < n; ++i) add(params[i], params[i + 1]);
+    for (int i = 0; i + 1 < n; ++i)
+        add(params[i], params[i + 1]);
     add(params[n - 1], arc.cangleE().radian());
     return list;
 }
 
-PmList* PmArc::divideByParamForTrimBoth(double a, double b, PmGeom* /*g1*/, PmGeom* /*g2*/) {
+PmList* PmArc::divideByParamForTrimBoth(double a, double b, PmGeom* /*g1*/, PmGeom* /*g2*/)
+{
     SpArrayD params;
     params.resize(2);
     params[0] = a, params[1] = b;
     kq::orderArcParams(params, arc.cangleS().radian(), arc.cangleE().radian());
     if (arc.isInArc(params[0]) != 0 && arc.isInArc(params[1]) != 0) {
-        if (std::fabs(params[0] - params[1]) < kq::kAngleTolerance) params.resize(1);
+        if (std::fabs(params[0] - params[1]) < kq::kAngleTolerance)
+            params.resize(1);
         return divideByparam(params);
     }
     auto* list = new PmList();
@@ -221,13 +285,16 @@ PmList* PmArc::divideByParamForTrimBoth(double a, double b, PmGeom* /*g1*/, PmGe
     return list;
 }
 
-PmList* PmArc::expand(PmGeom* /*goal*/, double& t, double& t2) {
+PmList* PmArc::expand(PmGeom* /*goal*/, double& t, double& t2)
+{
     const double s = arc.cangleS().radian(), e = arc.cangleE().radian();
     PmArc* first = piece(s, t);
     PmArc* second = piece(t, e);
     double d1 = t2 - s, d2 = e - t2;
-    if (d1 < 0.0) d1 += kTwoPi;
-    if (d2 < 0.0) d2 += kTwoPi;
+    if (d1 < 0.0)
+        d1 += kTwoPi;
+    if (d2 < 0.0)
+        d2 += kTwoPi;
     auto* list = new PmList();
     if (d2 > d1) {
         list->append(second);
@@ -239,8 +306,10 @@ PmList* PmArc::expand(PmGeom* /*goal*/, double& t, double& t2) {
     return list;
 }
 
-PmList* PmArc::offsetEntity(SpMat44& /*matrix*/, double* /*extra*/, double& distance, int side, int /*option*/) {
-    if (arc.cnormal().zcd() < 0.0 && (side == 1 || side == -1)) side = -side;
+PmList* PmArc::offsetEntity(SpMat44& /*matrix*/, double* /*extra*/, double& distance, int side, int /*option*/)
+{
+    if (arc.cnormal().zcd() < 0.0 && (side == 1 || side == -1))
+        side = -side;
     const double r = arc.cradius();
     auto* list = new PmList();
     auto add = [&](double radius, double start, double end) {
@@ -262,7 +331,8 @@ PmList* PmArc::offsetEntity(SpMat44& /*matrix*/, double* /*extra*/, double& dist
             add(distance - r, SpAngle::fcoang(s + std::numbers::pi), SpAngle::fcoang(e + std::numbers::pi));
         }
     }
-    if (side == -1 || side == 2) add(r + distance, s, e);
+    if (side == -1 || side == 2)
+        add(r + distance, s, e);
     if (list->countItem() == 0) {
         list->unref();
         return nullptr;
@@ -270,14 +340,17 @@ PmList* PmArc::offsetEntity(SpMat44& /*matrix*/, double* /*extra*/, double& dist
     return list;
 }
 
-int PmArc::getPlane(SpCoord3& /*point*/, SpCoord3& origin, SpCoord3& normal) {
+int PmArc::getPlane(SpCoord3& /*point*/, SpCoord3& origin, SpCoord3& normal)
+{
     origin = arc.corigin();
     normal = arc.cnormal();
     return 1;
 }
 
-PmList* PmArc::getPointsByDivideCount(int n) {
-    if (n < 1) return nullptr;
+PmList* PmArc::getPointsByDivideCount(int n)
+{
+    if (n < 1)
+        return nullptr;
     const double s = arc.cangleS().radian(), step = arc.angle() / n;
     const SpCoord3 end = endP();
     return kq::pointList(n + 1, [&](int k, SpCoord3& p) {
@@ -289,31 +362,39 @@ PmList* PmArc::getPointsByDivideCount(int n) {
     });
 }
 
-PmList* PmArc::getPointsByDistance(double step, SpCoord3& near) {
+PmList* PmArc::getPointsByDistance(double step, SpCoord3& near)
+{
     const double len = arc.length();
-    if (!(step > 0.0) || len < step) return nullptr;
+    if (!(step > 0.0) || len < step)
+        return nullptr;
     const int fromStart = arc.isNearEndPoint(near) != 0 ? 0 : 1;
     return kq::pointList(static_cast<int>(len / step) + 1,
                          [&](int k, SpCoord3& p) { arc.getPointByDistance(k * step, p, fromStart); });
 }
 
-void PmArc::getPointByDistance(double d, SpCoord3& out, int fromStart) {
-    if (d <= arc.length()) arc.getPointByDistance(d, out, fromStart != 0 ? 1 : 0);
+void PmArc::getPointByDistance(double d, SpCoord3& out, int fromStart)
+{
+    if (d <= arc.length())
+        arc.getPointByDistance(d, out, fromStart != 0 ? 1 : 0);
 }
 
-PmPoint* PmArc::getPointByParam(double t, double /*t2*/) {
-    if (t < 0.0 || t > kTwoPi) return nullptr;
+PmPoint* PmArc::getPointByParam(double t, double /*t2*/)
+{
+    if (t < 0.0 || t > kTwoPi)
+        return nullptr;
     SpCoord3 p;
     arc.getPointByParam(t, p);
     return new PmPoint(p);
 }
 
-PmGeom* PmArc::stretchEnt(SpCoord3& pick, SpCoord3& target) {
+PmGeom* PmArc::stretchEnt(SpCoord3& pick, SpCoord3& target)
+{
     const bool endMoves = pick.distance(endP()) < pick.distance(startP());
     auto movingEnd = [&] { return endMoves ? endP() : startP(); };
     const SpCoord3 fixed = endMoves ? startP() : endP();
     // A target on the fixed end leaves no arc (and no direction to turn towards).
-    if (target.distance(fixed) < kPointTolerance) return nullptr;
+    if (target.distance(fixed) < kPointTolerance)
+        return nullptr;
     SpCoord3 origin, axis;
     (void)getPlane(pick, origin, axis);
     // Turn about the fixed end so that the moving end points at the target ...
@@ -332,14 +413,17 @@ PmGeom* PmArc::stretchEnt(SpCoord3& pick, SpCoord3& target) {
         transform(&scale, 0);
     }
     const double radius = fixed.distance(arc.corigin());
-    if (radius < kPointTolerance) return nullptr;
+    if (radius < kPointTolerance)
+        return nullptr;
     arc.setRadius(radius);
     newBoundary();
-    if (startP().equ(endP(), kPointTolerance) != 0) return nullptr;
+    if (startP().equ(endP(), kPointTolerance) != 0)
+        return nullptr;
     return this;
 }
 
-int PmArc::geomData(void* destination) {
+int PmArc::geomData(void* destination)
+{
     double v[12];
     arcValues(arc, v);
     return kq::storeDoubles(destination, v, 12);

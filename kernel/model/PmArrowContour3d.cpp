@@ -29,7 +29,7 @@ PmArrowContour3d::PmArrowContour3d(const SpCoord3& tip, const SpCoord3& back)
     data.arrowEndPoint = back;
 }
 
-PmArrowContour3d::PmArrowContour3d(const PmArrowContour3d* other) : PmCurve(other), data(other->data) {}
+PmArrowContour3d::PmArrowContour3d(const PmArrowContour3d* other) : PmCurve(other), data(other->data) { }
 
 int PmArrowContour3d::savePart(PrFile* file)
 {

@@ -75,7 +75,7 @@ struct KQ_EXPORT PmAttr {
     static constexpr int kIndexColors = 15;
 
     std::uint8_t showFlags[4] = {1, 1, 1, 1};
-    std::uint8_t pickMask = 3;  ///< bit 0 records pickable, bit 1 markers
+    std::uint8_t pickMask = 3; ///< bit 0 records pickable, bit 1 markers
     std::uint8_t colorMode = 0;
     std::uint8_t solidLine = 1;
     std::uint8_t showLabels = 0;

@@ -24,8 +24,7 @@ public:
     explicit PmBezier(const SpBezier& curve);
     /// The curve of `segments` + 1 knots and order x segments x 3 coordinates, with its box
     /// (an invalid set leaves the empty curve).
-    PmBezier(int order, int segments, const double* knots, const double* points,
-             int terminationType);
+    PmBezier(int order, int segments, const double* knots, const double* points, int terminationType);
     PmBezier(const PmBezier& other);
     PmBezier& operator=(const PmBezier& other);
 
@@ -48,8 +47,8 @@ public:
     int geometryType() override { return kGeomTypeBezier; }
     PmGeom* drawingGeom() override { return this; }
     int isClose() override { return bezier.terminationType() != 0 ? 1 : 0; }
-    int pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                    double* point, int& index) override;
+    int pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                    int& index) override;
     /// 1 inside, -1 outside; across the border 4 (start inside), 3 (end inside) or 0.
     int fenceCheck(CaFencePara& fence) override;
     double length() override { return bezier.length(); }
@@ -95,8 +94,7 @@ public:
     Pm_d2_result_type1* d2CrossWithHorizon(double y, double tol) override;
     double d2AngleWithPoint(double* point, double tol, int* state) override;
     int d2Pick(double* rect, double tol) override;
-    void drawAtParamc(PmSegmentOutput drawSegment, PmDrawBracket begin, PmDrawBracket end,
-                      int mode) override;
+    void drawAtParamc(PmSegmentOutput drawSegment, PmDrawBracket begin, PmDrawBracket end, int mode) override;
 
     // Editing: every list and curve returned is new and unreferenced.
 
@@ -108,15 +106,12 @@ public:
     PmList* getDivideList(SpArrayD& params);
     PmList* getDivideListTrimSurf(SpArrayD& params);
     /// The part between t1 and t2, an end at 0 or 1 extended toward atStart or atEnd.
-    PmList* divideByParamForTrimBoth(double t1, double t2, PmGeom* atStart,
-                                     PmGeom* atEnd) override;
+    PmList* divideByParamForTrimBoth(double t1, double t2, PmGeom* atStart, PmGeom* atEnd) override;
     /// The curve lengthened at end t (snapped to 0 or 1) up to target along its tangent.
     PmList* expand(PmGeom* target, double& t, double& unused) override;
     /// Offsets on the curve's plane at `distance` to side 1, -1 or both (2: +1 first).
-    PmList* offsetEntity(SpMat44& matrix, double* tol, double& distance, int side,
-                         int cutLoops) override;
-    PmList* offsetEntityV(SpArrayD& params, SpArrayD& distances, double tol, int side,
-                          int cutLoops, int option);
+    PmList* offsetEntity(SpMat44& matrix, double* tol, double& distance, int side, int cutLoops) override;
+    PmList* offsetEntityV(SpArrayD& params, SpArrayD& distances, double tol, int side, int cutLoops, int option);
     /// The curve without the loops between its self-crossings.
     PmList* gauziCut(double tol);
     /// The runs of segments between the joints where the tangent breaks; null when none.
@@ -133,8 +128,7 @@ public:
     PmGeom* mapThenCreate(PmMapFunction mapp, double resol, double* error) override;
     /// The curve carried into the (u, w) space of patch through uw_mapp, checked back on the
     /// patch within resol; null when it cannot be mapped within 30 halvings.
-    PmBezier* mapThenCreateXyzToUw(SpBezPatch* patch, BezierUwMapping uw_mapp, double resol,
-                                   double* error);
+    PmBezier* mapThenCreateXyzToUw(SpBezPatch* patch, BezierUwMapping uw_mapp, double resol, double* error);
 
 protected:
     /// The empty curve (counts 0, termination type 255) that the object file fills.
@@ -143,10 +137,9 @@ protected:
     explicit PmBezier(const PmBezier* source);
     ~PmBezier() override = default;
 
-    virtual void mapThenAction(PmMapFunction mapp, BezierSegmentAction actionp, double resol,
-                               double* error);
-    virtual void mapThenAction2(BezierUwMapping uw_mapp, BezierSegmentAction actionp,
-                                PmCurveTest check, double resol, double* error);
+    virtual void mapThenAction(PmMapFunction mapp, BezierSegmentAction actionp, double resol, double* error);
+    virtual void mapThenAction2(BezierUwMapping uw_mapp, BezierSegmentAction actionp, PmCurveTest check, double resol,
+                                double* error);
     static int mapThenActionCheck(const double* points, int count, int depth);
     static void mapThenCreateAction(double* points, int count);
     static int mapThenActionXyzToUw(const double* points, int count, int depth);

@@ -22,7 +22,7 @@ public:
 protected:
     PmCurve() = default;
     /// Copies the box; count 0.
-    explicit PmCurve(const PmCurve* other) : PmGeomB(other) {}
+    explicit PmCurve(const PmCurve* other) : PmGeomB(other) { }
     ~PmCurve() override = default;
 };
 
@@ -66,6 +66,6 @@ public:
 
 protected:
     PmPCurve() = default;
-    explicit PmPCurve(const PmPCurve* other) : PmCurve(other) {}
+    explicit PmPCurve(const PmPCurve* other) : PmCurve(other) { }
     ~PmPCurve() override = default;
 };

@@ -9,22 +9,23 @@
 namespace {
 
 // Axis 1 sorts and merges by y, axis 0 by x.
-template <int Axis>
-double lo(const Pm_d2_result_type1* n) {
+template <int Axis> double lo(const Pm_d2_result_type1* n)
+{
     return Axis == 1 ? n->ymin : n->xmin;
 }
-template <int Axis>
-double hi(const Pm_d2_result_type1* n) {
+template <int Axis> double hi(const Pm_d2_result_type1* n)
+{
     return Axis == 1 ? n->ymax : n->xmax;
 }
 
-template <int Axis>
-Pm_d2_result_type1* sortMerge(Pm_d2_result_type1* head) {
-    if (head == nullptr || head->next == nullptr) return head;
+template <int Axis> Pm_d2_result_type1* sortMerge(Pm_d2_result_type1* head)
+{
+    if (head == nullptr || head->next == nullptr)
+        return head;
     bool changed = true;
     while (changed) {
         changed = false;
-        Pm_d2_result_type1** link = &head;  // the pointer that holds `node`
+        Pm_d2_result_type1** link = &head; // the pointer that holds `node`
         while (*link != nullptr && (*link)->next != nullptr) {
             Pm_d2_result_type1* node = *link;
             Pm_d2_result_type1* next = node->next;
@@ -51,19 +52,28 @@ Pm_d2_result_type1* sortMerge(Pm_d2_result_type1* head) {
     return head;
 }
 
-}  // namespace
+} // namespace
 
-Pm_d2_result_type1* d2_result__sort_merge_vertical(Pm_d2_result_type1* list) { return sortMerge<1>(list); }
+Pm_d2_result_type1* d2_result__sort_merge_vertical(Pm_d2_result_type1* list)
+{
+    return sortMerge<1>(list);
+}
 
-Pm_d2_result_type1* d2_result__sort_merge_horizon(Pm_d2_result_type1* list) { return sortMerge<0>(list); }
+Pm_d2_result_type1* d2_result__sort_merge_horizon(Pm_d2_result_type1* list)
+{
+    return sortMerge<0>(list);
+}
 
-Pm_d2_result_type1* d2_result__clip_to_box(const Pm_d2_result_type1* list, const Pm_d2_result_type1* box) {
+Pm_d2_result_type1* d2_result__clip_to_box(const Pm_d2_result_type1* list, const Pm_d2_result_type1* box)
+{
     Pm_d2_result_type1* head = nullptr;
     Pm_d2_result_type1** tail = &head;
     for (const Pm_d2_result_type1* n = list; n != nullptr; n = n->next) {
-        if (n->xmax < box->xmin || n->xmin > box->xmax || n->ymax < box->ymin || n->ymin > box->ymax) continue;
+        if (n->xmax < box->xmin || n->xmin > box->xmax || n->ymax < box->ymin || n->ymin > box->ymax)
+            continue;
         auto* c = static_cast<Pm_d2_result_type1*>(std::malloc(sizeof(Pm_d2_result_type1)));
-        if (c == nullptr) return head;
+        if (c == nullptr)
+            return head;
         c->next = nullptr;
         c->xmin = std::max(n->xmin, box->xmin);
         c->ymin = std::max(n->ymin, box->ymin);
@@ -75,7 +85,8 @@ Pm_d2_result_type1* d2_result__clip_to_box(const Pm_d2_result_type1* list, const
     return head;
 }
 
-void node_list__free(Pm_d2_result_type1* list) {
+void node_list__free(Pm_d2_result_type1* list)
+{
     while (list != nullptr) {
         Pm_d2_result_type1* next = list->next;
         std::free(list);
@@ -83,7 +94,8 @@ void node_list__free(Pm_d2_result_type1* list) {
     }
 }
 
-Pm_d2_result_type1* d2_result__from_crossings(PmCrossingNode* nodes) {
+Pm_d2_result_type1* d2_result__from_crossings(PmCrossingNode* nodes)
+{
     Pm_d2_result_type1* head = nullptr;
     Pm_d2_result_type1** tail = &head;
     while (nodes != nullptr) {

@@ -20,8 +20,7 @@ public:
     PmEllipse(const double* centre, double radiusLong, double radiusShort, double rotation, const double* normal,
               const double* xaxis);
     explicit PmEllipse(const SpEllipse3& ellipse);
-    PmEllipse(const SpCoord3& centre, double radiusLong, double radiusShort, double rotation,
-              const SpCoord3& normal);
+    PmEllipse(const SpCoord3& centre, double radiusLong, double radiusShort, double rotation, const SpCoord3& normal);
     /// Copies ellipse and box; count 0.
     explicit PmEllipse(const PmEllipse* other);
     PmEllipse(const PmEllipse& other) = default;

@@ -111,7 +111,7 @@ class PmList;
 /// One key of a `PmHashPtr` with its flag (1 taken, 0 pending).
 class KQ_EXPORT PmPtr : public PmObject {
 public:
-    explicit PmPtr(std::int32_t key) : ptrKey(key) {}
+    explicit PmPtr(std::int32_t key) : ptrKey(key) { }
     int isA() const override { return kPmPtrId; }
     /// Key and flag, so that a copied hash set keeps its entries.
     PmObject* duplicate() const override;

@@ -75,8 +75,8 @@ public:
     virtual int isSurface();
     virtual int isClose();
     /// Pick test of a ray: 1 hit (parameter and model point written), -1 miss.
-    virtual int pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                            double* point, int& index);
+    virtual int pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                            int& index);
     /// Fence test: 1 inside, -1 not; curves crossing the border answer 0, 3 or 4.
     virtual int fenceCheck(CaFencePara& fence);
     virtual double length();
@@ -127,7 +127,7 @@ public:
 protected:
     PmGeom() = default;
     /// Count 0; nothing is copied.
-    explicit PmGeom(const PmGeom* /*other*/) {}
+    explicit PmGeom(const PmGeom* /*other*/) { }
     ~PmGeom() override = default;
 
     /// The pick and fence defaults' report of an operation this class lacks.
@@ -145,8 +145,9 @@ public:
     /// Replaces the box.
     void setBoundary(const SpBox& box) { boundary = box; }
 
-    PmGeomB(const PmGeomB& other) : PmGeom(), boundary(other.boundary) {}
-    PmGeomB& operator=(const PmGeomB& other) {
+    PmGeomB(const PmGeomB& other) : PmGeom(), boundary(other.boundary) { }
+    PmGeomB& operator=(const PmGeomB& other)
+    {
         boundary = other.boundary;
         return *this;
     }
@@ -154,7 +155,7 @@ public:
 protected:
     PmGeomB() = default;
     /// Copies the box; count 0.
-    explicit PmGeomB(const PmGeomB* other) : boundary(other->boundary) {}
+    explicit PmGeomB(const PmGeomB* other) : boundary(other->boundary) { }
     ~PmGeomB() override = default;
 
     SpBox boundary;

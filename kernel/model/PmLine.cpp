@@ -21,37 +21,52 @@
 namespace {
 
 // Appends a new line a-b when the segment is valid.
-void appendValid(PmList* list, const SpCoord3& a, const SpCoord3& b) {
+void appendValid(PmList* list, const SpCoord3& a, const SpCoord3& b)
+{
     const SpLine3 piece(a, b);
-    if (piece.checkLine() == 0) list->append(new PmLine(piece));
+    if (piece.checkLine() == 0)
+        list->append(new PmLine(piece));
 }
 
-SpCoord3 unitDirection(const SpLine3& l) {
+SpCoord3 unitDirection(const SpLine3& l)
+{
     SpCoord3 d = l.cend() - l.cstart();
     d.unit();
     return d;
 }
 
-}  // namespace
+} // namespace
 
-PmLine::PmLine() : line(SpCoord3(0, 0, 0), SpCoord3(1, 1, 1)) {}
+PmLine::PmLine() : line(SpCoord3(0, 0, 0), SpCoord3(1, 1, 1)) { }
 
-PmLine::PmLine(const double* start, const double* end) {
+PmLine::PmLine(const double* start, const double* end)
+{
     line.s.set(start);
     line.e.set(end);
     newBoundary();
 }
 
-PmLine::PmLine(const SpLine3& l) : line(l) { newBoundary(); }
+PmLine::PmLine(const SpLine3& l) : line(l)
+{
+    newBoundary();
+}
 
-PmLine::PmLine(const SpCoord3& start, const SpCoord3& end) : line(start, end) { newBoundary(); }
+PmLine::PmLine(const SpCoord3& start, const SpCoord3& end) : line(start, end)
+{
+    newBoundary();
+}
 
-PmLine::PmLine(const PmLine* other) : PmCurve(other), line(other->line) {}
+PmLine::PmLine(const PmLine* other) : PmCurve(other), line(other->line) { }
 
-void PmLine::newBoundary() { (void)line.boundingBox(boundary); }
+void PmLine::newBoundary()
+{
+    (void)line.boundingBox(boundary);
+}
 
-int PmLine::savePart(PrFile* file) {
-    if (PmCurve::savePart(file) == 0) return 0;
+int PmLine::savePart(PrFile* file)
+{
+    if (PmCurve::savePart(file) == 0)
+        return 0;
     platform::ByteWriter w;
     w.reserve(48);
     kq::putCoord(w, line.s);
@@ -59,9 +74,12 @@ int PmLine::savePart(PrFile* file) {
     return kq::writeChunk(file, kPmLineId, w);
 }
 
-int PmLine::loadPart(PrFile* file) {
-    if (PmCurve::loadPart(file) == 0) return 0;
-    if (loadCheck(file, kPmLineId, 48) == 0) return 0;
+int PmLine::loadPart(PrFile* file)
+{
+    if (PmCurve::loadPart(file) == 0)
+        return 0;
+    if (loadCheck(file, kPmLineId, 48) == 0)
+        return 0;
     double v[6];
     if (kq::readDoubles(file, v, 6)) {
         line.s.set(v);
@@ -70,22 +88,34 @@ int PmLine::loadPart(PrFile* file) {
     return 1;
 }
 
-PmObject* PmLine::duplicate() const { return new PmLine(this); }
+PmObject* PmLine::duplicate() const
+{
+    return new PmLine(this);
+}
 
-int PmLine::changeArrangement(Pm_geom_arrangement kind, double* /*extra*/) {
+int PmLine::changeArrangement(Pm_geom_arrangement kind, double* /*extra*/)
+{
     for (SpCoord3* p : {&line.s, &line.e}) {
         switch (kind) {
-        case 0: p->swapXY(); break;
-        case 1: p->swapXZ(); break;
-        case 2: p->swapYZ(); break;
-        default: break;
+        case 0:
+            p->swapXY();
+            break;
+        case 1:
+            p->swapXZ();
+            break;
+        case 2:
+            p->swapYZ();
+            break;
+        default:
+            break;
         }
     }
     newBoundary();
     return 0;
 }
 
-PmGeom* PmLine::drawingGeom() {
+PmGeom* PmLine::drawingGeom()
+{
     auto* points = new PmGLPoints(PmGLPoints::kPolyline);
     points->dimension = 3;
     points->resizePoints(2);
@@ -95,90 +125,143 @@ PmGeom* PmLine::drawingGeom() {
 }
 
 int PmLine::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* hit,
-                        int& /*index*/) {
+                        int& /*index*/)
+{
     return pickSegment(line.s, line.e, pick, view, second, parameter, hit);
 }
 
-int PmLine::pickSegment(const SpCoord3& s, const SpCoord3& e, Pm_project_a_point* pick, SpMat44* view,
-                        SpMat44* second, double* parameter, double* hit) {
+int PmLine::pickSegment(const SpCoord3& s, const SpCoord3& e, Pm_project_a_point* pick, SpMat44* view, SpMat44* second,
+                        double* parameter, double* hit)
+{
     // The segment as a degree-1 Bezier curve: the curve's pick handles aperture and depth.
     const double knots[2] = {0.0, 1.0};
     const double points[6] = {s.xcd(), s.ycd(), s.zcd(), e.xcd(), e.ycd(), e.zcd()};
     SpBezier curve;
-    if (curve.initialize(2, 1, knots, points, 0) != 0) return -1;
+    if (curve.initialize(2, 1, knots, points, 0) != 0)
+        return -1;
     return curve.projectApointAtWorkc(pick, parameter, hit, view, second, nullptr) == 1 ? 1 : -1;
 }
 
-int PmLine::fenceCheck(CaFencePara& fence) {
+int PmLine::fenceCheck(CaFencePara& fence)
+{
     const SpCoord3 ends[2] = {line.s, line.e};
     return fenceCheckPolyline(fence, ends, 2);
 }
 
-int PmLine::fenceCheckPolyline(CaFencePara& fence, const SpCoord3* points, int n) {
-    if (n < 1) return -1;
+int PmLine::fenceCheckPolyline(CaFencePara& fence, const SpCoord3* points, int n)
+{
+    if (n < 1)
+        return -1;
     std::vector<double> xy(2 * static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) fence.toFrame(points[i], &xy[2 * static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+        fence.toFrame(points[i], &xy[2 * static_cast<std::size_t>(i)]);
     double rect[4];
     fence.rectangle(rect);
     const int state = pm_polyline2d__fence_check(xy.data(), n, rect, fence.tolerance);
-    if (state != 0) return state;
-    if (fence.checkPoint(points[0]) == 1) return 4;
-    if (fence.checkPoint(points[n - 1]) == 1) return 3;
+    if (state != 0)
+        return state;
+    if (fence.checkPoint(points[0]) == 1)
+        return 4;
+    if (fence.checkPoint(points[n - 1]) == 1)
+        return 3;
     return 0;
 }
 
-GtIntersect* PmLine::intersect(SpCoord3& p) { return newGtIntersect(this, p); }
-GtIntersect* PmLine::intersect(PmGeom* other) { return newGtIntersect(this, other, 0); }
+GtIntersect* PmLine::intersect(SpCoord3& p)
+{
+    return newGtIntersect(this, p);
+}
+GtIntersect* PmLine::intersect(PmGeom* other)
+{
+    return newGtIntersect(this, other, 0);
+}
 
-PmList* PmLine::endPoint() {
+PmList* PmLine::endPoint()
+{
     auto* list = new PmList();
     list->append(new PmPoint(line.s));
     list->append(new PmPoint(line.e));
     return list;
 }
 
-PmPoint* PmLine::centerPoint() { return new PmPoint(SpCoord3::middlePoint(line.s, line.e)); }
-PmPoint* PmLine::originPoint() { return new PmPoint(line.s); }
+PmPoint* PmLine::centerPoint()
+{
+    return new PmPoint(SpCoord3::middlePoint(line.s, line.e));
+}
+PmPoint* PmLine::originPoint()
+{
+    return new PmPoint(line.s);
+}
 
-SpCoord3 PmLine::middleP() { return line.s + unitDirection(line) * (line.length() / 2.0); }
+SpCoord3 PmLine::middleP()
+{
+    return line.s + unitDirection(line) * (line.length() / 2.0);
+}
 
-SpCoord3 PmLine::getTangent(double /*t*/) { return unitDirection(line); }
+SpCoord3 PmLine::getTangent(double /*t*/)
+{
+    return unitDirection(line);
+}
 
-int PmLine::isStart(double& t) {
+int PmLine::isStart(double& t)
+{
     SpCoord3 p;
     line.getPointByParam(t, p);
     return isStart(p);
 }
 
-int PmLine::isStart(SpCoord3& p) { return p.equ(line.s, kPointTolerance); }
+int PmLine::isStart(SpCoord3& p)
+{
+    return p.equ(line.s, kPointTolerance);
+}
 
-int PmLine::isEnd(double& t) {
+int PmLine::isEnd(double& t)
+{
     SpCoord3 p;
     line.getPointByParam(t, p);
     return isEnd(p);
 }
 
-int PmLine::isEnd(SpCoord3& p) { return p.equ(line.e, kPointTolerance); }
+int PmLine::isEnd(SpCoord3& p)
+{
+    return p.equ(line.e, kPointTolerance);
+}
 
-int PmLine::isNearEndPoint(SpCoord3& p) { return line.isNearEndPoint(p); }
+int PmLine::isNearEndPoint(SpCoord3& p)
+{
+    return line.isNearEndPoint(p);
+}
 
-int PmLine::isOnEntity(SpCoord3& p) {
+int PmLine::isOnEntity(SpCoord3& p)
+{
     const SpPointSegmentRelation rel(line, p);
     return rel.onLine == 1 && rel.t >= 0.0 && rel.t <= 1.0 ? 1 : 0;
 }
 
-void PmLine::tangentVector(double& t, SpCoord3& out, int flag) { line.tangentVector(t, out, flag); }
-int PmLine::directionVectorOfStart(SpCoord3& out, int flag) { return line.directionVectorOfStart(out, flag); }
-int PmLine::directionVectorOfEnd(SpCoord3& out, int flag) { return line.directionVectorOfEnd(out, flag); }
+void PmLine::tangentVector(double& t, SpCoord3& out, int flag)
+{
+    line.tangentVector(t, out, flag);
+}
+int PmLine::directionVectorOfStart(SpCoord3& out, int flag)
+{
+    return line.directionVectorOfStart(out, flag);
+}
+int PmLine::directionVectorOfEnd(SpCoord3& out, int flag)
+{
+    return line.directionVectorOfEnd(out, flag);
+}
 
-void PmLine::transform(SpMat44* matrix, int /*kind*/) {
+void PmLine::transform(SpMat44* matrix, int /*kind*/)
+{
     line.affineConvert(matrix);
     newBoundary();
 }
 
-PmList* PmLine::divideByparam(SpArrayD& params) {
+PmList* PmLine::divideByparam(SpArrayD& params)
+{
     const int n = params.arraySize();
-    if (n < 1) return nullptr;
+    if (n < 1)
+        return nullptr;
     const SpCoord3 d = line.e - line.s;
     auto* list = new PmList();
     SpCoord3 from = line.s;
@@ -191,20 +274,23 @@ PmList* PmLine::divideByparam(SpArrayD& params) {
     return list;
 }
 
-PmList* PmLine::divideByParamForTrimBoth(double a, double b, PmGeom* g1, PmGeom* /*g2*/) {
+PmList* PmLine::divideByParamForTrimBoth(double a, double b, PmGeom* g1, PmGeom* /*g2*/)
+{
     const bool aOn = line.isInLine(a) != 0, bOn = line.isInLine(b) != 0;
     const bool same = std::fabs(a - b) < kPointTolerance;
     if (aOn && bOn) {
         SpArrayD params;
         params.resize(same ? 1 : 2);
         params[0] = a;
-        if (!same) params[1] = b;
+        if (!same)
+            params[1] = b;
         return divideByparam(params);
     }
     SpCoord3 pa, pb;
     line.getPointByParam(a, pa);
     line.getPointByParam(b, pb);
-    if (!aOn && !bOn && same) return expand(g1, a, a);
+    if (!aOn && !bOn && same)
+        return expand(g1, a, a);
     auto* list = new PmList();
     if (!aOn && !bOn) {
         appendValid(list, pa, pb);
@@ -218,7 +304,8 @@ PmList* PmLine::divideByParamForTrimBoth(double a, double b, PmGeom* g1, PmGeom*
     return list;
 }
 
-PmList* PmLine::expand(PmGeom* /*goal*/, double& t, double& /*t2*/) {
+PmList* PmLine::expand(PmGeom* /*goal*/, double& t, double& /*t2*/)
+{
     SpCoord3 p = line.s + (line.e - line.s) * t;
     auto* list = new PmList();
     if (isNearEndPoint(p) != 0) {
@@ -229,18 +316,22 @@ PmList* PmLine::expand(PmGeom* /*goal*/, double& t, double& /*t2*/) {
     return list;
 }
 
-PmList* PmLine::offsetEntity(SpMat44& /*matrix*/, double* /*extra*/, double& distance, int side, int /*option*/) {
+PmList* PmLine::offsetEntity(SpMat44& /*matrix*/, double* /*extra*/, double& distance, int side, int /*option*/)
+{
     // Offsets lie in the XY plane: n = unit(Z x u) points to the left of the direction u.
     SpCoord3 n = SpCoord3::vectorProduct(SpCoord3(0, 0, 1), unitDirection(line));
     n.unit();
     auto* list = new PmList();
     auto moved = [&](double by) { list->append(new PmLine(line.s + n * by, line.e + n * by)); };
-    if (side == 1 || side == 2) moved(distance);
-    if (side == -1 || side == 2) moved(-distance);
+    if (side == 1 || side == 2)
+        moved(distance);
+    if (side == -1 || side == 2)
+        moved(-distance);
     return list;
 }
 
-int PmLine::getPlane(SpCoord3& point, SpCoord3& origin, SpCoord3& normal) {
+int PmLine::getPlane(SpCoord3& point, SpCoord3& origin, SpCoord3& normal)
+{
     origin = line.s;
     const SpPointSegmentRelation rel(line, point);
     SpCoord3 toPoint = point - rel.foot;
@@ -252,13 +343,16 @@ int PmLine::getPlane(SpCoord3& point, SpCoord3& origin, SpCoord3& normal) {
     }
     toPoint.unit();
     normal = SpCoord3::vectorProduct(unitDirection(line), toPoint);
-    if (normal.length() <= 1e-6) return 0;  // the point lies on the line: no plane
+    if (normal.length() <= 1e-6)
+        return 0; // the point lies on the line: no plane
     normal.unit();
     return 1;
 }
 
-PmList* PmLine::getPointsByDivideCount(int n) {
-    if (n < 1) return nullptr;
+PmList* PmLine::getPointsByDivideCount(int n)
+{
+    if (n < 1)
+        return nullptr;
     auto* list = new PmList();
     for (int i = 0; i < n; ++i) {
         SpCoord3 p;
@@ -269,9 +363,11 @@ PmList* PmLine::getPointsByDivideCount(int n) {
     return list;
 }
 
-PmList* PmLine::getPointsByDistance(double step, SpCoord3& near) {
+PmList* PmLine::getPointsByDistance(double step, SpCoord3& near)
+{
     const double len = line.length();
-    if (!(step > 0.0) || len < step) return nullptr;
+    if (!(step > 0.0) || len < step)
+        return nullptr;
     const int fromStart = line.isNearEndPoint(near) != 0 ? 0 : 1;
     const int count = static_cast<int>(len / step) + 1;
     auto* list = new PmList();
@@ -283,74 +379,107 @@ PmList* PmLine::getPointsByDistance(double step, SpCoord3& near) {
     return list;
 }
 
-void PmLine::getPointByDistance(double d, SpCoord3& out, int fromStart) {
-    if (d <= line.length()) line.getPointByDistance(d, out, fromStart);
+void PmLine::getPointByDistance(double d, SpCoord3& out, int fromStart)
+{
+    if (d <= line.length())
+        line.getPointByDistance(d, out, fromStart);
 }
 
-PmPoint* PmLine::getPointByParam(double t, double /*t2*/) {
-    if (t < 0.0 || t > 1.0) return nullptr;
+PmPoint* PmLine::getPointByParam(double t, double /*t2*/)
+{
+    if (t < 0.0 || t > 1.0)
+        return nullptr;
     SpCoord3 p;
     line.getPointByParam(t, p);
     return new PmPoint(p);
 }
 
-PmGeom* PmLine::stretchEnt(SpCoord3& pick, SpCoord3& target) {
+PmGeom* PmLine::stretchEnt(SpCoord3& pick, SpCoord3& target)
+{
     SpLine3 moved = line;
     if (pick.distance(line.e) < pick.distance(line.s)) {
         moved.e = target;
     } else {
         moved.s = target;
     }
-    if (moved.checkLine() != 0) return nullptr;
+    if (moved.checkLine() != 0)
+        return nullptr;
     line = moved;
     newBoundary();
     return this;
 }
 
-int PmLine::geomData(void* destination) {
+int PmLine::geomData(void* destination)
+{
     auto* out = static_cast<std::uint8_t*>(destination);
     const double v[6] = {line.s.xcd(), line.s.ycd(), line.s.zcd(), line.e.xcd(), line.e.ycd(), line.e.zcd()};
-    for (int i = 0; i < 6; ++i) platform::storeDouble(out + 8 * i, v[i]);
+    for (int i = 0; i < 6; ++i)
+        platform::storeDouble(out + 8 * i, v[i]);
     return 1;
 }
 
 // ---- PmArrow ----
 
-void PmArrow::setDefaultStyle() {
+void PmArrow::setDefaultStyle()
+{
     constexpr std::uint8_t kDefault[8] = {8, 4, 5, 0, 0, 0, 0, 0};
     std::memcpy(arrowStyle, kDefault, sizeof arrowStyle);
 }
 
-PmArrow::PmArrow() { setDefaultStyle(); }
-PmArrow::PmArrow(const double* start, const double* end) : PmLine(start, end) { setDefaultStyle(); }
-PmArrow::PmArrow(const SpLine3& l) : PmLine(l) { setDefaultStyle(); }
-PmArrow::PmArrow(const SpCoord3& start, const SpCoord3& end) : PmLine(start, end) { setDefaultStyle(); }
-PmArrow::PmArrow(const PmArrow* other) : PmLine(other) {
+PmArrow::PmArrow()
+{
+    setDefaultStyle();
+}
+PmArrow::PmArrow(const double* start, const double* end) : PmLine(start, end)
+{
+    setDefaultStyle();
+}
+PmArrow::PmArrow(const SpLine3& l) : PmLine(l)
+{
+    setDefaultStyle();
+}
+PmArrow::PmArrow(const SpCoord3& start, const SpCoord3& end) : PmLine(start, end)
+{
+    setDefaultStyle();
+}
+PmArrow::PmArrow(const PmArrow* other) : PmLine(other)
+{
     std::memcpy(arrowStyle, other->arrowStyle, sizeof arrowStyle);
 }
 
-int PmArrow::savePart(PrFile* file) {
-    if (PmLine::savePart(file) == 0) return 0;
+int PmArrow::savePart(PrFile* file)
+{
+    if (PmLine::savePart(file) == 0)
+        return 0;
     platform::ByteWriter w;
     w.bytes(arrowStyle, sizeof arrowStyle);
     return kq::writeChunk(file, kPmArrowId, w);
 }
 
-int PmArrow::loadPart(PrFile* file) {
-    if (PmLine::loadPart(file) == 0) return 0;
-    if (loadCheck(file, kPmArrowId, 8) == 0) return 0;
+int PmArrow::loadPart(PrFile* file)
+{
+    if (PmLine::loadPart(file) == 0)
+        return 0;
+    if (loadCheck(file, kPmArrowId, 8) == 0)
+        return 0;
     std::uint8_t raw[8];
-    if (kq::readExact(file, 8, raw)) std::memcpy(arrowStyle, raw, sizeof arrowStyle);
+    if (kq::readExact(file, 8, raw))
+        std::memcpy(arrowStyle, raw, sizeof arrowStyle);
     return 1;
 }
 
-PmObject* PmArrow::duplicate() const { return new PmArrow(this); }
+PmObject* PmArrow::duplicate() const
+{
+    return new PmArrow(this);
+}
 
-int pm_axis__direction_label(const std::uint8_t* record, int size, char* out) {
+int pm_axis__direction_label(const std::uint8_t* record, int size, char* out)
+{
     static const char* const kLabels[] = {"U+", "U-", "W+", "W-", "X+", "X-", "Y+", "Y-", "Z+", "Z-"};
     const int code = record[4];
     if (code < 128) {
-        if (size < 2) return 0;
+        if (size < 2)
+            return 0;
         out[0] = static_cast<char>(code);
         out[1] = '\0';
         return 1;

@@ -51,7 +51,10 @@ PmList::Cell* PmList::insertAfter(Cell* at, PmObject* object)
     return cell;
 }
 
-PmList::Cell* PmList::lastCell() const { return last_; }
+PmList::Cell* PmList::lastCell() const
+{
+    return last_;
+}
 
 PmList::Cell* PmList::cellBefore(const Cell* cell) const
 {
@@ -136,20 +139,35 @@ int PmList::next()
     return 1;
 }
 
-PmObject* PmList::item() const { return cursor_ ? cursor_->item : nullptr; }
+PmObject* PmList::item() const
+{
+    return cursor_ ? cursor_->item : nullptr;
+}
 
 PmObject* PmList::nextItem() const
 {
     return cursor_ && cursor_->next ? cursor_->next->item : nullptr;
 }
 
-PmObject* PmList::topItem() const { return first_ ? first_->item : nullptr; }
+PmObject* PmList::topItem() const
+{
+    return first_ ? first_->item : nullptr;
+}
 
-PmObject* PmList::lastItem() const { return last_ ? last_->item : nullptr; }
+PmObject* PmList::lastItem() const
+{
+    return last_ ? last_->item : nullptr;
+}
 
-int PmList::isCurrentTop() const { return cursor_ == first_ ? 1 : 0; }
+int PmList::isCurrentTop() const
+{
+    return cursor_ == first_ ? 1 : 0;
+}
 
-int PmList::isCurrentLast() const { return getCurrentPos() + 1 == count_ ? 1 : 0; }
+int PmList::isCurrentLast() const
+{
+    return getCurrentPos() + 1 == count_ ? 1 : 0;
+}
 
 int PmList::getCurrentPos() const
 {
@@ -310,11 +328,14 @@ int PmList::loadPart(PrFile* file)
             break;
         append(hash_entity->resolve(static_cast<std::uint32_t>(identity), typeId));
     }
-    file->seek(end, 0);  // past an odd tail of the chunk
+    file->seek(end, 0); // past an odd tail of the chunk
     return 1;
 }
 
-PmObject* PmList::duplicate() const { return new PmList(this, 1); }
+PmObject* PmList::duplicate() const
+{
+    return new PmList(this, 1);
+}
 
 void PmList::exchangeSort(Compare compare, int answer)
 {
@@ -326,14 +347,19 @@ void PmList::exchangeSort(Compare compare, int answer)
                 std::swap(p->item, q->item);
 }
 
-void PmList::assendsortByfunction(Compare compare) { exchangeSort(compare, 1); }
+void PmList::assendsortByfunction(Compare compare)
+{
+    exchangeSort(compare, 1);
+}
 
-void PmList::desendsortByfunction(Compare compare) { exchangeSort(compare, -1); }
+void PmList::desendsortByfunction(Compare compare)
+{
+    exchangeSort(compare, -1);
+}
 
-PmListTag::PmListTag(const char* name) : name_(name) {}
+PmListTag::PmListTag(const char* name) : name_(name) { }
 
-PmListTag::PmListTag(const PmListTag* other, int deep)
-    : PmList(other, deep), name_(other ? other->name_ : SpString())
+PmListTag::PmListTag(const PmListTag* other, int deep) : PmList(other, deep), name_(other ? other->name_ : SpString())
 {
 }
 
@@ -350,4 +376,7 @@ int PmListTag::loadPart(PrFile* file)
     return loadTextChunk(file, kTypeId, name_);
 }
 
-PmObject* PmListTag::duplicate() const { return new PmListTag(this, 1); }
+PmObject* PmListTag::duplicate() const
+{
+    return new PmListTag(this, 1);
+}

@@ -110,7 +110,7 @@ private:
     Cell* lastCell() const;
     Cell* insertAfter(Cell* at, PmObject* object);
 
-    Cell* last_ = nullptr;  // the last cell of the chain, so adding at the end does not walk
+    Cell* last_ = nullptr; // the last cell of the chain, so adding at the end does not walk
 };
 
 class KQ_EXPORT PmListTag : public PmList {
@@ -137,10 +137,11 @@ private:
 };
 
 /// The list's items in order as T (the caller knows their class); the cursor ends on the last.
-template <class T>
-std::vector<T*> pmListItems(PmList* list) {
+template <class T> std::vector<T*> pmListItems(PmList* list)
+{
     std::vector<T*> out;
-    if (list == nullptr || list->top() == 0) return out;
+    if (list == nullptr || list->top() == 0)
+        return out;
     do {
         out.push_back(static_cast<T*>(list->item()));
     } while (list->next() != 0);

@@ -11,7 +11,7 @@
 
 PrHash* PmObject::hash_entity = nullptr;
 
-PmObject::PmObject(const PmObject*) {}
+PmObject::PmObject(const PmObject*) { }
 
 PmObject::~PmObject() = default;
 
@@ -75,7 +75,10 @@ int PmObject::loadCheck(PrFile* file, int id, int length)
     return 0;
 }
 
-int PmObject::isA() const { return 1; }
+int PmObject::isA() const
+{
+    return 1;
+}
 
 void PmObject::registerSave()
 {
@@ -83,7 +86,10 @@ void PmObject::registerSave()
         hash_entity->registerObject(this);
 }
 
-int PmObject::registerLoad() { return 1; }
+int PmObject::registerLoad()
+{
+    return 1;
+}
 
 int PmObject::savePart(PrFile*)
 {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-PmParam::PmParam(const PmParam* other)
-    : PmObject(other), number_(other ? other->number_ : 0), value_(other ? other->value_ : 0)
+PmParam::PmParam(const PmParam* other) :
+    PmObject(other), number_(other ? other->number_ : 0), value_(other ? other->value_ : 0)
 {
 }
 
@@ -63,10 +63,7 @@ PmObject* PmParamInt::duplicate() const
     return copy;
 }
 
-PmParamStr::PmParamStr(const PmParamStr* other)
-    : PmParam(other), text_(other ? other->text_ : SpString())
-{
-}
+PmParamStr::PmParamStr(const PmParamStr* other) : PmParam(other), text_(other ? other->text_ : SpString()) { }
 
 int PmParamStr::savePart(PrFile* file)
 {
@@ -80,7 +77,10 @@ int PmParamStr::loadPart(PrFile* file)
     return loadTextChunk(file, kTypeId, text_);
 }
 
-PmObject* PmParamStr::duplicate() const { return new PmParamStr(this); }
+PmObject* PmParamStr::duplicate() const
+{
+    return new PmParamStr(this);
+}
 
 PmParamArrayI::PmParamArrayI(int count, int fill, int number) : PmParam(number)
 {

@@ -14,7 +14,7 @@ public:
 
     PmParam() = default;
     /// A parameter of that number, value 0.
-    explicit PmParam(int number) : number_(number) {}
+    explicit PmParam(int number) : number_(number) { }
 
     void setNumber(int number) { number_ = number; }
     [[nodiscard]] int number() const { return number_; }
@@ -41,7 +41,7 @@ public:
     static constexpr int kTypeId = 33;
 
     PmParamInt() = default;
-    PmParamInt(int integer, int number) : PmParam(number), integer_(integer) {}
+    PmParamInt(int integer, int number) : PmParam(number), integer_(integer) { }
 
     void setInteger(int integer) { integer_ = integer; }
     [[nodiscard]] int integer() const { return integer_; }
@@ -65,7 +65,7 @@ public:
 
     PmParamStr() = default;
     /// A parameter of that number holding a copy of `text` (null: the empty text).
-    PmParamStr(const char* text, int number) : PmParam(number), text_(text) {}
+    PmParamStr(const char* text, int number) : PmParam(number), text_(text) { }
 
     void setString(const char* text) { text_ = text; }
     [[nodiscard]] const char* getString() const { return text_.data; }

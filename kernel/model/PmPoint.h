@@ -22,8 +22,9 @@ public:
     explicit PmPoint(const SpCoord3& p);
     /// Count 0, the other's point.
     explicit PmPoint(const PmPoint* other);
-    PmPoint(const PmPoint& other) : PmGeom(), point(other.point) {}
-    PmPoint& operator=(const PmPoint& other) {
+    PmPoint(const PmPoint& other) : PmGeom(), point(other.point) { }
+    PmPoint& operator=(const PmPoint& other)
+    {
         point = other.point;
         return *this;
     }

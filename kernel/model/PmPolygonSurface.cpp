@@ -24,15 +24,14 @@ constexpr int kFirstGrowth = 512;
 constexpr int kFirstReach = 4096;
 
 /// Makes element i of the table exist: the storage doubles (from 4096) up to the capacity.
-template <class T>
-void reach(TpArray<T>& a, int i, int capacity)
+template <class T> void reach(TpArray<T>& a, int i, int capacity)
 {
     if (i < a.arraySize())
         return;
     a.resize(std::min(capacity, std::max({i + 1, a.arraySize() * 2, kFirstReach})));
 }
 constexpr int kIntBytes = 4;
-constexpr int kTriangleBytes = 40;  // three int32 vertex numbers, 4 bytes of padding, three doubles
+constexpr int kTriangleBytes = 40; // three int32 vertex numbers, 4 bytes of padding, three doubles
 constexpr int kVertexBytes = 24;
 
 /// The doubling rule of the three arrays: 512 first, then twice the capacity.
@@ -54,8 +53,7 @@ bool writeBlock(PrFile* file, const platform::ByteWriter& w)
 }
 
 /// Takes over the storage of `from` (which gets the old one) without copying.
-template <class T>
-void adopt(TpArray<T>& to, TpArray<T>& from)
+template <class T> void adopt(TpArray<T>& to, TpArray<T>& from)
 {
     std::swap(to.count, from.count);
     std::swap(to.data, from.data);
@@ -106,19 +104,10 @@ PmPolygonSurface::PmPolygonSurface(int n, const double* box)
     grid = std::make_unique<PmPolygonVertexGrid>(capacity, b);
 }
 
-PmPolygonSurface::PmPolygonSurface(const PmPolygonSurface* other)
-    : PmGeomB(other),
-      centre(other->centre),
-      cursor(0),
-      polygonCount(other->polygonCount),
-      polygonCap(other->polygonCap),
-      polygonNumbers(other->polygonNumbers),
-      faceCount(other->faceCount),
-      faceCap(other->faceCap),
-      faces(other->faces),
-      vertexCount(other->vertexCount),
-      vertexCap(other->vertexCap),
-      vertices(other->vertices)
+PmPolygonSurface::PmPolygonSurface(const PmPolygonSurface* other) :
+    PmGeomB(other), centre(other->centre), cursor(0), polygonCount(other->polygonCount), polygonCap(other->polygonCap),
+    polygonNumbers(other->polygonNumbers), faceCount(other->faceCount), faceCap(other->faceCap), faces(other->faces),
+    vertexCount(other->vertexCount), vertexCap(other->vertexCap), vertices(other->vertices)
 {
 }
 
@@ -175,8 +164,8 @@ int PmPolygonSurface::AddStlPolygon(const double* xyz, const double* normal)
     return addTriangle(xyz, normal, tree, /*growBox=*/true);
 }
 
-int PmPolygonSurface::addTriangle(const double* xyz, const double* normal,
-                                  std::unique_ptr<PmPolygonVertexGrid>& search, bool growBox)
+int PmPolygonSurface::addTriangle(const double* xyz, const double* normal, std::unique_ptr<PmPolygonVertexGrid>& search,
+                                  bool growBox)
 {
     const double(*corners3)[3] = reinterpret_cast<const double(*)[3]>(xyz);
     if (!IsValidPolygon(corners3))
@@ -203,8 +192,7 @@ int PmPolygonSurface::addTriangle(const double* xyz, const double* normal,
     } else {
         const double e1[3] = {xyz[3] - xyz[0], xyz[4] - xyz[1], xyz[5] - xyz[2]};
         const double e2[3] = {xyz[6] - xyz[0], xyz[7] - xyz[1], xyz[8] - xyz[2]};
-        double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                       e1[0] * e2[1] - e1[1] * e2[0]};
+        double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (int k = 0; k < 3; ++k)
             t.normal[k] = n[k] / len;
@@ -365,10 +353,17 @@ int PmPolygonSurface::changeArrangement(Pm_geom_arrangement kind, double* /*extr
 {
     void (SpCoord3::*swap)() = nullptr;
     switch (kind) {
-    case 0: swap = &SpCoord3::swapXY; break;
-    case 1: swap = &SpCoord3::swapXZ; break;
-    case 2: swap = &SpCoord3::swapYZ; break;
-    default: return 0;
+    case 0:
+        swap = &SpCoord3::swapXY;
+        break;
+    case 1:
+        swap = &SpCoord3::swapXZ;
+        break;
+    case 2:
+        swap = &SpCoord3::swapYZ;
+        break;
+    default:
+        return 0;
     }
     for (int v = 0; v < vertexCount; ++v)
         (vertices[v].*swap)();
@@ -409,8 +404,8 @@ void PmPolygonSurface::rebuildBox()
     setBoundary(box);
 }
 
-int PmPolygonSurface::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second,
-                                  double* parameter, double* point, int& /*index*/)
+int PmPolygonSurface::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
+                                  double* point, int& /*index*/)
 {
     double ends[6];
     for (int i = 0; i < polygonCount; ++i)
@@ -499,8 +494,7 @@ int PmPolygonSurface::loadPart(PrFile* file)
     // bytes left before anything is sized from it: a damaged record is refused whole.
     StoredArray numbersIn, facesIn, verticesIn;
     if (!readStoredArray(file, kIntBytes, /*wholeCapacity=*/true, numbersIn) ||
-        !readStoredArray(file, kTriangleBytes, /*wholeCapacity=*/true, facesIn) ||
-        facesIn.count != numbersIn.count ||
+        !readStoredArray(file, kTriangleBytes, /*wholeCapacity=*/true, facesIn) || facesIn.count != numbersIn.count ||
         !readStoredArray(file, kVertexBytes, /*wholeCapacity=*/false, verticesIn))
         return 0;
     const int nPolygons = numbersIn.count, polygonCapacity = numbersIn.capacity;

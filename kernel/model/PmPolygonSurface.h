@@ -72,8 +72,8 @@ public:
     int geometryId() override { return 222; }
     int geometryType() override { return kGeometryType; }
     /// 1 when the pick ray meets a triangle edge (parameter and point written), -1 otherwise.
-    int pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                    double* point, int& index) override;
+    int pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                    int& index) override;
     /// 0 when a triangle edge crosses the fence, else the verdict of the last edge tested
     /// (1 inside, -1 outside); -1 for a surface without edges.
     int fenceCheck(CaFencePara& fence) override;
@@ -123,8 +123,8 @@ private:
 
     // Search structures serve only while triangles are added; copies and loaded surfaces start
     // without them and make a single-region one holding their vertices when filled further.
-    std::unique_ptr<PmPolygonVertexGrid> grid;  // AddStlPolygonEx
-    std::unique_ptr<PmPolygonVertexGrid> tree;  // AddStlPolygon
+    std::unique_ptr<PmPolygonVertexGrid> grid; // AddStlPolygonEx
+    std::unique_ptr<PmPolygonVertexGrid> tree; // AddStlPolygon
     SpCoord3 centre;
     int cursor = 0;
     int polygonCount = 0;

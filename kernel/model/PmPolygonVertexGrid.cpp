@@ -51,8 +51,7 @@ PmPolygonVertexGrid::PmPolygonVertexGrid()
     clear();
 }
 
-PmPolygonVertexGrid::PmPolygonVertexGrid(int capacity, const SpBox& box)
-    : cells(cellCountFor(capacity)), sliced(true)
+PmPolygonVertexGrid::PmPolygonVertexGrid(int capacity, const SpBox& box) : cells(cellCountFor(capacity)), sliced(true)
 {
     const double xExtent = box.xmax() - box.xmin();
     const double yExtent = box.ymax() - box.ymin();
@@ -86,7 +85,7 @@ int PmPolygonVertexGrid::cellOf(const double* p) const
         return 0;
     const double index = (axisMax - p[slabAxis]) / size;
     if (!(index >= 0.0))
-        return 0;  // negative, or not a number
+        return 0; // negative, or not a number
     if (index >= cells)
         return cells - 1;
     return static_cast<int>(index);
@@ -100,8 +99,7 @@ int PmPolygonVertexGrid::regionOf(const double* p) const
     return cellOf(p) * 2 + side;
 }
 
-std::uint32_t PmPolygonVertexGrid::hashOf(int region, std::int64_t qx, std::int64_t qy,
-                                          std::int64_t qz) const
+std::uint32_t PmPolygonVertexGrid::hashOf(int region, std::int64_t qx, std::int64_t qy, std::int64_t qz) const
 {
     std::uint64_t h = static_cast<std::uint64_t>(qx) * 0x9E3779B97F4A7C15ull;
     h ^= static_cast<std::uint64_t>(qy) * 0xC2B2AE3D27D4EB4Full;
@@ -117,14 +115,13 @@ std::uint32_t PmPolygonVertexGrid::recentSlotOf(const double* p)
 {
     std::uint64_t bits[3];
     std::memcpy(bits, p, sizeof bits);
-    std::uint64_t e = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^
-                      bits[2] * 0x165667B19E3779F9ull;
+    std::uint64_t e =
+        bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
     e ^= e >> 29;
     return static_cast<std::uint32_t>(e % kRecentSlots);
 }
 
-int PmPolygonVertexGrid::search(const double* p, const SpCoord3* vertices, int region,
-                                std::uint32_t& ownHash) const
+int PmPolygonVertexGrid::search(const double* p, const SpCoord3* vertices, int region, std::uint32_t& ownHash) const
 {
     std::int64_t lo[3], hi[3], own[3];
     for (int k = 0; k < 3; ++k) {

@@ -53,7 +53,7 @@ public:
 private:
     struct Entry {
         std::uint32_t hash;
-        std::int32_t vertex;  // -1: empty slot
+        std::int32_t vertex; // -1: empty slot
     };
 
     int regionOf(const double* p) const;
@@ -76,11 +76,11 @@ private:
     // so the last answers by exact coordinates save most searches of the table.
     struct Recent {
         double at[3];
-        std::int32_t vertex;  // -1: empty
+        std::int32_t vertex; // -1: empty
     };
 
-    std::vector<Entry> table;       // open addressing, linear probing, power-of-two size
+    std::vector<Entry> table; // open addressing, linear probing, power-of-two size
     std::vector<Recent> recent;
-    std::vector<std::int32_t> regions;  // region of each filed vertex, by vertex number
+    std::vector<std::int32_t> regions; // region of each filed vertex, by vertex number
     std::size_t filed = 0;
 };

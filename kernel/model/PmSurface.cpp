@@ -22,24 +22,28 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr int kPayload = 40;
 
-}  // namespace
+} // namespace
 
 double PmSurface::polygon_resol = 0.1;
 const SpBezPatch* PmSurface::ent = nullptr;
 
-PmSurface::PmSurface(const PmSurface* other)
-    : PmGeomB(other), umesh_(other->umesh_), wmesh_(other->wmesh_), extended_(other->extended_),
-      reserved_(other->reserved_), uLow(other->uLow), uHigh(other->uHigh), wLow(other->wLow), wHigh(other->wHigh) {
+PmSurface::PmSurface(const PmSurface* other) :
+    PmGeomB(other), umesh_(other->umesh_), wmesh_(other->wmesh_), extended_(other->extended_),
+    reserved_(other->reserved_), uLow(other->uLow), uHigh(other->uHigh), wLow(other->wLow), wHigh(other->wHigh)
+{
     if (other->face != nullptr) {
         face = static_cast<PmFace*>(other->face->duplicate());
-        if (face != nullptr) face->ref();
+        if (face != nullptr)
+            face->ref();
     }
 }
 
-PmSurface::PmSurface(const PmSurface& other) : PmSurface(&other) {}
+PmSurface::PmSurface(const PmSurface& other) : PmSurface(&other) { }
 
-PmSurface& PmSurface::operator=(const PmSurface& other) {
-    if (this == &other) return *this;
+PmSurface& PmSurface::operator=(const PmSurface& other)
+{
+    if (this == &other)
+        return *this;
     PmGeomB::operator=(other);
     umesh_ = other.umesh_;
     wmesh_ = other.wmesh_;
@@ -49,23 +53,31 @@ PmSurface& PmSurface::operator=(const PmSurface& other) {
     uHigh = other.uHigh;
     wLow = other.wLow;
     wHigh = other.wHigh;
-    if (face != nullptr) face->unref();
+    if (face != nullptr)
+        face->unref();
     face = other.face != nullptr ? static_cast<PmFace*>(other.face->duplicate()) : nullptr;
-    if (face != nullptr) face->ref();
+    if (face != nullptr)
+        face->ref();
     return *this;
 }
 
-PmSurface::~PmSurface() {
-    if (face != nullptr) face->unref();
+PmSurface::~PmSurface()
+{
+    if (face != nullptr)
+        face->unref();
 }
 
-void PmSurface::registerSave() {
+void PmSurface::registerSave()
+{
     PmGeomB::registerSave();
-    if (face != nullptr) face->registerSave();
+    if (face != nullptr)
+        face->registerSave();
 }
 
-int PmSurface::savePart(PrFile* file) {
-    if (PmGeomB::savePart(file) == 0) return 0;
+int PmSurface::savePart(PrFile* file)
+{
+    if (PmGeomB::savePart(file) == 0)
+        return 0;
     platform::ByteWriter w;
     w.u8(umesh_);
     w.u8(wmesh_);
@@ -79,31 +91,39 @@ int PmSurface::savePart(PrFile* file) {
     return kq::writeChunk(file, kPmSurfaceId, w) != 0 ? 1 : 0;
 }
 
-int PmSurface::loadPart(PrFile* file) {
-    if (PmGeomB::loadPart(file) == 0) return 0;
+int PmSurface::loadPart(PrFile* file)
+{
+    if (PmGeomB::loadPart(file) == 0)
+        return 0;
     const int length = loadCheck(file, kPmSurfaceId);
-    if (length < 0) return 0;
+    if (length < 0)
+        return 0;
     std::uint8_t flags[4] = {};
-    if (!kq::readExact(file, 4, flags)) return 0;
+    if (!kq::readExact(file, 4, flags))
+        return 0;
     umesh_ = flags[0];
     wmesh_ = flags[1];
     extended_ = flags[2];
     reserved_ = flags[3];
     int read = 4;
-    if (face != nullptr) face->unref();
+    if (face != nullptr)
+        face->unref();
     face = nullptr;
     if (length >= 8) {
         std::int32_t identity = 0;
-        if (!file->readInt(identity)) return 0;
+        if (!file->readInt(identity))
+            return 0;
         read += 4;
         if (identity != 0) {
             face = static_cast<PmFace*>(kq::resolveReference(identity, kPmFaceId));
-            if (face != nullptr) face->ref();
+            if (face != nullptr)
+                face->ref();
         }
     }
     if (length >= kPayload) {
         double r[4] = {0, 1, 0, 1};
-        if (!kq::readDoubles(file, r, 4)) return 0;
+        if (!kq::readDoubles(file, r, 4))
+            return 0;
         read += 32;
         uLow = r[0];
         uHigh = r[1];
@@ -115,40 +135,54 @@ int PmSurface::loadPart(PrFile* file) {
         wLow = 0.0;
         wHigh = 1.0;
     }
-    if (length > read) file->skip(length - read);
+    if (length > read)
+        file->skip(length - read);
     return 1;
 }
 
-GtIntersect* PmSurface::intersect(SpCoord3& point) { return newGtIntersect(this, point); }
+GtIntersect* PmSurface::intersect(SpCoord3& point)
+{
+    return newGtIntersect(this, point);
+}
 
-GtIntersect* PmSurface::intersect(PmGeom* other) { return newGtIntersect(this, other, 0); }
+GtIntersect* PmSurface::intersect(PmGeom* other)
+{
+    return newGtIntersect(this, other, 0);
+}
 
-int PmSurface::isOnEntity(SpCoord3& point) {
+int PmSurface::isOnEntity(SpCoord3& point)
+{
     GtIntersectService* tools = gtIntersectService();
     GtIntersect* tool = intersect(point);
-    if (tools == nullptr || tool == nullptr) return 0;
+    if (tools == nullptr || tool == nullptr)
+        return 0;
     double uw[2] = {0.0, 0.0};
-    const bool on = tools->numOfCorssPoint(tool) >= 1 && tools->surfaceParams(tool, uw) == 0 &&
-                    inclusionCheck(uw[0], uw[1]) == 1;
+    const bool on =
+        tools->numOfCorssPoint(tool) >= 1 && tools->surfaceParams(tool, uw) == 0 && inclusionCheck(uw[0], uw[1]) == 1;
     tools->release(tool);
     return on ? 1 : 0;
 }
 
-void PmSurface::stripContour() {
-    if (face != nullptr) face->unref();
+void PmSurface::stripContour()
+{
+    if (face != nullptr)
+        face->unref();
     face = nullptr;
 }
 
-int PmSurface::addLoop(PmLoop* loop) {
+int PmSurface::addLoop(PmLoop* loop)
+{
     if (face == nullptr) {
         face = new (std::nothrow) PmFace();
-        if (face == nullptr) return -1;
+        if (face == nullptr)
+            return -1;
         face->ref();
     }
     return face->addPCurve(loop) == 0 ? 0 : -1;
 }
 
-void PmSurface::extendedReset() {
+void PmSurface::extendedReset()
+{
     extended_ = 0;
     reserved_ = 0;
     uLow = 0.0;
@@ -157,36 +191,47 @@ void PmSurface::extendedReset() {
     wHigh = 1.0;
 }
 
-SpCoord3 PmSurface::pointAt(double u, double w) {
+SpCoord3 PmSurface::pointAt(double u, double w)
+{
     SpCoord3 p, tu, tw, n;
     SpBezPatch* patch = patchData();
-    if (patch != nullptr) patch->getFrameData(u, w, p, tu, tw, n);
+    if (patch != nullptr)
+        patch->getFrameData(u, w, p, tu, tw, n);
     return p;
 }
 
-int PmSurface::inclusionCheck(double u, double w) {
+int PmSurface::inclusionCheck(double u, double w)
+{
     constexpr double lo = -1e-12, hi = 1.000000000001;
-    if (u < lo || u > hi || w < lo || w > hi) return -1;
-    if (face == nullptr) return 1;
+    if (u < lo || u > hi || w < lo || w > hi)
+        return -1;
+    if (face == nullptr)
+        return 1;
     double point[2] = {u, w};
     int status = 1;
     const double angle = face->d2AngleWithPoint(point, 1e-6, &status);
-    if (status == 0) return 1;
+    if (status == 0)
+        return 1;
     return angle > kPi ? 1 : -1;
 }
 
-int PmSurface::inclusionCheck(double segment[2][2]) {
-    if (face == nullptr || face->curveList() == nullptr) return 1;
+int PmSurface::inclusionCheck(double segment[2][2])
+{
+    if (face == nullptr || face->curveList() == nullptr)
+        return 1;
     // The segment's box: a segment running towards smaller u or w is the same segment.
     double rect[4] = {std::min(segment[0][0], segment[1][0]), std::min(segment[0][1], segment[1][1]),
                       std::max(segment[0][0], segment[1][0]), std::max(segment[0][1], segment[1][1])};
-    if (face->d2Pick(rect, 1e-6) == 1) return 0;
+    if (face->d2Pick(rect, 1e-6) == 1)
+        return 0;
     return inclusionCheck((segment[0][0] + segment[1][0]) / 2, (segment[0][1] + segment[1][1]) / 2);
 }
 
-int PmSurface::getSurfaceOnPoint(double u, double w, SpCoord3& out) {
+int PmSurface::getSurfaceOnPoint(double u, double w, SpCoord3& out)
+{
     SpBezPatch* patch = patchData();
-    if (patch == nullptr) return -1;
+    if (patch == nullptr)
+        return -1;
     if (isTrimed() == 0 || inclusionCheck(u, w) == 1) {
         double p[3];
         patch->getPointVector(u, w, p);
@@ -194,7 +239,8 @@ int PmSurface::getSurfaceOnPoint(double u, double w, SpCoord3& out) {
         return 0;
     }
     PmList* curves = getShapeCurve(1e-6, -1);
-    if (curves == nullptr) return -1;
+    if (curves == nullptr)
+        return -1;
     curves->ref();
     int result = -1;
     if (curves->top() != 0) {
@@ -205,7 +251,8 @@ int PmSurface::getSurfaceOnPoint(double u, double w, SpCoord3& out) {
     return result;
 }
 
-PmList* PmSurface::endPoint() {
+PmList* PmSurface::endPoint()
+{
     auto* points = new PmList();
     for (const auto& uw : {std::array<double, 2>{0, 0}, {0, 1}, {1, 0}, {1, 1}}) {
         points->appendLast(new PmPoint(pointAt(uw[0], uw[1])));
@@ -213,13 +260,21 @@ PmList* PmSurface::endPoint() {
     return points;
 }
 
-PmPoint* PmSurface::centerPoint() { return new PmPoint(pointAt(0.5, 0.5)); }
+PmPoint* PmSurface::centerPoint()
+{
+    return new PmPoint(pointAt(0.5, 0.5));
+}
 
-PmPoint* PmSurface::originPoint() { return new PmPoint(pointAt(0.0, 0.0)); }
+PmPoint* PmSurface::originPoint()
+{
+    return new PmPoint(pointAt(0.0, 0.0));
+}
 
-PmList* PmSurface::getExtendedEdgeList() {
+PmList* PmSurface::getExtendedEdgeList()
+{
     SpBezPatch* patch = patchData();
-    if (extended_ == 0 || patch == nullptr) return nullptr;
+    if (extended_ == 0 || patch == nullptr)
+        return nullptr;
     PmList* result = nullptr;
     const struct {
         int direction;
@@ -228,18 +283,23 @@ PmList* PmSurface::getExtendedEdgeList() {
     for (const auto& e : edges) {
         SpBezier iso, piece;
         const double range[2] = {e.from, e.to};
-        if (patch->getIsoCurve(iso, e.direction, e.at) != 0 || iso.abstractByDefArea(piece, range) != 0) continue;
-        if (result == nullptr) result = new PmList();
+        if (patch->getIsoCurve(iso, e.direction, e.at) != 0 || iso.abstractByDefArea(piece, range) != 0)
+            continue;
+        if (result == nullptr)
+            result = new PmList();
         result->appendLast(new PmBezier(piece));
     }
     return result;
 }
 
-int PmSurface::mapCurve(const double* in, double* out, int mode) {
-    if (mode == 0) return ent->getPointVector(in[0], in[1], out);
+int PmSurface::mapCurve(const double* in, double* out, int mode)
+{
+    if (mode == 0)
+        return ent->getPointVector(in[0], in[1], out);
     double d[12];
     const int result = ent->getDifferentialVectors(in[0], in[1], d, 1, 1);
-    if (result == -1) return -1;
+    if (result == -1)
+        return -1;
     // Point, w derivative, u derivative, mixed.
     for (int k = 0; k < 3; ++k) {
         out[k] = d[k];
@@ -248,10 +308,12 @@ int PmSurface::mapCurve(const double* in, double* out, int mode) {
     return result;
 }
 
-PmGeom* PmSurface::get3DCvFromUW(PmGeom* uwCurve, double tolerance, double* error) {
+PmGeom* PmSurface::get3DCvFromUW(PmGeom* uwCurve, double tolerance, double* error)
+{
     SpBezPatch* patch = patchData();
     auto* curve = dynamic_cast<PmPCurve*>(uwCurve);
-    if (patch == nullptr || curve == nullptr) return nullptr;
+    if (patch == nullptr || curve == nullptr)
+        return nullptr;
     ent = patch;
     double errors[2] = {0.0, 0.0};
     PmGeom* mapped = curve->mapThenCreate(mapCurve, tolerance, errors);
@@ -261,14 +323,17 @@ PmGeom* PmSurface::get3DCvFromUW(PmGeom* uwCurve, double tolerance, double* erro
         smooth.reduceSegment(0.001, bezier->bezierData());
         bezier->updateBezierData();
     }
-    if (error != nullptr) *error = std::max(errors[0], errors[1]);
+    if (error != nullptr)
+        *error = std::max(errors[0], errors[1]);
     return mapped;
 }
 
-PmList* PmSurface::uwShape(int direction) {
+PmList* PmSurface::uwShape(int direction)
+{
     const bool fromFace = isTrimed() != 0 && face != nullptr && face->curveList() != nullptr;
     if (!fromFace) {
-        if (direction == -1 && isTrimed() != 0) return nullptr;
+        if (direction == -1 && isTrimed() != 0)
+            return nullptr;
         auto* square = new PmList();
         const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
         const double knots[2] = {0.0, 1.0};
@@ -282,20 +347,32 @@ PmList* PmSurface::uwShape(int direction) {
     const int loops = face->curveList()->countItem();
     for (int i = 0; i < loops; ++i) {
         auto* loop = static_cast<PmLoop*>(face->getItemByOrder(i));
-        if (direction != -1 && loop->checkDirection() != direction) continue;
+        if (direction != -1 && loop->checkDirection() != direction)
+            continue;
         PmList* members = loop->curveList();
-        if (members == nullptr || members->top() == 0) continue;
+        if (members == nullptr || members->top() == 0)
+            continue;
         std::vector<PmObject*> items;
         do {
             items.push_back(members->item());
         } while (members->next() != 0);
-        for (PmObject* item : items) curves->appendLast(item);
+        for (PmObject* item : items)
+            curves->appendLast(item);
     }
     return curves;
 }
 
-PmList* PmSurface::getUWShapeCurve(double /*unused*/) { return uwShape(-1); }
+PmList* PmSurface::getUWShapeCurve(double /*unused*/)
+{
+    return uwShape(-1);
+}
 
-PmList* PmSurface::getUWOutsideShapeCurve(double /*unused*/) { return uwShape(0); }
+PmList* PmSurface::getUWOutsideShapeCurve(double /*unused*/)
+{
+    return uwShape(0);
+}
 
-PmList* PmSurface::getUWInsideShapeCurve(double /*unused*/) { return uwShape(1); }
+PmList* PmSurface::getUWInsideShapeCurve(double /*unused*/)
+{
+    return uwShape(1);
+}

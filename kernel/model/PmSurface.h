@@ -87,7 +87,8 @@ public:
     int umesh(int n) { return umesh_ = static_cast<std::uint8_t>(n); }
     int wmesh(int n) { return wmesh_ = static_cast<std::uint8_t>(n); }
     /// Both counts take the low byte of n; n comes back unchanged.
-    int mesh(int n) {
+    int mesh(int n)
+    {
         umesh_ = wmesh_ = static_cast<std::uint8_t>(n);
         return n;
     }

@@ -42,8 +42,7 @@ struct Maker {
     PmObject* (*make)();
 };
 
-template <class T>
-PmObject* makeDefault()
+template <class T> PmObject* makeDefault()
 {
     return new T;
 }
@@ -128,6 +127,12 @@ PmObject* PrFactory::make(int typeId)
     return maker ? maker() : nullptr;
 }
 
-void PrFactory::add(int typeId, PmObject* (*make)()) { registered()[typeId] = make; }
+void PrFactory::add(int typeId, PmObject* (*make)())
+{
+    registered()[typeId] = make;
+}
 
-bool PrFactory::makes(int typeId) { return findMaker(typeId) != nullptr; }
+bool PrFactory::makes(int typeId)
+{
+    return findMaker(typeId) != nullptr;
+}

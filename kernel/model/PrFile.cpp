@@ -23,7 +23,10 @@ constexpr unsigned kInflateBlock = 1u << 20;
 constexpr std::size_t kWriteBuffer = 1u << 18;
 constexpr const char* kTemporarySuffix = ".kqsave";
 
-gzFile asGz(void* p) { return static_cast<gzFile>(p); }
+gzFile asGz(void* p)
+{
+    return static_cast<gzFile>(p);
+}
 
 // The inflated size a gzip file announces in its last four bytes (modulo 2^32), as a hint for
 // the buffer only: 0 when the file is too short, and never more than deflate can expand the
@@ -44,7 +47,7 @@ std::size_t inflatedSizeHint(const std::string& path)
 
 } // namespace
 
-PrFile::PrFile(const char* path) : path_(path ? path : "") {}
+PrFile::PrFile(const char* path) : path_(path ? path : "") { }
 
 PrFile::PrFile() = default;
 
@@ -57,7 +60,7 @@ PrFile::PrFile(std::vector<std::uint8_t> stream) : open_(true), stream_(std::mov
 PrFile::~PrFile()
 {
     if (open_ && !readMode_ && gz_ && std::uncaught_exceptions() > exceptionsAtOpen_)
-        status_ = 0;  // the save was cut short: close() drops the temporary file
+        status_ = 0; // the save was cut short: close() drops the temporary file
     close();
 }
 
@@ -118,8 +121,8 @@ bool PrFile::flush()
 {
     if (stream_.empty())
         return true;
-    const bool ok = gzwrite(asGz(gz_), stream_.data(), static_cast<unsigned>(stream_.size())) ==
-                    static_cast<int>(stream_.size());
+    const bool ok =
+        gzwrite(asGz(gz_), stream_.data(), static_cast<unsigned>(stream_.size())) == static_cast<int>(stream_.size());
     written_ += static_cast<std::int64_t>(stream_.size());
     stream_.clear();
     if (!ok)

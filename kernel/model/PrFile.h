@@ -88,7 +88,7 @@ private:
     std::vector<std::uint8_t> stream_;
     std::size_t position_ = 0;
     bool ranShort_ = false;
-    bool damaged_ = false;  // the gzip stream ended early or failed to inflate
+    bool damaged_ = false; // the gzip stream ended early or failed to inflate
     std::int64_t written_ = 0;
-    int exceptionsAtOpen_ = 0;  // exceptions in flight when it was opened for writing
+    int exceptionsAtOpen_ = 0; // exceptions in flight when it was opened for writing
 };

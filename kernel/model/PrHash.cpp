@@ -10,12 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 
-PrPtr::PrPtr(std::uint32_t key, int classId, PmObject* object)
-    : classId_(classId), key_(key), object_(object)
-{
-}
+PrPtr::PrPtr(std::uint32_t key, int classId, PmObject* object) : classId_(classId), key_(key), object_(object) { }
 
-PrPtr::PrPtr(std::uint32_t key, int classId) : PrPtr(key, classId, nullptr) {}
+PrPtr::PrPtr(std::uint32_t key, int classId) : PrPtr(key, classId, nullptr) { }
 
 PmObject* PrPtr::newObject()
 {
@@ -27,13 +24,14 @@ PmObject* PrPtr::newObject()
     return object_;
 }
 
-PrHash::PrHash(int bucketCount) : bucketCount_(bucketCount > 0 ? static_cast<std::uint32_t>(bucketCount) : 1)
-{
-}
+PrHash::PrHash(int bucketCount) : bucketCount_(bucketCount > 0 ? static_cast<std::uint32_t>(bucketCount) : 1) { }
 
 PrHash::PrHash() = default;
 
-PrHash::~PrHash() { releaseUnreferenced(); }
+PrHash::~PrHash()
+{
+    releaseUnreferenced();
+}
 
 std::int64_t PrHash::IdentityIndex::numberOf(std::uint32_t identity) const
 {
@@ -89,7 +87,7 @@ void PrHash::IdentityIndex::insert(PrPtr* entry)
 {
     const std::uint32_t identity = entry->key();
     if (find(identity))
-        return;  // an older entry of the same identity wins
+        return; // an older entry of the same identity wins
     // Counted numbers stay below twice the entries the array holds (or is reserved for), so
     // that a made-up number cannot make the array large.
     const std::int64_t k = numberOf(identity);
@@ -136,7 +134,10 @@ std::vector<PrPtr*> PrHash::tableOrder()
     return order;
 }
 
-PrPtr* PrHash::find(std::uint32_t identity) const { return byIdentity_.find(identity); }
+PrPtr* PrHash::find(std::uint32_t identity) const
+{
+    return byIdentity_.find(identity);
+}
 
 PmObject* PrHash::objectOf(std::uint32_t identity) const
 {
@@ -183,8 +184,7 @@ PmObject* PrHash::resolve(std::uint32_t identity, int classId)
     // answers, and is stored, as a plain list.
     const int madeAs = entry->classId_;
     if (madeAs != classId && !(entry->object_ && entry->object_->isA() == classId)) {
-        std::printf("ERROR : PrHash::resolve id=%u class=%d : stored as %d\n", identity, classId,
-                    madeAs);
+        std::printf("ERROR : PrHash::resolve id=%u class=%d : stored as %d\n", identity, classId, madeAs);
         return nullptr;
     }
     if (entry->object_)
@@ -237,8 +237,7 @@ bool PrHash::writeRecord(PrFile* file, PrPtr* entry)
 {
     entry->pending_ = false;
     PmObject* object = entry->object_;
-    const bool head = file->writeInt(object->isA()) != 0 &&
-                      file->writeInt(static_cast<std::int32_t>(entry->key_)) != 0;
+    const bool head = file->writeInt(object->isA()) != 0 && file->writeInt(static_cast<std::int32_t>(entry->key_)) != 0;
     return head && object->savePart(file) != 0;
 }
 
@@ -290,7 +289,7 @@ PmGeom* collectedGeometry(PmObject* object)
     if (id != 1201 && id != 1202)
         return nullptr;
     auto* surface = dynamic_cast<PmSurface*>(object);
-    SpBezPatch* patch = surface ? &surface->getPatchData() : nullptr;  // 1201 and 1202 have one
+    SpBezPatch* patch = surface ? &surface->getPatchData() : nullptr; // 1201 and 1202 have one
     if (!patch || !patch->isInitialized())
         return nullptr;
     return id == 1201 ? geometry : new PmBezPatch(*patch);

@@ -35,7 +35,7 @@ private:
     friend class PrHash;
     int classId_;
     std::uint32_t key_;
-    PmObject* object_;  // not referenced: the table owns nothing it makes
+    PmObject* object_; // not referenced: the table owns nothing it makes
     bool pending_ = true;
 };
 
@@ -132,7 +132,7 @@ private:
     private:
         struct Slot {
             std::uint32_t identity;
-            PrPtr* entry;  // null: a free slot
+            PrPtr* entry; // null: a free slot
         };
         /// The number k of an identity of the form first + step * k, or -1.
         std::int64_t numberOf(std::uint32_t identity) const;

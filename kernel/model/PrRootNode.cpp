@@ -175,9 +175,9 @@ int PrRootNode::checkRoot()
 void PrRootNode::registerSave()
 {
     PmObject::registerSave();
-    for (PmObject* root : {static_cast<PmObject*>(model), static_cast<PmObject*>(view),
-                           static_cast<PmObject*>(workC), static_cast<PmObject*>(status),
-                           static_cast<PmObject*>(params), static_cast<PmObject*>(milling)})
+    for (PmObject* root :
+         {static_cast<PmObject*>(model), static_cast<PmObject*>(view), static_cast<PmObject*>(workC),
+          static_cast<PmObject*>(status), static_cast<PmObject*>(params), static_cast<PmObject*>(milling)})
         if (root)
             root->registerSave();
 }
@@ -288,8 +288,7 @@ PrFile* PrRootNode::checkFile(const char* path)
     for (std::int32_t& word : words)
         file->readInt(word);
     if (words[0] != getDBType() || words[2] != isA()) {
-        std::printf("ERROR : MAGIC=%X ID=%X\n", static_cast<unsigned>(words[0]),
-                    static_cast<unsigned>(words[2]));
+        std::printf("ERROR : MAGIC=%X ID=%X\n", static_cast<unsigned>(words[0]), static_cast<unsigned>(words[2]));
         return nullptr;
     }
     if (words[4] > kPartVersion && version_check == 1) {

@@ -45,8 +45,8 @@ struct SfCurveSetElement {
     double cornerRadius = 0.0;
     std::int32_t sectionFigure = 0;
     std::int32_t cornerFigure = 0;
-    std::int16_t sectionSpec = 0;  ///< 0 none, 1 by figure, 2 by angle
-    std::int16_t cornerSpec = 0;   ///< 0 none, 1 by figure, 2 by radius
+    std::int16_t sectionSpec = 0; ///< 0 none, 1 by figure, 2 by angle
+    std::int16_t cornerSpec = 0;  ///< 0 none, 1 by figure, 2 by radius
     std::uint8_t reserved[4] = {};
 };
 

@@ -39,13 +39,9 @@ int isWorkCPicture(PmObject* object, void* /*unused*/)
 
 } // namespace
 
-SfDrawModel::SfDrawModel()
-    : lists(newHeldList()),
-      pick(newHeldList()),
-      marker(newHeldList()),
-      system(newHeldList()),
-      model(newHeldList()),
-      extra(newHeldList())
+SfDrawModel::SfDrawModel() :
+    lists(newHeldList()), pick(newHeldList()), marker(newHeldList()), system(newHeldList()), model(newHeldList()),
+    extra(newHeldList())
 {
     for (PmList* l : {system, model, pick, marker, extra})
         lists->appendLast(l);
@@ -201,8 +197,8 @@ int SfDetector::detect(PmGeom* geometry, int geometryId)
     double parameter[4] = {};
     double point[3] = {};
     int result = -1;
-    const bool compositeCurve = geometryId == 2 || (geometryId >= 21 && geometryId <= 24) ||
-                                (geometryId >= 31 && geometryId <= 34);
+    const bool compositeCurve =
+        geometryId == 2 || (geometryId >= 21 && geometryId <= 24) || (geometryId >= 31 && geometryId <= 34);
     auto* surface = geometryId == 9 || geometryId == 10 ? dynamic_cast<PmCompSurf*>(geometry) : nullptr;
     auto* composite = compositeCurve ? dynamic_cast<PmComposit*>(geometry) : nullptr;
     if (surface) {

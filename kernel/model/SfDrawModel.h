@@ -95,8 +95,8 @@ public:
     /// Returns 0.
     virtual int setPickRay(const SpCoord3& point, const SpCoord3& direction, double pixelSize, int pixelCount);
     /// Builds the fence of the screen rectangle: 0, or -1 when it is a point.
-    virtual int setPickRegion(int x1, int y1, int x2, int y2, const SpMat44& screenToModel,
-                              const SpMat44& view, double pixelSize, int pixelCount);
+    virtual int setPickRegion(int x1, int y1, int x2, int y2, const SpMat44& screenToModel, const SpMat44& view,
+                              double pixelSize, int pixelCount);
     virtual int detectPicture(SfPicture* picture);
     /// 1 hit (the hit point kept), else the geometry's answer; -1 without geometry.
     virtual int detect(PmGeom* geometry, int geometryId);
@@ -132,7 +132,7 @@ private:
 
 /// Builds the fence of a screen rectangle (see `SfDetector::setPickRegion`).
 KQ_EXPORT int sf_detector__build_region(CaFencePara& fence, int x1, int y1, int x2, int y2,
-                                        const SpMat44& screenToModel, const SpMat44& view,
-                                        double tolerance, double pixelSize);
+                                        const SpMat44& screenToModel, const SpMat44& view, double tolerance,
+                                        double pixelSize);
 /// 1 when the box lies inside the fence, -1 wholly beside it, 2 across its border.
 KQ_EXPORT int sf_detector__classify_box(const CaFencePara& fence, const SpBox& box);

@@ -66,10 +66,13 @@ int SfEntity::pictureType()
     if (!data.geometry)
         return -1;
     switch (data.geometry->geometryId()) {
-    case 0: return 2;
+    case 0:
+        return 2;
     case 9:
-    case 10: return 1;
-    default: return 0;
+    case 10:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -88,10 +91,10 @@ int SfEntity::isChainSelectable()
     if (!data.geometry)
         return 0;
     switch (data.geometry->geometryId()) {
-    case 1:  // line
-    case 4:  // arc
-    case 6:  // elliptic arc
-    case 7:  // Bezier curve
+    case 1: // line
+    case 4: // arc
+    case 6: // elliptic arc
+    case 7: // Bezier curve
         return isSelectable();
     default:
         return 0;
@@ -197,7 +200,7 @@ int SfEntity::loadPart(PrFile* file)
         return 0;
     std::uint8_t raw[kChunkLength];
     if (!kq::readExact(file, kChunkLength, raw))
-        return 1;  // the file ended: the entity keeps its constructed values
+        return 1; // the file ended: the entity keeps its constructed values
     platform::ByteCursor c(raw, sizeof raw);
     const std::int32_t geometryClass = c.i32();
     SfEntity_data d;

@@ -21,7 +21,7 @@ struct SfEntity_data {
     PmGeom* geometry = nullptr;
     PmList* secondList = nullptr;
     PmList* auxList = nullptr;
-    std::uint8_t effective = 1;  ///< 0 not effective, 1 effective, 2 marked for removal
+    std::uint8_t effective = 1; ///< 0 not effective, 1 effective, 2 marked for removal
     std::uint8_t visible = 255;
     std::uint8_t detectable = 255;
     std::uint8_t spare1 = 0;
@@ -46,7 +46,7 @@ public:
     /// Default attributes and `geometry` (referenced when not null).
     explicit SfEntity(PmGeom* geometry);
     /// The value copy: the attribute record as it stands, references not taken.
-    SfEntity(const SfEntity& other) : PmObject(other), data(other.data) {}
+    SfEntity(const SfEntity& other) : PmObject(other), data(other.data) { }
     SfEntity& operator=(const SfEntity& other);
 
     int isA() const override { return kSfEntityId; }
@@ -77,31 +77,75 @@ public:
     virtual PmGeom* geometry() { return data.geometry; }
 
     int lineColor() const { return data.lineColor; }
-    int lineColor(int v) { data.lineColor = static_cast<std::uint8_t>(v); return v; }
+    int lineColor(int v)
+    {
+        data.lineColor = static_cast<std::uint8_t>(v);
+        return v;
+    }
     int lineStyle() const { return data.lineStyle; }
-    int lineStyle(int v) { data.lineStyle = static_cast<std::uint8_t>(v); return v; }
+    int lineStyle(int v)
+    {
+        data.lineStyle = static_cast<std::uint8_t>(v);
+        return v;
+    }
     int fillColor() const { return data.fillColor; }
-    int fillColor(int v) { data.fillColor = static_cast<std::uint8_t>(v); return v; }
+    int fillColor(int v)
+    {
+        data.fillColor = static_cast<std::uint8_t>(v);
+        return v;
+    }
     int fillStyle() const { return data.fillStyle; }
-    int fillStyle(int v) { data.fillStyle = static_cast<std::uint8_t>(v); return v; }
+    int fillStyle(int v)
+    {
+        data.fillStyle = static_cast<std::uint8_t>(v);
+        return v;
+    }
     int penNo() const { return data.penNo; }
-    int penNo(int v) { data.penNo = static_cast<std::uint8_t>(v); return v; }
+    int penNo(int v)
+    {
+        data.penNo = static_cast<std::uint8_t>(v);
+        return v;
+    }
     int layerNo() const { return data.layerNo; }
-    int layerNo(int v) { data.layerNo = static_cast<std::uint16_t>(v); return v; }
+    int layerNo(int v)
+    {
+        data.layerNo = static_cast<std::uint16_t>(v);
+        return v;
+    }
     int group() const { return data.group; }
-    int group(int v) { data.group = static_cast<std::uint16_t>(v); return v; }
+    int group(int v)
+    {
+        data.group = static_cast<std::uint16_t>(v);
+        return v;
+    }
     int entityNo() const { return data.entityNo; }
-    int entityNo(int v) { data.entityNo = v; return v; }
+    int entityNo(int v)
+    {
+        data.entityNo = v;
+        return v;
+    }
     int constuctionNo() const { return data.constuctionNo; }
-    int constuctionNo(int v) { data.constuctionNo = v; return v; }
+    int constuctionNo(int v)
+    {
+        data.constuctionNo = v;
+        return v;
+    }
     /// Sets the one-byte layer waiting to move into `layerNo`.
     void pendingLayer(int v) { data.pendingLayer = static_cast<std::uint8_t>(v); }
 
     /// Moves a pending layer byte (when not 0) into `layerNo`; returns `layerNo`.
     int CheckLayerNumber();
-    int setEffective(int v) { data.effective = static_cast<std::uint8_t>(v); return v; }
+    int setEffective(int v)
+    {
+        data.effective = static_cast<std::uint8_t>(v);
+        return v;
+    }
     int visibleFlag() const { return data.visible; }
-    int setVisible(int mask) { data.visible = static_cast<std::uint8_t>(mask); return mask; }
+    int setVisible(int mask)
+    {
+        data.visible = static_cast<std::uint8_t>(mask);
+        return mask;
+    }
     /// Sets (on != 0) or clears the bits; 1 when the mask is then 255, else 0.
     int setVisible(int bits, int on);
     void appMarkingOff(int mark);

@@ -19,9 +19,9 @@ public:
     struct Attributes {
         std::uint8_t lineColor = 0;
         std::uint8_t lineStyle = 0;
-        std::uint8_t layer = 0;  ///< low byte of the layer number
+        std::uint8_t layer = 0; ///< low byte of the layer number
         std::uint8_t selection = 0;
-        std::uint8_t visible = 0;  ///< the visibility bit 2, as 0 or 1
+        std::uint8_t visible = 0; ///< the visibility bit 2, as 0 or 1
     };
 
     SfEvolution() = default;

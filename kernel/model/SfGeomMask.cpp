@@ -1,8 +1,7 @@
 #include "kernel/model/SfGeomMask.h"
 
-const int SfGeomMask::kGeometryIds[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,
-                                        21,  22,  23,  24,  41,  100, 101, 102, 103, 104, 105, 106,
-                                        110, 200, 210};
+const int SfGeomMask::kGeometryIds[] = {0,  1,  2,  3,   4,   5,   6,   7,   8,   9,   10,  11,  21, 22,
+                                        23, 24, 41, 100, 101, 102, 103, 104, 105, 106, 110, 200, 210};
 const int SfGeomMask::kGeometryIdCount = sizeof kGeometryIds / sizeof kGeometryIds[0];
 
 PmObject* SfGeomMask::duplicate() const
@@ -48,7 +47,7 @@ void SfGeomMask::setMode(int geometryId, int mode)
             return;
         }
     if (entries == 255)
-        return;  // the entry count is one byte
+        return; // the entry count is one byte
     if (entries >= ids.arraySize()) {
         ids.resize(ids.arraySize() + 10);
         modes.resize(modes.arraySize() + 10);

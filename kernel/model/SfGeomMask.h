@@ -37,7 +37,7 @@ private:
     void combine(const SfGeomMask& a, const SfGeomMask& b, bool both);
 
     std::int32_t word = 0;
-    std::uint8_t defaultMode = 1;  // 1 accept what is not listed, 2 reject it
+    std::uint8_t defaultMode = 1; // 1 accept what is not listed, 2 reject it
     std::uint8_t entries = 0;
     std::uint8_t switches[5] = {1, 3, 1, 1, 1};
     std::uint8_t further[2] = {1, 0};

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-SfGroup::SfGroup(const SfGroup* other) : PmParamStr(other), members(other->members), word(other->word) {}
+SfGroup::SfGroup(const SfGroup* other) : PmParamStr(other), members(other->members), word(other->word) { }
 
 PmObject* SfGroup::duplicate() const
 {
@@ -108,7 +108,7 @@ SfGroup* SfGroupList::newGroup(const char* name)
 
 int SfGroupList::removeGroup(SfGroup* g)
 {
-    g->ref();  // the bucket may hold the last reference
+    g->ref(); // the bucket may hold the last reference
     buckets[hashName(g->getString())]->remove(g);
     int result = 0;
     const int number = g->number();
@@ -223,7 +223,7 @@ int SfGroupList::loadPart(PrFile* file)
         auto* g = dynamic_cast<SfGroup*>(kq::resolveReference(identity, kSfGroupId));
         slots[i] = g;
         if (g)
-            g->setNumber(i);  // the buckets take their references in registerLoad
+            g->setNumber(i); // the buckets take their references in registerLoad
     }
     file->skip(length - 4 * n);
     return 1;

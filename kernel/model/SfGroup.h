@@ -14,7 +14,7 @@ inline constexpr int kSfGroupListId = 172;
 class KQ_EXPORT SfGroup : public PmParamStr {
 public:
     SfGroup() = default;
-    SfGroup(const char* name, int number) : PmParamStr(name, number) {}
+    SfGroup(const char* name, int number) : PmParamStr(name, number) { }
 
     int isA() const override { return kSfGroupId; }
     int savePart(PrFile* file) override;
@@ -77,6 +77,6 @@ protected:
     explicit SfGroupList(const SfGroupList* other);
 
 private:
-    TpArray<SfGroup*> slots;  // no references: the buckets hold them
+    TpArray<SfGroup*> slots; // no references: the buckets hold them
     PmList* buckets[kBuckets] = {};
 };

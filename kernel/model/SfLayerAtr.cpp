@@ -51,12 +51,12 @@ int SfLayerAtr::loadPart(PrFile* file)
     for (SpString& n : names) {
         std::int32_t size = 0;
         if (!file->readInt(size))
-            return 1;  // the file ended: the rest keep their names
+            return 1; // the file ended: the rest keep their names
         if (size < 0 || size > file->left())
             return 0;
         std::string bytes(static_cast<std::size_t>(size), '\0');
         file->read(size, bytes.data());
-        n = bytes.c_str();  // up to the stored zero
+        n = bytes.c_str(); // up to the stored zero
     }
     return 1;
 }

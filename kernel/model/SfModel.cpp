@@ -207,7 +207,7 @@ int SfModel::savePart(PrFile* file)
     platform::ByteWriter w;
     w.i32(kq::savedIdentity(list));
     w.i32(kq::savedIdentity(groups));
-    w.i32(0);  // the table is rebuilt on loading
+    w.i32(0); // the table is rebuilt on loading
     w.i32(kq::savedIdentity(templ));
     w.i32(reserved);
     w.u32(lastNo);
@@ -221,7 +221,7 @@ int SfModel::loadPart(PrFile* file)
     std::int32_t words[6] = {};
     for (std::int32_t& word : words)
         if (!file->readInt(word))
-            return 1;  // the file ended: the model stays as made
+            return 1; // the file ended: the model stays as made
     PrHash* h = hash_entity;
     if (!h)
         return 0;
@@ -277,8 +277,7 @@ int SfModel::registerLoad()
             auto* e = dynamic_cast<SfEntity*>(list->item());
             if (!e) {
                 dropped = true;
-            } else if (!e->geometry() || e->entityNo() < 1 || e->entityNo() > highest ||
-                       table->entity(e->entityNo())) {
+            } else if (!e->geometry() || e->entityNo() < 1 || e->entityNo() > highest || table->entity(e->entityNo())) {
                 std::printf("ERROR (SfModel) : Entity.No.%d\n", e->entityNo());
                 e->setEffective(2);
                 dropped = true;

@@ -22,7 +22,7 @@ class KQ_EXPORT SfEntList : public PmList {
 public:
     SfEntList() = default;
     /// A list sharing the other list's items (each referenced again).
-    explicit SfEntList(const PmList* other) : PmList(other, 0) {}
+    explicit SfEntList(const PmList* other) : PmList(other, 0) { }
     void registerSave() override;
     int savePart(PrFile* file) override;
 };

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-SfParam::SfParam() : nameText(kq::held(new PmParamStr())), valueText(kq::held(new PmParamStr())) {}
+SfParam::SfParam() : nameText(kq::held(new PmParamStr())), valueText(kq::held(new PmParamStr())) { }
 
 SfParam::~SfParam()
 {
@@ -84,7 +84,7 @@ int SfParam::loadPart(PrFile* file)
     return 1;
 }
 
-SfParamList::SfParamList() : params(kq::held(new PmList())) {}
+SfParamList::SfParamList() : params(kq::held(new PmList())) { }
 
 SfParamList::~SfParamList()
 {

@@ -66,22 +66,12 @@ SfPicture::SfPicture(PmGeom* geometry, int lineColor, int lineStyle, int fillCol
         calc_ = kq::held(geometry);
 }
 
-SfPicture::SfPicture(const SfPicture* other)
-    : PmObject(other),
-      entityNo_(other->entityNo_),
-      drawing_(kq::heldDuplicate(other->drawing_)),
-      entityId_(other->entityId_),
-      lineColor_(other->lineColor_),
-      lineStyle_(other->lineStyle_),
-      fillColor_(other->fillColor_),
-      fillStyle_(other->fillStyle_),
-      markerType_(other->markerType_),
-      layerNo_(other->layerNo_),
-      visible_(other->visible_),
-      selection_(other->selection_),
-      selectIn_(other->selectIn_),
-      mark_(other->mark_),
-      flag_(other->flag_)
+SfPicture::SfPicture(const SfPicture* other) :
+    PmObject(other), entityNo_(other->entityNo_), drawing_(kq::heldDuplicate(other->drawing_)),
+    entityId_(other->entityId_), lineColor_(other->lineColor_), lineStyle_(other->lineStyle_),
+    fillColor_(other->fillColor_), fillStyle_(other->fillStyle_), markerType_(other->markerType_),
+    layerNo_(other->layerNo_), visible_(other->visible_), selection_(other->selection_), selectIn_(other->selectIn_),
+    mark_(other->mark_), flag_(other->flag_)
 {
     std::memcpy(viewBytes_, other->viewBytes_, sizeof viewBytes_);
 }

@@ -136,7 +136,7 @@ public:
     virtual SpCoord3& position() { return pos; }
 
 protected:
-    explicit SfLocData(const SfLocData* o) : PmObject(o), pos(o->pos), code_(o->code_), word(o->word) {}
+    explicit SfLocData(const SfLocData* o) : PmObject(o), pos(o->pos), code_(o->code_), word(o->word) { }
 
 private:
     SpCoord3 pos;
@@ -165,7 +165,10 @@ public:
     virtual void setByteValue(int v) { byte = static_cast<std::uint8_t>(v); }
 
 protected:
-    explicit SfPicData(const SfPicData* o) : SfLocData(o), values{o->values[0], o->values[1], o->values[2]}, byte(o->byte) {}
+    explicit SfPicData(const SfPicData* o) :
+        SfLocData(o), values{o->values[0], o->values[1], o->values[2]}, byte(o->byte)
+    {
+    }
 
 private:
     std::int32_t values[3] = {};

@@ -17,8 +17,9 @@ namespace {
 constexpr double kFront[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
 constexpr double kRight[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1};
 constexpr double kLeft[16] = {0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-constexpr double kIso[16] = {0.707106781, -0.40824829, 0.577350269, 0, 0.707106781, 0.40824829,
-                             -0.577350269, 0, 0, 0.81649658, 0.577350269, 0, 0, 0, 0, 1};
+constexpr double kIso[16] = {
+    0.707106781, -0.40824829, 0.577350269, 0, 0.707106781, 0.40824829, -0.577350269, 0, 0, 0.81649658,
+    0.577350269, 0,           0,           0, 0,           1};
 constexpr int kStatRecordBytes = 96;
 
 void putCoord(platform::ByteWriter& w, const SpCoord3& p)
@@ -147,11 +148,20 @@ SfView::SfView()
 void SfView::reset(int type, double size)
 {
     switch (type) {
-    case 0: matrices[0].top(size); break;
-    case 1: matrices[1].front(size); break;
-    case 2: matrices[2].right(size); break;
-    case 3: matrices[3].iso(size); break;
-    default: return;
+    case 0:
+        matrices[0].top(size);
+        break;
+    case 1:
+        matrices[1].front(size);
+        break;
+    case 2:
+        matrices[2].right(size);
+        break;
+    case 3:
+        matrices[3].iso(size);
+        break;
+    default:
+        return;
     }
     states[type].effective(1);
     states[type].visible(1);
@@ -252,7 +262,7 @@ int SfView::loadPart(PrFile* file)
         states[i] = s[i];
     }
     if (used == length)
-        return 1;  // written without centre and layout name: the defaults stay
+        return 1; // written without centre and layout name: the defaults stay
     double centre[2];
     int textBytes = 0;
     if (length - used < 16 || !kq::readDoubles(file, centre, 2) ||
@@ -266,7 +276,7 @@ int SfView::loadPart(PrFile* file)
 
 // --- SfViewMg ---
 
-SfViewMg::SfViewMg() : views(kq::held(new PmList())) {}
+SfViewMg::SfViewMg() : views(kq::held(new PmList())) { }
 
 SfViewMg::~SfViewMg()
 {

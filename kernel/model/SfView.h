@@ -60,19 +60,43 @@ public:
     virtual ~SfViewStat() = default;
     void initialize();
     virtual int isEffective() const { return d.effective; }
-    virtual int effective(int v) { d.effective = static_cast<std::uint8_t>(v); return v; }
+    virtual int effective(int v)
+    {
+        d.effective = static_cast<std::uint8_t>(v);
+        return v;
+    }
     virtual int isDetectable() const { return d.detectable; }
-    virtual int detactable(int v) { d.detectable = static_cast<std::uint8_t>(v); return v; }
+    virtual int detactable(int v)
+    {
+        d.detectable = static_cast<std::uint8_t>(v);
+        return v;
+    }
     virtual int isVisible() const { return d.visible; }
-    virtual int visible(int v) { d.visible = static_cast<std::uint8_t>(v); return v; }
+    virtual int visible(int v)
+    {
+        d.visible = static_cast<std::uint8_t>(v);
+        return v;
+    }
     virtual int isClipping() const { return d.clipping; }
-    virtual int clipping(int v) { d.clipping = static_cast<std::uint8_t>(v); return v; }
+    virtual int clipping(int v)
+    {
+        d.clipping = static_cast<std::uint8_t>(v);
+        return v;
+    }
     virtual int isDrawWithClip() const { return d.drawWithClip; }
-    virtual int drawWithClip(int v) { d.drawWithClip = static_cast<std::uint8_t>(v); return v; }
+    virtual int drawWithClip(int v)
+    {
+        d.drawWithClip = static_cast<std::uint8_t>(v);
+        return v;
+    }
     virtual void name(const char* text) { nameText = text; }
     virtual SpString& name() { return nameText; }
     virtual void position(const SpCoord3& p) { d.position = p; }
-    virtual void geometry(double w, double h) { d.width = w; d.height = h; }
+    virtual void geometry(double w, double h)
+    {
+        d.width = w;
+        d.height = h;
+    }
     virtual double width() const { return d.width; }
     virtual void width(double v) { d.width = v; }
     virtual double height() const { return d.height; }

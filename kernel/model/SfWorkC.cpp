@@ -80,7 +80,7 @@ int SfWorkCStat::loadPart(PrFile* file)
 
 // --- SfWorkC ---
 
-SfWorkC::SfWorkC(const SpMat44& m) : toModel(SpMat44::inverse(m, kInverseTolerance)), toWork(m), ok(1) {}
+SfWorkC::SfWorkC(const SpMat44& m) : toModel(SpMat44::inverse(m, kInverseTolerance)), toWork(m), ok(1) { }
 
 SfWorkC::SfWorkC(const SpCoord3& origin, const SpCoord3& px, const SpCoord3& pp)
 {

@@ -30,21 +30,21 @@ public:
     /// An index above the last (7) becomes 7; stores and returns it. No lower bound: a derived
     /// canvas that indexes a table with it must guard negative values.
     virtual int setColorIndex(int index, int unused);
-    virtual void reserved3(int) {}
-    virtual void endDraw() {}
-    virtual void refresh() {}
-    virtual void reserved6() {}
-    virtual void reserved7(long, long, long, long) {}
-    virtual void beginDraw(int /*mode*/) {}
+    virtual void reserved3(int) { }
+    virtual void endDraw() { }
+    virtual void refresh() { }
+    virtual void reserved6() { }
+    virtual void reserved7(long, long, long, long) { }
+    virtual void beginDraw(int /*mode*/) { }
     virtual int reserved9(long) { return 0; }
     virtual int reserved10(long) { return 0; }
     virtual int reserved11() { return 0; }
     virtual int reserved12() { return 0; }
-    virtual void setDrawMode(int /*mode*/) {}
-    virtual void reserved14(long) {}
-    virtual void reserved15(long) {}
-    virtual void reserved16(long) {}
-    virtual void setLineStyle(int /*style*/) {}
+    virtual void setDrawMode(int /*mode*/) { }
+    virtual void reserved14(long) { }
+    virtual void reserved15(long) { }
+    virtual void reserved16(long) { }
+    virtual void setLineStyle(int /*style*/) { }
     /// In place by the auxiliary matrix.
     virtual void transformByAuxMatrix(SpCoord3& point) { aux.affineConvertPointVector(point); }
     /// In place by the view matrix, z set to 0.
@@ -64,7 +64,7 @@ public:
     virtual int drawBezier(SpRBezier* /*curve*/) { return 0; }
     virtual int reserved30(long, long, long, long) { return 0; }
     virtual int reserved31(long, long) { return 0; }
-    virtual void reserved32() {}
+    virtual void reserved32() { }
 
     [[nodiscard]] int colorIndex() const { return current; }
     [[nodiscard]] const char* colorName(int index) const;

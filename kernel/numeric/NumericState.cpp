@@ -16,9 +16,10 @@ struct ConstantsLoader {
     ConstantsLoader() { pm_num__init_constants(); }
 } loader;
 
-}  // namespace
+} // namespace
 
-int pm_num__init_constants() {
+int pm_num__init_constants()
+{
     constants.pi = 3.141592653589793;
     constants.twoPi = constants.pi + constants.pi;
     constants.halfPi = 1.5707963267948966;
@@ -27,11 +28,19 @@ int pm_num__init_constants() {
     return 0;
 }
 
-const PmNumConstants& pm_num__constants() { return constants; }
+const PmNumConstants& pm_num__constants()
+{
+    return constants;
+}
 
-double pm_tolerance__get(const int& level) {
-    if (level >= 1 && level <= 5) return kToleranceLevels[level];
+double pm_tolerance__get(const int& level)
+{
+    if (level >= 1 && level <= 5)
+        return kToleranceLevels[level];
     return constants.epsilon;
 }
 
-PmNumWork& pm_num__work() { return work; }
+PmNumWork& pm_num__work()
+{
+    return work;
+}

@@ -9,7 +9,7 @@ struct PmNumConstants {
     double twoPi = 0.0;
     double halfPi = 0.0;
     double threeHalfPi = 0.0;
-    double epsilon = 0.0;  ///< the global length tolerance (1e-6)
+    double epsilon = 0.0; ///< the global length tolerance (1e-6)
 };
 
 /// Fills the constant block (pi, 2pi = pi + pi, pi/2, 3pi/2 = pi + pi/2, epsilon 1e-6); returns 0.
@@ -21,8 +21,8 @@ const PmNumConstants& pm_num__constants();
 
 /// Working values of the numeric layer that callers may read after a call.
 struct PmNumWork {
-    double quadraticDiscriminant = 0.0;  ///< of the last `pm_polynomial__quadratic_stable`
-    double speedSquared = 0.0;           ///< of the last `pm_ellipse__speed`
+    double quadraticDiscriminant = 0.0; ///< of the last `pm_polynomial__quadratic_stable`
+    double speedSquared = 0.0;          ///< of the last `pm_ellipse__speed`
 };
 
 /// The one working record of the layer.

@@ -14,41 +14,55 @@ namespace {
 constexpr double kTrigTol = 1e-12;
 constexpr double kFullTurnRad = 6.98e-9;
 
-bool isFullTurn(double from, double to) {
+bool isFullTurn(double from, double to)
+{
     const double d = std::fabs(to - from);
     return d < kFullTurnRad || std::fabs(d - pm_num__constants().twoPi) < kFullTurnRad;
 }
 
 // The arc's frame: the normal's frame at the centre turned about z by psi (column order).
-void arcFrame(const double* centre, const double* normal, double psi, double* f) {
+void arcFrame(const double* centre, const double* normal, double psi, double* f)
+{
     double g[16];
     pm_frame__from_normal(normal, centre, g);
     pm_frame__rotate_about_z(psi, g, f);
 }
 
-double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// Row r (from 0) of a column-ordered 4 x 4 frame.
-void frameRow(const double* f, int r, double* out) {
-    for (int k = 0; k < 3; ++k) out[k] = f[4 * k + r];
+double dot3(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void swapEnds(double* triple) { std::swap(triple[1], triple[2]); }
+// Row r (from 0) of a column-ordered 4 x 4 frame.
+void frameRow(const double* f, int r, double* out)
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = f[4 * k + r];
+}
 
-}  // namespace
+void swapEnds(double* triple)
+{
+    std::swap(triple[1], triple[2]);
+}
 
-int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, const double& hi,
-                           int& count, double* angles) {
+} // namespace
+
+int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, const double& hi, int& count,
+                           double* angles)
+{
     const PmNumConstants& k = pm_num__constants();
     count = 0;
-    if (a == 0.0 && b == 0.0 && c == 0.0) {  // EXACT: no equation at all
+    if (a == 0.0 && b == 0.0 && c == 0.0) { // EXACT: no equation at all
         count = -1;
         return 0;
     }
     const double s = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
-    if (std::fabs(a) < kTrigTol * s) a = 0.0;
-    if (std::fabs(b) < kTrigTol * s) b = 0.0;
-    if (std::fabs(c) < kTrigTol * s) c = 0.0;
+    if (std::fabs(a) < kTrigTol * s)
+        a = 0.0;
+    if (std::fabs(b) < kTrigTol * s)
+        b = 0.0;
+    if (std::fabs(c) < kTrigTol * s)
+        c = 0.0;
     const double eps = k.epsilon;
     double raw[4];
     int n = 0;
@@ -86,7 +100,8 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
         raw[n++] = t + k.pi;
     } else {
         double d = a * a + b * b - c * c;
-        if (std::fabs(d) / std::max({a * a, b * b, c * c}) <= kTrigTol) d = 0.0;
+        if (std::fabs(d) / std::max({a * a, b * b, c * c}) <= kTrigTol)
+            d = 0.0;
         auto tryCosine = [&](double cosine, bool exactEnds) {
             double cands[2];
             int m = 0;
@@ -102,7 +117,8 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
                 const double x = cands[i];
                 const double as = a * std::sin(x);
                 const double scale = std::max({std::fabs(as), std::fabs(b * cosine), std::fabs(c)});
-                if (std::fabs(as + b * cosine + c) / scale < kTrigTol && n < 4) raw[n++] = x;
+                if (std::fabs(as + b * cosine + c) / scale < kTrigTol && n < 4)
+                    raw[n++] = x;
             }
         };
         if (d == 0.0) {
@@ -111,7 +127,8 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
             const double root = std::sqrt(d);
             for (int sign = 1; sign >= -1; sign -= 2) {
                 double num = -b * c + sign * a * root;
-                if (std::fabs(num) < kTrigTol * std::max(std::fabs(b * c), std::fabs(a * root))) num = 0.0;
+                if (std::fabs(num) < kTrigTol * std::max(std::fabs(b * c), std::fabs(a * root)))
+                    num = 0.0;
                 tryCosine(num / (a * a + b * b), true);
             }
         }
@@ -129,8 +146,9 @@ int pm_trig__solve_sin_cos(double& a, double& b, double& c, const double& lo, co
     return 0;
 }
 
-int pm_arc__end_points(const double* centre, const double* radii, const double* triple,
-                       const double* normal, double* start, double* end) {
+int pm_arc__end_points(const double* centre, const double* radii, const double* triple, const double* normal,
+                       double* start, double* end)
+{
     double params[3], f[16], x[3], y[3];
     pm_ellipse__polar_to_param(radii, triple, params);
     arcFrame(centre, normal, triple[0], f);
@@ -146,8 +164,8 @@ int pm_arc__end_points(const double* centre, const double* radii, const double* 
     return 0;
 }
 
-int pm_ellarc2d__range(const double* centre, const double* radii, const double* triple,
-                       double* ranges) {
+int pm_ellarc2d__range(const double* centre, const double* radii, const double* triple, double* ranges)
+{
     const double twoPi = pm_num__constants().twoPi;
     double params[3];
     pm_ellipse__polar_to_param(radii, triple, params);
@@ -158,7 +176,8 @@ int pm_ellarc2d__range(const double* centre, const double* radii, const double* 
     const double bc = radii[1] * std::cos(psi), bs = radii[1] * std::sin(psi);
     auto x = [&](double phi) { return centre[0] + ac * std::cos(phi) - bs * std::sin(phi); };
     auto y = [&](double phi) { return centre[1] + as * std::cos(phi) + bc * std::sin(phi); };
-    if (ps > pe) ps -= twoPi;
+    if (ps > pe)
+        ps -= twoPi;
     double lo[2] = {x(ps), y(ps)}, hi[2] = {lo[0], lo[1]};
     auto take = [&](int axis, double v) {
         lo[axis] = std::min(lo[axis], v);
@@ -172,22 +191,24 @@ int pm_ellarc2d__range(const double* centre, const double* radii, const double* 
         int count = 0;
         double angles[2];
         pm_trig__solve_sin_cos(aa, bb, cc, ps, pe, count, angles);
-        for (int i = 0; i < count; ++i) take(axis, axis == 0 ? x(angles[i]) : y(angles[i]));
+        for (int i = 0; i < count; ++i)
+            take(axis, axis == 0 ? x(angles[i]) : y(angles[i]));
     }
     ranges[0] = lo[0], ranges[1] = hi[0], ranges[2] = lo[1], ranges[3] = hi[1];
     return 0;
 }
 
-int pm_ellarc2d__range_float(const double* centre, const double* radii, const double* triple,
-                             float* ranges) {
+int pm_ellarc2d__range_float(const double* centre, const double* radii, const double* triple, float* ranges)
+{
     double r[4];
     pm_ellarc2d__range(centre, radii, triple, r);
-    for (int i = 0; i < 4; ++i) ranges[i] = static_cast<float>(r[i]);
+    for (int i = 0; i < 4; ++i)
+        ranges[i] = static_cast<float>(r[i]);
     return 0;
 }
 
-int pm_ellipse2d__range(const double* centre, const double* radii, const double* triple,
-                        double* ranges) {
+int pm_ellipse2d__range(const double* centre, const double* radii, const double* triple, double* ranges)
+{
     const double twoPi = pm_num__constants().twoPi;
     const double psi = triple[0];
     const double ac = radii[0] * std::cos(psi), as = radii[0] * std::sin(psi);
@@ -218,17 +239,18 @@ int pm_ellipse2d__range(const double* centre, const double* radii, const double*
     return 0;
 }
 
-int pm_ellipse2d__range_float(const double* centre, const double* radii, const double* triple,
-                              float* ranges) {
+int pm_ellipse2d__range_float(const double* centre, const double* radii, const double* triple, float* ranges)
+{
     double r[4];
     pm_ellipse2d__range(centre, radii, triple, r);
-    for (int i = 0; i < 4; ++i) ranges[i] = static_cast<float>(r[i]);
+    for (int i = 0; i < 4; ++i)
+        ranges[i] = static_cast<float>(r[i]);
     return 0;
 }
 
-int pm_ellipse2d__principal_axes(const double* p, const double* uOffsets, const double* vOffsets,
-                                 const int& full, int& status, double* radii, double* triple,
-                                 double* uTurned, double* vTurned) {
+int pm_ellipse2d__principal_axes(const double* p, const double* uOffsets, const double* vOffsets, const int& full,
+                                 int& status, double* radii, double* triple, double* uTurned, double* vTurned)
+{
     const PmNumConstants& k = pm_num__constants();
     status = 0;
     const double e = p[0] * p[3] - p[1] * p[2];
@@ -236,7 +258,7 @@ int pm_ellipse2d__principal_axes(const double* p, const double* uOffsets, const 
     const double g = p[0] * p[0] + p[1] * p[1];
     const double h = -(p[0] * p[2] + p[1] * p[3]);
     double psi = 0.0;
-    if (!(2.0 * h == 0.0 && g - f == 0.0)) {  // EXACT: a circle needs no turn
+    if (!(2.0 * h == 0.0 && g - f == 0.0)) { // EXACT: a circle needs no turn
         double aa = g - f, bb = 2.0 * h, cc = 0.0;
         int count = 0;
         double angles[2];
@@ -245,7 +267,8 @@ int pm_ellipse2d__principal_axes(const double* p, const double* uOffsets, const 
             status = -1;
             return 0;
         }
-        if (count > 0) psi = (count == 2 ? std::min(angles[0], angles[1]) : angles[0]) / 2.0;
+        if (count > 0)
+            psi = (count == 2 ? std::min(angles[0], angles[1]) : angles[0]) / 2.0;
     }
     const double c = std::cos(psi), s = std::sin(psi), s2 = std::sin(2.0 * psi);
     double r1 = std::sqrt(e * e / (f * c * c + h * s2 + g * s * s));
@@ -278,10 +301,10 @@ int pm_ellipse2d__principal_axes(const double* p, const double* uOffsets, const 
     return 0;
 }
 
-int pm_arc__project_to_axes(const double* centre, const double* radii, const double* triple,
-                            const double* normal, const double* axes, int& status,
-                            double* planeCentre, double* planeRadii, double* planeTriple,
-                            double* direct) {
+int pm_arc__project_to_axes(const double* centre, const double* radii, const double* triple, const double* normal,
+                            const double* axes, int& status, double* planeCentre, double* planeRadii,
+                            double* planeTriple, double* direct)
+{
     status = 0;
     double params[3], f[16], ax[2][3];
     pm_ellipse__polar_to_param(radii, triple, params);
@@ -307,8 +330,10 @@ int pm_arc__project_to_axes(const double* centre, const double* radii, const dou
         double r[2], t[3], ut[2], vt[2];
         int st = 0;
         pm_ellipse2d__principal_axes(p, u, v, full, st, r, t, ut, vt);
-        if (st != 0) return false;
-        if (reversed && full == 0) swapEnds(t);
+        if (st != 0)
+            return false;
+        if (reversed && full == 0)
+            swapEnds(t);
         const double c[2] = {o[i], o[j]};
         if (full != 0 || isFullTurn(t[1], t[2])) {
             pm_ellipse2d__range(c, r, t, ranges);
@@ -318,7 +343,8 @@ int pm_arc__project_to_axes(const double* centre, const double* radii, const dou
         return true;
     };
     int rel[3];
-    for (int i = 0; i < 3; ++i) pm_vector__direction_relation(normal, column[i], rel[i]);
+    for (int i = 0; i < 3; ++i)
+        pm_vector__direction_relation(normal, column[i], rel[i]);
     double ranges[4];
     if (rel[0] == 2) {
         status = 1;
@@ -358,24 +384,27 @@ int pm_arc__project_to_axes(const double* centre, const double* radii, const dou
             status = -1;
             return 0;
         }
-        if (full == 0 && n[2] < 0.0) swapEnds(planeTriple);
+        if (full == 0 && n[2] < 0.0)
+            swapEnds(planeTriple);
         planeCentre[0] = o[0];
         planeCentre[1] = o[1];
     }
     return 0;
 }
 
-int pm_arc__axis_range(const double* centre, const double* radii, const double* triple,
-                       const double* normal, float* box) {
+int pm_arc__axis_range(const double* centre, const double* radii, const double* triple, const double* normal,
+                       float* box)
+{
     static const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     static const double kYzx[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
     double lo[3], hi[3];
     for (int pass = 0; pass < 2; ++pass) {
         int status = 0;
         double pc[2], pr[2], pt[3], direct[6], ranges[4];
-        pm_arc__project_to_axes(centre, radii, triple, normal, pass == 0 ? kIdentity : kYzx,
-                                status, pc, pr, pt, direct);
-        if (status == -1) return 0;
+        pm_arc__project_to_axes(centre, radii, triple, normal, pass == 0 ? kIdentity : kYzx, status, pc, pr, pt,
+                                direct);
+        if (status == -1)
+            return 0;
         if (status == 0) {
             if (isFullTurn(pt[1], pt[2])) {
                 pm_ellipse2d__range(pc, pr, pt, ranges);
@@ -388,7 +417,7 @@ int pm_arc__axis_range(const double* centre, const double* radii, const double* 
         if (pass == 0) {
             lo[0] = ranges[0], hi[0] = ranges[1], lo[1] = ranges[2], hi[1] = ranges[3];
         } else {
-            lo[2] = ranges[2], hi[2] = ranges[3];  // the second column is z
+            lo[2] = ranges[2], hi[2] = ranges[3]; // the second column is z
         }
     }
     const int order[3] = {2, 0, 1};

@@ -11,7 +11,8 @@ inline constexpr int kBasisTableSize = 4 * kBasisOrder * kBasisFunctions;
 
 /// Index of (derivative l, function order k from 1, function m) in the basis table; function
 /// m is N(span - 3 + m), so m 0..3 are the four cubics that do not vanish at x.
-constexpr int pm_bspline__table_index(int l, int k, int m) {
+constexpr int pm_bspline__table_index(int l, int k, int m)
+{
     return (l * kBasisOrder + (k - 1)) * kBasisFunctions + m;
 }
 
@@ -19,8 +20,8 @@ constexpr int pm_bspline__table_index(int l, int k, int m) {
 /// index s with knots[s] <= x < knots[s + 1] (for x >= 1 the last interval ending at 1); the
 /// search starts at the fifth knot. order and functions must be 4 and 7. Terms over a knot
 /// difference of zero are dropped.
-void pm_bspline__basis_derivs(const double* knots, const int& count, const int& order,
-                              const int& functions, const double& x, double* table, int& span);
+void pm_bspline__basis_derivs(const double* knots, const int& count, const int& order, const int& functions,
+                              const double& x, double* table, int& span);
 
 /// Solves A X = B in place by Gaussian elimination with partial pivoting: A is n x n by
 /// columns, B holds n rows of m values each and receives X. status 0, or -1 for a singular
@@ -45,26 +46,26 @@ struct PmFitInput {
 };
 
 /// Upper bound of the knot count of a fit of `count` points: 3 knots per point and 6 ends.
-constexpr int pm_bezier__fit_knot_room(int count) { return 3 * count + 6; }
+constexpr int pm_bezier__fit_knot_room(int count)
+{
+    return 3 * count + 6;
+}
 
 /// The interpolating cubic B-spline: chord length L, knots (d of them) and d solution rows
 /// (x, y, z each); rows 2 .. d - 3 (from 0) are the d - 4 control points. knots and rows
 /// must hold `pm_bezier__fit_knot_room(count)` knots and rows. 0, or -1 for a singular
 /// system, too few points, a bad type or no memory.
-int pm_bezier__fit_points(const PmFitInput& in, double& length, double* knots, double* rows,
-                          int& d);
+int pm_bezier__fit_points(const PmFitInput& in, double& length, double* knots, double* rows, int& d);
 
 /// Where the lines P1 + s d1 and P2 + t d2 meet (the midpoint of their nearest points): 0;
 /// -5 parallel or coincident; -10 passing farther apart than the crossing tolerance; the
 /// relation's negative class for a degenerate line.
-int pm_line__meeting_point(const double* d1, const double* p1, const double* d2,
-                           const double* p2, double* point);
+int pm_line__meeting_point(const double* d1, const double* p1, const double* d2, const double* p2, double* point);
 
 /// Closest points Q1 = P1 + t1 d1 and Q2 = P2 + t2 d2 of two lines and their distance: 0,
 /// or -1 (nothing written) for parallel directions.
-int pm_rel__closest_points_two_lines(const double* p1, const double* d1, const double* p2,
-                                     const double* d2, double& dist, double& t1, double& t2,
-                                     double* q1, double* q2);
+int pm_rel__closest_points_two_lines(const double* p1, const double* d1, const double* p2, const double* d2,
+                                     double& dist, double& t1, double& t2, double* q1, double* q2);
 
 /// The two points where tangents from P (x, y used) touch the circle of radius r about the
 /// origin in the xy plane; a point on or inside the circle gives the circle point towards P

@@ -24,11 +24,10 @@ int pm_bezier__eval_power(const double* c, const double& t, double* point);
 /// the midpoint of curve point and foot), t, u (line parameter, 0 at P0, 1 at P1). Near
 /// approaches: distance, t, u, curve point, foot, curve point minus foot (3 each). Runs with
 /// tolerance level 0 and, when that finds no crossing, level 1.
-int pm_bezier__cross_line(const double* p0, const double* p1, const double* c, const double& t0,
-                          const double& t1, int& shape, int& caseCode, int& nearCount,
-                          int& crossCount, double* nearDist, double* nearCurve,
-                          double* nearFoot, double* nearVec, double* crossPoints,
-                          double* nearT, double* nearU, double* crossT, double* crossU);
+int pm_bezier__cross_line(const double* p0, const double* p1, const double* c, const double& t0, const double& t1,
+                          int& shape, int& caseCode, int& nearCount, int& crossCount, double* nearDist,
+                          double* nearCurve, double* nearFoot, double* nearVec, double* crossPoints, double* nearT,
+                          double* nearU, double* crossT, double* crossU);
 
 /// The segment on [t0, t1] against the plane (P0, N), N of any non-zero length. caseCode: 0
 /// general, 1 straight segment parallel to the plane and apart, 2 straight segment along the
@@ -36,8 +35,7 @@ int pm_bezier__cross_line(const double* p0, const double* p1, const double* c, c
 /// to the plane, 5 segment in the plane. Crossings: point (midpoint of curve point and foot),
 /// t. Near approaches: distance, t, curve point, foot, foot minus curve point. Level rule as
 /// for the line.
-int pm_bezier__cross_plane(const double* p0, const double* n, const double* c, const double& t0,
-                           const double& t1, int& shape, int& caseCode, int& nearCount,
-                           int& crossCount, double* nearDist, double* nearCurve,
-                           double* nearFoot, double* nearVec, double* crossPoints,
-                           double* nearT, double* crossT);
+int pm_bezier__cross_plane(const double* p0, const double* n, const double* c, const double& t0, const double& t1,
+                           int& shape, int& caseCode, int& nearCount, int& crossCount, double* nearDist,
+                           double* nearCurve, double* nearFoot, double* nearVec, double* crossPoints, double* nearT,
+                           double* crossT);

@@ -39,7 +39,8 @@ struct Cascade {
     int count[kRootFinderMaxCoefficients] = {};
 
     // Value of row k at x, 0 when it vanishes relative to its largest term.
-    double eval(int k, double x, int& sign) const {
+    double eval(int k, double x, int& sign) const
+    {
         double sum = 0.0, largest = 0.0, power = 1.0;
         for (int j = 0; j < n - k; ++j) {
             const double term = d[k][j] * power;
@@ -47,21 +48,26 @@ struct Cascade {
             largest = std::max(largest, std::fabs(term));
             power *= x;
         }
-        if (largest != 0.0 && std::fabs(sum) / largest < kZeroValueTol) sum = 0.0;
-        if (largest == 0.0) sum = 0.0;
+        if (largest != 0.0 && std::fabs(sum) / largest < kZeroValueTol)
+            sum = 0.0;
+        if (largest == 0.0)
+            sum = 0.0;
         sign = sum > 0.0 ? 1 : (sum < 0.0 ? -1 : 0);
         return sum;
     }
 
-    void record(int k, double x, double v, int sign) {
-        if (count[k] < kRootFinderMaxRoots) points[k][count[k]++] = {x, v, sign};
+    void record(int k, double x, double v, int sign)
+    {
+        if (count[k] < kRootFinderMaxRoots)
+            points[k][count[k]++] = {x, v, sign};
     }
 
     // Newton on row k between two neighbouring points of row k + 1's list, row k + 1 as
     // derivative; row k changes sign between them.
-    void searchRoot(int k, const CascadePoint& left, const CascadePoint& right,
-                    double valueLeftK, double valueRightK) {
-        if (newton(k, left, right, valueLeftK, valueRightK)) return;
+    void searchRoot(int k, const CascadePoint& left, const CascadePoint& right, double valueLeftK, double valueRightK)
+    {
+        if (newton(k, left, right, valueLeftK, valueRightK))
+            return;
         // Newton stopped short of a value that counts as zero (a root where the polynomial's
         // terms all vanish, as at a zero constant term, never does): the sign change still
         // brackets a root, which bisection pins down.
@@ -69,7 +75,8 @@ struct Cascade {
         const int leftSign = valueLeftK > 0.0 ? 1 : -1;
         for (int step = 0; step < kBisectionSteps; ++step) {
             const double m = (a + b) / 2.0;
-            if (m <= a || m >= b) break;
+            if (m <= a || m >= b)
+                break;
             int sign = 0;
             eval(k, m, sign);
             if (sign == 0) {
@@ -85,8 +92,8 @@ struct Cascade {
         record(k, (a + b) / 2.0, 0.0, 0);
     }
 
-    bool newton(int k, const CascadePoint& left, const CascadePoint& right, double valueLeftK,
-                double valueRightK) {
+    bool newton(int k, const CascadePoint& left, const CascadePoint& right, double valueLeftK, double valueRightK)
+    {
         double x, f;
         if (std::fabs(left.value) < std::fabs(right.value)) {
             x = right.x;
@@ -99,12 +106,14 @@ struct Cascade {
         for (int step = 0; step < kNewtonMaxSteps; ++step) {
             int sign = 0;
             const double slope = eval(k + 1, x, sign);
-            if (slope == 0.0) return false;
+            if (slope == 0.0)
+                return false;
             const double s = f / slope;
             bool last = s * previous < 0.0;
             previous = s;
             x -= s;
-            if (std::fabs(s) < kSmallestStep) last = true;
+            if (std::fabs(s) < kSmallestStep)
+                last = true;
             if (x <= left.x) {
                 x = left.x;
                 last = true;
@@ -118,23 +127,29 @@ struct Cascade {
                 record(k, x, 0.0, 0);
                 return true;
             }
-            if (last) return false;
+            if (last)
+                return false;
         }
         return false;
     }
 
-    void run(double* c, int size, double lo, double hi) {
+    void run(double* c, int size, double lo, double hi)
+    {
         n = size;
         double m = 0.0;
-        for (int i = 0; i < n; ++i) m = std::max(m, std::fabs(c[i]));
+        for (int i = 0; i < n; ++i)
+            m = std::max(m, std::fabs(c[i]));
         if (m > 0.0) {
             for (int i = 0; i < n; ++i) {
-                if (std::fabs(c[i]) / m < kCleanUpTol) c[i] = 0.0;
+                if (std::fabs(c[i]) / m < kCleanUpTol)
+                    c[i] = 0.0;
             }
         }
-        for (int j = 0; j < n; ++j) d[0][j] = c[j];
+        for (int j = 0; j < n; ++j)
+            d[0][j] = c[j];
         for (int k = 1; k < n; ++k) {
-            for (int j = 0; j < n - k; ++j) d[k][j] = (j + 1) * d[k - 1][j + 1];
+            for (int j = 0; j < n - k; ++j)
+                d[k][j] = (j + 1) * d[k - 1][j + 1];
         }
         std::fill(count, count + n, 0);
         int sign = 0;
@@ -150,16 +165,19 @@ struct Cascade {
                 const CascadePoint last = points[k][count[k] - 1];
                 const double leftValue = eval(k, above[p - 1].x, g);
                 v = eval(k, above[p].x, g);
-                if (g * last.sign == -1) searchRoot(k, above[p - 1], above[p], leftValue, v);
+                if (g * last.sign == -1)
+                    searchRoot(k, above[p - 1], above[p], leftValue, v);
                 record(k, above[p].x, v, g);
             }
         }
     }
 
-    int zerosOf(int k, double* out) const {
+    int zerosOf(int k, double* out) const
+    {
         int found = 0;
         for (int i = 0; i < count[k]; ++i) {
-            if (points[k][i].sign == 0) out[found++] = points[k][i].x;
+            if (points[k][i].sign == 0)
+                out[found++] = points[k][i].x;
         }
         return found;
     }
@@ -172,40 +190,53 @@ struct Poly {
     int n = 1;
 };
 
-Poly rowOf(const double* a, int i) {  // row i (from 0) of a bicubic array: 4 coefficients in s
+Poly rowOf(const double* a, int i)
+{ // row i (from 0) of a bicubic array: 4 coefficients in s
     Poly p;
     p.n = 4;
-    for (int j = 0; j < 4; ++j) p.c[j] = a[4 * j + i];
+    for (int j = 0; j < 4; ++j)
+        p.c[j] = a[4 * j + i];
     return p;
 }
 
-Poly operator*(const Poly& a, const Poly& b) {
+Poly operator*(const Poly& a, const Poly& b)
+{
     Poly r;
     r.n = a.n + b.n - 1;
     pm_polynomial__multiply(a.c, b.c, a.n, b.n, r.c);
     return r;
 }
 
-Poly combine(const Poly& a, const Poly& b, double sb) {
+Poly combine(const Poly& a, const Poly& b, double sb)
+{
     Poly r;
     r.n = std::max(a.n, b.n);
-    for (int i = 0; i < r.n; ++i) r.c[i] = (i < a.n ? a.c[i] : 0.0) + sb * (i < b.n ? b.c[i] : 0.0);
+    for (int i = 0; i < r.n; ++i)
+        r.c[i] = (i < a.n ? a.c[i] : 0.0) + sb * (i < b.n ? b.c[i] : 0.0);
     return r;
 }
-Poly operator+(const Poly& a, const Poly& b) { return combine(a, b, 1.0); }
-Poly operator-(const Poly& a, const Poly& b) { return combine(a, b, -1.0); }
+Poly operator+(const Poly& a, const Poly& b)
+{
+    return combine(a, b, 1.0);
+}
+Poly operator-(const Poly& a, const Poly& b)
+{
+    return combine(a, b, -1.0);
+}
 
 // Writes the resultant with its fixed coefficient count, scaled to a largest magnitude of 1.
-void finishResultant(const Poly& p, int size, int& status, int& count, double* r) {
+void finishResultant(const Poly& p, int size, int& status, int& count, double* r)
+{
     count = size;
     double m = 0.0;
     for (int i = 0; i < size; ++i) {
         r[i] = i < p.n ? p.c[i] : 0.0;
         m = std::max(m, std::fabs(r[i]));
     }
-    status = m == 0.0 ? 0 : 1;  // EXACT: an identically vanishing resultant
+    status = m == 0.0 ? 0 : 1; // EXACT: an identically vanishing resultant
     if (status == 1) {
-        for (int i = 0; i < size; ++i) r[i] /= m;
+        for (int i = 0; i < size; ++i)
+            r[i] /= m;
     }
 }
 
@@ -216,7 +247,8 @@ struct Candidates {
     double t[kCandidateRoom];
     int n = 0;
     bool overflow = false;
-    void add(double sv, double tv) {
+    void add(double sv, double tv)
+    {
         if (n == kCandidateRoom) {
             overflow = true;
             return;
@@ -227,7 +259,8 @@ struct Candidates {
     }
 };
 
-int rootsOf(const double* poly, int n, double lo, double hi, double* roots) {
+int rootsOf(const double* poly, int n, double lo, double hi, double* roots)
+{
     double c[kRootFinderMaxCoefficients];
     std::copy(poly, poly + n, c);
     int count = 0;
@@ -235,15 +268,18 @@ int rootsOf(const double* poly, int n, double lo, double hi, double* roots) {
     return count;
 }
 
-bool rowIsZero(const double* a, int i) {
+bool rowIsZero(const double* a, int i)
+{
     for (int j = 0; j < 4; ++j) {
-        if (a[4 * j + i] != 0.0) return false;
+        if (a[4 * j + i] != 0.0)
+            return false;
     }
     return true;
 }
 
 // Degree class 10 d + c of a non-separable array (see the header of the engine).
-int degreeClass(const double* a) {
+int degreeClass(const double* a)
+{
     int d = 0;
     for (int i = 3; i >= 1; --i) {
         if (!rowIsZero(a, i)) {
@@ -255,16 +291,20 @@ int degreeClass(const double* a) {
 }
 
 // w / t^k: rows moved up by k.
-void divideByT(const double* w, int k, double* out) {
+void divideByT(const double* w, int k, double* out)
+{
     std::fill(out, out + 16, 0.0);
     for (int i = k; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) out[4 * j + i - k] = w[4 * j + i];
+        for (int j = 0; j < 4; ++j)
+            out[4 * j + i - k] = w[4 * j + i];
     }
 }
 
-void transpose(const double* a, double* out) {
+void transpose(const double* a, double* out)
+{
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) out[4 * j + i] = a[4 * i + j];
+        for (int j = 0; j < 4; ++j)
+            out[4 * j + i] = a[4 * i + j];
     }
 }
 
@@ -276,7 +316,8 @@ struct Separable {
     int nf = 0, ng = 0;
 };
 
-void classify(const double* w, double sLo, double sHi, double tLo, double tHi, Separable& sep) {
+void classify(const double* w, double sLo, double sHi, double tLo, double tHi, Separable& sep)
+{
     int flag = 1;
     pm_matrix__rank_one_split(w, 4, 4, flag, sep.f, sep.g);
     sep.yes = flag == 0;
@@ -287,8 +328,9 @@ void classify(const double* w, double sLo, double sHi, double tLo, double tHi, S
 }
 
 // Candidates of a separable F = f g against another array H.
-void separableAgainst(const Separable& f, const double* h, double sLo, double sHi, double tLo,
-                      double tHi, Candidates& out) {
+void separableAgainst(const Separable& f, const double* h, double sLo, double sHi, double tLo, double tHi,
+                      Candidates& out)
+{
     double roots[kRootFinderMaxRoots];
     for (int k = 0; k < f.nf; ++k) {
         int flag = 0;
@@ -296,7 +338,8 @@ void separableAgainst(const Separable& f, const double* h, double sLo, double sH
         pm_bicubic__substitute(h, f.fRoots[k], 0, flag, c);
         if (flag == 1) {
             const int n = rootsOf(c, 4, tLo, tHi, roots);
-            for (int m = 0; m < n; ++m) out.add(f.fRoots[k], roots[m]);
+            for (int m = 0; m < n; ++m)
+                out.add(f.fRoots[k], roots[m]);
         } else {
             out.add(f.fRoots[k], kBicubicAnyValue);
         }
@@ -307,7 +350,8 @@ void separableAgainst(const Separable& f, const double* h, double sLo, double sH
         pm_bicubic__substitute(h, f.gRoots[k], 1, flag, c);
         if (flag == 1) {
             const int n = rootsOf(c, 4, sLo, sHi, roots);
-            for (int m = 0; m < n; ++m) out.add(roots[m], f.gRoots[k]);
+            for (int m = 0; m < n; ++m)
+                out.add(roots[m], f.gRoots[k]);
         } else {
             out.add(kBicubicAnyValue, f.gRoots[k]);
         }
@@ -318,16 +362,21 @@ using Resultant = int (*)(const double*, const double*, int&, int&, double*);
 
 // The resultant of W1 and W2 chosen by their degree classes; p, q receive the arrays the
 // completion step works on. reduced is set when both were divided by a power of t.
-int generalResultant(const double* w1, const double* w2, double* p, double* q, bool& reduced,
-                     int& count, double* r) {
+int generalResultant(const double* w1, const double* w2, double* p, double* q, bool& reduced, int& count, double* r)
+{
     const int c1 = degreeClass(w1), c2 = degreeClass(w2);
     auto index = [](int c) {
         switch (c) {
-        case 31: return 0;
-        case 30: return 1;
-        case 21: return 2;
-        case 20: return 3;
-        default: return 4;
+        case 31:
+            return 0;
+        case 30:
+            return 1;
+        case 21:
+            return 2;
+        case 20:
+            return 3;
+        default:
+            return 4;
         }
     };
     const int i = index(c1), j = index(c2);
@@ -363,8 +412,7 @@ int generalResultant(const double* w1, const double* w2, double* p, double* q, b
         swapArgs = dj > di;
         if (hi == 3) {
             fn = lo == 3 ? pm_bicubic__resultant_cubic_cubic
-                         : (lo == 2 ? pm_bicubic__resultant_cubic_quad
-                                    : pm_bicubic__resultant_cubic_lin);
+                         : (lo == 2 ? pm_bicubic__resultant_cubic_quad : pm_bicubic__resultant_cubic_lin);
         } else if (hi == 2) {
             fn = lo == 2 ? pm_bicubic__resultant_quad_quad : pm_bicubic__resultant_quad_lin;
         } else {
@@ -380,10 +428,11 @@ int generalResultant(const double* w1, const double* w2, double* p, double* q, b
     return status;
 }
 
-}  // namespace
+} // namespace
 
-int pm_matrix__rank_one_split(const double* m, const int& rows, const int& cols, int& flag,
-                              double* rowFactor, double* colFactor) {
+int pm_matrix__rank_one_split(const double* m, const int& rows, const int& cols, int& flag, double* rowFactor,
+                              double* colFactor)
+{
     int ip = 0, jp = 0;
     double best = std::fabs(m[0]);
     for (int i = 0; i < rows; ++i) {
@@ -395,21 +444,24 @@ int pm_matrix__rank_one_split(const double* m, const int& rows, const int& cols,
             }
         }
     }
-    if (best == 0.0) {  // no entry at all: the zero product
+    if (best == 0.0) { // no entry at all: the zero product
         std::fill(rowFactor, rowFactor + cols, 0.0);
         std::fill(colFactor, colFactor + rows, 0.0);
         flag = 0;
         return 0;
     }
     const double pivot = m[jp * rows + ip];
-    for (int j = 0; j < cols; ++j) rowFactor[j] = m[j * rows + ip] / pivot;
-    for (int i = 0; i < rows; ++i) colFactor[i] = m[jp * rows + i];
+    for (int j = 0; j < cols; ++j)
+        rowFactor[j] = m[j * rows + ip] / pivot;
+    for (int i = 0; i < rows; ++i)
+        colFactor[i] = m[jp * rows + i];
     flag = 0;
     for (int i = 0; i < rows && flag == 0; ++i) {
         for (int j = 0; j < cols; ++j) {
             const double product = colFactor[i] * rowFactor[j];
             const double entry = m[j * rows + i];
-            if (product == 0.0 && entry == 0.0) continue;
+            if (product == 0.0 && entry == 0.0)
+                continue;
             const double scale = std::max({1.0, std::fabs(product), std::fabs(entry)});
             if (std::fabs(product - entry) / scale > kRelativeTol) {
                 flag = 1;
@@ -420,30 +472,31 @@ int pm_matrix__rank_one_split(const double* m, const int& rows, const int& cols,
     return 0;
 }
 
-int pm_polynomial__roots_in_interval(double* c, const int& n, const double& lo,
-                                     const double& hi, int& rootCount, double* roots) {
+int pm_polynomial__roots_in_interval(double* c, const int& n, const double& lo, const double& hi, int& rootCount,
+                                     double* roots)
+{
     int extrema = 0;
     double ignored[kRootFinderMaxRoots];
-    return pm_polynomial__roots_and_extrema_in_interval(c, n, lo, hi, rootCount, roots, extrema,
-                                                        ignored);
+    return pm_polynomial__roots_and_extrema_in_interval(c, n, lo, hi, rootCount, roots, extrema, ignored);
 }
 
-int pm_polynomial__roots_and_extrema_in_interval(double* c, const int& n, const double& lo,
-                                                 const double& hi, int& rootCount,
-                                                 double* roots, int& extremumCount,
-                                                 double* extrema) {
+int pm_polynomial__roots_and_extrema_in_interval(double* c, const int& n, const double& lo, const double& hi,
+                                                 int& rootCount, double* roots, int& extremumCount, double* extrema)
+{
     rootCount = 0;
     extremumCount = 0;
-    if (n < 1 || n > kRootFinderMaxCoefficients) return 0;
-    Cascade cascade;  // about 80 KB of tables for the largest polynomial
+    if (n < 1 || n > kRootFinderMaxCoefficients)
+        return 0;
+    Cascade cascade; // about 80 KB of tables for the largest polynomial
     cascade.run(c, n, lo, hi);
     rootCount = cascade.zerosOf(0, roots);
-    if (n > 1) extremumCount = cascade.zerosOf(1, extrema);
+    if (n > 1)
+        extremumCount = cascade.zerosOf(1, extrema);
     return 0;
 }
 
-int pm_bicubic__substitute(const double* a, const double& x, const int& mode, int& flag,
-                           double* c) {
+int pm_bicubic__substitute(const double* a, const double& x, const int& mode, int& flag, double* c)
+{
     flag = 0;
     for (int o = 0; o < 4; ++o) {
         double sum = 0.0, largest = 0.0;
@@ -451,23 +504,27 @@ int pm_bicubic__substitute(const double* a, const double& x, const int& mode, in
         for (int k = 0; k < 4; ++k) {
             const double coefficient = mode == 0 ? a[4 * k + o] : a[4 * o + k];
             const double term = coefficient * pm_math__pow_di(x, k);
-            if (term != 0.0) allZero = false;
+            if (term != 0.0)
+                allZero = false;
             sum += term;
             largest = std::max(largest, std::fabs(term));
         }
         c[o] = allZero ? 0.0 : sum;
-        if (!allZero && std::fabs(sum) / std::max(1.0, largest) > kRelativeTol) flag = 1;
+        if (!allZero && std::fabs(sum) / std::max(1.0, largest) > kRelativeTol)
+            flag = 1;
     }
     return 0;
 }
 
-int pm_bicubic__is_zero_at(const double* a, const double& s, const double& t, int& flag) {
+int pm_bicubic__is_zero_at(const double* a, const double& s, const double& t, int& flag)
+{
     double sum = 0.0, largest = 0.0;
     bool allZero = true;
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
             const double term = a[4 * j + i] * pm_math__pow_di(s, j) * pm_math__pow_di(t, i);
-            if (term != 0.0) allZero = false;
+            if (term != 0.0)
+                allZero = false;
             sum += term;
             largest = std::max(largest, std::fabs(term));
         }
@@ -476,23 +533,23 @@ int pm_bicubic__is_zero_at(const double* a, const double& s, const double& t, in
     return 0;
 }
 
-int pm_bicubic__resultant_lin_lin(const double* f, const double* g, int& status, int& count,
-                                  double* r) {
+int pm_bicubic__resultant_lin_lin(const double* f, const double* g, int& status, int& count, double* r)
+{
     const Poly a0 = rowOf(f, 0), a1 = rowOf(f, 1), b0 = rowOf(g, 0), b1 = rowOf(g, 1);
     finishResultant(a1 * b0 - a0 * b1, 7, status, count, r);
     return 0;
 }
 
-int pm_bicubic__resultant_quad_lin(const double* f, const double* g, int& status, int& count,
-                                   double* r) {
+int pm_bicubic__resultant_quad_lin(const double* f, const double* g, int& status, int& count, double* r)
+{
     const Poly a0 = rowOf(f, 0), a1 = rowOf(f, 1), a2 = rowOf(f, 2);
     const Poly b0 = rowOf(g, 0), b1 = rowOf(g, 1);
     finishResultant(a0 * b1 * b1 - a1 * b0 * b1 + a2 * b0 * b0, 10, status, count, r);
     return 0;
 }
 
-int pm_bicubic__resultant_quad_quad(const double* f, const double* g, int& status, int& count,
-                                    double* r) {
+int pm_bicubic__resultant_quad_quad(const double* f, const double* g, int& status, int& count, double* r)
+{
     const Poly a0 = rowOf(f, 0), a1 = rowOf(f, 1), a2 = rowOf(f, 2);
     const Poly b0 = rowOf(g, 0), b1 = rowOf(g, 1), b2 = rowOf(g, 2);
     const Poly m20 = a2 * b0 - a0 * b2;
@@ -500,17 +557,17 @@ int pm_bicubic__resultant_quad_quad(const double* f, const double* g, int& statu
     return 0;
 }
 
-int pm_bicubic__resultant_cubic_lin(const double* f, const double* g, int& status, int& count,
-                                    double* r) {
+int pm_bicubic__resultant_cubic_lin(const double* f, const double* g, int& status, int& count, double* r)
+{
     const Poly a0 = rowOf(f, 0), a1 = rowOf(f, 1), a2 = rowOf(f, 2), a3 = rowOf(f, 3);
     const Poly b0 = rowOf(g, 0), b1 = rowOf(g, 1);
-    finishResultant(a1 * b0 * b1 * b1 - a2 * b0 * b0 * b1 + a3 * b0 * b0 * b0 - a0 * b1 * b1 * b1,
-                    13, status, count, r);
+    finishResultant(a1 * b0 * b1 * b1 - a2 * b0 * b0 * b1 + a3 * b0 * b0 * b0 - a0 * b1 * b1 * b1, 13, status, count,
+                    r);
     return 0;
 }
 
-int pm_bicubic__resultant_cubic_quad(const double* f, const double* g, int& status, int& count,
-                                     double* r) {
+int pm_bicubic__resultant_cubic_quad(const double* f, const double* g, int& status, int& count, double* r)
+{
     const Poly a0 = rowOf(f, 0), a1 = rowOf(f, 1), a2 = rowOf(f, 2), a3 = rowOf(f, 3);
     const Poly b0 = rowOf(g, 0), b1 = rowOf(g, 1), b2 = rowOf(g, 2);
     const Poly u = a2 * b2 - a3 * b1;
@@ -521,8 +578,8 @@ int pm_bicubic__resultant_cubic_quad(const double* f, const double* g, int& stat
     return 0;
 }
 
-int pm_bicubic__resultant_cubic_cubic(const double* f, const double* g, int& status, int& count,
-                                      double* r) {
+int pm_bicubic__resultant_cubic_cubic(const double* f, const double* g, int& status, int& count, double* r)
+{
     const Poly a0 = rowOf(f, 0), a1 = rowOf(f, 1), a2 = rowOf(f, 2), a3 = rowOf(f, 3);
     const Poly b0 = rowOf(g, 0), b1 = rowOf(g, 1), b2 = rowOf(g, 2), b3 = rowOf(g, 3);
     const Poly m03 = a3 * b0 - a0 * b3, m02 = a2 * b0 - a0 * b2, m01 = a1 * b0 - a0 * b1;
@@ -535,16 +592,19 @@ int pm_bicubic__resultant_cubic_cubic(const double* f, const double* g, int& sta
     return 0;
 }
 
-int pm_bicubic__reduce_solutions(const double* sList, const double* tList, const int& n,
-                                 int& status, int& kept, double* keptS, double* keptT) {
+int pm_bicubic__reduce_solutions(const double* sList, const double* tList, const int& n, int& status, int& kept,
+                                 double* keptS, double* keptT)
+{
     kept = 0;
     for (int i = 0; i < n; ++i) {
-        if (sList[i] == kBicubicAnyValue || tList[i] == kBicubicAnyValue) continue;  // EXACT
+        if (sList[i] == kBicubicAnyValue || tList[i] == kBicubicAnyValue)
+            continue; // EXACT
         bool repeated = false;
         for (int k = 0; k < kept && !repeated; ++k) {
-            repeated = keptS[k] == sList[i] && keptT[k] == tList[i];  // EXACT repetition
+            repeated = keptS[k] == sList[i] && keptT[k] == tList[i]; // EXACT repetition
         }
-        if (repeated) continue;
+        if (repeated)
+            continue;
         keptS[kept] = sList[i];
         keptT[kept] = tList[i];
         ++kept;
@@ -553,10 +613,10 @@ int pm_bicubic__reduce_solutions(const double* sList, const double* tList, const
     return 0;
 }
 
-int pm_bicubic__common_zeros(const double* a1, const double* a2, const double& sLoIn,
-                             const double& sHiIn, const double& tLoIn, const double& tHiIn,
-                             int& status, int& count, double* sList, double* tList,
-                             const int& capacity, int& surplus) {
+int pm_bicubic__common_zeros(const double* a1, const double* a2, const double& sLoIn, const double& sHiIn,
+                             const double& tLoIn, const double& tHiIn, int& status, int& count, double* sList,
+                             double* tList, const int& capacity, int& surplus)
+{
     count = 0;
     status = 0;
     surplus = 0;
@@ -574,10 +634,12 @@ int pm_bicubic__common_zeros(const double* a1, const double* a2, const double& s
         classify(w2, sLo, sHi, tLo, tHi, sep2);
         if (sep1.yes && sep2.yes) {
             for (int i = 0; i < sep1.nf; ++i) {
-                for (int j = 0; j < sep2.ng; ++j) cand.add(sep1.fRoots[i], sep2.gRoots[j]);
+                for (int j = 0; j < sep2.ng; ++j)
+                    cand.add(sep1.fRoots[i], sep2.gRoots[j]);
             }
             for (int i = 0; i < sep2.nf; ++i) {
-                for (int j = 0; j < sep1.ng; ++j) cand.add(sep2.fRoots[i], sep1.gRoots[j]);
+                for (int j = 0; j < sep1.ng; ++j)
+                    cand.add(sep2.fRoots[i], sep1.gRoots[j]);
             }
             break;
         }
@@ -597,7 +659,8 @@ int pm_bicubic__common_zeros(const double* a1, const double* a2, const double& s
             transpose(a2, w2);
             continue;
         }
-        if (reduced) cand.add(kBicubicAnyValue, 0.0);  // the line t = 0 both share
+        if (reduced)
+            cand.add(kBicubicAnyValue, 0.0); // the line t = 0 both share
         double roots[kRootFinderMaxRoots];
         const int nr = rootsOf(r, n, sLo, sHi, roots);
         double tRoots[kRootFinderMaxRoots];
@@ -610,24 +673,28 @@ int pm_bicubic__common_zeros(const double* a1, const double* a2, const double& s
                 for (int m = 0; m < nt; ++m) {
                     int residual = 1;
                     pm_bicubic__is_zero_at(q, roots[k], tRoots[m], residual);
-                    if (residual == 0) cand.add(roots[k], tRoots[m]);
+                    if (residual == 0)
+                        cand.add(roots[k], tRoots[m]);
                 }
                 continue;
             }
             pm_bicubic__substitute(q, roots[k], 0, flag, c);
             if (flag == 1) {
                 const int nt = rootsOf(c, 4, tLo, tHi, tRoots);
-                for (int m = 0; m < nt; ++m) cand.add(roots[k], tRoots[m]);
+                for (int m = 0; m < nt; ++m)
+                    cand.add(roots[k], tRoots[m]);
             } else {
                 cand.add(roots[k], kBicubicAnyValue);
             }
         }
         if (pass == 1) {
-            for (int i = 0; i < cand.n; ++i) std::swap(cand.s[i], cand.t[i]);
+            for (int i = 0; i < cand.n; ++i)
+                std::swap(cand.s[i], cand.t[i]);
         }
         break;
     }
-    if (cand.n == 0) return 0;
+    if (cand.n == 0)
+        return 0;
     for (int i = 0; i < cand.n; ++i) {
         double& s = cand.s[i];
         double& t = cand.t[i];
@@ -645,11 +712,14 @@ int pm_bicubic__common_zeros(const double* a1, const double* a2, const double& s
     double keptS[kCandidateRoom], keptT[kCandidateRoom];
     int kept = 0, reduceStatus = 0;
     pm_bicubic__reduce_solutions(cand.s, cand.t, cand.n, reduceStatus, kept, keptS, keptT);
-    if (kept == 0) return 0;
+    if (kept == 0)
+        return 0;
     status = 1;
     count = std::min(kept, std::max(capacity, 0));
-    if (kept > count || cand.overflow) surplus = 1;
-    if (count == 0) status = 0;
+    if (kept > count || cand.overflow)
+        surplus = 1;
+    if (count == 0)
+        status = 0;
     std::copy(keptS, keptS + count, sList);
     std::copy(keptT, keptT + count, tList);
     return 0;

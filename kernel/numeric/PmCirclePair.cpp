@@ -23,21 +23,32 @@ constexpr int kEngineRoom = 64;
 // Pair angles the relation keeps from the stationary search.
 constexpr int kRelationPairRoom = 12;
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double len(const double* a) { return std::sqrt(dot(a, a)); }
-
-void frameRow(const double* f, int r, double* out) {
-    for (int k = 0; k < 3; ++k) out[k] = f[4 * k + r];
+double dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+double len(const double* a)
+{
+    return std::sqrt(dot(a, a));
 }
 
-void toWorld(const double* f, double x, double y, double z, double* out) {
+void frameRow(const double* f, int r, double* out)
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = f[4 * k + r];
+}
+
+void toWorld(const double* f, double x, double y, double z, double* out)
+{
     const double row[4] = {x, y, z, 1.0};
     double w[4];
     pm_matrix__multiply_n(row, f, 1, 4, 4, w);
-    for (int k = 0; k < 3; ++k) out[k] = w[k];
+    for (int k = 0; k < 3; ++k)
+        out[k] = w[k];
 }
 
-double polar(double x, double y, double fallback = 0.0) {
+double polar(double x, double y, double fallback = 0.0)
+{
     int status = 0;
     double length = 0.0, angle = fallback;
     pm_vector2__polar(x, y, status, length, angle);
@@ -45,41 +56,54 @@ double polar(double x, double y, double fallback = 0.0) {
 }
 
 // cos a and sin a of quarter q times (1 + t^2), as quadratics in t.
-void quarterPolys(int q, double* cosPoly, double* sinPoly) {
+void quarterPolys(int q, double* cosPoly, double* sinPoly)
+{
     const double cf[3] = {1, 0, -1}, sf[3] = {0, 2, 0};
     for (int i = 0; i < 3; ++i) {
         switch (q) {
-        case 1: cosPoly[i] = cf[i], sinPoly[i] = sf[i]; break;
-        case 2: cosPoly[i] = -sf[i], sinPoly[i] = cf[i]; break;
-        case 3: cosPoly[i] = -cf[i], sinPoly[i] = -sf[i]; break;
-        default: cosPoly[i] = sf[i], sinPoly[i] = -cf[i]; break;
+        case 1:
+            cosPoly[i] = cf[i], sinPoly[i] = sf[i];
+            break;
+        case 2:
+            cosPoly[i] = -sf[i], sinPoly[i] = cf[i];
+            break;
+        case 3:
+            cosPoly[i] = -cf[i], sinPoly[i] = -sf[i];
+            break;
+        default:
+            cosPoly[i] = sf[i], sinPoly[i] = -cf[i];
+            break;
         }
     }
 }
 
 // a += k P(t1) Q(t2): entry (i, j) multiplies t2^(i-1) t1^(j-1).
-void addProduct(double* a, double k, const double* p, const double* q) {
+void addProduct(double* a, double k, const double* p, const double* q)
+{
     for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) a[4 * j + i] += k * p[j] * q[i];
+        for (int i = 0; i < 3; ++i)
+            a[4 * j + i] += k * p[j] * q[i];
     }
 }
 
 // The angle of quarter q whose cosine is c.
-double quarterAngle(int q, double c) {
+double quarterAngle(int q, double c)
+{
     const double a = std::acos(std::clamp(c, -1.0, 1.0));
     return q <= 2 ? a : 2.0 * std::acos(-1.0) - a;
 }
 
-}  // namespace
+} // namespace
 
-int pm_matrix__zero_two_4x4(double* a, double* b) {
+int pm_matrix__zero_two_4x4(double* a, double* b)
+{
     std::fill(a, a + 16, 0.0);
     std::fill(b, b + 16, 0.0);
     return 0;
 }
 
-int pm_angle__from_half_tangents(const double& t1, const double& t2, double& c1, double& s1,
-                                 double& c2, double& s2) {
+int pm_angle__from_half_tangents(const double& t1, const double& t2, double& c1, double& s1, double& c2, double& s2)
+{
     c1 = (1.0 + t1) * (1.0 - t1) / (1.0 + t1 * t1);
     s1 = 2.0 * t1 / (1.0 + t1 * t1);
     c2 = (1.0 + t2) * (1.0 - t2) / (1.0 + t2 * t2);
@@ -87,8 +111,9 @@ int pm_angle__from_half_tangents(const double& t1, const double& t2, double& c1,
     return 0;
 }
 
-int pm_rel__circle_pair_products(const int& caseCode, const double* f1, const double* f2,
-                                 const double* d, const double& cn, double* out) {
+int pm_rel__circle_pair_products(const int& caseCode, const double* f1, const double* f2, const double* d,
+                                 const double& cn, double* out)
+{
     double x1[3], y1[3], x2[3], y2[3];
     frameRow(f1, 0, x1);
     frameRow(f1, 1, y1);
@@ -120,13 +145,15 @@ int pm_rel__circle_pair_products(const int& caseCode, const double* f1, const do
     case 2:
     case 3:
         y1d = my2d = mx1d = x2d = 0.0;
-        if (caseCode == 2) parallelNormals();
+        if (caseCode == 2)
+            parallelNormals();
         break;
     case 4:
     case 5:
     case 6:
         parallelNormals();
-        if (caseCode == 6) y1d = my2d = mx1d = x2d = 0.0;
+        if (caseCode == 6)
+            y1d = my2d = mx1d = x2d = 0.0;
         break;
     case 8:
     case 11:
@@ -142,12 +169,11 @@ int pm_rel__circle_pair_products(const int& caseCode, const double* f1, const do
     return 0;
 }
 
-int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const double* n1,
-                                     const double* o2, const double& r2, const double* n2,
-                                     int& caseCode, int& touch, int& pairs, double* dist,
-                                     double* p1, double* p2, double* d, double* x, double* a1,
-                                     double* a2, double* t1, double* t2, const int& capacity,
-                                     int& surplus) {
+int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const double* n1, const double* o2,
+                                     const double& r2, const double* n2, int& caseCode, int& touch, int& pairs,
+                                     double* dist, double* p1, double* p2, double* d, double* x, double* a1, double* a2,
+                                     double* t1, double* t2, const int& capacity, int& surplus)
+{
     surplus = 0;
     pm_levels__run([&](double tol) {
         const double halfPi = std::acos(0.0);
@@ -156,10 +182,10 @@ int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const d
         double f1[16], f2[16], w[3];
         pm_frame__from_normal(n1, o1, f1);
         pm_frame__from_normal(n2, o2, f2);
-        for (int k = 0; k < 3; ++k) w[k] = o1[k] - o2[k];
+        for (int k = 0; k < 3; ++k)
+            w[k] = o1[k] - o2[k];
         double length = 0.0, angle = 0.0;
-        pm_rel__circle_pair_case(o1, o2, n1, n2, w, dot(n1, n2), dot(n1, n1), dot(n2, n2), caseCode,
-                                 length, angle);
+        pm_rel__circle_pair_case(o1, o2, n1, n2, w, dot(n1, n2), dot(n1, n1), dot(n2, n2), caseCode, length, angle);
         const double cn = dot(n1, n2) / std::sqrt(dot(n1, n1) * dot(n2, n2));
         double k[8];
         pm_rel__circle_pair_products(caseCode, f1, f2, w, cn, k);
@@ -175,7 +201,8 @@ int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const d
             } else {
                 surplus = 1;
             }
-            if (caseCode == 2 && std::fabs(r1 - r2) < tol) touch = -1;
+            if (caseCode == 2 && std::fabs(r1 - r2) < tol)
+                touch = -1;
             return false;
         }
         double candA1[kStationaryCandidateRoom], candA2[kStationaryCandidateRoom];
@@ -203,10 +230,11 @@ int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const d
                 addProduct(g2, -r1 * y1y2, s1, c2);
                 int status = 0, count = 0, engineSurplus = 0;
                 double sl[kEngineRoom], tl[kEngineRoom];
-                pm_bicubic__common_zeros(g2, g1, 0.0, 1.0, 0.0, 1.0, status, count, sl, tl,
-                                         kEngineRoom, engineSurplus);
-                if (engineSurplus != 0) surplus = 1;
-                if (status != 1) continue;
+                pm_bicubic__common_zeros(g2, g1, 0.0, 1.0, 0.0, 1.0, status, count, sl, tl, kEngineRoom, engineSurplus);
+                if (engineSurplus != 0)
+                    surplus = 1;
+                if (status != 1)
+                    continue;
                 for (int i = 0; i < count; ++i) {
                     double cf1, sf1, cf2, sf2;
                     pm_angle__from_half_tangents(sl[i], tl[i], cf1, sf1, cf2, sf2);
@@ -215,7 +243,8 @@ int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const d
                     const double b1 = quarterAngle(q1, cos1), b2 = quarterAngle(q2, cos2);
                     const bool in1 = (q1 - 1) * halfPi - kQuarterMargin <= b1 && b1 < q1 * halfPi;
                     const bool in2 = (q2 - 1) * halfPi - kQuarterMargin <= b2 && b2 < q2 * halfPi;
-                    if (!in1 || !in2) continue;
+                    if (!in1 || !in2)
+                        continue;
                     if (nc == kStationaryCandidateRoom) {
                         surplus = 1;
                         continue;
@@ -231,7 +260,8 @@ int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const d
             for (int j = 0; j < pairs && !dup; ++j) {
                 dup = std::fabs(a1[j] - candA1[i]) < tol && std::fabs(a2[j] - candA2[i]) < tol;
             }
-            if (dup) continue;
+            if (dup)
+                continue;
             if (pairs == capacity) {
                 surplus = 1;
                 continue;
@@ -246,13 +276,15 @@ int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const d
             double* di = d + 3 * i;
             toWorld(f1, r1 * std::cos(a1[i]), r1 * std::sin(a1[i]), 0.0, q1);
             toWorld(f2, r2 * std::cos(a2[i]), r2 * std::sin(a2[i]), 0.0, q2);
-            for (int j = 0; j < 3; ++j) di[j] = q1[j] - q2[j];
+            for (int j = 0; j < 3; ++j)
+                di[j] = q1[j] - q2[j];
             dist[i] = len(di);
             if (dist[i] < tol) {
                 dist[i] = 0.0;
                 ++touch;
                 if (touch <= kCircleCommonPointRoom) {
-                    for (int j = 0; j < 3; ++j) x[3 * (touch - 1) + j] = (q1[j] + q2[j]) / 2.0;
+                    for (int j = 0; j < 3; ++j)
+                        x[3 * (touch - 1) + j] = (q1[j] + q2[j]) / 2.0;
                     t1[touch - 1] = a1[i];
                     t2[touch - 1] = a2[i];
                 } else {
@@ -265,10 +297,10 @@ int pm_rel__circle_circle_stationary(const double* o1, const double& r1, const d
     return 0;
 }
 
-int pm_rel__circle_circle_crossing(const double* o1, const double& r1, const double* n1,
-                                   const double* o2, const double& r2, const double* n2,
-                                   int& caseCode, int& touch, double* x, double* a1, double* a2,
-                                   int& surplus) {
+int pm_rel__circle_circle_crossing(const double* o1, const double& r1, const double* n1, const double* o2,
+                                   const double& r2, const double* n2, int& caseCode, int& touch, double* x, double* a1,
+                                   double* a2, int& surplus)
+{
     surplus = 0;
     pm_levels__run([&](double tol) {
         caseCode = 0;
@@ -281,7 +313,8 @@ int pm_rel__circle_circle_crossing(const double* o1, const double& r1, const dou
         frameRow(f1, 2, z1);
         frameRow(f2, 0, x2);
         frameRow(f2, 1, y2);
-        for (int k = 0; k < 3; ++k) d[k] = o2[k] - o1[k];
+        for (int k = 0; k < 3; ++k)
+            d[k] = o2[k] - o1[k];
         const double x1x2 = dot(x1, x2), x1y2 = dot(x1, y2), y1x2 = dot(y1, x2), y1y2 = dot(y1, y2);
         const double z1x2 = dot(z1, x2), z1y2 = dot(z1, y2);
         const double x1d = dot(x1, d), y1d = dot(y1, d), z1d = dot(z1, d);
@@ -297,20 +330,22 @@ int pm_rel__circle_circle_crossing(const double* o1, const double& r1, const dou
         unit[2] = 1.0;
         int status = 0, count = 0, engineSurplus = 0;
         double ul[kEngineRoom], vl[kEngineRoom];
-        pm_bicubic__common_zeros(cyl, unit, -1.0, 1.0, -1.0, 1.0, status, count, ul, vl,
-                                 kEngineRoom, engineSurplus);
+        pm_bicubic__common_zeros(cyl, unit, -1.0, 1.0, -1.0, 1.0, status, count, ul, vl, kEngineRoom, engineSurplus);
         if (status != 1) {
-            pm_bicubic__common_zeros(unit, cyl, -1.0, 1.0, -1.0, 1.0, status, count, ul, vl,
-                                     kEngineRoom, engineSurplus);
+            pm_bicubic__common_zeros(unit, cyl, -1.0, 1.0, -1.0, 1.0, status, count, ul, vl, kEngineRoom,
+                                     engineSurplus);
         }
-        if (engineSurplus != 0) surplus = 1;
-        if (status != 1) return false;
+        if (engineSurplus != 0)
+            surplus = 1;
+        if (status != 1)
+            return false;
         for (int i = 0; i < count; ++i) {
             const double px = r2 * ul[i], py = r2 * vl[i];
             const double w = z1x2 * px + z1y2 * py + z1d;
-            if (!(std::fabs(w) < tol)) continue;
+            if (!(std::fabs(w) < tol))
+                continue;
             if (touch == kCircleCommonPointRoom) {
-                surplus = 1;  // only rounding near a tangent position gives a third point
+                surplus = 1; // only rounding near a tangent position gives a third point
                 continue;
             }
             const double u = x1x2 * px + x1y2 * py + x1d;
@@ -320,14 +355,17 @@ int pm_rel__circle_circle_crossing(const double* o1, const double& r1, const dou
             double foot[3], point[3];
             toWorld(f1, u, v, 0.0, foot);
             toWorld(f2, px, py, 0.0, point);
-            for (int j = 0; j < 3; ++j) x[3 * touch + j] = (foot[j] + point[j]) / 2.0;
+            for (int j = 0; j < 3; ++j)
+                x[3 * touch + j] = (foot[j] + point[j]) / 2.0;
             ++touch;
         }
         if (touch == 2) {
             double g[3];
-            for (int j = 0; j < 3; ++j) g[j] = x[j] - x[3 + j];
+            for (int j = 0; j < 3; ++j)
+                g[j] = x[j] - x[3 + j];
             if (len(g) < tol) {
-                for (int j = 0; j < 3; ++j) x[j] = (x[j] + x[3 + j]) / 2.0;
+                for (int j = 0; j < 3; ++j)
+                    x[j] = (x[j] + x[3 + j]) / 2.0;
                 a1[0] = pm_angle__mean_across_zero(a1[0], a1[1]);
                 a2[0] = pm_angle__mean_across_zero(a2[0], a2[1]);
                 touch = 1;
@@ -338,23 +376,26 @@ int pm_rel__circle_circle_crossing(const double* o1, const double& r1, const dou
     return 0;
 }
 
-double pm_angle__mean_across_zero(const double& a, const double& b) {
+double pm_angle__mean_across_zero(const double& a, const double& b)
+{
     const PmNumConstants& k = pm_num__constants();
-    if (!(std::fabs(a - b) > k.pi)) return (a + b) / 2.0;
+    if (!(std::fabs(a - b) > k.pi))
+        return (a + b) / 2.0;
     const double m = (a + b - k.twoPi) / 2.0;
     return m < 0.0 ? m + k.twoPi : m;
 }
 
-int pm_frame__map_midpoint(const double* a, const double* b, const double* f, double* w) {
+int pm_frame__map_midpoint(const double* a, const double* b, const double* f, double* w)
+{
     const double row[4] = {(a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0, (a[2] + b[2]) / 2.0, 1.0};
     pm_matrix__multiply_n(row, f, 1, 4, 4, w);
     return 0;
 }
 
-int pm_rel__circle_circle_parallel(const int& sense, const double& big, const double* p,
-                                   const double& small, const double* f, int& touch, int& pairs,
-                                   double* dist, double* pBig, double* pSmall, double* dw,
-                                   double* x, double* aBig, double* aSmall) {
+int pm_rel__circle_circle_parallel(const int& sense, const double& big, const double* p, const double& small,
+                                   const double* f, int& touch, int& pairs, double* dist, double* pBig, double* pSmall,
+                                   double* dw, double* x, double* aBig, double* aSmall)
+{
     pm_levels__run([&](double tol) {
         const double fx = sense == 2 ? -1.0 : 1.0, fy = sense == 1 ? -1.0 : 1.0;
         touch = 0;
@@ -379,8 +420,7 @@ int pm_rel__circle_circle_parallel(const int& sense, const double& big, const do
             const double qb[4] = {big * e[0], big * e[1], 0.0, 1.0};
             const double qs[4] = {k * e[0], k * e[1], p[2], 1.0};
             aBig[0] = polar(e[0], e[1]);
-            aSmall[0] = apart ? polar(-small * e[0] / fx, -small * e[1] / fy)
-                              : polar(e[0] / fx, e[1] / fy);
+            aSmall[0] = apart ? polar(-small * e[0] / fx, -small * e[1] / fy) : polar(e[0] / fx, e[1] / fy);
             double ws[4], wb[4], diff[3], g = 0.0;
             pm_frame__map_two_points(qs, qb, f, ws, wb, diff, g);
             if (g >= tol) {
@@ -395,7 +435,8 @@ int pm_rel__circle_circle_parallel(const int& sense, const double& big, const do
                 touch = 1;
                 double w[4];
                 pm_frame__map_midpoint(qs, qb, f, w);
-                for (int j = 0; j < 3; ++j) x[j] = w[j];
+                for (int j = 0; j < 3; ++j)
+                    x[j] = w[j];
             }
             return touch > 0;
         }
@@ -412,7 +453,8 @@ int pm_rel__circle_circle_parallel(const int& sense, const double& big, const do
                 dist[j] = std::fabs(p[2]);
                 toWorld(f, xj, yj, 0.0, pBig + 3 * j);
                 toWorld(f, xj, yj, p[2], pSmall + 3 * j);
-                for (int k = 0; k < 3; ++k) dw[3 * j + k] = pSmall[3 * j + k] - pBig[3 * j + k];
+                for (int k = 0; k < 3; ++k)
+                    dw[3 * j + k] = pSmall[3 * j + k] - pBig[3 * j + k];
                 pairs = j + 1;
             } else {
                 toWorld(f, xj, yj, p[2] / 2.0, x + 3 * j);
@@ -424,11 +466,10 @@ int pm_rel__circle_circle_parallel(const int& sense, const double& big, const do
     return 0;
 }
 
-int pm_rel__circle_circle(const double* o1, const double& r1, const double* n1,
-                          const double* o2, const double& r2, const double* n2, int& touch,
-                          int& pairs, double* dist, double* p1, double* p2, double* d,
-                          double* x, double* a1, double* a2, const int& capacity,
-                          int& surplus) {
+int pm_rel__circle_circle(const double* o1, const double& r1, const double* n1, const double* o2, const double& r2,
+                          const double* n2, int& touch, int& pairs, double* dist, double* p1, double* p2, double* d,
+                          double* x, double* a1, double* a2, const int& capacity, int& surplus)
+{
     touch = 0;
     pairs = 0;
     surplus = 0;
@@ -437,15 +478,18 @@ int pm_rel__circle_circle(const double* o1, const double& r1, const double* n1,
     if (rel != 2) {
         int caseCode = rel;
         pm_rel__circle_circle_crossing(o1, r1, n1, o2, r2, n2, caseCode, touch, x, a1, a2, surplus);
-        if (touch != 0) return 0;
+        if (touch != 0)
+            return 0;
         double pa1[kRelationPairRoom], pa2[kRelationPairRoom], ta1[2], ta2[2];
         const int room = std::clamp(capacity, 0, kRelationPairRoom);
         int stationarySurplus = 0;
-        pm_rel__circle_circle_stationary(o1, r1, n1, o2, r2, n2, caseCode, touch, pairs, dist, p1,
-                                         p2, d, x, pa1, pa2, ta1, ta2, room, stationarySurplus);
-        if (stationarySurplus != 0) surplus = 1;
+        pm_rel__circle_circle_stationary(o1, r1, n1, o2, r2, n2, caseCode, touch, pairs, dist, p1, p2, d, x, pa1, pa2,
+                                         ta1, ta2, room, stationarySurplus);
+        if (stationarySurplus != 0)
+            surplus = 1;
         if (touch == 0) {
-            for (int k = 0; k < pairs; ++k) a1[k] = pa1[k], a2[k] = pa2[k];
+            for (int k = 0; k < pairs; ++k)
+                a1[k] = pa1[k], a2[k] = pa2[k];
         } else {
             pairs = 0;
             if (touch > kCircleCommonPointRoom) {
@@ -454,14 +498,16 @@ int pm_rel__circle_circle(const double* o1, const double& r1, const double* n1,
                 touch = kCircleCommonPointRoom;
                 surplus = 1;
             }
-            for (int k = 0; k < touch; ++k) a1[k] = ta1[k], a2[k] = ta2[k];
+            for (int k = 0; k < touch; ++k)
+                a1[k] = ta1[k], a2[k] = ta2[k];
         }
         return 0;
     }
     int sense = 0;
     if (n1[0] != 0.0 || n1[1] != 0.0 || n2[0] != 0.0 || n2[1] != 0.0) {
         for (int i = 0; i < 3; ++i) {
-            if (n1[i] * n2[i] < 0.0) sense = 2;
+            if (n1[i] * n2[i] < 0.0)
+                sense = 2;
         }
     } else if (n1[2] * n2[2] < 0.0) {
         sense = 1;
@@ -475,10 +521,11 @@ int pm_rel__circle_circle(const double* o1, const double& r1, const double* n1,
         frameRow(f, k, rows[k]);
         diff[k] = os[k] - ob[k];
     }
-    for (int k = 0; k < 3; ++k) p[k] = dot(diff, rows[k]);
+    for (int k = 0; k < 3; ++k)
+        p[k] = dot(diff, rows[k]);
     double wb[6] = {}, ws[6] = {}, wd[6] = {}, ab[2] = {}, as[2] = {};
-    pm_rel__circle_circle_parallel(sense, secondBig ? r2 : r1, p, secondBig ? r1 : r2, f, touch,
-                                   pairs, dist, wb, ws, wd, x, ab, as);
+    pm_rel__circle_circle_parallel(sense, secondBig ? r2 : r1, p, secondBig ? r1 : r2, f, touch, pairs, dist, wb, ws,
+                                   wd, x, ab, as);
     if (pairs > capacity) {
         pairs = capacity;
         surplus = 1;
@@ -486,10 +533,12 @@ int pm_rel__circle_circle(const double* o1, const double& r1, const double* n1,
     double* aBig = secondBig ? a2 : a1;
     double* aSmall = secondBig ? a1 : a2;
     const int angles = std::max(std::max(touch, pairs), 0);
-    for (int k = 0; k < angles; ++k) aBig[k] = ab[k], aSmall[k] = as[k];
+    for (int k = 0; k < angles; ++k)
+        aBig[k] = ab[k], aSmall[k] = as[k];
     if (touch == 0) {
         if (secondBig) {
-            for (double& v : wd) v = -v;
+            for (double& v : wd)
+                v = -v;
         }
         std::copy(secondBig ? ws : wb, (secondBig ? ws : wb) + 6, p1);
         std::copy(secondBig ? wb : ws, (secondBig ? wb : ws) + 6, p2);
@@ -502,11 +551,12 @@ int pm_rel__circle_circle(const double* o1, const double& r1, const double* n1,
     return 0;
 }
 
-int pm_circle__tangent_from_point(const double* c, const double* n, const double& r,
-                                  const double* hint, const double* p, double* start,
-                                  double* touch, int& status) {
+int pm_circle__tangent_from_point(const double* c, const double* n, const double& r, const double* hint,
+                                  const double* p, double* start, double* touch, int& status)
+{
     double w[3];
-    for (int k = 0; k < 3; ++k) w[k] = c[k] - p[k];
+    for (int k = 0; k < 3; ++k)
+        w[k] = c[k] - p[k];
     const double dd = len(w);
     if (!(r + pm_num__constants().epsilon < dd)) {
         status = -1;
@@ -515,8 +565,7 @@ int pm_circle__tangent_from_point(const double* c, const double* n, const double
     const double mid[3] = {(c[0] + p[0]) / 2.0, (c[1] + p[1]) / 2.0, (c[2] + p[2]) / 2.0};
     int common = 0, pairs = 0, surplus = 0;
     double dist[2], p1[6], p2[6], d[6], x[6], a1[2], a2[2];
-    pm_rel__circle_circle(c, r, n, mid, dd / 2.0, n, common, pairs, dist, p1, p2, d, x, a1, a2, 2,
-                          surplus);
+    pm_rel__circle_circle(c, r, n, mid, dd / 2.0, n, common, pairs, dist, p1, p2, d, x, a1, a2, 2, surplus);
     if (common != 2) {
         status = -2;
         return 0;

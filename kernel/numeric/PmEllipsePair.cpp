@@ -17,21 +17,26 @@ constexpr int kMaxCandidates = 20;
 constexpr int kMaxNewton = 100;
 const double kTwoPi = 2.0 * std::acos(-1.0);
 
-double wrap(double a) {
-    if (a < 0.0) a += kTwoPi;
-    if (a > kTwoPi) a -= kTwoPi;
+double wrap(double a)
+{
+    if (a < 0.0)
+        a += kTwoPi;
+    if (a > kTwoPi)
+        a -= kTwoPi;
     return a;
 }
 
 /// Frame of an ellipse and its inverse.
-void ellipseFrame(const double* o, const double* n, double w, double* e, double* inv) {
+void ellipseFrame(const double* o, const double* n, double w, double* e, double* inv)
+{
     double f[16];
     pm_frame__from_normal(n, o, f);
     pm_frame__rotate_about_z(w, f, e);
     pm_frame__inverse(e, o, inv);
 }
 
-void mapPoint(const double* local, const double* m, double* out) {
+void mapPoint(const double* local, const double* m, double* out)
+{
     const double row[4] = {local[0], local[1], local[2], 1.0};
     double r[4];
     pm_matrix__multiply_n(row, m, 1, 4, 4, r);
@@ -40,43 +45,51 @@ void mapPoint(const double* local, const double* m, double* out) {
     out[2] = r[2];
 }
 
-double unitLength(const double* v) {
+double unitLength(const double* v)
+{
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
 /// 1 parallel, 2 opposite, 0 otherwise, for unit vectors scaled by R.
-int axisRelation(const double* u1, const double* u2, double R) {
-    const double g = std::sqrt((u2[0] - u1[0]) * (u2[0] - u1[0]) +
-                               (u2[1] - u1[1]) * (u2[1] - u1[1]) +
+int axisRelation(const double* u1, const double* u2, double R)
+{
+    const double g = std::sqrt((u2[0] - u1[0]) * (u2[0] - u1[0]) + (u2[1] - u1[1]) * (u2[1] - u1[1]) +
                                (u2[2] - u1[2]) * (u2[2] - u1[2]));
-    if (R * g < kEps) return 1;
-    if (R * std::fabs(g - 2.0) < kEps) return 2;
+    if (R * g < kEps)
+        return 1;
+    if (R * std::fabs(g - 2.0) < kEps)
+        return 2;
     return 0;
 }
 
-double snapAngle(double t, double radius) {
+double snapAngle(double t, double radius)
+{
     const double quarter = kTwoPi / 4.0;
     for (int k = 0; k < 4; ++k)
-        if (radius * std::fabs(t - k * quarter) < kEps) t = k * quarter;
-    if (radius * std::fabs(t - kTwoPi) < kEps) t = 0.0;
+        if (radius * std::fabs(t - k * quarter) < kEps)
+            t = k * quarter;
+    if (radius * std::fabs(t - kTwoPi) < kEps)
+        t = 0.0;
     return t;
 }
 
-}  // namespace
+} // namespace
 
-int pm_vector2__direction_angle(const double* p, const double* q, double& angle) {
+int pm_vector2__direction_angle(const double* p, const double* q, double& angle)
+{
     const double dx = q[0] - p[0], dy = q[1] - p[1];
     if (std::hypot(dx, dy) < kEps) {
         angle = 0.0;
         return -10;
     }
     angle = std::atan2(dy, dx);
-    if (angle < 0.0) angle += kTwoPi;
+    if (angle < 0.0)
+        angle += kTwoPi;
     return 0;
 }
 
-int pm_eval__angle_pair_system(const double* rows, const double& a1, const double& a2,
-                               double* v) {
+int pm_eval__angle_pair_system(const double* rows, const double& a1, const double& a2, double* v)
+{
     for (int k = 0; k < 2; ++k) {
         const double* c = rows + 7 * k;
         const double a = k == 0 ? a1 : a2, b = k == 0 ? a2 : a1;
@@ -89,12 +102,14 @@ int pm_eval__angle_pair_system(const double* rows, const double& a1, const doubl
     return 0;
 }
 
-int pm_solve__angle_pair_newton(const double* rows, const int& n, int& count,
-                                double* solutions) {
+int pm_solve__angle_pair_newton(const double* rows, const int& n, int& count, double* solutions)
+{
     count = 0;
-    if (n < 1) return 0;
+    if (n < 1)
+        return 0;
     auto store = [&](double a1, double a2) {
-        if (count >= kMaxNewton) return false;
+        if (count >= kMaxNewton)
+            return false;
         solutions[2 * count] = pm_angle__normalize(wrap(a1));
         solutions[2 * count + 1] = pm_angle__normalize(wrap(a2));
         ++count;
@@ -110,19 +125,23 @@ int pm_solve__angle_pair_newton(const double* rows, const int& n, int& count,
                 pm_eval__angle_pair_system(rows, a1, a2, v);
                 const double f1 = v[0], f2 = v[3];
                 if (std::fabs(f1) < 1e-12 && std::fabs(f2) < 1e-12) {
-                    if (!store(a1, a2)) return 0;
+                    if (!store(a1, a2))
+                        return 0;
                     break;
                 }
                 const double j11 = v[1], j12 = v[2], j22 = v[4], j21 = v[5];
                 const double det = j11 * j22 - j21 * j12;
-                if (std::fabs(det) < 1e-12) break;
+                if (std::fabs(det) < 1e-12)
+                    break;
                 const double d1 = (-f1 * j22 + f2 * j12) / det;
                 const double d2 = (-f2 * j11 + f1 * j21) / det;
-                if (std::fabs(d1) > kTwoPi || std::fabs(d2) > kTwoPi) break;
+                if (std::fabs(d1) > kTwoPi || std::fabs(d2) > kTwoPi)
+                    break;
                 a1 = pm_angle__normalize(a1 + d1);
                 a2 = pm_angle__normalize(a2 + d2);
                 if (std::fabs(d1) <= 1e-10 && std::fabs(d2) <= 1e-10) {
-                    if (!store(a1, a2)) return 0;
+                    if (!store(a1, a2))
+                        return 0;
                     break;
                 }
             }
@@ -131,17 +150,18 @@ int pm_solve__angle_pair_newton(const double* rows, const int& n, int& count,
     return 0;
 }
 
-int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double* n1,
-                            const double& w1, const double* o2, const double* radii2,
-                            const double* n2, const double& w2, int& pairCount,
-                            int& crossCount, double* dist, double* p1, double* p2, double* x,
-                            double* a1, double* a2, double* t1, double* t2) {
+int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double* n1, const double& w1,
+                            const double* o2, const double* radii2, const double* n2, const double& w2, int& pairCount,
+                            int& crossCount, double* dist, double* p1, double* p2, double* x, double* a1, double* a2,
+                            double* t1, double* t2)
+{
     pairCount = 0;
     crossCount = 0;
     bool coincident = false;
     const double ra = radii1[0], rb = radii1[1], sa = radii2[0], sb = radii2[1];
     const double ln1 = unitLength(n1), ln2 = unitLength(n2);
-    if (ln1 < kEps || ln2 < kEps || ra < kEps || rb < kEps || sa < kEps || sb < kEps) return 0;
+    if (ln1 < kEps || ln2 < kEps || ra < kEps || rb < kEps || sa < kEps || sb < kEps)
+        return 0;
     double e1[16], inv1[16], e2[16], inv2[16], t12[16], t21[16];
     ellipseFrame(o1, n1, w1, e1, inv1);
     ellipseFrame(o2, n2, w2, e2, inv2);
@@ -161,7 +181,8 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
     double cand[kMaxCandidates][2];
     int candCount = 0;
     auto addCandidate = [&](double s, double t) {
-        if (candCount >= kMaxCandidates) return false;
+        if (candCount >= kMaxCandidates)
+            return false;
         cand[candCount][0] = s;
         cand[candCount][1] = t;
         ++candCount;
@@ -192,12 +213,12 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
             double e = 0.0;
             if (pm_vector2__direction_angle(origin, c, e) == 0) {
                 double ep = e + kTwoPi / 2.0;
-                if (ep > kTwoPi) ep -= kTwoPi;
+                if (ep > kTwoPi)
+                    ep -= kTwoPi;
                 const double ang[4][2] = {{e, e}, {e, ep}, {ep, e}, {ep, ep}};
                 for (const auto& g : ang) {
                     const double q1[3] = {r1 * std::cos(g[0]), r1 * std::sin(g[0]), 0.0};
-                    const double q2[3] = {r2 * std::cos(g[1]) + c[0], r2 * std::sin(g[1]) + c[1],
-                                          c[2]};
+                    const double q2[3] = {r2 * std::cos(g[1]) + c[0], r2 * std::sin(g[1]) + c[1], c[2]};
                     std::copy(q1, q1 + 3, pairs[pairN][0]);
                     std::copy(q2, q2 + 3, pairs[pairN][1]);
                     ++pairN;
@@ -213,7 +234,7 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
         for (int k = 0; k < pairN && evaluate; ++k) {
             double s = 0.0, t = 0.0, in2[3];
             const double origin3[3] = {0.0, 0.0, 0.0};
-            mapPoint(pairs[k][1], t12, in2);  // circle 2's point in its own frame
+            mapPoint(pairs[k][1], t12, in2); // circle 2's point in its own frame
             if (pm_vector2__direction_angle(origin3, pairs[k][0], s) != 0 ||
                 pm_vector2__direction_angle(origin3, in2, t) != 0) {
                 evaluate = false;
@@ -235,36 +256,47 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
                 double w1p[3], w2p[3];
                 pointOf(e1, ra, rb, i * kTwoPi / 4.0, w1p);
                 pointOf(e2, sa, sb, j * kTwoPi / 4.0, w2p);
-                const double g = std::sqrt((w2p[0] - w1p[0]) * (w2p[0] - w1p[0]) +
-                                           (w2p[1] - w1p[1]) * (w2p[1] - w1p[1]) +
-                                           (w2p[2] - w1p[2]) * (w2p[2] - w1p[2]));
-                if (g < kCrossing) addCandidate(i * kTwoPi / 4.0, j * kTwoPi / 4.0);
+                const double g =
+                    std::sqrt((w2p[0] - w1p[0]) * (w2p[0] - w1p[0]) + (w2p[1] - w1p[1]) * (w2p[1] - w1p[1]) +
+                              (w2p[2] - w1p[2]) * (w2p[2] - w1p[2]));
+                if (g < kCrossing)
+                    addCandidate(i * kTwoPi / 4.0, j * kTwoPi / 4.0);
             }
         }
         if (candCount == 0) {
-            double* q = a1;  // scratch for the nine coefficients of ellipse 2 in ellipse 1
+            double* q = a1; // scratch for the nine coefficients of ellipse 2 in ellipse 1
             for (int col = 0; col < 3; ++col) {
                 q[3 * col] = t21[4 * col] * sa;
                 q[3 * col + 1] = t21[4 * col + 1] * sb;
                 q[3 * col + 2] = t21[4 * col + 3];
             }
-            double rows[14] = {
-                rb * rb - ra * ra, -rb * q[3], -rb * q[4], -rb * q[5], ra * q[0], ra * q[1],
-                ra * q[2],
-                sa * sa - sb * sb, ra * q[1], rb * q[4],
-                -(q[1] * q[2] + q[4] * q[5] + q[7] * q[8]), -ra * q[0], -rb * q[3],
-                q[0] * q[2] + q[3] * q[5] + q[6] * q[8]};
+            double rows[14] = {rb * rb - ra * ra,
+                               -rb * q[3],
+                               -rb * q[4],
+                               -rb * q[5],
+                               ra * q[0],
+                               ra * q[1],
+                               ra * q[2],
+                               sa * sa - sb * sb,
+                               ra * q[1],
+                               rb * q[4],
+                               -(q[1] * q[2] + q[4] * q[5] + q[7] * q[8]),
+                               -ra * q[0],
+                               -rb * q[3],
+                               q[0] * q[2] + q[3] * q[5] + q[6] * q[8]};
             for (int k = 0; k < 2; ++k) {
                 double* row = rows + 7 * k;
                 double big = 0.0;
-                for (int i = 0; i < 7; ++i) big = std::max(big, std::fabs(row[i]));
+                for (int i = 0; i < 7; ++i)
+                    big = std::max(big, std::fabs(row[i]));
                 if (big < 1e-12) {
                     pairCount = crossCount = -2;
                     return 0;
                 }
                 for (int i = 0; i < 7; ++i) {
                     row[i] /= big;
-                    if (std::fabs(row[i]) < 1e-12) row[i] = 0.0;
+                    if (std::fabs(row[i]) < 1e-12)
+                        row[i] = 0.0;
                 }
             }
             static double solutions[2 * kMaxNewton];
@@ -286,20 +318,22 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
                 pts[3] = sb * std::sin(solutions[2 * i + 1]);
             };
             for (int i = 0; i < count; ++i) {
-                if (marked[i]) continue;
+                if (marked[i])
+                    continue;
                 double pi[4];
                 localPoints(i, pi);
                 for (int j = i + 1; j < count; ++j) {
-                    if (marked[j]) continue;
+                    if (marked[j])
+                        continue;
                     double pj[4];
                     localPoints(j, pj);
-                    const double d1 = (pi[0] - pj[0]) * (pi[0] - pj[0]) +
-                                      (pi[1] - pj[1]) * (pi[1] - pj[1]);
-                    const double d2 = (pi[2] - pj[2]) * (pi[2] - pj[2]) +
-                                      (pi[3] - pj[3]) * (pi[3] - pj[3]);
-                    if (d1 < 1e-12 && d2 < 1e-12) marked[j] = true;
+                    const double d1 = (pi[0] - pj[0]) * (pi[0] - pj[0]) + (pi[1] - pj[1]) * (pi[1] - pj[1]);
+                    const double d2 = (pi[2] - pj[2]) * (pi[2] - pj[2]) + (pi[3] - pj[3]) * (pi[3] - pj[3]);
+                    if (d1 < 1e-12 && d2 < 1e-12)
+                        marked[j] = true;
                 }
-                if (!addCandidate(solutions[2 * i], solutions[2 * i + 1])) break;
+                if (!addCandidate(solutions[2 * i], solutions[2 * i + 1]))
+                    break;
             }
         }
     }
@@ -309,16 +343,18 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
         const double q1[2] = {ra * std::cos(s), rb * std::sin(s)};
         const double q2[2] = {sa * std::cos(t), sb * std::sin(t)};
         double A = 0.0, B = 0.0;
-        if (pm_vector2__direction_angle(origin, q1, A) != 0) break;
-        if (pm_vector2__direction_angle(origin, q2, B) != 0) break;
+        if (pm_vector2__direction_angle(origin, q1, A) != 0)
+            break;
+        if (pm_vector2__direction_angle(origin, q2, B) != 0)
+            break;
         double W1[3], W2[3];
         pointOf(e1, ra, rb, s, W1);
         pointOf(e2, sa, sb, t, W2);
-        const double g = std::sqrt((W2[0] - W1[0]) * (W2[0] - W1[0]) +
-                                   (W2[1] - W1[1]) * (W2[1] - W1[1]) +
+        const double g = std::sqrt((W2[0] - W1[0]) * (W2[0] - W1[0]) + (W2[1] - W1[1]) * (W2[1] - W1[1]) +
                                    (W2[2] - W1[2]) * (W2[2] - W1[2]));
         if (g >= kCrossing) {
-            if (pairCount >= kMaxPairs) break;
+            if (pairCount >= kMaxPairs)
+                break;
             dist[pairCount] = g;
             std::copy(W1, W1 + 3, p1 + 3 * pairCount);
             std::copy(W2, W2 + 3, p2 + 3 * pairCount);
@@ -326,8 +362,10 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
             a2[pairCount] = B;
             ++pairCount;
         } else {
-            if (crossCount >= kMaxCrossings) break;
-            for (int i = 0; i < 3; ++i) x[3 * crossCount + i] = (W1[i] + W2[i]) / 2.0;
+            if (crossCount >= kMaxCrossings)
+                break;
+            for (int i = 0; i < 3; ++i)
+                x[3 * crossCount + i] = (W1[i] + W2[i]) / 2.0;
             t1[crossCount] = A;
             t2[crossCount] = B;
             ++crossCount;
@@ -337,6 +375,7 @@ int pm_rel__ellipse_ellipse(const double* o1, const double* radii1, const double
         const int code = crossCount == 0 ? -1 : -2;
         pairCount = crossCount = code;
     }
-    if (crossCount > 0) pairCount = 0;
+    if (crossCount > 0)
+        pairCount = 0;
     return 0;
 }

@@ -6,9 +6,10 @@
 #include "kernel/numeric/NumericState.h"
 
 /// Runs pass(tol) for levels 0 and 1, stopping after the first pass that returns true.
-template <class Pass>
-void pm_levels__run(Pass pass) {
+template <class Pass> void pm_levels__run(Pass pass)
+{
     for (int level = 0; level < 2; ++level) {
-        if (pass(pm_tolerance__get(level))) return;
+        if (pass(pm_tolerance__get(level)))
+            return;
     }
 }

@@ -20,11 +20,13 @@ constexpr int kPairRoom = 4;
 constexpr int kCrossRoom = 2;
 constexpr int kZeroRoom = 16;
 
-double dot3(const double* a, const double* b) {
+double dot3(const double* a, const double* b)
+{
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-double polarAngle(double x, double y) {
+double polarAngle(double x, double y)
+{
     int status = 0;
     double length = 0.0, angle = 0.0;
     pm_vector2__polar(x, y, status, length, angle);
@@ -32,8 +34,9 @@ double polarAngle(double x, double y) {
 }
 
 /// Stores pair k: its distance, conic point, line point and vector.
-void putPair(int k, double g, const double* onConic, const double* onLine, const double* vec,
-             double* dist, double* conicPoints, double* linePoints, double* vectors) {
+void putPair(int k, double g, const double* onConic, const double* onLine, const double* vec, double* dist,
+             double* conicPoints, double* linePoints, double* vectors)
+{
     dist[k] = g;
     for (int i = 0; i < 3; ++i) {
         conicPoints[3 * k + i] = onConic[i];
@@ -60,8 +63,10 @@ struct LineCircleOut {
     double crossAngles[kCrossRoom] = {};
     double crossParams[kCrossRoom] = {};
 
-    void pair(const double* x, const double* l, double dist, double angle, double t) {
-        if (pairCount >= kPairRoom) return;
+    void pair(const double* x, const double* l, double dist, double angle, double t)
+    {
+        if (pairCount >= kPairRoom)
+            return;
         const int k = pairCount++;
         const double p[4] = {x[0], x[1], x[2], 1.0}, q[4] = {l[0], l[1], l[2], 1.0};
         double p2[4], q2[4], d[3], unused = 0.0;
@@ -70,17 +75,21 @@ struct LineCircleOut {
         pairAngles[k] = angle;
         pairParams[k] = t;
     }
-    void cross(const double* x, const double* l, double angle, double t) {
-        if (crossCount >= kCrossRoom) return;
+    void cross(const double* x, const double* l, double angle, double t)
+    {
+        if (crossCount >= kCrossRoom)
+            return;
         const int k = crossCount++;
         double w[4];
         pm_frame__map_midpoint(x, l, f, w);
-        for (int i = 0; i < 3; ++i) crossPoints[3 * k + i] = w[i];
+        for (int i = 0; i < 3; ++i)
+            crossPoints[3 * k + i] = w[i];
         crossAngles[k] = angle;
         crossParams[k] = t;
     }
     /// Angles and parameters of the crossings, or of the pairs when there is none.
-    void publish() {
+    void publish()
+    {
         if (crossCount > 0) {
             pairCount = 0;
             std::copy(crossAngles, crossAngles + crossCount, angles);
@@ -92,30 +101,29 @@ struct LineCircleOut {
     }
 };
 
-}  // namespace
+} // namespace
 
-int pm_rel__line_circle(const double* c, const double& r, const double* n, const double* a,
-                        const double* b, int& cls, int& pairCount, int& crossCount,
-                        double* distances, double* circlePoints, double* linePoints,
-                        double* vectors, double* crossPoints, double* angles, double* params,
-                        double& angleToPlane) {
+int pm_rel__line_circle(const double* c, const double& r, const double* n, const double* a, const double* b, int& cls,
+                        int& pairCount, int& crossCount, double* distances, double* circlePoints, double* linePoints,
+                        double* vectors, double* crossPoints, double* angles, double* params, double& angleToPlane)
+{
     pm_levels__run([&](double tol) {
         cls = 0;
         pairCount = 0;
         crossCount = 0;
         const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const double ld = std::sqrt(dot3(d, d)), ln = std::sqrt(dot3(n, n));
-        if (ld < tol || ln < tol || r < tol) return false;
+        if (ld < tol || ln < tol || r < tol)
+            return false;
         angleToPlane = std::asin(std::min(std::fabs(dot3(d, n)) / (ld * ln), 1.0));
         double f[16];
         pm_frame__from_normal(n, c, f);
-        const double ax[3] = {f[0], f[4], f[8]}, ay[3] = {f[1], f[5], f[9]},
-                     az[3] = {f[2], f[6], f[10]};
+        const double ax[3] = {f[0], f[4], f[8]}, ay[3] = {f[1], f[5], f[9]}, az[3] = {f[2], f[6], f[10]};
         const double ac[3] = {a[0] - c[0], a[1] - c[1], a[2] - c[2]};
         const double A[3] = {dot3(ax, ac), dot3(ay, ac), dot3(az, ac)};
         const double D[3] = {dot3(ax, d), dot3(ay, d), dot3(az, d)};
-        LineCircleOut out{f,       distances, circlePoints, linePoints, vectors,
-                          crossPoints, angles, params,      pairCount,  crossCount};
+        LineCircleOut out{f,           distances, circlePoints, linePoints, vectors,
+                          crossPoints, angles,    params,       pairCount,  crossCount};
         int s = 0;
         pm_vector__direction_relation(d, n, s);
         if (s == 1) {
@@ -128,8 +136,8 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
             if (h > r || std::fabs(h - r) < tol) {
                 const double X[3] = {r * G[0] / h, r * G[1] / h, 0.0};
                 const double angle = polarAngle(X[0], X[1]);
-                const double dist = std::sqrt((G[0] - X[0]) * (G[0] - X[0]) +
-                                              (G[1] - X[1]) * (G[1] - X[1]) + G[2] * G[2]);
+                const double dist =
+                    std::sqrt((G[0] - X[0]) * (G[0] - X[0]) + (G[1] - X[1]) * (G[1] - X[1]) + G[2] * G[2]);
                 if (dist < tol) {
                     out.cross(X, G, angle, t0);
                 } else {
@@ -138,11 +146,10 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
             } else {
                 int count = 0;
                 double t[2] = {};
-                pm_polynomial__quadratic_stable(dd, 2.0 * da,
-                                                A[0] * A[0] + A[1] * A[1] - r * r, count, t[0],
-                                                t[1]);
+                pm_polynomial__quadratic_stable(dd, 2.0 * da, A[0] * A[0] + A[1] * A[1] - r * r, count, t[0], t[1]);
                 const int roots = count == 2 ? 2 : (count == 1 || count == 3 ? 1 : 0);
-                if (roots == 2 && t[1] < t[0]) std::swap(t[0], t[1]);  // along the line
+                if (roots == 2 && t[1] < t[0])
+                    std::swap(t[0], t[1]); // along the line
                 double crossAngle[2] = {};
                 for (int k = 0; k < roots; ++k) {
                     const double L[3] = {A[0] + t[k] * D[0], A[1] + t[k] * D[1], A[2]};
@@ -155,8 +162,7 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
                         out.pair(X, L, std::fabs(A[2]), angle, t[k]);
                     }
                 }
-                if (crossCount == 2 &&
-                    std::fabs(std::fabs(crossAngle[0] - crossAngle[1]) - M_PI) < 6.98e-9)
+                if (crossCount == 2 && std::fabs(std::fabs(crossAngle[0] - crossAngle[1]) - M_PI) < 6.98e-9)
                     cls = 3;
             }
         } else if (s == 2) {
@@ -201,8 +207,8 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
                 const double c2 = dot3(D, D), c1 = dot3(D, A);
                 double unit[16] = {}, cond[16] = {};
                 unit[0] = -1.0;
-                unit[8] = 1.0;  // v^2
-                unit[2] = 1.0;  // u^2
+                unit[8] = 1.0; // v^2
+                unit[2] = 1.0; // u^2
                 cond[4] = c2 * A[0] - c1 * D[0];
                 cond[1] = c1 * D[1] - c2 * A[1];
                 cond[8] = r * D[0] * D[1];
@@ -210,11 +216,10 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
                 cond[5] = r * (D[0] * D[0] - D[1] * D[1]);
                 int status = 0, count = 0, surplus = 0;
                 double vl[kZeroRoom], ul[kZeroRoom];
-                pm_bicubic__common_zeros(unit, cond, -1.0, 1.0, -1.0, 1.0, status, count, vl, ul,
-                                         kZeroRoom, surplus);
+                pm_bicubic__common_zeros(unit, cond, -1.0, 1.0, -1.0, 1.0, status, count, vl, ul, kZeroRoom, surplus);
                 if (status == -1)
-                    pm_bicubic__common_zeros(cond, unit, -1.0, 1.0, -1.0, 1.0, status, count, vl,
-                                             ul, kZeroRoom, surplus);
+                    pm_bicubic__common_zeros(cond, unit, -1.0, 1.0, -1.0, 1.0, status, count, vl, ul, kZeroRoom,
+                                             surplus);
                 int crossings = 0;
                 for (int i = 0; i < (status == 1 ? count : 0); ++i) {
                     const double u = std::clamp(ul[i], -1.0, 1.0), v = std::clamp(vl[i], -1.0, 1.0);
@@ -222,8 +227,7 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
                     const double t = (r * (D[0] * u + D[1] * v) - c1) / c2;
                     const double X[3] = {r * u, r * v, 0.0};
                     const double L[3] = {A[0] + t * D[0], A[1] + t * D[1], A[2] + t * D[2]};
-                    const double dist = std::sqrt((L[0] - X[0]) * (L[0] - X[0]) +
-                                                  (L[1] - X[1]) * (L[1] - X[1]) +
+                    const double dist = std::sqrt((L[0] - X[0]) * (L[0] - X[0]) + (L[1] - X[1]) * (L[1] - X[1]) +
                                                   (L[2] - X[2]) * (L[2] - X[2]));
                     if (dist < tol) {
                         // A touching line can show its touching point more than twice: one
@@ -245,12 +249,13 @@ int pm_rel__line_circle(const double* c, const double& r, const double* n, const
     return 0;
 }
 
-int pm_rel__line_pierces_ellipse(const double& a, const double& b, const double* l,
-                                 const double* d, int& flag, double* point, double& angle,
-                                 double& t) {
+int pm_rel__line_pierces_ellipse(const double& a, const double& b, const double* l, const double* d, int& flag,
+                                 double* point, double& angle, double& t)
+{
     flag = 0;
     const double e = pm_num__constants().epsilon;
-    if (std::fabs(d[2]) < e * e) return 0;
+    if (std::fabs(d[2]) < e * e)
+        return 0;
     t = -l[2] / d[2];
     const double w[2] = {l[0] + t * d[0], l[1] + t * d[1]};
     int status = 0;
@@ -282,38 +287,42 @@ struct LineEllipseOut {
     double* al;
 
     /// Pair of the line point L and the ellipse point P (local); false when it is a crossing.
-    double gap(const double* l, const double* p, double* lw, double* pw, double* dv) const {
+    double gap(const double* l, const double* p, double* lw, double* pw, double* dv) const
+    {
         const double lh[4] = {l[0], l[1], l[2], 1.0}, ph[4] = {p[0], p[1], p[2], 1.0};
         double g = 0.0;
         pm_frame__map_two_points(lh, ph, e, lw, pw, dv, g);
         return g;
     }
-    void pair(int k, double g, const double* lw, const double* pw, const double* dv,
-              double angle, double s) {
+    void pair(int k, double g, const double* lw, const double* pw, const double* dv, double angle, double s)
+    {
         putPair(k, g, pw, lw, dv, dist, pe, pl, d);
         ae[k] = angle;
         al[k] = s;
     }
-    void cross(int k, const double* p, const double* l, double angle, double s) {
+    void cross(int k, const double* p, const double* l, double angle, double s)
+    {
         double w[4];
         pm_frame__map_midpoint(p, l, e, w);
-        for (int i = 0; i < 3; ++i) x[3 * k + i] = w[i];
+        for (int i = 0; i < 3; ++i)
+            x[3 * k + i] = w[i];
         ae[k] = angle;
         al[k] = s;
     }
 };
 
-double angleGap(double a, double b) {
+double angleGap(double a, double b)
+{
     const double g = std::fabs(a - b);
     return std::min(g, 2.0 * M_PI - g);
 }
 
-}  // namespace
+} // namespace
 
-int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, const double* n,
-                         const double* l1, const double* l2, int& status, int& crossCount,
-                         int& pairCount, double* dist, double* pe, double* pl, double* d,
-                         double* x, double* ae, double* al, double& lineAngle) {
+int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, const double* n, const double* l1,
+                         const double* l2, int& status, int& crossCount, int& pairCount, double* dist, double* pe,
+                         double* pl, double* d, double* x, double* ae, double* al, double& lineAngle)
+{
     const double a = radii[0], b = radii[1];
     pm_levels__run([&](double tol) {
         status = 0;
@@ -321,7 +330,8 @@ int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, 
         pairCount = 0;
         const double dir[3] = {l2[0] - l1[0], l2[1] - l1[1], l2[2] - l1[2]};
         double c = std::fabs(dot3(n, dir)) / std::sqrt(dot3(n, n) * dot3(dir, dir));
-        if (c > 1.0 || std::fabs(c - 1.0) < 1e-12) c = 1.0;
+        if (c > 1.0 || std::fabs(c - 1.0) < 1e-12)
+            c = 1.0;
         lineAngle = std::asin(c);
         double f[16], e[16], inv[16];
         pm_frame__from_normal(n, o, f);
@@ -353,7 +363,8 @@ int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, 
                 E[k][1] = b * std::sin(t[k]);
                 E[k][2] = 0.0;
                 sk[k] = (v[0] * (E[k][0] - q[0]) + v[1] * (E[k][1] - q[1])) / vv;
-                for (int i = 0; i < 3; ++i) F[k][i] = q[i] + sk[k] * v[i];
+                for (int i = 0; i < 3; ++i)
+                    F[k][i] = q[i] + sk[k] * v[i];
                 F[k][2] = q[2];
                 dk[k] = std::hypot(F[k][0] - E[k][0], F[k][1] - E[k][1]);
             }
@@ -440,11 +451,9 @@ int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, 
         B[2] = 1.0;
         int zs = 0, count = 0, surplus = 0;
         double ul[kZeroRoom], zl[kZeroRoom];
-        pm_bicubic__common_zeros(B, A, -1.0, 1.0, -1.0, 1.0, zs, count, ul, zl, kZeroRoom,
-                                 surplus);
+        pm_bicubic__common_zeros(B, A, -1.0, 1.0, -1.0, 1.0, zs, count, ul, zl, kZeroRoom, surplus);
         if (count == 0)
-            pm_bicubic__common_zeros(A, B, -1.0, 1.0, -1.0, 1.0, zs, count, ul, zl, kZeroRoom,
-                                     surplus);
+            pm_bicubic__common_zeros(A, B, -1.0, 1.0, -1.0, 1.0, zs, count, ul, zl, kZeroRoom, surplus);
         if (count == 0) {
             status = -1;
             return false;
@@ -460,32 +469,35 @@ int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, 
             double lw[4], pw[4], dv[3];
             const double g = out.gap(L, P, lw, pw, dv);
             if (g >= tol) {
-                if (pairCount < kPairRoom) out.pair(pairCount++, g, lw, pw, dv, pa, si);
+                if (pairCount < kPairRoom)
+                    out.pair(pairCount++, g, lw, pw, dv, pa, si);
             } else if (crossings < 4) {
                 double wpt[4];
                 pm_frame__map_midpoint(P, L, e, wpt);
                 cAngle[crossings] = pa;
                 cParam[crossings] = si;
-                for (int j = 0; j < 3; ++j) cPoint[crossings][j] = wpt[j];
+                for (int j = 0; j < 3; ++j)
+                    cPoint[crossings][j] = wpt[j];
                 ++crossings;
             }
         }
         auto takeCrossing = [&](int from, int to) {
             ae[to] = cAngle[from];
             al[to] = cParam[from];
-            for (int j = 0; j < 3; ++j) x[3 * to + j] = cPoint[from][j];
+            for (int j = 0; j < 3; ++j)
+                x[3 * to + j] = cPoint[from][j];
         };
         if (crossings == 1 || crossings == 2) {
             pairCount = 0;
-            for (int k = 0; k < crossings; ++k) takeCrossing(k, k);
+            for (int k = 0; k < crossings; ++k)
+                takeCrossing(k, k);
             crossCount = crossings;
         } else if (crossings == 3) {
             // One crossing found three times: the one midway between the other two.
             int chosen = 2;
             for (int k = 0; k < 3; ++k) {
                 const double p = cAngle[(k + 1) % 3], r = cAngle[(k + 2) % 3];
-                if (std::fabs(angleGap(cAngle[k], p) + angleGap(cAngle[k], r) -
-                              angleGap(p, r)) < 1e-8 &&
+                if (std::fabs(angleGap(cAngle[k], p) + angleGap(cAngle[k], r) - angleGap(p, r)) < 1e-8 &&
                     std::fabs(angleGap(cAngle[k], p) - angleGap(cAngle[k], r)) < 1e-8) {
                     chosen = k;
                     break;

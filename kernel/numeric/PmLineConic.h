@@ -12,18 +12,15 @@
 /// polar angles on the circle and the line parameters (0 at A, 1 at B) of the crossings, or
 /// of the pairs when there is none; angleToPlane in [0, pi/2]. Tolerance levels 0 then 1,
 /// ending after level 0 when the line crosses.
-int pm_rel__line_circle(const double* c, const double& r, const double* n, const double* a,
-                        const double* b, int& cls, int& pairCount, int& crossCount,
-                        double* distances, double* circlePoints, double* linePoints,
-                        double* vectors, double* crossPoints, double* angles, double* params,
-                        double& angleToPlane);
+int pm_rel__line_circle(const double* c, const double& r, const double* n, const double* a, const double* b, int& cls,
+                        int& pairCount, int& crossCount, double* distances, double* circlePoints, double* linePoints,
+                        double* vectors, double* crossPoints, double* angles, double* params, double& angleToPlane);
 
 /// The line L + t D (in the ellipse's local frame, semi-axes a and b) against the ellipse:
 /// flag 1 when it pierces the plane on the ellipse, with the point (two doubles), its polar
 /// angle and t; flag 0 otherwise (also for a line parallel to the plane).
-int pm_rel__line_pierces_ellipse(const double& a, const double& b, const double* l,
-                                 const double* d, int& flag, double* point, double& angle,
-                                 double& t);
+int pm_rel__line_pierces_ellipse(const double& a, const double& b, const double* l, const double* d, int& flag,
+                                 double* point, double& angle, double& t);
 
 /// Line L1-L2 against the ellipse (centre o, radii (a, b) along its own axes, turn w of its x
 /// axis about the normal N). status: 0 general, 5 parallel to the plane, 3 parallel through
@@ -32,7 +29,6 @@ int pm_rel__line_pierces_ellipse(const double& a, const double& b, const double*
 /// 4: dist, ellipse point Pe, line point Pl, D = Pe - Pl); ae holds their polar angles in the
 /// ellipse's frame and al their line parameters (0 at L1, 1 at L2); lineAngle in [0, pi/2].
 /// Tolerance levels 0 then 1, ending after level 0 when the line crosses.
-int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, const double* n,
-                         const double* l1, const double* l2, int& status, int& crossCount,
-                         int& pairCount, double* dist, double* pe, double* pl, double* d,
-                         double* x, double* ae, double* al, double& lineAngle);
+int pm_rel__line_ellipse(const double* o, const double* radii, const double& w, const double* n, const double* l1,
+                         const double* l2, int& status, int& crossCount, int& pairCount, double* dist, double* pe,
+                         double* pl, double* d, double* x, double* ae, double* al, double& lineAngle);

@@ -24,5 +24,4 @@ int pm_vector__opposite_check(const double* a, const double* b, int& status);
 int pm_vector__direction_relation(const double* a, const double* b, int& status);
 /// Length and polar angle in [0, 2pi) of the plane vector (x, y); status 1 (angle untouched)
 /// when the length is below the global epsilon. An angle within 6.98e-9 of 2pi becomes 0.
-int pm_vector2__polar(const double& x, const double& y, int& status, double& length,
-                      double& angle);
+int pm_vector2__polar(const double& x, const double& y, int& status, double& length, double& angle);

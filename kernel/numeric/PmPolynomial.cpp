@@ -4,16 +4,21 @@
 #include <algorithm>
 #include <cmath>
 
-int pm_polynomial__quadratic(double& a, double& b, double& c, int& status, double& r1,
-                             double& r2) {
+int pm_polynomial__quadratic(double& a, double& b, double& c, int& status, double& r1, double& r2)
+{
     status = -1;
     double g = std::max(std::fabs(a), std::fabs(b));
-    if (g < 1e-12) return 0;
+    if (g < 1e-12)
+        return 0;
     g = std::max(g, std::fabs(c));
-    if (std::fabs(a) / g < 1e-12) a = 0.0;
-    if (std::fabs(b) / g < 1e-12) b = 0.0;
-    if (std::fabs(c) / g < 1e-12) c = 0.0;
-    if (a == 0.0 && b == 0.0) return 0;
+    if (std::fabs(a) / g < 1e-12)
+        a = 0.0;
+    if (std::fabs(b) / g < 1e-12)
+        b = 0.0;
+    if (std::fabs(c) / g < 1e-12)
+        c = 0.0;
+    if (a == 0.0 && b == 0.0)
+        return 0;
     if (a == 0.0) {
         status = 1;
         r1 = r2 = -c / b;
@@ -62,17 +67,20 @@ int pm_polynomial__quadratic(double& a, double& b, double& c, int& status, doubl
     return 0;
 }
 
-int pm_polynomial__multiply(const double* a, const double* b, const int& m, const int& n,
-                            double* c) {
+int pm_polynomial__multiply(const double* a, const double* b, const int& m, const int& n, double* c)
+{
     std::fill(c, c + m + n - 1, 0.0);
     for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) c[i + j] += a[i] * b[j];
+        for (int j = 0; j < n; ++j)
+            c[i + j] += a[i] * b[j];
     }
     return 0;
 }
 
-int pm_case__three_signs(const int& k, double& s1, double& s2, double& s3) {
-    if (k < 1 || k > 8) return 0;
+int pm_case__three_signs(const int& k, double& s1, double& s2, double& s3)
+{
+    if (k < 1 || k > 8)
+        return 0;
     const int bits = k - 1;
     s1 = (bits & 4) ? -1.0 : 1.0;
     s2 = (bits & 2) ? -1.0 : 1.0;

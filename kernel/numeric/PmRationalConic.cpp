@@ -21,31 +21,40 @@ constexpr double kSnap = 1e-8;
 constexpr double kSamePoint = 1e-6;
 
 // The row-vector placement of the plane of normal n at c: axes in rows 0..2, origin in row 3.
-void planeFrame(const double* c, const double* n, double* m) {
+void planeFrame(const double* c, const double* n, double* m)
+{
     double f[16];
     pm_frame__from_normal(n, c, f);
     // The numeric layer stores its frames column by column: axis r is f[r], f[4 + r], f[8 + r].
     for (int r = 0; r < 4; ++r) {
-        for (int k = 0; k < 4; ++k) m[4 * r + k] = f[4 * k + r];
+        for (int k = 0; k < 4; ++k)
+            m[4 * r + k] = f[4 * k + r];
     }
 }
 
-void place(const double* m, double* p) {
+void place(const double* m, double* p)
+{
     const double x = p[0], y = p[1], z = p[2];
-    for (int k = 0; k < 3; ++k) p[k] = x * m[k] + y * m[4 + k] + z * m[8 + k] + m[12 + k];
+    for (int k = 0; k < 3; ++k)
+        p[k] = x * m[k] + y * m[4 + k] + z * m[8 + k] + m[12 + k];
 }
 
 // Segment count of a sweep.
-int countOf(double sweep) {
-    if (sweep <= kHalfPi) return 1;
-    if (sweep <= kPi) return 2;
-    if (sweep <= 3.0 * kHalfPi) return 3;
+int countOf(double sweep)
+{
+    if (sweep <= kHalfPi)
+        return 1;
+    if (sweep <= kPi)
+        return 2;
+    if (sweep <= 3.0 * kHalfPi)
+        return 3;
     return 4;
 }
 
-}  // namespace
+} // namespace
 
-int pm_rbezier__circle_local(double r, double* p, double* w) {
+int pm_rbezier__circle_local(double r, double* p, double* w)
+{
     const double pts[12][2] = {{r, 0},  {r, r},   {0, r},  {0, r},  {-r, r}, {-r, 0},
                                {-r, 0}, {-r, -r}, {0, -r}, {0, -r}, {r, -r}, {r, 0}};
     for (int i = 0; i < 12; ++i) {
@@ -57,16 +66,18 @@ int pm_rbezier__circle_local(double r, double* p, double* w) {
     return 0;
 }
 
-void pm_rbezier__full_circle(const double* centre, double r, const double* normal,
-                             const double* /*xaxis*/, double* points, double* weights) {
+void pm_rbezier__full_circle(const double* centre, double r, const double* normal, const double* /*xaxis*/,
+                             double* points, double* weights)
+{
     pm_rbezier__circle_local(r, points, weights);
     double m[16];
     planeFrame(centre, normal, m);
-    for (int i = 0; i < 12; ++i) place(m, points + 3 * i);
+    for (int i = 0; i < 12; ++i)
+        place(m, points + 3 * i);
 }
 
-int pm_rbezier__from_arc(const PmArcRecord& a, double* points, double* weights, int* count,
-                         int* order, int* closed) {
+int pm_rbezier__from_arc(const PmArcRecord& a, double* points, double* weights, int* count, int* order, int* closed)
+{
     const double sweep = a.end >= a.start ? a.end - a.start : a.end + kTwoPi - a.start;
     const double delta = std::fabs(kTwoPi - sweep);
     *order = 3;
@@ -85,8 +96,10 @@ int pm_rbezier__from_arc(const PmArcRecord& a, double* points, double* weights, 
     for (int i = 0; i < n; ++i) {
         double s = a.start + i * sigma, e = a.start + (i + 1) * sigma;
         for (double* v : {&s, &e}) {
-            if (*v < 0.0) *v += kTwoPi;
-            if (*v > kTwoPi) *v -= kTwoPi;
+            if (*v < 0.0)
+                *v += kTwoPi;
+            if (*v > kTwoPi)
+                *v -= kTwoPi;
         }
         double mid = (s + e) / 2.0, half = (e - s) / 2.0;
         if (s > e) {
@@ -114,29 +127,33 @@ int pm_rbezier__from_arc(const PmArcRecord& a, double* points, double* weights, 
     return 0;
 }
 
-void pm_ellipse__placement_matrix(const double* centre, const double* normal,
-                                  const double* /*xaxis*/, double phi, double* m) {
+void pm_ellipse__placement_matrix(const double* centre, const double* normal, const double* /*xaxis*/, double phi,
+                                  double* m)
+{
     double f[16];
     planeFrame(centre, normal, f);
     pm_frame__turned(f, phi, m);
 }
 
-void pm_frame__turned(const double* f, double angle, double* out) {
+void pm_frame__turned(const double* f, double angle, double* out)
+{
     const double c = std::cos(angle), s = std::sin(angle);
     const double turn[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 4; ++k) {
             double v = 0.0;
-            for (int q = 0; q < 4; ++q) v += turn[4 * r + q] * f[4 * q + k];
+            for (int q = 0; q < 4; ++q)
+                v += turn[4 * r + q] * f[4 * q + k];
             out[4 * r + k] = v;
         }
     }
 }
 
-int pm_rbezier__ellipse_local(double r1, double r2, double* p, double* w) {
+int pm_rbezier__ellipse_local(double r1, double r2, double* p, double* w)
+{
     const double g = r1 * std::cos(kPi / 4.0), h = r2 * std::sin(kPi / 4.0);
     const double a = r1 / std::cos(kPi / 4.0), b = r2 / std::sin(kPi / 4.0);
-    const double pts[12][2] = {{g, -h},  {a, 0},  {g, h},   {g, h},   {0, b},  {-g, h},
+    const double pts[12][2] = {{g, -h}, {a, 0},  {g, h},   {g, h},   {0, b},  {-g, h},
                                {-g, h}, {-a, 0}, {-g, -h}, {-g, -h}, {0, -b}, {g, -h}};
     for (int i = 0; i < 12; ++i) {
         p[3 * i] = pts[i][0];
@@ -148,15 +165,18 @@ int pm_rbezier__ellipse_local(double r1, double r2, double* p, double* w) {
     return 0;
 }
 
-void pm_rbezier__full_ellipse(const PmEllipseRecord& e, double* points, double* weights) {
+void pm_rbezier__full_ellipse(const PmEllipseRecord& e, double* points, double* weights)
+{
     pm_rbezier__ellipse_local(e.r1, e.r2, points, weights);
     double m[16];
     pm_ellipse__placement_matrix(e.centre, e.normal, e.xaxis, e.phi, m);
-    for (int i = 0; i < 12; ++i) place(m, points + 3 * i);
+    for (int i = 0; i < 12; ++i)
+        place(m, points + 3 * i);
 }
 
-void pm_rbezier__from_ellipse(const PmEllipseRecord& e, double start, double end, double* points,
-                              double* weights, int* count, int* order, int* closed) {
+void pm_rbezier__from_ellipse(const PmEllipseRecord& e, double start, double end, double* points, double* weights,
+                              int* count, int* order, int* closed)
+{
     const double m0 = pm_ellipse__circle_angle(e.r1, e.r2, start);
     const double n0 = pm_ellipse__circle_angle(e.r1, e.r2, end);
     const double sweep = n0 >= m0 ? n0 - m0 : n0 + kTwoPi - m0;
@@ -168,17 +188,17 @@ void pm_rbezier__from_ellipse(const PmEllipseRecord& e, double start, double end
         *closed = 1;
         return;
     }
-    if (sweep < kTwoPi - 1e-6) *count = countOf(sweep);
+    if (sweep < kTwoPi - 1e-6)
+        *count = countOf(sweep);
     const double sigma = sweep / *count;
     for (int i = 0; i < *count; ++i) {
-        pm_rbezier__ellipse_segment(e, m0 + i * sigma, m0 + (i + 1) * sigma, points + 9 * i,
-                                    weights + 3 * i);
+        pm_rbezier__ellipse_segment(e, m0 + i * sigma, m0 + (i + 1) * sigma, points + 9 * i, weights + 3 * i);
     }
     *closed = 0;
 }
 
-int pm_rbezier__ellipse_segment(const PmEllipseRecord& e, double t0, double t1, double* p,
-                                double* w) {
+int pm_rbezier__ellipse_segment(const PmEllipseRecord& e, double t0, double t1, double* p, double* w)
+{
     p[0] = e.r1 * std::cos(t0), p[1] = e.r2 * std::sin(t0), p[2] = 0.0;
     p[6] = e.r1 * std::cos(t1), p[7] = e.r2 * std::sin(t1), p[8] = 0.0;
     double w1 = 1.0;
@@ -188,12 +208,14 @@ int pm_rbezier__ellipse_segment(const PmEllipseRecord& e, double t0, double t1, 
     w[2] = 1.0;
     double m[16];
     pm_ellipse__placement_matrix(e.centre, e.normal, e.xaxis, e.phi, m);
-    for (int i = 0; i < 3; ++i) place(m, p + 3 * i);
+    for (int i = 0; i < 3; ++i)
+        place(m, p + 3 * i);
     return 0;
 }
 
-int pm_rbezier__conic_middle(const double* p0, const double* p2, double t0, double t1, double r1,
-                             double r2, double* p1, double* w1) {
+int pm_rbezier__conic_middle(const double* p0, const double* p2, double t0, double t1, double r1, double r2, double* p1,
+                             double* w1)
+{
     (void)pm_ellipse__tangent_crossing(r1, r2, p0, p2, p1);
     if (pm_vector__near_equal(p0, p2, kSamePoint) == 1) {
         std::copy(p0, p0 + 3, p1);
@@ -204,15 +226,16 @@ int pm_rbezier__conic_middle(const double* p0, const double* p2, double t0, doub
     return 0;
 }
 
-int pm_ellipse__tangent_at(double r1, double r2, const double* p, double* t) {
+int pm_ellipse__tangent_at(double r1, double r2, const double* p, double* t)
+{
     t[0] = -p[1] * r1 / r2;
     t[1] = p[0] * r2 / r1;
     t[2] = 0.0;
     return 0;
 }
 
-int pm_ellipse__tangent_crossing(double r1, double r2, const double* p0, const double* p2,
-                                 double* p1) {
+int pm_ellipse__tangent_crossing(double r1, double r2, const double* p0, const double* p2, double* p1)
+{
     double t0[3], t2[3];
     pm_ellipse__tangent_at(r1, r2, p0, t0);
     pm_ellipse__tangent_at(r1, r2, p2, t2);
@@ -224,13 +247,14 @@ int pm_ellipse__tangent_crossing(double r1, double r2, const double* p0, const d
     return state != 0 && r != 999 ? 0 : -1;
 }
 
-int pm_line2d__crossing(const double* a0, const double* a1, const double* b0, const double* b1,
-                        double* t1, double* t2, int* state, double* point) {
+int pm_line2d__crossing(const double* a0, const double* a1, const double* b0, const double* b1, double* t1, double* t2,
+                        int* state, double* point)
+{
     const double d1[2] = {a1[0] - a0[0], a1[1] - a0[1]};
     const double d2[2] = {b1[0] - b0[0], b1[1] - b0[1]};
     const double D[2] = {a0[0] - b0[0], a0[1] - b0[1]};
     const double m = d2[0] * d1[1] - d1[0] * d2[1];
-    if (m == 0.0) {  // EXACT: parallel lines have no crossing
+    if (m == 0.0) { // EXACT: parallel lines have no crossing
         *state = 0;
         return 999;
     }
@@ -246,32 +270,37 @@ int pm_line2d__crossing(const double* a0, const double* a1, const double* b0, co
     return 0;
 }
 
-int pm_vector__near_equal(const double* a, const double* b, double tol) {
+int pm_vector__near_equal(const double* a, const double* b, double tol)
+{
     for (int k = 0; k < 3; ++k) {
-        if (!(std::fabs(a[k] - b[k]) <= tol)) return 0;
+        if (!(std::fabs(a[k] - b[k]) <= tol))
+            return 0;
     }
     return 1;
 }
 
-int pm_rbezier__conic_weight(double r1, double r2, const double* p0, const double* p2, double t0,
-                             double t1, const double* p1, double* w1) {
+int pm_rbezier__conic_weight(double r1, double r2, const double* p0, const double* p2, double t0, double t1,
+                             const double* p1, double* w1)
+{
     const double mid[3] = {(p0[0] + p2[0]) / 2.0, (p0[1] + p2[1]) / 2.0, 0.0};
     const double centre[3] = {0, 0, 0}, radii[2] = {r1, r2};
     const double range[2] = {t0, t1};
     int count = 0;
     double ts[2], angles[2], pts[6];
     pm_ellipse__line_crossing_in_range(centre, radii, range, mid, p1, &count, ts, angles, pts);
-    if (count != 1) return 944;
+    if (count != 1)
+        return 944;
     const double* s = pts;
     const double toP1 = std::hypot(s[0] - p1[0], s[1] - p1[1]);
-    if (toP1 == 0.0) return 988;  // EXACT: the crossing is the middle point itself
+    if (toP1 == 0.0)
+        return 988; // EXACT: the crossing is the middle point itself
     *w1 = std::hypot(s[0] - mid[0], s[1] - mid[1]) / toP1;
     return 0;
 }
 
-int pm_ellipse__line_crossing(const double* c, const double* radii, const double* a,
-                              const double* b, int* count, double* ts, double* angles,
-                              double* points) {
+int pm_ellipse__line_crossing(const double* c, const double* radii, const double* a, const double* b, int* count,
+                              double* ts, double* angles, double* points)
+{
     const double r1 = radii[0], r2 = radii[1];
     const double dx = b[0] - a[0], dy = b[1] - a[1];
     const double ex = a[0] - c[0], ey = a[1] - c[1];
@@ -291,8 +320,10 @@ int pm_ellipse__line_crossing(const double* c, const double* radii, const double
         p[2] = 0.0;
         double h = (p[0] - c[0]) / r1;
         h = std::clamp(h, -1.0, 1.0);
-        if (h > 0.999999) h = 1.0;
-        if (h < -0.999999) h = -1.0;
+        if (h > 0.999999)
+            h = 1.0;
+        if (h < -0.999999)
+            h = -1.0;
         double angle = p[1] - c[1] >= 0.0 ? std::acos(h) : kTwoPi - std::acos(h);
         pm_num__snap_small(&angle, kSnap);
         angles[i] = angle;
@@ -300,9 +331,9 @@ int pm_ellipse__line_crossing(const double* c, const double* radii, const double
     return *count <= 0 ? -1 : 0;
 }
 
-void pm_ellipse__line_crossing_in_range(const double* centre, const double* radii,
-                                        const double* range, const double* a, const double* b,
-                                        int* count, double* ts, double* angles, double* points) {
+void pm_ellipse__line_crossing_in_range(const double* centre, const double* radii, const double* range, const double* a,
+                                        const double* b, int* count, double* ts, double* angles, double* points)
+{
     int n = 0;
     double t[2], an[2], p[6];
     pm_ellipse__line_crossing(centre, radii, a, b, &n, t, an, p);
@@ -316,12 +347,14 @@ void pm_ellipse__line_crossing_in_range(const double* centre, const double* radi
         }
         return;
     }
-    if (e == s) return;  // EXACT: an empty range keeps nothing and writes no count
+    if (e == s)
+        return; // EXACT: an empty range keeps nothing and writes no count
     int kept = 0;
     for (int i = 0; i < 2; ++i) {
-        const bool in = e > s ? (an[i] >= s && an[i] <= e)
-                              : ((an[i] >= s && an[i] <= kTwoPi) || (an[i] >= 0.0 && an[i] <= e));
-        if (!in) continue;
+        const bool in =
+            e > s ? (an[i] >= s && an[i] <= e) : ((an[i] >= s && an[i] <= kTwoPi) || (an[i] >= 0.0 && an[i] <= e));
+        if (!in)
+            continue;
         ts[kept] = t[i];
         angles[kept] = an[i];
         std::copy(p + 3 * i, p + 3 * i + 3, points + 3 * kept);
@@ -330,10 +363,12 @@ void pm_ellipse__line_crossing_in_range(const double* centre, const double* radi
     *count = kept;
 }
 
-int pm_polynomial__quadratic_simple(double a, double b, double c, double* roots, int* count) {
+int pm_polynomial__quadratic_simple(double a, double b, double c, double* roots, int* count)
+{
     *count = 0;
-    if (a == 0.0) {  // EXACT: not a quadratic
-        if (b == 0.0) return 888;
+    if (a == 0.0) { // EXACT: not a quadratic
+        if (b == 0.0)
+            return 888;
         roots[0] = -c / b;
         *count = 1;
         return 0;
@@ -345,7 +380,8 @@ int pm_polynomial__quadratic_simple(double a, double b, double c, double* roots,
         *count = 1;
         return 0;
     }
-    if (d <= -1e-6) return 0;
+    if (d <= -1e-6)
+        return 0;
     const double s = std::sqrt(d);
     roots[0] = (-b + s) / (2.0 * a);
     roots[1] = (-b - s) / (2.0 * a);
@@ -353,20 +389,29 @@ int pm_polynomial__quadratic_simple(double a, double b, double c, double* roots,
     return 0;
 }
 
-double pm_angle__wrap_closed(double angle) {
-    if (!std::isfinite(angle)) return angle;
-    if (std::fabs(angle) > 4.0 * kTwoPi) angle = std::fmod(angle, kTwoPi);
-    while (angle < 0.0) angle += kTwoPi;
-    while (angle > kTwoPi) angle -= kTwoPi;
+double pm_angle__wrap_closed(double angle)
+{
+    if (!std::isfinite(angle))
+        return angle;
+    if (std::fabs(angle) > 4.0 * kTwoPi)
+        angle = std::fmod(angle, kTwoPi);
+    while (angle < 0.0)
+        angle += kTwoPi;
+    while (angle > kTwoPi)
+        angle -= kTwoPi;
     return angle;
 }
 
-int pm_vector__snap_small(double* v, double tol) {
-    for (int k = 0; k < 3; ++k) pm_num__snap_small(v + k, tol);
+int pm_vector__snap_small(double* v, double tol)
+{
+    for (int k = 0; k < 3; ++k)
+        pm_num__snap_small(v + k, tol);
     return 0;
 }
 
-int pm_num__snap_small(double* v, double tol) {
-    if (std::fabs(*v) < tol) *v = 0.0;
+int pm_num__snap_small(double* v, double tol)
+{
+    if (std::fabs(*v) < tol)
+        *v = 0.0;
     return 0;
 }

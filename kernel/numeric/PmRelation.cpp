@@ -11,45 +11,58 @@
 
 namespace {
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double len(const double* a) { return std::sqrt(dot(a, a)); }
-void sub(const double* a, const double* b, double* c) {
-    for (int i = 0; i < 3; ++i) c[i] = a[i] - b[i];
+double dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
-void set3(double* c, double x, double y, double z) {
+double len(const double* a)
+{
+    return std::sqrt(dot(a, a));
+}
+void sub(const double* a, const double* b, double* c)
+{
+    for (int i = 0; i < 3; ++i)
+        c[i] = a[i] - b[i];
+}
+void set3(double* c, double x, double y, double z)
+{
     c[0] = x;
     c[1] = y;
     c[2] = z;
 }
-void copy3(const double* a, double* b) {
-    for (int i = 0; i < 3; ++i) b[i] = a[i];
+void copy3(const double* a, double* b)
+{
+    for (int i = 0; i < 3; ++i)
+        b[i] = a[i];
 }
 
 // Fixed tolerances of the line-pair relation.
 constexpr double kLineLengthTol = 1e-6;
 constexpr double kLineMeetTol = 0.01;
 
-}  // namespace
+} // namespace
 
-int pm_rel__point_on_line(const double* a, const double* d, const double* p, int& flag,
-                          double& dist) {
+int pm_rel__point_on_line(const double* a, const double* d, const double* p, int& flag, double& dist)
+{
     pm_levels__run([&](double tol) {
         flag = 0;
         double w[3], f[3];
         sub(p, a, w);
         const double t = dot(d, w) / dot(d, d);
-        for (int i = 0; i < 3; ++i) f[i] = a[i] + t * d[i];
+        for (int i = 0; i < 3; ++i)
+            f[i] = a[i] + t * d[i];
         sub(p, f, w);
         dist = len(w);
-        if (dist < tol) flag = 1;
+        if (dist < tol)
+            flag = 1;
         return flag == 1;
     });
     return 0;
 }
 
-int pm_rel__point_segment_project(const double* a, const double* b, const double* p,
-                                  int& flag, int& ok, double& dist, double* foot, double* v,
-                                  double& t) {
+int pm_rel__point_segment_project(const double* a, const double* b, const double* p, int& flag, int& ok, double& dist,
+                                  double* foot, double* v, double& t)
+{
     pm_levels__run([&](double tol) {
         flag = 0;
         ok = 1;
@@ -57,7 +70,8 @@ int pm_rel__point_segment_project(const double* a, const double* b, const double
         sub(b, a, d);
         sub(p, a, w);
         t = dot(w, d) / dot(d, d);
-        for (int i = 0; i < 3; ++i) foot[i] = a[i] + t * d[i];
+        for (int i = 0; i < 3; ++i)
+            foot[i] = a[i] + t * d[i];
         sub(foot, p, v);
         dist = len(v);
         if (dist < tol) {
@@ -69,15 +83,17 @@ int pm_rel__point_segment_project(const double* a, const double* b, const double
     return 0;
 }
 
-int pm_rel__point_line_project(const double* p, const double* d, const double* b, int& flag,
-                               int& ok, double& along, double* foot, double* v) {
+int pm_rel__point_line_project(const double* p, const double* d, const double* b, int& flag, int& ok, double& along,
+                               double* foot, double* v)
+{
     pm_levels__run([&](double tol) {
         flag = 0;
         ok = 1;
         double w[3];
         sub(p, b, w);
         const double t = dot(d, w) / dot(d, d);
-        for (int i = 0; i < 3; ++i) foot[i] = b[i] + t * d[i];
+        for (int i = 0; i < 3; ++i)
+            foot[i] = b[i] + t * d[i];
         sub(foot, b, v);
         along = len(d) * std::fabs(t);
         if (along < tol) {
@@ -92,20 +108,22 @@ int pm_rel__point_line_project(const double* p, const double* d, const double* b
 namespace {
 
 // Distance of X from the line base + s d.
-double distanceFromLine(const double* x, const double* base, const double* d) {
+double distanceFromLine(const double* x, const double* base, const double* d)
+{
     double w[3];
     sub(x, base, w);
     const double s = dot(w, d) / dot(d, d);
-    for (int i = 0; i < 3; ++i) w[i] -= s * d[i];
+    for (int i = 0; i < 3; ++i)
+        w[i] -= s * d[i];
     return len(w);
 }
 
-}  // namespace
+} // namespace
 
-int pm_rel__line_line(const double* a1, const double* a2, const double* b1, const double* b2,
-                      int& cross, int& kind, int& third, double& dist, double* foot1,
-                      double* foot2, double* gap, double* mid, double& t1, double& t2,
-                      double& angle) {
+int pm_rel__line_line(const double* a1, const double* a2, const double* b1, const double* b2, int& cross, int& kind,
+                      int& third, double& dist, double* foot1, double* foot2, double* gap, double* mid, double& t1,
+                      double& t2, double& angle)
+{
     const double pi = std::acos(-1.0);
     cross = 0;
     kind = 0;
@@ -121,7 +139,8 @@ int pm_rel__line_line(const double* a1, const double* a2, const double* b1, cons
         return 0;
     }
     double u[3];
-    for (int i = 0; i < 3; ++i) u[i] = d2[i] / l2 - d1[i] / l1;
+    for (int i = 0; i < 3; ++i)
+        u[i] = d2[i] / l2 - d1[i] / l1;
     const double lmax = std::fmax(l1, l2);
     const double e = len(u) * lmax;
     if (e < kLineLengthTol || std::fabs(e - 2.0 * lmax) < kLineLengthTol) {
@@ -144,17 +163,19 @@ int pm_rel__line_line(const double* a1, const double* a2, const double* b1, cons
         }
     }
     if (kind == 2) {
-        dist = (distanceFromLine(b1, a1, d1) + distanceFromLine(b2, a1, d1) +
-                distanceFromLine(a1, b1, d2) + distanceFromLine(a2, b1, d2)) /
+        dist = (distanceFromLine(b1, a1, d1) + distanceFromLine(b2, a1, d1) + distanceFromLine(a1, b1, d2) +
+                distanceFromLine(a2, b1, d2)) /
                4.0;
         copy3(a1, foot1);
         t1 = 0.0;
         double w[3];
         sub(a1, b1, w);
         t2 = dot(w, d2) / dot(d2, d2);
-        for (int i = 0; i < 3; ++i) foot2[i] = b1[i] + t2 * d2[i];
+        for (int i = 0; i < 3; ++i)
+            foot2[i] = b1[i] + t2 * d2[i];
         sub(foot2, foot1, gap);
-        for (int i = 0; i < 3; ++i) mid[i] = (foot1[i] + foot2[i]) / 2.0;
+        for (int i = 0; i < 3; ++i)
+            mid[i] = (foot1[i] + foot2[i]) / 2.0;
         if (dist < kLineLengthTol) {
             kind = 3;
             dist = 0.0;
@@ -188,8 +209,9 @@ int pm_rel__line_line(const double* a1, const double* a2, const double* b1, cons
     return 0;
 }
 
-int pm_rel__line_line_angles(const double* a1, const double* a2, const double* b1,
-                             const double* b2, double* angles, int& status) {
+int pm_rel__line_line_angles(const double* a1, const double* a2, const double* b1, const double* b2, double* angles,
+                             int& status)
+{
     const PmNumConstants& k = pm_num__constants();
     status = 0;
     angles[0] = angles[1] = 0.0;
@@ -212,15 +234,16 @@ int pm_rel__line_line_angles(const double* a1, const double* a2, const double* b
         angles[0] = 0.0;
         angles[1] = k.pi;
     }
-    if (cross == 0 && kind != -1) return 0;
+    if (cross == 0 && kind != -1)
+        return 0;
     angles[0] = std::fmin(w, k.pi - w);
     angles[1] = std::fmax(w, k.pi - w);
     return 0;
 }
 
-int pm_rel__two_lines(const double* a1, const double* a2, const double* b1, const double* b2,
-                      int& status, double* centre, double* normal, double* worldToLocal,
-                      double* localToWorld, double* coords) {
+int pm_rel__two_lines(const double* a1, const double* a2, const double* b1, const double* b2, int& status,
+                      double* centre, double* normal, double* worldToLocal, double* localToWorld, double* coords)
+{
     const PmNumConstants& k = pm_num__constants();
     status = 0;
     double d1[3], d2[3];
@@ -240,7 +263,7 @@ int pm_rel__two_lines(const double* a1, const double* a2, const double* b1, cons
     double n[3];
     pm_vector__cross_unscaled(d1, d2, n);
     const double ln = len(n);
-    if (ln == 0.0) {  // exactly parallel directions: no normal to build the plane from
+    if (ln == 0.0) { // exactly parallel directions: no normal to build the plane from
         status = 1;
         return 0;
     }
@@ -255,14 +278,14 @@ int pm_rel__two_lines(const double* a1, const double* a2, const double* b1, cons
         sub(pts[p], centre, r);
         // Axes are rows 1 and 2 of the column-ordered frame: elements 0, 4, 8 and 1, 5, 9.
         coords[2 * p] = localToWorld[0] * r[0] + localToWorld[4] * r[1] + localToWorld[8] * r[2];
-        coords[2 * p + 1] =
-            localToWorld[1] * r[0] + localToWorld[5] * r[1] + localToWorld[9] * r[2];
+        coords[2 * p + 1] = localToWorld[1] * r[0] + localToWorld[5] * r[1] + localToWorld[9] * r[2];
     }
     pm_frame__inverse(localToWorld, centre, worldToLocal);
     return 0;
 }
 
-int pm_vector__direction_relation_coarse(const double* a, const double* b, int& status) {
+int pm_vector__direction_relation_coarse(const double* a, const double* b, int& status)
+{
     const PmNumConstants& k = pm_num__constants();
     const double la = len(a), lb = len(b);
     if (la < k.epsilon || lb < k.epsilon) {
@@ -270,7 +293,8 @@ int pm_vector__direction_relation_coarse(const double* a, const double* b, int& 
         return 0;
     }
     double c = std::fabs(dot(a, b)) / (la * lb);
-    if (c > 1.0 || std::fabs(c - 1.0) < 1e-12) c = 1.0;
+    if (c > 1.0 || std::fabs(c - 1.0) < 1e-12)
+        c = 1.0;
     const double w = std::acos(c);
     if (w < 1e-5) {
         status = 2;
@@ -282,9 +306,9 @@ int pm_vector__direction_relation_coarse(const double* a, const double* b, int& 
     return 0;
 }
 
-int pm_rel__common_plane(const double* p1, const double* n1, const double* p2,
-                         const double* v2, const int& kind, int& status, double* point,
-                         double* normal) {
+int pm_rel__common_plane(const double* p1, const double* n1, const double* p2, const double* v2, const int& kind,
+                         int& status, double* point, double* normal)
+{
     const int planeKind = kind;
     pm_levels__run([&](double tol) {
         status = 0;
@@ -295,22 +319,25 @@ int pm_rel__common_plane(const double* p1, const double* n1, const double* p2,
         const double ln1 = len(n1);
         if (planeKind == 2) {
             const double lv2 = len(v2);
-            if (rel != 2 || std::fabs(dot(n1, w)) / ln1 > 10.0 * tol ||
-                std::fabs(dot(v2, w)) / lv2 > 10.0 * tol) {
+            if (rel != 2 || std::fabs(dot(n1, w)) / ln1 > 10.0 * tol || std::fabs(dot(v2, w)) / lv2 > 10.0 * tol) {
                 status = -1;
                 return false;
             }
             double m[3];
-            for (int i = 0; i < 3; ++i) m[i] = (n1[i] / ln1 + v2[i] / lv2) / 2.0;
+            for (int i = 0; i < 3; ++i)
+                m[i] = (n1[i] / ln1 + v2[i] / lv2) / 2.0;
             if (len(m) < tol) {
-                for (int i = 0; i < 3; ++i) m[i] = (n1[i] / ln1 - v2[i] / lv2) / 2.0;
+                for (int i = 0; i < 3; ++i)
+                    m[i] = (n1[i] / ln1 - v2[i] / lv2) / 2.0;
             }
             copy3(m, normal);
-            for (int i = 0; i < 3; ++i) point[i] = (p1[i] + p2[i]) / 2.0;
+            for (int i = 0; i < 3; ++i)
+                point[i] = (p1[i] + p2[i]) / 2.0;
             return true;
         }
         double q[3], wq[3];
-        for (int i = 0; i < 3; ++i) q[i] = p2[i] + v2[i];
+        for (int i = 0; i < 3; ++i)
+            q[i] = p2[i] + v2[i];
         sub(p1, q, wq);
         if (rel != 1 || std::fabs(dot(n1, w)) / ln1 > tol || std::fabs(dot(n1, wq)) / ln1 > tol) {
             status = -1;
@@ -325,9 +352,10 @@ int pm_rel__common_plane(const double* p1, const double* n1, const double* p2,
     return 0;
 }
 
-int pm_rel__line_plane(const double* a, const double* b, const double* q, const double* n,
-                       int& status, int& cls, int& third, double& dist, double* point,
-                       double* vector, double* point2, double& t, double& angle) {
+int pm_rel__line_plane(const double* a, const double* b, const double* q, const double* n, int& status, int& cls,
+                       int& third, double& dist, double* point, double* vector, double* point2, double& t,
+                       double& angle)
+{
     pm_levels__run([&](double tol) {
         status = 0;
         cls = 0;
@@ -355,18 +383,20 @@ int pm_rel__line_plane(const double* a, const double* b, const double* q, const 
         dist = 0.0;
         set3(vector, 0.0, 0.0, 0.0);
         t = dot(n, w) / dot(n, d);
-        for (int i = 0; i < 3; ++i) point[i] = point2[i] = a[i] + t * d[i];
+        for (int i = 0; i < 3; ++i)
+            point[i] = point2[i] = a[i] + t * d[i];
         for (int i = 0; i < 3; ++i) {
-            if (std::fabs(point[i]) > 1e6) cls = -1;
+            if (std::fabs(point[i]) > 1e6)
+                cls = -1;
         }
         return true;
     });
     return 0;
 }
 
-int pm_rel__plane_plane(const double* p1, const double* n1, const double* p2,
-                        const double* n2, int& status, int& cls, int& third, double& dist,
-                        double* vector, double* point, double& angle) {
+int pm_rel__plane_plane(const double* p1, const double* n1, const double* p2, const double* n2, int& status, int& cls,
+                        int& third, double& dist, double* vector, double* point, double& angle)
+{
     pm_levels__run([&](double tol) {
         status = 0;
         cls = 0;
@@ -379,7 +409,8 @@ int pm_rel__plane_plane(const double* p1, const double* n1, const double* p2,
             double w[3];
             sub(p2, p1, w);
             const double t = dot(w, n2) / dot(n2, n2);
-            for (int i = 0; i < 3; ++i) vector[i] = t * n2[i];
+            for (int i = 0; i < 3; ++i)
+                vector[i] = t * n2[i];
             copy3(p1, point);
             dist = len(vector);
             if (dist < tol) {
@@ -399,7 +430,8 @@ int pm_rel__plane_plane(const double* p1, const double* n1, const double* p2,
         for (const auto& tr : kTriples) {
             const int i = tr[0], j = tr[1], k = tr[2];
             const double f = n1[i] * n2[j] - n1[j] * n2[i];
-            if (!(std::fabs(f) > 1e-12)) continue;
+            if (!(std::fabs(f) > 1e-12))
+                continue;
             double x[3];
             x[i] = (e1 * n2[j] - e2 * n1[j]) / f;
             x[j] = (n1[i] * e2 - n2[i] * e1) / f;

@@ -8,10 +8,14 @@
 
 namespace {
 
-double hyp(double x, double y) { return std::sqrt(x * x + y * y); }
+double hyp(double x, double y)
+{
+    return std::sqrt(x * x + y * y);
+}
 
 // (x, y) turned by -a (forward) or +a (back).
-void turn(double c, double s, const double* p, double* q, bool back) {
+void turn(double c, double s, const double* p, double* q, bool back)
+{
     const double x = p[0], y = p[1];
     if (back) {
         q[0] = c * x - s * y;
@@ -23,17 +27,19 @@ void turn(double c, double s, const double* p, double* q, bool back) {
 }
 
 // Polar angle of (x, y), 0 when the vector is too short to have one.
-double polarAngle(double x, double y) {
+double polarAngle(double x, double y)
+{
     int status = 0;
     double length = 0.0, angle = 0.0;
     pm_vector2__polar(x, y, status, length, angle);
     return angle;
 }
 
-}  // namespace
+} // namespace
 
-int pm_rel2__point_line_project(const double* a, const double* d, const double* p, int& flag,
-                                double& dist, double* foot, double* onLine) {
+int pm_rel2__point_line_project(const double* a, const double* d, const double* p, int& flag, double& dist,
+                                double* foot, double* onLine)
+{
     pm_levels__run([&](double tol) {
         flag = 0;
         const double t = (d[0] * (p[0] - a[0]) + d[1] * (p[1] - a[1])) / (d[0] * d[0] + d[1] * d[1]);
@@ -50,8 +56,9 @@ int pm_rel2__point_line_project(const double* a, const double* d, const double* 
     return 0;
 }
 
-int pm_rel2__point_circle_project(const double* c, const double& r, const double* p,
-                                  int& status, double& gap, double* nearest) {
+int pm_rel2__point_circle_project(const double* c, const double& r, const double* p, int& status, double& gap,
+                                  double* nearest)
+{
     pm_levels__run([&](double tol) {
         status = 0;
         const double d = hyp(p[0] - c[0], p[1] - c[1]);
@@ -69,8 +76,9 @@ int pm_rel2__point_circle_project(const double* c, const double& r, const double
     return 0;
 }
 
-int pm_rel2__line_line(const double* a1, const double* a2, const double* b1, const double* b2,
-                       int& status, double& dist, double* cross, double& t1, double& t2) {
+int pm_rel2__line_line(const double* a1, const double* a2, const double* b1, const double* b2, int& status,
+                       double& dist, double* cross, double& t1, double& t2)
+{
     pm_levels__run([&](double tol) {
         status = 0;
         dist = 0.0;
@@ -99,14 +107,16 @@ int pm_rel2__line_line(const double* a1, const double* a2, const double* b1, con
         const double w[2] = {b1[0] - a1[0], b1[1] - a1[1]};
         t1 = (d2[0] * w[1] - d2[1] * w[0]) / e;
         t2 = (d1[0] * w[1] - d1[1] * w[0]) / e;
-        for (int i = 0; i < 2; ++i) cross[i] = (a1[i] + t1 * d1[i] + b1[i] + t2 * d2[i]) / 2.0;
+        for (int i = 0; i < 2; ++i)
+            cross[i] = (a1[i] + t1 * d1[i] + b1[i] + t2 * d2[i]) / 2.0;
         return false;
     });
     return 0;
 }
 
-int pm_rel2__line_circle_touch(const double* c, const double& r, const double* a,
-                               const double* b, int& flag, double* touch) {
+int pm_rel2__line_circle_touch(const double* c, const double& r, const double* a, const double* b, int& flag,
+                               double* touch)
+{
     pm_levels__run([&](double tol) {
         flag = 0;
         const double d[2] = {b[0] - a[0], b[1] - a[1]};
@@ -128,8 +138,9 @@ int pm_rel2__line_circle_touch(const double* c, const double& r, const double* a
     return 0;
 }
 
-int pm_rel2__line_circle(const double* c, const double& r, const double* a, const double* b,
-                         int& status, double* points) {
+int pm_rel2__line_circle(const double* c, const double& r, const double* a, const double* b, int& status,
+                         double* points)
+{
     pm_levels__run([&](double tol) {
         status = 0;
         const double d[2] = {b[0] - a[0], b[1] - a[1]};
@@ -140,7 +151,8 @@ int pm_rel2__line_circle(const double* c, const double& r, const double* a, cons
             int st = 0;
             double gap = 0.0;
             pm_rel2__point_circle_project(c, r, foot, st, gap, points);
-            if (st == 0) status = 1;
+            if (st == 0)
+                status = 1;
         } else if (h < r) {
             status = 2;
             // Turn the line onto the x axis, cross there, turn back.
@@ -166,12 +178,14 @@ int pm_rel2__line_circle(const double* c, const double& r, const double* a, cons
     return 0;
 }
 
-int pm_rel2__circle_circle(const double* c1, const double& r1, const double* c2,
-                           const double& r2, int& status, double* points) {
+int pm_rel2__circle_circle(const double* c1, const double& r1, const double* c2, const double& r2, int& status,
+                           double* points)
+{
     pm_levels__run([&](double tol) {
         status = 0;
         const double w[2] = {c1[0] - c2[0], c1[1] - c2[1]};
-        if (hyp(w[0], w[1]) < tol) return false;  // concentric
+        if (hyp(w[0], w[1]) < tol)
+            return false; // concentric
         const double angle = polarAngle(w[0], w[1]);
         const double cs = std::cos(angle), sn = std::sin(angle);
         double p1[2], p2[2];
@@ -196,8 +210,9 @@ int pm_rel2__circle_circle(const double* c1, const double& r1, const double* c2,
     return 0;
 }
 
-int pm_rel2__circle_circle_touch(const double* c1, const double& r1, const double* c2,
-                                 const double& r2, int& status, double* point) {
+int pm_rel2__circle_circle_touch(const double* c1, const double& r1, const double* c2, const double& r2, int& status,
+                                 double* point)
+{
     pm_levels__run([&](double tol) {
         status = 0;
         const bool secondBig = r2 > r1;
@@ -211,29 +226,33 @@ int pm_rel2__circle_circle_touch(const double* c1, const double& r1, const doubl
             status = -1;
             return false;
         }
-        if (d < tol) return false;  // concentric circles of different radii never touch
+        if (d < tol)
+            return false; // concentric circles of different radii never touch
         double k = 0.0;
         if (std::fabs(d - big - small) < tol) {
-            k = d - small;  // from outside
+            k = d - small; // from outside
         } else if (std::fabs(d - big + small) < tol) {
-            k = d + small;  // from inside
+            k = d + small; // from inside
         } else {
             return false;
         }
         status = 1;
-        for (int i = 0; i < 2; ++i) point[i] = cb[i] + (big * w[i] / d + k * w[i] / d) / 2.0;
+        for (int i = 0; i < 2; ++i)
+            point[i] = cb[i] + (big * w[i] / d + k * w[i] / d) / 2.0;
         return true;
     });
     return 0;
 }
 
-int pm_rel2__bisector_lines(const double* a1, const double* a2, const double* b1,
-                            const double* b2, int& kind, double* first, double* second) {
+int pm_rel2__bisector_lines(const double* a1, const double* a2, const double* b1, const double* b2, int& kind,
+                            double* first, double* second)
+{
     kind = 0;
     int status = 0;
     double dist = 0.0, cross[2], t1 = 0.0, t2 = 0.0;
     pm_rel2__line_line(a1, a2, b1, b2, status, dist, cross, t1, t2);
-    if (status == -2 || status == -1) return 0;
+    if (status == -2 || status == -1)
+        return 0;
     const double la = hyp(a2[0] - a1[0], a2[1] - a1[1]);
     const double lb = hyp(b2[0] - b1[0], b2[1] - b1[1]);
     const double u[3] = {(a2[0] - a1[0]) / la, (a2[1] - a1[1]) / la, 0.0};

@@ -10,7 +10,8 @@
 
 namespace {
 
-double eps() {
+double eps()
+{
     return pm_num__constants().epsilon;
 }
 
@@ -24,7 +25,8 @@ struct Candidates {
     int n = 0;
     int capacity = 0;
 
-    void reset(int cap) {
+    void reset(int cap)
+    {
         n = 0;
         capacity = cap;
     }
@@ -33,7 +35,8 @@ struct Candidates {
 
 bool g_dropped = false;
 
-void Candidates::add(double cx, double cy, double radius) {
+void Candidates::add(double cx, double cy, double radius)
+{
     if (n >= capacity) {
         g_dropped = true;
         return;
@@ -51,37 +54,44 @@ struct Aligned {
     double c = 1.0;
     double s = 0.0;
 
-    void fromDirection(double dx, double dy) {
+    void fromDirection(double dx, double dy)
+    {
         int status = 0;
         double length = 0.0, angle = 0.0;
         pm_vector2__polar(dx, dy, status, length, angle);
         c = std::cos(angle);
         s = std::sin(angle);
     }
-    void to(const double* p, double& x, double& y) const {
+    void to(const double* p, double& x, double& y) const
+    {
         x = p[0] * c + p[1] * s;
         y = -p[0] * s + p[1] * c;
     }
-    void back(double x, double y, double* p) const {
+    void back(double x, double y, double* p) const
+    {
         p[0] = x * c - y * s;
         p[1] = x * s + y * c;
     }
 };
 
 /// Roots of a R^2 + b R + c = 0 as the solvers take them: one for status 1 or 3, two for 2.
-int quadraticRoots(double a, double b, double c, double* roots) {
+int quadraticRoots(double a, double b, double c, double* roots)
+{
     int status = 0;
     double r1 = 0.0, r2 = 0.0;
     pm_polynomial__quadratic(a, b, c, status, r1, r2);
     roots[0] = r1;
     roots[1] = r2;
-    if (status == 1 || status == 3) return 1;
-    if (status == 2) return 2;
+    if (status == 1 || status == 3)
+        return 1;
+    if (status == 2)
+        return 2;
     return 0;
 }
 
 /// Candidates (x0 +- sqrt h, y) of radius R; one at x0 for a vanishing h.
-void halfChord(double x0, double y, double h, double radius) {
+void halfChord(double x0, double y, double h, double radius)
+{
     const double e = eps();
     if (std::fabs(h) < e * e) {
         g_cand.add(x0, y, radius);
@@ -92,7 +102,8 @@ void halfChord(double x0, double y, double h, double radius) {
 }
 
 /// Candidates (x, y0 +- sqrt h) of radius R; one at y0 for a vanishing h.
-void halfChordAcross(double x, double y0, double h, double radius) {
+void halfChordAcross(double x, double y0, double h, double radius)
+{
     const double e = eps();
     if (std::fabs(h) < e * e) {
         g_cand.add(x, y0, radius);
@@ -103,29 +114,33 @@ void halfChordAcross(double x, double y0, double h, double radius) {
 }
 
 /// Roots in [-1, 1e6] of c0 + c1 r + c2 r^2 + c3 r^3 + c4 r^4, ascending.
-int quarticRoots(double c0, double c1, double c2, double c3, double c4, double* roots) {
+int quarticRoots(double c0, double c1, double c2, double c3, double c4, double* roots)
+{
     double c[5] = {c0, c1, c2, c3, c4};
     double extrema[kRootFinderMaxRoots];
     int count = 0, extremumCount = 0;
-    pm_polynomial__roots_and_extrema_in_interval(c, 5, -1.0, 1e6, count, roots, extremumCount,
-                                                 extrema);
+    pm_polynomial__roots_and_extrema_in_interval(c, 5, -1.0, 1e6, count, roots, extremumCount, extrema);
     return count;
 }
 
-double dist2(const double* a, const double* b) {
+double dist2(const double* a, const double* b)
+{
     return std::hypot(a[0] - b[0], a[1] - b[1]);
 }
 
-double signOf(int k, int which) {
+double signOf(int k, int which)
+{
     double s1 = 1.0, s2 = 1.0, s3 = 1.0;
     pm_case__three_signs(k, s1, s2, s3);
     return which == 2 ? s2 : s3;
 }
 
 /// L0 aligned: the turn, and yL the mean aligned height of its ends.
-bool alignOnLine(const double* l0, Aligned& al, double& yL) {
+bool alignOnLine(const double* l0, Aligned& al, double& yL)
+{
     const double dx = l0[2] - l0[0], dy = l0[3] - l0[1];
-    if (std::hypot(dx, dy) < eps()) return false;
+    if (std::hypot(dx, dy) < eps())
+        return false;
     al.fromDirection(dx, dy);
     double xs, ys, xe, ye;
     al.to(l0, xs, ys);
@@ -134,7 +149,8 @@ bool alignOnLine(const double* l0, Aligned& al, double& yL) {
     return true;
 }
 
-int directionRelation(double ax, double ay, double bx, double by) {
+int directionRelation(double ax, double ay, double bx, double by)
+{
     const double a[3] = {ax, ay, 0.0}, b[3] = {bx, by, 0.0};
     int status = 0;
     pm_vector__direction_relation(a, b, status);
@@ -142,7 +158,8 @@ int directionRelation(double ax, double ay, double bx, double by) {
 }
 
 /// The candidates' centres in plane coordinates.
-void mapBack(const Aligned& al) {
+void mapBack(const Aligned& al)
+{
     for (int i = 0; i < g_cand.n; ++i) {
         double p[2];
         al.back(g_cand.x[i], g_cand.y[i], p);
@@ -152,32 +169,37 @@ void mapBack(const Aligned& al) {
 }
 
 /// Appends candidate i to the results as solution n.
-void appendCandidate(int i, int n, double* centres, double* radii) {
+void appendCandidate(int i, int n, double* centres, double* radii)
+{
     centres[2 * n] = g_cand.x[i];
     centres[2 * n + 1] = g_cand.y[i];
     radii[n] = g_cand.r[i];
 }
 
-void putPoint(double* points, int n, const double* p) {
+void putPoint(double* points, int n, const double* p)
+{
     points[2 * n] = p[0];
     points[2 * n + 1] = p[1];
 }
 
 /// A solver's start: no solutions, an empty candidate list of the case's capacity.
-void beginCandidates(int& n, int capacity) {
+void beginCandidates(int& n, int capacity)
+{
     n = 0;
     g_dropped = false;
     g_cand.reset(capacity);
 }
 
-}  // namespace
+} // namespace
 
-bool pm_cline__candidates_dropped() {
+bool pm_cline__candidates_dropped()
+{
     return g_dropped;
 }
 
-int pm_circle2d__common_tangents(const double* c1, const double& r1, const double* c2,
-                                 const double& r2, int& count, double* lines) {
+int pm_circle2d__common_tangents(const double* c1, const double& r1, const double* c2, const double& r2, int& count,
+                                 double* lines)
+{
     constexpr double tol = 1e-6;
     count = 0;
     if (r1 < tol || r2 < tol) {
@@ -202,7 +224,8 @@ int pm_circle2d__common_tangents(const double* c1, const double& r1, const doubl
     const double sums[2] = {r1 - r2, r1 + r2};
     for (int i = 0; i < 2; ++i) {
         double s = sums[i];
-        if (std::fabs(s) < tol) s = 0.0;
+        if (std::fabs(s) < tol)
+            s = 0.0;
         pairs[i].exists = !(std::fabs(s - d) < tol || std::fabs(s) > d);
         if (pairs[i].exists) {
             pairs[i].cos = s / d;
@@ -216,12 +239,14 @@ int pm_circle2d__common_tangents(const double* c1, const double& r1, const doubl
     } order[4] = {{0, 1, 1, 1}, {0, -1, 1, -1}, {1, 1, -1, -1}, {1, -1, -1, 1}};
     for (const auto& o : order) {
         const Pair& p = pairs[o.pair];
-        if (!p.exists) continue;
+        if (!p.exists)
+            continue;
         const double n1x = p.cos, n1y = o.s1 * p.sin;
         const double n2x = o.c2 * p.cos, n2y = o.s2 * p.sin;
         const double t1x = r1 * n1x, t1y = r1 * n1y;
         const double t2x = d + r2 * n2x, t2y = r2 * n2y;
-        if (std::hypot(t2x - t1x, t2y - t1y) < tol) continue;
+        if (std::hypot(t2x - t1x, t2y - t1y) < tol)
+            continue;
         double* line = lines + 4 * count;
         line[0] = c1[0] + t1x * ux - t1y * uy;
         line[1] = c1[1] + t1x * uy + t1y * ux;
@@ -232,17 +257,20 @@ int pm_circle2d__common_tangents(const double* c1, const double& r1, const doubl
     return 0;
 }
 
-int pm_cline__solve_line_point_point(const double* l0, const double* p1, const double* p2,
-                                     int& n, double* centre, double& radius) {
+int pm_cline__solve_line_point_point(const double* l0, const double* p1, const double* p2, int& n, double* centre,
+                                     double& radius)
+{
     n = 0;
     const double dx = p1[0] - p2[0], dy = p1[1] - p2[1];
-    if (std::hypot(dx, dy) < eps()) return 0;
+    if (std::hypot(dx, dy) < eps())
+        return 0;
     const double m[2] = {(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0};
     const double m2[2] = {m[0] - dy, m[1] + dx};
     int status = 0;
     double dist = 0.0, cross[2] = {}, t1 = 0.0, t2 = 0.0;
     pm_rel2__line_line(m, m2, l0, l0 + 2, status, dist, cross, t1, t2);
-    if (status != 1 && status != 2) return 0;
+    if (status != 1 && status != 2)
+        return 0;
     n = 1;
     centre[0] = cross[0];
     centre[1] = cross[1];
@@ -250,15 +278,17 @@ int pm_cline__solve_line_point_point(const double* l0, const double* p1, const d
     return 0;
 }
 
-int pm_cline__solve_line_point_circle(const double* l0, const double* p, const double* c,
-                                      const double& r, int& n, double* centres, double* radii,
-                                      double* onCircle) {
+int pm_cline__solve_line_point_circle(const double* l0, const double* p, const double* c, const double& r, int& n,
+                                      double* centres, double* radii, double* onCircle)
+{
     beginCandidates(n, 4);
     const double e0 = eps();
-    if (r < e0) return 0;
+    if (r < e0)
+        return 0;
     Aligned al;
     double yL = 0.0;
-    if (!alignOnLine(l0, al, yL)) return 0;
+    if (!alignOnLine(l0, al, yL))
+        return 0;
     double xP, yP, xC, yC;
     al.to(p, xP, yP);
     al.to(c, xC, yC);
@@ -278,24 +308,28 @@ int pm_cline__solve_line_point_circle(const double* l0, const double* p, const d
                 const double K = (xP * xP - xC * xC + r * r) / 2.0;
                 const double W = r * r - a * a;
                 const double Q = W * W / 4.0 + a * a * e * e;
-                if (s * r * W * W > 0.0 && s * r * W * Q > 0.0) continue;
+                if (s * r * W * W > 0.0 && s * r * W * Q > 0.0)
+                    continue;
                 double roots[2];
                 const int m = quadraticRoots(W, s * r * W, Q, roots);
                 for (int i = 0; i < m; ++i)
-                    if (roots[i] > 0.0) g_cand.add((s * r * roots[i] + K) / a, yL, roots[i]);
+                    if (roots[i] > 0.0)
+                        g_cand.add((s * r * roots[i] + K) / a, yL, roots[i]);
             } else if (rel == 1) {
                 xP = xC = (xP + xC) / 2.0;
                 const double e = yL - yP;
                 const double K = (yP - yC) * yL - (yP * yP - yC * yC + r * r) / 2.0;
                 const double R = K / (s * r);
-                if (R <= 0.0) continue;
+                if (R <= 0.0)
+                    continue;
                 halfChord(xP, yL, R * R - e * e, R);
             } else {
                 const double a = xP - xC, b = yP - yC;
                 const double U = (yP * yP - yC * yC + r * r - a * a - 2.0 * b * yL) / 2.0;
                 const double cc = U * U + a * a * (yL - yP) * (yL - yP);
                 const double A = r * r - a * a, B = 2.0 * s * r * U;
-                if (A * B > 0.0 && B * cc > 0.0) continue;
+                if (A * B > 0.0 && B * cc > 0.0)
+                    continue;
                 double roots[2];
                 const int m = quadraticRoots(A, B, cc, roots);
                 for (int i = 0; i < m; ++i)
@@ -310,45 +344,52 @@ int pm_cline__solve_line_point_circle(const double* l0, const double* p, const d
         int status = 0;
         double touch[2] = {};
         pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, touch);
-        if (status != 1) continue;
+        if (status != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n++, touch);
     }
     return 0;
 }
 
-int pm_cline__solve_line_point_line(const double* l0, const double* l1, const double* p, int& n,
-                                    double* centres, double* radii, double* onL1) {
+int pm_cline__solve_line_point_line(const double* l0, const double* l1, const double* p, int& n, double* centres,
+                                    double* radii, double* onL1)
+{
     beginCandidates(n, 2);
     const double e0 = eps();
     int status = 0;
     double dist = 0.0, cross[2] = {}, t1 = 0.0, t2 = 0.0;
     pm_rel2__line_line(l0, l0 + 2, l1, l1 + 2, status, dist, cross, t1, t2);
-    if (status < 0) return 0;
-    if ((status == 1 || status == 2) && dist2(cross, p) < e0) return 0;
+    if (status < 0)
+        return 0;
+    if ((status == 1 || status == 2) && dist2(cross, p) < e0)
+        return 0;
     Aligned al;
     double yL = 0.0;
-    if (!alignOnLine(l0, al, yL)) return 0;
+    if (!alignOnLine(l0, al, yL))
+        return 0;
     double xS, yS, xE, yE, xP, yP;
     al.to(l1, xS, yS);
     al.to(l1 + 2, xE, yE);
     al.to(p, xP, yP);
-    const int rel =
-        directionRelation(l0[2] - l0[0], l0[3] - l0[1], l1[2] - l1[0], l1[3] - l1[1]);
+    const int rel = directionRelation(l0[2] - l0[0], l0[3] - l0[1], l1[2] - l1[0], l1[3] - l1[1]);
     for (int k = 1; k <= 2; ++k) {
         const double s = signOf(k, 3);
         if (rel == 2) {
             const double y1 = (yS + yE) / 2.0;
             const double R = (yL - y1) / s;
-            if (R < 0.0) continue;
+            if (R < 0.0)
+                continue;
             halfChord(xP, yL, R * R - (yL - yP) * (yL - yP), R);
         } else if (rel == 1) {
             const double x1 = (xS + xE) / 2.0;
             const double a = x1 - xP;
-            if (std::fabs(a) < e0) break;  // P on L1: no circle can touch L1 there
+            if (std::fabs(a) < e0)
+                break; // P on L1: no circle can touch L1 there
             const double g = (a * a + (yL - yP) * (yL - yP)) / 2.0;
             const double R = -g / (a * s);
-            if (R <= 0.0) continue;
+            if (R <= 0.0)
+                continue;
             g_cand.add(x1 + s * R, yL, R);
         } else {
             const double dx = xE - xS, dy = yE - yS, l = std::hypot(dx, dy);
@@ -356,11 +397,13 @@ int pm_cline__solve_line_point_line(const double* l0, const double* l1, const do
             const double cc = (x0 - xP) * (x0 - xP) + (yL - yP) * (yL - yP);
             const double A = dx * dx / (dy * dy);
             const double B = 2.0 * s * l * (x0 - xP) / dy;
-            if (cc * B > 0.0 && B * A > 0.0) continue;
+            if (cc * B > 0.0 && B * A > 0.0)
+                continue;
             double roots[2];
             const int m = quadraticRoots(A, B, cc, roots);
             for (int i = 0; i < m; ++i)
-                if (roots[i] > 0.0) g_cand.add(s * l * roots[i] / dy + x0, yL, roots[i]);
+                if (roots[i] > 0.0)
+                    g_cand.add(s * l * roots[i] / dy + x0, yL, roots[i]);
         }
     }
     mapBack(al);
@@ -369,23 +412,27 @@ int pm_cline__solve_line_point_line(const double* l0, const double* l1, const do
         int flag = 0;
         double touch[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, touch);
-        if (flag != 1) continue;
+        if (flag != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(onL1, n++, touch);
     }
     return 0;
 }
 
-int pm_cline__solve_line_line_line(const double* l0, const double* l1, const double* l2, int& n,
-                                   double* centres, double* radii, double* onL1, double* onL2) {
+int pm_cline__solve_line_line_line(const double* l0, const double* l1, const double* l2, int& n, double* centres,
+                                   double* radii, double* onL1, double* onL2)
+{
     n = 0;
     int s01 = 0, s12 = 0, s20 = 0;
     double dist = 0.0, c01[2] = {}, c12[2] = {}, c20[2] = {}, t1 = 0.0, t2 = 0.0;
     pm_rel2__line_line(l0, l0 + 2, l1, l1 + 2, s01, dist, c01, t1, t2);
     pm_rel2__line_line(l1, l1 + 2, l2, l2 + 2, s12, dist, c12, t1, t2);
     pm_rel2__line_line(l2, l2 + 2, l0, l0 + 2, s20, dist, c20, t1, t2);
-    if (s01 < 0 || s12 < 0 || s20 < 0) return 0;
-    if (s01 == 0 && s12 == 0 && s20 == 0) return 0;
+    if (s01 < 0 || s12 < 0 || s20 < 0)
+        return 0;
+    if (s01 == 0 && s12 == 0 && s20 == 0)
+        return 0;
     if (s12 == 0) {
         centres[0] = (c01[0] + c20[0]) / 2.0;
         centres[1] = (c01[1] + c20[1]) / 2.0;
@@ -398,7 +445,8 @@ int pm_cline__solve_line_line_line(const double* l0, const double* l1, const dou
             int status = 0;
             double cross[2] = {};
             pm_rel2__line_line(l0, l0 + 2, bis[b], bis[b] + 2, status, dist, cross, t1, t2);
-            if (status != 1 && status != 2) continue;
+            if (status != 1 && status != 2)
+                continue;
             centres[2 * n] = cross[0];
             centres[2 * n + 1] = cross[1];
             ++n;
@@ -417,16 +465,18 @@ int pm_cline__solve_line_line_line(const double* l0, const double* l1, const dou
     return 0;
 }
 
-int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const double* c,
-                                     const double& r, int& n, double* centres, double* radii,
-                                     double* onL1, double* onCircle) {
+int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const double* c, const double& r, int& n,
+                                     double* centres, double* radii, double* onL1, double* onCircle)
+{
     beginCandidates(n, 8);
     const double e0 = eps();
     const double d1x = l1[2] - l1[0], d1y = l1[3] - l1[1];
-    if (std::hypot(d1x, d1y) < e0 || r < e0) return 0;
+    if (std::hypot(d1x, d1y) < e0 || r < e0)
+        return 0;
     Aligned al;
     double yL = 0.0;
-    if (!alignOnLine(l0, al, yL)) return 0;
+    if (!alignOnLine(l0, al, yL))
+        return 0;
     const int rel = directionRelation(l0[2] - l0[0], l0[3] - l0[1], d1x, d1y);
     double xS, yS, xE, yE, xC, yC;
     al.to(l1, xS, yS);
@@ -437,15 +487,18 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
         if (rel == 2) {
             const double y1 = (yS + yE) / 2.0;
             const double R = (yL - y1) / s2;
-            if (!(R > e0)) continue;
+            if (!(R > e0))
+                continue;
             halfChord(xC, yL, (R + s3 * r) * (R + s3 * r) - (yL - yC) * (yL - yC), R);
         } else if (rel == 1) {
             const double x1 = (xS + xE) / 2.0;
             const double a = x1 - xC, b = yL - yC, cc = a * a + b * b - r * r;
             const double A = 2.0 * (s3 * r - s2 * a);
-            if (std::fabs(A) < e0 * e0) continue;
+            if (std::fabs(A) < e0 * e0)
+                continue;
             const double R = cc / A;
-            if (R < e0) continue;
+            if (R < e0)
+                continue;
             g_cand.add(x1 + s2 * R, yL, R);
         } else {
             const double dx = xE - xS, dy = yE - yS, l = std::hypot(dx, dy), kk = dx / dy;
@@ -455,7 +508,8 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
             double roots[2];
             const int cnt = quadraticRoots(kk * kk, 2.0 * (m * a - s3 * r), cc, roots);
             for (int i = 0; i < cnt; ++i)
-                if (roots[i] > e0) g_cand.add(m * roots[i] + x0, yL, roots[i]);
+                if (roots[i] > e0)
+                    g_cand.add(m * roots[i] + x0, yL, roots[i]);
         }
     }
     mapBack(al);
@@ -465,7 +519,8 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
         double tl[2] = {}, tc[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], l1, l1 + 2, flag, tl);
         pm_rel2__circle_circle_touch(c, r, x, g_cand.r[i], status, tc);
-        if (flag != 1 || status != 1) continue;
+        if (flag != 1 || status != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(onL1, n, tl);
         putPoint(onCircle, n++, tc);
@@ -473,22 +528,25 @@ int pm_cline__solve_line_line_circle(const double* l0, const double* l1, const d
     return 0;
 }
 
-int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
-                                       const double* radii2, int& n, double* centres,
-                                       double* radii, double* pairs) {
+int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2, const double* radii2, int& n,
+                                       double* centres, double* radii, double* pairs)
+{
     beginCandidates(n, 8);
     const double e0 = eps();
     const double r1 = radii2[0], r2 = radii2[1];
-    if (r1 < e0 || r2 < e0) return 0;
+    if (r1 < e0 || r2 < e0)
+        return 0;
     Aligned al;
     double yL = 0.0;
-    if (!alignOnLine(l0, al, yL)) return 0;
+    if (!alignOnLine(l0, al, yL))
+        return 0;
     double x1, y1, x2, y2;
     al.to(centres2, x1, y1);
     al.to(centres2 + 2, x2, y2);
     enum { Concentric, Along, Across, General } config = General;
     if (std::hypot(x1 - x2, y1 - y2) < e0) {
-        if (std::fabs(r1 - r2) < e0) return 0;
+        if (std::fabs(r1 - r2) < e0)
+            return 0;
         config = Concentric;
         x1 = x2 = (x1 + x2) / 2.0;
         y1 = y2 = (y1 + y2) / 2.0;
@@ -506,7 +564,8 @@ int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
         const double q1 = signOf(k, 2) * r1, q2 = signOf(k, 3) * r2;
         if (config == Concentric) {
             const double R = -(q1 + q2) / 2.0;
-            if (R < e0) continue;
+            if (R < e0)
+                continue;
             const double h = (q1 + R) * (q1 + R) - (yL - y1) * (yL - y1);
             if (std::fabs(h) < e0 * e0) {
                 g_cand.add(x1, yL, R);
@@ -517,21 +576,23 @@ int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
         } else if (config == Across) {
             const double t = y1 - y2;
             const double T = ((y1 + y2) * t - (r1 + r2) * (r1 - r2)) / 2.0 - yL * t;
-            if (std::fabs(q1 - q2) < e0) continue;
+            if (std::fabs(q1 - q2) < e0)
+                continue;
             const double R = T / (q1 - q2);
-            if (R < e0) continue;
+            if (R < e0)
+                continue;
             halfChord(x1, yL, (q1 + R) * (q1 + R) - (yL - y1) * (yL - y1), R);
         } else {
             const double tx = x1 - x2, ty = config == Along ? 0.0 : y1 - y2;
-            const double G =
-                ((x1 + x2) * tx + (y1 + y2) * ty - (r1 + r2) * (r1 - r2)) / 2.0;
+            const double G = ((x1 + x2) * tx + (y1 + y2) * ty - (r1 + r2) * (r1 - r2)) / 2.0;
             const double xs = (G - yL * ty) / tx;
             const double cc = (xs - x1) * (xs - x1) + (yL - y1) * (yL - y1) - r1 * r1;
             const double kk = (q2 - q1) / tx;
             double roots[2];
             const int cnt = quadraticRoots(kk * kk - 1.0, 2.0 * (kk * (xs - x1) - q1), cc, roots);
             for (int i = 0; i < cnt; ++i)
-                if (roots[i] >= e0) g_cand.add(kk * roots[i] + xs, yL, roots[i]);
+                if (roots[i] >= e0)
+                    g_cand.add(kk * roots[i] + xs, yL, roots[i]);
         }
     }
     mapBack(al);
@@ -541,7 +602,8 @@ int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
         double t1[2] = {}, t2[2] = {};
         pm_rel2__circle_circle_touch(centres2, r1, x, g_cand.r[i], st1, t1);
         pm_rel2__circle_circle_touch(centres2 + 2, r2, x, g_cand.r[i], st2, t2);
-        if (st1 != 1 || st2 != 1) continue;
+        if (st1 != 1 || st2 != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(pairs, 2 * n, t1);
         putPoint(pairs, 2 * n + 1, t2);
@@ -550,14 +612,16 @@ int pm_cline__solve_line_circle_circle(const double* l0, const double* centres2,
     return 0;
 }
 
-int pm_cline__solve_circle_point_point(const double* c, const double& r, const double* p1,
-                                       const double* p2, int& n, double* centres,
-                                       double* radii) {
+int pm_cline__solve_circle_point_point(const double* c, const double& r, const double* p1, const double* p2, int& n,
+                                       double* centres, double* radii)
+{
     n = 0;
     const double e0 = eps();
-    if (r < e0) return 0;
+    if (r < e0)
+        return 0;
     const double dx = p1[0] - p2[0], dy = p1[1] - p2[1];
-    if (std::hypot(dx, dy) < e0) return 0;
+    if (std::hypot(dx, dy) < e0)
+        return 0;
     const double m[2] = {(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0};
     const double m2[2] = {m[0] - dy, m[1] + dx};
     int status = 0;
@@ -572,15 +636,17 @@ int pm_cline__solve_circle_point_point(const double* c, const double& r, const d
     return 0;
 }
 
-int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const double* p,
-                                      const double* line, int& n, double* centres,
-                                      double* radii, double* onLine) {
+int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const double* p, const double* line, int& n,
+                                      double* centres, double* radii, double* onLine)
+{
     beginCandidates(n, 4);
     const double e0 = eps();
-    if (r0 < e0) return 0;
+    if (r0 < e0)
+        return 0;
     Aligned al;
     double yL = 0.0;
-    if (!alignOnLine(line, al, yL)) return 0;
+    if (!alignOnLine(line, al, yL))
+        return 0;
     double xP, yP, x0, y0;
     al.to(p, xP, yP);
     al.to(c0, x0, y0);
@@ -595,26 +661,29 @@ int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const 
         }
     } else {
         const int rel = directionRelation(line[2] - line[0], line[3] - line[1], wx, wy);
-        if (rel == 2) yP = y0 = (yP + y0) / 2.0;
-        if (rel == 1) xP = x0 = (xP + x0) / 2.0;
+        if (rel == 2)
+            yP = y0 = (yP + y0) / 2.0;
+        if (rel == 1)
+            xP = x0 = (xP + x0) / 2.0;
         for (int k = 1; k <= 2; ++k) {
             const double s = signOf(k, 3);
             double roots[kRootFinderMaxRoots];
             if (rel == 1) {
                 const double dy = yP - y0;
                 const double b = 2.0 * s * dy, c = (2.0 * yL - yP - y0) * dy - R2;
-                if (b > 0.0 && b * c > 0.0) continue;
+                if (b > 0.0 && b * c > 0.0)
+                    continue;
                 const int m = quadraticRoots(1.0, b, c, roots);
                 for (int i = 0; i < m; ++i) {
-                    if (!(roots[i] > 0.0)) continue;
+                    if (!(roots[i] > 0.0))
+                        continue;
                     const double y = yL + s * roots[i];
                     halfChord(x0, y, R2 - (y - y0) * (y - y0), roots[i]);
                 }
             } else if (rel == 2) {
                 const double dx = xP - x0, e = yL - y0, dx2 = dx * dx;
-                const int m = quarticRoots((R2 + dx2) * (R2 + dx2) - 4.0 * dx2 * (R2 - e * e),
-                                           8.0 * s * dx2 * e, -2.0 * (R2 - dx2), 0.0, 1.0,
-                                           roots);
+                const int m = quarticRoots((R2 + dx2) * (R2 + dx2) - 4.0 * dx2 * (R2 - e * e), 8.0 * s * dx2 * e,
+                                           -2.0 * (R2 - dx2), 0.0, 1.0, roots);
                 for (int i = 0; i < m; ++i) {
                     const double r = roots[i];
                     if (r > 0.0)
@@ -624,12 +693,12 @@ int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const 
                 const double dx = xP - x0, dy = yP - y0, e = yL - y0;
                 const double K = (R2 + dy * (yP + y0 - 2.0 * yL) + dx * dx) / 2.0;
                 const double T = x0 * dx + K;
-                const int m = quarticRoots(K * K + dx * dx * (e * e - R2),
-                                           2.0 * s * (e * dx * dx - K * dy), dy * dy - K + dx * dx,
-                                           s * dy, 0.25, roots);
+                const int m = quarticRoots(K * K + dx * dx * (e * e - R2), 2.0 * s * (e * dx * dx - K * dy),
+                                           dy * dy - K + dx * dx, s * dy, 0.25, roots);
                 for (int i = 0; i < m; ++i) {
                     const double r = roots[i];
-                    if (r > 0.0) g_cand.add((T - s * dy * r - r * r / 2.0) / dx, yL + s * r, r);
+                    if (r > 0.0)
+                        g_cand.add((T - s * dy * r - r * r / 2.0) / dx, yL + s * r, r);
                 }
             }
         }
@@ -640,18 +709,20 @@ int pm_cline__solve_circle_point_line(const double* c0, const double& r0, const 
         int flag = 0;
         double touch[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], line, line + 2, flag, touch);
-        if (flag != 1) continue;
+        if (flag != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(onLine, n++, touch);
     }
     return 0;
 }
 
-int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const double* l1,
-                                     const double* l2, int& n, double* centres, double* radii,
-                                     double* onL1, double* onL2) {
+int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const double* l1, const double* l2, int& n,
+                                     double* centres, double* radii, double* onL1, double* onL2)
+{
     beginCandidates(n, 4);
-    if (r0 < eps()) return 0;
+    if (r0 < eps())
+        return 0;
     int kind = 0;
     double bis[2][4] = {};
     pm_rel2__bisector_lines(l1, l1 + 2, l2, l2 + 2, kind, bis[0], bis[1]);
@@ -659,7 +730,8 @@ int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const d
         int status = 0;
         double points[4] = {};
         pm_rel2__line_circle(c0, r0, bis[b], bis[b] + 2, status, points);
-        for (int i = 0; i < status && i < 2; ++i) g_cand.add(points[2 * i], points[2 * i + 1], 0.0);
+        for (int i = 0; i < status && i < 2; ++i)
+            g_cand.add(points[2 * i], points[2 * i + 1], 0.0);
     }
     const double d1[2] = {l1[2] - l1[0], l1[3] - l1[1]};
     const double d2[2] = {l2[2] - l2[0], l2[3] - l2[1]};
@@ -669,7 +741,8 @@ int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const d
         double f1[2], f2[2], on[2], dist1 = 0.0, dist2v = 0.0;
         pm_rel2__point_line_project(l1, d1, x, flag1, dist1, f1, on);
         pm_rel2__point_line_project(l2, d2, x, flag2, dist2v, f2, on);
-        if (flag1 == 1 || flag2 == 1) continue;
+        if (flag1 == 1 || flag2 == 1)
+            continue;
         g_cand.r[i] = (dist1 + dist2v) / 2.0;
         appendCandidate(i, n, centres, radii);
         putPoint(onL1, n, f1);
@@ -678,9 +751,9 @@ int pm_cline__solve_circle_line_line(const double* c0, const double& r0, const d
     return 0;
 }
 
-int pm_cline__solve_circle_point_circle(const double* centres2, const double* radii2,
-                                        const double* p, int& n, double* centres,
-                                        double* radii, double* onCircle) {
+int pm_cline__solve_circle_point_circle(const double* centres2, const double* radii2, const double* p, int& n,
+                                        double* centres, double* radii, double* onCircle)
+{
     beginCandidates(n, 4);
     const double e0 = eps();
     const double* c0 = centres2;
@@ -689,14 +762,15 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
     double a[3] = {c0[0] - c1[0], c0[1] - c1[1], 0.0};
     double b[3] = {c0[0] - p[0], c0[1] - p[1], 0.0};
     const double c[3] = {c1[0] - p[0], c1[1] - p[1], 0.0};
-    const double d01 = std::hypot(a[0], a[1]), d0P = std::hypot(b[0], b[1]),
-                 d1P = std::hypot(c[0], c[1]);
-    if (d01 < e0 && d0P < e0 && d1P < e0) return 0;
+    const double d01 = std::hypot(a[0], a[1]), d0P = std::hypot(b[0], b[1]), d1P = std::hypot(c[0], c[1]);
+    if (d01 < e0 && d0P < e0 && d1P < e0)
+        return 0;
     enum { Concentric, PAtC0, PAtC1, Collinear, General } config;
     const double* dir = c;
     int rel = 0;
     if (d01 < e0) {
-        if (std::fabs(R0 - R1) < e0) return 0;
+        if (std::fabs(R0 - R1) < e0)
+            return 0;
         config = Concentric;
         dir = b;
     } else if (d0P < e0) {
@@ -710,7 +784,8 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
         int opp = 0;
         pm_vector__opposite_check(a, b, opp);
         const double sb = opp == -1 ? -1.0 : 1.0;
-        for (int i = 0; i < 2; ++i) a[i] = (a[i] + sb * b[i]) / 2.0;
+        for (int i = 0; i < 2; ++i)
+            a[i] = (a[i] + sb * b[i]) / 2.0;
         dir = a;
     } else {
         config = General;
@@ -722,17 +797,17 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
     al.to(c1, x1, y1);
     al.to(p, xP, yP);
     const double R02 = R0 * R0, R12 = R1 * R1;
-    auto onCentreCircle = [&](double x, double r) {
-        halfChordAcross(x, y0, R02 - (x - x0) * (x - x0), r);
-    };
+    auto onCentreCircle = [&](double x, double r) { halfChordAcross(x, y0, R02 - (x - x0) * (x - x0), r); };
     if (config == PAtC1) {
         xP = x1 = (xP + x1) / 2.0;
         yP = y1 = (yP + y1) / 2.0;
         const double r = R1 / 2.0;
         onCentreCircle((r * r + x0 * x0 - xP * xP - R02) / (2.0 * (x0 - xP)), r);
     }
-    if (config == Collinear) y0 = y1 = yP = (y0 + y1 + yP) / 3.0;
-    if (config == General) yP = y1 = (yP + y1) / 2.0;
+    if (config == Collinear)
+        y0 = y1 = yP = (y0 + y1 + yP) / 3.0;
+    if (config == General)
+        yP = y1 = (yP + y1) / 2.0;
     for (int k = 1; k <= 2 && config != PAtC1; ++k) {
         const double s = signOf(k, 3);
         double roots[kRootFinderMaxRoots];
@@ -742,13 +817,13 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
             const int m = quadraticRoots(1.0, 2.0 * s * R1, R12 - R02, roots);
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
-                if (r > e0) onCentreCircle((r * r + x0 * x0 - xP * xP - R02) / (2.0 * (x0 - xP)), r);
+                if (r > e0)
+                    onCentreCircle((r * r + x0 * x0 - xP * xP - R02) / (2.0 * (x0 - xP)), r);
             }
         } else if (config == PAtC0) {
             xP = x0 = (xP + x0) / 2.0;
             yP = y0 = (yP + y0) / 2.0;
-            onCentreCircle(((2.0 * R0 + s * R1) * s * R1 + xP * xP - x1 * x1) / (2.0 * (xP - x1)),
-                           R0);
+            onCentreCircle(((2.0 * R0 + s * R1) * s * R1 + xP * xP - x1 * x1) / (2.0 * (xP - x1)), R0);
         } else if (config == Collinear) {
             const double ap = x0 - xP, bp = x1 - xP;
             const double A0 = ((x0 + xP) * ap - R02) / 2.0, A1 = ((x1 + xP) * bp - R12) / 2.0;
@@ -756,7 +831,8 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
             const int m = quadraticRoots(bp, 2.0 * s * R1 * ap, g, roots);
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
-                if (!(r > e0)) continue;
+                if (!(r > e0))
+                    continue;
                 onCentreCircle(((r * r / 2.0 + A0) / ap + (A1 - s * R1 * r) / bp) / 2.0, r);
             }
         } else {
@@ -766,13 +842,13 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
             const double Y0 = (B0 - X1 * (x0 - xP)) / (y0 - yP);
             const double q = 0.5 / (y0 - yP);
             const double pp = -s * R1 / ap, z = -(x0 - xP) * pp / (y0 - yP);
-            const int m = quarticRoots(
-                (Y0 - y0) * (Y0 - y0) + (X1 - x0) * (X1 - x0) - R02,
-                2.0 * (z * (Y0 - y0) + pp * (X1 - x0)), 2.0 * q * (Y0 - y0) + z * z + pp * pp,
-                2.0 * q * z, q * q, roots);
+            const int m = quarticRoots((Y0 - y0) * (Y0 - y0) + (X1 - x0) * (X1 - x0) - R02,
+                                       2.0 * (z * (Y0 - y0) + pp * (X1 - x0)), 2.0 * q * (Y0 - y0) + z * z + pp * pp,
+                                       2.0 * q * z, q * q, roots);
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
-                if (r >= e0) g_cand.add(pp * r + X1, z * r + q * r * r + Y0, r);
+                if (r >= e0)
+                    g_cand.add(pp * r + X1, z * r + q * r * r + Y0, r);
             }
         }
     }
@@ -782,16 +858,17 @@ int pm_cline__solve_circle_point_circle(const double* centres2, const double* ra
         int status = 0;
         double touch[2] = {};
         pm_rel2__circle_circle_touch(c1, R1, x, g_cand.r[i], status, touch);
-        if (status != 1) continue;
+        if (status != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n++, touch);
     }
     return 0;
 }
 
-int pm_cline__solve_circle_line_circle(const double* centres2, const double* radii2,
-                                       const double* line, int& n, double* centres,
-                                       double* radii, double* onCircle, double* onLine) {
+int pm_cline__solve_circle_line_circle(const double* centres2, const double* radii2, const double* line, int& n,
+                                       double* centres, double* radii, double* onCircle, double* onLine)
+{
     beginCandidates(n, 8);
     const double e0 = eps();
     const double* c0 = centres2;
@@ -799,7 +876,8 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
     const double R0 = radii2[0], R1 = radii2[1];
     Aligned al;
     double yL = 0.0;
-    if (!alignOnLine(line, al, yL)) return 0;
+    if (!alignOnLine(line, al, yL))
+        return 0;
     double x0, y0, x1, y1;
     al.to(c0, x0, y0);
     al.to(c1, x1, y1);
@@ -814,7 +892,8 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
             x0 = x1 = (x0 + x1) / 2.0;
         }
     } else {
-        if (std::fabs(R0 - R1) < e0) return 0;
+        if (std::fabs(R0 - R1) < e0)
+            return 0;
         config = Concentric;
         x0 = x1 = (x0 + x1) / 2.0;
         y0 = y1 = (y0 + y1) / 2.0;
@@ -833,27 +912,27 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
                 roots[1] = r2;
                 m = status == 0 || status == -1 ? 0 : 2;
             } else {
-                m = quadraticRoots(1.0, 2.0 * (t1 - s3 * (y0 - y1)),
-                                   (y0 + y1 - 2.0 * yL) * (y0 - y1) - (R02 - R12), roots);
+                m = quadraticRoots(1.0, 2.0 * (t1 - s3 * (y0 - y1)), (y0 + y1 - 2.0 * yL) * (y0 - y1) - (R02 - R12),
+                                   roots);
             }
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
-                if (config == Concentric ? !(r > e0) : r < e0) continue;
+                if (config == Concentric ? !(r > e0) : r < e0)
+                    continue;
                 const double y = yL + s3 * r;
                 halfChord(x0, y, R02 - (y - y0) * (y - y0), r);
             }
         } else {
             const double a = x0 - x1, g = config == Level ? 0.0 : y0 - y1;
-            const double X =
-                (((y0 + y1) * g + (x0 + x1) * a - (R02 - R12)) / 2.0 - yL * g) / a;
+            const double X = (((y0 + y1) * g + (x0 + x1) * a - (R02 - R12)) / 2.0 - yL * g) / a;
             const double q = 0.5 / a, pp = (t1 - s3 * g) / a;
-            const int m = quarticRoots(
-                (yL - y0) * (yL - y0) + (X - x0) * (X - x0) - R02,
-                2.0 * (s3 * (yL - y0) + pp * (X - x0)), pp * pp + 2.0 * q * (X - x0) + 1.0,
-                2.0 * q * pp, q * q, roots);
+            const int m =
+                quarticRoots((yL - y0) * (yL - y0) + (X - x0) * (X - x0) - R02, 2.0 * (s3 * (yL - y0) + pp * (X - x0)),
+                             pp * pp + 2.0 * q * (X - x0) + 1.0, 2.0 * q * pp, q * q, roots);
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
-                if (r >= e0) g_cand.add(pp * r + q * r * r + X, yL + s3 * r, r);
+                if (r >= e0)
+                    g_cand.add(pp * r + q * r * r + X, yL + s3 * r, r);
             }
         }
     }
@@ -863,9 +942,11 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
         int flag = 0, status = 0;
         double tl[2] = {}, tc[2] = {};
         pm_rel2__line_circle_touch(x, g_cand.r[i], line, line + 2, flag, tl);
-        if (flag != 1) continue;
+        if (flag != 1)
+            continue;
         pm_rel2__circle_circle_touch(c1, R1, x, g_cand.r[i], status, tc);
-        if (status != 1) continue;
+        if (status != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(onCircle, n, tc);
         putPoint(onLine, n++, tl);
@@ -873,8 +954,9 @@ int pm_cline__solve_circle_line_circle(const double* centres2, const double* rad
     return 0;
 }
 
-int pm_cline__solve_circle_circle_circle(const double* centres3, const double* radii3, int& n,
-                                         double* centres, double* radii, double* pairs) {
+int pm_cline__solve_circle_circle_circle(const double* centres3, const double* radii3, int& n, double* centres,
+                                         double* radii, double* pairs)
+{
     beginCandidates(n, 8);
     const double e0 = eps();
     const double* C0 = centres3;
@@ -882,7 +964,8 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
     const double* C2 = centres3 + 4;
     const double R0 = radii3[0], R1 = radii3[1], R2 = radii3[2];
     const double d01 = dist2(C0, C1), d12 = dist2(C1, C2), d20 = dist2(C2, C0);
-    if (d01 < e0 && d12 < e0 && d20 < e0) return 0;
+    if (d01 < e0 && d12 < e0 && d20 < e0)
+        return 0;
     enum { SameFirst, SameTangency, General, Collinear } config = General;
     double W[3][2] = {{C0[0], C0[1]}, {C1[0], C1[1]}, {C2[0], C2[1]}};
     double q[3] = {R0, R1, R2};
@@ -892,17 +975,20 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
         m[1] = (a[1] + b[1]) / 2.0;
     };
     if (d01 < e0) {
-        if (std::fabs(R0 - R1) < e0) return 0;
+        if (std::fabs(R0 - R1) < e0)
+            return 0;
         config = SameFirst;
         mean(C0, C1, W[0]);
         mean(C0, C1, W[1]);
     } else if (d12 < e0) {
-        if (std::fabs(R1 - R2) < e0) return 0;
+        if (std::fabs(R1 - R2) < e0)
+            return 0;
         config = SameTangency;
         mean(C1, C2, W[1]);
         mean(C1, C2, W[2]);
     } else if (d20 < e0) {
-        if (std::fabs(R2 - R0) < e0) return 0;
+        if (std::fabs(R2 - R0) < e0)
+            return 0;
         config = SameFirst;
         mean(C0, C2, W[0]);
         mean(C0, C2, W[1]);
@@ -956,9 +1042,7 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
         al.to(W[1], x1, y1);
         al.to(W[2], x2, y2);
     }
-    auto onCentreCircle = [&](double x, double r) {
-        halfChordAcross(x, y0, q[0] * q[0] - (x - x0) * (x - x0), r);
-    };
+    auto onCentreCircle = [&](double x, double r) { halfChordAcross(x, y0, q[0] * q[0] - (x - x0) * (x - x0), r); };
     double roots[kRootFinderMaxRoots];
     if (config == SameFirst) {
         const double ap = x1 - x2, F = ((x1 + x2) * ap - (q[1] * q[1] - q[2] * q[2])) / 2.0;
@@ -966,14 +1050,16 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
             double s1 = 1.0, s2 = 1.0, s3 = 1.0;
             pm_case__three_signs(k, s1, s2, s3);
             const double r = s1 * q[0] - s2 * q[1];
-            if (r > 0.0) onCentreCircle((F - (s2 * q[1] - s3 * q[2]) * r) / ap, r);
+            if (r > 0.0)
+                onCentreCircle((F - (s2 * q[1] - s3 * q[2]) * r) / ap, r);
         }
     } else if (config == SameTangency) {
         const double ap = x0 - x1, F = ((x0 + x1) * ap - (q[0] * q[0] - q[1] * q[1])) / 2.0;
         for (int k = 1; k <= 4; ++k) {
             const double s2 = signOf(k, 2), s3 = signOf(k, 3);
             const double r = -(s2 * q[1] + s3 * q[2]) / 2.0;
-            if (r > 0.0) onCentreCircle((s2 * q[1] * r + r * r / 2.0 + F) / ap, r);
+            if (r > 0.0)
+                onCentreCircle((s2 * q[1] * r + r * r / 2.0 + F) / ap, r);
         }
     } else if (config == Collinear) {
         y0 = y1 = y2 = (y0 + y1 + y2) / 3.0;
@@ -984,13 +1070,14 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
         for (int k = 1; k <= 4; ++k) {
             const double t1 = signOf(k, 2) * R1, t2 = signOf(k, 3) * R2;
             const double B = 2.0 * (t1 * gp - t2 * a);
-            if (b * B > 0.0 && B * H > 0.0) continue;
+            if (b * B > 0.0 && B * H > 0.0)
+                continue;
             const int m = quadraticRoots(b, B, H, roots);
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
-                if (!(r > 0.0)) continue;
-                const double x =
-                    ((2.0 * e + 2.0 * t1 * r + r * r) / (2.0 * a) + ((t2 - t1) * r + f) / b) / 2.0;
+                if (!(r > 0.0))
+                    continue;
+                const double x = ((2.0 * e + 2.0 * t1 * r + r * r) / (2.0 * a) + ((t2 - t1) * r + f) / b) / 2.0;
                 onCentreCircle(x, r);
             }
         }
@@ -1003,26 +1090,27 @@ int pm_cline__solve_circle_circle_circle(const double* centres3, const double* r
         for (int k = 1; k <= 4; ++k) {
             const double t1 = signOf(k, 2) * R1, t2 = signOf(k, 3) * R2;
             const double p = t1 * (y0 - y2) - t2 * c, z = t2 * a - t1 * (x0 - x2);
-            const int m = quarticRoots(Pu * Pu + Pv * Pv - D * D * R0 * R0,
-                                       2.0 * (z * Pv + p * Pu), d * Pu + p * p + z * z - b * Pv,
-                                       d * p - b * z, (b * b + d * d) / 4.0, roots);
+            const int m = quarticRoots(Pu * Pu + Pv * Pv - D * D * R0 * R0, 2.0 * (z * Pv + p * Pu),
+                                       d * Pu + p * p + z * z - b * Pv, d * p - b * z, (b * b + d * d) / 4.0, roots);
             for (int i = 0; i < m; ++i) {
                 const double r = roots[i];
                 if (r > 0.0)
-                    g_cand.add((p * r + d * r * r / 2.0 + X0) / D,
-                               (z * r - b * r * r / 2.0 + Y0) / D, r);
+                    g_cand.add((p * r + d * r * r / 2.0 + X0) / D, (z * r - b * r * r / 2.0 + Y0) / D, r);
             }
         }
     }
-    if (config != General) mapBack(al);
+    if (config != General)
+        mapBack(al);
     for (int i = 0; i < g_cand.n; ++i) {
         const double x[2] = {g_cand.x[i], g_cand.y[i]};
         int st1 = 0, st2 = 0;
         double t1[2] = {}, t2[2] = {};
         pm_rel2__circle_circle_touch(C1, R1, x, g_cand.r[i], st1, t1);
-        if (st1 != 1) continue;
+        if (st1 != 1)
+            continue;
         pm_rel2__circle_circle_touch(C2, R2, x, g_cand.r[i], st2, t2);
-        if (st2 != 1) continue;
+        if (st2 != 1)
+            continue;
         appendCandidate(i, n, centres, radii);
         putPoint(pairs, 2 * n, t1);
         putPoint(pairs, 2 * n + 1, t2);

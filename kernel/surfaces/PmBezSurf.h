@@ -35,7 +35,7 @@ public:
     PmGeom* createPolygonWithNormal() override;
     void transform(SpMat44* matrix, int kind) override;
     int isTrimed() override { return 0; }
-    void stripContour() override {}
+    void stripContour() override { }
     /// A plain patch is never trimmed: -1, the loop is not kept.
     int addLoop(PmLoop* /*loop*/) override { return -1; }
     /// Every patch polygonised untrimmed at the resolution; the caller owns the list.
@@ -54,7 +54,7 @@ public:
     PmGeom* createPickTestGeometry() override;
 
 protected:
-    explicit PmBezPatch(const PmBezPatch* other) : PmSurface(other), patch(other->patch) {}
+    explicit PmBezPatch(const PmBezPatch* other) : PmSurface(other), patch(other->patch) { }
     ~PmBezPatch() override = default;
     SpBezPatch* patchData() override { return &patch; }
 
@@ -144,8 +144,8 @@ public:
     /// Walks the kept region of every patch, halving pieces cut by trim curves down to the
     /// tolerance, and calls the action on the pieces inside (and, in mode 1, on the smallest cut
     /// ones): 0, or -1 when the box check refuses the surface or the walk was stopped.
-    int getEffectiveAreaAndAction(double tolerance, PmBoundCheck boxCheck, PmPatchCall patchCheck,
-                                  PmPatchCall action, int mode);
+    int getEffectiveAreaAndAction(double tolerance, PmBoundCheck boxCheck, PmPatchCall patchCheck, PmPatchCall action,
+                                  int mode);
     /// Subdivision test of that walk: 0 stop, 1 halve in u, 2 in w, 3 both.
     static int getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, const double* rect);
     /// Action merging the net's box into the collected bound.
@@ -166,7 +166,7 @@ public:
     static int lastPaintStatus;
 
 protected:
-    explicit PmBezSurf(const PmBezSurf* other) : PmSurface(other), patch(other->patch) {}
+    explicit PmBezSurf(const PmBezSurf* other) : PmSurface(other), patch(other->patch) { }
     ~PmBezSurf() override = default;
     SpBezPatch* patchData() override { return &patch; }
     /// Writes the box of the kept region to the tolerance into box: 0.

@@ -17,29 +17,40 @@
 namespace {
 
 // Collapsed-edge flags: 0 edge w = 0, 1 edge w = 1, 2 edge u = 0, 3 edge u = 1.
-bool collapsed(SpBezPatch& p, int edge) { return p.getnavel()[edge] != 0; }
+bool collapsed(SpBezPatch& p, int edge)
+{
+    return p.getnavel()[edge] != 0;
+}
 
-PmBezier* isoCurve(const SpBezPatch& p, int direction, double t) {
+PmBezier* isoCurve(const SpBezPatch& p, int direction, double t)
+{
     SpBezier iso;
-    if (p.getIsoCurve(iso, direction, t) != 0 || iso.getns() < 1) return nullptr;
+    if (p.getIsoCurve(iso, direction, t) != 0 || iso.getns() < 1)
+        return nullptr;
     return new PmBezier(iso);
 }
 
-void release(PmObject* object) {
-    if (object == nullptr) return;
+void release(PmObject* object)
+{
+    if (object == nullptr)
+        return;
     object->ref();
     object->unref();
 }
 
 // The display form of a curve for the display composite, the curve itself for picking.
-PmGeom* shown(PmGeom* curve, bool display) {
-    if (!display) return curve;
+PmGeom* shown(PmGeom* curve, bool display)
+{
+    if (!display)
+        return curve;
     PmGeom* drawn = curve->drawingGeom();
-    if (drawn != curve) release(curve);
+    if (drawn != curve)
+        release(curve);
     return drawn;
 }
 
-std::vector<PmObject*> itemsOf(PmList* list) {
+std::vector<PmObject*> itemsOf(PmList* list)
+{
     std::vector<PmObject*> items;
     if (list != nullptr && list->top() != 0) {
         do {
@@ -50,23 +61,28 @@ std::vector<PmObject*> itemsOf(PmList* list) {
 }
 
 // Edges u = 0, u = 1, w = 0, w = 1, each in its own direction, collapsed ones left out.
-PmList* edgeCurves(SpBezPatch& p) {
+PmList* edgeCurves(SpBezPatch& p)
+{
     auto* edges = new PmList();
     const struct {
         int direction, flag;
         double at;
     } order[4] = {{0, 2, 0.0}, {0, 3, 1.0}, {1, 0, 0.0}, {1, 1, 1.0}};
     for (const auto& e : order) {
-        if (collapsed(p, e.flag)) continue;
-        if (PmBezier* curve = isoCurve(p, e.direction, e.at)) edges->appendLast(curve);
+        if (collapsed(p, e.flag))
+            continue;
+        if (PmBezier* curve = isoCurve(p, e.direction, e.at))
+            edges->appendLast(curve);
     }
     return edges;
 }
 
 // The extended edges of a surface as a composite, or null when it has none.
-PmComposit* extendedComposite(PmSurface* surface, bool display) {
+PmComposit* extendedComposite(PmSurface* surface, bool display)
+{
     PmList* edges = surface->getExtendedEdgeList();
-    if (edges == nullptr) return nullptr;
+    if (edges == nullptr)
+        return nullptr;
     edges->ref();
     auto* composite = new PmComposit();
     for (PmObject* item : itemsOf(edges)) {
@@ -82,8 +98,10 @@ PmComposit* extendedComposite(PmSurface* surface, bool display) {
 }
 
 // Display or pick composite of an untrimmed patch: direction marker, iso meshes, border.
-PmGeom* patchComposite(PmSurface* surface, SpBezPatch& p, bool display) {
-    if (p.isInitialized() == 0) return nullptr;
+PmGeom* patchComposite(PmSurface* surface, SpBezPatch& p, bool display)
+{
+    if (p.isInitialized() == 0)
+        return nullptr;
     auto* result = new PmCompSurf();
     SpBezier iso, part;
     const double range[2] = {0.05, 0.1};
@@ -99,7 +117,8 @@ PmGeom* patchComposite(PmSurface* surface, SpBezPatch& p, bool display) {
         PmComposit* mesh = nullptr;
         const int n = counts[direction] + 1;
         for (int i = 0; i <= n; ++i) {
-            if ((i == 0 && collapsed(p, lowFlag[direction])) || (i == n && collapsed(p, highFlag[direction]))) continue;
+            if ((i == 0 && collapsed(p, lowFlag[direction])) || (i == n && collapsed(p, highFlag[direction])))
+                continue;
             PmBezier* curve = isoCurve(p, direction, static_cast<double>(i) / n);
             if (curve == nullptr) {
                 release(mesh);
@@ -108,7 +127,8 @@ PmGeom* patchComposite(PmSurface* surface, SpBezPatch& p, bool display) {
                 return nullptr;
             }
             PmComposit*& into = i > 0 && i < n ? mesh : border;
-            if (into == nullptr) into = new PmComposit();
+            if (into == nullptr)
+                into = new PmComposit();
             into->addMember(shown(curve, display));
         }
         if (mesh != nullptr) {
@@ -119,9 +139,11 @@ PmGeom* patchComposite(PmSurface* surface, SpBezPatch& p, bool display) {
             }
         }
     }
-    if (border != nullptr) result->mapFace(border);
+    if (border != nullptr)
+        result->mapFace(border);
     if (surface->isExtended() != 0) {
-        if (PmComposit* extended = extendedComposite(surface, display)) result->extendedEdge(extended);
+        if (PmComposit* extended = extendedComposite(surface, display))
+            result->extendedEdge(extended);
     }
     return result;
 }
@@ -130,11 +152,12 @@ PmGeom* patchComposite(PmSurface* surface, SpBezPatch& p, bool display) {
 const SpBezPatch* projectionPatch = nullptr;
 double projectionTolerance = 0.0;
 
-}  // namespace
+} // namespace
 
 // ---- PmBezPatch ------------------------------------------------------------------------------
 
-PmGeom* PmBezPatch::createEdgeCurve() {
+PmGeom* PmBezPatch::createEdgeCurve()
+{
     auto* composite = new PmComposit();
     const struct {
         int direction, flag;
@@ -142,35 +165,52 @@ PmGeom* PmBezPatch::createEdgeCurve() {
         bool reversed;
     } order[4] = {{1, 0, 0.0, false}, {0, 3, 1.0, false}, {1, 1, 1.0, true}, {0, 2, 0.0, true}};
     for (const auto& e : order) {
-        if (collapsed(patch, e.flag)) continue;
+        if (collapsed(patch, e.flag))
+            continue;
         SpBezier iso;
         if (patch.getIsoCurve(iso, e.direction, e.at) != 0 || iso.getns() < 1) {
             release(composite);
             return nullptr;
         }
-        if (e.reversed) iso.reverseDirection();
+        if (e.reversed)
+            iso.reverseDirection();
         composite->addMember(new PmBezier(iso));
     }
     return composite;
 }
 
-PmList* PmBezPatch::getEdgeCurve() { return edgeCurves(patch); }
+PmList* PmBezPatch::getEdgeCurve()
+{
+    return edgeCurves(patch);
+}
 
-PmList* PmBezPatch::getShapeCurve(double /*tolerance*/, int loop) { return loop < 0 ? getEdgeCurve() : nullptr; }
+PmList* PmBezPatch::getShapeCurve(double /*tolerance*/, int loop)
+{
+    return loop < 0 ? getEdgeCurve() : nullptr;
+}
 
-PmGeom* PmBezPatch::drawingGeom() { return patchComposite(this, patch, true); }
+PmGeom* PmBezPatch::drawingGeom()
+{
+    return patchComposite(this, patch, true);
+}
 
-PmGeom* PmBezPatch::createPickTestGeometry() { return patchComposite(this, patch, false); }
+PmGeom* PmBezPatch::createPickTestGeometry()
+{
+    return patchComposite(this, patch, false);
+}
 
 // ---- PmBezSurf -------------------------------------------------------------------------------
 
-PmList* PmBezSurf::getEdgeCurve() {
+PmList* PmBezSurf::getEdgeCurve()
+{
     SpBezPatch copy(patch);
     return edgeCurves(copy);
 }
 
-PmBezSurfLoopInfo* PmBezSurf::GetLoopInfo(int index) {
-    if (face == nullptr || index < 0 || index >= GetNumberOfLoops()) return nullptr;
+PmBezSurfLoopInfo* PmBezSurf::GetLoopInfo(int index)
+{
+    if (face == nullptr || index < 0 || index >= GetNumberOfLoops())
+        return nullptr;
     ent = &patch;
     double error = 0.0;
     PmBezSurfLoopInfo* info = static_cast<PmLoop*>(face->getItemByOrder(index))->GetTrimCurves(mapCurve, 0.001, &error);
@@ -178,12 +218,15 @@ PmBezSurfLoopInfo* PmBezSurf::GetLoopInfo(int index) {
     return info;
 }
 
-PmList* PmBezSurf::getShapeCurve(double tolerance, int loop) {
-    if (face == nullptr) return nullptr;
+PmList* PmBezSurf::getShapeCurve(double tolerance, int loop)
+{
+    if (face == nullptr)
+        return nullptr;
     ent = &patch;
     if (loop >= 0) {
         auto* item = dynamic_cast<PmLoop*>(face->getItemByOrder(loop));
-        if (item == nullptr) return nullptr;
+        if (item == nullptr)
+            return nullptr;
         double error = 0.0;
         return item->mapCurveList(mapCurve, tolerance, &error);
     }
@@ -191,31 +234,39 @@ PmList* PmBezSurf::getShapeCurve(double tolerance, int loop) {
     const int loops = GetNumberOfLoops();
     for (int i = 0; i < loops; ++i) {
         PmList* curves = getShapeCurve(tolerance, i);
-        if (curves == nullptr) continue;
+        if (curves == nullptr)
+            continue;
         curves->ref();
-        for (PmObject* item : itemsOf(curves)) all->appendLast(item);
+        for (PmObject* item : itemsOf(curves))
+            all->appendLast(item);
         curves->unref();
     }
     return all;
 }
 
-PmGeom* PmBezSurf::createEdgeCurve() {
-    if (face == nullptr) return nullptr;
+PmGeom* PmBezSurf::createEdgeCurve()
+{
+    if (face == nullptr)
+        return nullptr;
     ent = &patch;
     double error = 0.0;
     PmGeom* mapped = face->mapThenCreate(mapCurve, 0.01, &error);
-    if (mapped == nullptr) return nullptr;
+    if (mapped == nullptr)
+        return nullptr;
     mapped->ref();
     auto* composite = new PmComposit();
     for (PmObject* item : itemsOf(static_cast<PmComposit*>(mapped)->memberList())) {
-        if (PmGeom* drawn = static_cast<PmGeom*>(item)->drawingGeom()) composite->addMember(drawn);
+        if (PmGeom* drawn = static_cast<PmGeom*>(item)->drawingGeom())
+            composite->addMember(drawn);
     }
     mapped->unref();
     return composite;
 }
 
-PmGeom* PmBezSurf::trimmedComposite(bool display) {
-    if (patch.isInitialized() == 0) return nullptr;
+PmGeom* PmBezSurf::trimmedComposite(bool display)
+{
+    if (patch.isInitialized() == 0)
+        return nullptr;
     auto* result = new PmCompSurf();
     ent = &patch;
     if (face != nullptr) {
@@ -231,7 +282,8 @@ PmGeom* PmBezSurf::trimmedComposite(bool display) {
             } else {
                 auto* boundary = new PmComposit();
                 for (PmObject* item : itemsOf(mapped->memberList())) {
-                    if (PmGeom* drawn = static_cast<PmGeom*>(item)->drawingGeom()) boundary->addMember(drawn);
+                    if (PmGeom* drawn = static_cast<PmGeom*>(item)->drawingGeom())
+                        boundary->addMember(drawn);
                 }
                 release(mapped);
                 result->mapFace(boundary);
@@ -248,14 +300,18 @@ PmGeom* PmBezSurf::trimmedComposite(bool display) {
                 const double t = static_cast<double>(i) / n;
                 Pm_d2_result_type1* runs =
                     direction == 0 ? face->d2ProductOfVertical(t, 1e-6) : face->d2ProductOfHorizon(t, 1e-6);
-                if (runs == nullptr) continue;
+                if (runs == nullptr)
+                    continue;
                 SpBezier iso;
                 if (patch.getIsoCurve(iso, direction, t) == 0 && iso.getns() > 0) {
                     for (Pm_d2_result_type1* r = runs; r != nullptr; r = r->next) {
-                        const double range[2] = {direction == 0 ? r->ymin : r->xmin, direction == 0 ? r->ymax : r->xmax};
+                        const double range[2] = {direction == 0 ? r->ymin : r->xmin,
+                                                 direction == 0 ? r->ymax : r->xmax};
                         SpBezier piece;
-                        if (range[0] >= range[1] || iso.abstractByDefArea(piece, range) != 0) continue;
-                        if (mesh == nullptr) mesh = new PmComposit();
+                        if (range[0] >= range[1] || iso.abstractByDefArea(piece, range) != 0)
+                            continue;
+                        if (mesh == nullptr)
+                            mesh = new PmComposit();
                         mesh->addMember(shown(new PmBezier(piece), display));
                     }
                 }
@@ -273,12 +329,20 @@ PmGeom* PmBezSurf::trimmedComposite(bool display) {
     return result;
 }
 
-PmGeom* PmBezSurf::drawingGeom() { return trimmedComposite(true); }
+PmGeom* PmBezSurf::drawingGeom()
+{
+    return trimmedComposite(true);
+}
 
-PmGeom* PmBezSurf::createPickTestGeometry() { return trimmedComposite(false); }
+PmGeom* PmBezSurf::createPickTestGeometry()
+{
+    return trimmedComposite(false);
+}
 
-PmBezSurf* PmBezSurf::stripOuterLoop() {
-    if (face == nullptr || GetNumberOfLoops() < 2) return nullptr;
+PmBezSurf* PmBezSurf::stripOuterLoop()
+{
+    if (face == nullptr || GetNumberOfLoops() < 2)
+        return nullptr;
     auto* hole = static_cast<PmLoop*>(face->getItemByOrder(1)->duplicate());
     hole->reverse();
     auto* single = new PmFace();
@@ -286,8 +350,10 @@ PmBezSurf* PmBezSurf::stripOuterLoop() {
     return new PmBezSurf(patch, single);
 }
 
-PmList* PmBezSurf::getStripLoopsShapeCurve(double tolerance, SpArrayI& loops, SpArrayI& curves, int flag) {
-    if (face == nullptr) return nullptr;
+PmList* PmBezSurf::getStripLoopsShapeCurve(double tolerance, SpArrayI& loops, SpArrayI& curves, int flag)
+{
+    if (face == nullptr)
+        return nullptr;
     auto* result = new PmList();
     const int count = GetNumberOfLoops();
     for (int i = 0; i < count; ++i) {
@@ -298,7 +364,8 @@ PmList* PmBezSurf::getStripLoopsShapeCurve(double tolerance, SpArrayI& loops, Sp
         } else {
             taken = getShapeCurve(tolerance, i);
         }
-        if (taken == nullptr) continue;
+        if (taken == nullptr)
+            continue;
         taken->ref();
         const std::vector<PmObject*> items = itemsOf(taken);
         for (int j = 0; j < static_cast<int>(items.size()); ++j) {
@@ -306,15 +373,18 @@ PmList* PmBezSurf::getStripLoopsShapeCurve(double tolerance, SpArrayI& loops, Sp
             for (int k = 0; k < loops.arraySize() && k < curves.arraySize(); ++k) {
                 stripped = stripped || (loops[k] == i && (curves[k] == j || curves[k] == -1));
             }
-            if (!stripped) result->appendLast(items[j]);
+            if (!stripped)
+                result->appendLast(items[j]);
         }
         taken->unref();
     }
     return result;
 }
 
-int PmBezSurf::XyzToUwmap(double* xyz, double* uw, double* onPatch, int mode, int* edge, int*, int*) {
-    if (edge != nullptr) *edge = -1;
+int PmBezSurf::XyzToUwmap(double* xyz, double* uw, double* onPatch, int mode, int* edge, int*, int*)
+{
+    if (edge != nullptr)
+        *edge = -1;
     double found[2] = {0.0, 0.0};
     double nearest[3] = {0, 0, 0};
     if (projectionPatch->getNearestPoint(0.001, xyz, projectionTolerance > 0.0 ? 1 : 0, projectionTolerance, found,
@@ -325,7 +395,8 @@ int PmBezSurf::XyzToUwmap(double* xyz, double* uw, double* onPatch, int mode, in
     uw[1] = found[1];
     uw[2] = 0.0;
     if (onPatch != nullptr) {
-        for (int k = 0; k < 3; ++k) onPatch[k] = nearest[k];
+        for (int k = 0; k < 3; ++k)
+            onPatch[k] = nearest[k];
     }
     if (mode > 0) {
         std::printf("pm_patch_surface__convert_xyz_to_uw parameter error\n");
@@ -338,14 +409,13 @@ namespace {
 
 // The curves of one boundary mapped into the patch's (u, w) plane as a loop; null when a
 // curve cannot be mapped.
-PmLoop* mappedLoop(SpBezPatch* patch, BezierUwMapping project, PmList* curves, int direction, double tolerance) {
+PmLoop* mappedLoop(SpBezPatch* patch, BezierUwMapping project, PmList* curves, int direction, double tolerance)
+{
     auto* loop = new PmLoop(direction);
     for (PmObject* item : itemsOf(curves)) {
         auto* curve = dynamic_cast<PmBezier*>(item);
         double error = 0.0;
-        PmBezier* uw = curve != nullptr
-                           ? curve->mapThenCreateXyzToUw(patch, project, tolerance, &error)
-                           : nullptr;
+        PmBezier* uw = curve != nullptr ? curve->mapThenCreateXyzToUw(patch, project, tolerance, &error) : nullptr;
         if (uw == nullptr) {
             release(loop);
             return nullptr;
@@ -355,27 +425,32 @@ PmLoop* mappedLoop(SpBezPatch* patch, BezierUwMapping project, PmList* curves, i
     return loop;
 }
 
-}  // namespace
+} // namespace
 
 PmBezSurf* PmBezSurf::SimpleMapping(SpBezPatch* patch, PmList* outer, PmList* inner, double tolerance,
-                                    double projection) {
+                                    double projection)
+{
     projectionPatch = patch;
     projectionTolerance = projection;
     PmLoop* outerLoop = mappedLoop(patch, XyzToUwmap, outer, 1, tolerance);
-    if (outerLoop == nullptr) return nullptr;
-    if (outerLoop->checkDirection() != 0) outerLoop->reverse();
+    if (outerLoop == nullptr)
+        return nullptr;
+    if (outerLoop->checkDirection() != 0)
+        outerLoop->reverse();
     auto* face = new PmFace();
     face->ref();
     face->addPCurve(outerLoop);
     for (PmObject* item : itemsOf(inner)) {
         auto* curves = static_cast<PmList*>(item);
-        if (curves->countItem() < 1) continue;
+        if (curves->countItem() < 1)
+            continue;
         PmLoop* hole = mappedLoop(patch, XyzToUwmap, curves, -1, tolerance);
         if (hole == nullptr) {
             face->unref();
             return nullptr;
         }
-        if (hole->checkDirection() == 0) hole->reverse();
+        if (hole->checkDirection() == 0)
+            hole->reverse();
         face->addPCurve(hole);
     }
     auto* surface = new PmBezSurf(*patch, face);

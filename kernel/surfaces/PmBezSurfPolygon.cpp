@@ -50,7 +50,8 @@ PaintRun* run = nullptr;
 
 // ---- loops into the region -------------------------------------------------------------------
 
-void addPoint(const double* uw) {
+void addPoint(const double* uw)
+{
     PaintRun& r = *run;
     if (r.firstPoint) {
         r.first[0] = r.last[0] = uw[0];
@@ -58,26 +59,34 @@ void addPoint(const double* uw) {
         r.firstPoint = false;
         return;
     }
-    if (r.status == kRegionOk) r.status = pm_region__insert_segment(r.region, r.last, uw);
+    if (r.status == kRegionOk)
+        r.status = pm_region__insert_segment(r.region, r.last, uw);
     r.last[0] = uw[0];
     r.last[1] = uw[1];
 }
 
-void preDraw(int kind) {
-    if (kind == 1) run->firstPoint = true;
+void preDraw(int kind)
+{
+    if (kind == 1)
+        run->firstPoint = true;
 }
 
-void postDraw(int kind) {
-    if (kind != 1 || run->firstPoint) return;
+void postDraw(int kind)
+{
+    if (kind != 1 || run->firstPoint)
+        return;
     const double close[2] = {run->first[0], run->first[1]};
     addPoint(close);
 }
 
 // Points of one Bezier segment of k control points at power-of-two steps.
-void drawSegment(const double* points, int k) {
-    if (k < 1) return;
+void drawSegment(const double* points, int k)
+{
+    if (k < 1)
+        return;
     const int m = PmBezSurf::polygonBezierSegmentD2CalcDividingNo(points, k, run->step);
-    if (run->firstPoint) addPoint(points);
+    if (run->firstPoint)
+        addPoint(points);
     std::vector<double> work(3 * static_cast<size_t>(k));
     for (int i = 1; i <= m; ++i) {
         if (i == m) {
@@ -88,7 +97,8 @@ void drawSegment(const double* points, int k) {
         std::copy(points, points + 3 * k, work.begin());
         for (int level = 1; level < k; ++level) {
             for (int j = 0; j < k - level; ++j) {
-                for (int c = 0; c < 2; ++c) work[3 * j + c] = (1 - t) * work[3 * j + c] + t * work[3 * (j + 1) + c];
+                for (int c = 0; c < 2; ++c)
+                    work[3 * j + c] = (1 - t) * work[3 * j + c] + t * work[3 * (j + 1) + c];
             }
         }
         addPoint(work.data());
@@ -99,15 +109,18 @@ void drawSegment(const double* points, int k) {
 
 // Patch index and local fraction of a global parameter: the first span whose upper knot is
 // not below it, the last span beyond the end.
-void locate(const double* knots, int spans, double v, int* index, double* local) {
+void locate(const double* knots, int spans, double v, int* index, double* local)
+{
     int i = 0;
-    while (i < spans - 1 && knots[i + 1] < v) ++i;
+    while (i < spans - 1 && knots[i + 1] < v)
+        ++i;
     const double d = knots[i + 1] - knots[i];
     *index = i;
     *local = d > kMicro ? (v - knots[i]) / d : 0.0;
 }
 
-void surfacePoint(const SpBezPatch& p, const double* uw, double* point, double* normal, int* valid) {
+void surfacePoint(const SpBezPatch& p, const double* uw, double* point, double* normal, int* valid)
+{
     int iu = 0, iw = 0;
     double lu = 0, lw = 0;
     locate(p.getuknotp(), p.getnpu(), uw[0], &iu, &lu);
@@ -118,20 +131,24 @@ void surfacePoint(const SpBezPatch& p, const double* uw, double* point, double* 
 }
 
 // One polygon of (u, w) vertices; more marks a polygon whose holes follow.
-void paintUw(const std::vector<std::array<double, 2>>& uw, const char* more) {
+void paintUw(const std::vector<std::array<double, 2>>& uw, const char* more)
+{
     const size_t n = uw.size();
     std::vector<std::array<double, 3>> pts(n), nrm(n);
     std::vector<int> flags(n);
-    for (size_t i = 0; i < n; ++i) surfacePoint(*run->patch, uw[i].data(), pts[i].data(), nrm[i].data(), &flags[i]);
+    for (size_t i = 0; i < n; ++i)
+        surfacePoint(*run->patch, uw[i].data(), pts[i].data(), nrm[i].data(), &flags[i]);
     SpBezPatch::polygonSet(static_cast<int>(n), reinterpret_cast<const double(*)[3]>(pts.data()),
                            reinterpret_cast<const double(*)[3]>(nrm.data()), flags.data(), nullptr, more);
 }
 
 // The boundary walk of a region face; empty when it has fewer than three edges.
-std::vector<std::array<double, 2>> faceVertices(Body2d* r, Loop2d* f) {
+std::vector<std::array<double, 2>> faceVertices(Body2d* r, Loop2d* f)
+{
     std::vector<std::array<double, 2>> uw;
     Edge2d* e = f->edge;
-    if (e == nullptr) return uw;
+    if (e == nullptr)
+        return uw;
     Vertex2d* from = f == e->left ? e->start : e->end;
     Vertex2d* to = from == e->start ? e->end : e->start;
     Vertex2d* const origin = from;
@@ -140,58 +157,72 @@ std::vector<std::array<double, 2>> faceVertices(Body2d* r, Loop2d* f) {
         uw.push_back({from->uw[0], from->uw[1]});
         Vertex2d *nf = nullptr, *nt = nullptr;
         cur = pm_region__next_edge(cur, from, to, &nf, &nt);
-        if (cur == nullptr) break;
+        if (cur == nullptr)
+            break;
         from = nf;
         to = nt;
-        if (cur == e && from == origin) break;
+        if (cur == e && from == origin)
+            break;
     }
-    if (uw.size() < 3) uw.clear();
+    if (uw.size() < 3)
+        uw.clear();
     return uw;
 }
 
 // A marked face followed by its holes.
-void polygonPaintAloop(Body2d* r, Loop2d* f) {
+void polygonPaintAloop(Body2d* r, Loop2d* f)
+{
     const auto outer = faceVertices(r, f);
-    if (outer.empty()) return;
+    if (outer.empty())
+        return;
     static const char kMore = 1;
     paintUw(outer, f->holeNext != nullptr ? &kMore : nullptr);
     for (Loop2d* h = f->holeNext; h != nullptr; h = h->holeNext) {
         const auto hole = faceVertices(r, h);
-        if (!hole.empty()) paintUw(hole, h->holeNext != nullptr ? &kMore : nullptr);
+        if (!hole.empty())
+            paintUw(hole, h->holeNext != nullptr ? &kMore : nullptr);
     }
 }
 
 // ---- cells of a cut patch --------------------------------------------------------------------
 
-bool needsQuarters(Body2d* clipped) {
-    if (clipped->faceCount > kQuarterAbove) return true;
+bool needsQuarters(Body2d* clipped)
+{
+    if (clipped->faceCount > kQuarterAbove)
+        return true;
     for (Loop2d* f = pm_region__first_face_of(clipped); f != nullptr; f = pm_region__next(f)) {
-        if (f->holePrev == nullptr && f->mark == 1 && f->holeNext != nullptr) return true;
+        if (f->holePrev == nullptr && f->mark == 1 && f->holeNext != nullptr)
+            return true;
     }
     return false;
 }
 
 int partialCell(const double* rect, int depth);
 
-int quarterCell(const double* rect, int depth) {
-    if (depth >= kMaxQuarterDepth) return PmBezSurf::kPaintTooDeep;
+int quarterCell(const double* rect, int depth)
+{
+    if (depth >= kMaxQuarterDepth)
+        return PmBezSurf::kPaintTooDeep;
     const double um = (rect[0] + rect[2]) / 2, wm = (rect[1] + rect[3]) / 2;
-    double quarters[4][4] = {{rect[0], rect[1], um, wm}, {um, rect[1], rect[2], wm},
-                             {rect[0], wm, um, rect[3]}, {um, wm, rect[2], rect[3]}};
+    double quarters[4][4] = {
+        {rect[0], rect[1], um, wm}, {um, rect[1], rect[2], wm}, {rect[0], wm, um, rect[3]}, {um, wm, rect[2], rect[3]}};
     for (auto& q : quarters) {
         const int inside = run->face->inclusionCheck(q);
-        if (inside == -1) continue;
+        if (inside == -1)
+            continue;
         if (inside == 1) {
             paintUw({{{q[0], q[1]}}, {{q[2], q[1]}}, {{q[2], q[3]}}, {{q[0], q[3]}}}, nullptr);
             continue;
         }
         const int status = partialCell(q, depth + 1);
-        if (status != kRegionOk) return status;
+        if (status != kRegionOk)
+            return status;
     }
     return kRegionOk;
 }
 
-int partialCell(const double* rect, int depth) {
+int partialCell(const double* rect, int depth)
+{
     int status = kRegionOk;
     Body2d* clipped = pm_region__clip_to_rect(run->region, rect, &status);
     if (clipped == nullptr || status != kRegionOk) {
@@ -203,19 +234,23 @@ int partialCell(const double* rect, int depth) {
         return quarterCell(rect, depth);
     }
     for (Loop2d* f = pm_region__first_face_of(clipped); f != nullptr; f = pm_region__next(f)) {
-        if (f->holePrev == nullptr && f->mark == 1) polygonPaintAloop(clipped, f);
+        if (f->holePrev == nullptr && f->mark == 1)
+            polygonPaintAloop(clipped, f);
     }
     pm_region__free(clipped);
     return kRegionOk;
 }
 
 // A cut patch: a grid at the resolution; inside cells become quads, crossed ones are clipped.
-int patchByForwardDifference(const double* net, int nu, int nw, const double* rect) {
+int patchByForwardDifference(const double* net, int nu, int nw, const double* rect)
+{
     int mu = 0, mw = 0;
     const int counts = SpBezPatch::polygonPatchD3CalcDividingNo(net, nu, nw, run->resolution, &mu, &mw);
-    if (counts != 0) return counts;
+    if (counts != 0)
+        return counts;
     // The grid is made whole before its cells are painted: the budget is asked for all of it.
-    if (!PmPolygonBudget::take(std::int64_t{mu} * mw)) return kRegionNoMemory;
+    if (!PmPolygonBudget::take(std::int64_t{mu} * mw))
+        return kRegionNoMemory;
     std::vector<std::array<double, 3>> pts((mu + 1) * (mw + 1)), nrm((mu + 1) * (mw + 1));
     std::vector<int> valid((mu + 1) * (mw + 1));
     for (int i = 0; i <= mu; ++i) {
@@ -232,7 +267,8 @@ int patchByForwardDifference(const double* net, int nu, int nw, const double* re
             double cell[4] = {rect[0] + i * du, rect[1] + j * dw, i + 1 == mu ? rect[2] : rect[0] + (i + 1) * du,
                               j + 1 == mw ? rect[3] : rect[1] + (j + 1) * dw};
             const int inside = run->face->inclusionCheck(cell);
-            if (inside == -1) continue;
+            if (inside == -1)
+                continue;
             if (inside == 1) {
                 const int corner[4] = {i * (mw + 1) + j, (i + 1) * (mw + 1) + j, (i + 1) * (mw + 1) + j + 1,
                                        i * (mw + 1) + j + 1};
@@ -247,7 +283,8 @@ int patchByForwardDifference(const double* net, int nu, int nw, const double* re
                 continue;
             }
             const int status = partialCell(cell, 0);
-            if (status != kRegionOk) return status;
+            if (status != kRegionOk)
+                return status;
         }
     }
     return kRegionOk;
@@ -268,18 +305,22 @@ struct Cell {
     std::unique_ptr<Cell> low, high;
 };
 
-SpBox boxOfNet(const std::vector<double>& net) {
+SpBox boxOfNet(const std::vector<double>& net)
+{
     SpBox box(SpCoord3(net[0], net[1], net[2]), SpCoord3(net[0], net[1], net[2]));
-    for (size_t i = 3; i < net.size(); i += 3) box.marge(SpCoord3(net[i], net[i + 1], net[i + 2]));
+    for (size_t i = 3; i < net.size(); i += 3)
+        box.marge(SpCoord3(net[i], net[i + 1], net[i + 2]));
     return box;
 }
 
-bool smallerThan(const SpBox& b, double t) {
+bool smallerThan(const SpBox& b, double t)
+{
     return b.xmax() - b.xmin() < t && b.ymax() - b.ymin() < t && b.zmax() - b.zmin() < t;
 }
 
 // The root cells of every patch not outside the face.
-std::vector<std::unique_ptr<Cell>> rootCells(const SpBezPatch& p, PmFace* face) {
+std::vector<std::unique_ptr<Cell>> rootCells(const SpBezPatch& p, PmFace* face)
+{
     std::vector<std::unique_ptr<Cell>> cells;
     const int size = 3 * p.getnu() * p.getnw();
     for (int i = 0; i < p.getnpu(); ++i) {
@@ -290,7 +331,8 @@ std::vector<std::unique_ptr<Cell>> rootCells(const SpBezPatch& p, PmFace* face) 
             c->rect[2] = p.getuknotp()[i + 1];
             c->rect[3] = p.getwknotp()[j + 1];
             c->state = face->inclusionCheck(c->rect);
-            if (c->state == -1) continue;
+            if (c->state == -1)
+                continue;
             const double* net = p.getcvp() + static_cast<long>(size) * (p.getnpw() * i + j);
             c->net.assign(net, net + size);
             c->nu = p.getnu();
@@ -310,7 +352,8 @@ struct Split {
 };
 
 // The surface point of the cell at the parameters (u, w) inside its rectangle.
-void cellPoint(const Cell& c, double u, double w, double* out) {
+void cellPoint(const Cell& c, double u, double w, double* out)
+{
     const double lu = (u - c.rect[0]) / (c.rect[2] - c.rect[0]);
     const double lw = (w - c.rect[1]) / (c.rect[3] - c.rect[1]);
     pm_bezier_patch__point(c.net.data(), c.nu, c.nw, std::clamp(lu, 0.0, 1.0), std::clamp(lw, 0.0, 1.0), out);
@@ -320,13 +363,14 @@ void cellPoint(const Cell& c, double u, double w, double* out) {
 // opposite one (axis 0: from u0 to u1, axis 1: from w0 to w1): true with the fitted net stored
 // when it stays within the tolerance; false asks for a split at the middle (or in half when a
 // crossing cannot be found, reported through half).
-bool fitAcross(Cell& c, const SpBezier& piece, const double* s, const double* e, int axis, double tolerance,
-               bool* half) {
-    const int a = axis, b = 1 - axis;  // a: the axis crossed, b: the other
+bool fitAcross(Cell& c, const SpBezier& piece, const double* s, const double* e, int axis, double tolerance, bool* half)
+{
+    const int a = axis, b = 1 - axis; // a: the axis crossed, b: the other
     const double lo[2] = {c.rect[0], c.rect[1]}, hi[2] = {c.rect[2], c.rect[3]};
     const int order[2] = {c.nu, c.nw};
     const int p = std::max(order[a], 4), q = order[b];
-    if (p > kPatchMaxOrder) return false;
+    if (p > kPatchMaxOrder)
+        return false;
     const bool forward = s[a] < e[a];
     // Kept side: left of the piece. Crossing u forwards keeps larger w; crossing w forwards
     // keeps smaller u.
@@ -362,7 +406,8 @@ bool fitAcross(Cell& c, const SpBezier& piece, const double* s, const double* e,
     }
     const int fm = axis == 0 ? p : q, fn = axis == 0 ? q : p;
     std::vector<double> fitted(grid.size());
-    if (pm_bezier_patch__interpolate_grid(grid.data(), fm, fn, fitted.data()) != 0) return false;
+    if (pm_bezier_patch__interpolate_grid(grid.data(), fm, fn, fitted.data()) != 0)
+        return false;
     // The fitted net's boundary along the piece against the surface points on the piece.
     const double edge = keepHigh ? 0.0 : 1.0;
     double error = 0.0;
@@ -379,7 +424,8 @@ bool fitAcross(Cell& c, const SpBezier& piece, const double* s, const double* e,
         }
         error = std::max(error, std::hypot(onNet[0] - onSurface[0], onNet[1] - onSurface[1], onNet[2] - onSurface[2]));
     }
-    if (error > tolerance) return false;
+    if (error > tolerance)
+        return false;
     c.fitted = std::move(fitted);
     c.fnu = fm;
     c.fnw = fn;
@@ -388,20 +434,24 @@ bool fitAcross(Cell& c, const SpBezier& piece, const double* s, const double* e,
 }
 
 // Distances of a point to the nearer u side and the nearer w side of the rectangle.
-void sideDistances(const double* r, const double* p, double* du, double* dw) {
+void sideDistances(const double* r, const double* p, double* du, double* dw)
+{
     *du = std::min(std::fabs(p[0] - r[0]), std::fabs(p[0] - r[2]));
     *dw = std::min(std::fabs(p[1] - r[1]), std::fabs(p[1] - r[3]));
 }
 
 // The split decision for a cut cell: the pieces of the trim curves inside it say whether it is
 // settled (inside, outside, or replaced by a fitted net) or where to split it.
-Split decide(Cell& c, PmFace* face, double tolerance) {
+Split decide(Cell& c, PmFace* face, double tolerance)
+{
     PmList* pieces = face->d2AbstractByAnArea(c.rect);
-    if (pieces != nullptr) pieces->ref();
+    if (pieces != nullptr)
+        pieces->ref();
     std::vector<PmBezier*> curves;
     if (pieces != nullptr && pieces->top() != 0) {
         do {
-            if (auto* b = dynamic_cast<PmBezier*>(pieces->item())) curves.push_back(b);
+            if (auto* b = dynamic_cast<PmBezier*>(pieces->item()))
+                curves.push_back(b);
         } while (pieces->next() != 0);
     }
     Split split;
@@ -417,13 +467,17 @@ Split decide(Cell& c, PmFace* face, double tolerance) {
         auto on = [&](const double* p, int axis, int side) { return std::fabs(p[axis] - r[axis + 2 * side]) < kMicro; };
         bool half = false;
         if ((on(s, 0, 0) && on(e, 0, 1)) || (on(s, 0, 1) && on(e, 0, 0))) {
-            split = fitAcross(c, curves[0]->bezierData(), s, e, 0, tolerance, &half) ? Split{Split::kNone, 0.0}
-                                                                                      : Split{Split::kU, (r[0] + r[2]) / 2};
-            if (half) split = Split{Split::kHalf, 0.0};
+            split = fitAcross(c, curves[0]->bezierData(), s, e, 0, tolerance, &half)
+                        ? Split{Split::kNone, 0.0}
+                        : Split{Split::kU, (r[0] + r[2]) / 2};
+            if (half)
+                split = Split{Split::kHalf, 0.0};
         } else if ((on(s, 1, 0) && on(e, 1, 1)) || (on(s, 1, 1) && on(e, 1, 0))) {
-            split = fitAcross(c, curves[0]->bezierData(), s, e, 1, tolerance, &half) ? Split{Split::kNone, 0.0}
-                                                                                      : Split{Split::kW, (r[1] + r[3]) / 2};
-            if (half) split = Split{Split::kHalf, 0.0};
+            split = fitAcross(c, curves[0]->bezierData(), s, e, 1, tolerance, &half)
+                        ? Split{Split::kNone, 0.0}
+                        : Split{Split::kW, (r[1] + r[3]) / 2};
+            if (half)
+                split = Split{Split::kHalf, 0.0};
         } else {
             double dus, dws, due, dwe;
             sideDistances(r, s, &dus, &dws);
@@ -443,22 +497,28 @@ Split decide(Cell& c, PmFace* face, double tolerance) {
             sideDistances(r, e, &due, &dwe);
             const double du = std::max(dus, due), dw = std::max(dws, dwe);
             if (du > (r[2] - r[0]) / 10 || dw > (r[3] - r[1]) / 10) {
-                split = du > dw ? Split{Split::kU, due >= dus ? e[0] : s[0]} : Split{Split::kW, dwe >= dws ? e[1] : s[1]};
+                split =
+                    du > dw ? Split{Split::kU, due >= dus ? e[0] : s[0]} : Split{Split::kW, dwe >= dws ? e[1] : s[1]};
                 break;
             }
         }
     }
-    if (pieces != nullptr) pieces->unref();
+    if (pieces != nullptr)
+        pieces->unref();
     return split;
 }
 
 // Splits the cell as asked: two children with their halves of the net and rectangle, their
 // class and box. A cell shrunk below the micro size in both directions is dropped instead.
-void splitCell(Cell& c, Split split, PmFace* face) {
+void splitCell(Cell& c, Split split, PmFace* face)
+{
     const double su = c.rect[2] - c.rect[0], sw = c.rect[3] - c.rect[1];
-    if (split.kind == Split::kHalf) split.kind = su >= sw ? Split::kU : Split::kW;
-    if (split.kind == Split::kU && !(split.at > c.rect[0] && split.at < c.rect[2])) split.at = (c.rect[0] + c.rect[2]) / 2;
-    if (split.kind == Split::kW && !(split.at > c.rect[1] && split.at < c.rect[3])) split.at = (c.rect[1] + c.rect[3]) / 2;
+    if (split.kind == Split::kHalf)
+        split.kind = su >= sw ? Split::kU : Split::kW;
+    if (split.kind == Split::kU && !(split.at > c.rect[0] && split.at < c.rect[2]))
+        split.at = (c.rect[0] + c.rect[2]) / 2;
+    if (split.kind == Split::kW && !(split.at > c.rect[1] && split.at < c.rect[3]))
+        split.at = (c.rect[1] + c.rect[3]) / 2;
     if (su < kMicro && sw < kMicro) {
         c.state = -1;
         return;
@@ -486,19 +546,23 @@ void splitCell(Cell& c, Split split, PmFace* face) {
 }
 
 // Paints a cell and what it splits into.
-void paintCell(Cell& c, PmFace* face, double tolerance, int depth) {
-    if (c.state == -1) return;
+void paintCell(Cell& c, PmFace* face, double tolerance, int depth)
+{
+    if (c.state == -1)
+        return;
     if (c.state == 1) {
         SpBezPatch::renderByForwardDifferential(c.net.data(), c.nu, c.nw, tolerance);
         return;
     }
-    if (smallerThan(c.box, tolerance) || depth >= kMaxLevels) return;
+    if (smallerThan(c.box, tolerance) || depth >= kMaxLevels)
+        return;
     const Split split = decide(c, face, tolerance);
     if (!c.fitted.empty()) {
         SpBezPatch::renderByForwardDifferential(c.fitted.data(), c.fnu, c.fnw, tolerance);
         return;
     }
-    if (split.kind != Split::kNone) splitCell(c, split, face);
+    if (split.kind != Split::kNone)
+        splitCell(c, split, face);
     if (c.state == 1) {
         SpBezPatch::renderByForwardDifferential(c.net.data(), c.nu, c.nw, tolerance);
         return;
@@ -508,12 +572,14 @@ void paintCell(Cell& c, PmFace* face, double tolerance, int depth) {
         paintCell(*c.high, face, tolerance, depth + 1);
     }
 }
-}  // namespace
+} // namespace
 
 int PmBezSurf::lastPaintStatus = 0;
 
-int PmBezSurf::polygonBezierSegmentD2CalcDividingNo(const double* points, int k, double h) {
-    if (k <= 2) return 1;
+int PmBezSurf::polygonBezierSegmentD2CalcDividingNo(const double* points, int k, double h)
+{
+    if (k <= 2)
+        return 1;
     double a = 0.0;
     for (int i = 0; i + 2 < k; ++i) {
         const double du = points[3 * i] - 2 * points[3 * (i + 1)] + points[3 * (i + 2)];
@@ -529,9 +595,13 @@ int PmBezSurf::polygonBezierSegmentD2CalcDividingNo(const double* points, int k,
     return m;
 }
 
-double PmBezSurf::drawingTolerance() { return drawingTol; }
+double PmBezSurf::drawingTolerance()
+{
+    return drawingTol;
+}
 
-SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n) {
+SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n)
+{
     SpBezPatch::clearPolygonList();
     lastPaintStatus = 0;
     if (face == nullptr || patch.isInitialized() == 0) {
@@ -562,7 +632,8 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n) {
         for (int j = 0; j < patch.getnpw(); ++j) {
             int mu = 1, mw = 1;
             const double* net = patch.getcvp() + static_cast<long>(size3) * (patch.getnpw() * i + j);
-            if (SpBezPatch::polygonPatchD3CalcDividingNoAtParamc(net, nu, nw, resolution, &mu, &mw) != 0) continue;
+            if (SpBezPatch::polygonPatchD3CalcDividingNoAtParamc(net, nu, nw, resolution, &mu, &mw) != 0)
+                continue;
             const double du = patch.getuknotp()[i + 1] - patch.getuknotp()[i];
             const double dw = patch.getwknotp()[j + 1] - patch.getwknotp()[j];
             h = std::min(h, std::min(du / std::max(mu, 1), dw / std::max(mw, 1)));
@@ -573,7 +644,8 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n) {
     run = &state;
     face->drawAtParamc(drawSegment, preDraw, postDraw, n);
     int status = state.status;
-    if (status == kRegionOk) status = pm_region__prune_edges(state.region);
+    if (status == kRegionOk)
+        status = pm_region__prune_edges(state.region);
     if (status == kRegionOk) {
         pm_region__drop_unused_faces(state.region);
         pm_region__merge_collinear_edges(state.region);
@@ -582,7 +654,8 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n) {
         pm_region__first_face(state.region);
         for (Loop2d* f = pm_region__first_face_of(state.region); f != nullptr; f = pm_region__next(f)) {
             if (f->holePrev == nullptr && f->mark == 1) {
-                for (Loop2d* hole = f->holeNext; hole != nullptr; hole = hole->holeNext) hole->mark = 1;
+                for (Loop2d* hole = f->holeNext; hole != nullptr; hole = hole->holeNext)
+                    hole->mark = 1;
             }
         }
     }
@@ -590,12 +663,13 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n) {
         for (int j = 0; j < patch.getnpw() && status == kRegionOk; ++j) {
             double rect[4] = {patch.getuknotp()[i], patch.getwknotp()[j], patch.getuknotp()[i + 1],
                               patch.getwknotp()[j + 1]};
-            if (rect[2] - rect[0] <= kMicro || rect[3] - rect[1] <= kMicro) continue;
+            if (rect[2] - rect[0] <= kMicro || rect[3] - rect[1] <= kMicro)
+                continue;
             const double* net = patch.getcvp() + static_cast<long>(size3) * (patch.getnpw() * i + j);
             const int inside = face->inclusionCheck(rect);
             if (inside == 1) {
                 status = pm_bezier_patch__subdivide(SpBezPatch::polygonPatchCheck, net, nu, nw) == 0 ? kRegionOk
-                                                                                                      : kRegionNoMemory;
+                                                                                                     : kRegionNoMemory;
             } else if (inside == 0) {
                 status = patchByForwardDifference(net, nu, nw, rect);
             }
@@ -613,20 +687,25 @@ SpPolyg3v_list* PmBezSurf::paintPolygon(double resolution, int n) {
     return list;
 }
 
-SpPolyg3v_list* PmBezSurf::paintOuterLoops() {
+SpPolyg3v_list* PmBezSurf::paintOuterLoops()
+{
     SpPolyg3v_list* head = paintPolygon(polygon_resol, 1);
-    if (head == nullptr) return nullptr;
+    if (head == nullptr)
+        return nullptr;
     SpPolyg3v_list* tail = head;
     const int outer = outerLoopCount();
     for (int n = 2; n <= outer; ++n) {
-        while (tail->next() != nullptr) tail = tail->next();
+        while (tail->next() != nullptr)
+            tail = tail->next();
         SpPolyg3v_list* more = paintPolygon(polygon_resol, n);
-        if (more != nullptr) tail->link(more);
+        if (more != nullptr)
+            tail->link(more);
     }
     return head;
 }
 
-SpPolyg3v_list* PmBezSurf::paintPolygon2(double tolerance) {
+SpPolyg3v_list* PmBezSurf::paintPolygon2(double tolerance)
+{
     const double saved = drawingTol;
     drawingTol = tolerance;
     SpBezPatch::clearPolygonList();
@@ -635,13 +714,16 @@ SpPolyg3v_list* PmBezSurf::paintPolygon2(double tolerance) {
         drawingTol = saved;
         return whole;
     }
-    for (auto& root : rootCells(patch, face)) paintCell(*root, face, tolerance, 0);
+    for (auto& root : rootCells(patch, face))
+        paintCell(*root, face, tolerance, 0);
     drawingTol = saved;
     return SpBezPatch::getPolygonList();
 }
 
-int PmBezSurf::FastSetBound(SpBox& box, double tolerance) {
-    if (face == nullptr) return 0;
+int PmBezSurf::FastSetBound(SpBox& box, double tolerance)
+{
+    if (face == nullptr)
+        return 0;
     bool found = false;
     SpBox bound;
     auto add = [&](const SpBox& b) {
@@ -661,11 +743,13 @@ int PmBezSurf::FastSetBound(SpBox& box, double tolerance) {
     // passed over with everything below them.
     std::vector<std::unique_ptr<Cell>> roots = rootCells(patch, face);
     std::vector<Cell*> level;
-    for (auto& r : roots) level.push_back(r.get());
+    for (auto& r : roots)
+        level.push_back(r.get());
     for (int depth = 0; depth < kMaxLevels && !level.empty(); ++depth) {
         std::vector<Cell*> next;
         for (Cell* c : level) {
-            if (within(c->box) || c->state == -1) continue;
+            if (within(c->box) || c->state == -1)
+                continue;
             if (c->state == 1 || smallerThan(c->box, tolerance)) {
                 add(c->box);
                 continue;
@@ -675,7 +759,8 @@ int PmBezSurf::FastSetBound(SpBox& box, double tolerance) {
                 add(c->box);
                 continue;
             }
-            if (split.kind == Split::kNone) continue;
+            if (split.kind == Split::kNone)
+                continue;
             splitCell(*c, split, face);
             if (c->low != nullptr) {
                 next.push_back(c->low.get());
@@ -684,7 +769,8 @@ int PmBezSurf::FastSetBound(SpBox& box, double tolerance) {
         }
         level = std::move(next);
     }
-    if (found) box = bound;
+    if (found)
+        box = bound;
     return 0;
 }
 
@@ -705,9 +791,11 @@ EffectiveArea effective;
 Bound collected;
 bool collectedSet = false;
 
-Bound boundOfNet(const double* net, int count) {
+Bound boundOfNet(const double* net, int count)
+{
     Bound b;
-    for (int k = 0; k < 3; ++k) b.min[k] = b.max[k] = net[k];
+    for (int k = 0; k < 3; ++k)
+        b.min[k] = b.max[k] = net[k];
     for (int i = 1; i < count; ++i) {
         for (int k = 0; k < 3; ++k) {
             b.min[k] = std::min(b.min[k], net[3 * i + k]);
@@ -717,14 +805,16 @@ Bound boundOfNet(const double* net, int count) {
     return b;
 }
 
-double l1(const double* a, const double* b) {
+double l1(const double* a, const double* b)
+{
     return std::fabs(b[0] - a[0]) + std::fabs(b[1] - a[1]) + std::fabs(b[2] - a[2]);
 }
 
-}  // namespace
+} // namespace
 
 int PmBezSurf::getEffectiveAreaAndAction(double tolerance, PmBoundCheck boxCheck, PmPatchCall patchCheck,
-                                         PmPatchCall action, int mode) {
+                                         PmPatchCall action, int mode)
+{
     effective = EffectiveArea{face, tolerance, boxCheck, patchCheck, action, mode};
     if (boxCheck != nullptr) {
         Bound all;
@@ -732,7 +822,8 @@ int PmBezSurf::getEffectiveAreaAndAction(double tolerance, PmBoundCheck boxCheck
             all.min[k] = static_cast<const double*>(boundary)[k];
             all.max[k] = static_cast<const double*>(boundary)[3 + k];
         }
-        if (boxCheck(&all) == -1) return -1;
+        if (boxCheck(&all) == -1)
+            return -1;
     }
     const int nu = patch.getnu(), nw = patch.getnw(), size = 3 * nu * nw;
     for (int i = 0; i < patch.getnpu(); ++i) {
@@ -740,18 +831,21 @@ int PmBezSurf::getEffectiveAreaAndAction(double tolerance, PmBoundCheck boxCheck
             const double* net = patch.getcvp() + static_cast<long>(size) * (patch.getnpw() * i + j);
             if (boxCheck != nullptr) {
                 const Bound b = boundOfNet(net, nu * nw);
-                if (boxCheck(&b) == -1) continue;
+                if (boxCheck(&b) == -1)
+                    continue;
             }
             const double rect[4] = {patch.getuknotp()[i], patch.getwknotp()[j], patch.getuknotp()[i + 1],
                                     patch.getwknotp()[j + 1]};
             pm_bezier_patch__subdivide_ranged(getEffectiveAreaOfApatchCheck, net, nu, nw, rect);
-            if (PmInterrupt::IsStop() != 0) return -1;
+            if (PmInterrupt::IsStop() != 0)
+                return -1;
         }
     }
     return 0;
 }
 
-int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, const double* rect) {
+int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, const double* rect)
+{
     const EffectiveArea& e = effective;
     const Bound box = boundOfNet(net, nu * nw);
     if (e.patchCheck != nullptr ? e.patchCheck(net, nu, nw, rect) == -1
@@ -759,14 +853,16 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
         return 0;
     }
     if (e.face == nullptr) {
-        if (e.action != nullptr) e.action(net, nu, nw, rect);
+        if (e.action != nullptr)
+            e.action(net, nu, nw, rect);
         return 0;
     }
     double r[4] = {rect[0], rect[1], rect[2], rect[3]};
     if (e.face->d2Pick(r, kMicro) == 1) {
         if (box.max[0] - box.min[0] <= e.tolerance && box.max[1] - box.min[1] <= e.tolerance &&
             box.max[2] - box.min[2] <= e.tolerance) {
-            if (e.mode == 1 && e.action != nullptr) e.action(net, nu, nw, rect);
+            if (e.mode == 1 && e.action != nullptr)
+                e.action(net, nu, nw, rect);
             return 0;
         }
         auto point = [&](int i, int j) { return net + 3 * (i * nw + j); };
@@ -775,19 +871,23 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
         if (lu < kMicro) {
             lu = 0.0;
             for (int j = 0; j < nw; ++j) {
-                for (int i = 0; i + 1 < nu; ++i) lu += l1(point(i, j), point(i + 1, j));
+                for (int i = 0; i + 1 < nu; ++i)
+                    lu += l1(point(i, j), point(i + 1, j));
             }
             lu /= nw;
         }
         if (lw < kMicro) {
             lw = 0.0;
             for (int i = 0; i < nu; ++i) {
-                for (int j = 0; j + 1 < nw; ++j) lw += l1(point(i, j), point(i, j + 1));
+                for (int j = 0; j + 1 < nw; ++j)
+                    lw += l1(point(i, j), point(i, j + 1));
             }
             lw /= nu;
         }
-        if (lu > 2 * lw) return 1;
-        if (lw > 2 * lu) return 2;
+        if (lu > 2 * lw)
+            return 1;
+        if (lw > 2 * lu)
+            return 2;
         const int halves = (lu > e.tolerance ? 1 : 0) + (lw > e.tolerance ? 2 : 0);
         return halves != 0 ? halves : 3;
     }
@@ -800,7 +900,8 @@ int PmBezSurf::getEffectiveAreaOfApatchCheck(const double* net, int nu, int nw, 
     return 0;
 }
 
-int PmBezSurf::setBoundAction(const double* net, int nu, int nw, const double* /*rect*/) {
+int PmBezSurf::setBoundAction(const double* net, int nu, int nw, const double* /*rect*/)
+{
     const Bound b = boundOfNet(net, nu * nw);
     if (!collectedSet) {
         collected = b;
@@ -814,15 +915,20 @@ int PmBezSurf::setBoundAction(const double* net, int nu, int nw, const double* /
     return 0;
 }
 
-int PmBezSurf::setBoundBoundCheck(const Bound* box) {
-    if (!collectedSet) return 1;
+int PmBezSurf::setBoundBoundCheck(const Bound* box)
+{
+    if (!collectedSet)
+        return 1;
     for (int k = 0; k < 3; ++k) {
-        if (box->min[k] < collected.min[k] || box->max[k] > collected.max[k]) return 1;
+        if (box->min[k] < collected.min[k] || box->max[k] > collected.max[k])
+            return 1;
     }
     return -1;
 }
 
-bool PmBezSurf::collectedBound(Bound* out) {
-    if (collectedSet && out != nullptr) *out = collected;
+bool PmBezSurf::collectedBound(Bound* out)
+{
+    if (collectedSet && out != nullptr)
+        *out = collected;
     return collectedSet;
 }

@@ -77,21 +77,14 @@ SpMat44 PmCompCurve::matrixAt(const std::uint8_t* record, std::size_t at)
     return m;
 }
 
-PmCompCurve::PmCompCurve(const std::uint8_t* record)
-    : start(coordAt(record, 32)), end(coordAt(record, 56)), loop(record[8]), sense(record[9])
+PmCompCurve::PmCompCurve(const std::uint8_t* record) :
+    start(coordAt(record, 32)), end(coordAt(record, 56)), loop(record[8]), sense(record[9])
 {
 }
 
-PmCompCurve::PmCompCurve(const PmCompCurve* other)
-    : PmComposit(other, true),
-      start(other->start),
-      end(other->end),
-      arrow(other->arrow),
-      arrowLen(other->arrowLen),
-      arrowAng(other->arrowAng),
-      loop(other->loop),
-      sense(other->sense),
-      reserved{other->reserved[0], other->reserved[1]}
+PmCompCurve::PmCompCurve(const PmCompCurve* other) :
+    PmComposit(other, true), start(other->start), end(other->end), arrow(other->arrow), arrowLen(other->arrowLen),
+    arrowAng(other->arrowAng), loop(other->loop), sense(other->sense), reserved{other->reserved[0], other->reserved[1]}
 {
 }
 

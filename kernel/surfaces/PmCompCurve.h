@@ -66,9 +66,9 @@ public:
     virtual void loopDirectionReverce() { sense = sense == 0 ? 1 : 0; }
 
     // Hooks of the hole, start and end marks of machining contours: nothing here.
-    virtual void setHole(const SpCoord3& /*p*/) {}
-    virtual void setStart(const SpCoord3& /*p*/) {}
-    virtual void setEnd(const SpCoord3& /*p*/) {}
+    virtual void setHole(const SpCoord3& /*p*/) { }
+    virtual void setStart(const SpCoord3& /*p*/) { }
+    virtual void setEnd(const SpCoord3& /*p*/) { }
     virtual int infoHole(SpCoord3& /*p*/) { return 0; }
     virtual int infoStart(SpCoord3& /*p*/) { return 0; }
     virtual int infoEnd(SpCoord3& /*p*/) { return 0; }

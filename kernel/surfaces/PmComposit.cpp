@@ -20,7 +20,8 @@ constexpr int kGridGeometryId = 111;
 constexpr double kNoDistance = 1e20;
 
 // A member's box: the degenerate box at a point entity's point, else its own box.
-bool memberBox(PmGeom* member, SpBox& box) {
+bool memberBox(PmGeom* member, SpBox& box)
+{
     if (member->isPoint() != 0) {
         const SpCoord3 p = member->startP();
         box = SpBox(p, p);
@@ -31,49 +32,62 @@ bool memberBox(PmGeom* member, SpBox& box) {
 
 // Visits the members in order and puts the list's cursor back where it was. fn returns
 // false to stop.
-template <class Fn>
-void walkMembers(PmList* list, Fn fn) {
-    if (list == nullptr) return;
+template <class Fn> void walkMembers(PmList* list, Fn fn)
+{
+    if (list == nullptr)
+        return;
     const int saved = list->getCurrentPos();
     if (list->top() != 0) {
         do {
             auto* member = dynamic_cast<PmGeom*>(list->item());
-            if (member != nullptr && !fn(member)) break;
+            if (member != nullptr && !fn(member))
+                break;
         } while (list->next() != 0);
     }
-    if (saved >= 0) list->current(saved);
+    if (saved >= 0)
+        list->current(saved);
 }
 
 // Visits the members with the list's own cursor, leaving it where the walk stopped.
-template <class Fn>
-void iterateMembers(PmList* list, Fn fn) {
-    if (list == nullptr || list->top() == 0) return;
+template <class Fn> void iterateMembers(PmList* list, Fn fn)
+{
+    if (list == nullptr || list->top() == 0)
+        return;
     do {
         auto* member = dynamic_cast<PmGeom*>(list->item());
-        if (member != nullptr && !fn(member)) return;
+        if (member != nullptr && !fn(member))
+            return;
     } while (list->next() != 0);
 }
 
-}  // namespace
+} // namespace
 
 // ---- PmComposit ----
 
-PmComposit::PmComposit(const PmComposit* other, bool deep) : PmGeomB(other) {
+PmComposit::PmComposit(const PmComposit* other, bool deep) : PmGeomB(other)
+{
     std::memcpy(attribute, other->attribute, sizeof attribute);
     if (deep && other->members != nullptr) {
         members = static_cast<PmList*>(other->members->duplicate());
-        if (members != nullptr) members->ref();
+        if (members != nullptr)
+            members->ref();
     }
 }
 
-PmComposit::~PmComposit() {
-    if (members != nullptr) members->unref();
+PmComposit::~PmComposit()
+{
+    if (members != nullptr)
+        members->unref();
 }
 
-int PmComposit::addMember(PmGeom* geometry) {
-    if (geometry == nullptr) return -1;
-    if (geometry->isPlane() != 0) return -1;
-    if (members == nullptr) members = static_cast<PmList*>((new PmList())->ref());
+int PmComposit::addMember(PmGeom* geometry)
+{
+    if (geometry == nullptr)
+        return -1;
+    if (geometry->isPlane() != 0)
+        return -1;
+    if (members == nullptr)
+        members = static_cast<PmList*>((new PmList())->ref());
     members->append(geometry);
     SpBox box;
     if (memberBox(geometry, box)) {
@@ -86,9 +100,12 @@ int PmComposit::addMember(PmGeom* geometry) {
     return 0;
 }
 
-void PmComposit::setMemberList(PmList* list) {
-    if (list != nullptr) list->ref();
-    if (members != nullptr) members->unref();
+void PmComposit::setMemberList(PmList* list)
+{
+    if (list != nullptr)
+        list->ref();
+    if (members != nullptr)
+        members->unref();
     members = list;
     if (list == nullptr) {
         std::printf("PmComposit::setMemberList* NULL pointer\n");
@@ -97,13 +114,18 @@ void PmComposit::setMemberList(PmList* list) {
     unionOfMembers(/*withCursor=*/false);
 }
 
-void PmComposit::newBoundarySet() { unionOfMembers(/*withCursor=*/true); }
+void PmComposit::newBoundarySet()
+{
+    unionOfMembers(/*withCursor=*/true);
+}
 
-void PmComposit::unionOfMembers(bool withCursor) {
+void PmComposit::unionOfMembers(bool withCursor)
+{
     bool first = true;
     auto add = [&](PmGeom* m) {
         SpBox box;
-        if (!memberBox(m, box)) return true;
+        if (!memberBox(m, box))
+            return true;
         if (first) {
             boundary = box;
             first = false;
@@ -119,9 +141,13 @@ void PmComposit::unionOfMembers(bool withCursor) {
     }
 }
 
-int PmComposit::memberCount() { return members != nullptr ? members->itemCount() : 0; }
+int PmComposit::memberCount()
+{
+    return members != nullptr ? members->itemCount() : 0;
+}
 
-int PmComposit::HasSurface(int excludePolygonSurfaces) {
+int PmComposit::HasSurface(int excludePolygonSurfaces)
+{
     int answer = 0;
     walkMembers(members, [&](PmGeom* m) {
         if (m->isSurface() != 0 || (excludePolygonSurfaces == 0 && m->isA() == kPolygonSurfaceId)) {
@@ -137,9 +163,10 @@ int PmComposit::HasSurface(int excludePolygonSurfaces) {
     return answer;
 }
 
-int PmComposit::getNearestPoint(const SpCoord3& p, int& index, double& parameter, SpCoord3& nearest,
-                                double& distance) {
-    if (members == nullptr) return -1;
+int PmComposit::getNearestPoint(const SpCoord3& p, int& index, double& parameter, SpCoord3& nearest, double& distance)
+{
+    if (members == nullptr)
+        return -1;
     index = 0;
     parameter = 0.0;
     distance = kNoDistance;
@@ -149,7 +176,8 @@ int PmComposit::getNearestPoint(const SpCoord3& p, int& index, double& parameter
         bool stop = false;
         GtIntersect* tool = tools != nullptr ? tools->create(m, p) : nullptr;
         SpCoord3 foot;
-        if (tool != nullptr) foot = tools->nearPoint_EntF(tool, 0);
+        if (tool != nullptr)
+            foot = tools->nearPoint_EntF(tool, 0);
         if (tool != nullptr && m->isOnEntity(foot) != 0) {
             const double d = tools->dist_of_Ent(tool);
             const bool onMember = tools->numOfCorssPoint(tool) >= 1;
@@ -173,34 +201,45 @@ int PmComposit::getNearestPoint(const SpCoord3& p, int& index, double& parameter
                 index = k;
             }
         }
-        if (tool != nullptr) tools->release(tool);
+        if (tool != nullptr)
+            tools->release(tool);
         ++k;
         return !stop;
     });
     return std::fabs(distance - kNoDistance) < 1e-6 ? -1 : 0;
 }
 
-void PmComposit::registerSave() {
+void PmComposit::registerSave()
+{
     PmGeomB::registerSave();
-    if (members != nullptr) members->registerSave();
+    if (members != nullptr)
+        members->registerSave();
 }
 
-int PmComposit::savePart(PrFile* file) {
-    if (PmGeomB::savePart(file) == 0) return 0;
+int PmComposit::savePart(PrFile* file)
+{
+    if (PmGeomB::savePart(file) == 0)
+        return 0;
     platform::ByteWriter w;
     w.i32(kq::savedIdentity(members));
     w.bytes(attribute, sizeof attribute);
     return kq::writeChunk(file, kPmComposit, w);
 }
 
-int PmComposit::loadPart(PrFile* file) {
-    if (PmGeomB::loadPart(file) == 0) return 0;
-    if (loadCheck(file, kPmComposit, 8) == 0) return 0;
+int PmComposit::loadPart(PrFile* file)
+{
+    if (PmGeomB::loadPart(file) == 0)
+        return 0;
+    if (loadCheck(file, kPmComposit, 8) == 0)
+        return 0;
     std::uint8_t raw[8];
-    if (!kq::readExact(file, 8, raw)) return 1;
+    if (!kq::readExact(file, 8, raw))
+        return 1;
     auto* list = dynamic_cast<PmList*>(kq::resolveReference(platform::loadI32(raw), kPmListId));
-    if (list != nullptr) list->ref();
-    if (members != nullptr) members->unref();
+    if (list != nullptr)
+        list->ref();
+    if (members != nullptr)
+        members->unref();
     members = list;
     // Only the first attribute byte is kept from a file.
     std::memset(attribute, 0, sizeof attribute);
@@ -208,9 +247,13 @@ int PmComposit::loadPart(PrFile* file) {
     return 1;
 }
 
-PmObject* PmComposit::duplicate() const { return new PmComposit(this, /*deep=*/true); }
+PmObject* PmComposit::duplicate() const
+{
+    return new PmComposit(this, /*deep=*/true);
+}
 
-int PmComposit::changeArrangement(Pm_geom_arrangement kind, double* extra) {
+int PmComposit::changeArrangement(Pm_geom_arrangement kind, double* extra)
+{
     walkMembers(members, [&](PmGeom* m) {
         m->changeArrangement(kind, extra);
         return true;
@@ -219,10 +262,12 @@ int PmComposit::changeArrangement(Pm_geom_arrangement kind, double* extra) {
     return 0;
 }
 
-PmGeom* PmComposit::createPolygonWithNormal() {
+PmGeom* PmComposit::createPolygonWithNormal()
+{
     auto* result = new PmComposit();
     walkMembers(members, [&](PmGeom* m) {
-        if (PmGeom* polygons = m->createPolygonWithNormal()) result->addMember(polygons);
+        if (PmGeom* polygons = m->createPolygonWithNormal())
+            result->addMember(polygons);
         return true;
     });
     if (result->memberCount() == 0) {
@@ -232,20 +277,25 @@ PmGeom* PmComposit::createPolygonWithNormal() {
     return result;
 }
 
-PmGeom* PmComposit::drawingGeom() {
-    if (members == nullptr) return nullptr;
+PmGeom* PmComposit::drawingGeom()
+{
+    if (members == nullptr)
+        return nullptr;
     auto* result = new PmComposit();
     std::memcpy(result->attribute, attribute, sizeof attribute);
     iterateMembers(members, [&](PmGeom* m) {
-        if (PmGeom* drawn = m->drawingGeom()) result->addMember(drawn);
+        if (PmGeom* drawn = m->drawingGeom())
+            result->addMember(drawn);
         return true;
     });
     return result;
 }
 
-int PmComposit::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                            double* point, int& index) {
-    if (memberCount() == 0) return -1;
+int PmComposit::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                            int& index)
+{
+    if (memberCount() == 0)
+        return -1;
     int result = -1;
     int position = 0;
     iterateMembers(members, [&](PmGeom* m) {
@@ -262,8 +312,10 @@ int PmComposit::pickUpCheck(Pm_project_a_point* pick, SpMat44* view, SpMat44* se
 }
 
 int PmComposit::pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                                    double* point, int* path) {
-    if (memberCount() == 0) return -1;
+                                    double* point, int* path)
+{
+    if (memberCount() == 0)
+        return -1;
     int result = -1;
     int position = 0;
     iterateMembers(members, [&](PmGeom* m) {
@@ -278,8 +330,10 @@ int PmComposit::pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpM
     return result;
 }
 
-int PmComposit::fenceCheck(CaFencePara& fence) {
-    if (memberCount() == 0) return -999;
+int PmComposit::fenceCheck(CaFencePara& fence)
+{
+    if (memberCount() == 0)
+        return -999;
     int common = 0;
     bool first = true;
     iterateMembers(members, [&](PmGeom* m) {
@@ -295,7 +349,8 @@ int PmComposit::fenceCheck(CaFencePara& fence) {
     return common;
 }
 
-double PmComposit::length() {
+double PmComposit::length()
+{
     double sum = 0.0;
     iterateMembers(members, [&](PmGeom* m) {
         sum += m->length();
@@ -304,8 +359,10 @@ double PmComposit::length() {
     return sum;
 }
 
-void PmComposit::reverseGeom() {
-    if (members == nullptr) return;
+void PmComposit::reverseGeom()
+{
+    if (members == nullptr)
+        return;
     auto* reversed = new PmList();
     walkMembers(members, [&](PmGeom* m) {
         m->reverseGeom();
@@ -317,7 +374,8 @@ void PmComposit::reverseGeom() {
     members = reversed;
 }
 
-void PmComposit::transform(SpMat44* matrix, int kind) {
+void PmComposit::transform(SpMat44* matrix, int kind)
+{
     iterateMembers(members, [&](PmGeom* m) {
         m->transform(matrix, kind);
         return true;
@@ -327,86 +385,126 @@ void PmComposit::transform(SpMat44* matrix, int kind) {
 
 // ---- PmCompSurf ----
 
-PmCompSurf::~PmCompSurf() {
+PmCompSurf::~PmCompSurf()
+{
     for (PmGeom* part : {static_cast<PmGeom*>(meshU), static_cast<PmGeom*>(meshW), marker,
                          static_cast<PmGeom*>(mapFacePart), static_cast<PmGeom*>(extended)}) {
-        if (part != nullptr) part->unref();
+        if (part != nullptr)
+            part->unref();
     }
 }
 
-void PmCompSurf::meshListU(PmComposit* part) { setPart(meshU, part); }
-void PmCompSurf::meshListW(PmComposit* part) { setPart(meshW, part); }
-void PmCompSurf::mapFace(PmComposit* part) { setPart(mapFacePart, part); }
-void PmCompSurf::extendedEdge(PmComposit* part) { setPart(extended, part); }
-void PmCompSurf::directionMarker(PmGeom* part) { setPart(marker, part); }
+void PmCompSurf::meshListU(PmComposit* part)
+{
+    setPart(meshU, part);
+}
+void PmCompSurf::meshListW(PmComposit* part)
+{
+    setPart(meshW, part);
+}
+void PmCompSurf::mapFace(PmComposit* part)
+{
+    setPart(mapFacePart, part);
+}
+void PmCompSurf::extendedEdge(PmComposit* part)
+{
+    setPart(extended, part);
+}
+void PmCompSurf::directionMarker(PmGeom* part)
+{
+    setPart(marker, part);
+}
 
-PmObject* PmCompSurf::duplicate() const {
+PmObject* PmCompSurf::duplicate() const
+{
     auto* copy = new PmCompSurf();
     copy->boundary = boundary;
     std::memcpy(copy->attribute, attribute, sizeof attribute);
     auto dup = [](PmGeom* part) { return part != nullptr ? static_cast<PmGeom*>(part->duplicate()) : nullptr; };
-    if (meshU != nullptr) copy->meshListU(static_cast<PmComposit*>(dup(meshU)));
-    if (meshW != nullptr) copy->meshListW(static_cast<PmComposit*>(dup(meshW)));
-    if (marker != nullptr) copy->directionMarker(dup(marker));
-    if (mapFacePart != nullptr) copy->mapFace(static_cast<PmComposit*>(dup(mapFacePart)));
-    if (extended != nullptr) copy->extendedEdge(static_cast<PmComposit*>(dup(extended)));
+    if (meshU != nullptr)
+        copy->meshListU(static_cast<PmComposit*>(dup(meshU)));
+    if (meshW != nullptr)
+        copy->meshListW(static_cast<PmComposit*>(dup(meshW)));
+    if (marker != nullptr)
+        copy->directionMarker(dup(marker));
+    if (mapFacePart != nullptr)
+        copy->mapFace(static_cast<PmComposit*>(dup(mapFacePart)));
+    if (extended != nullptr)
+        copy->extendedEdge(static_cast<PmComposit*>(dup(extended)));
     return copy;
 }
 
 int PmCompSurf::pickUpCheckSurface(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                                   double* point, int* path) {
+                                   double* point, int* path)
+{
     struct Part {
         PmComposit* composite;
         int code;
     };
     const Part composites[] = {{mapFacePart, 4}, {extended, 5}};
     for (const Part& part : composites) {
-        if (part.composite == nullptr) continue;
+        if (part.composite == nullptr)
+            continue;
         path[0] = part.code;
-        if (part.composite->pickUpCheckComposit(pick, view, second, parameter, point, path + 1) == 1) return 1;
+        if (part.composite->pickUpCheckComposit(pick, view, second, parameter, point, path + 1) == 1)
+            return 1;
     }
     if (marker != nullptr) {
         path[0] = 3;
-        if (marker->pickUpCheck(pick, view, second, parameter, point, path[1]) == 1) return 1;
+        if (marker->pickUpCheck(pick, view, second, parameter, point, path[1]) == 1)
+            return 1;
     }
     const Part meshes[] = {{meshU, 1}, {meshW, 2}};
     for (const Part& part : meshes) {
-        if (part.composite == nullptr) continue;
+        if (part.composite == nullptr)
+            continue;
         path[0] = part.code;
-        if (part.composite->pickUpCheckComposit(pick, view, second, parameter, point, path + 1) == 1) return 1;
+        if (part.composite->pickUpCheckComposit(pick, view, second, parameter, point, path + 1) == 1)
+            return 1;
     }
     return -1;
 }
 
 // ---- PmCompWorkC ----
 
-PmCompWorkC::~PmCompWorkC() {
+PmCompWorkC::~PmCompWorkC()
+{
     for (PmGeom* axis : axes) {
-        if (axis != nullptr) axis->unref();
+        if (axis != nullptr)
+            axis->unref();
     }
-    if (plane != nullptr) plane->unref();
+    if (plane != nullptr)
+        plane->unref();
 }
 
-void PmCompWorkC::axisGeom(int i, PmGeom* axis) {
-    if (i < 0 || i > 2 || axis == nullptr) return;
+void PmCompWorkC::axisGeom(int i, PmGeom* axis)
+{
+    if (i < 0 || i > 2 || axis == nullptr)
+        return;
     axis->ref();
-    if (axes[i] != nullptr) axes[i]->unref();
+    if (axes[i] != nullptr)
+        axes[i]->unref();
     axes[i] = axis;
     addMember(axis);
 }
 
-void PmCompWorkC::planeGeom(PmGeom* lines) {
-    if (lines == nullptr) return;
+void PmCompWorkC::planeGeom(PmGeom* lines)
+{
+    if (lines == nullptr)
+        return;
     lines->ref();
-    if (plane != nullptr) plane->unref();
+    if (plane != nullptr)
+        plane->unref();
     plane = lines;
     addMember(lines);
 }
 
-PmGeom* PmCompWorkC::getGrid() {
+PmGeom* PmCompWorkC::getGrid()
+{
     PmGeom* grid = nullptr;
     walkMembers(members, [&](PmGeom* m) {
-        if (m->geometryId() != kGridGeometryId) return true;
+        if (m->geometryId() != kGridGeometryId)
+            return true;
         grid = m;
         return false;
     });
@@ -414,62 +512,82 @@ PmGeom* PmCompWorkC::getGrid() {
 }
 
 int PmCompWorkC::pickUpCheckWorkC(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                                  double* point, int& index) {
+                                  double* point, int& index)
+{
     for (int i = 0; i < 3; ++i) {
-        if (axes[i] == nullptr) continue;
+        if (axes[i] == nullptr)
+            continue;
         index = i;
         int scratch = 0;
-        if (axes[i]->pickUpCheck(pick, view, second, parameter, point, scratch) == 1) return 1;
+        if (axes[i]->pickUpCheck(pick, view, second, parameter, point, scratch) == 1)
+            return 1;
     }
     if (plane != nullptr) {
         index = 3;
         int scratch = 0;
-        if (plane->pickUpCheck(pick, view, second, parameter, point, scratch) == 1) return 1;
+        if (plane->pickUpCheck(pick, view, second, parameter, point, scratch) == 1)
+            return 1;
     }
     return -1;
 }
 
-void PmCompWorkC::registerSave() {
+void PmCompWorkC::registerSave()
+{
     PmComposit::registerSave();
     for (PmGeom* axis : axes) {
-        if (axis != nullptr) axis->registerSave();
+        if (axis != nullptr)
+            axis->registerSave();
     }
-    if (plane != nullptr) plane->registerSave();
+    if (plane != nullptr)
+        plane->registerSave();
 }
 
-int PmCompWorkC::savePart(PrFile* file) {
-    if (PmComposit::savePart(file) == 0) return 0;
+int PmCompWorkC::savePart(PrFile* file)
+{
+    if (PmComposit::savePart(file) == 0)
+        return 0;
     platform::ByteWriter w;
-    for (PmGeom* axis : axes) w.i32(kq::savedIdentity(axis));
+    for (PmGeom* axis : axes)
+        w.i32(kq::savedIdentity(axis));
     w.i32(kq::savedIdentity(plane));
     return kq::writeChunk(file, kPmCompWorkC, w);
 }
 
-int PmCompWorkC::loadPart(PrFile* file) {
-    if (PmComposit::loadPart(file) == 0) return 0;
-    if (loadCheck(file, kPmCompWorkC, 16) == 0) return 0;
+int PmCompWorkC::loadPart(PrFile* file)
+{
+    if (PmComposit::loadPart(file) == 0)
+        return 0;
+    if (loadCheck(file, kPmCompWorkC, 16) == 0)
+        return 0;
     std::uint8_t raw[16];
-    if (!kq::readExact(file, 16, raw)) return 1;
-    for (int i = 0; i < 4; ++i) loadedParts[i] = platform::loadI32(raw + 4 * i);
+    if (!kq::readExact(file, 16, raw))
+        return 1;
+    for (int i = 0; i < 4; ++i)
+        loadedParts[i] = platform::loadI32(raw + 4 * i);
     return 1;
 }
 
-int PmCompWorkC::registerLoad() {
+int PmCompWorkC::registerLoad()
+{
     // The parts are members too, made as their own classes by the member list's record, which
     // may come after this one: they are looked up once the whole file has been read.
     PmGeom** slots[4] = {&axes[0], &axes[1], &axes[2], &plane};
     for (int i = 0; i < 4; ++i) {
-        if (loadedParts[i] == 0) continue;
+        if (loadedParts[i] == 0)
+            continue;
         auto* part = dynamic_cast<PmGeom*>(kq::loadedObject(loadedParts[i]));
-        if (part != nullptr) part->ref();
-        if (*slots[i] != nullptr) (*slots[i])->unref();
+        if (part != nullptr)
+            part->ref();
+        if (*slots[i] != nullptr)
+            (*slots[i])->unref();
         *slots[i] = part;
         loadedParts[i] = 0;
     }
     return PmComposit::registerLoad();
 }
 
-PmObject* PmCompWorkC::duplicate() const {
+PmObject* PmCompWorkC::duplicate() const
+{
     auto* copy = new PmCompWorkC();
     copy->boundary = boundary;
     std::memcpy(copy->attribute, attribute, sizeof attribute);
@@ -477,7 +595,8 @@ PmObject* PmCompWorkC::duplicate() const {
         PmObject* copied = part != nullptr ? part->duplicate() : nullptr;
         return copied != nullptr ? static_cast<PmGeom*>(copied->ref()) : nullptr;
     };
-    for (int i = 0; i < 3; ++i) copy->axes[i] = dup(axes[i]);
+    for (int i = 0; i < 3; ++i)
+        copy->axes[i] = dup(axes[i]);
     copy->plane = dup(plane);
     return copy;
 }

@@ -113,12 +113,15 @@ protected:
 
 private:
     // Replaces a part: a reference on the new one, the old one released, the new one added.
-    template <class T>
-    void setPart(T*& slot, T* part) {
-        if (part != nullptr) part->ref();
-        if (slot != nullptr) slot->unref();
+    template <class T> void setPart(T*& slot, T* part)
+    {
+        if (part != nullptr)
+            part->ref();
+        if (slot != nullptr)
+            slot->unref();
         slot = part;
-        if (part != nullptr) addMember(part);
+        if (part != nullptr)
+            addMember(part);
     }
     PmComposit* meshU = nullptr;
     PmComposit* meshW = nullptr;

@@ -59,8 +59,8 @@ bool hitIsOneOf(PmList* members, PmGeom* const* lines, int n)
 
 } // namespace
 
-int arrowWingPoints(const SpCoord3& tip, const SpCoord3& direction, const SpCoord3& normal, double length,
-                    double angle, SpCoord3& wing1, SpCoord3& wing2)
+int arrowWingPoints(const SpCoord3& tip, const SpCoord3& direction, const SpCoord3& normal, double length, double angle,
+                    SpCoord3& wing1, SpCoord3& wing2)
 {
     if (length < 1e-6 || direction.length() < 1e-6 || normal.length() < 1e-6)
         return -1;
@@ -151,7 +151,7 @@ void PmCompCurveDrawContour3d::setArrows(const SpCoord3& start, const SpCoord3& 
 {
     if (members) {
         members->removeOnConditionWhileAtEnd(isContourArrow, nullptr);
-        members->current(members->countItem() - 1);  // the new arrows go after the curves
+        members->current(members->countItem() - 1); // the new arrows go after the curves
     }
     auto* endArrow = new PmArrowContour3d(end, end - direction * length);
     auto* startArrow = new PmArrowContour3d(start, start + direction * length);
@@ -167,18 +167,18 @@ void PmCompCurveDrawContour3d::setArrows(const SpCoord3& start, const SpCoord3& 
 
 // ---- planar contour ----
 
-PmCompCurveContour::PmCompCurveContour(const SpMat44& worldToPlane, const SpMat44& planeToWorld)
-    : toPlane(worldToPlane), toWorld(planeToWorld)
+PmCompCurveContour::PmCompCurveContour(const SpMat44& worldToPlane, const SpMat44& planeToWorld) :
+    toPlane(worldToPlane), toWorld(planeToWorld)
 {
 }
 
-PmCompCurveContour::PmCompCurveContour(const std::uint8_t* record)
-    : PmCompCurve(record), toPlane(matrixAt(record, 224)), toWorld(SpMat44::inverse(toPlane, kFrameInverseTolerance))
+PmCompCurveContour::PmCompCurveContour(const std::uint8_t* record) :
+    PmCompCurve(record), toPlane(matrixAt(record, 224)), toWorld(SpMat44::inverse(toPlane, kFrameInverseTolerance))
 {
 }
 
-PmCompCurveContour::PmCompCurveContour(const PmCompCurveContour* other)
-    : PmCompCurve(other), toPlane(other->toPlane), toWorld(other->toWorld)
+PmCompCurveContour::PmCompCurveContour(const PmCompCurveContour* other) :
+    PmCompCurve(other), toPlane(other->toPlane), toWorld(other->toWorld)
 {
 }
 
@@ -261,8 +261,7 @@ PmCompCurveContour3d::PmCompCurveContour3d(const SpCoord3& corner1, const SpCoor
 }
 
 PmCompCurveContour3d::PmCompCurveContour3d(const SpCoord3& corner1, const SpCoord3& corner2, double pitch,
-                                           int /*unusedInt*/, const SpMat44& /*unused*/,
-                                           const SpMat44& planeToWorld)
+                                           int /*unusedInt*/, const SpMat44& /*unused*/, const SpMat44& planeToWorld)
 {
     installShape(this, createRectWpList(corner1, corner2, pitch), planeToWorld, false);
 }
@@ -296,8 +295,7 @@ PmCompCurveContourQ3::PmCompCurveContourQ3(const SpCoord3& corner1, const SpCoor
 }
 
 PmCompCurveContourQ3::PmCompCurveContourQ3(const SpCoord3& corner1, const SpCoord3& corner2, double pitch,
-                                           int /*unusedInt*/, const SpMat44& worldToPlane,
-                                           const SpMat44& planeToWorld)
+                                           int /*unusedInt*/, const SpMat44& worldToPlane, const SpMat44& planeToWorld)
 {
     PmList* list = createRectWpList(corner1, corner2, pitch);
     if (list->countItem() > 0) {
@@ -322,16 +320,11 @@ PmCompCurveContourQ3::PmCompCurveContourQ3(const std::uint8_t* record) : PmCompC
         attrValues[i] = platform::loadDouble(record + 352 + 8 * i);
 }
 
-PmCompCurveContourQ3::PmCompCurveContourQ3(const PmCompCurveContourQ3* other)
-    : PmCompCurveContour(other),
-      hole(other->hole),
-      startMark(other->startMark),
-      endMark(other->endMark),
-      holeFlag(other->holeFlag),
-      startFlag(other->startFlag),
-      endFlag(other->endFlag),
-      attrBytes{other->attrBytes[0], other->attrBytes[1], other->attrBytes[2]},
-      reservedQ3{other->reservedQ3[0], other->reservedQ3[1]}
+PmCompCurveContourQ3::PmCompCurveContourQ3(const PmCompCurveContourQ3* other) :
+    PmCompCurveContour(other), hole(other->hole), startMark(other->startMark), endMark(other->endMark),
+    holeFlag(other->holeFlag), startFlag(other->startFlag),
+    endFlag(other->endFlag), attrBytes{other->attrBytes[0], other->attrBytes[1], other->attrBytes[2]},
+    reservedQ3{other->reservedQ3[0], other->reservedQ3[1]}
 {
     std::memcpy(attrValues, other->attrValues, sizeof attrValues);
 }

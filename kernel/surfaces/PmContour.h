@@ -19,8 +19,8 @@ inline constexpr int kPmCompCurveContourQ3Id = 1176;
 /// The two wing points of an arrow head at tip pointing along direction, in the plane with
 /// that normal: 0, or -1 when the length is below 1e-6, a vector is null or the direction is
 /// not perpendicular to the normal.
-KQ_EXPORT int arrowWingPoints(const SpCoord3& tip, const SpCoord3& direction, const SpCoord3& normal,
-                              double length, double angle, SpCoord3& wing1, SpCoord3& wing2);
+KQ_EXPORT int arrowWingPoints(const SpCoord3& tip, const SpCoord3& direction, const SpCoord3& normal, double length,
+                              double angle, SpCoord3& wing1, SpCoord3& wing2);
 
 /// The display composite of a planar contour: the members' drawing plus an arrow head.
 class KQ_EXPORT PmCompCurveDrawContour : public PmComposit {
@@ -28,8 +28,8 @@ public:
     PmCompCurveDrawContour() = default;
     int geometryId() override { return 32; }
     /// As the composite's; a hit on a wing of the arrow reports index -1.
-    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                            double* point, int* path) override;
+    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                            int* path) override;
     /// Replaces the arrow head; nothing changes when its wings cannot be placed.
     virtual void setArrow(const SpCoord3& tip, const SpCoord3& direction, const SpCoord3& normal, double length,
                           double angle);
@@ -62,8 +62,8 @@ public:
     PmCompCurveDrawContour3d() = default;
     int geometryId() override { return 31; }
     /// As the composite's; a hit on an arrow reports index -1.
-    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                            double* point, int* path) override;
+    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                            int* path) override;
     /// Replaces the arrows: an unpickable one at the start, one at the end.
     virtual void setArrows(const SpCoord3& start, const SpCoord3& end, const SpCoord3& direction, double length,
                            double angle);
@@ -111,7 +111,7 @@ protected:
 class KQ_EXPORT PmCompCurveContour3d : public PmCompCurve {
 public:
     PmCompCurveContour3d() = default;
-    explicit PmCompCurveContour3d(const std::uint8_t* record) : PmCompCurve(record) {}
+    explicit PmCompCurveContour3d(const std::uint8_t* record) : PmCompCurve(record) { }
     /// A closed rectangle with corner arcs in the plane of planeToWorld.
     PmCompCurveContour3d(const SpCoord3& corner1, const SpCoord3& corner2, double radius, const SpMat44& unused,
                          const SpMat44& planeToWorld);
@@ -127,7 +127,7 @@ public:
     PmGeom* drawingGeom() override;
 
 protected:
-    explicit PmCompCurveContour3d(const PmCompCurveContour3d* other) : PmCompCurve(other) {}
+    explicit PmCompCurveContour3d(const PmCompCurveContour3d* other) : PmCompCurve(other) { }
     ~PmCompCurveContour3d() override = default;
     /// Installs a member list and recomputes the box from all its members.
     void itemList(PmList* list);
@@ -137,12 +137,12 @@ protected:
 class KQ_EXPORT PmCompCurveContourQ3 : public PmCompCurveContour {
 public:
     PmCompCurveContourQ3() = default;
-    PmCompCurveContourQ3(const SpMat44& worldToPlane, const SpMat44& planeToWorld)
-        : PmCompCurveContour(worldToPlane, planeToWorld)
+    PmCompCurveContourQ3(const SpMat44& worldToPlane, const SpMat44& planeToWorld) :
+        PmCompCurveContour(worldToPlane, planeToWorld)
     {
     }
-    PmCompCurveContourQ3(const SpCoord3& corner1, const SpCoord3& corner2, double radius,
-                         const SpMat44& worldToPlane, const SpMat44& planeToWorld);
+    PmCompCurveContourQ3(const SpCoord3& corner1, const SpCoord3& corner2, double radius, const SpMat44& worldToPlane,
+                         const SpMat44& planeToWorld);
     PmCompCurveContourQ3(const SpCoord3& corner1, const SpCoord3& corner2, double pitch, int unusedInt,
                          const SpMat44& worldToPlane, const SpMat44& planeToWorld);
     explicit PmCompCurveContourQ3(const std::uint8_t* record);

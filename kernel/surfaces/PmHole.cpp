@@ -12,11 +12,13 @@
 #include <numbers>
 #include <vector>
 
-void PmHoleDraw::fill(PmCircle& circle) {
+void PmHoleDraw::fill(PmCircle& circle)
+{
     setMemberList(new PmList());
     PmCircle* copy = new PmCircle(&circle);
     copy->ref();
-    if (PmGeom* drawn = copy->drawingGeom()) addMember(drawn);
+    if (PmGeom* drawn = copy->drawingGeom())
+        addMember(drawn);
     copy->unref();
     const double q = std::numbers::pi / 4.0;
     SpCoord3 a;
@@ -28,16 +30,21 @@ void PmHoleDraw::fill(PmCircle& circle) {
     }
 }
 
-PmHole::PmHole(const PmHole* other) : PmCircle(other) {
+PmHole::PmHole(const PmHole* other) : PmCircle(other)
+{
     record.value1 = other->record.value1;
     record.value2 = other->record.value2;
     std::memcpy(record.attribute, other->record.attribute, sizeof record.attribute);
     record.text = other->record.text;
 }
 
-PmObject* PmHole::duplicate() const { return new PmHole(this); }
+PmObject* PmHole::duplicate() const
+{
+    return new PmHole(this);
+}
 
-void PmHole::putRecord(platform::ByteWriter& w) const {
+void PmHole::putRecord(platform::ByteWriter& w) const
+{
     w.f64(record.value1);
     w.f64(record.value2);
     w.bytes(record.attribute, sizeof record.attribute);
@@ -47,19 +54,25 @@ void PmHole::putRecord(platform::ByteWriter& w) const {
     w.bytes(static_cast<const char*>(record.text), static_cast<std::size_t>(n));
 }
 
-int PmHole::savePart(PrFile* file) {
-    if (PmCircle::savePart(file) == 0) return 0;
+int PmHole::savePart(PrFile* file)
+{
+    if (PmCircle::savePart(file) == 0)
+        return 0;
     platform::ByteWriter w;
     putRecord(w);
     return kq::writeChunk(file, kPmHoleId, w);
 }
 
-int PmHole::loadPart(PrFile* file) {
-    if (PmCircle::loadPart(file) == 0) return 0;
+int PmHole::loadPart(PrFile* file)
+{
+    if (PmCircle::loadPart(file) == 0)
+        return 0;
     const int length = loadCheck(file, kPmHoleId);
-    if (length < 28) return 0;
+    if (length < 28)
+        return 0;
     std::uint8_t head[28];
-    if (!kq::readExact(file, 28, head)) return 0;
+    if (!kq::readExact(file, 28, head))
+        return 0;
     platform::ByteCursor c(head, sizeof head);
     HoleInfo read;
     read.value1 = c.f64();
@@ -74,11 +87,13 @@ int PmHole::loadPart(PrFile* file) {
         const int piece = rest < 4096 ? rest : 4096;
         const std::size_t at = text.size();
         text.resize(at + static_cast<std::size_t>(piece));
-        if (!kq::readExact(file, piece, text.data() + at)) return 0;
+        if (!kq::readExact(file, piece, text.data() + at))
+            return 0;
         rest -= piece;
     }
     text.push_back('\0');
-    if (n >= 0 && static_cast<std::size_t>(n) < text.size()) text[static_cast<std::size_t>(n)] = '\0';
+    if (n >= 0 && static_cast<std::size_t>(n) < text.size())
+        text[static_cast<std::size_t>(n)] = '\0';
     read.text = text.data();
     record.value1 = read.value1;
     record.value2 = read.value2;
@@ -88,21 +103,27 @@ int PmHole::loadPart(PrFile* file) {
     return 1;
 }
 
-PmGeom* PmHole::drawingGeom() {
+PmGeom* PmHole::drawingGeom()
+{
     auto* draw = new PmHoleDraw();
     draw->fill(*this);
     return draw;
 }
 
-PmList* PmHole::endPoint() {
+PmList* PmHole::endPoint()
+{
     auto* list = new PmList();
     list->append(centerPoint());
     return list;
 }
 
-int PmHole::geomDataSize() { return PmCircle::geomDataSize() + record.text.length() + 29; }
+int PmHole::geomDataSize()
+{
+    return PmCircle::geomDataSize() + record.text.length() + 29;
+}
 
-int PmHole::geomData(void* destination) {
+int PmHole::geomData(void* destination)
+{
     PmCircle::geomData(destination);
     platform::ByteWriter w;
     putRecord(w);

@@ -39,9 +39,9 @@ protected:
 
 class KQ_EXPORT PmHole : public PmCircle {
 public:
-    PmHole(const double* centre, double radius, const double* normal) : PmCircle(centre, radius, normal) {}
-    explicit PmHole(const SpCircle3& circle) : PmCircle(circle) {}
-    PmHole(const SpCoord3& centre, double radius, const SpCoord3& normal) : PmCircle(centre, radius, normal) {}
+    PmHole(const double* centre, double radius, const double* normal) : PmCircle(centre, radius, normal) { }
+    explicit PmHole(const SpCircle3& circle) : PmCircle(circle) { }
+    PmHole(const SpCoord3& centre, double radius, const SpCoord3& normal) : PmCircle(centre, radius, normal) { }
     /// Circle, values, attribute bytes and text; the reserved bytes of the copy are 0.
     explicit PmHole(const PmHole* other);
     PmHole(const PmHole&) = delete;

@@ -23,7 +23,8 @@ struct NetBox {
     double hi[3];
 };
 
-NetBox boxOf(const double* net, int count) {
+NetBox boxOf(const double* net, int count)
+{
     NetBox b{};
     for (int k = 0; k < 3; ++k) {
         b.lo[k] = std::numeric_limits<double>::infinity();
@@ -38,64 +39,81 @@ NetBox boxOf(const double* net, int count) {
     return b;
 }
 
-double distance(const double* a, const double* b) {
+double distance(const double* a, const double* b)
+{
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-int clampCount(double cells) {
-    if (!(cells >= 1.0)) return 1;
+int clampCount(double cells)
+{
+    if (!(cells >= 1.0))
+        return 1;
     return cells >= PmOptSolid::kMaxCells ? PmOptSolid::kMaxCells : static_cast<int>(cells);
 }
 
-bool finite(const SpCoord3& p) { return std::isfinite(p.xcd()) && std::isfinite(p.ycd()) && std::isfinite(p.zcd()); }
+bool finite(const SpCoord3& p)
+{
+    return std::isfinite(p.xcd()) && std::isfinite(p.ycd()) && std::isfinite(p.zcd());
+}
 
-}  // namespace
+} // namespace
 
 struct PmOptSolid::Walk {
     PmOptSolid* solid;
-    int list;        // 0, 1 or 2
-    int item;        // index of the item in its list
+    int list; // 0, 1 or 2
+    int item; // index of the item in its list
     PmSurface* surf;
-    int trim;        // the patch's place in the trimming: 1 inside, 0 across a boundary
+    int trim; // the patch's place in the trimming: 1 inside, 0 across a boundary
     int nu, nw;
 
     bool keepsLower() const { return list == 1; }
 
     // Would writing h change the cell?
-    bool changes(int cell, float h) const {
-        if (solid->mask[static_cast<std::size_t>(cell)] == 0) return true;
+    bool changes(int cell, float h) const
+    {
+        if (solid->mask[static_cast<std::size_t>(cell)] == 0)
+            return true;
         const float now = solid->height[static_cast<std::size_t>(cell)];
         return keepsLower() ? h < now : h > now;
     }
 
-    void write(int cell, float h) {
-        if (!changes(cell, h)) return;
+    void write(int cell, float h)
+    {
+        if (!changes(cell, h))
+            return;
         solid->height[static_cast<std::size_t>(cell)] = h;
         solid->mask[static_cast<std::size_t>(cell)] |= static_cast<std::uint8_t>(1u << list);
-        if (list == 0) solid->items[static_cast<std::size_t>(cell)] = item;
+        if (list == 0)
+            solid->items[static_cast<std::size_t>(cell)] = item;
     }
 
     // Cell index range covered by [lo, hi] in one direction.
-    bool range(double lo, double hi, double origin, double size, int n, int& a, int& b) const {
+    bool range(double lo, double hi, double origin, double size, int n, int& a, int& b) const
+    {
         const double fa = std::floor((lo - origin) / size);
         const double fb = std::floor((hi - origin) / size);
-        if (!(fb >= 0.0) || !(fa < n)) return false;
+        if (!(fb >= 0.0) || !(fa < n))
+            return false;
         a = fa < 0.0 ? 0 : static_cast<int>(fa);
         b = fb >= n ? n - 1 : static_cast<int>(fb);
         return a <= b;
     }
 
-    bool inside(const double* rect) const {
-        if (trim == 1 || surf == nullptr) return true;
+    bool inside(const double* rect) const
+    {
+        if (trim == 1 || surf == nullptr)
+            return true;
         return surf->inclusionCheck(0.5 * (rect[0] + rect[2]), 0.5 * (rect[1] + rect[3])) == 1;
     }
 
-    void piece(const double* net, const double* rect, int depth) {
+    void piece(const double* net, const double* rect, int depth)
+    {
         const PmOptSolid& s = *solid;
         const NetBox b = boxOf(net, nu * nw);
-        if (b.hi[0] < s.box[0] || b.lo[0] > s.box[3] || b.hi[1] < s.box[1] || b.lo[1] > s.box[4]) return;
-        if (!std::isfinite(b.lo[0]) || !std::isfinite(b.hi[0]) || !std::isfinite(b.lo[1]) ||
-            !std::isfinite(b.hi[1]) || !std::isfinite(b.lo[2]) || !std::isfinite(b.hi[2]))
+        if (b.hi[0] < s.box[0] || b.lo[0] > s.box[3] || b.hi[1] < s.box[1] || b.lo[1] > s.box[4])
+            return;
+        if (!std::isfinite(b.lo[0]) || !std::isfinite(b.hi[0]) || !std::isfinite(b.lo[1]) || !std::isfinite(b.hi[1]) ||
+            !std::isfinite(b.lo[2]) || !std::isfinite(b.hi[2]))
             return;
         const double z = s.heightMode == 0 ? b.hi[2] : s.heightMode == 1 ? 0.5 * (b.lo[2] + b.hi[2]) : b.lo[2];
         const auto h = static_cast<float>(z);
@@ -103,7 +121,8 @@ struct PmOptSolid::Walk {
         const double ey = b.hi[1] - b.lo[1];
         const double ez = b.hi[2] - b.lo[2];
         if (ex < s.dx && ey < s.dy) {
-            if (!inside(rect)) return;
+            if (!inside(rect))
+                return;
             int ax, bx, ay, by;
             const double cx = 0.5 * (b.lo[0] + b.hi[0]);
             const double cy = 0.5 * (b.lo[1] + b.hi[1]);
@@ -114,11 +133,14 @@ struct PmOptSolid::Walk {
         int ax, bx, ay, by;
         const bool covers = range(b.lo[0], b.hi[0], s.box[0], s.dx, s.nx, ax, bx) &&
                             range(b.lo[1], b.hi[1], s.box[1], s.dy, s.ny, ay, by);
-        if (!covers) return;
+        if (!covers)
+            return;
         if ((ex < s.tol && ey < s.tol && ez < s.tol) || depth >= kMaxDepth) {
-            if (!inside(rect)) return;
+            if (!inside(rect))
+                return;
             for (int iy = ay; iy <= by; ++iy)
-                for (int ix = ax; ix <= bx; ++ix) write(iy * s.nx + ix, h);
+                for (int ix = ax; ix <= bx; ++ix)
+                    write(iy * s.nx + ix, h);
             return;
         }
         if (bx - ax < 4 && by - ay < 4) {
@@ -126,22 +148,29 @@ struct PmOptSolid::Walk {
             const auto best = static_cast<float>(keepsLower() ? b.lo[2] : b.hi[2]);
             bool any = false;
             for (int iy = ay; iy <= by && !any; ++iy)
-                for (int ix = ax; ix <= bx && !any; ++ix) any = changes(iy * s.nx + ix, best);
-            if (!any) return;
+                for (int ix = ax; ix <= bx && !any; ++ix)
+                    any = changes(iy * s.nx + ix, best);
+            if (!any)
+                return;
         }
         // Mean extents of the control net along u and along w.
         double lu = 0.0, lw = 0.0;
-        for (int j = 0; j < nw; ++j) lu += distance(net + 3 * j, net + 3 * ((nu - 1) * nw + j));
-        for (int i = 0; i < nu; ++i) lw += distance(net + 3 * (i * nw), net + 3 * (i * nw + nw - 1));
+        for (int j = 0; j < nw; ++j)
+            lu += distance(net + 3 * j, net + 3 * ((nu - 1) * nw + j));
+        for (int i = 0; i < nu; ++i)
+            lw += distance(net + 3 * (i * nw), net + 3 * (i * nw + nw - 1));
         lu /= nw;
         lw /= nu;
         bool splitU = lu > s.tol;
         bool splitW = lw > s.tol;
         if (splitU && splitW) {
-            if (lu > 2.0 * lw) splitW = false;
-            else if (lw > 2.0 * lu) splitU = false;
+            if (lu > 2.0 * lw)
+                splitW = false;
+            else if (lw > 2.0 * lu)
+                splitU = false;
         }
-        if (!splitU && !splitW) splitU = splitW = true;
+        if (!splitU && !splitW)
+            splitU = splitW = true;
         const std::size_t size = static_cast<std::size_t>(3 * nu * nw);
         std::vector<double> low(size), high(size);
         double rl[4], rh[4];
@@ -154,7 +183,8 @@ struct PmOptSolid::Walk {
             pm_param_rect__halve_w(rl, r[0], r[1]);
             pm_bezier_patch__halve_w(high.data(), nu, nw, q.data() + 2 * size, q.data() + 3 * size);
             pm_param_rect__halve_w(rh, r[2], r[3]);
-            for (int k = 0; k < 4; ++k) piece(q.data() + k * size, r[k], depth + 1);
+            for (int k = 0; k < 4; ++k)
+                piece(q.data() + k * size, r[k], depth + 1);
             return;
         }
         if (splitU) {
@@ -169,10 +199,12 @@ struct PmOptSolid::Walk {
     }
 };
 
-int PmOptSolid::setAreaByPitch(const SpCoord3& p1, const SpCoord3& p2, double cellX, double cellY,
-                               double tolerance) {
-    if (!(cellX > 0.0) || !(cellY > 0.0) || !std::isfinite(cellX) || !std::isfinite(cellY)) return 0;
-    if (!finite(p1) || !finite(p2)) return 0;
+int PmOptSolid::setAreaByPitch(const SpCoord3& p1, const SpCoord3& p2, double cellX, double cellY, double tolerance)
+{
+    if (!(cellX > 0.0) || !(cellY > 0.0) || !std::isfinite(cellX) || !std::isfinite(cellY))
+        return 0;
+    if (!finite(p1) || !finite(p2))
+        return 0;
     const double x0 = std::min(p1.xcd(), p2.xcd());
     const double y0 = std::min(p1.ycd(), p2.ycd());
     nx = clampCount(std::trunc(std::fabs(p2.xcd() - p1.xcd()) / cellX) + 1.0);
@@ -189,8 +221,10 @@ int PmOptSolid::setAreaByPitch(const SpCoord3& p1, const SpCoord3& p2, double ce
     return 1;
 }
 
-int PmOptSolid::setAreaByCount(const SpCoord3& p1, const SpCoord3& p2, int countX, int countY, double tolerance) {
-    if (countX < 1 || countY < 1 || !finite(p1) || !finite(p2)) return 0;
+int PmOptSolid::setAreaByCount(const SpCoord3& p1, const SpCoord3& p2, int countX, int countY, double tolerance)
+{
+    if (countX < 1 || countY < 1 || !finite(p1) || !finite(p2))
+        return 0;
     nx = std::min(countX, kMaxCells);
     ny = std::min(countY, kMaxCells);
     const double ex = std::fabs(p2.xcd() - p1.xcd());
@@ -207,12 +241,15 @@ int PmOptSolid::setAreaByCount(const SpCoord3& p1, const SpCoord3& p2, int count
     return 1;
 }
 
-void PmOptSolid::surface(Walk& walk, PmSurface* s) {
+void PmOptSolid::surface(Walk& walk, PmSurface* s)
+{
     SpBezPatch patch = s->getPatchData();
-    if (patch.isInitialized() == 0) return;
+    if (patch.isInitialized() == 0)
+        return;
     patch.affineConvert(&matrix);
     const NetBox all = boxOf(patch.getcvp(), patch.numberOfPoint());
-    if (all.hi[0] < box[0] || all.lo[0] > box[3] || all.hi[1] < box[1] || all.lo[1] > box[4]) return;
+    if (all.hi[0] < box[0] || all.lo[0] > box[3] || all.hi[1] < box[1] || all.lo[1] > box[4])
+        return;
     walk.nu = patch.getnu();
     walk.nw = patch.getnw();
     walk.surf = s;
@@ -225,7 +262,8 @@ void PmOptSolid::surface(Walk& walk, PmSurface* s) {
             walk.trim = 1;
             if (face != nullptr && s->isTrimed() != 0) {
                 walk.trim = face->inclusionCheck(rect);
-                if (walk.trim == -1) continue;
+                if (walk.trim == -1)
+                    continue;
             }
             const double* net = patch.getcvp() + size * static_cast<std::size_t>(patch.getnpw() * i + j);
             walk.piece(net, rect, 0);
@@ -233,42 +271,50 @@ void PmOptSolid::surface(Walk& walk, PmSurface* s) {
     }
 }
 
-void PmOptSolid::build(const SpMat44* transform, PmList* first, PmList* second, PmList* third) {
-    if (transform != nullptr) matrix = *transform;
+void PmOptSolid::build(const SpMat44* transform, PmList* first, PmList* second, PmList* third)
+{
+    if (transform != nullptr)
+        matrix = *transform;
     const auto cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
     height.assign(cells, static_cast<float>(kNoHeight));
     mask.assign(cells, 0);
     items.assign(cells, -1);
     box[2] = kNoHeight;
     box[5] = -kNoHeight;
-    if (cells == 0) return;
+    if (cells == 0)
+        return;
     PmList* lists[3] = {first, second, third};
     for (int l = 0; l < 3; ++l) {
-        if (lists[l] == nullptr || lists[l]->top() == 0) continue;
+        if (lists[l] == nullptr || lists[l]->top() == 0)
+            continue;
         Walk walk{this, l, 0, nullptr, 1, 0, 0};
         int index = 0;
         do {
             auto* s = dynamic_cast<PmSurface*>(lists[l]->item());
             walk.item = index++;
-            if (s != nullptr && s->isSurface() != 0 && (s->isA() == kPmBezPatchId || s->isA() == kPmBezSurfId)) surface(walk, s);
+            if (s != nullptr && s->isSurface() != 0 && (s->isA() == kPmBezPatchId || s->isA() == kPmBezSurfId))
+                surface(walk, s);
         } while (lists[l]->next() != 0);
     }
 }
 
-int PmOptSolid::buildFile(const char* path, const SpMat44* transform, PmList* first, PmList* second,
-                          PmList* third) {
+int PmOptSolid::buildFile(const char* path, const SpMat44* transform, PmList* first, PmList* second, PmList* third)
+{
     build(transform, first, second, third);
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < height.size(); ++i) {
-        if (mask[i] == 0) continue;
+        if (mask[i] == 0)
+            continue;
         lowest = std::min(lowest, static_cast<double>(height[i]));
         highest = std::max(highest, static_cast<double>(height[i]));
     }
-    if (!std::isfinite(lowest)) lowest = highest = kNoHeight;
+    if (!std::isfinite(lowest))
+        lowest = highest = kNoHeight;
     const double fill = floorOn != 0 && floor < lowest ? floor : lowest;
     for (std::size_t i = 0; i < height.size(); ++i)
-        if (mask[i] == 0) height[i] = static_cast<float>(fill);
+        if (mask[i] == 0)
+            height[i] = static_cast<float>(fill);
 
     platform::ByteWriter w(1024);
     w.putI32(0, 2000);
@@ -286,7 +332,8 @@ int PmOptSolid::buildFile(const char* path, const SpMat44* transform, PmList* fi
     w.putI32(516, 45);
     w.putI32(520, 50);
     w.putI32(524, 30);
-    for (float h : height) w.f32(h);
+    for (float h : height)
+        w.f32(h);
     w.bytes(mask.data(), mask.size());
 
     std::FILE* out = path != nullptr ? std::fopen(path, "wb") : nullptr;

@@ -35,7 +35,8 @@ public:
     void setHighest() { heightMode = 0; }
     void setMiddle() { heightMode = 1; }
     void setLowest() { heightMode = 2; }
-    void useFloor(int on, double floorHeight = kNoHeight) {
+    void useFloor(int on, double floorHeight = kNoHeight)
+    {
         floorOn = on;
         floor = floorHeight;
     }

@@ -134,7 +134,7 @@ public:
                                                   int resultSize);
 
 protected:
-    explicit PmLoop(const PmLoop* other) : PmPCset(other) {}
+    explicit PmLoop(const PmLoop* other) : PmPCset(other) { }
     ~PmLoop() override = default;
 };
 
@@ -166,6 +166,6 @@ public:
     void drawAtParamc(PmSegmentOutput output, PmDrawBracket begin, PmDrawBracket end, int n) override;
 
 protected:
-    explicit PmFace(const PmFace* other) : PmPCset(other) {}
+    explicit PmFace(const PmFace* other) : PmPCset(other) { }
     ~PmFace() override = default;
 };

@@ -23,8 +23,10 @@ public:
     PmPlane(const SpMat44& frame, double width, double height);
     /// Count 0; frame and extent copied.
     explicit PmPlane(const PmPlane* other);
-    PmPlane(const PmPlane& other) : PmGeom(), frame(other.frame), planeWidth(other.planeWidth),
-                                    planeHeight(other.planeHeight) {}
+    PmPlane(const PmPlane& other) :
+        PmGeom(), frame(other.frame), planeWidth(other.planeWidth), planeHeight(other.planeHeight)
+    {
+    }
     PmPlane& operator=(const PmPlane& other);
 
     /// The unit frame with a 10 by 10 extent, for the object factory.

@@ -55,13 +55,12 @@ public:
 
     /// The point of the polyline nearest to p: 0 with the segment's index, the parameter on
     /// that segment, the point and its distance; -1 without a result.
-    virtual int getNearestPoint(const SpCoord3& p, int& index, double& parameter, SpCoord3& nearest,
-                                double& distance);
+    virtual int getNearestPoint(const SpCoord3& p, int& index, double& parameter, SpCoord3& nearest, double& distance);
 
 protected:
     PmPolyline() = default;
     /// Vertices duplicated, attribute bytes copied; count 0.
-    explicit PmPolyline(const PmPolyline* other) : PmComposit(other, /*deep=*/true) {}
+    explicit PmPolyline(const PmPolyline* other) : PmComposit(other, /*deep=*/true) { }
     ~PmPolyline() override = default;
 
     /// A new line over segment i, or null outside 0 .. vertices - 2. The caller releases it.
@@ -80,13 +79,13 @@ class KQ_EXPORT PmPolylineDraw : public PmComposit {
 public:
     PmPolylineDraw() = default;
     /// Box and attribute bytes copied, members duplicated; count 0.
-    explicit PmPolylineDraw(const PmComposit* other) : PmComposit(other, /*deep=*/true) {}
+    explicit PmPolylineDraw(const PmComposit* other) : PmComposit(other, /*deep=*/true) { }
 
     int geometryId() override { return 2; }
     /// The first member hit: 1 with its position in path[0] (the member's own answer from
     /// path[1] on), -1 when none.
-    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                            double* point, int* path) override;
+    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                            int* path) override;
     /// A new line over segment i of the members' positions, or null.
     virtual PmLine* segmentLine(int i);
 

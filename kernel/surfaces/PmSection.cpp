@@ -72,21 +72,21 @@ int PmCompCurveDrawSection::pickUpCheckComposit(Pm_project_a_point* pick, SpMat4
     return result;
 }
 
-PmCompCurveSection::PmCompCurveSection(const SpMat44& worldToPlane, const SpMat44& planeToWorld)
-    : PmCompCurveContour(worldToPlane, planeToWorld)
+PmCompCurveSection::PmCompCurveSection(const SpMat44& worldToPlane, const SpMat44& planeToWorld) :
+    PmCompCurveContour(worldToPlane, planeToWorld)
 {
     planeToWorld.getOrigin(origin);
     planeToWorld.directionX(dirX);
     planeToWorld.directionY(dirY);
 }
 
-PmCompCurveSection::PmCompCurveSection(const std::uint8_t* record)
-    : PmCompCurveContour(record), origin(coordAt(record, 152)), dirX(coordAt(record, 176)), dirY(coordAt(record, 200))
+PmCompCurveSection::PmCompCurveSection(const std::uint8_t* record) :
+    PmCompCurveContour(record), origin(coordAt(record, 152)), dirX(coordAt(record, 176)), dirY(coordAt(record, 200))
 {
 }
 
-PmCompCurveSection::PmCompCurveSection(const PmCompCurveSection* other)
-    : PmCompCurveContour(other), origin(other->origin), dirX(other->dirX), dirY(other->dirY)
+PmCompCurveSection::PmCompCurveSection(const PmCompCurveSection* other) :
+    PmCompCurveContour(other), origin(other->origin), dirX(other->dirX), dirY(other->dirY)
 {
     std::copy(other->values, other->values + 6, values);
 }

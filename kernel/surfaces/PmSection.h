@@ -14,8 +14,8 @@ public:
     int geometryId() override { return 33; }
     /// As the composite's; the index is -1 for the contour's arrow, -2 for the x axis arrow,
     /// -3 for the y axis arrow.
-    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter,
-                            double* point, int* path) override;
+    int pickUpCheckComposit(Pm_project_a_point* pick, SpMat44* view, SpMat44* second, double* parameter, double* point,
+                            int* path) override;
     /// Replaces both axis arrows; nothing changes when the x arrow cannot be placed, and the
     /// y arrow is left out when it cannot.
     virtual void setFrameAxes(const SpCoord3& origin, const SpCoord3& xDirection, double xLength,

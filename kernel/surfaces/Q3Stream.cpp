@@ -27,18 +27,21 @@ constexpr char kMagic[Q3Stream::kMagicBytes] = {'Q', '3', '+', 0, 0, 0, 0, 0};
 // Composites inside composites deeper than this are taken for a damaged file.
 constexpr int kMaxDepth = 64;
 
-std::vector<double> doublesOf(const std::uint8_t* data, int n) {
+std::vector<double> doublesOf(const std::uint8_t* data, int n)
+{
     platform::ByteCursor c(data, static_cast<std::size_t>(n) * 8);
     std::vector<double> v(static_cast<std::size_t>(n));
-    for (double& d : v) d = c.f64();
+    for (double& d : v)
+        d = c.f64();
     return v;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Q3Stream ----
 
-Q3Stream::Q3Stream(const char* path, int writeMode, int value) : mode(writeMode) {
+Q3Stream::Q3Stream(const char* path, int writeMode, int value) : mode(writeMode)
+{
     if (mode != 0) {
         file = path != nullptr ? std::fopen(path, "wb") : nullptr;
         if (file == nullptr) {
@@ -50,7 +53,8 @@ Q3Stream::Q3Stream(const char* path, int writeMode, int value) : mode(writeMode)
         head[4] = value;
         platform::ByteWriter w;
         w.bytes(kMagic, sizeof kMagic);
-        for (std::int32_t h : head) w.i32(h);
+        for (std::int32_t h : head)
+            w.i32(h);
         write(static_cast<int>(w.size()), w.data().data());
         state = 0;
         return;
@@ -60,7 +64,8 @@ Q3Stream::Q3Stream(const char* path, int writeMode, int value) : mode(writeMode)
         state = -4;
         return;
     }
-    if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        fileSize = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
     std::uint8_t start[kStartBytes];
     if (std::fread(start, 1, sizeof start, file) != sizeof start) {
@@ -77,60 +82,78 @@ Q3Stream::Q3Stream(const char* path, int writeMode, int value) : mode(writeMode)
         return;
     }
     platform::ByteCursor c(start + kMagicBytes, 4 * kHeaderWords);
-    for (std::int32_t& h : head) h = c.i32();
+    for (std::int32_t& h : head)
+        h = c.i32();
     state = head[2] == 1 ? 1 : 0;
 }
 
-Q3Stream::~Q3Stream() {
-    if (file != nullptr) std::fclose(file);
+Q3Stream::~Q3Stream()
+{
+    if (file != nullptr)
+        std::fclose(file);
 }
 
-void Q3Stream::close() {
-    if (file == nullptr) return;
+void Q3Stream::close()
+{
+    if (file == nullptr)
+        return;
     if (mode != 0 && std::fseek(file, kMagicBytes, SEEK_SET) == 0) {
         head[2] = 0;
         platform::ByteWriter w;
-        for (std::int32_t h : head) w.i32(h);
+        for (std::int32_t h : head)
+            w.i32(h);
         std::fwrite(w.data().data(), 1, w.size(), file);
     }
     std::fclose(file);
     file = nullptr;
 }
 
-long Q3Stream::bytesLeft() const {
-    if (file == nullptr || mode != 0) return 0;
+long Q3Stream::bytesLeft() const
+{
+    if (file == nullptr || mode != 0)
+        return 0;
     const long at = std::ftell(file);
     return at < 0 || at > fileSize ? 0 : fileSize - at;
 }
 
-int Q3Stream::readHead(int* length, int* kind) {
-    if (mode != 0 || file == nullptr) return 0;
+int Q3Stream::readHead(int* length, int* kind)
+{
+    if (mode != 0 || file == nullptr)
+        return 0;
     std::uint8_t raw[8];
-    if (std::fread(raw, 1, sizeof raw, file) != sizeof raw) return 0;
+    if (std::fread(raw, 1, sizeof raw, file) != sizeof raw)
+        return 0;
     platform::ByteCursor c(raw, sizeof raw);
     *length = c.i32();
     *kind = c.i32();
     return 1;
 }
 
-int Q3Stream::read(int length, void* data) {
-    if (mode != 0 || file == nullptr || length < 0) return 0;
+int Q3Stream::read(int length, void* data)
+{
+    if (mode != 0 || file == nullptr || length < 0)
+        return 0;
     return std::fread(data, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length) ? 1 : 0;
 }
 
-int Q3Stream::write(int length, const void* data) {
-    if (mode == 0 || file == nullptr || length < 0) return 0;
+int Q3Stream::write(int length, const void* data)
+{
+    if (mode == 0 || file == nullptr || length < 0)
+        return 0;
     return std::fwrite(data, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length) ? 1 : 0;
 }
 
-int Q3Stream::seek(long offset, int whence) {
-    if (file == nullptr) return 0;
+int Q3Stream::seek(long offset, int whence)
+{
+    if (file == nullptr)
+        return 0;
     return std::fseek(file, offset, whence) == 0 ? 1 : 0;
 }
 
 // ---- Q3GeomStream ----
 
-int Q3GeomStream::writeEntity(SfEntity* entity, int flag) {
+int Q3GeomStream::writeEntity(SfEntity* entity, int flag)
+{
     std::memset(attribute, 0, sizeof attribute);
     attribute[0] = static_cast<std::uint8_t>(entity->lineColor());
     attribute[1] = static_cast<std::uint8_t>(entity->lineStyle());
@@ -139,15 +162,19 @@ int Q3GeomStream::writeEntity(SfEntity* entity, int flag) {
     attribute[4] = static_cast<std::uint8_t>(entity->fillColor());
     attribute[5] = static_cast<std::uint8_t>(entity->fillStyle());
     attribute[8] = static_cast<std::uint8_t>(flag);
-    if (PmGeom* g = entity->geometry()) writeGeometry(g);
+    if (PmGeom* g = entity->geometry())
+        writeGeometry(g);
     return 1;
 }
 
-int Q3GeomStream::writeGeometry(PmGeom* g) {
-    if (g == nullptr) return 1;
+int Q3GeomStream::writeGeometry(PmGeom* g)
+{
+    if (g == nullptr)
+        return 1;
     const int n = g->geomDataSize();
     if (n > 0) {
-        if (buffer.size() < static_cast<std::size_t>(n)) buffer.resize(static_cast<std::size_t>(n));
+        if (buffer.size() < static_cast<std::size_t>(n))
+            buffer.resize(static_cast<std::size_t>(n));
         g->geomData(buffer.data());
         platform::ByteWriter w;
         w.i32(n + 8 + kAttributeBytes);
@@ -171,26 +198,32 @@ int Q3GeomStream::writeGeometry(PmGeom* g) {
     } else if (g->isComposit() != 0) {
         PmList* members = static_cast<PmComposit*>(g)->memberList();
         if (members != nullptr && members->top() != 0) {
-            do writeGeometry(dynamic_cast<PmGeom*>(members->item()));
+            do
+                writeGeometry(dynamic_cast<PmGeom*>(members->item()));
             while (members->next() != 0);
         }
     }
     return 1;
 }
 
-int Q3GeomStream::readRecord(int* length, int* kind) {
+int Q3GeomStream::readRecord(int* length, int* kind)
+{
     int n = 0;
     int k = 0;
-    if (readHead(&n, &k) == 0) return 0;
+    if (readHead(&n, &k) == 0)
+        return 0;
     *kind = k;
     *length = n;
-    if (n < 8 || n - 8 > bytesLeft()) return 0;
+    if (n < 8 || n - 8 > bytesLeft())
+        return 0;
     const auto size = static_cast<std::size_t>(n - 8);
-    if (buffer.size() < size) buffer.resize(size);
+    if (buffer.size() < size)
+        buffer.resize(size);
     return read(n - 8, buffer.data());
 }
 
-SfEntity* Q3GeomStream::readEntity(PrRootNode* root, int* kind) {
+SfEntity* Q3GeomStream::readEntity(PrRootNode* root, int* kind)
+{
     int length = 0;
     if (readRecord(&length, kind) == 0 || length < 8 + kAttributeBytes) {
         *kind = -2;
@@ -200,7 +233,8 @@ SfEntity* Q3GeomStream::readEntity(PrRootNode* root, int* kind) {
     std::memcpy(attributes, buffer.data(), sizeof attributes);
     const std::vector<std::uint8_t> data(buffer.begin() + kAttributeBytes, buffer.begin() + (length - 8));
     PmGeom* g = createGeometry(root, kind, data.data(), static_cast<int>(data.size()), 0);
-    if (g == nullptr) return nullptr;
+    if (g == nullptr)
+        return nullptr;
     SfModel* model = root != nullptr ? root->getModel() : nullptr;
     if (model == nullptr) {
         g->ref();
@@ -220,54 +254,65 @@ SfEntity* Q3GeomStream::readEntity(PrRootNode* root, int* kind) {
         entity->unref();
         return nullptr;
     }
-    if (g->geometryId() == 22 || g->geometryId() == 24) attachCurveSet(root, entity->entityNo());
+    if (g->geometryId() == 22 || g->geometryId() == 24)
+        attachCurveSet(root, entity->entityNo());
     return entity;
 }
 
-PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uint8_t* data, int size) {
+PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uint8_t* data, int size)
+{
     return createGeometry(root, kind, data, size, 0);
 }
 
-PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uint8_t* data, int size, int depth) {
+PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uint8_t* data, int size, int depth)
+{
     // A block shorter than its kind's layout is a damaged record.
     auto need = [&](int bytes) {
-        if (size >= bytes) return true;
+        if (size >= bytes)
+            return true;
         *kind = -2;
         return false;
     };
     switch (*kind) {
     case 201: {
-        if (!need(24)) return nullptr;
+        if (!need(24))
+            return nullptr;
         const auto v = doublesOf(data, 3);
         return new PmPoint(v.data());
     }
     case 202: {
-        if (!need(48)) return nullptr;
+        if (!need(48))
+            return nullptr;
         const auto v = doublesOf(data, 6);
         return new PmLine(v.data(), v.data() + 3);
     }
     case 203: {
-        if (!need(56)) return nullptr;
+        if (!need(56))
+            return nullptr;
         const auto v = doublesOf(data, 7);
         return new PmCircle(v.data(), v[3], v.data() + 4);
     }
     case 204: {
-        if (!need(96)) return nullptr;
+        if (!need(96))
+            return nullptr;
         const auto v = doublesOf(data, 12);
         return new PmArc(v.data(), v[3], v.data() + 4, v.data() + 7, v[10], v[11]);
     }
     case 205: {
-        if (!need(96)) return nullptr;
+        if (!need(96))
+            return nullptr;
         const auto v = doublesOf(data, 12);
         return new PmEllipse(v.data(), v[3], v[4], v[5], v.data() + 6, v.data() + 9);
     }
     case 206: {
-        if (!need(112)) return nullptr;
+        if (!need(112))
+            return nullptr;
         const auto v = doublesOf(data, 14);
         return new PmEllArc(v.data(), v[3], v[4], v[5], v.data() + 6, v.data() + 9, v[12], v[13]);
     }
     case 207: {
-        if (!need(8)) return nullptr;
+        if (!need(8))
+            return nullptr;
         platform::ByteCursor c(data, static_cast<std::size_t>(size));
         const std::int64_t order = c.u16();
         const std::int64_t segments = c.u16();
@@ -278,22 +323,25 @@ PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uin
             return nullptr;
         }
         const auto v = doublesOf(data + 8, static_cast<int>(knots + points));
-        return new PmBezier(static_cast<int>(order), static_cast<int>(segments), v.data(), v.data() + knots,
-                            data[4]);
+        return new PmBezier(static_cast<int>(order), static_cast<int>(segments), v.data(), v.data() + knots, data[4]);
     }
     case 301:
     case 302:
     case 303: {
-        if (!need(PmCompCurve::kRecordBytes)) return nullptr;
+        if (!need(PmCompCurve::kRecordBytes))
+            return nullptr;
         const std::int32_t count = platform::ByteCursor(data, 4).i32();
         if (count < 0 || depth >= kMaxDepth) {
             *kind = -2;
             return nullptr;
         }
         PmCompCurve* curve = nullptr;
-        if (*kind == 301) curve = new PmCompCurveContourQ3(data);
-        else if (*kind == 302) curve = new PmCompCurveSection(data);
-        else curve = new PmCompCurveContour3d(data);
+        if (*kind == 301)
+            curve = new PmCompCurveContourQ3(data);
+        else if (*kind == 302)
+            curve = new PmCompCurveSection(data);
+        else
+            curve = new PmCompCurveContour3d(data);
         // The new curve has no holder yet: a failure below lets it go by a reference and its
         // release.
         for (std::int32_t i = 0; i < count; ++i) {
@@ -329,7 +377,8 @@ PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uin
                 double t = last->endParameter();
                 SpCoord3 tangent;
                 last->tangentVector(t, tangent, 0);
-                if (curve->loopDirection() == 1) tangent = tangent * -1.0;
+                if (curve->loopDirection() == 1)
+                    tangent = tangent * -1.0;
                 curve->arrowDirection(tangent);
             }
         }
@@ -340,7 +389,8 @@ PmGeom* Q3GeomStream::createGeometry(PrRootNode* root, int* kind, const std::uin
     }
 }
 
-int Q3GeomStream::takePictureAttributes(SfPicture* picture) {
+int Q3GeomStream::takePictureAttributes(SfPicture* picture)
+{
     std::memset(attribute, 0, sizeof attribute);
     attribute[0] = static_cast<std::uint8_t>(picture->lineColor());
     attribute[1] = static_cast<std::uint8_t>(picture->lineStyle());
@@ -352,18 +402,22 @@ int Q3GeomStream::takePictureAttributes(SfPicture* picture) {
     return picture->isSelect();
 }
 
-SfCompCurveSet* Q3GeomStream::attachCurveSet(PrRootNode* root, int number) {
+SfCompCurveSet* Q3GeomStream::attachCurveSet(PrRootNode* root, int number)
+{
     SfModel* model = root != nullptr ? root->getModel() : nullptr;
     SfEntity* entity = model != nullptr ? model->getSfEntity(number) : nullptr;
-    if (entity == nullptr) return nullptr;
-    if (PmList* aux = entity->getAux()) return dynamic_cast<SfCompCurveSet*>(aux->searchItem(kSfCompCurveSetId));
+    if (entity == nullptr)
+        return nullptr;
+    if (PmList* aux = entity->getAux())
+        return dynamic_cast<SfCompCurveSet*>(aux->searchItem(kSfCompCurveSetId));
     auto* curve = dynamic_cast<PmCompCurve*>(entity->geometry());
     const int members = curve != nullptr ? curve->memberCount() : 0;
     auto* set = new SfCompCurveSet(members);
     entity->addAux(set);
     if (auto* contour = dynamic_cast<PmCompCurveContourQ3*>(curve)) {
         if (contour->attributeByte2() != 0) {
-            for (int i = 0; i < members; ++i) set->setSectionAngle(i, contour->attributeValue1() - 90.0);
+            for (int i = 0; i < members; ++i)
+                set->setSectionAngle(i, contour->attributeValue1() - 90.0);
             contour->attributeByte2(0);
         }
         set->setContourZ(contour->attributeValue2());

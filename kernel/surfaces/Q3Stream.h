@@ -59,7 +59,7 @@ class KQ_EXPORT Q3GeomStream : public Q3Stream {
 public:
     static constexpr int kAttributeBytes = 16;
 
-    Q3GeomStream(const char* path, int mode) : Q3Stream(path, mode, 100) {}
+    Q3GeomStream(const char* path, int mode) : Q3Stream(path, mode, 100) { }
 
     /// The entity's display attributes and the flag into the attribute block, then its geometry.
     int writeEntity(SfEntity* entity, int flag);

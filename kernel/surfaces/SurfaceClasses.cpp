@@ -15,8 +15,7 @@
 
 namespace {
 
-template <class T>
-PmObject* makeDefault()
+template <class T> PmObject* makeDefault()
 {
     return new T;
 }

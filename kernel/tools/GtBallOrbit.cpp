@@ -20,86 +20,104 @@ constexpr int kContactSteps = 50;
 constexpr int kEdgeSteps = 30;
 
 /// Point and unit tangent of the curve at t: false where the curve has no tangent there.
-bool frameAt(const SpBezier& c, double t, SpCoord3& p, SpCoord3& tangent) {
+bool frameAt(const SpBezier& c, double t, SpCoord3& p, SpCoord3& tangent)
+{
     SpCoord3 normal, binormal, centre;
     double r = 0;
     return c.frenetFrame(t, p, tangent, normal, binormal, &r, centre) > 0;
 }
 
 /// The curve data of a Bezier curve entity, or of any curve convertible into one.
-SpBezier bezierOf(PmGeom* g) {
-    if (g == nullptr) return SpBezier();
-    if (auto* b = dynamic_cast<PmBezier*>(g)) return b->bezierData();
+SpBezier bezierOf(PmGeom* g)
+{
+    if (g == nullptr)
+        return SpBezier();
+    if (auto* b = dynamic_cast<PmBezier*>(g))
+        return b->bezierData();
     PmBezier* converted = GtTools::getBezierCurve(g);
-    if (converted == nullptr) return SpBezier();
+    if (converted == nullptr)
+        return SpBezier();
     converted->ref();
     SpBezier out = converted->bezierData();
     converted->unref();
     return out;
 }
 
-PmList* newHeldList() {
+PmList* newHeldList()
+{
     auto* list = new PmList();
     list->ref();
     return list;
 }
 
-}  // namespace
+} // namespace
 
 // --- records -----------------------------------------------------------------------------------
 
-CenterPack::CenterPack(const CenterPack& o)
-    : PmObject(),
-      centre_(o.centre_),
-      otherCentre_(o.otherCentre_),
-      contactPoint1_(o.contactPoint1_),
-      contactPoint2_(o.contactPoint2_),
-      arc_(o.arc_),
-      otherArc_(o.otherArc_),
-      parameter1_(o.parameter1_),
-      parameter2_(o.parameter2_),
-      valid_(o.valid_) {}
+CenterPack::CenterPack(const CenterPack& o) :
+    PmObject(), centre_(o.centre_), otherCentre_(o.otherCentre_), contactPoint1_(o.contactPoint1_),
+    contactPoint2_(o.contactPoint2_), arc_(o.arc_), otherArc_(o.otherArc_), parameter1_(o.parameter1_),
+    parameter2_(o.parameter2_), valid_(o.valid_)
+{
+}
 
-int CenterPack::createArcs(double r) {
+int CenterPack::createArcs(double r)
+{
     const int first = arc_.createBy2p(contactPoint1_, contactPoint2_, centre_, r);
     const int second = otherArc_.createBy2p(contactPoint2_, contactPoint1_, otherCentre_, r);
-    if (first != 0 || second != 0) valid_ = 0;
+    if (first != 0 || second != 0)
+        valid_ = 0;
     return second;
 }
 
-ArcsListPack::ArcsListPack() : arcsList(newHeldList()), runList(newHeldList()) {}
-ArcsListPack::ArcsListPack(const ArcsListPack& o) : PmObject(), arcsList(o.arcsList), runList(o.runList) {
-    if (arcsList != nullptr) arcsList->ref();
-    if (runList != nullptr) runList->ref();
+ArcsListPack::ArcsListPack() : arcsList(newHeldList()), runList(newHeldList()) { }
+ArcsListPack::ArcsListPack(const ArcsListPack& o) : PmObject(), arcsList(o.arcsList), runList(o.runList)
+{
+    if (arcsList != nullptr)
+        arcsList->ref();
+    if (runList != nullptr)
+        runList->ref();
 }
-ArcsListPack::~ArcsListPack() {
-    if (arcsList != nullptr) arcsList->unref();
-    if (runList != nullptr) runList->unref();
+ArcsListPack::~ArcsListPack()
+{
+    if (arcsList != nullptr)
+        arcsList->unref();
+    if (runList != nullptr)
+        runList->unref();
 }
 
-ArcPack::ArcPack() : list_(newHeldList()) {}
-ArcPack::ArcPack(const ArcPack& o) : PmObject(), list_(o.list_) {
-    if (list_ != nullptr) list_->ref();
+ArcPack::ArcPack() : list_(newHeldList()) { }
+ArcPack::ArcPack(const ArcPack& o) : PmObject(), list_(o.list_)
+{
+    if (list_ != nullptr)
+        list_->ref();
 }
-ArcPack::~ArcPack() {
-    if (list_ != nullptr) list_->unref();
+ArcPack::~ArcPack()
+{
+    if (list_ != nullptr)
+        list_->unref();
 }
-void ArcPack::setArcList(PmList* list) {
-    if (list != nullptr) list->ref();
-    if (list_ != nullptr) list_->unref();
+void ArcPack::setArcList(PmList* list)
+{
+    if (list != nullptr)
+        list->ref();
+    if (list_ != nullptr)
+        list_->unref();
     list_ = list;
 }
 
 // --- the tool ----------------------------------------------------------------------------------
 
-GtBallOrbit::GtBallOrbit() : arcLists_(newHeldList()), otherArcLists_(newHeldList()) {}
+GtBallOrbit::GtBallOrbit() : arcLists_(newHeldList()), otherArcLists_(newHeldList()) { }
 
-GtBallOrbit::~GtBallOrbit() {
+GtBallOrbit::~GtBallOrbit()
+{
     arcLists_->unref();
     otherArcLists_->unref();
 }
 
-void GtBallOrbit::setInput(PmGeom* c1, PmGeom* c2, double r, double pitch, double tol) {
+void GtBallOrbit::setInput(PmGeom* c1, PmGeom* c2, double r, double pitch, double tol)
+{
     curve1 = c1;
     curve2 = c2;
     bezier1 = bezierOf(c1);
@@ -110,17 +128,22 @@ void GtBallOrbit::setInput(PmGeom* c1, PmGeom* c2, double r, double pitch, doubl
     checkReady();
 }
 
-void GtBallOrbit::checkReady() {
-    if (curve1 != nullptr && curve2 != nullptr && radius > 0 && orbitTolerance != 0) status = 1;
+void GtBallOrbit::checkReady()
+{
+    if (curve1 != nullptr && curve2 != nullptr && radius > 0 && orbitTolerance != 0)
+        status = 1;
 }
 
-int GtBallOrbit::doit() {
-    if (status != 1) return 0;
+int GtBallOrbit::doit()
+{
+    if (status != 1)
+        return 0;
     orbit();
     return arcLists_->itemCount() > 0 && otherArcLists_->itemCount() > 0 ? 1 : 0;
 }
 
-int GtBallOrbit::refineContact(const SpCoord3& p1, const SpCoord3& q, double& t2) {
+int GtBallOrbit::refineContact(const SpCoord3& p1, const SpCoord3& q, double& t2)
+{
     // Bisect between the first contact and the crossing for the point as far from the second
     // curve as from the first contact: the centre of a ball touching both there.
     SpCoord3 lo = p1;
@@ -130,10 +153,12 @@ int GtBallOrbit::refineContact(const SpCoord3& p1, const SpCoord3& q, double& t2
     double t = 0;
     for (int i = 0; i < kContactSteps; ++i) {
         m = lo + (hi - lo) * 0.5;
-        if (bezier2.getNearestPointOfCurve(m, &t, e) < 0) return -1;
+        if (bezier2.getNearestPointOfCurve(m, &t, e) < 0)
+            return -1;
         const double toFirst = m.distance(p1);
         const double toSecond = m.distance(e);
-        if (std::fabs(toFirst - toSecond) < kEps) break;
+        if (std::fabs(toFirst - toSecond) < kEps)
+            break;
         if (toSecond < toFirst) {
             hi = m;
         } else {
@@ -141,28 +166,37 @@ int GtBallOrbit::refineContact(const SpCoord3& p1, const SpCoord3& q, double& t2
         }
     }
     SpCoord3 p2, tangent2;
-    if (!frameAt(bezier2, t, p2, tangent2)) return -1;
-    if (m.distance(e) > radius) return -1;
-    if (std::fabs((m - e).scalarProduct(tangent2)) >= kEps) return -1;
+    if (!frameAt(bezier2, t, p2, tangent2))
+        return -1;
+    if (m.distance(e) > radius)
+        return -1;
+    if (std::fabs((m - e).scalarProduct(tangent2)) >= kEps)
+        return -1;
     t2 = t;
     return 0;
 }
 
-int GtBallOrbit::matchParameter(double x, double& t2) {
+int GtBallOrbit::matchParameter(double x, double& t2)
+{
     SpCoord3 p1, tangent1;
-    if (!frameAt(bezier1, x, p1, tangent1)) return -1;
+    if (!frameAt(bezier1, x, p1, tangent1))
+        return -1;
     const BezierPlanePack crossing(SpPlane(p1, tangent1), bezier2);
-    if (crossing.crossCount < 1) return -1;
+    if (crossing.crossCount < 1)
+        return -1;
     return refineContact(p1, crossing.crossPoints[0], t2);
 }
 
-CenterPack* GtBallOrbit::centreAt(double x) {
+CenterPack* GtBallOrbit::centreAt(double x)
+{
     auto* sample = new CenterPack();
     sample->setParameter1(x);
     double t2 = 0;
-    if (matchParameter(x, t2) != 0) return sample;
+    if (matchParameter(x, t2) != 0)
+        return sample;
     SpCoord3 p1, tangent1, p2, tangent2;
-    if (!frameAt(bezier1, x, p1, tangent1) || !frameAt(bezier2, t2, p2, tangent2)) return sample;
+    if (!frameAt(bezier1, x, p1, tangent1) || !frameAt(bezier2, t2, p2, tangent2))
+        return sample;
     auto* c1 = new PmCircle(p1, radius, tangent1);
     c1->ref();
     PmGeom* other = nullptr;
@@ -192,7 +226,8 @@ CenterPack* GtBallOrbit::centreAt(double x) {
     return sample;
 }
 
-void GtBallOrbit::orbit() {
+void GtBallOrbit::orbit()
+{
     auto* pack = new ArcsListPack();
     pack->ref();
     if (sampleRuns(pack->runList)) {
@@ -202,30 +237,37 @@ void GtBallOrbit::orbit() {
     pack->unref();
 }
 
-bool GtBallOrbit::sampleRuns(PmList* runs) {
+bool GtBallOrbit::sampleRuns(PmList* runs)
+{
     PmList* run = nullptr;
     const int steps = static_cast<int>(std::ceil((1.0 + sampleStep) / sampleStep)) + 1;
     for (int i = 0; i <= steps; ++i) {
         double x = i * sampleStep;
-        if (!(x < 1.0 + sampleStep)) break;
-        if (x >= 0.999999) x = 1.0;
+        if (!(x < 1.0 + sampleStep))
+            break;
+        if (x >= 0.999999)
+            x = 1.0;
         CenterPack* sample = centreAt(x);
         sample->ref();
         if (sample->valid() != 0) {
-            if (run == nullptr) run = new PmList();
+            if (run == nullptr)
+                run = new PmList();
             run->appendLast(sample);
         } else if (run != nullptr) {
             runs->appendLast(run);
             run = nullptr;
         }
         sample->unref();
-        if (x == 1.0) break;
+        if (x == 1.0)
+            break;
     }
-    if (run != nullptr) runs->appendLast(run);
+    if (run != nullptr)
+        runs->appendLast(run);
     return runs->itemCount() > 0;
 }
 
-CenterPack* GtBallOrbit::findRunEdge(double inside, double outside) {
+CenterPack* GtBallOrbit::findRunEdge(double inside, double outside)
+{
     CenterPack* best = centreAt(inside);
     best->ref();
     for (int i = 0; i < kEdgeSteps; ++i) {
@@ -233,21 +275,23 @@ CenterPack* GtBallOrbit::findRunEdge(double inside, double outside) {
         CenterPack* s = centreAt(d);
         s->ref();
         if (s->valid() != 0) {
-            const double moved = std::fmax(s->centre().distance(best->centre()),
-                                           s->otherCentre().distance(best->otherCentre()));
+            const double moved =
+                std::fmax(s->centre().distance(best->centre()), s->otherCentre().distance(best->otherCentre()));
             inside = d;
             best->unref();
             best = s;
-            if (moved < kEps) break;
+            if (moved < kEps)
+                break;
         } else {
             outside = d;
             s->unref();
         }
     }
-    return best;  // one reference, the caller's
+    return best; // one reference, the caller's
 }
 
-void GtBallOrbit::extendRuns(PmList* runs) {
+void GtBallOrbit::extendRuns(PmList* runs)
+{
     for (PmList* run : pmListItems<PmList>(runs)) {
         auto* first = static_cast<CenterPack*>(run->topItem());
         if (first->parameter1() > 0) {
@@ -264,29 +308,36 @@ void GtBallOrbit::extendRuns(PmList* runs) {
     }
 }
 
-PmList* GtBallOrbit::resampleRun(PmList* run) {
+PmList* GtBallOrbit::resampleRun(PmList* run)
+{
     auto* out = new PmList();
     const double a = static_cast<CenterPack*>(run->topItem())->parameter1();
     const double b = static_cast<CenterPack*>(run->lastItem())->parameter1();
     const double length = bezier1.length();
-    if (!(length > 0) || !(arcPitch > 0)) return out;
+    if (!(length > 0) || !(arcPitch > 0))
+        return out;
     const double s = arcPitch / length;
     // A fine pitch on a long curve is bounded by the number of steps it asks for.
     const double steps = std::ceil((b - a) / s) + 1;
     for (int i = 0; i <= steps; ++i) {
         double f = a + i * s;
-        if (!(f < b + s)) break;
-        if (f >= 0.999999) f = b;
+        if (!(f < b + s))
+            break;
+        if (f >= 0.999999)
+            f = b;
         CenterPack* sample = centreAt(f);
         sample->ref();
-        if (sample->valid() != 0) out->appendLast(sample);
+        if (sample->valid() != 0)
+            out->appendLast(sample);
         sample->unref();
-        if (f == b) break;
+        if (f == b)
+            break;
     }
     return out;
 }
 
-void GtBallOrbit::buildArcs(PmList* runs) {
+void GtBallOrbit::buildArcs(PmList* runs)
+{
     for (PmList* run : pmListItems<PmList>(runs)) {
         PmList* samples = resampleRun(run);
         samples->ref();
@@ -308,22 +359,23 @@ void GtBallOrbit::buildArcs(PmList* runs) {
     }
 }
 
-void GtBallOrbit::showSample(CenterPack& sample, int other) {
+void GtBallOrbit::showSample(CenterPack& sample, int other)
+{
     auto* arc = new PmArc(other != 0 ? sample.otherArc() : sample.arc());
     arc->ref();
     pm_debug__show_object(arc, 0, 0);
     arc->unref();
 }
 
-int GtBallOrbit::sameSampleArc(CenterPack& a, CenterPack& b) {
+int GtBallOrbit::sameSampleArc(CenterPack& a, CenterPack& b)
+{
     if (a.valid() == 0 && b.valid() == 0) {
         return 0;
     }
     const SpArc3& p = a.arc();
     const SpArc3& q = b.arc();
-    return (p.corigin() == q.corigin()) != 0 && p.cradius() == q.cradius() &&
-                   (p.cnormal() == q.cnormal()) != 0 && (p.cangleS() == q.cangleS()) != 0 &&
-                   (p.cangleE() == q.cangleE()) != 0
+    return (p.corigin() == q.corigin()) != 0 && p.cradius() == q.cradius() && (p.cnormal() == q.cnormal()) != 0 &&
+                   (p.cangleS() == q.cangleS()) != 0 && (p.cangleE() == q.cangleE()) != 0
                ? 1
                : 0;
 }

@@ -10,17 +10,21 @@
 
 namespace {
 
-void release(PmObject*& o) {
-    if (o != nullptr) o->unref();
+void release(PmObject*& o)
+{
+    if (o != nullptr)
+        o->unref();
     o = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-GtChain::GtChain(PmList* curves, PmGeom* start, int mode, int option) : chainMode(mode), chainOption(option) {
+GtChain::GtChain(PmList* curves, PmGeom* start, int mode, int option) : chainMode(mode), chainOption(option)
+{
     restCurves = new PmList();
     restCurves->ref();
-    for (PmObject* o : pmListItems<PmObject>(curves)) restCurves->appendLast(o);
+    for (PmObject* o : pmListItems<PmObject>(curves))
+        restCurves->appendLast(o);
     chainList = new PmList();
     chainList->ref();
     firstElement = new GtChainElement(start);
@@ -30,31 +34,39 @@ GtChain::GtChain(PmList* curves, PmGeom* start, int mode, int option) : chainMod
 
 GtChain::GtChain() = default;
 
-GtChain::~GtChain() {
+GtChain::~GtChain()
+{
     for (PmObject* o : {static_cast<PmObject*>(restCurves), static_cast<PmObject*>(firstElement),
                         static_cast<PmObject*>(currentElement), static_cast<PmObject*>(chainList),
                         static_cast<PmObject*>(candidates)}) {
-        if (o != nullptr) o->unref();
+        if (o != nullptr)
+            o->unref();
     }
 }
 
-int GtChain::chainAll() {
+int GtChain::chainAll()
+{
     if (firstElement->geometry()->isClose() == 0) {
-        if (chainForward() == 2) return 2;
-        if (chainBackward() == 2) return 2;
+        if (chainForward() == 2)
+            return 2;
+        if (chainBackward() == 2)
+            return 2;
     }
     status = 1;
     return 1;
 }
 
-void GtChain::setCurrent(GtChainElement* e, const SpCoord3& point) {
+void GtChain::setCurrent(GtChainElement* e, const SpCoord3& point)
+{
     e->ref();
-    if (currentElement != nullptr) currentElement->unref();
+    if (currentElement != nullptr)
+        currentElement->unref();
     currentElement = e;
     currentPoint = point;
 }
 
-int GtChain::chainForward() {
+int GtChain::chainForward()
+{
     setCurrent(firstElement, firstElement->chainEndPoint());
     backwardFlag = 0;
     chainList->current(chainList->itemCount() - 1);
@@ -62,20 +74,23 @@ int GtChain::chainForward() {
     return status;
 }
 
-int GtChain::chainBackward() {
+int GtChain::chainBackward()
+{
     setCurrent(firstElement, firstElement->chainStartPoint());
     backwardFlag = 1;
     chain();
     return status;
 }
 
-void GtChain::dropCandidates() {
+void GtChain::dropCandidates()
+{
     PmObject* c = candidates;
     release(c);
     candidates = nullptr;
 }
 
-void GtChain::addAtGrowingEnd(GtChainElement* e) {
+void GtChain::addAtGrowingEnd(GtChainElement* e)
+{
     if (backwardFlag == 1) {
         prependElement(e);
     } else {
@@ -84,7 +99,8 @@ void GtChain::addAtGrowingEnd(GtChainElement* e) {
     restCurves->remove(e->geometry());
 }
 
-int GtChain::continueWith(PmGeom* g) {
+int GtChain::continueWith(PmGeom* g)
+{
     GtChainElement* chosen = nullptr;
     for (GtChainElement* e : pmListItems<GtChainElement>(candidates)) {
         if (e->geometry() == g) {
@@ -102,12 +118,14 @@ int GtChain::continueWith(PmGeom* g) {
     chosen->unref();
     status = 0;
     chain();
-    if (status == 2) return 2;
+    if (status == 2)
+        return 2;
     status = 1;
     return 1;
 }
 
-void GtChain::chain() {
+void GtChain::chain()
+{
     // Every step takes one curve out of `restCurves`, so a chain has at most that many steps.
     const int bound = restCurves->itemCount();
     for (int step = 0;; ++step) {
@@ -144,16 +162,21 @@ void GtChain::chain() {
     }
 }
 
-void GtChain::collectCandidates() {
+void GtChain::collectCandidates()
+{
     for (PmGeom* c : pmListItems<PmGeom>(restCurves)) {
-        if (currentElement != nullptr && c == currentElement->geometry()) continue;
-        if (isChainable(c) == 0 || isSelectedId(c) == 0) continue;
+        if (currentElement != nullptr && c == currentElement->geometry())
+            continue;
+        if (isChainable(c) == 0 || isSelectedId(c) == 0)
+            continue;
         PmList* points = c->endPoint();
-        if (points == nullptr) continue;
+        if (points == nullptr)
+            continue;
         points->ref();
         const std::vector<PmPoint*> p = pmListItems<PmPoint>(points);
         bool meets = false;
-        for (PmPoint* q : p) meets = meets || q->pointData().equ(currentPoint, pointTolerance) != 0;
+        for (PmPoint* q : p)
+            meets = meets || q->pointData().equ(currentPoint, pointTolerance) != 0;
         int direction = 0;
         if (meets && isExcluded(c) == 0 && !p.empty()) {
             if (p[0]->pointData().equ(currentPoint, pointTolerance) != 0) {
@@ -163,16 +186,21 @@ void GtChain::collectCandidates() {
             }
         }
         points->unref();
-        if (direction == 0) continue;
+        if (direction == 0)
+            continue;
         auto* e = new GtChainElement(c);
         e->setDirection(direction);
         candidates->appendLast(e);
     }
 }
 
-GtChainElement* GtChain::selectCandidate() { return chainMode == 2 ? selectByTangency() : selectByAngle(); }
+GtChainElement* GtChain::selectCandidate()
+{
+    return chainMode == 2 ? selectByTangency() : selectByAngle();
+}
 
-GtChainElement* GtChain::selectByAngle() {
+GtChainElement* GtChain::selectByAngle()
+{
     SpCoord3 reference;
     directionAtJoint(currentElement, 0, reference);
     GtChainElement* kept = nullptr;
@@ -189,50 +217,66 @@ GtChainElement* GtChain::selectByAngle() {
     return kept;
 }
 
-GtChainElement* GtChain::selectByTangency() {
+GtChainElement* GtChain::selectByTangency()
+{
     const SpCoord3 reference = gt_travel_direction(currentElement, 0, backwardFlag);
     for (GtChainElement* e : pmListItems<GtChainElement>(candidates)) {
         const SpCoord3 v = gt_travel_direction(e, 1, backwardFlag);
-        if (std::fabs(reference.scalarProduct(v) - 1.0) < directionTolerance) return e;
+        if (std::fabs(reference.scalarProduct(v) - 1.0) < directionTolerance)
+            return e;
     }
     return nullptr;
 }
 
-int GtChain::isSelectedId(PmGeom* g) {
-    if (!idFilter) return 1;
+int GtChain::isSelectedId(PmGeom* g)
+{
+    if (!idFilter)
+        return 1;
     const int id = g->geometryId();
     for (int i = 0; i < geometryIds.arraySize(); ++i) {
-        if (geometryIds[i] == id) return 1;
+        if (geometryIds[i] == id)
+            return 1;
     }
     return 0;
 }
 
-void GtChain::addGeometryId(int id) {
+void GtChain::addGeometryId(int id)
+{
     geometryIds.insertData(id, geometryIds.arraySize());
     idFilter = true;
 }
 
-void GtChain::prependElement(GtChainElement* e) {
+void GtChain::prependElement(GtChainElement* e)
+{
     chainList->insertTop(e);
     setCurrent(e, e->chainStartPoint());
 }
 
-void GtChain::appendElement(GtChainElement* e) {
+void GtChain::appendElement(GtChainElement* e)
+{
     chainList->append(e);
     setCurrent(e, e->chainEndPoint());
 }
 
-PmList* GtChain::candidateList() {
+PmList* GtChain::candidateList()
+{
     auto* list = new PmList();
-    for (GtChainElement* e : pmListItems<GtChainElement>(candidates)) list->appendLast(e->geometry());
+    for (GtChainElement* e : pmListItems<GtChainElement>(candidates))
+        list->appendLast(e->geometry());
     return list;
 }
 
-int GtChain::isLoop() {
-    if (chainList == nullptr || chainList->itemCount() == 0) return 0;
+int GtChain::isLoop()
+{
+    if (chainList == nullptr || chainList->itemCount() == 0)
+        return 0;
     const std::vector<GtChainElement*> e = pmListItems<GtChainElement>(chainList);
-    if (e.size() == 1) return e[0]->geometry()->isClose() != 0 ? 1 : 0;
+    if (e.size() == 1)
+        return e[0]->geometry()->isClose() != 0 ? 1 : 0;
     return e.front()->chainStartPoint() == e.back()->chainEndPoint() ? 1 : 0;
 }
 
-PmGeom* GtChain::startGeometry() { return firstElement != nullptr ? firstElement->geometry() : nullptr; }
+PmGeom* GtChain::startGeometry()
+{
+    return firstElement != nullptr ? firstElement->geometry() : nullptr;
+}

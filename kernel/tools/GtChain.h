@@ -62,7 +62,7 @@ protected:
     virtual int isExcluded(PmGeom* /*g*/) { return 0; }
     /// The direction of `e` at `currentPoint` for the angle rule (flag 0: the current
     /// element, 1: a candidate). Sets nothing here, so the first candidate wins.
-    virtual void directionAtJoint(GtChainElement* /*e*/, int /*flag*/, SpCoord3& /*v*/) {}
+    virtual void directionAtJoint(GtChainElement* /*e*/, int /*flag*/, SpCoord3& /*v*/) { }
 
     int status = 0;
     int chainMode = 0;

@@ -6,20 +6,27 @@
 
 #include <cstdio>
 
-GtCurveElement::GtCurveElement(PmGeom* curve) : geometry_(curve) {
-    if (geometry_ != nullptr) geometry_->ref();
+GtCurveElement::GtCurveElement(PmGeom* curve) : geometry_(curve)
+{
+    if (geometry_ != nullptr)
+        geometry_->ref();
     setDirection(1);
 }
 
-GtCurveElement::~GtCurveElement() {
-    if (geometry_ != nullptr) geometry_->unref();
+GtCurveElement::~GtCurveElement()
+{
+    if (geometry_ != nullptr)
+        geometry_->unref();
 }
 
-void GtCurveElement::setDirection(int d) {
+void GtCurveElement::setDirection(int d)
+{
     direction_ = d;
-    if (geometry_ == nullptr) return;
+    if (geometry_ == nullptr)
+        return;
     PmList* points = geometry_->endPoint();
-    if (points == nullptr) return;
+    if (points == nullptr)
+        return;
     points->ref();
     const std::vector<PmPoint*> p = pmListItems<PmPoint>(points);
     if (!p.empty()) {
@@ -39,14 +46,18 @@ void GtCurveElement::setDirection(int d) {
     points->unref();
 }
 
-void GtCurveElement::setGeometry(PmGeom* g) {
-    if (g != nullptr) g->ref();
-    if (geometry_ != nullptr) geometry_->unref();
+void GtCurveElement::setGeometry(PmGeom* g)
+{
+    if (g != nullptr)
+        g->ref();
+    if (geometry_ != nullptr)
+        geometry_->unref();
     geometry_ = g;
     setDirection(direction_);
 }
 
-void GtCurveElement::print() const {
+void GtCurveElement::print() const
+{
     std::printf("%s", direction_ == 1 ? "方向 : 正方向\n" : "方向 : 逆方向\n");
     std::printf("チェイン開始点 \n");
     start_.print();
@@ -54,15 +65,18 @@ void GtCurveElement::print() const {
     end_.print();
 }
 
-int GtLoopElement::startDirection(SpCoord3& v) {
+int GtLoopElement::startDirection(SpCoord3& v)
+{
     return direction() == 1 ? geometry()->directionVectorOfStart(v, 0) : geometry()->directionVectorOfEnd(v, 0);
 }
 
-int GtLoopElement::endDirection(SpCoord3& v) {
+int GtLoopElement::endDirection(SpCoord3& v)
+{
     return direction() == 1 ? geometry()->directionVectorOfEnd(v, 0) : geometry()->directionVectorOfStart(v, 0);
 }
 
-SpCoord3 gt_travel_direction(GtCurveElement* e, int entering, int backward) {
+SpCoord3 gt_travel_direction(GtCurveElement* e, int entering, int backward)
+{
     // Leaving forwards is the outward direction at the chain end; entering forwards is the
     // inward direction at the chain start. Walking backwards swaps the ends.
     const bool atChainEnd = (entering == 0) != (backward != 0);

@@ -44,7 +44,7 @@ private:
 class KQ_EXPORT GtChainElement : public GtCurveElement {
 public:
     GtChainElement() = default;
-    explicit GtChainElement(PmGeom* curve) : GtCurveElement(curve) {}
+    explicit GtChainElement(PmGeom* curve) : GtCurveElement(curve) { }
 };
 
 /// An element of a closed loop; it also gives the curve's outward direction at the loop's
@@ -52,7 +52,7 @@ public:
 class KQ_EXPORT GtLoopElement : public GtCurveElement {
 public:
     GtLoopElement() = default;
-    explicit GtLoopElement(PmGeom* curve) : GtCurveElement(curve) {}
+    explicit GtLoopElement(PmGeom* curve) : GtCurveElement(curve) { }
 
     /// The curve's outward direction at the element's chain start.
     int startDirection(SpCoord3& v);

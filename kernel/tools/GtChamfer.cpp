@@ -16,42 +16,50 @@ constexpr int kLineId = 1;
 constexpr double kTolerance = 1e-6;
 
 /// The crossings of two entities, in order; none when they do not cross.
-std::vector<SpCoord3> crossingsOf(PmGeom* a, PmGeom* b) {
+std::vector<SpCoord3> crossingsOf(PmGeom* a, PmGeom* b)
+{
     std::vector<SpCoord3> out;
     GtIntersect* isect = a->intersect(b);
-    if (isect == nullptr) return out;
+    if (isect == nullptr)
+        return out;
     isect->ref();
     if (isect->result() != 0)
-        for (int i = 0; i < isect->numOfCorssPoint(); ++i) out.push_back(isect->crossPoint(i));
+        for (int i = 0; i < isect->numOfCorssPoint(); ++i)
+            out.push_back(isect->crossPoint(i));
     isect->unref();
     return out;
 }
 
-}  // namespace
+} // namespace
 
-GtChamfer::GtChamfer(PmGeom* l1, PmGeom* l2, const double* dist, const SpCoord3& p1,
-                     const SpCoord3& p2)
-    : line1(l1), line2(l2), pick1(p1), pick2(p2), distance(dist != nullptr ? *dist : 0.0),
-      candidates(new PmList()) {
+GtChamfer::GtChamfer(PmGeom* l1, PmGeom* l2, const double* dist, const SpCoord3& p1, const SpCoord3& p2) :
+    line1(l1), line2(l2), pick1(p1), pick2(p2), distance(dist != nullptr ? *dist : 0.0), candidates(new PmList())
+{
     candidates->ref();
-    if (line1 != nullptr) line1->ref();
-    if (line2 != nullptr) line2->ref();
+    if (line1 != nullptr)
+        line1->ref();
+    if (line2 != nullptr)
+        line2->ref();
 }
 
-GtChamfer::GtChamfer(PmGeom* l1, PmGeom* l2, const SpCoord3& /*point*/, const SpCoord3& p1,
-                     const SpCoord3& p2, double dist)
-    : GtChamfer(l1, l2, &dist, p1, p2) {}
+GtChamfer::GtChamfer(PmGeom* l1, PmGeom* l2, const SpCoord3& /*point*/, const SpCoord3& p1, const SpCoord3& p2,
+                     double dist) :
+    GtChamfer(l1, l2, &dist, p1, p2)
+{
+}
 
-GtChamfer::~GtChamfer() {
+GtChamfer::~GtChamfer()
+{
     candidates->unref();
     for (PmGeom* g : {line1, line2, chamferLine})
-        if (g != nullptr) g->unref();
+        if (g != nullptr)
+            g->unref();
 }
 
-void GtChamfer::calculate() {
+void GtChamfer::calculate()
+{
     chamferResult = 0;
-    if (line1 == nullptr || line2 == nullptr || line1->geometryId() != kLineId ||
-        line2->geometryId() != kLineId) {
+    if (line1 == nullptr || line2 == nullptr || line1->geometryId() != kLineId || line2->geometryId() != kLineId) {
         chamferResult = -3;
         return;
     }
@@ -61,8 +69,7 @@ void GtChamfer::calculate() {
         return;
     }
     corner = corners.front();
-    SpLineLineRelation plane(static_cast<PmLine*>(line1)->lineData(),
-                             static_cast<PmLine*>(line2)->lineData());
+    SpLineLineRelation plane(static_cast<PmLine*>(line1)->lineData(), static_cast<PmLine*>(line2)->lineData());
     if (plane.status != 0) {
         chamferResult = -3;
         return;
@@ -77,13 +84,16 @@ void GtChamfer::calculate() {
             SpLine3 segment;
             segment.start() = p;
             segment.end() = q;
-            if (segment.checkLine() == 0) candidates->appendLast(new PmLine(p, q));
+            if (segment.checkLine() == 0)
+                candidates->appendLast(new PmLine(p, q));
         }
     }
-    if (candidates->topItem() == nullptr) chamferResult = -3;
+    if (candidates->topItem() == nullptr)
+        chamferResult = -3;
 }
 
-PmGeom* GtChamfer::chooseChamfer() {
+PmGeom* GtChamfer::chooseChamfer()
+{
     const auto lines = pmListItems<PmGeom>(candidates);
     if (lines.empty()) {
         chamferResult = -3;
@@ -105,14 +115,17 @@ PmGeom* GtChamfer::chooseChamfer() {
             chosen = line;
         }
     }
-    if (chamferLine != nullptr) chamferLine->unref();
+    if (chamferLine != nullptr)
+        chamferLine->unref();
     chamferLine = chosen;
     chamferLine->ref();
     return chamferLine;
 }
 
-PmGeom* GtChamfer::trimLine(int which) {
-    if (chamferLine == nullptr) return nullptr;
+PmGeom* GtChamfer::trimLine(int which)
+{
+    if (chamferLine == nullptr)
+        return nullptr;
     PmGeom* line = which == 1 ? line1 : line2;
     SpCoord3 d = which == 1 ? chamferLine->startP() : chamferLine->endP();
     SpCoord3 pick = line->startP();

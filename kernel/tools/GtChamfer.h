@@ -13,11 +13,10 @@ class PmList;
 class KQ_EXPORT GtChamfer : public GtTools {
 public:
     /// Holds both lines (one reference each); the picks lie near the chamfer's end on each line.
-    GtChamfer(PmGeom* line1, PmGeom* line2, const double* distance, const SpCoord3& pick1,
-              const SpCoord3& pick2);
+    GtChamfer(PmGeom* line1, PmGeom* line2, const double* distance, const SpCoord3& pick1, const SpCoord3& pick2);
     /// The same inputs in another order; the leading point is not used.
-    GtChamfer(PmGeom* line1, PmGeom* line2, const SpCoord3& point, const SpCoord3& pick1,
-              const SpCoord3& pick2, double distance);
+    GtChamfer(PmGeom* line1, PmGeom* line2, const SpCoord3& point, const SpCoord3& pick1, const SpCoord3& pick2,
+              double distance);
     GtChamfer(const GtChamfer&) = delete;
     GtChamfer& operator=(const GtChamfer&) = delete;
 

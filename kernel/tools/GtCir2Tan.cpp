@@ -19,37 +19,46 @@
 
 namespace {
 
-PmGeom* geom(PmObject* o) { return static_cast<PmGeom*>(o); }
+PmGeom* geom(PmObject* o)
+{
+    return static_cast<PmGeom*>(o);
+}
 
-int kindOf(PmObject* o) {
+int kindOf(PmObject* o)
+{
     const int k = o == nullptr ? -1 : geom(o)->geometryType();
     return k >= 0 && k <= 9 ? k : -1;
 }
 
 /// The foot of p on the plane (origin, normal).
-SpCoord3 onPlane(const SpCoord3& p, const SpCoord3& origin, const SpCoord3& normal) {
+SpCoord3 onPlane(const SpCoord3& p, const SpCoord3& origin, const SpCoord3& normal)
+{
     return SpPointLineRelation(p, SpPlane(origin, normal)).foot;
 }
 
-SpCoord3 unitOf(SpCoord3 v) {
+SpCoord3 unitOf(SpCoord3 v)
+{
     v.unit();
     return v;
 }
 
 /// The side of the corner at x seen from a pick towards m.
-SpCoord3 sideOf(const SpCoord3& pick, const SpCoord3& m, const SpCoord3& x) {
+SpCoord3 sideOf(const SpCoord3& pick, const SpCoord3& m, const SpCoord3& x)
+{
     return unitOf(SpCoord3::vectorProduct(unitOf(m - pick), unitOf(x - pick)));
 }
 
-}  // namespace
+} // namespace
 
-GtCir2Tan::GtCir2Tan(PmObject* e1, PmObject* e2, double* r, SpCoord3* n)
-    : GtCirGeom(e1, e2), radius(*r), normal(*n) {}
+GtCir2Tan::GtCir2Tan(PmObject* e1, PmObject* e2, double* r, SpCoord3* n) : GtCirGeom(e1, e2), radius(*r), normal(*n) { }
 
-void GtCir2Tan::calculate() {
-    if (radius < 5e-7) return;
+void GtCir2Tan::calculate()
+{
+    if (radius < 5e-7)
+        return;
     int k1 = kindOf(entity1), k2 = kindOf(entity2);
-    if (k1 < 0 || k2 < 0) return;
+    if (k1 < 0 || k2 < 0)
+        return;
     if (k2 < k1) {
         std::swap(entity1, entity2);
         std::swap(k1, k2);
@@ -57,7 +66,8 @@ void GtCir2Tan::calculate() {
     }
     // Ellipses and elliptic arcs are worked on as Bezier curves held by the tool.
     for (auto [slot, kind] : {std::pair<PmObject**, int*>{&entity1, &k1}, {&entity2, &k2}}) {
-        if (*kind != kGeomTypeEllipse && *kind != kGeomTypeEllArc) continue;
+        if (*kind != kGeomTypeEllipse && *kind != kGeomTypeEllArc)
+            continue;
         SpBezier curve;
         const int rc = *kind == kGeomTypeEllipse
                            ? curve.convertEllipseToBezier(static_cast<PmEllipse*>(*slot)->ellipseData(), 1e-6)
@@ -73,14 +83,20 @@ void GtCir2Tan::calculate() {
         return k == kGeomTypeLine || k == kGeomTypeArc || k == kGeomTypeCircle || k == kGeomTypeBezier ||
                k == kGeomTypePolyline;
     };
-    if (k1 == kGeomTypePoint && k2 == kGeomTypePoint) pointAndPoint();
-    else if (k1 == kGeomTypePoint && k2 == kGeomTypeLine) pointAndLine();
-    else if (k1 == kGeomTypePoint && isCurve(k2)) pointAndCurve();
-    else if (isCurve(k1) && isCurve(k2)) curveAndCurve();
-    else notSupported();
+    if (k1 == kGeomTypePoint && k2 == kGeomTypePoint)
+        pointAndPoint();
+    else if (k1 == kGeomTypePoint && k2 == kGeomTypeLine)
+        pointAndLine();
+    else if (k1 == kGeomTypePoint && isCurve(k2))
+        pointAndCurve();
+    else if (isCurve(k1) && isCurve(k2))
+        curveAndCurve();
+    else
+        notSupported();
 }
 
-void GtCir2Tan::pointAndPoint() {
+void GtCir2Tan::pointAndPoint()
+{
     const SpCoord3 p1 = static_cast<PmPoint*>(entity1)->pointData();
     const SpCoord3 p2 = onPlane(static_cast<PmPoint*>(entity2)->pointData(), p1, normal);
     GtHold c1(new PmCircle(p1, radius, normal)), c2(new PmCircle(p2, radius, normal));
@@ -88,11 +104,13 @@ void GtCir2Tan::pointAndPoint() {
     createCircleEntities();
 }
 
-void GtCir2Tan::pointAndLine() {
+void GtCir2Tan::pointAndLine()
+{
     SpCoord3 p = static_cast<PmPoint*>(entity1)->pointData();
     GtIntersect* x = geom(entity2)->intersect(p);
     const bool onLine = x == nullptr || x->result() == 1;
-    if (x != nullptr) x->unref();
+    if (x != nullptr)
+        x->unref();
     if (onLine) {
         state = 2;
         return;
@@ -100,11 +118,18 @@ void GtCir2Tan::pointAndLine() {
     circlesAboutPointAndCurve(p);
 }
 
-void GtCir2Tan::pointAndCurve() { circlesAboutPointAndCurve(static_cast<PmPoint*>(entity1)->pointData()); }
+void GtCir2Tan::pointAndCurve()
+{
+    circlesAboutPointAndCurve(static_cast<PmPoint*>(entity1)->pointData());
+}
 
-void GtCir2Tan::pickAndCurve() { circlesAboutPointAndCurve(pickPoint1); }
+void GtCir2Tan::pickAndCurve()
+{
+    circlesAboutPointAndCurve(pickPoint1);
+}
 
-void GtCir2Tan::circlesAboutPointAndCurve(const SpCoord3& point) {
+void GtCir2Tan::circlesAboutPointAndCurve(const SpCoord3& point)
+{
     SpCoord3 p = point, origin;
     if (geom(entity2)->getPlane(p, origin, normal) == 0) {
         state = 2;
@@ -113,24 +138,28 @@ void GtCir2Tan::circlesAboutPointAndCurve(const SpCoord3& point) {
     p = onPlane(p, origin, normal);
     GtHold c(new PmCircle(p, radius, normal));
     GtHold mapped(mapToPlane(entity2, origin, normal, frame2, inverse2));
-    if (mapped.o != nullptr) mapped.o->unref();  // GtHold took its own reference
+    if (mapped.o != nullptr)
+        mapped.o->unref(); // GtHold took its own reference
     if (mapped.o == nullptr) {
         state = 2;
         return;
     }
     GtHold offsets(offsetsOf(mapped.o));
-    if (offsets.o != nullptr) offsets.o->unref();
+    if (offsets.o != nullptr)
+        offsets.o->unref();
     if (offsets.o == nullptr) {
         state = 2;
         return;
     }
     auto* list = static_cast<PmList*>(offsets.o);
     mapListFromPlane(list, inverse2);
-    for (PmObject* o : pmListItems<PmObject>(list)) addCrossingCircles(o, c.o);
+    for (PmObject* o : pmListItems<PmObject>(list))
+        addCrossingCircles(o, c.o);
     createCircleEntities();
 }
 
-void GtCir2Tan::curveAndCurve() {
+void GtCir2Tan::curveAndCurve()
+{
     const int k1 = kindOf(entity1), k2 = kindOf(entity2);
     SpCoord3 origin(0, 0, 0);
     SpCoord3 zero(0, 0, 0);
@@ -141,8 +170,10 @@ void GtCir2Tan::curveAndCurve() {
         // they are settled before it.
         const SpLineCrossRelation cross(a, b);
         if (cross.relation == 2) {
-            if (std::fabs(cross.distance - 2 * radius) < 1e-6) pickAndCurve();
-            else state = 2;
+            if (std::fabs(cross.distance - 2 * radius) < 1e-6)
+                pickAndCurve();
+            else
+                state = 2;
             return;
         }
         const SpLineLineRelation common(a, b);
@@ -179,15 +210,17 @@ void GtCir2Tan::curveAndCurve() {
         mapListFromPlane(o1, inverse1);
         mapListFromPlane(o2, inverse2);
         for (PmObject* a : pmListItems<PmObject>(o1))
-            for (PmObject* b : pmListItems<PmObject>(o2)) addCrossingCircles(a, b);
+            for (PmObject* b : pmListItems<PmObject>(o2))
+                addCrossingCircles(a, b);
         createCircleEntities();
     }
     for (PmObject* o : {m1, m2, static_cast<PmObject*>(o1), static_cast<PmObject*>(o2)})
-        if (o != nullptr) o->unref();
+        if (o != nullptr)
+            o->unref();
 }
 
-PmObject* GtCir2Tan::mapToPlane(PmObject* e, const SpCoord3& origin, SpCoord3& n, SpMat44& frame,
-                                SpMat44& inverse) {
+PmObject* GtCir2Tan::mapToPlane(PmObject* e, const SpCoord3& origin, SpCoord3& n, SpMat44& frame, SpMat44& inverse)
+{
     frame.getPlaneMatrix(origin, n);
     inverse = SpMat44::inverse(frame, 1e-6);
     PmObject* out = nullptr;
@@ -195,7 +228,8 @@ PmObject* GtCir2Tan::mapToPlane(PmObject* e, const SpCoord3& origin, SpCoord3& n
     case kGeomTypeBezier: {
         SpBezier mapped;
         static_cast<PmBezier*>(e)->bezierData().createXYaxisCurve(frame, mapped);
-        if (mapped.checkSplineConnection(1e-6) >= 0) out = new PmBezier(mapped);
+        if (mapped.checkSplineConnection(1e-6) >= 0)
+            out = new PmBezier(mapped);
         break;
     }
     case kGeomTypeLine: {
@@ -204,23 +238,29 @@ PmObject* GtCir2Tan::mapToPlane(PmObject* e, const SpCoord3& origin, SpCoord3& n
         out = line;
         break;
     }
-    default: out = e;
+    default:
+        out = e;
     }
-    if (out != nullptr) out->ref();
+    if (out != nullptr)
+        out->ref();
     return out;
 }
 
-void GtCir2Tan::mapListFromPlane(PmList* list, SpMat44& inverse) {
+void GtCir2Tan::mapListFromPlane(PmList* list, SpMat44& inverse)
+{
     for (PmGeom* g : pmListItems<PmGeom>(list)) {
         const int k = g->geometryType();
-        if (k == kGeomTypeLine || k == kGeomTypeBezier) g->transform(&inverse, 0);
+        if (k == kGeomTypeLine || k == kGeomTypeBezier)
+            g->transform(&inverse, 0);
     }
 }
 
-PmList* GtCir2Tan::offsetsOf(PmObject* e) {
+PmList* GtCir2Tan::offsetsOf(PmObject* e)
+{
     double distance = radius;
     PmList* list = geom(e)->offsetEntity(workMatrix, &offsetTolerance, distance, 2, 0);
-    if (list == nullptr) return nullptr;
+    if (list == nullptr)
+        return nullptr;
     list->ref();
     if (list->countItem() == 0) {
         list->unref();
@@ -229,28 +269,33 @@ PmList* GtCir2Tan::offsetsOf(PmObject* e) {
     return list;
 }
 
-void GtCir2Tan::addCrossingCircles(PmObject* a, PmObject* b) {
+void GtCir2Tan::addCrossingCircles(PmObject* a, PmObject* b)
+{
     GtIntersect* x = geom(a)->intersect(geom(b));
-    if (x == nullptr) return;
+    if (x == nullptr)
+        return;
     x->ref();
     if (x->result() == 1) {
         const int n = x->numOfCorssPoint();
         const int at = circleCount;
         circles.resize(at + n);
-        for (int k = 0; k < n; ++k) circles[at + k] = SpCircle3(x->crossPoint(k), radius, normal);
+        for (int k = 0; k < n; ++k)
+            circles[at + k] = SpCircle3(x->crossPoint(k), radius, normal);
         circleCount = at + n;
     }
     x->unref();
 }
 
-void GtCir2Tan::setPickPoints(SpCoord3& p1, SpCoord3& p2) {
+void GtCir2Tan::setPickPoints(SpCoord3& p1, SpCoord3& p2)
+{
     if (swapped == 1) {
         std::swap(p1, p2);
         swapped = 0;
     }
     auto store = [](SpCoord3& pick, const SpCoord3& p, PmObject* e) {
         pick = p;
-        if (e == nullptr) return;
+        if (e == nullptr)
+            return;
         if (geom(e)->isStart(pick) != 0 || geom(e)->isEnd(pick) != 0) {
             if (PmPoint* centre = geom(e)->centerPoint()) {
                 pick = centre->pointData();
@@ -262,9 +307,11 @@ void GtCir2Tan::setPickPoints(SpCoord3& p1, SpCoord3& p2) {
     store(pickPoint2, p2, entity2);
 }
 
-void GtCir2Tan::selectCircle() {
+void GtCir2Tan::selectCircle()
+{
     const std::vector<PmCircle*> all = pmListItems<PmCircle>(circleList());
-    if (all.empty()) return;
+    if (all.empty())
+        return;
     const int k1 = kindOf(entity1), k2 = kindOf(entity2);
     if (k1 == kGeomTypePoint && k2 == kGeomTypePoint) {
         if (circleCount == 1) {
@@ -273,18 +320,21 @@ void GtCir2Tan::selectCircle() {
         }
         const SpCoord3 along = unitOf(pickPoint2 - pickPoint1);
         for (PmCircle* c : all)
-            if (along.angleByTwoDirection(unitOf(c->circleData().corigin() - pickPoint1)) != 0.0) choose(c);
+            if (along.angleByTwoDirection(unitOf(c->circleData().corigin() - pickPoint1)) != 0.0)
+                choose(c);
         return;
     }
     if (k1 != kGeomTypePoint && k2 != kGeomTypePoint) {
         GtIntersect* x = geom(entity1)->intersect(geom(entity2));
-        if (x != nullptr) x->ref();
+        if (x != nullptr)
+            x->ref();
         if (x != nullptr && x->result() != 0 && x->numOfCorssPoint() > 0) {
             const int k = std::min(x->getNearForTwoPick(pickPoint1, pickPoint2), x->numOfCorssPoint() - 1);
             const SpCoord3 corner = x->crossPoint(k);
             SpCoord3 other = corner;
             for (int i = 0; i < x->numOfCorssPoint(); ++i)
-                if (x->crossPoint(i).distance(corner) > 1e-6) other = x->crossPoint(i);
+                if (x->crossPoint(i).distance(corner) > 1e-6)
+                    other = x->crossPoint(i);
             const SpCoord3 m = SpCoord3::middlePoint(pickPoint1, pickPoint2);
             const SpCoord3 side1 = sideOf(pickPoint1, m, corner), side2 = sideOf(pickPoint2, m, corner);
             auto distanceTo = [](PmCircle* c, const SpCoord3& p) {
@@ -312,7 +362,8 @@ void GtCir2Tan::selectCircle() {
             x->unref();
             return;
         }
-        if (x != nullptr) x->unref();
+        if (x != nullptr)
+            x->unref();
     }
     // The nearest rule; the sorted list holds copies.
     if (hasReferencePoint == 1) {
@@ -327,11 +378,13 @@ void GtCir2Tan::selectCircle() {
     sort->unref();
 }
 
-void GtCir2Tan2::pointAndLine() {
+void GtCir2Tan2::pointAndLine()
+{
     SpCoord3 p = static_cast<PmPoint*>(entity1)->pointData();
     GtIntersect* x = geom(entity2)->intersect(p);
     const bool onLine = x != nullptr && x->result() == 1;
-    if (x != nullptr) x->unref();
+    if (x != nullptr)
+        x->unref();
     if (!onLine) {
         GtCir2Tan::pointAndLine();
         return;
@@ -354,8 +407,8 @@ void GtCir2Tan2::pointAndLine() {
     circlesAboutPointAndCurve(across.e);
 }
 
-int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1, const SpCoord3& pick2,
-                   SpLine3 out[2]) {
+int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1, const SpCoord3& pick2, SpLine3 out[2])
+{
     out[0] = l1->lineData();
     out[1] = l2->lineData();
     int crossing = 0;
@@ -374,12 +427,14 @@ int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1, const SpCoord3
     } else {
         const SpCoord3 d0 = out[0].cend() - out[0].cstart();
         const SpCoord3 d1 = out[1].cend() - out[1].cstart();
-        if (d0.scalarProduct(d1) < 0.0) out[1] = SpLine3(out[1].cend(), out[1].cstart());
+        if (d0.scalarProduct(d1) < 0.0)
+            out[1] = SpLine3(out[1].cend(), out[1].cstart());
     }
     return out[0].checkLine() == 0 && out[1].checkLine() == 0 ? 1 : 0;
 }
 
-void GtCir2Tan::printEntity(const char* caption, PmGeom* e) {
+void GtCir2Tan::printEntity(const char* caption, PmGeom* e)
+{
     const int kind = e->geometryType();
     switch (kind) {
     case kGeomTypePoint:
@@ -408,9 +463,11 @@ void GtCir2Tan::printEntity(const char* caption, PmGeom* e) {
 namespace {
 
 /// 1 when a crossing of circle and entity equals p within 1e-6.
-int crossesAt(PmGeom* circle, PmObject* entity, const SpCoord3& p) {
+int crossesAt(PmGeom* circle, PmObject* entity, const SpCoord3& p)
+{
     GtIntersect* x = circle->intersect(geom(entity));
-    if (x == nullptr) return 0;
+    if (x == nullptr)
+        return 0;
     x->ref();
     int found = 0;
     if (x->result() == 1)
@@ -420,22 +477,28 @@ int crossesAt(PmGeom* circle, PmObject* entity, const SpCoord3& p) {
     return found;
 }
 
-}  // namespace
+} // namespace
 
-PmObject* GtCir2Tan::getCircleByCrossings(const SpCoord3& p1, const SpCoord3& p2) {
+PmObject* GtCir2Tan::getCircleByCrossings(const SpCoord3& p1, const SpCoord3& p2)
+{
     PmList* list = circleList();
-    if (list == nullptr || list->itemCount() == 0) return nullptr;
-    if (list->itemCount() == 1) return list->topItem();
-    if (list->top() == 0) return nullptr;
+    if (list == nullptr || list->itemCount() == 0)
+        return nullptr;
+    if (list->itemCount() == 1)
+        return list->topItem();
+    if (list->top() == 0)
+        return nullptr;
     do {
         PmObject* c = list->item();
-        if (crossesAt(geom(c), entity1, p1) == 1 && crossesAt(geom(c), entity2, p2) == 1) return c;
+        if (crossesAt(geom(c), entity1, p1) == 1 && crossesAt(geom(c), entity2, p2) == 1)
+            return c;
     } while (list->next() == 1);
     return nullptr;
 }
 
-int bisectorOfTwoSegments(const SpLine3 segments[2], const SpCoord3& pick1, const SpCoord3& pick2,
-                          const SpCoord3& from, const SpCoord3& to, SpLine3& out) {
+int bisectorOfTwoSegments(const SpLine3 segments[2], const SpCoord3& pick1, const SpCoord3& pick2, const SpCoord3& from,
+                          const SpCoord3& to, SpLine3& out)
+{
     PmLine* a = new PmLine(segments[0]);
     PmLine* b = new PmLine(segments[1]);
     a->ref();

@@ -17,7 +17,8 @@ public:
     PmObject* getCircleByCrossings(const SpCoord3& p1, const SpCoord3& p2);
     /// Debugging aid: prints the entity's kind under `caption` and its value to standard output.
     static void printEntity(const char* caption, PmGeom* e);
-    void setReferencePoint(SpCoord3& p) {
+    void setReferencePoint(SpCoord3& p)
+    {
         referencePoint = p;
         hasReferencePoint = 1;
     }
@@ -64,8 +65,10 @@ protected:
 /// the side of `sideVector`.
 class KQ_EXPORT GtCir2Tan2 : public GtCir2Tan {
 public:
-    GtCir2Tan2(PmObject* e1, PmObject* e2, double* radius, SpCoord3* normal, SpCoord3* side)
-        : GtCir2Tan(e1, e2, radius, normal), sideVector(*side) {}
+    GtCir2Tan2(PmObject* e1, PmObject* e2, double* radius, SpCoord3* normal, SpCoord3* side) :
+        GtCir2Tan(e1, e2, radius, normal), sideVector(*side)
+    {
+    }
 
 protected:
     ~GtCir2Tan2() override = default;
@@ -82,14 +85,12 @@ class SpLine3;
 /// line nearer to its pick point to the farther end; otherwise out[0] is the first line and
 /// out[1] the second, reversed when it points against the first. 1 when both outputs are
 /// valid lines, else 0.
-KQ_EXPORT int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1,
-                             const SpCoord3& pick2, SpLine3 out[2]);
+KQ_EXPORT int orientTwoLines(PmLine* l1, PmLine* l2, const SpCoord3& pick1, const SpCoord3& pick2, SpLine3 out[2]);
 
 /// Bisector segment of two oriented segments (as `orientTwoLines` gives them). When they
 /// cross, the axis runs from the crossing the picks choose to the centre of the radius-0.005
 /// circle in the picked corner; otherwise from the midpoint of the starts to the midpoint of
 /// the ends. `out` runs from the foot of `from` on the axis to the foot of `to`. 1 when it is
 /// a valid line; 0 otherwise, with `out` a zero segment when no corner circle exists.
-KQ_EXPORT int bisectorOfTwoSegments(const SpLine3 segments[2], const SpCoord3& pick1,
-                                    const SpCoord3& pick2, const SpCoord3& from,
-                                    const SpCoord3& to, SpLine3& out);
+KQ_EXPORT int bisectorOfTwoSegments(const SpLine3 segments[2], const SpCoord3& pick1, const SpCoord3& pick2,
+                                    const SpCoord3& from, const SpCoord3& to, SpLine3& out);

@@ -14,39 +14,45 @@
 
 namespace {
 
-void append(std::vector<double>& out, const SpCoord3& p) {
+void append(std::vector<double>& out, const SpCoord3& p)
+{
     out.insert(out.end(), {p.xcd(), p.ycd(), p.zcd()});
 }
 
-template <class T>
-void push(TpArray<T>& a, const T& v) {
+template <class T> void push(TpArray<T>& a, const T& v)
+{
     const int n = a.arraySize();
     a.resize(n + 1);
     a[n] = v;
 }
 
-void pushD(SpArrayD& a, double v) {
+void pushD(SpArrayD& a, double v)
+{
     const int n = a.arraySize();
     a.resize(n + 1);
     a[n] = v;
 }
 
-void readPoints(const double* xyz, int count, TpArray<SpCoord3>& out) {
-    for (int i = 0; i < count; ++i) push(out, SpCoord3(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
+void readPoints(const double* xyz, int count, TpArray<SpCoord3>& out)
+{
+    for (int i = 0; i < count; ++i)
+        push(out, SpCoord3(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // CirSolvePack
 
-bool CirSolvePack::solve(int locus, int second, int third) {
+bool CirSolvePack::solve(int locus, int second, int third)
+{
     std::vector<double> l, p, c, r, nrm;
     for (int i = 0; i < lines.arraySize(); ++i) {
         append(l, lines[i].s);
         append(l, lines[i].e);
     }
-    for (int i = 0; i < points.arraySize(); ++i) append(p, points[i]);
+    for (int i = 0; i < points.arraySize(); ++i)
+        append(p, points[i]);
     for (int i = 0; i < circleCentres.arraySize(); ++i) {
         append(c, circleCentres[i]);
         r.push_back(circleRadii[i]);
@@ -68,71 +74,76 @@ bool CirSolvePack::solve(int locus, int second, int third) {
         lineTouches = 2;
         break;
     case 103:
-        pm_cline__line_point_circle(l.data(), p.data(), c.data(), r.data(), nrm.data(), v, k, count, chosen,
-                                    cen, rad, onB, frame);
+        pm_cline__line_point_circle(l.data(), p.data(), c.data(), r.data(), nrm.data(), v, k, count, chosen, cen, rad,
+                                    onB, frame);
         circleTouches = 4;
         break;
     case 111:
-        pm_cline__line_line_line(l.data(), l.data() + 6, l.data() + 12, v, k, count, chosen, cen, rad, onA,
-                                 onA + 3 * 2, frame);
+        pm_cline__line_line_line(l.data(), l.data() + 6, l.data() + 12, v, k, count, chosen, cen, rad, onA, onA + 3 * 2,
+                                 frame);
         lineTouches = 4;
         break;
     case 113:
-        pm_cline__line_line_circle(l.data(), l.data() + 6, c.data(), r.data(), nrm.data(), v, k, count,
-                                   chosen, cen, rad, onA, onB, frame);
+        pm_cline__line_line_circle(l.data(), l.data() + 6, c.data(), r.data(), nrm.data(), v, k, count, chosen, cen,
+                                   rad, onA, onB, frame);
         lineTouches = 8;
         circleTouches = 8;
         break;
     case 133:
-        pm_cline__line_circle_circle(l.data(), c.data(), r.data(), nrm.data(), v, k, count, chosen, cen, rad,
-                                     onB, frame);
+        pm_cline__line_circle_circle(l.data(), c.data(), r.data(), nrm.data(), v, k, count, chosen, cen, rad, onB,
+                                     frame);
         circleTouches = 16;
         break;
     case 300:
-        pm_cline__circle_point_point(c.data(), r.data(), nrm.data(), p.data(), p.data() + 3, v, k, count,
-                                     chosen, cen, rad, frame);
+        pm_cline__circle_point_point(c.data(), r.data(), nrm.data(), p.data(), p.data() + 3, v, k, count, chosen, cen,
+                                     rad, frame);
         break;
     case 301:
-        pm_cline__circle_point_line(c.data(), r.data(), nrm.data(), p.data(), l.data(), v, k, count, chosen,
-                                    cen, rad, onA, frame);
+        pm_cline__circle_point_line(c.data(), r.data(), nrm.data(), p.data(), l.data(), v, k, count, chosen, cen, rad,
+                                    onA, frame);
         lineTouches = 4;
         break;
     case 303:
-        pm_cline__circle_point_circle(c.data(), r.data(), nrm.data(), p.data(), v, k, count, chosen, cen, rad,
-                                      onB, frame);
+        pm_cline__circle_point_circle(c.data(), r.data(), nrm.data(), p.data(), v, k, count, chosen, cen, rad, onB,
+                                      frame);
         circleTouches = 4;
         break;
     case 311:
-        pm_cline__circle_line_line(c.data(), r.data(), nrm.data(), l.data(), l.data() + 6, v, k, count,
-                                   chosen, cen, rad, onA, onA + 3 * 4, frame);
+        pm_cline__circle_line_line(c.data(), r.data(), nrm.data(), l.data(), l.data() + 6, v, k, count, chosen, cen,
+                                   rad, onA, onA + 3 * 4, frame);
         lineTouches = 8;
         break;
     case 313:
-        pm_cline__circle_line_circle(c.data(), r.data(), nrm.data(), l.data(), v, k, count, chosen, cen, rad,
-                                     onB, onA, frame);
+        pm_cline__circle_line_circle(c.data(), r.data(), nrm.data(), l.data(), v, k, count, chosen, cen, rad, onB, onA,
+                                     frame);
         lineTouches = 8;
         circleTouches = 8;
         break;
     case 333:
-        pm_cline__circle_circle_circle(c.data(), r.data(), nrm.data(), v, k, count, chosen, cen, rad, onB,
-                                       frame);
+        pm_cline__circle_circle_circle(c.data(), r.data(), nrm.data(), v, k, count, chosen, cen, rad, onB, frame);
         circleTouches = 16;
         break;
-    default: return false;
+    default:
+        return false;
     }
     recommended = chosen;
-    if (count <= 0) status = -1;
-    if (recommended <= 0) recommended = 1;
-    if (status == -1) return true;
+    if (count <= 0)
+        status = -1;
+    if (recommended <= 0)
+        recommended = 1;
+    if (status == -1)
+        return true;
     readPoints(cen, count, centres);
-    for (int i = 0; i < count; ++i) pushD(radii, rad[i]);
+    for (int i = 0; i < count; ++i)
+        pushD(radii, rad[i]);
     readPoints(onA, lineTouches, lineTouchPoints);
     readPoints(onB, circleTouches, circleTouchPoints);
     makeCircles();
     return true;
 }
 
-void CirSolvePack::makeCircles() {
+void CirSolvePack::makeCircles()
+{
     recommended -= 1;
     status = 0;
     resultCircles.resize(count);
@@ -141,17 +152,21 @@ void CirSolvePack::makeCircles() {
     frameRows.normalVector(n);
     planeNormal = SpCoord3(n[0], n[1], n[2]);
     planeNormal.unit();
-    for (int i = 0; i < count; ++i) resultCircles[i] = SpCircle3(centres[i], radii[i], planeNormal);
+    for (int i = 0; i < count; ++i)
+        resultCircles[i] = SpCircle3(centres[i], radii[i], planeNormal);
 }
 
 // ---------------------------------------------------------------------------------------------
 // GtCirCLine
 
-GtCirCLine::GtCirCLine(PmObject* e1, PmObject* e2, PmObject* e3) : GtCirGeom(e1, e2, e3) {
-    for (SpMat44& m : referenceFrames) m.unit();
+GtCirCLine::GtCirCLine(PmObject* e1, PmObject* e2, PmObject* e3) : GtCirGeom(e1, e2, e3)
+{
+    for (SpMat44& m : referenceFrames)
+        m.unit();
 }
 
-void GtCirCLine::setReferenceFrames(const SpMat44 (&frames)[3], const double (&pairs)[3][2]) {
+void GtCirCLine::setReferenceFrames(const SpMat44 (&frames)[3], const double (&pairs)[3][2])
+{
     for (int i = 0; i < 3; ++i) {
         referenceFrames[i] = frames[i];
         referencePairs[i][0] = pairs[i][0];
@@ -159,23 +174,28 @@ void GtCirCLine::setReferenceFrames(const SpMat44 (&frames)[3], const double (&p
     }
 }
 
-void GtCirCLine::setPickPoints(SpCoord3& p1, SpCoord3& p2, SpCoord3& p3) {
+void GtCirCLine::setPickPoints(SpCoord3& p1, SpCoord3& p2, SpCoord3& p3)
+{
     pickPoint1 = p1;
     pickPoint2 = p2;
     pickPoint3 = p3;
 }
 
-void GtCirCLine::calculate() {
-    if (state == 2) return;
+void GtCirCLine::calculate()
+{
+    if (state == 2)
+        return;
     PmObject** slots[3] = {&entity1, &entity2, &entity3};
     int kinds[3];
     for (int i = 0; i < 3; ++i) {
         PmObject* e = *slots[i];
         kinds[i] = e == nullptr ? -1 : static_cast<PmGeom*>(e)->geometryType();
-        if (kinds[i] < 0 || kinds[i] > 9) return;
+        if (kinds[i] < 0 || kinds[i] > 9)
+            return;
     }
     for (int i = 0; i < 3; ++i) {
-        if (kinds[i] != kGeomTypeArc) continue;
+        if (kinds[i] != kGeomTypeArc)
+            continue;
         SpCircle3 full;
         full.convertFromArc(static_cast<PmArc*>(*slots[i])->arcData());
         replaceEntity(*slots[i], new PmCircle(full));
@@ -192,7 +212,8 @@ void GtCirCLine::calculate() {
         double m[16];
         referenceFrames[i].getMatrix(m);
         for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col) solver.frames[9 * i + 3 * row + col] = m[4 * row + col];
+            for (int col = 0; col < 3; ++col)
+                solver.frames[9 * i + 3 * row + col] = m[4 * row + col];
         solver.pairs[2 * i] = referencePairs[i][0];
         solver.pairs[2 * i + 1] = referencePairs[i][1];
     }
@@ -206,8 +227,12 @@ void GtCirCLine::calculate() {
     CirSolvePack pack;
     for (PmObject* e : {entity1, entity2, entity3}) {
         switch (static_cast<PmGeom*>(e)->geometryType()) {
-        case kGeomTypePoint: push(pack.points, static_cast<PmPoint*>(e)->pointData()); break;
-        case kGeomTypeLine: push(pack.lines, static_cast<PmLine*>(e)->lineData()); break;
+        case kGeomTypePoint:
+            push(pack.points, static_cast<PmPoint*>(e)->pointData());
+            break;
+        case kGeomTypeLine:
+            push(pack.lines, static_cast<PmLine*>(e)->lineData());
+            break;
         default: {
             const SpCircle3& c = static_cast<PmCircle*>(e)->circleData();
             push(pack.circleCentres, c.corigin());
@@ -222,15 +247,18 @@ void GtCirCLine::calculate() {
         state = 2;
         return;
     }
-    if (pack.status != 0) return;
+    if (pack.status != 0)
+        return;
     circleCount = pack.count;
     circles = pack.resultCircles;
     selectedIndex = pack.recommended;
     createCircleEntities();
 }
 
-void GtCirCLine::selectCircle() {
-    if (circles.arraySize() == 0 || selectedIndex < 0 || selectedIndex >= circles.arraySize()) return;
+void GtCirCLine::selectCircle()
+{
+    if (circles.arraySize() == 0 || selectedIndex < 0 || selectedIndex >= circles.arraySize())
+        return;
     choose(new PmCircle(circles[selectedIndex]));
 }
 
@@ -240,24 +268,38 @@ namespace {
 
 using Input = CirTouchThreePack::Input;
 
-Input pointInput(const SpCoord3& p) { return {0, p, p, 0.0}; }
-Input lineInput(const SpLine3& l) { return {1, l.cstart(), l.cend(), 0.0}; }
-Input circleInput(const SpCircle3& c) { return {3, c.corigin(), c.cnormal(), c.cradius()}; }
+Input pointInput(const SpCoord3& p)
+{
+    return {0, p, p, 0.0};
+}
+Input lineInput(const SpLine3& l)
+{
+    return {1, l.cstart(), l.cend(), 0.0};
+}
+Input circleInput(const SpCircle3& c)
+{
+    return {3, c.corigin(), c.cnormal(), c.cradius()};
+}
 
 /// Normal of the plane holding the inputs: a circle's own, else the first non-degenerate
 /// cross product of line directions and spans between the inputs; z when all are collinear.
-SpCoord3 planeNormal(const Input (&in)[3]) {
+SpCoord3 planeNormal(const Input (&in)[3])
+{
     for (const Input& i : in)
-        if (i.kind == 3) return i.b;
+        if (i.kind == 3)
+            return i.b;
     std::vector<SpCoord3> dirs;
     for (const Input& i : in)
-        if (i.kind == 1) dirs.push_back(i.b - i.a);
-    for (int k = 1; k < 3; ++k) dirs.push_back(in[k].a - in[0].a);
+        if (i.kind == 1)
+            dirs.push_back(i.b - i.a);
+    for (int k = 1; k < 3; ++k)
+        dirs.push_back(in[k].a - in[0].a);
     for (std::size_t i = 0; i < dirs.size(); ++i)
         for (std::size_t j = i + 1; j < dirs.size(); ++j) {
             SpCoord3 n = SpCoord3::vectorProduct(dirs[i], dirs[j]);
             const double scale = dirs[i].length() * dirs[j].length();
-            if (scale > 0.0 && n.length() > 1e-9 * scale) return n;
+            if (scale > 0.0 && n.length() > 1e-9 * scale)
+                return n;
         }
     return SpCoord3(0, 0, 1);
 }
@@ -270,22 +312,27 @@ struct Circle2 {
 /// radius 0; a line is given by a point and a unit normal in a, b). Each circle-like input
 /// is touched from outside or inside and each line from either side: every sign choice
 /// gives linear conditions in (x, y, r), closed by the first circle-like input's quadratic.
-std::vector<Circle2> touchingCircles(const Input (&in)[3]) {
+std::vector<Circle2> touchingCircles(const Input (&in)[3])
+{
     std::vector<Circle2> out;
     int signed_[3];
     int nSigned = 0;
     for (int k = 0; k < 3; ++k)
-        if (in[k].kind == 1 || (in[k].kind == 3 && in[k].r > 0.0)) signed_[nSigned++] = k;
+        if (in[k].kind == 1 || (in[k].kind == 3 && in[k].r > 0.0))
+            signed_[nSigned++] = k;
     int ref = -1;
     for (int k = 0; k < 3 && ref < 0; ++k)
-        if (in[k].kind != 1) ref = k;
+        if (in[k].kind != 1)
+            ref = k;
     double span = 1.0;
-    for (const Input& i : in) span = std::max(span, std::fabs(i.a.xcd()) + std::fabs(i.a.ycd()) + i.r);
+    for (const Input& i : in)
+        span = std::max(span, std::fabs(i.a.xcd()) + std::fabs(i.a.ycd()) + i.r);
     const double eps = 1e-12 * span;
     for (int mask = 0; mask < (1 << nSigned); ++mask) {
         double s[3] = {1.0, 1.0, 1.0};
         for (int j = 0; j < nSigned; ++j)
-            if ((mask >> j) & 1) s[signed_[j]] = -1.0;
+            if ((mask >> j) & 1)
+                s[signed_[j]] = -1.0;
         // Rows (cx, cy, cr | rhs).
         std::vector<std::array<double, 4>> rows;
         for (int k = 0; k < 3; ++k) {
@@ -303,12 +350,14 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3]) {
             }
         }
         auto accept = [&](double x, double y, double r) {
-            if (!(r > eps) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return;
+            if (!(r > eps) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r))
+                return;
             for (const Circle2& c : out)
-                if (std::fabs(c.x - x) + std::fabs(c.y - y) + std::fabs(c.r - r) < 1e-9 * span) return;
+                if (std::fabs(c.x - x) + std::fabs(c.y - y) + std::fabs(c.r - r) < 1e-9 * span)
+                    return;
             out.push_back({x, y, r});
         };
-        auto det3 = [](const double (&m)[3][3]) {
+        auto det3 = [](const double(&m)[3][3]) {
             return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
@@ -317,14 +366,17 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3]) {
             // Three lines: the linear system decides.
             double m[3][3];
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) m[i][j] = rows[i][j];
+                for (int j = 0; j < 3; ++j)
+                    m[i][j] = rows[i][j];
             const double d = det3(m);
-            if (std::fabs(d) < 1e-12) continue;
+            if (std::fabs(d) < 1e-12)
+                continue;
             double v[3];
             for (int c = 0; c < 3; ++c) {
                 double mc[3][3];
                 for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) mc[i][j] = j == c ? rows[i][3] : m[i][j];
+                    for (int j = 0; j < 3; ++j)
+                        mc[i][j] = j == c ? rows[i][3] : m[i][j];
                 v[c] = det3(mc) / d;
             }
             accept(v[0], v[1], v[2]);
@@ -333,19 +385,18 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3]) {
         // Two rows: the solutions form the line v0 + t w in (x, y, r).
         const std::array<double, 4>& a = rows[0];
         const std::array<double, 4>& b = rows[1];
-        const double w[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                             a[0] * b[1] - a[1] * b[0]};
+        const double w[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
         const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
         const double nw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-        if (nw <= 1e-12 * na * nb) continue;
+        if (nw <= 1e-12 * na * nb)
+            continue;
         // Least-norm particular solution: v0 = alpha a + beta b.
         const double aa = na * na, bb = nb * nb, ab = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
         const double g = aa * bb - ab * ab;
         const double alpha = (a[3] * bb - b[3] * ab) / g;
         const double beta = (b[3] * aa - a[3] * ab) / g;
-        const double v0[3] = {alpha * a[0] + beta * b[0], alpha * a[1] + beta * b[1],
-                              alpha * a[2] + beta * b[2]};
+        const double v0[3] = {alpha * a[0] + beta * b[0], alpha * a[1] + beta * b[1], alpha * a[2] + beta * b[2]};
         const Input& o = in[ref];
         // (x - x0)^2 + (y - y0)^2 = (r + s0 r0)^2 along the line.
         const double d[3] = {v0[0] - o.a.xcd(), v0[1] - o.a.ycd(), v0[2] + s[ref] * o.r};
@@ -354,25 +405,30 @@ std::vector<Circle2> touchingCircles(const Input (&in)[3]) {
         const double qc = d[0] * d[0] + d[1] * d[1] - d[2] * d[2];
         std::vector<double> ts;
         if (std::fabs(qa) <= 1e-12 * nw * nw) {
-            if (std::fabs(qb) > 0.0) ts.push_back(-qc / qb);
+            if (std::fabs(qb) > 0.0)
+                ts.push_back(-qc / qb);
         } else {
             double disc = qb * qb - 4 * qa * qc;
             const double scale = qb * qb + std::fabs(4 * qa * qc);
-            if (disc < 0.0 && disc > -1e-12 * scale) disc = 0.0;
+            if (disc < 0.0 && disc > -1e-12 * scale)
+                disc = 0.0;
             if (disc >= 0.0) {
                 const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
-                if (q != 0.0) ts.push_back(qc / q);
+                if (q != 0.0)
+                    ts.push_back(qc / q);
                 ts.push_back(q / qa);
             }
         }
-        for (double t : ts) accept(v0[0] + t * w[0], v0[1] + t * w[1], v0[2] + t * w[2]);
+        for (double t : ts)
+            accept(v0[0] + t * w[0], v0[1] + t * w[1], v0[2] + t * w[2]);
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
-void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3]) {
+void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3])
+{
     SpCoord3 n = planeNormal(in);
     n.unit();
     SpMat44 frame;
@@ -388,7 +444,8 @@ void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3]) {
             frame.affineConvertPointVector(e);
             const SpCoord3 d = e - flat[k].a;
             const double len = std::hypot(d.xcd(), d.ycd());
-            if (len < 1e-12) return;
+            if (len < 1e-12)
+                return;
             flat[k].b = SpCoord3(-d.ycd() / len, d.xcd() / len, 0.0);
         }
     }
@@ -400,7 +457,8 @@ void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3]) {
         solutions[static_cast<int>(i)] = SpCircle3(c, found[i].r, n);
     }
     count = static_cast<int>(found.size());
-    if (count == 0) return;
+    if (count == 0)
+        return;
     double best = 0.0;
     for (int i = 0; i < count; ++i) {
         double sum = 0.0;
@@ -417,11 +475,11 @@ void CirTouchThreePack::solve(const Input (&in)[3], const SpCoord3 (&refs)[3]) {
     status = 0;
 }
 
-#define CIR_TOUCH_THREE(T1, a, T2, b, T3, c, m1, m2, m3)                                     \
-    CirTouchThreePack::CirTouchThreePack(const T1& a, const T2& b, const T3& c,             \
-                                         const SpCoord3(&refs)[3]) {                        \
-        const Input in[3] = {m1(a), m2(b), m3(c)};                                          \
-        solve(in, refs);                                                                    \
+#define CIR_TOUCH_THREE(T1, a, T2, b, T3, c, m1, m2, m3)                                                               \
+    CirTouchThreePack::CirTouchThreePack(const T1& a, const T2& b, const T3& c, const SpCoord3(&refs)[3])              \
+    {                                                                                                                  \
+        const Input in[3] = {m1(a), m2(b), m3(c)};                                                                     \
+        solve(in, refs);                                                                                               \
     }
 CIR_TOUCH_THREE(SpCoord3, p1, SpCoord3, p2, SpCoord3, p3, pointInput, pointInput, pointInput)
 CIR_TOUCH_THREE(SpCoord3, p1, SpCoord3, p2, SpLine3, l, pointInput, pointInput, lineInput)

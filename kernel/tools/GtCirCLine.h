@@ -13,23 +13,23 @@
 /// back as circles.
 struct KQ_EXPORT CirSolvePack {
     TpArray<SpCoord3> points;
-    TpArray<SpLine3> lines;  ///< the locus line first when the locus is a line
-    TpArray<SpCoord3> circleCentres;  ///< the locus circle first when the locus is a circle
+    TpArray<SpLine3> lines;          ///< the locus line first when the locus is a line
+    TpArray<SpCoord3> circleCentres; ///< the locus circle first when the locus is a circle
     SpArrayD circleRadii;
     TpArray<SpCoord3> circleNormals;
-    double* referenceMatrices = nullptr;  ///< three 3x3 view rotations, row by row
-    double* referencePoints = nullptr;    ///< three 2-D picks
+    double* referenceMatrices = nullptr; ///< three 3x3 view rotations, row by row
+    double* referencePoints = nullptr;   ///< three 2-D picks
     int count = 0;
-    int recommended = 0;  ///< from 1 as the routine gives it; from 0 after `makeCircles`
+    int recommended = 0; ///< from 1 as the routine gives it; from 0 after `makeCircles`
     TpArray<SpCoord3> centres;
     SpArrayD radii;
     TpArray<SpCoord3> lineTouchPoints;
     TpArray<SpCoord3> circleTouchPoints;
-    double frame[16] = {};  ///< the construction plane, column order of the numeric layer
+    double frame[16] = {}; ///< the construction plane, column order of the numeric layer
     SpMat44 frameRows;
     SpCoord3 planeNormal;
     TpArray<SpCircle3> resultCircles;
-    int status = 0;  ///< 0 solutions available, -1 none
+    int status = 0; ///< 0 solutions available, -1 none
 
     /// The case of locus kind (1 line, 3 circle) and the kinds of the other two (0 point,
     /// 1 line, 3 circle; second <= third): runs its routine and fills the results. False for a
@@ -71,38 +71,28 @@ private:
 /// plane of the inputs. Of the solutions the record keeps the one whose summed nearest
 /// distances to the three reference points is least; no solution marks it failed.
 struct KQ_EXPORT CirTouchThreePack {
-    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpLine3& l,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpCircle3& c,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpCoord3& p, const SpLine3& l1, const SpLine3& l2,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpCoord3& p, const SpLine3& l, const SpCircle3& c,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpCoord3& p, const SpCircle3& c1, const SpCircle3& c2,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpLine3& l1, const SpLine3& l2, const SpLine3& l3,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpLine3& l1, const SpLine3& l2, const SpCircle3& c,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpLine3& l, const SpCircle3& c1, const SpCircle3& c2,
-                      const SpCoord3 (&refs)[3]);
-    CirTouchThreePack(const SpCircle3& c1, const SpCircle3& c2, const SpCircle3& c3,
-                      const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpLine3& l, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p1, const SpCoord3& p2, const SpCircle3& c, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p, const SpLine3& l1, const SpLine3& l2, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p, const SpLine3& l, const SpCircle3& c, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCoord3& p, const SpCircle3& c1, const SpCircle3& c2, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpLine3& l1, const SpLine3& l2, const SpLine3& l3, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpLine3& l1, const SpLine3& l2, const SpCircle3& c, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpLine3& l, const SpCircle3& c1, const SpCircle3& c2, const SpCoord3 (&refs)[3]);
+    CirTouchThreePack(const SpCircle3& c1, const SpCircle3& c2, const SpCircle3& c3, const SpCoord3 (&refs)[3]);
 
-    int count = 0;      ///< solutions found
-    int chosen = -1;    ///< index of the kept solution
-    int status = -1;    ///< 0 a circle kept, -1 failed
+    int count = 0;   ///< solutions found
+    int chosen = -1; ///< index of the kept solution
+    int status = -1; ///< 0 a circle kept, -1 failed
     TpArray<SpCircle3> solutions;
-    SpCircle3 circle;   ///< the kept solution
+    SpCircle3 circle; ///< the kept solution
 
     /// One input as the solver sees it: 0 point, 1 line, 3 circle.
     struct Input {
         int kind = 0;
-        SpCoord3 a;  ///< point, line start or centre
-        SpCoord3 b;  ///< line end or circle normal
+        SpCoord3 a; ///< point, line start or centre
+        SpCoord3 b; ///< line end or circle normal
         double r = 0.0;
     };
 

@@ -26,11 +26,11 @@ class KQ_EXPORT GtCirGeom : public GtTools {
 public:
     /// The circle tools run through `calculate`; 0.
     int doit() override { return 0; }
-    virtual void calculate() {}
-    virtual void selectCircle() {}
-    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/, SpCoord3& /*p3*/) {}
-    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/) {}
-    virtual void setPickPoint(SpCoord3& /*p*/) {}
+    virtual void calculate() { }
+    virtual void selectCircle() { }
+    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/, SpCoord3& /*p3*/) { }
+    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/) { }
+    virtual void setPickPoint(SpCoord3& /*p*/) { }
 
     void execute() { calculate(); }
     /// The chosen circle (no reference added), or null.
@@ -121,8 +121,7 @@ public:
     /// The direction is the x axis of the numeric frame of normal turned by angle + pi/2.
     GtCirTang(SpCoord3* point, double* radius, SpAngle* angle, SpCoord3* normal);
     /// The direction is (cos a, sin a, 0); axes are x, y and z (the normal).
-    GtCirTang(SpCoord3* point, double* radius, SpAngle* angle, const SpCoord3& x, const SpCoord3& y,
-              const SpCoord3& z);
+    GtCirTang(SpCoord3* point, double* radius, SpAngle* angle, const SpCoord3& x, const SpCoord3& y, const SpCoord3& z);
     void calculate() override;
     void selectCircle() override;
     void setPickPoint(SpCoord3& p) override { pickPoint1 = p; }

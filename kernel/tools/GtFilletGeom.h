@@ -22,9 +22,9 @@ public:
     GtFilletGeom& operator=(const GtFilletGeom&) = delete;
 
     int doit() override { return 0; }
-    virtual void calculate() {}
-    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/, SpCoord3& /*p3*/) {}
-    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/) {}
+    virtual void calculate() { }
+    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/, SpCoord3& /*p3*/) { }
+    virtual void setPickPoints(SpCoord3& /*p1*/, SpCoord3& /*p2*/) { }
     /// Makes the fillet arc anew and returns it (held by the tool), or null.
     virtual PmGeom* getFilletArc();
     virtual PmGeom* makeFilletArc() { return nullptr; }
@@ -101,8 +101,8 @@ public:
     GtFillet(PmGeom* c1, PmGeom* c2, const SpCoord3& point, int keep);
     /// The offset method: the fillet centre is the crossing of both curves offset by the
     /// radius towards the other's pick, worked out in the curves' common plane.
-    GtFillet(PmGeom* c1, PmGeom* c2, double radius, const SpCoord3& normal, const SpCoord3& p1,
-             const SpCoord3& p2, int keep);
+    GtFillet(PmGeom* c1, PmGeom* c2, double radius, const SpCoord3& normal, const SpCoord3& p1, const SpCoord3& p2,
+             int keep);
 
     /// Forwarded to the circle construction once it exists.
     void setReferencePoint(SpCoord3& point);

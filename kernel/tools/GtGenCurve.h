@@ -43,8 +43,7 @@ public:
     /// tie); `endCondition` is the construction's condition code at both ends: 7 and 8 take
     /// the raw parametric derivatives, the others the unit tangent and the curvature vector; 4,
     /// 6 and 8 scale the tangent to a third of the chord.
-    GtBlendCv(PmGeom* curve1, PmGeom* curve2, const SpCoord3& point1, const SpCoord3& point2,
-              int endCondition);
+    GtBlendCv(PmGeom* curve1, PmGeom* curve2, const SpCoord3& point1, const SpCoord3& point2, int endCondition);
     GtBlendCv() = default;
     GtBlendCv(const GtBlendCv&) = delete;
     GtBlendCv& operator=(const GtBlendCv&) = delete;
@@ -63,13 +62,11 @@ protected:
     /// The construction's input: the chosen end of curve1, the pass points and the chosen end
     /// of curve2, with the first and second end vectors at both ends (zero inside). 0, or -1
     /// when the tool may not run or the two ends are closer than 1e-6.
-    int blendInput(TpArray<SpCoord3>& points, TpArray<SpCoord3>& firsts,
-                   TpArray<SpCoord3>& seconds) const;
+    int blendInput(TpArray<SpCoord3>& points, TpArray<SpCoord3>& firsts, TpArray<SpCoord3>& seconds) const;
 
 private:
     /// First and second end vectors of a curve at parameter t for the tool's condition code.
-    void endVectors(const SpBezier& curve, double t, double h, SpCoord3& first,
-                    SpCoord3& second) const;
+    void endVectors(const SpBezier& curve, double t, double h, SpCoord3& first, SpCoord3& second) const;
 
     PmGeom* curve1 = nullptr;
     PmGeom* curve2 = nullptr;

@@ -13,40 +13,50 @@ namespace {
 /// A turn no joint can exceed: the angle between two directions is at most pi.
 constexpr double kAnyTurnRad = 3.141592653589793;
 
-}  // namespace
+} // namespace
 
-GtGenEnt::GtGenEnt() : normal(0, 0, 0), origin(0, 0, 0) {}
+GtGenEnt::GtGenEnt() : normal(0, 0, 0), origin(0, 0, 0) { }
 
-GtGenEnt::GtGenEnt(PmGeom* geom, const SpCoord3& n, double tolerance, double rmax, double rmin,
-                   double round, int linesOnly)
-    : entity(geom), normal(n), tol(tolerance), dround(round), drmax(rmax), drmin(rmin),
-      lineOnly(linesOnly) {
+GtGenEnt::GtGenEnt(PmGeom* geom, const SpCoord3& n, double tolerance, double rmax, double rmin, double round,
+                   int linesOnly) :
+    entity(geom),
+    normal(n), tol(tolerance), dround(round), drmax(rmax), drmin(rmin), lineOnly(linesOnly)
+{
     if (entity != nullptr) {
         entity->ref();
         // Only a Bezier curve entity has the control point that fixes the origin; any other
         // entity is refused by doit.
-        if (entity->geometryId() == 7) static_cast<PmBezier*>(entity)->bezierData().startPoint(origin);
+        if (entity->geometryId() == 7)
+            static_cast<PmBezier*>(entity)->bezierData().startPoint(origin);
     }
     status = 1;
 }
 
-GtGenEnt::GtGenEnt(const GtGenEnt& other)
-    : GtGenCurve(other), work(other.work), entity(other.entity), normal(other.normal),
-      origin(other.origin), tol(other.tol), dround(other.dround), drmax(other.drmax),
-      drmin(other.drmin), solution(other.solution), lineOnly(other.lineOnly),
-      ZisZero(other.ZisZero), walkLimited(other.walkLimited) {
-    if (entity != nullptr) entity->ref();
-    if (solution != nullptr) solution->ref();
+GtGenEnt::GtGenEnt(const GtGenEnt& other) :
+    GtGenCurve(other), work(other.work), entity(other.entity), normal(other.normal), origin(other.origin),
+    tol(other.tol), dround(other.dround), drmax(other.drmax), drmin(other.drmin), solution(other.solution),
+    lineOnly(other.lineOnly), ZisZero(other.ZisZero), walkLimited(other.walkLimited)
+{
+    if (entity != nullptr)
+        entity->ref();
+    if (solution != nullptr)
+        solution->ref();
 }
 
-GtGenEnt& GtGenEnt::operator=(const GtGenEnt& other) {
-    if (this == &other) return *this;
+GtGenEnt& GtGenEnt::operator=(const GtGenEnt& other)
+{
+    if (this == &other)
+        return *this;
     GtGenCurve::operator=(other);
     work = other.work;
-    if (other.entity != nullptr) other.entity->ref();
-    if (other.solution != nullptr) other.solution->ref();
-    if (entity != nullptr) entity->unref();
-    if (solution != nullptr) solution->unref();
+    if (other.entity != nullptr)
+        other.entity->ref();
+    if (other.solution != nullptr)
+        other.solution->ref();
+    if (entity != nullptr)
+        entity->unref();
+    if (solution != nullptr)
+        solution->unref();
     entity = other.entity;
     solution = other.solution;
     normal = other.normal;
@@ -61,16 +71,21 @@ GtGenEnt& GtGenEnt::operator=(const GtGenEnt& other) {
     return *this;
 }
 
-GtGenEnt::~GtGenEnt() {
-    if (entity != nullptr) entity->unref();
-    if (solution != nullptr) solution->unref();
+GtGenEnt::~GtGenEnt()
+{
+    if (entity != nullptr)
+        entity->unref();
+    if (solution != nullptr)
+        solution->unref();
 }
 
-int GtGenEnt::doit() {
-    if (status != 1) return -1;
+int GtGenEnt::doit()
+{
+    if (status != 1)
+        return -1;
     // Without a positive tolerance the subdivision has no end; refuse such settings.
-    if (!std::isfinite(tol) || tol <= 0.0 || !std::isfinite(drmax) || !std::isfinite(drmin) ||
-        !std::isfinite(dround) || drmin > drmax) {
+    if (!std::isfinite(tol) || tol <= 0.0 || !std::isfinite(drmax) || !std::isfinite(drmin) || !std::isfinite(dround) ||
+        drmin > drmax) {
         return -1;
     }
     if (entity == nullptr || entity->geometryId() != 7) {
@@ -96,15 +111,18 @@ int GtGenEnt::doit() {
     return 0;
 }
 
-void GtGenEnt::getPlaneMatrix(SpMat44& toPlane, SpMat44& fromPlane) {
+void GtGenEnt::getPlaneMatrix(SpMat44& toPlane, SpMat44& fromPlane)
+{
     SpCoord3 n = normal;
     toPlane.getPlaneMatrix(origin, n);
-    if (ZisZero != 0) toPlane.m[3][2] = 0.0;
+    if (ZisZero != 0)
+        toPlane.m[3][2] = 0.0;
     fromPlane = toPlane;
     fromPlane.inverse(1e-6);
 }
 
-int GtGenEnt::get2dCurve(const SpMat44& toPlane) {
+int GtGenEnt::get2dCurve(const SpMat44& toPlane)
+{
     // The curve keeps its height over the plane: the fits are checked against it, and the
     // chords are taken from it.
     work.planeCurve = static_cast<PmBezier*>(entity)->bezierData();
@@ -117,8 +135,10 @@ int GtGenEnt::get2dCurve(const SpMat44& toPlane) {
     return work.planeCurve.checkSplineConnection(kAnyTurnRad) == -1 ? -1 : 0;
 }
 
-int GtGenEnt::createList(const SpMat44& fromPlane) {
-    if (work.lineCount == 0 && work.arcCount == 0 && work.circleCount == 0) return -1;
+int GtGenEnt::createList(const SpMat44& fromPlane)
+{
+    if (work.lineCount == 0 && work.arcCount == 0 && work.circleCount == 0)
+        return -1;
     solution = new PmList;
     solution->ref();
     for (int i = 0; i < work.lineCount; ++i) {
@@ -133,7 +153,8 @@ int GtGenEnt::createList(const SpMat44& fromPlane) {
         work.circles[i].affineConvert(&fromPlane);
         solution->appendLast(new PmCircle(work.circles[i]));
     }
-    if (solution->countItem() > 0) return 0;
+    if (solution->countItem() > 0)
+        return 0;
     solution->unref();
     solution = nullptr;
     return -1;

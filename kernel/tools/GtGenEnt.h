@@ -50,8 +50,8 @@ public:
 
     /// Holds the Bezier curve entity (it must be one) and reads the plane origin from its first
     /// control point; state 1. The numbers come in the order tol, drmax, drmin, dround.
-    GtGenEnt(PmGeom* entity, const SpCoord3& normal, double tol, double drmax, double drmin,
-             double dround, int lineOnly);
+    GtGenEnt(PmGeom* entity, const SpCoord3& normal, double tol, double drmax, double drmin, double dround,
+             int lineOnly);
     GtGenEnt(const GtGenEnt& other);
     GtGenEnt& operator=(const GtGenEnt& other);
 
@@ -90,13 +90,12 @@ protected:
     static double rgtang(const SpCoord3& a, const SpCoord3& b);
     /// The chain from P0 leaving along T0 to P1 arriving along T1 (derivatives of any length;
     /// shorter than 1e-6 means the chord direction): 0 (n may be 0) or a kernel code.
-    static int r0devy(double drmax, double dround, const SpCoord3& P0, const SpCoord3& T0,
-                      const SpCoord3& P1, const SpCoord3& T1, int* n, int* kinds,
-                      double* nodes);
+    static int r0devy(double drmax, double dround, const SpCoord3& P0, const SpCoord3& T0, const SpCoord3& P1,
+                      const SpCoord3& T1, int* n, int* kinds, double* nodes);
     /// 0 when the chain keeps the deviation of the curve between ta and tb within the band
     /// (band[0] upper, band[1] lower) and its nodes within tol of the curve's control box.
-    int r0devq(const double* band, const SpBezier& curve, double ta, double tb, const int* n,
-               const int* kinds, const double* nodes) const;
+    int r0devq(const double* band, const SpBezier& curve, double ta, double tb, const int* n, const int* kinds,
+               const double* nodes) const;
     /// Deviation of a point from the chain.
     static double r0devp(const SpCoord3& Q, const int* n, const int* kinds, const double* nodes);
 
@@ -110,18 +109,19 @@ protected:
     void doGenEnt();
     void doGenEntLine(const SpBezier& curve);
     void setData(const int* n, const int* kinds, const double* nodes);
-    int createByOSE2D(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end,
-                      double radius, int clockwise, SpArc3& arc);
-    void makeLineFromArc(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end,
-                         double radius, double signedRadius);
-    static void getArc(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end,
-                       double radius, double signedRadius, SpArc3& arc);
+    int createByOSE2D(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end, double radius, int clockwise,
+                      SpArc3& arc);
+    void makeLineFromArc(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end, double radius,
+                         double signedRadius);
+    static void getArc(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end, double radius,
+                       double signedRadius, SpArc3& arc);
     int checkArc(const SpArc3& arc) const;
     int checkDistance(double t0, double t1, const SpLine3& chord) const;
     static double getDistance(const SpCoord3& point, const SpLine3& line);
     void resizeLine() { work.lines.resize(work.lineCount); }
     void resizeLine(int n) { work.lines.resize(n); }
-    void resizeArc() {
+    void resizeArc()
+    {
         work.arcs.resize(work.arcCount);
         work.arcSenses.resize(work.arcCount);
     }
@@ -129,26 +129,21 @@ protected:
 
     // The constructions of the kernel; A and B are the rounded ends, t0, t1 the unit tangents,
     // th0, th1 their angles in degrees, a0, a1 their turns against the chord in radians.
-    static int r0devx(const SpCoord3& A, double th0, const SpCoord3& B, double th1, int* n,
-                      int* kinds, double* nodes);
-    static int r0devv(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                      double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
+    static int r0devx(const SpCoord3& A, double th0, const SpCoord3& B, double th1, int* n, int* kinds, double* nodes);
+    static int r0devv(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                      const SpCoord3& B, const SpCoord3& t1, double th1, double D, int* n, int* kinds, double* nodes);
+    static int r0devw(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                      const SpCoord3& B, const SpCoord3& t1, double th1, double a1, const SpCoord3& h, double thc,
                       double D, int* n, int* kinds, double* nodes);
-    static int r0devw(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                      double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
-                      double a1, const SpCoord3& h, double thc, double D, int* n, int* kinds,
+    static int r0devu(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                      const SpCoord3& B, const SpCoord3& t1, double th1, double a1, double L0, double L1, double O,
+                      double P, double Q, double Rc, double S, double U, double V, int B0, int B1, int* n, int* kinds,
                       double* nodes);
-    static int r0devu(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                      double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
-                      double a1, double L0, double L1, double O, double P, double Q, double Rc,
-                      double S, double U, double V, int B0, int B1, int* n, int* kinds,
-                      double* nodes);
-    static int r0devr(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                      double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
-                      double a1, double L0, double L1, int* n, int* kinds, double* nodes);
-    static int r0devs(const SpCoord3& A, const SpCoord3& t0, double th0, const SpCoord3& B,
-                      const SpCoord3& t1, double th1, double R0, double R1, int* n, int* kinds,
-                      double* nodes);
+    static int r0devr(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                      const SpCoord3& B, const SpCoord3& t1, double th1, double a1, double L0, double L1, int* n,
+                      int* kinds, double* nodes);
+    static int r0devs(const SpCoord3& A, const SpCoord3& t0, double th0, const SpCoord3& B, const SpCoord3& t1,
+                      double th1, double R0, double R1, int* n, int* kinds, double* nodes);
 
     DivideArc_data work;
     PmGeom* entity = nullptr;

@@ -12,7 +12,10 @@ namespace {
 /// Most trials a walk spends on one segment of the curve before it gives the segment up.
 constexpr int kWalkSteps = 100000;
 
-bool sameParam(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool sameParam(double a, double b)
+{
+    return std::fabs(a - b) < 1e-6;
+}
 
 /// One kernel chain.
 struct Fit {
@@ -21,7 +24,8 @@ struct Fit {
     double nodes[GtGenEnt::kNodeStride * GtGenEnt::kMaxNodes] = {};
 };
 
-void evaluate(const SpBezier& curve, double t, SpCoord3& p, SpCoord3& d) {
+void evaluate(const SpBezier& curve, double t, SpCoord3& p, SpCoord3& d)
+{
     SpCoord3 v[2];
     curve.getDifferentialVectorsFromPara(t, v, 1);
     p = v[0];
@@ -30,12 +34,14 @@ void evaluate(const SpBezier& curve, double t, SpCoord3& p, SpCoord3& d) {
 
 /// As evaluate, but at an inner knot from the segment that starts there: a stretch leaves a
 /// joint along the segment it runs on, which at a corner differs from the one arriving.
-void evaluateLeaving(const SpBezier& curve, double t, SpCoord3& p, SpCoord3& d) {
+void evaluateLeaving(const SpBezier& curve, double t, SpCoord3& p, SpCoord3& d)
+{
     const SpArrayD& knots = curve.knot();
     const int nc = curve.getnc();
     for (int j = 1; j < curve.numberOfSegment() && nc >= 2; ++j) {
         const double delta = knots[j + 1] - knots[j];
-        if (t != knots[j] || !(delta > 0.0)) continue;  // EXACT: stretches start on the knots
+        if (t != knots[j] || !(delta > 0.0))
+            continue; // EXACT: stretches start on the knots
         const double* a = curve.getcvp() + 3 * nc * j;
         const double s = (nc - 1) / delta;
         p.set(a[0], a[1], a[2]);
@@ -45,22 +51,25 @@ void evaluateLeaving(const SpBezier& curve, double t, SpCoord3& p, SpCoord3& d) 
     evaluate(curve, t, p, d);
 }
 
-SpCoord3 pointAt(const SpBezier& curve, double t) {
+SpCoord3 pointAt(const SpBezier& curve, double t)
+{
     SpCoord3 p;
     curve.getPointByParam(t, p);
     return p;
 }
 
 /// The arc's point at the given share of its sweep.
-SpCoord3 arcPoint(const SpArc3& arc, double share) {
+SpCoord3 arcPoint(const SpArc3& arc, double share)
+{
     SpCoord3 p;
     arc.getPointByParam(SpAngle::fcoang(arc.cangleS().radian() + arc.angle() * share), p);
     return p;
 }
 
-}  // namespace
+} // namespace
 
-void GtGenEnt::doGenEnt() {
+void GtGenEnt::doGenEnt()
+{
     const SpBezier& curve = work.planeCurve;
     const SpArrayD& knots = curve.knot();
     const int segments = curve.numberOfSegment();
@@ -86,8 +95,8 @@ void GtGenEnt::doGenEnt() {
             }
             fit = Fit();
             const int code = r0devy(drmax, dround, P0, T0, P1, T1, &fit.n, fit.kinds, fit.nodes);
-            const bool accepted = code == 0 && fit.n > 0 &&
-                                  r0devq(band, curve, ta, tb, &fit.n, fit.kinds, fit.nodes) == 0;
+            const bool accepted =
+                code == 0 && fit.n > 0 && r0devq(band, curve, ta, tb, &fit.n, fit.kinds, fit.nodes) == 0;
             if (accepted && sameParam(tb, target)) {
                 if (sameParam(ta, segStart)) {
                     // The fit covers all this segment's work: try to stretch it over the next.
@@ -128,21 +137,24 @@ void GtGenEnt::doGenEnt() {
             evaluate(curve, tb, P1, T1);
         }
         if (carry) {
-            if (k == segments - 1) setData(&kept.n, kept.kinds, kept.nodes);
+            if (k == segments - 1)
+                setData(&kept.n, kept.kinds, kept.nodes);
         } else {
             setData(&fit.n, fit.kinds, fit.nodes);
         }
     }
 }
 
-void GtGenEnt::doGenEntLine(const SpBezier& curve) {
+void GtGenEnt::doGenEntLine(const SpBezier& curve)
+{
     const SpArrayD& knots = curve.knot();
     const int segments = curve.numberOfSegment();
     bool carry = false;
     double carriedStart = 0.0;
     SpLine3 kept;
     auto append = [this](const SpLine3& line) {
-        if (work.lines.arraySize() <= work.lineCount) resizeLine(work.lineCount + 10);
+        if (work.lines.arraySize() <= work.lineCount)
+            resizeLine(work.lineCount + 10);
         work.lines[work.lineCount++] = line;
     };
     for (int k = 0; k < segments; ++k) {
@@ -178,44 +190,53 @@ void GtGenEnt::doGenEntLine(const SpBezier& curve) {
             }
             if (chord.checkLine() != 0) {
                 // A chord shrunk to a point stretches the line before it.
-                if (work.lineCount > 0) work.lines[work.lineCount - 1].end() = chord.cend();
+                if (work.lineCount > 0)
+                    work.lines[work.lineCount - 1].end() = chord.cend();
             } else {
                 append(chord);
             }
-            if (c == tb) break;
+            if (c == tb)
+                break;
             b = c;
             c = tb;
             chord = SpLine3(pointAt(curve, b), pointAt(curve, c));
         }
-        if (carry && k == segments - 1) append(kept);
+        if (carry && k == segments - 1)
+            append(kept);
     }
     resizeLine();
 }
 
-int GtGenEnt::checkDistance(double t0, double t1, const SpLine3& chord) const {
-    if (!(t0 < t1)) return 0;
+int GtGenEnt::checkDistance(double t0, double t1, const SpLine3& chord) const
+{
+    if (!(t0 < t1))
+        return 0;
     for (int i = 0; i <= 4; ++i) {
         const double d = getDistance(pointAt(work.planeCurve, t0 + i * (t1 - t0) / 4.0), chord);
-        if (d > tol / 2.0 || d < -tol / 2.0) return 1;
+        if (d > tol / 2.0 || d < -tol / 2.0)
+            return 1;
     }
     return 0;
 }
 
-double GtGenEnt::getDistance(const SpCoord3& point, const SpLine3& line) {
+double GtGenEnt::getDistance(const SpCoord3& point, const SpLine3& line)
+{
     SpCoord3 u = line.cend() - line.cstart();
     u.unit();
     const SpCoord3 d = point - line.cstart();
     return d.xcd() * u.ycd() - d.ycd() * u.xcd();
 }
 
-void GtGenEnt::setData(const int* n, const int* kinds, const double* nodes) {
+void GtGenEnt::setData(const int* n, const int* kinds, const double* nodes)
+{
     const SpCoord3 up(0, 0, 1);
     for (int i = 0; i < *n; ++i) {
         const double* a = nodes + kNodeStride * i;
         const double* b = nodes + kNodeStride * (i + 1);
         SpCoord3 m(a[2], a[3], 0.0);
         const SpCoord3 l(b[2], b[3], 0.0);
-        if (m == l) continue;
+        if (m == l)
+            continue;
         if (kinds[kKindStride * i] == 0) {
             const double R = a[5];
             SpCoord3 normalVec(0, 0, 1), xaxis(1, 0, 0), c;
@@ -225,8 +246,7 @@ void GtGenEnt::setData(const int* n, const int* kinds, const double* nodes) {
                 const SpArc3& last = work.arcs[work.arcCount - 1];
                 SpCoord3 end;
                 last.endPoint(end);
-                continues = end == m &&
-                            std::fabs(work.arcSenses[work.arcCount - 1] * last.cradius() - R) < 1e-6;
+                continues = end == m && std::fabs(work.arcSenses[work.arcCount - 1] * last.cradius() - R) < 1e-6;
             }
             if (continues) {
                 const SpArc3& last = work.arcs[work.arcCount - 1];
@@ -240,13 +260,13 @@ void GtGenEnt::setData(const int* n, const int* kinds, const double* nodes) {
                 resizeArc();
                 work.arcSenses[work.arcCount - 1] = R < 0.0 ? -1 : 1;
                 const SpCoord3 T(a[6], a[7], 0.0);
-                const SpCoord3 inward =
-                    R < 0.0 ? SpCoord3::vectorProduct(T, up) : SpCoord3::vectorProduct(up, T);
+                const SpCoord3 inward = R < 0.0 ? SpCoord3::vectorProduct(T, up) : SpCoord3::vectorProduct(up, T);
                 r = std::fabs(R);
                 c = m + inward * r;
             }
             if (continues && m == l) {
-                if (r > drmax) continue;
+                if (r > drmax)
+                    continue;
                 --work.arcCount;
                 resizeArc();
                 ++work.circleCount;
@@ -296,8 +316,9 @@ void GtGenEnt::setData(const int* n, const int* kinds, const double* nodes) {
     }
 }
 
-int GtGenEnt::createByOSE2D(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end,
-                            double radius, int clockwise, SpArc3& arc) {
+int GtGenEnt::createByOSE2D(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end, double radius,
+                            int clockwise, SpArc3& arc)
+{
     SpCoord3 u0 = start - centre;
     SpCoord3 u1 = end - centre;
     u0.unit();
@@ -306,15 +327,17 @@ int GtGenEnt::createByOSE2D(const SpCoord3& centre, const SpCoord3& start, const
     const SpCoord3 s = centre + u0 * radius;
     const SpCoord3 e = centre + u1 * radius;
     const ArcAnglePack pack(n, centre, s, e);
-    if (pack.status != 0) return -1;
+    if (pack.status != 0)
+        return -1;
     SpCoord3 xaxis;
     SpAngle::getXaxisFromNormalVector(n, xaxis);
     arc = SpArc3(centre, radius, n, xaxis, pack.startAngle, pack.endAngle);
     return arc.checkArc();
 }
 
-void GtGenEnt::getArc(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end,
-                      double radius, double signedRadius, SpArc3& arc) {
+void GtGenEnt::getArc(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end, double radius,
+                      double signedRadius, SpArc3& arc)
+{
     if (signedRadius >= 0.0) {
         arc.createByOSE(centre, start, end, radius);
     } else {
@@ -322,7 +345,8 @@ void GtGenEnt::getArc(const SpCoord3& centre, const SpCoord3& start, const SpCoo
     }
 }
 
-int GtGenEnt::checkArc(const SpArc3& arc) const {
+int GtGenEnt::checkArc(const SpArc3& arc) const
+{
     SpCoord3 s, e;
     arc.startPoint(s);
     arc.endPoint(e);
@@ -330,8 +354,9 @@ int GtGenEnt::checkArc(const SpArc3& arc) const {
     return sag <= tol / 2.0 ? 0 : -1;
 }
 
-void GtGenEnt::makeLineFromArc(const SpCoord3& centre, const SpCoord3& start,
-                               const SpCoord3& end, double radius, double signedRadius) {
+void GtGenEnt::makeLineFromArc(const SpCoord3& centre, const SpCoord3& start, const SpCoord3& end, double radius,
+                               double signedRadius)
+{
     SpArc3 a;
     getArc(centre, start, end, radius, signedRadius, a);
     auto append = [this](const SpLine3& line) {
@@ -352,7 +377,8 @@ void GtGenEnt::makeLineFromArc(const SpCoord3& centre, const SpCoord3& start,
     for (; count < kMostChords; ++count) {
         SpArc3 piece;
         getArc(centre, c0, arcPoint(a, 1.0 / count), radius, signedRadius, piece);
-        if (checkArc(piece) == 0) break;
+        if (checkArc(piece) == 0)
+            break;
     }
     SpCoord3 from = c0;
     for (int j = 0; j < count; ++j) {

@@ -12,34 +12,61 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDeg = 180.0 / kPi;
 
-double normDeg(double a) {
-    if (a > 180.0) a -= 360.0;
-    if (a <= -180.0) a += 360.0;
+double normDeg(double a)
+{
+    if (a > 180.0)
+        a -= 360.0;
+    if (a <= -180.0)
+        a += 360.0;
     return a;
 }
 
-double normRad(double a) {
-    if (a > kPi) a -= 2.0 * kPi;
-    if (a <= -kPi) a += 2.0 * kPi;
+double normRad(double a)
+{
+    if (a > kPi)
+        a -= 2.0 * kPi;
+    if (a <= -kPi)
+        a += 2.0 * kPi;
     return a;
 }
 
-double stepOf(double dround) { return std::max(dround, 1e-6); }
+double stepOf(double dround)
+{
+    return std::max(dround, 1e-6);
+}
 
-double clampUnit(double v) { return std::clamp(v, -1.0, 1.0); }
+double clampUnit(double v)
+{
+    return std::clamp(v, -1.0, 1.0);
+}
 
-double angleDeg(const SpCoord3& v) { return std::atan2(v.ycd(), v.xcd()) * kDeg; }
+double angleDeg(const SpCoord3& v)
+{
+    return std::atan2(v.ycd(), v.xcd()) * kDeg;
+}
 
-SpCoord3 dirDeg(double deg) { return SpCoord3(std::cos(deg / kDeg), std::sin(deg / kDeg), 0.0); }
+SpCoord3 dirDeg(double deg)
+{
+    return SpCoord3(std::cos(deg / kDeg), std::sin(deg / kDeg), 0.0);
+}
 
 /// Left normal of a unit tangent (towards the centre of an anticlockwise arc).
-SpCoord3 leftOf(const SpCoord3& t) { return SpCoord3(-t.ycd(), t.xcd(), 0.0); }
+SpCoord3 leftOf(const SpCoord3& t)
+{
+    return SpCoord3(-t.ycd(), t.xcd(), 0.0);
+}
 
-double* node(double* nodes, int i) { return nodes + GtGenEnt::kNodeStride * i; }
-const double* node(const double* nodes, int i) { return nodes + GtGenEnt::kNodeStride * i; }
+double* node(double* nodes, int i)
+{
+    return nodes + GtGenEnt::kNodeStride * i;
+}
+const double* node(const double* nodes, int i)
+{
+    return nodes + GtGenEnt::kNodeStride * i;
+}
 
-void setNode(int* kinds, double* nodes, int i, const SpCoord3& p, double deg, int kind,
-             double radius) {
+void setNode(int* kinds, double* nodes, int i, const SpCoord3& p, double deg, int kind, double radius)
+{
     double* q = node(nodes, i);
     q[2] = p.xcd();
     q[3] = p.ycd();
@@ -48,48 +75,60 @@ void setNode(int* kinds, double* nodes, int i, const SpCoord3& p, double deg, in
     kinds[GtGenEnt::kKindStride * i] = kind;
 }
 
-SpCoord3 pointOf(const double* nodes, int i) {
+SpCoord3 pointOf(const double* nodes, int i)
+{
     const double* q = node(nodes, i);
     return SpCoord3(q[2], q[3], 0.0);
 }
 
-SpCoord3 tangentOf(const double* nodes, int i) {
+SpCoord3 tangentOf(const double* nodes, int i)
+{
     const double* q = node(nodes, i);
     return SpCoord3(q[6], q[7], 0.0);
 }
 
-int sign(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
+int sign(double v)
+{
+    return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0);
+}
 
-}  // namespace
+} // namespace
 
-double GtGenEnt::rround(double value, double step) {
-    if (step < 1e-8 || value > 2.1e9 || value < -2.1e9) return value;
+double GtGenEnt::rround(double value, double step)
+{
+    if (step < 1e-8 || value > 2.1e9 || value < -2.1e9)
+        return value;
     const double i = std::trunc(value);
     return i + step * std::trunc((value - i) / step);
 }
 
-double GtGenEnt::rgtang(const SpCoord3& a, const SpCoord3& b) {
+double GtGenEnt::rgtang(const SpCoord3& a, const SpCoord3& b)
+{
     double s = a.xcd() * b.ycd() - a.ycd() * b.xcd();
     double c = a.xcd() * b.xcd() + a.ycd() * b.ycd();
-    if (std::fabs(s) < 1e-6) s = 0.0;
-    if (std::fabs(c) < 1e-6) c = 0.0;
+    if (std::fabs(s) < 1e-6)
+        s = 0.0;
+    if (std::fabs(c) < 1e-6)
+        c = 0.0;
     s = clampUnit(s);
     c = clampUnit(c);
     const double base = std::fabs(s) < 0.707 ? std::asin(std::fabs(s)) : std::acos(std::fabs(c));
-    if (s >= 0.0) return c >= 0.0 ? base : kPi - base;
+    if (s >= 0.0)
+        return c >= 0.0 ? base : kPi - base;
     return c >= 0.0 ? -base : base - kPi;
 }
 
-int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCoord3& T0,
-                     const SpCoord3& P1, const SpCoord3& T1, int* n, int* kinds,
-                     double* nodes) {
+int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCoord3& T0, const SpCoord3& P1,
+                     const SpCoord3& T1, int* n, int* kinds, double* nodes)
+{
     const double step = stepOf(dround);
     *n = 0;
     const SpCoord3 A(rround(P0.xcd(), step), rround(P0.ycd(), step), 0.0);
     const SpCoord3 B(rround(P1.xcd(), step), rround(P1.ycd(), step), 0.0);
     SpCoord3 h(P1.xcd() - P0.xcd(), P1.ycd() - P0.ycd(), 0.0);
     const double D = h.length();
-    if (D == 0.0) return kSamePoints;
+    if (D == 0.0)
+        return kSamePoints;
     h *= 1.0 / D;
     const double thc = rgtang(SpCoord3(1, 0, 0), h) * kDeg;
 
@@ -123,7 +162,8 @@ int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCo
     const double P = N - 1.0;
     const double Q = J - K * N;
     const double Rc = -D * D / 2.0;
-    if (std::fabs(a0) >= kPi / 2 || std::fabs(a1) >= kPi / 2) return kTangentAcross;
+    if (std::fabs(a0) >= kPi / 2 || std::fabs(a1) >= kPi / 2)
+        return kTangentAcross;
 
     int code = 0;
     if (std::fabs(a0) <= 1e-6 && std::fabs(a1) <= 1e-6) {
@@ -134,22 +174,24 @@ int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCo
         code = r0devv(drmax, dround, A, t0, th0, a0, B, t1, th1, D, n, kinds, nodes);
     } else if (a0 * a1 > 0.0) {
         const int b = a0 > 0.0 ? 1 : -1;
-        code = r0devu(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, O, P, Q, Rc, O * P,
-                      2.0 * P * Rc, Rc * Q, b, b, n, kinds, nodes);
+        code = r0devu(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, O, P, Q, Rc, O * P, 2.0 * P * Rc, Rc * Q,
+                      b, b, n, kinds, nodes);
     } else if (a0 * a1 < 0.0) {
         const SpCoord3 f = A + t0 * (D / 3.0);
         const SpCoord3 e = B - t1 * (D / 3.0);
         const SpCoord3 d = e - f;
         double p = (t0.xcd() * d.ycd() - t0.ycd() * d.xcd()) / D;
         double q = (d.xcd() * t1.ycd() - d.ycd() * t1.xcd()) / D;
-        if (std::fabs(p) <= 1e-6) p = 0.0;
-        if (std::fabs(q) <= 1e-6) q = 0.0;
+        if (std::fabs(p) <= 1e-6)
+            p = 0.0;
+        if (std::fabs(q) <= 1e-6)
+            q = 0.0;
         if (p == 0.0 || q == 0.0) {
             code = r0devr(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, n, kinds, nodes);
         } else {
             const double k = p / q;
-            code = r0devu(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, O, P, Q, Rc,
-                          P * k, k * Q + O, Rc, sign(p), sign(q), n, kinds, nodes);
+            code = r0devu(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, O, P, Q, Rc, P * k, k * Q + O, Rc,
+                          sign(p), sign(q), n, kinds, nodes);
         }
     } else {
         double R0 = 0.0, R1 = 0.0;
@@ -172,17 +214,17 @@ int GtGenEnt::r0devy(double drmax, double dround, const SpCoord3& P0, const SpCo
     return code;
 }
 
-int GtGenEnt::r0devx(const SpCoord3& A, double th0, const SpCoord3& B, double th1, int* n,
-                     int* kinds, double* nodes) {
+int GtGenEnt::r0devx(const SpCoord3& A, double th0, const SpCoord3& B, double th1, int* n, int* kinds, double* nodes)
+{
     *n = 1;
     setNode(kinds, nodes, 0, A, th0, 1, 0.0);
     setNode(kinds, nodes, 1, B, th1, 1, 0.0);
     return 0;
 }
 
-int GtGenEnt::r0devv(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                     double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
-                     double D, int* n, int* kinds, double* nodes) {
+int GtGenEnt::r0devv(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                     const SpCoord3& B, const SpCoord3& t1, double th1, double D, int* n, int* kinds, double* nodes)
+{
     const double R = (D / 2.0) / std::sin(a0);
     if (std::fabs(R) <= drmax) {
         *n = 1;
@@ -200,40 +242,41 @@ int GtGenEnt::r0devv(double drmax, double dround, const SpCoord3& A, const SpCoo
     return 0;
 }
 
-int GtGenEnt::r0devw(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                     double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
-                     double a1, const SpCoord3& h, double thc, double D, int* n, int* kinds,
-                     double* nodes) {
+int GtGenEnt::r0devw(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                     const SpCoord3& B, const SpCoord3& t1, double th1, double a1, const SpCoord3& h, double thc,
+                     double D, int* n, int* kinds, double* nodes)
+{
     const double step = stepOf(dround);
     const double rho = (D / 2.0) / std::sin(a0);
     const double R = rround(rho / 2.0, step);
     if (std::fabs(R) <= drmax && std::fabs(R - rho) <= drmax) {
         *n = 2;
         setNode(kinds, nodes, 0, A, th0, 0, R);
-        setNode(kinds, nodes, 1, A + h * (2.0 * R * std::sin(a0)), normDeg(2.0 * thc - th0), 0,
-                R - rho);
+        setNode(kinds, nodes, 1, A + h * (2.0 * R * std::sin(a0)), normDeg(2.0 * thc - th0), 0, R - rho);
         setNode(kinds, nodes, 2, B, th1, 1, 0.0);
         return 0;
     }
     double r = rround(drmax, step);
     for (int i = 0; i < 10 && std::fabs(rho) < 2.0 * r; ++i) {
         r -= dround > 0.0 ? 10.0 * dround : 1e-5;
-        if (r <= 0.0) return kRadiusVanished;
+        if (r <= 0.0)
+            return kRadiusVanished;
     }
     return r0devs(A, t0, th0, B, t1, th1, a0 < 0.0 ? -r : r, a1 < 0.0 ? -r : r, n, kinds, nodes);
 }
 
-int GtGenEnt::r0devu(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                     double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
-                     double a1, double L0, double L1, double O, double P, double Q, double Rc,
-                     double S, double U, double V, int B0, int B1, int* n, int* kinds,
-                     double* nodes) {
+int GtGenEnt::r0devu(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                     const SpCoord3& B, const SpCoord3& t1, double th1, double a1, double L0, double L1, double O,
+                     double P, double Q, double Rc, double S, double U, double V, int B0, int B1, int* n, int* kinds,
+                     double* nodes)
+{
     const double step = stepOf(dround);
     *n = 0;
     double cand[2];
     int candidates = 0;
     if (S == 0.0) {
-        if (U != 0.0) cand[candidates++] = rround(-V / U, step);
+        if (U != 0.0)
+            cand[candidates++] = rround(-V / U, step);
     } else {
         const double W = U * U - 4.0 * S * V;
         if (W >= 0.0) {
@@ -245,11 +288,11 @@ int GtGenEnt::r0devu(double drmax, double dround, const SpCoord3& A, const SpCoo
     double R0 = 0.0, R1 = 0.0;
     for (int c = 0; c < candidates && !chosen; ++c) {
         const double den = Q + P * cand[c];
-        if (den == 0.0) continue;
+        if (den == 0.0)
+            continue;
         const double r0 = cand[c];
         const double r1 = -(Rc + O * r0) / den;
-        if (B0 * r0 > 0.0 && B1 * r1 > 0.0 &&
-            (B0 != B1 || (a0 > a1 && r1 > r0) || (a0 < a1 && r1 < r0))) {
+        if (B0 * r0 > 0.0 && B1 * r1 > 0.0 && (B0 != B1 || (a0 > a1 && r1 > r0) || (a0 < a1 && r1 < r0))) {
             chosen = true;
             R0 = r0;
             R1 = r1;
@@ -263,21 +306,23 @@ int GtGenEnt::r0devu(double drmax, double dround, const SpCoord3& A, const SpCoo
             R0 = std::fabs(R1) <= std::fabs(R0) ? R0 * (1.0 + 1e-4) : R0 * (1.0 - 1e-4);
             R0 = rround(R0, step);
         }
-        if (Q + P * R0 == 0.0) return 0;
+        if (Q + P * R0 == 0.0)
+            return 0;
         R1 = -(Rc + O * R0) / (Q + P * R0);
         if (std::fabs(R0 - R1) > 1e-6) {
-            if (std::fabs(R0) > 0.0 && std::fabs(R0) <= drmax && std::fabs(R1) > 0.0 &&
-                std::fabs(R1) <= drmax) {
+            if (std::fabs(R0) > 0.0 && std::fabs(R0) <= drmax && std::fabs(R1) > 0.0 && std::fabs(R1) <= drmax) {
                 const SpCoord3 C0 = A + leftOf(t0) * R0;
                 const SpCoord3 C1 = B + leftOf(t1) * R1;
                 SpCoord3 g = C1 - C0;
                 g.unit();
-                if (R0 < R1) g.directionInvert();
+                if (R0 < R1)
+                    g.directionInvert();
                 const SpCoord3 Jp = C0 + g * R0;
                 const double phi = normDeg(angleDeg(g) + 90.0);
                 const SpCoord3 e = B - Jp;
                 const double c = std::cos(phi / kDeg) * e.ycd() - std::sin(phi / kDeg) * e.xcd();
-                if (c != 0.0) R1 = (e.xcd() * e.xcd() + e.ycd() * e.ycd()) / (2.0 * c);
+                if (c != 0.0)
+                    R1 = (e.xcd() * e.xcd() + e.ycd() * e.ycd()) / (2.0 * c);
                 *n = 2;
                 setNode(kinds, nodes, 0, A, th0, 0, R0);
                 setNode(kinds, nodes, 1, Jp, phi, 0, R1);
@@ -287,17 +332,18 @@ int GtGenEnt::r0devu(double drmax, double dround, const SpCoord3& A, const SpCoo
                 if (B0 * B1 < 0) {
                     const double limit = rround(drmax, step);
                     if (std::fabs(R0) > drmax) {
-                        if (limit <= 0.0) return kRadiusVanished;
+                        if (limit <= 0.0)
+                            return kRadiusVanished;
                         R0 = std::copysign(limit, R0);
                     }
                     if (std::fabs(R1) > drmax) {
-                        if (limit <= 0.0) return kRadiusVanished;
+                        if (limit <= 0.0)
+                            return kRadiusVanished;
                         R1 = std::copysign(limit, R1);
                     }
                     code = r0devs(A, t0, th0, B, t1, th1, R0, R1, n, kinds, nodes);
                 } else {
-                    code = r0devr(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, n,
-                                  kinds, nodes);
+                    code = r0devr(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, n, kinds, nodes);
                 }
                 built = true;
             } else {
@@ -306,21 +352,26 @@ int GtGenEnt::r0devu(double drmax, double dround, const SpCoord3& A, const SpCoo
         }
     }
     if (!built) {
-        if (B0 * B1 < 0) return 0;
+        if (B0 * B1 < 0)
+            return 0;
         code = r0devr(drmax, dround, A, t0, th0, a0, B, t1, th1, a1, L0, L1, n, kinds, nodes);
     }
-    if (code != 0) return code;
+    if (code != 0)
+        return code;
     for (int i = 0; i < *n; ++i) {
-        if (kinds[kKindStride * i] != 0) continue;
+        if (kinds[kKindStride * i] != 0)
+            continue;
         const double turn = normDeg(node(nodes, i + 1)[4] - node(nodes, i)[4]);
-        if (node(nodes, i)[5] * turn < 0.0) return kArcAgainstSense;
+        if (node(nodes, i)[5] * turn < 0.0)
+            return kArcAgainstSense;
     }
     return 0;
 }
 
-int GtGenEnt::r0devr(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0,
-                     double th0, double a0, const SpCoord3& B, const SpCoord3& t1, double th1,
-                     double a1, double L0, double L1, int* n, int* kinds, double* nodes) {
+int GtGenEnt::r0devr(double drmax, double dround, const SpCoord3& A, const SpCoord3& t0, double th0, double a0,
+                     const SpCoord3& B, const SpCoord3& t1, double th1, double a1, double L0, double L1, int* n,
+                     int* kinds, double* nodes)
+{
     const double step = stepOf(dround);
     const double half = (a0 + a1) / 2.0;
     if (std::fabs(L0 - L1) <= 1e-6) {
@@ -339,8 +390,10 @@ int GtGenEnt::r0devr(double drmax, double dround, const SpCoord3& A, const SpCoo
     }
     if (std::fabs(R) > drmax) {
         R = rround(drmax, step);
-        if (R <= 0.0) return kRadiusVanished;
-        if (!(a0 > 0.0)) R = -R;
+        if (R <= 0.0)
+            return kRadiusVanished;
+        if (!(a0 > 0.0))
+            R = -R;
         e = std::fabs(R * std::tan(half));
     }
     int i = 0;
@@ -350,21 +403,23 @@ int GtGenEnt::r0devr(double drmax, double dround, const SpCoord3& A, const SpCoo
     } else {
         setNode(kinds, nodes, i++, A, th0, 0, R);
     }
-    if (L1 - e > 0.0) setNode(kinds, nodes, i++, B - t1 * (L1 - e), th1, 1, 0.0);
+    if (L1 - e > 0.0)
+        setNode(kinds, nodes, i++, B - t1 * (L1 - e), th1, 1, 0.0);
     setNode(kinds, nodes, i, B, th1, 1, 0.0);
     *n = i;
     return 0;
 }
 
-int GtGenEnt::r0devs(const SpCoord3& A, const SpCoord3& t0, double th0, const SpCoord3& B,
-                     const SpCoord3& t1, double th1, double R0, double R1, int* n, int* kinds,
-                     double* nodes) {
+int GtGenEnt::r0devs(const SpCoord3& A, const SpCoord3& t0, double th0, const SpCoord3& B, const SpCoord3& t1,
+                     double th1, double R0, double R1, int* n, int* kinds, double* nodes)
+{
     *n = 0;
     const SpCoord3 C0 = A + leftOf(t0) * R0;
     const SpCoord3 C1 = B + leftOf(t1) * R1;
     SpCoord3 f = C1 - C0;
     const double d = f.length();
-    if (d == 0.0) return 0;  // concentric circles have no common tangent to join them
+    if (d == 0.0)
+        return 0; // concentric circles have no common tangent to join them
     f *= 1.0 / d;
     const double phi = rgtang(SpCoord3(1, 0, 0), f);
     const double E = (R0 - R1) / d;
@@ -386,9 +441,11 @@ int GtGenEnt::r0devs(const SpCoord3& A, const SpCoord3& t0, double th0, const Sp
         return std::atan2(v.ycd(), v.xcd());
     };
     SpCoord3 e(std::cos(G), std::sin(G), 0.0);
-    if (R0 * e.scalarProduct(t0) < 0.0) G = sideNormal(t0);
+    if (R0 * e.scalarProduct(t0) < 0.0)
+        G = sideNormal(t0);
     e.set(std::cos(G), std::sin(G), 0.0);
-    if (R0 * e.scalarProduct(t1) < 0.0) G = sideNormal(t1);
+    if (R0 * e.scalarProduct(t1) < 0.0)
+        G = sideNormal(t1);
     e.set(std::cos(G), std::sin(G), 0.0);
     const double joint = normDeg(G * kDeg + 90.0);
     *n = 3;
@@ -399,31 +456,37 @@ int GtGenEnt::r0devs(const SpCoord3& A, const SpCoord3& t0, double th0, const Sp
     return 0;
 }
 
-int GtGenEnt::r0devq(const double* band, const SpBezier& curve, double ta, double tb,
-                     const int* n, const int* kinds, const double* nodes) const {
+int GtGenEnt::r0devq(const double* band, const SpBezier& curve, double ta, double tb, const int* n, const int* kinds,
+                     const double* nodes) const
+{
     SpBox box;
     curve.boundingBox(box);
     for (int i = 0; i <= *n && *n > 0; ++i) {
         const SpCoord3 p = pointOf(nodes, i);
-        if (box.isBoundInCross(SpBox(p, p), tol) == 0) return 1;
+        if (box.isBoundInCross(SpBox(p, p), tol) == 0)
+            return 1;
     }
     const SpArrayD& knots = curve.knot();
     for (int j = 0; j < curve.numberOfSegment(); ++j) {
-        if (!(knots[j] <= tb && ta <= knots[j + 1])) continue;
+        if (!(knots[j] <= tb && ta <= knots[j + 1]))
+            continue;
         const double lo = std::max(ta, knots[j]);
         const double hi = std::min(tb, knots[j + 1]);
-        if (!(lo < hi)) continue;
+        if (!(lo < hi))
+            continue;
         for (int k = 0; k <= 10; ++k) {
             SpCoord3 q;
             curve.getPointByParam(lo + k * (hi - lo) / 10.0, q);
             const double dev = r0devp(q, n, kinds, nodes);
-            if (dev > band[0] || dev < band[1]) return 1;
+            if (dev > band[0] || dev < band[1])
+                return 1;
         }
     }
     return 0;
 }
 
-double GtGenEnt::r0devp(const SpCoord3& Q, const int* n, const int* kinds, const double* nodes) {
+double GtGenEnt::r0devp(const SpCoord3& Q, const int* n, const int* kinds, const double* nodes)
+{
     const SpCoord3 q(Q.xcd(), Q.ycd(), 0.0);
     const SpCoord3 t0 = tangentOf(nodes, 0);
     const double s0 = (q - pointOf(nodes, 0)).scalarProduct(t0);
@@ -432,7 +495,8 @@ double GtGenEnt::r0devp(const SpCoord3& Q, const int* n, const int* kinds, const
     for (int i = 0; i < *n; ++i) {
         const SpCoord3 next = pointOf(nodes, i + 1);
         const double s1 = (q - next).scalarProduct(tangentOf(nodes, i + 1));
-        if (!(s0 >= 0.0 && s1 <= 0.0)) continue;
+        if (!(s0 >= 0.0 && s1 <= 0.0))
+            continue;
         const SpCoord3 t = tangentOf(nodes, i);
         double dev = 0.0;
         if (kinds[kKindStride * i] != 0) {
@@ -443,10 +507,12 @@ double GtGenEnt::r0devp(const SpCoord3& Q, const int* n, const int* kinds, const
             const double dist = (q - (pointOf(nodes, i) + leftOf(t) * R)).length();
             dev = R > 0.0 ? R - dist : R + dist;
         }
-        if (!counted || std::fabs(dev) < std::fabs(result)) result = dev;
+        if (!counted || std::fabs(dev) < std::fabs(result))
+            result = dev;
         counted = true;
     }
-    if (counted) return result;
+    if (counted)
+        return result;
     const SpCoord3 p0 = pointOf(nodes, 0);
     const SpCoord3 pn = pointOf(nodes, *n);
     const bool first = q.distance(pn) >= q.distance(p0);

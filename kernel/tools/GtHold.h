@@ -5,11 +5,15 @@
 
 struct GtHold {
     PmObject* o;
-    explicit GtHold(PmObject* object) : o(object) {
-        if (o != nullptr) o->ref();
+    explicit GtHold(PmObject* object) : o(object)
+    {
+        if (o != nullptr)
+            o->ref();
     }
-    ~GtHold() {
-        if (o != nullptr) o->unref();
+    ~GtHold()
+    {
+        if (o != nullptr)
+            o->unref();
     }
     GtHold(const GtHold&) = delete;
     GtHold& operator=(const GtHold&) = delete;

@@ -39,11 +39,11 @@ struct KQ_EXPORT GtIntersect_data {
     /// Copies numNear nearest pairs from the arrays.
     void setNearinfo(TpArray<SpCoord3>& pF, TpArray<SpCoord3>& pS, SpArrayD& tF, SpArrayD& tS);
 
-    int mode = 0;  ///< 0 crossings, else nearest; 1 as 0 for the curve pack's mode 1; 2 nearest only
+    int mode = 0; ///< 0 crossings, else nearest; 1 as 0 for the curve pack's mode 1; 2 nearest only
     int kindF = 0;
     int kindS = 0;
-    int result = 0;  ///< 1 when crossings were recorded
-    int status = 0;  ///< configuration or failure code of the pair
+    int result = 0; ///< 1 when crossings were recorded
+    int status = 0; ///< configuration or failure code of the pair
     int numCross = 0;
     TpArray<SpCoord3> crossPoints;
     SpArrayD crossParamF;
@@ -98,8 +98,7 @@ public:
     /// out = the crossing nearest to pick (farthest with far != 0): 0, or -1 without crossings.
     int getCrossForPick(const SpCoord3& pick, SpCoord3& out, int far) const;
     /// As getCrossForPick with the sum of the distances to both picks.
-    int getCrossForTwoPick(const SpCoord3& pick1, const SpCoord3& pick2, SpCoord3& out,
-                           int far) const;
+    int getCrossForTwoPick(const SpCoord3& pick1, const SpCoord3& pick2, SpCoord3& out, int far) const;
     /// Makes nearest pair 0 of an entity and a point the crossing (when none was recorded).
     void useByTrim();
     /// 1 when p lies on the first (second) entity; always 1 for a point.
@@ -128,9 +127,9 @@ private:
 #undef GT_INTERSECT_DECLARE
 
     // Polyline pairs: no results.
-    virtual void InterSPolylineAndOther(int /*a*/) {}
-    virtual void InterSPolylineAndPolyline() {}
-    virtual void InterSPolyPointNear(int /*a*/) {}
+    virtual void InterSPolylineAndOther(int /*a*/) { }
+    virtual void InterSPolylineAndPolyline() { }
+    virtual void InterSPolyPointNear(int /*a*/) { }
 
     // Pair algorithms; a = 1 when the kind named first in the name is the first entity.
     void InterSPointAndPoint();
@@ -162,8 +161,7 @@ private:
     static int reCalcParameterRbezToOther(PmGeom* g, const SpCoord3& p, SpArrayD& params);
     static int reCalcParameterRbezToBez(const SpBezier& c, const SpCoord3& p, SpArrayD& params);
     void setCrossinfoSurf(TpArray<SpCoord3>& pts, SpArrayD& u, SpArrayD& w, int a);
-    void setNearinfoSurf(TpArray<SpCoord3>& ps, TpArray<SpCoord3>& po, SpArrayD& u, SpArrayD& w,
-                         int a);
+    void setNearinfoSurf(TpArray<SpCoord3>& ps, TpArray<SpCoord3>& po, SpArrayD& u, SpArrayD& w, int a);
 
     /// A crossing of the pair's element A with parameter tA and element B with tB, stored in
     /// the tool's order (a = 1: A is the first entity).

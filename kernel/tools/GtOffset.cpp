@@ -21,38 +21,50 @@ namespace {
 
 constexpr double kPointTol = 1e-6;
 
-bool samePoint(const SpCoord3& a, const SpCoord3& b) { return a.distance(b) <= kPointTol; }
+bool samePoint(const SpCoord3& a, const SpCoord3& b)
+{
+    return a.distance(b) <= kPointTol;
+}
 
-void release(PmList*& list) {
-    if (list != nullptr) list->unref();
+void release(PmList*& list)
+{
+    if (list != nullptr)
+        list->unref();
     list = nullptr;
 }
 
-GtChainElement* elementOf(PmGeom* curve, int direction) {
+GtChainElement* elementOf(PmGeom* curve, int direction)
+{
     auto* e = new GtChainElement(curve);
     e->setDirection(direction);
     return e;
 }
 
-bool isBezier(PmGeom* g) { return g->geometryType() == kGeomTypeBezier; }
+bool isBezier(PmGeom* g)
+{
+    return g->geometryType() == kGeomTypeBezier;
+}
 
 /// The stand-in of a piece for the corner test: a line leaving the piece's end that meets the
 /// corner (`atEnd` 1: its chain end, 0: its chain start), pointing away from the piece, so that
 /// a crossing ahead of it has a parameter above 0. Bezier curves leave along their tangent;
 /// other curves stand for themselves (null). Count 0.
-PmGeom* cornerStandIn(GtChainElement* piece, int atEnd) {
+PmGeom* cornerStandIn(GtChainElement* piece, int atEnd)
+{
     PmGeom* g = piece->geometry();
     const SpCoord3& corner = atEnd != 0 ? piece->chainEndPoint() : piece->chainStartPoint();
     const SpCoord3& other = atEnd != 0 ? piece->chainStartPoint() : piece->chainEndPoint();
     if (isBezier(g)) {
         return static_cast<PmBezier*>(g)->getBezierTantLine(samePoint(corner, g->endP()) ? 1.0 : 0.0);
     }
-    if (g->geometryType() == kGeomTypeLine) return new PmLine(corner, corner + (corner - other));
+    if (g->geometryType() == kGeomTypeLine)
+        return new PmLine(corner, corner + (corner - other));
     return nullptr;
 }
 
 /// The index of the crossing nearest to both points, or -1.
-int nearestCrossing(GtIntersect* x, const SpCoord3& pa, const SpCoord3& pb) {
+int nearestCrossing(GtIntersect* x, const SpCoord3& pa, const SpCoord3& pb)
+{
     int best = -1;
     double bestSum = 0.0;
     for (int i = 0; i < x->numOfCorssPoint(); ++i) {
@@ -67,29 +79,35 @@ int nearestCrossing(GtIntersect* x, const SpCoord3& pa, const SpCoord3& pb) {
 }
 
 /// The Bezier curve's parameter nearest to p, or -1.
-double nearestParam(PmBezier* b, const SpCoord3& p) {
+double nearestParam(PmBezier* b, const SpCoord3& p)
+{
     double t = -1.0;
     SpCoord3 foot;
-    if (b->bezierData().getNearestPointOfCurve(p, &t, foot) != 1) return -1.0;
+    if (b->bezierData().getNearestPointOfCurve(p, &t, foot) != 1)
+        return -1.0;
     return t;
 }
 
 /// One end of a Bezier curve cut at (code 0) or extended tangentially to (code 1) the corner
 /// point, at parameter `end` (0 or 1); `keep` is a point the kept part must hold. A new curve
 /// (count 0), or null when the end stays.
-PmBezier* bezierEndWork(PmBezier* b, double end, int code, const SpCoord3& corner, const SpCoord3& keep) {
+PmBezier* bezierEndWork(PmBezier* b, double end, int code, const SpCoord3& corner, const SpCoord3& keep)
+{
     if (code == 1) {
         SpBezier out;
         b->bezierData().expandBezierTant(end, corner, out);
         return new PmBezier(out);
     }
-    if (code != 0) return nullptr;
+    if (code != 0)
+        return nullptr;
     const double t = nearestParam(b, corner);
-    if (t < 0.0 || t <= 1e-6 || t >= 1.0 - 1e-6) return nullptr;
+    if (t < 0.0 || t <= 1e-6 || t >= 1.0 - 1e-6)
+        return nullptr;
     SpArrayD at(1);
     at[0] = t;
     PmList* parts = b->getDivideList(at);
-    if (parts == nullptr) return nullptr;
+    if (parts == nullptr)
+        return nullptr;
     parts->ref();
     PmBezier* kept = nullptr;
     SpCoord3 c = corner;
@@ -104,12 +122,13 @@ PmBezier* bezierEndWork(PmBezier* b, double end, int code, const SpCoord3& corne
     return kept;
 }
 
-}  // namespace
+} // namespace
 
 GtOffset::GtOffset() = default;
 
-GtOffset::GtOffset(PmGeom* curve, SpCoord3& params, double dist, int sideValue, int mode)
-    : distance(dist), side(sideValue), cornerMode(2), offsetMode(mode) {
+GtOffset::GtOffset(PmGeom* curve, SpCoord3& params, double dist, int sideValue, int mode) :
+    distance(dist), side(sideValue), cornerMode(2), offsetMode(mode)
+{
     chain = new PmList();
     chain->ref();
     // The side is taken along the traversal: side -1 runs the curve backwards and offsets it
@@ -120,9 +139,11 @@ GtOffset::GtOffset(PmGeom* curve, SpCoord3& params, double dist, int sideValue, 
     offsetParams[2] = params.zcd();
 }
 
-GtOffset::GtOffset(PmList* list, double dist, int sideValue, int mode)
-    : chain(list), distance(dist), side(sideValue), offsetMode(mode) {
-    if (chain != nullptr) chain->ref();
+GtOffset::GtOffset(PmList* list, double dist, int sideValue, int mode) :
+    chain(list), distance(dist), side(sideValue), offsetMode(mode)
+{
+    if (chain != nullptr)
+        chain->ref();
     const int n = chain != nullptr ? chain->countItem() : 0;
     single = n > 1 ? 1 : 0;
     cornerMode = n > 1 ? 0 : 2;
@@ -134,22 +155,26 @@ GtOffset::GtOffset(PmList* list, double dist, int sideValue, int mode)
     }
 }
 
-GtOffset::~GtOffset() {
+GtOffset::~GtOffset()
+{
     release(chain);
     release(jointPoints);
     release(resultList);
 }
 
-void GtOffset::setCornerMode(int mode) {
+void GtOffset::setCornerMode(int mode)
+{
     cornerMode = chain != nullptr && chain->countItem() == 1 ? 2 : mode;
 }
 
-int GtOffset::doit() {
+int GtOffset::doit()
+{
     release(resultList);
     resultList = new PmList();
     resultList->ref();
     produced = 0;
-    if (chain == nullptr) return 0;
+    if (chain == nullptr)
+        return 0;
     const int first = side == 2 ? 1 : side;
     for (int s : {first, -1}) {
         PmList* pieces = offsetSide(s);
@@ -159,12 +184,14 @@ int GtOffset::doit() {
             joinCorners(pieces);
         }
         pieces->unref();
-        if (side != 2) break;
+        if (side != 2)
+            break;
     }
     return produced;
 }
 
-PmList* GtOffset::offsetSide(int s) {
+PmList* GtOffset::offsetSide(int s)
+{
     release(jointPoints);
     jointPoints = new PmList();
     jointPoints->ref();
@@ -172,7 +199,8 @@ PmList* GtOffset::offsetSide(int s) {
     pieces->ref();
     for (GtChainElement* element : pmListItems<GtChainElement>(chain)) {
         PmGeom* curve = element->geometry();
-        if (curve == nullptr) continue;
+        if (curve == nullptr)
+            continue;
         const int e = element->direction() == -1 ? -s : s;
         bool reversed = false;
         if (curve->geometryType() == kGeomTypeBezier) {
@@ -180,10 +208,12 @@ PmList* GtOffset::offsetSide(int s) {
             reversed = curve->isEnd(element->chainEndPoint()) == 0;
         }
         PmList* offsets = curve->offsetEntity(planeMatrix, offsetParams, distance, e, offsetMode);
-        if (offsets == nullptr) continue;
+        if (offsets == nullptr)
+            continue;
         offsets->ref();
         std::vector<PmGeom*> items = pmListItems<PmGeom>(offsets);
-        if (reversed) std::reverse(items.begin(), items.end());
+        if (reversed)
+            std::reverse(items.begin(), items.end());
         for (PmGeom* piece : items) {
             jointPoints->appendLast(new PmPoint(element->chainEndPoint()));
             pieces->appendLast(elementOf(piece, element->direction()));
@@ -196,7 +226,8 @@ PmList* GtOffset::offsetSide(int s) {
 
 // Corner codes: 0 the pieces cross (cut back to c), 1 they meet on their extensions (extended
 // to c), 2 a gap closed by an arc about the input corner.
-void GtOffset::classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord3& c) {
+void GtOffset::classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord3& c)
+{
     code = 2;
     const SpCoord3& pa = a->chainEndPoint();
     const SpCoord3& pb = b->chainStartPoint();
@@ -215,7 +246,8 @@ void GtOffset::classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord
         }
         x->unref();
     }
-    if (trueCross || (!isBezier(a->geometry()) && !isBezier(b->geometry()))) return;
+    if (trueCross || (!isBezier(a->geometry()) && !isBezier(b->geometry())))
+        return;
 
     // A Bezier curve that does not cross its neighbour: test the crossing of the stand-ins
     // leaving the two ends at the corner.
@@ -247,16 +279,20 @@ void GtOffset::classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord
 
 // The piece cut or extended to run from `from` to `to` (one reference held for the caller), or
 // null when it stays as it is.
-PmGeom* GtOffset::cutPiece(GtChainElement* piece, const SpCoord3& from, const SpCoord3& to) {
+PmGeom* GtOffset::cutPiece(GtChainElement* piece, const SpCoord3& from, const SpCoord3& to)
+{
     PmGeom* curve = piece->geometry();
-    if (samePoint(from, piece->chainStartPoint()) && samePoint(to, piece->chainEndPoint())) return nullptr;
-    if (samePoint(from, to)) return nullptr;
+    if (samePoint(from, piece->chainStartPoint()) && samePoint(to, piece->chainEndPoint()))
+        return nullptr;
+    if (samePoint(from, to))
+        return nullptr;
     if (curve->geometryType() == kGeomTypeLine) {
         auto* line = new PmLine(from, to);
         line->ref();
         return line;
     }
-    if (isBezier(curve)) return nullptr;  // cut by bezierCut
+    if (isBezier(curve))
+        return nullptr; // cut by bezierCut
 
     auto* b1 = new PmPoint(from);
     auto* b2 = new PmPoint(to);
@@ -274,7 +310,8 @@ PmGeom* GtOffset::cutPiece(GtChainElement* piece, const SpCoord3& from, const Sp
             if (PmList* halves = curve->getPointsByDivideCount(2); halves != nullptr) {
                 halves->ref();
                 const auto pts = pmListItems<PmPoint>(halves);
-                if (pts.size() >= 2) mid = pts[1]->pointData();
+                if (pts.size() >= 2)
+                    mid = pts[1]->pointData();
                 halves->unref();
             }
             const bool holdsBoth = curve->isOnEntity(const_cast<SpCoord3&>(from)) != 0 &&
@@ -282,21 +319,27 @@ PmGeom* GtOffset::cutPiece(GtChainElement* piece, const SpCoord3& from, const Sp
             for (PmGeom* p : parts) {
                 const SpCoord3 s = p->startP();
                 const SpCoord3 e = p->endP();
-                const bool between = (samePoint(s, from) && samePoint(e, to)) || (samePoint(s, to) && samePoint(e, from));
-                if (!between) continue;
-                if (holdsBoth && chosen == nullptr) chosen = p;
-                if (p->isOnEntity(mid) != 0) chosen = p;
+                const bool between =
+                    (samePoint(s, from) && samePoint(e, to)) || (samePoint(s, to) && samePoint(e, from));
+                if (!between)
+                    continue;
+                if (holdsBoth && chosen == nullptr)
+                    chosen = p;
+                if (p->isOnEntity(mid) != 0)
+                    chosen = p;
             }
         }
     }
-    if (chosen != nullptr) chosen->ref();  // the caller's reference, past the tool
+    if (chosen != nullptr)
+        chosen->ref(); // the caller's reference, past the tool
     trim->unref();
     return chosen;
 }
 
-void GtOffset::addCornerArc(GtChainElement* piece, const SpCoord3& centre, const SpCoord3& from,
-                            const SpCoord3& to) {
-    if (samePoint(from, to)) return;
+void GtOffset::addCornerArc(GtChainElement* piece, const SpCoord3& centre, const SpCoord3& from, const SpCoord3& to)
+{
+    if (samePoint(from, to))
+        return;
     SpCoord3 u = to - centre;
     SpCoord3 v = from - centre;
     u = SpCoord3(u.xcd(), u.ycd(), 0);
@@ -306,7 +349,8 @@ void GtOffset::addCornerArc(GtChainElement* piece, const SpCoord3& centre, const
     const bool upward = samePoint(n, SpCoord3(0, 0, 1));
     SpArc3 arc;
     const int rc = upward ? arc.createByOSE(centre, to, from, distance) : arc.createByOSE(centre, from, to, distance);
-    if (rc < 0) return;
+    if (rc < 0)
+        return;
     auto* entity = new PmArc(arc);
     // The chain runs from the piece's end to the next start.
     const int direction = samePoint(entity->startP(), from) ? 1 : -1;
@@ -316,8 +360,8 @@ void GtOffset::addCornerArc(GtChainElement* piece, const SpCoord3& centre, const
 
 // A Bezier piece cut or extended at its start, then at its end (codes as in `classify`; 3 for
 // an open end): a new curve with one reference held for the caller, or null when it stays.
-static PmGeom* bezierCut(GtChainElement* piece, int startCode, const SpCoord3& from, int endCode,
-                         const SpCoord3& to) {
+static PmGeom* bezierCut(GtChainElement* piece, int startCode, const SpCoord3& from, int endCode, const SpCoord3& to)
+{
     auto* b = static_cast<PmBezier*>(piece->geometry());
     b->ref();
     const double startEnd = samePoint(b->startP(), piece->chainStartPoint()) ? 0.0 : 1.0;
@@ -326,7 +370,7 @@ static PmGeom* bezierCut(GtChainElement* piece, int startCode, const SpCoord3& f
         b->unref();
         b = done;
     }
-    const double endEnd = 1.0 - startEnd;  // cutting and extending keep the curve's sense
+    const double endEnd = 1.0 - startEnd; // cutting and extending keep the curve's sense
     if (PmBezier* done = bezierEndWork(b, endEnd, endCode, to, from); done != nullptr) {
         done->ref();
         b->unref();
@@ -339,7 +383,8 @@ static PmGeom* bezierCut(GtChainElement* piece, int startCode, const SpCoord3& f
     return b;
 }
 
-void GtOffset::joinCorners(PmList* pieceList) {
+void GtOffset::joinCorners(PmList* pieceList)
+{
     const std::vector<GtChainElement*> pieces = pmListItems<GtChainElement>(pieceList);
     const std::vector<PmPoint*> joints = pmListItems<PmPoint>(jointPoints);
     const size_t n = pieces.size();
@@ -349,7 +394,8 @@ void GtOffset::joinCorners(PmList* pieceList) {
     const size_t cornerCount = loop ? n : n - 1;
     std::vector<int> codes(cornerCount, 2);
     std::vector<SpCoord3> corners(cornerCount);
-    for (size_t i = 0; i < cornerCount; ++i) classify(pieces[i], pieces[(i + 1) % n], codes[i], corners[i]);
+    for (size_t i = 0; i < cornerCount; ++i)
+        classify(pieces[i], pieces[(i + 1) % n], codes[i], corners[i]);
 
     for (size_t i = 0; i < n; ++i) {
         GtChainElement* p = pieces[i];
@@ -358,8 +404,10 @@ void GtOffset::joinCorners(PmList* pieceList) {
         const bool hasAfter = i < cornerCount;
         SpCoord3 from = p->chainStartPoint();
         SpCoord3 to = p->chainEndPoint();
-        if (hasBefore && codes[before] != 2) from = corners[before];
-        if (hasAfter && codes[i] != 2) to = corners[i];
+        if (hasBefore && codes[before] != 2)
+            from = corners[before];
+        if (hasAfter && codes[i] != 2)
+            to = corners[i];
         PmGeom* cut = nullptr;
         if (isBezier(p->geometry())) {
             cut = bezierCut(p, hasBefore ? codes[before] : 3, from, hasAfter ? codes[i] : 3, to);

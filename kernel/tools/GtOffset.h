@@ -46,8 +46,7 @@ private:
     void joinCorners(PmList* pieces);
     void classify(GtChainElement* a, GtChainElement* b, int& code, SpCoord3& c);
     PmGeom* cutPiece(GtChainElement* piece, const SpCoord3& from, const SpCoord3& to);
-    void addCornerArc(GtChainElement* piece, const SpCoord3& centre, const SpCoord3& from,
-                      const SpCoord3& to);
+    void addCornerArc(GtChainElement* piece, const SpCoord3& centre, const SpCoord3& from, const SpCoord3& to);
 
     PmList* chain = nullptr;
     PmList* jointPoints = nullptr;

@@ -13,10 +13,15 @@
 
 // ---- PointPack ----
 
-PointPack::PointPack(const PointPack* other) : PmObject(other) { copyFrom(other); }
+PointPack::PointPack(const PointPack* other) : PmObject(other)
+{
+    copyFrom(other);
+}
 
-void PointPack::copyFrom(const PointPack* other) {
-    if (other == nullptr) return;
+void PointPack::copyFrom(const PointPack* other)
+{
+    if (other == nullptr)
+        return;
     uw = other->uw;
     point = other->point;
     param = other->param;
@@ -25,29 +30,38 @@ void PointPack::copyFrom(const PointPack* other) {
 
 // ---- BezPack ----
 
-BezPack::BezPack(const BezPack* other) : PmObject(other), bezier(other->bezier) {
-    if (other->points != nullptr) setPoints(static_cast<PmList*>(other->points->duplicate()));
+BezPack::BezPack(const BezPack* other) : PmObject(other), bezier(other->bezier)
+{
+    if (other->points != nullptr)
+        setPoints(static_cast<PmList*>(other->points->duplicate()));
 }
 
-BezPack::~BezPack() {
-    if (points != nullptr) points->unref();
+BezPack::~BezPack()
+{
+    if (points != nullptr)
+        points->unref();
 }
 
-void BezPack::setPoints(PmList* list) {
-    if (list != nullptr) list->ref();
-    if (points != nullptr) points->unref();
+void BezPack::setPoints(PmList* list)
+{
+    if (list != nullptr)
+        list->ref();
+    if (points != nullptr)
+        points->unref();
     points = list;
 }
 
 // ---- BezPointPack ----
 
-BezPointPack::BezPointPack() {
+BezPointPack::BezPointPack()
+{
     uwFits = static_cast<PmList*>((new PmList())->ref());
     fits3d = static_cast<PmList*>((new PmList())->ref());
     sections = static_cast<PmList*>((new PmList())->ref());
 }
 
-BezPointPack::BezPointPack(const BezPointPack* other) : PmObject(other), bezier(other->bezier) {
+BezPointPack::BezPointPack(const BezPointPack* other) : PmObject(other), bezier(other->bezier)
+{
     auto copyList = [](PmList* l) -> PmList* {
         return l == nullptr ? nullptr : static_cast<PmList*>(l->duplicate()->ref());
     };
@@ -56,60 +70,89 @@ BezPointPack::BezPointPack(const BezPointPack* other) : PmObject(other), bezier(
     sections = copyList(other->sections);
 }
 
-BezPointPack::~BezPointPack() {
+BezPointPack::~BezPointPack()
+{
     for (PmList* l : {uwFits, fits3d, sections}) {
-        if (l != nullptr) l->unref();
+        if (l != nullptr)
+            l->unref();
     }
 }
 
 // ---- GtProjNear: settings and entries ----
 
-GtProjNear::GtProjNear() { results = static_cast<PmList*>((new PmList())->ref()); }
-
-GtProjNear::~GtProjNear() {
-    if (surface != nullptr) surface->unref();
-    if (entries != nullptr) entries->unref();
-    if (results != nullptr) results->unref();
-    if (piece != nullptr) piece->unref();
+GtProjNear::GtProjNear()
+{
+    results = static_cast<PmList*>((new PmList())->ref());
 }
 
-void GtProjNear::setEntry(PmSurface* s, PmList* e, int samples) {
-    if (s != nullptr) s->ref();
-    if (e != nullptr) e->ref();
-    if (surface != nullptr) surface->unref();
-    if (entries != nullptr) entries->unref();
+GtProjNear::~GtProjNear()
+{
+    if (surface != nullptr)
+        surface->unref();
+    if (entries != nullptr)
+        entries->unref();
+    if (results != nullptr)
+        results->unref();
+    if (piece != nullptr)
+        piece->unref();
+}
+
+void GtProjNear::setEntry(PmSurface* s, PmList* e, int samples)
+{
+    if (s != nullptr)
+        s->ref();
+    if (e != nullptr)
+        e->ref();
+    if (surface != nullptr)
+        surface->unref();
+    if (entries != nullptr)
+        entries->unref();
     surface = s;
     entries = e;
     checkSamples = std::clamp(samples, 1, 5);
     checkReady();
 }
 
-void GtProjNear::checkReady() {
-    if (surface != nullptr && entries != nullptr) status = 1;
+void GtProjNear::checkReady()
+{
+    if (surface != nullptr && entries != nullptr)
+        status = 1;
 }
 
-SpBezPatch& GtProjNear::patchOf(PmSurface* s) { return s->getPatchData(); }
+SpBezPatch& GtProjNear::patchOf(PmSurface* s)
+{
+    return s->getPatchData();
+}
 
-void GtProjNear::setPiece(PmSurface* s) {
-    if (s != nullptr) s->ref();
-    if (piece != nullptr) piece->unref();
+void GtProjNear::setPiece(PmSurface* s)
+{
+    if (s != nullptr)
+        s->ref();
+    if (piece != nullptr)
+        piece->unref();
     piece = s;
     closedU = closedW = 0;
-    if (piece == nullptr) return;
-    if (checkMode == 0) checkClosed(piece);
+    if (piece == nullptr)
+        return;
+    if (checkMode == 0)
+        checkClosed(piece);
     makeNavelSegments();
 }
 
 // ---- Point projection and its tests ----
 
-int GtProjNear::projectOnePoint(const SpCoord3& p, PointPack& pk) {
+int GtProjNear::projectOnePoint(const SpCoord3& p, PointPack& pk)
+{
     double u = 0.0, w = 0.0;
     SpCoord3 q;
-    if (patchOf(piece).getNearestPointOfPatch(p, &u, &w, q, 1e-6, 0) != 1) return -1;
+    if (patchOf(piece).getNearestPointOfPatch(p, &u, &w, q, 1e-6, 0) != 1)
+        return -1;
     if (checkMode != 0) {
         const double d = p.distance(q);
-        if (maxDistance < d) maxDistance = d;
-        if (distanceLimit < d) return -1;
+        if (maxDistance < d)
+            maxDistance = d;
+        if (distanceLimit < d)
+            return -1;
     }
     if (piece->isTrimed() != 0 && piece->isExtended() == 0 && piece->inclusionCheck(u, w) != 1) {
         return -1;
@@ -117,11 +160,13 @@ int GtProjNear::projectOnePoint(const SpCoord3& p, PointPack& pk) {
     pk.point = q;
     pk.uw.set(u, w, 0.0);
     pk.valid = 1;
-    if (checkMode == 0) snapSeam(pk);
+    if (checkMode == 0)
+        snapSeam(pk);
     return 0;
 }
 
-void GtProjNear::snapSeam(PointPack& pk) {
+void GtProjNear::snapSeam(PointPack& pk)
+{
     seamHit = 0;
     const SpBezPatch& patch = patchOf(piece);
     SpCoord3 p, q;
@@ -130,42 +175,53 @@ void GtProjNear::snapSeam(PointPack& pk) {
         patch.getPointVector(0.0, pk.uw.y(), q);
         if (p.distance(q) < 1e-6) {
             seamHit = 1;
-            if (pk.uw.x() > 0.89) pk.uw.x() = 0.0;
+            if (pk.uw.x() > 0.89)
+                pk.uw.x() = 0.0;
         }
     }
     if (closedW != 0) {
         patch.getPointVector(pk.uw.x(), 0.0, q);
         if (p.distance(q) < 1e-6) {
             seamHit = 1;
-            if (pk.uw.y() > 0.89) pk.uw.y() = 0.0;
+            if (pk.uw.y() > 0.89)
+                pk.uw.y() = 0.0;
         }
     }
 }
 
-int GtProjNear::checkNavelPoint(const PointPack& pk) const {
+int GtProjNear::checkNavelPoint(const PointPack& pk) const
+{
     const int* navel = patchOf(piece).getnavel();
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] != 0 && pk.point.distance(navelPoint[e]) < 0.001) return -1;
+        if (navel[e] != 0 && pk.point.distance(navelPoint[e]) < 0.001)
+            return -1;
     }
     return 0;
 }
 
-int GtProjNear::checkNavelPoint(const SpCoord3& p) const {
+int GtProjNear::checkNavelPoint(const SpCoord3& p) const
+{
     const int* navel = patchOf(piece).getnavel();
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] != 0 && p.distance(navelPoint[e]) < 1e-6) return -1;
+        if (navel[e] != 0 && p.distance(navelPoint[e]) < 1e-6)
+            return -1;
     }
     return 0;
 }
 
-int GtProjNear::checkJump(const PointPack& pk, const PointPack& previous) const {
-    if (previous.param == -1.0) return 0;
-    if (closedU != 0 && std::fabs(previous.uw.xcd() - pk.uw.xcd()) > 0.89) return -1;
-    if (closedW != 0 && std::fabs(previous.uw.ycd() - pk.uw.ycd()) > 0.89) return -1;
+int GtProjNear::checkJump(const PointPack& pk, const PointPack& previous) const
+{
+    if (previous.param == -1.0)
+        return 0;
+    if (closedU != 0 && std::fabs(previous.uw.xcd() - pk.uw.xcd()) > 0.89)
+        return -1;
+    if (closedW != 0 && std::fabs(previous.uw.ycd() - pk.uw.ycd()) > 0.89)
+        return -1;
     return 0;
 }
 
-void GtProjNear::checkPatchClosed(const SpBezPatch& patch, int* flags) {
+void GtProjNear::checkPatchClosed(const SpBezPatch& patch, int* flags)
+{
     const int nu = patch.getnu(), nw = patch.getnw();
     const int npu = patch.getnpu(), npw = patch.getnpw();
     const double* cvp = patch.getcvp();
@@ -176,30 +232,35 @@ void GtProjNear::checkPatchClosed(const SpBezPatch& patch, int* flags) {
     flags[1] = 1;
     for (int pu = 0; pu < npu && flags[1] != 0; ++pu) {
         for (int i = 0; i < nu; ++i) {
-            if (at(pu, 0, i, 0).distance(at(pu, npw - 1, i, nw - 1)) > 0.0001) flags[1] = 0;
+            if (at(pu, 0, i, 0).distance(at(pu, npw - 1, i, nw - 1)) > 0.0001)
+                flags[1] = 0;
         }
     }
     flags[0] = 1;
     for (int pw = 0; pw < npw && flags[0] != 0; ++pw) {
         for (int j = 0; j < nw; ++j) {
-            if (at(0, pw, 0, j).distance(at(npu - 1, pw, nu - 1, j)) > 0.0001) flags[0] = 0;
+            if (at(0, pw, 0, j).distance(at(npu - 1, pw, nu - 1, j)) > 0.0001)
+                flags[0] = 0;
         }
     }
 }
 
-void GtProjNear::checkClosed(PmSurface* s) {
+void GtProjNear::checkClosed(PmSurface* s)
+{
     int flags[2] = {0, 0};
     checkPatchClosed(patchOf(s), flags);
     closedU = flags[0];
     closedW = flags[1];
 }
 
-void GtProjNear::makeNavelSegments() {
+void GtProjNear::makeNavelSegments()
+{
     const SpBezPatch& patch = patchOf(piece);
     const int* navel = const_cast<SpBezPatch&>(patch).getnavel();
     static const double at[4][2] = {{0.5, 0.0}, {0.5, 1.0}, {0.0, 0.5}, {1.0, 0.5}};
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] == 0) continue;
+        if (navel[e] == 0)
+            continue;
         SpCoord3 p, tu, tw, n;
         patch.getFrameData(at[e][0], at[e][1], p, tu, tw, n);
         navelPoint[e] = p;
@@ -208,25 +269,30 @@ void GtProjNear::makeNavelSegments() {
     }
 }
 
-int GtProjNear::isOnEntryCurve(const SpCoord3& p) {
+int GtProjNear::isOnEntryCurve(const SpCoord3& p)
+{
     for (PmObject* item : pmListItems<PmObject>(entries)) {
         auto* g = dynamic_cast<PmGeom*>(item);
-        if (g == nullptr || g->geometryId() == 0) continue;
+        if (g == nullptr || g->geometryId() == 0)
+            continue;
         SpBox box;
         g->getBoundary(box);
-        if (box.isBoundInCross(SpBox(p, p), 1e-6) == 0) continue;
+        if (box.isBoundInCross(SpBox(p, p), 1e-6) == 0)
+            continue;
         PmGeom* c = convertToBezier(g);
         c->ref();
         double t = 0.0;
         SpCoord3 q;
         const int found = static_cast<PmBezier*>(c)->bezierData().getNearestPointOfCurve(p, &t, q);
         c->unref();
-        if (found == 1 && p.distance(q) < 1e-6) return 1;
+        if (found == 1 && p.distance(q) < 1e-6)
+            return 1;
     }
     return 0;
 }
 
-void GtProjNear::printPointPack(const PointPack& pk) {
+void GtProjNear::printPointPack(const PointPack& pk)
+{
     if (pk.valid == 0) {
         std::printf("無効な点です param = %9.5lf\n", pk.param);
         return;
@@ -240,22 +306,26 @@ void GtProjNear::printPointPack(const PointPack& pk) {
 namespace {
 
 /// The open section's count of valid points.
-int validCount(PmList* section) {
+int validCount(PmList* section)
+{
     int n = 0;
-    for (PointPack* pk : pmListItems<PointPack>(section)) n += pk->valid;
+    for (PointPack* pk : pmListItems<PointPack>(section))
+        n += pk->valid;
     return n;
 }
 
-}  // namespace
+} // namespace
 
-int GtProjNear::sampleCurve(BezPointPack* bp) {
+int GtProjNear::sampleCurve(BezPointPack* bp)
+{
     const SpBezier& curve = bp->getBezier();
     PointPack previous;
     previous.param = -1.0;
     int nearNavelSeen = 0;
     PmList* open = nullptr;
     for (double t = 0.0; t < 1.0 + step; t += step) {
-        if (t > 1.0) t = 1.0;
+        if (t > 1.0)
+            t = 1.0;
         SpCoord3 p;
         curve.getPointByParam(t, p);
         auto* pk = new PointPack();
@@ -270,9 +340,11 @@ int GtProjNear::sampleCurve(BezPointPack* bp) {
                 nearNavelSeen = 1;
             }
         }
-        if (r == 0 && checkMode == 0) r = checkJump(*pk, previous);
+        if (r == 0 && checkMode == 0)
+            r = checkJump(*pk, previous);
         if (r == 0) {
-            if (open == nullptr) open = new PmList();
+            if (open == nullptr)
+                open = new PmList();
             pk->param = t;
             open->appendLast(pk);
             previous.copyFrom(pk);
@@ -294,17 +366,21 @@ int GtProjNear::sampleCurve(BezPointPack* bp) {
     return bp->sections->itemCount() > 0 ? 0 : -1;
 }
 
-void GtProjNear::extendSections(BezPointPack* bp) {
+void GtProjNear::extendSections(BezPointPack* bp)
+{
     const SpBezier& curve = bp->getBezier();
     for (PmList* section : pmListItems<PmList>(bp->sections)) {
         PointPack* first = nullptr;
         PointPack* last = nullptr;
         for (PointPack* pk : pmListItems<PointPack>(section)) {
-            if (pk->valid == 0) continue;
-            if (first == nullptr) first = pk;
+            if (pk->valid == 0)
+                continue;
+            if (first == nullptr)
+                first = pk;
             last = pk;
         }
-        if (first == nullptr) continue;
+        if (first == nullptr)
+            continue;
         const double firstParam = first->param, lastParam = last->param;
         if (firstParam > 0.0) {
             auto* pk = new PointPack();
@@ -325,7 +401,8 @@ void GtProjNear::extendSections(BezPointPack* bp) {
     }
 }
 
-int GtProjNear::searchBoundary(const SpBezier& curve, double lo, double hi, PointPack& out, int side) {
+int GtProjNear::searchBoundary(const SpBezier& curve, double lo, double hi, PointPack& out, int side)
+{
     // The curve has no points outside [0, 1]: the search stays inside.
     lo = std::clamp(lo, 0.0, 1.0);
     hi = std::clamp(hi, 0.0, 1.0);
@@ -340,18 +417,22 @@ int GtProjNear::searchBoundary(const SpBezier& curve, double lo, double hi, Poin
         curve.getPointByParam(m, p);
         PointPack pk;
         int r = projectOnePoint(p, pk);
-        if (r == 0) r = checkNavelPoint(pk);
-        if (r == 0 && checkMode == 0) r = checkJump(pk, anchor);
+        if (r == 0)
+            r = checkNavelPoint(pk);
+        if (r == 0 && checkMode == 0)
+            r = checkJump(pk, anchor);
         if (r != 0) {
             (side == 0 ? lo : hi) = m;
             continue;
         }
         (side == 0 ? hi : lo) = m;
-        if (prevUw.distance(pk.uw) < 1e-7) break;
+        if (prevUw.distance(pk.uw) < 1e-7)
+            break;
         prevUw = pk.uw;
     }
     const double s = side == 0 ? hi : lo;
-    if (s == start) return -1;
+    if (s == start)
+        return -1;
     curve.getPointByParam(s, p);
     projectOnePoint(p, out);
     out.param = s;

@@ -24,10 +24,10 @@ public:
     /// Copies all four fields; nothing happens without another record.
     void copyFrom(const PointPack* other);
 
-    SpCoord3 uw;     ///< (u, w, 0) on the surface's parameter plane
-    SpCoord3 point;  ///< the projection in model space
-    double param = 0.0;  ///< the sample's curve parameter; -1 marks "no previous point"
-    int valid = 0;       ///< 1 when the projection succeeded and the point may be used
+    SpCoord3 uw;        ///< (u, w, 0) on the surface's parameter plane
+    SpCoord3 point;     ///< the projection in model space
+    double param = 0.0; ///< the sample's curve parameter; -1 marks "no previous point"
+    int valid = 0;      ///< 1 when the projection succeeded and the point may be used
 
     /// Public: the projection steps keep scratch records on the stack.
     ~PointPack() override = default;
@@ -106,7 +106,7 @@ protected:
     ~DividePack() override = default;
 
 private:
-    int uPart = 0;  ///< 0 undivided, 1 lower half, 2 upper half
+    int uPart = 0; ///< 0 undivided, 1 lower half, 2 upper half
     int wPart = 0;
     SpBezPatch patch;
 };

@@ -21,33 +21,34 @@
 
 // ---- DividePack ----
 
-DividePack::DividePack(const DividePack* other)
-    : PmObject(other),
-      alphaU(other->alphaU),
-      betaU(other->betaU),
-      alphaW(other->alphaW),
-      betaW(other->betaW),
-      uPart(other->uPart),
-      wPart(other->wPart),
-      patch(other->patch) {}
+DividePack::DividePack(const DividePack* other) :
+    PmObject(other), alphaU(other->alphaU), betaU(other->betaU), alphaW(other->alphaW), betaW(other->betaW),
+    uPart(other->uPart), wPart(other->wPart), patch(other->patch)
+{
+}
 
-void DividePack::mapToParent(PmGeom* result) const {
-    if (result == nullptr) return;
+void DividePack::mapToParent(PmGeom* result) const
+{
+    if (result == nullptr)
+        return;
     auto map = [this](double* p) {
         p[0] = alphaU * p[0] + betaU;
         p[1] = alphaW * p[1] + betaW;
     };
     if (result->geometryId() == 0) {
-        if (auto* pt = dynamic_cast<PmPoint*>(result)) map(pt->pointData());
+        if (auto* pt = dynamic_cast<PmPoint*>(result))
+            map(pt->pointData());
         return;
     }
     if (auto* c = dynamic_cast<PmBezier*>(result)) {
         SpBezier& b = c->bezierData();
-        for (int i = 0; i < b.numberOfPoint(); ++i) map(b.getcvp() + 3 * i);
+        for (int i = 0; i < b.numberOfPoint(); ++i)
+            map(b.getcvp() + 3 * i);
     }
 }
 
-void DividePack::print() const {
+void DividePack::print() const
+{
     static const char* const names[3] = {"なし", "下半分", "上半分"};
     std::printf("ｕ分割は%s\n", names[std::clamp(uPart, 0, 2)]);
     std::printf("α %8.5lf, β %8.5lf\n", alphaU, betaU);
@@ -57,8 +58,10 @@ void DividePack::print() const {
 
 // ---- The run ----
 
-int GtProjNear::project() {
-    if (status != 1) return 0;
+int GtProjNear::project()
+{
+    if (status != 1)
+        return 0;
     if (checkMode != 0) {
         projectDivided();
     } else {
@@ -67,11 +70,13 @@ int GtProjNear::project() {
         projectEntries();
         setPiece(nullptr);
     }
-    if (stopFlag != 0) status = -2;
+    if (stopFlag != 0)
+        status = -2;
     return results->itemCount() > 0 && stopFlag == 0 ? 1 : 0;
 }
 
-void GtProjNear::projectDivided() {
+void GtProjNear::projectDivided()
+{
     const SpBezPatch& data = surface->getPatchData();
     int closed[2] = {0, 0};
     checkPatchClosed(data, closed);
@@ -105,21 +110,24 @@ void GtProjNear::projectDivided() {
         pieces->ref();
     }
     root->unref();
-    if (pieces == nullptr) return;
+    if (pieces == nullptr)
+        return;
     for (DividePack* d : pmListItems<DividePack>(pieces)) {
         const int before = results->countItem();
         setPiece(new PmBezPatch(d->getPatch()));
         projectEntries();
         setPiece(nullptr);
         for (int i = before; i < results->countItem(); ++i) {
-            if (results->current(i) == 0) break;
+            if (results->current(i) == 0)
+                break;
             d->mapToParent(static_cast<PmGeom*>(results->item()));
         }
     }
     pieces->unref();
 }
 
-PmList* GtProjNear::divideHalf(DividePack* d, int direction) {
+PmList* GtProjNear::divideHalf(DividePack* d, int direction)
+{
     const SpBezPatch& patch = d->getPatch();
     const int nu = patch.getnu(), nw = patch.getnw();
     const int npu = patch.getnpu(), npw = patch.getnpw();
@@ -160,8 +168,8 @@ PmList* GtProjNear::divideHalf(DividePack* d, int direction) {
             piece->setWMap(map);
             piece->setWPart(half + 1);
         }
-        SpBezPatch halfPatch(points, direction == 0 ? knots : knotsU, direction == 0 ? knotsW : knots,
-                             hpu, hpw, nu, nw);
+        SpBezPatch halfPatch(points, direction == 0 ? knots : knotsU, direction == 0 ? knotsW : knots, hpu, hpw, nu,
+                             nw);
         halfPatch.setNavel();
         piece->setPatch(halfPatch);
         out->appendLast(piece);
@@ -169,12 +177,15 @@ PmList* GtProjNear::divideHalf(DividePack* d, int direction) {
     return out;
 }
 
-void GtProjNear::projectEntries() {
+void GtProjNear::projectEntries()
+{
     makeNavelSegments();
-    if (entries == nullptr) return;
+    if (entries == nullptr)
+        return;
     for (PmObject* item : pmListItems<PmObject>(entries)) {
         auto* entry = dynamic_cast<PmGeom*>(item);
-        if (entry == nullptr) continue;
+        if (entry == nullptr)
+            continue;
         if (entry->geometryId() == 0) {
             projectPoint(entry);
             continue;
@@ -186,24 +197,30 @@ void GtProjNear::projectEntries() {
             pieces->ref();
             for (PmBezier* part : pmListItems<PmBezier>(pieces)) {
                 projectCurve(part->bezierData());
-                if (stopFlag != 0) break;
+                if (stopFlag != 0)
+                    break;
             }
             pieces->unref();
         } else {
             projectCurve(static_cast<PmBezier*>(c)->bezierData());
         }
         c->unref();
-        if (stopFlag != 0) return;
+        if (stopFlag != 0)
+            return;
     }
 }
 
-void GtProjNear::projectPoint(PmGeom* entry) {
+void GtProjNear::projectPoint(PmGeom* entry)
+{
     auto* pt = dynamic_cast<PmPoint*>(entry);
-    if (pt == nullptr) return;
+    if (pt == nullptr)
+        return;
     PointPack pk;
-    if (projectOnePoint(pt->pointData(), pk) != 0) return;
+    if (projectOnePoint(pt->pointData(), pk) != 0)
+        return;
     results->appendLast(new PmPoint(pk.uw));
-    if (seamHit != 1) return;
+    if (seamHit != 1)
+        return;
     SpCoord3 other = pk.uw;
     if (closedU != 0) {
         other.x() = 1.0;
@@ -213,48 +230,60 @@ void GtProjNear::projectPoint(PmGeom* entry) {
     results->appendLast(new PmPoint(other));
 }
 
-PmGeom* GtProjNear::convertToBezier(PmGeom* entry) {
+PmGeom* GtProjNear::convertToBezier(PmGeom* entry)
+{
     SpBezier c;
     int code = 0;
     switch (entry->geometryId()) {
     case 1:
-        if (auto* line = dynamic_cast<PmLine*>(entry)) c.convertLineToBezier(line->lineData());
+        if (auto* line = dynamic_cast<PmLine*>(entry))
+            c.convertLineToBezier(line->lineData());
         break;
     case 7:
-        if (auto* b = dynamic_cast<PmBezier*>(entry)) code = c.convertBezierToBezier(b->bezierData(), 1e-6);
+        if (auto* b = dynamic_cast<PmBezier*>(entry))
+            code = c.convertBezierToBezier(b->bezierData(), 1e-6);
         break;
     case 3:
-        if (auto* circle = dynamic_cast<PmCircle*>(entry)) code = c.convertCircleToBezier(circle->circleData(), 1e-6);
+        if (auto* circle = dynamic_cast<PmCircle*>(entry))
+            code = c.convertCircleToBezier(circle->circleData(), 1e-6);
         break;
     case 4:
-        if (auto* arc = dynamic_cast<PmArc*>(entry)) code = c.convertArcToBezier(arc->arcData(), 1e-6);
+        if (auto* arc = dynamic_cast<PmArc*>(entry))
+            code = c.convertArcToBezier(arc->arcData(), 1e-6);
         break;
     case 5:
-        if (auto* e = dynamic_cast<PmEllipse*>(entry)) code = c.convertEllipseToBezier(e->ellipseData(), 1e-6);
+        if (auto* e = dynamic_cast<PmEllipse*>(entry))
+            code = c.convertEllipseToBezier(e->ellipseData(), 1e-6);
         break;
     case 6:
-        if (auto* e = dynamic_cast<PmEllArc*>(entry)) code = c.convertEllArcToBezier(e->ellarcData(), 1e-6);
+        if (auto* e = dynamic_cast<PmEllArc*>(entry))
+            code = c.convertEllArcToBezier(e->ellarcData(), 1e-6);
         break;
     default:
         break;
     }
     // A failed conversion leaves the curve as it was: empty.
-    if (code != 0) c = SpBezier();
+    if (code != 0)
+        c = SpBezier();
     return new PmBezier(c);
 }
 
-PmList* GtProjNear::divideAtNavel(PmGeom* curve) {
+PmList* GtProjNear::divideAtNavel(PmGeom* curve)
+{
     auto* bez = dynamic_cast<PmBezier*>(curve);
-    if (bez == nullptr || bez->bezierData().getns() < 1) return nullptr;
+    if (bez == nullptr || bez->bezierData().getns() < 1)
+        return nullptr;
     const int* navel = piece->getPatchData().getnavel();
     std::vector<double> params;
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] == 0) continue;
+        if (navel[e] == 0)
+            continue;
         BezierIsectPack pack;
         pack.tolerance = 1e-6;
         pack.calcLine(bez->bezierData(), SpLine3(navelSegment[e][0], navelSegment[e][1]), 2);
         if (pack.crossingCount > 0) {
-            for (int i = 0; i < pack.crossingCount; ++i) params.push_back(pack.paramsOnCurve[i]);
+            for (int i = 0; i < pack.crossingCount; ++i)
+                params.push_back(pack.paramsOnCurve[i]);
             continue;
         }
         for (int i = 0; i < pack.approachCount; ++i) {
@@ -263,10 +292,12 @@ PmList* GtProjNear::divideAtNavel(PmGeom* curve) {
             }
         }
     }
-    if (params.empty()) return nullptr;
+    if (params.empty())
+        return nullptr;
     std::sort(params.begin(), params.end());
     SpArrayD at(static_cast<int>(params.size()));
-    for (int i = 0; i < at.arraySize(); ++i) at[i] = params[i];
+    for (int i = 0; i < at.arraySize(); ++i)
+        at[i] = params[i];
     PmList* pieces = bez->divideByParamTrimSurf(at);
     if (pieces != nullptr && pieces->itemCount() == 0) {
         pieces->unref();
@@ -275,7 +306,8 @@ PmList* GtProjNear::divideAtNavel(PmGeom* curve) {
     return pieces;
 }
 
-int GtProjNear::projectCurve(const SpBezier& curve) {
+int GtProjNear::projectCurve(const SpBezier& curve)
+{
     auto* bp = new BezPointPack();
     bp->ref();
     bp->setBezier(curve);

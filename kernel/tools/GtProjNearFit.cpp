@@ -17,17 +17,20 @@
 namespace {
 
 /// Distance of p from the line through a and b (from a when they coincide).
-double distanceToLine(const SpCoord3& a, const SpCoord3& b, const SpCoord3& p) {
+double distanceToLine(const SpCoord3& a, const SpCoord3& b, const SpCoord3& p)
+{
     SpCoord3 d = b - a;
     const double len = d.unit();
     SpCoord3 v = p - a;
-    if (len == 0.0) return v.length();
+    if (len == 0.0)
+        return v.length();
     return SpCoord3::vectorProduct(d, v).length();
 }
 
-}  // namespace
+} // namespace
 
-void GtProjNear::fitSections(BezPointPack* bp) {
+void GtProjNear::fitSections(BezPointPack* bp)
+{
     for (PmList* section : pmListItems<PmList>(bp->sections)) {
         PmList* thin = thinSection(bp->getBezier(), section);
         thin->ref();
@@ -41,10 +44,12 @@ void GtProjNear::fitSections(BezPointPack* bp) {
     }
 }
 
-PmList* GtProjNear::thinSection(const SpBezier& curve, PmList* section) {
+PmList* GtProjNear::thinSection(const SpBezier& curve, PmList* section)
+{
     const std::vector<PointPack*> items = pmListItems<PointPack>(section);
     auto* out = new PmList();
-    if (items.empty()) return out;
+    if (items.empty())
+        return out;
     PointPack* first = items.front();
     PointPack* last = items.back();
     auto addAt = [&](double t) {
@@ -61,22 +66,26 @@ PmList* GtProjNear::thinSection(const SpBezier& curve, PmList* section) {
     out->appendLast(new PointPack(first));
     const double* knots = curve.getknotp();
     for (int k = 0; k < curve.numberOfKnot(); ++k) {
-        if (first->param + 0.1 < knots[k] && knots[k] < last->param - 0.1) addAt(knots[k]);
+        if (first->param + 0.1 < knots[k] && knots[k] < last->param - 0.1)
+            addAt(knots[k]);
     }
     if (out->itemCount() < 5) {
         out->unref();
         out = new PmList();
         out->appendLast(new PointPack(first));
-        for (int j = 1; j <= 3; ++j) addAt(first->param + (last->param - first->param) * j / 4.0);
+        for (int j = 1; j <= 3; ++j)
+            addAt(first->param + (last->param - first->param) * j / 4.0);
     }
     out->appendLast(new PointPack(last));
     return out;
 }
 
-BezPack* GtProjNear::fitInChunks(const SpBezier& curve, PmList* points, int mode) {
+BezPack* GtProjNear::fitInChunks(const SpBezier& curve, PmList* points, int mode)
+{
     const std::vector<PointPack*> items = pmListItems<PointPack>(points);
     const int count = static_cast<int>(items.size());
-    if (count == 0) return nullptr;
+    if (count == 0)
+        return nullptr;
     BezPack* joined = nullptr;
     int i = 0;
     do {
@@ -84,15 +93,18 @@ BezPack* GtProjNear::fitInChunks(const SpBezier& curve, PmList* points, int mode
         PointPack* b = count - i > 20 ? items[i + 10] : items.back();
         BezPack* f = fitRange(points, a->param, b->param, mode);
         BezPack* r = f != nullptr ? (f->ref(), refineFit(curve, f, mode)) : nullptr;
-        if (f != nullptr) f->unref();
+        if (f != nullptr)
+            f->unref();
         if (r == nullptr) {
-            if (joined != nullptr) joined->unref();
+            if (joined != nullptr)
+                joined->unref();
             return nullptr;
         }
         r->ref();
         BezPack* next = joinFits(joined, r);
         r->unref();
-        if (joined != nullptr) joined->unref();
+        if (joined != nullptr)
+            joined->unref();
         joined = next;
         joined->ref();
         i += 10;
@@ -103,35 +115,42 @@ BezPack* GtProjNear::fitInChunks(const SpBezier& curve, PmList* points, int mode
     return out;
 }
 
-BezPack* GtProjNear::fitRange(PmList* points, double lo, double hi, int mode) {
+BezPack* GtProjNear::fitRange(PmList* points, double lo, double hi, int mode)
+{
     auto* range = new PmList();
     range->ref();
     for (PointPack* pk : pmListItems<PointPack>(points)) {
-        if (lo <= pk->param && pk->param <= hi) range->appendLast(pk);
+        if (lo <= pk->param && pk->param <= hi)
+            range->appendLast(pk);
     }
     BezPack* out = fitPoints(range, mode);
     range->unref();
     return out;
 }
 
-BezPack* GtProjNear::fitPoints(PmList* points, int mode) {
+BezPack* GtProjNear::fitPoints(PmList* points, int mode)
+{
     TpArray<SpCoord3> positions;
     std::vector<SpCoord3> kept;
     for (PointPack* pk : pmListItems<PointPack>(points)) {
-        if (pk->valid == 1) kept.push_back(mode == 0 ? pk->point : pk->uw);
+        if (pk->valid == 1)
+            kept.push_back(mode == 0 ? pk->point : pk->uw);
     }
     positions.resize(static_cast<int>(kept.size()));
-    for (int i = 0; i < positions.arraySize(); ++i) positions[i] = kept[i];
+    for (int i = 0; i < positions.arraySize(); ++i)
+        positions[i] = kept[i];
     SpBezier curve;
     curve.constructFromPointArray(positions, 0);
-    if (curve.getns() < 1 || curve.checkSplineConnection(1e-6) == -2) return nullptr;
+    if (curve.getns() < 1 || curve.checkSplineConnection(1e-6) == -2)
+        return nullptr;
     auto* out = new BezPack();
     out->setBezier(curve);
     out->setPoints(points);
     return out;
 }
 
-BezPack* GtProjNear::refineFit(const SpBezier& curve, BezPack* fit, int mode) {
+BezPack* GtProjNear::refineFit(const SpBezier& curve, BezPack* fit, int mode)
+{
     PmList* list = fit->getPoints();
     SpBezier g = fit->getBezier();
     const int k = checkSamples;
@@ -160,7 +179,8 @@ BezPack* GtProjNear::refineFit(const SpBezier& curve, BezPack* fit, int mode) {
             pk->ref();
             pk->param = t;
             q[i - 1] = pk;
-            if (projectOnePoint(p, *pk) != 0) continue;
+            if (projectOnePoint(p, *pk) != 0)
+                continue;
             if (checkNavelPoint(*pk) != 0) {
                 pk->valid = 0;
                 continue;
@@ -168,10 +188,12 @@ BezPack* GtProjNear::refineFit(const SpBezier& curve, BezPack* fit, int mode) {
             double u = 0.0;
             SpCoord3 foot;
             if (mode == 0) {
-                if (g.getNearestPointOfCurve(pk->point, &u, foot) != 1) continue;
+                if (g.getNearestPointOfCurve(pk->point, &u, foot) != 1)
+                    continue;
                 worst = std::max(worst, foot.distance(pk->point));
             } else {
-                if (g.getNearestPointOfCurve(pk->uw, &u, foot) != 1) continue;
+                if (g.getNearestPointOfCurve(pk->uw, &u, foot) != 1)
+                    continue;
                 SpCoord3 onSurface;
                 patch.getPointVector(foot.xcd(), foot.ycd(), onSurface);
                 worst = std::max(worst, onSurface.distance(pk->point));
@@ -183,30 +205,38 @@ BezPack* GtProjNear::refineFit(const SpBezier& curve, BezPack* fit, int mode) {
             list->append(q[k / 2]);
             refit = true;
         }
-        for (PointPack* pk : q) pk->unref();
+        for (PointPack* pk : q)
+            pk->unref();
         if (!refit) {
             ++s;
             continue;
         }
         BezPack* again = fitPoints(list, mode);
-        if (again == nullptr) return nullptr;
+        if (again == nullptr)
+            return nullptr;
         g = again->getBezier();
         again->unref();
     }
     return fitPoints(list, mode);
 }
 
-BezPack* GtProjNear::joinFits(BezPack* joined, BezPack* next) {
-    if (joined == nullptr) return static_cast<BezPack*>(next->duplicate());
+BezPack* GtProjNear::joinFits(BezPack* joined, BezPack* next)
+{
+    if (joined == nullptr)
+        return static_cast<BezPack*>(next->duplicate());
     auto* points = new PmList();
-    for (PointPack* pk : pmListItems<PointPack>(joined->getPoints())) points->appendLast(pk);
+    for (PointPack* pk : pmListItems<PointPack>(joined->getPoints()))
+        points->appendLast(pk);
     const std::vector<PointPack*> tail = pmListItems<PointPack>(next->getPoints());
-    for (std::size_t i = 1; i < tail.size(); ++i) points->appendLast(tail[i]);
+    for (std::size_t i = 1; i < tail.size(); ++i)
+        points->appendLast(tail[i]);
 
     SpBezier a, b;
     // Both are cubic chains; a copy keeps the form when it already is one.
-    if (a.create4DegreeCurve(joined->getBezier(), 1e-6) != 0) a = joined->getBezier();
-    if (b.create4DegreeCurve(next->getBezier(), 1e-6) != 0) b = next->getBezier();
+    if (a.create4DegreeCurve(joined->getBezier(), 1e-6) != 0)
+        a = joined->getBezier();
+    if (b.create4DegreeCurve(next->getBezier(), 1e-6) != 0)
+        b = next->getBezier();
     const int na = a.numberOfPoint(), nb = b.numberOfPoint();
     SpArrayD cvp(3 * (na + nb));
     std::copy(a.getcvp(), a.getcvp() + 3 * na, cvp.data);
@@ -224,20 +254,26 @@ BezPack* GtProjNear::joinFits(BezPack* joined, BezPack* next) {
     return out;
 }
 
-void GtProjNear::fitUvCurves(BezPointPack* bp) {
+void GtProjNear::fitUvCurves(BezPointPack* bp)
+{
     for (BezPack* f : pmListItems<BezPack>(bp->fits3d)) {
         BezPack* uv = fitInChunks(bp->getBezier(), f->getPoints(), 1);
-        if (uv != nullptr) bp->uwFits->appendLast(uv);
-        if (stopFlag != 0) return;
+        if (uv != nullptr)
+            bp->uwFits->appendLast(uv);
+        if (stopFlag != 0)
+            return;
     }
 }
 
-int GtProjNear::isFoldedLine(BezPack* fit) {
+int GtProjNear::isFoldedLine(BezPack* fit)
+{
     const std::vector<PointPack*> items = pmListItems<PointPack>(fit->getPoints());
-    if (items.size() < 2) return 0;
+    if (items.size() < 2)
+        return 0;
     const SpCoord3 a = items[0]->uw, b = items[1]->uw;
     for (std::size_t i = 1; i < items.size(); ++i) {
-        if (distanceToLine(a, b, items[i]->uw) >= 1e-6) return 0;
+        if (distanceToLine(a, b, items[i]->uw) >= 1e-6)
+            return 0;
     }
     SpBezier& c = fit->getBezier();
     SpCoord3 p, t0, n, bn, centre;
@@ -247,14 +283,17 @@ int GtProjNear::isFoldedLine(BezPack* fit) {
     for (int k = 1; k < c.numberOfKnot(); ++k) {
         SpCoord3 t;
         c.frenetFrame(knots[k], p, t, n, bn, &r, centre);
-        if (t0.scalarProduct(t) < 0.0) return 1;
+        if (t0.scalarProduct(t) < 0.0)
+            return 1;
     }
     return 0;
 }
 
-void GtProjNear::straightenFolded(BezPointPack* bp) {
+void GtProjNear::straightenFolded(BezPointPack* bp)
+{
     for (BezPack* fit : pmListItems<BezPack>(bp->uwFits)) {
-        if (isFoldedLine(fit) != 1) continue;
+        if (isFoldedLine(fit) != 1)
+            continue;
         std::vector<SpCoord3> order;
         SpCoord3 ref;
         bool haveRef = false;
@@ -265,8 +304,7 @@ void GtProjNear::straightenFolded(BezPointPack* bp) {
                 haveRef = true;
             }
             const double du = uw.xcd() - ref.xcd();
-            const bool before =
-                std::fabs(du) < 1e-6 ? uw.ycd() < ref.ycd() : uw.xcd() < ref.xcd();
+            const bool before = std::fabs(du) < 1e-6 ? uw.ycd() < ref.ycd() : uw.xcd() < ref.xcd();
             if (before) {
                 order.insert(order.begin(), uw);
                 ref = uw;
@@ -275,14 +313,16 @@ void GtProjNear::straightenFolded(BezPointPack* bp) {
             }
         }
         TpArray<SpCoord3> points(static_cast<int>(order.size()));
-        for (int i = 0; i < points.arraySize(); ++i) points[i] = order[i];
+        for (int i = 0; i < points.arraySize(); ++i)
+            points[i] = order[i];
         SpBezier curve;
         curve.getNearSortPointCurve(points, 0);
         fit->setBezier(curve);
     }
 }
 
-void GtProjNear::makeEdgeLine(int edge, SpBezier& out) {
+void GtProjNear::makeEdgeLine(int edge, SpBezier& out)
+{
     static const double ends[4][4] = {{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 1, 1}};
     const double* e = ends[edge];
     double cvp[12];
@@ -295,21 +335,26 @@ void GtProjNear::makeEdgeLine(int edge, SpBezier& out) {
     (void)out.initialize(4, 1, knots, cvp, 0);
 }
 
-void GtProjNear::cutAtNavelEdges(BezPointPack* bp) {
+void GtProjNear::cutAtNavelEdges(BezPointPack* bp)
+{
     const int* navel = piece->getPatchData().getnavel();
     std::vector<SpBezier> edges;
     for (int e = 0; e < 4; ++e) {
-        if (navel[e] == 0) continue;
+        if (navel[e] == 0)
+            continue;
         edges.emplace_back();
         makeEdgeLine(e, edges.back());
     }
-    if (edges.empty()) return;
+    if (edges.empty())
+        return;
     auto inside = [](const SpCoord3& p) {
         return p.xcd() >= -0.001 && p.xcd() <= 1.001 && p.ycd() >= -0.001 && p.ycd() <= 1.001;
     };
     std::vector<BezPack*> fits = pmListItems<BezPack>(bp->uwFits);
-    for (BezPack* f : fits) f->ref();
-    while (bp->uwFits->top() != 0) bp->uwFits->remove();
+    for (BezPack* f : fits)
+        f->ref();
+    while (bp->uwFits->top() != 0)
+        bp->uwFits->remove();
     for (BezPack* f : fits) {
         const SpBezier& c = f->getBezier();
         std::vector<double> params;
@@ -317,22 +362,26 @@ void GtProjNear::cutAtNavelEdges(BezPointPack* bp) {
             BezierIsectPack pack;
             pack.tolerance = 1e-6;
             pack.calcBezier(c, edge, 1);
-            for (int i = 0; i < pack.crossingCount; ++i) params.push_back(pack.paramsOnCurve[i]);
+            for (int i = 0; i < pack.crossingCount; ++i)
+                params.push_back(pack.paramsOnCurve[i]);
         }
         std::sort(params.begin(), params.end());
         SpArrayD at(static_cast<int>(params.size()));
-        for (int i = 0; i < at.arraySize(); ++i) at[i] = params[i];
+        for (int i = 0; i < at.arraySize(); ++i)
+            at[i] = params[i];
         auto* whole = new PmBezier(c);
         whole->ref();
         PmList* pieces = params.empty() ? nullptr : whole->divideByParamTrimSurf(at);
-        if (pieces != nullptr) pieces->ref();
+        if (pieces != nullptr)
+            pieces->ref();
         if (pieces != nullptr && pieces->itemCount() > 1) {
             for (PmBezier* pc : pmListItems<PmBezier>(pieces)) {
                 SpCoord3 q1, q2, q3;
                 pc->bezierData().getPointByParam(0.25, q1);
                 pc->bezierData().getPointByParam(0.5, q2);
                 pc->bezierData().getPointByParam(0.75, q3);
-                if (!inside(q1) || !inside(q2) || !inside(q3)) continue;
+                if (!inside(q1) || !inside(q2) || !inside(q3))
+                    continue;
                 auto* kept = new BezPack();
                 kept->setBezier(pc->bezierData());
                 bp->uwFits->appendLast(kept);
@@ -342,13 +391,16 @@ void GtProjNear::cutAtNavelEdges(BezPointPack* bp) {
             kept->setBezier(c);
             bp->uwFits->appendLast(kept);
         }
-        if (pieces != nullptr) pieces->unref();
+        if (pieces != nullptr)
+            pieces->unref();
         whole->unref();
     }
-    for (BezPack* f : fits) f->unref();
+    for (BezPack* f : fits)
+        f->unref();
 }
 
-void GtProjNear::emitResults(PmList* uwFits) {
+void GtProjNear::emitResults(PmList* uwFits)
+{
     for (BezPack* fit : pmListItems<BezPack>(uwFits)) {
         SpBezier c = fit->getBezier();
         if (piece->isExtended() != 0) {

@@ -14,63 +14,81 @@ namespace {
 constexpr int kMinLoop = 2;
 constexpr int kMaxLoop = 6;
 
-bool loopSizeOk(int n) { return n >= kMinLoop && n <= kMaxLoop; }
+bool loopSizeOk(int n)
+{
+    return n >= kMinLoop && n <= kMaxLoop;
+}
 
-void release(PmObject* o) {
-    if (o != nullptr) o->unref();
+void release(PmObject* o)
+{
+    if (o != nullptr)
+        o->unref();
 }
 
 /// A new held list of the items of `from`, each referenced by the list.
-PmList* copyOf(PmList* from) {
+PmList* copyOf(PmList* from)
+{
     auto* list = new PmList();
     list->ref();
-    for (PmObject* o : pmListItems<PmObject>(from)) list->appendLast(o);
+    for (PmObject* o : pmListItems<PmObject>(from))
+        list->appendLast(o);
     return list;
 }
 
-bool contains(PmList* list, PmObject* o) {
+bool contains(PmList* list, PmObject* o)
+{
     for (PmObject* x : pmListItems<PmObject>(list)) {
-        if (x == o) return true;
+        if (x == o)
+            return true;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 // --- shared settings ---------------------------------------------------------------------------
 
-void GtLoopSearchSettings::addGeometryId(int id) {
+void GtLoopSearchSettings::addGeometryId(int id)
+{
     geometryIds.insertData(id, geometryIds.arraySize());
     idFilter = true;
 }
 
-void GtLoopSearchSettings::setOptions(int a, int b) {
+void GtLoopSearchSettings::setOptions(int a, int b)
+{
     colourA = static_cast<std::int8_t>(a);
     colourB = static_cast<std::int8_t>(b);
 }
 
-int GtLoopSearchSettings::passesIdFilter(PmGeom* g) const {
-    if (!idFilter) return 1;
+int GtLoopSearchSettings::passesIdFilter(PmGeom* g) const
+{
+    if (!idFilter)
+        return 1;
     const int id = g->geometryId();
     for (int i = 0; i < geometryIds.arraySize(); ++i) {
-        if (geometryIds[i] == id) return 1;
+        if (geometryIds[i] == id)
+            return 1;
     }
     return 0;
 }
 
-void GtLoopSearchSettings::handOn(GtLoopSearchSettings& other) const {
-    for (int i = 0; i < geometryIds.arraySize(); ++i) other.addGeometryId(geometryIds[i]);
+void GtLoopSearchSettings::handOn(GtLoopSearchSettings& other) const
+{
+    for (int i = 0; i < geometryIds.arraySize(); ++i)
+        other.addGeometryId(geometryIds[i]);
     other.setOptions(colourA, colourB);
     other.setTolerance(tolerance);
 }
 
 // --- one loop ----------------------------------------------------------------------------------
 
-GtSearchLoopS::GtSearchLoopS(PmList* curves, PmGeom* start, int size, double tol) {
+GtSearchLoopS::GtSearchLoopS(PmList* curves, PmGeom* start, int size, double tol)
+{
     curvePool = new PmList();
     curvePool->ref();
     for (PmGeom* c : pmListItems<PmGeom>(curves)) {
-        if (c != start && passesIdFilter(c) != 0) curvePool->appendLast(c);
+        if (c != start && passesIdFilter(c) != 0)
+            curvePool->appendLast(c);
     }
     tolerance = tol;
     loopSize = size;
@@ -83,7 +101,8 @@ GtSearchLoopS::GtSearchLoopS(PmList* curves, PmGeom* start, int size, double tol
 
 GtSearchLoopS::GtSearchLoopS() = default;
 
-GtSearchLoopS::~GtSearchLoopS() {
+GtSearchLoopS::~GtSearchLoopS()
+{
     release(curvePool);
     release(startElement);
     release(currentElement);
@@ -93,8 +112,10 @@ GtSearchLoopS::~GtSearchLoopS() {
     release(unclosingCurves);
 }
 
-int GtSearchLoopS::startBackward() {
-    if (startElement == nullptr || curvePool == nullptr) return 0;
+int GtSearchLoopS::startBackward()
+{
+    if (startElement == nullptr || curvePool == nullptr)
+        return 0;
     setCurrent(startElement);
     currentPoint = startElement->chainStartPoint();
     setSearchBox(currentPoint);
@@ -106,8 +127,10 @@ int GtSearchLoopS::startBackward() {
     return candidates->itemCount();
 }
 
-GtLoopElement* GtSearchLoopS::closingElementOf(PmGeom* c) {
-    if (startElement == nullptr || c == nullptr) return nullptr;
+GtLoopElement* GtSearchLoopS::closingElementOf(PmGeom* c)
+{
+    if (startElement == nullptr || c == nullptr)
+        return nullptr;
     GtLoopElement* k = makeLoopElement(c, startElement->chainStartPoint());
     if (k != nullptr) {
         k->reverse();
@@ -117,32 +140,42 @@ GtLoopElement* GtSearchLoopS::closingElementOf(PmGeom* c) {
         unclosingCurves = new PmList();
         unclosingCurves->ref();
     }
-    if (!contains(unclosingCurves, c)) unclosingCurves->appendLast(c);
+    if (!contains(unclosingCurves, c))
+        unclosingCurves->appendLast(c);
     return nullptr;
 }
 
-int GtSearchLoopS::isExcludedFromClosing(PmGeom* c) const {
+int GtSearchLoopS::isExcludedFromClosing(PmGeom* c) const
+{
     return unclosingCurves != nullptr && contains(unclosingCurves, c) ? 1 : 0;
 }
 
-PmGeom* GtSearchLoopS::startGeometry() { return startElement != nullptr ? startElement->geometry() : nullptr; }
+PmGeom* GtSearchLoopS::startGeometry()
+{
+    return startElement != nullptr ? startElement->geometry() : nullptr;
+}
 
-int GtSearchLoopS::search() {
+int GtSearchLoopS::search()
+{
     status = 0;
-    if (!loopSizeOk(loopSize) || startElement == nullptr) return 0;
+    if (!loopSizeOk(loopSize) || startElement == nullptr)
+        return 0;
     PmGeom* start = startElement->geometry();
-    if (start->isClose() != 0 || passesIdFilter(start) == 0) return 0;
+    if (start->isClose() != 0 || passesIdFilter(start) == 0)
+        return 0;
     setCurrent(startElement);
     extendLoop();
     return status;
 }
 
-void GtSearchLoopS::setSearchBox(const SpCoord3& p) {
+void GtSearchLoopS::setSearchBox(const SpCoord3& p)
+{
     const SpCoord3 d(tolerance, tolerance, tolerance);
     searchBox = SpBox(p - d, p + d);
 }
 
-void GtSearchLoopS::setCurrent(GtLoopElement* e) {
+void GtSearchLoopS::setCurrent(GtLoopElement* e)
+{
     e->ref();
     release(currentElement);
     currentElement = e;
@@ -150,12 +183,14 @@ void GtSearchLoopS::setCurrent(GtLoopElement* e) {
     setSearchBox(currentPoint);
 }
 
-void GtSearchLoopS::dropCandidates() {
+void GtSearchLoopS::dropCandidates()
+{
     release(candidates);
     candidates = nullptr;
 }
 
-void GtSearchLoopS::extendLoop() {
+void GtSearchLoopS::extendLoop()
+{
     // Every pass takes a curve out of the pool or declares one dead, and neither happens twice
     // to a curve: the walk ends within a number of passes set by the pool's size.
     const int bound = 2 * (curvePool->itemCount() + loopSize) + 4;
@@ -179,7 +214,8 @@ void GtSearchLoopS::extendLoop() {
         candidates = new PmList();
         candidates->ref();
         collectLoopCandidates();
-        if (status == -2) return;
+        if (status == -2)
+            return;
         if (candidates->itemCount() > 0) {
             GtLoopElement* choice = loopList->itemCount() + 1 == loopSize ? pickClosing() : pickNext();
             if (choice != nullptr) {
@@ -191,29 +227,39 @@ void GtSearchLoopS::extendLoop() {
             }
             continue;
         }
-        if (loopList->itemCount() < 2 || curvePool->itemCount() == 0) return;
+        if (loopList->itemCount() < 2 || curvePool->itemCount() == 0)
+            return;
         backtrack();
         bool allDead = true;
-        for (PmGeom* c : pmListItems<PmGeom>(curvePool)) allDead = allDead && isDead(c);
-        if (allDead) return;
+        for (PmGeom* c : pmListItems<PmGeom>(curvePool))
+            allDead = allDead && isDead(c);
+        if (allDead)
+            return;
     }
 }
 
-void GtSearchLoopS::collectLoopCandidates() {
+void GtSearchLoopS::collectLoopCandidates()
+{
     for (PmGeom* c : pmListItems<PmGeom>(curvePool)) {
         if (PmInterrupt::IsStop() != 0) {
             status = -2;
             return;
         }
-        if (!acceptCurve(c)) continue;
+        if (!acceptCurve(c))
+            continue;
         GtLoopElement* e = makeLoopElement(c, currentPoint);
-        if (e != nullptr) candidates->appendLast(e);
+        if (e != nullptr)
+            candidates->appendLast(e);
     }
 }
 
-bool GtSearchLoopS::isDead(PmGeom* c) { return deadCurves != nullptr && contains(deadCurves, c); }
+bool GtSearchLoopS::isDead(PmGeom* c)
+{
+    return deadCurves != nullptr && contains(deadCurves, c);
+}
 
-void GtSearchLoopS::markDead(PmGeom* c) {
+void GtSearchLoopS::markDead(PmGeom* c)
+{
     if (deadCurves == nullptr) {
         deadCurves = new PmList();
         deadCurves->ref();
@@ -221,19 +267,25 @@ void GtSearchLoopS::markDead(PmGeom* c) {
     deadCurves->appendLast(c);
 }
 
-bool GtSearchLoopS::acceptCurve(PmGeom* c) {
-    if (currentElement != nullptr && c == currentElement->geometry()) return false;
-    if (isDead(c)) return false;
+bool GtSearchLoopS::acceptCurve(PmGeom* c)
+{
+    if (currentElement != nullptr && c == currentElement->geometry())
+        return false;
+    if (isDead(c))
+        return false;
     for (GtLoopElement* k : pmListItems<GtLoopElement>(candidates)) {
-        if (k->geometry() == c) return false;
+        if (k->geometry() == c)
+            return false;
     }
-    if (passesIdFilter(c) == 0) return false;
+    if (passesIdFilter(c) == 0)
+        return false;
     SpBox box;
     c->getBoundary(box);
     return box.isBoundCross(searchBox) != 0;
 }
 
-GtLoopElement* GtSearchLoopS::makeLoopElement(PmGeom* c, const SpCoord3& p) {
+GtLoopElement* GtSearchLoopS::makeLoopElement(PmGeom* c, const SpCoord3& p)
+{
     const SpCoord3 s = c->startP();
     const SpCoord3 e = c->endP();
     int direction = 0;
@@ -245,13 +297,15 @@ GtLoopElement* GtSearchLoopS::makeLoopElement(PmGeom* c, const SpCoord3& p) {
         direction = -1;
         end = &e;
     }
-    if (end == nullptr || p.distance(*end) >= tolerance) return nullptr;
+    if (end == nullptr || p.distance(*end) >= tolerance)
+        return nullptr;
     auto* k = new GtLoopElement(c);
     k->setDirection(direction);
     return k;
 }
 
-GtLoopElement* GtSearchLoopS::pickNext() {
+GtLoopElement* GtSearchLoopS::pickNext()
+{
     const SpCoord3 r = gt_travel_direction(currentElement, 0, 0);
     GtLoopElement* choice = nullptr;
     double kept = 0;
@@ -270,27 +324,35 @@ GtLoopElement* GtSearchLoopS::pickNext() {
     return choice;
 }
 
-GtLoopElement* GtSearchLoopS::pickClosing() {
+GtLoopElement* GtSearchLoopS::pickClosing()
+{
     GtLoopElement* choice = pickNext();
-    if (choice == nullptr || !closesWith(choice)) return nullptr;
+    if (choice == nullptr || !closesWith(choice))
+        return nullptr;
     return choice;
 }
 
-bool GtSearchLoopS::closesWith(GtLoopElement* k) {
-    if (startElement->chainStartPoint().equ(k->chainEndPoint(), tolerance) != 0) return true;
+bool GtSearchLoopS::closesWith(GtLoopElement* k)
+{
+    if (startElement->chainStartPoint().equ(k->chainEndPoint(), tolerance) != 0)
+        return true;
     markDead(k->geometry());
     return false;
 }
 
-bool GtSearchLoopS::closesLoop() {
-    if (loopList->itemCount() == 0 || loopList->itemCount() < loopSize) return false;
+bool GtSearchLoopS::closesLoop()
+{
+    if (loopList->itemCount() == 0 || loopList->itemCount() < loopSize)
+        return false;
     auto* first = static_cast<GtLoopElement*>(loopList->topItem());
     auto* last = static_cast<GtLoopElement*>(loopList->lastItem());
     return first->chainStartPoint().equ(last->chainEndPoint(), tolerance) != 0;
 }
 
-void GtSearchLoopS::backtrack() {
-    if (loopList->itemCount() <= 1) return;
+void GtSearchLoopS::backtrack()
+{
+    if (loopList->itemCount() <= 1)
+        return;
     auto* last = static_cast<GtLoopElement*>(loopList->lastItem());
     markDead(last->geometry());
     loopList->current(loopList->itemCount() - 1);
@@ -300,27 +362,32 @@ void GtSearchLoopS::backtrack() {
 
 // --- every loop through one start curve --------------------------------------------------------
 
-GtSearchLoop::GtSearchLoop(PmList* list, PmGeom* start, int size, double tol) : GtLoopSearchSettings(6, 0) {
+GtSearchLoop::GtSearchLoop(PmList* list, PmGeom* start, int size, double tol) : GtLoopSearchSettings(6, 0)
+{
     curves = copyOf(list);
     loops = new PmList();
     loops->ref();
     startCurve = start;
-    if (startCurve != nullptr) startCurve->ref();
+    if (startCurve != nullptr)
+        startCurve->ref();
     loopSize = size;
     tolerance = tol;
 }
 
-GtSearchLoop::GtSearchLoop() : GtLoopSearchSettings(6, 0) {}
+GtSearchLoop::GtSearchLoop() : GtLoopSearchSettings(6, 0) { }
 
-GtSearchLoop::~GtSearchLoop() {
+GtSearchLoop::~GtSearchLoop()
+{
     release(curves);
     release(loops);
     release(startCurve);
 }
 
-int GtSearchLoop::search() {
+int GtSearchLoop::search()
+{
     status = 0;
-    if (!loopSizeOk(loopSize) || startCurve == nullptr || startCurve->isClose() != 0) return 0;
+    if (!loopSizeOk(loopSize) || startCurve == nullptr || startCurve->isClose() != 0)
+        return 0;
     // Every pass that finds a loop withdraws at least one curve, so there are at most as many
     // passes as curves.
     const int bound = curves->itemCount() + 1;
@@ -335,14 +402,16 @@ int GtSearchLoop::search() {
         const int found = single->search();
         if (found != 1) {
             single->unref();
-            if (found == -2) status = -2;
+            if (found == -2)
+                status = -2;
             return status;
         }
         status = 1;
         PmList* loop = single->getLoop();
         loops->appendLast(loop);
         for (GtLoopElement* e : pmListItems<GtLoopElement>(loop)) {
-            if (e->geometry() != startCurve) curves->remove(e->geometry());
+            if (e->geometry() != startCurve)
+                curves->remove(e->geometry());
         }
         single->unref();
     }
@@ -351,7 +420,8 @@ int GtSearchLoop::search() {
 
 // --- every loop of a curve set -----------------------------------------------------------------
 
-GtSearchLoopM::GtSearchLoopM(PmList* list, int size, double tol) : GtLoopSearchSettings(6, 0) {
+GtSearchLoopM::GtSearchLoopM(PmList* list, int size, double tol) : GtLoopSearchSettings(6, 0)
+{
     curves = copyOf(list);
     remainingStarts = copyOf(list);
     loops = new PmList();
@@ -360,17 +430,20 @@ GtSearchLoopM::GtSearchLoopM(PmList* list, int size, double tol) : GtLoopSearchS
     tolerance = tol;
 }
 
-GtSearchLoopM::GtSearchLoopM() : GtLoopSearchSettings(6, 0) {}
+GtSearchLoopM::GtSearchLoopM() : GtLoopSearchSettings(6, 0) { }
 
-GtSearchLoopM::~GtSearchLoopM() {
+GtSearchLoopM::~GtSearchLoopM()
+{
     release(curves);
     release(loops);
     release(remainingStarts);
 }
 
-int GtSearchLoopM::search() {
+int GtSearchLoopM::search()
+{
     status = 0;
-    if (!loopSizeOk(loopSize) || curves == nullptr || remainingStarts == nullptr) return 0;
+    if (!loopSizeOk(loopSize) || curves == nullptr || remainingStarts == nullptr)
+        return 0;
     for (PmGeom* q : pmListItems<PmGeom>(curves)) {
         if (PmInterrupt::IsStop() != 0) {
             status = -2;
@@ -390,28 +463,34 @@ int GtSearchLoopM::search() {
             status = -2;
             break;
         }
-        if (remainingStarts->itemCount() == 0) break;
+        if (remainingStarts->itemCount() == 0)
+            break;
     }
     release(remainingStarts);
     remainingStarts = nullptr;
     return status;
 }
 
-void GtSearchLoopM::addLoops(PmList* list) {
+void GtSearchLoopM::addLoops(PmList* list)
+{
     for (PmList* loop : pmListItems<PmList>(list)) {
-        if (!isDuplicateLoop(loop)) loops->appendLast(loop);
+        if (!isDuplicateLoop(loop))
+            loops->appendLast(loop);
     }
 }
 
-bool GtSearchLoopM::isDuplicateLoop(PmList* loop) {
+bool GtSearchLoopM::isDuplicateLoop(PmList* loop)
+{
     const std::vector<GtLoopElement*> mine = pmListItems<GtLoopElement>(loop);
     for (PmList* kept : pmListItems<PmList>(loops)) {
         int same = 0;
         for (GtLoopElement* e : pmListItems<GtLoopElement>(kept)) {
             for (GtLoopElement* k : mine) {
-                if (e->geometry() == k->geometry()) ++same;
+                if (e->geometry() == k->geometry())
+                    ++same;
             }
-            if (same >= loopSize) return true;
+            if (same >= loopSize)
+                return true;
         }
     }
     return false;

@@ -26,7 +26,7 @@ public:
 
 protected:
     GtLoopSearchSettings() = default;
-    GtLoopSearchSettings(std::int8_t a, std::int8_t b) : colourA(a), colourB(b) {}
+    GtLoopSearchSettings(std::int8_t a, std::int8_t b) : colourA(a), colourB(b) { }
     /// Whether a curve passes the id filter.
     int passesIdFilter(PmGeom* g) const;
     /// Gives another search this one's ids, colour codes and tolerance.

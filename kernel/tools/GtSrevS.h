@@ -51,25 +51,21 @@ public:
 protected:
     /// The patch set of the guide turned from start to end in spans of at most step radians,
     /// into out: 0, or a negative code (-1 an inner control point on the axis, or a code above).
-    static int revolutionPatch(const SpBezier& guide, int fullTurn, const SpCoord3& origin,
-                               const SpCoord3& axis, double start, double end, double step,
-                               SpBezPatch& out);
+    static int revolutionPatch(const SpBezier& guide, int fullTurn, const SpCoord3& origin, const SpCoord3& axis,
+                               double start, double end, double step, SpBezPatch& out);
     GtSrevS() = default;
     ~GtSrevS() override;
 
     /// A new patch entity (count 0) from `revolutionPatch`, or null.
-    static PmSurface* createRevolutionSurface(const SpBezier& guide, int fullTurn,
-                                              const SpCoord3& origin, const SpCoord3& axis,
-                                              double start, double end, double step);
+    static PmSurface* createRevolutionSurface(const SpBezier& guide, int fullTurn, const SpCoord3& origin,
+                                              const SpCoord3& axis, double start, double end, double step);
     /// The foot of point on the axis through origin (axis of unit length).
     static void ortho(const double* origin, const double* axis, const double* point, double* foot);
     /// point turned by -angle about the unit axis through foot.
-    static void rotate(const double* axis, const double* point, const double* foot, double angle,
-                       double* out);
+    static void rotate(const double* axis, const double* point, const double* foot, double angle, double* out);
     /// The handle of the cubic arc from p0 to p1 about foot: at p0 along the sweep (sign 1) or
     /// at p1 pointing back (sign -1), of length (4/3) tan(phi/4) times the radius.
-    static void delta(const double* foot, const double* p0, const double* p1, int sign,
-                      double* out);
+    static void delta(const double* foot, const double* p0, const double* p1, int sign, double* out);
 
 private:
     void releaseResults();

@@ -84,14 +84,12 @@ private:
 /// The tangent of `entity` at its nearest point B to `point` (an elliptic arc counts as its full
 /// ellipse), as the segment from B to the foot of `further` on that tangent. 1 when `out` is a
 /// valid line, else 0.
-KQ_EXPORT int gt_tangent_line_at_foot(PmGeom* entity, SpCoord3& point, SpCoord3& further,
-                                      SpLine3& out);
+KQ_EXPORT int gt_tangent_line_at_foot(PmGeom* entity, SpCoord3& point, SpCoord3& further, SpLine3& out);
 
 /// A line at `degrees` to `reference` in the plane of `entity`: the reference turned by the angle
 /// plus 90 degrees about the plane's normal through `pivot` and started at the plane's origin
 /// meets the entity, nearest `pick`, in F; the reference turned by the angle and started at F
 /// gives G, the foot of `further`. `out` runs from F to G. 1 when it is a valid line, else 0
 /// (also when the entity has no plane).
-KQ_EXPORT int gt_line_at_angle(PmGeom* entity, const SpLine3& reference, const SpCoord3& pivot,
-                               const SpCoord3& pick, SpCoord3& further, double degrees,
-                               SpLine3& out);
+KQ_EXPORT int gt_line_at_angle(PmGeom* entity, const SpLine3& reference, const SpCoord3& pivot, const SpCoord3& pick,
+                               SpCoord3& further, double degrees, SpLine3& out);

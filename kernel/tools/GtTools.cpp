@@ -9,25 +9,26 @@
 #include "kernel/model/PmList.h"
 #include "kernel/values/SpBezier.h"
 
-
 namespace {
 
 // Conics become curves within this tolerance.
 constexpr double kConicTolerance = 0.001;
 
-}  // namespace
+} // namespace
 
-GtTools::GtTools(const GtTools& other)
-    : PmObject(&other), status(other.status), result(other.result) {}
+GtTools::GtTools(const GtTools& other) : PmObject(&other), status(other.status), result(other.result) { }
 
-GtTools& GtTools::operator=(const GtTools& other) {
+GtTools& GtTools::operator=(const GtTools& other)
+{
     status = other.status;
     result = other.result;
     return *this;
 }
 
-PmBezier* GtTools::getBezierCurve(PmGeom* geom) {
-    if (geom == nullptr) return nullptr;
+PmBezier* GtTools::getBezierCurve(PmGeom* geom)
+{
+    if (geom == nullptr)
+        return nullptr;
     SpBezier curve;
     switch (geom->isA()) {
     case kPmLineId:
@@ -51,39 +52,50 @@ PmBezier* GtTools::getBezierCurve(PmGeom* geom) {
         return nullptr;
     }
     // A failed conversion leaves an empty curve.
-    if (curve.numberOfPoint() == 0) return nullptr;
+    if (curve.numberOfPoint() == 0)
+        return nullptr;
     return new PmBezier(curve);
 }
 
-int GtTools::geomTypeToIndex(PmGeom* geom) {
+int GtTools::geomTypeToIndex(PmGeom* geom)
+{
     const int kind = geom->geometryType();
     return kind < 100 ? kind : -1;
 }
 
-GtGenSurf::GtGenSurf(const GtGenSurf& other)
-    : GtTools(other), parameter(other.parameter), surfaces(other.surfaces),
-      geometry(other.geometry) {
-    if (geometry != nullptr) geometry->ref();
+GtGenSurf::GtGenSurf(const GtGenSurf& other) :
+    GtTools(other), parameter(other.parameter), surfaces(other.surfaces), geometry(other.geometry)
+{
+    if (geometry != nullptr)
+        geometry->ref();
 }
 
-GtGenSurf& GtGenSurf::operator=(const GtGenSurf& other) {
-    if (this == &other) return *this;
+GtGenSurf& GtGenSurf::operator=(const GtGenSurf& other)
+{
+    if (this == &other)
+        return *this;
     GtTools::operator=(other);
     parameter = other.parameter;
     surfaces = other.surfaces;
-    if (other.geometry != nullptr) other.geometry->ref();
-    if (geometry != nullptr) geometry->unref();
+    if (other.geometry != nullptr)
+        other.geometry->ref();
+    if (geometry != nullptr)
+        geometry->unref();
     geometry = other.geometry;
     return *this;
 }
 
-GtGenSurf::~GtGenSurf() {
-    if (geometry != nullptr) geometry->unref();
+GtGenSurf::~GtGenSurf()
+{
+    if (geometry != nullptr)
+        geometry->unref();
 }
 
-void GtGenSurf::setGeomList(PmList* list) {
+void GtGenSurf::setGeomList(PmList* list)
+{
     // Referenced first, so handing in the list already held keeps it alive.
     list->ref();
-    if (geometry != nullptr) geometry->unref();
+    if (geometry != nullptr)
+        geometry->unref();
     geometry = list;
 }

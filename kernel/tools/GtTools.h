@@ -40,7 +40,7 @@ protected:
     ~GtTools() override = default;
 
     /// The calculation hook of tools that compute in their constructor.
-    virtual void toolsDoCalcrate() {}
+    virtual void toolsDoCalcrate() { }
 
     /// The entity's row of the pair tables (`geometryType`), or -1 for kinds of 100 and more.
     static int geomTypeToIndex(PmGeom* geom);
@@ -70,7 +70,7 @@ public:
 
 protected:
     GtGenSurf() = default;
-    explicit GtGenSurf(const CaGenSurf& settings) : parameter(settings) {}
+    explicit GtGenSurf(const CaGenSurf& settings) : parameter(settings) { }
     ~GtGenSurf() override;
 
     /// Stores the result list without taking a reference.

@@ -11,48 +11,62 @@ namespace {
 constexpr double kParamTolerance = 1e-6;
 constexpr double kQuarterPi = 0.7853981633974483;
 
-}  // namespace
+} // namespace
 
-GtTrim::GtTrim(PmGeom* c, PmGeom* b1, PmGeom* b2)
-    : curve(c), boundary1(b1), boundary2(b2), trimBoth(b2 != nullptr ? 1 : 0) {
+GtTrim::GtTrim(PmGeom* c, PmGeom* b1, PmGeom* b2) :
+    curve(c), boundary1(b1), boundary2(b2), trimBoth(b2 != nullptr ? 1 : 0)
+{
     for (PmGeom* g : {curve, boundary1, boundary2})
-        if (g != nullptr) g->ref();
+        if (g != nullptr)
+            g->ref();
     crossParams.resize(2);
     crossPoints.resize(2);
 }
 
-GtTrim::~GtTrim() {
+GtTrim::~GtTrim()
+{
     for (PmGeom* g : {curve, boundary1, boundary2})
-        if (g != nullptr) g->unref();
-    if (pieceList != nullptr) pieceList->unref();
+        if (g != nullptr)
+            g->unref();
+    if (pieceList != nullptr)
+        pieceList->unref();
 }
 
-void GtTrim::setPickPoints(const SpCoord3& pc, const SpCoord3& p1) {
+void GtTrim::setPickPoints(const SpCoord3& pc, const SpCoord3& p1)
+{
     pickCurve = pc;
     pick1 = p1;
 }
 
-void GtTrim::setPickPoints(const SpCoord3& pc, const SpCoord3& p1, const SpCoord3& p2) {
+void GtTrim::setPickPoints(const SpCoord3& pc, const SpCoord3& p1, const SpCoord3& p2)
+{
     setPickPoints(pc, p1);
     pick2 = p2;
 }
 
-SpCoord3 GtTrim::crossPoint(int i) const {
+SpCoord3 GtTrim::crossPoint(int i) const
+{
     return i >= 0 && i < crossPoints.arraySize() ? crossPoints[i] : SpCoord3();
 }
 
-double GtTrim::crossParam(int i) const {
+double GtTrim::crossParam(int i) const
+{
     return i >= 0 && i < crossParams.arraySize() ? crossParams[i] : 0.0;
 }
 
-void GtTrim::holdPieces(PmList* list) {
-    if (pieceList != nullptr) pieceList->unref();
+void GtTrim::holdPieces(PmList* list)
+{
+    if (pieceList != nullptr)
+        pieceList->unref();
     pieceList = list;
-    if (list != nullptr) list->ref();
+    if (list != nullptr)
+        list->ref();
 }
 
-int GtTrim::findCrossing(PmGeom* boundary, const SpCoord3& pick, int slot) {
-    if (curve == nullptr || boundary == nullptr) return 0;
+int GtTrim::findCrossing(PmGeom* boundary, const SpCoord3& pick, int slot)
+{
+    if (curve == nullptr || boundary == nullptr)
+        return 0;
     auto* isect = new GtIntersect(curve, boundary, 1);
     isect->ref();
     int found = 0;
@@ -66,7 +80,8 @@ int GtTrim::findCrossing(PmGeom* boundary, const SpCoord3& pick, int slot) {
     return found;
 }
 
-int GtTrim::trimCurve() {
+int GtTrim::trimCurve()
+{
     holdPieces(nullptr);
     crossParams.resize(2);
     crossPoints.resize(2);
@@ -86,7 +101,8 @@ int GtTrim::trimCurve() {
     }
     crossParams.resize(crossCount);
     crossPoints.resize(crossCount);
-    if (trimResult == 0) return trimResult;
+    if (trimResult == 0)
+        return trimResult;
     if (trimBoth == 1)
         trimAtBoth();
     else
@@ -94,7 +110,8 @@ int GtTrim::trimCurve() {
     return trimResult;
 }
 
-void GtTrim::trimAtOne() {
+void GtTrim::trimAtOne()
+{
     if (curve->isClose() != 0) {
         trimResult = 0;
         return;
@@ -109,7 +126,8 @@ void GtTrim::trimAtOne() {
         if (kind == kGeomTypeArc || kind == kGeomTypeEllArc) {
             if (GtIntersect* near = curve->intersect(pickCurve); near != nullptr) {
                 near->ref();
-                if (near->numOfNearPoint() > 0) pickParam = near->param_of_near_EntF(0);
+                if (near->numOfNearPoint() > 0)
+                    pickParam = near->param_of_near_EntF(0);
                 near->unref();
             }
         }
@@ -122,7 +140,8 @@ void GtTrim::trimAtOne() {
     trimResult = pieceList != nullptr ? 1 : 0;
 }
 
-void GtTrim::trimAtBoth() {
+void GtTrim::trimAtBoth()
+{
     if (crossCount < 2 || std::fabs(crossParams[0] - crossParams[1]) <= kParamTolerance) {
         // One crossing (the boundaries meet the curve at the same place): trim there.
         crossCount = 1;
@@ -145,10 +164,10 @@ void GtTrim::trimAtBoth() {
     trimResult = n == 1 ? 2 : (n > 1 ? 1 : 0);
 }
 
-GtTrimFillet::GtTrimFillet(PmGeom* c, PmGeom* b1, PmGeom* b2) : GtTrim(c, b1, b2) {}
+GtTrimFillet::GtTrimFillet(PmGeom* c, PmGeom* b1, PmGeom* b2) : GtTrim(c, b1, b2) { }
 
-template <class Match>
-PmGeom* GtTrimFillet::lastMatching(Match match) {
+template <class Match> PmGeom* GtTrimFillet::lastMatching(Match match)
+{
     PmGeom* chosen = nullptr;
     SpCoord3 d;
     SpCoord3 at = crossPoints[0];
@@ -157,16 +176,20 @@ PmGeom* GtTrimFillet::lastMatching(Match match) {
             piece->directionVectorOfStart(d, 1);
         else if (piece->isEnd(at) != 0)
             piece->directionVectorOfEnd(d, 1);
-        if (match(d)) chosen = piece;
+        if (match(d))
+            chosen = piece;
     }
     return chosen;
 }
 
-PmGeom* GtTrimFillet::pieceAlongBoundary() {
+PmGeom* GtTrimFillet::pieceAlongBoundary()
+{
     trimCurve();
-    if (pieceList == nullptr) return nullptr;
+    if (pieceList == nullptr)
+        return nullptr;
     const auto items = pmListItems<PmGeom>(pieceList);
-    if (items.size() == 1) return items.front();
+    if (items.size() == 1)
+        return items.front();
     const SpCoord3 at = crossPoints[0];
     const double ds = at.distance(boundary1->startP());
     const double de = at.distance(boundary1->endP());
@@ -181,11 +204,12 @@ PmGeom* GtTrimFillet::pieceAlongBoundary() {
     return lastMatching([this](const SpCoord3& d) { return refDirection.equ(d, kParamTolerance) != 0; });
 }
 
-PmGeom* GtTrimFillet::pieceAlongDirection(const SpCoord3& direction) {
+PmGeom* GtTrimFillet::pieceAlongDirection(const SpCoord3& direction)
+{
     refDirection = direction;
     trimCurve();
-    if (pieceList == nullptr) return nullptr;
-    return lastMatching([this](const SpCoord3& d) {
-        return std::fabs(refDirection.angleByTwoDirection(d)) < kQuarterPi;
-    });
+    if (pieceList == nullptr)
+        return nullptr;
+    return lastMatching(
+        [this](const SpCoord3& d) { return std::fabs(refDirection.angleByTwoDirection(d)) < kQuarterPi; });
 }

@@ -80,8 +80,7 @@ protected:
     ~GtTrimFillet() override = default;
 
 private:
-    template <class Match>
-    PmGeom* lastMatching(Match match);
+    template <class Match> PmGeom* lastMatching(Match match);
 
     SpCoord3 refDirection;
 };

@@ -20,51 +20,63 @@ namespace {
 
 constexpr double kEps = 1e-6;
 
-template <class T>
-void release(T*& object) {
-    if (object != nullptr) object->unref();
+template <class T> void release(T*& object)
+{
+    if (object != nullptr)
+        object->unref();
     object = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-GtTrimSurf::GtTrimSurf() {
+GtTrimSurf::GtTrimSurf()
+{
     init();
 }
 
-GtTrimSurf::GtTrimSurf(const CaGenSurf& settings) : GtGenSurf(settings) {
+GtTrimSurf::GtTrimSurf(const CaGenSurf& settings) : GtGenSurf(settings)
+{
     init();
     projectTol = settings.tolerance();
 }
 
-void GtTrimSurf::init() {
+void GtTrimSurf::init()
+{
     trimSurfList = new PmList();
     trimSurfList->ref();
     projectTol = parameter.tolerance();
 }
 
-GtTrimSurf::GtTrimSurf(const GtTrimSurf& other) : GtGenSurf(other) {
+GtTrimSurf::GtTrimSurf(const GtTrimSurf& other) : GtGenSurf(other)
+{
     copyFrom(other);
 }
 
-GtTrimSurf& GtTrimSurf::operator=(const GtTrimSurf& other) {
-    if (this == &other) return *this;
+GtTrimSurf& GtTrimSurf::operator=(const GtTrimSurf& other)
+{
+    if (this == &other)
+        return *this;
     GtGenSurf::operator=(other);
     releaseHeld();
     copyFrom(other);
     return *this;
 }
 
-void GtTrimSurf::copyFrom(const GtTrimSurf& o) {
+void GtTrimSurf::copyFrom(const GtTrimSurf& o)
+{
     boundaryList = o.boundaryList;
     pickList = o.pickList;
     trimSurfList = o.trimSurfList;
     baseSurface = o.baseSurface;
     resultSurface = o.resultSurface;
-    if (baseSurface != nullptr) baseSurface->ref();
-    if (boundaryList != nullptr) boundaryList->ref();
-    if (trimSurfList != nullptr) trimSurfList->ref();
-    if (resultSurface != nullptr) resultSurface->ref();
+    if (baseSurface != nullptr)
+        baseSurface->ref();
+    if (boundaryList != nullptr)
+        boundaryList->ref();
+    if (trimSurfList != nullptr)
+        trimSurfList->ref();
+    if (resultSurface != nullptr)
+        resultSurface->ref();
     pickPoint = o.pickPoint;
     checkPoint = o.checkPoint;
     projectTol = o.projectTol;
@@ -82,26 +94,31 @@ void GtTrimSurf::copyFrom(const GtTrimSurf& o) {
     outerCount = o.outerCount;
 }
 
-void GtTrimSurf::releaseHeld() {
+void GtTrimSurf::releaseHeld()
+{
     release(trimSurfList);
     release(boundaryList);
     release(resultSurface);
     release(baseSurface);
 }
 
-GtTrimSurf::~GtTrimSurf() {
+GtTrimSurf::~GtTrimSurf()
+{
     releaseRun();
     releaseHeld();
 }
 
-void GtTrimSurf::setTrimTol(double t) {
+void GtTrimSurf::setTrimTol(double t)
+{
     trimTol = t;
-    if (higeLength < 0.0) higeLength = t;
+    if (higeLength < 0.0)
+        higeLength = t;
 }
 
 // The base surface is held for the tool's life (one reference, given back when the tool ends
 // or takes another); the caller keeps its own reference, as the surface outlives the tool.
-void GtTrimSurf::storeInputs(PmSurface* surface, PmList* boundaries) {
+void GtTrimSurf::storeInputs(PmSurface* surface, PmList* boundaries)
+{
     if (boundaries != nullptr) {
         boundaries->ref();
         release(boundaryList);
@@ -119,11 +136,14 @@ void GtTrimSurf::storeInputs(PmSurface* surface, PmList* boundaries) {
     }
 }
 
-void GtTrimSurf::readinessCheck() {
-    if (boundaryList != nullptr && baseSurface != nullptr) status = 1;
+void GtTrimSurf::readinessCheck()
+{
+    if (boundaryList != nullptr && baseSurface != nullptr)
+        status = 1;
 }
 
-void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, int count, int /*unused*/) {
+void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, int count, int /*unused*/)
+{
     storeInputs(surface, boundaries);
     pickGiven = 0;
     outerCount = count;
@@ -131,7 +151,8 @@ void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, int count,
     readinessCheck();
 }
 
-void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, TrimMode mode) {
+void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, TrimMode mode)
+{
     storeInputs(surface, boundaries);
     pickGiven = 0;
     outerCount = boundaries != nullptr ? boundaries->countItem() : 0;
@@ -139,7 +160,8 @@ void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, TrimMode m
     readinessCheck();
 }
 
-void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, SpCoord3& pick) {
+void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, SpCoord3& pick)
+{
     release(boundaryList);
     release(resultSurface);
     storeInputs(surface, boundaries);
@@ -166,7 +188,8 @@ void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, SpCoord3& 
     readinessCheck();
 }
 
-void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, double u, double w) {
+void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, double u, double w)
+{
     release(boundaryList);
     release(resultSurface);
     storeInputs(surface, boundaries);
@@ -175,79 +198,98 @@ void GtTrimSurf::setEntryList(PmSurface* surface, PmList* boundaries, double u, 
     readinessCheck();
 }
 
-void GtTrimSurf::setEntryCheck(PmSurface* surface) {
+void GtTrimSurf::setEntryCheck(PmSurface* surface)
+{
     storeInputs(surface, nullptr);
 }
 
-PmSurface* GtTrimSurf::getTrimSurface() {
+PmSurface* GtTrimSurf::getTrimSurface()
+{
     return trimSurfList != nullptr ? static_cast<PmSurface*>(trimSurfList->topItem()) : nullptr;
 }
 
-int GtTrimSurf::doit() {
-    if (status != 1) return 0;
+int GtTrimSurf::doit()
+{
+    if (status != 1)
+        return 0;
     int end = -1;
     trimSurface(&end);
     return end == 0 && resultSurface != nullptr && status != -2 ? 1 : 0;
 }
 
-bool GtTrimSurf::doitDivide() {
-    if (status != 1) return false;
+bool GtTrimSurf::doitDivide()
+{
+    if (status != 1)
+        return false;
     int end = -1;
     trimSurfaceDivide(&end);
     return end == 0 && trimSurfList->countItem() > 0 && status != -2;
 }
 
-ShapePack* GtTrimSurf::newShape(const SpBezier& curve, int number, int attr) {
+ShapePack* GtTrimSurf::newShape(const SpBezier& curve, int number, int attr)
+{
     auto* s = new ShapePack(curve, number, attr);
     s->ref();
     ownedShapes.push_back(s);
     return s;
 }
 
-IsectPack* GtTrimSurf::newIsect(const SpCoord3& point, int number) {
+IsectPack* GtTrimSurf::newIsect(const SpCoord3& point, int number)
+{
     auto* x = new IsectPack(point, number);
     x->ref();
     ownedIsects.push_back(x);
     return x;
 }
 
-void GtTrimSurf::releaseRun() {
-    for (ShapePack* s : ownedShapes) s->unref();
-    for (IsectPack* x : ownedIsects) x->unref();
+void GtTrimSurf::releaseRun()
+{
+    for (ShapePack* s : ownedShapes)
+        s->unref();
+    for (IsectPack* x : ownedIsects)
+        x->unref();
     ownedShapes.clear();
     ownedIsects.clear();
 }
 
-bool GtTrimSurf::stepAllowed(long& steps, long limit) {
-    if (++steps <= limit) return true;
+bool GtTrimSurf::stepAllowed(long& steps, long limit)
+{
+    if (++steps <= limit)
+        return true;
     result = kRunaway;
     return false;
 }
 
-SpCoord3 GtTrimSurf::patchPoint(const SpCoord3& uw) {
+SpCoord3 GtTrimSurf::patchPoint(const SpCoord3& uw)
+{
     double p[3] = {0.0, 0.0, 0.0};
     baseSurface->getPatchData().getPointVector(uw.px, uw.py, p);
     return SpCoord3(p[0], p[1], p[2]);
 }
 
-bool GtTrimSurf::cutShapes(Shapes& s, Isects& c) {
+bool GtTrimSurf::cutShapes(Shapes& s, Isects& c)
+{
     Shapes w;
     userBezierNumber(w);
-    if (result == kNoShape || status == -2) return false;
+    if (result == kNoShape || status == -2)
+        return false;
     surfaceBezierNumber(w);
     makeIsectList(w, c);
     divideShapeBezier(w, c, s);
     return true;
 }
 
-bool GtTrimSurf::userShapesLeft(Shapes& s) {
-    if (countUserTrim(s) != 0) return true;
+bool GtTrimSurf::userShapesLeft(Shapes& s)
+{
+    if (countUserTrim(s) != 0)
+        return true;
     release(resultSurface);
     result = kNoUserShape;
     return false;
 }
 
-void GtTrimSurf::trimSurface(int* end) {
+void GtTrimSurf::trimSurface(int* end)
+{
     *end = -1;
     Shapes s;
     Isects c;
@@ -255,13 +297,16 @@ void GtTrimSurf::trimSurface(int* end) {
         *end = code;
         releaseRun();
     };
-    if (!cutShapes(s, c)) return finish(-1);
+    if (!cutShapes(s, c))
+        return finish(-1);
     deleteSamePoint(c, s);
-    if (cleanUpShapes(s, c) != 0 || !userShapesLeft(s)) return finish(-1);
+    if (cleanUpShapes(s, c) != 0 || !userShapesLeft(s))
+        return finish(-1);
     PmList* loops = makeAllLoop(s, c);
     if (loops == nullptr) {
         release(resultSurface);
-        if (result != kRunaway) result = kNoOuterLoop;
+        if (result != kRunaway)
+            result = kNoOuterLoop;
         return finish(-1);
     }
     if (userLoopMade == 0) {
@@ -280,25 +325,31 @@ void GtTrimSurf::trimSurface(int* end) {
     finish(0);
 }
 
-int GtTrimSurf::cleanUpShapes(Shapes& s, Isects& c) {
-    if (higeTreatment(s, c) != 0) return -1;
-    if (higeShaving(s, c) != 0) return -1;
+int GtTrimSurf::cleanUpShapes(Shapes& s, Isects& c)
+{
+    if (higeTreatment(s, c) != 0)
+        return -1;
+    if (higeShaving(s, c) != 0)
+        return -1;
     userTrimBoundCut(s);
     accumulateShapeCut(s);
     setHigeFlag(s);
-    if (higeTreatment(s, c) != 0) return -1;
+    if (higeTreatment(s, c) != 0)
+        return -1;
     return higeShaving(s, c);
 }
 
 // --- Shapes -----------------------------------------------------------------------------------
 
-void GtTrimSurf::userBezierNumber(Shapes& w) {
+void GtTrimSurf::userBezierNumber(Shapes& w)
+{
     int i = 0, j = 0;
     for (PmObject* item : pmListItems<PmObject>(boundaryList)) {
         auto* geom = dynamic_cast<PmGeom*>(item);
         if (noProjectNear != 0) {
             auto* curve = dynamic_cast<PmBezier*>(geom);
-            if (curve == nullptr) continue;
+            if (curve == nullptr)
+                continue;
             ShapePack* shape = newShape(curve->bezierData(), j++, ShapePack::kAttrUser);
             checkSelfClose(shape);
             w.push_back(shape);
@@ -312,15 +363,18 @@ void GtTrimSurf::userBezierNumber(Shapes& w) {
         projection->setDistanceLimit(trimTol);
         auto* one = new PmList();
         one->ref();
-        if (geom != nullptr) one->append(geom);
+        if (geom != nullptr)
+            one->append(geom);
         projection->setEntry(baseSurface, one, 1);
         if (projection->project() == 1) {
             for (PmObject* r : pmListItems<PmObject>(projection->getResultList())) {
                 auto* curve = dynamic_cast<PmBezier*>(r);
-                if (curve == nullptr) continue;
+                if (curve == nullptr)
+                    continue;
                 ShapePack* shape = newShape(curve->bezierData(), j++, ShapePack::kAttrUser);
                 checkSelfClose(shape);
-                if (pickGiven == 0 && i < outerCount) shape->setFlag(shape->getFlag() | 0x0020);
+                if (pickGiven == 0 && i < outerCount)
+                    shape->setFlag(shape->getFlag() | 0x0020);
                 w.push_back(shape);
             }
         }
@@ -334,19 +388,24 @@ void GtTrimSurf::userBezierNumber(Shapes& w) {
         }
         ++i;
     }
-    if (w.empty()) result = kNoShape;
+    if (w.empty())
+        result = kNoShape;
 }
 
-void GtTrimSurf::surfaceBezierNumber(Shapes& w) {
+void GtTrimSurf::surfaceBezierNumber(Shapes& w)
+{
     PmList* curves = baseSurface->getUWShapeCurve(kEps);
-    if (curves == nullptr) return;
+    if (curves == nullptr)
+        return;
     curves->ref();
     const int attr = baseSurface->isTrimed() != 0 ? ShapePack::kAttrBaseTrim : ShapePack::kAttrBaseEdge;
     int number = w.empty() ? 0 : w.back()->getBezNum() + 1;
     for (PmObject* item : pmListItems<PmObject>(curves)) {
         auto* curve = dynamic_cast<PmBezier*>(item);
-        if (curve == nullptr) continue;
-        if (attr == ShapePack::kAttrBaseTrim && checkErrorShape(curve->bezierData(), 0) != 0) continue;
+        if (curve == nullptr)
+            continue;
+        if (attr == ShapePack::kAttrBaseTrim && checkErrorShape(curve->bezierData(), 0) != 0)
+            continue;
         ShapePack* shape = newShape(curve->bezierData(), number++, attr);
         checkSelfClose(shape);
         checkCloseShape(shape);
@@ -356,30 +415,39 @@ void GtTrimSurf::surfaceBezierNumber(Shapes& w) {
     curves->unref();
 }
 
-void GtTrimSurf::checkSelfClose(ShapePack* s) {
+void GtTrimSurf::checkSelfClose(ShapePack* s)
+{
     SpBezier& b = s->getBezier();
-    if (b.numberOfPoint() == 0) return;
+    if (b.numberOfPoint() == 0)
+        return;
     SpCoord3 a, e;
     b.startPoint(a);
     b.endPoint(e);
-    if (a == e && b.lengthOfBnet() > kEps) s->setAttr(s->getAttr() | ShapePack::kAttrClosed);
+    if (a == e && b.lengthOfBnet() > kEps)
+        s->setAttr(s->getAttr() | ShapePack::kAttrClosed);
 }
 
-void GtTrimSurf::checkCloseShape(ShapePack* s) {
+void GtTrimSurf::checkCloseShape(ShapePack* s)
+{
     const int* type = baseSurface->getPatchData().gettype();
     auto matches = [&](double x0, double y0, double x1, double y1) {
         const SpBezier line(SpLine3(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0)));
         return s->getBezier().isSameBezier(line, kEps) != 0;
     };
     bool seam = false;
-    if (type[0] != 0) seam = matches(0, 0, 0, 1) || matches(1, 0, 1, 1);
-    if (!seam && type[1] != 0) seam = matches(0, 0, 1, 0) || matches(0, 1, 1, 1);
-    if (seam) s->setAttr(s->getAttr() | ShapePack::kAttrSeam);
+    if (type[0] != 0)
+        seam = matches(0, 0, 0, 1) || matches(1, 0, 1, 1);
+    if (!seam && type[1] != 0)
+        seam = matches(0, 0, 1, 0) || matches(0, 1, 1, 1);
+    if (seam)
+        s->setAttr(s->getAttr() | ShapePack::kAttrSeam);
 }
 
-void GtTrimSurf::checkNavel(ShapePack* s) {
+void GtTrimSurf::checkNavel(ShapePack* s)
+{
     const int* navel = baseSurface->getPatchData().getnavel();
-    if (navel[0] == 0 && navel[1] == 0 && navel[2] == 0 && navel[3] == 0) return;
+    if (navel[0] == 0 && navel[1] == 0 && navel[2] == 0 && navel[3] == 0)
+        return;
     SpCoord3 p;
     s->getBezier().startPoint(p);
     auto level = [](double v) { return v < kEps ? 0 : (v > 1.0 - kEps ? 1 : -1); };
@@ -392,40 +460,48 @@ void GtTrimSurf::checkNavel(ShapePack* s) {
     }
 }
 
-int GtTrimSurf::checkErrorShape(const SpBezier& curve, int strict) {
+int GtTrimSurf::checkErrorShape(const SpBezier& curve, int strict)
+{
     const int nc = curve.getnc(), ns = curve.getns();
-    if (curve.numberOfPoint() == 0) return 1;
+    if (curve.numberOfPoint() == 0)
+        return 1;
     SpCoord3 p, q;
     if (strict != 0) {
         for (int seg = 0; seg < ns; ++seg) {
             for (int i = 0; i + 1 < nc; ++i) {
                 curve.getPoint(seg * nc + i, p);
                 curve.getPoint(seg * nc + i + 1, q);
-                if (p.distance(q) < kEps) return 1;
+                if (p.distance(q) < kEps)
+                    return 1;
             }
         }
     }
     SpCoord3 start, end;
     curve.startPoint(start);
     curve.endPoint(end);
-    if (start.distance(end) >= kEps) return 0;
+    if (start.distance(end) >= kEps)
+        return 0;
     for (int i = 1; i < curve.numberOfPoint(); ++i) {
         curve.getPoint(i, p);
-        if (p.distance(start) >= kEps) return 0;
+        if (p.distance(start) >= kEps)
+            return 0;
     }
     return 1;
 }
 
 // --- Crossings ----------------------------------------------------------------------------------
 
-void GtTrimSurf::makeIsectList(Shapes& w, Isects& c) {
+void GtTrimSurf::makeIsectList(Shapes& w, Isects& c)
+{
     isectCounter = 0;
     c.clear();
     for (size_t i = 0; i < w.size(); ++i) {
-        for (size_t j = i + 1; j < w.size(); ++j) appendIsectList(w[i], w[j], c);
+        for (size_t j = i + 1; j < w.size(); ++j)
+            appendIsectList(w[i], w[j], c);
     }
     for (ShapePack* s : w) {
-        if ((s->getAttr() & ShapePack::kAttrClosed) == 0) continue;
+        if ((s->getAttr() & ShapePack::kAttrClosed) == 0)
+            continue;
         SpCoord3 start;
         s->getBezier().startPoint(start);
         IsectPack* x = newIsect(start, isectCounter++);
@@ -437,12 +513,15 @@ void GtTrimSurf::makeIsectList(Shapes& w, Isects& c) {
     }
 }
 
-void GtTrimSurf::appendIsectList(ShapePack* a, ShapePack* b, Isects& c) {
-    if (checkBoundBox(a, b) == 0) return;
+void GtTrimSurf::appendIsectList(ShapePack* a, ShapePack* b, Isects& c)
+{
+    if (checkBoundBox(a, b) == 0)
+        return;
     SpBezIntcv x;
     x.tolerance = kEps;
     x.calcBezier(a->getBezier(), b->getBezier(), 2);
-    if (x.crossingCount == 0 || x.distance > kEps) return;
+    if (x.crossingCount == 0 || x.distance > kEps)
+        return;
     for (int i = 0; i < x.approachCount; ++i) {
         IsectPack* pack = newIsect(x.pointsOnCurve[i], isectCounter++);
         const double params[2] = {x.paramsOnCurve[i], x.paramsOnOther[i]};
@@ -455,27 +534,32 @@ void GtTrimSurf::appendIsectList(ShapePack* a, ShapePack* b, Isects& c) {
 
 namespace {
 
-SpBox scaledBox(const SpBox& box) {
+SpBox scaledBox(const SpBox& box)
+{
     SpBox b = box;
     b.scale(1.00001);
     return b;
 }
 
-}  // namespace
+} // namespace
 
-int GtTrimSurf::checkBoundBox(ShapePack* a, ShapePack* b) {
-    if ((a->getFlag() & 0x0001) != 0 || (b->getFlag() & 0x0001) != 0) return 0;
+int GtTrimSurf::checkBoundBox(ShapePack* a, ShapePack* b)
+{
+    if ((a->getFlag() & 0x0001) != 0 || (b->getFlag() & 0x0001) != 0)
+        return 0;
     SpBox ba, bb;
     a->getBezier().boundingBox(ba);
     b->getBezier().boundingBox(bb);
-    if (scaledBox(ba).isBoundInCross(scaledBox(bb), kEps) == 0) return 0;
+    if (scaledBox(ba).isBoundInCross(scaledBox(bb), kEps) == 0)
+        return 0;
     if (a->getBezier().getns() >= 50 || b->getBezier().getns() >= 50) {
         return segmentCross(a->getBezier(), b->getBezier());
     }
     return 1;
 }
 
-int GtTrimSurf::segmentCross(const SpBezier& a, const SpBezier& b) {
+int GtTrimSurf::segmentCross(const SpBezier& a, const SpBezier& b)
+{
     auto boxes = [](const SpBezier& curve) {
         std::vector<SpBox> out;
         const int nc = curve.getnc();
@@ -494,7 +578,8 @@ int GtTrimSurf::segmentCross(const SpBezier& a, const SpBezier& b) {
     const std::vector<SpBox> ba = boxes(a), bb = boxes(b);
     for (const SpBox& x : ba) {
         for (const SpBox& y : bb) {
-            if (x.isBoundInCross(y, kEps) != 0) return 1;
+            if (x.isBoundInCross(y, kEps) != 0)
+                return 1;
         }
     }
     return 0;
@@ -504,32 +589,37 @@ namespace {
 
 // The crossing number at the point among the crossings (merged ones skipped), the last match
 // winning; -1 when none lies there.
-int crossingAt(const std::vector<IsectPack*>& crossings, const SpCoord3& p) {
+int crossingAt(const std::vector<IsectPack*>& crossings, const SpCoord3& p)
+{
     int number = -1;
     for (IsectPack* x : crossings) {
-        if (x->getIsectNum() != -1 && x->getIsectPoint() == p) number = x->getIsectNum();
+        if (x->getIsectNum() != -1 && x->getIsectPoint() == p)
+            number = x->getIsectNum();
     }
     return number;
 }
 
 // The pieces of the curve cut at the parameters, or none when the split fails.
-std::vector<SpBezier> cutCurve(const SpBezier& curve, SpArrayD& params) {
+std::vector<SpBezier> cutCurve(const SpBezier& curve, SpArrayD& params)
+{
     std::vector<SpBezier> out;
     auto* entity = new PmBezier(curve);
     entity->ref();
     PmList* pieces = entity->divideByParamTrimSurf(params);
     if (pieces != nullptr) {
         pieces->ref();
-        for (PmBezier* piece : pmListItems<PmBezier>(pieces)) out.push_back(piece->bezierData());
+        for (PmBezier* piece : pmListItems<PmBezier>(pieces))
+            out.push_back(piece->bezierData());
         pieces->unref();
     }
     entity->unref();
     return out;
 }
 
-}  // namespace
+} // namespace
 
-void GtTrimSurf::divideShapeBezier(Shapes& w, Isects& c, Shapes& s) {
+void GtTrimSurf::divideShapeBezier(Shapes& w, Isects& c, Shapes& s)
+{
     shapeCounter = 0;
     s.clear();
     for (ShapePack* shape : w) {
@@ -552,7 +642,8 @@ void GtTrimSurf::divideShapeBezier(Shapes& w, Isects& c, Shapes& s) {
         }
         const std::vector<SpBezier> pieces = cutCurve(shape->getBezier(), params);
         int attr = shape->getAttr();
-        if ((attr & ShapePack::kAttrClosed) != 0 && pieces.size() >= 2) attr &= ~ShapePack::kAttrClosed;
+        if ((attr & ShapePack::kAttrClosed) != 0 && pieces.size() >= 2)
+            attr &= ~ShapePack::kAttrClosed;
         for (const SpBezier& piece : pieces) {
             ShapePack* p = newShape(piece, shapeCounter++, attr);
             p->setFlag(shape->getFlag());
@@ -566,23 +657,29 @@ void GtTrimSurf::divideShapeBezier(Shapes& w, Isects& c, Shapes& s) {
     }
 }
 
-void GtTrimSurf::deleteSamePoint(Isects& c, Shapes& s) {
+void GtTrimSurf::deleteSamePoint(Isects& c, Shapes& s)
+{
     for (size_t i = 0; i < c.size(); ++i) {
         for (size_t j = i + 1; j < c.size(); ++j) {
             const int ni = c[i]->getIsectNum(), nj = c[j]->getIsectNum();
-            if (ni == -1 || nj == -1) continue;
-            if (!(c[i]->getIsectPoint() == c[j]->getIsectPoint())) continue;
+            if (ni == -1 || nj == -1)
+                continue;
+            if (!(c[i]->getIsectPoint() == c[j]->getIsectPoint()))
+                continue;
             for (ShapePack* shape : s) {
                 int* ends = shape->getEndPointNum();
-                if (ends[0] == nj) ends[0] = ni;
-                if (ends[1] == nj) ends[1] = ni;
+                if (ends[0] == nj)
+                    ends[0] = ni;
+                if (ends[1] == nj)
+                    ends[1] = ni;
             }
             c[j]->setIsectNum(-1);
         }
     }
 }
 
-void GtTrimSurf::drawBox(SpBox& box, int colour) {
+void GtTrimSurf::drawBox(SpBox& box, int colour)
+{
     SpCoord3 a(box.xmin(), box.ymin(), 0), b(box.xmax(), box.ymin(), 0);
     SpCoord3 c(box.xmax(), box.ymax(), 0), d(box.xmin(), box.ymax(), 0);
     drawLine(a, b, colour);
@@ -591,4 +688,4 @@ void GtTrimSurf::drawBox(SpBox& box, int colour) {
     drawLine(d, a, colour);
 }
 
-void GtTrimSurf::drawLine(SpCoord3& /*a*/, SpCoord3& /*b*/, int /*colour*/) {}
+void GtTrimSurf::drawLine(SpCoord3& /*a*/, SpCoord3& /*b*/, int /*colour*/) { }

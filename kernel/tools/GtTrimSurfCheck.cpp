@@ -16,55 +16,69 @@ namespace {
 constexpr double kEps = 1e-6;
 
 // The Bezier curves of a list; other curve kinds are passed over.
-std::vector<PmBezier*> beziersOf(PmList* list) {
+std::vector<PmBezier*> beziersOf(PmList* list)
+{
     std::vector<PmBezier*> out;
     for (PmObject* item : pmListItems<PmObject>(list)) {
-        if (auto* curve = dynamic_cast<PmBezier*>(item)) out.push_back(curve);
+        if (auto* curve = dynamic_cast<PmBezier*>(item))
+            out.push_back(curve);
     }
     return out;
 }
 
-void insertFault(SpArrayI& codes, TpArray<SpCoord3>& points, int code, const SpCoord3& at) {
+void insertFault(SpArrayI& codes, TpArray<SpCoord3>& points, int code, const SpCoord3& at)
+{
     const int n = codes.arraySize();
     codes.resize(n + 1);
-    for (int i = n; i > 0; --i) codes[i] = codes[i - 1];
+    for (int i = n; i > 0; --i)
+        codes[i] = codes[i - 1];
     codes[0] = code;
     points.insertData(at, 0);
 }
 
-}  // namespace
+} // namespace
 
-bool GtTrimSurf::doitCheck() {
+bool GtTrimSurf::doitCheck()
+{
     SpArrayI codes;
     TpArray<SpCoord3> points;
     return doitCheck(codes, points);
 }
 
-bool GtTrimSurf::doitCheck(SpArrayI& codes, TpArray<SpCoord3>& points) {
-    if (baseSurface == nullptr) return false;
+bool GtTrimSurf::doitCheck(SpArrayI& codes, TpArray<SpCoord3>& points)
+{
+    if (baseSurface == nullptr)
+        return false;
     checkTrimSurf(codes, points);
     return true;
 }
 
-void GtTrimSurf::getTrimCheck(TrimCheck* check, SpCoord3& point) const {
-    if (check != nullptr) *check = static_cast<TrimCheck>(trimCheck);
+void GtTrimSurf::getTrimCheck(TrimCheck* check, SpCoord3& point) const
+{
+    if (check != nullptr)
+        *check = static_cast<TrimCheck>(trimCheck);
     point = checkPoint;
 }
 
-void GtTrimSurf::checkTrimSurf(SpArrayI& codes, TpArray<SpCoord3>& points) {
+void GtTrimSurf::checkTrimSurf(SpArrayI& codes, TpArray<SpCoord3>& points)
+{
     trimCheck = kCheckOk;
-    if (baseSurface->isTrimed() == 0) return;
+    if (baseSurface->isTrimed() == 0)
+        return;
     PmList* curves = baseSurface->getUWShapeCurve(kEps);
-    if (curves != nullptr) curves->ref();
+    if (curves != nullptr)
+        curves->ref();
     if (trimCheckFatal(curves, codes, points) == 0) {
         trimCheck = kCheckFatal;
     } else if (trimCheckAccumlate(curves, codes, points) == 0) {
         trimCheck = kCheckFaults;
     }
-    if (curves != nullptr) curves->unref();
+    if (curves != nullptr)
+        curves->unref();
 }
 
-int GtTrimSurf::trimCheckFatal(PmList* curves, SpArrayI& codes, TpArray<SpCoord3>& points) {
+int GtTrimSurf::trimCheckFatal(PmList* curves, SpArrayI& codes, TpArray<SpCoord3>& points)
+{
     bool pass = true;
     for (PmBezier* curve : beziersOf(curves)) {
         if (checkErrorShape(curve->bezierData(), 1) != 0) {
@@ -88,21 +102,25 @@ int GtTrimSurf::trimCheckFatal(PmList* curves, SpArrayI& codes, TpArray<SpCoord3
                     ++outer;
                 }
             }
-            if (outer != 1) pass = false;
+            if (outer != 1)
+                pass = false;
         }
     }
-    if (pass) return 1;
+    if (pass)
+        return 1;
     checkPoint = patchPoint(SpCoord3(0.5, 0.5, 0));
     insertFault(codes, points, -1, checkPoint);
     return 0;
 }
 
-int GtTrimSurf::trimCheckAccumlate(PmList* curves, SpArrayI& codes, TpArray<SpCoord3>& points) {
+int GtTrimSurf::trimCheckAccumlate(PmList* curves, SpArrayI& codes, TpArray<SpCoord3>& points)
+{
     const int before = codes.arraySize();
     const std::vector<PmBezier*> all = beziersOf(curves);
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = i + 1; j < all.size(); ++j) {
-            if (all[i]->bezierData().isSameBezier(all[j]->bezierData(), kEps) == 0) continue;
+            if (all[i]->bezierData().isSameBezier(all[j]->bezierData(), kEps) == 0)
+                continue;
             SpCoord3 mid;
             all[i]->bezierData().getPointByParam(0.5, mid);
             insertFault(codes, points, -5, patchPoint(mid));
@@ -112,13 +130,15 @@ int GtTrimSurf::trimCheckAccumlate(PmList* curves, SpArrayI& codes, TpArray<SpCo
     const int loopCount = face != nullptr && face->curveList() != nullptr ? face->curveList()->countItem() : 0;
     for (int l = 0; l < loopCount; ++l) {
         auto* loop = dynamic_cast<PmLoop*>(face->getItemByOrder(l));
-        if (loop == nullptr) continue;
+        if (loop == nullptr)
+            continue;
         const std::vector<PmBezier*> members = beziersOf(loop->curveList());
         if (members.size() == 1) {
             SpCoord3 a, e;
             members[0]->bezierData().startPoint(a);
             members[0]->bezierData().endPoint(e);
-            if (a.distance(e) > kEps) insertFault(codes, points, -4, patchPoint(a));
+            if (a.distance(e) > kEps)
+                insertFault(codes, points, -4, patchPoint(a));
             continue;
         }
         for (size_t k = 0; k < members.size(); ++k) {
@@ -127,13 +147,16 @@ int GtTrimSurf::trimCheckAccumlate(PmList* curves, SpArrayI& codes, TpArray<SpCo
             SpCoord3 tr, tn;
             r.directionVectorOfEnd(tr, 0);
             n.directionVectorOfStart(tn, 1);
-            if (std::fabs(tr.scalarProduct(tn) + 1.0) >= 0.001) continue;
+            if (std::fabs(tr.scalarProduct(tn) + 1.0) >= 0.001)
+                continue;
             SpCoord3 start, mid, foot;
             double t = 0.0;
             r.startPoint(start);
             r.getPointByParam(0.5, mid);
-            if (n.getNearestPointOfCurve(start, &t, foot) == -1 || foot.distance(start) > 0.0001) continue;
-            if (n.getNearestPointOfCurve(mid, &t, foot) == -1 || foot.distance(mid) > 0.0001) continue;
+            if (n.getNearestPointOfCurve(start, &t, foot) == -1 || foot.distance(start) > 0.0001)
+                continue;
+            if (n.getNearestPointOfCurve(mid, &t, foot) == -1 || foot.distance(mid) > 0.0001)
+                continue;
             insertFault(codes, points, -5, patchPoint(start));
         }
     }

@@ -17,23 +17,29 @@ namespace {
 
 constexpr double kEps = 1e-6;
 
-bool startable(ShapePack* s) {
+bool startable(ShapePack* s)
+{
     return (s->getFlag() & 0x0007) == 0;
 }
 
-void clearMakingFlag(std::vector<ShapePack*>& s) {
-    for (ShapePack* shape : s) shape->setFlag(shape->getFlag() & ~0x0008);
+void clearMakingFlag(std::vector<ShapePack*>& s)
+{
+    for (ShapePack* shape : s)
+        shape->setFlag(shape->getFlag() & ~0x0008);
 }
 
-PmList* listOf(const std::vector<ShapePack*>& shapes) {
+PmList* listOf(const std::vector<ShapePack*>& shapes)
+{
     auto* list = new PmList();
-    for (ShapePack* s : shapes) list->appendLast(s);
+    for (ShapePack* s : shapes)
+        list->appendLast(s);
     return list;
 }
 
-}  // namespace
+} // namespace
 
-double GtTrimSurf::angleVector(SpCoord3& a, SpCoord3& b) {
+double GtTrimSurf::angleVector(SpCoord3& a, SpCoord3& b)
+{
     const double va[2] = {a.px, a.py};
     const double vb[2] = {b.px, b.py};
     return pm_vector2__angle_between(va, vb);
@@ -41,7 +47,8 @@ double GtTrimSurf::angleVector(SpCoord3& a, SpCoord3& b) {
 
 // --- Single loops ---------------------------------------------------------------------------------
 
-PmList* GtTrimSurf::makeAllLoop(Shapes& s, Isects& c) {
+PmList* GtTrimSurf::makeAllLoop(Shapes& s, Isects& c)
+{
     userLoopMade = 0;
     const int* type = baseSurface->getPatchData().gettype();
     const bool closed = type[0] != 0 || type[1] != 0;
@@ -53,7 +60,8 @@ PmList* GtTrimSurf::makeAllLoop(Shapes& s, Isects& c) {
     const long limit = 4 * static_cast<long>(s.size()) + 16;
     for (;;) {
         ShapePack* start = pickGiven == 1 ? searchShapeFromPick(s, c) : searchShapeYoung(s);
-        if (start == nullptr) break;
+        if (start == nullptr)
+            break;
         if (!stepAllowed(steps, limit)) {
             outerMade = false;
             break;
@@ -78,7 +86,8 @@ PmList* GtTrimSurf::makeAllLoop(Shapes& s, Isects& c) {
         loop->setLoopDirection(d);
         directions.push_back(d);
         if (d == 0) {
-            if (closed) appendOtherOutsideLoop(loops, directions, s, walked, 0);
+            if (closed)
+                appendOtherOutsideLoop(loops, directions, s, walked, 0);
             outerMade = true;
         }
     }
@@ -89,7 +98,8 @@ PmList* GtTrimSurf::makeAllLoop(Shapes& s, Isects& c) {
     return loops;
 }
 
-int GtTrimSurf::checkShapeInside(PmLoop* loop, ShapePack* s) {
+int GtTrimSurf::checkShapeInside(PmLoop* loop, ShapePack* s)
+{
     SpCoord3 mid;
     s->getBezier().getPointByParam(0.5, mid);
     double uv[2] = {mid.px, mid.py};
@@ -97,39 +107,49 @@ int GtTrimSurf::checkShapeInside(PmLoop* loop, ShapePack* s) {
     return std::fabs(loop->d2AngleWithPoint(uv, kEps, &ok)) > M_PI ? 1 : 0;
 }
 
-int GtTrimSurf::checkShapeInsideAll(PmList* loops, const std::vector<int>& directions, ShapePack* s, int direction) {
+int GtTrimSurf::checkShapeInsideAll(PmList* loops, const std::vector<int>& directions, ShapePack* s, int direction)
+{
     const std::vector<PmLoop*> all = pmListItems<PmLoop>(loops);
     bool any = false;
     for (size_t i = 0; i < all.size() && i < directions.size(); ++i) {
-        if (directions[i] != direction) continue;
+        if (directions[i] != direction)
+            continue;
         any = true;
-        if (checkShapeInside(all[i], s) == 1) return 1;
+        if (checkShapeInside(all[i], s) == 1)
+            return 1;
     }
     return any ? -1 : -5;
 }
 
-ShapePack* GtTrimSurf::searchShapeYoung(Shapes& s) {
+ShapePack* GtTrimSurf::searchShapeYoung(Shapes& s)
+{
     for (ShapePack* shape : s) {
-        if (startable(shape) && (shape->getFlag() & 0x0020) != 0) return shape;
+        if (startable(shape) && (shape->getFlag() & 0x0020) != 0)
+            return shape;
     }
     for (ShapePack* shape : s) {
-        if (startable(shape)) return shape;
+        if (startable(shape))
+            return shape;
     }
     return nullptr;
 }
 
-ShapePack* GtTrimSurf::searchShapeFromPick(Shapes& s, Isects& c) {
+ShapePack* GtTrimSurf::searchShapeFromPick(Shapes& s, Isects& c)
+{
     ShapePack* chosen = nullptr;
     double best = 999.0, param = 0.0;
     SpCoord3 nearest;
     for (ShapePack* shape : s) {
-        if (!startable(shape)) continue;
+        if (!startable(shape))
+            continue;
         double t = 0.0;
         SpCoord3 foot;
-        if (shape->getBezier().getNearestPointOfCurve(pickPoint, &t, foot) == -1) continue;
+        if (shape->getBezier().getNearestPointOfCurve(pickPoint, &t, foot) == -1)
+            continue;
         const double d = foot.distance(pickPoint);
         const bool userOrClosed = (shape->getAttr() & (ShapePack::kAttrUser | ShapePack::kAttrClosed)) != 0;
-        if (userOrClosed && d < kEps) continue;
+        if (userOrClosed && d < kEps)
+            continue;
         if (d < best) {
             best = d;
             chosen = shape;
@@ -137,20 +157,24 @@ ShapePack* GtTrimSurf::searchShapeFromPick(Shapes& s, Isects& c) {
             nearest = foot;
         }
     }
-    if (chosen == nullptr) return nullptr;
-    if ((chosen->getAttr() & (ShapePack::kAttrBaseEdge | ShapePack::kAttrBaseTrim)) != 0) return chosen;
+    if (chosen == nullptr)
+        return nullptr;
+    if ((chosen->getAttr() & (ShapePack::kAttrBaseEdge | ShapePack::kAttrBaseTrim)) != 0)
+        return chosen;
     if (param < 0.0001 || param > 0.9999) {
         IsectPack* closest = nullptr;
         double d = 0.0;
         for (IsectPack* x : c) {
-            if (x->getIsectNum() == -1) continue;
+            if (x->getIsectNum() == -1)
+                continue;
             const double dx = x->getIsectPoint().distance(nearest);
             if (closest == nullptr || dx < d) {
                 closest = x;
                 d = dx;
             }
         }
-        if (closest == nullptr) return nullptr;
+        if (closest == nullptr)
+            return nullptr;
         const int k = closest->getIsectNum();
         Shapes candidates = searchJointShape(s, k);
         auto* probe = new ShapePack(SpBezier(SpLine3(pickPoint, nearest)), -1, 0);
@@ -163,11 +187,13 @@ ShapePack* GtTrimSurf::searchShapeFromPick(Shapes& s, Isects& c) {
     double radius = 0.0;
     chosen->getBezier().frenetFrame(param, point, tangent, normal, binormal, &radius, centre);
     SpCoord3 toCurve = nearest - pickPoint;
-    if (angleVector(toCurve, tangent) < 0.0) chosen->directionInvert();
+    if (angleVector(toCurve, tangent) < 0.0)
+        chosen->directionInvert();
     return chosen;
 }
 
-GtTrimSurf::Shapes GtTrimSurf::makeOneLoopList(Shapes& s, ShapePack* start) {
+GtTrimSurf::Shapes GtTrimSurf::makeOneLoopList(Shapes& s, ShapePack* start)
+{
     Shapes loop;
     const int a = start->getEndPointNum()[0];
     ShapePack* current = start;
@@ -176,7 +202,8 @@ GtTrimSurf::Shapes GtTrimSurf::makeOneLoopList(Shapes& s, ShapePack* start) {
     for (size_t guard = 0; guard <= s.size(); ++guard) {
         loop.push_back(current);
         current->setFlag(current->getFlag() | 0x0008);
-        if ((current->getAttr() & ShapePack::kAttrUser) != 0) userMet = true;
+        if ((current->getAttr() & ShapePack::kAttrUser) != 0)
+            userMet = true;
         const int c = current->getEndPointNum()[1];
         if (c == a) {
             closedLoop = true;
@@ -194,16 +221,21 @@ GtTrimSurf::Shapes GtTrimSurf::makeOneLoopList(Shapes& s, ShapePack* start) {
             break;
         }
         current = selectLeftShape(candidates, current, c);
-        if (current == nullptr) break;
+        if (current == nullptr)
+            break;
     }
     clearMakingFlag(s);
-    if (!closedLoop) return {};
-    for (ShapePack* shape : loop) shape->setFlag(shape->getFlag() | 0x0082);
-    if (userMet) userLoopMade = 1;
+    if (!closedLoop)
+        return {};
+    for (ShapePack* shape : loop)
+        shape->setFlag(shape->getFlag() | 0x0082);
+    if (userMet)
+        userLoopMade = 1;
     return loop;
 }
 
-ShapePack* GtTrimSurf::selectLeftShape(Shapes& candidates, ShapePack* arriving, int c) {
+ShapePack* GtTrimSurf::selectLeftShape(Shapes& candidates, ShapePack* arriving, int c)
+{
     Shapes work;
     for (ShapePack* cand : candidates) {
         if (cand->getEndPointNum()[0] != c) {
@@ -224,7 +256,8 @@ ShapePack* GtTrimSurf::selectLeftShape(Shapes& candidates, ShapePack* arriving, 
     for (ShapePack* cand : candidates) {
         if (chosen != nullptr && answer == nullptr && cand->getBezNum() == chosen->getBezNum()) {
             cand->setFlag(cand->getFlag() & ~0x0010);
-            if (chosen != cand) cand->directionInvert();
+            if (chosen != cand)
+                cand->directionInvert();
             answer = cand;
         } else if ((cand->getFlag() & 0x0010) != 0) {
             cand->directionInvert();
@@ -234,9 +267,12 @@ ShapePack* GtTrimSurf::selectLeftShape(Shapes& candidates, ShapePack* arriving, 
     return answer;
 }
 
-ShapePack* GtTrimSurf::chooseByDirection(Shapes& list, ShapePack* arriving) {
-    if (list.empty()) return nullptr;
-    if (list.size() == 1) return list[0];
+ShapePack* GtTrimSurf::chooseByDirection(Shapes& list, ShapePack* arriving)
+{
+    if (list.empty())
+        return nullptr;
+    if (list.size() == 1)
+        return list[0];
     SpCoord3 v0 = endDirection(arriving, 1);
     ShapePack* choice = nullptr;
     double best = -M_PI;
@@ -251,27 +287,33 @@ ShapePack* GtTrimSurf::chooseByDirection(Shapes& list, ShapePack* arriving) {
     return choice;
 }
 
-SpCoord3 GtTrimSurf::endDirection(ShapePack* shape, int reversed) {
+SpCoord3 GtTrimSurf::endDirection(ShapePack* shape, int reversed)
+{
     constexpr int n = 8;
     SpBezier curve = shape->getBezier();
-    if (reversed != 0) curve.reverseDirection();
+    if (reversed != 0)
+        curve.reverseDirection();
     SpCoord3 s0, sum(0, 0, 0);
     curve.startPoint(s0);
     const int k = curve.getnc(), ns = curve.getns();
-    if (k < 2) return sum;
+    if (k < 2)
+        return sum;
     for (int i = 1; i <= n; ++i) {
         const int seg = (i - 1) / (k - 1);
-        if (seg >= ns) continue;
+        if (seg >= ns)
+            continue;
         SpCoord3 p;
         curve.getPoint(seg * k + ((i - 1) % (k - 1)) + 1, p);
         sum += p - s0;
     }
     sum.unit();
-    if (reversed != 0) sum.directionInvert();
+    if (reversed != 0)
+        sum.directionInvert();
     return sum;
 }
 
-PmLoop* GtTrimSurf::makeLoopFromList(Shapes& loop) {
+PmLoop* GtTrimSurf::makeLoopFromList(Shapes& loop)
+{
     auto* result = new PmLoop(0);
     const size_t n = loop.size();
     for (size_t i = 0; i < n; ++i) {
@@ -287,7 +329,8 @@ PmLoop* GtTrimSurf::makeLoopFromList(Shapes& loop) {
     return result;
 }
 
-int GtTrimSurf::touchCheck(const SpBezier& a, const SpBezier& b) {
+int GtTrimSurf::touchCheck(const SpBezier& a, const SpBezier& b)
+{
     SpBox ba, bb;
     a.boundingBox(ba);
     b.boundingBox(bb);
@@ -297,12 +340,15 @@ int GtTrimSurf::touchCheck(const SpBezier& a, const SpBezier& b) {
     };
     const bool verticalA = ba.xmax() - ba.xmin() < kEps, verticalB = bb.xmax() - bb.xmin() < kEps;
     const bool flatA = ba.ymax() - ba.ymin() < kEps, flatB = bb.ymax() - bb.ymin() < kEps;
-    if (verticalA && verticalB && overlaps(ba.ymin(), ba.ymax(), bb.ymin(), bb.ymax())) return 1;
-    if (flatA && flatB && overlaps(ba.xmin(), ba.xmax(), bb.xmin(), bb.xmax())) return 1;
+    if (verticalA && verticalB && overlaps(ba.ymin(), ba.ymax(), bb.ymin(), bb.ymax()))
+        return 1;
+    if (flatA && flatB && overlaps(ba.xmin(), ba.xmax(), bb.xmin(), bb.xmax()))
+        return 1;
     return 0;
 }
 
-int GtTrimSurf::touchCheckAll(Shapes& loop, ShapePack* k) {
+int GtTrimSurf::touchCheckAll(Shapes& loop, ShapePack* k)
+{
     for (ShapePack* shape : loop) {
         if ((shape->getAttr() & ShapePack::kAttrSeam) != 0 && touchCheck(shape->getBezier(), k->getBezier()) != 0) {
             return 1;
@@ -312,11 +358,14 @@ int GtTrimSurf::touchCheckAll(Shapes& loop, ShapePack* k) {
 }
 
 void GtTrimSurf::appendOtherOutsideLoop(PmList* loops, std::vector<int>& directions, Shapes& s, Shapes& outer,
-                                        int depth) {
-    if (depth > static_cast<int>(s.size())) return;
+                                        int depth)
+{
+    if (depth > static_cast<int>(s.size()))
+        return;
     for (size_t i = 0; i < s.size(); ++i) {
         ShapePack* k = s[i];
-        if (!startable(k) || (k->getAttr() & ShapePack::kAttrSeam) == 0 || touchCheckAll(outer, k) == 0) continue;
+        if (!startable(k) || (k->getAttr() & ShapePack::kAttrSeam) == 0 || touchCheckAll(outer, k) == 0)
+            continue;
         Shapes walked = makeOneLoopList(s, k);
         if (walked.empty()) {
             k->setFlag(k->getFlag() | 0x0002);
@@ -330,23 +379,27 @@ void GtTrimSurf::appendOtherOutsideLoop(PmList* loops, std::vector<int>& directi
     }
 }
 
-void GtTrimSurf::registLoopToFace(PmList* loops) {
+void GtTrimSurf::registLoopToFace(PmList* loops)
+{
     auto* face = new PmFace();
     face->ref();
-    for (PmLoop* loop : pmListItems<PmLoop>(loops)) face->addPCurve(loop);
+    for (PmLoop* loop : pmListItems<PmLoop>(loops))
+        face->addPCurve(loop);
     auto* surface = new PmBezSurf(baseSurface->getPatchData(), face);
     face->unref();
     surface->umesh(parameter.umesh());
     surface->wmesh(parameter.wmesh());
     surface->ref();
-    if (resultSurface != nullptr) resultSurface->unref();
+    if (resultSurface != nullptr)
+        resultSurface->unref();
     resultSurface = surface;
     trimSurfList->appendLast(surface);
 }
 
 // --- Divided trimming -------------------------------------------------------------------------------
 
-void GtTrimSurf::trimSurfaceDivide(int* end) {
+void GtTrimSurf::trimSurfaceDivide(int* end)
+{
     *end = -1;
     Shapes s;
     Isects c;
@@ -354,26 +407,33 @@ void GtTrimSurf::trimSurfaceDivide(int* end) {
         *end = code;
         releaseRun();
     };
-    if (!cutShapes(s, c)) return finish(-1);
+    if (!cutShapes(s, c))
+        return finish(-1);
     for (ShapePack* shape : s) {
-        if ((shape->getAttr() & ShapePack::kAttrUser) == 0) continue;
+        if ((shape->getAttr() & ShapePack::kAttrUser) == 0)
+            continue;
         SpCoord3 mid;
         shape->getBezier().getPointByParam(0.5, mid);
-        if (baseSurface->inclusionCheck(mid.px, mid.py) == -1) shape->setFlag(shape->getFlag() | 0x0001);
+        if (baseSurface->inclusionCheck(mid.px, mid.py) == -1)
+            shape->setFlag(shape->getFlag() | 0x0001);
     }
     deleteSamePoint(c, s);
     // A stop leaves the status at -2 and the run goes on; the caller then reports failure.
-    if (cleanUpShapes(s, c) != 0 && status != -2) return finish(-1);
-    if (!userShapesLeft(s)) return finish(-1);
+    if (cleanUpShapes(s, c) != 0 && status != -2)
+        return finish(-1);
+    if (!userShapesLeft(s))
+        return finish(-1);
     PmList* records = makeAllLoopDivide(s);
-    if (records == nullptr) return finish(-1);
+    if (records == nullptr)
+        return finish(-1);
     registLoopToFaceDivide(records);
     records->unref();
     result = 0;
     finish(0);
 }
 
-PmList* GtTrimSurf::makeAllLoopDivide(Shapes& s) {
+PmList* GtTrimSurf::makeAllLoopDivide(Shapes& s)
+{
     auto* records = new PmList();
     records->ref();
     long steps = 0;
@@ -392,7 +452,8 @@ PmList* GtTrimSurf::makeAllLoopDivide(Shapes& s) {
         PmLoop* loop = makeLoopFromList(walked);
         record->setLoop(loop);
         record->setDirec(loop->checkDirection());
-        for (ShapePack* shape : walked) shape->setCount(shape->getCount() + 1);
+        for (ShapePack* shape : walked)
+            shape->setCount(shape->getCount() + 1);
         checkUsedCount(walked);
         PmList* list = listOf(walked);
         record->setShapeList(list);
@@ -401,11 +462,13 @@ PmList* GtTrimSurf::makeAllLoopDivide(Shapes& s) {
     return records;
 }
 
-ShapePack* GtTrimSurf::searchShapeLong(Shapes& s) {
+ShapePack* GtTrimSurf::searchShapeLong(Shapes& s)
+{
     ShapePack* longest = nullptr;
     double best = 0.0;
     for (ShapePack* shape : s) {
-        if (!startable(shape)) continue;
+        if (!startable(shape))
+            continue;
         const double length = shape->getBezier().length();
         if (length > best) {
             best = length;
@@ -415,7 +478,8 @@ ShapePack* GtTrimSurf::searchShapeLong(Shapes& s) {
     return longest;
 }
 
-void GtTrimSurf::checkUsedCount(Shapes& loop) {
+void GtTrimSurf::checkUsedCount(Shapes& loop)
+{
     for (ShapePack* shape : loop) {
         const int flag = shape->getFlag();
         if ((shape->getAttr() & ShapePack::kAttrUser) == 0) {
@@ -431,21 +495,27 @@ void GtTrimSurf::checkUsedCount(Shapes& loop) {
     }
 }
 
-void GtTrimSurf::registLoopToFaceDivide(PmList* records) {
+void GtTrimSurf::registLoopToFaceDivide(PmList* records)
+{
     std::vector<LoopPack*> outers, holes;
-    for (LoopPack* r : pmListItems<LoopPack>(records)) (r->isOuter() != 0 ? outers : holes).push_back(r);
+    for (LoopPack* r : pmListItems<LoopPack>(records))
+        (r->isOuter() != 0 ? outers : holes).push_back(r);
     const int* type = baseSurface->getPatchData().gettype();
     const bool closed = type[0] != 0 || type[1] != 0;
     for (LoopPack* r : outers) {
-        if (r->isOk() == 0) continue;
+        if (r->isOk() == 0)
+            continue;
         std::vector<LoopPack*> group{r};
         r->countUp();
-        if (closed) appendOtherOutsideLoopDivide(outers, r, group);
+        if (closed)
+            appendOtherOutsideLoopDivide(outers, r, group);
         const std::vector<LoopPack*> inner = appendInnerLoop(holes, group);
         auto* face = new PmFace();
         face->ref();
-        for (LoopPack* g : group) face->addPCurve(g->getLoop());
-        for (LoopPack* h : inner) face->addPCurve(h->getLoop());
+        for (LoopPack* g : group)
+            face->addPCurve(g->getLoop());
+        for (LoopPack* h : inner)
+            face->addPCurve(h->getLoop());
         auto* surface = new PmBezSurf(baseSurface->getPatchData(), face);
         face->unref();
         surface->umesh(parameter.umesh());
@@ -455,53 +525,67 @@ void GtTrimSurf::registLoopToFaceDivide(PmList* records) {
 }
 
 void GtTrimSurf::appendOtherOutsideLoopDivide(std::vector<LoopPack*>& outers, LoopPack* r,
-                                              std::vector<LoopPack*>& group) {
+                                              std::vector<LoopPack*>& group)
+{
     for (LoopPack* r2 : outers) {
-        if (r2->isOk() == 0 || r2->isClose() == 0 || touchdCheckAllDivide(r, r2) == 0) continue;
+        if (r2->isOk() == 0 || r2->isClose() == 0 || touchdCheckAllDivide(r, r2) == 0)
+            continue;
         r2->countUp();
         group.push_back(r2);
         appendOtherOutsideLoopDivide(outers, r2, group);
     }
 }
 
-int GtTrimSurf::touchdCheckAllDivide(LoopPack* r, LoopPack* r2) {
+int GtTrimSurf::touchdCheckAllDivide(LoopPack* r, LoopPack* r2)
+{
     const std::vector<ShapePack*> other = pmListItems<ShapePack>(r2->getShapeList());
     bool touch = false;
     for (ShapePack* a : pmListItems<ShapePack>(r->getShapeList())) {
-        if ((a->getAttr() & ShapePack::kAttrSeam) == 0) continue;
+        if ((a->getAttr() & ShapePack::kAttrSeam) == 0)
+            continue;
         for (ShapePack* b : other) {
-            if (touchCheck(a->getBezier(), b->getBezier()) != 0) touch = true;
+            if (touchCheck(a->getBezier(), b->getBezier()) != 0)
+                touch = true;
         }
     }
     return touch && sameShapeUsed(r, r2) == 0 ? 1 : 0;
 }
 
-int GtTrimSurf::sameShapeUsed(LoopPack* a, LoopPack* b) {
+int GtTrimSurf::sameShapeUsed(LoopPack* a, LoopPack* b)
+{
     const std::vector<ShapePack*> bs = pmListItems<ShapePack>(b->getShapeList());
     for (ShapePack* x : pmListItems<ShapePack>(a->getShapeList())) {
         for (ShapePack* y : bs) {
-            if (x->getBezNum() == y->getBezNum()) return 1;
+            if (x->getBezNum() == y->getBezNum())
+                return 1;
         }
     }
     return 0;
 }
 
-std::vector<LoopPack*> GtTrimSurf::appendInnerLoop(std::vector<LoopPack*>& holes, std::vector<LoopPack*>& group) {
+std::vector<LoopPack*> GtTrimSurf::appendInnerLoop(std::vector<LoopPack*>& holes, std::vector<LoopPack*>& group)
+{
     std::vector<LoopPack*> candidates;
     for (LoopPack* g : group) {
         for (LoopPack* h : holes) {
-            if (sameShapeUsed(g, h) != 0) continue;
+            if (sameShapeUsed(g, h) != 0)
+                continue;
             auto* first = static_cast<ShapePack*>(h->getShapeList()->topItem());
-            if (first != nullptr && checkShapeInside(g->getLoop(), first) == 1) candidates.push_back(h);
+            if (first != nullptr && checkShapeInside(g->getLoop(), first) == 1)
+                candidates.push_back(h);
         }
     }
-    if (candidates.size() <= 1) return candidates;
+    if (candidates.size() <= 1)
+        return candidates;
     for (LoopPack* i : candidates) {
-        if (i->getInnerFlag() != 0) continue;
+        if (i->getInnerFlag() != 0)
+            continue;
         for (LoopPack* j : candidates) {
-            if (j == i) continue;
+            if (j == i)
+                continue;
             auto* first = static_cast<ShapePack*>(j->getShapeList()->topItem());
-            if (first != nullptr && checkShapeInside(i->getLoop(), first) == 1) j->setInnerFlag();
+            if (first != nullptr && checkShapeInside(i->getLoop(), first) == 1)
+                j->setInnerFlag();
         }
     }
     std::vector<LoopPack*> out;

@@ -16,8 +16,8 @@ class KQ_EXPORT IsectPack : public PmObject {
 public:
     /// Point (0, 0, 0), parameters 0, shape numbers -1, crossing number -1 (none).
     IsectPack() = default;
-    IsectPack(const SpCoord3& point, int number) : isectPoint(point), isectNum(number) {}
-    explicit IsectPack(const IsectPack* other) : IsectPack(*other) {}
+    IsectPack(const SpCoord3& point, int number) : isectPoint(point), isectNum(number) { }
+    explicit IsectPack(const IsectPack* other) : IsectPack(*other) { }
     /// Copies every field; the copy has its own count of 0.
     IsectPack(const IsectPack& other);
     IsectPack& operator=(const IsectPack& other);
@@ -26,12 +26,14 @@ public:
 
     void setIsectPoint(const SpCoord3& p) { isectPoint = p; }
     SpCoord3& getIsectPoint() { return isectPoint; }
-    void setIsectParam(const double* params) {
+    void setIsectParam(const double* params)
+    {
         isectParam[0] = params[0];
         isectParam[1] = params[1];
     }
     double* getIsectParam() { return isectParam; }
-    void setIsectBezNum(const int* numbers) {
+    void setIsectBezNum(const int* numbers)
+    {
         isectBezNum[0] = numbers[0];
         isectBezNum[1] = numbers[1];
     }
@@ -53,18 +55,17 @@ private:
 class KQ_EXPORT ShapePack : public PmObject {
 public:
     // Origin and geometry bits (`attr`).
-    static constexpr int kAttrBaseTrim = 0x01;   ///< trimming curve of a trimmed base surface
-    static constexpr int kAttrUser = 0x02;       ///< user boundary curve
-    static constexpr int kAttrBaseEdge = 0x04;   ///< edge of an untrimmed base surface
-    static constexpr int kAttrClosed = 0x08;     ///< start point equals end point
-    static constexpr int kAttrSeam = 0x10;       ///< lies on the seam of a closed surface
-    static constexpr int kAttrNavel = 0x20;      ///< starts at a corner of a collapsed edge
+    static constexpr int kAttrBaseTrim = 0x01; ///< trimming curve of a trimmed base surface
+    static constexpr int kAttrUser = 0x02;     ///< user boundary curve
+    static constexpr int kAttrBaseEdge = 0x04; ///< edge of an untrimmed base surface
+    static constexpr int kAttrClosed = 0x08;   ///< start point equals end point
+    static constexpr int kAttrSeam = 0x10;     ///< lies on the seam of a closed surface
+    static constexpr int kAttrNavel = 0x20;    ///< starts at a corner of a collapsed edge
 
     /// Empty curve, number -1, free ends, count, bits and flag 0.
     ShapePack() = default;
-    ShapePack(const SpBezier& curve, int number, int attributes)
-        : bezier(curve), attr(attributes), bezNum(number) {}
-    explicit ShapePack(const ShapePack* other) : ShapePack(*other) {}
+    ShapePack(const SpBezier& curve, int number, int attributes) : bezier(curve), attr(attributes), bezNum(number) { }
+    explicit ShapePack(const ShapePack* other) : ShapePack(*other) { }
     ShapePack(const ShapePack& other);
     ShapePack& operator=(const ShapePack& other);
 
@@ -76,7 +77,8 @@ public:
     [[nodiscard]] int getAttr() const { return attr; }
     void setBezNum(int n) { bezNum = n; }
     [[nodiscard]] int getBezNum() const { return bezNum; }
-    void setEndPointNum(const int* numbers) {
+    void setEndPointNum(const int* numbers)
+    {
         endPointNum[0] = numbers[0];
         endPointNum[1] = numbers[1];
     }
@@ -107,7 +109,7 @@ class KQ_EXPORT LoopPack : public PmObject {
 public:
     /// No shapes, no loop, free (count 0), direction unset (-1), not inner.
     LoopPack() = default;
-    explicit LoopPack(const LoopPack* other) : LoopPack(*other) {}
+    explicit LoopPack(const LoopPack* other) : LoopPack(*other) { }
     /// Shares the other's shape list and loop, each with a reference of its own.
     LoopPack(const LoopPack& other);
     LoopPack& operator=(const LoopPack& other);

@@ -3,7 +3,7 @@
 
 #include "kernel/numeric/PmConicBezier.h"
 
-ArcAnglePack::ArcAnglePack(const double* normal, const double* origin, const SpCoord3& s,
-                           const SpCoord3& e) {
+ArcAnglePack::ArcAnglePack(const double* normal, const double* origin, const SpCoord3& s, const SpCoord3& e)
+{
     FtRlvarc(normal, origin, s, e, startAngle, endAngle, status);
 }

@@ -35,12 +35,15 @@ constexpr double kRationalNearestTolerance = 0.01;
 // Distance of a search that found nothing yet.
 constexpr double kNoDistance = 1e20;
 
-double clampUnit(double v) { return std::clamp(v, 0.0, 1.0); }
+double clampUnit(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
 
-}  // namespace
+} // namespace
 
-bool BezierIsectPack::nearestOnElement(const SpRBezier& e, const SpCoord3& p, double* t,
-                                       SpCoord3& foot) const {
+bool BezierIsectPack::nearestOnElement(const SpRBezier& e, const SpCoord3& p, double* t, SpCoord3& foot) const
+{
     if (plainForm == 0) {
         return e.getNearestPointOfCurve(p, t, foot, kRationalNearestTolerance) == 0;
     }
@@ -48,22 +51,26 @@ bool BezierIsectPack::nearestOnElement(const SpRBezier& e, const SpCoord3& p, do
     return plain.getNearestPointOfCurve(p, t, foot) == 1;
 }
 
-bool BezierIsectPack::derivativesOnElement(const SpRBezier& e, double s, int k,
-                                           SpCoord3* out) const {
-    if (plainForm == 0) return e.getDifferentialVectorsFromPara(s, out, k) == 1;
+bool BezierIsectPack::derivativesOnElement(const SpRBezier& e, double s, int k, SpCoord3* out) const
+{
+    if (plainForm == 0)
+        return e.getDifferentialVectorsFromPara(s, out, k) == 1;
     const SpBezier& plain = e;
     return plain.getDifferentialVectorsFromPara(s, out, k) == 1;
 }
 
-SpCoord3 BezierIsectPack::tangentOnElement(const SpRBezier& e, double s) const {
+SpCoord3 BezierIsectPack::tangentOnElement(const SpRBezier& e, double s) const
+{
     SpCoord3 d[2];
-    if (!derivativesOnElement(e, s, 1, d)) return SpCoord3();
+    if (!derivativesOnElement(e, s, 1, d))
+        return SpCoord3();
     d[1].unit();
     return d[1];
 }
 
 int BezierIsectPack::approachCandidates(const SpRBezier& e, double angleRad, int samples,
-                                        std::vector<double>& out) const {
+                                        std::vector<double>& out) const
+{
     try {
         out.assign(1, 0.0);
         const double cosLimit = std::cos(angleRad);
@@ -75,11 +82,9 @@ int BezierIsectPack::approachCandidates(const SpRBezier& e, double angleRad, int
         for (int seg = 0; seg < ns; ++seg) {
             bool emitted = false;
             for (int k = 1; k < samples; ++k) {
-                const double s =
-                    knots[seg] + (knots[seg + 1] - knots[seg]) * k / (samples - 1.0);
+                const double s = knots[seg] + (knots[seg + 1] - knots[seg]) * k / (samples - 1.0);
                 const SpCoord3 tangent = tangentOnElement(e, s);
-                const bool parallel =
-                    SpCoord3::vectorProduct(tangent, reference).length() < kParallelSine;
+                const bool parallel = SpCoord3::vectorProduct(tangent, reference).length() < kParallelSine;
                 if (parallel && !haveFlat) {
                     flat = s;
                     haveFlat = true;
@@ -95,7 +100,8 @@ int BezierIsectPack::approachCandidates(const SpRBezier& e, double angleRad, int
                     reference = tangent;
                 }
             }
-            if (emitted) out.push_back((knots[seg] + knots[seg + 1]) / 2.0);
+            if (emitted)
+                out.push_back((knots[seg] + knots[seg + 1]) / 2.0);
         }
     } catch (const std::bad_alloc&) {
         return kNoMemory;
@@ -103,9 +109,9 @@ int BezierIsectPack::approachCandidates(const SpRBezier& e, double angleRad, int
     return 0;
 }
 
-int BezierIsectPack::distanceMinimumStarts(const SpRBezier& walker, const SpRBezier& target,
-                                           bool fromWalker, int samples,
-                                           std::vector<Pair>& starts) const {
+int BezierIsectPack::distanceMinimumStarts(const SpRBezier& walker, const SpRBezier& target, bool fromWalker,
+                                           int samples, std::vector<Pair>& starts) const
+{
     const SpRBezier& from = fromWalker ? walker : target;
     try {
         std::vector<Pair> sampled;
@@ -113,20 +119,17 @@ int BezierIsectPack::distanceMinimumStarts(const SpRBezier& walker, const SpRBez
         const double* knots = from.getknotp();
         for (int seg = 0; seg < ns; ++seg) {
             for (int k = seg == 0 ? 0 : 1; k < samples; ++k) {
-                const double own =
-                    knots[seg] + (knots[seg + 1] - knots[seg]) * k / (samples - 1.0);
+                const double own = knots[seg] + (knots[seg + 1] - knots[seg]) * k / (samples - 1.0);
                 SpCoord3 at[1];
                 Pair pair;
-                if (derivativesOnElement(from, own, 0, at) &&
-                    pairAt(walker, target, fromWalker, own, at[0], pair)) {
+                if (derivativesOnElement(from, own, 0, at) && pairAt(walker, target, fromWalker, own, at[0], pair)) {
                     sampled.push_back(pair);
                 }
             }
         }
         const int n = static_cast<int>(sampled.size());
         for (int i = 0; i < n; ++i) {
-            if ((i == 0 || sampled[i].d <= sampled[i - 1].d) &&
-                (i == n - 1 || sampled[i].d <= sampled[i + 1].d)) {
+            if ((i == 0 || sampled[i].d <= sampled[i - 1].d) && (i == n - 1 || sampled[i].d <= sampled[i + 1].d)) {
                 starts.push_back(sampled[i]);
             }
         }
@@ -136,8 +139,8 @@ int BezierIsectPack::distanceMinimumStarts(const SpRBezier& walker, const SpRBez
     return 0;
 }
 
-int BezierIsectPack::refinePair(const SpRBezier& walker, const SpRBezier& target,
-                                Pair& pair) const {
+int BezierIsectPack::refinePair(const SpRBezier& walker, const SpRBezier& target, Pair& pair) const
+{
     double s = pair.s, t = pair.t;
     double previous[2] = {0.0, 0.0};
     int oscillations = 0;
@@ -148,23 +151,24 @@ int BezierIsectPack::refinePair(const SpRBezier& walker, const SpRBezier& target
         }
         // Half the gradient and Hessian of |A(s) - B(t)|^2.
         const SpCoord3 d = a[0] - b[0];
-        double h[4] = {a[1].scalarProduct(a[1]) + d.scalarProduct(a[2]),
-                       -a[1].scalarProduct(b[1]), -a[1].scalarProduct(b[1]),
-                       b[1].scalarProduct(b[1]) - d.scalarProduct(b[2])};
+        double h[4] = {a[1].scalarProduct(a[1]) + d.scalarProduct(a[2]), -a[1].scalarProduct(b[1]),
+                       -a[1].scalarProduct(b[1]), b[1].scalarProduct(b[1]) - d.scalarProduct(b[2])};
         double delta[2] = {-d.scalarProduct(a[1]), d.scalarProduct(b[1])};
-        if (pm_matrix__solve(h, 2, kNewtonPivot, delta, 1) != 0) return -1;
+        if (pm_matrix__solve(h, 2, kNewtonPivot, delta, 1) != 0)
+            return -1;
         if (delta[0] * previous[0] < 0.0 || delta[1] * previous[1] < 0.0) {
-            if (++oscillations >= kNewtonOscillations) return -2;
+            if (++oscillations >= kNewtonOscillations)
+                return -2;
         }
         const double ns = clampUnit(s + delta[0]), nt = clampUnit(t + delta[1]);
-        const bool converged =
-            (std::fabs(delta[0]) <= kNewtonStep && std::fabs(delta[1]) <= kNewtonStep) ||
-            (std::fabs(ns - s) <= kNewtonStep && std::fabs(nt - t) <= kNewtonStep);
+        const bool converged = (std::fabs(delta[0]) <= kNewtonStep && std::fabs(delta[1]) <= kNewtonStep) ||
+                               (std::fabs(ns - s) <= kNewtonStep && std::fabs(nt - t) <= kNewtonStep);
         s = ns;
         t = nt;
         previous[0] = delta[0];
         previous[1] = delta[1];
-        if (!converged) continue;
+        if (!converged)
+            continue;
         SpCoord3 p[1], q[1];
         if (!derivativesOnElement(walker, s, 0, p) || !derivativesOnElement(target, t, 0, q)) {
             return -1;
@@ -179,11 +183,13 @@ int BezierIsectPack::refinePair(const SpRBezier& walker, const SpRBezier& target
     return -3;
 }
 
-bool BezierIsectPack::pairAt(const SpRBezier& walker, const SpRBezier& target, bool onWalker,
-                             double own, const SpCoord3& e, Pair& pair) const {
+bool BezierIsectPack::pairAt(const SpRBezier& walker, const SpRBezier& target, bool onWalker, double own,
+                             const SpCoord3& e, Pair& pair) const
+{
     double f = 0.0;
     SpCoord3 foot;
-    if (!nearestOnElement(onWalker ? target : walker, e, &f, foot)) return false;
+    if (!nearestOnElement(onWalker ? target : walker, e, &f, foot))
+        return false;
     pair.s = onWalker ? own : f;
     pair.t = onWalker ? f : own;
     pair.p = onWalker ? e : foot;
@@ -192,8 +198,10 @@ bool BezierIsectPack::pairAt(const SpRBezier& walker, const SpRBezier& target, b
     return true;
 }
 
-int BezierIsectPack::nearestApproach(double t) {
-    if (curve.getns() < 1 || other.getns() < 1) return -1;
+int BezierIsectPack::nearestApproach(double t)
+{
+    if (curve.getns() < 1 || other.getns() < 1)
+        return -1;
     std::vector<double> candidates[2];
     std::vector<Pair> pairs;
     try {
@@ -202,9 +210,10 @@ int BezierIsectPack::nearestApproach(double t) {
         return kNoMemory;
     }
     for (int e = 0; e < 2; ++e) {
-        const int status = approachCandidates(e == 0 ? curve : other, kCandidateTurnRad,
-                                              kCandidateSamples, candidates[e]);
-        if (status < 0) return status;
+        const int status =
+            approachCandidates(e == 0 ? curve : other, kCandidateTurnRad, kCandidateSamples, candidates[e]);
+        if (status < 0)
+            return status;
     }
     // The element with more candidates walks; the curve on equal counts.
     const bool curveWalks = candidates[0].size() >= candidates[1].size();
@@ -219,7 +228,7 @@ int BezierIsectPack::nearestApproach(double t) {
         const bool onWalker = k < 2;
         const double own = k % 2 == 0 ? 0.0 : 1.0;
         SpCoord3 e;
-        if (own == 0.0) {  // EXACT: the two ends
+        if (own == 0.0) { // EXACT: the two ends
             (onWalker ? walker : target).startPoint(e);
         } else {
             (onWalker ? walker : target).endPoint(e);
@@ -236,8 +245,7 @@ int BezierIsectPack::nearestApproach(double t) {
         for (const double s : candidates[curveWalks ? 0 : 1]) {
             SpCoord3 at[1];
             Pair pair;
-            if (derivativesOnElement(walker, s, 0, at) &&
-                pairAt(walker, target, /*onWalker=*/true, s, at[0], pair)) {
+            if (derivativesOnElement(walker, s, 0, at) && pairAt(walker, target, /*onWalker=*/true, s, at[0], pair)) {
                 starts.push_back(pair);
             }
         }
@@ -245,24 +253,29 @@ int BezierIsectPack::nearestApproach(double t) {
         return kNoMemory;
     }
     for (const bool fromWalker : {true, false}) {
-        const int status =
-            distanceMinimumStarts(walker, target, fromWalker, kCandidateSamples, starts);
-        if (status < 0) return status;
+        const int status = distanceMinimumStarts(walker, target, fromWalker, kCandidateSamples, starts);
+        if (status < 0)
+            return status;
     }
     double best = kNoDistance;
     bool overflow = false;
     for (Pair pair : starts) {
         const int status = refinePair(walker, target, pair);
-        if (status != 0 && status != 3) continue;
-        if (pair.d > best + t) continue;
+        if (status != 0 && status != 3)
+            continue;
+        if (pair.d > best + t)
+            continue;
         const bool repeat = std::any_of(pairs.begin(), pairs.end(), [&](const Pair& q) {
             return std::fabs(q.s - pair.s) <= kSameParam || std::fabs(q.t - pair.t) <= kSameParam;
         });
-        if (repeat) continue;
+        if (repeat)
+            continue;
         // A pair nearer by more than the tolerance makes every stored pair a mere local
         // approach: they go.
-        if (!pairs.empty() && std::fabs(best - pair.d) > t) pairs.clear();
-        if (pairs.empty() || pair.d < best) best = pair.d;
+        if (!pairs.empty() && std::fabs(best - pair.d) > t)
+            pairs.clear();
+        if (pairs.empty() || pair.d < best)
+            best = pair.d;
         pairs.push_back(pair);
         if (static_cast<int>(pairs.size()) == kWalkedPairs) {
             overflow = true;
@@ -273,7 +286,7 @@ int BezierIsectPack::nearestApproach(double t) {
     // The end pairs, then the corners: Newton cannot settle on a kink, where the nearest
     // pair often lies (a corner of an outline), so each inner joint where an element turns
     // is tried with its nearest point on the other element, as its ends are.
-    int fallback = -1;  // index of the walker's start pair stored because the walk found none
+    int fallback = -1; // index of the walker's start pair stored because the walk found none
     int first = 0;
     if (pairs.empty() && endFound[0]) {
         pairs.push_back(ends[0]);
@@ -282,10 +295,10 @@ int BezierIsectPack::nearestApproach(double t) {
         first = 1;
     }
     auto tryPair = [&](const Pair& e) {
-        if (e.d > best || static_cast<int>(pairs.size()) >= kCurveResults) return;
+        if (e.d > best || static_cast<int>(pairs.size()) >= kCurveResults)
+            return;
         for (int i = 0; i < static_cast<int>(pairs.size()); ++i) {
-            if (i != fallback && std::fabs(pairs[i].s - e.s) < kSameParam &&
-                std::fabs(pairs[i].t - e.t) < kSameParam) {
+            if (i != fallback && std::fabs(pairs[i].s - e.s) < kSameParam && std::fabs(pairs[i].t - e.t) < kSameParam) {
                 return;
             }
         }
@@ -294,12 +307,14 @@ int BezierIsectPack::nearestApproach(double t) {
             fallback = -1;
             overflow = false;
         }
-        if (overflow) return;
+        if (overflow)
+            return;
         pairs.push_back(e);
         best = e.d;
     };
     for (int k = first; k < 4; ++k) {
-        if (endFound[k]) tryPair(ends[k]);
+        if (endFound[k])
+            tryPair(ends[k]);
     }
     for (const bool onWalker : {true, false}) {
         const SpRBezier& e = onWalker ? walker : target;
@@ -312,12 +327,11 @@ int BezierIsectPack::nearestApproach(double t) {
             SpCoord3 fromJoint(out[3] - out[0], out[4] - out[1], out[5] - out[2]);
             toJoint.unit();
             fromJoint.unit();
-            const bool smooth =
-                SpCoord3::vectorProduct(toJoint, fromJoint).length() < kParallelSine &&
-                toJoint.scalarProduct(fromJoint) > 0.0;
+            const bool smooth = SpCoord3::vectorProduct(toJoint, fromJoint).length() < kParallelSine &&
+                                toJoint.scalarProduct(fromJoint) > 0.0;
             Pair corner;
-            if (!smooth && pairAt(walker, target, onWalker, e.getknotp()[i],
-                                  SpCoord3(out[0], out[1], out[2]), corner)) {
+            if (!smooth &&
+                pairAt(walker, target, onWalker, e.getknotp()[i], SpCoord3(out[0], out[1], out[2]), corner)) {
                 tryPair(corner);
             }
         }

@@ -39,68 +39,76 @@ constexpr int kPointRows = 30;
 // Parameter interval of a whole segment handed to the segment searches.
 const double kWholeSegment[2] = {0.0, 1.0};
 
-SpCoord3 midpoint(const SpCoord3& a, const SpCoord3& b) { return (a + b) * 0.5; }
+SpCoord3 midpoint(const SpCoord3& a, const SpCoord3& b)
+{
+    return (a + b) * 0.5;
+}
 
-bool within(const SpCoord3& a, const SpCoord3& b, double x) {
+bool within(const SpCoord3& a, const SpCoord3& b, double x)
+{
     int index = 0;
     return pm_vector__find_within(a, b, 1, x, &index) == 1;
 }
 
-}  // namespace
+} // namespace
 
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpCoord3& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpCoord3& e, int m, double tol) : tolerance(tol)
+{
     (void)calcPoint(c, e, m);
 }
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpLine3& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpLine3& e, int m, double tol) : tolerance(tol)
+{
     (void)calcLine(c, e, m);
 }
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpArc3& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpArc3& e, int m, double tol) : tolerance(tol)
+{
     (void)calcArc(c, e, m);
 }
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpCircle3& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpCircle3& e, int m, double tol) : tolerance(tol)
+{
     (void)calcCircle(c, e, m);
 }
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpEllipse3& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpEllipse3& e, int m, double tol) : tolerance(tol)
+{
     (void)calcEllipse(c, e, m);
 }
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpEllArc3& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpEllArc3& e, int m, double tol) : tolerance(tol)
+{
     (void)calcEllArc(c, e, m);
 }
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpBezier& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpBezier& e, int m, double tol) : tolerance(tol)
+{
     (void)calcBezier(c, e, m);
 }
-BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpPlane& e, int m, double tol)
-    : tolerance(tol) {
+BezierIsectPack::BezierIsectPack(const SpBezier& c, const SpPlane& e, int m, double tol) : tolerance(tol)
+{
     (void)calcPlane(c, e, m);
 }
 
-void BezierIsectPack::begin(int newMode, int form) {
+void BezierIsectPack::begin(int newMode, int form)
+{
     mode = newMode;
     plainForm = form;
     crossingCount = 0;
     approachCount = 0;
 }
 
-void BezierIsectPack::resizeResults(int crossSize, int approachSize) {
+void BezierIsectPack::resizeResults(int crossSize, int approachSize)
+{
     resizeAll(crossSize, crossPoints);
     resizeAll(approachSize, pointsOnCurve, paramsOnCurve, pointsOnOther, paramsOnOther);
 }
 
-int BezierIsectPack::calcPoint(const SpBezier& c, const SpCoord3& p, int newMode) {
+int BezierIsectPack::calcPoint(const SpBezier& c, const SpCoord3& p, int newMode)
+{
     begin(newMode, 1);
     curve = c;
     point = p;
     return solvePoint();
 }
 
-int BezierIsectPack::solvePoint() {
+int BezierIsectPack::solvePoint()
+{
     resizeResults(kPointRows, kPointRows);
     int count = 0;
     double ts[kPointRows];
@@ -116,13 +124,15 @@ int BezierIsectPack::solvePoint() {
         pointsOnCurve[i] = feet[i];
         pointsOnOther[i] = point;
         paramsOnOther[i] = 0.0;
-        if (i < crossingCount) crossPoints[i] = midpoint(point, feet[i]);
+        if (i < crossingCount)
+            crossPoints[i] = midpoint(point, feet[i]);
     }
     resizeResults(crossingCount, approachCount);
     return status;
 }
 
-int BezierIsectPack::calcLine(const SpBezier& c, const SpLine3& line, int newMode) {
+int BezierIsectPack::calcLine(const SpBezier& c, const SpLine3& line, int newMode)
+{
     begin(newMode, 1);
     const BezierLinePack pack(c, line);
     distance = pack.distance();
@@ -135,7 +145,8 @@ int BezierIsectPack::calcLine(const SpBezier& c, const SpLine3& line, int newMod
         pointsOnCurve[j] = crossed ? pack.crossPoints[j] : pack.approachPointsOnCurve[j];
         pointsOnOther[j] = crossed ? pack.crossPoints[j] : pack.approachPointsOnLine[j];
         paramsOnOther[j] = crossed ? pack.crossParamsOnLine[j] : pack.approachParamsOnLine[j];
-        if (crossed) crossPoints[j] = pack.crossPoints[j];
+        if (crossed)
+            crossPoints[j] = pack.crossPoints[j];
         // The pack worked on the cubic form: the parameter is taken again on this curve.
         double t = crossed ? pack.crossParamsOnCurve[j] : pack.approachParamsOnCurve[j];
         SpCoord3 foot;
@@ -145,7 +156,8 @@ int BezierIsectPack::calcLine(const SpBezier& c, const SpLine3& line, int newMod
     return 0;
 }
 
-int BezierIsectPack::calcPlane(const SpBezier& c, const SpPlane& plane, int newMode) {
+int BezierIsectPack::calcPlane(const SpBezier& c, const SpPlane& plane, int newMode)
+{
     begin(newMode, 1);
     resizeResults(kPointRows, kPointRows);
     const BezierPlanePack pack(plane, c);
@@ -160,33 +172,38 @@ int BezierIsectPack::calcPlane(const SpBezier& c, const SpPlane& plane, int newM
         pointsOnOther[j] = crossed ? pack.crossPoints[j] : pack.approachPointsOnPlane[j];
         paramsOnCurve[j] = crossed ? pack.crossParamsOnCurve[j] : pack.approachParamsOnCurve[j];
         paramsOnOther[j] = 0.0;
-        if (crossed) crossPoints[j] = pack.crossPoints[j];
+        if (crossed)
+            crossPoints[j] = pack.crossPoints[j];
     }
     return 0;
 }
 
-int BezierIsectPack::calcArc(const SpBezier& c, const SpArc3& arc, int newMode) {
+int BezierIsectPack::calcArc(const SpBezier& c, const SpArc3& arc, int newMode)
+{
     begin(newMode, 0);
     curve = c;
     other = SpRBezier(SpCircle3(arc.corigin(), arc.cradius(), arc.cnormal()));
     return solveCurves();
 }
 
-int BezierIsectPack::calcCircle(const SpBezier& c, const SpCircle3& circle, int newMode) {
+int BezierIsectPack::calcCircle(const SpBezier& c, const SpCircle3& circle, int newMode)
+{
     begin(newMode, 0);
     curve = c;
     other = SpRBezier(circle);
     return solveCurves();
 }
 
-int BezierIsectPack::calcEllipse(const SpBezier& c, const SpEllipse3& ellipse, int newMode) {
+int BezierIsectPack::calcEllipse(const SpBezier& c, const SpEllipse3& ellipse, int newMode)
+{
     begin(newMode, 0);
     curve = c;
     other = SpRBezier(ellipse);
     return solveCurves();
 }
 
-int BezierIsectPack::calcEllArc(const SpBezier& c, const SpEllArc3& arc, int newMode) {
+int BezierIsectPack::calcEllArc(const SpBezier& c, const SpEllArc3& arc, int newMode)
+{
     begin(newMode, 0);
     curve = c;
     SpEllipse3 whole;
@@ -196,32 +213,36 @@ int BezierIsectPack::calcEllArc(const SpBezier& c, const SpEllArc3& arc, int new
     whole.setNormal(arc.cnormal());
     whole.setXaxis(arc.cxaxis());
     SpBezier pieces;
-    if (pieces.convertEllipseToBezier(whole, kEllipsePieceTolerance) != 0) pieces = SpBezier();
+    if (pieces.convertEllipseToBezier(whole, kEllipsePieceTolerance) != 0)
+        pieces = SpBezier();
     other = pieces;
     return solveCurves();
 }
 
-int BezierIsectPack::calcBezier(const SpBezier& c, const SpBezier& c2, int newMode) {
+int BezierIsectPack::calcBezier(const SpBezier& c, const SpBezier& c2, int newMode)
+{
     begin(newMode, 1);
     curve = c;
     other = c2;
     return solveCurves();
 }
 
-int BezierIsectPack::solveCurves() {
+int BezierIsectPack::solveCurves()
+{
     resizeResults(kCurveResults, kCurveResults);
     gaps.clear();
     int status = -1;
     if (curve.getns() > 0 && other.getns() > 0) {
-        status = plainForm == 1 ? intersectPlain(kCrossTolerance)
-                                : intersectRational(kCrossTolerance);
+        status = plainForm == 1 ? intersectPlain(kCrossTolerance) : intersectRational(kCrossTolerance);
     }
     const bool failed = status < 0;
-    if (failed) crossingCount = 0;
+    if (failed)
+        crossingCount = 0;
     if (!failed && (mode == 1 || crossingCount > 0)) {
         approachCount = crossingCount;
         distance = 0.0;
-        for (int i = 0; i < crossingCount; ++i) pointsOnCurve[i] = pointsOnOther[i] = crossPoints[i];
+        for (int i = 0; i < crossingCount; ++i)
+            pointsOnCurve[i] = pointsOnOther[i] = crossPoints[i];
         resizeResults(crossingCount, approachCount);
         return status;
     }
@@ -243,29 +264,36 @@ int BezierIsectPack::solveCurves() {
     return failed ? status : found;
 }
 
-void BezierIsectPack::storeCrossing(int at, const SpCoord3& p, double s, double t, double gap) {
+void BezierIsectPack::storeCrossing(int at, const SpCoord3& p, double s, double t, double gap)
+{
     crossPoints[at] = p;
     paramsOnCurve[at] = s;
     paramsOnOther[at] = t;
     gaps[at] = gap;
 }
 
-bool BezierIsectPack::mergeCrossing(const SpCoord3& p, double s, double t, double gap, double x) {
+bool BezierIsectPack::mergeCrossing(const SpCoord3& p, double s, double t, double gap, double x)
+{
     for (int i = 0; i < crossingCount; ++i) {
-        if (!within(crossPoints[i], p, x)) continue;
-        if (gaps[i] > gap) storeCrossing(i, p, s, t, gap);
+        if (!within(crossPoints[i], p, x))
+            continue;
+        if (gaps[i] > gap)
+            storeCrossing(i, p, s, t, gap);
         return true;
     }
-    if (crossingCount >= kPlainCrossings) return false;
+    if (crossingCount >= kPlainCrossings)
+        return false;
     gaps.push_back(0.0);
     storeCrossing(crossingCount++, p, s, t, gap);
     return true;
 }
 
-int BezierIsectPack::intersectPlain(double x) {
+int BezierIsectPack::intersectPlain(double x)
+{
     const int nA = curve.getnc(), nsA = curve.getns();
     const int nB = other.getnc(), nsB = other.getns();
-    if (nA > kRBezierMaxOrder || nB > kRBezierMaxOrder) return -1;
+    if (nA > kRBezierMaxOrder || nB > kRBezierMaxOrder)
+        return -1;
     try {
         gaps.reserve(kCurveResults);
     } catch (const std::bad_alloc&) {
@@ -281,25 +309,27 @@ int BezierIsectPack::intersectPlain(double x) {
             const double* b = other.getcvp() + 3 * nB * v;
             double boxB[6];
             pm_points__bounding_box_grid(b, 1, nB, boxB);
-            if (pm_box__disjoint_with_margin(boxA, boxB, x) < 0) continue;
+            if (pm_box__disjoint_with_margin(boxA, boxB, x) < 0)
+                continue;
             // Segments lying along each other have no crossing points: nor have the rest of
             // the other curve's segments against this one.
-            if (pm_bezier__overlap_from_ends(a, nA, b, nB, x, boxA, boxB) == 1) break;
+            if (pm_bezier__overlap_from_ends(a, nA, b, nB, x, boxA, boxB) == 1)
+                break;
             const PmCurveRecord ra{a, nA, kWholeSegment}, rb{b, nB, kWholeSegment};
             int count = 0;
             double pts[3 * kIntersectTableSize], tsA[kIntersectTableSize];
             double tsB[kIntersectTableSize], onA[3 * kIntersectTableSize];
             double onB[3 * kIntersectTableSize];
-            const int status =
-                pm_bezier__intersect_curve(ra, rb, x, 0.0, &count, pts, tsA, tsB, onA, onB);
-            if (status < 0) return status;
+            const int status = pm_bezier__intersect_curve(ra, rb, x, 0.0, &count, pts, tsA, tsB, onA, onB);
+            if (status < 0)
+                return status;
             for (int k = 0; k < count; ++k) {
                 const double s = knotsA[u] + (knotsA[u + 1] - knotsA[u]) * tsA[k];
                 const double t = knotsB[v] + (knotsB[v + 1] - knotsB[v]) * tsB[k];
                 const double gap = pm_vector__distance(onA + 3 * k, onB + 3 * k);
-                (void)mergeCrossing(SpCoord3(pts[3 * k], pts[3 * k + 1], pts[3 * k + 2]), s, t,
-                                    gap, x);
-                if (crossingCount == kPlainCrossings) return kTableFull;
+                (void)mergeCrossing(SpCoord3(pts[3 * k], pts[3 * k + 1], pts[3 * k + 2]), s, t, gap, x);
+                if (crossingCount == kPlainCrossings)
+                    return kTableFull;
             }
         }
     }
@@ -308,7 +338,8 @@ int BezierIsectPack::intersectPlain(double x) {
     return 0;
 }
 
-void BezierIsectPack::endContacts(double x) {
+void BezierIsectPack::endContacts(double x)
+{
     bool otherEndRecorded = false;
     // The ends of the other curve against this curve, then this curve's ends against it.
     for (int k = 0; k < 4; ++k) {
@@ -317,37 +348,45 @@ void BezierIsectPack::endContacts(double x) {
         const SpRBezier& owner = otherEnd ? other : curve;
         const SpRBezier& tested = otherEnd ? curve : other;
         SpCoord3 e;
-        if (own == 0.0) {  // EXACT: the two ends
+        if (own == 0.0) { // EXACT: the two ends
             owner.startPoint(e);
         } else {
             owner.endPoint(e);
         }
-        if (pointNearCurve(tested, e, x) != 1) continue;
+        if (pointNearCurve(tested, e, x) != 1)
+            continue;
         double f = 0.0;
         SpCoord3 foot;
-        if (!nearestOnElement(tested, e, &f, foot)) continue;
+        if (!nearestOnElement(tested, e, &f, foot))
+            continue;
         const double gap = e.distance(foot);
-        if (!(gap < x)) continue;
+        if (!(gap < x))
+            continue;
         const SpCoord3 contact = midpoint(e, foot);
         const double s = otherEnd ? f : own;
         const double t = otherEnd ? own : f;
         int stored = -1;
         for (int i = 0; i < crossingCount && stored < 0; ++i) {
-            if (within(crossPoints[i], contact, x)) stored = i;
+            if (within(crossPoints[i], contact, x))
+                stored = i;
         }
         if (stored >= 0) {
-            if (!(gaps[stored] > gap && otherEndRecorded)) continue;
+            if (!(gaps[stored] > gap && otherEndRecorded))
+                continue;
             storeCrossing(stored, contact, s, t, gap);
         } else {
-            if (crossingCount >= kPlainCrossings) continue;
+            if (crossingCount >= kPlainCrossings)
+                continue;
             gaps.push_back(0.0);
             storeCrossing(crossingCount++, contact, s, t, gap);
         }
-        if (otherEnd) otherEndRecorded = true;
+        if (otherEnd)
+            otherEndRecorded = true;
     }
 }
 
-int BezierIsectPack::pointNearCurve(const SpBezier& c, const SpCoord3& p, double x) {
+int BezierIsectPack::pointNearCurve(const SpBezier& c, const SpCoord3& p, double x)
+{
     const int n = c.getnc();
     for (int i = 0; i < c.getns(); ++i) {
         double t = 0.0, q[3];
@@ -358,9 +397,11 @@ int BezierIsectPack::pointNearCurve(const SpBezier& c, const SpCoord3& p, double
     return -1;
 }
 
-void BezierIsectPack::dropDoubleCrossings(double x) {
+void BezierIsectPack::dropDoubleCrossings(double x)
+{
     const int n = crossingCount;
-    if (n < 2) return;
+    if (n < 2)
+        return;
     std::vector<char> kept;
     try {
         kept.assign(n, 1);
@@ -369,12 +410,14 @@ void BezierIsectPack::dropDoubleCrossings(double x) {
     }
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n && kept[i] != 0; ++j) {
-            if (kept[j] == 0 || !within(crossPoints[i], crossPoints[j], x)) continue;
+            if (kept[j] == 0 || !within(crossPoints[i], crossPoints[j], x))
+                continue;
             const SpCoord3 ti = tangentOnElement(curve, paramsOnCurve[i]);
             const SpCoord3 tj = tangentOnElement(other, paramsOnOther[j]);
             const double angle = pm_vector__angle_between_units(ti, tj);
-            if (angle >= kTouchAngleRad && angle <= std::numbers::pi - kTouchAngleRad) continue;
-            if (gaps[j] < gaps[i] || gaps[j] == gaps[i]) {  // EXACT: i goes on equal gaps
+            if (angle >= kTouchAngleRad && angle <= std::numbers::pi - kTouchAngleRad)
+                continue;
+            if (gaps[j] < gaps[i] || gaps[j] == gaps[i]) { // EXACT: i goes on equal gaps
                 kept[i] = 0;
             } else {
                 kept[j] = 0;
@@ -383,22 +426,26 @@ void BezierIsectPack::dropDoubleCrossings(double x) {
     }
     int m = 0;
     for (int i = 0; i < n; ++i) {
-        if (kept[i] == 0) continue;
+        if (kept[i] == 0)
+            continue;
         storeCrossing(m++, crossPoints[i], paramsOnCurve[i], paramsOnOther[i], gaps[i]);
     }
     crossingCount = m;
     gaps.resize(m);
 }
 
-int BezierIsectPack::intersectRational(double x) {
+int BezierIsectPack::intersectRational(double x)
+{
     SpArrayD ha, hb;
-    if (curve.getWeightedCvp(ha, 3) != 0 || other.getWeightedCvp(hb, 3) != 0) return -1;
+    if (curve.getWeightedCvp(ha, 3) != 0 || other.getWeightedCvp(hb, 3) != 0)
+        return -1;
     int count = 0, overlap = 0;
     double pts[3 * kCurveResults], tsA[kCurveResults], tsB[kCurveResults];
-    const int status = pm_rbezier__intersect_curves(
-        ha.data, curve.getnc(), curve.getns(), curve.getknotp(), hb.data, other.getnc(),
-        other.getns(), other.getknotp(), x, x, &count, pts, tsA, tsB, &overlap);
-    if (status < 0) return status;
+    const int status =
+        pm_rbezier__intersect_curves(ha.data, curve.getnc(), curve.getns(), curve.getknotp(), hb.data, other.getnc(),
+                                     other.getns(), other.getknotp(), x, x, &count, pts, tsA, tsB, &overlap);
+    if (status < 0)
+        return status;
     crossingCount = count;
     for (int i = 0; i < count; ++i) {
         crossPoints[i] = SpCoord3(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
@@ -411,25 +458,30 @@ int BezierIsectPack::intersectRational(double x) {
 namespace {
 
 /// Entry i of table when i < count; else the two error lines and entry 0, made when missing.
-SpCoord3& resultEntry(TpArray<SpCoord3>& table, int count, int i, const char* name,
-                      const char* tableName) {
-    if (i >= 0 && i < count && i < table.arraySize()) return table[i];
+SpCoord3& resultEntry(TpArray<SpCoord3>& table, int count, int i, const char* name, const char* tableName)
+{
+    if (i >= 0 && i < count && i < table.arraySize())
+        return table[i];
     std::printf("Error !! SpBezIntcv::%s(). ", name);
     std::printf("return %s[0] \n", tableName);
-    if (table.arraySize() == 0) table.resize(1);
+    if (table.arraySize() == 0)
+        table.resize(1);
     return table[0];
 }
 
-}  // namespace
+} // namespace
 
-SpCoord3& BezierIsectPack::coordOfCross(int i) {
+SpCoord3& BezierIsectPack::coordOfCross(int i)
+{
     return resultEntry(crossPoints, crossingCount, i, "coordOfCross", "cross_point");
 }
 
-SpCoord3& BezierIsectPack::coordOfNearBZ1(int i) {
+SpCoord3& BezierIsectPack::coordOfNearBZ1(int i)
+{
     return resultEntry(pointsOnCurve, approachCount, i, "coordOfNearBZ1", "nearp_bez1");
 }
 
-SpCoord3& BezierIsectPack::coordOfNearBZ2(int i) {
+SpCoord3& BezierIsectPack::coordOfNearBZ2(int i)
+{
     return resultEntry(pointsOnOther, approachCount, i, "coordOfNearBZ2", "nearp_bez2");
 }

@@ -80,9 +80,9 @@ public:
     /// Parameter on the curve of result i; i must be valid.
     [[nodiscard]] double param(int i) const { return paramsOnCurve[i]; }
 
-    SpRBezier curve;  ///< the curve (weights 1)
-    SpRBezier other;  ///< the second element where it is treated as a curve
-    SpCoord3 point;   ///< the point of the point case
+    SpRBezier curve; ///< the curve (weights 1)
+    SpRBezier other; ///< the second element where it is treated as a curve
+    SpCoord3 point;  ///< the point of the point case
     int mode = 0;
     /// 1 when both elements are plain curves (point, line, curve and plane cases), 0 when the
     /// rational routines are used (circles, arcs, ellipses).
@@ -91,11 +91,11 @@ public:
     int approachCount = 0;
     /// The nearest distance found (0 when the curve pass found crossings).
     double distance = 0.0;
-    TpArray<SpCoord3> crossPoints;    ///< crossingCount entries
-    TpArray<SpCoord3> pointsOnCurve;  ///< approachCount entries, as the next three
+    TpArray<SpCoord3> crossPoints;   ///< crossingCount entries
+    TpArray<SpCoord3> pointsOnCurve; ///< approachCount entries, as the next three
     SpArrayD paramsOnCurve;
     TpArray<SpCoord3> pointsOnOther;
-    SpArrayD paramsOnOther;  ///< 0 for a point or a plane
+    SpArrayD paramsOnOther; ///< 0 for a point or a plane
     double tolerance = 0.01;
 
 private:
@@ -131,20 +131,19 @@ private:
     /// Candidate start parameters of the approach walk on e: where its tangent has turned by
     /// the angle since the last candidate (samples per segment), flat places and middles of
     /// segments holding a candidate. 0, or kNoMemory.
-    int approachCandidates(const SpRBezier& e, double angleRad, int samples,
-                           std::vector<double>& out) const;
+    int approachCandidates(const SpRBezier& e, double angleRad, int samples, std::vector<double>& out) const;
     /// Appends to starts the pairs of the walker's (fromWalker) or the target's samples (per
     /// segment, as the candidates) with their nearest points on the other element, where the
     /// distance has a local minimum among the samples. 0, or kNoMemory.
-    int distanceMinimumStarts(const SpRBezier& walker, const SpRBezier& target, bool fromWalker,
-                              int samples, std::vector<Pair>& starts) const;
+    int distanceMinimumStarts(const SpRBezier& walker, const SpRBezier& target, bool fromWalker, int samples,
+                              std::vector<Pair>& starts) const;
     /// Newton steps on the squared distance between walker and target from (s, t): 0 touching,
     /// 3 converged apart; -1 singular, -2 oscillating, -3 no convergence.
     int refinePair(const SpRBezier& walker, const SpRBezier& target, Pair& pair) const;
     /// The pair of the point e at parameter own of the walker (onWalker) or of the target with
     /// its nearest point on the other element: false when that cannot be found.
-    bool pairAt(const SpRBezier& walker, const SpRBezier& target, bool onWalker, double own,
-                const SpCoord3& e, Pair& pair) const;
+    bool pairAt(const SpRBezier& walker, const SpRBezier& target, bool onWalker, double own, const SpCoord3& e,
+                Pair& pair) const;
     /// Nearest point of p on e: true with its parameter and foot.
     bool nearestOnElement(const SpRBezier& e, const SpCoord3& p, double* t, SpCoord3& foot) const;
     /// Point and derivatives up to k at s: false outside the curve.

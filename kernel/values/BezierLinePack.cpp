@@ -9,21 +9,22 @@
 
 #include <vector>
 
-BezierLinePack::BezierLinePack(const SpBezier& curve, const SpLine3& line) {
+BezierLinePack::BezierLinePack(const SpBezier& curve, const SpLine3& line)
+{
     compute(curve, line);
 }
 
-void BezierLinePack::resizeResults(int approachSize, int crossSize) {
-    resizeAll(approachSize, approachPointsOnCurve, approachPointsOnLine, approachPointsAux,
-              approachParamsOnCurve, approachParamsOnLine);
+void BezierLinePack::resizeResults(int approachSize, int crossSize)
+{
+    resizeAll(approachSize, approachPointsOnCurve, approachPointsOnLine, approachPointsAux, approachParamsOnCurve,
+              approachParamsOnLine);
     resizeAll(crossSize, crossPoints, crossParamsOnCurve, crossParamsOnLine);
 }
 
-void BezierLinePack::addCrossings(int n, const double* points, const double* paramsOnCurve,
-                                  const double* paramsOnLine) {
+void BezierLinePack::addCrossings(int n, const double* points, const double* paramsOnCurve, const double* paramsOnLine)
+{
     for (int i = 0; i < n; ++i) {
-        growAllForEntry(crossCount, /*doubling=*/false, crossPoints, crossParamsOnCurve,
-                        crossParamsOnLine);
+        growAllForEntry(crossCount, /*doubling=*/false, crossPoints, crossParamsOnCurve, crossParamsOnLine);
         crossPoints[crossCount] = pointAt(points, i);
         crossParamsOnCurve[crossCount] = paramsOnCurve[i];
         crossParamsOnLine[crossCount] = paramsOnLine[i];
@@ -32,17 +33,20 @@ void BezierLinePack::addCrossings(int n, const double* points, const double* par
 }
 
 void BezierLinePack::addApproaches(int n, const double* distances, const double* pointsOnCurve,
-                                   const double* pointsOnLine, const double* pointsAux,
-                                   const double* paramsOnCurve, const double* paramsOnLine) {
-    if (n < 1) return;
+                                   const double* pointsOnLine, const double* pointsAux, const double* paramsOnCurve,
+                                   const double* paramsOnLine)
+{
+    if (n < 1)
+        return;
     double reference = approachCount == 0 ? distances[0] : nearestDistance;
     for (int i = 0; i < n; ++i) {
         const ApproachStep step = approachStep(distances[i], reference);
-        if (step == ApproachStep::Drop) continue;
-        if (step == ApproachStep::Restart) approachCount = 0;
-        growAllForEntry(approachCount, /*doubling=*/true, approachPointsOnCurve,
-                        approachPointsOnLine, approachPointsAux, approachParamsOnCurve,
-                        approachParamsOnLine);
+        if (step == ApproachStep::Drop)
+            continue;
+        if (step == ApproachStep::Restart)
+            approachCount = 0;
+        growAllForEntry(approachCount, /*doubling=*/true, approachPointsOnCurve, approachPointsOnLine,
+                        approachPointsAux, approachParamsOnCurve, approachParamsOnLine);
         approachPointsOnCurve[approachCount] = pointAt(pointsOnCurve, i);
         approachPointsOnLine[approachCount] = pointAt(pointsOnLine, i);
         approachPointsAux[approachCount] = pointAt(pointsAux, i);
@@ -53,7 +57,8 @@ void BezierLinePack::addApproaches(int n, const double* distances, const double*
     nearestDistance = reference;
 }
 
-void BezierLinePack::compute(const SpBezier& curve, const SpLine3& line) {
+void BezierLinePack::compute(const SpBezier& curve, const SpLine3& line)
+{
     SpBezier cubic;
     std::vector<double> coefficients;
     const bool solvable = cubicSegments(curve, cubic, coefficients);
@@ -62,7 +67,8 @@ void BezierLinePack::compute(const SpBezier& curve, const SpLine3& line) {
     approachCount = 0;
     crossCount = 0;
     // A line without a direction has no foot to measure from.
-    if (!solvable || line.cstart().distance(line.cend()) < kDegenerateLength) return;
+    if (!solvable || line.cstart().distance(line.cend()) < kDegenerateLength)
+        return;
 
     const double* p0 = line.cstart();
     const double* p1 = line.cend();
@@ -74,9 +80,8 @@ void BezierLinePack::compute(const SpBezier& curve, const SpLine3& line) {
         double crossPts[3 * kCrossLineRoom], crossT[kCrossLineRoom], crossU[kCrossLineRoom];
         int shape = 0, caseCode = 0, nearCount = 0, found = 0;
         const double* c = coefficients.data() + 12 * i;
-        pm_bezier__cross_line(p0, p1, c, knots[i], knots[i + 1], shape, caseCode, nearCount,
-                              found, nearDist, nearCurve, nearFoot, nearVec, crossPts, nearT,
-                              nearU, crossT, crossU);
+        pm_bezier__cross_line(p0, p1, c, knots[i], knots[i + 1], shape, caseCode, nearCount, found, nearDist, nearCurve,
+                              nearFoot, nearVec, crossPts, nearT, nearU, crossT, crossU);
         if (found == 0) {
             addApproaches(nearCount, nearDist, nearCurve, nearFoot, nearVec, nearT, nearU);
             continue;

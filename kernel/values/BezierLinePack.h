@@ -24,12 +24,10 @@ public:
     double distance() const { return nearestDistance; }
 
     /// Appends n crossings (points, 3 doubles each) with their curve and line parameters.
-    void addCrossings(int n, const double* points, const double* paramsOnCurve,
-                      const double* paramsOnLine);
+    void addCrossings(int n, const double* points, const double* paramsOnCurve, const double* paramsOnLine);
     /// Offers n approach candidates: those at the smallest distance are kept.
-    void addApproaches(int n, const double* distances, const double* pointsOnCurve,
-                       const double* pointsOnLine, const double* pointsAux,
-                       const double* paramsOnCurve, const double* paramsOnLine);
+    void addApproaches(int n, const double* distances, const double* pointsOnCurve, const double* pointsOnLine,
+                       const double* pointsAux, const double* paramsOnCurve, const double* paramsOnLine);
     /// Resizes the approach arrays when approachSize is positive and the crossing arrays when
     /// crossSize is.
     void resizeResults(int approachSize, int crossSize);
@@ -38,7 +36,7 @@ public:
     // those of the cubic form, line parameters 0 at the line's start and 1 at its end.
     TpArray<SpCoord3> approachPointsOnCurve;
     TpArray<SpCoord3> approachPointsOnLine;
-    TpArray<SpCoord3> approachPointsAux;  ///< curve point minus its foot on the line
+    TpArray<SpCoord3> approachPointsAux; ///< curve point minus its foot on the line
     TpArray<SpCoord3> crossPoints;
     double nearestDistance = 0.0;
     SpArrayD approachParamsOnCurve;

@@ -10,17 +10,19 @@
 
 #include <vector>
 
-BezierPlanePack::BezierPlanePack(const SpPlane& plane, const SpBezier& curve) {
+BezierPlanePack::BezierPlanePack(const SpPlane& plane, const SpBezier& curve)
+{
     compute(plane, curve);
 }
 
-void BezierPlanePack::resizeResults(int approachSize, int crossSize) {
-    resizeAll(approachSize, approachPointsOnCurve, approachPointsOnPlane, approachPointsAux,
-              approachParamsOnCurve);
+void BezierPlanePack::resizeResults(int approachSize, int crossSize)
+{
+    resizeAll(approachSize, approachPointsOnCurve, approachPointsOnPlane, approachPointsAux, approachParamsOnCurve);
     resizeAll(crossSize, crossPoints, crossParamsOnCurve);
 }
 
-void BezierPlanePack::addCrossings(int n, const double* points, const double* paramsOnCurve) {
+void BezierPlanePack::addCrossings(int n, const double* points, const double* paramsOnCurve)
+{
     for (int i = 0; i < n; ++i) {
         growAllForEntry(crossCount, /*doubling=*/false, crossPoints, crossParamsOnCurve);
         crossPoints[crossCount] = pointAt(points, i);
@@ -30,16 +32,19 @@ void BezierPlanePack::addCrossings(int n, const double* points, const double* pa
 }
 
 void BezierPlanePack::addApproaches(int n, const double* distances, const double* pointsOnCurve,
-                                    const double* pointsOnPlane, const double* pointsAux,
-                                    const double* paramsOnCurve) {
-    if (n < 1) return;
+                                    const double* pointsOnPlane, const double* pointsAux, const double* paramsOnCurve)
+{
+    if (n < 1)
+        return;
     double reference = approachCount == 0 ? distances[0] : nearestDistance;
     for (int i = 0; i < n; ++i) {
         const ApproachStep step = approachStep(distances[i], reference);
-        if (step == ApproachStep::Drop) continue;
-        if (step == ApproachStep::Restart) approachCount = 0;
-        growAllForEntry(approachCount, /*doubling=*/false, approachPointsOnCurve,
-                        approachPointsOnPlane, approachPointsAux, approachParamsOnCurve);
+        if (step == ApproachStep::Drop)
+            continue;
+        if (step == ApproachStep::Restart)
+            approachCount = 0;
+        growAllForEntry(approachCount, /*doubling=*/false, approachPointsOnCurve, approachPointsOnPlane,
+                        approachPointsAux, approachParamsOnCurve);
         approachPointsOnCurve[approachCount] = pointAt(pointsOnCurve, i);
         approachPointsOnPlane[approachCount] = pointAt(pointsOnPlane, i);
         approachPointsAux[approachCount] = pointAt(pointsAux, i);
@@ -49,7 +54,8 @@ void BezierPlanePack::addApproaches(int n, const double* distances, const double
     nearestDistance = reference;
 }
 
-void BezierPlanePack::compute(const SpPlane& plane, const SpBezier& curve) {
+void BezierPlanePack::compute(const SpPlane& plane, const SpBezier& curve)
+{
     SpBezier cubic;
     std::vector<double> coefficients;
     const bool solvable = cubicSegments(curve, cubic, coefficients);
@@ -58,7 +64,8 @@ void BezierPlanePack::compute(const SpPlane& plane, const SpBezier& curve) {
     approachCount = 0;
     crossCount = 0;
     // A plane without a normal has no side to measure from.
-    if (!solvable || plane.cnormal().length() < kDegenerateLength) return;
+    if (!solvable || plane.cnormal().length() < kDegenerateLength)
+        return;
 
     const double* p0 = plane.corigin();
     const SpCoord3& normal = plane.cnormal();
@@ -71,9 +78,8 @@ void BezierPlanePack::compute(const SpPlane& plane, const SpBezier& curve) {
         double crossPts[3 * kCrossPlaneRoom], crossT[kCrossPlaneRoom];
         int shape = 0, caseCode = 0, nearCount = 0, found = 0;
         const double* c = coefficients.data() + 12 * i;
-        pm_bezier__cross_plane(p0, normal, c, knots[i], knots[i + 1], shape, caseCode, nearCount,
-                               found, nearDist, nearCurve, nearFoot, nearVec, crossPts, nearT,
-                               crossT);
+        pm_bezier__cross_plane(p0, normal, c, knots[i], knots[i + 1], shape, caseCode, nearCount, found, nearDist,
+                               nearCurve, nearFoot, nearVec, crossPts, nearT, crossT);
         if (found == 0) {
             addApproaches(nearCount, nearDist, nearCurve, nearFoot, nearVec, nearT);
             continue;
@@ -92,7 +98,7 @@ void BezierPlanePack::compute(const SpPlane& plane, const SpBezier& curve) {
             pm_bezier__eval_power(c, crossT[k], onCurve);
             const SpCoord3 q = pointAt(onCurve, 0);
             const double h = nn > 0.0 ? (q - plane.corigin()).scalarProduct(normal) / nn : 0.0;
-            const SpCoord3 gap = normal * -h;  // foot minus curve point
+            const SpCoord3 gap = normal * -h; // foot minus curve point
             for (int a = 0; a < 3; ++a) {
                 pts[3 * kept + a] = crossPts[3 * k + a];
                 gaps[3 * kept + a] = static_cast<const double*>(gap)[a];

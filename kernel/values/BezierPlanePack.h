@@ -25,9 +25,8 @@ public:
     /// Appends n crossings (points, 3 doubles each) with their curve parameters.
     void addCrossings(int n, const double* points, const double* paramsOnCurve);
     /// Offers n approach candidates: those at the smallest distance are kept.
-    void addApproaches(int n, const double* distances, const double* pointsOnCurve,
-                       const double* pointsOnPlane, const double* pointsAux,
-                       const double* paramsOnCurve);
+    void addApproaches(int n, const double* distances, const double* pointsOnCurve, const double* pointsOnPlane,
+                       const double* pointsAux, const double* paramsOnCurve);
     /// Resizes the approach arrays when approachSize is positive and the crossing arrays when
     /// crossSize is.
     void resizeResults(int approachSize, int crossSize);
@@ -36,7 +35,7 @@ public:
     // those of the cubic form.
     TpArray<SpCoord3> approachPointsOnCurve;
     TpArray<SpCoord3> approachPointsOnPlane;
-    TpArray<SpCoord3> approachPointsAux;  ///< foot on the plane minus the curve point
+    TpArray<SpCoord3> approachPointsAux; ///< foot on the plane minus the curve point
     TpArray<SpCoord3> crossPoints;
     double nearestDistance = 0.0;
     SpArrayD approachParamsOnCurve;

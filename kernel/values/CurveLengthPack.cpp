@@ -24,25 +24,31 @@ constexpr int kNewtonMaxSteps = 100;
 constexpr double kNewtonSmallestStep = 1e-12;
 
 // The speed squared |C'(t)|^2 of the cubic as a quartic q[0] + q[1] t + ... + q[4] t^4.
-void speedSquared(const double* c, double* q) {
-    for (int i = 0; i < 5; ++i) q[i] = 0.0;
+void speedSquared(const double* c, double* q)
+{
+    for (int i = 0; i < 5; ++i)
+        q[i] = 0.0;
     for (int k = 0; k < 3; ++k) {
         const double d[3] = {c[3 + k], 2.0 * c[6 + k], 3.0 * c[9 + k]};
         for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) q[i + j] += d[i] * d[j];
+            for (int j = 0; j < 3; ++j)
+                q[i + j] += d[i] * d[j];
         }
     }
 }
 
-double speed(const double* q, double t) {
+double speed(const double* q, double t)
+{
     double v = q[4];
-    for (int i = 3; i >= 0; --i) v = v * t + q[i];
+    for (int i = 3; i >= 0; --i)
+        v = v * t + q[i];
     return v > kStandstill ? std::sqrt(v) : 0.0;
 }
 
-}  // namespace
+} // namespace
 
-CurveLengthPack::CurveLengthPack(const SpBezier& source) {
+CurveLengthPack::CurveLengthPack(const SpBezier& source)
+{
     kind = 1;
     if (source.getnc() == 4) {
         curve = source;
@@ -52,8 +58,8 @@ CurveLengthPack::CurveLengthPack(const SpBezier& source) {
     }
 }
 
-CurveLengthPack::CurveLengthPack(double radiusLong, double radiusShort, double angleStart,
-                                 double angleEnd) {
+CurveLengthPack::CurveLengthPack(double radiusLong, double radiusShort, double angleStart, double angleEnd)
+{
     kind = 0;
     radii[0] = radiusLong;
     radii[1] = radiusShort;
@@ -61,15 +67,20 @@ CurveLengthPack::CurveLengthPack(double radiusLong, double radiusShort, double a
     angles[1] = angleEnd;
 }
 
-CurveLengthPack::CurveLengthPack(const SpEllipse3& ellipse)
-    : CurveLengthPack(ellipse.cradiusLong(), ellipse.cradiusShort(), 0.0, SpAngle::kTwoPi) {}
+CurveLengthPack::CurveLengthPack(const SpEllipse3& ellipse) :
+    CurveLengthPack(ellipse.cradiusLong(), ellipse.cradiusShort(), 0.0, SpAngle::kTwoPi)
+{
+}
 
-CurveLengthPack::CurveLengthPack(const SpEllArc3& arc)
-    : CurveLengthPack(arc.cradiusLong(), arc.cradiusShort(), arc.cangleS().radian(),
-                      arc.cangleE().radian()) {}
+CurveLengthPack::CurveLengthPack(const SpEllArc3& arc) :
+    CurveLengthPack(arc.cradiusLong(), arc.cradiusShort(), arc.cangleS().radian(), arc.cangleE().radian())
+{
+}
 
-double CurveLengthPack::segmentLength(const double* c, double a, double b) {
-    if (std::fabs(a - b) < kEmptySpan || b < a) return 0.0;
+double CurveLengthPack::segmentLength(const double* c, double a, double b)
+{
+    if (std::fabs(a - b) < kEmptySpan || b < a)
+        return 0.0;
     double q[5];
     speedSquared(c, q);
     const double fa = speed(q, a), fb = speed(q, b);
@@ -80,18 +91,21 @@ double CurveLengthPack::segmentLength(const double* c, double a, double b) {
         const int intervals = 1 << (k - 1);
         const double h = (b - a) / intervals;
         double inner = 0.0;
-        for (int i = 1; i < intervals; ++i) inner += speed(q, a + i * h);
+        for (int i = 1; i < intervals; ++i)
+            inner += speed(q, a + i * h);
         const double t = (2.0 * inner + fa + fb) * h / 2.0;
-        if (k >= 2 && std::fabs(t - previousT) < kRombergAgreement) return t;
+        if (k >= 2 && std::fabs(t - previousT) < kRombergAgreement)
+            return t;
         if (k == 2) {
             const double s = (4.0 * t - previousT) / 3.0;
-            if (std::fabs(s - t) < kRombergAgreement) return s;
+            if (std::fabs(s - t) < kRombergAgreement)
+                return s;
             column.assign(1, s);
             last = s;
         } else if (k >= 3) {
             next.assign(1, (4.0 * t - previousT) / 3.0);
             for (int m = 1; m <= k - 2; ++m) {
-                const double f = std::ldexp(1.0, 2 * (m + 1));  // 4^(m+1)
+                const double f = std::ldexp(1.0, 2 * (m + 1)); // 4^(m+1)
                 next.push_back((f * next[m - 1] - column[m - 1]) / (f - 1.0));
             }
             column.swap(next);
@@ -104,7 +118,8 @@ double CurveLengthPack::segmentLength(const double* c, double a, double b) {
     return last;
 }
 
-void CurveLengthPack::calcLength() {
+void CurveLengthPack::calcLength()
+{
     if (kind == 0) {
         measured = pm_curve__arc_length(radii, angles);
         valid = 1;
@@ -117,11 +132,13 @@ void CurveLengthPack::calcLength() {
         return;
     }
     const double* k = curve.getknotp();
-    for (int i = 0; i < ns; ++i) measured += segmentLength(c.data() + 12 * i, k[i], k[i + 1]);
+    for (int i = 0; i < ns; ++i)
+        measured += segmentLength(c.data() + 12 * i, k[i], k[i + 1]);
     valid = 1;
 }
 
-void CurveLengthPack::pointByDistance(double d) {
+void CurveLengthPack::pointByDistance(double d)
+{
     if (kind == 0) {
         found = pm_curve__param_at_length(radii, angles[0], d);
         valid = found >= 0.0 ? 1 : 0;
@@ -157,7 +174,8 @@ void CurveLengthPack::pointByDistance(double d) {
                 double t = (lo + hi) / 2.0;
                 for (int step = 0; step < kNewtonMaxSteps; ++step) {
                     const double e = segmentLength(ci, k[i], t) - target;
-                    if (std::fabs(e) < kDistanceTolerance) break;
+                    if (std::fabs(e) < kDistanceTolerance)
+                        break;
                     if (e > 0.0) {
                         hi = t;
                     } else {
@@ -165,10 +183,12 @@ void CurveLengthPack::pointByDistance(double d) {
                     }
                     const double v = speed(q, t);
                     double next = v > 0.0 ? t - e / v : lo - 1.0;
-                    if (!(next > lo && next < hi)) next = (lo + hi) / 2.0;
+                    if (!(next > lo && next < hi))
+                        next = (lo + hi) / 2.0;
                     const double dt = t - next;
                     t = next;
-                    if (std::fabs(dt) < kNewtonSmallestStep) break;
+                    if (std::fabs(dt) < kNewtonSmallestStep)
+                        break;
                 }
                 found = t;
                 break;

@@ -19,7 +19,8 @@ enum class ApproachStep { Append, Restart, Drop };
 
 /// Appends within kApproachTie of the reference, restarts the list when clearly smaller, drops
 /// otherwise; the reference follows every kept candidate.
-inline ApproachStep approachStep(double d, double& reference) {
+inline ApproachStep approachStep(double d, double& reference)
+{
     if (std::fabs(d - reference) <= kApproachTie) {
         reference = d;
         return ApproachStep::Append;
@@ -32,9 +33,10 @@ inline ApproachStep approachStep(double d, double& reference) {
 }
 
 /// Grows a full array before entry `used` is written: doubled, or by one entry.
-template <class Array>
-void growForEntry(Array& a, int used, bool doubling) {
-    if (used < a.arraySize()) return;
+template <class Array> void growForEntry(Array& a, int used, bool doubling)
+{
+    if (used < a.arraySize())
+        return;
     const int size = a.arraySize();
     a.resize(doubling ? (size > 0 ? 2 * size : 1) : size + 1);
 }
@@ -44,20 +46,22 @@ inline constexpr int kApproachesPerSegment = 5;
 inline constexpr int kCrossingsPerSegment = 4;
 
 /// growForEntry on every array of one result table: its parallel arrays grow together.
-template <class... Arrays>
-void growAllForEntry(int used, bool doubling, Arrays&... arrays) {
+template <class... Arrays> void growAllForEntry(int used, bool doubling, Arrays&... arrays)
+{
     (growForEntry(arrays, used, doubling), ...);
 }
 
 /// Resizes every array of one result table to size when size is positive (a zero size leaves
 /// the table as it is).
-template <class... Arrays>
-void resizeAll(int size, Arrays&... arrays) {
-    if (size > 0) (arrays.resize(size), ...);
+template <class... Arrays> void resizeAll(int size, Arrays&... arrays)
+{
+    if (size > 0)
+        (arrays.resize(size), ...);
 }
 
 /// The i-th point of a list of three doubles a point.
-inline SpCoord3 pointAt(const double* list, int i) {
+inline SpCoord3 pointAt(const double* list, int i)
+{
     return SpCoord3(list[3 * i], list[3 * i + 1], list[3 * i + 2]);
 }
 
@@ -68,10 +72,11 @@ inline constexpr double kSameCrossingParam = 1e-10;
 /// true when the crossing (t, p) repeats the last recorded one of `count` (parameters ts,
 /// points pts).
 template <class Points, class Params>
-bool repeatsLastCrossing(double t, const SpCoord3& p, int count, Points& pts, Params& ts) {
-    if (count < 1) return false;
-    return std::fabs(ts[count - 1] - t) <= kSameCrossingParam &&
-           pts[count - 1].distance(p) < kApproachTie;
+bool repeatsLastCrossing(double t, const SpCoord3& p, int count, Points& pts, Params& ts)
+{
+    if (count < 1)
+        return false;
+    return std::fabs(ts[count - 1] - t) <= kSameCrossingParam && pts[count - 1].distance(p) < kApproachTie;
 }
 
 /// A line shorter than this, or a plane normal, is degenerate: the packs report nothing.
@@ -82,8 +87,8 @@ inline constexpr double kPackCubicTolerance = 0.01;
 
 /// The cubic form of curve and the power coefficients of its segments in the global parameter
 /// (12 doubles a segment): false when the form or the coefficients cannot be had.
-inline bool cubicSegments(const SpBezier& curve, SpBezier& cubic,
-                          std::vector<double>& coefficients) {
+inline bool cubicSegments(const SpBezier& curve, SpBezier& cubic, std::vector<double>& coefficients)
+{
     if (cubic.create4DegreeCurve(curve, kPackCubicTolerance) != 0 || cubic.getns() < 1) {
         return false;
     }

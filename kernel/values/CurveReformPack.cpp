@@ -22,7 +22,8 @@ constexpr double kCutTolerance = 1e-8;
 constexpr int kMaxGroup = 5;
 
 /// Point and unit first derivative at t (t taken into [0, 1]).
-void pointAndTangent(const SpBezier& c, double t, SpCoord3& p, SpCoord3& unit) {
+void pointAndTangent(const SpBezier& c, double t, SpCoord3& p, SpCoord3& unit)
+{
     SpCoord3 d[2];
     (void)c.getDifferentialVectorsFromPara(std::clamp(t, 0.0, 1.0), d, 1);
     p = d[0];
@@ -30,31 +31,36 @@ void pointAndTangent(const SpBezier& c, double t, SpCoord3& p, SpCoord3& unit) {
     unit.unit();
 }
 
-SpCoord3 pointAt(const SpBezier& c, double t) {
+SpCoord3 pointAt(const SpBezier& c, double t)
+{
     SpCoord3 p, u;
     pointAndTangent(c, t, p, u);
     return p;
 }
 
-bool isMicro(const SpBezier& c, int i, double tol) {
+bool isMicro(const SpBezier& c, int i, double tol)
+{
     const double* k = c.getknotp();
     return std::fabs(k[i + 1] - k[i]) <= tol;
 }
 
 /// The type 3 bridge from p0 leaving along d0 to p1 arriving against d1 (both into the gap).
-int bridge(const SpCoord3& p0, const SpCoord3& d0, const SpCoord3& p1, const SpCoord3& d1,
-           SpBezier& out) {
+int bridge(const SpCoord3& p0, const SpCoord3& d0, const SpCoord3& p1, const SpCoord3& d1, SpBezier& out)
+{
     SpCoord3 points[2] = {p0, p1}, directions[2] = {d0, d1};
     return SpBezier::gencvGetFilletSplineType3(points, directions, out);
 }
 
-int chain(const SpBezier& a, const SpBezier& b, SpBezier& out) {
+int chain(const SpBezier& a, const SpBezier& b, SpBezier& out)
+{
     const SpBezier pair[2] = {a, b};
     return SpBezier::chainTwoSplinesToOneSplineC1(pair, out);
 }
 
-int closedSmooth(const SpBezier& c) {
-    if (c.getns() < 1) return 0;
+int closedSmooth(const SpBezier& c)
+{
+    if (c.getns() < 1)
+        return 0;
     return pm_bezier__is_closed_smooth(c.getcvp(), c.getnc(), c.getns()) == 1 ? 1 : 0;
 }
 
@@ -66,7 +72,8 @@ struct CutGeometry {
     double chord = 0.0;
     bool parallel = false;
 
-    CutGeometry(const SpBezier& c, double t0, double t1) : curve(c) {
+    CutGeometry(const SpBezier& c, double t0, double t1) : curve(c)
+    {
         SpCoord3 pa, ta, pb, tb;
         pointAndTangent(c, t0, pa, ta);
         pointAndTangent(c, t1, pb, tb);
@@ -84,14 +91,13 @@ struct CutGeometry {
     double la(double t0) const { return pointAt(curve, t0).distance(xa); }
     double lb(double t1) const { return pointAt(curve, t1).distance(xb); }
     /// Both tangent-line points lie far enough from the ends for a good bridge.
-    bool roomy(double t0, double t1) const {
-        return 3.0 * la(t0) >= chord && 3.0 * lb(t1) >= chord;
-    }
+    bool roomy(double t0, double t1) const { return 3.0 * la(t0) >= chord && 3.0 * lb(t1) >= chord; }
 };
 
 enum class Side { Before, After, Split, Keep };
 
-void clampCut(double* cut) {
+void clampCut(double* cut)
+{
     if (cut[0] < 0.0) {
         cut[1] += std::fabs(cut[0]);
         cut[0] = 0.0;
@@ -102,7 +108,8 @@ void clampCut(double* cut) {
 }
 
 /// Shares the widening s between both sides, the nearest-to-even split first.
-void splitCut(const CutGeometry& g, double a, double b, double s, bool clamp, double* cut) {
+void splitCut(const CutGeometry& g, double a, double b, double s, bool clamp, double* cut)
+{
     static const int order[11] = {5, 4, 6, 3, 7, 2, 8, 1, 9, 0, 10};
     int best = order[0];
     double bestGap = 0.0;
@@ -110,56 +117,67 @@ void splitCut(const CutGeometry& g, double a, double b, double s, bool clamp, do
         const int u = order[i];
         cut[0] = a - std::fabs(s) * u / 10.0;
         cut[1] = b + std::fabs(s) * (10 - u) / 10.0;
-        if (clamp) clampCut(cut);
+        if (clamp)
+            clampCut(cut);
         const double la = g.la(cut[0]), lb = g.lb(cut[1]);
         if (i == 0 || std::fabs(la - lb) < bestGap) {
             best = u;
             bestGap = std::fabs(la - lb);
         }
-        if (3.0 * la >= g.chord && 3.0 * lb >= g.chord) return;
+        if (3.0 * la >= g.chord && 3.0 * lb >= g.chord)
+            return;
     }
     cut[0] = a - s * best / 10.0;
     cut[1] = b + s * (10 - best) / 10.0;
 }
 
 /// Widens the cut on one side until both tangent-line points are far enough from its ends.
-void sideCut(const CutGeometry& g, Side side, double s, bool stepFirst, bool clamp, double* cut) {
+void sideCut(const CutGeometry& g, Side side, double s, bool stepFirst, bool clamp, double* cut)
+{
     double step = 0.001;
     if (s > 0.0) {
         (side == Side::Before ? cut[0] : cut[1]) += side == Side::Before ? -s : s;
-        if (!stepFirst) step = s / 5.0;
+        if (!stepFirst)
+            step = s / 5.0;
     }
     for (int k = 0; k <= 10; ++k) {
         if (k > 0 || stepFirst)
             (side == Side::Before ? cut[0] : cut[1]) += side == Side::Before ? -step : step;
-        if (clamp) clampCut(cut);
-        if (g.roomy(cut[0], cut[1])) return;
+        if (clamp)
+            clampCut(cut);
+        if (g.roomy(cut[0], cut[1]))
+            return;
     }
 }
 
-Side parallelSide(const ReformWindow& w, int kind, double s) {
+Side parallelSide(const ReformWindow& w, int kind, double s)
+{
     const double prevSpan = kind == 1 ? 0.0 : w.k1 - w.k0;
     const double nextSpan = kind == 2 ? 0.0 : w.k3 - w.k2;
-    if (w.k3 == 1.0 && nextSpan - s <= 0.01) return Side::Before;  // EXACT: the curve's end knot
-    if (w.k0 == 0.0 && prevSpan - s <= 0.01) return Side::After;   // EXACT: the curve's start knot
+    if (w.k3 == 1.0 && nextSpan - s <= 0.01)
+        return Side::Before; // EXACT: the curve's end knot
+    if (w.k0 == 0.0 && prevSpan - s <= 0.01)
+        return Side::After; // EXACT: the curve's start knot
     return nextSpan < prevSpan ? Side::Before : Side::After;
 }
 
-}  // namespace
+} // namespace
 
-CurveReformPack::CurveReformPack(const SpBezier& curve, double tol, int m)
-    : mode(m), tolerance(tol), input(curve) {}
+CurveReformPack::CurveReformPack(const SpBezier& curve, double tol, int m) : mode(m), tolerance(tol), input(curve) { }
 
-void CurveReformPack::execute() {
+void CurveReformPack::execute()
+{
     SpBezier working;
     input.reduceSegment(tolerance, working);
     workingType = working.terminationType();
     const int code = reformPass(working);
-    if (done != 0) output = workingResult;
+    if (done != 0)
+        output = workingResult;
     statusCode = code == 0 ? 0 : -1;
 }
 
-int CurveReformPack::reformPass(const SpBezier& curve) {
+int CurveReformPack::reformPass(const SpBezier& curve)
+{
     struct DepthGuard {
         int& d;
         explicit DepthGuard(int& v) : d(v) { ++d; }
@@ -170,50 +188,60 @@ int CurveReformPack::reformPass(const SpBezier& curve) {
     countMicroGroups(curve, &count);
     if (curve.terminationType() == 1 && count > 0 && mode != 0) {
         int kind = 4;
-        if (reformSeam(curve, &kind, work) != 0) return -1;
+        if (reformSeam(curve, &kind, work) != 0)
+            return -1;
     }
     if (count == 0) {
         workingResult = work;
         done = 1;
-        if (workingType != 0) workingResult.setTerminationType(closedSmooth(workingResult));
+        if (workingType != 0)
+            workingResult.setTerminationType(closedSmooth(workingResult));
         return 0;
     }
-    if (previousCount < count || previousCount == 1) ++stallCount;
-    if (stallCount > 2) return -8;
+    if (previousCount < count || previousCount == 1)
+        ++stallCount;
+    if (stallCount > 2)
+        return -8;
     int remaining = count;
     for (int i = 0; i < count && remaining != 0; ++i) {
         MicroGroup group;
         int found = 0;
         findMicroGroup(work, group, &found, innerTolerance);
-        if (found == 0) break;
+        if (found == 0)
+            break;
         remaining -= group.count;
         ReformWindow window;
         gatherGroupWindow(work, group, window);
         const SpBezier before = work;
-        if (replaceGroup(before, group, window, work) != 0) return -10;
+        if (replaceGroup(before, group, window, work) != 0)
+            return -10;
     }
     previousCount = count;
-    if (depth >= kMaxDepth) return -10;
+    if (depth >= kMaxDepth)
+        return -10;
     return reformPass(work);
 }
 
-void CurveReformPack::countMicroGroups(const SpBezier& curve, int* count) const {
+void CurveReformPack::countMicroGroups(const SpBezier& curve, int* count) const
+{
     const int ns = curve.getns();
     std::vector<int> micro;
     micro.reserve(100);
     for (int j = 0; j < ns; ++j) {
-        if (isMicro(curve, j, innerTolerance)) micro.push_back(j);
+        if (isMicro(curve, j, innerTolerance))
+            micro.push_back(j);
     }
     *count = 0;
     const int listed = static_cast<int>(micro.size());
     int e = 0;
     while (e < listed) {
         // Reaching entry ns - 1 means every segment is micro: nothing is left to bridge to.
-        if (e == ns - 1) return;
+        if (e == ns - 1)
+            return;
         int length = 1;
-        while (length < kMaxGroup && e + length < listed &&
-               micro[e + length] == micro[e + length - 1] + 1) {
-            if (e + length == ns - 1) return;
+        while (length < kMaxGroup && e + length < listed && micro[e + length] == micro[e + length - 1] + 1) {
+            if (e + length == ns - 1)
+                return;
             ++length;
         }
         ++*count;
@@ -221,27 +249,28 @@ void CurveReformPack::countMicroGroups(const SpBezier& curve, int* count) const 
     }
 }
 
-void CurveReformPack::findMicroGroup(const SpBezier& curve, MicroGroup& group, int* found,
-                                     double tol) {
+void CurveReformPack::findMicroGroup(const SpBezier& curve, MicroGroup& group, int* found, double tol)
+{
     const int ns = curve.getns();
     group = MicroGroup{};
     for (int i = 0; i < ns; ++i) {
         if (isMicro(curve, i, tol)) {
-            if (group.count == 0) group.first = i;
+            if (group.count == 0)
+                group.first = i;
             ++group.count;
-            if (group.count == kMaxGroup) break;
+            if (group.count == kMaxGroup)
+                break;
         } else if (group.count > 0) {
             break;
         }
     }
     const int last = group.first + group.count - 1;
-    group.kind =
-        group.count > 0 && group.first == 0 ? 1 : (group.count > 0 && last == ns - 1 ? 2 : 0);
+    group.kind = group.count > 0 && group.first == 0 ? 1 : (group.count > 0 && last == ns - 1 ? 2 : 0);
     *found = group.count > 0 ? 1 : 0;
 }
 
-void CurveReformPack::gatherGroupWindow(const SpBezier& curve, const MicroGroup& group,
-                                        ReformWindow& window) {
+void CurveReformPack::gatherGroupWindow(const SpBezier& curve, const MicroGroup& group, ReformWindow& window)
+{
     const double* k = curve.getknotp();
     const int a = group.first, n = group.count;
     window = ReformWindow{};
@@ -255,11 +284,12 @@ void CurveReformPack::gatherGroupWindow(const SpBezier& curve, const MicroGroup&
         window.k2 = k[a + n];
         window.k3 = a + n + 1 <= curve.getns() ? k[a + n + 1] : k[a + n];
     }
-    for (int i = 0; i <= n; ++i) window.knots[i] = k[a + i];
+    for (int i = 0; i <= n; ++i)
+        window.knots[i] = k[a + i];
 }
 
-int CurveReformPack::replaceGroup(const SpBezier& c, const MicroGroup& group, const ReformWindow& w,
-                                  SpBezier& out) {
+int CurveReformPack::replaceGroup(const SpBezier& c, const MicroGroup& group, const ReformWindow& w, SpBezier& out)
+{
     const double g0 = w.knots[0], gn = w.knots[w.count];
     const double extra = kEndCut - (gn - g0);
     enum { Start, End, Inner } place = Inner;
@@ -267,8 +297,7 @@ int CurveReformPack::replaceGroup(const SpBezier& c, const MicroGroup& group, co
     if (std::fabs(g0) > kAtEnd && std::fabs(1.0 - gn) > kAtEnd) {
         // A -5 (both neighbours short) goes on with the cut as found.
         (void)searchGroupCut(c, w, group.kind, cut);
-        place =
-            std::fabs(cut[0]) < kAtEnd ? Start : (std::fabs(1.0 - cut[1]) < kAtEnd ? End : Inner);
+        place = std::fabs(cut[0]) < kAtEnd ? Start : (std::fabs(1.0 - cut[1]) < kAtEnd ? End : Inner);
     } else if (std::fabs(g0) < kAtEnd) {
         cut[0] = 0.0;
         cut[1] = gn + extra;
@@ -282,33 +311,37 @@ int CurveReformPack::replaceGroup(const SpBezier& c, const MicroGroup& group, co
     SpCoord3 p0, d0, p1, d1;
     const double head[2] = {0.0, cut[0]}, tail[2] = {cut[1], 1.0};
     if (place != Start) {
-        if (c.killMicro(head, kCutTolerance, a) != 0) return -1;
+        if (c.killMicro(head, kCutTolerance, a) != 0)
+            return -1;
         pointAndTangent(a, 1.0, p0, d0);
     } else {
         pointAndTangent(c, 0.0, p0, d0);
     }
     if (place != End) {
-        if (c.killMicro(tail, kCutTolerance, b) != 0) return -1;
+        if (c.killMicro(tail, kCutTolerance, b) != 0)
+            return -1;
         pointAndTangent(b, 0.0, p1, d1);
     } else {
         pointAndTangent(c, 1.0, p1, d1);
     }
     d1 = SpCoord3::directionInvert(d1);
-    if (bridge(p0, d0, p1, d1, fillet) != 0) return -1;
+    if (bridge(p0, d0, p1, d1, fillet) != 0)
+        return -1;
     switch (place) {
     case Start:
         return chain(fillet, b, out) == 0 ? 0 : -1;
     case End:
         return chain(a, fillet, out) == 0 ? 0 : -1;
     case Inner:
-        if (chain(a, fillet, joined) != 0) return -1;
+        if (chain(a, fillet, joined) != 0)
+            return -1;
         return chain(joined, b, out) == 0 ? 0 : -1;
     }
     return -1;
 }
 
-int CurveReformPack::searchGroupCut(const SpBezier& c, const ReformWindow& w, int kind,
-                                    double* cut) {
+int CurveReformPack::searchGroupCut(const SpBezier& c, const ReformWindow& w, int kind, double* cut)
+{
     const double g0 = w.knots[0], gn = w.knots[w.count];
     const double s = kBridgeSpan - (gn - g0);
     const CutGeometry g(c, g0, gn);
@@ -331,16 +364,18 @@ int CurveReformPack::searchGroupCut(const SpBezier& c, const ReformWindow& w, in
     }
     const double restPrev = kind == 1 ? 0.0 : cut[0] - w.k0;
     const double restNext = kind == 2 ? 0.0 : w.k3 - cut[1];
-    if (restPrev < 0.01 && restNext < 0.01) return -5;
+    if (restPrev < 0.01 && restNext < 0.01)
+        return -5;
     if (restPrev < 0.01) {
-        cut[0] = w.k0;  // the short rest of the previous segment goes with the cut
+        cut[0] = w.k0; // the short rest of the previous segment goes with the cut
     } else if (restNext < 0.01) {
         cut[1] = w.k3;
     }
     return 0;
 }
 
-int CurveReformPack::reformSeam(const SpBezier& curve, int* kind, SpBezier& out) {
+int CurveReformPack::reformSeam(const SpBezier& curve, int* kind, SpBezier& out)
+{
     SeamGroups groups;
     (void)findSeamGroups(curve, groups, kMicroInterval);
     *kind = groups.kind;
@@ -354,7 +389,8 @@ int CurveReformPack::reformSeam(const SpBezier& curve, int* kind, SpBezier& out)
     return out.getns() > 0 ? 0 : -1;
 }
 
-int CurveReformPack::findSeamGroups(const SpBezier& curve, SeamGroups& groups, double tol) {
+int CurveReformPack::findSeamGroups(const SpBezier& curve, SeamGroups& groups, double tol)
+{
     groups = SeamGroups{};
     const int ns = curve.getns();
     MicroGroup first;
@@ -385,8 +421,8 @@ int CurveReformPack::findSeamGroups(const SpBezier& curve, SeamGroups& groups, d
     return groups.kind == 4 ? 0 : 1;
 }
 
-void CurveReformPack::gatherSeamWindow(const SpBezier& curve, const SeamGroups& groups,
-                                       ReformWindow& window) {
+void CurveReformPack::gatherSeamWindow(const SpBezier& curve, const SeamGroups& groups, ReformWindow& window)
+{
     const double* k = curve.getknotp();
     const int ns = curve.getns();
     const bool hasStart = groups.kind == 1 || groups.kind == 2;
@@ -405,17 +441,20 @@ void CurveReformPack::gatherSeamWindow(const SpBezier& curve, const SeamGroups& 
     }
     int n = 0;
     if (hasEnd) {
-        for (int i = 0; i < groups.end.count; ++i) window.knots[n++] = k[groups.end.first + i];
-        if (!hasStart) window.knots[n++] = 1.0;
+        for (int i = 0; i < groups.end.count; ++i)
+            window.knots[n++] = k[groups.end.first + i];
+        if (!hasStart)
+            window.knots[n++] = 1.0;
     }
     if (hasStart) {
-        for (int i = 0; i <= groups.start.count; ++i) window.knots[n++] = k[i];
+        for (int i = 0; i <= groups.start.count; ++i)
+            window.knots[n++] = k[i];
     }
     window.count = n - 1;
 }
 
-int CurveReformPack::searchSeamCut(const SpBezier& c, int kind, const ReformWindow& w,
-                                   double* cut) {
+int CurveReformPack::searchSeamCut(const SpBezier& c, int kind, const ReformWindow& w, double* cut)
+{
     const double g0 = w.knots[0], gn = w.knots[w.count];
     const double span = kind == 1 ? 1.0 - g0 + gn : (kind == 2 ? gn : 1.0 - g0);
     const double s = kBridgeSpan - span;
@@ -442,29 +481,35 @@ int CurveReformPack::searchSeamCut(const SpBezier& c, int kind, const ReformWind
     return 0;
 }
 
-int CurveReformPack::replaceSeamGroups(const SpBezier& c, const SeamGroups& groups,
-                                       const ReformWindow& w, SpBezier& out) {
+int CurveReformPack::replaceSeamGroups(const SpBezier& c, const SeamGroups& groups, const ReformWindow& w,
+                                       SpBezier& out)
+{
     double cut[2];
     (void)searchSeamCut(c, groups.kind, w, cut);
     SpBezier kept, fillet, joined;
     const double range[2] = {cut[1], cut[0]};
-    if (const int code = c.killMicro(range, kCutTolerance, kept); code != 0) return code;
+    if (const int code = c.killMicro(range, kCutTolerance, kept); code != 0)
+        return code;
     SpCoord3 p0, d0, p1, d1;
     pointAndTangent(kept, 1.0, p0, d0);
     pointAndTangent(kept, 0.0, p1, d1);
     d1 = SpCoord3::directionInvert(d1);
-    if (const int code = bridge(p0, d0, p1, d1, fillet); code != 0) return code;
+    if (const int code = bridge(p0, d0, p1, d1, fillet); code != 0)
+        return code;
     const int code = groups.kind == 3 ? chain(fillet, kept, joined) : chain(kept, fillet, joined);
-    if (code != 0) return code;
+    if (code != 0)
+        return code;
     joined.setTerminationType(closedSmooth(joined));
     out = joined;
     return 0;
 }
 
-int SpBezier::reformCurve(double tol, int mode, SpBezier& out) const {
+int SpBezier::reformCurve(double tol, int mode, SpBezier& out) const
+{
     CurveReformPack pack(*this, tol, mode);
     pack.execute();
-    if (pack.status() != 0) return -1;
+    if (pack.status() != 0)
+        return -1;
     out = pack.outputCurve();
     return 0;
 }

@@ -56,26 +56,21 @@ public:
     void countMicroGroups(const SpBezier& curve, int* count) const;
     /// The first run of segments whose knot interval is at most tol.
     static void findMicroGroup(const SpBezier& curve, MicroGroup& group, int* found, double tol);
-    static void gatherGroupWindow(const SpBezier& curve, const MicroGroup& group,
-                                  ReformWindow& window);
+    static void gatherGroupWindow(const SpBezier& curve, const MicroGroup& group, ReformWindow& window);
     /// out = curve with the group bridged: 0, or -1.
-    static int replaceGroup(const SpBezier& curve, const MicroGroup& group,
-                            const ReformWindow& window, SpBezier& out);
+    static int replaceGroup(const SpBezier& curve, const MicroGroup& group, const ReformWindow& window, SpBezier& out);
     /// The cut (t0, t1) around an inner group: 0, or -5 when neither neighbour keeps 0.01.
-    static int searchGroupCut(const SpBezier& curve, const ReformWindow& window, int kind,
-                              double* cut);
+    static int searchGroupCut(const SpBezier& curve, const ReformWindow& window, int kind, double* cut);
     /// out = curve with its seam runs bridged across the seam (a copy when it has none): 0, or
     /// -1 when out is left without segments.
     static int reformSeam(const SpBezier& curve, int* kind, SpBezier& out);
     /// 1 when a run touches the seam, else 0.
     static int findSeamGroups(const SpBezier& curve, SeamGroups& groups, double tol);
-    static void gatherSeamWindow(const SpBezier& curve, const SeamGroups& groups,
-                                 ReformWindow& window);
+    static void gatherSeamWindow(const SpBezier& curve, const SeamGroups& groups, ReformWindow& window);
     /// 0, or the code of the failing cut, bridge or chain (out unchanged then).
-    static int replaceSeamGroups(const SpBezier& curve, const SeamGroups& groups,
-                                 const ReformWindow& window, SpBezier& out);
-    static int searchSeamCut(const SpBezier& curve, int kind, const ReformWindow& window,
-                             double* cut);
+    static int replaceSeamGroups(const SpBezier& curve, const SeamGroups& groups, const ReformWindow& window,
+                                 SpBezier& out);
+    static int searchSeamCut(const SpBezier& curve, int kind, const ReformWindow& window, double* cut);
 
 private:
     SpBezier workingResult;

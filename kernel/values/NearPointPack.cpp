@@ -11,26 +11,30 @@ namespace {
 
 constexpr double kTieTolerance = 1e-6;
 
-}  // namespace
+} // namespace
 
-NearPointPack::NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode) {
+NearPointPack::NearPointPack(const SpCircle3& circle, const SpCoord3& p, int mode)
+{
     calcCircle(p, circle, mode);
 }
 
-void NearPointPack::calcCircle(const SpCoord3& p, const SpCircle3& circle, int mode) {
+void NearPointPack::calcCircle(const SpCoord3& p, const SpCircle3& circle, int mode)
+{
     int n = 0;
     double dist[2] = {0, 0}, feetXyz[6] = {}, vec[6] = {}, on[3] = {}, ang[2] = {0, 0};
-    pm_rel__point_circle(circle.corigin(), circle.cradius(), circle.cnormal(), p, classCode, n,
-                         dist, feetXyz, vec, on, ang);
+    pm_rel__point_circle(circle.corigin(), circle.cradius(), circle.cnormal(), p, classCode, n, dist, feetXyz, vec, on,
+                         ang);
     onPoint.set(on);
     n = n < 0 ? 0 : (n > 2 ? 2 : n);
     double best = 0.0;
     for (int i = 0; i < n; ++i) {
-        if (i == 0 || dist[i] < best) best = dist[i];
+        if (i == 0 || dist[i] < best)
+            best = dist[i];
     }
     count = 0;
     for (int i = 0; i < n; ++i) {
-        if (mode == 0 && !(std::fabs(dist[i] - best) < kTieTolerance)) continue;
+        if (mode == 0 && !(std::fabs(dist[i] - best) < kTieTolerance))
+            continue;
         distances[count] = dist[i];
         feet[count].set(feetXyz + 3 * i);
         vectors[count].set(vec + 3 * i);
@@ -39,13 +43,17 @@ void NearPointPack::calcCircle(const SpCoord3& p, const SpCircle3& circle, int m
     }
 }
 
-NearPointPack::NearPointPack(const SpEllipse3& e, const SpCoord3& p) { calcEllipse(p, e); }
+NearPointPack::NearPointPack(const SpEllipse3& e, const SpCoord3& p)
+{
+    calcEllipse(p, e);
+}
 
-void NearPointPack::calcEllipse(const SpCoord3& p, const SpEllipse3& e) {
+void NearPointPack::calcEllipse(const SpCoord3& p, const SpEllipse3& e)
+{
     int n = 0;
     double dist[4] = {}, feetXyz[12] = {}, vec[12] = {}, on[3] = {}, ang[4] = {};
-    pm_rel__point_ellipse(e.corigin(), e.cradiusLong(), e.cradiusShort(), e.cnormal(),
-                          e.cself().radian(), p, classCode, n, dist, feetXyz, vec, on, ang);
+    pm_rel__point_ellipse(e.corigin(), e.cradiusLong(), e.cradiusShort(), e.cnormal(), e.cself().radian(), p, classCode,
+                          n, dist, feetXyz, vec, on, ang);
     onPoint.set(on);
     count = n < 0 ? 0 : (n > 4 ? 4 : n);
     for (int i = 0; i < count; ++i) {
@@ -56,8 +64,10 @@ void NearPointPack::calcEllipse(const SpCoord3& p, const SpEllipse3& e) {
     }
 }
 
-void NearPointPack::uniqueParams() {
-    if (count <= 0) return;
+void NearPointPack::uniqueParams()
+{
+    if (count <= 0)
+        return;
     double x = distances[0];
     int kept = 1;
     const auto copy = [this](int from, int to) {

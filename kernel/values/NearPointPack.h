@@ -19,12 +19,12 @@ public:
     /// -1 failure, 0 general, 2 p on the axis, 3 p in the plane, 4 p at the centre, 5 p on
     /// the circle.
     int classCode = -1;
-    int count = 0;  ///< entries in each array, at most 2 on a circle, 4 on an ellipse
+    int count = 0; ///< entries in each array, at most 2 on a circle, 4 on an ellipse
     double distances[4] = {0.0, 0.0, 0.0, 0.0};
     SpCoord3 feet[4];
     SpCoord3 vectors[4];
     double angles[4] = {0.0, 0.0, 0.0, 0.0};
-    SpCoord3 onPoint;  ///< the curve point at p (class 5 only)
+    SpCoord3 onPoint; ///< the curve point at p (class 5 only)
 
     /// Keeps the entries of smallest distance, in their order: ties within 1e-6 of the last
     /// kept distance stay, so a chain of such ties stays whole.

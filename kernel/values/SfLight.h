@@ -28,7 +28,7 @@ struct SfLight {
     /// Takes every member of other except the reserved bytes, which stay as they are.
     void duplicateFrom(const SfLight& other);
 
-    std::int32_t kind = -1;  ///< -1 none, 1 ambient (colour only), 2 directional
+    std::int32_t kind = -1; ///< -1 none, 1 ambient (colour only), 2 directional
     std::uint8_t defined = 0;
     std::uint8_t auxFlag = 0;
     std::uint8_t reserved[2] = {0, 0};

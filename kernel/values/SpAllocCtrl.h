@@ -8,8 +8,8 @@
 
 /// One slot of the pool.
 struct SpAllocBuffer {
-    int size = 0;   ///< byte size of the current block, 0 when none
-    int inUse = 0;  ///< 1 while the block is handed out
+    int size = 0;  ///< byte size of the current block, 0 when none
+    int inUse = 0; ///< 1 while the block is handed out
     void* block = nullptr;
 
     /// Marks the slot in use and returns a block of at least n bytes, copying the old content

@@ -17,13 +17,11 @@ public:
     /// Sets origin, radius and normal (scaled to unit length), derives the x axis and stores
     /// the angles normalised.
     SpArc3(const SpCoord3& origin, double r, const SpCoord3& normal, double s, double e);
-    SpArc3(double ox, double oy, double oz, double r, double nx, double ny, double nz, double s,
-           double e);
+    SpArc3(double ox, double oy, double oz, double r, double nx, double ny, double nz, double s, double e);
     /// As above; the given x axis is not used (the x axis is always derived).
-    SpArc3(const SpCoord3& origin, double r, const SpCoord3& normal, const SpCoord3& xaxis,
+    SpArc3(const SpCoord3& origin, double r, const SpCoord3& normal, const SpCoord3& xaxis, double s, double e);
+    SpArc3(double ox, double oy, double oz, double r, double nx, double ny, double nz, double xx, double xy, double xz,
            double s, double e);
-    SpArc3(double ox, double oy, double oz, double r, double nx, double ny, double nz, double xx,
-           double xy, double xz, double s, double e);
     /// Origin, radius and normal of the circle, the x axis derived.
     SpArc3(const SpCircle3& c, double s, double e);
     /// Copies origin, radius, normal and angles; the x axis is derived again.
@@ -90,14 +88,12 @@ public:
     int createByOSE(const SpCoord3& o, const SpCoord3& s, const SpCoord3& e, int reverse);
     /// The normal fixed by a principal plane (0 z, 1 y, 2 x; 3 as `createByOSE`): `checkArc`,
     /// or -1 with the arc unchanged for another plane code or a failed angle step.
-    int createByOSEForCLDraw(const SpCoord3& o, const SpCoord3& s, const SpCoord3& e, double r,
-                             int reverse, int plane);
+    int createByOSEForCLDraw(const SpCoord3& o, const SpCoord3& s, const SpCoord3& e, double r, int reverse, int plane);
     /// Arc from p1 through p2 to p3: `checkArc`, or -1.
     int createBy3p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3);
     /// Arc of radius r from p1 to p2 on the side of p3: `checkArc`, or -3 when the angles
     /// cannot be measured.
-    int createBy2p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3, double r,
-                   int reverse);
+    int createBy2p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3, double r, int reverse);
     int createBy2p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3, double r);
     /// Arc of the circle between the points of the circle nearest p and q: `checkArc`, or -1
     /// with the arc unchanged when the angles cannot be measured.
@@ -110,8 +106,7 @@ public:
 private:
     void turnAboutNormal(const SpCoord3& v, double angle, SpCoord3& out) const;
     /// Stores origin, radius, normal (x axis derived) and the angles.
-    void assign(const SpCoord3& origin, double radius, const SpCoord3& normal, double start,
-                double end);
+    void assign(const SpCoord3& origin, double radius, const SpCoord3& normal, double start, double end);
     /// Moves points, origin and normal; scales the radius by a uniform scale when asked.
     void transformPoints(const SpMat44* m, bool scaleRadius);
     /// New angles of the transformed end points in the new frame.

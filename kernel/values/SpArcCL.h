@@ -53,8 +53,8 @@ public:
     /// Moves origin onto the bisector of start and end at distance r from both (the nearer
     /// of the two candidates to the old origin): 1, or 0 with origin at the chord's middle when
     /// the chord is longer than 2r.
-    static int correctOrigin(const SpCoord3& start, const SpCoord3& end, SpCoord3& origin,
-                             const SpCoord3& normal, double r);
+    static int correctOrigin(const SpCoord3& start, const SpCoord3& end, SpCoord3& origin, const SpCoord3& normal,
+                             double r);
 
 private:
     SpCoord3 o;
@@ -73,8 +73,8 @@ private:
 /// planes are left alone. Returns 1.
 KQ_EXPORT int ca_arc__principal_plane(int* direction, int* plane, float* normal);
 /// Box (two doubles each) of the counter-clockwise arc from s to e about c in a plane.
-KQ_EXPORT int ca_arc__box_2d(double su, double sv, double eu, double ev, double cu, double cv,
-                             double* min, double* max);
+KQ_EXPORT int ca_arc__box_2d(double su, double sv, double eu, double ev, double cu, double cv, double* min,
+                             double* max);
 /// Distance between two points of three floats.
 KQ_EXPORT double ca_arc__distance(const float* a, const float* b);
 /// atan2(y, x), with y taken as 1 when both are below 1e-6.
@@ -83,6 +83,6 @@ KQ_EXPORT double ca_arc__polar_angle(double y, double x);
 struct KQ_EXPORT CaArc {
     /// Widens the box (min and max, three doubles each) by the arc on its principal plane's
     /// two axes; another plane code is reported on standard output. Returns 1.
-    static int getBox(const double* start, int direction, int plane, const float* end,
-                      const float* centre, double* boxMin, double* boxMax);
+    static int getBox(const double* start, int direction, int plane, const float* end, const float* centre,
+                      double* boxMin, double* boxMax);
 };

@@ -3,16 +3,19 @@
 
 namespace {
 
-bool nonDecreasing(const double* k, int n) {
+bool nonDecreasing(const double* k, int n)
+{
     for (int i = 0; i + 1 < n; ++i) {
-        if (!(k[i] <= k[i + 1])) return false;
+        if (!(k[i] <= k[i + 1]))
+            return false;
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void SpBezPatch::copy(const SpBezPatch& o) {
+void SpBezPatch::copy(const SpBezPatch& o)
+{
     points = o.points;
     uknots = o.uknots;
     wknots = o.wknots;
@@ -20,20 +23,26 @@ void SpBezPatch::copy(const SpBezPatch& o) {
     nw = o.nw;
     npu = o.npu;
     npw = o.npw;
-    for (int i = 0; i < 2; ++i) type[i] = o.type[i];
-    for (int i = 0; i < 4; ++i) navel[i] = o.navel[i];
+    for (int i = 0; i < 2; ++i)
+        type[i] = o.type[i];
+    for (int i = 0; i < 4; ++i)
+        navel[i] = o.navel[i];
 }
 
-int SpBezPatch::initialize(const int* typePair, const int (*navelPairs)[2], int orderU,
-                           int orderW, const double* pointValues, int patchesU, int patchesW,
-                           const double* uknotValues, const double* wknotValues) {
+int SpBezPatch::initialize(const int* typePair, const int (*navelPairs)[2], int orderU, int orderW,
+                           const double* pointValues, int patchesU, int patchesW, const double* uknotValues,
+                           const double* wknotValues)
+{
     constexpr int kMax = 0x7FFF;
-    if (orderU < 2 || orderW < 2 || patchesU < 1 || patchesW < 1) return -1;
-    if (orderU > kMax || orderW > kMax || patchesU > kMax || patchesW > kMax) return -1;
+    if (orderU < 2 || orderW < 2 || patchesU < 1 || patchesW < 1)
+        return -1;
+    if (orderU > kMax || orderW > kMax || patchesU > kMax || patchesW > kMax)
+        return -1;
     const long coords = 3L * orderU * orderW * patchesU * patchesW;
-    if (coords > 0x7FFFFFFF) return -1;
-    if (typePair == nullptr || navelPairs == nullptr || pointValues == nullptr ||
-        uknotValues == nullptr || wknotValues == nullptr) {
+    if (coords > 0x7FFFFFFF)
+        return -1;
+    if (typePair == nullptr || navelPairs == nullptr || pointValues == nullptr || uknotValues == nullptr ||
+        wknotValues == nullptr) {
         return -1;
     }
     if (!nonDecreasing(uknotValues, patchesU + 1) || !nonDecreasing(wknotValues, patchesW + 1)) {

@@ -18,16 +18,17 @@ class KQ_EXPORT SpBezPatch {
 public:
     SpBezPatch() = default;
     SpBezPatch(const SpBezPatch& o) { copy(o); }
-    void operator=(const SpBezPatch& o) {
-        if (this != &o) copy(o);
+    void operator=(const SpBezPatch& o)
+    {
+        if (this != &o)
+            copy(o);
     }
 
     /// Copies the type pair, the navel flags, the counts, 3 nu nw npu npw point coordinates
     /// and the knots. 0, or -1 with the record unchanged for orders below 2, patch counts
     /// below 1, counts beyond 32767, decreasing knots or null arrays.
-    [[nodiscard]] int initialize(const int* type, const int (*navel)[2], int nu, int nw,
-                                 const double* points, int npu, int npw, const double* uknots,
-                                 const double* wknots);
+    [[nodiscard]] int initialize(const int* type, const int (*navel)[2], int nu, int nw, const double* points, int npu,
+                                 int npw, const double* uknots, const double* wknots);
 
     SpArrayD& controlPoint() { return points; }
     SpArrayD& uknot() { return uknots; }
@@ -58,8 +59,8 @@ public:
     SpBezPatch(int nu, int nw, int npu, int npw, const SpBezPatch& model);
     /// A grid from control points and knots (patch counts first, then orders); open, no
     /// collapsed edges.
-    SpBezPatch(const SpArrayD& controlPoints, const SpArrayD& uKnots, const SpArrayD& wKnots,
-               int npu, int npw, int nu, int nw);
+    SpBezPatch(const SpArrayD& controlPoints, const SpArrayD& uKnots, const SpArrayD& wKnots, int npu, int npw, int nu,
+               int nw);
 
     // Evaluation at global parameters. A parameter selects the first span whose end knot is
     // at or above it (the last span beyond); spans of 1e-6 or shorter give local parameter 0
@@ -79,8 +80,7 @@ public:
     /// Point and derivatives up to (du, dw) (du < nu, dw < nw): vector (i, j) at index
     /// (i (dw + 1) + j) 3. Returns 1.
     int getDifferentialVectors(double u, double w, double* out, int du, int dw) const;
-    int getDifferentialVectorsPatch(int pu, int pw, double u, double w, double* out, int du,
-                                    int dw) const;
+    int getDifferentialVectorsPatch(int pu, int pw, double u, double w, double* out, int du, int dw) const;
     /// Unit normal: 1, or -1 with out cleared.
     int getNormalVector(double u, double w, SpCoord3& out) const;
     int getNormalVectorPatch(int pu, int pw, double u, double w, SpCoord3& out) const;
@@ -91,25 +91,23 @@ public:
     /// Both principal curvatures at (u, w) clamped into [0, 1]: radius, centre and unit
     /// direction towards the centre each (radius 0, the point and a zero direction where the
     /// curvature vanishes). 0, or -1 when the patch cannot be put in power form.
-    int getCurvatureVector(double u, double w, double* radius, SpCoord3* centre,
-                           SpCoord3* direction) const;
+    int getCurvatureVector(double u, double w, double* radius, SpCoord3* centre, SpCoord3* direction) const;
     /// Normal curvature along w (selector 1) or u, as above for one curvature.
     int getMaxCurvatureVector(int selector, double u, double w, double* radius, SpCoord3& centre,
                               SpCoord3& direction) const;
     /// `getFrameData`, then `getCurvatureVector` when the frame exists.
-    int frenetFrame(double u, double w, SpCoord3& point, SpCoord3& uTangent, SpCoord3& wTangent,
-                    SpCoord3& normal, double* radius, SpCoord3* centre, SpCoord3* direction) const;
+    int frenetFrame(double u, double w, SpCoord3& point, SpCoord3& uTangent, SpCoord3& wTangent, SpCoord3& normal,
+                    double* radius, SpCoord3* centre, SpCoord3* direction) const;
     /// Nearest point of the grid and, with withEdges, of its open edges: 1 with (u, w) and the
     /// point, -1 none (or an edge nearer by no more than tol).
-    int getNearestPointOfPatch(const SpCoord3& p, double* u, double* w, SpCoord3& nearest,
-                               double tol, int withEdges) const;
+    int getNearestPointOfPatch(const SpCoord3& p, double* u, double* w, SpCoord3& nearest, double tol,
+                               int withEdges) const;
     /// Every nearest point within tol of the best (room for ten): 1, -1 none, 3 more than ten.
-    int getNearestPointOfPatchMany(const SpCoord3& p, int* count, SpArrayD& uValues,
-                                   SpArrayD& wValues, SpCoord3* points, double tol) const;
+    int getNearestPointOfPatchMany(const SpCoord3& p, int* count, SpArrayD& uValues, SpArrayD& wValues,
+                                   SpCoord3* points, double tol) const;
     /// Nearest point over the patches and every knot line, within bound when hasBound: 1 with
     /// (u, w) and the point, or -1.
-    int getNearestPoint(double tol, const double* p, int hasBound, double bound, double* uw,
-                        double* nearest) const;
+    int getNearestPoint(double tol, const double* p, int hasBound, double bound, double* uw, double* nearest) const;
 
     // Topology: closure, collapsed edges and orientation.
 
@@ -128,16 +126,15 @@ public:
     /// -1 when the control-point box is thinner than tol, else 0.
     int checkPatchSurf(double tol) const;
     /// Knot vectors from the control legs; returns 0.
-    static int getKnotArrayFromCvpArray(const double* points, int nu, int nw, int npu, int npw,
-                                        SpArrayD& uKnots, SpArrayD& wKnots);
+    static int getKnotArrayFromCvpArray(const double* points, int nu, int nw, int npu, int npw, SpArrayD& uKnots,
+                                        SpArrayD& wKnots);
     /// Which collapsed edge (0..3) lies at p (parameters when isPoint is 0), or -1.
     int navelPositionForCoord(const SpCoord3& p, int isPoint) const;
     /// The nearest of the four edges (1 w = 0, 2 w = 1, 3 u = 0, 4 u = 1) with its curve and
     /// parameter, or 0.
     int getNearestEdgeCurve(const SpCoord3& p, SpBezier& edge, double& s) const;
     /// The nearest open edge with (u, w) in uw.x, uw.y, the point and distance, or -1.
-    int getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& point, double* distance,
-                            int mode) const;
+    int getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& point, double* distance, int mode) const;
     /// 1 when x lies in front of the tangent plane at the grid's middle (on the normal's side),
     /// -1 behind it or when there is no frame, 0 on it.
     int decideAskOfOpened(const SpCoord3& x) const;
@@ -163,11 +160,11 @@ public:
     int reducePatch(double tol, int, int, double minSpan, double* error);
     /// The patch of orders cu x cw (2 or 4) from the corner data of rect ((u0, w0), (u1, w1))
     /// and its errors along u (eu) and w (ew), 0 where within tol.
-    void convert_to_a_patch_and_calc_error(int cu, int cw, const double (*rect)[2], double tol,
-                                           double* out, double* eu, double* ew) const;
+    void convert_to_a_patch_and_calc_error(int cu, int cw, const double (*rect)[2], double tol, double* out, double* eu,
+                                           double* ew) const;
     /// The bicubic case with every sample measured by projection.
-    void convert_to_a_bi_cubic_patch_and_calc_error(const double (*rect)[2], double tol,
-                                                    double* out, double* eu, double* ew) const;
+    void convert_to_a_bi_cubic_patch_and_calc_error(const double (*rect)[2], double tol, double* out, double* eu,
+                                                    double* ew) const;
     void convert_to_a_bi_cubic_patch(const double (*rect)[2], double (*out)[4][3]) const;
     void convert_to_a_4x2_patch(const double (*rect)[2], double (*out)[2][3]) const;
     void convert_to_a_2x4_patch(const double (*rect)[2], double (*out)[4][3]) const;
@@ -208,34 +205,28 @@ public:
     /// The same at the given resolution with second-difference counts only.
     static int renderByForwardDifferential(const double* points, int nu, int nw, double resolution);
     /// Division counts (powers of two) from second differences and the diagonal test.
-    static int polygonPatchD3CalcDividingNo(const double* points, int nu, int nw, double tol,
-                                            int* countU, int* countW);
+    static int polygonPatchD3CalcDividingNo(const double* points, int nu, int nw, double tol, int* countU, int* countW);
     /// Division counts from control-polygon lengths.
-    static int polygonPatchD3CalcDividingNoAtParamc(const double* points, int nu, int nw,
-                                                    double tol, int* countU, int* countW);
+    static int polygonPatchD3CalcDividingNoAtParamc(const double* points, int nu, int nw, double tol, int* countU,
+                                                    int* countW);
     /// Appends one loop of n vertices (points, normals, flags: 1 when the normal is valid);
     /// moreLoops non-null keeps the region open for its holes, null closes it into convex
     /// display polygons. Vertices equal to their predecessor are dropped and missing normals
     /// filled from the loop's own plane; a loop left with fewer than 3 vertices is dropped.
     /// Returns 0, or -1 for n outside 1..32767.
-    static int polygonSet(int n, const double (*points)[3], const double (*normals)[3],
-                          const int* flags, const float (*unused)[6], const char* moreLoops);
+    static int polygonSet(int n, const double (*points)[3], const double (*normals)[3], const int* flags,
+                          const float (*unused)[6], const char* moreLoops);
 
 private:
     void copy(const SpBezPatch& o);
     /// Reverse u (0), reverse w (1) or exchange the directions (2); returns 0.
     int directChangeProc(int op);
     /// Locates (u, w): patch indices, local parameters and derivative scales.
-    void locate(double u, double w, int* pu, int* pw, double* lu, double* lw, double* su,
-                double* sw) const;
-    void localOf(int pu, int pw, double u, double w, double* lu, double* lw, double* su,
-                 double* sw) const;
-    const double* patchPoints(int pu, int pw) const {
-        return points.data + 3 * nu * nw * (npw * pu + pw);
-    }
+    void locate(double u, double w, int* pu, int* pw, double* lu, double* lw, double* su, double* sw) const;
+    void localOf(int pu, int pw, double u, double w, double* lu, double* lw, double* su, double* sw) const;
+    const double* patchPoints(int pu, int pw) const { return points.data + 3 * nu * nw * (npw * pu + pw); }
     /// Division counts from second differences only.
-    static int calcDividingNo(const double* points, int nu, int nw, double tol, int* countU,
-                              int* countW);
+    static int calcDividingNo(const double* points, int nu, int nw, double tol, int* countU, int* countW);
 
     SpArrayD points;
     SpArrayD uknots;

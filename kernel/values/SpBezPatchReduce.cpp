@@ -21,11 +21,12 @@ struct Corner {
     double p[3], pu[3], pw[3], puw[3];
 };
 
-}  // namespace
+} // namespace
 
 namespace {
 
-Corner cornerOf(const SpBezPatch& g, double u, double w) {
+Corner cornerOf(const SpBezPatch& g, double u, double w)
+{
     double d[12];
     g.getDifferentialVectors(u, w, d, 1, 1);
     Corner c;
@@ -36,9 +37,10 @@ Corner cornerOf(const SpBezPatch& g, double u, double w) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
-void SpBezPatch::convert_to_a_bi_cubic_patch(const double (*rect)[2], double (*out)[4][3]) const {
+void SpBezPatch::convert_to_a_bi_cubic_patch(const double (*rect)[2], double (*out)[4][3]) const
+{
     const double hu = rect[1][0] - rect[0][0], hw = rect[1][1] - rect[0][1];
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
@@ -55,7 +57,8 @@ void SpBezPatch::convert_to_a_bi_cubic_patch(const double (*rect)[2], double (*o
     }
 }
 
-void SpBezPatch::convert_to_a_4x2_patch(const double (*rect)[2], double (*out)[2][3]) const {
+void SpBezPatch::convert_to_a_4x2_patch(const double (*rect)[2], double (*out)[2][3]) const
+{
     const double hu = rect[1][0] - rect[0][0];
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
@@ -69,7 +72,8 @@ void SpBezPatch::convert_to_a_4x2_patch(const double (*rect)[2], double (*out)[2
     }
 }
 
-void SpBezPatch::convert_to_a_2x4_patch(const double (*rect)[2], double (*out)[4][3]) const {
+void SpBezPatch::convert_to_a_2x4_patch(const double (*rect)[2], double (*out)[4][3]) const
+{
     const double hw = rect[1][1] - rect[0][1];
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
@@ -83,7 +87,8 @@ void SpBezPatch::convert_to_a_2x4_patch(const double (*rect)[2], double (*out)[4
     }
 }
 
-void SpBezPatch::convert_to_a_2x2_patch(const double (*rect)[2], double (*out)[2][3]) const {
+void SpBezPatch::convert_to_a_2x2_patch(const double (*rect)[2], double (*out)[2][3]) const
+{
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
             const Corner c = cornerOf(*this, rect[a][0], rect[b][1]);
@@ -95,7 +100,8 @@ void SpBezPatch::convert_to_a_2x2_patch(const double (*rect)[2], double (*out)[2
 namespace {
 
 // The patch of the rectangle in the orders asked for, as cu rows of cw points.
-void buildPatch(const SpBezPatch& g, int cu, int cw, const double (*rect)[2], double* out) {
+void buildPatch(const SpBezPatch& g, int cu, int cw, const double (*rect)[2], double* out)
+{
     if (cu == 4 && cw == 4) {
         g.convert_to_a_bi_cubic_patch(rect, reinterpret_cast<double(*)[4][3]>(out));
     } else if (cu == 4) {
@@ -109,8 +115,9 @@ void buildPatch(const SpBezPatch& g, int cu, int cw, const double (*rect)[2], do
 
 // Deviations of the patch from the surface over the cell: along the edges (directly, or by
 // projection when `project`), then, when those pass, along the middle lines by projection.
-void cellError(const SpBezPatch& g, const double* patch, int cu, int cw, const double (*rect)[2],
-               double tol, bool project, double* eu, double* ew) {
+void cellError(const SpBezPatch& g, const double* patch, int cu, int cw, const double (*rect)[2], double tol,
+               bool project, double* eu, double* ew)
+{
     const double u0 = rect[0][0], w0 = rect[0][1];
     const double hu = rect[1][0] - u0, hw = rect[1][1] - w0;
     const double projectTol = 0.1 * tol;
@@ -133,13 +140,14 @@ void cellError(const SpBezPatch& g, const double* patch, int cu, int cw, const d
         for (int e = 0; e < 2; ++e) {
             for (int j = 0; j < kSamples; ++j) {
                 const double s = static_cast<double>(j) / (kSamples - 1);
-                const double along = deviation(lines[e], s, byProjection);   // u fixed: sums to A
-                const double across = deviation(s, lines[e], byProjection);  // w fixed: sums to B
+                const double along = deviation(lines[e], s, byProjection);  // u fixed: sums to A
+                const double across = deviation(s, lines[e], byProjection); // w fixed: sums to B
                 a += swapSums ? across : along;
                 b += swapSums ? along : across;
                 m = std::max({m, along, across});
             }
-            if (lines[0] == lines[1]) break;  // the middle line is one line
+            if (lines[0] == lines[1])
+                break; // the middle line is one line
         }
         if (tol < m) {
             if (a <= b) {
@@ -152,28 +160,31 @@ void cellError(const SpBezPatch& g, const double* patch, int cu, int cw, const d
         return false;
     };
     const double edges[2] = {0.0, 1.0}, middle[2] = {0.5, 0.5};
-    if (pass(edges, project, false)) return;
+    if (pass(edges, project, false))
+        return;
     (void)pass(middle, true, true);
 }
 
-}  // namespace
+} // namespace
 
-void SpBezPatch::convert_to_a_patch_and_calc_error(int cu, int cw, const double (*rect)[2],
-                                                   double tol, double* out, double* eu,
-                                                   double* ew) const {
+void SpBezPatch::convert_to_a_patch_and_calc_error(int cu, int cw, const double (*rect)[2], double tol, double* out,
+                                                   double* eu, double* ew) const
+{
     buildPatch(*this, cu, cw, rect, out);
     cellError(*this, out, cu, cw, rect, tol, /*project=*/false, eu, ew);
 }
 
-void SpBezPatch::convert_to_a_bi_cubic_patch_and_calc_error(const double (*rect)[2], double tol,
-                                                            double* out, double* eu,
-                                                            double* ew) const {
+void SpBezPatch::convert_to_a_bi_cubic_patch_and_calc_error(const double (*rect)[2], double tol, double* out,
+                                                            double* eu, double* ew) const
+{
     buildPatch(*this, 4, 4, rect, out);
     cellError(*this, out, 4, 4, rect, tol, /*project=*/true, eu, ew);
 }
 
-int SpBezPatch::reducePatch(double tol, int, int, double minSpan, double* error) {
-    if (!(tol > 0.0) || !std::isfinite(tol) || numberOfPoint() < 1) return -1;
+int SpBezPatch::reducePatch(double tol, int, int, double minSpan, double* error)
+{
+    if (!(tol > 0.0) || !std::isfinite(tol) || numberOfPoint() < 1)
+        return -1;
     const int cu = nu < 3 ? 2 : 4, cw = nw < 3 ? 2 : 4;
     const int size = 3 * cu * cw;
     struct Cell {
@@ -192,7 +203,8 @@ int SpBezPatch::reducePatch(double tol, int, int, double minSpan, double* error)
             for (int t = 0; t < pu; ++t) {
                 for (int v = 0; v < pw; ++v) {
                     Cell& c = cells[t][v];
-                    if (c.computed) continue;
+                    if (c.computed)
+                        continue;
                     c.computed = true;
                     c.points.assign(size, 0.0);
                     const double rect[2][2] = {{ub[t], wb[v]}, {ub[t + 1], wb[v + 1]}};
@@ -203,7 +215,8 @@ int SpBezPatch::reducePatch(double tol, int, int, double minSpan, double* error)
             ru = rw = 0.0;
             for (int t = 0; t < pu; ++t) {
                 double mean = 0.0;
-                for (int v = 0; v < pw; ++v) mean += cells[t][v].eu;
+                for (int v = 0; v < pw; ++v)
+                    mean += cells[t][v].eu;
                 mean /= pw;
                 if (mean > ru) {
                     ru = mean;
@@ -212,25 +225,32 @@ int SpBezPatch::reducePatch(double tol, int, int, double minSpan, double* error)
             }
             for (int v = 0; v < pw; ++v) {
                 double mean = 0.0;
-                for (int t = 0; t < pu; ++t) mean += cells[t][v].ew;
+                for (int t = 0; t < pu; ++t)
+                    mean += cells[t][v].ew;
                 mean /= pu;
                 if (mean > rw) {
                     rw = mean;
                     column = v;
                 }
             }
-            if (tol > ru && tol > rw) break;
+            if (tol > ru && tol > rw)
+                break;
             if (ru > rw) {
-                if (2.0 * minSpan > ub[row + 1] - ub[row]) break;
-                if (pu >= npu) return -1;
+                if (2.0 * minSpan > ub[row + 1] - ub[row])
+                    break;
+                if (pu >= npu)
+                    return -1;
                 cells.insert(cells.begin() + row + 1, cells[row]);
                 for (int r = row; r <= row + 1; ++r) {
-                    for (Cell& c : cells[r]) c.computed = false;
+                    for (Cell& c : cells[r])
+                        c.computed = false;
                 }
                 ub.insert(ub.begin() + row + 1, (ub[row] + ub[row + 1]) / 2.0);
             } else {
-                if (2.0 * minSpan > wb[column + 1] - wb[column]) break;
-                if (pw >= npw) return -1;
+                if (2.0 * minSpan > wb[column + 1] - wb[column])
+                    break;
+                if (pw >= npw)
+                    return -1;
                 for (auto& r : cells) {
                     r.insert(r.begin() + column + 1, r[column]);
                     r[column].computed = false;
@@ -243,7 +263,8 @@ int SpBezPatch::reducePatch(double tol, int, int, double minSpan, double* error)
         std::vector<double> pts;
         pts.reserve(static_cast<size_t>(pu) * pw * size);
         for (int t = 0; t < pu; ++t) {
-            for (int v = 0; v < pw; ++v) pts.insert(pts.end(), cells[t][v].points.begin(), cells[t][v].points.end());
+            for (int v = 0; v < pw; ++v)
+                pts.insert(pts.end(), cells[t][v].points.begin(), cells[t][v].points.end());
         }
         const int typePair[2] = {type[0], type[1]};
         const int navelPairs[2][2] = {{navel[0], navel[1]}, {navel[2], navel[3]}};

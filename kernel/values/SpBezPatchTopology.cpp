@@ -25,43 +25,47 @@ constexpr double kSnap = 1e-6;
 constexpr double kAtNavel = 0.0001;
 constexpr double kFar = 1e20;
 
-}  // namespace
+} // namespace
 
-void SpBezPatch::setType() {
-    if (numberOfPoint() < 1) return;
+void SpBezPatch::setType()
+{
+    if (numberOfPoint() < 1)
+        return;
     // P(i, j, k, l): point l of row k of patch (i, j).
-    auto at = [&](int i, int j, int k, int l) {
-        return points.data + 3 * ((((npw * i + j) * nu + k) * nw) + l);
-    };
+    auto at = [&](int i, int j, int k, int l) { return points.data + 3 * ((((npw * i + j) * nu + k) * nw) + l); };
     type[1] = 1;
     for (int i = 0; i < npu && type[1] == 1; ++i) {
         for (int k = 0; k < nu; ++k) {
-            if (pm_vector__distance(at(i, 0, k, 0), at(i, npw - 1, k, nw - 1)) > kSnap) type[1] = 0;
+            if (pm_vector__distance(at(i, 0, k, 0), at(i, npw - 1, k, nw - 1)) > kSnap)
+                type[1] = 0;
         }
     }
     if (type[1] == 1) {
         for (int i = 0; i < npu; ++i) {
-            for (int k = 0; k < nu; ++k) pm_vector__copy(at(i, 0, k, 0), at(i, npw - 1, k, nw - 1));
+            for (int k = 0; k < nu; ++k)
+                pm_vector__copy(at(i, 0, k, 0), at(i, npw - 1, k, nw - 1));
         }
     }
     type[0] = 1;
     for (int j = 0; j < npw && type[0] == 1; ++j) {
         for (int l = 0; l < nw; ++l) {
-            if (pm_vector__distance(at(0, j, 0, l), at(npu - 1, j, nu - 1, l)) > kSnap) type[0] = 0;
+            if (pm_vector__distance(at(0, j, 0, l), at(npu - 1, j, nu - 1, l)) > kSnap)
+                type[0] = 0;
         }
     }
     if (type[0] == 1) {
         for (int j = 0; j < npw; ++j) {
-            for (int l = 0; l < nw; ++l) pm_vector__copy(at(0, j, 0, l), at(npu - 1, j, nu - 1, l));
+            for (int l = 0; l < nw; ++l)
+                pm_vector__copy(at(0, j, 0, l), at(npu - 1, j, nu - 1, l));
         }
     }
 }
 
-void SpBezPatch::setNavel() {
-    if (numberOfPoint() < 1) return;
-    auto at = [&](int i, int j, int k, int l) {
-        return points.data + 3 * ((((npw * i + j) * nu + k) * nw) + l);
-    };
+void SpBezPatch::setNavel()
+{
+    if (numberOfPoint() < 1)
+        return;
+    auto at = [&](int i, int j, int k, int l) { return points.data + 3 * ((((npw * i + j) * nu + k) * nw) + l); };
     // Each edge: its reference point and its points, patch by patch.
     for (int edge = 0; edge < 4; ++edge) {
         std::vector<double*> pts;
@@ -70,13 +74,15 @@ void SpBezPatch::setNavel() {
             const int j = edge == 0 ? 0 : npw - 1, l = edge == 0 ? 0 : nw - 1;
             pm_vector__copy(at(0, j, 0, l), ref);
             for (int i = 0; i < npu; ++i) {
-                for (int k = 0; k < nu; ++k) pts.push_back(at(i, j, k, l));
+                for (int k = 0; k < nu; ++k)
+                    pts.push_back(at(i, j, k, l));
             }
         } else {
             const int i = edge == 2 ? 0 : npu - 1, k = edge == 2 ? 0 : nu - 1;
             pm_vector__copy(at(i, 0, k, 0), ref);
             for (int j = 0; j < npw; ++j) {
-                for (int l = 0; l < nw; ++l) pts.push_back(at(i, j, k, l));
+                for (int l = 0; l < nw; ++l)
+                    pts.push_back(at(i, j, k, l));
             }
         }
         navel[edge] = 1;
@@ -87,32 +93,38 @@ void SpBezPatch::setNavel() {
             }
         }
         if (navel[edge] == 1) {
-            for (double* q : pts) pm_vector__copy(ref, q);
+            for (double* q : pts)
+                pm_vector__copy(ref, q);
         }
     }
 }
 
-int SpBezPatch::isNavel() const {
+int SpBezPatch::isNavel() const
+{
     for (int f : navel) {
-        if (f != 0) return 1;
+        if (f != 0)
+            return 1;
     }
     return 0;
 }
 
-int SpBezPatch::directChange(int kind) {
+int SpBezPatch::directChange(int kind)
+{
     // Reverse u, reverse w, exchange u and w.
-    static constexpr bool kSteps[8][3] = {{false, false, false}, {true, false, false},
-                                          {true, false, true},   {true, true, true},
-                                          {true, true, false},   {false, true, false},
+    static constexpr bool kSteps[8][3] = {{false, false, false}, {true, false, false}, {true, false, true},
+                                          {true, true, true},    {true, true, false},  {false, true, false},
                                           {false, true, true},   {false, false, true}};
-    if (kind < 1 || kind > 7 || numberOfPoint() < 1) return 0;
+    if (kind < 1 || kind > 7 || numberOfPoint() < 1)
+        return 0;
     for (int op = 0; op < 3; ++op) {
-        if (kSteps[kind][op]) directChangeProc(op);
+        if (kSteps[kind][op])
+            directChangeProc(op);
     }
     return 0;
 }
 
-int SpBezPatch::directChangeProc(int op) {
+int SpBezPatch::directChangeProc(int op)
+{
     const int size = 3 * nu * nw;
     SpArrayD next(points.arraySize());
     if (op == 0 || op == 1) {
@@ -130,7 +142,8 @@ int SpBezPatch::directChangeProc(int op) {
         SpArrayD& k = op == 0 ? uknots : wknots;
         const int n = op == 0 ? npu : npw;
         const SpArrayD old(k);
-        for (int i = 0; i <= n; ++i) k[n - i] = 1.0 - old[i];
+        for (int i = 0; i <= n; ++i)
+            k[n - i] = 1.0 - old[i];
         if (op == 0) {
             std::swap(navel[2], navel[3]);
         } else {
@@ -157,25 +170,32 @@ int SpBezPatch::directChangeProc(int op) {
     return 0;
 }
 
-int SpBezPatch::checkPatchSurf(double tol) const {
-    if (numberOfPoint() < 1) return -1;
+int SpBezPatch::checkPatchSurf(double tol) const
+{
+    if (numberOfPoint() < 1)
+        return -1;
     double b[6];
     pm_points__bounding_box(points.data, numberOfPoint(), b);
     const double corner[3] = {b[3], b[1], b[5]};
     const double other[3] = {b[0], b[4], b[5]};
-    if (pm_vector__distance(b, corner) < tol || pm_vector__distance(corner, other) < tol) return -1;
+    if (pm_vector__distance(b, corner) < tol || pm_vector__distance(corner, other) < tol)
+        return -1;
     return 0;
 }
 
-int SpBezPatch::getKnotArrayFromCvpArray(const double* p, int orderU, int orderW, int patchesU,
-                                         int patchesW, SpArrayD& uKnots, SpArrayD& wKnots) {
-    if (uKnots.arraySize() != patchesU + 1) uKnots.resize(patchesU + 1);
-    if (wKnots.arraySize() != patchesW + 1) wKnots.resize(patchesW + 1);
+int SpBezPatch::getKnotArrayFromCvpArray(const double* p, int orderU, int orderW, int patchesU, int patchesW,
+                                         SpArrayD& uKnots, SpArrayD& wKnots)
+{
+    if (uKnots.arraySize() != patchesU + 1)
+        uKnots.resize(patchesU + 1);
+    if (wKnots.arraySize() != patchesW + 1)
+        wKnots.resize(patchesW + 1);
     const int size = 3 * orderU * orderW;
     std::vector<double> alongU, alongW;
     for (int i = 0; i < patchesU; ++i) {
         const double* net = p + size * (patchesW * i);
-        for (int k = 0; k < orderU; ++k) alongU.insert(alongU.end(), net + 3 * k * orderW, net + 3 * k * orderW + 3);
+        for (int k = 0; k < orderU; ++k)
+            alongU.insert(alongU.end(), net + 3 * k * orderW, net + 3 * k * orderW + 3);
     }
     for (int j = 0; j < patchesW; ++j) {
         const double* net = p + size * j;
@@ -186,7 +206,8 @@ int SpBezPatch::getKnotArrayFromCvpArray(const double* p, int orderU, int orderW
     return 0;
 }
 
-int SpBezPatch::navelPositionForCoord(const SpCoord3& p, int isPoint) const {
+int SpBezPatch::navelPositionForCoord(const SpCoord3& p, int isPoint) const
+{
     double test[3];
     if (isPoint == 0) {
         getDifferentialVectors(p.xcd(), p.ycd(), test, 0, 0);
@@ -199,14 +220,19 @@ int SpBezPatch::navelPositionForCoord(const SpCoord3& p, int isPoint) const {
         return pm_vector__distance(q, test) <= kAtNavel;
     };
     int result = -1;
-    if (navel[0] != 0 && near(0, 0)) result = 0;
-    if (navel[1] != 0 && near(0, 1)) result = 1;
-    if (navel[2] != 0 && near(0, 0)) result = 2;
-    if (navel[3] != 0 && near(1, 0)) result = 3;
+    if (navel[0] != 0 && near(0, 0))
+        result = 0;
+    if (navel[1] != 0 && near(0, 1))
+        result = 1;
+    if (navel[2] != 0 && near(0, 0))
+        result = 2;
+    if (navel[3] != 0 && near(1, 0))
+        result = 3;
     return result;
 }
 
-int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpBezier& edge, double& s) const {
+int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpBezier& edge, double& s) const
+{
     // Edges 1 w = 0, 2 w = 1, 3 u = 0, 4 u = 1.
     const int direction[4] = {1, 1, 0, 0};
     const double value[4] = {0, 1, 0, 1};
@@ -217,7 +243,8 @@ int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpBezier& edge, double& s
         getIsoCurve(curve, direction[e], value[e]);
         double t = 0.0;
         SpCoord3 q;
-        if (curve.getNearestPointOfCurve(p, &t, q) != 1) continue;
+        if (curve.getNearestPointOfCurve(p, &t, q) != 1)
+            continue;
         const double d = p.distance(q);
         if (d < best) {
             best = d;
@@ -229,8 +256,8 @@ int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpBezier& edge, double& s
     return result;
 }
 
-int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& point,
-                                    double* distance, int mode) const {
+int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& point, double* distance, int mode) const
+{
     SpCoord3 test = p;
     if (mode == 1) {
         double q[3];
@@ -241,7 +268,8 @@ int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& p
     int examined = 0, result = -1;
     for (int r = 0; r < 2; ++r) {
         for (int e = 0; e < 2; ++e) {
-            if (navel[r == 0 ? 2 + e : e] != 0) continue;
+            if (navel[r == 0 ? 2 + e : e] != 0)
+                continue;
             SpBezier edge;
             getIsoCurve(edge, r, e);
             double s = 0.0;
@@ -274,14 +302,13 @@ int SpBezPatch::getNearestEdgeCurve(const SpCoord3& p, SpCoord3& uw, SpCoord3& p
     return *distance < kFar ? result : -1;
 }
 
-int SpBezPatch::getCrossAreaWithPoint(const SpCoord3& p, double tol, SpBox& box,
-                                      double (*rect)[2]) const {
+int SpBezPatch::getCrossAreaWithPoint(const SpCoord3& p, double tol, SpBox& box, double (*rect)[2]) const
+{
     for (int i = 0; i < npu; ++i) {
         for (int j = 0; j < npw; ++j) {
             const double r[4] = {uknots[i], wknots[j], uknots[i + 1], wknots[j + 1]};
             double b[6], found[4];
-            if (pm_bezier_patch__cross_area_with_point(patchPoints(i, j), nu, nw, r, p, tol, b,
-                                                       found) == 1) {
+            if (pm_bezier_patch__cross_area_with_point(patchPoints(i, j), nu, nw, r, p, tol, b, found) == 1) {
                 box.initialize(b, b + 3);
                 rect[0][0] = found[0];
                 rect[0][1] = found[1];
@@ -294,32 +321,39 @@ int SpBezPatch::getCrossAreaWithPoint(const SpCoord3& p, double tol, SpBox& box,
     return -1;
 }
 
-int SpBezPatch::checkConnection() const {
+int SpBezPatch::checkConnection() const
+{
     return pm_bezier_patch__check_connection(points.data, nu, nw, npu, npw, type, 1, 1);
 }
 
-int SpBezPatch::checkConnection(SpCoord3* point, int a, int b) const {
+int SpBezPatch::checkConnection(SpCoord3* point, int a, int b) const
+{
     return pm_bezier_patch__check_connection_at(points.data, nu, nw, npu, npw, type, a, b, *point);
 }
 
-int SpBezPatch::matchTwist(double /*tol*/) {
-    if (nu != 4 || nw != 4 || numberOfPoint() < 1) return -1;
-    return pm_bezier_patch__match_twist(points.data, uknots.data, wknots.data, type, navel, npu,
-                                        npw);
+int SpBezPatch::matchTwist(double /*tol*/)
+{
+    if (nu != 4 || nw != 4 || numberOfPoint() < 1)
+        return -1;
+    return pm_bezier_patch__match_twist(points.data, uknots.data, wknots.data, type, navel, npu, npw);
 }
 
-int SpBezPatch::checkMicroKnot() const {
+int SpBezPatch::checkMicroKnot() const
+{
     return pm_bezier_patch__check_micro_knots(npu, npw, uknots.data, wknots.data);
 }
 
 namespace {
 
 // The side of x against the tangent plane of g at (u, w).
-int sideOfTangentPlane(const SpBezPatch& g, double u, double w, const SpCoord3& x) {
+int sideOfTangentPlane(const SpBezPatch& g, double u, double w, const SpCoord3& x)
+{
     SpCoord3 s, tu, tw, n;
-    if (g.getFrameData(u, w, s, tu, tw, n) != 0) return -1;
+    if (g.getFrameData(u, w, s, tu, tw, n) != 0)
+        return -1;
     const double a = n.scalarProduct(s - x);
-    if (std::fabs(a) < pm_tolerance__get(0)) return 0;
+    if (std::fabs(a) < pm_tolerance__get(0))
+        return 0;
     const SpCoord3 offset = n * a;
     double angle = 0.0;
     int status = 0;
@@ -327,15 +361,18 @@ int sideOfTangentPlane(const SpBezPatch& g, double u, double w, const SpCoord3& 
     return status == -1 ? 1 : -1;
 }
 
-}  // namespace
+} // namespace
 
-int SpBezPatch::decideAskOfOpened(const SpCoord3& x) const {
+int SpBezPatch::decideAskOfOpened(const SpCoord3& x) const
+{
     return sideOfTangentPlane(*this, 0.5, 0.5, x);
 }
 
-int SpBezPatch::decideAskOfOpened(const SpCoord3& x, const SpCoord3& q) const {
+int SpBezPatch::decideAskOfOpened(const SpCoord3& x, const SpCoord3& q) const
+{
     double u = 0.5, w = 0.5;
     SpCoord3 near;
-    if (getNearestPointOfPatch(q, &u, &w, near, 1e-6, 1) != 1) u = w = 0.5;
+    if (getNearestPointOfPatch(q, &u, &w, near, 1e-6, 1) != 1)
+        u = w = 0.5;
     return sideOfTangentPlane(*this, u, w, x);
 }

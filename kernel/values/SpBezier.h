@@ -18,8 +18,7 @@ class SpEllipse3;
 class SpLine3;
 class SpMat44;
 struct Pm_project_a_point;
-template <class T>
-class TpArray;
+template <class T> class TpArray;
 
 class KQ_EXPORT SpBezier {
 public:
@@ -29,8 +28,10 @@ public:
     /// Empty curve: no points, one knot slot, termination type 255.
     SpBezier() = default;
     SpBezier(const SpBezier& o) { copy(o); }
-    void operator=(const SpBezier& o) {
-        if (this != &o) copy(o);
+    void operator=(const SpBezier& o)
+    {
+        if (this != &o)
+            copy(o);
     }
     /// The line as one cubic segment.
     explicit SpBezier(const SpLine3& line);
@@ -47,8 +48,7 @@ public:
     /// Fills the curve from ns + 1 knots and 3 nc ns coordinates. 0, or -1 with the curve
     /// unchanged for nc below 2, ns below 1, counts beyond 65535, decreasing knots or null
     /// arrays.
-    [[nodiscard]] int initialize(int nc, int ns, const double* knots, const double* points,
-                                 int type);
+    [[nodiscard]] int initialize(int nc, int ns, const double* knots, const double* points, int type);
 
     SpArrayD& knot() { return knots; }
     SpArrayD& controlPoint() { return points; }
@@ -122,8 +122,8 @@ public:
     /// Point, unit tangent, principal normal, binormal, radius and centre of curvature at t:
     /// 1; 2 where the curve is straight (normal and binormal from the tangent's frame, radius
     /// 0, centre untouched); -1 for a zero first derivative (only the point set).
-    int frenetFrame(double t, SpCoord3& point, SpCoord3& tangent, SpCoord3& normal,
-                    SpCoord3& binormal, double* radius, SpCoord3& centre) const;
+    int frenetFrame(double t, SpCoord3& point, SpCoord3& tangent, SpCoord3& normal, SpCoord3& binormal, double* radius,
+                    SpCoord3& centre) const;
 
     // Power-basis forms.
 
@@ -135,8 +135,7 @@ public:
     void convertToSpline(SpArrayD& out) const;
     /// The cubic curve of n segments with the given knots and global-parameter coefficients
     /// (12 doubles a segment); type 1 when it closes smoothly. out unchanged for n < 1.
-    static void convertCurve(int n, const double* knots, const double* coefficients,
-                             SpBezier& out);
+    static void convertCurve(int n, const double* knots, const double* coefficients, SpBezier& out);
 
     // Lengths.
 
@@ -155,11 +154,9 @@ public:
     /// 1 with the parameter and foot of the nearest point to p, or -1.
     int getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& foot) const;
     /// As above with a precision and, when bounded is 1, a distance bound.
-    int getNearestPoint(double precision, const double* p, int bounded, double bound, double* t,
-                        double* foot) const;
+    int getNearestPoint(double precision, const double* p, int bounded, double bound, double* t, double* foot) const;
     /// Every nearest point (at most 30, t and feet): 0, or 3 when more exist.
-    int getNearestPointOfCurveMany(const SpCoord3& p, int* count, double* t, SpCoord3* feet,
-                                   double* distance) const;
+    int getNearestPointOfCurveMany(const SpCoord3& p, int* count, double* t, SpCoord3* feet, double* distance) const;
     /// 1 when the nearest point to p lies in the second half of the parameter range.
     int isNearEndPoint(const SpCoord3& p) const;
     int checkDirectionByPick(const SpCoord3& p) const { return isNearEndPoint(p); }
@@ -197,8 +194,8 @@ public:
     int abstractByDefArea(SpBezier& out, const double* range) const;
     /// Splits the segment with knot range `range` and points `segment` at t into two cubics;
     /// nothing happens when t lies outside the range.
-    void divideSegumentByParam(double t, const double* range, const SpCoord3* segment,
-                               SpCoord3* first, SpCoord3* second) const;
+    void divideSegumentByParam(double t, const double* range, const SpCoord3* segment, SpCoord3* first,
+                               SpCoord3* second) const;
     /// Knots from the control legs of points (ns segments of nc): 0.
     int setKnotArrayFromCvpArray(const double* points, int order, int segments);
     /// out = the curve extended at its start (t = 0) or end to target by one segment leaving
@@ -210,29 +207,26 @@ public:
     SpBezier(const SpArrayD& controlPoints, const SpArrayD& knotValues, int segments);
     /// Parameters where the plan view crosses the line through a and b (x, y), in a new[]
     /// array the caller deletes; count 0 when the line is shorter than minLength. Returns -1.
-    int d2CrossPointsWithALine(const double* a, const double* b, double minLength,
-                               double** parameters, int* count) const;
+    int d2CrossPointsWithALine(const double* a, const double* b, double minLength, double** parameters,
+                               int* count) const;
     /// The plan crossing with the line a-b nearest to a: 1 with t and point (x, y), or -1.
     int d2CrossWithALine(const double* a, const double* b, double* t, double* point) const;
     /// The deepest point of the curve on the pick line of pickFrame (its origin row and third
     /// axis), within the record's aperture and depth limits: 1 with t and the view point, -1.
-    int projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
-                             const SpMat44* view, const SpMat44* pickFrame,
-                             const SpBox* box) const;
+    int projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point, const SpMat44* view,
+                             const SpMat44* pickFrame, const SpBox* box) const;
 
     // Construction.
 
     /// The interpolating cubic through the points (repeats dropped), closed when asked.
     void constructFromPointArray(TpArray<SpCoord3>& points, int closed);
     /// As below after dropping repeated points of the first n (their attributes with them).
-    void constructFromPointArrayAuto(int n, TpArray<SpCoord3>& points,
-                                     TpArray<SpCoord3>& tangents, SpArrayD& values,
+    void constructFromPointArrayAuto(int n, TpArray<SpCoord3>& points, TpArray<SpCoord3>& tangents, SpArrayD& values,
                                      TpArray<SpCoord3>& seconds, SpArrayI& flags, int closed);
     /// The interpolating cubic through n points with per-point conditions (flags 0..8 with
     /// parallel tangents, values and second vectors); unchanged when the fit fails.
-    void constructFromPointArray(int n, TpArray<SpCoord3>& points, TpArray<SpCoord3>& tangents,
-                                 SpArrayD& values, TpArray<SpCoord3>& seconds, SpArrayI& flags,
-                                 int closed);
+    void constructFromPointArray(int n, TpArray<SpCoord3>& points, TpArray<SpCoord3>& tangents, SpArrayD& values,
+                                 TpArray<SpCoord3>& seconds, SpArrayI& flags, int closed);
     /// Turns the handles at every joint to their mean direction: 0; 1 for orders below 4; -3 a
     /// handle shorter than 1e-6; -10 no memory (unchanged on failure).
     int smoothCurve();
@@ -305,8 +299,7 @@ public:
     /// Leaves out the knot point at p and re-fits (only with more than two knot points).
     void deleteOneControlPoint(const SpCoord3& p);
     /// The cubic ends[0], ends[0] + handles[0], ends[1] - handles[1], ends[1].
-    static void getControlPointsTant(const SpCoord3* handles, const SpCoord3* ends,
-                                     SpCoord3* out);
+    static void getControlPointsTant(const SpCoord3* handles, const SpCoord3* ends, SpCoord3* out);
     /// The cubic between the ends with unit tangents (normalised in place) and handles of a
     /// third of the chord.
     static void getControlPoints3D(SpCoord3* tangents, const SpCoord3* ends, SpCoord3* out);
@@ -336,35 +329,31 @@ public:
     /// Replaces the curve by its offset at distance d: 0, or -1 (curve unchanged) when the
     /// offset needs more than kOffsetMaxPieces pieces or gives none. With findGouges set, the
     /// parameter pairs (u < v) where the offset crosses itself go to gouges.
-    int offsetCurveOnPlane(int findGouges, double tol, double d, int side, int* gougeCount,
-                           SpArrayD& gouges);
+    int offsetCurveOnPlane(int findGouges, double tol, double d, int side, int* gougeCount, SpArrayD& gouges);
     /// As offsetCurveOnPlane with the distance law (distances at ascending parameters from 0
     /// to 1; kind 0 piecewise linear, 1 smooth, 2 smooth with flat ends).
-    int offsetCurveOnPlaneV(int findGouges, double tol, SpArrayD& distances,
-                            SpArrayD& parameters, int side, int* gougeCount, SpArrayD& gouges,
-                            int lawKind);
+    int offsetCurveOnPlaneV(int findGouges, double tol, SpArrayD& distances, SpArrayD& parameters, int side,
+                            int* gougeCount, SpArrayD& gouges, int lawKind);
     /// The offset's control points (4 a piece) into points, whose size sets the capacity;
     /// the array is cut to the count. 0, or -1 past the capacity or with no point.
     int offsetCurveCalc(double tol, double d, int side, int* count, TpArray<SpCoord3>& points);
-    int offsetCurveCalcV(double tol, SpArrayD& distances, SpArrayD& parameters, int side,
-                         int* count, TpArray<SpCoord3>& points, int lawKind);
+    int offsetCurveCalcV(double tol, SpArrayD& distances, SpArrayD& parameters, int side, int* count,
+                         TpArray<SpCoord3>& points, int lawKind);
     /// Appends ten unchecked pieces of the offset over interval; stops when the buffer is full.
     void makeSampleSegument(const double* interval, int side, double d, int* count, int* pieces,
                             TpArray<SpCoord3>& points);
-    void makeSampleSegumentV(const double* interval, int side, SpArrayD& distances,
-                             SpArrayD& parameters, SpCoord3& endTangent, int* count,
-                             int* pieces, TpArray<SpCoord3>& points, int lawKind);
+    void makeSampleSegumentV(const double* interval, int side, SpArrayD& distances, SpArrayD& parameters,
+                             SpCoord3& endTangent, int* count, int* pieces, TpArray<SpCoord3>& points, int lawKind);
     /// 0 when the piece (4 control points over pieceInterval) lies at distance |d| from the
     /// curve within tol at its quarter points and at 1/8 and 7/8, else -1.
-    int checkDistance(double d, double tol, const double* pieceInterval,
-                      const double* searchInterval, const SpCoord3* piece);
-    int checkDistanceV(SpArrayD& distances, SpArrayD& parameters, double tol,
-                       const double* pieceInterval, const double* searchInterval,
-                       SpBezier& piece, int lawKind);
+    int checkDistance(double d, double tol, const double* pieceInterval, const double* searchInterval,
+                      const SpCoord3* piece);
+    int checkDistanceV(SpArrayD& distances, SpArrayD& parameters, double tol, const double* pieceInterval,
+                       const double* searchInterval, SpBezier& piece, int lawKind);
     /// The offset point at t (z = 0) and the curve's unit tangent there.
     void getOffsetPoints(double t, int side, double d, SpCoord3& point, SpCoord3& tangent);
-    void getOffsetPointsV(double t, int side, SpArrayD& distances, SpArrayD& parameters,
-                          SpCoord3& point, SpCoord3& tangent, int lawKind);
+    void getOffsetPointsV(double t, int side, SpArrayD& distances, SpArrayD& parameters, SpCoord3& point,
+                          SpCoord3& tangent, int lawKind);
     /// Distance laws: piecewise linear (0 outside the parameters), smooth, smooth with flat
     /// ends.
     double getOffsetValue(double t, SpArrayD& distances, SpArrayD& parameters);
@@ -375,13 +364,12 @@ public:
     static void getControlpoints(SpCoord3* tangents, SpCoord3* points, SpCoord3* out);
     /// Point and first `order` derivatives (with respect to t) of the Bezier of count points
     /// spanning interval: 0, or -1 for t outside the interval.
-    static int getPointFromParaAndSegment(double t, const double* interval,
-                                          const SpCoord3* points, int count, double* out,
-                                          int order);
+    static int getPointFromParaAndSegment(double t, const double* interval, const SpCoord3* points, int count,
+                                          double* out, int order);
     /// Newton search in the XY plane for the curve point nearest to p from t within interval:
     /// 0; -1 degenerate start or denominator; -2 oscillating.
-    int nearestPointNewton(const SpCoord3& p, double t, const double* interval, double* param,
-                           double* distance, SpCoord3& foot);
+    int nearestPointNewton(const SpCoord3& p, double t, const double* interval, double* param, double* distance,
+                           SpCoord3& foot);
     /// Parameter pairs (u < v) where segments that are not neighbours cross: 1 when some
     /// were found, else 0. Not re-entrant (the curve search keeps static state).
     int getGauziParam(int* count, SpArrayD& parameters);
@@ -399,8 +387,7 @@ protected:
     /// true when the pick line of pickFrame (its origin row along its third row) misses the
     /// box (six doubles) widened by the record's aperture, or the record's depth limits
     /// exclude the part of the line inside it.
-    static bool pickLineExcludes(const Pm_project_a_point& record, const double* box,
-                                 const SpMat44* pickFrame);
+    static bool pickLineExcludes(const Pm_project_a_point& record, const double* box, const SpMat44* pickFrame);
     /// Fills the lowering's piece list from every segment of source.
     int getNc4CurveData(const SpBezier& source, double tol, double* deviation);
     /// Halving test of the lowering: 0 accept (the piece recorded), 1 halve.

@@ -27,19 +27,31 @@ constexpr double kChainReduceTolerance = 0.001;
 // Result of a nearest-neighbour sort the user cancelled.
 constexpr int kCancelled = -99999;
 
-bool takesTangent(int flag) { return flag >= 3 && flag <= 8; }
-bool takesSecond(int flag) { return flag >= 5 && flag <= 8; }
-bool takesValue(int flag) { return flag == 3 || flag == 5 || flag == 7; }
+bool takesTangent(int flag)
+{
+    return flag >= 3 && flag <= 8;
+}
+bool takesSecond(int flag)
+{
+    return flag >= 5 && flag <= 8;
+}
+bool takesValue(int flag)
+{
+    return flag == 3 || flag == 5 || flag == 7;
+}
 
-void appendPoint(std::vector<double>& out, const SpCoord3& p) {
+void appendPoint(std::vector<double>& out, const SpCoord3& p)
+{
     const double* v = p;
     out.insert(out.end(), v, v + 3);
 }
 
-}  // namespace
+} // namespace
 
-void SpBezier::constructFromPointArray(TpArray<SpCoord3>& pts, int closed) {
-    if (pts.arraySize() == 2) closed = 0;
+void SpBezier::constructFromPointArray(TpArray<SpCoord3>& pts, int closed)
+{
+    if (pts.arraySize() == 2)
+        closed = 0;
     TpArray<SpCoord3> kept;
     for (int i = 0; i < pts.arraySize(); ++i) {
         if (kept.arraySize() > 0 && kept[kept.arraySize() - 1].distance(pts[i]) < kSamePoint) {
@@ -48,22 +60,26 @@ void SpBezier::constructFromPointArray(TpArray<SpCoord3>& pts, int closed) {
         kept.insertData(pts[i], kept.arraySize());
     }
     int n = kept.arraySize();
-    if (n < 2) return;
-    if (closed != 0 && kept[0].equ(kept[n - 1], kSamePoint) != 0) --n;
+    if (n < 2)
+        return;
+    if (closed != 0 && kept[0].equ(kept[n - 1], kSamePoint) != 0)
+        --n;
     TpArray<SpCoord3> none;
     SpArrayD noValues;
     SpArrayI flags(n + 1);
     constructFromPointArray(n, kept, none, noValues, none, flags, closed);
 }
 
-void SpBezier::constructFromPointArrayAuto(int n, TpArray<SpCoord3>& pts,
-                                           TpArray<SpCoord3>& tangents, SpArrayD& values,
-                                           TpArray<SpCoord3>& seconds, SpArrayI& flags,
-                                           int closed) {
+void SpBezier::constructFromPointArrayAuto(int n, TpArray<SpCoord3>& pts, TpArray<SpCoord3>& tangents, SpArrayD& values,
+                                           TpArray<SpCoord3>& seconds, SpArrayI& flags, int closed)
+{
     n = std::min(n, pts.arraySize());
-    if (n < 1) return;
-    if (n == 2) closed = 0;
-    if (closed != 0 && n > 1 && pts[0].equ(pts[n - 1], kSamePoint) != 0) --n;
+    if (n < 1)
+        return;
+    if (n == 2)
+        closed = 0;
+    if (closed != 0 && n > 1 && pts[0].equ(pts[n - 1], kSamePoint) != 0)
+        --n;
     auto tangentAt = [&](int i) { return i < tangents.arraySize() ? tangents[i] : SpCoord3(); };
     auto secondAt = [&](int i) { return i < seconds.arraySize() ? seconds[i] : SpCoord3(); };
     auto valueAt = [&](int i) { return i < values.arraySize() ? values[i] : 0.0; };
@@ -95,22 +111,23 @@ void SpBezier::constructFromPointArrayAuto(int n, TpArray<SpCoord3>& pts,
             keep(i, last);
         }
     }
-    if (keptPts.arraySize() < 2) return;
-    constructFromPointArray(keptPts.arraySize(), keptPts, keptTangents, keptValues, keptSeconds,
-                            keptFlags, closed);
+    if (keptPts.arraySize() < 2)
+        return;
+    constructFromPointArray(keptPts.arraySize(), keptPts, keptTangents, keptValues, keptSeconds, keptFlags, closed);
 }
 
-void SpBezier::constructFromPointArray(int n, TpArray<SpCoord3>& pts, TpArray<SpCoord3>& tangents,
-                                       SpArrayD& values, TpArray<SpCoord3>& seconds,
-                                       SpArrayI& flags, int closed) {
+void SpBezier::constructFromPointArray(int n, TpArray<SpCoord3>& pts, TpArray<SpCoord3>& tangents, SpArrayD& values,
+                                       TpArray<SpCoord3>& seconds, SpArrayI& flags, int closed)
+{
     n = std::min(n, pts.arraySize());
-    if (n < 2) return;
+    if (n < 2)
+        return;
     auto flagAt = [&](int i) { return i < flags.arraySize() ? flags[i] : 0; };
     std::vector<double> p, tan, scale, second;
     std::vector<int> types;
     const int total = closed != 0 ? n + 1 : n;
     for (int j = 0; j < total; ++j) {
-        const int i = j < n ? j : 0;  // a closed curve repeats its first point
+        const int i = j < n ? j : 0; // a closed curve repeats its first point
         const int f = flagAt(i);
         appendPoint(p, pts[i]);
         types.push_back(f);
@@ -118,7 +135,8 @@ void SpBezier::constructFromPointArray(int n, TpArray<SpCoord3>& pts, TpArray<Sp
             appendPoint(tan, i < tangents.arraySize() ? tangents[i] : SpCoord3());
             scale.push_back(takesValue(f) && i < values.arraySize() ? values[i] : 0.0);
         }
-        if (takesSecond(f)) appendPoint(second, i < seconds.arraySize() ? seconds[i] : SpCoord3());
+        if (takesSecond(f))
+            appendPoint(second, i < seconds.arraySize() ? seconds[i] : SpCoord3());
     }
     PmFitInput in;
     in.closed = closed != 0 ? 1 : 0;
@@ -132,23 +150,29 @@ void SpBezier::constructFromPointArray(int n, TpArray<SpCoord3>& pts, TpArray<Sp
     std::vector<double> splineKnots(room), rows(3 * static_cast<size_t>(room));
     double chord = 0.0;
     int d = 0;
-    if (pm_bezier__fit_points(in, chord, splineKnots.data(), rows.data(), d) != 0) return;
+    if (pm_bezier__fit_points(in, chord, splineKnots.data(), rows.data(), d) != 0)
+        return;
     // The spans from 0 to 1: leading negative knots and repeated zeros are the ends' padding.
     int firstKnot = -1, counted = 0;
     for (int i = 0; i < d; ++i) {
         const double k = splineKnots[i];
-        if (k < 0.0) continue;
-        if (k == 0.0 && i + 1 < d && splineKnots[i + 1] == 0.0) continue;  // EXACT: padding
-        if (firstKnot < 0) firstKnot = i;
+        if (k < 0.0)
+            continue;
+        if (k == 0.0 && i + 1 < d && splineKnots[i + 1] == 0.0)
+            continue; // EXACT: padding
+        if (firstKnot < 0)
+            firstKnot = i;
         ++counted;
-        if (k >= 1.0) break;
+        if (k >= 1.0)
+            break;
     }
     const int segments = counted - 1;
-    if (segments < 1) return;
+    if (segments < 1)
+        return;
     std::vector<double> bez(12 * static_cast<size_t>(segments));
     for (int k = 0; k < segments; ++k) {
-        if (pm_bspline__span_to_bezier(splineKnots.data(), d, 4, rows.data() + 6, 3,
-                                       firstKnot - 3 + k, bez.data() + 12 * k) != 0) {
+        if (pm_bspline__span_to_bezier(splineKnots.data(), d, 4, rows.data() + 6, 3, firstKnot - 3 + k,
+                                       bez.data() + 12 * k) != 0) {
             return;
         }
     }
@@ -157,8 +181,10 @@ void SpBezier::constructFromPointArray(int n, TpArray<SpCoord3>& pts, TpArray<Sp
     (void)initialize(4, segments, spaced.knots.data, bez.data(), closed != 0 ? 1 : 0);
 }
 
-int SpBezier::smoothCurve() {
-    if (nc <= 3) return 1;
+int SpBezier::smoothCurve()
+{
+    if (nc <= 3)
+        return 1;
     std::vector<double> work;
     try {
         work.assign(points.data, points.data + points.arraySize());
@@ -166,11 +192,13 @@ int SpBezier::smoothCurve() {
         return -10;
     }
     const int status = pm_bezier__smooth_joints(work.data(), nc, ns, termination == 1 ? 1 : 0);
-    if (status == 0) std::copy(work.begin(), work.end(), points.data);
+    if (status == 0)
+        std::copy(work.begin(), work.end(), points.data);
     return status;
 }
 
-void SpBezier::reduceSegment(double tol, SpBezier& out) const {
+void SpBezier::reduceSegment(double tol, SpBezier& out) const
+{
     if (nc != 4 || ns < 1) {
         out = *this;
         return;
@@ -178,8 +206,7 @@ void SpBezier::reduceSegment(double tol, SpBezier& out) const {
     double* merged = nullptr;
     double* mergedKnots = nullptr;
     int count = 0;
-    (void)pm_bezier__reduce_segments(tol, points.data, ns, knots.data, &merged, &count,
-                                     &mergedKnots);
+    (void)pm_bezier__reduce_segments(tol, points.data, ns, knots.data, &merged, &count, &mergedKnots);
     if (merged != nullptr && mergedKnots != nullptr && count > 0) {
         (void)out.initialize(4, count, mergedKnots, merged, termination);
     } else {
@@ -189,10 +216,12 @@ void SpBezier::reduceSegment(double tol, SpBezier& out) const {
     std::free(mergedKnots);
 }
 
-int SpBezier::chainTwoSplinesToOneSplineC1(const SpBezier* curves, SpBezier& out) {
+int SpBezier::chainTwoSplinesToOneSplineC1(const SpBezier* curves, SpBezier& out)
+{
     const SpBezier& a = curves[0];
     const SpBezier& b = curves[1];
-    if (a.nc != 4 || b.nc != 4 || a.ns < 1 || b.ns < 1) return -1;
+    if (a.nc != 4 || b.nc != 4 || a.ns < 1 || b.ns < 1)
+        return -1;
     SpCoord3 as, ae, bs, be;
     a.startPoint(as);
     a.endPoint(ae);
@@ -225,8 +254,10 @@ int SpBezier::chainTwoSplinesToOneSplineC1(const SpBezier* curves, SpBezier& out
     return out.initialize(4, segments, spaced.knots.data, pts.data(), 0) < 0 ? -1 : 0;
 }
 
-int SpBezier::joinTwoBezier(const SpBezier& second, SpBezier& out) const {
-    if (nc != second.nc || ns < 1 || second.ns < 1) return -1;
+int SpBezier::joinTwoBezier(const SpBezier& second, SpBezier& out) const
+{
+    if (nc != second.nc || ns < 1 || second.ns < 1)
+        return -1;
     std::vector<double> pts(points.data, points.data + points.arraySize());
     pts.insert(pts.end(), second.points.data, second.points.data + second.points.arraySize());
     const int segments = ns + second.ns;
@@ -235,7 +266,8 @@ int SpBezier::joinTwoBezier(const SpBezier& second, SpBezier& out) const {
     return out.initialize(nc, segments, spaced.knots.data, pts.data(), 0) < 0 ? -1 : 0;
 }
 
-void SpBezier::createLinearCurve(const SpCoord3* ends) {
+void SpBezier::createLinearCurve(const SpCoord3* ends)
+{
     double pts[12];
     pm_vector__copy(ends[0], pts);
     pm_vector__lerp(ends[0], ends[1], 1.0 / 3.0, pts + 3);
@@ -245,17 +277,22 @@ void SpBezier::createLinearCurve(const SpCoord3* ends) {
     (void)initialize(4, 1, unit, pts, 0);
 }
 
-int SpBezier::getSplineData(SpBezier& out) const {
+int SpBezier::getSplineData(SpBezier& out) const
+{
     SpBezier cubic;
-    if (cubic.create4DegreeCurve(*this, 0.01) < 0) return -1;
+    if (cubic.create4DegreeCurve(*this, 0.01) < 0)
+        return -1;
     std::vector<double> c(12 * static_cast<size_t>(cubic.ns));
-    if (cubic.getPolynominal(c.data()) != 0) return -1;
+    if (cubic.getPolynominal(c.data()) != 0)
+        return -1;
     return out.initialize(4, cubic.ns, cubic.knots.data, c.data(), termination) < 0 ? -1 : 0;
 }
 
-int SpBezier::getNearSortPoint(const TpArray<SpCoord3>& pts, TpArray<SpCoord3>& sorted) {
+int SpBezier::getNearSortPoint(const TpArray<SpCoord3>& pts, TpArray<SpCoord3>& sorted)
+{
     const int n = pts.arraySize();
-    if (n < 1) return -1;
+    if (n < 1)
+        return -1;
     sorted.resize(n);
     // 0 free, 1 in the chain, 2 dropped as a repeat.
     std::vector<int> state(n, 0);
@@ -268,7 +305,8 @@ int SpBezier::getNearSortPoint(const TpArray<SpCoord3>& pts, TpArray<SpCoord3>& 
         int best = -1;
         double bestDist = 1e20, bestAngle = 0.0;
         for (int i = 0; i < n; ++i) {
-            if (state[i] != 0) continue;
+            if (state[i] != 0)
+                continue;
             const double dist = from.distance(pts[i]);
             if (dist < kSamePoint) {
                 state[i] = 2;
@@ -293,20 +331,25 @@ int SpBezier::getNearSortPoint(const TpArray<SpCoord3>& pts, TpArray<SpCoord3>& 
             sorted[chain++] = pts[best];
             state[best] = 1;
         }
-        if (pm_interrupt__is_stop() != 0) return kCancelled;
-        if (best < 0) break;
+        if (pm_interrupt__is_stop() != 0)
+            return kCancelled;
+        if (best < 0)
+            break;
     }
     sorted.resize(chain);
     return 0;
 }
 
-int SpBezier::getNearSortPointCurve(const TpArray<SpCoord3>& pts, int closed) {
+int SpBezier::getNearSortPointCurve(const TpArray<SpCoord3>& pts, int closed)
+{
     TpArray<SpCoord3> sorted;
     const int status = getNearSortPoint(pts, sorted);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     SpBezier through;
     through.constructFromPointArray(sorted, closed);
-    if (through.ns < 1) return 0;
+    if (through.ns < 1)
+        return 0;
     through.reduceSegment(kChainReduceTolerance, *this);
     return 0;
 }

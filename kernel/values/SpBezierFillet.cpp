@@ -8,17 +8,21 @@
 
 namespace {
 
-double vectorLength(const SpCoord3& v) {
+double vectorLength(const SpCoord3& v)
+{
     return std::sqrt(v.xcd() * v.xcd() + v.ycd() * v.ycd() + v.zcd() * v.zcd());
 }
 
-void normalise(SpCoord3& v) {
+void normalise(SpCoord3& v)
+{
     const double l = vectorLength(v);
-    if (l > 0.0) v = v * (1.0 / l);
+    if (l > 0.0)
+        v = v * (1.0 / l);
 }
 
 /// The cubic P0, P0 + h0 D0, P1 + h1 D1, P1 (directions already unit).
-int buildBridge(const SpCoord3* p, const SpCoord3* d, double h0, double h1, SpBezier& out) {
+int buildBridge(const SpCoord3* p, const SpCoord3* d, double h0, double h1, SpBezier& out)
+{
     const SpCoord3 cps[4] = {p[0], p[0] + d[0] * h0, p[1] + d[1] * h1, p[1]};
     double points[12];
     for (int i = 0; i < 4; ++i) {
@@ -32,7 +36,8 @@ int buildBridge(const SpCoord3* p, const SpCoord3* d, double h0, double h1, SpBe
 
 /// Where the tangent lines come closest (X0 on the first, X1 on the second), or the midpoint
 /// of the two points for nearly parallel lines.
-void closestOnTangents(const SpCoord3* p, const SpCoord3* d, SpCoord3& x0, SpCoord3& x1) {
+void closestOnTangents(const SpCoord3* p, const SpCoord3* d, SpCoord3& x0, SpCoord3& x1)
+{
     SpCoord3 u0 = d[0], u1 = d[1];
     normalise(u0);
     normalise(u1);
@@ -49,17 +54,20 @@ void closestOnTangents(const SpCoord3* p, const SpCoord3* d, SpCoord3& x0, SpCoo
     x1 = SpCoord3(q2[0], q2[1], q2[2]);
 }
 
-}  // namespace
+} // namespace
 
-int SpBezier::gencvGetFilletSpline(SpCoord3* points, SpCoord3* directions, SpBezier& out) {
+int SpBezier::gencvGetFilletSpline(SpCoord3* points, SpCoord3* directions, SpBezier& out)
+{
     normalise(directions[0]);
     normalise(directions[1]);
     const double chord = vectorLength(points[1] - points[0]);
-    if (chord < 1e-6) return -1;
+    if (chord < 1e-6)
+        return -1;
     return buildBridge(points, directions, chord / 3.0, chord / 3.0, out) == 0 ? 0 : -1;
 }
 
-int SpBezier::gencvGetFilletSplineType2(SpCoord3* points, SpCoord3* directions, SpBezier& out) {
+int SpBezier::gencvGetFilletSplineType2(SpCoord3* points, SpCoord3* directions, SpBezier& out)
+{
     SpCoord3 x0, x1;
     closestOnTangents(points, directions, x0, x1);
     normalise(directions[0]);
@@ -70,14 +78,15 @@ int SpBezier::gencvGetFilletSplineType2(SpCoord3* points, SpCoord3* directions, 
     return 0;
 }
 
-int SpBezier::gencvGetFilletSplineType3(SpCoord3* points, SpCoord3* directions, SpBezier& out) {
+int SpBezier::gencvGetFilletSplineType3(SpCoord3* points, SpCoord3* directions, SpBezier& out)
+{
     SpCoord3 x0, x1;
     closestOnTangents(points, directions, x0, x1);
     normalise(directions[0]);
     normalise(directions[1]);
-    const double h = std::max(std::min(2.0 / 3.0 * vectorLength(x0 - points[0]),
-                                       2.0 / 3.0 * vectorLength(x1 - points[1])),
-                              vectorLength(points[1] - points[0]) / 3.0);
+    const double h =
+        std::max(std::min(2.0 / 3.0 * vectorLength(x0 - points[0]), 2.0 / 3.0 * vectorLength(x1 - points[1])),
+                 vectorLength(points[1] - points[0]) / 3.0);
     (void)buildBridge(points, directions, h, h, out);
     return 0;
 }

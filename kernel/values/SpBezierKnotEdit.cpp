@@ -23,80 +23,106 @@ constexpr int kTangentAndCurvature = 5;
 // Tolerance of the intersection pack that finds a search point's parameter.
 constexpr double kSearchTolerance = 0.01;
 
-TpArray<SpCoord3> toArray(const std::vector<SpCoord3>& v) {
+TpArray<SpCoord3> toArray(const std::vector<SpCoord3>& v)
+{
     TpArray<SpCoord3> out;
-    for (const SpCoord3& p : v) out.insertData(p, out.arraySize());
+    for (const SpCoord3& p : v)
+        out.insertData(p, out.arraySize());
     return out;
 }
 
-SpCoord3 at(const double* v) { return SpCoord3(v[0], v[1], v[2]); }
+SpCoord3 at(const double* v)
+{
+    return SpCoord3(v[0], v[1], v[2]);
+}
 
 // The first parameter of the curve's nearest points to p: false when there is none.
-bool nearestParam(const SpBezier& c, const SpCoord3& p, double* u) {
+bool nearestParam(const SpBezier& c, const SpCoord3& p, double* u)
+{
     const BezierIsectPack pack(c, p, /*mode=*/0, kSearchTolerance);
-    if (pack.approachCount < 1) return false;
+    if (pack.approachCount < 1)
+        return false;
     *u = pack.paramsOnCurve[0];
     return true;
 }
 
-SpCoord3 unitOf(SpCoord3 v) {
+SpCoord3 unitOf(SpCoord3 v)
+{
     v.unit();
     return v;
 }
 
-void appendPoints(std::vector<double>& out, const SpCoord3* p, int n) {
+void appendPoints(std::vector<double>& out, const SpCoord3* p, int n)
+{
     for (int i = 0; i < n; ++i) {
         const double* v = p[i];
         out.insert(out.end(), v, v + 3);
     }
 }
 
-}  // namespace
+} // namespace
 
-void SpBezier::getPoint(int i, SpCoord3& p) const {
+void SpBezier::getPoint(int i, SpCoord3& p) const
+{
     const int n = numberOfPoint();
-    if (i >= n) --i;
-    if (i < 0 || i >= n) return;
+    if (i >= n)
+        --i;
+    if (i < 0 || i >= n)
+        return;
     p.set(points.data + 3 * i);
 }
 
-void SpBezier::setPoint(int i, const SpCoord3& p) {
+void SpBezier::setPoint(int i, const SpCoord3& p)
+{
     const int n = numberOfPoint();
-    if (i >= n) --i;
-    if (i < 0 || i >= n) return;
+    if (i >= n)
+        --i;
+    if (i < 0 || i >= n)
+        return;
     const double* v = p;
-    for (int k = 0; k < 3; ++k) points[3 * i + k] = v[k];
+    for (int k = 0; k < 3; ++k)
+        points[3 * i + k] = v[k];
 }
 
-std::vector<SpCoord3> SpBezier::knotPoints() const {
+std::vector<SpCoord3> SpBezier::knotPoints() const
+{
     std::vector<SpCoord3> out;
-    if (ns < 1) return out;
-    for (int i = 0; i < ns; ++i) out.push_back(at(points.data + 3 * (i * nc)));
-    if (termination != 1) out.push_back(at(points.data + 3 * (numberOfPoint() - 1)));
+    if (ns < 1)
+        return out;
+    for (int i = 0; i < ns; ++i)
+        out.push_back(at(points.data + 3 * (i * nc)));
+    if (termination != 1)
+        out.push_back(at(points.data + 3 * (numberOfPoint() - 1)));
     return out;
 }
 
-int SpBezier::findKnotPoint(const SpCoord3& p, int from) const {
+int SpBezier::findKnotPoint(const SpCoord3& p, int from) const
+{
     const std::vector<SpCoord3> k = knotPoints();
     for (int i = from; i < static_cast<int>(k.size()); ++i) {
-        if (k[i].distance(p) < kSamePoint) return i;
+        if (k[i].distance(p) < kSamePoint)
+            return i;
     }
     return -1;
 }
 
-void SpBezier::refitThrough(const std::vector<SpCoord3>& through) {
+void SpBezier::refitThrough(const std::vector<SpCoord3>& through)
+{
     TpArray<SpCoord3> a = toArray(through);
     constructFromPointArray(a, termination == 1 ? 1 : 0);
 }
 
-bool SpBezier::toCubicForm() {
+bool SpBezier::toCubicForm()
+{
     SpBezier cubic;
-    if (cubic.create4DegreeCurve(*this, kCubicTolerance) != 0) return false;
+    if (cubic.create4DegreeCurve(*this, kCubicTolerance) != 0)
+        return false;
     *this = cubic;
     return nc == 4 && ns >= 1;
 }
 
-void SpBezier::refillCubic(const std::vector<double>& pts, int type) {
+void SpBezier::refillCubic(const std::vector<double>& pts, int type)
+{
     const int segments = static_cast<int>(pts.size() / 12);
     SpBezier spaced;
     (void)spaced.setKnotArrayFromCvpArray(pts.data(), 4, segments);
@@ -104,14 +130,18 @@ void SpBezier::refillCubic(const std::vector<double>& pts, int type) {
     (void)initialize(4, segments, k.data, pts.data(), type);
 }
 
-void SpBezier::surgeCurve(int n) {
-    if (n == 0) n = ns + 1;
-    if (n <= 1 || ns < 1) return;
+void SpBezier::surgeCurve(int n)
+{
+    if (n == 0)
+        n = ns + 1;
+    if (n <= 1 || ns < 1)
+        return;
     std::vector<SpCoord3> samples;
     const int kept = termination == 1 ? n - 1 : n;
     for (int i = 0; i < kept; ++i) {
         double t = static_cast<double>(i) / (n - 1);
-        if (t > kLastSample) t = 1.0;
+        if (t > kLastSample)
+            t = 1.0;
         SpCoord3 p;
         getPointByParam(t, p);
         samples.push_back(p);
@@ -119,11 +149,13 @@ void SpBezier::surgeCurve(int n) {
     refitThrough(samples);
 }
 
-int SpBezier::getTantAndCurvature(double t, SpCoord3& tangent, SpCoord3& curvature) const {
+int SpBezier::getTantAndCurvature(double t, SpCoord3& tangent, SpCoord3& curvature) const
+{
     SpCoord3 point, tan, normal, binormal, centre;
     double radius = 0.0;
     curvature = SpCoord3();
-    if (frenetFrame(t, point, tan, normal, binormal, &radius, centre) < 0) return 0;
+    if (frenetFrame(t, point, tan, normal, binormal, &radius, centre) < 0)
+        return 0;
     tangent = tan;
     if (radius >= kSamePoint) {
         curvature = SpCoord3::vectorProduct(binormal, tan) * (1.0 / radius);
@@ -131,8 +163,10 @@ int SpBezier::getTantAndCurvature(double t, SpCoord3& tangent, SpCoord3& curvatu
     return 0;
 }
 
-int SpBezier::expandToPoint(const SpCoord3& target, int atEnd, SpBezier& out) const {
-    if (ns < 1) return -1;
+int SpBezier::expandToPoint(const SpCoord3& target, int atEnd, SpBezier& out) const
+{
+    if (ns < 1)
+        return -1;
     SpCoord3 start, end;
     startPoint(start);
     endPoint(end);
@@ -144,7 +178,8 @@ int SpBezier::expandToPoint(const SpCoord3& target, int atEnd, SpBezier& out) co
     SpCoord3 t, k;
     (void)getTantAndCurvature(atEnd != 0 ? 1.0 : 0.0, t, k);
     SpCoord3 lead = unitOf(t) * (target.distance(e) / 3.0);
-    if (atEnd == 0) lead = lead * -1.0;
+    if (atEnd == 0)
+        lead = lead * -1.0;
     TpArray<SpCoord3> pts = toArray({e, target});
     TpArray<SpCoord3> tangents = toArray({lead, SpCoord3()});
     TpArray<SpCoord3> seconds = toArray({k, SpCoord3()});
@@ -155,14 +190,17 @@ int SpBezier::expandToPoint(const SpCoord3& target, int atEnd, SpBezier& out) co
     flags[1] = 0;
     SpBezier piece;
     piece.constructFromPointArray(2, pts, tangents, values, seconds, flags, 0);
-    if (atEnd != 0) return joinTwoBezier(piece, out);
+    if (atEnd != 0)
+        return joinTwoBezier(piece, out);
     piece.reverseDirection();
     return piece.joinTwoBezier(*this, out);
 }
 
-void SpBezier::changeOneControlPoint(const SpCoord3& p, const SpCoord3& q) {
+void SpBezier::changeOneControlPoint(const SpCoord3& p, const SpCoord3& q)
+{
     std::vector<SpCoord3> k = knotPoints();
-    if (k.empty()) return;
+    if (k.empty())
+        return;
     const int i = findKnotPoint(p, 0);
     if (i >= 0) {
         const int n = static_cast<int>(k.size());
@@ -177,24 +215,28 @@ void SpBezier::changeOneControlPoint(const SpCoord3& p, const SpCoord3& q) {
     refitThrough(k);
 }
 
-void SpBezier::deleteOneControlPoint(const SpCoord3& p) {
+void SpBezier::deleteOneControlPoint(const SpCoord3& p)
+{
     std::vector<SpCoord3> k = knotPoints();
-    if (k.size() <= 2) return;
+    if (k.size() <= 2)
+        return;
     const int i = findKnotPoint(p, 0);
-    if (i < 0) return;
+    if (i < 0)
+        return;
     k.erase(k.begin() + i);
     refitThrough(k);
 }
 
-void SpBezier::getControlPointsTant(const SpCoord3* handles, const SpCoord3* ends,
-                                    SpCoord3* out) {
+void SpBezier::getControlPointsTant(const SpCoord3* handles, const SpCoord3* ends, SpCoord3* out)
+{
     out[0] = ends[0];
     out[1] = ends[0] + handles[0];
     out[2] = ends[1] - handles[1];
     out[3] = ends[1];
 }
 
-void SpBezier::getControlPoints3D(SpCoord3* tangents, const SpCoord3* ends, SpCoord3* out) {
+void SpBezier::getControlPoints3D(SpCoord3* tangents, const SpCoord3* ends, SpCoord3* out)
+{
     tangents[0].unit();
     tangents[1].unit();
     const double leg = ends[0].distance(ends[1]) / 3.0;
@@ -204,11 +246,15 @@ void SpBezier::getControlPoints3D(SpCoord3* tangents, const SpCoord3* ends, SpCo
     out[3] = ends[1];
 }
 
-void SpBezier::changeOneTangent(const SpCoord3& p, const SpCoord3& v, int flag) {
-    if (!toCubicForm()) return;
-    if (v.isZero(kSamePoint) != 0) return;
+void SpBezier::changeOneTangent(const SpCoord3& p, const SpCoord3& v, int flag)
+{
+    if (!toCubicForm())
+        return;
+    if (v.isZero(kSamePoint) != 0)
+        return;
     const int q = findKnotPoint(p, flag != 0 ? 1 : 0);
-    if (q < 0) return;
+    if (q < 0)
+        return;
     const bool closed = termination == 1;
     auto cp = [this](int seg, int k) { return at(points.data + 3 * (4 * seg + k)); };
     const double outLen = q < ns ? cp(q, 1).distance(cp(q, 0)) : 0.0;
@@ -225,7 +271,8 @@ void SpBezier::changeOneTangent(const SpCoord3& p, const SpCoord3& v, int flag) 
     auto write = [this](int seg, const SpCoord3* s) {
         for (int k = 0; k < 4; ++k) {
             const double* w = s[k];
-            for (int c = 0; c < 3; ++c) points[3 * (4 * seg + k) + c] = w[c];
+            for (int c = 0; c < 3; ++c)
+                points[3 * (4 * seg + k) + c] = w[c];
         }
     };
     auto rebuildBefore = [&](int seg) {
@@ -235,7 +282,8 @@ void SpBezier::changeOneTangent(const SpCoord3& p, const SpCoord3& v, int flag) 
         getControlPointsTant(handles, ends, s);
         write(seg, s);
     };
-    if (q > 0) rebuildBefore(q - 1);
+    if (q > 0)
+        rebuildBefore(q - 1);
     if (q < ns) {
         const SpCoord3 handles[2] = {outgoing, cp(q, 3) - cp(q, 2)};
         const SpCoord3 ends[2] = {knot, cp(q, 3)};
@@ -243,15 +291,20 @@ void SpBezier::changeOneTangent(const SpCoord3& p, const SpCoord3& v, int flag) 
         getControlPointsTant(handles, ends, s);
         write(q, s);
     }
-    if (closed && q == 0) rebuildBefore(ns - 1);
+    if (closed && q == 0)
+        rebuildBefore(ns - 1);
     (void)setKnotArrayFromCvpArray(points.data, 4, ns);
 }
 
-void SpBezier::deleteOneControlPointT(const SpCoord3& p) {
-    if (!toCubicForm()) return;
-    if (ns + 1 <= 2) return;
+void SpBezier::deleteOneControlPointT(const SpCoord3& p)
+{
+    if (!toCubicForm())
+        return;
+    if (ns + 1 <= 2)
+        return;
     const int gone = findKnotPoint(p, 0);
-    if (gone < 0) return;
+    if (gone < 0)
+        return;
     const bool closed = termination == 1;
     auto cp = [this](int seg, int k) { return at(points.data + 3 * (4 * seg + k)); };
     auto merged = [&](int first, int second, SpCoord3* s) {
@@ -275,7 +328,8 @@ void SpBezier::deleteOneControlPointT(const SpCoord3& p) {
         } else if (gone == 0 && closed && seg == ns - 1) {
             continue;
         } else {
-            for (int k = 0; k < 4; ++k) s[k] = cp(seg, k);
+            for (int k = 0; k < 4; ++k)
+                s[k] = cp(seg, k);
         }
         appendPoints(pts, s, 4);
     }
@@ -287,25 +341,33 @@ void SpBezier::deleteOneControlPointT(const SpCoord3& p) {
     refillCubic(pts, type);
 }
 
-void SpBezier::addOnePointByParam(double t, const SpCoord3& q) {
-    if (!toCubicForm()) return;
-    if (t < knots[0] || !(t < knots[ns])) return;
+void SpBezier::addOnePointByParam(double t, const SpCoord3& q)
+{
+    if (!toCubicForm())
+        return;
+    if (t < knots[0] || !(t < knots[ns]))
+        return;
     int end = 1;
-    while (end < ns && !(knots[end] > t)) ++end;
+    while (end < ns && !(knots[end] > t))
+        ++end;
     const int seg = end - 1;
     auto cp = [this](int s, int k) { return at(points.data + 3 * (4 * s + k)); };
     const SpCoord3 a = cp(seg, 0), b = cp(seg, 3);
-    if (q.distance(a) < kSamePoint || q.distance(b) < kSamePoint) return;
+    if (q.distance(a) < kSamePoint || q.distance(b) < kSamePoint)
+        return;
     SpBezier small;
     TpArray<SpCoord3> through = toArray({a, q, b});
     small.constructFromPointArray(through, 0);
-    if (small.getns() < 2 || small.getnc() < 2) return;
+    if (small.getns() < 2 || small.getnc() < 2)
+        return;
     SpCoord3 atQ;
     small.tangentVector(small.knot()[1], atQ, 0);
     // The segment's own end tangents: at a corner knot the neighbour's tangent would bend it.
     SpCoord3 atA = cp(seg, 1) - a, atB = b - cp(seg, 2);
-    if (atA.isZero(kSamePoint) != 0) tangentVector(knots[seg], atA, 0);
-    if (atB.isZero(kSamePoint) != 0) tangentVector(knots[end], atB, 0);
+    if (atA.isZero(kSamePoint) != 0)
+        tangentVector(knots[seg], atA, 0);
+    if (atB.isZero(kSamePoint) != 0)
+        tangentVector(knots[end], atB, 0);
     SpCoord3 firstTan[2] = {atA, atQ}, secondTan[2] = {atQ, atB};
     const SpCoord3 firstEnds[2] = {a, q}, secondEnds[2] = {q, b};
     SpCoord3 first[4], second[4];
@@ -324,42 +386,56 @@ void SpBezier::addOnePointByParam(double t, const SpCoord3& q) {
     refillCubic(pts, termination);
 }
 
-void SpBezier::addOneControlPoint(int flag, const SpCoord3& p, const SpCoord3& q) {
+void SpBezier::addOneControlPoint(int flag, const SpCoord3& p, const SpCoord3& q)
+{
     std::vector<SpCoord3> k = knotPoints();
-    if (k.empty()) return;
+    if (k.empty())
+        return;
     double u = 0.0;
-    if (!nearestParam(*this, flag != 0 ? p : q, &u)) return;
+    if (!nearestParam(*this, flag != 0 ? p : q, &u))
+        return;
     int j = 1;
-    while (j <= ns && !(knots[j] > u)) ++j;
-    if (j > ns) return;  // projects onto the end: no place between knot points
+    while (j <= ns && !(knots[j] > u))
+        ++j;
+    if (j > ns)
+        return; // projects onto the end: no place between knot points
     const int n = static_cast<int>(k.size());
-    const SpCoord3& after = k[j < n ? j : 0];  // a closed curve's end is its start
-    if (q.distance(after) < kSamePoint || q.distance(k[j - 1]) < kSamePoint) return;
+    const SpCoord3& after = k[j < n ? j : 0]; // a closed curve's end is its start
+    if (q.distance(after) < kSamePoint || q.distance(k[j - 1]) < kSamePoint)
+        return;
     k.insert(k.begin() + j, q);
     refitThrough(k);
 }
 
-void SpBezier::changeOneControlPointT(const SpCoord3& p, const SpCoord3& q) {
-    if (!toCubicForm()) return;
+void SpBezier::changeOneControlPointT(const SpCoord3& p, const SpCoord3& q)
+{
+    if (!toCubicForm())
+        return;
     const int r = findKnotPoint(p, 0);
-    if (r < 0) return;
+    if (r < 0)
+        return;
     const bool closed = termination == 1;
     auto cp = [this](int s, int k) { return at(points.data + 3 * (4 * s + k)); };
     // The segments that end at q (before) and start at it (after), -1 when none.
     const int before = r > 0 ? r - 1 : (closed ? ns - 1 : -1);
     const int after = r < ns ? r : -1;
     std::vector<SpCoord3> through;
-    if (before >= 0) through.push_back(cp(before, 0));
+    if (before >= 0)
+        through.push_back(cp(before, 0));
     through.push_back(q);
-    if (after >= 0) through.push_back(cp(after, 3));
+    if (after >= 0)
+        through.push_back(cp(after, 3));
     SpBezier small;
     TpArray<SpCoord3> a = toArray(through);
     small.constructFromPointArray(a, 0);
-    if (small.getns() < 1 || small.getnc() < 2) return;
+    if (small.getns() < 1 || small.getnc() < 2)
+        return;
     double tq = 1.0;
-    if (before < 0) tq = 0.0;
+    if (before < 0)
+        tq = 0.0;
     if (before >= 0 && after >= 0) {
-        if (small.getns() < 2) return;
+        if (small.getns() < 2)
+            return;
         tq = small.knot()[1];
     }
     SpCoord3 atQ;
@@ -368,7 +444,8 @@ void SpBezier::changeOneControlPointT(const SpCoord3& p, const SpCoord3& q) {
     auto store = [&pts](int seg, const SpCoord3* s) {
         for (int k = 0; k < 4; ++k) {
             const double* w = s[k];
-            for (int c = 0; c < 3; ++c) pts[3 * (4 * seg + k) + c] = w[c];
+            for (int c = 0; c < 3; ++c)
+                pts[3 * (4 * seg + k) + c] = w[c];
         }
     };
     // The neighbour keeps its segment's own tangent there.
@@ -389,9 +466,12 @@ void SpBezier::changeOneControlPointT(const SpCoord3& p, const SpCoord3& q) {
     refillCubic(pts, termination);
 }
 
-void SpBezier::addOneControlPointT(int flag, const SpCoord3& p, const SpCoord3& q) {
-    if (!toCubicForm()) return;
+void SpBezier::addOneControlPointT(int flag, const SpCoord3& p, const SpCoord3& q)
+{
+    if (!toCubicForm())
+        return;
     double u = 0.0;
-    if (!nearestParam(*this, flag != 0 ? p : q, &u)) return;
+    if (!nearestParam(*this, flag != 0 ? p : q, &u))
+        return;
     addOnePointByParam(u, q);
 }

@@ -11,25 +11,30 @@
 
 namespace {
 
-double vectorLength(const SpCoord3& v) {
+double vectorLength(const SpCoord3& v)
+{
     return std::sqrt(v.xcd() * v.xcd() + v.ycd() * v.ycd() + v.zcd() * v.zcd());
 }
 
-SpCoord3 pointAt(const double* p, int i) {
+SpCoord3 pointAt(const double* p, int i)
+{
     return SpCoord3(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
 }
 
-void storePoint(std::vector<double>& p, int i, const SpCoord3& v) {
+void storePoint(std::vector<double>& p, int i, const SpCoord3& v)
+{
     p[3 * i] = v.xcd();
     p[3 * i + 1] = v.ycd();
     p[3 * i + 2] = v.zcd();
 }
 
-}  // namespace
+} // namespace
 
-int SpBezier::killMicroSub(const double* interval, double tol, SpBezier& out) const {
+int SpBezier::killMicroSub(const double* interval, double tol, SpBezier& out) const
+{
     SpBezier part;
-    if (abstractByDefArea(part, interval) != 0) return -1;
+    if (abstractByDefArea(part, interval) != 0)
+        return -1;
     const int n = part.getns(), order = part.getnc();
     const double* k = part.getknotp();
     const bool dropFirst = k[1] - k[0] <= tol;
@@ -38,14 +43,17 @@ int SpBezier::killMicroSub(const double* interval, double tol, SpBezier& out) co
         out = part;
         return 0;
     }
-    if (dropFirst && dropLast && n < 3) return -1;
-    if (n < 2) return -1;  // a single short segment leaves nothing to keep
+    if (dropFirst && dropLast && n < 3)
+        return -1;
+    if (n < 2)
+        return -1; // a single short segment leaves nothing to keep
     const int first = dropFirst ? 1 : 0, last = dropLast ? n - 2 : n - 1;
     const int count = last - first + 1;
-    std::vector<double> knots(count + 1), points(part.getcvp() + 3 * order * first,
-                                                 part.getcvp() + 3 * order * (last + 1));
-    for (int i = 0; i <= count; ++i) knots[i] = k[first + i];
-    knots[0] = 0.0;  // the new end segments absorb the dropped spans
+    std::vector<double> knots(count + 1),
+        points(part.getcvp() + 3 * order * first, part.getcvp() + 3 * order * (last + 1));
+    for (int i = 0; i <= count; ++i)
+        knots[i] = k[first + i];
+    knots[0] = 0.0; // the new end segments absorb the dropped spans
     knots[count] = 1.0;
     const int total = order * count;
     if (dropFirst) {
@@ -59,8 +67,7 @@ int SpBezier::killMicroSub(const double* interval, double tol, SpBezier& out) co
     if (dropLast) {
         SpCoord3 d[2];
         getDifferentialVectorsFromPara(interval[1], d, 1);
-        const double handle = vectorLength(pointAt(points.data(), total - 1) -
-                                           pointAt(points.data(), total - 2));
+        const double handle = vectorLength(pointAt(points.data(), total - 1) - pointAt(points.data(), total - 2));
         const double speed = vectorLength(d[1]);
         storePoint(points, total - 1, d[0]);
         storePoint(points, total - 2, speed > 0.0 ? d[0] - d[1] * (handle / speed) : d[0]);
@@ -69,7 +76,8 @@ int SpBezier::killMicroSub(const double* interval, double tol, SpBezier& out) co
     return out.initialize(order, count, knots.data(), points.data(), type) == 0 ? 0 : -1;
 }
 
-int SpBezier::killMicro(const double* interval, double tol, SpBezier& out) const {
+int SpBezier::killMicro(const double* interval, double tol, SpBezier& out) const
+{
     const double a = interval[0], b = interval[1];
     if (terminationType() == 1 && b < a) {
         if (b <= 1e-8) {
@@ -82,14 +90,17 @@ int SpBezier::killMicro(const double* interval, double tol, SpBezier& out) const
         }
         SpBezier pieces[2];
         const double before[2] = {a, 1.0}, after[2] = {0.0, b};
-        if (const int code = killMicroSub(before, tol, pieces[0]); code != 0) return code;
-        if (const int code = killMicroSub(after, tol, pieces[1]); code != 0) return code;
+        if (const int code = killMicroSub(before, tol, pieces[0]); code != 0)
+            return code;
+        if (const int code = killMicroSub(after, tol, pieces[1]); code != 0)
+            return code;
         return chainTwoSplinesToOneSplineC1(pieces, out);
     }
     return killMicroSub(interval, tol, out);
 }
 
-void SpBezier::gencvOpenToClose(double cutLength, SpBezier& out) const {
+void SpBezier::gencvOpenToClose(double cutLength, SpBezier& out) const
+{
     // Defined for open cubic curves with two short cuts; anything else is copied.
     if (terminationType() == 1 || getnc() != 4 || getns() < 1) {
         out = *this;
@@ -127,8 +138,7 @@ void SpBezier::gencvOpenToClose(double cutLength, SpBezier& out) const {
     const double a[3] = {p0.xcd(), p0.ycd(), p0.zcd()}, b[3] = {p1.xcd(), p1.ycd(), p1.zcd()};
     const double da[3] = {t0.xcd(), t0.ycd(), t0.zcd()}, db[3] = {t1.xcd(), t1.ycd(), t1.zcd()};
     double sep = 0.0, ta = 0.0, tb = 0.0, qa[3], qb[3];
-    const bool meet = pm_line__closest_points(a, da, b, db, 0.0001, &sep, &ta, &tb, qa, qb) >= 0 &&
-                      sep < 0.0001;
+    const bool meet = pm_line__closest_points(a, da, b, db, 0.0001, &sep, &ta, &tb, qa, qb) >= 0 && sep < 0.0001;
     const SpCoord3 x((qa[0] + qb[0]) / 2.0, (qa[1] + qb[1]) / 2.0, (qa[2] + qb[2]) / 2.0);
     const double chord = vectorLength(p1 - p0);
     SpCoord3 q1, q2;
@@ -147,7 +157,9 @@ void SpBezier::gencvOpenToClose(double cutLength, SpBezier& out) const {
         points.push_back(p.zcd());
     }
     std::vector<double> knots(segments + 1);
-    for (int i = 0; i <= segments; ++i) knots[i] = static_cast<double>(i) / segments;
-    if (out.initialize(4, segments, knots.data(), points.data(), 1) != 0) return;
+    for (int i = 0; i <= segments; ++i)
+        knots[i] = static_cast<double>(i) / segments;
+    if (out.initialize(4, segments, knots.data(), points.data(), 1) != 0)
+        return;
     out.setKnotArrayFromCvpArray(out.getcvp(), 4, segments);
 }

@@ -28,16 +28,19 @@ constexpr double kZeroLength = 1e-6;
 constexpr int kNearestManyCapacity = 30;
 
 // Index of the segment holding t: the first whose end knot is at or above t, else the last.
-int segmentOf(const double* knots, int ns, double t) {
+int segmentOf(const double* knots, int ns, double t)
+{
     for (int i = 0; i < ns; ++i) {
-        if (t <= knots[i + 1]) return i;
+        if (t <= knots[i + 1])
+            return i;
     }
     return ns - 1;
 }
 
 // Frame of a line with direction d: x = unit(-dy, dx, 0), y = d x x, or the axes for a
 // direction along z, as the numeric layer builds it.
-void lineFrame(const double* d, double* x, double* y) {
+void lineFrame(const double* d, double* x, double* y)
+{
     double f[16];
     const double origin[3] = {0.0, 0.0, 0.0};
     pm_frame__from_normal(d, origin, f);
@@ -50,15 +53,15 @@ void lineFrame(const double* d, double* x, double* y) {
 
 // 1 when the line through p along the unit direction d lies in the plane (o, n), tried with the
 // global tolerance and then with the coarse one.
-int lineInPlane(const double* o, const double* n, const double* p, const double* d) {
+int lineInPlane(const double* o, const double* n, const double* p, const double* d)
+{
     double q[3], r[3];
     pm_vector__subtract(p, o, q);
     pm_vector__add(p, d, r);
     pm_vector__subtract(r, o, r);
     for (int level = 0; level < 2; ++level) {
         const double tol = pm_tolerance__get(level);
-        if (std::fabs(pm_vector__dot_product(d, n)) <= tol &&
-            std::fabs(pm_vector__dot_product(q, n)) <= tol &&
+        if (std::fabs(pm_vector__dot_product(d, n)) <= tol && std::fabs(pm_vector__dot_product(q, n)) <= tol &&
             std::fabs(pm_vector__dot_product(r, n)) <= tol) {
             return 1;
         }
@@ -66,71 +69,91 @@ int lineInPlane(const double* o, const double* n, const double* p, const double*
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int SpBezier::getDifferentialVectorsFromPara(double t, SpCoord3* out, int k) const {
-    if (!(t >= 0.0 && t <= 1.0) || ns < 1 || k < 0 || k > 3) return 0;
+int SpBezier::getDifferentialVectorsFromPara(double t, SpCoord3* out, int k) const
+{
+    if (!(t >= 0.0 && t <= 1.0) || ns < 1 || k < 0 || k > 3)
+        return 0;
     const int i = segmentOf(knots.data, ns, t);
     const double delta = knots[i + 1] - knots[i];
     const double u = delta > 0.0 ? (t - knots[i]) / delta : 0.0;
     double values[12] = {};
-    const int kk = std::min(k, nc - 1);  // higher derivatives of a low order vanish
-    if (pm_bezier__derivatives(points.data + 3 * nc * i, nc, u, values, kk) < 0) return 0;
+    const int kk = std::min(k, nc - 1); // higher derivatives of a low order vanish
+    if (pm_bezier__derivatives(points.data + 3 * nc * i, nc, u, values, kk) < 0)
+        return 0;
     double scale = 1.0;
     for (int j = 0; j <= k; ++j) {
         out[j].set(values[3 * j] * scale, values[3 * j + 1] * scale, values[3 * j + 2] * scale);
-        if (delta > 0.0) scale /= delta;
+        if (delta > 0.0)
+            scale /= delta;
     }
     return 1;
 }
 
-void SpBezier::getPointByParam(double t, SpCoord3& point) const {
+void SpBezier::getPointByParam(double t, SpCoord3& point) const
+{
     (void)getDifferentialVectorsFromPara(t, &point, 0);
 }
 
-int SpBezier::getPointVector(double t, double* point) const {
-    if (!(t >= 0.0 && t <= 1.0) || ns < 1) return -1;
+int SpBezier::getPointVector(double t, double* point) const
+{
+    if (!(t >= 0.0 && t <= 1.0) || ns < 1)
+        return -1;
     int i = 0;
-    while (i < ns - 1 && t > knots[i + 1]) ++i;
+    while (i < ns - 1 && t > knots[i + 1])
+        ++i;
     const double delta = knots[i + 1] - knots[i];
     const double u = delta > 0.0 ? (t - knots[i]) / delta : 0.0;
     pm_bezier__point(points.data + 3 * nc * i, nc, u, point);
     return 1;
 }
 
-void SpBezier::tangentVector(double t, SpCoord3& v, int reverse) const {
+void SpBezier::tangentVector(double t, SpCoord3& v, int reverse) const
+{
     SpCoord3 d[2];
-    if (getDifferentialVectorsFromPara(t, d, 1) == 0) return;
+    if (getDifferentialVectorsFromPara(t, d, 1) == 0)
+        return;
     pm_vector__normalize(d[1]);
-    if (reverse != 0) pm_vector__negate(d[1]);
+    if (reverse != 0)
+        pm_vector__negate(d[1]);
     v = d[1];
 }
 
-int SpBezier::directionVectorOfStart(SpCoord3& v, int inward) const {
+int SpBezier::directionVectorOfStart(SpCoord3& v, int inward) const
+{
     SpCoord3 d[2];
-    if (getDifferentialVectorsFromPara(0.0, d, 1) == 0) return 0;
+    if (getDifferentialVectorsFromPara(0.0, d, 1) == 0)
+        return 0;
     pm_vector__normalize(d[1]);
-    if (inward != 1) pm_vector__negate(d[1]);
-    v = d[1];
-    return 1;
-}
-
-int SpBezier::directionVectorOfEnd(SpCoord3& v, int inward) const {
-    SpCoord3 d[2];
-    if (getDifferentialVectorsFromPara(1.0, d, 1) == 0) return 0;
-    pm_vector__normalize(d[1]);
-    if (inward != 0) pm_vector__negate(d[1]);
+    if (inward != 1)
+        pm_vector__negate(d[1]);
     v = d[1];
     return 1;
 }
 
-int SpBezier::frenetFrame(double t, SpCoord3& point, SpCoord3& tangent, SpCoord3& normal,
-                          SpCoord3& binormal, double* radius, SpCoord3& centre) const {
+int SpBezier::directionVectorOfEnd(SpCoord3& v, int inward) const
+{
+    SpCoord3 d[2];
+    if (getDifferentialVectorsFromPara(1.0, d, 1) == 0)
+        return 0;
+    pm_vector__normalize(d[1]);
+    if (inward != 0)
+        pm_vector__negate(d[1]);
+    v = d[1];
+    return 1;
+}
+
+int SpBezier::frenetFrame(double t, SpCoord3& point, SpCoord3& tangent, SpCoord3& normal, SpCoord3& binormal,
+                          double* radius, SpCoord3& centre) const
+{
     SpCoord3 d[3];
-    if (getDifferentialVectorsFromPara(t, d, 2) == 0) return -1;
+    if (getDifferentialVectorsFromPara(t, d, 2) == 0)
+        return -1;
     point = d[0];
     const double speed = pm_vector__length(d[1]);
-    if (speed < kZeroLength) return -1;
+    if (speed < kZeroLength)
+        return -1;
     tangent = d[1];
     pm_vector__normalize(tangent);
     double c[3];
@@ -155,8 +178,10 @@ int SpBezier::frenetFrame(double t, SpCoord3& point, SpCoord3& tangent, SpCoord3
     return 1;
 }
 
-int SpBezier::getPolynominal(double* out) const {
-    if (nc != 4) return -1;
+int SpBezier::getPolynominal(double* out) const
+{
+    if (nc != 4)
+        return -1;
     for (int i = 0; i < ns; ++i) {
         const double* seg = points.data + 12 * i;
         double* a = out + 12 * i;
@@ -172,16 +197,18 @@ int SpBezier::getPolynominal(double* out) const {
     return 0;
 }
 
-void SpBezier::convertToSpline(SpArrayD& out) const {
+void SpBezier::convertToSpline(SpArrayD& out) const
+{
     out.resize(points.arraySize());
     for (int i = 0; i < ns; ++i) {
         pm_bezier__to_power_basis(points.data + 3 * nc * i, nc, out.data + 3 * nc * i);
     }
 }
 
-void SpBezier::convertCurve(int n, const double* knotValues, const double* coefficients,
-                            SpBezier& out) {
-    if (n < 1) return;
+void SpBezier::convertCurve(int n, const double* knotValues, const double* coefficients, SpBezier& out)
+{
+    if (n < 1)
+        return;
     std::vector<double> pts;
     try {
         pts.resize(12 * static_cast<size_t>(n));
@@ -198,82 +225,94 @@ void SpBezier::convertCurve(int n, const double* knotValues, const double* coeff
     pm_vector__unit_direction(first, first + 3, a);
     pm_vector__unit_direction(last - 3, last, b);
     pm_vector__cross_product(a, b, c);
-    const int closed = pm_vector__distance(first, last) < kZeroLength &&
-                               pm_vector__dot_product(a, b) > 0.0 &&
+    const int closed = pm_vector__distance(first, last) < kZeroLength && pm_vector__dot_product(a, b) > 0.0 &&
                                pm_vector__length(c) < kZeroLength
                            ? 1
                            : 0;
     (void)out.initialize(4, n, knotValues, pts.data(), closed);
 }
 
-double SpBezier::length() const {
+double SpBezier::length() const
+{
     CurveLengthPack pack(*this);
     pack.calcLength();
     return pack.isValid() == 1 ? pack.length() : 0.0;
 }
 
-int SpBezier::getPointByDistance(double d, SpCoord3& point, int fromStart) const {
+int SpBezier::getPointByDistance(double d, SpCoord3& point, int fromStart) const
+{
     const double target = fromStart == 1 ? d : length() - d;
     CurveLengthPack pack(*this);
     pack.pointByDistance(target);
-    if (pack.isValid() != 1) return -1;
+    if (pack.isValid() != 1)
+        return -1;
     getPointByParam(pack.result(), point);
     return 0;
 }
 
-double SpBezier::lengthOfBnet() const {
+double SpBezier::lengthOfBnet() const
+{
     double sum = 0.0;
     for (int i = 0; i < ns; ++i) {
         const double* seg = points.data + 3 * nc * i;
-        for (int j = 0; j + 1 < nc; ++j) sum += pm_vector__distance(seg + 3 * j, seg + 3 * j + 3);
+        for (int j = 0; j + 1 < nc; ++j)
+            sum += pm_vector__distance(seg + 3 * j, seg + 3 * j + 3);
     }
     return sum;
 }
 
-int SpBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& foot) const {
+int SpBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& foot) const
+{
     return getNearestPoint(0.0, p, 0, 0.0, t, foot);
 }
 
-int SpBezier::getNearestPoint(double precision, const double* p, int bounded, double bound,
-                              double* t, double* foot) const {
-    if (ns < 1) return -1;
-    return pm_bezier__nearest_point(points.data, nc, ns, knots.data, precision, p, bounded, bound,
-                                    t, foot) == 1
-               ? 1
-               : -1;
+int SpBezier::getNearestPoint(double precision, const double* p, int bounded, double bound, double* t,
+                              double* foot) const
+{
+    if (ns < 1)
+        return -1;
+    return pm_bezier__nearest_point(points.data, nc, ns, knots.data, precision, p, bounded, bound, t, foot) == 1 ? 1
+                                                                                                                 : -1;
 }
 
-int SpBezier::getNearestPointOfCurveMany(const SpCoord3& p, int* count, double* t,
-                                         SpCoord3* feet, double* distance) const {
+int SpBezier::getNearestPointOfCurveMany(const SpCoord3& p, int* count, double* t, SpCoord3* feet,
+                                         double* distance) const
+{
     double found[3 * kNearestManyCapacity];
     *count = 0;
-    if (ns < 1) return 0;
-    const int status = pm_bezier__nearest_points_many(points.data, knots.data, nc, ns,
-                                                      kNearestManyCapacity, p, count, t, found,
-                                                      distance);
-    for (int i = 0; i < *count; ++i) feet[i].set(found + 3 * i);
+    if (ns < 1)
+        return 0;
+    const int status = pm_bezier__nearest_points_many(points.data, knots.data, nc, ns, kNearestManyCapacity, p, count,
+                                                      t, found, distance);
+    for (int i = 0; i < *count; ++i)
+        feet[i].set(found + 3 * i);
     return status;
 }
 
-int SpBezier::isNearEndPoint(const SpCoord3& p) const {
+int SpBezier::isNearEndPoint(const SpCoord3& p) const
+{
     double t = 0.0;
     SpCoord3 foot;
     return getNearestPointOfCurve(p, &t, foot) == 1 && t > 0.5 ? 1 : 0;
 }
 
-int SpBezier::boundingBox(SpBox& box) const {
+int SpBezier::boundingBox(SpBox& box) const
+{
     const int n = numberOfPoint();
-    if (n < 1) return -1;
+    if (n < 1)
+        return -1;
     double b[6];
     pm_points__bounding_box(points.data, n, b);
     box.initialize(b, b + 3);
     for (int k = 0; k < 3; ++k) {
-        if (std::fabs(b[3 + k] - b[k]) >= kZeroLength) return 0;
+        if (std::fabs(b[3 + k] - b[k]) >= kZeroLength)
+            return 0;
     }
     return -1;
 }
 
-int SpBezier::getPlane(SpCoord3& point, SpCoord3& normal) const {
+int SpBezier::getPlane(SpCoord3& point, SpCoord3& normal) const
+{
     bool haveLine = false, havePlane = false;
     double refPoint[3] = {}, refDir[3] = {};
     for (int i = 0; i < ns; ++i) {
@@ -281,7 +320,8 @@ int SpBezier::getPlane(SpCoord3& point, SpCoord3& normal) const {
         for (int j = 0; j + 1 < nc; ++j) {
             const double* a = seg + 3 * j;
             double dir[3];
-            if (pm_vector__unit_direction(a, a + 3, dir) <= kZeroLength) return 0;
+            if (pm_vector__unit_direction(a, a + 3, dir) <= kZeroLength)
+                return 0;
             if (!haveLine) {
                 haveLine = true;
                 pm_vector__copy(a, refPoint);
@@ -293,51 +333,63 @@ int SpBezier::getPlane(SpCoord3& point, SpCoord3& normal) const {
                 double r2[3], a2[3];
                 pm_vector__add(refPoint, refDir, r2);
                 pm_vector__add(a, dir, a2);
-                const SpLineLineRelation rel(SpLine3(SpCoord3(refPoint[0], refPoint[1], refPoint[2]),
-                                                     SpCoord3(r2[0], r2[1], r2[2])),
-                                             SpLine3(SpCoord3(a[0], a[1], a[2]),
-                                                     SpCoord3(a2[0], a2[1], a2[2])));
+                const SpLineLineRelation rel(
+                    SpLine3(SpCoord3(refPoint[0], refPoint[1], refPoint[2]), SpCoord3(r2[0], r2[1], r2[2])),
+                    SpLine3(SpCoord3(a[0], a[1], a[2]), SpCoord3(a2[0], a2[1], a2[2])));
                 normal = rel.normal;
-                if (rel.status == 0) havePlane = true;
+                if (rel.status == 0)
+                    havePlane = true;
                 continue;
             }
-            if (lineInPlane(point, normal, a, dir) == 0) return 0;
+            if (lineInPlane(point, normal, a, dir) == 0)
+                return 0;
         }
     }
     return havePlane ? 1 : -1;
 }
 
-int SpBezier::isLinear() const {
-    if (termination == 1) return 0;
+int SpBezier::isLinear() const
+{
+    if (termination == 1)
+        return 0;
     const int n = numberOfPoint();
-    if (n < 2) return 0;
+    if (n < 2)
+        return 0;
     const double* s = points.data;
     double d[3];
     pm_vector__unit_direction(s, points.data + 3 * (n - 1), d);
     for (int i = 1; i + 1 < n; ++i) {
         double v[3];
         pm_vector__unit_direction(s, points.data + 3 * i, v);
-        if (!(std::fabs(1.0 - pm_vector__dot_product(d, v)) < kZeroLength)) return 0;
+        if (!(std::fabs(1.0 - pm_vector__dot_product(d, v)) < kZeroLength))
+            return 0;
     }
     return 1;
 }
 
-int SpBezier::checkCloseAndSet() {
-    if (termination == 1) return 1;
-    if (ns < 1) return 0;
+int SpBezier::checkCloseAndSet()
+{
+    if (termination == 1)
+        return 1;
+    if (ns < 1)
+        return 0;
     SpCoord3 s, e, a, b;
     startPoint(s);
     endPoint(e);
-    if (s.equ(e, kZeroLength) == 0) return 0;
+    if (s.equ(e, kZeroLength) == 0)
+        return 0;
     tangentVector(0.0, a, 0);
     tangentVector(1.0, b, 0);
-    if (SpCoord3::vectorProduct(a, b).length() >= kZeroLength) return 0;
+    if (SpCoord3::vectorProduct(a, b).length() >= kZeroLength)
+        return 0;
     termination = 1;
     return 1;
 }
 
-int SpBezier::isSameSegument(const SpBezier& other, int i, double tol) const {
-    if (i < 0 || i >= ns) return 0;
+int SpBezier::isSameSegument(const SpBezier& other, int i, double tol) const
+{
+    if (i < 0 || i >= ns)
+        return 0;
     const double k0 = knots[i], delta = knots[i + 1] - knots[i];
     SpCoord3 probes[5];
     probes[0].set(points.data + 3 * nc * i);
@@ -348,35 +400,47 @@ int SpBezier::isSameSegument(const SpBezier& other, int i, double tol) const {
     for (const SpCoord3& q : probes) {
         double t = 0.0;
         SpCoord3 foot;
-        if (other.getNearestPointOfCurve(q, &t, foot) != 1) return 0;
-        if (!(q.distance(foot) < tol)) return 0;
+        if (other.getNearestPointOfCurve(q, &t, foot) != 1)
+            return 0;
+        if (!(q.distance(foot) < tol))
+            return 0;
     }
     return 1;
 }
 
-int SpBezier::isSameBezier(const SpBezier& other, double tol) const {
+int SpBezier::isSameBezier(const SpBezier& other, double tol) const
+{
     for (int i = 0; i < ns; ++i) {
-        if (isSameSegument(other, i, tol) == 0) return 0;
+        if (isSameSegument(other, i, tol) == 0)
+            return 0;
     }
     return 1;
 }
 
-int SpBezier::equ(const SpBezier& other) const {
-    if (nc != other.nc || ns != other.ns) return 0;
-    if (knots.arraySize() != other.knots.arraySize()) return 0;
-    if (points.arraySize() != other.points.arraySize()) return 0;
+int SpBezier::equ(const SpBezier& other) const
+{
+    if (nc != other.nc || ns != other.ns)
+        return 0;
+    if (knots.arraySize() != other.knots.arraySize())
+        return 0;
+    if (points.arraySize() != other.points.arraySize())
+        return 0;
     for (int i = 0; i < knots.arraySize(); ++i) {
-        if (knots[i] != other.knots[i]) return 0;  // EXACT: identity, not closeness
+        if (knots[i] != other.knots[i])
+            return 0; // EXACT: identity, not closeness
     }
     for (int i = 0; i < points.arraySize(); ++i) {
-        if (points[i] != other.points[i]) return 0;  // EXACT
+        if (points[i] != other.points[i])
+            return 0; // EXACT
     }
     return 1;
 }
 
-int SpBezier::getNotPoint(int i, SpCoord3& point) const {
+int SpBezier::getNotPoint(int i, SpCoord3& point) const
+{
     // The knot points: segment i's first point, the last segment's end for i = ns.
-    if (i < 0 || i > ns || ns < 1) return -1;
+    if (i < 0 || i > ns || ns < 1)
+        return -1;
     if (i == ns) {
         endPoint(point);
     } else {
@@ -385,18 +449,21 @@ int SpBezier::getNotPoint(int i, SpCoord3& point) const {
     return 0;
 }
 
-void SpBezier::print() const {
+void SpBezier::print() const
+{
     std::printf("-------- Bezier\n");
     std::printf(" nc (%d) ns (%d) type (%d)\n", static_cast<int>(nc), static_cast<int>(ns),
                 static_cast<int>(termination));
     std::printf(" knot array ....\n");
     for (int i = 0; i < knots.arraySize(); ++i) {
-        if (i % 4 == 0) std::printf("\n");
+        if (i % 4 == 0)
+            std::printf("\n");
         std::printf("[ %12.6f ]", knots[i]);
     }
     std::printf("\n cvp array ....\n");
     for (int i = 0; i < points.arraySize(); ++i) {
         std::printf("[ %12.6f ]", points[i]);
-        if (i % 3 == 2) std::printf("\n");
+        if (i % 3 == 2)
+            std::printf("\n");
     }
 }

@@ -67,8 +67,7 @@ public:
     /// 1 when b lies strictly inside.
     int isBoundInclude(const SpBox& b) const;
     /// 1 with entry and exit parameters when p + t dir meets the box widened by m, else 0.
-    int isBoundCheckAtViewPoint(const double* p, const double* dir, double m, double* tIn,
-                                double* tOut) const;
+    int isBoundCheckAtViewPoint(const double* p, const double* dir, double m, double* tIn, double* tOut) const;
 
     SpCoord3 lo;
     SpCoord3 hi;

@@ -78,13 +78,12 @@ public:
     static int circle3p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3, SpCircle3& out);
     /// Circle of radius r through p1 and p2 in the plane of the three points, centred nearer
     /// p3 when there are two: 0, or -1 (out unchanged).
-    static int circle2p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3, double r,
-                        SpCircle3& out);
+    static int circle2p(const SpCoord3& p1, const SpCoord3& p2, const SpCoord3& p3, double r, SpCircle3& out);
     /// Circles centred on the common points of two circles (radius r1 and normal axis1 at the
     /// first, r2 and axis2 at the second); returns the common-point count, out (room for 2)
     /// written for 1 or 2. axis1 and axis2 are scaled to unit length.
-    static int circleCross2p(const SpCoord3& c1, double r1, SpCoord3& axis1, const SpCoord3& c2,
-                             double r2, SpCoord3& axis2, SpCircle3* out);
+    static int circleCross2p(const SpCoord3& c1, double r1, SpCoord3& axis1, const SpCoord3& c2, double r2,
+                             SpCoord3& axis2, SpCircle3* out);
 
 private:
     /// v turned about the normal by the angle (normalised first).

@@ -8,8 +8,7 @@ class SpMat44;
 /// -2 for an origin outside [-1e6, 1e6], -3 for a radius below 5e-7, else 0.
 int sp_conic__check(const SpCoord3& origin, double radius);
 /// Box of the circular arc from start to end about the normal; returns 0.
-int sp_conic__box(const SpCoord3& origin, double radius, const SpCoord3& normal, double start,
-                  double end, SpBox& box);
+int sp_conic__box(const SpCoord3& origin, double radius, const SpCoord3& normal, double start, double end, SpBox& box);
 /// true with |m00| when m scales uniformly (m00 = m11 = m22 within 1e-6, m00 not near 0).
 bool sp_conic__uniform_scale(const SpMat44* m, double& factor);
 /// out = v turned about the axis through the origin along the unit normal by angle (radians,

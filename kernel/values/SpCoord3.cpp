@@ -10,137 +10,211 @@
 #include <cstdio>
 #include <utility>
 
-void SpCoord3::set(double x, double y, double z) {
+void SpCoord3::set(double x, double y, double z)
+{
     px = x;
     py = y;
     pz = z;
 }
 
-void SpCoord3::set(const double* v) { set(v[0], v[1], v[2]); }
+void SpCoord3::set(const double* v)
+{
+    set(v[0], v[1], v[2]);
+}
 
-SpCoord3 SpCoord3::operator+(const SpCoord3& o) const { return {px + o.px, py + o.py, pz + o.pz}; }
+SpCoord3 SpCoord3::operator+(const SpCoord3& o) const
+{
+    return {px + o.px, py + o.py, pz + o.pz};
+}
 
-SpCoord3 SpCoord3::operator-(const SpCoord3& o) const { return {px - o.px, py - o.py, pz - o.pz}; }
+SpCoord3 SpCoord3::operator-(const SpCoord3& o) const
+{
+    return {px - o.px, py - o.py, pz - o.pz};
+}
 
-SpCoord3& SpCoord3::operator+=(const SpCoord3& o) {
+SpCoord3& SpCoord3::operator+=(const SpCoord3& o)
+{
     px += o.px;
     py += o.py;
     pz += o.pz;
     return *this;
 }
 
-SpCoord3& SpCoord3::operator-=(const SpCoord3& o) {
+SpCoord3& SpCoord3::operator-=(const SpCoord3& o)
+{
     px -= o.px;
     py -= o.py;
     pz -= o.pz;
     return *this;
 }
 
-SpCoord3 SpCoord3::operator*(double s) const { return {px * s, py * s, pz * s}; }
+SpCoord3 SpCoord3::operator*(double s) const
+{
+    return {px * s, py * s, pz * s};
+}
 
-SpCoord3 SpCoord3::operator*(const SpCoord3& o) const { return {px * o.px, py * o.py, pz * o.pz}; }
+SpCoord3 SpCoord3::operator*(const SpCoord3& o) const
+{
+    return {px * o.px, py * o.py, pz * o.pz};
+}
 
-SpCoord3& SpCoord3::operator*=(const SpCoord3& o) {
+SpCoord3& SpCoord3::operator*=(const SpCoord3& o)
+{
     px *= o.px;
     py *= o.py;
     pz *= o.pz;
     return *this;
 }
 
-SpCoord3& SpCoord3::operator*=(double s) {
+SpCoord3& SpCoord3::operator*=(double s)
+{
     px *= s;
     py *= s;
     pz *= s;
     return *this;
 }
 
-SpCoord3& SpCoord3::operator/=(double s) {
+SpCoord3& SpCoord3::operator/=(double s)
+{
     px /= s;
     py /= s;
     pz /= s;
     return *this;
 }
 
-int SpCoord3::operator==(const SpCoord3& o) const { return equ(o, kEqualTolerance); }
-
-int SpCoord3::equ(const SpCoord3& o, double tol) const {
-    return std::fabs(px - o.px) < tol && std::fabs(py - o.py) < tol && std::fabs(pz - o.pz) < tol
-               ? 1
-               : 0;
+int SpCoord3::operator==(const SpCoord3& o) const
+{
+    return equ(o, kEqualTolerance);
 }
 
-int SpCoord3::equ(const double* o, double tol) const { return equ(SpCoord3(o[0], o[1], o[2]), tol); }
+int SpCoord3::equ(const SpCoord3& o, double tol) const
+{
+    return std::fabs(px - o.px) < tol && std::fabs(py - o.py) < tol && std::fabs(pz - o.pz) < tol ? 1 : 0;
+}
 
-int SpCoord3::isZero(double tol) const {
+int SpCoord3::equ(const double* o, double tol) const
+{
+    return equ(SpCoord3(o[0], o[1], o[2]), tol);
+}
+
+int SpCoord3::isZero(double tol) const
+{
     return std::fabs(px) <= tol && std::fabs(py) <= tol && std::fabs(pz) <= tol ? 1 : 0;
 }
 
-int SpCoord3::rangeCheck(double min, double max) const {
+int SpCoord3::rangeCheck(double min, double max) const
+{
     return min <= px && px <= max && min <= py && py <= max && min <= pz && pz <= max ? 1 : 0;
 }
 
-void SpCoord3::zeroRound(double tol) {
+void SpCoord3::zeroRound(double tol)
+{
     for (double* c : {&px, &py, &pz}) {
-        if (std::fabs(*c) < tol) *c = 0.0;
+        if (std::fabs(*c) < tol)
+            *c = 0.0;
     }
 }
 
-double SpCoord3::distance(const SpCoord3& o) const { return (*this - o).length(); }
+double SpCoord3::distance(const SpCoord3& o) const
+{
+    return (*this - o).length();
+}
 
-double SpCoord3::length() const { return std::sqrt(px * px + py * py + pz * pz); }
+double SpCoord3::length() const
+{
+    return std::sqrt(px * px + py * py + pz * pz);
+}
 
-double SpCoord3::scalarProduct(const SpCoord3& o) const { return px * o.px + py * o.py + pz * o.pz; }
+double SpCoord3::scalarProduct(const SpCoord3& o) const
+{
+    return px * o.px + py * o.py + pz * o.pz;
+}
 
-SpCoord3 SpCoord3::vectorProduct(const SpCoord3& a, const SpCoord3& b) {
+SpCoord3 SpCoord3::vectorProduct(const SpCoord3& a, const SpCoord3& b)
+{
     return {a.py * b.pz - a.pz * b.py, a.pz * b.px - a.px * b.pz, a.px * b.py - a.py * b.px};
 }
 
-double SpCoord3::unit() {
+double SpCoord3::unit()
+{
     const double l = length();
-    if (l > 0.0) *this /= l;
+    if (l > 0.0)
+        *this /= l;
     return l;
 }
 
-void SpCoord3::directionInvert() { set(-px, -py, -pz); }
+void SpCoord3::directionInvert()
+{
+    set(-px, -py, -pz);
+}
 
-SpCoord3 SpCoord3::directionInvert(const SpCoord3& v) { return {-v.px, -v.py, -v.pz}; }
+SpCoord3 SpCoord3::directionInvert(const SpCoord3& v)
+{
+    return {-v.px, -v.py, -v.pz};
+}
 
-SpCoord3 SpCoord3::middlePoint(const SpCoord3& a, const SpCoord3& b) {
+SpCoord3 SpCoord3::middlePoint(const SpCoord3& a, const SpCoord3& b)
+{
     return {(a.px + b.px) / 2.0, (a.py + b.py) / 2.0, (a.pz + b.pz) / 2.0};
 }
 
-SpCoord3& SpCoord3::center(const SpCoord3& a, const SpCoord3& b) {
+SpCoord3& SpCoord3::center(const SpCoord3& a, const SpCoord3& b)
+{
     *this = middlePoint(a, b);
     return *this;
 }
 
-void SpCoord3::swapXY() { std::swap(px, py); }
-void SpCoord3::swapXZ() { std::swap(px, pz); }
-void SpCoord3::swapYZ() { std::swap(py, pz); }
+void SpCoord3::swapXY()
+{
+    std::swap(px, py);
+}
+void SpCoord3::swapXZ()
+{
+    std::swap(px, pz);
+}
+void SpCoord3::swapYZ()
+{
+    std::swap(py, pz);
+}
 
-void SpCoord3::print() const { std::printf("(%lf,%lf,%lf)\n", px, py, pz); }
+void SpCoord3::print() const
+{
+    std::printf("(%lf,%lf,%lf)\n", px, py, pz);
+}
 
-void SpCoord3::affineConvert(const SpMat44* m) { m->affineConvertPointVector(*this); }
+void SpCoord3::affineConvert(const SpMat44* m)
+{
+    m->affineConvertPointVector(*this);
+}
 
-void SpCoord3::affineConvertVector(const SpMat44* m) { m->affineConvertDirectionVector(*this); }
+void SpCoord3::affineConvertVector(const SpMat44* m)
+{
+    m->affineConvertDirectionVector(*this);
+}
 
-double SpCoord3::angleByTwoDirection(const SpCoord3& v) const {
+double SpCoord3::angleByTwoDirection(const SpCoord3& v) const
+{
     double c = scalarProduct(v);
-    if (c > 1.0) c = 1.0;
-    if (c < -1.0) c = -1.0;
+    if (c > 1.0)
+        c = 1.0;
+    if (c < -1.0)
+        c = -1.0;
     const double s = std::sqrt((1.0 + c) * (1.0 - c));
     return c < s ? safe_acos(c) : safe_asin(s);
 }
 
-double SpCoord3::vector_angle(const SpCoord3& v) const {
+double SpCoord3::vector_angle(const SpCoord3& v) const
+{
     const double d = scalarProduct(v);
     const double s = vectorProduct(*this, v).length();
     double a = std::fabs(d) < s ? safe_acos(std::fabs(d)) : safe_asin(s);
-    if (d < 0.0 && !(std::fabs(d) < kEqualTolerance)) a = SpAngle::kPi - a;
+    if (d < 0.0 && !(std::fabs(d) < kEqualTolerance))
+        a = SpAngle::kPi - a;
     return a;
 }
 
-int SpCoord3::direction_check(const SpCoord3& a, const SpCoord3& b) const {
+int SpCoord3::direction_check(const SpCoord3& a, const SpCoord3& b) const
+{
     SpCoord3 u = a - *this;
     SpCoord3 w = b - *this;
     u.unit();
@@ -148,7 +222,8 @@ int SpCoord3::direction_check(const SpCoord3& a, const SpCoord3& b) const {
     return std::fabs(u.vector_angle(w)) < kEqualTolerance ? 0 : 1;
 }
 
-double SpCoord3::angleToTarget(SpCoord3& target) {
+double SpCoord3::angleToTarget(SpCoord3& target)
+{
     const SpCoord3 n = vectorProduct(target, *this);
     if (n.isZero(kEqualTolerance)) {
         return std::fabs(scalarProduct(target) + 1.0) < kEqualTolerance ? SpAngle::kPi : 0.0;
@@ -164,11 +239,13 @@ double SpCoord3::angleToTarget(SpCoord3& target) {
     m.affineConvertPointVector(t);
     const SpCoord3 c = vectorProduct(a, t);
     double theta = angleByTwoDirection(target);
-    if (c.pz < 0.0) theta = 2.0 * SpAngle::kPi - theta;
+    if (c.pz < 0.0)
+        theta = 2.0 * SpAngle::kPi - theta;
     return theta;
 }
 
-double SpCoord3::angleToTarget(SpCoord3& target, SpCoord3& axis) {
+double SpCoord3::angleToTarget(SpCoord3& target, SpCoord3& axis)
+{
     unit();
     target.unit();
     axis.unit();
@@ -184,20 +261,24 @@ double SpCoord3::angleToTarget(SpCoord3& target, SpCoord3& axis) {
         return std::fabs(a.scalarProduct(t) + 1.0) < kEqualTolerance ? SpAngle::kPi : 0.0;
     }
     double theta = angleByTwoDirection(target);
-    if (c.pz < 0.0) theta = 2.0 * SpAngle::kPi - theta;
+    if (c.pz < 0.0)
+        theta = 2.0 * SpAngle::kPi - theta;
     return theta;
 }
 
-void SpCoord3::tangentVector(double /*t*/, SpCoord3& out, int flag) const {
+void SpCoord3::tangentVector(double /*t*/, SpCoord3& out, int flag) const
+{
     out.set(0.0, 0.0, flag != 0 ? -1.0 : 1.0);
 }
 
-int SpCoord3::directionVectorOfStart(SpCoord3& out, int mode) const {
+int SpCoord3::directionVectorOfStart(SpCoord3& out, int mode) const
+{
     out.set(0.0, 0.0, mode == 1 ? 1.0 : -1.0);
     return 1;
 }
 
-int SpCoord3::directionVectorOfEnd(SpCoord3& out, int mode) const {
+int SpCoord3::directionVectorOfEnd(SpCoord3& out, int mode) const
+{
     out.set(0.0, 0.0, mode == 0 ? -1.0 : 1.0);
     return 1;
 }

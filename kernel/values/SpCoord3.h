@@ -12,7 +12,7 @@ public:
     static constexpr double kEqualTolerance = 1e-6;
 
     SpCoord3() = default;
-    SpCoord3(double x, double y, double z) : px(x), py(y), pz(z) {}
+    SpCoord3(double x, double y, double z) : px(x), py(y), pz(z) { }
     SpCoord3(const SpCoord3&) = default;
     SpCoord3& operator=(const SpCoord3&) = default;
 

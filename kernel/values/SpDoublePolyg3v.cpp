@@ -18,28 +18,39 @@ namespace {
 // A diagonal's crossing with an edge at one of its own ends is no crossing.
 constexpr double kDiagonalEndTol = 1e-12;
 
-const double* point(const SpDoublePolyg3v_format& v) { return &v.x; }
-const double* normal(const SpDoublePolyg3v_format& v) { return &v.nx; }
+const double* point(const SpDoublePolyg3v_format& v)
+{
+    return &v.x;
+}
+const double* normal(const SpDoublePolyg3v_format& v)
+{
+    return &v.nx;
+}
 
 // Appends list b to the list whose last element is tail (head when empty).
-void append(SpDoublePolyg3v_list*& head, SpDoublePolyg3v_list*& tail, SpDoublePolyg3v_list* b) {
-    if (b == nullptr) return;
+void append(SpDoublePolyg3v_list*& head, SpDoublePolyg3v_list*& tail, SpDoublePolyg3v_list* b)
+{
+    if (b == nullptr)
+        return;
     if (head == nullptr) {
         head = b;
     } else {
         tail->link(b);
     }
     tail = b;
-    while (tail->next() != nullptr) tail = tail->next();
+    while (tail->next() != nullptr)
+        tail = tail->next();
 }
 
 // A new list element holding the vertices of the nodes from first to last in ring order.
 SpDoublePolyg3v_list* pieceOf(SpPolygonRingNode* first, SpPolygonRingNode* last,
-                              std::vector<SpDoublePolyg3v_format>& work) {
+                              std::vector<SpDoublePolyg3v_format>& work)
+{
     work.clear();
     for (SpPolygonRingNode* p = first;; p = p->next) {
         work.push_back(p->vertex);
-        if (p == last) break;
+        if (p == last)
+            break;
     }
     auto* e = new SpDoublePolyg3v_list;
     e->polygonData().setVertex(static_cast<int>(work.size()), work.data());
@@ -47,7 +58,8 @@ SpDoublePolyg3v_list* pieceOf(SpPolygonRingNode* first, SpPolygonRingNode* last,
 }
 
 // Inserts a node with the vertex after a; returns it.
-SpPolygonRingNode* insertAfter(SpPolygonRingNode* a, const SpDoublePolyg3v_format& v) {
+SpPolygonRingNode* insertAfter(SpPolygonRingNode* a, const SpDoublePolyg3v_format& v)
+{
     auto* node = new SpPolygonRingNode(v);
     node->next = a->next;
     a->next = node;
@@ -55,7 +67,8 @@ SpPolygonRingNode* insertAfter(SpPolygonRingNode* a, const SpDoublePolyg3v_forma
 }
 
 // The vertex at p on the edge from a to a.next, its normal blended towards the nearer end.
-SpDoublePolyg3v_format vertexOnEdge(const SpPolygonRingNode* a, const double* p) {
+SpDoublePolyg3v_format vertexOnEdge(const SpPolygonRingNode* a, const double* p)
+{
     const SpDoublePolyg3v_format& v1 = a->vertex;
     const SpDoublePolyg3v_format& v2 = a->next->vertex;
     SpDoublePolyg3v_format v;
@@ -71,13 +84,15 @@ SpDoublePolyg3v_format vertexOnEdge(const SpPolygonRingNode* a, const double* p)
     return v;
 }
 
-}  // namespace
+} // namespace
 
-void SpDoublePolyg3v_format::print() const {
+void SpDoublePolyg3v_format::print() const
+{
     std::printf(" x,y,z %f,%f,%f ... nx,ny,nz %f,%f,%f\n", x, y, z, nx, ny, nz);
 }
 
-void SpPolygonRingNode::deleteChain(SpPolygonRingNode* first) {
+void SpPolygonRingNode::deleteChain(SpPolygonRingNode* first)
+{
     SpPolygonRingNode* p = first;
     while (p != nullptr) {
         SpPolygonRingNode* next = p->next;
@@ -86,7 +101,8 @@ void SpPolygonRingNode::deleteChain(SpPolygonRingNode* first) {
     }
 }
 
-SpPolygonRingNode* sp_polygon__ring_of(const SpDoublePolyg3v& p) {
+SpPolygonRingNode* sp_polygon__ring_of(const SpDoublePolyg3v& p)
+{
     SpPolygonRingNode* first = nullptr;
     SpPolygonRingNode* last = nullptr;
     for (int i = 0; i < p.n(); ++i) {
@@ -98,12 +114,14 @@ SpPolygonRingNode* sp_polygon__ring_of(const SpDoublePolyg3v& p) {
         }
         last = node;
     }
-    if (last != nullptr) last->next = first;
+    if (last != nullptr)
+        last->next = first;
     return first;
 }
 
 double sp_polygon__turn(const SpDoublePolyg3v_format& a, const SpDoublePolyg3v_format& b,
-                        const SpDoublePolyg3v_format& c) {
+                        const SpDoublePolyg3v_format& c)
+{
     double u[3], w[3], x[3];
     pm_vector__subtract(point(b), point(a), u);
     pm_vector__subtract(point(c), point(b), w);
@@ -113,22 +131,27 @@ double sp_polygon__turn(const SpDoublePolyg3v_format& a, const SpDoublePolyg3v_f
     return pm_vector__dot_product(x, normal(b));
 }
 
-void SpDoublePolyg3v::setVertex(int n, const SpDoublePolyg3v_format* v) {
+void SpDoublePolyg3v::setVertex(int n, const SpDoublePolyg3v_format* v)
+{
     delete[] vertices;
     vertices = nullptr;
     count = 0;
-    if (n < 1 || v == nullptr) return;
+    if (n < 1 || v == nullptr)
+        return;
     vertices = new SpDoublePolyg3v_format[n];
     count = n;
     std::copy(v, v + n, vertices);
 }
 
-SpDoublePolyg3v_list* SpDoublePolyg3v::convexPieces() const {
-    if (count < 1) return nullptr;
+SpDoublePolyg3v_list* SpDoublePolyg3v::convexPieces() const
+{
+    if (count < 1)
+        return nullptr;
     for (int i = 0; i < count; ++i) {
         const SpDoublePolyg3v_format& p = vertices[(i + count - 1) % count];
         const SpDoublePolyg3v_format& r = vertices[(i + 1) % count];
-        if (sp_polygon__turn(p, vertices[i], r) < 0.0) return splitRing(sp_polygon__ring_of(*this));
+        if (sp_polygon__turn(p, vertices[i], r) < 0.0)
+            return splitRing(sp_polygon__ring_of(*this));
     }
     auto* e = new SpDoublePolyg3v_list;
     e->polygonData().setVertex(count, vertices);
@@ -138,7 +161,8 @@ SpDoublePolyg3v_list* SpDoublePolyg3v::convexPieces() const {
 namespace {
 
 // The vertices of a ring (closed or ending in a null next), in order.
-std::vector<SpDoublePolyg3v_format> ringVertices(SpPolygonRingNode* ring) {
+std::vector<SpDoublePolyg3v_format> ringVertices(SpPolygonRingNode* ring)
+{
     std::vector<SpDoublePolyg3v_format> v;
     for (SpPolygonRingNode* p = ring; p != nullptr; p = p->next == ring ? nullptr : p->next)
         v.push_back(p->vertex);
@@ -146,7 +170,8 @@ std::vector<SpDoublePolyg3v_format> ringVertices(SpPolygonRingNode* ring) {
 }
 
 // Newell's vector of a polygon: its normal times twice its area.
-void newell(const SpDoublePolyg3v_format* v, int n, double* out) {
+void newell(const SpDoublePolyg3v_format* v, int n, double* out)
+{
     out[0] = out[1] = out[2] = 0.0;
     for (int i = 0; i < n; ++i) {
         const SpDoublePolyg3v_format& p = v[i];
@@ -159,17 +184,20 @@ void newell(const SpDoublePolyg3v_format* v, int n, double* out) {
 
 // True when the pieces cover the polygon once: their areas, each taken the way the polygon
 // turns, add up to its area and none of them turns against it.
-bool coversOnce(const SpDoublePolyg3v_list* pieces, const std::vector<SpDoublePolyg3v_format>& polygon) {
+bool coversOnce(const SpDoublePolyg3v_list* pieces, const std::vector<SpDoublePolyg3v_format>& polygon)
+{
     double whole[3];
     newell(polygon.data(), static_cast<int>(polygon.size()), whole);
     const double length = pm_vector__length(whole);
-    if (!(length > 1e-20)) return true;  // nothing to measure against
+    if (!(length > 1e-20))
+        return true; // nothing to measure against
     double sum = 0.0;
     for (const SpDoublePolyg3v_list* e = pieces; e != nullptr; e = e->next()) {
         double part[3];
         newell(e->polygonData().clist(), e->polygonData().n(), part);
         const double along = pm_vector__dot_product(part, whole) / length;
-        if (along < -1e-9 * length) return false;
+        if (along < -1e-9 * length)
+            return false;
         sum += pm_vector__length(part);
     }
     return std::fabs(sum - length) <= 1e-6 * length;
@@ -177,15 +205,19 @@ bool coversOnce(const SpDoublePolyg3v_list* pieces, const std::vector<SpDoublePo
 
 // The polygon cut into triangles by clipping ears in the plane of its Newell vector; each
 // triangle keeps the polygon's turn and its vertex records.
-SpDoublePolyg3v_list* earTriangles(const std::vector<SpDoublePolyg3v_format>& polygon) {
+SpDoublePolyg3v_list* earTriangles(const std::vector<SpDoublePolyg3v_format>& polygon)
+{
     const int n = static_cast<int>(polygon.size());
-    if (n < 3) return nullptr;
+    if (n < 3)
+        return nullptr;
     double z[3];
     newell(polygon.data(), n, z);
-    if (!(pm_vector__length(z) > 0.0)) return nullptr;
+    if (!(pm_vector__length(z) > 0.0))
+        return nullptr;
     pm_vector__normalize(z);
     double x[3] = {1.0, 0.0, 0.0};
-    if (std::fabs(z[0]) > 0.9) x[0] = 0.0, x[1] = 1.0;
+    if (std::fabs(z[0]) > 0.9)
+        x[0] = 0.0, x[1] = 1.0;
     double y[3];
     pm_vector__cross_product(z, x, y);
     pm_vector__normalize(y);
@@ -201,12 +233,14 @@ SpDoublePolyg3v_list* earTriangles(const std::vector<SpDoublePolyg3v_format>& po
     auto inside = [&](int p, int a, int b, int c) {
         // Strictly inside the triangle; a point on a corner (a bridge's twin) is not.
         for (int k : {a, b, c}) {
-            if (uv[p][0] == uv[k][0] && uv[p][1] == uv[k][1]) return false;  // EXACT: twin vertex
+            if (uv[p][0] == uv[k][0] && uv[p][1] == uv[k][1])
+                return false; // EXACT: twin vertex
         }
         return turn(a, b, p) > 0.0 && turn(b, c, p) > 0.0 && turn(c, a, p) > 0.0;
     };
     std::vector<int> left(n);
-    for (int i = 0; i < n; ++i) left[i] = i;
+    for (int i = 0; i < n; ++i)
+        left[i] = i;
     SpDoublePolyg3v_list* result = nullptr;
     SpDoublePolyg3v_list* tail = nullptr;
     std::vector<SpDoublePolyg3v_format> work;
@@ -218,16 +252,21 @@ SpDoublePolyg3v_list* earTriangles(const std::vector<SpDoublePolyg3v_format>& po
         for (int i = 0; i < m && ear < 0; ++i) {
             const int a = left[(i + m - 1) % m], b = left[i], c = left[(i + 1) % m];
             const double t = turn(a, b, c);
-            if (t > best) best = t, fallback = i;
-            if (!(t > 0.0)) continue;
+            if (t > best)
+                best = t, fallback = i;
+            if (!(t > 0.0))
+                continue;
             bool blocked = false;
             for (int k = 0; k < m && !blocked; ++k) {
                 const int q = left[k];
-                if (q != a && q != b && q != c) blocked = inside(q, a, b, c);
+                if (q != a && q != b && q != c)
+                    blocked = inside(q, a, b, c);
             }
-            if (!blocked) ear = i;
+            if (!blocked)
+                ear = i;
         }
-        if (ear < 0) ear = fallback;  // no clean ear (a degenerate ring): cut the most convex corner
+        if (ear < 0)
+            ear = fallback; // no clean ear (a degenerate ring): cut the most convex corner
         const int a = left[(ear + m - 1) % m], b = left[ear], c = left[(ear + 1) % m];
         if (turn(a, b, c) > 0.0) {
             const SpDoublePolyg3v_format tri[3] = {polygon[a], polygon[b], polygon[c]};
@@ -249,22 +288,26 @@ SpDoublePolyg3v_list* earTriangles(const std::vector<SpDoublePolyg3v_format>& po
 // Cuts a ring into convex pieces along diagonals (the ring's nodes are used up).
 SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring);
 
-}  // namespace
+} // namespace
 
-SpDoublePolyg3v_list* SpDoublePolyg3v::splitRing(SpPolygonRingNode* ring) {
-    if (ring == nullptr) return nullptr;
+SpDoublePolyg3v_list* SpDoublePolyg3v::splitRing(SpPolygonRingNode* ring)
+{
+    if (ring == nullptr)
+        return nullptr;
     // The diagonal cuts can leave overlapping pieces on long thin loops; then the ring is cut
     // into triangles instead.
     const std::vector<SpDoublePolyg3v_format> polygon = ringVertices(ring);
     SpDoublePolyg3v_list* pieces = cutRing(ring);
-    if (coversOnce(pieces, polygon)) return pieces;
+    if (coversOnce(pieces, polygon))
+        return pieces;
     SpDoublePolyg3v_list::deleteList(pieces);
     return earTriangles(polygon);
 }
 
 namespace {
 
-SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring) {
+SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring)
+{
     SpPolygonRingNode* last = ring;
     int s = 1;
     while (last->next != nullptr && last->next != ring) {
@@ -282,10 +325,12 @@ SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring) {
     while (cut && s > 3) {
         cut = false;
         SpPolygonRingNode* p = head;
-        while (p->next != head) p = p->next;  // predecessor of head
+        while (p->next != head)
+            p = p->next; // predecessor of head
         SpPolygonRingNode* c = head;
         for (int step = 0; step < s && !cut; ++step, p = c, c = c->next) {
-            if (!(sp_polygon__turn(p->vertex, c->vertex, c->next->vertex) < 0.0)) continue;
+            if (!(sp_polygon__turn(p->vertex, c->vertex, c->next->vertex) < 0.0))
+                continue;
             // d: the last node before the first convex turn after c.
             SpPolygonRingNode* d = nullptr;
             SpPolygonRingNode* q = c;
@@ -300,11 +345,12 @@ SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring) {
                 q = qn;
             }
             if (d == nullptr) {
-                step = s;  // no convex node: the ring cannot be split
+                step = s; // no convex node: the ring cannot be split
                 break;
             }
             SpPolygonRingNode* dPrev = d;
-            while (dPrev->next != d) dPrev = dPrev->next;
+            while (dPrev->next != d)
+                dPrev = dPrev->next;
             // Candidates from d + 2 up to the node two before d.
             SpPolygonRingNode* f = nullptr;
             for (SpPolygonRingNode* g = d->next->next; g != dPrev && g != d; g = g->next) {
@@ -314,13 +360,13 @@ SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring) {
                 pm_vector__normalize(u);
                 pm_vector__normalize(w);
                 pm_vector__cross_product(u, w, x);
-                if (pm_vector__dot_product(x, normal(d->vertex)) <= 0.0) continue;
+                if (pm_vector__dot_product(x, normal(d->vertex)) <= 0.0)
+                    continue;
                 bool crossed = false;
                 for (SpPolygonRingNode* e = g->next; e->next != d && !crossed; e = e->next) {
                     double a[3], b[3];
-                    if (sp_segment__closest_points(point(d->vertex), point(g->vertex),
-                                                   point(e->vertex), point(e->next->vertex), a,
-                                                   b) == 1 &&
+                    if (sp_segment__closest_points(point(d->vertex), point(g->vertex), point(e->vertex),
+                                                   point(e->next->vertex), a, b) == 1 &&
                         pm_vector__distance(a, point(d->vertex)) > kDiagonalEndTol &&
                         pm_vector__distance(a, point(g->vertex)) > kDiagonalEndTol) {
                         crossed = true;
@@ -331,7 +377,8 @@ SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring) {
                     break;
                 }
             }
-            if (f == nullptr) continue;  // try the next concave node
+            if (f == nullptr)
+                continue; // try the next concave node
             SpDoublePolyg3v_list* piece = pieceOf(d, f, work);
             int removed = 0;
             for (SpPolygonRingNode* m = d->next; m != f;) {
@@ -354,16 +401,18 @@ SpDoublePolyg3v_list* cutRing(SpPolygonRingNode* ring) {
     }
     if (s > 2) {
         SpPolygonRingNode* end = head;
-        while (end->next != head) end = end->next;
+        while (end->next != head)
+            end = end->next;
         append(result, tail, pieceOf(head, end, work));
     }
     SpPolygonRingNode::deleteChain(head);
     return result;
 }
 
-}  // namespace
+} // namespace
 
-void SpDoublePolyg3v_list::deleteList(SpDoublePolyg3v_list* head) {
+void SpDoublePolyg3v_list::deleteList(SpDoublePolyg3v_list* head)
+{
     while (head != nullptr) {
         SpDoublePolyg3v_list* next = head->following;
         delete head;
@@ -371,21 +420,26 @@ void SpDoublePolyg3v_list::deleteList(SpDoublePolyg3v_list* head) {
     }
 }
 
-SpDoublePolyg3v_list* SpDoublePolyg3v_list::convexPieces() const {
+SpDoublePolyg3v_list* SpDoublePolyg3v_list::convexPieces() const
+{
     SpDoublePolyg3v_list* result = nullptr;
     SpDoublePolyg3v_list* tail = nullptr;
     const SpDoublePolyg3v_list* e = this;
     while (e != nullptr) {
         append(result, tail, e->groupPieces());
         // Skip to the element after the group's last loop.
-        while (e != nullptr && e->moreLoops == 1) e = e->following;
-        if (e != nullptr) e = e->following;
+        while (e != nullptr && e->moreLoops == 1)
+            e = e->following;
+        if (e != nullptr)
+            e = e->following;
     }
     return result;
 }
 
-SpDoublePolyg3v_list* SpDoublePolyg3v_list::groupPieces() const {
-    if (moreLoops == 0) return polygon.convexPieces();
+SpDoublePolyg3v_list* SpDoublePolyg3v_list::groupPieces() const
+{
+    if (moreLoops == 0)
+        return polygon.convexPieces();
     SpPolygonRing outer;
     SpPolygonRing* tailRing = &outer;
     for (const SpDoublePolyg3v_list* e = this; e != nullptr; e = e->following) {
@@ -402,9 +456,11 @@ SpDoublePolyg3v_list* SpDoublePolyg3v_list::groupPieces() const {
                 tailRing = hole;
             }
         }
-        if (e->moreLoops == 0) break;
+        if (e->moreLoops == 0)
+            break;
     }
-    if (outer.first == nullptr) return nullptr;
+    if (outer.first == nullptr)
+        return nullptr;
     outer.mergeHoles();
     // Holes that could not be merged give no polygons.
     for (SpPolygonRing* h = outer.next; h != nullptr;) {
@@ -417,7 +473,8 @@ SpDoublePolyg3v_list* SpDoublePolyg3v_list::groupPieces() const {
     return SpDoublePolyg3v::splitRing(outer.first);
 }
 
-SpPolyg3v_list* SpDoublePolyg3v_list::displayList() const {
+SpPolyg3v_list* SpDoublePolyg3v_list::displayList() const
+{
     SpPolyg3v_list* head = nullptr;
     SpPolyg3v_list* tail = nullptr;
     SpAllocCtrl& pool = sp_values__polygon_pool();
@@ -427,7 +484,8 @@ SpPolyg3v_list* SpDoublePolyg3v_list::displayList() const {
         const SpDoublePolyg3v_format* v = e->polygon.clist();
         for (int i = 0; i < n; ++i) {
             const double src[6] = {v[i].x, v[i].y, v[i].z, v[i].nx, v[i].ny, v[i].nz};
-            for (int k = 0; k < 6; ++k) block[i][k] = static_cast<float>(src[k]);
+            for (int k = 0; k < 6; ++k)
+                block[i][k] = static_cast<float>(src[k]);
         }
         auto* element = new SpPolyg3v_list;
         element->polygonData().setVertex(n, block);
@@ -442,10 +500,12 @@ SpPolyg3v_list* SpDoublePolyg3v_list::displayList() const {
     return head;
 }
 
-int SpPolygonRing::closestApproach(const SpPolygonRing* hole, Approach& out) const {
+int SpPolygonRing::closestApproach(const SpPolygonRing* hole, Approach& out) const
+{
     bool found = false;
     auto keep = [&](double d) {
-        if (found && !(d < out.distance)) return false;
+        if (found && !(d < out.distance))
+            return false;
         found = true;
         out.distance = d;
         return true;
@@ -472,12 +532,12 @@ int SpPolygonRing::closestApproach(const SpPolygonRing* hole, Approach& out) con
             SpPolygonRingNode* q = verts->first;
             for (int j = 0; j < verts->count; ++j, q = q->next) {
                 double foot[3];
-                if (sp_segment__nearest_point(point(e->vertex), point(e->next->vertex),
-                                              point(q->vertex), found ? 1 : 0, out.distance,
-                                              foot) != 1) {
+                if (sp_segment__nearest_point(point(e->vertex), point(e->next->vertex), point(q->vertex), found ? 1 : 0,
+                                              out.distance, foot) != 1) {
                     continue;
                 }
-                if (!keep(pm_vector__distance(foot, point(q->vertex)))) continue;
+                if (!keep(pm_vector__distance(foot, point(q->vertex))))
+                    continue;
                 SpPolygonRingNode*& edgeNode = pass == 0 ? out.holeNode : out.outerNode;
                 SpPolygonRingNode*& vertNode = pass == 0 ? out.outerNode : out.holeNode;
                 edgeNode = e;
@@ -492,7 +552,8 @@ int SpPolygonRing::closestApproach(const SpPolygonRing* hole, Approach& out) con
     return found ? 1 : -1;
 }
 
-void SpPolygonRing::mergeHoles() {
+void SpPolygonRing::mergeHoles()
+{
     for (;;) {
         SpPolygonRing* best = nullptr;
         SpPolygonRing* bestPrev = nullptr;
@@ -500,14 +561,16 @@ void SpPolygonRing::mergeHoles() {
         SpPolygonRing* prev = this;
         for (SpPolygonRing* h = next; h != nullptr; prev = h, h = h->next) {
             Approach a;
-            if (closestApproach(h, a) != 1) continue;
+            if (closestApproach(h, a) != 1)
+                continue;
             if (best == nullptr || a.distance < bestPair.distance) {
                 best = h;
                 bestPrev = prev;
                 bestPair = a;
             }
         }
-        if (best == nullptr) return;
+        if (best == nullptr)
+            return;
         SpPolygonRingNode* a = bestPair.outerNode;
         if (bestPair.outerIsEdge) {
             a = insertAfter(a, vertexOnEdge(a, bestPair.outerPoint));
@@ -530,8 +593,10 @@ void SpPolygonRing::mergeHoles() {
     }
 }
 
-void sp_param__rotate_from(SpArrayD& values, double a, double b) {
-    if (b > a) return;
+void sp_param__rotate_from(SpArrayD& values, double a, double b)
+{
+    if (b > a)
+        return;
     const int n = values.arraySize();
     for (int i = 0; i < n; ++i) {
         if (values[i] > b && !(std::fabs(values[i] - b) < 1e-6)) {

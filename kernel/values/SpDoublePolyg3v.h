@@ -18,7 +18,7 @@ struct SpDoublePolyg3v_format {
 
 /// A node of a circular ring of vertices.
 struct SpPolygonRingNode {
-    explicit SpPolygonRingNode(const SpDoublePolyg3v_format& v) : vertex(v) {}
+    explicit SpPolygonRingNode(const SpDoublePolyg3v_format& v) : vertex(v) { }
     /// Releases nodes along next until a null next or back at the first node.
     static void deleteChain(SpPolygonRingNode* first);
 
@@ -59,11 +59,12 @@ private:
 class SpDoublePolyg3v_list {
 public:
     SpDoublePolyg3v_list() = default;
-    explicit SpDoublePolyg3v_list(int more) : moreLoops(more) {}
+    explicit SpDoublePolyg3v_list(int more) : moreLoops(more) { }
     SpDoublePolyg3v_list(const SpDoublePolyg3v_list&) = delete;
     SpDoublePolyg3v_list& operator=(const SpDoublePolyg3v_list&) = delete;
 
-    SpDoublePolyg3v_list* link(SpDoublePolyg3v_list* e) {
+    SpDoublePolyg3v_list* link(SpDoublePolyg3v_list* e)
+    {
         following = e;
         return this;
     }

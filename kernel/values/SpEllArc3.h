@@ -13,10 +13,10 @@ class SpMat44;
 class KQ_EXPORT SpEllArc3 {
 public:
     SpEllArc3() = default;
-    SpEllArc3(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal,
+    SpEllArc3(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal, double s,
+              double e);
+    SpEllArc3(double ox, double oy, double oz, double rl, double rs, double rotation, double nx, double ny, double nz,
               double s, double e);
-    SpEllArc3(double ox, double oy, double oz, double rl, double rs, double rotation, double nx,
-              double ny, double nz, double s, double e);
     /// The ellipse's part with the x axis derived again.
     SpEllArc3(const SpEllipse3& el, double s, double e);
     /// Copies every member but the x axis, which is derived from the normal.
@@ -43,7 +43,8 @@ public:
     int operator==(const SpEllArc3& a) const;
     void setOrigin(const SpCoord3& p) { o = p; }
     void setOrigin(double px, double py, double pz) { o.set(px, py, pz); }
-    void setRadius(double longRadius, double shortRadius) {
+    void setRadius(double longRadius, double shortRadius)
+    {
         rl = longRadius;
         rs = shortRadius;
     }

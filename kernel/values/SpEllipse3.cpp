@@ -23,18 +23,20 @@ constexpr double kParallel = 1e-6;
 // Tolerance of the parameter search on the rational form.
 constexpr double kTangentSearch = 0.01;
 
-}  // namespace
+} // namespace
 
-void sp_ellipse__point(const SpCoord3& origin, double rl, double rs, double rotation,
-                       const SpCoord3& normal, double phi, SpCoord3& p) {
+void sp_ellipse__point(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal,
+                       double phi, SpCoord3& p)
+{
     const double radii[2] = {rl, rs};
     const double triple[3] = {rotation, phi, phi};
     SpCoord3 unused;
     pm_arc__end_points(origin, radii, triple, normal, p, unused);
 }
 
-double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl, double rs,
-                                  double rotation, SpCoord3& normal, SpCoord3& xaxis) {
+double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl, double rs, double rotation,
+                                  SpCoord3& normal, SpCoord3& xaxis)
+{
     SpCoord3 onAxis;
     sp_ellipse__point(origin, rl, rs, rotation, normal, 0.0, onAxis);
     m->affineConvertPointVector(origin);
@@ -46,11 +48,13 @@ double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl,
     SpCoord3 d = onAxis - origin;
     d.unit();
     double a = safe_acos(xaxis.scalarProduct(d));
-    if (SpCoord3::vectorProduct(xaxis, d).scalarProduct(normal) < 0.0) a = SpAngle::kTwoPi - a;
+    if (SpCoord3::vectorProduct(xaxis, d).scalarProduct(normal) < 0.0)
+        a = SpAngle::kTwoPi - a;
     return a;
 }
 
-double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3& xaxis) {
+double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3& xaxis)
+{
     const SpCoord3 old = xaxis;
     normal.directionInvert();
     SpAngle::getXaxisFromNormalVector(normal, xaxis);
@@ -65,30 +69,37 @@ double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3
         phi = safe_acos(c);
         SpCoord3 w = SpCoord3::vectorProduct(xaxis, old);
         w.unit();
-        if (w.scalarProduct(normal) < 0.0) phi = SpAngle::kTwoPi - phi;
+        if (w.scalarProduct(normal) < 0.0)
+            phi = SpAngle::kTwoPi - phi;
     }
     return SpAngle::fcoang(SpAngle::kTwoPi - rotation + phi);
 }
 
-bool sp_ellipse__exact_tangent(const SpRBezier& exact, const SpCoord3& p, SpCoord3& d) {
+bool sp_ellipse__exact_tangent(const SpRBezier& exact, const SpCoord3& p, SpCoord3& d)
+{
     SpCoord3 q;
     double t = 0.0;
-    if (exact.getNearestPointOfCurve(p, &t, q, kTangentSearch) != 0) return false;
+    if (exact.getNearestPointOfCurve(p, &t, q, kTangentSearch) != 0)
+        return false;
     SpCoord3 v[2];
-    if (exact.getDifferentialVectorsFromPara(t, v, 1) != 1) return false;
+    if (exact.getDifferentialVectorsFromPara(t, v, 1) != 1)
+        return false;
     d = v[1];
     d.unit();
     return true;
 }
 
-int sp_ellipse__check(const SpCoord3& origin, double rl, double rs) {
+int sp_ellipse__check(const SpCoord3& origin, double rl, double rs)
+{
     const int status = sp_conic__check(origin, rl);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     return sp_conic__check(origin, rs);
 }
 
-int sp_ellipse__box(const SpCoord3& origin, double rl, double rs, double rotation,
-                    const SpCoord3& normal, double s, double e, SpBox& box) {
+int sp_ellipse__box(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal, double s,
+                    double e, SpBox& box)
+{
     const double radii[2] = {rl, rs};
     const double triple[3] = {rotation, s, e};
     float b[6] = {0, 0, 0, 0, 0, 0};
@@ -98,28 +109,38 @@ int sp_ellipse__box(const SpCoord3& origin, double rl, double rs, double rotatio
     return 0;
 }
 
-SpEllipse3::SpEllipse3(const SpCoord3& origin, double longRadius, double shortRadius,
-                       double rotation, const SpCoord3& normal)
-    : o(origin), rl(longRadius), rs(shortRadius), n(normal) {
+SpEllipse3::SpEllipse3(const SpCoord3& origin, double longRadius, double shortRadius, double rotation,
+                       const SpCoord3& normal) :
+    o(origin),
+    rl(longRadius), rs(shortRadius), n(normal)
+{
     rot = rotation;
     setXaxis();
 }
 
-SpEllipse3::SpEllipse3(double ox, double oy, double oz, double longRadius, double shortRadius,
-                       double rotation, double nx, double ny, double nz)
-    : SpEllipse3(SpCoord3(ox, oy, oz), longRadius, shortRadius, rotation, SpCoord3(nx, ny, nz)) {}
-
-int SpEllipse3::operator==(const SpEllipse3& a) const {
-    return (o == a.o) && (n == a.n) && (x == a.x) && rl == a.rl && rs == a.rs && (rot == a.rot)
-               ? 1
-               : 0;
+SpEllipse3::SpEllipse3(double ox, double oy, double oz, double longRadius, double shortRadius, double rotation,
+                       double nx, double ny, double nz) :
+    SpEllipse3(SpCoord3(ox, oy, oz), longRadius, shortRadius, rotation, SpCoord3(nx, ny, nz))
+{
 }
 
-void SpEllipse3::setXaxis() { SpAngle::getXaxisFromNormalVector(n, x); }
+int SpEllipse3::operator==(const SpEllipse3& a) const
+{
+    return (o == a.o) && (n == a.n) && (x == a.x) && rl == a.rl && rs == a.rs && (rot == a.rot) ? 1 : 0;
+}
 
-int SpEllipse3::checkEllipse() const { return sp_ellipse__check(o, rl, rs); }
+void SpEllipse3::setXaxis()
+{
+    SpAngle::getXaxisFromNormalVector(n, x);
+}
 
-SpEllipse3& SpEllipse3::convertFromEllipticalArc(const SpEllArc3& a) {
+int SpEllipse3::checkEllipse() const
+{
+    return sp_ellipse__check(o, rl, rs);
+}
+
+SpEllipse3& SpEllipse3::convertFromEllipticalArc(const SpEllArc3& a)
+{
     o = a.corigin();
     rl = a.cradiusLong();
     rs = a.cradiusShort();
@@ -129,7 +150,8 @@ SpEllipse3& SpEllipse3::convertFromEllipticalArc(const SpEllArc3& a) {
     return *this;
 }
 
-SpEllipse3& SpEllipse3::convertFromArc(const SpArc3& a) {
+SpEllipse3& SpEllipse3::convertFromArc(const SpArc3& a)
+{
     o = a.corigin();
     rl = rs = a.cradius();
     rot = 0.0;
@@ -138,7 +160,8 @@ SpEllipse3& SpEllipse3::convertFromArc(const SpArc3& a) {
     return *this;
 }
 
-SpEllipse3& SpEllipse3::convertFromCircle(const SpCircle3& c) {
+SpEllipse3& SpEllipse3::convertFromCircle(const SpCircle3& c)
+{
     o = c.corigin();
     rl = rs = c.cradius();
     rot = 0.0;
@@ -147,15 +170,18 @@ SpEllipse3& SpEllipse3::convertFromCircle(const SpCircle3& c) {
     return *this;
 }
 
-int SpEllipse3::boundingBox(SpBox& box) const {
+int SpEllipse3::boundingBox(SpBox& box) const
+{
     return sp_ellipse__box(o, rl, rs, rot.radian(), n, 0.0, SpAngle::kTwoPi, box);
 }
 
-void SpEllipse3::affineConvert(const SpMat44* m) {
+void SpEllipse3::affineConvert(const SpMat44* m)
+{
     rot = sp_ellipse__moved_rotation(m, o, rl, rs, rot.radian(), n, x);
 }
 
-void SpEllipse3::transformScale(const SpMat44* m) {
+void SpEllipse3::transformScale(const SpMat44* m)
+{
     affineConvert(m);
     double f = 1.0;
     if (sp_conic__uniform_scale(m, f)) {
@@ -164,7 +190,8 @@ void SpEllipse3::transformScale(const SpMat44* m) {
     }
 }
 
-void SpEllipse3::transformMirror(const SpMat44* m) {
+void SpEllipse3::transformMirror(const SpMat44* m)
+{
     SpCoord3 xm = x;
     o.affineConvert(m);
     n.affineConvertVector(m);
@@ -175,58 +202,74 @@ void SpEllipse3::transformMirror(const SpMat44* m) {
     rot.normalize();
 }
 
-double SpEllipse3::length() const {
+double SpEllipse3::length() const
+{
     CurveLengthPack pack(*this);
     pack.calcLength();
     return pack.isValid() == 1 ? pack.length() : 0.0;
 }
 
-void SpEllipse3::getPointByParam(double phi, SpCoord3& p) const {
+void SpEllipse3::getPointByParam(double phi, SpCoord3& p) const
+{
     sp_ellipse__point(o, rl, rs, rot.radian(), n, phi, p);
 }
 
-void SpEllipse3::getPointByDistance(double d, SpCoord3& p) const {
+void SpEllipse3::getPointByDistance(double d, SpCoord3& p) const
+{
     CurveLengthPack pack(*this);
     pack.pointByDistance(d);
-    if (pack.isValid() == 1) getPointByParam(SpAngle::fcoang(pack.result()), p);
+    if (pack.isValid() == 1)
+        getPointByParam(SpAngle::fcoang(pack.result()), p);
 }
 
 namespace {
 
-bool derivativeAt(const SpEllipse3& e, double phi, SpCoord3& d) {
+bool derivativeAt(const SpEllipse3& e, double phi, SpCoord3& d)
+{
     SpCoord3 p;
     e.getPointByParam(phi, p);
     return sp_ellipse__exact_tangent(SpRBezier(e), p, d);
 }
 
-}  // namespace
+} // namespace
 
-void SpEllipse3::tangentVector(double phi, SpCoord3& v, int invert) const {
+void SpEllipse3::tangentVector(double phi, SpCoord3& v, int invert) const
+{
     SpCoord3 d;
-    if (!derivativeAt(*this, phi, d)) return;
-    if (invert != 0) d.directionInvert();
+    if (!derivativeAt(*this, phi, d))
+        return;
+    if (invert != 0)
+        d.directionInvert();
     v = d;
 }
 
-int SpEllipse3::directionVectorOfStart(SpCoord3& v, int inward) const {
+int SpEllipse3::directionVectorOfStart(SpCoord3& v, int inward) const
+{
     SpCoord3 d;
-    if (!derivativeAt(*this, 0.0, d)) return 0;
-    if (inward != 1) d.directionInvert();
-    v = d;
-    return 1;
-}
-
-int SpEllipse3::directionVectorOfEnd(SpCoord3& v, int inward) const {
-    SpCoord3 d;
-    if (!derivativeAt(*this, SpAngle::kTwoPi, d)) return 0;
-    if (inward != 0) d.directionInvert();
+    if (!derivativeAt(*this, 0.0, d))
+        return 0;
+    if (inward != 1)
+        d.directionInvert();
     v = d;
     return 1;
 }
 
-int SpEllipse3::isNearEndPoint(const SpCoord3& p) const {
+int SpEllipse3::directionVectorOfEnd(SpCoord3& v, int inward) const
+{
+    SpCoord3 d;
+    if (!derivativeAt(*this, SpAngle::kTwoPi, d))
+        return 0;
+    if (inward != 0)
+        d.directionInvert();
+    v = d;
+    return 1;
+}
+
+int SpEllipse3::isNearEndPoint(const SpCoord3& p) const
+{
     const NearPointPack pack(*this, p);
-    if (pack.classCode < 0 || pack.classCode == 2 || pack.classCode == 4 || pack.count < 1) return 0;
+    if (pack.classCode < 0 || pack.classCode == 2 || pack.classCode == 4 || pack.count < 1)
+        return 0;
     int best = 0;
     double nearest = 1e20;
     for (int i = 0; i < pack.count; ++i) {
@@ -238,9 +281,13 @@ int SpEllipse3::isNearEndPoint(const SpCoord3& p) const {
     return pack.angles[best] >= SpAngle::kPi ? 1 : 0;
 }
 
-void SpEllipse3::reverseDirection() { rot = sp_ellipse__reversed_rotation(rot.radian(), n, x); }
+void SpEllipse3::reverseDirection()
+{
+    rot = sp_ellipse__reversed_rotation(rot.radian(), n, x);
+}
 
-void SpEllipse3::print() const {
+void SpEllipse3::print() const
+{
     std::printf(" SpEllipse3:\n");
     std::printf("\t原点:\n");
     o.print();
@@ -253,8 +300,8 @@ void SpEllipse3::print() const {
     x.print();
 }
 
-int SpEllipse3::ellipse3p(const SpCoord3& p0, const SpCoord3& p1, const SpCoord3& p2,
-                          SpEllipse3& out) {
+int SpEllipse3::ellipse3p(const SpCoord3& p0, const SpCoord3& p1, const SpCoord3& p2, SpEllipse3& out)
+{
     const double d1 = p0.distance(p1), d2 = p0.distance(p2);
     SpCoord3 a = p1 - p0, b = p2 - p0;
     a.unit();

@@ -20,8 +20,7 @@ public:
     SpEllipse3() = default;
     /// The members (rotation in radians, normalised) with the x axis derived from the normal.
     SpEllipse3(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal);
-    SpEllipse3(double ox, double oy, double oz, double rl, double rs, double rotation, double nx,
-               double ny, double nz);
+    SpEllipse3(double ox, double oy, double oz, double rl, double rs, double rotation, double nx, double ny, double nz);
     SpEllipse3(const SpEllipse3&) = default;
     SpEllipse3& operator=(const SpEllipse3&) = default;
 
@@ -44,7 +43,8 @@ public:
     int operator==(const SpEllipse3& e) const;
     void setOrigin(const SpCoord3& p) { o = p; }
     void setOrigin(double px, double py, double pz) { o.set(px, py, pz); }
-    void setRadius(double longRadius, double shortRadius) {
+    void setRadius(double longRadius, double shortRadius)
+    {
         rl = longRadius;
         rs = shortRadius;
     }
@@ -109,11 +109,11 @@ private:
 // Helpers both ellipse classes use. Internal to the kernel.
 
 /// Point at polar angle phi of the ellipse.
-void sp_ellipse__point(const SpCoord3& origin, double rl, double rs, double rotation,
-                       const SpCoord3& normal, double phi, SpCoord3& p);
+void sp_ellipse__point(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal,
+                       double phi, SpCoord3& p);
 /// The rotation after moving by m (origin, normal and x axis updated in place).
-double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl, double rs,
-                                  double rotation, SpCoord3& normal, SpCoord3& xaxis);
+double sp_ellipse__moved_rotation(const SpMat44* m, SpCoord3& origin, double rl, double rs, double rotation,
+                                  SpCoord3& normal, SpCoord3& xaxis);
 /// The rotation after turning the normal round (normal and x axis updated in place).
 double sp_ellipse__reversed_rotation(double rotation, SpCoord3& normal, SpCoord3& xaxis);
 /// Unit first derivative of the exact form where it passes nearest p (searched within 0.01):
@@ -122,5 +122,5 @@ bool sp_ellipse__exact_tangent(const SpRBezier& exact, const SpCoord3& p, SpCoor
 /// -2 / -3 / 0 as `SpEllipse3::checkEllipse`.
 int sp_ellipse__check(const SpCoord3& origin, double rl, double rs);
 /// Box of the arc from s to e (polar angles).
-int sp_ellipse__box(const SpCoord3& origin, double rl, double rs, double rotation,
-                    const SpCoord3& normal, double s, double e, SpBox& box);
+int sp_ellipse__box(const SpCoord3& origin, double rl, double rs, double rotation, const SpCoord3& normal, double s,
+                    double e, SpBox& box);

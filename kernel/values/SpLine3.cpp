@@ -15,42 +15,54 @@ namespace {
 
 constexpr double kCoordinateLimit = 1e6;
 
-SpCoord3 unitOf(SpCoord3 v) {
+SpCoord3 unitOf(SpCoord3 v)
+{
     v.unit();
     return v;
 }
 
-}  // namespace
+} // namespace
 
-int SpLine3::operator==(const SpLine3& o) const { return (s == o.s) && (e == o.e) ? 1 : 0; }
+int SpLine3::operator==(const SpLine3& o) const
+{
+    return (s == o.s) && (e == o.e) ? 1 : 0;
+}
 
-int SpLine3::checkLine() const {
-    if (s.equ(e, SpCoord3::kEqualTolerance)) return -1;
-    if (!s.rangeCheck(-kCoordinateLimit, kCoordinateLimit) ||
-        !e.rangeCheck(-kCoordinateLimit, kCoordinateLimit)) {
+int SpLine3::checkLine() const
+{
+    if (s.equ(e, SpCoord3::kEqualTolerance))
+        return -1;
+    if (!s.rangeCheck(-kCoordinateLimit, kCoordinateLimit) || !e.rangeCheck(-kCoordinateLimit, kCoordinateLimit)) {
         return -2;
     }
     return 0;
 }
 
-void SpLine3::print() const {
+void SpLine3::print() const
+{
     s.print();
     e.print();
 }
 
-int SpLine3::boundingBox(SpBox& box) const {
+int SpLine3::boundingBox(SpBox& box) const
+{
     box = SpBox(s, e);
     return 0;
 }
 
-void SpLine3::affineConvert(const SpMat44* m) {
+void SpLine3::affineConvert(const SpMat44* m)
+{
     m->affineConvertPointVector(s);
     m->affineConvertPointVector(e);
 }
 
-double SpLine3::length() const { return s.distance(e); }
+double SpLine3::length() const
+{
+    return s.distance(e);
+}
 
-double SpLine3::parameter(const SpCoord3& p, int& status) const {
+double SpLine3::parameter(const SpCoord3& p, int& status) const
+{
     int flag = 0, ok = 0;
     double dist = 0.0, t = 0.0;
     double foot[3], v[3];
@@ -59,20 +71,26 @@ double SpLine3::parameter(const SpCoord3& p, int& status) const {
     return t;
 }
 
-void SpLine3::expandLine(double len, int mode, int both) {
+void SpLine3::expandLine(double len, int mode, int both)
+{
     const SpCoord3 d = unitOf(e - s) * len;
     if (mode == 0) {
         const SpCoord3 start = s;
         e = start + d;
-        if (both == 1) s = start - d;
+        if (both == 1)
+            s = start - d;
     } else if (mode == 1) {
         s = e + d;
     }
 }
 
-void SpLine3::getPointByParam(double t, SpCoord3& p) const { p = s + (e - s) * t; }
+void SpLine3::getPointByParam(double t, SpCoord3& p) const
+{
+    p = s + (e - s) * t;
+}
 
-void SpLine3::getPointByDistance(double d, SpCoord3& p, int fromStart) const {
+void SpLine3::getPointByDistance(double d, SpCoord3& p, int fromStart) const
+{
     const double t = d / length();
     if (fromStart != 0) {
         getPointByParam(t, p);
@@ -81,42 +99,51 @@ void SpLine3::getPointByDistance(double d, SpCoord3& p, int fromStart) const {
     }
 }
 
-int SpLine3::isNearEndPoint(const SpCoord3& p) const {
+int SpLine3::isNearEndPoint(const SpCoord3& p) const
+{
     return pm_vector__nearer_end(s, e, p) == 2 ? 1 : 0;
 }
 
-void SpLine3::reverseDirection() { std::swap(s, e); }
+void SpLine3::reverseDirection()
+{
+    std::swap(s, e);
+}
 
-int SpLine3::isInLine(double t) const {
+int SpLine3::isInLine(double t) const
+{
     const bool afterStart = std::fabs(t) < 1e-6 || t > 0.0;
     const bool beforeEnd = std::fabs(t - 1.0) < 1e-6 || t < 1.0;
     return afterStart && beforeEnd ? 1 : 0;
 }
 
-void SpLine3::tangentVector(double /*t*/, SpCoord3& v, int invert) const {
+void SpLine3::tangentVector(double /*t*/, SpCoord3& v, int invert) const
+{
     v = invert != 0 ? unitOf(s - e) : unitOf(e - s);
 }
 
-int SpLine3::directionVectorOfStart(SpCoord3& v, int inward) const {
+int SpLine3::directionVectorOfStart(SpCoord3& v, int inward) const
+{
     v = inward == 1 ? unitOf(e - s) : unitOf(s - e);
     return 1;
 }
 
-int SpLine3::directionVectorOfEnd(SpCoord3& v, int inward) const {
+int SpLine3::directionVectorOfEnd(SpCoord3& v, int inward) const
+{
     v = inward == 1 ? unitOf(s - e) : unitOf(e - s);
     return 1;
 }
 
-int SpMat44::createLineAndLine(const SpLine3& l1, const SpCoord3& p1, const SpLine3& l2,
-                               const SpCoord3& p2) {
+int SpMat44::createLineAndLine(const SpLine3& l1, const SpCoord3& p1, const SpLine3& l2, const SpCoord3& p2)
+{
     int cross = 0, kind = 0, third = 0;
     double dist = 0.0, t1 = 0.0, t2 = 0.0, angle = 0.0;
     double foot1[3], foot2[3], gap[3], mid[3];
-    pm_rel__line_line(l1.cstart(), l1.cend(), l2.cstart(), l2.cend(), cross, kind, third, dist,
-                      foot1, foot2, gap, mid, t1, t2, angle);
-    if (kind == -1 || kind == 2 || kind == 3) return -1;
-    const SpCoord3 k = SpCoord3::middlePoint(SpCoord3(foot1[0], foot1[1], foot1[2]),
-                                             SpCoord3(foot2[0], foot2[1], foot2[2]));
+    pm_rel__line_line(l1.cstart(), l1.cend(), l2.cstart(), l2.cend(), cross, kind, third, dist, foot1, foot2, gap, mid,
+                      t1, t2, angle);
+    if (kind == -1 || kind == 2 || kind == 3)
+        return -1;
+    const SpCoord3 k =
+        SpCoord3::middlePoint(SpCoord3(foot1[0], foot1[1], foot1[2]), SpCoord3(foot2[0], foot2[1], foot2[2]));
     int status = 0;
     const SpCoord3& e1 = l1.parameter(k, status) >= l1.parameter(p1, status) ? l1.cstart() : l1.cend();
     const SpCoord3& e2 = l2.parameter(k, status) >= l2.parameter(p2, status) ? l2.cstart() : l2.cend();

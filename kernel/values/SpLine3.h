@@ -11,7 +11,7 @@ class SpMat44;
 class KQ_EXPORT SpLine3 {
 public:
     SpLine3() = default;
-    SpLine3(const SpCoord3& start, const SpCoord3& end) : s(start), e(end) {}
+    SpLine3(const SpCoord3& start, const SpCoord3& end) : s(start), e(end) { }
     SpLine3(const SpLine3&) = default;
     SpLine3& operator=(const SpLine3&) = default;
 

@@ -103,8 +103,7 @@ public:
     SpMat44& transformUnitMirror(const SpMat44* t, int which);
     /// Frame at the crossing of two lines, x towards p1's side on l1 and l2 in the xy plane:
     /// 0, or -1 with the matrix unchanged for degenerate or parallel lines.
-    int createLineAndLine(const SpLine3& l1, const SpCoord3& p1, const SpLine3& l2,
-                          const SpCoord3& p2);
+    int createLineAndLine(const SpLine3& l1, const SpCoord3& p1, const SpLine3& l2, const SpCoord3& p2);
 
     /// this = this * b; b may be this.
     SpMat44& concat(const SpMat44& b);
@@ -123,8 +122,7 @@ public:
 };
 
 /// c = a * b for an m x n and an n x k matrix, row by row; c must not overlap a or b.
-KQ_EXPORT void sp_mat__multiply(const double* a, int m, int n, const double* b, int k,
-                                double* c);
+KQ_EXPORT void sp_mat__multiply(const double* a, int m, int n, const double* b, int k, double* c);
 /// Inverse of an n x n row-ordered matrix by Gauss-Jordan with row pivoting; a is destroyed:
 /// 0, or -1 when a pivot is not larger than tol.
 [[nodiscard]] KQ_EXPORT int sp_mat__invert(double* a, int n, double tol, double* inv);

@@ -3,16 +3,24 @@
 
 #include "kernel/values/SpMat44.h"
 
-SpPlane::SpPlane(const double* origin, const double* normal) { initialize(origin, normal); }
+SpPlane::SpPlane(const double* origin, const double* normal)
+{
+    initialize(origin, normal);
+}
 
-int SpPlane::operator==(const SpPlane& p) const { return (o == p.o) && (n == p.n) ? 1 : 0; }
+int SpPlane::operator==(const SpPlane& p) const
+{
+    return (o == p.o) && (n == p.n) ? 1 : 0;
+}
 
-void SpPlane::initialize(const double* origin, const double* normal) {
+void SpPlane::initialize(const double* origin, const double* normal)
+{
     o.set(origin);
     n.set(normal);
 }
 
-void SpPlane::affineConvert(const SpMat44* m) {
+void SpPlane::affineConvert(const SpMat44* m)
+{
     m->affineConvertPointVector(o);
     m->affineConvertDirectionVector(n);
 }
@@ -20,7 +28,8 @@ void SpPlane::affineConvert(const SpMat44* m) {
 namespace {
 
 // In-plane axes of the numeric layer's frame of the normal.
-void planeAxes(const SpCoord3& normal, const SpCoord3& origin, SpCoord3& u, SpCoord3& v) {
+void planeAxes(const SpCoord3& normal, const SpCoord3& origin, SpCoord3& u, SpCoord3& v)
+{
     SpMat44 frame;
     SpCoord3 z = normal;
     frame.setFrame(z, origin);
@@ -28,10 +37,12 @@ void planeAxes(const SpCoord3& normal, const SpCoord3& origin, SpCoord3& u, SpCo
     v.set(frame.m[1]);
 }
 
-}  // namespace
+} // namespace
 
-int SpPlane::createRectangle(double a, double b, TpArray<SpCoord3>& pts) {
-    if (a <= 0.0 || b <= 0.0) return -1;
+int SpPlane::createRectangle(double a, double b, TpArray<SpCoord3>& pts)
+{
+    if (a <= 0.0 || b <= 0.0)
+        return -1;
     n.unit();
     SpCoord3 u, v;
     planeAxes(n, o, u, v);
@@ -45,9 +56,10 @@ int SpPlane::createRectangle(double a, double b, TpArray<SpCoord3>& pts) {
     return 0;
 }
 
-int SpPlane::createRectangleAndMarker(double a, double b, TpArray<SpCoord3>& pts, double c,
-                                      double d) {
-    if (createRectangle(a, b, pts) != 0) return -1;
+int SpPlane::createRectangleAndMarker(double a, double b, TpArray<SpCoord3>& pts, double c, double d)
+{
+    if (createRectangle(a, b, pts) != 0)
+        return -1;
     SpCoord3 u, v;
     planeAxes(n, o, u, v);
     const SpCoord3 hu = u * (a / 2.0);

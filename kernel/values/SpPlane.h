@@ -10,7 +10,7 @@ class SpMat44;
 class KQ_EXPORT SpPlane {
 public:
     SpPlane() = default;
-    SpPlane(const SpCoord3& origin, const SpCoord3& normal) : o(origin), n(normal) {}
+    SpPlane(const SpCoord3& origin, const SpCoord3& normal) : o(origin), n(normal) { }
     SpPlane(const double* origin, const double* normal);
     SpPlane(const SpPlane&) = default;
     SpPlane& operator=(const SpPlane&) = default;

@@ -51,12 +51,13 @@ private:
 class KQ_EXPORT SpPolyg3v_list {
 public:
     SpPolyg3v_list() = default;
-    explicit SpPolyg3v_list(int type) : listType(type) {}
+    explicit SpPolyg3v_list(int type) : listType(type) { }
     SpPolyg3v_list(const SpPolyg3v_list&) = delete;
     SpPolyg3v_list& operator=(const SpPolyg3v_list&) = delete;
 
     /// next = e; returns this element.
-    SpPolyg3v_list* link(SpPolyg3v_list* e) {
+    SpPolyg3v_list* link(SpPolyg3v_list* e)
+    {
         following = e;
         return this;
     }

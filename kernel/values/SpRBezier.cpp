@@ -35,29 +35,34 @@ constexpr int kFootSteps = 50;
 constexpr double kFootStep = 1e-12;
 constexpr int kFootReversals = 10;
 
-}  // namespace
+} // namespace
 
-SpRBezier::SpRBezier(const SpCircle3& c) {
+SpRBezier::SpRBezier(const SpCircle3& c)
+{
     setTerminationType(1);
     constructCircle(c);
 }
 
-SpRBezier::SpRBezier(const SpArc3& a) {
+SpRBezier::SpRBezier(const SpArc3& a)
+{
     setTerminationType(0);
     constructArc(a);
 }
 
-SpRBezier::SpRBezier(const SpEllipse3& e) {
+SpRBezier::SpRBezier(const SpEllipse3& e)
+{
     setTerminationType(1);
     constructEllipse(e);
 }
 
-SpRBezier::SpRBezier(const SpEllArc3& a) {
+SpRBezier::SpRBezier(const SpEllArc3& a)
+{
     setTerminationType(1);
     constructEllipticalArc(a);
 }
 
-SpRBezier& SpRBezier::operator=(const SpRBezier& o) {
+SpRBezier& SpRBezier::operator=(const SpRBezier& o)
+{
     if (this != &o) {
         SpBezier::operator=(o);
         weights = o.weights;
@@ -65,54 +70,66 @@ SpRBezier& SpRBezier::operator=(const SpRBezier& o) {
     return *this;
 }
 
-SpRBezier& SpRBezier::operator=(const SpBezier& curve) {
-    if (static_cast<const SpBezier*>(this) != &curve) constructBezier(curve);
+SpRBezier& SpRBezier::operator=(const SpBezier& curve)
+{
+    if (static_cast<const SpBezier*>(this) != &curve)
+        constructBezier(curve);
     return *this;
 }
 
-SpRBezier& SpRBezier::operator=(const SpCircle3& c) {
+SpRBezier& SpRBezier::operator=(const SpCircle3& c)
+{
     setTerminationType(1);
     constructCircle(c);
     return *this;
 }
 
-SpRBezier& SpRBezier::operator=(const SpArc3& a) {
+SpRBezier& SpRBezier::operator=(const SpArc3& a)
+{
     setTerminationType(0);
     constructArc(a);
     return *this;
 }
 
-SpRBezier& SpRBezier::operator=(const SpEllipse3& e) {
+SpRBezier& SpRBezier::operator=(const SpEllipse3& e)
+{
     setTerminationType(1);
     constructEllipse(e);
     return *this;
 }
 
-SpRBezier& SpRBezier::operator=(const SpEllArc3& a) {
+SpRBezier& SpRBezier::operator=(const SpEllArc3& a)
+{
     setTerminationType(0);
     constructEllipticalArc(a);
     return *this;
 }
 
-int SpRBezier::initialize(int order, int segments, const double* knotValues,
-                          const double* pointValues, const double* weightValues, int type) {
-    if (weightValues == nullptr || order < 1 || segments < 1) return -1;
+int SpRBezier::initialize(int order, int segments, const double* knotValues, const double* pointValues,
+                          const double* weightValues, int type)
+{
+    if (weightValues == nullptr || order < 1 || segments < 1)
+        return -1;
     const long count = static_cast<long>(order) * segments;
     for (long i = 0; i < count; ++i) {
-        if (!(weightValues[i] > 0.0) || !std::isfinite(weightValues[i])) return kBadWeight;
+        if (!(weightValues[i] > 0.0) || !std::isfinite(weightValues[i]))
+            return kBadWeight;
     }
-    if (SpBezier::initialize(order, segments, knotValues, pointValues, type) < 0) return -1;
+    if (SpBezier::initialize(order, segments, knotValues, pointValues, type) < 0)
+        return -1;
     weights.copy(weightValues, static_cast<int>(count));
     return 0;
 }
 
-void SpRBezier::setConic(int segments, int type, const double* pts, const double* w) {
+void SpRBezier::setConic(int segments, int type, const double* pts, const double* w)
+{
     std::vector<double> knots(segments + 1);
     pm_knots__uniform(segments, knots.data());
     (void)initialize(3, segments, knots.data(), pts, w, type);
 }
 
-void SpRBezier::constructCircle(const SpCircle3& c) {
+void SpRBezier::constructCircle(const SpCircle3& c)
+{
     double local[36], pts[36], w[12], f[16];
     pm_rbezier__circle_net(c.cradius(), local, w);
     pm_matrix__plane_frame(c.corigin(), c.cnormal(), nullptr, f);
@@ -120,7 +137,8 @@ void SpRBezier::constructCircle(const SpCircle3& c) {
     setConic(4, terminationType(), pts, w);
 }
 
-void SpRBezier::constructEllipse(const SpEllipse3& e) {
+void SpRBezier::constructEllipse(const SpEllipse3& e)
+{
     double local[36], pts[36], w[12], m[16];
     pm_rbezier__ellipse_net(e.cradiusLong(), e.cradiusShort(), local, w);
     getConicNormalizeInverseMatrix(e.corigin(), e.cnormal(), e.cxaxis(), e.cself().radian(), m);
@@ -128,7 +146,8 @@ void SpRBezier::constructEllipse(const SpEllipse3& e) {
     setConic(4, terminationType(), pts, w);
 }
 
-void SpRBezier::constructArc(const SpArc3& a) {
+void SpRBezier::constructArc(const SpArc3& a)
+{
     PmArcRecord r;
     pm_vector__copy(a.corigin(), r.centre);
     r.radius = a.cradius();
@@ -142,7 +161,8 @@ void SpRBezier::constructArc(const SpArc3& a) {
     setConic(count, closed, pts, w);
 }
 
-void SpRBezier::constructEllipticalArc(const SpEllArc3& a) {
+void SpRBezier::constructEllipticalArc(const SpEllArc3& a)
+{
     PmEllipseRecord r;
     pm_vector__copy(a.corigin(), r.centre);
     pm_vector__copy(a.cnormal(), r.normal);
@@ -152,135 +172,164 @@ void SpRBezier::constructEllipticalArc(const SpEllArc3& a) {
     r.phi = a.cself().radian();
     double pts[36], w[12];
     int count = 4, order = 3, closed = 0;
-    pm_rbezier__from_ellipse(r, a.cangleS().radian(), a.cangleE().radian(), pts, w, &count, &order,
-                             &closed);
+    pm_rbezier__from_ellipse(r, a.cangleS().radian(), a.cangleE().radian(), pts, w, &count, &order, &closed);
     setConic(count, closed, pts, w);
 }
 
-void SpRBezier::constructBezier(const SpBezier& curve) {
+void SpRBezier::constructBezier(const SpBezier& curve)
+{
     SpBezier::operator=(curve);
     weights.resize(curve.numberOfPoint());
-    for (int i = 0; i < weights.arraySize(); ++i) weights[i] = 1.0;
+    for (int i = 0; i < weights.arraySize(); ++i)
+        weights[i] = 1.0;
 }
 
-void SpRBezier::getConicNormalizeInverseMatrix(const double* origin, const double* normal,
-                                               const double* /*xaxis*/, double angle,
-                                               double* out) {
+void SpRBezier::getConicNormalizeInverseMatrix(const double* origin, const double* normal, const double* /*xaxis*/,
+                                               double angle, double* out)
+{
     double f[16];
     pm_matrix__plane_frame(origin, normal, nullptr, f);
     pm_frame__turned(f, angle, out);
 }
 
-void SpRBezier::getConicNormalizeInverseMatrixNew(const SpCoord3& origin, const SpCoord3& normal,
-                                                  const SpCoord3& xaxis, double angle,
-                                                  double* out) {
+void SpRBezier::getConicNormalizeInverseMatrixNew(const SpCoord3& origin, const SpCoord3& normal, const SpCoord3& xaxis,
+                                                  double angle, double* out)
+{
     SpMat44 frame;
     SpCoord3 z = normal;
     (void)frame.createZAndXMatrix(origin, z, xaxis);
     pm_frame__turned(frame, angle, out);
 }
 
-int SpRBezier::getWeightedCvp(SpArrayD& out, int form) const {
+int SpRBezier::getWeightedCvp(SpArrayD& out, int form) const
+{
     const int n = numberOfPoint();
-    if (form != 2 && form != 3) return -1;
+    if (form != 2 && form != 3)
+        return -1;
     out.resize(form == 2 ? 3 * n : 4 * n);
     for (int i = 0; i < n; ++i) {
         const double* p = getcvp() + 3 * i;
         double* o = out.data + (form == 2 ? 3 : 4) * i;
-        for (int k = 0; k < 3; ++k) o[k] = p[k] * weights[i];
-        if (form == 3) o[3] = weights[i];
+        for (int k = 0; k < 3; ++k)
+            o[k] = p[k] * weights[i];
+        if (form == 3)
+            o[3] = weights[i];
     }
     return 0;
 }
 
-int SpRBezier::getDifferentialVectorsFromPara(double t, SpCoord3* out, int k) const {
-    if (!(t >= 0.0 && t <= 1.0) || getns() < 1 || k < 0) return -1;
+int SpRBezier::getDifferentialVectorsFromPara(double t, SpCoord3* out, int k) const
+{
+    if (!(t >= 0.0 && t <= 1.0) || getns() < 1 || k < 0)
+        return -1;
     const int n = getnc(), ns = getns();
     const double* knots = getknotp();
     int i = 0;
-    while (i < ns - 1 && t > knots[i + 1]) ++i;
+    while (i < ns - 1 && t > knots[i + 1])
+        ++i;
     const double span = knots[i + 1] - knots[i];
     const double s = span > 0.0 ? (t - knots[i]) / span : 0.0;
     double h[4 * kRBezierMaxOrder];
-    if (n > kRBezierMaxOrder) return -1;
+    if (n > kRBezierMaxOrder)
+        return -1;
     pm_rbezier__to_homogeneous(getcvp() + 3 * n * i, weights.data + n * i, n, 4, h);
     std::vector<double> values(3 * static_cast<size_t>(k + 1));
-    if (pm_rbezier__derivatives(h, n, s, values.data(), k) != 0) return -1;
+    if (pm_rbezier__derivatives(h, n, s, values.data(), k) != 0)
+        return -1;
     double scale = 1.0;
     for (int j = 0; j <= k; ++j) {
         out[j].set(values[3 * j] * scale, values[3 * j + 1] * scale, values[3 * j + 2] * scale);
-        if (span > 0.0) scale /= span;
+        if (span > 0.0)
+            scale /= span;
     }
     return 1;
 }
 
-void SpRBezier::tangentVector(double t, SpCoord3& v, int reverse) const {
+void SpRBezier::tangentVector(double t, SpCoord3& v, int reverse) const
+{
     SpCoord3 d[2];
-    if (getDifferentialVectorsFromPara(t, d, 1) != 1) return;
+    if (getDifferentialVectorsFromPara(t, d, 1) != 1)
+        return;
     pm_vector__normalize(d[1]);
-    if (reverse != 0) pm_vector__negate(d[1]);
+    if (reverse != 0)
+        pm_vector__negate(d[1]);
     v = d[1];
 }
 
-int SpRBezier::directionVectorOfStart(SpCoord3& v, int inward) const {
+int SpRBezier::directionVectorOfStart(SpCoord3& v, int inward) const
+{
     SpCoord3 d[2];
-    if (getDifferentialVectorsFromPara(0.0, d, 1) != 1) return 0;
+    if (getDifferentialVectorsFromPara(0.0, d, 1) != 1)
+        return 0;
     pm_vector__normalize(d[1]);
-    if (inward != 1) pm_vector__negate(d[1]);
-    v = d[1];
-    return 1;
-}
-
-int SpRBezier::directionVectorOfEnd(SpCoord3& v, int inward) const {
-    SpCoord3 d[2];
-    if (getDifferentialVectorsFromPara(1.0, d, 1) != 1) return 0;
-    pm_vector__normalize(d[1]);
-    if (inward != 0) pm_vector__negate(d[1]);
+    if (inward != 1)
+        pm_vector__negate(d[1]);
     v = d[1];
     return 1;
 }
 
-int SpRBezier::getNearestPointNewton(const SpCoord3& p, double t0, double tol) const {
+int SpRBezier::directionVectorOfEnd(SpCoord3& v, int inward) const
+{
+    SpCoord3 d[2];
+    if (getDifferentialVectorsFromPara(1.0, d, 1) != 1)
+        return 0;
+    pm_vector__normalize(d[1]);
+    if (inward != 0)
+        pm_vector__negate(d[1]);
+    v = d[1];
+    return 1;
+}
+
+int SpRBezier::getNearestPointNewton(const SpCoord3& p, double t0, double tol) const
+{
     double t = t0;
     for (int step = 0; step < kPickSteps; ++step) {
         SpCoord3 d[2];
-        if (getDifferentialVectorsFromPara(t, d, 1) != 1) return 0;
+        if (getDifferentialVectorsFromPara(t, d, 1) != 1)
+            return 0;
         SpCoord3 v = p - d[0];
         const double l = pm_vector__normalize(v);
-        if (std::fabs(l) < tol) return 1;
+        if (std::fabs(l) < tol)
+            return 1;
         const double speed = pm_vector__normalize(d[1]);
         const double c = d[1].scalarProduct(v);
-        if (std::fabs(c) < kPickStep || speed == 0.0) return 0;
+        if (std::fabs(c) < kPickStep || speed == 0.0)
+            return 0;
         const double b = l / speed;
         t = std::clamp(c > 0.0 ? t + b : t - b, 0.0, 1.0);
-        if (std::fabs(b) <= kPickStep) return 0;
+        if (std::fabs(b) <= kPickStep)
+            return 0;
     }
     return 0;
 }
 
-int SpRBezier::getNearestPointNewton(const SpCoord3& p, double t0, double* t, SpCoord3& q,
-                                     double* d2) const {
+int SpRBezier::getNearestPointNewton(const SpCoord3& p, double t0, double* t, SpCoord3& q, double* d2) const
+{
     double s = t0, previous = 0.0, last = 0.0;
     int reversals = 0;
     bool converged = false;
     for (int step = 0; step < kFootSteps; ++step) {
         SpCoord3 d[3];
-        if (getDifferentialVectorsFromPara(s, d, 2) != 1) return -1;
+        if (getDifferentialVectorsFromPara(s, d, 2) != 1)
+            return -1;
         const SpCoord3 r = d[0] - p;
         last = r.scalarProduct(r);
         const double g = d[1].scalarProduct(r);
         const double h = d[1].scalarProduct(d[1]) + r.scalarProduct(d[2]);
-        if (std::fabs(2.0 * h) < kFootStep) return -1;
+        if (std::fabs(2.0 * h) < kFootStep)
+            return -1;
         const double delta = g / h;
         s = std::clamp(s - delta, 0.0, 1.0);
         if (std::fabs(delta) <= kFootStep) {
             converged = true;
             break;
         }
-        if (delta * previous < 0.0 && ++reversals > kFootReversals) return -2;
+        if (delta * previous < 0.0 && ++reversals > kFootReversals)
+            return -2;
         previous = delta;
     }
-    if (!converged) return -3;
+    if (!converged)
+        return -3;
     SpCoord3 d[1];
     getDifferentialVectorsFromPara(s, d, 0);
     *t = s;
@@ -289,9 +338,11 @@ int SpRBezier::getNearestPointNewton(const SpCoord3& p, double t0, double* t, Sp
     return 0;
 }
 
-int SpRBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q, double tol) const {
+int SpRBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q, double tol) const
+{
     const int n = getnc(), ns = getns();
-    if (ns < 1) return -1;
+    if (ns < 1)
+        return -1;
     int* flags = nullptr;
     const int status = pm_bezier__prune_segments(getcvp(), n, ns, p, tol, &flags);
     if (status < 0) {
@@ -312,7 +363,8 @@ int SpRBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q,
     best = (q - p).scalarProduct(q - p);
     const double* knots = getknotp();
     for (int i = 0; i < ns; ++i) {
-        if (flags == nullptr || flags[i] == 0) continue;
+        if (flags == nullptr || flags[i] == 0)
+            continue;
         for (int j = 0; j <= 4; ++j) {
             double ti = 0.0, d2 = 0.0;
             SpCoord3 qi;
@@ -328,26 +380,31 @@ int SpRBezier::getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q,
     return 0;
 }
 
-int SpRBezier::pickCheck(const SpCoord3& p, double tol) const {
+int SpRBezier::pickCheck(const SpCoord3& p, double tol) const
+{
     for (int i = 0; i <= getns(); ++i) {
-        if (getNearestPointNewton(p, getknotp()[i], tol) == 1) return 1;
+        if (getNearestPointNewton(p, getknotp()[i], tol) == 1)
+            return 1;
     }
     return 0;
 }
 
-int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
-                                    const SpMat44* view, const SpMat44* pickFrame,
-                                    const SpBox* box) const {
-    if (getns() < 1 || view == nullptr) return -1;
+int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point, const SpMat44* view,
+                                    const SpMat44* pickFrame, const SpBox* box) const
+{
+    if (getns() < 1 || view == nullptr)
+        return -1;
     SpBox own;
     if (box == nullptr) {
         (void)boundingBox(own);
         box = &own;
     }
-    if (pickLineExcludes(*record, *box, pickFrame)) return -1;
+    if (pickLineExcludes(*record, *box, pickFrame))
+        return -1;
     double viewRows[16], inverse[16];
     std::copy(&view->m[0][0], &view->m[0][0] + 16, viewRows);
-    if (pm_matrix__invert(viewRows, 4, 1e-12, inverse) != 0) return -1;
+    if (pm_matrix__invert(viewRows, 4, 1e-12, inverse) != 0)
+        return -1;
     SpArrayD h;
     (void)getWeightedCvp(h, 3);
     Pm_project_a_point copy = *record;
@@ -356,11 +413,12 @@ int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t,
     for (int i = 0; i < getns(); ++i) {
         double segBox[6];
         pm_points__bounding_box(getcvp() + 3 * n * i, n, segBox);
-        if (pickLineExcludes(copy, segBox, pickFrame)) continue;
+        if (pickLineExcludes(copy, segBox, pickFrame))
+            continue;
         const double interval[2] = {getknotp()[i], getknotp()[i + 1]};
         double ti = 0.0, p[3];
-        if (pm_rbezier__project_point_at_workc(h.data + 4 * n * i, n, interval, &copy, &ti, p,
-                                               &view->m[0][0], inverse) == 1) {
+        if (pm_rbezier__project_point_at_workc(h.data + 4 * n * i, n, interval, &copy, &ti, p, &view->m[0][0],
+                                               inverse) == 1) {
             hit = true;
             *t = ti;
             std::copy(p, p + 3, point);
@@ -373,12 +431,13 @@ int SpRBezier::projectApointAtWorkc(const Pm_project_a_point* record, double* t,
     return hit ? 1 : -1;
 }
 
-int SpRBezier::getTantCurveAndCurve(const SpRBezier& other, int* count,
-                                    TpArray<SpLine3>& lines) const {
+int SpRBezier::getTantCurveAndCurve(const SpRBezier& other, int* count, TpArray<SpLine3>& lines) const
+{
     *count = 0;
     lines.resize(0);
     const int nA = getnc(), nB = other.getnc();
-    if (getns() < 1 || other.getns() < 1 || nA > kRBezierMaxOrder || nB > kRBezierMaxOrder) return 0;
+    if (getns() < 1 || other.getns() < 1 || nA > kRBezierMaxOrder || nB > kRBezierMaxOrder)
+        return 0;
     SpArrayD ha, hb;
     (void)getWeightedCvp(ha, 3);
     (void)other.getWeightedCvp(hb, 3);
@@ -394,8 +453,7 @@ int SpRBezier::getTantCurveAndCurve(const SpRBezier& other, int* count,
     PmCommonTangents found;
     for (int i = 0; i < getns(); ++i) {
         for (int j = 0; j < other.getns(); ++j) {
-            if (pm_rbezier__common_tangents(ha.data + 4 * nA * i, nA, hb.data + 4 * nB * j, nB,
-                                            scales, found) < 0) {
+            if (pm_rbezier__common_tangents(ha.data + 4 * nA * i, nA, hb.data + 4 * nB * j, nB, scales, found) < 0) {
                 continue;
             }
             for (int r = 0; r < found.count; ++r) {
@@ -425,18 +483,21 @@ int SpRBezier::getTantCurveAndCurve(const SpRBezier& other, int* count,
                 gA.push_back(a);
                 gB.push_back(b);
                 measures.push_back(found.measure[r]);
-                if (++*count == 29) return 5;
+                if (++*count == 29)
+                    return 5;
             }
         }
     }
     return 0;
 }
 
-int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLine3>& lines) const {
+int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLine3>& lines) const
+{
     *count = 0;
     lines.resize(0);
     const int n = getnc(), ns = getns();
-    if (ns < 1 || n > kRBezierMaxOrder) return 0;
+    if (ns < 1 || n > kRBezierMaxOrder)
+        return 0;
     SpArrayD h;
     (void)getWeightedCvp(h, 3);
     double box[6];
@@ -445,15 +506,13 @@ int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLin
         box[k] = std::min(box[k], static_cast<const double*>(p)[k]);
         box[3 + k] = std::max(box[3 + k], static_cast<const double*>(p)[k]);
     }
-    const double scales[2] = {std::min(lengthOfBnet(), 1.0),
-                              std::min(pm_vector__distance(box, box + 3), 1.0)};
+    const double scales[2] = {std::min(lengthOfBnet(), 1.0), std::min(pm_vector__distance(box, box + 3), 1.0)};
     std::vector<double> ts, sines;
     const double* knots = getknotp();
     for (int i = 0; i < ns; ++i) {
         int found = 0;
         double pts[87], tans[87], local[29], sine[29];
-        (void)pm_rbezier__tangents_from_point(h.data + 4 * n * i, n, p, scales, &found, pts, tans,
-                                              local, sine);
+        (void)pm_rbezier__tangents_from_point(h.data + 4 * n * i, n, p, scales, &found, pts, tans, local, sine);
         for (int r = 0; r < found; ++r) {
             const double g = knots[i] + (knots[i + 1] - knots[i]) * local[r];
             const SpLine3 line(SpCoord3(pts[3 * r], pts[3 * r + 1], pts[3 * r + 2]), p);
@@ -476,13 +535,15 @@ int SpRBezier::getTantCurveAndPoint(const SpCoord3& p, int* count, TpArray<SpLin
             lines.insertData(line, *count);
             ts.push_back(g);
             sines.push_back(sine[r]);
-            if (++*count == 29) return 5;
+            if (++*count == 29)
+                return 5;
         }
     }
     return 0;
 }
 
-void SpRBezier::convert2d(const SpMat44& m) {
+void SpRBezier::convert2d(const SpMat44& m)
+{
     for (int i = 0; i < numberOfPoint(); ++i) {
         double* p = getcvp() + 3 * i;
         double out[3] = {0, 0, 0};
@@ -493,8 +554,10 @@ void SpRBezier::convert2d(const SpMat44& m) {
     }
 }
 
-void SpRBezier::print() const {
+void SpRBezier::print() const
+{
     SpBezier::print();
     std::printf("\n weight array ....\n");
-    for (int i = 0; i < weights.arraySize(); ++i) std::printf("[ %12.6f ]\n", weights[i]);
+    for (int i = 0; i < weights.arraySize(); ++i)
+        std::printf("[ %12.6f ]\n", weights[i]);
 }

@@ -16,8 +16,7 @@ class SpBox;
 class SpLine3;
 class SpMat44;
 struct Pm_project_a_point;
-template <class T>
-class TpArray;
+template <class T> class TpArray;
 
 class KQ_EXPORT SpRBezier : public SpBezier {
 public:
@@ -27,7 +26,7 @@ public:
     SpRBezier() = default;
     /// The curve with unit weights.
     explicit SpRBezier(const SpBezier& curve) { constructBezier(curve); }
-    SpRBezier(const SpRBezier& o) : SpBezier(o), weights(o.weights) {}
+    SpRBezier(const SpRBezier& o) : SpBezier(o), weights(o.weights) { }
     explicit SpRBezier(const SpCircle3& c);
     explicit SpRBezier(const SpArc3& a);
     explicit SpRBezier(const SpEllipse3& e);
@@ -42,8 +41,8 @@ public:
     /// Fills the curve and nc ns weights: 0; -1 for counts or knots `SpBezier::initialize`
     /// refuses; -2 for a weight that is not a positive finite number (which would give points
     /// at infinity). The curve is unchanged on failure.
-    [[nodiscard]] int initialize(int nc, int ns, const double* knots, const double* points,
-                                 const double* weightValues, int type);
+    [[nodiscard]] int initialize(int nc, int ns, const double* knots, const double* points, const double* weightValues,
+                                 int type);
     SpArrayD& weight() { return weights; }
     const SpArrayD& weight() const { return weights; }
 
@@ -57,11 +56,11 @@ public:
     /// The curve with all weights 1.
     void constructBezier(const SpBezier& curve);
     /// out = R(angle) x the numeric plane frame of origin and normal (row-vector 4x4).
-    static void getConicNormalizeInverseMatrix(const double* origin, const double* normal,
-                                               const double* xaxis, double angle, double* out);
+    static void getConicNormalizeInverseMatrix(const double* origin, const double* normal, const double* xaxis,
+                                               double angle, double* out);
     /// The same with the frame that honours the x axis.
-    static void getConicNormalizeInverseMatrixNew(const SpCoord3& origin, const SpCoord3& normal,
-                                                  const SpCoord3& xaxis, double angle, double* out);
+    static void getConicNormalizeInverseMatrixNew(const SpCoord3& origin, const SpCoord3& normal, const SpCoord3& xaxis,
+                                                  double angle, double* out);
 
     /// Weighted points: form 2 (x w, y w, z w) or 3 (x w, y w, z w, w): 0, else -1.
     int getWeightedCvp(SpArrayD& out, int form) const;
@@ -74,16 +73,15 @@ public:
     int getNearestPointNewton(const SpCoord3& p, double t0, double tol) const;
     /// Foot of p by Newton steps from t0: 0 with t, the point and the squared distance; -1 a
     /// vanishing second derivative of the distance, -2 oscillation, -3 no convergence.
-    int getNearestPointNewton(const SpCoord3& p, double t0, double* t, SpCoord3& q,
-                              double* d2) const;
+    int getNearestPointNewton(const SpCoord3& p, double t0, double* t, SpCoord3& q, double* d2) const;
     /// Nearest point of the curve: 0 with t and q, or the negative code of the pruning.
     int getNearestPointOfCurve(const SpCoord3& p, double* t, SpCoord3& q, double tol) const;
     /// 1 when p lies within tol of the curve.
     int pickCheck(const SpCoord3& p, double tol) const;
     /// The deepest point of the curve on the pick line of pickFrame within the record's
     /// aperture and depth limits: 1 with t and the point (model space), or -1.
-    int projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point,
-                             const SpMat44* view, const SpMat44* pickFrame, const SpBox* box) const;
+    int projectApointAtWorkc(const Pm_project_a_point* record, double* t, double* point, const SpMat44* view,
+                             const SpMat44* pickFrame, const SpBox* box) const;
     /// Common tangent lines with other (each from the point on this curve to the point on the
     /// other): 0, 5 when 29 were found, -10 when no memory.
     int getTantCurveAndCurve(const SpRBezier& other, int* count, TpArray<SpLine3>& lines) const;

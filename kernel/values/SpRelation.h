@@ -16,22 +16,18 @@ public:
     /// The plane's origin is the point projected, its normal the direction.
     SpPointLineRelation(const SpPlane& plane, const SpCoord3& b) { compute(b, plane); }
     /// The line's start is the point, its end read as the direction.
-    SpPointLineRelation(const SpLine3& pointAndDirection, const SpCoord3& b) {
-        compute(b, pointAndDirection);
-    }
+    SpPointLineRelation(const SpLine3& pointAndDirection, const SpCoord3& b) { compute(b, pointAndDirection); }
     /// The same records with the point first.
     SpPointLineRelation(const SpCoord3& b, const SpPlane& plane) { compute(b, plane); }
-    SpPointLineRelation(const SpCoord3& b, const SpLine3& pointAndDirection) {
-        compute(b, pointAndDirection);
-    }
+    SpPointLineRelation(const SpCoord3& b, const SpLine3& pointAndDirection) { compute(b, pointAndDirection); }
     void compute(const SpCoord3& b, const SpPlane& plane);
     void compute(const SpCoord3& b, const SpLine3& pointAndDirection);
 
-    int onBase = 0;  ///< 1 when the foot is the base point
+    int onBase = 0; ///< 1 when the foot is the base point
     int ok = 1;
-    double along = 0.0;  ///< distance from the base point to the foot
+    double along = 0.0; ///< distance from the base point to the foot
     SpCoord3 foot;
-    SpCoord3 offset;  ///< foot - base point
+    SpCoord3 offset; ///< foot - base point
 
 private:
     void compute(const double* p, const double* d, const SpCoord3& b);
@@ -46,8 +42,8 @@ public:
     int ok = 1;
     double distance = 0.0;
     SpCoord3 foot;
-    SpCoord3 offset;  ///< foot - point, zero when the point is on the line
-    double t = 0.0;   ///< 0 at the start, 1 at the end, not clamped
+    SpCoord3 offset; ///< foot - point, zero when the point is on the line
+    double t = 0.0;  ///< 0 at the start, 1 at the end, not clamped
 };
 
 /// The common plane of two lines.
@@ -55,41 +51,41 @@ class SpLineLineRelation {
 public:
     SpLineLineRelation(const SpLine3& l1, const SpLine3& l2);
     /// The same from the four end points.
-    SpLineLineRelation(const SpCoord3& a1, const SpCoord3& a2, const SpCoord3& b1,
-                       const SpCoord3& b2) {
+    SpLineLineRelation(const SpCoord3& a1, const SpCoord3& a2, const SpCoord3& b1, const SpCoord3& b2)
+    {
         compute(a1, a2, b1, b2);
     }
     /// Refills the record from four points; returns 0.
     int compute(const SpCoord3& a1, const SpCoord3& a2, const SpCoord3& b1, const SpCoord3& b2);
 
-    int status = 1;  ///< 0 when the lines share a plane
+    int status = 1; ///< 0 when the lines share a plane
     SpCoord3 centre;
     SpCoord3 normal;
-    double toLocal[16] = {};  ///< column order of the numeric layer
+    double toLocal[16] = {}; ///< column order of the numeric layer
     double toWorld[16] = {};
     double a1[2] = {}, a2[2] = {}, b1[2] = {}, b2[2] = {};
 };
 
 /// The settings of the pick fence that its point test reads.
 struct CaFencePara {
-    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  ///< view matrix, row order
-    double s = 1.0;  ///< scale
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; ///< view matrix, row order
+    double s = 1.0;                                                  ///< scale
     double width = 0.0;
     double height = 0.0;
-    double tolerance = 0.0;  ///< model length below which a piece no longer needs splitting
+    double tolerance = 0.0; ///< model length below which a piece no longer needs splitting
 
     // The selection window as the detector builds it from a rubber band (all zero otherwise).
-    SpMat44 frame;         ///< screen-to-model matrix moved to corner 0, last column (0, 0, 0, 1)
-    SpMat44 inverseFrame;  ///< its inverse
+    SpMat44 frame;        ///< screen-to-model matrix moved to corner 0, last column (0, 0, 0, 1)
+    SpMat44 inverseFrame; ///< its inverse
     SpCoord3 modelCorners[4];
-    SpCoord3 rect[4];          ///< corner 0, + a u, + a u + b v, + b v
-    SpCoord3 localCorners[4];  ///< model corners in the frame, z 0
+    SpCoord3 rect[4];         ///< corner 0, + a u, + a u + b v, + b v
+    SpCoord3 localCorners[4]; ///< model corners in the frame, z 0
     SpCoord3 viewNormal;
     SpCoord3 edgeU, edgeV;
     double edgeA = 0.0, edgeB = 0.0;
     double pixelSize = 0.0;
-    double localBounds[4] = {};  ///< min x, min y, max x, max y of local corners 0 and 1
-    int degenerate[2] = {};      ///< 1 when u (v) was made from the other edge and the normal
+    double localBounds[4] = {}; ///< min x, min y, max x, max y of local corners 0 and 1
+    int degenerate[2] = {};     ///< 1 when u (v) was made from the other edge and the normal
 
     /// 1 when p lies inside the fence window (bounds inclusive), else -1.
     int checkPoint(const SpCoord3& p) const;
@@ -102,8 +98,8 @@ struct CaFencePara {
 /// The line through `through` at `degrees` to ref in the plane (through, normal), ended at
 /// the foot of target: 1, or 0 (out unchanged) when ref is perpendicular to the plane or the
 /// result is degenerate.
-int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const SpCoord3& target,
-                              double degrees, const SpCoord3& normal, SpLine3& out);
+int sp_line__at_angle_to_line(const SpLine3& ref, const SpCoord3& through, const SpCoord3& target, double degrees,
+                              const SpCoord3& normal, SpLine3& out);
 
 /// Two planar things in one plane: two planes (mode 2, each a point and a normal) or a plane
 /// and a segment (any other mode, the segment as its start and direction).
@@ -112,13 +108,12 @@ public:
     SpCommonPlaneRelation(const SpCoord3& pointA, const SpCoord3& normalA, const SpCoord3& pointB,
                           const SpCoord3& normalB, int mode);
     SpCommonPlaneRelation(const SpPlane& plane, const SpLine3& segment);
-    void compute(const SpCoord3& pointA, const SpCoord3& normalA, const SpCoord3& pointB,
-                 const SpCoord3& normalB);
+    void compute(const SpCoord3& pointA, const SpCoord3& normalA, const SpCoord3& pointB, const SpCoord3& normalB);
 
     int mode = 1;
-    int status = -1;  ///< 0 when a common plane exists, -1 when none
+    int status = -1; ///< 0 when a common plane exists, -1 when none
     SpCoord3 planePoint;
-    SpCoord3 planeNormal;  ///< unit
+    SpCoord3 planeNormal; ///< unit
 };
 
 /// Two segments' lines: parallel, coincident or crossing, with their closest points.
@@ -131,12 +126,12 @@ public:
     /// -1 a segment shorter than 1e-6; 0 general; 1 perpendicular; 2 parallel; 3 coincident.
     int relation = 0;
     int computed = 0;
-    double distance = 0.0;  ///< parallel lines: the mean distance of the four ends
-    SpCoord3 closestA;      ///< parallel lines: the first line's start
-    SpCoord3 closestB;      ///< parallel lines: the foot of closestA
-    SpCoord3 gap;           ///< closestB - closestA
+    double distance = 0.0; ///< parallel lines: the mean distance of the four ends
+    SpCoord3 closestA;     ///< parallel lines: the first line's start
+    SpCoord3 closestB;     ///< parallel lines: the foot of closestA
+    SpCoord3 gap;          ///< closestB - closestA
     SpCoord3 middle;
-    double paramA = 0.0;  ///< start + t (end - start)
+    double paramA = 0.0; ///< start + t (end - start)
     double paramB = 0.0;
-    double angle = 0.0;  ///< radians, 0 parallel, pi/2 perpendicular
+    double angle = 0.0; ///< radians, 0 parallel, pi/2 perpendicular
 };

@@ -16,6 +16,5 @@ KQ_EXPORT int pm_stroke_font__set_glyph(int code, int count, signed char* stroke
 /// drawing units; horizontal alignment 1 or 2 and vertical alignment 1 or 2 shift the origin
 /// back by half the text length (8 or 18 units a character) or by 8 or 18 units. Returns the
 /// number of lines, which is also the size of lines.
-KQ_EXPORT int pm_stroke_font__text_to_lines(const SpCoord3& origin, const char* text,
-                                            int horizontal, int vertical, const SpCoord3& x,
-                                            const SpCoord3& y, TpArray<SpLine3>& lines);
+KQ_EXPORT int pm_stroke_font__text_to_lines(const SpCoord3& origin, const char* text, int horizontal, int vertical,
+                                            const SpCoord3& x, const SpCoord3& y, TpArray<SpLine3>& lines);

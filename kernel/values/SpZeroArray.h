@@ -6,16 +6,17 @@
 
 #include <algorithm>
 
-template <class T>
-class KQ_EXPORT SpZeroArray {
+template <class T> class KQ_EXPORT SpZeroArray {
 public:
     SpZeroArray() = default;
     explicit SpZeroArray(int n) { allocate(n); }
     SpZeroArray(const SpZeroArray& o) { copyFrom(o); }
     ~SpZeroArray() { delete[] data; }
     /// Deep copy; self-assignment changes nothing.
-    SpZeroArray& operator=(const SpZeroArray& o) {
-        if (this == &o) return *this;
+    SpZeroArray& operator=(const SpZeroArray& o)
+    {
+        if (this == &o)
+            return *this;
         release();
         copyFrom(o);
         return *this;
@@ -27,8 +28,10 @@ public:
     int arraySize() const { return count; }
 
     /// n = 0 empties; otherwise new zero-filled storage keeping the first min(n, count).
-    void resize(int n) {
-        if (n == count) return;
+    void resize(int n)
+    {
+        if (n == count)
+            return;
         if (n <= 0) {
             release();
             return;
@@ -42,14 +45,18 @@ public:
     /// `resize`(other.count); the values are not copied.
     void resize(const SpZeroArray& o) { resize(o.count); }
     /// `resize`(n), then n values from src.
-    void copy(const T* src, int n) {
+    void copy(const T* src, int n)
+    {
         resize(n);
-        if (n > 0) std::copy(src, src + n, data);
+        if (n > 0)
+            std::copy(src, src + n, data);
     }
     /// i < 0: nothing; i >= count: grows to i + 1 (zeros in the gap) with v last; otherwise
     /// v is inserted at i.
-    void insertData(T v, int i) {
-        if (i < 0) return;
+    void insertData(T v, int i)
+    {
+        if (i < 0)
+            return;
         T* old = data;
         const int n = count;
         if (i >= n) {
@@ -64,8 +71,10 @@ public:
         delete[] old;
     }
     /// Removes the value at i when 0 <= i < count; otherwise nothing.
-    void removeData(int i) {
-        if (i < 0 || i >= count) return;
+    void removeData(int i)
+    {
+        if (i < 0 || i >= count)
+            return;
         T* old = data;
         const int n = count;
         allocate(n - 1);
@@ -74,9 +83,11 @@ public:
         delete[] old;
     }
     /// Index of the first value exactly equal to v, or -1.
-    int getIndex(T v) const {
+    int getIndex(T v) const
+    {
         for (int i = 0; i < count; ++i) {
-            if (data[i] == v) return i;
+            if (data[i] == v)
+                return i;
         }
         return -1;
     }
@@ -87,16 +98,19 @@ public:
     T* data = nullptr;
 
 protected:
-    void allocate(int n) {
+    void allocate(int n)
+    {
         count = n > 0 ? n : 0;
         data = count > 0 ? new T[count]() : nullptr;
     }
-    void release() {
+    void release()
+    {
         delete[] data;
         data = nullptr;
         count = 0;
     }
-    void copyFrom(const SpZeroArray& o) {
+    void copyFrom(const SpZeroArray& o)
+    {
         allocate(o.count);
         std::copy(o.data, o.data + o.count, data);
     }

@@ -6,15 +6,14 @@
 #include "kernel/KqExport.h"
 #include "kernel/values/SpString.h"
 
-template <class V>
-class KQ_EXPORT TStringHash {
+template <class V> class KQ_EXPORT TStringHash {
 public:
     using IndexFunction = unsigned (*)(const char* key, int bucketCount);
 
     /// bucketCount empty buckets; fn (may be null) replaces the byte-sum index.
     TStringHash(int bucketCount, IndexFunction fn);
     /// 101 buckets and the byte-sum index.
-    TStringHash() : TStringHash(101, nullptr) {}
+    TStringHash() : TStringHash(101, nullptr) { }
     ~TStringHash();
     TStringHash(const TStringHash&) = delete;
     TStringHash& operator=(const TStringHash&) = delete;

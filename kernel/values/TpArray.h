@@ -5,19 +5,21 @@
 
 #include "kernel/KqExport.h"
 
-template <class T>
-class KQ_EXPORT TpArray {
+template <class T> class KQ_EXPORT TpArray {
 public:
     TpArray() = default;
     explicit TpArray(int n) { allocate(n); }
     TpArray(const TpArray& o) { copy(o.count, o.data); }
-    ~TpArray() {
+    ~TpArray()
+    {
         delete[] data;
         data = nullptr;
     }
     /// Replaces the elements by copies of the other array's; self-assignment changes nothing.
-    TpArray& operator=(const TpArray& o) {
-        if (this == &o) return *this;
+    TpArray& operator=(const TpArray& o)
+    {
+        if (this == &o)
+            return *this;
         delete[] data;
         data = nullptr;
         count = 0;
@@ -32,8 +34,10 @@ public:
 
     /// n = 0 empties; otherwise new storage of n elements keeping the first min(n, count),
     /// the rest default-constructed.
-    void resize(int n) {
-        if (n == count) return;
+    void resize(int n)
+    {
+        if (n == count)
+            return;
         if (n <= 0) {
             delete[] data;
             data = nullptr;
@@ -43,56 +47,74 @@ public:
         T* old = data;
         const int oldCount = count;
         allocate(n);
-        for (int i = 0; i < n && i < oldCount; ++i) data[i] = old[i];
+        for (int i = 0; i < n && i < oldCount; ++i)
+            data[i] = old[i];
         delete[] old;
     }
 
     /// i < 0: nothing; i >= count: grows to i + 1 elements (the gap default-constructed) with
     /// v last; otherwise v is inserted at i and the rest move up by one.
-    void insertData(const T& v, int i) {
-        if (i < 0) return;
-        const T value = v;  // v may live in the storage about to be released
+    void insertData(const T& v, int i)
+    {
+        if (i < 0)
+            return;
+        const T value = v; // v may live in the storage about to be released
         T* old = data;
         const int n = count;
         if (i >= n) {
             allocate(i + 1);
-            for (int k = 0; k < n; ++k) data[k] = old[k];
+            for (int k = 0; k < n; ++k)
+                data[k] = old[k];
         } else {
             allocate(n + 1);
-            for (int k = 0; k < i; ++k) data[k] = old[k];
-            for (int k = i; k < n; ++k) data[k + 1] = old[k];
+            for (int k = 0; k < i; ++k)
+                data[k] = old[k];
+            for (int k = i; k < n; ++k)
+                data[k + 1] = old[k];
         }
         data[i] = value;
         delete[] old;
     }
 
     /// Calls fn on each element, first to last.
-    void forwardDo(void (*fn)(T&)) {
-        for (int i = 0; i < count; ++i) fn(data[i]);
+    void forwardDo(void (*fn)(T&))
+    {
+        for (int i = 0; i < count; ++i)
+            fn(data[i]);
     }
     /// Calls fn first to last, stopping after the first call that returns 0.
-    void forwardDoWhileTrue(int (*fn)(T&)) {
+    void forwardDoWhileTrue(int (*fn)(T&))
+    {
         for (int i = 0; i < count; ++i) {
-            if (fn(data[i]) == 0) return;
+            if (fn(data[i]) == 0)
+                return;
         }
     }
-    void forwardDoWhileTrue(int (*fn)(T&, int)) {
+    void forwardDoWhileTrue(int (*fn)(T&, int))
+    {
         for (int i = 0; i < count; ++i) {
-            if (fn(data[i], i) == 0) return;
+            if (fn(data[i], i) == 0)
+                return;
         }
     }
     /// Calls fn on each element, last to first.
-    void reverseDo(void (*fn)(T&)) {
-        for (int i = count - 1; i >= 0; --i) fn(data[i]);
+    void reverseDo(void (*fn)(T&))
+    {
+        for (int i = count - 1; i >= 0; --i)
+            fn(data[i]);
     }
-    void reverseDoWhileTrue(int (*fn)(T&)) {
+    void reverseDoWhileTrue(int (*fn)(T&))
+    {
         for (int i = count - 1; i >= 0; --i) {
-            if (fn(data[i]) == 0) return;
+            if (fn(data[i]) == 0)
+                return;
         }
     }
-    void reverseDoWhileTrue(int (*fn)(T&, int)) {
+    void reverseDoWhileTrue(int (*fn)(T&, int))
+    {
         for (int i = count - 1; i >= 0; --i) {
-            if (fn(data[i], i) == 0) return;
+            if (fn(data[i], i) == 0)
+                return;
         }
     }
 
@@ -102,19 +124,22 @@ public:
 protected:
     /// count = n and new storage of n value-initialised elements; the old storage is not
     /// released (callers do that).
-    void allocate(int n) {
+    void allocate(int n)
+    {
         count = n;
         data = n > 0 ? new T[n]() : nullptr;
     }
     /// n <= 0 empties without releasing; otherwise allocates n and copies them from src.
-    int copy(int n, const T* src) {
+    int copy(int n, const T* src)
+    {
         if (n <= 0) {
             count = 0;
             data = nullptr;
             return 0;
         }
         allocate(n);
-        for (int i = 0; i < n; ++i) data[i] = src[i];
+        for (int i = 0; i < n; ++i)
+            data[i] = src[i];
         return 0;
     }
 };

@@ -3,12 +3,14 @@
 
 #include "kernel/values/SpAllocCtrl.h"
 
-SpValuesState& sp_values__state() {
+SpValuesState& sp_values__state()
+{
     static SpValuesState state;
     return state;
 }
 
-SpAllocCtrl& sp_values__polygon_pool() {
+SpAllocCtrl& sp_values__polygon_pool()
+{
     static SpAllocCtrl pool;
     return pool;
 }

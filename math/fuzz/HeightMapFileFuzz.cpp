@@ -5,7 +5,8 @@
 
 #include "math/TPMZMap.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     TPMZMap yso;
     if (yso.ReadYsoZMapBytes(data, size)) {
         double lo, hi;

@@ -9,11 +9,13 @@
 
 namespace {
 
-TPMBox3D box(double x0, double y0, double z0, double x1, double y1, double z1) {
+TPMBox3D box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
     return TPMBox3D(TPMVec3D(x0, y0, z0), TPMVec3D(x1, y1, z1));
 }
 
-TEST(TPMBox3D, MergeStartsAtTheFirstPoint) {
+TEST(TPMBox3D, MergeStartsAtTheFirstPoint)
+{
     TPMBox3D b;
     EXPECT_TRUE(b.IsEmpty());
     b.Merge(TPMVec3D(5, 6, 7));
@@ -26,7 +28,8 @@ TEST(TPMBox3D, MergeStartsAtTheFirstPoint) {
     EXPECT_EQ(c, b);
 }
 
-TEST(TPMBox3D, Share) {
+TEST(TPMBox3D, Share)
+{
     struct Case {
         const char* name;
         TPMBox3D a, b, expected;
@@ -35,10 +38,8 @@ TEST(TPMBox3D, Share) {
     const Case cases[] = {
         {"apart on z", box(0, 0, 0, 4, 4, 4), box(1, 1, 5, 3, 3, 6), TPMBox3D(), true},
         {"touching", box(0, 0, 0, 4, 4, 4), box(4, 0, 0, 8, 4, 4), TPMBox3D(), true},
-        {"enclosed by the other", box(1, 1, 1, 2, 2, 2), box(0, 0, 0, 4, 4, 4), box(1, 1, 1, 2, 2, 2),
-         false},
-        {"encloses the other", box(0, 0, 0, 4, 4, 4), box(1, 1, 1, 2, 2, 2), box(1, 1, 1, 2, 2, 2),
-         false},
+        {"enclosed by the other", box(1, 1, 1, 2, 2, 2), box(0, 0, 0, 4, 4, 4), box(1, 1, 1, 2, 2, 2), false},
+        {"encloses the other", box(0, 0, 0, 4, 4, 4), box(1, 1, 1, 2, 2, 2), box(1, 1, 1, 2, 2, 2), false},
         {"overlap", box(0, 0, 0, 4, 4, 4), box(2, -1, 1, 6, 3, 5), box(2, 0, 1, 4, 3, 4), false},
     };
     for (const Case& c : cases) {
@@ -50,7 +51,8 @@ TEST(TPMBox3D, Share) {
     }
 }
 
-TEST(TPMBox3D, InterferenceCountsTouching) {
+TEST(TPMBox3D, InterferenceCountsTouching)
+{
     const TPMBox3D a = box(0, 0, 0, 4, 4, 4);
     EXPECT_TRUE(a.IsInterferes(box(4, 4, 4, 5, 5, 5), false));
     EXPECT_TRUE(a.IsOut(box(4, 4, 4, 5, 5, 5), false));
@@ -59,18 +61,18 @@ TEST(TPMBox3D, InterferenceCountsTouching) {
     EXPECT_FALSE(a.IsOut(box(1, 1, 5, 2, 2, 6), /*xyOnly=*/true));
 }
 
-TEST(TPMBox3D, InterferesTwoLeavesOutOneAxis) {
+TEST(TPMBox3D, InterferesTwoLeavesOutOneAxis)
+{
     const TPMBox3D a = box(0, 0, 0, 1, 1, 1);
     struct Case {
         int plane;
-        TPMBox3D other;  // apart on exactly one axis
+        TPMBox3D other; // apart on exactly one axis
         bool interferes;
     };
     const Case cases[] = {
-        {0, box(0, 0, 5, 1, 1, 6), true},   {0, box(5, 0, 0, 6, 1, 1), false},
-        {1, box(5, 0, 0, 6, 1, 1), true},   {4, box(5, 0, 0, 6, 1, 1), true},
-        {5, box(0, 5, 0, 1, 6, 1), false},  {2, box(0, 5, 0, 1, 6, 1), true},
-        {7, box(0, 5, 0, 1, 6, 1), true},   {3, box(0, 0, 5, 1, 1, 6), false},
+        {0, box(0, 0, 5, 1, 1, 6), true}, {0, box(5, 0, 0, 6, 1, 1), false}, {1, box(5, 0, 0, 6, 1, 1), true},
+        {4, box(5, 0, 0, 6, 1, 1), true}, {5, box(0, 5, 0, 1, 6, 1), false}, {2, box(0, 5, 0, 1, 6, 1), true},
+        {7, box(0, 5, 0, 1, 6, 1), true}, {3, box(0, 0, 5, 1, 1, 6), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plane);
@@ -78,7 +80,8 @@ TEST(TPMBox3D, InterferesTwoLeavesOutOneAxis) {
     }
 }
 
-TEST(TPMBox3D, OffsetsAndCollapse) {
+TEST(TPMBox3D, OffsetsAndCollapse)
+{
     TPMBox3D a = box(0, 0, 0, 4, 4, 4);
     a.Offset2D(-3);
     EXPECT_EQ(a, box(1.999, 1.999, 0, 2.001, 2.001, 4));
@@ -94,7 +97,8 @@ TEST(TPMBox3D, OffsetsAndCollapse) {
     EXPECT_EQ(c, box(-1, 0, 1.999, 5, 4, 2.001));
 }
 
-TEST(TPMBox3D, RangesAndCorners) {
+TEST(TPMBox3D, RangesAndCorners)
+{
     const TPMBox3D a = box(0, 1, 2, 4, 3, 8);
     EXPECT_EQ(a.GetRange(3), 0.0);
     EXPECT_EQ(a.GetRange(-1), 0.0);
@@ -108,7 +112,8 @@ TEST(TPMBox3D, RangesAndCorners) {
     EXPECT_EQ(inverted, TPMMinMax(1, 5));
 }
 
-TEST(TPMBox3D, TransformedBoxHoldsTheTurnedCorners) {
+TEST(TPMBox3D, TransformedBoxHoldsTheTurnedCorners)
+{
     TPMTrsf t;
     ASSERT_TRUE(t.MakeRotate(TPMVec3D(0, 0, 1), tavmath::kPi / 2));
     TPMBox3D a = box(0, 0, 0, 2, 1, 1);
@@ -117,7 +122,8 @@ TEST(TPMBox3D, TransformedBoxHoldsTheTurnedCorners) {
     EXPECT_FALSE(a.IsEmpty());
 }
 
-TEST(TPMBox2D, StartedFromAPointKeepsItsHeight) {
+TEST(TPMBox2D, StartedFromAPointKeepsItsHeight)
+{
     TPMBox2D b;
     b.Merge(TPMVec3D(1, 2, 7));
     b.Merge(TPMVec3D(-1, 5, 100));

@@ -7,7 +7,8 @@
 
 namespace {
 
-TPMCLPathElm element(int segment, double x0, double x1, double z = 0.0) {
+TPMCLPathElm element(int segment, double x0, double x1, double z = 0.0)
+{
     TPMCLPathElm e;
     e.SetSegmentID(segment);
     e.AddPoint(x0, 0.0, z);
@@ -15,7 +16,8 @@ TPMCLPathElm element(int segment, double x0, double x1, double z = 0.0) {
     return e;
 }
 
-TEST(TPMCLPathGroupManegerTest, SegmentGroupsAndRewrittenOrder) {
+TEST(TPMCLPathGroupManegerTest, SegmentGroupsAndRewrittenOrder)
+{
     TPMCLPath path;
     const int segments[] = {3, 3, 5, 3};
     for (int k = 0; k < 4; ++k)
@@ -46,14 +48,15 @@ TEST(TPMCLPathGroupManegerTest, SegmentGroupsAndRewrittenOrder) {
     }
 }
 
-TEST(TPMCLPathGroupManegerTest, NearestGroupsFollowEachOther) {
+TEST(TPMCLPathGroupManegerTest, NearestGroupsFollowEachOther)
+{
     TPMCLPath path;
     path.SetToolDia(1.0);
     path.AddElm(element(0, 0, 1));
     path.AddElm(element(1, 100, 101));
     path.AddElm(element(2, 2, 3));
     TPMCLPathGroupManeger m(&path);
-    EXPECT_TRUE(m.ChangeGroupOrder(false, 45.0));  // no groups yet: nothing happens
+    EXPECT_TRUE(m.ChangeGroupOrder(false, 45.0)); // no groups yet: nothing happens
     m.SetupSegmentInfo();
     ASSERT_TRUE(m.ChangeGroupOrder(false, 45.0));
     EXPECT_EQ(m.GetGroupInfo(0).GetGroupID(), 0);
@@ -61,10 +64,11 @@ TEST(TPMCLPathGroupManegerTest, NearestGroupsFollowEachOther) {
     EXPECT_EQ(m.GetGroupInfo(2).GetGroupID(), 1);
 }
 
-TEST(TPMCLPathGroupManegerTest, SteepWallsComeFirstFromTheTop) {
+TEST(TPMCLPathGroupManegerTest, SteepWallsComeFirstFromTheTop)
+{
     TPMCLPath path;
     path.SetToolDia(2.0);
-    path.AddElm(element(0, 0, 10));  // flat
+    path.AddElm(element(0, 0, 10)); // flat
     TPMCLPathElm low;
     low.SetSegmentID(1);
     low.AddPoint(20, 0, 5);

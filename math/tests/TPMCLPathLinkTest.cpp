@@ -13,7 +13,8 @@
 
 namespace {
 
-TPMCLPathElm cutElm(const TPMVec3D& a, const TPMVec3D& b, int segment) {
+TPMCLPathElm cutElm(const TPMVec3D& a, const TPMVec3D& b, int segment)
+{
     TPMCLPathElm e;
     e.SetCuttingInfo(1, 800.0f, 12000);
     e.SetSegmentID(segment);
@@ -23,7 +24,8 @@ TPMCLPathElm cutElm(const TPMVec3D& a, const TPMVec3D& b, int segment) {
 }
 
 // From point (0, 0, 50); element 0 along y = 0, element 1 back along y = 10, both at z = 0.
-TPMCLPath twoPasses() {
+TPMCLPath twoPasses()
+{
     TPMCLPath path;
     path.SetFromPoint(0.0, 0.0, 50.0);
     path.AddElm(cutElm(TPMVec3D(10, 0, 0), TPMVec3D(20, 0, 0), 1));
@@ -31,24 +33,32 @@ TPMCLPath twoPasses() {
     return path;
 }
 
-std::vector<int> codes(const TPMCLPath& path) {
+std::vector<int> codes(const TPMCLPath& path)
+{
     std::vector<int> out;
     for (int k = 0; k < path.GetSize(); ++k)
         out.push_back(path.GetElm(k).GetElmMode());
     return out;
 }
 
-bool same(const TPMVec3D& a, const TPMVec3D& b) { return a.IsEqual(b, 1e-9); }
+bool same(const TPMVec3D& a, const TPMVec3D& b)
+{
+    return a.IsEqual(b, 1e-9);
+}
 
-TEST(CLPathLink, SafetyConectLinksAtTheFromHeight) {
+TEST(CLPathLink, SafetyConectLinksAtTheFromHeight)
+{
     TPMCLPath path = twoPasses();
     path.SafetyConect();
     ASSERT_EQ(codes(path), (std::vector<int>{400, 410, 550, 451, 500, 410, 550, 451, 450}));
-    struct Move { int index; TPMVec3D from, to; int segment; };
+    struct Move {
+        int index;
+        TPMVec3D from, to;
+        int segment;
+    };
     const Move moves[] = {
-        {0, {0, 0, 50}, {10, 0, 50}, 1},  {1, {10, 0, 50}, {10, 0, 0}, 1},
-        {3, {20, 0, 0}, {20, 0, 50}, 1},  {4, {20, 0, 50}, {20, 10, 50}, 1},
-        {5, {20, 10, 50}, {20, 10, 0}, 2}, {7, {10, 10, 0}, {10, 10, 50}, 2},
+        {0, {0, 0, 50}, {10, 0, 50}, 1},   {1, {10, 0, 50}, {10, 0, 0}, 1},   {3, {20, 0, 0}, {20, 0, 50}, 1},
+        {4, {20, 0, 50}, {20, 10, 50}, 1}, {5, {20, 10, 50}, {20, 10, 0}, 2}, {7, {10, 10, 0}, {10, 10, 50}, 2},
         {8, {10, 10, 50}, {0, 0, 50}, 2},
     };
     for (const Move& m : moves) {
@@ -63,16 +73,18 @@ TEST(CLPathLink, SafetyConectLinksAtTheFromHeight) {
     EXPECT_TRUE(path.IsConect(1e-9));
 }
 
-TEST(CLPathLink, TouchingEndsGetNoLinks) {
+TEST(CLPathLink, TouchingEndsGetNoLinks)
+{
     TPMCLPath path;
     path.SetFromPoint(0.0, 0.0, 0.0);
     path.AddElm(cutElm(TPMVec3D(0, 0, 0), TPMVec3D(10, 0, 0), 1));
-    path.AddElm(cutElm(TPMVec3D(10, 0.002, 0), TPMVec3D(0, 0, 0), 1));  // gap below sqrt(1e-5)
+    path.AddElm(cutElm(TPMVec3D(10, 0.002, 0), TPMVec3D(0, 0, 0), 1)); // gap below sqrt(1e-5)
     path.SafetyConect();
     EXPECT_EQ(codes(path), (std::vector<int>{550, 550}));
 }
 
-TEST(CLPathLink, StockMapSplitsApproachesAndRetracts) {
+TEST(CLPathLink, StockMapSplitsApproachesAndRetracts)
+{
     TPMZMap stock;
     ASSERT_TRUE(stock.SetParam(TPMVec2D(-5, -5), 1.0, 1.0, 31, 21));
     ASSERT_TRUE(stock.AllocZMap());
@@ -80,13 +92,12 @@ TEST(CLPathLink, StockMapSplitsApproachesAndRetracts) {
 
     TPMCLPath path = twoPasses();
     path.OptiConect(&stock, 1.0, false);
-    ASSERT_EQ(codes(path), (std::vector<int>{400, 401, 411, 550, 460, 451, 500, 401, 411, 550,
-                                             451, 450}));
+    ASSERT_EQ(codes(path), (std::vector<int>{400, 401, 411, 550, 460, 451, 500, 401, 411, 550, 451, 450}));
     // Down to the stock top at 5, then into it; out of the stock at 5, up to the top + margin.
     EXPECT_TRUE(same(path.GetElm(1).GetLast(), TPMVec3D(10, 0, 5)));
     EXPECT_TRUE(same(path.GetElm(4).GetLast(), TPMVec3D(20, 0, 5)));
     EXPECT_EQ(path.GetElm(4).GetSegmentID(), 1);
-    EXPECT_EQ(path.GetElm(5).GetSegmentID(), 2);  // the upper retract belongs to the next pass
+    EXPECT_EQ(path.GetElm(5).GetSegmentID(), 2); // the upper retract belongs to the next pass
     EXPECT_TRUE(same(path.GetElm(5).GetLast(), TPMVec3D(20, 0, 6)));
     EXPECT_TRUE(same(path.GetElm(6).GetLast(), TPMVec3D(20, 10, 6)));
     EXPECT_TRUE(path.IsConect(1e-9));
@@ -97,18 +108,20 @@ TEST(CLPathLink, StockMapSplitsApproachesAndRetracts) {
     EXPECT_EQ(codes(plain), (std::vector<int>{400, 410, 550, 451, 500, 410, 550, 451, 450}));
 }
 
-TEST(CLPathLink, ClearanceConectKeepsAboveTheFromPoint) {
+TEST(CLPathLink, ClearanceConectKeepsAboveTheFromPoint)
+{
     for (bool keep : {false, true}) {
         TPMCLPath path = twoPasses();
         path.SetClearanceZ(10.0);
         path.ClearanceConect(nullptr, 0.0, false, keep);
         ASSERT_EQ(codes(path), (std::vector<int>{400, 410, 550, 451, 500, 410, 550, 451, 450}));
         EXPECT_DOUBLE_EQ(path.GetElm(4).GetFirst().z, keep ? 50.0 : 10.0);
-        EXPECT_DOUBLE_EQ(path.GetElm(0).GetLast().z, 50.0);  // the start link uses the from point
+        EXPECT_DOUBLE_EQ(path.GetElm(0).GetLast().z, 50.0); // the start link uses the from point
     }
 }
 
-TEST(CLPathLink, ZMoveRepeatsEachElementHighestPassFirst) {
+TEST(CLPathLink, ZMoveRepeatsEachElementHighestPassFirst)
+{
     TPMCLPath path;
     path.AddElm(cutElm(TPMVec3D(0, 0, 0), TPMVec3D(5, 0, 0), 3));
     TPMCLPath out;
@@ -123,7 +136,8 @@ TEST(CLPathLink, ZMoveRepeatsEachElementHighestPassFirst) {
     EXPECT_TRUE(out.IsEmpty());
 }
 
-TPMPntsLine square(double lo, double hi) {
+TPMPntsLine square(double lo, double hi)
+{
     TPMPntsLine s;
     s.AddPoint(lo, lo, 0);
     s.AddPoint(hi, lo, 0);
@@ -133,7 +147,8 @@ TPMPntsLine square(double lo, double hi) {
     return s;
 }
 
-TEST(CLPathLink, TrimSplitsElementsAtTheOutline) {
+TEST(CLPathLink, TrimSplitsElementsAtTheOutline)
+{
     TPMCLPath path;
     path.AddElm(cutElm(TPMVec3D(-5, 5, 1), TPMVec3D(15, 5, 1), 4));
     TPMCLPath inside, outside;
@@ -164,7 +179,8 @@ TEST(CLPathLink, TrimSplitsElementsAtTheOutline) {
     EXPECT_EQ(path.GetSize(), 2);
 }
 
-TEST(CLPathLink, DivideZSplitsAtTheHeight) {
+TEST(CLPathLink, DivideZSplitsAtTheHeight)
+{
     TPMCLPath path;
     path.AddElm(cutElm(TPMVec3D(0, 0, 0), TPMVec3D(10, 0, 10), 6));
     TPMCLPath lower, upper;
@@ -178,7 +194,8 @@ TEST(CLPathLink, DivideZSplitsAtTheHeight) {
 
 // A half circle of radius 10 about the origin in the XZ plane, from (10, 0, 0) over (0, 0, 10)
 // to (-10, 0, 0), cut at 600 mm/min.
-TPMCLPathElm halfCircle() {
+TPMCLPathElm halfCircle()
+{
     TPMCircleInfo arc;
     arc.startPos[0] = 10.0f;
     arc.endPos[0] = -10.0f;
@@ -192,7 +209,8 @@ TPMCLPathElm halfCircle() {
     return e;
 }
 
-TEST(CLPathLink, DivideZGivesEachPieceOfAnArcItsOwnArc) {
+TEST(CLPathLink, DivideZGivesEachPieceOfAnArcItsOwnArc)
+{
     TPMCLPath path;
     path.AddElm(halfCircle());
     TPMCLPath lower, upper;
@@ -214,7 +232,8 @@ TEST(CLPathLink, DivideZGivesEachPieceOfAnArcItsOwnArc) {
     }
 }
 
-TEST(CLPathLink, ZMoveMovesAnArcWithItsCentre) {
+TEST(CLPathLink, ZMoveMovesAnArcWithItsCentre)
+{
     // A quarter circle of radius 5 about the origin in the XY plane.
     TPMCircleInfo quarter;
     quarter.startPos[0] = 5.0f;

@@ -37,16 +37,16 @@ TEST(TPMCLPathElmTest, CodeClasses)
     };
     using M = PmCLCuttingMode;
     const Case cases[] = {
-        {399, M::Other, M::Other, false},       {400, M::Rapid, M::Rapid, false},
-        {401, M::Rapid, M::Rapid, false},       {402, M::Approach, M::Approach, true},
-        {440, M::Approach, M::Approach, true},  {441, M::Other, M::Other, false},
-        {450, M::Rapid, M::Rapid, false},       {451, M::Rapid, M::Rapid, false},
-        {452, M::Retract, M::Retract, true},    {490, M::Retract, M::Retract, true},
-        {500, M::Rapid, M::Rapid, false},       {501, M::Connection, M::Connection, true},
+        {399, M::Other, M::Other, false},          {400, M::Rapid, M::Rapid, false},
+        {401, M::Rapid, M::Rapid, false},          {402, M::Approach, M::Approach, true},
+        {440, M::Approach, M::Approach, true},     {441, M::Other, M::Other, false},
+        {450, M::Rapid, M::Rapid, false},          {451, M::Rapid, M::Rapid, false},
+        {452, M::Retract, M::Retract, true},       {490, M::Retract, M::Retract, true},
+        {500, M::Rapid, M::Rapid, false},          {501, M::Connection, M::Connection, true},
         {540, M::Connection, M::Connection, true}, {541, M::Other, M::Other, false},
-        {550, M::Cutting, M::Cutting, true},    {551, M::Cutting, M::Cutting, true},
-        {552, M::Connection, M::Cutting4X, true}, {553, M::Cutting, M::Cutting, true},
-        {560, M::Cutting, M::Cutting, true},    {561, M::Other, M::Other, false},
+        {550, M::Cutting, M::Cutting, true},       {551, M::Cutting, M::Cutting, true},
+        {552, M::Connection, M::Cutting4X, true},  {553, M::Cutting, M::Cutting, true},
+        {560, M::Cutting, M::Cutting, true},       {561, M::Other, M::Other, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -179,7 +179,7 @@ TEST(TPMCLPathTest, ContinuityBoxAndTransform)
     path.AddElm(makeElm(550, {{5, 0, 10}, {5, 5, -2}}));
     path.AddElm(makeElm(450, {{5, 5, -2}, {0, 0, 10}}));
     EXPECT_TRUE(path.IsConect(1e-6));
-    path.GetElm(1).GetPoint(0).x = 5.01;  // a gap of 0.01: squared 1e-4
+    path.GetElm(1).GetPoint(0).x = 5.01; // a gap of 0.01: squared 1e-4
     EXPECT_FALSE(path.IsConect(1e-5));
     EXPECT_TRUE(path.IsConect(2e-4));
 
@@ -211,7 +211,7 @@ TEST(TPMCLPathTest, CircleElementKeepsItsRecordAndMeasuresTheArc)
     ASSERT_GE(elm.GetSize(), 3);
     EXPECT_EQ(elm.GetFirst(), TPMVec3D(10, 0, 0));
     EXPECT_TRUE(elm.GetLast().IsEqual(TPMVec3D(0, 10, 0), 1e-6));
-    EXPECT_GT(elm.GetPoint(1).y, 0.0);  // counter-clockwise
+    EXPECT_GT(elm.GetPoint(1).y, 0.0); // counter-clockwise
 
     TPMCLPathElm copy;
     copy.CopyParam(elm);

@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(TPMCannedCycle, DefaultsSetterAndDepth) {
+TEST(TPMCannedCycle, DefaultsSetterAndDepth)
+{
     TPMCannedCycle cycle;
     EXPECT_EQ(cycle.GetCount(), 1);
     EXPECT_EQ(cycle.GetLevel(), 0);

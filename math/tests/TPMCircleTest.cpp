@@ -14,9 +14,13 @@ namespace {
 
 using tavmath::kPi;
 
-TPMCircle xyCircle(bool ccw) { return TPMCircle(TPMVec3D(), 10, TPMVec3D(0, 0, 1), ccw); }
+TPMCircle xyCircle(bool ccw)
+{
+    return TPMCircle(TPMVec3D(), 10, TPMVec3D(0, 0, 1), ccw);
+}
 
-TEST(TPMCircle, FullCircle) {
+TEST(TPMCircle, FullCircle)
+{
     const TPMCircle c = xyCircle(true);
     EXPECT_EQ(c.startPos, TPMVec3D(10, 0, 0));
     EXPECT_EQ(c.endPos, TPMVec3D(10, 0, 0));
@@ -41,7 +45,8 @@ TEST(TPMCircle, FullCircle) {
     EXPECT_LT(line[1].y, 0.0);
 }
 
-TEST(TPMCircle, ArcByPointsSweepsInItsDirection) {
+TEST(TPMCircle, ArcByPointsSweepsInItsDirection)
+{
     struct Case {
         bool ccw;
         double sweep;
@@ -61,7 +66,8 @@ TEST(TPMCircle, ArcByPointsSweepsInItsDirection) {
     }
 }
 
-TEST(TPMCircle, ArcByAngles) {
+TEST(TPMCircle, ArcByAngles)
+{
     TPMCircle c = xyCircle(true);
     c.SetArc(0, kPi, false);
     EXPECT_EQ(c.startPos, TPMVec3D(10, 0, 0));
@@ -90,11 +96,12 @@ TEST(TPMCircle, ArcByAngles) {
     EXPECT_EQ(line[0], line[1]);
 }
 
-TEST(TPMCircle, InsideOutsideAndOn) {
+TEST(TPMCircle, InsideOutsideAndOn)
+{
     const TPMCircle c = xyCircle(true);
     EXPECT_FALSE(c.IsOnCircle2D(TPMVec3D(10.001, 0, 5), 0.01));
     EXPECT_TRUE(c.IsOnCircle2D(TPMVec3D(10.001, 0, 5), 0.03));
-    EXPECT_FALSE(c.IsOnCircle(TPMVec3D(10.001, 0, 5), 0.03));  // off the plane
+    EXPECT_FALSE(c.IsOnCircle(TPMVec3D(10.001, 0, 5), 0.03)); // off the plane
     EXPECT_TRUE(c.IsInCircle(TPMVec3D(3, 3, 0)));
     EXPECT_FALSE(c.IsInCircle(TPMVec3D(3, 3, 1)));
     EXPECT_TRUE(c.IsOutCircle(TPMVec3D(3, 3, 1)));
@@ -102,12 +109,13 @@ TEST(TPMCircle, InsideOutsideAndOn) {
     EXPECT_TRUE(c.IsOutCircle2D(TPMVec3D(11, 0, 0)));
 }
 
-TEST(TPMCircle, FromStoredArcRecord) {
+TEST(TPMCircle, FromStoredArcRecord)
+{
     TPMCircleInfo info;
     info.startPos[0] = 5.0f;
     info.endPos[1] = 5.0f;
     info.radius = 5.0;
-    info.direction = 0;  // clockwise
+    info.direction = 0; // clockwise
     info.normal[2] = 1.0f;
     const TPMCircle c(info);
     EXPECT_FALSE(c.ccw);
@@ -116,7 +124,8 @@ TEST(TPMCircle, FromStoredArcRecord) {
     EXPECT_NEAR(c.GetArcLength(), 7.5 * kPi, 1e-10);
 }
 
-TEST(TPMCircle, UnusableToleranceGivesTheEndPointsOnly) {
+TEST(TPMCircle, UnusableToleranceGivesTheEndPointsOnly)
+{
     const TPMCircle c = xyCircle(true);
     TPMPntsLine line;
     c.GetPolyLine(0.0, line);
@@ -125,7 +134,8 @@ TEST(TPMCircle, UnusableToleranceGivesTheEndPointsOnly) {
     EXPECT_EQ(line.GetSize(), 2);
 }
 
-TEST(TPMSpiralCircle, TurnsFromInsideOut) {
+TEST(TPMSpiralCircle, TurnsFromInsideOut)
+{
     TPMSpiralCircle spiral(TPMVec3D(), 10, 3, 2, TPMVec3D(0, 0, 1));
     spiral.SetCCWDir(true);
     TPMPntsLine line;
@@ -134,7 +144,7 @@ TEST(TPMSpiralCircle, TurnsFromInsideOut) {
     const int perTurn = static_cast<int>(std::ceil(2 * kPi / step));
     EXPECT_EQ(line.GetSize(), 3 * perTurn);
     EXPECT_EQ(line.GetFirst(), TPMVec3D(2, 0, 0));
-    EXPECT_GT(line[1].y, 0.0);  // counter-clockwise
+    EXPECT_GT(line[1].y, 0.0); // counter-clockwise
     EXPECT_EQ(line[perTurn], TPMVec3D(2 + 8.0 / 3, 0, 0));
     const double lastRadius = line.GetLast().Length();
     EXPECT_LT(lastRadius, 10.0);
@@ -158,7 +168,8 @@ TEST(TPMSpiralCircle, TurnsFromInsideOut) {
     EXPECT_GT(inward[0].Cross(inward[1]).z, 0.0);
 }
 
-TEST(TPMSpiralCircle, EmptyWhenInnerExceedsOuterOrPitchIsZero) {
+TEST(TPMSpiralCircle, EmptyWhenInnerExceedsOuterOrPitchIsZero)
+{
     TPMSpiralCircle spiral(TPMVec3D(), 10, 3, 13, TPMVec3D(0, 0, 1));
     TPMPntsLine line;
     line.AddPoint(1, 1, 1);

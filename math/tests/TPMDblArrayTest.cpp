@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(TPMDblArray, TolerantSearchAndErase) {
+TEST(TPMDblArray, TolerantSearchAndErase)
+{
     TPMDblArray a;
     EXPECT_TRUE(a.IsEmpty());
     a.Add(1.0);
@@ -19,7 +20,8 @@ TEST(TPMDblArray, TolerantSearchAndErase) {
     EXPECT_FALSE(a.EraseKey(1.0));
 }
 
-TEST(TPMDblArray, ReverseCopyAndErase) {
+TEST(TPMDblArray, ReverseCopyAndErase)
+{
     TPMDblArray a;
     for (double v : {1.0, 2.0, 3.0})
         a.Add(v);
@@ -33,7 +35,7 @@ TEST(TPMDblArray, ReverseCopyAndErase) {
     EXPECT_EQ(b.GetSize(), 3);
     b.Erase(0);
     EXPECT_EQ(b.GetFirst(), 2.0);
-    EXPECT_EQ(a.GetSize(), 3);  // copies are independent
+    EXPECT_EQ(a.GetSize(), 3); // copies are independent
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 
 namespace {
 
-TPMHoleInfo hole(double dia, double x, double y, double depth = 1.0) {
+TPMHoleInfo hole(double dia, double x, double y, double depth = 1.0)
+{
     TPMHoleInfo h;
     h.SetDia(dia);
     h.SetPoint(x, y, 0);
@@ -17,7 +18,8 @@ TPMHoleInfo hole(double dia, double x, double y, double depth = 1.0) {
     return h;
 }
 
-TEST(TPMHoleInfo, ComparisonOperators) {
+TEST(TPMHoleInfo, ComparisonOperators)
+{
     const TPMHoleInfo a = hole(3, 10, 0);
     const TPMHoleInfo b = hole(5, 0, 0);
     EXPECT_TRUE(a < b);
@@ -28,7 +30,7 @@ TEST(TPMHoleInfo, ComparisonOperators) {
 
     EXPECT_TRUE(hole(3, 1, 0) < hole(3, 0, 2));
     EXPECT_FALSE(hole(3, 0, 2) < hole(3, 1, 0));
-    EXPECT_TRUE(hole(3, 5, 5) < hole(3.00000005, 0, 0));  // any diameter difference decides
+    EXPECT_TRUE(hole(3, 5, 5) < hole(3.00000005, 0, 0)); // any diameter difference decides
 
     EXPECT_TRUE(hole(3, 1, 2, /*depth=*/4) == hole(3, 1, 2, /*depth=*/9));
     EXPECT_TRUE(hole(3, 1, 2) != hole(3, 1, 2.0000000001));
@@ -36,16 +38,16 @@ TEST(TPMHoleInfo, ComparisonOperators) {
 
 // Diameters a hair apart with the smaller one far out: a rule that treated them as one diameter
 // and ordered them by distance would put each hole before the other.
-TEST(TPMHoleInfo, OrderIsStrictWeakOnNearlyEqualDiameters) {
+TEST(TPMHoleInfo, OrderIsStrictWeakOnNearlyEqualDiameters)
+{
     const std::vector<TPMHoleInfo> table = {
-        hole(3.0, 10, 0),       hole(3.00000005, 1, 0), hole(3.00000009, 0, 0.5),
-        hole(3.0, 0, 0),        hole(2.99999996, 20, 0), hole(6.0, 0, 0),
-        hole(3.00000005, 1, 0), hole(3.0, 0, 10),
+        hole(3.0, 10, 0),        hole(3.00000005, 1, 0), hole(3.00000009, 0, 0.5), hole(3.0, 0, 0),
+        hole(2.99999996, 20, 0), hole(6.0, 0, 0),        hole(3.00000005, 1, 0),   hole(3.0, 0, 10),
     };
     // The table does break the tolerant rule: some pair is ordered both ways by it.
     const auto tolerantRule = [](const TPMHoleInfo& a, const TPMHoleInfo& b) {
-        return b.GetDia() > a.GetDia() || (std::fabs(a.GetDia() - b.GetDia()) < 1e-7 &&
-                                           b.GetPoint().Length2() > a.GetPoint().Length2());
+        return b.GetDia() > a.GetDia() ||
+               (std::fabs(a.GetDia() - b.GetDia()) < 1e-7 && b.GetPoint().Length2() > a.GetPoint().Length2());
     };
     bool brokenPair = false;
     for (const TPMHoleInfo& a : table)

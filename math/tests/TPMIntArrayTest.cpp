@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(TPMIntArray, PairsAndSearch) {
+TEST(TPMIntArray, PairsAndSearch)
+{
     TPMIntArray a;
     for (int v : {4, 7, 9, 12})
         a.Add(v);
@@ -35,7 +36,8 @@ TEST(TPMIntArray, PairsAndSearch) {
     EXPECT_EQ(a.GetKeyIndex(12), 2);
 }
 
-TEST(TPMIntArray, OddPairIsMissingItsEnd) {
+TEST(TPMIntArray, OddPairIsMissingItsEnd)
+{
     TPMIntArray a;
     for (int v : {1, 2, 3})
         a.Add(v);

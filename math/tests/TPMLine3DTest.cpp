@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(TPMLine3D, InfiniteLineMembership) {
+TEST(TPMLine3D, InfiniteLineMembership)
+{
     const TPMLine3D line(TPMVec3D(0, 0, 0), TPMVec3D(0, 0, 2));
     EXPECT_EQ(line.dir, TPMVec3D(0, 0, 1));
     EXPECT_TRUE(line.IsInfinityLine());
@@ -17,7 +18,8 @@ TEST(TPMLine3D, InfiniteLineMembership) {
     EXPECT_EQ(line.GetStartPos(), TPMVec3D(0, 0, -9.999e9));
 }
 
-TEST(TPMLine3D, FiniteLineNearestPoints) {
+TEST(TPMLine3D, FiniteLineNearestPoints)
+{
     TPMLine3D line(TPMVec3D(0, 0, 0), TPMVec3D(0, 0, 2));
     line.SetPartLine(TPMVec3D(0, 0, 3), TPMVec3D(0, 0, 1));
     EXPECT_FALSE(line.IsInfinityLine());
@@ -35,10 +37,11 @@ TEST(TPMLine3D, FiniteLineNearestPoints) {
         EXPECT_EQ(line.GetMinPoint(c.p), c.nearest);
     }
     EXPECT_TRUE(line.IsInLine(TPMVec3D(0, 0, 3 + 5e-7), 100));
-    EXPECT_FALSE(line.IsInLine(TPMVec3D(0, 0, 3 + 2e-6), 100));  // tol is ignored
+    EXPECT_FALSE(line.IsInLine(TPMVec3D(0, 0, 3 + 2e-6), 100)); // tol is ignored
 }
 
-TEST(TPMLine3D, MovingTheBaseOrTurningKeepsTheEnds) {
+TEST(TPMLine3D, MovingTheBaseOrTurningKeepsTheEnds)
+{
     TPMLine3D line(TPMVec3D(0, 0, 0), TPMVec3D(0, 0, 1));
     line.SetPartLine(TPMVec3D(0, 0, 1), TPMVec3D(0, 0, 3));
     line.SetBasePos(TPMVec3D(0, 0, 2));
@@ -50,7 +53,7 @@ TEST(TPMLine3D, MovingTheBaseOrTurningKeepsTheEnds) {
     EXPECT_EQ(line.GetStartPos(), TPMVec3D(0, 0, 3));
     EXPECT_EQ(line.GetEndPos(), TPMVec3D(0, 0, 1));
 
-    line.SetBasePos(TPMVec3D(1, 0, 0));  // off the line
+    line.SetBasePos(TPMVec3D(1, 0, 0)); // off the line
     EXPECT_TRUE(line.IsInfinityLine());
     EXPECT_EQ(line.base, TPMVec3D(1, 0, 0));
 }

@@ -8,7 +8,8 @@
 
 namespace {
 
-TPMPntsLine square() {
+TPMPntsLine square()
+{
     TPMPntsLine s;
     s.AddPoint(0, 0, 0);
     s.AddPoint(10, 0, 0);
@@ -18,14 +19,16 @@ TPMPntsLine square() {
     return s;
 }
 
-TPMPntsLine segment(double x0, double y0, double x1, double y1) {
+TPMPntsLine segment(double x0, double y0, double x1, double y1)
+{
     TPMPntsLine p;
     p.AddPoint(x0, y0, 1);
     p.AddPoint(x1, y1, 1);
     return p;
 }
 
-TEST(TPMLineGroupTest, PathEnteringTheRegionSplitsAtTheCrossing) {
+TEST(TPMLineGroupTest, PathEnteringTheRegionSplitsAtTheCrossing)
+{
     TPMLineGroup region;
     region.Setting(square());
     TPMPntsLineGroup in, out;
@@ -37,7 +40,8 @@ TEST(TPMLineGroupTest, PathEnteringTheRegionSplitsAtTheCrossing) {
     EXPECT_NEAR(in.GetElm(0).GetLast().x, 5.0, 1e-9);
 }
 
-TEST(TPMLineGroupTest, SegmentCrossingTwoEdgesKeepsTheCrossingOrder) {
+TEST(TPMLineGroupTest, SegmentCrossingTwoEdgesKeepsTheCrossingOrder)
+{
     TPMLineGroup region;
     region.Setting(square());
     TPMPntsLineGroup in, out;
@@ -49,7 +53,8 @@ TEST(TPMLineGroupTest, SegmentCrossingTwoEdgesKeepsTheCrossingOrder) {
     EXPECT_NEAR(in.GetElm(0).GetFirst().x, 10.0, 1e-9);
 }
 
-TEST(TPMLineGroupTest, PathsThatNeverCross) {
+TEST(TPMLineGroupTest, PathsThatNeverCross)
+{
     TPMLineGroup region;
     region.Setting(square());
     TPMPntsLineGroup kept;

@@ -17,9 +17,10 @@ class TPMLogFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-                ("tpmlog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(platform::currentProcessId()));
+        dir_ =
+            fs::temp_directory_path() / ("tpmlog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                         std::to_string(platform::currentProcessId()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "calc.log").string();
@@ -47,7 +48,7 @@ TEST_F(TPMLogFileTest, LinesAreWrittenInOrderAndClosedAfterEachCall)
     TPMLogFile log;
     ASSERT_TRUE(log.Initialize(path_.c_str(), 1));
     EXPECT_TRUE(log.WriteTxt("step %d", 1));
-    EXPECT_EQ(slurp(path_), "step 1\n");  // on disk as soon as the call returns
+    EXPECT_EQ(slurp(path_), "step 1\n"); // on disk as soon as the call returns
     EXPECT_TRUE(log.WriteTxt("value %.3f", 2.5));
     EXPECT_TRUE(log.WriteTxt("%s", "done"));
     EXPECT_EQ(slurp(path_), "step 1\nvalue 2.500\ndone\n");

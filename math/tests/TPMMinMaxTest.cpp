@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(TPMMinMax, EmptyRangeReadsUnset) {
+TEST(TPMMinMax, EmptyRangeReadsUnset)
+{
     TPMMinMax r;
     EXPECT_TRUE(r.IsEmpty());
     EXPECT_EQ(r.GetMin(), -9999000000.0);
@@ -18,7 +19,8 @@ TEST(TPMMinMax, EmptyRangeReadsUnset) {
     EXPECT_TRUE(tavmath::isUnset(r.GetMax()));
 }
 
-TEST(TPMMinMax, ConstructorSortsTheBounds) {
+TEST(TPMMinMax, ConstructorSortsTheBounds)
+{
     const TPMMinMax r(5, 2);
     EXPECT_FALSE(r.IsEmpty());
     EXPECT_EQ(r.GetMin(), 2.0);
@@ -26,7 +28,8 @@ TEST(TPMMinMax, ConstructorSortsTheBounds) {
     EXPECT_EQ(r.GetLength(), 3.0);
 }
 
-TEST(TPMMinMax, Share) {
+TEST(TPMMinMax, Share)
+{
     struct Case {
         const char* name;
         TPMMinMax a, b, expected;
@@ -46,7 +49,8 @@ TEST(TPMMinMax, Share) {
     }
 }
 
-TEST(TPMMinMax, MergeIntoEmptyTakesTheOther) {
+TEST(TPMMinMax, MergeIntoEmptyTakesTheOther)
+{
     TPMMinMax r;
     r.Merge(TPMMinMax(3, 4));
     EXPECT_EQ(r, TPMMinMax(3, 4));
@@ -54,7 +58,8 @@ TEST(TPMMinMax, MergeIntoEmptyTakesTheOther) {
     EXPECT_EQ(r, TPMMinMax(-1, 4));
 }
 
-TEST(TPMMinMax, InclusionAndOutside) {
+TEST(TPMMinMax, InclusionAndOutside)
+{
     const TPMMinMax r(0, 10);
     EXPECT_TRUE(r.IsInclude(10.05, 0.1));
     EXPECT_FALSE(r.IsInclude(10.1, 0.1));
@@ -66,7 +71,8 @@ TEST(TPMMinMax, InclusionAndOutside) {
     EXPECT_TRUE(r.IsOut(TPMMinMax(11, 12)));
 }
 
-TEST(TPMMinMax, OffsetMayInvert) {
+TEST(TPMMinMax, OffsetMayInvert)
+{
     TPMMinMax r(0, 4);
     r.Offset(-3);
     EXPECT_EQ(r.min, 3.0);

@@ -95,7 +95,7 @@ TEST(TPMPRNReaderTest, SpeedChangesStartNewElementsAndJunkIsSkipped)
     expectPoints(path.GetElm(1), {{0, 0.01, 0}, {1, 0, 0}});
     int unit = 0;
     path.GetMainFeed(feed, unit);
-    EXPECT_EQ(feed, 300.0f);  // set by every speed command until the first element is stored
+    EXPECT_EQ(feed, 300.0f); // set by every speed command until the first element is stored
 }
 
 TEST(TPMPRNReaderTest, FilesOnDisk)
@@ -114,7 +114,7 @@ TEST(TPMPRNReaderTest, FilesOnDisk)
     EXPECT_EQ(path.GetClearanceZ(), 12);
 
     EXPECT_FALSE(path.ReadPRNFormat((dir / "missing.prn").string().c_str()));
-    EXPECT_EQ(path.GetSize(), 1);  // left as it was
+    EXPECT_EQ(path.GetSize(), 1); // left as it was
     fs::remove_all(dir);
 }
 

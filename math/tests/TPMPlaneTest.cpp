@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(TPMPlane, EdgePlaneOfAPlanSegment) {
+TEST(TPMPlane, EdgePlaneOfAPlanSegment)
+{
     const TPMPlane plane(TPMVec3D(0, 0, 0), TPMVec3D(10, 0, 0), 0);
     EXPECT_EQ(plane.normal, TPMVec3D(0, 10, 0));
     EXPECT_DOUBLE_EQ(plane.GetValue(TPMVec3D(5, 2, 7)), 20.0);
@@ -17,7 +18,8 @@ TEST(TPMPlane, EdgePlaneOfAPlanSegment) {
     EXPECT_EQ(plane.CheckCondition(TPMVec3D(0, 1, 0), TPMVec3D(3, 4, 0)), AREA_CONDITION::SameSide);
 }
 
-TEST(TPMPlane, PlanCrossingOfTwoSegments) {
+TEST(TPMPlane, PlanCrossingOfTwoSegments)
+{
     const TPMPlane plane(TPMVec3D(0, 0, 0), TPMVec3D(10, 0, 0), 0);
     struct Case {
         const char* name;
@@ -25,10 +27,8 @@ TEST(TPMPlane, PlanCrossingOfTwoSegments) {
         bool crosses;
     };
     const Case cases[] = {
-        {"through the middle", {5, -1, 0}, {5, 1, 0}, true},
-        {"past the end", {11, -1, 0}, {11, 1, 0}, false},
-        {"touching the end", {10, 0, 0}, {10, 5, 0}, true},
-        {"one side only", {5, 1, 0}, {6, 2, 0}, false},
+        {"through the middle", {5, -1, 0}, {5, 1, 0}, true},       {"past the end", {11, -1, 0}, {11, 1, 0}, false},
+        {"touching the end", {10, 0, 0}, {10, 5, 0}, true},        {"one side only", {5, 1, 0}, {6, 2, 0}, false},
         {"heights do not matter", {5, -1, 30}, {5, 1, -30}, true},
     };
     for (const Case& c : cases) {
@@ -37,7 +37,8 @@ TEST(TPMPlane, PlanCrossingOfTwoSegments) {
     }
 }
 
-TEST(TPMBasePlane, SegmentCrossing) {
+TEST(TPMBasePlane, SegmentCrossing)
+{
     const TPMBasePlane ground;
     struct Case {
         const char* name;
@@ -71,14 +72,15 @@ TEST(TPMBasePlane, SegmentCrossing) {
     EXPECT_EQ(out, TPMVec3D(0, 0, 1));
 }
 
-TEST(TPMBasePlane, ConstructionAndProjection) {
+TEST(TPMBasePlane, ConstructionAndProjection)
+{
     EXPECT_EQ(TPMBasePlane().GetProjectionPos(TPMVec3D(3, 4, 5)), TPMVec3D(3, 4, 0));
     const TPMBasePlane tilted(TPMVec3D(0, 0, 1), TPMVec3D(0, 0, 2));
     EXPECT_EQ(tilted.GetProjectionPos(TPMVec3D(1, 1, 5), TPMVec3D(1, 0, -1)), TPMVec3D(4, 1, 2));
     EXPECT_EQ(tilted.GetProjectionPos(TPMVec3D(1, 1, 5), TPMVec3D(1, 0, 0)), TPMVec3D(1, 1, 5));
 
     const TPMBasePlane byPoints(TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0, 0), false);
-    EXPECT_EQ(byPoints.normal, TPMVec3D(0, 0, -1));  // (a - c) x (a - b)
+    EXPECT_EQ(byPoints.normal, TPMVec3D(0, 0, -1)); // (a - c) x (a - b)
     const TPMBasePlane byDirs(TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0, 3), true);
     EXPECT_EQ(byDirs.normal, TPMVec3D(0, 0, 1));
     EXPECT_DOUBLE_EQ(byDirs.d, -3.0);

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(TPMPntsLineGroup, ReverseTurnsOrderAndPoints) {
+TEST(TPMPntsLineGroup, ReverseTurnsOrderAndPoints)
+{
     TPMPntsLineGroup g;
     g.EraseLast();
     EXPECT_TRUE(g.IsEmpty());
@@ -28,7 +29,8 @@ TEST(TPMPntsLineGroup, ReverseTurnsOrderAndPoints) {
     EXPECT_EQ(copy.GetSize(), 2);
 }
 
-TEST(TPMPntsLineGroupSet, AllClear) {
+TEST(TPMPntsLineGroupSet, AllClear)
+{
     TPMPntsLineGroupSet set;
     set.AllClear();
     EXPECT_TRUE(set.empty());
@@ -41,7 +43,8 @@ TEST(TPMPntsLineGroupSet, AllClear) {
     EXPECT_EQ(copy[0].GetSize(), 1);
 }
 
-TEST(TPMBox3D, BoundaryFaces) {
+TEST(TPMBox3D, BoundaryFaces)
+{
     TPMPntsLineGroup g;
     g.AddElm(TPMPntsLine(TPMVec3D(), TPMVec3D(1, 0, 0)));
     TPMBox3D().GetBoundaryPolyGroup(g);

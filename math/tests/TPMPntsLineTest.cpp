@@ -16,14 +16,16 @@
 
 namespace {
 
-TPMPntsLine line(std::initializer_list<TPMVec3D> pts) {
+TPMPntsLine line(std::initializer_list<TPMVec3D> pts)
+{
     TPMPntsLine l;
     for (const TPMVec3D& p : pts)
         l.AddPoint(p);
     return l;
 }
 
-TPMPntsLine numbered(int n) {
+TPMPntsLine numbered(int n)
+{
     TPMPntsLine l;
     for (int i = 0; i < n; ++i)
         l.AddPoint(i, 0, 0);
@@ -31,9 +33,13 @@ TPMPntsLine numbered(int n) {
 }
 
 // The closed square (0,0)-(10,0)-(10,10)-(0,10), counter-clockwise.
-TPMPntsLine square() { return line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}); }
+TPMPntsLine square()
+{
+    return line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+}
 
-TEST(TPMPntsLine, EditingByIndex) {
+TEST(TPMPntsLine, EditingByIndex)
+{
     TPMPntsLine l = numbered(8);
     l.Erase(2, 5);
     ASSERT_EQ(l.GetSize(), 5);
@@ -49,7 +55,7 @@ TEST(TPMPntsLine, EditingByIndex) {
     EXPECT_EQ(m[1].x, -0.5);
     EXPECT_EQ(m.GetLast().x, 9);
 
-    m.AddPntsLine(m);  // appending itself doubles it
+    m.AddPntsLine(m); // appending itself doubles it
     EXPECT_EQ(m.GetSize(), 12);
     TPMPntsLine part;
     part.Copy(m, 2, 4);
@@ -61,7 +67,8 @@ TEST(TPMPntsLine, EditingByIndex) {
     EXPECT_GE(empty.GetCapcity(), 10);
 }
 
-TEST(TPMPntsLine, MeasuresOfShortAndEmptyPolylines) {
+TEST(TPMPntsLine, MeasuresOfShortAndEmptyPolylines)
+{
     const TPMPntsLine one = line({{1, 2, 3}});
     EXPECT_EQ(one.GetLength(), 0.0);
     EXPECT_EQ(one.GetLength4AxisMode(), 0.0);
@@ -81,7 +88,8 @@ TEST(TPMPntsLine, MeasuresOfShortAndEmptyPolylines) {
     EXPECT_NEAR(fourAxis.GetLength4AxisMode(), std::sqrt(2.0), 1e-12);
 }
 
-TEST(TPMPntsLine, PointTests) {
+TEST(TPMPntsLine, PointTests)
+{
     const TPMPntsLine l = line({{0, 0, 0}, {1, 0, 0}, {1, 0, 5e-8}, {0, 5, 0}});
     EXPECT_TRUE(l.IsMultiple(1e-7));
     EXPECT_FALSE(l.IsClose(1e-7));
@@ -94,7 +102,8 @@ TEST(TPMPntsLine, PointTests) {
     EXPECT_EQ(axis, 1);
 }
 
-TEST(TPMPntsLine, FractionalIndices) {
+TEST(TPMPntsLine, FractionalIndices)
+{
     const TPMPntsLine l = line({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}});
     EXPECT_EQ(l.GetIndexPoint(2.000004), TPMVec3D(2, 0, 0));
     EXPECT_EQ(l.GetIndexPoint(2.5), TPMVec3D(2, 1, 0));
@@ -106,12 +115,13 @@ TEST(TPMPntsLine, FractionalIndices) {
     EXPECT_EQ(inner[0], TPMVec3D(0.5, 0, 0));
     EXPECT_EQ(inner[1], TPMVec3D(1, 0, 0));
     EXPECT_EQ(inner[3], TPMVec3D(2, 1, 0));
-    l.GetInnerPolyLine(1, 2, inner);  // no repeated end points
+    l.GetInnerPolyLine(1, 2, inner); // no repeated end points
     EXPECT_EQ(inner.GetSize(), 2);
 }
 
-TEST(TPMPntsLine, CutPlane) {
-    const TPMPlane wall(TPMVec3D(5, -100, 0), TPMVec3D(5, 100, 0), 0);  // the line x = 5
+TEST(TPMPntsLine, CutPlane)
+{
+    const TPMPlane wall(TPMVec3D(5, -100, 0), TPMVec3D(5, 100, 0), 0); // the line x = 5
     TPMDblArray params;
     const TPMPntsLine zigzag = line({{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}});
     ASSERT_TRUE(zigzag.CutPlane(wall, params));
@@ -123,7 +133,8 @@ TEST(TPMPntsLine, CutPlane) {
     EXPECT_FALSE(zigzag.CutPlane(wall, 2, 2, params));
 }
 
-TEST(TPMPntsLine, InsideOutsideInPlan) {
+TEST(TPMPntsLine, InsideOutsideInPlan)
+{
     const TPMPntsLine sq = square();
     struct Case {
         const char* name;
@@ -144,7 +155,8 @@ TEST(TPMPntsLine, InsideOutsideInPlan) {
     }
 }
 
-TEST(TPMPntsLine, Orientation) {
+TEST(TPMPntsLine, Orientation)
+{
     TPMPntsLine sq = square();
     EXPECT_TRUE(sq.IsCCW());
     sq.Reverse();
@@ -161,7 +173,8 @@ TEST(TPMPntsLine, Orientation) {
     EXPECT_FALSE(tri.IsCCW());
 }
 
-TEST(TPMPntsLine, ChordReduction) {
+TEST(TPMPntsLine, ChordReduction)
+{
     struct Case {
         const char* name;
         TPMPntsLine input;
@@ -184,7 +197,8 @@ TEST(TPMPntsLine, ChordReduction) {
     }
 }
 
-TEST(TPMPntsLine, ConstantPitch) {
+TEST(TPMPntsLine, ConstantPitch)
+{
     TPMPntsLine l = line({{0, 0, 0}, {1, 0, 0}, {1, 0.25, 0}});
     l.InsertConstPitch(0.3);
     // 1.0 / 0.3 -> 4 parts of 0.25; the short segment stays whole.
@@ -194,7 +208,8 @@ TEST(TPMPntsLine, ConstantPitch) {
     EXPECT_EQ(l[4], TPMVec3D(1, 0, 0));
 }
 
-TEST(TPMPntsLine, FourAxisReduction) {
+TEST(TPMPntsLine, FourAxisReduction)
+{
     // x along the axis, y radius, z angle: the middle points stay at one radius within the angle
     // tolerance of the start and collapse into the last of them.
     TPMPntsLine l = line({{0, 5, 0}, {0, 5, 0.01}, {0, 5, 0.02}, {0, 6, 0.03}, {0, 6, 0.035}});
@@ -205,7 +220,8 @@ TEST(TPMPntsLine, FourAxisReduction) {
     EXPECT_EQ(l[3], TPMVec3D(0, 6, 0.035));
 }
 
-TEST(TPMPntsLine, DistributePoints) {
+TEST(TPMPntsLine, DistributePoints)
+{
     TPMPntsLine l = line({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}});
     l.DistributePoints(7);
     ASSERT_EQ(l.GetSize(), 7);
@@ -215,11 +231,12 @@ TEST(TPMPntsLine, DistributePoints) {
     EXPECT_EQ(l.GetLast(), TPMVec3D(3, 3, 0));
 
     TPMPntsLine same = line({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
-    same.DistributePoints(5);  // no length to spread over
+    same.DistributePoints(5); // no length to spread over
     EXPECT_EQ(same.GetSize(), 2);
 }
 
-TEST(TPMPntsLine, TrimByLength) {
+TEST(TPMPntsLine, TrimByLength)
+{
     const TPMPntsLine l = line({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}});
     struct Case {
         const char* name;
@@ -246,11 +263,12 @@ TEST(TPMPntsLine, TrimByLength) {
     all.EdgeTrimBy3DLength(8, 0);
     EXPECT_TRUE(all.IsEmpty());
     TPMPntsLine both = l;
-    both.EdgeTrimBy3DLength(4, 2);  // the start trim leaves 4, the end trim takes it all
+    both.EdgeTrimBy3DLength(4, 2); // the start trim leaves 4, the end trim takes it all
     EXPECT_TRUE(both.IsEmpty());
 }
 
-TEST(TPMPntsLine, TrimByPlungeAngle) {
+TEST(TPMPntsLine, TrimByPlungeAngle)
+{
     // A gentle lead-in, then a 9.9 mm dive and a flat run: the path is cut back to the top of
     // the dive, then shortened by 1 mm.
     TPMPntsLine dive = line({{0, 0, 10}, {5, 0, 9.9}, {5, 0, 0}, {10, 0, 0}});
@@ -274,19 +292,21 @@ TEST(TPMPntsLine, TrimByPlungeAngle) {
     EXPECT_EQ(flat.GetFirst(), TPMVec3D(1, 0, 0));
 
     TPMPntsLine climbOut = line({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
-    climbOut.EdgeTrimByZAngle(45, 1.0, false, 1);  // seen from the end the path plunges
+    climbOut.EdgeTrimByZAngle(45, 1.0, false, 1); // seen from the end the path plunges
     EXPECT_EQ(climbOut.GetLast(), TPMVec3D(10, 0, 9));
 }
 
-TEST(TPMPntsLine, WallJudgement) {
+TEST(TPMPntsLine, WallJudgement)
+{
     const TPMPntsLine wall = line({{0, 0, 0}, {1, 0, 0}, {1, 0, 5}});
     EXPECT_TRUE(wall.JudgeWallElm(tavmath::degToRad(60), 1.0, 0.01));
     EXPECT_FALSE(wall.JudgeWallElm(tavmath::degToRad(60), 6.0, 0.01));
     EXPECT_FALSE(line({{0, 0, 0}, {5, 0, 1}}).JudgeWallElm(tavmath::degToRad(60), 1.0, 0.01));
-    EXPECT_EQ(wall.GetSize(), 3);  // judged on a copy
+    EXPECT_EQ(wall.GetSize(), 3); // judged on a copy
 }
 
-TEST(TPMPntsLine, DivideAtAHeight) {
+TEST(TPMPntsLine, DivideAtAHeight)
+{
     const TPMPntsLine wave = line({{0, 0, 2}, {1, 0, -2}, {2, 0, 2}});
     TPMPntsLineGroup lower;
     TPMPntsLineGroup upper;
@@ -317,7 +337,8 @@ TEST(TPMPntsLine, DivideAtAHeight) {
     EXPECT_FALSE(touch.TrimUpperZ(0, below));
 }
 
-TEST(TPMPntsLine, TransformIntoAnother) {
+TEST(TPMPntsLine, TransformIntoAnother)
+{
     const TPMPntsLine l = line({{1, 0, 0}, {2, 0, 0}});
     TPMTrsf t;
     t.origin.Set(0, 0, 5);
@@ -328,7 +349,8 @@ TEST(TPMPntsLine, TransformIntoAnother) {
     EXPECT_EQ(l[1], TPMVec3D(2, 0, 0));
 }
 
-TEST(TPMIDPntsLine, IdsTravelWithCopiesButNotWithPoints) {
+TEST(TPMIDPntsLine, IdsTravelWithCopiesButNotWithPoints)
+{
     TPMIDPntsLine a;
     a.AddPoint(1, 2, 3);
     a.SetGroupID(4);

@@ -85,7 +85,7 @@ TEST(TPMCylinderTest, DescendingCylinderReachesBehindItsStart)
     EXPECT_NEAR(cylinder.GetBox2D().GetMin().x, -std::sqrt(0.5), 1e-12);
     double z = 0;
     ASSERT_TRUE(cylinder.GetZByZView(5, 0, z));
-    EXPECT_NEAR(z, 5.0 - std::sqrt(2.0), 1e-12);  // the axis height minus r / cos 45 degrees
+    EXPECT_NEAR(z, 5.0 - std::sqrt(2.0), 1e-12); // the axis height minus r / cos 45 degrees
     EXPECT_TRUE(cylinder.GetZByZView(-0.5, 0, z));
 
     // Rising, the outline starts at S.
@@ -149,7 +149,7 @@ TEST(TPMRotationSolidTest, CuttingCirclesFollowTheProfile)
     TPMPntsLine profile;
     profile.AddPoint(TPMVec3D(3, 0, 0));
     profile.AddPoint(TPMVec3D(3, 0, 5));
-    profile.AddPoint(TPMVec3D(0, 0, 7));  // on the axis
+    profile.AddPoint(TPMVec3D(0, 0, 7)); // on the axis
     solid.SetRotationLine(profile);
     EXPECT_EQ(solid.GetWireLineNumber(), 3);
 

@@ -11,20 +11,23 @@ namespace {
 
 class ToolMapTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(surface.SetParam(TPMVec2D(0, 0), 0.25, 0.25, 61, 61));
         ASSERT_TRUE(surface.AllocZMap());
         surface.AllSetZ(0.0f);
-        surface.SetZ(30, 30, 4.0f);  // one post on a flat floor
+        surface.SetZ(30, 30, 4.0f); // one post on a flat floor
     }
-    void expectSourceRestored() {
+    void expectSourceRestored()
+    {
         EXPECT_EQ(surface.GetZ(30, 30), 4.0f);
         EXPECT_EQ(surface.GetZ(0, 0), 0.0f);
     }
     TPMZMap surface;
 };
 
-TEST_F(ToolMapTest, BallTipMapIsTheBallOffsetWithTheAllowance) {
+TEST_F(ToolMapTest, BallTipMapIsTheBallOffsetWithTheAllowance)
+{
     const TPMTool ball(4.0, 2.0);
     TPMZMap out, expected;
     ASSERT_TRUE(out.Copy(surface, false));
@@ -37,8 +40,9 @@ TEST_F(ToolMapTest, BallTipMapIsTheBallOffsetWithTheAllowance) {
     expectSourceRestored();
 }
 
-TEST_F(ToolMapTest, ShankStepsAtTheTipRadiusAreSkipped) {
-    TPMTool tool(4.0, 0.0);  // flat end, radius 2
+TEST_F(ToolMapTest, ShankStepsAtTheTipRadiusAreSkipped)
+{
+    TPMTool tool(4.0, 0.0); // flat end, radius 2
     tool.SetShankLength(10.0);
     tool.AddShank(PmToolTaper(2.0, 2.0, 5.0, /*valueIsLength=*/true));
     tool.AddShank(PmToolTaper(2.0, 2.0, 5.0, /*valueIsLength=*/true));
@@ -51,8 +55,9 @@ TEST_F(ToolMapTest, ShankStepsAtTheTipRadiusAreSkipped) {
     expectSourceRestored();
 }
 
-TEST_F(ToolMapTest, WideShankStepRidesOverThePost) {
-    TPMTool tool(2.0, 1.0);  // ball radius 1
+TEST_F(ToolMapTest, WideShankStepRidesOverThePost)
+{
+    TPMTool tool(2.0, 1.0); // ball radius 1
     tool.SetShankLength(10.0);
     tool.AddShank(PmToolTaper(3.0, 3.0, 5.0, /*valueIsLength=*/true));
     TPMZMap out;
@@ -64,7 +69,8 @@ TEST_F(ToolMapTest, WideShankStepRidesOverThePost) {
     expectSourceRestored();
 }
 
-TEST_F(ToolMapTest, NarrowingShankFailsAndTaperTipHasNoMap) {
+TEST_F(ToolMapTest, NarrowingShankFailsAndTaperTipHasNoMap)
+{
     TPMTool tool(2.0, 1.0);
     tool.SetShankLength(10.0);
     tool.AddShank(PmToolTaper(3.0, 2.0, 5.0, /*valueIsLength=*/true));

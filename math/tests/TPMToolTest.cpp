@@ -112,7 +112,7 @@ TEST(TPMToolTest, DegenerateStepsAreNotAdded)
     TPMTool tool;
     tool.AddShank(PmToolTaper(3, 3, 0, /*valueIsLength=*/true));
     tool.AddShank(PmToolTaper(3, 5e-8, 10, /*valueIsLength=*/true));
-    tool.AddShank(3, 4, 0);  // zero half angle
+    tool.AddShank(3, 4, 0); // zero half angle
     EXPECT_TRUE(tool.IsEmptyOfShank());
 
     tool.AddShank(PmToolTaper(3, 3, 10, /*valueIsLength=*/true));
@@ -160,7 +160,7 @@ TEST(TPMToolTest, OptiToolCutsTheShankAtTheToolLength)
     tool.SetShankLength(20);
     tool.SetToolLength(30);
     tool.AddShank(PmToolTaper(3, 3, 5, /*valueIsLength=*/true));
-    tool.AddShank(PmToolTaper(3, 5, 10, /*valueIsLength=*/true));  // tapered
+    tool.AddShank(PmToolTaper(3, 5, 10, /*valueIsLength=*/true)); // tapered
 
     TPMTool out;
     tool.OptiTool(out);
@@ -168,7 +168,7 @@ TEST(TPMToolTest, OptiToolCutsTheShankAtTheToolLength)
     EXPECT_EQ(out.GetShankLength(), 20);
     EXPECT_EQ(out.GetShank(0).length, 5);
     EXPECT_DOUBLE_EQ(out.GetShank(1).length, 5);
-    EXPECT_DOUBLE_EQ(out.GetShank(1).upperRad, 4);  // halfway up the taper
+    EXPECT_DOUBLE_EQ(out.GetShank(1).upperRad, 4); // halfway up the taper
     EXPECT_EQ(out.GetToolLength(), 30);
     // The source's own step is shortened as well.
     EXPECT_DOUBLE_EQ(tool.GetShank(1).length, 5);
@@ -179,7 +179,7 @@ TEST(TPMToolTest, OptiToolCutsTheShankAtTheToolLength)
     shortTool.AddShank(PmToolTaper(3, 3, 10, /*valueIsLength=*/true));
     shortTool.OptiTool(out);
     ASSERT_EQ(out.GetShankGroup().size(), 1u);
-    EXPECT_EQ(out.GetShank(0).length, 10);  // a tool length of 0.1 or less never cuts
+    EXPECT_EQ(out.GetShank(0).length, 10); // a tool length of 0.1 or less never cuts
 }
 
 TEST(TPMToolTest, OptiToolWithoutShankStepsStartsTheShankJustAboveTheTip)

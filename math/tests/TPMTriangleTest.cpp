@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(TPMTriangle, RightTriangleInPlan) {
+TEST(TPMTriangle, RightTriangleInPlan)
+{
     TPMTriangle tri(TPMVec3D(0, 0, 0), TPMVec3D(1, 0, 0), TPMVec3D(0, 1, 0));
     EXPECT_EQ(tri.GetNorVec(), TPMVec3D(0, 0, 1));
     EXPECT_DOUBLE_EQ(tri.GetSum(), 0.5);
@@ -32,7 +33,8 @@ TEST(TPMTriangle, RightTriangleInPlan) {
     EXPECT_EQ(tri.GetUintNorVec(), TPMVec3D(0, 0, -1));
 }
 
-TEST(TPMTriangle, CyclicVerticesBoxAndPlacement) {
+TEST(TPMTriangle, CyclicVerticesBoxAndPlacement)
+{
     TPMTriangle tri(TPMVec3D(1, 2, 3), TPMVec3D(4, 5, 6), TPMVec3D(7, 8, -9));
     EXPECT_EQ(tri.GetUtilVtx(4), tri.V1);
     EXPECT_EQ(tri.GetUtilVtx(-1), tri.V2);

@@ -12,14 +12,16 @@ namespace {
 
 using tavmath::kPi;
 
-void expectTrsfNear(const TPMTrsf& a, const TPMTrsf& b, double tol) {
+void expectTrsfNear(const TPMTrsf& a, const TPMTrsf& b, double tol)
+{
     EXPECT_TRUE(a.X.IsEqual(b.X, tol)) << a.X.x << " " << a.X.y << " " << a.X.z;
     EXPECT_TRUE(a.Y.IsEqual(b.Y, tol)) << a.Y.x << " " << a.Y.y << " " << a.Y.z;
     EXPECT_TRUE(a.Z.IsEqual(b.Z, tol)) << a.Z.x << " " << a.Z.y << " " << a.Z.z;
     EXPECT_TRUE(a.origin.IsEqual(b.origin, tol));
 }
 
-TEST(TPMTrsf, RotationsMapPoints) {
+TEST(TPMTrsf, RotationsMapPoints)
+{
     struct Case {
         const char* name;
         TPMVec3D axis;
@@ -42,7 +44,8 @@ TEST(TPMTrsf, RotationsMapPoints) {
     }
 }
 
-TEST(TPMTrsf, RotateKeepsTheOriginAndTinyAnglesGiveTheIdentity) {
+TEST(TPMTrsf, RotateKeepsTheOriginAndTinyAnglesGiveTheIdentity)
+{
     TPMTrsf t;
     t.origin.Set(1, 2, 3);
     ASSERT_TRUE(t.MakeRotate(TPMVec3D(1, 0, 0), kPi / 2));
@@ -51,7 +54,8 @@ TEST(TPMTrsf, RotateKeepsTheOriginAndTinyAnglesGiveTheIdentity) {
     EXPECT_TRUE(t.IsEqualUnit());
 }
 
-TEST(TPMTrsf, RotateAboutAZeroAxisFailsAndChangesNothing) {
+TEST(TPMTrsf, RotateAboutAZeroAxisFailsAndChangesNothing)
+{
     TPMTrsf t;
     t.ViewFront();
     const TPMTrsf before = t;
@@ -59,7 +63,8 @@ TEST(TPMTrsf, RotateAboutAZeroAxisFailsAndChangesNothing) {
     expectTrsfNear(t, before, 0.0 + 1e-300);
 }
 
-TEST(TPMTrsf, CompositionOrder) {
+TEST(TPMTrsf, CompositionOrder)
+{
     TPMTrsf a;
     ASSERT_TRUE(a.MakeRotate(TPMVec3D(0, 0, 1), kPi / 2));
     a.origin.Set(10, 0, 0);
@@ -78,7 +83,8 @@ TEST(TPMTrsf, CompositionOrder) {
     EXPECT_EQ(product * p, a * (b * p));
 }
 
-TEST(TPMTrsf, TranslateAndScaleWorkInTheInputFrame) {
+TEST(TPMTrsf, TranslateAndScaleWorkInTheInputFrame)
+{
     TPMTrsf t;
     ASSERT_TRUE(t.MakeRotate(TPMVec3D(0, 0, 1), kPi / 2));
     t.Translate(TPMVec3D(1, 0, 0));
@@ -93,7 +99,8 @@ TEST(TPMTrsf, TranslateAndScaleWorkInTheInputFrame) {
     EXPECT_EQ(s3 * TPMVec3D(2, 2, 2), TPMVec3D(2, 3, 4));
 }
 
-TEST(TPMTrsf, Mirrors) {
+TEST(TPMTrsf, Mirrors)
+{
     TPMTrsf t;
     t.MakeXYMirror(5);
     EXPECT_EQ(t * TPMVec3D(1, 2, 3), TPMVec3D(1, 2, 7));
@@ -105,7 +112,8 @@ TEST(TPMTrsf, Mirrors) {
     EXPECT_EQ(t * TPMVec3D(0, 0, 0), TPMVec3D(0, -2, 0));
 }
 
-TEST(TPMTrsf, FrameBuilders) {
+TEST(TPMTrsf, FrameBuilders)
+{
     TPMTrsf t;
     ASSERT_TRUE(t.MakeNor(TPMVec3D(0, 0, -1), TPMVec3D(1, 2, 3)));
     expectTrsfNear(t, TPMTrsf({1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 2, 3}), 1e-12);
@@ -119,7 +127,8 @@ TEST(TPMTrsf, FrameBuilders) {
     EXPECT_FALSE(t.MakeUxUy(TPMVec3D(), TPMVec3D(0, 1, 0), TPMVec3D()));
 }
 
-TEST(TPMTrsf, ToolAngles) {
+TEST(TPMTrsf, ToolAngles)
+{
     TPMTrsf t;
     t.MakeToolBC(0, 0);
     expectTrsfNear(t, TPMTrsf({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {}), 1e-12);
@@ -129,7 +138,8 @@ TEST(TPMTrsf, ToolAngles) {
     EXPECT_TRUE(t.X.IsEqual(TPMVec3D(0, 0, 1), 1e-12));
 }
 
-TEST(TPMTrsf, Inverses) {
+TEST(TPMTrsf, Inverses)
+{
     TPMTrsf rigid;
     ASSERT_TRUE(rigid.MakeRotate(TPMVec3D(1, 2, 3), 0.7));
     rigid.origin.Set(1, 2, 3);
@@ -146,7 +156,8 @@ TEST(TPMTrsf, Inverses) {
     expectTrsfNear(inv33 * sheared, TPMTrsf(), 1e-12);
 }
 
-TEST(TPMTrsf, OpenGLAndArrayForms) {
+TEST(TPMTrsf, OpenGLAndArrayForms)
+{
     TPMTrsf t({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {5, 6, 7});
     double m[16];
     t.GetOpenGLMatrix(m);
@@ -159,18 +170,19 @@ TEST(TPMTrsf, OpenGLAndArrayForms) {
     EXPECT_EQ(t.GetArrayValue(3, 1), 0.0);
     EXPECT_EQ(t.GetArrayValue(2, 1), 6.0);
 
-    m[15] = 2.0;  // halves the origin
-    m[3] = 0.0;   // X taken as is
+    m[15] = 2.0; // halves the origin
+    m[3] = 0.0;  // X taken as is
     TPMTrsf back;
     back.SetOpenGLMatrix(m);
     expectTrsfNear(back, TPMTrsf({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {2.5, 3, 3.5}), 0.0 + 1e-15);
 
-    m[7] = 4.0;  // ignored by SetMatrix
+    m[7] = 4.0; // ignored by SetMatrix
     back.SetMatrix(m);
     expectTrsfNear(back, t, 1e-15);
 }
 
-TEST(TPMTrsf, YCLMatrixStoresTheToolAxisAtFloatPrecision) {
+TEST(TPMTrsf, YCLMatrixStoresTheToolAxisAtFloatPrecision)
+{
     TPMTrsf t({0.1, 0, 0}, {0, 1, 0}, {0, 0.1, 0.99498743710662}, {1, 2, 3});
     double m[12];
     t.GetYCLMatrix(m);
@@ -186,7 +198,8 @@ TEST(TPMTrsf, YCLMatrixStoresTheToolAxisAtFloatPrecision) {
     EXPECT_EQ(back.origin, TPMVec3D(1, 2, 3));
 }
 
-TEST(TPMTrsf, AnimationFrames) {
+TEST(TPMTrsf, AnimationFrames)
+{
     TPMTrsf from;
     TPMTrsf to;
     ASSERT_TRUE(to.MakeRotate(TPMVec3D(0, 0, 1), kPi / 2));
@@ -201,10 +214,10 @@ TEST(TPMTrsf, AnimationFrames) {
 
     // Axes differ by sqrt(2) here; the origin does not count.
     from.CalcAnimTrsf(to, anim, 0.5);
-    EXPECT_EQ(anim.frames.size(), 5u);  // ceil(1.414 / 0.5) + 1 = 4 frames, then the target
+    EXPECT_EQ(anim.frames.size(), 5u); // ceil(1.414 / 0.5) + 1 = 4 frames, then the target
 
     TPMTrsf half;
-    half.X.Set(1, 1, 0);  // axes differ by at most 1.0
+    half.X.Set(1, 1, 0); // axes differ by at most 1.0
     half.origin.Set(50, 0, 0);
     from.CalcAnimTrsf(half, anim, 0.5);
     EXPECT_EQ(anim.frames.size(), 4u);
@@ -213,7 +226,8 @@ TEST(TPMTrsf, AnimationFrames) {
     ASSERT_EQ(anim.frames.size(), 1u);
 }
 
-TEST(TPMTrsf, ViewPresets) {
+TEST(TPMTrsf, ViewPresets)
+{
     TPMTrsf t;
     t.ViewFront();
     EXPECT_EQ(t * TPMVec3D(0, 1, 0), TPMVec3D(0, 0, -1));

@@ -12,7 +12,8 @@ namespace {
 
 using tavmath::kPi;
 
-TEST(TPMVec3D, EqualityIsStrictlyWithinOneTenMillionth) {
+TEST(TPMVec3D, EqualityIsStrictlyWithinOneTenMillionth)
+{
     struct Case {
         const char* name;
         TPMVec3D other;
@@ -30,12 +31,14 @@ TEST(TPMVec3D, EqualityIsStrictlyWithinOneTenMillionth) {
     }
 }
 
-TEST(TPMVec3D, IsZeroComparesTheSquaredLength) {
+TEST(TPMVec3D, IsZeroComparesTheSquaredLength)
+{
     EXPECT_TRUE(TPMVec3D(0.0009, 0, 0).IsZero(1e-6));
     EXPECT_FALSE(TPMVec3D(0.0011, 0, 0).IsZero(1e-6));
 }
 
-TEST(TPMVec3D, NormalisingRefusesLengthsUpToOneTenBillionth) {
+TEST(TPMVec3D, NormalisingRefusesLengthsUpToOneTenBillionth)
+{
     struct Case {
         double x;
         bool ok;
@@ -62,13 +65,15 @@ TEST(TPMVec3D, NormalisingRefusesLengthsUpToOneTenBillionth) {
     }
 }
 
-TEST(TPMVec3D, ResizeAndExpandKeepTheDirection) {
+TEST(TPMVec3D, ResizeAndExpandKeepTheDirection)
+{
     EXPECT_EQ(TPMVec3D(0, 3, 4).GetReSizeVec(10), TPMVec3D(0, 6, 8));
     EXPECT_EQ(TPMVec3D(0, 3, 4).GetExpandVec(5), TPMVec3D(0, 6, 8));
     EXPECT_EQ(TPMVec3D().GetReSizeVec(10), TPMVec3D());
 }
 
-TEST(TPMVec3D, AnglesBetweenVectors) {
+TEST(TPMVec3D, AnglesBetweenVectors)
+{
     struct Case {
         const char* name;
         TPMVec3D a, b;
@@ -78,7 +83,7 @@ TEST(TPMVec3D, AnglesBetweenVectors) {
         {"parallel", {1, 1, 0}, {2, 2, 0}, 0.0},
         {"opposite", {1, 1, 0}, {-3, -3, 0}, 180.0},
         {"perpendicular", {0, 0, 2}, {5, 0, 0}, 90.0},
-        {"zero vector", {0, 0, 0}, {5, 0, 0}, 90.0},  // cos reads 0
+        {"zero vector", {0, 0, 0}, {5, 0, 0}, 90.0}, // cos reads 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +93,8 @@ TEST(TPMVec3D, AnglesBetweenVectors) {
     EXPECT_DOUBLE_EQ(TPMVec3D().GetSin(TPMVec3D(1, 0, 0)), 0.0);
 }
 
-TEST(TPMVec3D, DistancesFromALine) {
+TEST(TPMVec3D, DistancesFromALine)
+{
     const TPMVec3D p(3, 4, 0);
     const TPMVec3D along(2, 0, 0);
     EXPECT_NEAR(p.GetHeight(along), 4.0, 1e-12);
@@ -99,21 +105,24 @@ TEST(TPMVec3D, DistancesFromALine) {
     EXPECT_FALSE(TPMVec3D(1, 0, 0).IsParallel(TPMVec3D(1, 1e-3, 0), 1e-6));
 }
 
-TEST(TPMVec3D, AngleBetweenPositionsInPlanView) {
+TEST(TPMVec3D, AngleBetweenPositionsInPlanView)
+{
     const TPMVec3D apex(0, 0, 0);
     // In space the two legs are 90 degrees apart only once the z of each is dropped.
     EXPECT_NEAR(apex.GetAngleBetPos(TPMVec3D(1, 0, 5), TPMVec3D(0, 1, 5), 1), 90.0, 1e-9);
     EXPECT_LT(apex.GetAngleBetPos(TPMVec3D(1, 0, 5), TPMVec3D(0, 1, 5), 0), 30.0);
 }
 
-TEST(TPMVec3D, FourAxisCoordinates) {
+TEST(TPMVec3D, FourAxisCoordinates)
+{
     const TPMVec3D p = TPMVec3D(10, 5, kPi / 2).GetPosFrom4AxisMode();
     EXPECT_EQ(p, TPMVec3D(10, 5, 0));
     EXPECT_TRUE(TPMVec3D(1, 2, 0).IsOnLine4AxisMode(TPMVec3D(1 + 5e-7, 2.05, 3), 0.1));
     EXPECT_FALSE(TPMVec3D(1, 2, 0).IsOnLine4AxisMode(TPMVec3D(1 + 2e-6, 2, 0), 0.1));
 }
 
-TEST(TPMVec3D, HighSpeedKneePoint) {
+TEST(TPMVec3D, HighSpeedKneePoint)
+{
     struct Case {
         TPMVec3D a, b, rates, knee;
     };
@@ -128,7 +137,8 @@ TEST(TPMVec3D, HighSpeedKneePoint) {
     }
 }
 
-TEST(TPMVec3D, ArithmeticAndElements) {
+TEST(TPMVec3D, ArithmeticAndElements)
+{
     TPMVec3D v(TPMVec3D(1, 1, 1), TPMVec3D(2, 3, 4));
     EXPECT_EQ(v, TPMVec3D(1, 2, 3));
     EXPECT_EQ(v.Cross(TPMVec3D(0, 0, 1)), TPMVec3D(2, -1, 0));
@@ -143,7 +153,8 @@ TEST(TPMVec3D, ArithmeticAndElements) {
     EXPECT_EQ(TPMVec3D(f), TPMVec3D(1.5, 2.5, 3.5));
 }
 
-TEST(TPMVec2D, CrossNormaliseAndSet) {
+TEST(TPMVec2D, CrossNormaliseAndSet)
+{
     EXPECT_DOUBLE_EQ(TPMVec2D(1, 0).Cross(TPMVec2D(0, 1)), 1.0);
     TPMVec2D v(5e-11, 0);
     double length = 0;
@@ -152,7 +163,7 @@ TEST(TPMVec2D, CrossNormaliseAndSet) {
     TPMVec2D w(0, -4);
     EXPECT_TRUE(w.Normalize());
     EXPECT_TRUE(w.IsEqual(TPMVec2D(0, -1), 1e-12));
-    w.Set(7, 3.0);  // any index but 0 sets y
+    w.Set(7, 3.0); // any index but 0 sets y
     EXPECT_DOUBLE_EQ(w.y, 3.0);
     EXPECT_TRUE(TPMVec2D(TPMVec3D(1, 2, 3)).IsEqual(TPMVec2D(1, 2), 1e-12));
 }

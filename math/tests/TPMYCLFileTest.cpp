@@ -94,11 +94,18 @@ TPMCLPath oneElementPath()
 TEST(TPMYCLFileTest, OneElementPathIsWrittenRecordByRecord)
 {
     Bytes want;
-    want.param(301, -1)   // CL version
-        .param(750, 1)    // cutting type; no index angle for the default -1
-        .param(302, 0)    // path position
-        .i32(630).i32(16).i32(201).i32(-1).raw(std::string("UnDef\0\0\0", 8))
-        .i32(630).i32(104).i32(704).i32(12);
+    want.param(301, -1) // CL version
+        .param(750, 1)  // cutting type; no index angle for the default -1
+        .param(302, 0)  // path position
+        .i32(630)
+        .i32(16)
+        .i32(201)
+        .i32(-1)
+        .raw(std::string("UnDef\0\0\0", 8))
+        .i32(630)
+        .i32(104)
+        .i32(704)
+        .i32(12);
     const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     for (double v : identity)
         want.f64(v);
@@ -117,29 +124,59 @@ TEST(TPMYCLFileTest, OneElementPathIsWrittenRecordByRecord)
         .comment("F INIT-POS-BOTTOM=0.000,0.000,47.000")
         .param(9, -1)
         .param(8, -1)
-        .i32(100).f32(0).f32(0).f32(50)
-        .i32(151).i32(-1)
-        .i32(130).i32(3).i32(3).i32(3).i32(0).i32(0)
-        .i32(300).i32(12000)
-        .i32(310).i32(0).f32(500)
-        .i32(400).i32(1);
+        .i32(100)
+        .f32(0)
+        .f32(0)
+        .f32(50)
+        .i32(151)
+        .i32(-1)
+        .i32(130)
+        .i32(3)
+        .i32(3)
+        .i32(3)
+        .i32(0)
+        .i32(0)
+        .i32(300)
+        .i32(12000)
+        .i32(310)
+        .i32(0)
+        .f32(500)
+        .i32(400)
+        .i32(1);
     const std::size_t headerSize = want.size();
-    want.i32(630).i32(12).i32(600).i32(0).f32(0)  // first segment
+    want.i32(630)
+        .i32(12)
+        .i32(600)
+        .i32(0)
+        .f32(0) // first segment
         .code(550)
-        .i32(410).i32(1).i32(-1)                  // coolant on
-        .i32(310).i32(0).f32(600)                 // the element's own feed
-        .i32(200).i32(1).f32(1.1f).f32(2).f32(3)  // the first point is not written
-        .i32(200).i32(1).f32(4).f32(5).f32(6);
+        .i32(410)
+        .i32(1)
+        .i32(-1) // coolant on
+        .i32(310)
+        .i32(0)
+        .f32(600) // the element's own feed
+        .i32(200)
+        .i32(1)
+        .f32(1.1f)
+        .f32(2)
+        .f32(3) // the first point is not written
+        .i32(200)
+        .i32(1)
+        .f32(4)
+        .f32(5)
+        .f32(6);
     const std::size_t movesEnd = want.size();
     want.endBlock();
     ASSERT_EQ(want.size() - movesEnd, 32u);
 
-    const std::vector<std::uint8_t> got =
-        TPMYCLFile::Encode(oneElementPath(), "/tmp/job\\one.ycl", fixedTime());
+    const std::vector<std::uint8_t> got = TPMYCLFile::Encode(oneElementPath(), "/tmp/job\\one.ycl", fixedTime());
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(got[i], want.bytes()[i])
-            << "byte " << i << (i < headerSize ? " (header)" : i < movesEnd ? " (moves)" : " (end)");
+        ASSERT_EQ(got[i], want.bytes()[i]) << "byte " << i
+                                           << (i < headerSize ? " (header)"
+                                               : i < movesEnd ? " (moves)"
+                                                              : " (end)");
     }
 }
 
@@ -149,7 +186,7 @@ TEST(TPMYCLFileTest, OneElementPathReadsBack)
     const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(written, "one.ycl", fixedTime());
 
     TPMCLPath read;
-    read.SetTol(0.05);  // kept by the reader
+    read.SetTol(0.05); // kept by the reader
     ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
     EXPECT_EQ(read.GetTol(), 0.05);
     EXPECT_EQ(read.GetFromPoint(), TPMVec3D(0, 0, 50));
@@ -166,7 +203,7 @@ TEST(TPMYCLFileTest, OneElementPathReadsBack)
     read.GetToolCode(c1, c2, c3, c4);
     EXPECT_EQ(c1, 3);
     EXPECT_EQ(c4, 0);
-    EXPECT_EQ(read.GetClearanceZ(), 0.0);  // not carried by the file
+    EXPECT_EQ(read.GetClearanceZ(), 0.0); // not carried by the file
 
     ASSERT_EQ(read.GetSize(), 1);
     const TPMCLPathElm& elm = read.GetElm(0);
@@ -176,7 +213,7 @@ TEST(TPMYCLFileTest, OneElementPathReadsBack)
     EXPECT_EQ(elmFeed, 600.0f);
     ASSERT_EQ(elm.GetSize(), 3);
     EXPECT_EQ(elm.GetPoint(0).z, 50.0);
-    EXPECT_EQ(elm.GetPoint(1).x, 1.100000023841858);  // stored as a float
+    EXPECT_EQ(elm.GetPoint(1).x, 1.100000023841858); // stored as a float
     EXPECT_EQ(elm.GetPoint(2).z, 6.0);
     EXPECT_EQ(read.GetMax(), TPMVec3D(4, 5, 50));
 }
@@ -225,8 +262,7 @@ TEST(TPMYCLFileTest, WithoutThePathsFeedRecordTheFirstElementsFeedIsTheMainFeed)
 TEST(TPMYCLFileTest, TransformZAxisIsStoredAtFloatPrecision)
 {
     TPMCLPath path;
-    TPMTrsf trsf(TPMVec3D(0.1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0.1, 0.99498743710662),
-                 TPMVec3D(0, 0, 0));
+    TPMTrsf trsf(TPMVec3D(0.1, 0, 0), TPMVec3D(0, 1, 0), TPMVec3D(0, 0.1, 0.99498743710662), TPMVec3D(0, 0, 0));
     path.SetTrsfMatrix(trsf);
     const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "m.ycl", fixedTime());
 
@@ -264,7 +300,7 @@ TEST(TPMYCLFileTest, RicherPathRoundTrip)
     cut.AddPoint(TPMVec3D(10, 0, 0));
     cut.SetDwellTime(1.5);
     path.AddElm(cut);
-    TPMCircleInfo quarter;  // a quarter circle about (0, 0, 0) from (10, 0, 0) to (0, 10, 0)
+    TPMCircleInfo quarter; // a quarter circle about (0, 0, 0) from (10, 0, 0) to (0, 10, 0)
     quarter.endPos[1] = 10.0f;
     quarter.startPos[0] = 10.0f;
     quarter.radius = 10.0;
@@ -317,7 +353,7 @@ TEST(TPMYCLFileTest, FourAxisPathsComeBackAsFourAxisElements)
     const std::vector<std::uint8_t> bytes = TPMYCLFile::Encode(path, "x.ycl", fixedTime());
     TPMCLPath read;
     ASSERT_TRUE(TPMYCLFile::Decode(read, bytes.data(), bytes.size()));
-    EXPECT_EQ(read.GetTAVIndexCuttingAngle(), -1.0);  // written for a 4-axis path even at -1
+    EXPECT_EQ(read.GetTAVIndexCuttingAngle(), -1.0); // written for a 4-axis path even at -1
     ASSERT_EQ(read.GetSize(), 1);
     EXPECT_EQ(read.GetElm(0).GetElmType(), TPMCLPathElm::kTypePolyLine4Axis);
 }
@@ -382,8 +418,40 @@ TEST(TPMYCLFileTest, DamagedFilesAreRefusedWithoutCrashing)
         {"parameter without sub-code", Bytes().i32(630).i32(0).i32(900).bytes(), false},
         {"transform record too short", Bytes().i32(630).i32(8).i32(704).i32(12).i32(900).bytes(), false},
         {"unknown codes are 4-byte records", Bytes().i32(12345).i32(900).bytes(), true},
-        {"arc before any move", Bytes().i32(210).i32(1).i32(0).f32(0).f32(10).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).f32(1).i32(900).bytes(), true},
-        {"arc of absurd radius", Bytes().i32(210).i32(1).i32(0).f32(3e30f).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).f32(1).i32(900).bytes(), false},
+        {"arc before any move",
+         Bytes()
+             .i32(210)
+             .i32(1)
+             .i32(0)
+             .f32(0)
+             .f32(10)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(1)
+             .i32(900)
+             .bytes(),
+         true},
+        {"arc of absurd radius",
+         Bytes()
+             .i32(210)
+             .i32(1)
+             .i32(0)
+             .f32(3e30f)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(0)
+             .f32(1)
+             .i32(900)
+             .bytes(),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,7 +468,8 @@ protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() /
-                ("tpmycl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(platform::currentProcessId()));
+               ("tpmycl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(platform::currentProcessId()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

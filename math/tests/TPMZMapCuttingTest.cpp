@@ -16,7 +16,8 @@
 
 namespace {
 
-void makeRandomMap(TPMZMap& map, unsigned seed, double lo = -1.0, double hi = 3.0) {
+void makeRandomMap(TPMZMap& map, unsigned seed, double lo = -1.0, double hi = 3.0)
+{
     ASSERT_TRUE(map.SetParam(TPMVec2D(-0.3, 0.7), 0.21, 0.17, 60, 70));
     ASSERT_TRUE(map.AllocZMap());
     std::mt19937 rng(seed);
@@ -26,7 +27,8 @@ void makeRandomMap(TPMZMap& map, unsigned seed, double lo = -1.0, double hi = 3.
             map.SetZ(i, j, static_cast<float>(u(rng)));
 }
 
-void makeFlatMap(TPMZMap& map, double dx, int ni, int nj, float z, TPMVec2D origin = {0.0, 0.0}) {
+void makeFlatMap(TPMZMap& map, double dx, int ni, int nj, float z, TPMVec2D origin = {0.0, 0.0})
+{
     ASSERT_TRUE(map.SetParam(origin, dx, dx, ni, nj));
     ASSERT_TRUE(map.AllocZMap());
     map.AllSetZ(z);
@@ -34,7 +36,8 @@ void makeFlatMap(TPMZMap& map, double dx, int ni, int nj, float z, TPMVec2D orig
 
 // Lowers every node to the least of `lower(x, y, z)` (which returns false where the cutter does
 // not cover the node).
-void applyReference(TPMZMap& map, const std::function<bool(double, double, double&)>& lower) {
+void applyReference(TPMZMap& map, const std::function<bool(double, double, double&)>& lower)
+{
     for (int i = 0; i < map.GetNi(); ++i) {
         for (int j = 0; j < map.GetNj(); ++j) {
             double z;
@@ -53,7 +56,8 @@ struct Cutter {
     std::function<void(TPMZMap&, const TPMPntsLine&)> cut;
 };
 
-Cutter ballCutter(double r) {
+Cutter ballCutter(double r)
+{
     return {"ball", r, [=](double d) { return -std::sqrt(std::max(0.0, r * r - d * d)); },
             [=](TPMZMap& m, const TPMPntsLine& p) { m.CuttingUpdateMapByBall(p, r, false, 0); }};
 }
@@ -62,8 +66,8 @@ Cutter ballCutter(double r) {
 // from a to b, by brute force: the tool placed at 100 even steps over the part of the move that
 // covers the point, the best step refined by golden section between its neighbours, and both
 // ends. False when the tool never covers the point.
-bool bruteLower(const Cutter& c, const TPMVec3D& a, const TPMVec3D& b, double x, double y,
-                double& z) {
+bool bruteLower(const Cutter& c, const TPMVec3D& a, const TPMVec3D& b, double x, double y, double& z)
+{
     const double ex = b.x - a.x, ey = b.y - a.y;
     const double fx = a.x - x, fy = a.y - y;
     const double qa = ex * ex + ey * ey, qb = 2.0 * (fx * ex + fy * ey);
@@ -110,31 +114,32 @@ bool bruteLower(const Cutter& c, const TPMVec3D& a, const TPMVec3D& b, double x,
 }
 
 // The brute-force lower surface of the whole path: every move, ends included.
-void bruteCut(TPMZMap& map, const Cutter& c, const TPMPntsLine& path) {
+void bruteCut(TPMZMap& map, const Cutter& c, const TPMPntsLine& path)
+{
     for (int k = 0; k < path.GetPointNumber(); ++k) {
         const TPMVec3D a = path[k];
         const TPMVec3D b = k + 1 < path.GetPointNumber() ? path[k + 1] : a;
-        applyReference(map, [&](double x, double y, double& z) {
-            return bruteLower(c, a, b, x, y, z);
-        });
+        applyReference(map, [&](double x, double y, double& z) { return bruteLower(c, a, b, x, y, z); });
     }
 }
 
-void referenceBallPath(TPMZMap& map, const TPMPntsLine& path, double r) {
+void referenceBallPath(TPMZMap& map, const TPMPntsLine& path, double r)
+{
     bruteCut(map, ballCutter(r), path);
 }
 
-::testing::AssertionResult nearNodes(const TPMZMap& a, const TPMZMap& b, double tol) {
+::testing::AssertionResult nearNodes(const TPMZMap& a, const TPMZMap& b, double tol)
+{
     for (int i = 0; i < a.GetNi(); ++i)
         for (int j = 0; j < a.GetNj(); ++j)
             if (std::fabs(a.GetZ(i, j) - b.GetZ(i, j)) > tol)
                 return ::testing::AssertionFailure()
-                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs "
-                       << b.GetZ(i, j);
+                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs " << b.GetZ(i, j);
     return ::testing::AssertionSuccess();
 }
 
-TPMPntsLine randomPath(std::mt19937& rng, int n, int planeAxis) {
+TPMPntsLine randomPath(std::mt19937& rng, int n, int planeAxis)
+{
     std::uniform_real_distribution<double> ux(1.0, 11.0), uy(1.5, 12.0), uz(-0.5, 3.5);
     TPMPntsLine path;
     const double shared = planeAxis == 0 ? ux(rng) : uy(rng);
@@ -154,7 +159,8 @@ TPMPntsLine randomPath(std::mt19937& rng, int n, int planeAxis) {
     return path;
 }
 
-TEST(ZMapCutting, BallMatchesExactSweepOnRandomPaths) {
+TEST(ZMapCutting, BallMatchesExactSweepOnRandomPaths)
+{
     std::mt19937 rng(7);
     // Plane axis -1: a free 3-D path (stamp and sweeps); 0 and 1: paths in a vertical plane
     // (slice method), ascending and reversed.
@@ -175,14 +181,14 @@ TEST(ZMapCutting, BallMatchesExactSweepOnRandomPaths) {
 }
 
 // Node-for-node equality of heights and, when both maps have them, flags.
-::testing::AssertionResult sameNodes(const TPMZMap& a, const TPMZMap& b) {
+::testing::AssertionResult sameNodes(const TPMZMap& a, const TPMZMap& b)
+{
     for (int i = 0; i < a.GetNi(); ++i) {
         for (int j = 0; j < a.GetNj(); ++j) {
             const bool flags = a.IsEffectiveFlagMap() && b.IsEffectiveFlagMap();
             if (a.GetZ(i, j) != b.GetZ(i, j) || (flags && a.GetMode(i, j) != b.GetMode(i, j)))
                 return ::testing::AssertionFailure()
-                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs "
-                       << b.GetZ(i, j);
+                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs " << b.GetZ(i, j);
         }
     }
     return ::testing::AssertionSuccess();
@@ -191,7 +197,8 @@ TEST(ZMapCutting, BallMatchesExactSweepOnRandomPaths) {
 // Free 3-D polylines of several kinds: dense scan-like moves with a small climb (mostly under the
 // end ball), long random moves, near-vertical and vertical moves, level moves, moves along the
 // grid axes, and moves running off the grid.
-TPMPntsLine freePolyline(std::mt19937& rng, int kind) {
+TPMPntsLine freePolyline(std::mt19937& rng, int kind)
+{
     std::uniform_real_distribution<double> ux(-1.0, 13.0), uy(-0.5, 13.5), uz(-0.5, 3.5);
     std::uniform_real_distribution<double> sm(-1.0, 1.0);
     TPMPntsLine path;
@@ -199,20 +206,19 @@ TPMPntsLine freePolyline(std::mt19937& rng, int kind) {
     path.AddPoint(p);
     for (int k = 0; k < 40; ++k) {
         switch (kind) {
-        case 0:  // scan-like: short steps, slight skew, gentle climb
+        case 0: // scan-like: short steps, slight skew, gentle climb
             p += TPMVec3D(0.1, 0.002 + 0.01 * sm(rng), 0.03 * sm(rng));
             break;
         case 1:
             p = TPMVec3D(ux(rng), uy(rng), uz(rng));
             break;
-        case 2:  // steep: tiny plan steps or none
-            p += TPMVec3D(k % 3 == 0 ? 0.0 : 1e-6 * sm(rng), k % 3 == 0 ? 0.0 : 0.05 * sm(rng),
-                          0.4 * sm(rng));
+        case 2: // steep: tiny plan steps or none
+            p += TPMVec3D(k % 3 == 0 ? 0.0 : 1e-6 * sm(rng), k % 3 == 0 ? 0.0 : 0.05 * sm(rng), 0.4 * sm(rng));
             break;
-        case 3:  // level, and along one grid axis
+        case 3: // level, and along one grid axis
             p += k % 2 == 0 ? TPMVec3D(0.3 * sm(rng), 0.0, 0.0) : TPMVec3D(0.0, 0.3 * sm(rng), 0.0);
             break;
-        default:  // climbing steeply along the steps, off the grid on every side
+        default: // climbing steeply along the steps, off the grid on every side
             p = TPMVec3D(-4.0 + 22.0 * (k % 2), -3.0 + 0.5 * k, sm(rng) * 2.0);
             break;
         }
@@ -221,7 +227,8 @@ TPMPntsLine freePolyline(std::mt19937& rng, int kind) {
     return path;
 }
 
-TEST(ZMapCutting, FastBallSweepMatchesThePlainSweepNodeForNode) {
+TEST(ZMapCutting, FastBallSweepMatchesThePlainSweepNodeForNode)
+{
     using Sweep = bool (TPMZMapCheck::*)(const TPMVec3D&, const TPMVec3D&, double);
     std::mt19937 rng(23);
     for (int kind = 0; kind < 5; ++kind) {
@@ -256,15 +263,15 @@ TEST(ZMapCutting, FastBallSweepMatchesThePlainSweepNodeForNode) {
                     EXPECT_EQ(checked[0], checked[1]) << "kind " << kind << " move " << k;
                     EXPECT_EQ(cut[0], cut[1]) << "kind " << kind << " move " << k;
                     ASSERT_TRUE(sameNodes(fast, plain))
-                        << "kind " << kind << " trial " << trial << " pass " << pass << " move "
-                        << k;
+                        << "kind " << kind << " trial " << trial << " pass " << pass << " move " << k;
                 }
             }
         }
     }
 }
 
-TEST(ZMapCutting, BallInPlaneThatDoublesBackIsCutExactly) {
+TEST(ZMapCutting, BallInPlaneThatDoublesBackIsCutExactly)
+{
     // Forward, back and forward again in the plane Y = 5: not a single sweep direction.
     TPMPntsLine path;
     path.AddPoint(2.0, 5.0, 1.0);
@@ -279,7 +286,8 @@ TEST(ZMapCutting, BallInPlaneThatDoublesBackIsCutExactly) {
     EXPECT_TRUE(nearNodes(map, ref, 2e-5));
 }
 
-std::vector<Cutter> cutters() {
+std::vector<Cutter> cutters()
+{
     const double r = 1.3, rc = 0.4, r1 = 0.5, r2 = 1.6, l = 2.0;
     return {
         ballCutter(r),
@@ -302,7 +310,8 @@ std::vector<Cutter> cutters() {
     };
 }
 
-TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfASingleMove) {
+TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfASingleMove)
+{
     struct Move {
         const char* name;
         TPMVec3D a, b;
@@ -318,7 +327,8 @@ TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfASingleMove) {
         {"nearly level", {2.0, 9.0, 0.5}, {10.0, 3.0, 0.5004}},
         // Chords of a helix of radius 3 about (6, 6) falling 0.3 per 30 degrees.
         {"helical down", {9.0, 6.0, 1.0}, {6.0 + 3.0 * std::cos(0.5236), 6.0 + 3.0 * std::sin(0.5236), 0.7}},
-        {"helical up", {6.0 + 3.0 * std::cos(2.0944), 6.0 + 3.0 * std::sin(2.0944), 0.1},
+        {"helical up",
+         {6.0 + 3.0 * std::cos(2.0944), 6.0 + 3.0 * std::sin(2.0944), 0.1},
          {6.0 + 3.0 * std::cos(2.618), 6.0 + 3.0 * std::sin(2.618), 0.4}},
     };
     for (const Cutter& c : cutters()) {
@@ -334,7 +344,8 @@ TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfASingleMove) {
     }
 }
 
-TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfAPath) {
+TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfAPath)
+{
     // Free polylines with plunges and retracts between level, slanted and steep moves, and a
     // plunge followed by a level move in one vertical plane.
     std::mt19937 rng(5);
@@ -346,9 +357,9 @@ TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfAPath) {
         path.AddPoint(p);
         for (int k = 0; k < 12; ++k) {
             if (k % 4 == 1)
-                p.z = uz(rng);  // vertical
+                p.z = uz(rng); // vertical
             else if (k % 4 == 3)
-                p = TPMVec3D(ux(rng), uy(rng), p.z);  // level
+                p = TPMVec3D(ux(rng), uy(rng), p.z); // level
             else
                 p = TPMVec3D(ux(rng), uy(rng), uz(rng));
             path.AddPoint(p);
@@ -373,7 +384,8 @@ TEST(ZMapCutting, EveryCutterLeavesTheBruteForceSurfaceOfAPath) {
     }
 }
 
-TEST(ZMapCutting, APlungeCutsTheWholeBallAtItsFoot) {
+TEST(ZMapCutting, APlungeCutsTheWholeBallAtItsFoot)
+{
     // Down from 5 to 0, then on along X with a slight turn in Y, so that the path leaves its
     // vertical plane and is cut by stamp and sweeps: the ball at the foot of the plunge is
     // whole, behind the later move as well.
@@ -384,11 +396,12 @@ TEST(ZMapCutting, APlungeCutsTheWholeBallAtItsFoot) {
     path.AddPoint(0.0, 0.0, 0.0);
     path.AddPoint(10.0, 0.001, 0.0);
     map.CuttingUpdateMapByBall(path, 2.0, false, 0);
-    EXPECT_NEAR(map.GetZ(5, 6), -std::sqrt(4.0 - 0.25), 1e-6);  // (-0.5, 0)
-    EXPECT_NEAR(map.GetZ(4, 6), -std::sqrt(4.0 - 1.0), 1e-6);   // (-1, 0)
+    EXPECT_NEAR(map.GetZ(5, 6), -std::sqrt(4.0 - 0.25), 1e-6); // (-0.5, 0)
+    EXPECT_NEAR(map.GetZ(4, 6), -std::sqrt(4.0 - 1.0), 1e-6);  // (-1, 0)
 }
 
-TEST(ZMapCutting, FlatCutAlongALineLeavesABandAtItsHeight) {
+TEST(ZMapCutting, FlatCutAlongALineLeavesABandAtItsHeight)
+{
     TPMZMap map;
     makeFlatMap(map, 0.5, 41, 31, 20.0f);
     const TPMVec3D a(4.0, 7.25, 10.0), b(16.0, 7.25, 10.0);
@@ -403,7 +416,8 @@ TEST(ZMapCutting, FlatCutAlongALineLeavesABandAtItsHeight) {
     }
 }
 
-TEST(ZMapCutting, TaperWithEqualRadiiCutsAsFlat) {
+TEST(ZMapCutting, TaperWithEqualRadiiCutsAsFlat)
+{
     TPMZMap a, b;
     makeRandomMap(a, 5);
     ASSERT_TRUE(b.Copy(a, false));
@@ -413,7 +427,8 @@ TEST(ZMapCutting, TaperWithEqualRadiiCutsAsFlat) {
     EXPECT_TRUE(nearNodes(a, b, 0.0));
 }
 
-TEST(ZMapCutting, InterferenceAtTheBoundaries) {
+TEST(ZMapCutting, InterferenceAtTheBoundaries)
+{
     TPMZMap map;
     makeFlatMap(map, 0.5, 21, 21, 2.0f);
     // A ball whose lowest point is above every node: no interference, nothing cut.
@@ -439,11 +454,12 @@ TEST(ZMapCutting, InterferenceAtTheBoundaries) {
     EXPECT_EQ(map.GetZ(10, 10), 2.0f);
 }
 
-TEST(ZMapCutting, CollectedPointsInAPlaneComeOnceEach) {
+TEST(ZMapCutting, CollectedPointsInAPlaneComeOnceEach)
+{
     TPMZMap map;
     makeFlatMap(map, 0.25, 41, 41, 0.0f);
     for (int j = 19; j <= 21; ++j)
-        map.SetZ(20, j, 1.0f);  // a short ridge across the plane at x = 5
+        map.SetZ(20, j, 1.0f); // a short ridge across the plane at x = 5
     TPMPntsLine path;
     for (double x : {1.0, 3.0, 5.0, 5.2, 7.0, 9.0})
         path.AddPoint(x, 5.0, x == 5.0 ? 1.5 : 2.0);
@@ -463,22 +479,21 @@ TEST(ZMapCutting, CollectedPointsInAPlaneComeOnceEach) {
     EXPECT_TRUE(hits.IsEmpty());
 }
 
-TEST(ZMapCutting, MarkingWritesTheIdOfTheCuttingPart) {
+TEST(ZMapCutting, MarkingWritesTheIdOfTheCuttingPart)
+{
     TPMZMap map;
     makeFlatMap(map, 0.25, 41, 41, 1.0f);
     ASSERT_TRUE(map.AllocFlagMap());
     map.InitalizeFlagMap(0);
-    map.CuttingUpdateMapByBall(TPMPntsLine(TPMVec3D(5, 5, 0.5), TPMVec3D(5, 5, 0.5)), 1.0, true,
-                               0x1A7);
+    map.CuttingUpdateMapByBall(TPMPntsLine(TPMVec3D(5, 5, 0.5), TPMVec3D(5, 5, 0.5)), 1.0, true, 0x1A7);
     EXPECT_EQ(map.GetMode(20, 20), 0xA7);
     EXPECT_EQ(map.GetMode(0, 0), 0);
     // Corner radius: flat bottom takes the first id, the corner the second.
     map.AllSetZ(1.0f);
     map.InitalizeFlagMap(0);
-    map.CuttingUpdateMapByRadius(TPMPntsLine(TPMVec3D(5, 5, 0.5), TPMVec3D(5, 5, 0.5)), 2.0, 1.0,
-                                 true, 2, 5);
-    EXPECT_EQ(map.GetMode(20, 20), 2);  // centre
-    EXPECT_EQ(map.GetMode(20, 26), 5);  // 1.5 from the centre: on the corner
+    map.CuttingUpdateMapByRadius(TPMPntsLine(TPMVec3D(5, 5, 0.5), TPMVec3D(5, 5, 0.5)), 2.0, 1.0, true, 2, 5);
+    EXPECT_EQ(map.GetMode(20, 20), 2); // centre
+    EXPECT_EQ(map.GetMode(20, 26), 5); // 1.5 from the centre: on the corner
     // Without marking the flags stay.
     map.AllSetZ(1.0f);
     map.InitalizeFlagMap(9);
@@ -487,8 +502,9 @@ TEST(ZMapCutting, MarkingWritesTheIdOfTheCuttingPart) {
     EXPECT_EQ(map.GetZ(20, 20), 0.0f);
 }
 
-TEST(ZMapCutting, WholeToolCutsShankAndHolderStepsAndHonoursTheReference) {
-    TPMTool tool(2.0, 1.0);  // ball, tip length 1
+TEST(ZMapCutting, WholeToolCutsShankAndHolderStepsAndHonoursTheReference)
+{
+    TPMTool tool(2.0, 1.0); // ball, tip length 1
     tool.SetShankLength(5.0);
     tool.AddShank(PmToolTaper(2.0, 2.0, 10.0, /*valueIsLength=*/true));
     tool.SetToolLength(20.0);
@@ -500,9 +516,9 @@ TEST(ZMapCutting, WholeToolCutsShankAndHolderStepsAndHonoursTheReference) {
     // Reference point at z 1: lowest point 0, shank from 5 (radius 2), holder from 20 (radius 6).
     const TPMPntsLine path(TPMVec3D(10, 10, 1.0), TPMVec3D(10, 10, 1.0));
     EXPECT_TRUE(map.CuttingUpdateMapByTool(path, tool, nullptr, true, 6, 7));
-    EXPECT_EQ(map.GetZ(20, 20), 5.0f);   // under the shank
-    EXPECT_EQ(map.GetZ(20, 26), 20.0f);  // 3 mm out: only the holder reaches
-    EXPECT_EQ(map.GetZ(20, 34), 30.0f);  // 7 mm out: untouched
+    EXPECT_EQ(map.GetZ(20, 20), 5.0f);  // under the shank
+    EXPECT_EQ(map.GetZ(20, 26), 20.0f); // 3 mm out: only the holder reaches
+    EXPECT_EQ(map.GetZ(20, 34), 30.0f); // 7 mm out: untouched
     EXPECT_EQ(map.GetMode(20, 20), 6);
     EXPECT_EQ(map.GetMode(20, 26), 7);
 
@@ -517,7 +533,8 @@ TEST(ZMapCutting, WholeToolCutsShankAndHolderStepsAndHonoursTheReference) {
     EXPECT_EQ(map.GetZ(20, 20), 5.0f);
 }
 
-TEST(ZMapCutting, CutsAtTheGridEdgesStayInside) {
+TEST(ZMapCutting, CutsAtTheGridEdgesStayInside)
+{
     TPMZMap map, ref;
     makeRandomMap(map, 9);
     ASSERT_TRUE(ref.Copy(map, false));

@@ -19,10 +19,12 @@ using Bytes = std::vector<unsigned char>;
 
 class ZMapFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = std::filesystem::temp_directory_path() /
-              ("zmapfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(platform::currentProcessId()));
+              ("zmapfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+               std::to_string(platform::currentProcessId()));
         std::filesystem::create_directories(dir);
         // 3 x 2 map, origin (1, 2), pitch 0.5 x 0.25; node (1, 1) empty.
         ASSERT_TRUE(map.SetParam(TPMVec2D(1.0, 2.0), 0.5, 0.25, 3, 2));
@@ -35,32 +37,38 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string path(const char* name) const { return (dir / name).string(); }
-    static Bytes load(const std::string& p) {
+    static Bytes load(const std::string& p)
+    {
         std::ifstream in(p, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    static void save(const std::string& p, const Bytes& b) {
+    static void save(const std::string& p, const Bytes& b)
+    {
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
-    static std::int32_t i32(const Bytes& b, std::size_t at) {
+    static std::int32_t i32(const Bytes& b, std::size_t at)
+    {
         std::uint32_t v = 0;
         for (int k = 0; k < 4; ++k)
             v |= static_cast<std::uint32_t>(b[at + k]) << (8 * k);
         return static_cast<std::int32_t>(v);
     }
-    static float f32(const Bytes& b, std::size_t at) {
+    static float f32(const Bytes& b, std::size_t at)
+    {
         const std::int32_t v = i32(b, at);
         float f;
         std::memcpy(&f, &v, 4);
         return f;
     }
-    static double f64(const Bytes& b, std::size_t at) {
+    static double f64(const Bytes& b, std::size_t at)
+    {
         double d;
-        std::memcpy(&d, b.data() + at, 8);  // the test host is little-endian
+        std::memcpy(&d, b.data() + at, 8); // the test host is little-endian
         return d;
     }
-    static void put32(Bytes& b, std::size_t at, std::int32_t v) {
+    static void put32(Bytes& b, std::size_t at, std::int32_t v)
+    {
         for (int k = 0; k < 4; ++k)
             b[at + k] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * k));
     }
@@ -69,7 +77,8 @@ protected:
     TPMZMap map;
 };
 
-TEST_F(ZMapFileTest, YsoLayoutIsByteExact) {
+TEST_F(ZMapFileTest, YsoLayoutIsByteExact)
+{
     const std::string p = path("a.yso");
     ASSERT_TRUE(map.WriteYsoZMap(p.c_str()));
     const Bytes b = load(p);
@@ -101,14 +110,15 @@ TEST_F(ZMapFileTest, YsoLayoutIsByteExact) {
     EXPECT_EQ(i32(b, 520), 50);
     EXPECT_EQ(i32(b, 524), 30);
     // Heights row by row along Y, X fastest; the empty node (1, 1) as -100000 without flags.
-    EXPECT_EQ(f32(b, 1024 + 4 * 1), 1.125f);   // (1, 0)
-    EXPECT_EQ(f32(b, 1024 + 4 * 3), 10.125f);  // (0, 1)
+    EXPECT_EQ(f32(b, 1024 + 4 * 1), 1.125f);  // (1, 0)
+    EXPECT_EQ(f32(b, 1024 + 4 * 3), 10.125f); // (0, 1)
     EXPECT_EQ(f32(b, 1024 + 4 * 4), -100000.0f);
     for (std::size_t k = 1048; k < 1054; ++k)
         EXPECT_EQ(b[k], 2);
 }
 
-TEST_F(ZMapFileTest, YsoRoundTripRestoresHeightsAndEmptyCells) {
+TEST_F(ZMapFileTest, YsoRoundTripRestoresHeightsAndEmptyCells)
+{
     // Also from a read-only file (mode 0444), as a stock file from a read-only share or another
     // user's archive is. Run as root, the mode does not stop a write; as anyone else, it does.
     for (const bool readOnly : {false, true}) {
@@ -129,7 +139,8 @@ TEST_F(ZMapFileTest, YsoRoundTripRestoresHeightsAndEmptyCells) {
     }
 }
 
-TEST_F(ZMapFileTest, YsoFlagZeroEmptiesTheCellAndWritesViewZ) {
+TEST_F(ZMapFileTest, YsoFlagZeroEmptiesTheCellAndWritesViewZ)
+{
     ASSERT_TRUE(map.AllocFlagMap());
     map.UnitFlagMap(1, 0);
     map.SetViewZ(-7.0f);
@@ -146,10 +157,11 @@ TEST_F(ZMapFileTest, YsoFlagZeroEmptiesTheCellAndWritesViewZ) {
     ASSERT_TRUE(back.ReadYsoZMap(p.c_str()));
     EXPECT_TRUE(back.IsNoZPos(back.GetZ(0, 0)));
     EXPECT_TRUE(back.IsNoZPos(back.GetZ(1, 1)));
-    EXPECT_EQ(back.GetViewZ(), -7.0f);  // least stored value, before the flags were applied
+    EXPECT_EQ(back.GetViewZ(), -7.0f); // least stored value, before the flags were applied
 }
 
-TEST_F(ZMapFileTest, AzLayoutIsByteExactAndReadsBack) {
+TEST_F(ZMapFileTest, AzLayoutIsByteExactAndReadsBack)
+{
     const std::string p = path("a.az");
     ASSERT_TRUE(map.WriteAzMap(p.c_str()));
     const Bytes b = load(p);
@@ -184,7 +196,8 @@ TEST_F(ZMapFileTest, AzLayoutIsByteExactAndReadsBack) {
             EXPECT_EQ(back.GetZ(i, j), map.GetZ(i, j));
 }
 
-TEST_F(ZMapFileTest, AzSkipsALeadingForeignBlock) {
+TEST_F(ZMapFileTest, AzSkipsALeadingForeignBlock)
+{
     const std::string p = path("a.az");
     ASSERT_TRUE(map.WriteAzMap(p.c_str()));
     Bytes b = load(p);
@@ -205,7 +218,8 @@ TEST_F(ZMapFileTest, AzSkipsALeadingForeignBlock) {
     EXPECT_EQ(back.GetZ(2, 1), map.GetZ(2, 1));
 }
 
-TEST_F(ZMapFileTest, DamagedFilesFailCleanly) {
+TEST_F(ZMapFileTest, DamagedFilesFailCleanly)
+{
     const std::string yso = path("a.yso");
     const std::string az = path("a.az");
     ASSERT_TRUE(map.WriteYsoZMap(yso.c_str()));
@@ -224,14 +238,23 @@ TEST_F(ZMapFileTest, DamagedFilesFailCleanly) {
         {"yso header size not 1024", true, [](Bytes& b) { put32(b, 4, 1000); }},
         {"yso zero columns", true, [](Bytes& b) { put32(b, 8, 0); }},
         {"yso counts whose product overflows 32 bits", true,
-         [](Bytes& b) { put32(b, 8, 0x10000); put32(b, 12, 0x10001); }},
+         [](Bytes& b) {
+             put32(b, 8, 0x10000);
+             put32(b, 12, 0x10001);
+         }},
         {"yso huge counts", true,
-         [](Bytes& b) { put32(b, 8, 0x7fffffff); put32(b, 12, 0x7fffffff); }},
+         [](Bytes& b) {
+             put32(b, 8, 0x7fffffff);
+             put32(b, 12, 0x7fffffff);
+         }},
         {"yso zero pitch", true, [](Bytes& b) { put32(b, 16, 0); }},
         {"az without data block", false, [](Bytes& b) { b.resize(208); }},
         {"az cut inside the heights", false, [](Bytes& b) { b.resize(300); }},
         {"az huge counts", false,
-         [](Bytes& b) { put32(b, 208 + 28, 0x7fffffff); put32(b, 208 + 32, 0x7fffffff); }},
+         [](Bytes& b) {
+             put32(b, 208 + 28, 0x7fffffff);
+             put32(b, 208 + 32, 0x7fffffff);
+         }},
         {"az block of length 0", false, [](Bytes& b) { put32(b, 8, 0); }},
         {"az block of length 1 (would step back)", false, [](Bytes& b) { put32(b, 8, 1); }},
         {"az block of negative length", false, [](Bytes& b) { put32(b, 8, -2); }},
@@ -247,8 +270,7 @@ TEST_F(ZMapFileTest, DamagedFilesFailCleanly) {
         save(p, b);
         TPMZMap back;
         EXPECT_FALSE(back.ReadZMap(p.c_str()));
-        EXPECT_FALSE(c.isYso ? back.ReadYsoZMapBytes(b.data(), b.size())
-                             : back.ReadAzMapBytes(b.data(), b.size()));
+        EXPECT_FALSE(c.isYso ? back.ReadYsoZMapBytes(b.data(), b.size()) : back.ReadAzMapBytes(b.data(), b.size()));
     }
     TPMZMap back;
     EXPECT_FALSE(back.ReadZMap(path("missing").c_str()));

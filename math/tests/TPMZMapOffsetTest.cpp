@@ -13,8 +13,8 @@ namespace {
 
 enum class Surface { Random, Smooth, Terraces };
 
-void makeMap(TPMZMap& map, int ni, int nj, double dx, double dy, Surface s, unsigned seed,
-             double emptyShare) {
+void makeMap(TPMZMap& map, int ni, int nj, double dx, double dy, Surface s, unsigned seed, double emptyShare)
+{
     ASSERT_TRUE(map.SetParam(TPMVec2D(-1.0, 2.0), dx, dy, ni, nj));
     ASSERT_TRUE(map.AllocZMap());
     std::mt19937 rng(seed);
@@ -41,15 +41,18 @@ void makeMap(TPMZMap& map, int ni, int nj, double dx, double dy, Surface s, unsi
 }
 
 // Output filled with a copy of the source, as callers do.
-void startOutput(const TPMZMap& src, TPMZMap& out) { ASSERT_TRUE(out.Copy(src, false)); }
+void startOutput(const TPMZMap& src, TPMZMap& out)
+{
+    ASSERT_TRUE(out.Copy(src, false));
+}
 
-::testing::AssertionResult sameNodes(const TPMZMap& a, const TPMZMap& b) {
+::testing::AssertionResult sameNodes(const TPMZMap& a, const TPMZMap& b)
+{
     for (int i = 0; i < a.GetNi(); ++i)
         for (int j = 0; j < a.GetNj(); ++j)
-            if (a.GetZ(i, j) != b.GetZ(i, j))  // exact: the fast stamp must not differ at all
+            if (a.GetZ(i, j) != b.GetZ(i, j)) // exact: the fast stamp must not differ at all
                 return ::testing::AssertionFailure()
-                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs "
-                       << b.GetZ(i, j);
+                       << "node (" << i << ", " << j << "): " << a.GetZ(i, j) << " vs " << b.GetZ(i, j);
     return ::testing::AssertionSuccess();
 }
 
@@ -66,9 +69,10 @@ struct OffsetCase {
     int workers;
 };
 
-class OffsetMatchesReference : public ::testing::TestWithParam<OffsetCase> {};
+class OffsetMatchesReference : public ::testing::TestWithParam<OffsetCase> { };
 
-TEST_P(OffsetMatchesReference, NodeForNode) {
+TEST_P(OffsetMatchesReference, NodeForNode)
+{
     const OffsetCase& c = GetParam();
     TPMZMap src;
     makeMap(src, c.ni, c.nj, c.dx, c.dy, c.surface, 1234u + c.ni, c.emptyShare);
@@ -102,18 +106,15 @@ const OffsetCase kOffsetCases[] = {
     {"BallRandom", Kind::Ball, Surface::Random, 40, 33, 0.5, 0.5, 2.0, 0, 0, 0.0, 0},
     {"BallRandomEmpty", Kind::Ball, Surface::Random, 37, 41, 0.3, 0.45, 1.7, 0, 0, 0.2, 0},
     {"BallSmooth", Kind::Ball, Surface::Smooth, 300, 260, 0.05, 0.05, 3.0, 0, 0, 0.0, 0},
-    {"BallSmoothOneWorker", Kind::Ball, Surface::Smooth, 300, 260, 0.05, 0.05, 3.0, 0, 0, 0.0,
-     1},
-    {"BallTerracesEmpty", Kind::Ball, Surface::Terraces, 290, 250, 0.1, 0.07, 1.5, 0, 0, 0.05,
-     3},
+    {"BallSmoothOneWorker", Kind::Ball, Surface::Smooth, 300, 260, 0.05, 0.05, 3.0, 0, 0, 0.0, 1},
+    {"BallTerracesEmpty", Kind::Ball, Surface::Terraces, 290, 250, 0.1, 0.07, 1.5, 0, 0, 0.05, 3},
     {"BallRadiusBelowPitch", Kind::Ball, Surface::Random, 20, 20, 1.0, 1.0, 0.6, 0, 0, 0.0, 0},
     {"BallNegativeRadius", Kind::Ball, Surface::Smooth, 30, 30, 0.2, 0.2, -1.1, 0, 0, 0.1, 0},
     {"FlatRandom", Kind::Flat, Surface::Random, 40, 35, 0.5, 0.4, 2.2, 0, 0, 0.1, 0},
     {"FlatTerraces", Kind::Flat, Surface::Terraces, 280, 270, 0.1, 0.1, 1.0, 0, 0, 0.02, 0},
     {"TaperRandom", Kind::Taper, Surface::Random, 40, 40, 0.25, 0.25, 0.5, 2.0, 3.0, 0.1, 0},
     {"TaperSmooth", Kind::Taper, Surface::Smooth, 300, 250, 0.05, 0.05, 0.5, 1.5, 0.8, 0.0, 0},
-    {"TaperEqualRadiiIsFlat", Kind::Taper, Surface::Random, 30, 30, 0.3, 0.3, 1.0, 1.0, 2.0, 0.0,
-     0},
+    {"TaperEqualRadiiIsFlat", Kind::Taper, Surface::Random, 30, 30, 0.3, 0.3, 1.0, 1.0, 2.0, 0.0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OffsetMatchesReference, ::testing::ValuesIn(kOffsetCases),
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OffsetMatchesReference, ::testing::ValuesIn(kOf
 
 class OffsetShapes : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(flat.SetParam(TPMVec2D(0, 0), 0.25, 0.25, 41, 41));
         ASSERT_TRUE(flat.AllocZMap());
         flat.AllSetZ(0.0f);
@@ -129,7 +131,8 @@ protected:
     TPMZMap flat;
 };
 
-TEST_F(OffsetShapes, BallOverAnIsolatedPeak) {
+TEST_F(OffsetShapes, BallOverAnIsolatedPeak)
+{
     // One cell of height 1 at the centre of a flat map of height 0, ball radius 2: within 2 of
     // the peak the ball centre rides at 1 + sqrt(4 - d^2) where that exceeds 2.
     flat.SetZ(20, 20, 1.0f);
@@ -146,7 +149,8 @@ TEST_F(OffsetShapes, BallOverAnIsolatedPeak) {
     }
 }
 
-TEST_F(OffsetShapes, TinyRadiiAndBadTapers) {
+TEST_F(OffsetShapes, TinyRadiiAndBadTapers)
+{
     TPMZMap out;
     ASSERT_TRUE(out.Copy(flat, false));
     out.AllSetZ(-5.0f);
@@ -161,7 +165,8 @@ TEST_F(OffsetShapes, TinyRadiiAndBadTapers) {
     EXPECT_FALSE(flat.OffsetBall(1.0, other));
 }
 
-TEST_F(OffsetShapes, CornerRadiusReducesToBallAndFlat) {
+TEST_F(OffsetShapes, CornerRadiusReducesToBallAndFlat)
+{
     TPMZMap src;
     makeMap(src, 50, 45, 0.2, 0.2, Surface::Smooth, 7u, 0.0);
     TPMZMap round, ball, flatOut;
@@ -186,7 +191,8 @@ TEST_F(OffsetShapes, CornerRadiusReducesToBallAndFlat) {
     EXPECT_TRUE(sameNodes(inPlace, ball));
 }
 
-TEST_F(OffsetShapes, BallCuttingMapOfAFlatPathSurfaceIsFlatBelowIt) {
+TEST_F(OffsetShapes, BallCuttingMapOfAFlatPathSurfaceIsFlatBelowIt)
+{
     // The reference-point surface at height 3 of a ball of radius 1 leaves a floor at 2.
     flat.AllSetZ(3.0f);
     TPMZMap out;
@@ -201,7 +207,8 @@ TEST_F(OffsetShapes, BallCuttingMapOfAFlatPathSurfaceIsFlatBelowIt) {
     EXPECT_FALSE(flat.CuttingMap(taper, out));
 }
 
-TEST_F(OffsetShapes, AfterCuttingLeavesTheAllowanceOnAFlatFloor) {
+TEST_F(OffsetShapes, AfterCuttingLeavesTheAllowanceOnAFlatFloor)
+{
     flat.AllSetZ(1.0f);
     TPMZMap out;
     ASSERT_TRUE(flat.AfterCuttingMap(2.0, 1.0, 0.25, out));

@@ -5,13 +5,15 @@
 
 namespace {
 
-void grid(TPMZMap& m, int ni, int nj, double pitch, float h) {
+void grid(TPMZMap& m, int ni, int nj, double pitch, float h)
+{
     ASSERT_TRUE(m.SetParam(TPMVec2D(0, 0), pitch, pitch, ni, nj));
     ASSERT_TRUE(m.AllocZMap());
     m.AllSetZ(h);
 }
 
-TEST(TPMZMapOprTest, MergeDiffTrimAndTheirGridCheck) {
+TEST(TPMZMapOprTest, MergeDiffTrimAndTheirGridCheck)
+{
     TPMZMap a, b;
     grid(a, 3, 3, 1.0, 1.0f);
     grid(b, 3, 3, 1.0, 1.0f);
@@ -22,7 +24,7 @@ TEST(TPMZMapOprTest, MergeDiffTrimAndTheirGridCheck) {
     grid(other, 3, 4, 1.0, 0.0f);
     EXPECT_FALSE(a.Merge(other));
 
-    EXPECT_TRUE(a.Diff(b, 0.0));  // tolerance 0 changes nothing
+    EXPECT_TRUE(a.Diff(b, 0.0)); // tolerance 0 changes nothing
     EXPECT_EQ(b.GetZ(2, 2), 1.0f);
     EXPECT_TRUE(a.Diff(b, 0.1));
     EXPECT_TRUE(b.IsNoZPos(b.GetZ(2, 2)));
@@ -45,17 +47,19 @@ TEST(TPMZMapOprTest, MergeDiffTrimAndTheirGridCheck) {
     EXPECT_TRUE(high.IsNoZPos(high.GetZ(1, 1)));
 }
 
-TEST(TPMZMapOprTest, TrimAcrossDifferentGridsUsesCellQueries) {
+TEST(TPMZMapOprTest, TrimAcrossDifferentGridsUsesCellQueries)
+{
     TPMZMap coarse, fine;
     grid(coarse, 3, 3, 1.0, 0.0f);
     coarse.SetZ(1, 1, -1.0f);
     grid(fine, 5, 5, 0.5, 3.0f);
     EXPECT_TRUE(coarse.Trim(fine, 0.1, 1));
-    EXPECT_EQ(fine.GetZ(1, 1), -1.0f);  // (0.5, 0.5): cell corners 0, 0, 0, -1
-    EXPECT_EQ(fine.GetZ(4, 4), 0.0f);   // (2, 2): the last coarse node alone
+    EXPECT_EQ(fine.GetZ(1, 1), -1.0f); // (0.5, 0.5): cell corners 0, 0, 0, -1
+    EXPECT_EQ(fine.GetZ(4, 4), 0.0f);  // (2, 2): the last coarse node alone
 }
 
-TEST(TPMZMapOprTest, ExpandFillsFromTheReferenceUpToTheDistance) {
+TEST(TPMZMapOprTest, ExpandFillsFromTheReferenceUpToTheDistance)
+{
     TPMZMap map, ref;
     grid(map, 12, 5, 1.0, 0.0f);
     grid(ref, 12, 5, 1.0, 7.0f);
@@ -73,7 +77,8 @@ TEST(TPMZMapOprTest, ExpandFillsFromTheReferenceUpToTheDistance) {
     EXPECT_EQ(map.GetZ(11, 2), 7.0f);
 }
 
-TEST(TPMZMapOprTest, BaseExpandAddsARingEvenForZeroMargin) {
+TEST(TPMZMapOprTest, BaseExpandAddsARingEvenForZeroMargin)
+{
     TPMZMap map;
     ASSERT_TRUE(map.SetParam(TPMVec2D(1.0, 2.0), 0.5, 0.25, 3, 2));
     ASSERT_TRUE(map.AllocZMap());
@@ -90,7 +95,8 @@ TEST(TPMZMapOprTest, BaseExpandAddsARingEvenForZeroMargin) {
     EXPECT_EQ(map.GetValueMapNumber(), 6);
 }
 
-TEST(TPMZMapOprTest, RoughMapCellFactor) {
+TEST(TPMZMapOprTest, RoughMapCellFactor)
+{
     // Pitch 1.0 on a 0.5 grid is exactly 2 cells; 1.2 rounds up to 3.
     struct Case {
         double pitch;
@@ -112,11 +118,12 @@ TEST(TPMZMapOprTest, RoughMapCellFactor) {
     }
     TPMZMap fine, rough;
     grid(fine, 10, 7, 0.5, 1.0f);
-    ASSERT_TRUE(fine.MakeRoughMap(0.00001, rough));  // c = 0: a copy
+    ASSERT_TRUE(fine.MakeRoughMap(0.00001, rough)); // c = 0: a copy
     EXPECT_EQ(rough.GetNi(), 10);
 }
 
-TEST(TPMZMapOprTest, ProjectionMapCheckAndFlagCollar) {
+TEST(TPMZMapOprTest, ProjectionMapCheckAndFlagCollar)
+{
     TPMZMap a, b;
     grid(a, 2, 2, 1.0, 1.0f);
     grid(b, 2, 2, 1.0, 3.0f);

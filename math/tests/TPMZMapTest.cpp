@@ -8,8 +8,8 @@
 namespace {
 
 // A map over [0, (ni-1)*pitch] x [0, (nj-1)*pitch] with height h(i, j).
-template <typename F>
-void fillMap(TPMZMap& map, int ni, int nj, double pitch, F h) {
+template <typename F> void fillMap(TPMZMap& map, int ni, int nj, double pitch, F h)
+{
     ASSERT_TRUE(map.SetParam(TPMVec2D(0.0, 0.0), pitch, pitch, ni, nj));
     ASSERT_TRUE(map.AllocZMap());
     for (int i = 0; i < ni; ++i)
@@ -17,7 +17,8 @@ void fillMap(TPMZMap& map, int ni, int nj, double pitch, F h) {
             map.SetZ(i, j, static_cast<float>(h(i, j)));
 }
 
-TEST(TPMMap2DTest, GridFromCornersSnapsToThePitchLattice) {
+TEST(TPMMap2DTest, GridFromCornersSnapsToThePitchLattice)
+{
     TPMMap2D g;
     ASSERT_TRUE(g.SetParam(TPMVec2D(0.3, -0.2), TPMVec2D(10, 5), 0.5, 0.0, /*snap=*/true));
     EXPECT_DOUBLE_EQ(g.GetDy(), 0.5);
@@ -34,17 +35,16 @@ TEST(TPMMap2DTest, GridFromCornersSnapsToThePitchLattice) {
     EXPECT_EQ(g.GetNj(), 11);
 }
 
-TEST(TPMMap2DTest, SpansThatAreWholePitchesKeepTheirLastNode) {
+TEST(TPMMap2DTest, SpansThatAreWholePitchesKeepTheirLastNode)
+{
     // 80.2 / 0.1 comes out as 801.99999...: truncated as it stands, the node at 80.1 is lost.
     struct Case {
         double from, to, pitch;
         int nodes;
     } const cases[] = {
-        {-0.1, 80.1, 0.1, 803},
-        {0.0, 0.3, 0.1, 4},
-        {-0.05, 100.05, 0.05, 2003},
-        {0.0, 0.35, 0.1, 4},          // a true remainder still truncates
-        {0.0, 0.3 - 2e-7, 0.1, 3},    // as does a span short by more than a millionth of a pitch
+        {-0.1, 80.1, 0.1, 803},      {0.0, 0.3, 0.1, 4},
+        {-0.05, 100.05, 0.05, 2003}, {0.0, 0.35, 0.1, 4}, // a true remainder still truncates
+        {0.0, 0.3 - 2e-7, 0.1, 3},                        // as does a span short by more than a millionth of a pitch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -59,7 +59,8 @@ TEST(TPMMap2DTest, SpansThatAreWholePitchesKeepTheirLastNode) {
     EXPECT_NEAR(g.GetEndX(), 80.1, 1e-9);
 }
 
-TEST(TPMMap2DTest, RejectsDegenerateGridsAndLeavesTheOldOne) {
+TEST(TPMMap2DTest, RejectsDegenerateGridsAndLeavesTheOldOne)
+{
     TPMMap2D g;
     ASSERT_TRUE(g.SetParam(TPMVec2D(1, 2), 0.5, 0.5, 4, 4));
     EXPECT_FALSE(g.SetParam(TPMVec2D(0, 0), 1e-7, 1.0, 4, 4));
@@ -70,7 +71,8 @@ TEST(TPMMap2DTest, RejectsDegenerateGridsAndLeavesTheOldOne) {
     EXPECT_EQ(g.GetNi(), 4);
 }
 
-TEST(TPMMap2DTest, SameDomainToleratesTinyOriginDifferences) {
+TEST(TPMMap2DTest, SameDomainToleratesTinyOriginDifferences)
+{
     TPMMap2D a, b;
     ASSERT_TRUE(a.SetParam(TPMVec2D(0, 0), 0.5, 0.5, 4, 5));
     ASSERT_TRUE(b.SetParam(TPMVec2D(5e-8, 0), 0.5, 0.5, 4, 5));
@@ -79,7 +81,8 @@ TEST(TPMMap2DTest, SameDomainToleratesTinyOriginDifferences) {
     EXPECT_FALSE(a.IsSameDomain(b));
 }
 
-TEST(TPMZMapTest, BilinearHeightAndItsEdges) {
+TEST(TPMZMapTest, BilinearHeightAndItsEdges)
+{
     TPMZMap map;
     fillMap(map, 3, 3, 1.0, [](int i, int j) { return 10.0 * i + j; });
     double z = 0.0;
@@ -103,7 +106,8 @@ TEST(TPMZMapTest, BilinearHeightAndItsEdges) {
     EXPECT_DOUBLE_EQ(z, 11.0);
 }
 
-TEST(TPMZMapTest, MinMaxSkipsEmptyCells) {
+TEST(TPMZMapTest, MinMaxSkipsEmptyCells)
+{
     TPMZMap map;
     fillMap(map, 2, 2, 1.0, [](int, int) { return 0.0; });
     map.AllSetZ(map.GetNoZPos());
@@ -120,7 +124,8 @@ TEST(TPMZMapTest, MinMaxSkipsEmptyCells) {
     EXPECT_EQ(map.GetValueMapNumber(), 2);
 }
 
-TEST(TPMZMapTest, CopyTakesFlagsOnlyWhenAskedAndPresent) {
+TEST(TPMZMapTest, CopyTakesFlagsOnlyWhenAskedAndPresent)
+{
     TPMZMap src;
     fillMap(src, 3, 2, 0.5, [](int i, int j) { return i - j; });
     TPMZMap copy;
@@ -140,7 +145,8 @@ TEST(TPMZMapTest, CopyTakesFlagsOnlyWhenAskedAndPresent) {
     delete clone;
 }
 
-TEST(TPMZMapTest, RegridAfterFlagsFreesWithTheOldRowCount) {
+TEST(TPMZMapTest, RegridAfterFlagsFreesWithTheOldRowCount)
+{
     // The flag rows were made for 40 rows; a regrid to 2 rows must still free all 40
     // (the sanitizer build catches a leak or a bad free here).
     TPMZMap map;
@@ -152,20 +158,21 @@ TEST(TPMZMapTest, RegridAfterFlagsFreesWithTheOldRowCount) {
     EXPECT_FALSE(map.IsEffectiveFlagMap());
 }
 
-TEST(TPMZMapTest, SafetyHeightFindsTheRidgeBetweenTheEnds) {
+TEST(TPMZMapTest, SafetyHeightFindsTheRidgeBetweenTheEnds)
+{
     // A ridge of height 5 along x = 5 on a flat map of height 0.
     TPMZMap map;
     fillMap(map, 11, 11, 1.0, [](int i, int) { return i == 5 ? 5.0 : 0.0; });
     EXPECT_DOUBLE_EQ(map.GetSaftyHeight(TPMVec3D(0, 5, 1), TPMVec3D(10, 5, 2)), 5.0);
     EXPECT_DOUBLE_EQ(map.GetSaftyHeight(TPMVec3D(0, 5, 1), TPMVec3D(3, 5, 2)), 2.0);
     // A rapid from (0,0) to (10,4) at equal rates bends at (4,4) and crosses the ridge.
-    EXPECT_DOUBLE_EQ(
-        map.GetSafetyHeightByG00(TPMVec3D(1, 1, 0), TPMVec3D(0, 0, 1), TPMVec3D(10, 4, 1)), 5.0);
+    EXPECT_DOUBLE_EQ(map.GetSafetyHeightByG00(TPMVec3D(1, 1, 0), TPMVec3D(0, 0, 1), TPMVec3D(10, 4, 1)), 5.0);
     // Entirely outside the map: only the end heights count.
     EXPECT_DOUBLE_EQ(map.GetSaftyHeight(TPMVec3D(50, 50, 1), TPMVec3D(60, 50, 3)), 3.0);
 }
 
-TEST(TPMZMapTest, ReverseAndTranslateTouchMarkersToo) {
+TEST(TPMZMapTest, ReverseAndTranslateTouchMarkersToo)
+{
     TPMZMap map;
     fillMap(map, 2, 1, 1.0, [](int i, int) { return i + 0.5; });
     map.SetZ(1, 0, map.GetNoZPos());

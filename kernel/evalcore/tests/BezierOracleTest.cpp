@@ -23,23 +23,28 @@ namespace {
 
 // Size of the numbers a derivative of order k is built from: d!/(d-k)! 2^k max|P|. Agreement
 // is measured relative to it, as rounding in any implementation scales with it.
-double derivativeScale(const std::vector<double>& p, int n, int k) {
+double derivativeScale(const std::vector<double>& p, int n, int k)
+{
     double maxAbs = 0.0;
-    for (double v : p) maxAbs = std::fmax(maxAbs, std::fabs(v));
+    for (double v : p)
+        maxAbs = std::fmax(maxAbs, std::fabs(v));
     double f = 1.0;
-    for (int j = 0; j < k; ++j) f *= 2.0 * (n - 1 - j);
+    for (int j = 0; j < k; ++j)
+        f *= 2.0 * (n - 1 - j);
     return std::fmax(f, 1.0) * std::fmax(maxAbs, 1.0);
 }
 
 // The k-th derivative as d!/(d-k)! times the Bezier curve of the k-th differences of the
 // control points, evaluated by de Casteljau in long double.
-void referenceDerivative(const std::vector<double>& p, int n, int k, double t, double* out) {
+void referenceDerivative(const std::vector<double>& p, int n, int k, double t, double* out)
+{
     std::vector<long double> w(p.begin(), p.end());
     long double f = 1.0L;
     int m = n;
     for (int j = 0; j < k; ++j) {
         for (int i = 0; i < m - 1; ++i) {
-            for (int c = 0; c < 3; ++c) w[3 * i + c] = w[3 * (i + 1) + c] - w[3 * i + c];
+            for (int c = 0; c < 3; ++c)
+                w[3 * i + c] = w[3 * (i + 1) + c] - w[3 * i + c];
         }
         f *= m - 1;
         --m;
@@ -52,10 +57,12 @@ void referenceDerivative(const std::vector<double>& p, int n, int k, double t, d
             }
         }
     }
-    for (int c = 0; c < 3; ++c) out[c] = static_cast<double>(f * w[c]);
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<double>(f * w[c]);
 }
 
-TEST(BezierOracle, PointsAndDerivativesAgreeForOrdersTwoToSixteen) {
+TEST(BezierOracle, PointsAndDerivativesAgreeForOrdersTwoToSixteen)
+{
     std::mt19937 rng(20261217);
     std::uniform_real_distribution<double> coord(-100.0, 100.0);
     std::uniform_real_distribution<double> param(0.0, 1.0);
@@ -64,7 +71,8 @@ TEST(BezierOracle, PointsAndDerivativesAgreeForOrdersTwoToSixteen) {
     for (int n = 2; n <= 16; ++n) {
         for (int polygon = 0; polygon < 20; ++polygon) {
             std::vector<double> p(3 * n);
-            for (double& v : p) v = coord(rng);
+            for (double& v : p)
+                v = coord(rng);
             TColgp_Array1OfPnt poles(1, n);
             for (int i = 0; i < n; ++i) {
                 poles.SetValue(i + 1, gp_Pnt(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
@@ -72,7 +80,8 @@ TEST(BezierOracle, PointsAndDerivativesAgreeForOrdersTwoToSixteen) {
             Handle(Geom_BezierCurve) curve = new Geom_BezierCurve(poles);
             const int k = std::min(3, n - 1);
             std::vector<double> ts = {0.0, 1.0, 0.5};
-            for (int i = 0; i < 8; ++i) ts.push_back(param(rng));
+            for (int i = 0; i < 8; ++i)
+                ts.push_back(param(rng));
             for (double t : ts) {
                 SCOPED_TRACE("order " + std::to_string(n) + " t " + std::to_string(t));
                 double ours[4 * 3];
@@ -96,8 +105,7 @@ TEST(BezierOracle, PointsAndDerivativesAgreeForOrdersTwoToSixteen) {
                         worstAgainstModeller[n] = std::fmax(worstAgainstModeller[n], apart / scale);
                         ASSERT_LE(ourError, 1e-14 * scale) << "derivative " << j;
                         // Within 1e-12, or no farther apart than the modeller's own error.
-                        ASSERT_LE(apart, std::fmax(1e-12 * scale, theirError + 1e-14 * scale))
-                            << "derivative " << j;
+                        ASSERT_LE(apart, std::fmax(1e-12 * scale, theirError + 1e-14 * scale)) << "derivative " << j;
                     }
                 }
                 double point[3];
@@ -117,7 +125,8 @@ TEST(BezierOracle, PointsAndDerivativesAgreeForOrdersTwoToSixteen) {
         }
     }
     // The modeller agrees within 1e-12 up to order 11 on these polygons.
-    for (int n = 2; n <= 11; ++n) EXPECT_LE(worstAgainstModeller[n], 1e-12) << "order " << n;
+    for (int n = 2; n <= 11; ++n)
+        EXPECT_LE(worstAgainstModeller[n], 1e-12) << "order " << n;
     char text[64];
     std::snprintf(text, sizeof text, "%.3g", worstAgainstReference);
     RecordProperty("worst_relative_error_against_extended_precision", text);
@@ -125,4 +134,4 @@ TEST(BezierOracle, PointsAndDerivativesAgreeForOrdersTwoToSixteen) {
     RecordProperty("worst_relative_difference_to_modeller_order_16", text);
 }
 
-}  // namespace
+} // namespace

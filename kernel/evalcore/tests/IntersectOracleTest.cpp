@@ -26,25 +26,31 @@ namespace {
 const double kUnit[2] = {0.0, 1.0};
 const double kUnitRect[4] = {0.0, 0.0, 1.0, 1.0};
 
-double dist(const double* a, const gp_Pnt& b) {
+double dist(const double* a, const gp_Pnt& b)
+{
     return std::sqrt((a[0] - b.X()) * (a[0] - b.X()) + (a[1] - b.Y()) * (a[1] - b.Y()) +
                      (a[2] - b.Z()) * (a[2] - b.Z()));
 }
 
-Handle(Geom_BezierCurve) occtCurve(const double* p, int n) {
+Handle(Geom_BezierCurve) occtCurve(const double* p, int n)
+{
     TColgp_Array1OfPnt poles(1, n);
-    for (int i = 0; i < n; ++i) poles.SetValue(i + 1, gp_Pnt(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
+    for (int i = 0; i < n; ++i)
+        poles.SetValue(i + 1, gp_Pnt(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
     return new Geom_BezierCurve(poles);
 }
 
 /// The plane cubic of four points (x, y, z) with z left out.
-Handle(Geom2d_BezierCurve) occtCurve2d(const double* p) {
+Handle(Geom2d_BezierCurve) occtCurve2d(const double* p)
+{
     TColgp_Array1OfPnt2d poles(1, 4);
-    for (int i = 0; i < 4; ++i) poles.SetValue(i + 1, gp_Pnt2d(p[3 * i], p[3 * i + 1]));
+    for (int i = 0; i < 4; ++i)
+        poles.SetValue(i + 1, gp_Pnt2d(p[3 * i], p[3 * i + 1]));
     return new Geom2d_BezierCurve(poles);
 }
 
-Handle(Geom_BezierSurface) occtPatch(const double* p, int m, int n) {
+Handle(Geom_BezierSurface) occtPatch(const double* p, int m, int n)
+{
     TColgp_Array2OfPnt poles(1, m, 1, n);
     for (int i = 0; i < m; ++i) {
         for (int j = 0; j < n; ++j) {
@@ -56,7 +62,8 @@ Handle(Geom_BezierSurface) occtPatch(const double* p, int m, int n) {
 }
 
 // A gently waved bicubic net over the unit square.
-std::vector<double> randomPatch(std::mt19937& rng) {
+std::vector<double> randomPatch(std::mt19937& rng)
+{
     std::uniform_real_distribution<double> z(-0.3, 0.3);
     std::vector<double> p(48);
     for (int i = 0; i < 4; ++i) {
@@ -69,7 +76,8 @@ std::vector<double> randomPatch(std::mt19937& rng) {
     return p;
 }
 
-TEST(IntersectOracle, CurvePatchCrossings) {
+TEST(IntersectOracle, CurvePatchCrossings)
+{
     std::mt19937 rng(4811);
     std::uniform_real_distribution<double> xy(0.1, 0.9), zz(-1.0, 1.0);
     int crossings = 0;
@@ -93,7 +101,8 @@ TEST(IntersectOracle, CurvePatchCrossings) {
         for (int k = 1; k <= oracle.NbPoints(); ++k) {
             int matches = 0;
             for (int i = 0; i < count; ++i) {
-                if (dist(pts + 3 * i, oracle.Point(k)) < 1e-7) ++matches;
+                if (dist(pts + 3 * i, oracle.Point(k)) < 1e-7)
+                    ++matches;
             }
             EXPECT_EQ(matches, 1) << k;
         }
@@ -106,7 +115,8 @@ TEST(IntersectOracle, CurvePatchCrossings) {
 // some crossings). Pairs that cross twice close together at a shallow angle are among them:
 // there the closest-approach search from the pieces' ends stops at the saddle between the
 // two crossings.
-TEST(IntersectOracle, CurveCurveCrossings) {
+TEST(IntersectOracle, CurveCurveCrossings)
+{
     std::mt19937 rng(4812);
     std::uniform_real_distribution<double> xy(-1.0, 1.0);
     int crossings = 0;
@@ -130,7 +140,8 @@ TEST(IntersectOracle, CurveCurveCrossings) {
         for (int k = 1; k <= oracle.NbPoints(); ++k) {
             const gp_Pnt2d m = oracle.Point(k);
             int matches = 0;
-            for (int i = 0; i < count; ++i) matches += dist(pts + 3 * i, gp_Pnt(m.X(), m.Y(), 0)) < 1e-7 ? 1 : 0;
+            for (int i = 0; i < count; ++i)
+                matches += dist(pts + 3 * i, gp_Pnt(m.X(), m.Y(), 0)) < 1e-7 ? 1 : 0;
             EXPECT_EQ(matches, 1) << "crossing at (" << m.X() << ", " << m.Y() << ")";
         }
         crossings += count;
@@ -138,7 +149,8 @@ TEST(IntersectOracle, CurveCurveCrossings) {
     EXPECT_GT(crossings, 250);
 }
 
-TEST(IntersectOracle, NearestPointsOnPatches) {
+TEST(IntersectOracle, NearestPointsOnPatches)
+{
     std::mt19937 rng(4813);
     std::uniform_real_distribution<double> xy(0.3, 0.7), zz(0.2, 0.6);
     const double knots[2] = {0.0, 1.0};
@@ -151,8 +163,7 @@ TEST(IntersectOracle, NearestPointsOnPatches) {
         GeomAPI_ProjectPointOnSurf oracle(gp_Pnt(q[0], q[1], q[2]), occtPatch(s.data(), 4, 4));
         ASSERT_GT(oracle.NbPoints(), 0);
         double uw[2], point[3];
-        if (pm_bezier_patch__nearest_point(s.data(), 4, 4, 1, 1, knots, knots, 0, q, 0, 0, uw,
-                                           point) != 1) {
+        if (pm_bezier_patch__nearest_point(s.data(), 4, 4, 1, 1, knots, knots, 0, q, 0, 0, uw, point) != 1) {
             ++missed;
             continue;
         }
@@ -165,4 +176,4 @@ TEST(IntersectOracle, NearestPointsOnPatches) {
     EXPECT_LE(missed, 1);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 // Bicubic net over the unit square (x = u, y = w) with the four inner points raised by h.
 struct Bump {
     double p[48];
-    explicit Bump(double h) {
+    explicit Bump(double h)
+    {
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) {
                 double* q = p + 3 * (4 * i + j);
@@ -24,9 +25,11 @@ struct Bump {
 // Cubic with equally spaced control points from a to b.
 struct Straight {
     double p[12];
-    Straight(const double* a, const double* b) {
+    Straight(const double* a, const double* b)
+    {
         for (int i = 0; i < 4; ++i) {
-            for (int k = 0; k < 3; ++k) p[3 * i + k] = a[k] + (b[k] - a[k]) * i / 3.0;
+            for (int k = 0; k < 3; ++k)
+                p[3 * i + k] = a[k] + (b[k] - a[k]) * i / 3.0;
         }
     }
 };
@@ -36,7 +39,8 @@ struct Straight {
 struct BicubicQuarters {
     double net[48];
     std::vector<double> set;
-    BicubicQuarters() {
+    BicubicQuarters()
+    {
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c) {
                 net[3 * (4 * r + c)] = r;
@@ -48,6 +52,7 @@ struct BicubicQuarters {
         pm_bezier_patch__split_u(net, 4, 4, 0.5, low, high);
         pm_bezier_patch__split_w(low, 4, 4, 0.5, q[0], q[1]);
         pm_bezier_patch__split_w(high, 4, 4, 0.5, q[2], q[3]);
-        for (const auto& p : q) set.insert(set.end(), p, p + 48);
+        for (const auto& p : q)
+            set.insert(set.end(), p, p + 48);
     }
 };

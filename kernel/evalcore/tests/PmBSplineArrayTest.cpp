@@ -19,7 +19,8 @@
 
 namespace {
 
-TEST(PmBSpline, SpanSearch) {
+TEST(PmBSpline, SpanSearch)
+{
     const double u[9] = {0, 0, 0, 0, 1, 2, 2, 2, 2};
     struct Case {
         double t;
@@ -31,18 +32,20 @@ TEST(PmBSpline, SpanSearch) {
     }
     const double points[15] = {0, 0, 0, 1, 2, 0, 2, -1, 1, 3, 1, 0, 4, 0, 2};
     double out[12];
-    EXPECT_EQ(pm_bspline__span_to_bezier(u, 9, 4, points, 3, 2, out), -1);  // zero length
+    EXPECT_EQ(pm_bspline__span_to_bezier(u, 9, 4, points, 3, 2, out), -1); // zero length
     const double repeated[10] = {0, 0, 0, 0, 1, 1, 2, 2, 2, 2};
     const double six[18] = {};
     EXPECT_EQ(pm_bspline__span_to_bezier(repeated, 10, 4, six, 3, 1, out), -1);
 }
 
-TEST(PmBSpline, SpansAgreeWithTheModellersCurve) {
+TEST(PmBSpline, SpansAgreeWithTheModellersCurve)
+{
     // A clamped cubic with seven control points over knots 0 0 0 0 0.3 1.1 2 3.5 3.5 3.5 3.5.
     const double knots[11] = {0, 0, 0, 0, 0.3, 1.1, 2, 3.5, 3.5, 3.5, 3.5};
     const double points[21] = {0, 0, 0, 1, 2, 0.5, 2, -1, 1, 3, 1, 0, 4, 0, 2, 5, 2, 1, 6, 0, 0};
     TColgp_Array1OfPnt poles(1, 7);
-    for (int i = 0; i < 7; ++i) poles.SetValue(i + 1, gp_Pnt(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
+    for (int i = 0; i < 7; ++i)
+        poles.SetValue(i + 1, gp_Pnt(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
     TColStd_Array1OfReal distinct(1, 5);
     TColStd_Array1OfInteger mults(1, 5);
     const double values[5] = {0, 0.3, 1.1, 2, 3.5};
@@ -69,7 +72,8 @@ TEST(PmBSpline, SpansAgreeWithTheModellersCurve) {
             EXPECT_NEAR(d[0], r.X(), 1e-12);
         }
         if (c == 0) {
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(bezier[k], points[k], 1e-12);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(bezier[k], points[k], 1e-12);
         }
     }
     double end[3];
@@ -79,14 +83,15 @@ TEST(PmBSpline, SpansAgreeWithTheModellersCurve) {
     EXPECT_EQ(pm_bspline__span_to_bezier(knots, 11, 4, points, 3, 5, out), -1);
 }
 
-TEST(PmArray, CellGridsAndRows) {
+TEST(PmArray, CellGridsAndRows)
+{
     pm_array2* g = pm_array2__new(1, 3, sizeof(int));
     ASSERT_NE(g, nullptr);
     *static_cast<int*>(pm_array2__get(g, 0, 2)) = 7;
     ASSERT_NE(pm_array2__duplicate_a_row(g, 0), nullptr);
     EXPECT_EQ(pm_array2__rows(g), 2);
     EXPECT_EQ(*static_cast<int*>(pm_array2__get(g, 1, 2)), 7);
-    EXPECT_NE(pm_array2__get(g, 0, 2), pm_array2__get(g, 1, 2));  // separate cells
+    EXPECT_NE(pm_array2__get(g, 0, 2), pm_array2__get(g, 1, 2)); // separate cells
     ASSERT_NE(pm_array2__duplicate_a_column(g, 2), nullptr);
     EXPECT_EQ(pm_array2__columns(g), 4);
     EXPECT_EQ(*static_cast<int*>(pm_array2__get(g, 1, 3)), 7);
@@ -112,7 +117,8 @@ TEST(PmArray, CellGridsAndRows) {
     pm_array1__free(a);
 }
 
-TEST(PmArray, SortAndGridExchange) {
+TEST(PmArray, SortAndGridExchange)
+{
     SpArrayD v(4);
     v[0] = 1.0, v[1] = 0.5, v[2] = 2.0, v[3] = 0.5000001;
     ParamSortPack up(v, 1);
@@ -123,14 +129,16 @@ TEST(PmArray, SortAndGridExchange) {
     ParamSortPack down(v, 0);
     EXPECT_EQ(v[0], 2.0);
 
-    double grid[2 * 3 * 4 * 3];  // 2 x 1 patches of 3 x 4 points
-    for (int i = 0; i < 72; ++i) grid[i] = i;
+    double grid[2 * 3 * 4 * 3]; // 2 x 1 patches of 3 x 4 points
+    for (int i = 0; i < 72; ++i)
+        grid[i] = i;
     double once[72], twice[72];
     ASSERT_EQ(pm_bezier_patch__gather_patches(grid, 3, 4, 2, 1, nullptr, nullptr, once), 0);
     // Block point (k, l) of the first patch is its point in row l, column k.
     EXPECT_EQ(once[3 * (0 * 3 + 1)], grid[3 * (1 * 4 + 0)]);
     ASSERT_EQ(pm_bezier_patch__gather_patches(once, 4, 3, 1, 2, nullptr, nullptr, twice), 0);
-    for (int i = 0; i < 72; ++i) EXPECT_EQ(twice[i], grid[i]);
+    for (int i = 0; i < 72; ++i)
+        EXPECT_EQ(twice[i], grid[i]);
 }
 
-}  // namespace
+} // namespace

@@ -11,11 +11,14 @@ namespace {
 // A twisted cubic in space.
 const double kCubic[12] = {0, 0, 0, 1, 2, 0, 3, 3, 1, 4, 0, 2};
 
-void expectPointsNear(const double* a, const double* b, int count, double tol) {
-    for (int i = 0; i < count; ++i) EXPECT_NEAR(a[i], b[i], tol) << "value " << i;
+void expectPointsNear(const double* a, const double* b, int count, double tol)
+{
+    for (int i = 0; i < count; ++i)
+        EXPECT_NEAR(a[i], b[i], tol) << "value " << i;
 }
 
-TEST(PmBezierPoint, EndsAreExactAndOrdersOutsideTheTablesAreRefused) {
+TEST(PmBezierPoint, EndsAreExactAndOrdersOutsideTheTablesAreRefused)
+{
     double out[3];
     ASSERT_EQ(pm_bezier__point(kCubic, 4, 0.0, out), 0);
     expectPointsNear(out, kCubic, 3, 0.0);
@@ -29,13 +32,14 @@ TEST(PmBezierPoint, EndsAreExactAndOrdersOutsideTheTablesAreRefused) {
     EXPECT_EQ(pm_bezier__point(big, 17, 0.5, out), -1);
     double d[4 * 3] = {};
     EXPECT_EQ(pm_bezier__derivatives(big, 17, 0.5, d, 3), -1);
-    EXPECT_EQ(pm_bezier__derivatives(kCubic, 4, 0.5, d, 4), -1);  // k must stay below n
+    EXPECT_EQ(pm_bezier__derivatives(kCubic, 4, 0.5, d, 4), -1); // k must stay below n
     double left[17 * 3], right[17 * 3];
     EXPECT_EQ(pm_bezier__split(big, 17, 0.5, left, right), -1);
     EXPECT_EQ(out[0], 42.0);
 }
 
-TEST(PmBezierDerivatives, EndFormulasOfACubic) {
+TEST(PmBezierDerivatives, EndFormulasOfACubic)
+{
     const double* p = kCubic;
     double d[4 * 3];
     ASSERT_EQ(pm_bezier__derivatives(p, 4, 0.0, d, 2), 0);
@@ -52,7 +56,8 @@ TEST(PmBezierDerivatives, EndFormulasOfACubic) {
 }
 
 // Power form a0 + a1 t + a2 t^2 + a3 t^3 and its derivatives, from the power basis.
-TEST(PmBezierDerivatives, InteriorValuesAgreeWithThePowerForm) {
+TEST(PmBezierDerivatives, InteriorValuesAgreeWithThePowerForm)
+{
     double a[12];
     ASSERT_EQ(pm_bezier__to_power_basis(kCubic, 4, a), 0);
     for (double t : {0.1, 0.5, 0.83}) {
@@ -73,11 +78,13 @@ TEST(PmBezierDerivatives, InteriorValuesAgreeWithThePowerForm) {
         }
         double scalar[4], coeff[4] = {kCubic[1], kCubic[4], kCubic[7], kCubic[10]};
         ASSERT_EQ(pm_bezier1d__derivatives(coeff, 4, t, scalar, 3), 0);
-        for (int k = 0; k <= 3; ++k) EXPECT_EQ(scalar[k], d[3 * k + 1]);
+        for (int k = 0; k <= 3; ++k)
+            EXPECT_EQ(scalar[k], d[3 * k + 1]);
     }
 }
 
-TEST(PmBezierSplit, PiecesMeetAtTheCurvePointAndHalvingEqualsSplittingAtAHalf) {
+TEST(PmBezierSplit, PiecesMeetAtTheCurvePointAndHalvingEqualsSplittingAtAHalf)
+{
     double left[12], right[12], pt[3];
     for (double t : {0.3, 0.5}) {
         SCOPED_TRACE(t);
@@ -101,7 +108,8 @@ TEST(PmBezierSplit, PiecesMeetAtTheCurvePointAndHalvingEqualsSplittingAtAHalf) {
     expectPointsNear(hr, right, 12, 1e-15);
 }
 
-TEST(PmBezierSubCurve, WholeRangeIsTheCurveAndOutsideExtrapolates) {
+TEST(PmBezierSubCurve, WholeRangeIsTheCurveAndOutsideExtrapolates)
+{
     double out[12];
     const double whole[2] = {0, 1};
     ASSERT_EQ(pm_bezier__sub_curve(kCubic, 4, whole, out), 0);
@@ -115,12 +123,14 @@ TEST(PmBezierSubCurve, WholeRangeIsTheCurveAndOutsideExtrapolates) {
         double a[12];
         pm_bezier__to_power_basis(kCubic, 4, a);
         const double t = -0.5 + 2.0 * s;
-        for (int c = 0; c < 3; ++c) r[c] = a[c] + t * (a[3 + c] + t * (a[6 + c] + t * a[9 + c]));
+        for (int c = 0; c < 3; ++c)
+            r[c] = a[c] + t * (a[3 + c] + t * (a[6 + c] + t * a[9 + c]));
         expectPointsNear(q, r, 3, 1e-13);
     }
 }
 
-TEST(PmBezierElevate, LineGainsItsMidpoint) {
+TEST(PmBezierElevate, LineGainsItsMidpoint)
+{
     const double line[6] = {0, 0, 0, 2, 4, 6};
     double out[9];
     pm_bezier__elevate_degree(line, 2, out);
@@ -136,7 +146,8 @@ TEST(PmBezierElevate, LineGainsItsMidpoint) {
     }
 }
 
-TEST(PmBezierPolygon, BoxAndPlanarity) {
+TEST(PmBezierPolygon, BoxAndPlanarity)
+{
     double box[6];
     pm_points__bounding_box(kCubic, 4, box);
     const double expected[6] = {0, 0, 0, 4, 3, 2};
@@ -156,7 +167,8 @@ TEST(PmBezierPolygon, BoxAndPlanarity) {
     EXPECT_EQ(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2], 0.0);
 }
 
-TEST(PmBasis, SampleMatricesOfOrdersTwoAndThreeAndRefusedOrders) {
+TEST(PmBasis, SampleMatricesOfOrdersTwoAndThreeAndRefusedOrders)
+{
     EXPECT_EQ(pm_bezier__sample_matrix(1), nullptr);
     EXPECT_EQ(pm_bezier__sample_matrix(33), nullptr);
     EXPECT_EQ(pm_bezier__sample_matrix_inverse(33), nullptr);
@@ -168,16 +180,19 @@ TEST(PmBasis, SampleMatricesOfOrdersTwoAndThreeAndRefusedOrders) {
     ASSERT_NE(s3, nullptr);
     const double expected[9] = {1, 0, 0, 0.25, 0.5, 0.25, 0, 0, 1};
     expectPointsNear(s3, expected, 9, 0.0);
-    EXPECT_EQ(pm_bezier__sample_matrix(3), s3);  // cached
+    EXPECT_EQ(pm_bezier__sample_matrix(3), s3); // cached
     ASSERT_NE(pm_bezier__sample_matrix_inverse(32), nullptr);
 }
 
-TEST(PmBasis, InterpolationRecoversTheControlPoints) {
+TEST(PmBasis, InterpolationRecoversTheControlPoints)
+{
     for (int n : {2, 4, 9}) {
         SCOPED_TRACE(n);
         double p[9 * 3], q[9 * 3], out[9 * 3];
-        for (int i = 0; i < 3 * n; ++i) p[i] = std::sin(1.7 * i + 0.3) * 5;
-        for (int i = 0; i < n; ++i) pm_bezier__point(p, n, static_cast<double>(i) / (n - 1), q + 3 * i);
+        for (int i = 0; i < 3 * n; ++i)
+            p[i] = std::sin(1.7 * i + 0.3) * 5;
+        for (int i = 0; i < n; ++i)
+            pm_bezier__point(p, n, static_cast<double>(i) / (n - 1), q + 3 * i);
         ASSERT_EQ(pm_bezier__interpolate_points(q, n, out), 0);
         expectPointsNear(out, p, 3 * n, 1e-11);
     }
@@ -187,7 +202,8 @@ TEST(PmBasis, InterpolationRecoversTheControlPoints) {
     EXPECT_EQ(out[0], 7.0);
 }
 
-TEST(PmBasis, PowerMatrixAndItsInverse) {
+TEST(PmBasis, PowerMatrixAndItsInverse)
+{
     double m[16], inv[16], prod[16] = {};
     ASSERT_EQ(pm_bezier__power_matrix(m, 4), 0);
     const double expected[16] = {1, 0, 0, 0, -3, 3, 0, 0, 3, -6, 3, 0, -1, 3, -3, 1};
@@ -195,14 +211,17 @@ TEST(PmBasis, PowerMatrixAndItsInverse) {
     ASSERT_EQ(pm_bezier__power_matrix_inverse(inv, 4), 0);
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            for (int k = 0; k < 4; ++k) prod[4 * i + j] += m[4 * i + k] * inv[4 * k + j];
+            for (int k = 0; k < 4; ++k)
+                prod[4 * i + j] += m[4 * i + k] * inv[4 * k + j];
         }
     }
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(prod[i], i % 5 == 0 ? 1.0 : 0.0, 1e-14);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(prod[i], i % 5 == 0 ? 1.0 : 0.0, 1e-14);
     EXPECT_EQ(pm_bezier__power_matrix(m, 17), -1);
 }
 
-TEST(PmBasis, PowerFormRoundTripsOverPieces) {
+TEST(PmBasis, PowerFormRoundTripsOverPieces)
+{
     double a[12], b[12];
     const double unit[2] = {0, 1};
     ASSERT_EQ(pm_bezier__to_power_basis(kCubic, 4, a), 0);
@@ -230,4 +249,4 @@ TEST(PmBasis, PowerFormRoundTripsOverPieces) {
     EXPECT_NEAR(p2[1], 0 + 0.5 * 1 + 0.25 * 2 + 0.0, 1e-14);
 }
 
-}  // namespace
+} // namespace

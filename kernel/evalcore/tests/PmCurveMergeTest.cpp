@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(PmCurveMerge, TwoHalvesOfOneCubicMergeBack) {
+TEST(PmCurveMerge, TwoHalvesOfOneCubicMergeBack)
+{
     const double cubic[12] = {0, 0, 0, 1, 2, 0, 3, -1, 1, 4, 0, 0};
     double halves[24];
     pm_bezier__split(cubic, 4, 0.4, halves, halves + 12);
@@ -22,7 +23,8 @@ TEST(PmCurveMerge, TwoHalvesOfOneCubicMergeBack) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(outKnots[0], 0.0);
     EXPECT_EQ(outKnots[1], 1.0);
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(points[i], cubic[i], 1e-12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(points[i], cubic[i], 1e-12);
     std::free(points);
     std::free(outKnots);
 
@@ -36,7 +38,8 @@ TEST(PmCurveMerge, TwoHalvesOfOneCubicMergeBack) {
     std::free(outKnots);
 }
 
-TEST(PmCurveMerge, SmoothJointsAndKnots) {
+TEST(PmCurveMerge, SmoothJointsAndKnots)
+{
     // A corner at the joint becomes a shared tangent; handle lengths stay.
     double p[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0};
     ASSERT_EQ(pm_bezier__smooth_joints(p, 4, 2, 0), 0);
@@ -68,7 +71,8 @@ TEST(PmCurveMerge, SmoothJointsAndKnots) {
     EXPECT_EQ(merged[2], 0.5);
 }
 
-TEST(PmCurveMerge, RemapPruneAndProject) {
+TEST(PmCurveMerge, RemapPruneAndProject)
+{
     // p(t) = t^2 on [0, 2] as s runs over [0, 1]: q(s) = 4 s^2.
     const double c[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
     const double ia[2] = {0, 2}, ib[2] = {0, 1};
@@ -98,10 +102,11 @@ TEST(PmCurveMerge, RemapPruneAndProject) {
     EXPECT_EQ(pm_curve__project_point_newton(eval, cubic, 4, 0.5, target, 1e-12, &t, point, &dist), -1);
 }
 
-TEST(PmCurveMerge, TangentsEndPointsAndOverlaps) {
+TEST(PmCurveMerge, TangentsEndPointsAndOverlaps)
+{
     double p[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0};
     const double knots[3] = {0, 0.5, 1};
-    const double dir[3] = {-1, -1, 0};  // against the start handle: turned round
+    const double dir[3] = {-1, -1, 0}; // against the start handle: turned round
     ASSERT_EQ(pm_bezier__set_tangent_at_knot(p, knots, 4, 2, 0, 0.5, dir), 0);
     const double s = std::sqrt(0.5);
     EXPECT_NEAR(p[15], 3 + s, 1e-15);
@@ -121,15 +126,18 @@ TEST(PmCurveMerge, TangentsEndPointsAndOverlaps) {
     // Two pieces of one line overlap; a line and a parallel one do not.
     PmOverlapCurves r;
     r.evaluate = [](const double* pts, int, double t, double* out) {
-        for (int c = 0; c < 3; ++c) out[c] = pts[c] + t * (pts[3 + c] - pts[c]);
+        for (int c = 0; c < 3; ++c)
+            out[c] = pts[c] + t * (pts[3 + c] - pts[c]);
         return 0;
     };
     r.onCurve = [](const double* pts, int, const double* q, double tol, double* t, double* foot) {
         double d[3], w[3];
-        for (int c = 0; c < 3; ++c) d[c] = pts[3 + c] - pts[c], w[c] = q[c] - pts[c];
+        for (int c = 0; c < 3; ++c)
+            d[c] = pts[3 + c] - pts[c], w[c] = q[c] - pts[c];
         const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         *t = (d[0] * w[0] + d[1] * w[1] + d[2] * w[2]) / dd;
-        for (int c = 0; c < 3; ++c) foot[c] = pts[c] + *t * d[c];
+        for (int c = 0; c < 3; ++c)
+            foot[c] = pts[c] + *t * d[c];
         const double e = std::hypot(std::hypot(foot[0] - q[0], foot[1] - q[1]), foot[2] - q[2]);
         return e <= tol && *t >= -1e-9 && *t <= 1 + 1e-9 ? 1 : 0;
     };
@@ -146,4 +154,4 @@ TEST(PmCurveMerge, TangentsEndPointsAndOverlaps) {
     EXPECT_EQ(grid[4], 2.0);
 }
 
-}  // namespace
+} // namespace

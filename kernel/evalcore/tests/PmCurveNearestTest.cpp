@@ -14,7 +14,8 @@ namespace {
 const double kCurve[24] = {0, 0, 0, 1, 2, 0, 2, 2, 0, 3, 0, 0, 3, 0, 0, 4, -2, 0, 5, -2, 0, 6, 0, 0};
 const double kKnots[3] = {0, 0.5, 1};
 
-TEST(PmCurveNearest, ProjectionAndPiecewiseEvaluation) {
+TEST(PmCurveNearest, ProjectionAndPiecewiseEvaluation)
+{
     double foot[3], t = -1, dist = -1;
     double on[3];
     pm_bezier__point(kCurve, 4, 0.3, on);
@@ -26,7 +27,7 @@ TEST(PmCurveNearest, ProjectionAndPiecewiseEvaluation) {
 
     double d[6], s[6];
     ASSERT_EQ(pm_bezier__piecewise_derivatives(kCurve, kKnots, 4, 2, 0.5, d, 1), 1);
-    pm_bezier__derivatives(kCurve, 4, 1.0, s, 1);  // a knot evaluates the segment ending there
+    pm_bezier__derivatives(kCurve, 4, 1.0, s, 1); // a knot evaluates the segment ending there
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(d[c], s[c]);
         EXPECT_DOUBLE_EQ(d[3 + c], s[3 + c] * 2.0);
@@ -41,7 +42,8 @@ TEST(PmCurveNearest, ProjectionAndPiecewiseEvaluation) {
     EXPECT_DOUBLE_EQ(hi, std::sqrt(9.0 + 1.0));
 }
 
-TEST(PmCurveNearest, EveryNearestPoint) {
+TEST(PmCurveNearest, EveryNearestPoint)
+{
     // Above the middle of the bump: one nearest point at the top of the first segment.
     int count = 0;
     double ts[4], feet[12], best = -1;
@@ -63,7 +65,8 @@ TEST(PmCurveNearest, EveryNearestPoint) {
     EXPECT_NEAR(ts[0], 1.0, 1e-9);
 }
 
-TEST(PmCurveNearest, KnotsAndClosure) {
+TEST(PmCurveNearest, KnotsAndClosure)
+{
     // Two straight segments of polygon lengths 1 and 3.
     const double line[12] = {0, 0, 0, 1, 0, 0, 1, 0, 0, 4, 0, 0};
     double knots[3];
@@ -74,7 +77,7 @@ TEST(PmCurveNearest, KnotsAndClosure) {
     pm_knots__from_polygon_lengths(same, 2, 2, knots);
     EXPECT_EQ(knots[1], 0.5);
     pm_knots__from_control_points(kCurve, 4, 2, knots);
-    EXPECT_NEAR(knots[1], 0.5, 1e-15);  // equal legs at the joint
+    EXPECT_NEAR(knots[1], 0.5, 1e-15); // equal legs at the joint
     // Equal speeds on both sides of the joint with these knots.
     const double uneven[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 5, 0, 0, 7, 0, 0, 9, 0, 0};
     pm_knots__from_control_points(uneven, 4, 2, knots);
@@ -84,10 +87,10 @@ TEST(PmCurveNearest, KnotsAndClosure) {
     EXPECT_NEAR(l[3], r[3], 1e-6);
 
     const double loop[24] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, -1, 1, 0, -1, 0, 0, 0, 0, 0};
-    EXPECT_EQ(pm_bezier__is_closed_smooth(loop, 4, 2), 1);  // closing legs along x
+    EXPECT_EQ(pm_bezier__is_closed_smooth(loop, 4, 2), 1); // closing legs along x
     double corner[24];
     std::copy(loop, loop + 24, corner);
-    corner[19] = -0.5;  // the last leg now arrives at an angle
+    corner[19] = -0.5; // the last leg now arrives at an angle
     EXPECT_EQ(pm_bezier__is_closed_smooth(corner, 4, 2), 0);
     double open[24];
     std::copy(loop, loop + 24, open);
@@ -95,7 +98,8 @@ TEST(PmCurveNearest, KnotsAndClosure) {
     EXPECT_EQ(pm_bezier__is_closed_smooth(open, 4, 2), 0);
 }
 
-TEST(PmCurveNearest, StraightPiecesMergingAndEndSpeeds) {
+TEST(PmCurveNearest, StraightPiecesMergingAndEndSpeeds)
+{
     auto* pts = static_cast<double*>(std::malloc(12 * sizeof(double)));
     auto* ks = static_cast<double*>(std::malloc(2 * sizeof(double)));
     const double line[12] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3};
@@ -120,7 +124,8 @@ TEST(PmCurveNearest, StraightPiecesMergingAndEndSpeeds) {
     ASSERT_EQ(pm_bezier__merge_cubic_segments(1e-6, halves, knots, 2, &outPts, &outKnots, &count, &n), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(n, 4);
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(outPts[i], cubic[i], 1e-9);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(outPts[i], cubic[i], 1e-9);
     std::free(outPts);
     std::free(outKnots);
     const double straight[24] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0};
@@ -130,10 +135,10 @@ TEST(PmCurveNearest, StraightPiecesMergingAndEndSpeeds) {
     std::free(outPts);
     std::free(outKnots);
 
-    double p[12] = {0, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0};  // start leg 3, end leg 1
+    double p[12] = {0, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0}; // start leg 3, end leg 1
     const double unit[2] = {0, 1};
     pm_bezier__balance_end_speeds(4, 1, unit, p);
     EXPECT_NEAR(p[3], 1.0, 1e-15);
 }
 
-}  // namespace
+} // namespace

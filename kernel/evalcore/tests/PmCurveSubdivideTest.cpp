@@ -24,25 +24,31 @@ struct Calls {
     static inline std::vector<double> ends;
 };
 
-TEST(PmCurveSubdivide, DriversVisitDepthFirstAndCountDepth) {
+TEST(PmCurveSubdivide, DriversVisitDepthFirstAndCountDepth)
+{
     const double cubic[12] = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0};
     Calls::count = 0;
     pm_bezier__subdivide([](const double*, int, int) { return ++Calls::count, 0; }, cubic, 4);
     EXPECT_EQ(Calls::count, 1);
     Calls::deepest = 0;
-    pm_bezier__subdivide([](const double*, int, int depth) {
-        Calls::deepest = std::max(Calls::deepest, depth);
-        return depth < 3 ? 1 : 0;
-    }, cubic, 4);
+    pm_bezier__subdivide(
+        [](const double*, int, int depth) {
+            Calls::deepest = std::max(Calls::deepest, depth);
+            return depth < 3 ? 1 : 0;
+        },
+        cubic, 4);
     EXPECT_EQ(Calls::deepest, 3);
     EXPECT_EQ(pm_bezier__subdivide_depth(), 0);
     Calls::ends.clear();
     const double whole[2] = {0, 1};
-    pm_bezier__subdivide_ranged([](const double*, int, const double* iv) {
-        if (iv[1] - iv[0] > 0.25) return 1;
-        Calls::ends.push_back(iv[0]);
-        return 0;
-    }, cubic, 4, whole);
+    pm_bezier__subdivide_ranged(
+        [](const double*, int, const double* iv) {
+            if (iv[1] - iv[0] > 0.25)
+                return 1;
+            Calls::ends.push_back(iv[0]);
+            return 0;
+        },
+        cubic, 4, whole);
     EXPECT_EQ(Calls::ends, (std::vector<double>{0, 0.25, 0.5, 0.75}));
     // A test that never stops is cut at the depth limit.
     Calls::count = 0;
@@ -50,7 +56,8 @@ TEST(PmCurveSubdivide, DriversVisitDepthFirstAndCountDepth) {
     EXPECT_LT(Calls::count, 300);
 }
 
-TEST(PmCurveSubdivide, CrossingsWithAxisLines) {
+TEST(PmCurveSubdivide, CrossingsWithAxisLines)
+{
     PmCrossingNode* list = pm_bezier2d__cross_with_horizontal(kWave, 4, 0.0, 1e-3);
     std::vector<double> xs;
     double previous = 1e9;
@@ -58,9 +65,10 @@ TEST(PmCurveSubdivide, CrossingsWithAxisLines) {
         EXPECT_LE(list->box[1], 1e-3);
         EXPECT_GE(list->box[3], -1e-3);
         const double x = (list->box[0] + list->box[2]) / 2;
-        EXPECT_LE(x, previous);  // highest parameter first
+        EXPECT_LE(x, previous); // highest parameter first
         previous = x;
-        if (xs.empty() || std::fabs(xs.back() - x) > 0.1) xs.push_back(x);
+        if (xs.empty() || std::fabs(xs.back() - x) > 0.1)
+            xs.push_back(x);
         PmCrossingNode* next = list->next;
         std::free(list);
         list = next;
@@ -72,7 +80,8 @@ TEST(PmCurveSubdivide, CrossingsWithAxisLines) {
     EXPECT_EQ(pm_bezier2d__cross_with_vertical(kWave, 4, 5.0, 1e-3), nullptr);
 }
 
-TEST(PmCurveSubdivide, AngleFenceAndPick) {
+TEST(PmCurveSubdivide, AngleFenceAndPick)
+{
     int on = -1;
     const double inside[2] = {0, 1}, outside[2] = {5, 5}, onCurve[2] = {0, 0};
     EXPECT_NEAR(std::fabs(pm_bezier2d__angle_around_point(kLoop, 4, inside, 1e-6, &on)), 2 * kPi, 1e-9);
@@ -85,10 +94,10 @@ TEST(PmCurveSubdivide, AngleFenceAndPick) {
         double rect[4];
         int fence, pick;
     } cases[] = {
-        {{-1, -3, 4, 3}, 1, 1},     // around the whole wave
-        {{10, 10, 11, 11}, -1, -1},  // far away
-        {{1, -3, 2, 3}, 0, 1},      // a band the wave passes through
-        {{0.5, 0.9, 0.6, 1.0}, -1, -1},  // near the curve, not on it
+        {{-1, -3, 4, 3}, 1, 1},         // around the whole wave
+        {{10, 10, 11, 11}, -1, -1},     // far away
+        {{1, -3, 2, 3}, 0, 1},          // a band the wave passes through
+        {{0.5, 0.9, 0.6, 1.0}, -1, -1}, // near the curve, not on it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect[0] << "," << c.rect[1]);
@@ -101,13 +110,14 @@ TEST(PmCurveSubdivide, AngleFenceAndPick) {
     EXPECT_NE(pm_bezier2d__pick(kWave, 4, cases[3].rect, std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-const double kArch[12] = {0, 0, 0, 1, 0, 2, 2, 0, 2, 3, 0, 0};  // an arch in the xz plane
+const double kArch[12] = {0, 0, 0, 1, 0, 2, 2, 0, 2, 3, 0, 0}; // an arch in the xz plane
 
-TEST(PmCurveSubdivide, ViewPickAndProjections) {
+TEST(PmCurveSubdivide, ViewPickAndProjections)
+{
     // The view matrix maps world (x, y, z) to view (x - 1.5, z - 1.5, y): the pick ray runs
     // along y through (1.5, y, 1.5), where the arch passes.
     const double m[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, -1.5, -1.5, 0, 1};
@@ -140,4 +150,4 @@ TEST(PmCurveSubdivide, ViewPickAndProjections) {
     EXPECT_EQ(pm_bezier__project_point_xy(flat, 4, whole, 0.0, beyond, 1e-6, &found, foot), -1);
 }
 
-}  // namespace
+} // namespace

@@ -15,19 +15,19 @@ namespace {
 const double kUnit[2] = {0.0, 1.0};
 const double kUnitRect[4] = {0.0, 0.0, 1.0, 1.0};
 
-TEST(PmBezierRoots, BernsteinTable) {
+TEST(PmBezierRoots, BernsteinTable)
+{
     struct Case {
         std::vector<double> c;
         std::vector<double> roots;
     } cases[] = {
         {{1, -1}, {0.5}},
-        {{1, -1, 1}, {0.5}},  // (1 - 2t)^2: the double root once
+        {{1, -1, 1}, {0.5}}, // (1 - 2t)^2: the double root once
         {{0, 1}, {0.0}},
         {{0, 0, 0}, {}},
         {{1, 1, 1, 1}, {}},
         // (t - 0.2)(t - 0.5)(t - 0.9) = -0.09 + 0.73 t - 1.6 t^2 + t^3 in Bernstein form.
-        {{-0.09, -0.09 + 0.73 / 3, -0.09 + 2 * 0.73 / 3 - 1.6 / 3, -0.09 + 0.73 - 1.6 + 1},
-         {0.2, 0.5, 0.9}},
+        {{-0.09, -0.09 + 0.73 / 3, -0.09 + 2 * 0.73 / 3 - 1.6 / 3, -0.09 + 0.73 - 1.6 + 1}, {0.2, 0.5, 0.9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.c.size());
@@ -35,7 +35,8 @@ TEST(PmBezierRoots, BernsteinTable) {
         int count = -1;
         pm_polynomial__real_roots(c.c.data(), static_cast<int>(c.c.size()), 20, ts, vs, &count);
         ASSERT_EQ(count, static_cast<int>(c.roots.size()));
-        for (int i = 0; i < count; ++i) EXPECT_NEAR(ts[i], c.roots[i], 1e-12);
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(ts[i], c.roots[i], 1e-12);
     }
     const double same[3] = {1, 2, 3};
     double t = -1, v = -1;
@@ -50,14 +51,16 @@ TEST(PmBezierRoots, BernsteinTable) {
 struct PatchHits {
     int count = -1, result = -9;
     double points[90], ts[30], us[30], ws[30], sp[90], cp[90];
-    PatchHits(const double* curve, int nc, const double* patch, double tol) {
+    PatchHits(const double* curve, int nc, const double* patch, double tol)
+    {
         const PmCurveRecord c{curve, nc, kUnit};
         const PmPatchRecord s{patch, 4, 4, kUnitRect};
         result = pm_bezier__intersect_patch(c, s, tol, 0.0, &count, points, ts, us, ws, sp, cp);
     }
 };
 
-TEST(PmBezierIntersectPatch, CrossingsAndTheExactEnd) {
+TEST(PmBezierIntersectPatch, CrossingsAndTheExactEnd)
+{
     Bump s(0.3);
     const double a[3] = {0.4, 0.6, 1}, b[3] = {0.4, 0.6, -1};
     Straight through(a, b);
@@ -87,7 +90,7 @@ TEST(PmBezierIntersectPatch, CrossingsAndTheExactEnd) {
         EXPECT_NEAR(c[2], w.sp[3 * i + 2], 1e-7);
     }
 
-    PmCurveRecord onPatch{flat.p, 4, kUnit};  // a row of the flat net lies on it
+    PmCurveRecord onPatch{flat.p, 4, kUnit}; // a row of the flat net lies on it
     PmPatchRecord patch{flat.p, 4, 4, kUnitRect};
     EXPECT_EQ(pm_bezier__lies_on_patch(onPatch, patch, 1e-6), 0);
     PmCurveRecord off{through.p, 4, kUnit};
@@ -97,13 +100,15 @@ TEST(PmBezierIntersectPatch, CrossingsAndTheExactEnd) {
 struct CurveHits {
     int count = -1, result = -9;
     double points[90], ta[30], tb[30], pa[90], pb[90];
-    CurveHits(const double* a, int na, const double* b, int nb, double tol) {
+    CurveHits(const double* a, int na, const double* b, int nb, double tol)
+    {
         const PmCurveRecord ra{a, na, kUnit}, rb{b, nb, kUnit};
         result = pm_bezier__intersect_curve(ra, rb, tol, 0.0, &count, points, ta, tb, pa, pb);
     }
 };
 
-TEST(PmBezierIntersectCurve, OneCrossingOnceAndCoincidence) {
+TEST(PmBezierIntersectCurve, OneCrossingOnceAndCoincidence)
+{
     const double s[12] = {-1, 0, 0, -0.3, 0.5, 0, 0.3, -0.5, 0, 1, 0, 0};
     const double b0[3] = {0.05, -1, 0}, b1[3] = {0.05, 1, 0};
     Straight line(b0, b1);
@@ -124,7 +129,8 @@ TEST(PmBezierIntersectCurve, OneCrossingOnceAndCoincidence) {
     EXPECT_EQ(none.count, 0);
 }
 
-TEST(PmBezierIntersectCurve, CurvesRunningTogetherFillTheTable) {
+TEST(PmBezierIntersectCurve, CurvesRunningTogetherFillTheTable)
+{
     // Pieces of one S curve that share a stretch: a long one fills the table from far apart
     // parameters (3); a short stretch at the end of each fills it from one region (-5).
     struct Case {
@@ -135,7 +141,8 @@ TEST(PmBezierIntersectCurve, CurvesRunningTogetherFillTheTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         double big[12], a[12], b[12];
-        for (int i = 0; i < 12; ++i) big[i] = s[i] * c.scale;
+        for (int i = 0; i < 12; ++i)
+            big[i] = s[i] * c.scale;
         const double ra[2] = {c.a0, c.a1}, rb[2] = {c.b0, c.b1};
         pm_bezier__sub_curve(big, 4, ra, a);
         pm_bezier__sub_curve(big, 4, rb, b);
@@ -150,7 +157,8 @@ TEST(PmBezierIntersectCurve, CurvesRunningTogetherFillTheTable) {
     }
 }
 
-TEST(PmBezierIntersectCurve, OverlapFromEnds) {
+TEST(PmBezierIntersectCurve, OverlapFromEnds)
+{
     const double a0[3] = {0, 0, 0}, a1[3] = {3, 0, 0}, b1[3] = {0, 3, 0};
     Straight a(a0, a1), b(a0, b1);
     double boxA[6] = {0, 0, 0, 3, 0, 0}, boxB[6] = {0, 0, 0, 0, 3, 0};
@@ -158,4 +166,4 @@ TEST(PmBezierIntersectCurve, OverlapFromEnds) {
     EXPECT_EQ(pm_bezier__overlap_from_ends(a.p, 4, a.p, 4, 1e-6, boxA, boxA), 1);
 }
 
-}  // namespace
+} // namespace

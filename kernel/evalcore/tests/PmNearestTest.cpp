@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(PmNearestPatch, FootAboveTheMiddleInKnotParameters) {
+TEST(PmNearestPatch, FootAboveTheMiddleInKnotParameters)
+{
     // Two bumps side by side in u over knots {2, 3, 5} and {0, 1}.
     Bump a(0.3), b(0.3);
     double p[96];
@@ -35,7 +36,8 @@ TEST(PmNearestPatch, FootAboveTheMiddleInKnotParameters) {
     ASSERT_EQ(pm_newton__point_patch(a.p, 4, 4, r, start, foot, fuw, &d2), 0);
     EXPECT_NEAR(uw[0], 2.0 + fuw[0], 1e-6);
     EXPECT_NEAR(uw[1], fuw[1], 1e-6);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(point[k], foot[k], 1e-6);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(point[k], foot[k], 1e-6);
 
     // A limit below the distance finds nothing; the many variant reports both bumps' feet.
     const double unchanged[2] = {-7, -7};
@@ -45,9 +47,7 @@ TEST(PmNearestPatch, FootAboveTheMiddleInKnotParameters) {
     const double between[3] = {1.0, 0.5, 2.0};
     int count = 0;
     double uws[18], pts[27];
-    EXPECT_EQ(pm_bezier_patch__nearest_points_many(p, 4, 4, 2, 1, uk, wk, 0, between, 0, 0,
-                                                   &count, uws, pts),
-              1);
+    EXPECT_EQ(pm_bezier_patch__nearest_points_many(p, 4, 4, 2, 1, uk, wk, 0, between, 0, 0, &count, uws, pts), 1);
     EXPECT_GE(count, 1);
 
     // Orders above 8 are refused.
@@ -55,7 +55,8 @@ TEST(PmNearestPatch, FootAboveTheMiddleInKnotParameters) {
     EXPECT_EQ(pm_bezier_patch__nearest_point(big, 9, 9, 1, 1, wk, wk, 0, q, 0, 0, uw, point), -1);
 }
 
-TEST(PmNearestCurve, InteriorEndsAndLimits) {
+TEST(PmNearestCurve, InteriorEndsAndLimits)
+{
     // Two straight segments (0,0,0)-(3,0,0)-(3,3,0) over knots {0, 0.5, 1}.
     const double a0[3] = {0, 0, 0}, a1[3] = {3, 0, 0}, a2[3] = {3, 3, 0};
     Straight s1(a0, a1), s2(a1, a2);
@@ -72,21 +73,20 @@ TEST(PmNearestCurve, InteriorEndsAndLimits) {
         int result;
         double t;
     } cases[] = {
-        {{1.5, 1, 0}, 0, 0, 1, 0.25},    // interior of the first segment
-        {{4, 1.5, 0}, 0, 0, 1, 0.75},    // interior of the second
-        {{-1, -1, 0}, 0, 0, 1, 0.0},     // beyond the start: the end point
-        {{5, -1, 0}, 0, 0, 1, 0.5},      // outside the corner: the joint
-        {{1.5, 1, 0}, 1, 0.5, -1, 0.0},  // farther than the limit
+        {{1.5, 1, 0}, 0, 0, 1, 0.25},   // interior of the first segment
+        {{4, 1.5, 0}, 0, 0, 1, 0.75},   // interior of the second
+        {{-1, -1, 0}, 0, 0, 1, 0.0},    // beyond the start: the end point
+        {{5, -1, 0}, 0, 0, 1, 0.5},     // outside the corner: the joint
+        {{1.5, 1, 0}, 1, 0.5, -1, 0.0}, // farther than the limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         double t = -9, point[3];
-        EXPECT_EQ(pm_bezier__nearest_point(p, 4, 2, knots, 0, c.q, c.mode, c.limit, &t, point),
-                  c.result);
+        EXPECT_EQ(pm_bezier__nearest_point(p, 4, 2, knots, 0, c.q, c.mode, c.limit, &t, point), c.result);
         if (c.result == 1) {
             EXPECT_NEAR(t, c.t, 1e-9);
         }
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,15 +13,16 @@ namespace {
 
 const double kUnitRange[2] = {0.0, 1.0};
 
-TEST(PmNewtonAccelerate, Sequences) {
+TEST(PmNewtonAccelerate, Sequences)
+{
     struct Case {
         double x[6];
         int k;
         double expected;
     } cases[] = {
-        {{1, 0.5, 0.25, 0.125}, 4, 0.0},        // geometric: the first level finds the limit
-        {{1, 0.5, 0.25}, 3, 0.25},              // too short: the last value
-        {{1, 2, 1, 5}, 4, 5.0},                 // first entry equals the next-to-last
+        {{1, 0.5, 0.25, 0.125}, 4, 0.0}, // geometric: the first level finds the limit
+        {{1, 0.5, 0.25}, 3, 0.25},       // too short: the last value
+        {{1, 2, 1, 5}, 4, 5.0},          // first entry equals the next-to-last
         {{3, 3.1, 3.11, 3.111, 3.1111}, 5, 3.0 + 1.0 / 9.0},
     };
     for (const Case& c : cases) {
@@ -32,7 +33,8 @@ TEST(PmNewtonAccelerate, Sequences) {
     }
 }
 
-TEST(PmNewtonTolerance, FineModeScalesWithAFloor) {
+TEST(PmNewtonTolerance, FineModeScalesWithAFloor)
+{
     EXPECT_EQ(pm_tolerance__fine_scaled(0.01), 0.01);
     pm_tolerance__set_fine_mode(1);
     EXPECT_DOUBLE_EQ(pm_tolerance__fine_scaled(0.01), 0.0004);
@@ -41,7 +43,8 @@ TEST(PmNewtonTolerance, FineModeScalesWithAFloor) {
     EXPECT_EQ(pm_tolerance__fine_scaled(1e-5), 1e-5);
 }
 
-TEST(PmNewtonCurvePatch, CrossingAndNearEnds) {
+TEST(PmNewtonCurvePatch, CrossingAndNearEnds)
+{
     Bump s(0.0);
     struct Case {
         double a[3], b[3], start[3];
@@ -49,37 +52,37 @@ TEST(PmNewtonCurvePatch, CrossingAndNearEnds) {
         double t;
     } cases[] = {
         {{0.4, 0.6, -1}, {0.4, 0.6, 1}, {0.5, 0.5, 0.3}, 0, 0.5},
-        {{0.4, 0.6, 1}, {0.4, 0.6, 0.001}, {0.5, 0.5, 0.9}, 4, 1.0},  // ends just above
-        {{0.4, 0.6, 0.001}, {0.4, 0.6, 1}, {0.5, 0.5, 0.1}, 5, 0.0},  // starts just above
-        {{0.4, 0.6, 1}, {0.4, 0.6, 0.5}, {0.5, 0.5, 0.5}, 3, 1.0},    // stays well apart
-        {{1.4, 0.6, -1}, {1.4, 0.6, 1}, {0.5, 0.5, 0.5}, 3, 0.5},     // crossing off the patch
+        {{0.4, 0.6, 1}, {0.4, 0.6, 0.001}, {0.5, 0.5, 0.9}, 4, 1.0}, // ends just above
+        {{0.4, 0.6, 0.001}, {0.4, 0.6, 1}, {0.5, 0.5, 0.1}, 5, 0.0}, // starts just above
+        {{0.4, 0.6, 1}, {0.4, 0.6, 0.5}, {0.5, 0.5, 0.5}, 3, 1.0},   // stays well apart
+        {{1.4, 0.6, -1}, {1.4, 0.6, 1}, {0.5, 0.5, 0.5}, 3, 0.5},    // crossing off the patch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         Straight curve(c.a, c.b);
         double mid[3], params[3], sp[3], cp[3], d2 = -1;
-        const int status = pm_newton__curve_patch(0, s.p, 4, 4, kUnitRange, kUnitRange, curve.p,
-                                                  4, kUnitRange, c.start, mid, params, sp, cp,
-                                                  &d2);
+        const int status = pm_newton__curve_patch(0, s.p, 4, 4, kUnitRange, kUnitRange, curve.p, 4, kUnitRange, c.start,
+                                                  mid, params, sp, cp, &d2);
         EXPECT_EQ(status, c.status);
         EXPECT_NEAR(params[2], c.t, 1e-9);
         if (c.status != 3 || c.a[0] < 1) {
             EXPECT_NEAR(params[0], 0.4, 1e-9);
             EXPECT_NEAR(params[1], 0.6, 1e-9);
         } else {
-            EXPECT_EQ(params[0], 1.0);  // clamped to the patch's edge
+            EXPECT_EQ(params[0], 1.0); // clamped to the patch's edge
         }
     }
 }
 
-TEST(PmNewtonPointPatch, FootAboveTheMiddleAndAtACorner) {
+TEST(PmNewtonPointPatch, FootAboveTheMiddleAndAtACorner)
+{
     Bump s(0.3);
     const double above[3] = {0.5, 0.5, 1.0}, start[2] = {0.3, 0.7};
     double sp[3], uw[2], d2 = -1;
     ASSERT_EQ(pm_newton__point_patch(s.p, 4, 4, above, start, sp, uw, &d2), 0);
     EXPECT_NEAR(uw[0], 0.5, 1e-10);
     EXPECT_NEAR(uw[1], 0.5, 1e-10);
-    EXPECT_NEAR(sp[2], 0.3 * 0.5625, 1e-12);  // inner weight at the middle: (3/8 + 3/8)^2
+    EXPECT_NEAR(sp[2], 0.3 * 0.5625, 1e-12); // inner weight at the middle: (3/8 + 3/8)^2
     EXPECT_NEAR(d2, (1 - 0.16875) * (1 - 0.16875), 1e-12);
 
     // An off-centre point: the foot is perpendicular (gradient zero).
@@ -97,7 +100,8 @@ TEST(PmNewtonPointPatch, FootAboveTheMiddleAndAtACorner) {
     EXPECT_EQ(uw[1], 1.0);
 }
 
-TEST(PmNewtonCurveCurve, CrossingSkewAndParallel) {
+TEST(PmNewtonCurveCurve, CrossingSkewAndParallel)
+{
     const double a0[3] = {-1, 0, 0}, a1[3] = {1, 0, 0};
     Straight c1(a0, a1);
     struct Case {
@@ -107,42 +111,41 @@ TEST(PmNewtonCurveCurve, CrossingSkewAndParallel) {
     } cases[] = {
         {{0.2, -1, 0}, {0.2, 1, 0}, 0, 0.0},
         {{0.2, -1, 0.1}, {0.2, 1, 0.1}, 3, 0.1},
-        {{-1, 1, 0}, {1, 1, 0}, -1, 0.0},  // parallel: singular
+        {{-1, 1, 0}, {1, 1, 0}, -1, 0.0}, // parallel: singular
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         Straight c2(c.b0, c.b1);
         const double start[2] = {0.3, 0.8};
         double p1[3], p2[3], st[2] = {-9, -9}, dist = -1;
-        const int status = pm_newton__curve_curve(0, c1.p, 4, kUnitRange, c2.p, 4, kUnitRange,
-                                                  start, p1, p2, st, &dist);
+        const int status =
+            pm_newton__curve_curve(0, c1.p, 4, kUnitRange, c2.p, 4, kUnitRange, start, p1, p2, st, &dist);
         EXPECT_EQ(status, c.status);
         if (status >= 0) {
             EXPECT_NEAR(st[0], 0.6, 1e-9);
             EXPECT_NEAR(st[1], 0.5, 1e-9);
             EXPECT_NEAR(dist, c.dist, 1e-9);
         } else {
-            EXPECT_EQ(st[0], -9.0);  // nothing written
+            EXPECT_EQ(st[0], -9.0); // nothing written
         }
         const int one = 0;
-        const int plain = pm_newton__curve_curve_plain(&one, c1.p, 4, kUnitRange, c2.p, 4,
-                                                       kUnitRange, start, p1, p2, st, &dist);
+        const int plain =
+            pm_newton__curve_curve_plain(&one, c1.p, 4, kUnitRange, c2.p, 4, kUnitRange, start, p1, p2, st, &dist);
         EXPECT_EQ(plain, c.status);
     }
 }
 
-TEST(PmNewtonOthers, LineSegmentPlaneZAndView) {
+TEST(PmNewtonOthers, LineSegmentPlaneZAndView)
+{
     Bump s(0.3);
     const double a[3] = {0.5, 0.5, -1}, b[3] = {0.5, 0.5, 1};
     const double start[3] = {0.4, 0.4, 0.2};
     double mid[3], params[3], sp[3], lp[3], ok[3] = {9, 9, 9};
-    EXPECT_EQ(pm_newton__line_patch(s.p, 4, 4, kUnitRange, kUnitRange, a, b, kUnitRange, start,
-                                    mid, params, sp, lp),
+    EXPECT_EQ(pm_newton__line_patch(s.p, 4, 4, kUnitRange, kUnitRange, a, b, kUnitRange, start, mid, params, sp, lp),
               0);
     EXPECT_NEAR(mid[2], 0.16875, 1e-9);
     EXPECT_NEAR(params[2], 0.584375, 1e-9);
-    EXPECT_EQ(pm_newton__segment_patch(s.p, 4, 4, kUnitRange, kUnitRange, a, b, kUnitRange,
-                                       start, ok, params, sp, lp),
+    EXPECT_EQ(pm_newton__segment_patch(s.p, 4, 4, kUnitRange, kUnitRange, a, b, kUnitRange, start, ok, params, sp, lp),
               0);
     EXPECT_NEAR(ok[2], 0.16875, 1e-9);
 
@@ -164,4 +167,4 @@ TEST(PmNewtonOthers, LineSegmentPlaneZAndView) {
     EXPECT_NEAR(t, 0.5, 1e-9);
 }
 
-}  // namespace
+} // namespace

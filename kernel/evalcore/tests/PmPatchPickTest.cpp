@@ -12,13 +12,16 @@ namespace {
 // Flat bicubic net over the unit square at height z.
 struct Flat {
     double p[48];
-    explicit Flat(double z) {
+    explicit Flat(double z)
+    {
         Bump b(0.0);
-        for (int k = 0; k < 48; ++k) p[k] = k % 3 == 2 ? z : b.p[k];
+        for (int k = 0; k < 48; ++k)
+            p[k] = k % 3 == 2 ? z : b.p[k];
     }
 };
 
-TEST(PmPatchPick, FlatPatchTargetsAndLimits) {
+TEST(PmPatchPick, FlatPatchTargetsAndLimits)
+{
     Flat f(1.0);
     const double rect[4] = {2, 3, 4, 7};
     Pm_project_a_point pick;
@@ -44,7 +47,8 @@ TEST(PmPatchPick, FlatPatchTargetsAndLimits) {
     EXPECT_EQ(pm_bezier_patch__pick(f.p, 1, 48, rect, pick, uw, point), -1);
 }
 
-TEST(PmPatchPick, HighestOfABumpAndTheFoldTest) {
+TEST(PmPatchPick, HighestOfABumpAndTheFoldTest)
+{
     Bump b(0.6);
     const double rect[4] = {0, 0, 1, 1};
     Pm_project_a_point pick;
@@ -58,12 +62,14 @@ TEST(PmPatchPick, HighestOfABumpAndTheFoldTest) {
     EXPECT_EQ(pm_bezier_patch__fold_test_xy(b.p, 4, 4), -1);
     // Fold the net over itself in x: its projection can fold.
     double folded[48];
-    for (int k = 0; k < 48; ++k) folded[k] = b.p[k];
+    for (int k = 0; k < 48; ++k)
+        folded[k] = b.p[k];
     folded[3 * (4 * 2 + 0)] = -0.5;
     EXPECT_EQ(pm_bezier_patch__fold_test_xy(folded, 4, 4), 1);
 }
 
-TEST(PmPatchProject, FeetAndClampedEdges) {
+TEST(PmPatchProject, FeetAndClampedEdges)
+{
     Bump b(0.3);
     const double q[3] = {0.3, 0.6, 0.05}, start[2] = {0.5, 0.5};
     double uw[2], point[3];
@@ -79,4 +85,4 @@ TEST(PmPatchProject, FeetAndClampedEdges) {
     EXPECT_NEAR(uw[1], 0.4, 1e-9);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-TEST(PmVector, NormalizeLeavesZeroVectorsAndComparisonsAreStrictWhereDocumented) {
+TEST(PmVector, NormalizeLeavesZeroVectorsAndComparisonsAreStrictWhereDocumented)
+{
     double z[3] = {0, 0, 0}, u[3] = {5, 5, 5};
     EXPECT_EQ(pm_vector__normalize(z), 0.0);
     EXPECT_EQ(pm_vector__unit_of(z, u), 0.0);
@@ -36,7 +37,8 @@ TEST(PmVector, NormalizeLeavesZeroVectorsAndComparisonsAreStrictWhereDocumented)
     EXPECT_DOUBLE_EQ(pm_vector__angle_between_units(p1, p1), 0.0);
 }
 
-TEST(PmVector2, SignedAngles) {
+TEST(PmVector2, SignedAngles)
+{
     const double x[2] = {1, 0}, mx[2] = {-1, 0}, below[2] = {-1, -1e-20}, zero[2] = {0, 0};
     EXPECT_EQ(pm_vector2__angle_between(x, mx), kPi);
     EXPECT_NEAR(pm_vector2__angle_between(x, below), -kPi, 1e-15);
@@ -46,7 +48,8 @@ TEST(PmVector2, SignedAngles) {
     EXPECT_NEAR(pm_vector2__angle_at(a, v, b), kPi / 2, 1e-15);
 }
 
-TEST(PmSegment2d, CrossingsAndTheEndPointFallback) {
+TEST(PmSegment2d, CrossingsAndTheEndPointFallback)
+{
     double out[2] = {};
     const double a0[2] = {0, 0}, a1[2] = {2, 0}, b0[2] = {1, 0}, b1[2] = {3, 0};
     // Collinear overlap: b1 is not on a, a1 is on b.
@@ -60,7 +63,8 @@ TEST(PmSegment2d, CrossingsAndTheEndPointFallback) {
     EXPECT_EQ(pm_segment2d__intersect(1e-6, a0, a1, d0, d1, out), -1);
 }
 
-TEST(PmSegment2d, PointWithinIsStrictWithCheck) {
+TEST(PmSegment2d, PointWithinIsStrictWithCheck)
+{
     const double s0[2] = {0, 0}, s1[2] = {4, 0}, q[2] = {2, 1};
     double foot[2] = {9, 9};
     EXPECT_EQ(pm_segment2d__point_within(s0, s1, q, 1, 1.0, foot), -1);
@@ -74,7 +78,8 @@ TEST(PmSegment2d, PointWithinIsStrictWithCheck) {
     EXPECT_EQ(foot[0], 4.0);
 }
 
-TEST(PmBox, DisjointWithMarginAndClipLine) {
+TEST(PmBox, DisjointWithMarginAndClipLine)
+{
     const double a[6] = {0, 0, 0, 1, 1, 1};
     const double m = 0.25;
     const double touching[6] = {1.25, 0, 0, 2, 1, 1};
@@ -96,7 +101,8 @@ TEST(PmBox, DisjointWithMarginAndClipLine) {
     EXPECT_EQ(t1, 1.0);
 }
 
-TEST(PmBox, TransformBoundsTheTurnedCorners) {
+TEST(PmBox, TransformBoundsTheTurnedCorners)
+{
     const double box[6] = {0, 0, 0, 2, 1, 1};
     double m[16];
     pm_matrix__identity4(m);
@@ -105,10 +111,12 @@ TEST(PmBox, TransformBoundsTheTurnedCorners) {
     double out[6];
     pm_box__transform(box, m, out);
     const double expected[6] = {-1, 0, 10, 0, 2, 11};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[i], expected[i]);
 }
 
-TEST(PmMatrix, InvertPivotsRowExchangesAndRefusesAtTheTolerance) {
+TEST(PmMatrix, InvertPivotsRowExchangesAndRefusesAtTheTolerance)
+{
     double singular[4] = {1, 2, 2, 4}, x[4];
     EXPECT_EQ(pm_matrix__invert(singular, 2, 1e-12, x), -1);
     double swap[4] = {0, 2, 4, 0}, inv[4];
@@ -124,7 +132,8 @@ TEST(PmMatrix, InvertPivotsRowExchangesAndRefusesAtTheTolerance) {
     EXPECT_DOUBLE_EQ(b[1], 1.4);
 }
 
-TEST(PmMatrix, FramesMapLocalToWorldAndBack) {
+TEST(PmMatrix, FramesMapLocalToWorldAndBack)
+{
     const double o[3] = {1, 2, 3}, n[3] = {0, 0, 2};
     double f[16], inv[16];
     ASSERT_EQ(pm_matrix__plane_frame(o, n, nullptr, f), 1);
@@ -136,10 +145,11 @@ TEST(PmMatrix, FramesMapLocalToWorldAndBack) {
     double w[3], back[3];
     pm_matrix__transform_point(p, f, w);
     pm_matrix__transform_point(w, inv, back);
-    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(back[i], p[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(back[i], p[i]);
     double g[16] = {};
     EXPECT_EQ(pm_matrix__normal_frame(0, 0, 0, 0, 0, 0, g), 0);
-    EXPECT_EQ(g[0], 0.0);  // untouched
+    EXPECT_EQ(g[0], 0.0); // untouched
     const double up[3] = {0, 2, 0};
     double xAxis[3];
     pm_frame__x_axis(up, xAxis);
@@ -147,15 +157,18 @@ TEST(PmMatrix, FramesMapLocalToWorldAndBack) {
     EXPECT_EQ(xAxis[1], 0.0);
 }
 
-TEST(PmMatrix, StretchToPointKeepsTheBaseAndMovesP1OntoP2) {
+TEST(PmMatrix, StretchToPointKeepsTheBaseAndMovesP1OntoP2)
+{
     const double base[3] = {1, 1, 0}, p1[3] = {2, 1, 0}, p2[3] = {1, 3, 0};
     double m[16];
     ASSERT_EQ(pm_matrix__stretch_to_point(base, p1, p2, m), 0);
     double q[3];
     pm_matrix__transform_point(p1, m, q);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(q[i], p2[i], 1e-14);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(q[i], p2[i], 1e-14);
     pm_matrix__transform_point(base, m, q);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(q[i], base[i], 1e-14);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(q[i], base[i], 1e-14);
     EXPECT_EQ(pm_matrix__stretch_to_point(base, p1, base, m), 1);
     EXPECT_EQ(m[0], 1.0);
     m[0] = 7.0;
@@ -163,19 +176,21 @@ TEST(PmMatrix, StretchToPointKeepsTheBaseAndMovesP1OntoP2) {
     EXPECT_EQ(m[0], 7.0);
 }
 
-TEST(PmLine, ClosestPointsOfPerpendicularAndParallelLines) {
+TEST(PmLine, ClosestPointsOfPerpendicularAndParallelLines)
+{
     const double p1[3] = {0, 0, 0}, d1[3] = {1, 0, 0}, p2[3] = {3, -2, 1}, d2[3] = {0, 1, 0};
     double sep = 0, t1 = 0, t2 = 0, q1[3], q2[3];
     ASSERT_EQ(pm_line__closest_points(p1, d1, p2, d2, 1e-4, &sep, &t1, &t2, q1, q2), 0);
-    EXPECT_EQ(t1, 3.0);  // -a with a = (p1 - p2) . d1
-    EXPECT_EQ(t2, 2.0);  // b with b = (p1 - p2) . d2
+    EXPECT_EQ(t1, 3.0); // -a with a = (p1 - p2) . d1
+    EXPECT_EQ(t2, 2.0); // b with b = (p1 - p2) . d2
     EXPECT_EQ(sep, 1.0);
     t1 = 99;
     EXPECT_EQ(pm_line__closest_points(p1, d1, p2, d1, 1e-4, &sep, &t1, &t2, q1, q2), -1);
     EXPECT_EQ(t1, 99.0);
 }
 
-TEST(PmArc, AnglesFromPointsInTheNormalsFrame) {
+TEST(PmArc, AnglesFromPointsInTheNormalsFrame)
+{
     const double u[3] = {1, 0, 0}, w[3] = {0, -1, 0}, n[3] = {0, 0, 1};
     double out[3];
     pm_arc__angles_from_points(u, w, n, out);
@@ -185,11 +200,12 @@ TEST(PmArc, AnglesFromPointsInTheNormalsFrame) {
     EXPECT_DOUBLE_EQ(out[2], 3 * kPi / 2);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(PmVectorSmallSolvers, TwoByTwoAndAcuteAngles) {
+TEST(PmVectorSmallSolvers, TwoByTwoAndAcuteAngles)
+{
     double x = 9, y = 9;
     int status = 1;
     const double m[4] = {1, 2, 3, 4}, rhs[2] = {5, 6};
@@ -219,4 +235,4 @@ TEST(PmVectorSmallSolvers, TwoByTwoAndAcuteAngles) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,21 +13,26 @@ namespace {
 constexpr double kQ = 0.7071067811865476;
 
 // Segment k (three points) of a net in homogeneous form.
-void netSegment(const double* pts, const double* w, int k, double* h) {
+void netSegment(const double* pts, const double* w, int k, double* h)
+{
     pm_rbezier__to_homogeneous(pts + 9 * k, w + 3 * k, 3, 4, h);
 }
 
-void euclidean(const double* h, int n, double t, double* p) {
+void euclidean(const double* h, int n, double t, double* p)
+{
     double q[4];
     pm_rbezier__homogeneous_point(h, n, t, q);
-    for (int c = 0; c < 3; ++c) p[c] = q[c] / q[3];
+    for (int c = 0; c < 3; ++c)
+        p[c] = q[c] / q[3];
 }
 
-TEST(PmRBezier, ConicNetsAreExact) {
+TEST(PmRBezier, ConicNetsAreExact)
+{
     double knots[5];
     pm_knots__uniform(4, knots);
     const double expected[5] = {0, 0.25, 0.5, 0.75, 1};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(knots[i], expected[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(knots[i], expected[i]);
 
     double pts[36], w[12], h[12], p[3];
     pm_rbezier__circle_net(3.0, pts, w);
@@ -56,7 +61,8 @@ TEST(PmRBezier, ConicNetsAreExact) {
     }
 }
 
-TEST(PmRBezier, DerivativesMatchPolynomialAndDifferences) {
+TEST(PmRBezier, DerivativesMatchPolynomialAndDifferences)
+{
     // Weights all 1: the polynomial curve's derivatives.
     const double poly[12] = {0, 0, 0, 1, 2, 0, 3, 1, 1, 4, 0, 2};
     const double ones[4] = {1, 1, 1, 1};
@@ -66,8 +72,10 @@ TEST(PmRBezier, DerivativesMatchPolynomialAndDifferences) {
         double r[3 * 6], b[3 * 4];
         ASSERT_EQ(pm_rbezier__derivatives(h, 4, t, r, 5), 0);
         pm_bezier__derivatives(poly, 4, t, b, 3);
-        for (int i = 0; i < 12; ++i) EXPECT_NEAR(r[i], b[i], 1e-13);
-        for (int i = 12; i < 18; ++i) EXPECT_EQ(r[i], 0.0);  // orders beyond the degree
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(r[i], b[i], 1e-13);
+        for (int i = 12; i < 18; ++i)
+            EXPECT_EQ(r[i], 0.0); // orders beyond the degree
     }
     double rows[4 * 2];
     pm_rbezier__homogeneous_derivatives(h, 4, 0.0, rows, 1);
@@ -89,7 +97,8 @@ TEST(PmRBezier, DerivativesMatchPolynomialAndDifferences) {
     }
 }
 
-TEST(PmRBezier, HalvingSubdivisionAndUnusableWeights) {
+TEST(PmRBezier, HalvingSubdivisionAndUnusableWeights)
+{
     double pts[36], w[12], h[12], left[12], right[12];
     pm_rbezier__circle_net(1.0, pts, w);
     netSegment(pts, w, 0, h);
@@ -98,21 +107,25 @@ TEST(PmRBezier, HalvingSubdivisionAndUnusableWeights) {
         double a[3], b[3];
         euclidean(left, 3, t, a);
         euclidean(h, 3, t / 2, b);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 1e-15);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(a[c], b[c], 1e-15);
     }
     static int pieces = 0;
     pieces = 0;
     const double whole[2] = {0.0, 1.0};
-    pm_rbezier__subdivide([](const double*, int, const double* iv) {
-        if (iv[1] - iv[0] > 0.25) return 1;
-        ++pieces;
-        return 0;
-    }, h, 3, whole);
+    pm_rbezier__subdivide(
+        [](const double*, int, const double* iv) {
+            if (iv[1] - iv[0] > 0.25)
+                return 1;
+            ++pieces;
+            return 0;
+        },
+        h, 3, whole);
     EXPECT_EQ(pieces, 4);
 
     double bad[12];
     std::copy(h, h + 12, bad);
-    bad[7] = 0.0;  // the middle weight
+    bad[7] = 0.0; // the middle weight
     double out[9];
     out[0] = 42;
     EXPECT_EQ(pm_rbezier__to_euclidean(bad, 3, 4, out), -1);
@@ -126,4 +139,4 @@ TEST(PmRBezier, HalvingSubdivisionAndUnusableWeights) {
     EXPECT_NEAR(box[4], 1.0, 1e-15);
 }
 
-}  // namespace
+} // namespace

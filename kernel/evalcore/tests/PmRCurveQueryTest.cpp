@@ -17,7 +17,8 @@ namespace {
 // (from (r, 0) to (0, r)), homogeneous.
 struct Quarter {
     double h[12];
-    Quarter(double r, double cx, double cy, double cz, int segment = 0) {
+    Quarter(double r, double cx, double cy, double cz, int segment = 0)
+    {
         double pts[36], w[12];
         pm_rbezier__circle_net(r, pts, w);
         for (int i = 0; i < 3; ++i) {
@@ -31,9 +32,11 @@ struct Quarter {
 // A straight segment as a rational quadratic with unit weights.
 struct Line {
     double h[12];
-    Line(const double* a, const double* b) {
+    Line(const double* a, const double* b)
+    {
         for (int i = 0; i < 3; ++i) {
-            for (int k = 0; k < 3; ++k) h[4 * i + k] = a[k] + (b[k] - a[k]) * i / 2.0;
+            for (int k = 0; k < 3; ++k)
+                h[4 * i + k] = a[k] + (b[k] - a[k]) * i / 2.0;
             h[4 * i + 3] = 1.0;
         }
     }
@@ -41,7 +44,8 @@ struct Line {
 
 const double kUnit[2] = {0.0, 1.0};
 
-TEST(PmRCurveQuery, PointSearchAndTangentsFromAPoint) {
+TEST(PmRCurveQuery, PointSearchAndTangentsFromAPoint)
+{
     const Quarter q(2, 0, 0, 0);
     double t = -1, foot[3];
     const double on[3] = {std::sqrt(2.0), std::sqrt(2.0), 0};
@@ -62,7 +66,8 @@ TEST(PmRCurveQuery, PointSearchAndTangentsFromAPoint) {
     }
 }
 
-TEST(PmRCurveQuery, FenceOfAPlanarSegment) {
+TEST(PmRCurveQuery, FenceOfAPlanarSegment)
+{
     // (X w, Y w, w) of the quarter circle of radius 2.
     const Quarter q(2, 0, 0, 0);
     double planar[9];
@@ -75,10 +80,12 @@ TEST(PmRCurveQuery, FenceOfAPlanarSegment) {
         double rect[4];
         int verdict;
     } cases[] = {{{-1, -1, 3, 3}, 1}, {{1.9, -0.1, 2.1, 0.1}, 0}, {{10, 10, 11, 11}, -1}};
-    for (const Case& c : cases) EXPECT_EQ(pm_rbezier__fence_check(planar, 3, c.rect, 1e-6), c.verdict);
+    for (const Case& c : cases)
+        EXPECT_EQ(pm_rbezier__fence_check(planar, 3, c.rect, 1e-6), c.verdict);
 }
 
-TEST(PmRCurveQuery, CrossingsOfTwoSegments) {
+TEST(PmRCurveQuery, CrossingsOfTwoSegments)
+{
     const Quarter q(2, 0, 0, 0);
     const double a[3] = {0, 0, 0}, b[3] = {3, 3, 0};
     const Line diagonal(a, b);
@@ -96,16 +103,18 @@ TEST(PmRCurveQuery, CrossingsOfTwoSegments) {
     EXPECT_EQ(count, 0);
 }
 
-TEST(PmRCurveQuery, OverlapFromEnds) {
+TEST(PmRCurveQuery, OverlapFromEnds)
+{
     const Quarter q(2, 0, 0, 0);
     const Quarter next(2, 0, 0, 0, 1);
     const double boxQ[6] = {0, 0, 0, 2, 2, 0}, boxN[6] = {-2, 0, 0, 0, 2, 0};
     const PmRCurveRecord rq{q.h, 3, kUnit}, rn{next.h, 3, kUnit};
     EXPECT_EQ(pm_rbezier__overlap_from_ends(rq, rq, 1e-6, boxQ, boxQ), 1);
-    EXPECT_EQ(pm_rbezier__overlap_from_ends(rq, rn, 1e-6, boxQ, boxN), 0);  // only a joint shared
+    EXPECT_EQ(pm_rbezier__overlap_from_ends(rq, rn, 1e-6, boxQ, boxN), 0); // only a joint shared
 }
 
-TEST(PmRCurveQuery, PickAlongTheViewAxis) {
+TEST(PmRCurveQuery, PickAlongTheViewAxis)
+{
     // The view looks down z: identity maps; the ray through (x, y) = (0, 0) after moving the
     // quarter so that its middle lies on the axis.
     const double s = std::sqrt(2.0);
@@ -123,21 +132,23 @@ TEST(PmRCurveQuery, PickAlongTheViewAxis) {
     EXPECT_EQ(pm_rbezier__project_point_at_workc(q.h, 3, kUnit, &pick, &t, p, identity, identity), -1);
 }
 
-}  // namespace
-
+} // namespace
 
 namespace {
 
 // The full circle net of radius r about (cx, cy) as four homogeneous segments.
-std::vector<double> circleNet(double r, double cx, double cy) {
+std::vector<double> circleNet(double r, double cx, double cy)
+{
     double pts[36], w[12], h[48];
     pm_rbezier__circle_net(r, pts, w);
-    for (int i = 0; i < 12; ++i) pts[3 * i] += cx, pts[3 * i + 1] += cy;
+    for (int i = 0; i < 12; ++i)
+        pts[3 * i] += cx, pts[3 * i + 1] += cy;
     pm_rbezier__to_homogeneous(pts, w, 12, 4, h);
     return std::vector<double>(h, h + 48);
 }
 
-TEST(PmRCurveQuery, CrossingAtAJointIsReportedOnce) {
+TEST(PmRCurveQuery, CrossingAtAJointIsReportedOnce)
+{
     const std::vector<double> circle = circleNet(2, 0, 0);
     const double knots[5] = {0, 0.25, 0.5, 0.75, 1};
     const double a[3] = {0, 0, 0}, b[3] = {0, 3, 0};
@@ -145,8 +156,8 @@ TEST(PmRCurveQuery, CrossingAtAJointIsReportedOnce) {
     const double lineKnots[2] = {0, 1};
     int count = -1, overlap = -1;
     double points[96], ta[32], tb[32];
-    ASSERT_EQ(pm_rbezier__intersect_curves(circle.data(), 3, 4, knots, up.h, 3, 1, lineKnots, 1e-6,
-                                           0, &count, points, ta, tb, &overlap),
+    ASSERT_EQ(pm_rbezier__intersect_curves(circle.data(), 3, 4, knots, up.h, 3, 1, lineKnots, 1e-6, 0, &count, points,
+                                           ta, tb, &overlap),
               0);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(overlap, 0);
@@ -154,7 +165,8 @@ TEST(PmRCurveQuery, CrossingAtAJointIsReportedOnce) {
     EXPECT_NEAR(points[1], 2.0, 1e-7);
 }
 
-TEST(PmRTangents, CommonTangentCases) {
+TEST(PmRTangents, CommonTangentCases)
+{
     const double scales[3] = {1, 1, 1};
     PmCommonTangents out;
     // Quarters in parallel planes: nothing.
@@ -183,4 +195,4 @@ TEST(PmRTangents, CommonTangentCases) {
     std::free(switches);
 }
 
-}  // namespace
+} // namespace

@@ -42,11 +42,11 @@ struct Record2d {
 };
 
 struct Loop2d : Record2d {
-    std::int32_t mark = 0;     ///< 1 when the face is to be painted
-    Edge2d* edge = nullptr;    ///< one boundary edge
+    std::int32_t mark = 0;  ///< 1 when the face is to be painted
+    Edge2d* edge = nullptr; ///< one boundary edge
     Loop2d* holePrev = nullptr;
     Loop2d* holeNext = nullptr;
-    double area = 0.0;         ///< cached signed area, 0 until computed
+    double area = 0.0; ///< cached signed area, 0 until computed
 };
 
 struct Edge2d : Record2d {
@@ -69,9 +69,9 @@ struct Body2d : Record2d {
     std::int32_t faceCount = 0;
     std::int32_t edgeCount = 0;
     std::int32_t vertexCount = 0;
-    Loop2d faceHead;      ///< its next is the first face
-    Edge2d edgeHead;      ///< its next is the first edge
-    Vertex2d vertexHead;  ///< its next is the first vertex
+    Loop2d faceHead;     ///< its next is the first face
+    Edge2d edgeHead;     ///< its next is the first edge
+    Vertex2d vertexHead; ///< its next is the first vertex
     Body2d* parent = nullptr;
     Body2d* child = nullptr;
     Body2d* nextSibling = nullptr;
@@ -96,30 +96,35 @@ void pm_region__free(Body2d* region);
 Loop2d* pm_region__first_face_of(Body2d* region);
 Edge2d* pm_region__first_edge(Body2d* region);
 Vertex2d* pm_region__first_vertex(Body2d* region);
-inline Loop2d* pm_region__next(Loop2d* f) { return static_cast<Loop2d*>(f->next); }
-inline Edge2d* pm_region__next(Edge2d* e) { return static_cast<Edge2d*>(e->next); }
-inline Vertex2d* pm_region__next(Vertex2d* v) { return static_cast<Vertex2d*>(v->next); }
+inline Loop2d* pm_region__next(Loop2d* f)
+{
+    return static_cast<Loop2d*>(f->next);
+}
+inline Edge2d* pm_region__next(Edge2d* e)
+{
+    return static_cast<Edge2d*>(e->next);
+}
+inline Vertex2d* pm_region__next(Vertex2d* v)
+{
+    return static_cast<Vertex2d*>(v->next);
+}
 
 int pm_region__same_point(const double* a, const double* b);
 int pm_region__point_on_segment(const double* a, const double* b, const double* p, double* foot);
-int pm_region__segment_crossing(const double* a, const double* b, const double* c, const double* d,
-                                double* x);
+int pm_region__segment_crossing(const double* a, const double* b, const double* c, const double* d, double* x);
 /// Angle from b - a to d - c in [0, 2pi).
 double pm_region__turn_angle(const double* a, const double* b, const double* c, const double* d);
 
 Vertex2d* pm_region__find_vertex(Body2d* region, const double* p);
 Edge2d* pm_region__find_edge_at_point(Body2d* region, const double* p, double* foot);
-Edge2d* pm_region__find_edge_crossing_from_vertex(Body2d* region, Vertex2d* v, const double* p,
-                                                  double* x);
+Edge2d* pm_region__find_edge_crossing_from_vertex(Body2d* region, Vertex2d* v, const double* p, double* x);
 Edge2d* pm_region__find_edge_crossing_between(Body2d* region, Vertex2d* a, Vertex2d* b, double* x);
-Vertex2d* pm_region__find_vertex_on_segment_to(Body2d* region, Vertex2d* v, const double* p,
-                                               double* foot);
+Vertex2d* pm_region__find_vertex_on_segment_to(Body2d* region, Vertex2d* v, const double* p, double* foot);
 Vertex2d* pm_region__find_vertex_between(Body2d* region, Vertex2d* a, Vertex2d* b, double* foot);
 
 Edge2d* pm_region__edge_around_vertex(Edge2d* e, Vertex2d* v);
 Edge2d* pm_region__edge_along_face(Edge2d* e, Loop2d* f);
-Edge2d* pm_region__next_edge(Edge2d* e, Vertex2d* from, Vertex2d* to, Vertex2d** nextFrom,
-                             Vertex2d** nextTo);
+Edge2d* pm_region__next_edge(Edge2d* e, Vertex2d* from, Vertex2d* to, Vertex2d** nextFrom, Vertex2d** nextTo);
 
 /// Adds the segment p-q. Returns `kRegionOk` or a negative code (what was built so far stays).
 int pm_region__insert_segment(Body2d* region, const double* p, const double* q);
@@ -128,12 +133,11 @@ int pm_region__connect_vertices(Body2d* region, Vertex2d* a, Vertex2d* b, int or
 /// Adds the edge a -> b into face (the caller's), with its wings found round a and b, without
 /// looking for crossings: when a and b both had edges the face is split and the new face comes
 /// back in newFace, otherwise newFace is null. Nothing (edge null) when a is b.
-int pm_region__link_edge(Body2d* region, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a,
-                         Vertex2d* b);
+int pm_region__link_edge(Body2d* region, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a, Vertex2d* b);
 /// The same with the wings given: the edges next counter-clockwise and clockwise round a and
 /// round b. Nothing when a is b or the wings show an edge already joining a and b.
-int pm_region__link_edge_wings(Body2d* region, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a,
-                               Vertex2d* b, Edge2d* ccwA, Edge2d* cwA, Edge2d* cwB, Edge2d* ccwB);
+int pm_region__link_edge_wings(Body2d* region, Edge2d** edge, Loop2d** newFace, Loop2d* face, Vertex2d* a, Vertex2d* b,
+                               Edge2d* ccwA, Edge2d* cwA, Edge2d* cwB, Edge2d* ccwB);
 int pm_region__delete_edge(Body2d* region, Edge2d* e);
 int pm_region__delete_edge_and_vertex(Body2d* region, Edge2d* e, Vertex2d* v);
 /// Writes f into every edge side of the walk that begins with e run with f on its left:

@@ -52,8 +52,7 @@ int pm_region__find_edge_crossing_points(Body2d* r, const double* p, const doubl
 /// The first edge not incident to v whose interior holds v, with the foot; null when none.
 Edge2d* pm_region__find_edge_through_vertex(Body2d* r, Vertex2d* v, double* foot);
 /// The first vertex inside the segment p-q, with the foot; null when none.
-Vertex2d* pm_region__find_vertex_on_points(Body2d* r, const double* p, const double* q,
-                                          double* foot);
+Vertex2d* pm_region__find_vertex_on_points(Body2d* r, const double* p, const double* q, double* foot);
 /// The boundary vertex of f nearest p (the first of equally near ones); null for no boundary.
 Vertex2d* pm_region__nearest_face_vertex(Body2d* r, Loop2d* f, const double* p);
 /// The vertex after v along f's boundary; with v null the first one.

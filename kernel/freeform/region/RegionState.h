@@ -4,7 +4,7 @@
 #include "kernel/freeform/region/PmRegion.h"
 
 struct PmRegionState {
-    Body2d regions;  ///< head record of the region list (never freed)
+    Body2d regions; ///< head record of the region list (never freed)
     double tolerance = 0.0;
     double toleranceSquared = 0.0;
 };

@@ -52,33 +52,60 @@ int payloadBytes(int kind)
 int recordKind(std::int32_t type)
 {
     switch (type) {
-    case 100: return 10;
-    case 110: return 11;
-    case 120: return 12;
-    case 130: return 13;
-    case 140: return 14;
-    case 150: return 15;
-    case 151: return 16;
-    case 200: return 20;
-    case 210: return 21;
-    case 220: return 22;
-    case 230: return 23;
-    case 300: return 30;
-    case 310: return 31;
-    case 311: return 32;
-    case 400: return 40;
-    case 410: return 41;
-    case 500: return 50;
-    case 510: return 51;
-    case 600: return 60;
-    case 610: return 61;
-    case 611: return 64;
-    case 620: return 62;
-    case 630: return 63;
-    case 900: return 90;
-    case 910: return 91;
-    case 999: return 99;
-    default: return 0;
+    case 100:
+        return 10;
+    case 110:
+        return 11;
+    case 120:
+        return 12;
+    case 130:
+        return 13;
+    case 140:
+        return 14;
+    case 150:
+        return 15;
+    case 151:
+        return 16;
+    case 200:
+        return 20;
+    case 210:
+        return 21;
+    case 220:
+        return 22;
+    case 230:
+        return 23;
+    case 300:
+        return 30;
+    case 310:
+        return 31;
+    case 311:
+        return 32;
+    case 400:
+        return 40;
+    case 410:
+        return 41;
+    case 500:
+        return 50;
+    case 510:
+        return 51;
+    case 600:
+        return 60;
+    case 610:
+        return 61;
+    case 611:
+        return 64;
+    case 620:
+        return 62;
+    case 630:
+        return 63;
+    case 900:
+        return 90;
+    case 910:
+        return 91;
+    case 999:
+        return 99;
+    default:
+        return 0;
     }
 }
 
@@ -132,8 +159,7 @@ void KQCLfile::Intel_Integer(int* value)
 {
     if constexpr (std::endian::native == std::endian::big) {
         const auto bits = static_cast<std::uint32_t>(*value);
-        *value = static_cast<int>((bits >> 24) | ((bits >> 8) & 0xff00u) | ((bits << 8) & 0xff0000u)
-                                  | (bits << 24));
+        *value = static_cast<int>((bits >> 24) | ((bits >> 8) & 0xff00u) | ((bits << 8) & 0xff0000u) | (bits << 24));
     }
 }
 
@@ -216,9 +242,8 @@ bool KQCLfile::readRecord(Record& record)
     record.kind = recordKind(record.type);
     record.bytes = 4;
     auto broken = [&](const char* what, std::int64_t claimed) {
-        std::fprintf(stderr, "CL file %s: record %d %s %lld, %lld bytes left\n", path.c_str(),
-                     record.type, what, static_cast<long long>(claimed),
-                     static_cast<long long>(bytesLeft));
+        std::fprintf(stderr, "CL file %s: record %d %s %lld, %lld bytes left\n", path.c_str(), record.type, what,
+                     static_cast<long long>(claimed), static_cast<long long>(bytesLeft));
         return false;
     };
 
@@ -242,7 +267,7 @@ bool KQCLfile::readRecord(Record& record)
 
     const std::int32_t size = TPMYCLFile::RecordLength(record.type);
     if (size == TPMYCLFile::kUnknownRecord)
-        return true;  // one word: the next read starts at the following word
+        return true; // one word: the next read starts at the following word
     if (size == TPMYCLFile::kVariableRecord) {
         if (!readWords(buffer + 4, 4))
             return broken("cut short at", 4);
@@ -368,8 +393,7 @@ int KQCLfile::acceptRecord(const Record& record)
         arc[8] = nx * m[2] + ny * m[6] + nz * m[10];
     }
     arc[9] = std::hypot(arc[0] - arc[3], arc[1] - arc[4], arc[2] - arc[5]);
-    const double chord = std::hypot(arc[0] - loadPosition[0], arc[1] - loadPosition[1],
-                                    arc[2] - loadPosition[2]);
+    const double chord = std::hypot(arc[0] - loadPosition[0], arc[1] - loadPosition[1], arc[2] - loadPosition[2]);
     int flags = kStopFlag;
     std::copy(loadPosition.begin(), loadPosition.end(), arc + 10);
     if (chord < kZeroCoordinate) {
@@ -467,8 +491,7 @@ int KQCLfile::loadFile(const char* filePathText)
             }
             if (!(code >= 400 && code <= 599) && code != 600 && code != 610)
                 continue;
-        } else if (record.type != kRecordPoint && record.type != kRecordLine
-                   && record.type != kRecordArc) {
+        } else if (record.type != kRecordPoint && record.type != kRecordLine && record.type != kRecordArc) {
             continue;
         }
         if (const int failed = acceptRecord(record); failed != 0) {
@@ -483,9 +506,15 @@ const char* KQCLfile::at(Place place) const
     return pool[static_cast<std::size_t>(place.block)].mapPointer() + place.offset;
 }
 
-int KQCLfile::kindAt(Place place) const { return static_cast<std::uint8_t>(at(place)[4]); }
+int KQCLfile::kindAt(Place place) const
+{
+    return static_cast<std::uint8_t>(at(place)[4]);
+}
 
-int KQCLfile::flagsAt(Place place) const { return static_cast<std::uint8_t>(at(place)[5]); }
+int KQCLfile::flagsAt(Place place) const
+{
+    return static_cast<std::uint8_t>(at(place)[5]);
+}
 
 KQCLfile::Place KQCLfile::settle(Place place) const
 {
@@ -510,8 +539,8 @@ KQCLfile::Place KQCLfile::stepOver(Place place)
         return place;
     // Entries start with room for the largest one left in their block, links with room for
     // themselves; a walk put off its entries ends here rather than read past the block.
-    if (place.offset + kHeadBytes > blockSize
-        || (kindAt(place) != kLinkEntry && place.offset + kBlockReserve > blockSize))
+    if (place.offset + kHeadBytes > blockSize ||
+        (kindAt(place) != kLinkEntry && place.offset + kBlockReserve > blockSize))
         return endOfEntries;
     return settle(place);
 }
@@ -629,8 +658,7 @@ const char* KQCLfile::GetCurrentPointer() const
     return blocksUsed == 0 ? nullptr : at(currentEntry);
 }
 
-int KQCLfile::SkipSegment(int segmentNumber, const char* entry, int colourValue, int style,
-                          const double* start)
+int KQCLfile::SkipSegment(int segmentNumber, const char* entry, int colourValue, int style, const double* start)
 {
     if (!entry)
         return -1;
@@ -640,8 +668,7 @@ int KQCLfile::SkipSegment(int segmentNumber, const char* entry, int colourValue,
         if (address < base || address >= base + blockSize)
             continue;
         const Place place{block, static_cast<std::uint32_t>(address - base)};
-        if (block > endOfEntries.block
-            || (block == endOfEntries.block && place.offset > endOfEntries.offset))
+        if (block > endOfEntries.block || (block == endOfEntries.block && place.offset > endOfEntries.offset))
             return -1;
         if (place != endOfEntries && place.offset + kBlockReserve > blockSize)
             return -1;

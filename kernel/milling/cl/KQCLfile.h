@@ -69,8 +69,7 @@ public:
     [[nodiscard]] const char* GetCurrentPointer() const;
     /// Makes `entry` current as the start of segment `segmentNumber` with that colour, style and
     /// start point (three values): 0; -1 when the entry is null or not one of the loaded entries.
-    int SkipSegment(int segmentNumber, const char* entry, int colour, int style,
-                    const double* start);
+    int SkipSegment(int segmentNumber, const char* entry, int colour, int style, const double* start);
 
     [[nodiscard]] int ready() const { return static_cast<std::int8_t>(readyState); }
     [[nodiscard]] int recordCount() const { return records; }

@@ -18,7 +18,10 @@ constexpr int kLastZColour = 23;
 
 } // namespace
 
-KQShowCL::~KQShowCL() { Close(); }
+KQShowCL::~KQShowCL()
+{
+    Close();
+}
 
 int KQShowCL::ShowThisFile(const char* path, const double* matrix)
 {
@@ -94,10 +97,22 @@ int KQShowCL::GetSegmentVisible(int index, int& visible) const
     return 0;
 }
 
-int KQShowCL::GetError() const { return file ? file->GetError() : 0; }
-int KQShowCL::GetErrorStatus() const { return file ? file->GetErrorStatus() : 0; }
-int KQShowCL::GetErrorCamProcNo() const { return file ? file->GetErrorCamProcNo() : 0; }
-char* KQShowCL::GetErrorMessage() const { return file ? file->GetErrorMessage() : nullptr; }
+int KQShowCL::GetError() const
+{
+    return file ? file->GetError() : 0;
+}
+int KQShowCL::GetErrorStatus() const
+{
+    return file ? file->GetErrorStatus() : 0;
+}
+int KQShowCL::GetErrorCamProcNo() const
+{
+    return file ? file->GetErrorCamProcNo() : 0;
+}
+char* KQShowCL::GetErrorMessage() const
+{
+    return file ? file->GetErrorMessage() : nullptr;
+}
 
 int KQShowCL::LineColor(int colour)
 {
@@ -120,13 +135,18 @@ int KQShowCL::DrawArc(const double* arc)
         return 0;
     // The arc entry: end point, centre, normal, radius, start point.
     auto f = [arc](int i) { return static_cast<float>(arc[i]); };
-    return arcFunction(userData, f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12),
-                       f(0), f(1), f(2));
+    return arcFunction(userData, f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12), f(0), f(1), f(2));
 }
 
-int KQShowCL::DrawStart() { return startFunction ? startFunction(userData) : 0; }
+int KQShowCL::DrawStart()
+{
+    return startFunction ? startFunction(userData) : 0;
+}
 
-int KQShowCL::DrawFlush() { return flushFunction ? flushFunction(userData) : 0; }
+int KQShowCL::DrawFlush()
+{
+    return flushFunction ? flushFunction(userData) : 0;
+}
 
 void KQShowCL::IncFileColor()
 {
@@ -179,7 +199,10 @@ bool KQShowCL::rewindAndReport()
     return true;
 }
 
-void KQShowCL::DrawInitialize() { rewindAndReport(); }
+void KQShowCL::DrawInitialize()
+{
+    rewindAndReport();
+}
 
 void KQShowCL::DrawCL()
 {
@@ -190,8 +213,7 @@ void KQShowCL::DrawCL()
 int KQShowCL::segmentIndex(int number) const
 {
     const int count = GetSegmentCount();
-    if (number >= 0 && number < count
-        && segmentTable[static_cast<std::size_t>(number)].segmentNumber == number)
+    if (number >= 0 && number < count && segmentTable[static_cast<std::size_t>(number)].segmentNumber == number)
         return number;
     for (int i = 0; i < count; ++i)
         if (segmentTable[static_cast<std::size_t>(i)].segmentNumber == number)
@@ -225,28 +247,24 @@ int KQShowCL::Draw()
                 if (index >= 0 && !segmentTable[static_cast<std::size_t>(index)].visible) {
                     if (index + 1 >= GetSegmentCount())
                         break;
-                    const KQShowCLSegmetInfo& nextSegment =
-                        segmentTable[static_cast<std::size_t>(index + 1)];
-                    if (file->SkipSegment(nextSegment.segmentNumber, nextSegment.entry,
-                                          nextSegment.colour, nextSegment.style,
-                                          nextSegment.start)
-                        != 0)
+                    const KQShowCLSegmetInfo& nextSegment = segmentTable[static_cast<std::size_t>(index + 1)];
+                    if (file->SkipSegment(nextSegment.segmentNumber, nextSegment.entry, nextSegment.colour,
+                                          nextSegment.style, nextSegment.start) != 0)
                         break;
                     continue;
                 }
             }
             const int colour = file->color();
             const int style = file->style();
-            const bool hidden = (!approachFlag && style == kFeedStyle && colour == kApproachColour)
-                                || (!escapeFlag && style == kFeedStyle && colour == kEscapeColour)
-                                || (!feedFlag && style == kRapidStyle);
+            const bool hidden = (!approachFlag && style == kFeedStyle && colour == kApproachColour) ||
+                                (!escapeFlag && style == kFeedStyle && colour == kEscapeColour) ||
+                                (!feedFlag && style == kRapidStyle);
             int stop = 0;
             if (!hidden && type == KQCLfile::kTypeLine) {
                 const double* from = file->current();
                 const double* to = file->position();
-                stop = DrawLine(static_cast<float>(from[0]), static_cast<float>(from[1]),
-                                static_cast<float>(from[2]), static_cast<float>(to[0]),
-                                static_cast<float>(to[1]), static_cast<float>(to[2]));
+                stop = DrawLine(static_cast<float>(from[0]), static_cast<float>(from[1]), static_cast<float>(from[2]),
+                                static_cast<float>(to[0]), static_cast<float>(to[1]), static_cast<float>(to[2]));
             } else if (!hidden && type == KQCLfile::kTypeArc) {
                 stop = DrawArc(file->position());
             }

@@ -31,12 +31,10 @@ class KQ_EXPORT KQShowCL : public PmObject {
 public:
     using StartFunction = int (*)(void* userData);
     using ColorFunction = int (*)(void* userData, int colour);
-    using LineFunction = int (*)(void* userData, float x1, float y1, float z1, float x2, float y2,
-                                 float z2);
-    using ArcFunction = int (*)(void* userData, float centreX, float centreY, float centreZ,
-                                float normalX, float normalY, float normalZ, float radius,
-                                float startX, float startY, float startZ, float endX, float endY,
-                                float endZ);
+    using LineFunction = int (*)(void* userData, float x1, float y1, float z1, float x2, float y2, float z2);
+    using ArcFunction = int (*)(void* userData, float centreX, float centreY, float centreZ, float normalX,
+                                float normalY, float normalZ, float radius, float startX, float startY, float startZ,
+                                float endX, float endY, float endZ);
 
     /// Flags: rapid, approach and escape moves shown; colours fixed at colour number 0.
     KQShowCL() = default;

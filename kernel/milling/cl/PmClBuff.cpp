@@ -17,12 +17,13 @@ bool isLinearCut(const std::int32_t* record)
 
 void pointOf(const std::int32_t* words, float* p)
 {
-    for (int k = 0; k < 3; ++k) p[k] = std::bit_cast<float>(words[k]);
+    for (int k = 0; k < 3; ++k)
+        p[k] = std::bit_cast<float>(words[k]);
 }
 
 } // namespace
 
-PmClBuff::PmClBuff(const char* path) : PmCld(path) {}
+PmClBuff::PmClBuff(const char* path) : PmCld(path) { }
 
 int PmClBuff::rewindCld()
 {
@@ -33,10 +34,17 @@ int PmClBuff::rewindCld()
 void PmClBuff::setLast(const std::int32_t* record)
 {
     switch (record[0]) {
-    case ycl::kStart: pointOf(record + 1, last_); break;
-    case ycl::kMove: pointOf(record + 2, last_); break;
-    case ycl::kArc: pointOf(record + 3, last_); break;
-    default: break;
+    case ycl::kStart:
+        pointOf(record + 1, last_);
+        break;
+    case ycl::kMove:
+        pointOf(record + 2, last_);
+        break;
+    case ycl::kArc:
+        pointOf(record + 3, last_);
+        break;
+    default:
+        break;
     }
 }
 
@@ -65,14 +73,17 @@ int PmClBuff::deliverHeld(std::int32_t** record)
 
 int PmClBuff::readBuff(std::int32_t** record)
 {
-    if (merging_ == 0) return readCld(record);
-    if (heldSize_ > 0 && !isLinearCut(held_.data())) return deliverHeld(record);
+    if (merging_ == 0)
+        return readCld(record);
+    if (heldSize_ > 0 && !isLinearCut(held_.data()))
+        return deliverHeld(record);
     for (;;) {
         std::int32_t* rec = nullptr;
         const int size = readCld(&rec);
         if (size <= 0) {
             // The end of the file without its end record still releases the last merged move.
-            if (heldSize_ > 0) return deliverHeld(record);
+            if (heldSize_ > 0)
+                return deliverHeld(record);
             return size;
         }
         if (heldCapacity_ < size) {
@@ -109,8 +120,8 @@ int PmClBuff::readBuff(std::int32_t** record)
                 last_[k] = p[k];
                 u[k] = len > 0.0 ? static_cast<float>(d[k] / len) : 0.0f;
             }
-            const double dot = double(u[0]) * direction_[0] + double(u[1]) * direction_[1] +
-                               double(u[2]) * direction_[2];
+            const double dot =
+                double(u[0]) * direction_[0] + double(u[1]) * direction_[1] + double(u[2]) * direction_[2];
             std::memcpy(direction_, u, sizeof u);
             if (dot >= kCollinearDot) {
                 std::memcpy(held_.data() + 2, rec + 2, 12);
@@ -132,20 +143,23 @@ int PmClBuff::readBuff(std::int32_t** record)
 
 int PmClBuff::getNextVect(const float* from, float* direction)
 {
-    if (!isOpen()) return 0;
+    if (!isOpen())
+        return 0;
     const long here = std::ftell(stream());
     float start[3] = {from[0], from[1], from[2]};
     direction[0] = direction[1] = direction[2] = 0.0f;
     int found = 0;
     for (;;) {
         std::int32_t* rec = nullptr;
-        if (readCld(&rec) <= 0 || rec[0] == ycl::kEnd) break;
+        if (readCld(&rec) <= 0 || rec[0] == ycl::kEnd)
+            break;
         if (rec[0] == ycl::kStart) {
             pointOf(rec + 1, start);
         } else if (rec[0] == ycl::kMove) {
             float p[3];
             pointOf(rec + 2, p);
-            for (int k = 0; k < 3; ++k) direction[k] = p[k] - start[k];
+            for (int k = 0; k < 3; ++k)
+                direction[k] = p[k] - start[k];
             found = 1;
             break;
         } else if (rec[0] == ycl::kArc) {

@@ -29,10 +29,19 @@ constexpr std::int32_t kOldLevelFollows = 5;
 constexpr std::int32_t kEndOfPathCode = 610;
 constexpr int kOldVersionLimit = 10;
 
-float fl(const std::int32_t* r, int i) { return std::bit_cast<float>(r[i]); }
-std::int32_t wf(double v) { return std::bit_cast<std::int32_t>(static_cast<float>(v)); }
+float fl(const std::int32_t* r, int i)
+{
+    return std::bit_cast<float>(r[i]);
+}
+std::int32_t wf(double v)
+{
+    return std::bit_cast<std::int32_t>(static_cast<float>(v));
+}
 
-bool cutting(int code) { return code == 0 || code > 549; }
+bool cutting(int code)
+{
+    return code == 0 || code > 549;
+}
 
 void grow(double* mn, double* mx, const double* p)
 {
@@ -44,13 +53,15 @@ void grow(double* mn, double* mx, const double* p)
 
 void pointOf(const std::int32_t* r, int first, double* p)
 {
-    for (int k = 0; k < 3; ++k) p[k] = fl(r, first + k);
+    for (int k = 0; k < 3; ++k)
+        p[k] = fl(r, first + k);
 }
 
 // A 630 record that opens a segment: subtype 600, or subtype 4 with flag 1 in older files.
 bool isSegmentStart(const std::int32_t* r, int clVersion)
 {
-    return r[0] == ycl::kParam && (r[2] == kSegmentStart || (r[2] == kOldSegmentStart && r[3] == 1 && clVersion < kOldVersionLimit));
+    return r[0] == ycl::kParam &&
+           (r[2] == kSegmentStart || (r[2] == kOldSegmentStart && r[3] == 1 && clVersion < kOldVersionLimit));
 }
 
 // The boundary the point queries stop at: an end-of-path code or a segment start record.
@@ -65,10 +76,13 @@ int wordsAt(const std::int32_t* w, int p, int limit)
 {
     const std::int32_t type = w[p];
     int n = 1;
-    if (type == PmCld2::kJump) n = 2;
-    else if (type == PmCld2::kJumpTo) n = 3;
+    if (type == PmCld2::kJump)
+        n = 2;
+    else if (type == PmCld2::kJumpTo)
+        n = 3;
     else if (type != PmCld2::kFiller) {
-        if (p + ycl::headBytes(type) / 4 > limit) return 0;
+        if (p + ycl::headBytes(type) / 4 > limit)
+            return 0;
         const std::int64_t bytes = ycl::recordBytes(w + p);
         n = bytes < 0 ? 1 : static_cast<int>(std::min<std::int64_t>((bytes + 3) / 4, limit));
     }
@@ -79,12 +93,18 @@ void push(std::vector<std::int32_t>& out, std::initializer_list<std::int32_t> wo
 {
     out.insert(out.end(), words);
 }
-void pushCode(std::vector<std::int32_t>& out, std::int32_t code) { push(out, {ycl::kParam, 4, code}); }
+void pushCode(std::vector<std::int32_t>& out, std::int32_t code)
+{
+    push(out, {ycl::kParam, 4, code});
+}
 void pushMove(std::vector<std::int32_t>& out, int feed, double x, double y, double z)
 {
     push(out, {ycl::kMove, feed, wf(x), wf(y), wf(z)});
 }
-void pushFeed(std::vector<std::int32_t>& out, double feed) { push(out, {ycl::kFeed, 0, wf(feed)}); }
+void pushFeed(std::vector<std::int32_t>& out, double feed)
+{
+    push(out, {ycl::kFeed, 0, wf(feed)});
+}
 
 } // namespace
 
@@ -110,11 +130,20 @@ void PmClInfo::checkPath(int code, double feed, double zFrom, double zTo)
         f = std::min(f, feed);
     };
     switch (code) {
-    case 410: keep(approach1Travel, approach1Feed); break;
-    case 411: keep(approach2Travel, approach2Feed); break;
-    case 460: keep(escapeTravel, escapeFeed); break;
-    case 500: clearanceZ = zTo; break;
-    default: break;
+    case 410:
+        keep(approach1Travel, approach1Feed);
+        break;
+    case 411:
+        keep(approach2Travel, approach2Feed);
+        break;
+    case 460:
+        keep(escapeTravel, escapeFeed);
+        break;
+    case 500:
+        clearanceZ = zTo;
+        break;
+    default:
+        break;
     }
 }
 
@@ -178,7 +207,8 @@ int PmClFile::subListCount() const
 int PmClFile::getDataSize() const
 {
     int words = wordCount();
-    for (PmClSub* sub : pmListItems<PmClSub>(subBlocks_)) words += sub->wordCount() - 3;
+    for (PmClSub* sub : pmListItems<PmClSub>(subBlocks_))
+        words += sub->wordCount() - 3;
     return words;
 }
 
@@ -214,10 +244,12 @@ void PmClFile::coordCheck(float* xyz)
 
 bool PmClFile::splineCounts(const std::int32_t* record, int words, int& n, int& k)
 {
-    if (words < 8) return false;
+    if (words < 8)
+        return false;
     n = record[2];
     k = record[3];
-    if (k < 1 || k >= kBezierMaxOrder || n < k || n > 65535 * k) return false;
+    if (k < 1 || k >= kBezierMaxOrder || n < k || n > 65535 * k)
+        return false;
     // Control points run from double 7 + k + 2n to the end point n.
     const std::int64_t doubles = 10 + static_cast<std::int64_t>(k) + 5 * static_cast<std::int64_t>(n);
     return doubles * 2 <= words;
@@ -248,10 +280,12 @@ void PmClFile::readCutter(const std::int32_t* record, int words)
     const int length = std::clamp(record[1], 0, room);
     const char* text = reinterpret_cast<const char*>(record + 2);
     const std::string all(text, strnlen(text, static_cast<std::size_t>(length)));
-    if (all.rfind("F DIAM=", 0) != 0) return;
+    if (all.rfind("F DIAM=", 0) != 0)
+        return;
     const std::string rest = all.substr(7, 255);
     double value = 0.0;
-    if (platform::scanC(rest.c_str(), "%lf", &value) == 1) diameter_ = value;
+    if (platform::scanC(rest.c_str(), "%lf", &value) == 1)
+        diameter_ = value;
     const auto radi = rest.find(",RADI=");
     if (radi != std::string::npos && platform::scanC(rest.c_str() + radi + 6, "%lf", &value) == 1)
         radius_ = value;
@@ -280,7 +314,8 @@ bool PmClFile::boundRecord(const std::int32_t* rec, int words, bool rapidInBox, 
         info_.checkPath(s.code, s.feed, s.cur[2], end[2]);
         const bool feedMove = rec[1] != 0;
         if (rapidInBox || feedMove) {
-            if (feedMove && s.rapidHeld) grow(s.boxMin, s.boxMax, s.held);
+            if (feedMove && s.rapidHeld)
+                grow(s.boxMin, s.boxMax, s.held);
             s.rapidHeld = false;
             grow(s.boxMin, s.boxMax, end);
         } else {
@@ -295,9 +330,11 @@ bool PmClFile::boundRecord(const std::int32_t* rec, int words, bool rapidInBox, 
         int sense = rec[1];
         int plane = rec[2];
         float data[9];
-        for (int k = 0; k < 9; ++k) data[k] = fl(rec, 3 + k);
+        for (int k = 0; k < 9; ++k)
+            data[k] = fl(rec, 3 + k);
         ca_arc__principal_plane(&sense, &plane, data + 6);
-        if (plane >= 0 && plane <= 2) CaArc::getBox(s.cur, sense, plane, data, data + 3, s.boxMin, s.boxMax);
+        if (plane >= 0 && plane <= 2)
+            CaArc::getBox(s.cur, sense, plane, data, data + 3, s.boxMin, s.boxMax);
         const double end[3] = {data[0], data[1], data[2]};
         grow(s.boxMin, s.boxMax, end);
         zcheck(end[2]);
@@ -310,7 +347,8 @@ bool PmClFile::boundRecord(const std::int32_t* rec, int words, bool rapidInBox, 
     }
     case ycl::kSpline: {
         int n = 0, k = 0;
-        if (!splineCounts(rec, words, n, k)) break;
+        if (!splineCounts(rec, words, n, k))
+            break;
         for (int i = 0; i <= n; ++i) {
             const SpCoord3 p = splinePoint(rec, n, k, i);
             s.cur[0] = p.xcd();
@@ -321,12 +359,18 @@ bool PmClFile::boundRecord(const std::int32_t* rec, int words, bool rapidInBox, 
         }
         break;
     }
-    case ycl::kFeed: s.feed = fl(rec, 2); break;
-    case ycl::kApproachFeed:
-        if (rec[1] == 1) value410_ = static_cast<std::int8_t>(rec[2] & 0xff);
+    case ycl::kFeed:
+        s.feed = fl(rec, 2);
         break;
-    case ycl::kComment: readCutter(rec, words); break;
-    default: break;
+    case ycl::kApproachFeed:
+        if (rec[1] == 1)
+            value410_ = static_cast<std::int8_t>(rec[2] & 0xff);
+        break;
+    case ycl::kComment:
+        readCutter(rec, words);
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -343,7 +387,8 @@ int PmClFile::calcBoundary(PmAttr& attr)
 
 int PmClFile::parse(bool rapidInBox)
 {
-    if (rewindCld() == 0) return 0;
+    if (rewindCld() == 0)
+        return 0;
     clamped_ = 0;
     segments_->unref();
     segments_ = new PmList;
@@ -356,7 +401,8 @@ int PmClFile::parse(bool rapidInBox)
     bool markerPlaced = false;
     bool levelPending = false;
     auto openSegment = [&](int wordPosition, int kind) {
-        if (open != nullptr) open->setMoveCount(running);
+        if (open != nullptr)
+            open->setMoveCount(running);
         running = 0;
         open = new PmSegment;
         open->setStartPosition(s.cur);
@@ -373,10 +419,12 @@ int PmClFile::parse(bool rapidInBox)
     while (readCld(&rec) != 0) {
         const int words = recordWords();
         const std::int32_t type = rec[0];
-        if (type == ycl::kEnd) break;
+        if (type == ycl::kEnd)
+            break;
         const bool motion = type == ycl::kMove || type == ycl::kArc || type == ycl::kSpline;
         if (motion) {
-            if (open == nullptr) openSegment(position() - words, PmSegment::kImplicit);
+            if (open == nullptr)
+                openSegment(position() - words, PmSegment::kImplicit);
             ++moveCount_;
             ++running;
             if (!markerPlaced && cutting(s.code)) {
@@ -388,7 +436,8 @@ int PmClFile::parse(bool rapidInBox)
             const std::int32_t sub = rec[2];
             if (sub == kSegmentStart) {
                 openSegment(position(), rec[3] == 1 ? PmSegment::kLevel : PmSegment::kNoLevel);
-                if (rec[3] == 1) open->setLevel(fl(rec, 4));
+                if (rec[3] == 1)
+                    open->setLevel(fl(rec, 4));
             } else if (sub == kOldSegmentStart && rec[3] == 1 && clVersion_ < kOldVersionLimit) {
                 openSegment(position(), PmSegment::kNoLevel);
             } else if (sub == kOldLevelFollows && clVersion_ < kOldVersionLimit) {
@@ -409,7 +458,8 @@ int PmClFile::parse(bool rapidInBox)
             levelPending = false;
         }
     }
-    if (open != nullptr) open->setMoveCount(running);
+    if (open != nullptr)
+        open->setMoveCount(running);
     boundary_.initialize(s.boxMin, s.boxMax);
     boundaryValid_ = 1;
     return 1;
@@ -417,14 +467,16 @@ int PmClFile::parse(bool rapidInBox)
 
 int PmClFile::recalcBoundary(PmAttr& attr)
 {
-    if (rewindCld() == 0) return 0;
+    if (rewindCld() == 0)
+        return 0;
     clamped_ = 0;
     resetRanges();
     double cur[3] = {0.0, 0.0, 0.0};
     double mn[3] = {0.0, 0.0, 0.0};
     double mx[3] = {0.0, 0.0, 0.0};
     for (PmSegment* seg : pmListItems<PmSegment>(segments_)) {
-        if (seg->visible() != 0) recalcBoundary(seg, attr, cur, mn, mx);
+        if (seg->visible() != 0)
+            recalcBoundary(seg, attr, cur, mn, mx);
     }
     boundary_.initialize(mn, mx);
     boundaryValid_ = 1;
@@ -433,8 +485,10 @@ int PmClFile::recalcBoundary(PmAttr& attr)
 
 int PmClFile::recalcBoundary(PmSegment* segment, PmAttr& attr, double* current, double* min, double* max)
 {
-    if (segment == nullptr || segment->visible() == 0) return 1;
-    if (position(segment) == 0) return 1;
+    if (segment == nullptr || segment->visible() == 0)
+        return 1;
+    if (position(segment) == 0)
+        return 1;
     ParseState s;
     std::copy(segment->startPosition(), segment->startPosition() + 3, s.cur);
     std::copy(min, min + 3, s.boxMin);
@@ -443,9 +497,11 @@ int PmClFile::recalcBoundary(PmSegment* segment, PmAttr& attr, double* current, 
     const bool rapidInBox = attr.showFlags[0] != 0;
     std::int32_t* rec = nullptr;
     while (readCld(&rec) != 0) {
-        if (rec[0] == ycl::kEnd || isSegmentStart(rec, clVersion_)) break;
+        if (rec[0] == ycl::kEnd || isSegmentStart(rec, clVersion_))
+            break;
         if (rec[0] == ycl::kParam) {
-            if (rec[2] >= 400 && rec[2] != kEndOfPathCode) s.code = rec[2];
+            if (rec[2] >= 400 && rec[2] != kEndOfPathCode)
+                s.code = rec[2];
             continue;
         }
         boundRecord(rec, recordWords(), rapidInBox, s);
@@ -480,15 +536,20 @@ bool moveEnd(const std::int32_t* rec, double* p)
 int PmClFile::startPoint(PmSegment* segment, double* point)
 {
     point[0] = point[1] = point[2] = 0.0;
-    if (segment == nullptr || position(segment) == 0) return 0;
+    if (segment == nullptr || position(segment) == 0)
+        return 0;
     std::int32_t* rec = nullptr;
     for (int i = 0; i < kStartPointRecords && readCld(&rec) != 0; ++i) {
-        if (rec[0] == ycl::kEnd) return 0;
-        if (moveEnd(rec, point)) return 1;
+        if (rec[0] == ycl::kEnd)
+            return 0;
+        if (moveEnd(rec, point))
+            return 1;
         int n = 0, k = 0;
         if (rec[0] == ycl::kSpline && splineCounts(rec, recordWords(), n, k)) {
             const SpCoord3 p = splinePoint(rec, n, k, n);
-            point[0] = p.xcd(); point[1] = p.ycd(); point[2] = p.zcd();
+            point[0] = p.xcd();
+            point[1] = p.ycd();
+            point[2] = p.zcd();
             return 1;
         }
     }
@@ -498,11 +559,13 @@ int PmClFile::startPoint(PmSegment* segment, double* point)
 int PmClFile::endPoint(PmSegment* segment, double* point)
 {
     point[0] = point[1] = point[2] = 0.0;
-    if (segment == nullptr || position(segment) == 0) return 0;
+    if (segment == nullptr || position(segment) == 0)
+        return 0;
     int found = 0;
     std::int32_t* rec = nullptr;
     while (readCld(&rec) != 0) {
-        if (rec[0] == ycl::kEnd || isPathBoundary(rec)) break;
+        if (rec[0] == ycl::kEnd || isPathBoundary(rec))
+            break;
         double p[3];
         int n = 0, k = 0;
         if (moveEnd(rec, p)) {
@@ -510,7 +573,9 @@ int PmClFile::endPoint(PmSegment* segment, double* point)
             found = 1;
         } else if (rec[0] == ycl::kSpline && splineCounts(rec, recordWords(), n, k)) {
             const SpCoord3 q = splinePoint(rec, n, k, n);
-            point[0] = q.xcd(); point[1] = q.ycd(); point[2] = q.zcd();
+            point[0] = q.xcd();
+            point[1] = q.ycd();
+            point[2] = q.zcd();
             found = 1;
         }
     }
@@ -519,7 +584,8 @@ int PmClFile::endPoint(PmSegment* segment, double* point)
 
 int PmClFile::isOpen(PmSegment* segment)
 {
-    if (segment == nullptr || position(segment) == 0) return 0;
+    if (segment == nullptr || position(segment) == 0)
+        return 0;
     double cutStart[3], cutEnd[3];
     std::copy(segment->startPosition(), segment->startPosition() + 3, cutStart);
     std::copy(cutStart, cutStart + 3, cutEnd);
@@ -527,10 +593,12 @@ int PmClFile::isOpen(PmSegment* segment)
     bool begun = false;
     std::int32_t* rec = nullptr;
     while (readCld(&rec) != 0) {
-        if (rec[0] == ycl::kEnd || isPathBoundary(rec)) break;
+        if (rec[0] == ycl::kEnd || isPathBoundary(rec))
+            break;
         if (rec[0] == ycl::kParam && rec[2] >= 400 && rec[2] <= 599) {
             code = rec[2];
-            if (code == 550) begun = true;
+            if (code == 550)
+                begun = true;
             continue;
         }
         double p[3];
@@ -538,15 +606,20 @@ int PmClFile::isOpen(PmSegment* segment)
         bool moved = moveEnd(rec, p);
         if (!moved && rec[0] == ycl::kSpline && splineCounts(rec, recordWords(), n, k)) {
             const SpCoord3 q = splinePoint(rec, n, k, n);
-            p[0] = q.xcd(); p[1] = q.ycd(); p[2] = q.zcd();
+            p[0] = q.xcd();
+            p[1] = q.ycd();
+            p[2] = q.zcd();
             moved = true;
         }
-        if (!moved) continue;
-        if (!begun) std::copy(p, p + 3, cutStart);
-        if (code == 550) std::copy(p, p + 3, cutEnd);
+        if (!moved)
+            continue;
+        if (!begun)
+            std::copy(p, p + 3, cutStart);
+        if (code == 550)
+            std::copy(p, p + 3, cutEnd);
     }
-    const double d = std::fabs(cutEnd[0] - cutStart[0]) + std::fabs(cutEnd[1] - cutStart[1]) +
-                     std::fabs(cutEnd[2] - cutStart[2]);
+    const double d =
+        std::fabs(cutEnd[0] - cutStart[0]) + std::fabs(cutEnd[1] - cutStart[1]) + std::fabs(cutEnd[2] - cutStart[2]);
     return d > 1e-6 ? 1 : 0;
 }
 
@@ -555,26 +628,34 @@ int PmClFile::isOpen(PmSegment* segment)
 
 int PmClFile::removeData(PmPath* path)
 {
-    if (path == nullptr) return 1;
+    if (path == nullptr)
+        return 1;
     const int index = blockIndex(path->block());
     const int at = path->wordPosition();
-    if (index < 0 || at < 0 || at + 5 > blockWords(index)) return 1;
+    if (index < 0 || at < 0 || at + 5 > blockWords(index))
+        return 1;
     std::int32_t* w = blockAt(index);
-    if (w[at] == ycl::kMove) std::fill(w + at, w + at + 5, kFiller);
+    if (w[at] == ycl::kMove)
+        std::fill(w + at, w + at + 5, kFiller);
     return 1;
 }
 
 int PmClFile::moveData(PmPath* path, int n, PmCoord3** points)
 {
-    if (n < 1) return removeData(path);
-    if (path == nullptr || points == nullptr) return 1;
+    if (n < 1)
+        return removeData(path);
+    if (path == nullptr || points == nullptr)
+        return 1;
     const int index = blockIndex(path->block());
     const int at = path->wordPosition();
-    if (index < 0 || at < 0 || at + 5 > blockWords(index)) return 1;
+    if (index < 0 || at < 0 || at + 5 > blockWords(index))
+        return 1;
     std::int32_t* w = blockAt(index);
-    if (w[at] != ycl::kMove) return 1;
+    if (w[at] != ycl::kMove)
+        return 1;
     for (int i = 0; i < n; ++i) {
-        if (points[i] == nullptr) return 1;
+        if (points[i] == nullptr)
+            return 1;
     }
     if (n == 1) {
         SpCoord3& p = points[0]->value();
@@ -614,7 +695,8 @@ int PmClFile::blankRange(std::int32_t* block, int from, int to)
     int removed = 0;
     for (int p = from; p < to;) {
         const int n = wordsAt(block, p, to);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (removed == 0 && block[p] == ycl::kParam && n >= 3 && block[p + 2] >= 400 && block[p + 2] <= 599)
             removed = block[p + 2];
         p += n;
@@ -626,14 +708,16 @@ int PmClFile::blankRange(std::int32_t* block, int from, int to)
 void PmClFile::writeInto(int blockIdx, int from, int to, const std::vector<std::int32_t>& words)
 {
     std::int32_t* w = blockAt(blockIdx);
-    if (words.empty()) return;
+    if (words.empty())
+        return;
     if (static_cast<int>(words.size()) <= to - from) {
         std::copy(words.begin(), words.end(), w + from);
         return;
     }
     // Too many records for the freed words: they go into a block of their own, reached by a
     // jump here, which comes back to the word after the freed range.
-    if (to - from < 2) return;
+    if (to - from < 2)
+        return;
     auto* sub = new PmClSub(words.data(), static_cast<int>(words.size()), blockIdx, to);
     subBlocks_->appendLast(sub);
     const int subIndex = addBlock(sub->words(), sub->wordCount(), sub);
@@ -643,20 +727,25 @@ void PmClFile::writeInto(int blockIdx, int from, int to, const std::vector<std::
 
 int PmClFile::removeSeg(PmSegment* segment)
 {
-    if (segment == nullptr) return 0;
+    if (segment == nullptr)
+        return 0;
     const std::vector<PmSegment*> list = pmListItems<PmSegment>(segments_);
     const auto it = std::find(list.begin(), list.end(), segment);
-    if (it == list.end()) return 0;
+    if (it == list.end())
+        return 0;
     const std::size_t k = static_cast<std::size_t>(it - list.begin());
     PmSegment* next = k + 1 < list.size() ? list[k + 1] : nullptr;
     PmSegment* prev = k > 0 ? list[k - 1] : nullptr;
     const int bi = blockIndex(segment->block());
-    if (bi < 0) return 0;
+    if (bi < 0)
+        return 0;
     std::int32_t* w = blockAt(bi);
     const int limit = blockWords(bi);
     const int i = segment->wordPosition();
-    if (i < 0 || i > limit) return 0;
-    if (next != nullptr && (next->block() != segment->block() || next->wordPosition() < i || next->wordPosition() > limit))
+    if (i < 0 || i > limit)
+        return 0;
+    if (next != nullptr &&
+        (next->block() != segment->block() || next->wordPosition() < i || next->wordPosition() > limit))
         return 0;
     auto startRecordBefore = [&](int at) {
         return at >= 5 && w[at - 5] == ycl::kParam && w[at - 4] == 12 && w[at - 3] == kSegmentStart;
@@ -687,7 +776,8 @@ int PmClFile::removeSeg(PmSegment* segment)
         const int nextPos = next->wordPosition();
         const int removedCode = blankRange(w, i, nextPos);
         double P[3];
-        if (startPoint(next, P) == 0) std::copy(B, B + 3, P);
+        if (startPoint(next, P) == 0)
+            std::copy(B, B + 3, P);
         std::vector<std::int32_t> out;
         if (k == 0) {
             int j = i;
@@ -713,7 +803,8 @@ int PmClFile::removeSeg(PmSegment* segment)
             if (H > P[2]) {
                 pushCode(out, 401);
                 pushMove(out, 0, P[0], P[1], P[2] + t1 + t2);
-                if (value410_ >= 0) push(out, {ycl::kApproachFeed, 1, value410_});
+                if (value410_ >= 0)
+                    push(out, {ycl::kApproachFeed, 1, value410_});
                 pushApproachFeeds(out, P, t1 > kTravelEps, t2 > kTravelEps);
             }
             if (nextPos + 3 <= limit && w[nextPos] == ycl::kParam && w[nextPos + 1] == 4 && w[nextPos + 2] == 500)
@@ -728,7 +819,8 @@ int PmClFile::removeSeg(PmSegment* segment)
                 writeInto(bi, i, nextPos, out);
             }
         } else {
-            if (startRecordBefore(i)) w[i - 1] = wf(next->level());
+            if (startRecordBefore(i))
+                w[i - 1] = wf(next->level());
             const double C = info_.clearanceZ;
             out.resize(19);
             out.resize(static_cast<std::size_t>(setEscape(out.data(), 0, A, C)));
@@ -738,7 +830,7 @@ int PmClFile::removeSeg(PmSegment* segment)
                 pushCode(out, 401);
                 pushMove(out, 0, B[0], B[1], B[2] + t1 + t2);
             }
-            pushApproachFeeds(out, B, t1 > kTravelEps && B[2] + t2 < C, t2 > kTravelEps);
+            pushApproachFeeds(out, B, t1 > kTravelEps && B[2] + t2<C, t2> kTravelEps);
             writeInto(bi, i, nextPos, out);
         }
         next->setWordPosition(segment->wordPosition());
@@ -749,7 +841,8 @@ int PmClFile::removeSeg(PmSegment* segment)
         const bool hadStart = startRecordBefore(i);
         if (prev != nullptr && hadStart) {
             double q[3];
-            if (endPoint(prev, q) != 0) std::copy(q, q + 3, E);
+            if (endPoint(prev, q) != 0)
+                std::copy(q, q + 3, E);
         }
         const int from = hadStart ? i - 5 : i;
         // Everything to the end of the data goes, up to an escape start, an end of path or the
@@ -761,9 +854,11 @@ int PmClFile::removeSeg(PmSegment* segment)
                 stop = limit;
                 break;
             }
-            const bool keep = (w[stop] == ycl::kParam && n >= 3 && w[stop + 1] == 4 && (w[stop + 2] == 450 || w[stop + 2] == kEndOfPathCode)) ||
+            const bool keep = (w[stop] == ycl::kParam && n >= 3 && w[stop + 1] == 4 &&
+                               (w[stop + 2] == 450 || w[stop + 2] == kEndOfPathCode)) ||
                               w[stop] == ycl::kEnd;
-            if (keep) break;
+            if (keep)
+                break;
             stop += n;
         }
         blankRange(w, from, stop);

@@ -126,8 +126,8 @@ public:
     int drawData2(TwCanvas* canvas, PmAttr& attr, int full);
     int drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, int colour, int markerColour);
     int pickData2(TwCanvas* canvas, int x, int y, PmAttr& attr, PmList* results);
-    int pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, PmAttr& attr, int colour,
-                    double* feed, PmList* results);
+    int pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, PmAttr& attr, int colour, double* feed,
+                    PmList* results);
     int pickMarker(TwCanvas* canvas, int x, int y, PmList* results);
     /// 1 when (x, y) lies within 5 screen units of the screen segment a-b (2 doubles each).
     int pickCheck(int x, int y, const double* a, const double* b);

@@ -27,7 +27,10 @@ constexpr int kBoxColour = 7;
 constexpr double kSamePoint = 1e-6;
 constexpr std::int32_t kSegmentStart = 600;
 
-float fl(const std::int32_t* r, int i) { return std::bit_cast<float>(r[i]); }
+float fl(const std::int32_t* r, int i)
+{
+    return std::bit_cast<float>(r[i]);
+}
 
 bool endsSegment(const std::int32_t* r, int clVersion)
 {
@@ -57,7 +60,8 @@ bool arcHit(SpArcCL& arc, const SpMat44& view, PmClFile& file, int x, int y)
     arc.angleP(arc.angleS().radian(), rim);
     const SpCoord3 r = toScreen(view, rim);
     const double screenRadius = std::max(std::hypot(r.xcd() - c.xcd(), r.ycd() - c.ycd()), 1.0);
-    if (!std::isfinite(swept) || !std::isfinite(screenRadius)) return false;
+    if (!std::isfinite(swept) || !std::isfinite(screenRadius))
+        return false;
     const double step = 2.0 * std::acos(std::max(0.0, 1.0 - 0.1 / screenRadius));
     const int n = std::clamp(static_cast<int>(std::ceil(swept / std::max(step, 1e-3))), 8, 4096);
     const double sign = arc.direction() != 0 ? 1.0 : -1.0;
@@ -68,7 +72,8 @@ bool arcHit(SpArcCL& arc, const SpMat44& view, PmClFile& file, int x, int y)
         const SpCoord3 q = toScreen(view, p);
         const double a[2] = {prev.xcd(), prev.ycd()};
         const double b[2] = {q.xcd(), q.ycd()};
-        if (file.pickCheck(x, y, a, b) != 0) return true;
+        if (file.pickCheck(x, y, a, b) != 0)
+            return true;
         prev = q;
     }
     return false;
@@ -84,12 +89,16 @@ int PmClFile::convertColor(PmAttr& attr, int code, int colour, int kind)
     const bool approach = (code >= 400 && code <= 449) || (code >= 500 && code <= 549);
     const bool escape = code >= 450 && code <= 499;
     if (approach || escape) {
-        if ((kind == -1 && !rapidShown) || (kind == 0 && !linkFeedShown)) return -2;
+        if ((kind == -1 && !rapidShown) || (kind == 0 && !linkFeedShown))
+            return -2;
         return approach ? attr.codeColor400 : attr.codeColor450;
     }
-    if (!cuttingShown) return -2;
-    if (code == 551) return attr.codeColor551 == 0 ? -1 : attr.codeColor551;
-    if (colour < 0 || kind < 0) return -1;
+    if (!cuttingShown)
+        return -2;
+    if (code == 551)
+        return attr.codeColor551 == 0 ? -1 : attr.codeColor551;
+    if (colour < 0 || kind < 0)
+        return -1;
     return attr.getColor(colour, kind);
 }
 
@@ -101,9 +110,11 @@ int PmClFile::drawData2(TwCanvas* canvas, PmAttr& attr, int full)
     if (!segs.empty()) {
         long long visibleMoves = 0;
         for (PmSegment* s : segs) {
-            if (s->visible() != 0) visibleMoves += s->moveCount();
+            if (s->visible() != 0)
+                visibleMoves += s->moveCount();
         }
-        if (attr.drawLimit >= visibleMoves) full = 1;
+        if (attr.drawLimit >= visibleMoves)
+            full = 1;
     }
     if (getCount() > attr.drawLimit && boundaryValid() != 0 && full == 0) {
         canvas->setColorIndex(kBoxColour, 0);
@@ -125,7 +136,8 @@ int PmClFile::drawData2(TwCanvas* canvas, PmAttr& attr, int full)
     }
     for (PmSegment* s : segs) {
         drawSegment(s, canvas, attr, colour, kMarkerColour);
-        if (attr.colorMode != 0) colour = nextColour(colour);
+        if (attr.colorMode != 0)
+            colour = nextColour(colour);
     }
     return 1;
 }
@@ -138,7 +150,8 @@ bool PmClFile::enterSegment(PmSegment* segment, SpCoord3& cur, int& code)
         code = 0;
         return true;
     }
-    if (segment->visible() == 0 || position(segment) == 0) return false;
+    if (segment->visible() == 0 || position(segment) == 0)
+        return false;
     cur.set(segment->startPosition());
     code = segment->clCode();
     return true;
@@ -148,10 +161,12 @@ int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, in
 {
     SpCoord3 cur;
     int code = 0;
-    if (!enterSegment(segment, cur, code)) return 1;
+    if (!enterSegment(segment, cur, code))
+        return 1;
     if (segment != nullptr) {
         if (attr.showFlags[1] != 0) {
-            if (markerColour >= 0) canvas->setColorIndex(markerColour, 0);
+            if (markerColour >= 0)
+                canvas->setColorIndex(markerColour, 0);
             canvas->setLineStyle(1);
             canvas->setDrawMode(3);
             canvas->drawText(segment->markerPoint());
@@ -167,16 +182,20 @@ int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, in
     };
     // -2: leave the element out; otherwise set its colour when one is given.
     auto colourFor = [&](int kind) {
-        if (colour < 0) return true;
+        if (colour < 0)
+            return true;
         const int c = convertColor(attr, code, colour, kind);
-        if (c == -2) return false;
-        if (c >= 0) canvas->setColorIndex(c, 0);
+        if (c == -2)
+            return false;
+        if (c >= 0)
+            canvas->setColorIndex(c, 0);
         return true;
     };
     std::int32_t* rec = nullptr;
     while (readCld(&rec) != 0) {
         const std::int32_t type = rec[0];
-        if (type == ycl::kEnd) break;
+        if (type == ycl::kEnd)
+            break;
         if (type == ycl::kStart) {
             cur.set(fl(rec, 1), fl(rec, 2), fl(rec, 3));
         } else if (type == ycl::kMove) {
@@ -189,7 +208,8 @@ int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, in
                 SpLine3 line(cur, end);
                 canvas->drawLine(&line, 1);
                 flush();
-                if (attr.showLabels != 0) canvas->drawText(end);
+                if (attr.showLabels != 0)
+                    canvas->drawText(end);
             }
             cur = end;
         } else if (type == ycl::kArc) {
@@ -202,7 +222,8 @@ int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, in
             cur.set(fl(rec, 3), fl(rec, 4), fl(rec, 5));
         } else if (type == ycl::kSpline) {
             int n = 0, k = 0;
-            if (!splineCounts(rec, recordWords(), n, k)) continue;
+            if (!splineCounts(rec, recordWords(), n, k))
+                continue;
             if (colourFor(2)) {
                 SpRBezier curve;
                 splineCurve(rec, recordWords(), n, k, curve);
@@ -212,8 +233,10 @@ int PmClFile::drawSegment(PmSegment* segment, TwCanvas* canvas, PmAttr& attr, in
             }
             cur = splinePoint(rec, n, k, n);
         } else if (type == ycl::kParam) {
-            if (endsSegment(rec, getClVer())) break;
-            if (rec[2] >= 400 && rec[2] != 610) code = rec[2];
+            if (endsSegment(rec, getClVer()))
+                break;
+            if (rec[2] >= 400 && rec[2] != 610)
+                code = rec[2];
         }
     }
     return 1;
@@ -229,12 +252,14 @@ int PmClFile::pickCheck(int x, int y, const double* a, const double* b)
     const double dx = b[0] - a[0];
     const double dy = b[1] - a[1];
     const double length = std::hypot(dx, dy);
-    if (length < 1e-6) return std::hypot(px - a[0], py - a[1]) < kPickTolerance ? 1 : 0;
+    if (length < 1e-6)
+        return std::hypot(px - a[0], py - a[1]) < kPickTolerance ? 1 : 0;
     const double ux = dx / length;
     const double uy = dy / length;
     const double ddx = px - a[0];
     const double ddy = py - a[1];
-    if (std::fabs(ux * ddy - uy * ddx) > kPickTolerance) return 0;
+    if (std::fabs(ux * ddy - uy * ddx) > kPickTolerance)
+        return 0;
     const double along = ux * ddx + uy * ddy;
     return along > -kPickTolerance && along < length + kPickTolerance ? 1 : 0;
 }
@@ -249,33 +274,40 @@ int PmClFile::pickData2(TwCanvas* canvas, int x, int y, PmAttr& attr, PmList* re
         return 1;
     }
     if (attr.showFlags[1] != 0 && (attr.pickMask & 2) != 0) {
-        if (pickMarker(canvas, x, y, results) == 0) return 0;
+        if (pickMarker(canvas, x, y, results) == 0)
+            return 0;
     }
-    if ((attr.pickMask & 1) == 0) return 1;
+    if ((attr.pickMask & 1) == 0)
+        return 1;
     for (PmSegment* s : segs) {
-        if (pickSegment(s, canvas, x, y, attr, colour, &feed, results) == 0) return 0;
-        if (attr.colorMode != 0) colour = nextColour(colour);
+        if (pickSegment(s, canvas, x, y, attr, colour, &feed, results) == 0)
+            return 0;
+        if (attr.colorMode != 0)
+            colour = nextColour(colour);
     }
     return 1;
 }
 
-int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, PmAttr& attr, int colour,
-                          double* feed, PmList* results)
+int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, PmAttr& attr, int colour, double* feed,
+                          PmList* results)
 {
     double localFeed = 0.0;
     double& f = feed != nullptr ? *feed : localFeed;
     const SpMat44 view = canvas->viewMatrix();
     SpCoord3 cur;
     int code = 0;
-    if (!enterSegment(segment, cur, code)) return 1;
-    if (segment != nullptr) f = segment->feed();
+    if (!enterSegment(segment, cur, code))
+        return 1;
+    if (segment != nullptr)
+        f = segment->feed();
     const SpCoord3 at(x, y, 0.0);
     auto full = [&] { return results->itemCount() >= kPickLimit; };
     std::int32_t* rec = nullptr;
     while (readCld(&rec) != 0) {
         const std::int32_t type = rec[0];
         const int words = recordWords();
-        if (type == ycl::kEnd) break;
+        if (type == ycl::kEnd)
+            break;
         if (type == ycl::kStart) {
             cur.set(fl(rec, 1), fl(rec, 2), fl(rec, 3));
         } else if (type == ycl::kMove) {
@@ -293,7 +325,8 @@ int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, Pm
                     if (c != -2) {
                         results->appendLast(new PmPathLine(rec[1], cur, end, f, currentBlock(), position() - words,
                                                            c == -1 ? colour : c, code));
-                        if (full()) return 0;
+                        if (full())
+                            return 0;
                     }
                 }
             }
@@ -308,7 +341,8 @@ int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, Pm
             cur.set(fl(rec, 3), fl(rec, 4), fl(rec, 5));
         } else if (type == ycl::kSpline) {
             int n = 0, k = 0;
-            if (!splineCounts(rec, words, n, k)) continue;
+            if (!splineCounts(rec, words, n, k))
+                continue;
             const int c = convertColor(attr, code, colour, 2);
             if (c != -2) {
                 SpRBezier curve;
@@ -326,8 +360,10 @@ int PmClFile::pickSegment(PmSegment* segment, TwCanvas* canvas, int x, int y, Pm
         } else if (type == ycl::kFeedInt) {
             f = rec[1];
         } else if (type == ycl::kParam) {
-            if (endsSegment(rec, getClVer())) break;
-            if (rec[2] >= 400) code = rec[2];
+            if (endsSegment(rec, getClVer()))
+                break;
+            if (rec[2] >= 400)
+                code = rec[2];
         }
     }
     return 1;
@@ -337,11 +373,14 @@ int PmClFile::pickMarker(TwCanvas* canvas, int x, int y, PmList* results)
 {
     const SpMat44 view = canvas->viewMatrix();
     for (PmSegment* s : pmListItems<PmSegment>(getSegList())) {
-        if (s->visible() == 0) continue;
+        if (s->visible() == 0)
+            continue;
         const SpCoord3 p = toScreen(view, s->markerPoint());
-        if (pickCheck(x, y, p, p) == 0) continue;
+        if (pickCheck(x, y, p, p) == 0)
+            continue;
         results->appendLast(new PmPathMarker(s));
-        if (results->itemCount() >= kPickLimit) return 0;
+        if (results->itemCount() >= kPickLimit)
+            return 0;
     }
     return 1;
 }

@@ -8,7 +8,8 @@
 PmClSub::PmClSub(int n, PmCoord3** points, int block, int wordPosition)
 {
     for (int i = 0; i < n; ++i) {
-        if (points == nullptr || points[i] == nullptr) continue;
+        if (points == nullptr || points[i] == nullptr)
+            continue;
         SpCoord3& p = points[i]->value();
         words_.insert(words_.end(), {200, 1, std::bit_cast<std::int32_t>(static_cast<float>(p.x())),
                                      std::bit_cast<std::int32_t>(static_cast<float>(p.y())),
@@ -19,7 +20,8 @@ PmClSub::PmClSub(int n, PmCoord3** points, int block, int wordPosition)
 
 PmClSub::PmClSub(const std::int32_t* words, int m, int block, int wordPosition)
 {
-    if (words != nullptr && m > 0) words_.assign(words, words + m);
+    if (words != nullptr && m > 0)
+        words_.assign(words, words + m);
     addTrailer(block, wordPosition);
 }
 

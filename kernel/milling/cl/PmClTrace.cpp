@@ -15,11 +15,14 @@ namespace {
 constexpr double kNoFeed = 1e-6;
 constexpr double kIntFeedTiming = 100.0;
 
-float fl(const std::int32_t* r, int i) { return std::bit_cast<float>(r[i]); }
+float fl(const std::int32_t* r, int i)
+{
+    return std::bit_cast<float>(r[i]);
+}
 
 } // namespace
 
-PmClTrace::PmClTrace(const char* path) : PmClFile(path), clock_(&platform::systemClock()) {}
+PmClTrace::PmClTrace(const char* path) : PmClFile(path), clock_(&platform::systemClock()) { }
 
 PmObject* PmClTrace::duplicate() const
 {
@@ -48,21 +51,30 @@ PmObject* PmClTrace::duplicate() const
 int PmClTrace::redrawLast(TwCanvas* canvas, int forget)
 {
     switch (lastKind_) {
-    case kLine: canvas->drawLine(&lastLine_, 1); break;
-    case kArc: canvas->drawArc(&lastArc_, 1); break;
-    case kSpline: canvas->drawBezier(&lastSpline_); break;
-    default: return 1;
+    case kLine:
+        canvas->drawLine(&lastLine_, 1);
+        break;
+    case kArc:
+        canvas->drawArc(&lastArc_, 1);
+        break;
+    case kSpline:
+        canvas->drawBezier(&lastSpline_);
+        break;
+    default:
+        return 1;
     }
     canvas->endDraw();
     canvas->refresh();
-    if (forget != 0) lastKind_ = kNone;
+    if (forget != 0)
+        lastKind_ = kNone;
     return 1;
 }
 
 void PmClTrace::setTracePoint(PmSegment* segment, TwCanvas* canvas)
 {
     redrawLast(canvas, 1);
-    if (segment == nullptr) return;
+    if (segment == nullptr)
+        return;
     resume_ = segment->block();
     tracePos_ = segment->wordPosition();
     current_.set(segment->startPosition());
@@ -71,17 +83,21 @@ void PmClTrace::setTracePoint(PmSegment* segment, TwCanvas* canvas)
 
 int PmClTrace::waitMs(bool feedMove, double length) const
 {
-    if (timer_ < 0) return -timer_;
-    if (timer_ == 0) return 0;
+    if (timer_ < 0)
+        return -timer_;
+    if (timer_ == 0)
+        return 0;
     const double feed = feedMove ? timingFeed_ : static_cast<double>(g00Feed_);
-    if (feed < kNoFeed) return maxStop_;
+    if (feed < kNoFeed)
+        return maxStop_;
     const double ms = length / feed * 60.0 / timer_ * 1000.0;
     return std::min(static_cast<int>(ms), maxStop_);
 }
 
 int PmClTrace::traceStart(TwCanvas* canvas, PmAttr&, Callback callback)
 {
-    if (mode_ == kFromStart || resume_ == nullptr || position(resume_, tracePos_) == 0) rewindCld();
+    if (mode_ == kFromStart || resume_ == nullptr || position(resume_, tracePos_) == 0)
+        rewindCld();
     status_ = kRunning;
     int stepsDone = 0;
     int countdown = step_;
@@ -93,14 +109,16 @@ int PmClTrace::traceStart(TwCanvas* canvas, PmAttr&, Callback callback)
         resume_ = currentBlock();
     };
     for (;;) {
-        if (mode_ == kStop || (mode_ == kSingleStep && stepsDone >= 1)) break;
+        if (mode_ == kStop || (mode_ == kSingleStep && stepsDone >= 1))
+            break;
         redrawLast(canvas, 1);
         if (mode_ == kReset) {
             restart();
             break;
         }
         std::int32_t* rec = nullptr;
-        if (readCld(&rec) == 0) break;
+        if (readCld(&rec) == 0)
+            break;
         const std::int32_t type = rec[0];
         if (type == ycl::kEnd) {
             restart();
@@ -109,7 +127,9 @@ int PmClTrace::traceStart(TwCanvas* canvas, PmAttr&, Callback callback)
         double length = 0.0;
         int kind = kNone;
         switch (type) {
-        case ycl::kStart: current_.set(fl(rec, 1), fl(rec, 2), fl(rec, 3)); break;
+        case ycl::kStart:
+            current_.set(fl(rec, 1), fl(rec, 2), fl(rec, 3));
+            break;
         case ycl::kMove: {
             kind = kLine;
             feedMove = rec[1] != 0;
@@ -127,22 +147,28 @@ int PmClTrace::traceStart(TwCanvas* canvas, PmAttr&, Callback callback)
             break;
         case ycl::kSpline: {
             int n = 0, k = 0;
-            if (!splineCounts(rec, recordWords(), n, k)) break;
+            if (!splineCounts(rec, recordWords(), n, k))
+                break;
             kind = kSpline;
             splineCurve(rec, recordWords(), n, k, lastSpline_);
             current_ = splinePoint(rec, n, k, n);
             feedMove = true;
             break;
         }
-        case ycl::kFeed: displayFeed_ = timingFeed_ = fl(rec, 2); break;
+        case ycl::kFeed:
+            displayFeed_ = timingFeed_ = fl(rec, 2);
+            break;
         case ycl::kFeedInt:
             displayFeed_ = rec[1];
             timingFeed_ = kIntFeedTiming;
             break;
-        default: break;
+        default:
+            break;
         }
-        if (kind == kNone) continue;
-        if (--countdown > 0) continue;
+        if (kind == kNone)
+            continue;
+        if (--countdown > 0)
+            continue;
         countdown = step_;
         ++stepsDone;
         lastKind_ = static_cast<std::uint8_t>(kind);
@@ -159,7 +185,8 @@ int PmClTrace::traceStart(TwCanvas* canvas, PmAttr&, Callback callback)
             callback(canvas, text);
         }
         const int wait = waitMs(feedMove, length);
-        if (wait > 0) clock_->sleepFor(std::chrono::milliseconds(wait));
+        if (wait > 0)
+            clock_->sleepFor(std::chrono::milliseconds(wait));
         resume_ = currentBlock();
         tracePos_ = position();
     }

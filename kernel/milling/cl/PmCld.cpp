@@ -11,7 +11,8 @@ namespace ycl {
 
 int headBytes(std::int32_t type)
 {
-    if (type == kError) return 16;
+    if (type == kError)
+        return 16;
     const bool lengthWord = type == kSpline || type == kComment || type == kComment611 || type == kParam;
     return lengthWord ? 8 : 4;
 }
@@ -20,10 +21,13 @@ std::int64_t recordBytes(const std::int32_t* head)
 {
     const std::int32_t type = head[0];
     const std::int32_t table = TPMYCLFile::RecordLength(type);
-    if (table == TPMYCLFile::kUnknownRecord) return -1;
-    if (table != TPMYCLFile::kVariableRecord) return table;
+    if (table == TPMYCLFile::kUnknownRecord)
+        return -1;
+    if (table != TPMYCLFile::kVariableRecord)
+        return table;
     const std::int64_t length = type == kError ? head[3] : head[1];
-    if (length < 0) return -1;
+    if (length < 0)
+        return -1;
     return length + headBytes(type);
 }
 
@@ -46,28 +50,28 @@ std::string fileNamePart(const std::string& path)
 
 } // namespace
 
-PmCld::PmCld(const char* path)
-    : path_(path != nullptr ? path : ""), buffer_(kInitialBuffer / 4)
-{
-}
+PmCld::PmCld(const char* path) : path_(path != nullptr ? path : ""), buffer_(kInitialBuffer / 4) { }
 
 PmCld::~PmCld()
 {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr)
+        std::fclose(file_);
 }
 
 int PmCld::pm_cld__read(void* buffer, int size, int count, std::FILE* stream)
 {
-    if (size <= 0 || count <= 0) return 0;
-    return static_cast<int>(std::fread(buffer, static_cast<std::size_t>(size),
-                                       static_cast<std::size_t>(count), stream));
+    if (size <= 0 || count <= 0)
+        return 0;
+    return static_cast<int>(
+        std::fread(buffer, static_cast<std::size_t>(size), static_cast<std::size_t>(count), stream));
 }
 
 int PmCld::pm_cld__write(const void* buffer, int size, int count, std::FILE* stream)
 {
-    if (size <= 0 || count <= 0) return 0;
-    return static_cast<int>(std::fwrite(buffer, static_cast<std::size_t>(size),
-                                        static_cast<std::size_t>(count), stream));
+    if (size <= 0 || count <= 0)
+        return 0;
+    return static_cast<int>(
+        std::fwrite(buffer, static_cast<std::size_t>(size), static_cast<std::size_t>(count), stream));
 }
 
 int PmCld::openCld(int mode)
@@ -92,7 +96,8 @@ int PmCld::openCld(int mode)
 
 void PmCld::growBuffer(int bytes, int keep)
 {
-    if (bytes <= capacity_) return;
+    if (bytes <= capacity_)
+        return;
     std::vector<std::int32_t> larger(static_cast<std::size_t>((bytes + 3) / 4));
     std::memcpy(larger.data(), buffer_.data(), static_cast<std::size_t>(std::min(keep, capacity_)));
     buffer_.swap(larger);
@@ -113,14 +118,17 @@ int PmCld::readCld(std::int32_t** record)
     // A record that cannot be read whole leaves the stream at its start, so reading never goes
     // on inside its payload as if that were further records.
     auto refuse = [&](bool bad) {
-        if (bad) error_ = kBadRecord;
+        if (bad)
+            error_ = kBadRecord;
         std::fseek(file_, start, SEEK_SET);
         return 0;
     };
     std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
-    if (pm_cld__read(bytes, 4, 1, file_) != 1) return refuse(false);
+    if (pm_cld__read(bytes, 4, 1, file_) != 1)
+        return refuse(false);
     const int head = ycl::headBytes(buffer_[0]);
-    if (head > 4 && pm_cld__read(bytes + 4, head - 4, 1, file_) != 1) return refuse(true);
+    if (head > 4 && pm_cld__read(bytes + 4, head - 4, 1, file_) != 1)
+        return refuse(true);
     const std::int64_t size = ycl::recordBytes(buffer_.data());
     if (size < 0) {
         // An unknown type or a negative length is damage, not the end of the data: the caller
@@ -128,13 +136,16 @@ int PmCld::readCld(std::int32_t** record)
         (void)dataSize(buffer_.data());
         return refuse(true);
     }
-    if (size < head) return refuse(true);
+    if (size < head)
+        return refuse(true);
     if (size > head) {
         // The claimed length must fit in what is left of the file before the buffer grows.
-        if (size > fileSize_ - start) return refuse(true);
+        if (size > fileSize_ - start)
+            return refuse(true);
         growBuffer(static_cast<int>(size), head);
         bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
-        if (pm_cld__read(bytes + head, static_cast<int>(size) - head, 1, file_) != 1) return refuse(true);
+        if (pm_cld__read(bytes + head, static_cast<int>(size) - head, 1, file_) != 1)
+            return refuse(true);
     }
     *record = buffer_.data();
     return static_cast<int>(size);
@@ -143,7 +154,8 @@ int PmCld::readCld(std::int32_t** record)
 int PmCld::writeCld(std::int32_t* record)
 {
     const int size = dataSize(record);
-    if (size <= 0) return 0;
+    if (size <= 0)
+        return 0;
     return writeCld(size, record);
 }
 
@@ -203,10 +215,11 @@ int PmCld::position() const
 int PmCld::dataSize(const std::int32_t* record) const
 {
     const std::int64_t size = ycl::recordBytes(record);
-    if (size >= 0 && size <= 0x7fffffff) return static_cast<int>(size);
+    if (size >= 0 && size <= 0x7fffffff)
+        return static_cast<int>(size);
     const int offset = position();
-    std::printf("CL data error [ADDRESS 0x%X = %d  0x%8.8X = %d]\n", static_cast<unsigned>(offset),
-                offset, static_cast<unsigned>(record[0]), record[0]);
+    std::printf("CL data error [ADDRESS 0x%X = %d  0x%8.8X = %d]\n", static_cast<unsigned>(offset), offset,
+                static_cast<unsigned>(record[0]), record[0]);
     return 0;
 }
 
@@ -214,15 +227,21 @@ int PmCld::getVersion(int* version301, int* version302, int cachedOnly)
 {
     *version301 = version301_;
     *version302 = version302_;
-    if (version301_ >= 0 || version302_ >= 0 || cachedOnly != 0) return 1;
-    if (rewindCld() == 0) return 0;
+    if (version301_ >= 0 || version302_ >= 0 || cachedOnly != 0)
+        return 1;
+    if (rewindCld() == 0)
+        return 0;
     for (int i = 0; i < 2; ++i) {
         std::int32_t* record = nullptr;
         const int size = readCld(&record);
-        if (size <= 0) return 0;
-        if (record[0] != ycl::kParam || size < 16) continue;
-        if (record[2] == kVersionCode) *version301 = version301_ = record[3];
-        if (record[2] == kCutterCode) *version302 = version302_ = record[3];
+        if (size <= 0)
+            return 0;
+        if (record[0] != ycl::kParam || size < 16)
+            continue;
+        if (record[2] == kVersionCode)
+            *version301 = version301_ = record[3];
+        if (record[2] == kCutterCode)
+            *version302 = version302_ = record[3];
     }
     return 1;
 }
@@ -277,9 +296,8 @@ int PmCld::writeNameDate(std::chrono::system_clock::time_point when)
     std::tm local{};
     localtime_r(&t, &local);
     char line[64];
-    std::snprintf(line, sizeof line, "F DATE=%d/%2.2d/%2.2d %s %2.2d:%2.2d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, kWeekdays[static_cast<std::size_t>(local.tm_wday % 7)],
-                  local.tm_hour, local.tm_min);
+    std::snprintf(line, sizeof line, "F DATE=%d/%2.2d/%2.2d %s %2.2d:%2.2d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, kWeekdays[static_cast<std::size_t>(local.tm_wday % 7)], local.tm_hour, local.tm_min);
     const int second = writeComment(line, 1);
     return first != 0 ? second : 0;
 }

@@ -97,7 +97,7 @@ private:
     std::uint8_t error_ = kNoError;
     std::vector<std::int32_t> buffer_;
     int capacity_ = kInitialBuffer;
-    long fileSize_ = 0;  ///< length of a file opened for reading
+    long fileSize_ = 0; ///< length of a file opened for reading
     int version301_ = -1;
     int version302_ = -1;
 };

@@ -10,9 +10,9 @@ public:
     static constexpr int kTypeId = 62;
 
     PmCoord3() = default;
-    explicit PmCoord3(const SpCoord3& p) : point_(p) {}
-    PmCoord3(const PmCoord3& other) : PmObject(&other), point_(other.point_) {}
-    explicit PmCoord3(const PmCoord3* other) : PmObject(other), point_(other->point_) {}
+    explicit PmCoord3(const SpCoord3& p) : point_(p) { }
+    PmCoord3(const PmCoord3& other) : PmObject(&other), point_(other.point_) { }
+    explicit PmCoord3(const PmCoord3* other) : PmObject(other), point_(other->point_) { }
     PmCoord3& operator=(const PmCoord3& other)
     {
         point_ = other.point_;

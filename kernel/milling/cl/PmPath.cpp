@@ -8,8 +8,10 @@
 
 void PmPath::prepare(TwCanvas* canvas, int style, int flags) const
 {
-    if ((flags & kDrawStyle) != 0) canvas->setLineStyle(style);
-    if ((flags & kDrawColour) != 0) canvas->setColorIndex(colour_, 0);
+    if ((flags & kDrawStyle) != 0)
+        canvas->setLineStyle(style);
+    if ((flags & kDrawColour) != 0)
+        canvas->setColorIndex(colour_, 0);
 }
 
 int PmPath::draw(TwCanvas*, int, int)
@@ -66,23 +68,27 @@ SpCoord3& PmPathNurbs::endPoint(SpCoord3& point)
 
 PmPathMarker::PmPathMarker(PmSegment* segment) : PmPath(0.0, nullptr, 0, 6, 0), segment_(segment)
 {
-    if (segment_ != nullptr) segment_->ref();
+    if (segment_ != nullptr)
+        segment_->ref();
 }
 
 PmPathMarker::PmPathMarker(const PmPathMarker& other) : PmPath(other), segment_(other.segment_)
 {
-    if (segment_ != nullptr) segment_->ref();
+    if (segment_ != nullptr)
+        segment_->ref();
 }
 
 PmPathMarker::~PmPathMarker()
 {
-    if (segment_ != nullptr) segment_->unref();
+    if (segment_ != nullptr)
+        segment_->unref();
 }
 
 int PmPathMarker::draw(TwCanvas* canvas, int, int flags)
 {
     prepare(canvas, 1, flags);
-    if (segment_ == nullptr) return 1;
+    if (segment_ == nullptr)
+        return 1;
     canvas->setDrawMode(3);
     canvas->drawText(segment_->markerPoint());
     canvas->setDrawMode(4);
@@ -91,24 +97,31 @@ int PmPathMarker::draw(TwCanvas* canvas, int, int flags)
 
 SpCoord3& PmPathMarker::startPoint(SpCoord3& point)
 {
-    if (segment_ != nullptr) point = segment_->markerPoint();
-    else point.set(0.0, 0.0, 0.0);
+    if (segment_ != nullptr)
+        point = segment_->markerPoint();
+    else
+        point.set(0.0, 0.0, 0.0);
     return point;
 }
 
 PmPathArea::PmPathArea(PmPath* a, PmPath* b) : first_(a), second_(b)
 {
-    if (first_ == nullptr) std::swap(first_, second_);
+    if (first_ == nullptr)
+        std::swap(first_, second_);
     if (first_ != nullptr && second_ != nullptr && second_->wordPosition() < first_->wordPosition())
         std::swap(first_, second_);
-    if (first_ != nullptr) first_->ref();
-    if (second_ != nullptr) second_->ref();
+    if (first_ != nullptr)
+        first_->ref();
+    if (second_ != nullptr)
+        second_->ref();
 }
 
 PmPathArea::~PmPathArea()
 {
-    if (first_ != nullptr) first_->unref();
-    if (second_ != nullptr) second_->unref();
+    if (first_ != nullptr)
+        first_->unref();
+    if (second_ != nullptr)
+        second_->unref();
 }
 
 PmObject* PmPathArea::duplicate() const
@@ -118,7 +131,9 @@ PmObject* PmPathArea::duplicate() const
 
 int PmPathArea::draw(TwCanvas* canvas, int mode, int flags)
 {
-    if (first_ != nullptr) first_->draw(canvas, mode, flags);
-    if (second_ != nullptr) second_->draw(canvas, mode, flags);
+    if (first_ != nullptr)
+        first_->draw(canvas, mode, flags);
+    if (second_ != nullptr)
+        second_->draw(canvas, mode, flags);
     return 1;
 }

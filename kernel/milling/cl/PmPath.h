@@ -22,11 +22,15 @@ public:
     static constexpr int kDrawStyle = 2;
 
     PmPath() = default;
-    PmPath(double feed, std::int32_t* block, int wordPosition, int colour, int code)
-        : feed_(feed), block_(block), wordPosition_(wordPosition), colour_(colour), code_(code) {}
-    PmPath(const PmPath& other)
-        : PmObject(&other), feed_(other.feed_), block_(other.block_), wordPosition_(other.wordPosition_),
-          colour_(other.colour_), code_(other.code_) {}
+    PmPath(double feed, std::int32_t* block, int wordPosition, int colour, int code) :
+        feed_(feed), block_(block), wordPosition_(wordPosition), colour_(colour), code_(code)
+    {
+    }
+    PmPath(const PmPath& other) :
+        PmObject(&other), feed_(other.feed_), block_(other.block_), wordPosition_(other.wordPosition_),
+        colour_(other.colour_), code_(other.code_)
+    {
+    }
     PmPath& operator=(const PmPath&) = delete;
     ~PmPath() override = default;
 
@@ -59,8 +63,11 @@ class KQ_EXPORT PmPathLine : public PmPath {
 public:
     static constexpr int kTypeId = 73;
     PmPathLine(int moveFlag, const SpCoord3& from, const SpCoord3& to, double feed, std::int32_t* block,
-               int wordPosition, int colour, int code)
-        : PmPath(feed, block, wordPosition, colour, code), line_(from, to), moveFlag_(moveFlag) {}
+               int wordPosition, int colour, int code) :
+        PmPath(feed, block, wordPosition, colour, code),
+        line_(from, to), moveFlag_(moveFlag)
+    {
+    }
     int isA() const override { return kTypeId; }
     [[nodiscard]] PmObject* duplicate() const override { return new PmPathLine(*this); }
     int draw(TwCanvas* canvas, int mode, int flags) override;
@@ -77,8 +84,10 @@ private:
 class KQ_EXPORT PmPathArc : public PmPath {
 public:
     static constexpr int kTypeId = 72;
-    PmPathArc(const SpArcCL& arc, double feed, std::int32_t* block, int wordPosition, int colour, int code)
-        : PmPath(feed, block, wordPosition, colour, code), arc_(arc) {}
+    PmPathArc(const SpArcCL& arc, double feed, std::int32_t* block, int wordPosition, int colour, int code) :
+        PmPath(feed, block, wordPosition, colour, code), arc_(arc)
+    {
+    }
     int isA() const override { return kTypeId; }
     [[nodiscard]] PmObject* duplicate() const override { return new PmPathArc(*this); }
     int draw(TwCanvas* canvas, int mode, int flags) override;
@@ -93,8 +102,10 @@ private:
 class KQ_EXPORT PmPathNurbs : public PmPath {
 public:
     static constexpr int kTypeId = 74;
-    PmPathNurbs(const SpRBezier& curve, double feed, std::int32_t* block, int wordPosition, int colour, int code)
-        : PmPath(feed, block, wordPosition, colour, code), curve_(curve) {}
+    PmPathNurbs(const SpRBezier& curve, double feed, std::int32_t* block, int wordPosition, int colour, int code) :
+        PmPath(feed, block, wordPosition, colour, code), curve_(curve)
+    {
+    }
     int isA() const override { return kTypeId; }
     [[nodiscard]] PmObject* duplicate() const override { return new PmPathNurbs(*this); }
     int draw(TwCanvas* canvas, int mode, int flags) override;

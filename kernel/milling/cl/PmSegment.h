@@ -23,7 +23,12 @@ public:
     [[nodiscard]] const SpCoord3& markerPoint() const { return marker_; }
     double* startPosition() { return start_; }
     [[nodiscard]] const double* startPosition() const { return start_; }
-    void setStartPosition(const double* p) { start_[0] = p[0]; start_[1] = p[1]; start_[2] = p[2]; }
+    void setStartPosition(const double* p)
+    {
+        start_[0] = p[0];
+        start_[1] = p[1];
+        start_[2] = p[2];
+    }
     [[nodiscard]] float feed() const { return feed_; }
     void setFeed(float f) { feed_ = f; }
     [[nodiscard]] float level() const { return level_; }

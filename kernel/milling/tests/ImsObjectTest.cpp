@@ -129,7 +129,8 @@ TEST(ImsObject, OnePatchJobLayout)
 
     const auto b = bytesOf(path);
     ASSERT_GT(b.size(), 4096u);
-    EXPECT_EQ((std::vector<std::uint8_t>(b.begin(), b.begin() + 4)), (std::vector<std::uint8_t>{0x66, 0x73, 0x6D, 0x69}));
+    EXPECT_EQ((std::vector<std::uint8_t>(b.begin(), b.begin() + 4)),
+              (std::vector<std::uint8_t>{0x66, 0x73, 0x6D, 0x69}));
     EXPECT_EQ(word(b, 8), 4);
     EXPECT_EQ(word(b, 12), 1);
     EXPECT_EQ(word(b, 16), 1);

@@ -19,11 +19,9 @@ namespace imstest {
 struct Unref {
     void operator()(const PmObject* p) const { p->unref(); }
 };
-template <class T>
-using Held = std::unique_ptr<T, Unref>;
+template <class T> using Held = std::unique_ptr<T, Unref>;
 
-template <class T>
-Held<T> hold(T* p)
+template <class T> Held<T> hold(T* p)
 {
     p->ref();
     return Held<T>(p);
@@ -68,7 +66,8 @@ struct Chunk {
 inline std::int32_t word(const std::vector<std::uint8_t>& b, std::int64_t at)
 {
     const auto i = static_cast<std::size_t>(at);
-    return static_cast<std::int32_t>(b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<std::uint32_t>(b[i + 3]) << 24);
+    return static_cast<std::int32_t>(b[i] | b[i + 1] << 8 | b[i + 2] << 16 |
+                                     static_cast<std::uint32_t>(b[i + 3]) << 24);
 }
 
 inline std::int16_t half(const std::vector<std::uint8_t>& b, std::int64_t at)

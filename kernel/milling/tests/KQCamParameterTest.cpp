@@ -37,14 +37,14 @@ void putBlock(platform::ByteWriter& w, int ints, int reals, int firstInt = 0)
         w.f64(0.5 * i);
 }
 
-}  // namespace
+} // namespace
 
 TEST(KQCamParameter, IndexBoundsAndSizes)
 {
     KQCamParameterApproach approach;
     int v = 77;
     EXPECT_EQ(approach.GetParameter(10, v), -1);
-    EXPECT_EQ(v, 77);  // a failed read leaves the output
+    EXPECT_EQ(v, 77); // a failed read leaves the output
     EXPECT_EQ(approach.GetParameter(-1, v), -1);
     EXPECT_EQ(approach.SetParameter(10, 3), -1);
     EXPECT_EQ(approach.SetParameter(9, 3), 0);
@@ -58,12 +58,10 @@ TEST(KQCamParameter, IndexBoundsAndSizes)
         std::unique_ptr<KQCamParameterBlock> block;
         int ints, reals;
     };
-    Sizes sizes[] = {{std::make_unique<KQCamParameterTool>(), 15, 26},
-                     {std::make_unique<KQCamParameterApproach>(), 10, 20},
-                     {std::make_unique<KQCamParameterEscape>(), 10, 20},
-                     {std::make_unique<KQCamParameterMilling>(), 70, 110},
-                     {std::make_unique<KQCamParameterAux>(), 10, 10},
-                     {std::make_unique<KQCamParameterFactor>(), 100, 100}};
+    Sizes sizes[] = {
+        {std::make_unique<KQCamParameterTool>(), 15, 26},   {std::make_unique<KQCamParameterApproach>(), 10, 20},
+        {std::make_unique<KQCamParameterEscape>(), 10, 20}, {std::make_unique<KQCamParameterMilling>(), 70, 110},
+        {std::make_unique<KQCamParameterAux>(), 10, 10},    {std::make_unique<KQCamParameterFactor>(), 100, 100}};
     for (const Sizes& s : sizes) {
         EXPECT_EQ(s.block->integerCount(), s.ints) << s.block->isA();
         EXPECT_EQ(s.block->realCount(), s.reals) << s.block->isA();
@@ -81,14 +79,21 @@ TEST(KQCamParameter, NamesBelongToOneBlockAndAliasesShareAValue)
 
     struct Case {
         const char* name;
-        int owner;  // index in blocks
+        int owner; // index in blocks
         int type;
     };
     const Case cases[] = {
-        {"cm_tool_no", 0, 1},           {"cm_shank_length", 0, 2},       {"cm_cutter_name", 0, 3},
-        {"cm_approach_continue", 1, 1}, {"cm_approach_speed", 1, 2},     {"cm_escape_end_position", 2, 1},
-        {"cm_escape_speed", 2, 2},      {"cm_sf_round_pattern", 3, 1},   {"kq_corner_r_maximum_load%", 3, 1},
-        {"kq_offset_cutting_maximum_slant_angle", 3, 2},                 {"kq_cl_conversion_type", 4, 1},
+        {"cm_tool_no", 0, 1},
+        {"cm_shank_length", 0, 2},
+        {"cm_cutter_name", 0, 3},
+        {"cm_approach_continue", 1, 1},
+        {"cm_approach_speed", 1, 2},
+        {"cm_escape_end_position", 2, 1},
+        {"cm_escape_speed", 2, 2},
+        {"cm_sf_round_pattern", 3, 1},
+        {"kq_corner_r_maximum_load%", 3, 1},
+        {"kq_offset_cutting_maximum_slant_angle", 3, 2},
+        {"kq_cl_conversion_type", 4, 1},
         {"kq_maximum_cutting_height", 4, 2},
     };
     for (const Case& c : cases)
@@ -154,10 +159,10 @@ TEST(KQCamParameter, PackedWordFields)
         int expected;
     };
     const ReadCase reads[] = {
-        {1u << 28, "cm_sf_cut_pitch_type", 0},   {2u << 28, "cm_sf_cut_pitch_type", 1},
-        {3u << 26, "cm_sf_z_cut_pattern", 0},    {1u << 26, "cm_sf_z_cut_pattern", 1},
-        {3u << 24, "cm_sf_wall_cut_pattern", 0}, {1u << 24, "cm_sf_wall_cut_pattern", 1},
-        {3u << 20, "cm_sf_offset_method", 0},    {2u << 20, "cm_sf_offset_method", 1},
+        {1u << 28, "cm_sf_cut_pitch_type", 0},         {2u << 28, "cm_sf_cut_pitch_type", 1},
+        {3u << 26, "cm_sf_z_cut_pattern", 0},          {1u << 26, "cm_sf_z_cut_pattern", 1},
+        {3u << 24, "cm_sf_wall_cut_pattern", 0},       {1u << 24, "cm_sf_wall_cut_pattern", 1},
+        {3u << 20, "cm_sf_offset_method", 0},          {2u << 20, "cm_sf_offset_method", 1},
         {1u << 18, "cm_sf_useless_cl_delete_flag", 1}, {0xFFFBFFFFu, "cm_sf_useless_cl_delete_flag", 0},
     };
     for (const ReadCase& c : reads) {
@@ -207,7 +212,7 @@ TEST(KQCamParameter, FactorEnumerationAndTypes)
     EXPECT_EQ(f.SetFactor("cm_sf_helical_speed", 0.5), 0);
     EXPECT_EQ(f.SetFactor("cusp_height", 0.02), 0);
     int flag = 0;
-    EXPECT_EQ(f.GetParameter(21, flag), 0);  // real 20, flag at 21
+    EXPECT_EQ(f.GetParameter(21, flag), 0); // real 20, flag at 21
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(f.GetFactor("cm_sf_pitch_length", ratio), 0);
     EXPECT_EQ(ratio, 0.25);
@@ -226,10 +231,14 @@ TEST(KQCamParameter, FactorEnumerationAndTypes)
         const char* name;
         int type;
     };
-    const TypeCase types[] = {{"cusp_height", 0},           {"cm_sf_xy_plane_cut_feed_cl", 1},
-                              {"cm_approach_zh1_speed", 3},  {"cm_sf_pitch_length", 2},
-                              {"cm_sf_444_aux_7", 2},        {"cm_sf_surface_texture", 4},
-                              {"kq_cvc_roud_trip_vertical_speed", 1}, {"kq_flat_pencil_approach_clearance", 0}};
+    const TypeCase types[] = {{"cusp_height", 0},
+                              {"cm_sf_xy_plane_cut_feed_cl", 1},
+                              {"cm_approach_zh1_speed", 3},
+                              {"cm_sf_pitch_length", 2},
+                              {"cm_sf_444_aux_7", 2},
+                              {"cm_sf_surface_texture", 4},
+                              {"kq_cvc_roud_trip_vertical_speed", 1},
+                              {"kq_flat_pencil_approach_clearance", 0}};
     for (const TypeCase& c : types)
         EXPECT_EQ(f.GetFactorType(c.name), c.type) << c.name;
 }

@@ -37,7 +37,7 @@ SpBox span(const std::vector<SpLine3>& ls)
     return box;
 }
 
-}  // namespace
+} // namespace
 
 TEST(AxisLines, StylesAddASquareOrADiamondAtAQuarterOfTheAxes)
 {
@@ -93,7 +93,7 @@ TEST(CubicLines, TwelveEdgesOfTheBoxRebuiltWholeOnEachChange)
     EXPECT_EQ(span(lines(cube.p)).ymax(), 22);
 
     const double other[3] = {4, 4, -4};
-    EXPECT_EQ(cube->changeSize(other), 0);  // not checked: the box is built anyway
+    EXPECT_EQ(cube->changeSize(other), 0); // not checked: the box is built anyway
     edges = lines(cube.p);
     ASSERT_EQ(edges.size(), 12u);
     box = span(edges);

@@ -15,7 +15,7 @@
 namespace {
 
 struct Held : kqtest::Held<KQMillingInfo> {
-    Held() : kqtest::Held<KQMillingInfo>(new KQMillingInfo) {}
+    Held() : kqtest::Held<KQMillingInfo>(new KQMillingInfo) { }
 };
 
 std::vector<std::uint8_t> rootChunk(int length)
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> rootChunk(int length)
     return w.take();
 }
 
-}  // namespace
+} // namespace
 
 TEST(MillingRoot, SavesSeventySixBytesAndLoadsItsFieldsAndLists)
 {
@@ -73,7 +73,7 @@ TEST(MillingRoot, LoadAcceptsOnlyTheExactLength)
             EXPECT_EQ(root->GetNextProjectId(), 5);
             EXPECT_EQ(root->GetNextWorkPieceId(), 6);
             EXPECT_EQ(root->GetNextProfileId(), 7);
-            EXPECT_NE(root->workPieceList(), nullptr);  // unresolved lists come back empty
+            EXPECT_NE(root->workPieceList(), nullptr); // unresolved lists come back empty
         }
     }
 }
@@ -87,7 +87,7 @@ TEST(MillingRoot, WorkPieceIdsAreNeverReusedAndTheCurrentOneFollowsRemoval)
     EXPECT_EQ(root->NewWorkPiece("block1", size, at), 1);
     EXPECT_EQ(root->GetCurrentWorkPiecId(), 1);
     EXPECT_EQ(root->NewWorkPiece("block2", size, at), 2);
-    EXPECT_EQ(root->GetCurrentWorkPiecId(), 1);  // the second does not take over
+    EXPECT_EQ(root->GetCurrentWorkPiecId(), 1); // the second does not take over
 
     EXPECT_EQ(root->RemoveWorkPiece(1), 0);
     EXPECT_EQ(root->GetWorkPiece(1), nullptr);
@@ -143,25 +143,25 @@ struct Root : KQMillingInfo {
 };
 
 struct HeldRoot : kqtest::Held<Root> {
-    HeldRoot() : kqtest::Held<Root>(new Root) {}
+    HeldRoot() : kqtest::Held<Root>(new Root) { }
 };
 
-}  // namespace
+} // namespace
 
 TEST(MillingRoot, ProjectAndProcessIdsAndTheCurrentProject)
 {
     HeldRoot root;
     const double size[3] = {100, 50, 20}, at[3] = {0, 0, 0};
-    EXPECT_EQ(root->NewProject("early", 0), -1);  // no current work piece
+    EXPECT_EQ(root->NewProject("early", 0), -1); // no current work piece
     EXPECT_EQ(root->GetNextProjectId(), 1);
-    EXPECT_EQ(root->NewProfile(1, "p", 1), 0);     // no such project
+    EXPECT_EQ(root->NewProfile(1, "p", 1), 0); // no such project
     EXPECT_EQ(root->NewWorkPiece("block1", size, at), 1);
     EXPECT_EQ(root->NewWorkPiece("block2", size, at), 2);
     EXPECT_EQ(root->NewProject("abc", 0), 1);
     EXPECT_EQ(root->GetCurrentProjectId(), 1);
     EXPECT_EQ(root->NewProject("other", 2), 2);
     EXPECT_EQ(root->GetCurrentProjectId(), 1);
-    EXPECT_EQ(root->SetCurrentProjectId(2), 0);  // a project of another work piece
+    EXPECT_EQ(root->SetCurrentProjectId(2), 0); // a project of another work piece
     EXPECT_EQ(root->GetCurrentProjectId(), 1);
     EXPECT_EQ(root->NewProject("abc2", 1), 3);
 
@@ -173,7 +173,7 @@ TEST(MillingRoot, ProjectAndProcessIdsAndTheCurrentProject)
     EXPECT_EQ(root->GetProfile(1)->GetValue("kq_profile_version", version), 0);
     EXPECT_EQ(version, 9);
     EXPECT_EQ(root->DuplicateProfile(1, 1), 3);
-    EXPECT_EQ(root->DuplicateProfile(3, 1, 2), 0);  // process 2 belongs to project 3
+    EXPECT_EQ(root->DuplicateProfile(3, 1, 2), 0); // process 2 belongs to project 3
     EXPECT_EQ(root->DuplicateProfile(3, 1, 1), 4);
     EXPECT_EQ(root->GetProfile(4)->GetParentProjectId(), 3);
     EXPECT_EQ(root->DuplicateProfile(9, 1), 0);
@@ -193,7 +193,7 @@ TEST(MillingRoot, ProjectAndProcessIdsAndTheCurrentProject)
     // Removing a work piece takes its projects when the removed objects are dropped.
     EXPECT_EQ(root->RemoveWorkPiece(1), 0);
     EXPECT_EQ(root->GetCurrentWorkPiecId(), 2);
-    EXPECT_EQ(root->GetCurrentProjectId(), 0);  // block2 never had a current project
+    EXPECT_EQ(root->GetCurrentProjectId(), 0); // block2 never had a current project
     root->RemoveNotEffective();
     EXPECT_EQ(root->projectList()->countItem(), 1);
     EXPECT_EQ(root->GetProject(2)->GetWorkPieceId(), 2);

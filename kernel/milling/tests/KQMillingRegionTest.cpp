@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kKappa = 0.5522847498307936;  // cubic handle of a quarter circle
+constexpr double kKappa = 0.5522847498307936; // cubic handle of a quarter circle
 
 struct Pt {
     double x, y;
@@ -41,8 +41,11 @@ PmBezier* curve(const std::vector<std::vector<Pt>>& segments, double z = 0.0)
 
 PmBezier* straight(Pt a, Pt b, double z = 0.0)
 {
-    return curve({{a, {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3},
-                   {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3}, b}}, z);
+    return curve({{a,
+                   {a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3},
+                   {a.x + 2 * (b.x - a.x) / 3, a.y + 2 * (b.y - a.y) / 3},
+                   b}},
+                 z);
 }
 
 PmBezier* upperHalf()
@@ -52,7 +55,8 @@ PmBezier* upperHalf()
 
 PmBezier* lowerHalf()
 {
-    return curve({{{-1, 0}, {-1, -kKappa}, {-kKappa, -1}, {0, -1}}, {{0, -1}, {kKappa, -1}, {1, -kKappa}, {1, 0}}}, 5.0);
+    return curve({{{-1, 0}, {-1, -kKappa}, {-kKappa, -1}, {0, -1}}, {{0, -1}, {kKappa, -1}, {1, -kKappa}, {1, 0}}},
+                 5.0);
 }
 
 // Holds the curves of one case and releases them.
@@ -129,7 +133,7 @@ TEST(KQMillingRegionTest, OpenOutlinesAndGapsAreRefused)
 {
     struct Case {
         const char* name;
-        std::vector<Pt> ends;  // consecutive pairs make the straight curves
+        std::vector<Pt> ends; // consecutive pairs make the straight curves
     };
     const Case cases[] = {
         {"open path of three", {{0, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3}, {0, 3}}},
@@ -197,7 +201,7 @@ TEST(KQMillingRegionTest, SingleRegionCurve)
     auto* circle = new PmCircle(SpCircle3(3, 4, 7, 2, 0, 0, 1));
     circle->ref();
     ASSERT_EQ(region.RegionCurve(circle), 0);
-    circle->unref();  // the region keeps its own Bezier form
+    circle->unref(); // the region keeps its own Bezier form
     ASSERT_EQ(region.MapCurveToStockTop(), 0);
     PmComposit* composite = region.GetMappedCurve();
     ASSERT_NE(composite, nullptr);
@@ -210,7 +214,7 @@ TEST(KQMillingRegionTest, SingleRegionCurve)
     EXPECT_TRUE(s.equ(e, 1e-6));
     for (double t : {0.0, 0.3, 0.6, 0.9}) {
         mapped.getPointByParam(t, mid);
-        EXPECT_NEAR(mid.distance(SpCoord3(3, 4, 0)), 2.0, 0.01) << t;  // within the re-forming tolerance
+        EXPECT_NEAR(mid.distance(SpCoord3(3, 4, 0)), 2.0, 0.01) << t; // within the re-forming tolerance
         EXPECT_DOUBLE_EQ(mid.zcd(), 0.0);
     }
     composite->unref();

@@ -78,7 +78,7 @@ TEST(KQProfileOptimizer, ToolAndHolderDataSetTheShankLength)
         double kept = 0;
         ASSERT_EQ(p->GetValue("cm_shank_length", kept), 0);
         EXPECT_DOUBLE_EQ(kept, c.shankLength);
-        EXPECT_EQ(p->GetStatus(), 3);  // set without touching the CL data
+        EXPECT_EQ(p->GetStatus(), 3); // set without touching the CL data
     }
 
     Held p = newProfile();
@@ -88,8 +88,7 @@ TEST(KQProfileOptimizer, ToolAndHolderDataSetTheShankLength)
     EXPECT_EQ(p->SetHolderData(0, holder), 0);
     const std::pair<const char*, double> stored[] = {
         {"HOLDER-DIAM", 20}, {"CHUCK-DIAM3", 15}, {"CHUCK-LEN3", 10}, {"CHUCK-DIAM2", 12},
-        {"CHUCK-LEN2", 8},   {"CHUCK-DIAM1", 10}, {"CHUCK-LEN1", 5},
-        {"SHANK-LEN", 15},  // 30 - (60 - 45)
+        {"CHUCK-LEN2", 8},   {"CHUCK-DIAM1", 10}, {"CHUCK-LEN1", 5},  {"SHANK-LEN", 15}, // 30 - (60 - 45)
     };
     for (const auto& [key, value] : stored)
         EXPECT_DOUBLE_EQ(optReal(*p, key), value) << key;
@@ -100,9 +99,9 @@ TEST(KQProfileOptimizer, FixedSettingsAndInitialValues)
     Held p = newProfile();
     p->SetOptValue("AP-CHECK", 1, 0);
     EXPECT_EQ(p->SetFixedOptParams(), 0);
-    const std::pair<const char*, int> fixed[] = {
-        {"G00-CHECK", 1}, {"AP-CHECK", 0}, {"SHANK-CHECK", 0}, {"WARN-MODE", 0}, {"HOLE-MODE", 0},
-        {"AP1-FLAG", 1},  {"AP2-FLAG", 1}, {"ESC_FLAG", 1},    {"AUTO-CL-G00", 1}};
+    const std::pair<const char*, int> fixed[] = {{"G00-CHECK", 1}, {"AP-CHECK", 0},  {"SHANK-CHECK", 0},
+                                                 {"WARN-MODE", 0}, {"HOLE-MODE", 0}, {"AP1-FLAG", 1},
+                                                 {"AP2-FLAG", 1},  {"ESC_FLAG", 1},  {"AUTO-CL-G00", 1}};
     for (const auto& [key, value] : fixed)
         EXPECT_EQ(optInt(*p, key), value) << key;
 
@@ -110,14 +109,14 @@ TEST(KQProfileOptimizer, FixedSettingsAndInitialValues)
     const auto path = folder.path() / "init.txt";
     {
         std::ofstream out(path, std::ios::binary);
-        out << "HOLDER-CHECK 1\r\n"         // CRLF line ends are taken too
+        out << "HOLDER-CHECK 1\r\n" // CRLF line ends are taken too
             << "ARC-TOL   0.025\n"
             << "\n"
-            << "LIFE abc\n"                 // does not convert: left as it is
-            << "cm_cutter_size 9\n"         // a process key, not the optimiser's
+            << "LIFE abc\n"         // does not convert: left as it is
+            << "cm_cutter_size 9\n" // a process key, not the optimiser's
             << "NO-SUCH-KEY 4\n"
             << std::string(300, 'x') << "\n"
-            << "STEP3 1.5";                 // no line end at the end of the file
+            << "STEP3 1.5"; // no line end at the end of the file
     }
     p->SetOptValue("LIFE", 7.0, 0);
     p->SetStatus(2);
@@ -151,9 +150,9 @@ TEST(KQProfileOptimizer, OptimiserParameterFile)
 
     platform::PrivateTempFolder folder("kqoptfile");
     const auto path = folder.path() / "opt.txt";
-    ASSERT_EQ(p->FileOutOptimizeParameters(path.c_str(), "in.ycl", "out.ycl", nullptr, "out.stl",
-                                           "list.txt", "interf.txt"),
-              0);
+    ASSERT_EQ(
+        p->FileOutOptimizeParameters(path.c_str(), "in.ycl", "out.ycl", nullptr, "out.stl", "list.txt", "interf.txt"),
+        0);
     std::setlocale(LC_ALL, previous.c_str());
     const auto lines = linesOf(path);
     ASSERT_EQ(lines.size(), 101u);
@@ -163,10 +162,10 @@ TEST(KQProfileOptimizer, OptimiserParameterFile)
         {"INPUT-SOLID", "INPUT-SOLID   = \"\""},
         {"SOLID-COMMENT", "SOLID-COMMENT   = \"\""},
         {"INTERF-FILE", "INTERF-FILE   = \"interf.txt\""},
-        {"COLOR", "COLOR =  "},  // no such optimiser key: a blank value
+        {"COLOR", "COLOR =  "}, // no such optimiser key: a blank value
         {"DIAM", "DIAM = 6.000000"},
         {"EDGE", "EDGE = 18.500000"},
-        {"CHUCK-DIAM1", "CHUCK-DIAM1 = 0.000000"},  // the holder check is off
+        {"CHUCK-DIAM1", "CHUCK-DIAM1 = 0.000000"}, // the holder check is off
         {"HOLDER-DIAM", "HOLDER-DIAM = 0.000000"},
         {"HOLDER-CHECK", "HOLDER-CHECK = 1"},
         {"SHANK-CHECK", "SHANK-CHECK = 1"},
@@ -188,8 +187,7 @@ TEST(KQProfileOptimizer, OptimiserParameterFile)
     // A file that cannot be written is reported, and nothing is left behind.
     const auto blocked = folder.path() / "no-such-folder" / "opt.txt";
     EXPECT_EQ(p->FileOutOptimizeParameters(blocked.c_str(), "", "", "", "", "", ""), -1);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                            std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               1);
 }
 
@@ -204,14 +202,12 @@ TEST(KQProfileOptimizer, InterferenceCheckFiles)
     platform::PrivateTempFolder folder("kqcltovl");
     const auto header = folder.path() / "head.txt";
     const auto tool = folder.path() / "tool.txt";
-    ASSERT_EQ(p->FileOutCltovlParameters(header.c_str(), tool.c_str(), "stock.stl", "cut.ycl",
-                                         "unused", 0.5),
-              0);
+    ASSERT_EQ(p->FileOutCltovlParameters(header.c_str(), tool.c_str(), "stock.stl", "cut.ycl", "unused", 0.5), 0);
     std::ifstream in(header, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "INPUT-SOLID=\"stock.stl\"\nINPUT-CL=\"cut.ycl\"\nINF-TOOL=\"" + tool.string()
-                              + "\"\nSAFE-VALUE= 0.500000\nINCH_DATA=1.0\n");
+    EXPECT_EQ(text.str(), "INPUT-SOLID=\"stock.stl\"\nINPUT-CL=\"cut.ycl\"\nINF-TOOL=\"" + tool.string() +
+                              "\"\nSAFE-VALUE= 0.500000\nINCH_DATA=1.0\n");
 
     const auto lines = linesOf(tool);
     ASSERT_EQ(lines.size(), 47u);
@@ -230,9 +226,7 @@ TEST(KQProfileOptimizer, InterferenceCheckFiles)
     EXPECT_FALSE(std::filesystem::exists(tool));
     // Tool file that cannot be written: the header stays.
     std::filesystem::remove(header);
-    EXPECT_EQ(p->FileOutCltovlParameters(header.c_str(), (folder.path() / "missing" / "t").c_str(),
-                                         "", "", "", 0),
-              -2);
+    EXPECT_EQ(p->FileOutCltovlParameters(header.c_str(), (folder.path() / "missing" / "t").c_str(), "", "", "", 0), -2);
     EXPECT_TRUE(std::filesystem::exists(header));
 }
 

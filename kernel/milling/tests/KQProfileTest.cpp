@@ -39,7 +39,7 @@ Held newProfile(int project = 3, int type = 2, int id = 7)
     return Held(p);
 }
 
-}  // namespace
+} // namespace
 
 TEST(KQProfile, IdentityAndClFileName)
 {
@@ -150,7 +150,7 @@ TEST(KQProfile, MillingAreaAndTargets)
     p->SetStatus(20);
     EXPECT_EQ(p->SetMillingAreaType(5), 0);
     EXPECT_EQ(p->GetMillingAreaType(), 0);
-    EXPECT_EQ(p->GetStatus(), 20);  // no change of type
+    EXPECT_EQ(p->GetStatus(), 20); // no change of type
     EXPECT_EQ(p->SetMillingAreaType(1), 0);
     EXPECT_EQ(p->GetStatus(), 1);
 
@@ -251,7 +251,7 @@ TEST(KQProfile, CuttingDirection)
 {
     struct Case {
         int type;
-        const char* name;  // an int set before asking, or null
+        const char* name; // an int set before asking, or null
         int value;
         int state, property;
     };
@@ -382,7 +382,7 @@ TEST(KQProfile, ShortAndOlderRecords)
     old.i32(8);
     old.bytes("result\0\0", 8);
     old.i32(1);
-    old.i32(0x7FFFFFFF);  // the next record's first word: never read as the overhang flag
+    old.i32(0x7FFFFFFF); // the next record's first word: never read as the overhang flag
     {
         PrFile file(old.data());
         KQProfile p;

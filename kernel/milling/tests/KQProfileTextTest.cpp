@@ -124,20 +124,24 @@ TEST(KQProfileText, RulesOfSingleKeys)
         std::vector<std::string> lines; // expected in this order (not necessarily adjacent)
     };
     const std::vector<Case> cases = {
-        {"roughing offset mode out of range", 2,
+        {"roughing offset mode out of range",
+         2,
          [](KQProfile& p) {
              p.SetValue("cm_sf_roughing_mode", 5, 0);
              p.SetValue("cm_sf_roughing_cutting_offset_mode", 3, 0);
          },
-         {"cm_sf_roughing_mode   1", "cm_sf_roughing_cutting_offset_mode   5", "cm_sf_roughing_cutting_offset_mode   3"}},
-        {"a speed of exactly 10 stays", 2,
+         {"cm_sf_roughing_mode   1", "cm_sf_roughing_cutting_offset_mode   5",
+          "cm_sf_roughing_cutting_offset_mode   3"}},
+        {"a speed of exactly 10 stays",
+         2,
          [](KQProfile& p) {
              p.SetValue("cm_cutter_speed", 1000.0, 0);
              p.SetValue("cm_approach_continue_speed_z", 10.0, 0);
              p.SetValue("cm_approach_continue_speed_xy", 9.99, 0);
          },
          {"cm_approach_continue_speed_xy    1000.000000", "cm_approach_continue_speed_z    10.000000"}},
-        {"overload percentage below 0 keeps the stored load", 12,
+        {"overload percentage below 0 keeps the stored load",
+         12,
          [](KQProfile& p) {
              p.SetValue("cm_cutter_size", 6.0, 0);
              p.SetValue("cm_sf_xy_plane_cut_pitch", 3.0, 0);
@@ -145,7 +149,8 @@ TEST(KQProfileText, RulesOfSingleKeys)
              p.SetValue("kq_corner_r_maximum_load", 0.7, 0);
          },
          {"kq_corner_r_maximum_load   0.700000"}},
-        {"approach of type 1 also sets the escape and residual approach", 1,
+        {"approach of type 1 also sets the escape and residual approach",
+         1,
          [](KQProfile& p) {
              p.SetValue("cm_approach_type", 2, 0);
              p.SetValue("cm_approach_normal_length", 1.5, 0);
@@ -155,7 +160,8 @@ TEST(KQProfileText, RulesOfSingleKeys)
           "kq_z_residual_cutting_tangential_or_normal_length_of_approach   1.500000",
           "kq_z_residual_cutting_circular_radius_of_approach   4.000000", "cm_approach_type   2",
           "cm_sf_minimum_circular_approach_radius   4.000000"}},
-        {"pencil cutting of type 10 sets its cut range", 10,
+        {"pencil cutting of type 10 sets its cut range",
+         10,
          [](KQProfile& p) {
              p.SetValue("cm_sf_pencil_cutting_z_reps", 3, 0);
              p.SetValue("cm_sf_height_pitch", 2.0, 0);
@@ -163,7 +169,8 @@ TEST(KQProfileText, RulesOfSingleKeys)
          },
          {"cm_sf_cutting_type   10", "cm_sf_finishing_allowance_of_check_surface   0.000000",
           "cm_sf_pencil_cutting_z_reps   3", "cm_sf_cut_range_start    6.000000", "cm_sf_cut_range_end   0.000000"}},
-        {"tool numbers of type 5 and the shape minimum from the valid bottom", 5,
+        {"tool numbers of type 5 and the shape minimum from the valid bottom",
+         5,
          [](KQProfile& p) {
              p.SetValue("cm_tool_no", 4, 0);
              p.SetValue("cm_tool_length_adjust_no", 9, 0);
@@ -171,8 +178,10 @@ TEST(KQProfileText, RulesOfSingleKeys)
          },
          {"cm_tool_no   4", "cm_tool_length_adjust_no   9", "cm_sf_shape_minimum_z   -5.010000"}},
         {"inclination of type 6 without its own angle", 6, [](KQProfile&) {}, {"cm_sf_inclination_angle   90.000000"}},
-        {"type 11 runs as 4; the up-cut flag from the milling type", 11,
-         [](KQProfile& p) { p.SetValue("kq_milling_type", 1, 0); }, {"cm_sf_cutting_type   4", "cm_sf_upcut_flag    1"}},
+        {"type 11 runs as 4; the up-cut flag from the milling type",
+         11,
+         [](KQProfile& p) { p.SetValue("kq_milling_type", 1, 0); },
+         {"cm_sf_cutting_type   4", "cm_sf_upcut_flag    1"}},
     };
     platform::PrivateTempFolder folder("mil");
     for (const Case& c : cases) {
@@ -256,10 +265,10 @@ TEST(KQProfileText, FactorsGiveValues)
     p->SetValue("cm_cutter_speed", 1000.0, 0);
     p->SetStatus(0);
     KQCamParameterFactor factors;
-    factors.SetFactor("cm_sf_pitch_length", 1.0);         // pitch of the cusp height 0.01
-    factors.SetFactor("cm_approach_zh2_length", 0.5);     // times the diameter
-    factors.SetFactor("cm_sf_helical_speed", 0.5);        // times the speed
-    factors.SetFactor("cm_sf_surface_texture", 0.0);      // texture of ratio 0: passed over
+    factors.SetFactor("cm_sf_pitch_length", 1.0);     // pitch of the cusp height 0.01
+    factors.SetFactor("cm_approach_zh2_length", 0.5); // times the diameter
+    factors.SetFactor("cm_sf_helical_speed", 0.5);    // times the speed
+    factors.SetFactor("cm_sf_surface_texture", 0.0);  // texture of ratio 0: passed over
     ASSERT_EQ(p->LoadFactorParameter(&factors, 0.2), 0);
     double v = 0;
     p->GetValue("cm_sf_pitch_length", v);

@@ -20,11 +20,9 @@ namespace {
 struct Unref {
     void operator()(const PmObject* p) const { p->unref(); }
 };
-template <class T>
-using Held = std::unique_ptr<T, Unref>;
+template <class T> using Held = std::unique_ptr<T, Unref>;
 
-template <class T>
-Held<T> hold(T* p)
+template <class T> Held<T> hold(T* p)
 {
     p->ref();
     return Held<T>(p);
@@ -87,7 +85,7 @@ int countLists(PmList* list)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ProjectSettings, ConstraintChangesMarkEveryProcessOnlyWhenSomethingChanged)
 {
@@ -96,7 +94,7 @@ TEST(ProjectSettings, ConstraintChangesMarkEveryProcessOnlyWhenSomethingChanged)
     EXPECT_EQ(p->SetMillingConstraint(0), 0);
     EXPECT_EQ(marked(*p), kNone);
     EXPECT_EQ(p->SetMillingConstraint(1), 1);
-    EXPECT_EQ(marked(*p), kAll);  // the removed process too
+    EXPECT_EQ(marked(*p), kAll); // the removed process too
 
     settle(*p);
     const int odd[4] = {5, -1, 0, -1};
@@ -188,8 +186,8 @@ TEST(ProjectSettings, RaisedBottomPreviewLiesBeyondTheBottomFace)
     };
     // The box at (1, 2, 3) of size (10, 20, 5).
     const Case cases[] = {
-        {0, 0.0, {1, 2, 2}, {10, 20, 1}},  {1, 2.0, {1, 2, 8}, {10, 20, 2}},  {2, 2.0, {-1, 2, 3}, {2, 20, 5}},
-        {3, 2.0, {11, 2, 3}, {2, 20, 5}}, {4, 2.0, {1, 0, 3}, {10, 2, 5}},   {5, 2.0, {1, 22, 3}, {10, 2, 5}},
+        {0, 0.0, {1, 2, 2}, {10, 20, 1}}, {1, 2.0, {1, 2, 8}, {10, 20, 2}}, {2, 2.0, {-1, 2, 3}, {2, 20, 5}},
+        {3, 2.0, {11, 2, 3}, {2, 20, 5}}, {4, 2.0, {1, 0, 3}, {10, 2, 5}},  {5, 2.0, {1, 22, 3}, {10, 2, 5}},
     };
     const double position[3] = {1, 2, 3}, size[3] = {10, 20, 5};
     for (const Case& c : cases) {
@@ -235,7 +233,7 @@ TEST(ProjectSettings, PositioningHolesComeBackInTheOrderAdded)
     KQPosHoleParameter back;
     EXPECT_EQ(p->GetPosHoleInfo(back), 0);
     EXPECT_EQ(std::vector<int>({back.i0, back.i1, back.i2, back.i3}), std::vector<int>({1, 2, 3, 4}));
-    EXPECT_EQ(back.r[5], 5.0);  // the default came through unchanged
+    EXPECT_EQ(back.r[5], 5.0); // the default came through unchanged
     EXPECT_EQ(back.r[11], 9.5);
     EXPECT_EQ(p->GetNumberOfPosHoleItem(), 3);
     for (const auto& h : holes) {
@@ -329,7 +327,7 @@ TEST(ProjectSettings, LightsLiveInOneListHeadedByTheModel)
     light.f20 = 7.0f;
     light.f31 = -2.0f;
     EXPECT_EQ(p->SetLightParameter(3, &light), 0);
-    EXPECT_EQ(p->SetLightParameter(3, &light), 0);  // found again, not appended
+    EXPECT_EQ(p->SetLightParameter(3, &light), 0); // found again, not appended
     KQLightModelParameter bright;
     bright.c[3] = 0.5f;
     EXPECT_EQ(p->SetLightModelParameter(&bright), 0);

@@ -109,7 +109,7 @@ Held<KQPolyline> squareInModel(const KQProject& p, double x0, double y0, double 
     const double corners[4][2] = {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
     double xyz[12];
     for (int k = 0; k < 4; ++k) {
-        SpCoord3 c(corners[k][0], corners[k][1], -7.0);  // any height: it is flattened
+        SpCoord3 c(corners[k][0], corners[k][1], -7.0); // any height: it is flattened
         toModel.affineConvertPointVector(c);
         xyz[3 * k] = c.px;
         xyz[3 * k + 1] = c.py;
@@ -152,7 +152,7 @@ const int kAllWalls[4] = {1, 1, 1, 1};
 const double kRanges5[4] = {5, 5, 5, 5};
 const double kNoTaper[4] = {0, 0, 0, 0};
 
-}  // namespace
+} // namespace
 
 TEST(ProjectSurfaces, WorkSolidSizeFollowsUpDirectionAndCorner)
 {
@@ -161,8 +161,8 @@ TEST(ProjectSurfaces, WorkSolidSizeFollowsUpDirectionAndCorner)
         Xyz work;
     };
     const Case cases[] = {
-        {0, 0, {10, 20, 30}}, {1, 3, {20, 10, 30}}, {2, 1, {20, 30, 10}}, {3, 2, {30, 20, 10}},
-        {4, 0, {10, 30, 20}}, {5, 1, {30, 10, 20}},
+        {0, 0, {10, 20, 30}}, {1, 3, {20, 10, 30}}, {2, 1, {20, 30, 10}},
+        {3, 2, {30, 20, 10}}, {4, 0, {10, 30, 20}}, {5, 1, {30, 10, 20}},
     };
     const double size[3] = {10, 20, 30}, at[3] = {0, 0, 0};
     for (const Case& c : cases) {
@@ -273,9 +273,9 @@ TEST(ProjectSurfaces, MilledAreasAreCutOutOfTheBottomInsideTheWalls)
     Held<KQPolyline> square = squareInModel(*p, 20, 20, 10);
     Held<PmComposit> composite = squareCompositeInModel(*p, 50, 20, 10);
     areas->appendLast(square.get());
-    areas->appendLast(new PmPoint(SpCoord3(0, 0, 0)));  // neither: skipped
+    areas->appendLast(new PmPoint(SpCoord3(0, 0, 0))); // neither: skipped
     areas->appendLast(composite.get());
-    areas->appendLast(new KQPolyline(0, static_cast<const double*>(nullptr), 1));  // no points: no loop
+    areas->appendLast(new KQPolyline(0, static_cast<const double*>(nullptr), 1)); // no points: no loop
 
     Held<PmSurface> bottom = hold(p->GetWorkBottomSurfaceWithMultiHole(kBox, kAt, 1.0, areas.get(), 0.0));
     ASSERT_NE(bottom, nullptr);
@@ -333,8 +333,7 @@ TEST(ProjectSurfaces, BottomBoundedOrHoledByOneContour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Held<PmSurface> bottom =
-            hold(p->GetWorkBottomSurfaceWithContour(kBox, kAt, c.contour, c.holeFlag, 1.0, 0.0));
+        Held<PmSurface> bottom = hold(p->GetWorkBottomSurfaceWithContour(kBox, kAt, c.contour, c.holeFlag, 1.0, 0.0));
         ASSERT_NE(bottom, nullptr);
         EXPECT_EQ(loopsOf(bottom.get()), c.loops);
         Held<PmList> outer = hold(p->GetOuterLoop(bottom.get()));
@@ -424,7 +423,7 @@ TEST(ProjectSurfaces, StripsOnlyOnTheWallSides)
 
 TEST(ProjectSurfaces, WallsLeanInwardByTheirTaper)
 {
-    const double box[3] = {50, 100, 60};  // +X up: H 50
+    const double box[3] = {50, 100, 60}; // +X up: H 50
     Held<ProjectProbe> p = placed(box);
     const int types[4] = {1, -1, 1, 1};
     const double ranges[4] = {5, 0, 1, 8};

@@ -24,11 +24,9 @@ namespace {
 struct Unref {
     void operator()(const PmObject* p) const { p->unref(); }
 };
-template <class T>
-using Held = std::unique_ptr<T, Unref>;
+template <class T> using Held = std::unique_ptr<T, Unref>;
 
-template <class T>
-Held<T> hold(T* p)
+template <class T> Held<T> hold(T* p)
 {
     p->ref();
     return Held<T>(p);
@@ -92,7 +90,7 @@ void expectNear(const SpCoord3& a, const SpCoord3& b, const char* what)
     EXPECT_NEAR(a.zcd(), b.zcd(), 1e-9) << what;
 }
 
-}  // namespace
+} // namespace
 
 TEST(KQProject, NewProjectDefaults)
 {
@@ -226,7 +224,7 @@ TEST(KQProject, RecordRoundTrip)
     const auto stream = kqtest::saveObjects({project.get()});
     const auto words = kqtest::words(stream);
     EXPECT_EQ(words[2], 6004);
-    EXPECT_EQ(words[3], 452);  // "abc" and an empty material: 456 bytes follow
+    EXPECT_EQ(words[3], 452); // "abc" and an empty material: 456 bytes follow
 
     kqtest::LoadedObjects loaded(stream);
     auto* back = dynamic_cast<KQProject*>(loaded.object(1));
@@ -269,7 +267,7 @@ TEST(KQProject, RecordWithoutOffsetOrigin)
             w.f64(k % 5 == 0 ? 1.0 : 0.0);
     w.f64(20);
     w.zeros(4 + 16 + 32 + 32 + 12);
-    w.f64(99);  // the next record: never read as the offset origin
+    w.f64(99); // the next record: never read as the offset origin
     PrFile file(w.take());
     Held<KQProject> p = hold(new KQProject);
     ASSERT_EQ(p->loadPart(&file), 1);

@@ -23,8 +23,14 @@ void expectNear(const Xyz& a, const Xyz& b, double tolerance = 1e-4)
         EXPECT_NEAR(a[k], b[k], tolerance) << "coordinate " << k;
 }
 
-Xyz minus(const Xyz& a, const Xyz& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const Xyz& a, const Xyz& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Xyz minus(const Xyz& a, const Xyz& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double dot(const Xyz& a, const Xyz& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Area of a horizontal quad (shoelace), whatever its turning sense.
 double horizontalArea(const kqtest::Quad& q)
@@ -35,7 +41,7 @@ double horizontalArea(const kqtest::Quad& q)
     return std::fabs(twice) / 2;
 }
 
-}  // namespace
+} // namespace
 
 TEST(WallPreview, NoWallGivesAnEmptyComposite)
 {
@@ -75,8 +81,8 @@ TEST(WallPreview, OneWallRunsFromOutlineToOutline)
     Held<PmComposit> bands = hold(p->CreateWallPolygonWithNormal(kSize, kAt, types, ranges, tapered));
     const auto quads = kqtest::quadsInStock(*p, kqtest::membersOf(bands.get())[0]);
     ASSERT_EQ(quads.size(), 4u);
-    expectNear(quads[0].normal, {0, 1, 0});   // end cap at y = D
-    expectNear(quads[1].normal, {0, -1, 0});  // start cap at y = 0
+    expectNear(quads[0].normal, {0, 1, 0});  // end cap at y = D
+    expectNear(quads[1].normal, {0, -1, 0}); // start cap at y = 0
     expectNear(quads[2].normal, {0.995, 0, 0.0998});
     expectNear(quads[3].normal, {0, 0, 1});
     expectNear(quads[3].v[0], {0, 0, 0});

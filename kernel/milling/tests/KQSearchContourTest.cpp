@@ -63,16 +63,16 @@ std::vector<int> contour(const KQSearchContour& search, int n)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ContourSearch, FourLinesAroundASquareGiveOneContourFromTheClosingLineBack)
 {
     Drawing d;
     const int first = d.line(0, 0, 10, 0);
-    d.line(10, 10, 10, 0);  // drawn against the chain: joined reversed
+    d.line(10, 10, 10, 0); // drawn against the chain: joined reversed
     d.line(10, 10, 0, 10);
     d.line(0, 10, 0, 0);
-    d.line(10, 0, 20, 0);  // a branch that leads nowhere
+    d.line(10, 0, 20, 0); // a branch that leads nowhere
     KQSearchContour search;
     EXPECT_EQ(search.SearchContour(&d.bay, d.picture(first)), 1);
     EXPECT_EQ(search.GetContourCount(), 1);
@@ -145,7 +145,7 @@ TEST(ContourSearch, ARepeatedBezierGivesNoSecondContour)
         } else {
             d.bezier(0, 10, 0, 0, 2.0);
         }
-        d.bezier(0, 10, 0, 0, -2.0);  // a different curve between the same points: its own contour
+        d.bezier(0, 10, 0, 0, -2.0); // a different curve between the same points: its own contour
         KQSearchContour search;
         EXPECT_EQ(search.SearchContour(&d.bay, d.picture(first)), 2);
     }

@@ -97,7 +97,7 @@ std::vector<double> firstPointOfLoop(int loop)
     std::vector<double> point;
     if (set != nullptr && set->surfaceCount > 0 && set->surfaces[0] != nullptr) {
         PmGeom* s = set->surfaces[0];
-        const double* p = s->isA() == kPmBezPatchId ? static_cast<PmBezPatch*>(s)->bezierPatchData().getcvp()
+        const double* p = s->isA() == kPmBezPatchId  ? static_cast<PmBezPatch*>(s)->bezierPatchData().getcvp()
                           : s->isA() == kPmBezSurfId ? static_cast<PmBezSurf*>(s)->bezierPatchData().getcvp()
                                                      : nullptr;
         if (p != nullptr)
@@ -248,8 +248,12 @@ TEST(KQWorkbayExport, LoopsOfSurfaceProcesses)
         {"surface, parting plane, bottom", 1, 0, 0, {{1, 0, 3}, {1, 1, 3}, {1, 2, 1}}, 3},
         {"a band kind writes no parting plane", 4, 0, 0, {{1, 0, 3}, {1, 1, 1}}, 2},
         {"unless asked for it", 4, 1, 0, {{1, 0, 3}, {1, 1, 3}, {1, 2, 1}}, 3},
-        {"two contours give two bottoms after the reserved one", 1, 0, 2,
-         {{1, 0, 3}, {1, 1, 3}, {1, 3, 1}, {1, 4, 1}}, 3},
+        {"two contours give two bottoms after the reserved one",
+         1,
+         0,
+         2,
+         {{1, 0, 3}, {1, 1, 3}, {1, 3, 1}, {1, 4, 1}},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,8 +270,7 @@ TEST(KQWorkbayExport, LoopsOfSurfaceProcesses)
             const double square[15] = {x, 10, 0, x + 20, 10, 0, x + 20, 30, 0, x, 30, 0, x, 10, 0};
             ASSERT_NE(job.process->SetMillingArea(5, square, k > 0 ? 1 : 0), nullptr);
         }
-        std::unique_ptr<char[]> args(
-            job.bay.FileOutCamParameter(folder.path().c_str(), job.projectId, job.processId));
+        std::unique_ptr<char[]> args(job.bay.FileOutCamParameter(folder.path().c_str(), job.projectId, job.processId));
         ASSERT_NE(args, nullptr);
         int start = 0;
         EXPECT_EQ(recordsOf(folder.path() / "pro0007.lpi", start), c.records);

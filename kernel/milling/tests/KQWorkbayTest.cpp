@@ -61,7 +61,7 @@ std::string fileIn(const platform::PrivateTempFolder& folder, const char* name)
     return (folder.path() / name).string();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Workbay, WithoutADocumentNothingIsSavedOrAdded)
 {
@@ -268,8 +268,8 @@ TEST(Workbay, RayAndRegionPickTheVisiblePictures)
     KQWorkbay bay;
     bay.NewDocument();
     // Pictures are picked by their drawing form: a triangle mesh draws as itself.
-    bay.AddEntity(square(2, 2, 0), 1, -1);   // inside the band 0..10
-    bay.AddEntity(square(20, 2, 0), 1, -1);  // outside it
+    bay.AddEntity(square(2, 2, 0), 1, -1);  // inside the band 0..10
+    bay.AddEntity(square(20, 2, 0), 1, -1); // outside it
     SfPicture* inside = bay.GetPicture(1);
     SfPicture* outside = bay.GetPicture(2);
 
@@ -288,9 +288,9 @@ TEST(Workbay, RayAndRegionPickTheVisiblePictures)
     outside->select(1);
     EXPECT_EQ(bay.RegionSelectionEntity(1, 1, 0, 0, 10, 10, identity, identity, 1.0, 3), 1);
     EXPECT_EQ(inside->isSelect(), 1);
-    EXPECT_EQ(outside->isSelect(), 1);  // kept
+    EXPECT_EQ(outside->isSelect(), 1); // kept
     EXPECT_EQ(bay.RegionSelectionEntity(1, 0, 0, 0, 10, 10, identity, identity, 1.0, 3), 1);
-    EXPECT_EQ(outside->isSelect(), 0);  // deselected first
+    EXPECT_EQ(outside->isSelect(), 0); // deselected first
 
     EXPECT_EQ(bay.ResetSelection(1), 0);
     EXPECT_EQ(inside->isSelect(), 0);
@@ -328,7 +328,7 @@ TEST(Workbay, PolygonsAreBuiltForPicturedSurfacesAtTheBoxResolution)
     Workbay bay;
     bay.NewDocument();
     bay.AddEntity(square(0, 0, 0), 1, -1);
-    bay.AddEntity(square(0, 0, 1), 0, -1);  // no picture
+    bay.AddEntity(square(0, 0, 1), 0, -1); // no picture
     ASSERT_EQ(bay.BuildPolygon(0.01), 0);
     EXPECT_EQ(bay.IsPolygonCreated(), 1);
     // The two squares span (0,0,0)..(1,1,1): diagonal sqrt(3).
@@ -357,7 +357,7 @@ TEST(Workbay, GeneralParametersAreReplacedByIdAndSubId)
     auto* second = new KQGeneralParameter(7, 1, 1);
     KQGeneralParameter* old = bay.SetGeneralParameter(second);
     ASSERT_EQ(old, first);
-    EXPECT_EQ(old->refCount(), 1);  // the caller's now
+    EXPECT_EQ(old->refCount(), 1); // the caller's now
     old->unref();
     EXPECT_EQ(bay.GetGeneralParameter(7, 0), second);
     EXPECT_EQ(bay.GetGeneralParameter(8, 0), nullptr);
@@ -390,7 +390,7 @@ TEST(PictureIndex, ChainsKeepKeysApartAndReleaseTheirObjects)
         EXPECT_EQ(index.find(5), nullptr);
         EXPECT_EQ(index.remove(5), 0);
         index.add(5, a.p);
-        index.add(5 + KQPictureSearch::kBuckets, b.p);  // same chain
+        index.add(5 + KQPictureSearch::kBuckets, b.p); // same chain
         EXPECT_EQ(a->refCount(), 2);
         EXPECT_EQ(index.find(5), a.p);
         EXPECT_EQ(index.find(5 + KQPictureSearch::kBuckets), b.p);

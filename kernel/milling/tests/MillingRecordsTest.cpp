@@ -37,7 +37,7 @@ std::vector<KQWorkPiece*> readList(const std::string& content, PmList*& list)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(WorkPiece, CreateChecksTheSizeLowerBoundFirst)
 {
@@ -45,7 +45,7 @@ TEST(WorkPiece, CreateChecksTheSizeLowerBoundFirst)
         double size[3];
         int expected;
     };
-    const Case cases[] = {{{0.01, 5, 5}, 0},     {{0.009, 5, 5}, -1},  {{5, 10000, 5}, 0},
+    const Case cases[] = {{{0.01, 5, 5}, 0},     {{0.009, 5, 5}, -1},     {{5, 10000, 5}, 0},
                           {{5, 10000.5, 5}, -2}, {{0.001, 20000, 5}, -1}, {{5, 5, -1}, -1}};
     for (const Case& c : cases) {
         kqtest::Held<KQWorkPiece> piece(new KQWorkPiece);
@@ -213,7 +213,7 @@ TEST(LayerTable, ComposeUniqueSkipsPrefixesInUseEvenByRemovedLayers)
     t->GetLayerName(3, name);
     EXPECT_STREQ(name, "A3-side");
 
-    t->DeleteLayerIndex(2);  // "A3-top" stays in its slot and keeps its prefix taken
+    t->DeleteLayerIndex(2); // "A3-top" stays in its slot and keeps its prefix taken
     t->ComposeUnique(other.p, map);
     t->GetLayerName(map[0], name);
     EXPECT_STREQ(name, "A4-top");
@@ -320,7 +320,7 @@ TEST(CamPolyline, DisplayOnTheWorkPlaneAndRecord)
         const TpArray<float>& pts = shown->pointData();
         ASSERT_EQ(pts.arraySize(), 3 * (closed ? 5 : 4));
         EXPECT_EQ(pts[3 * 2], 10);
-        EXPECT_EQ(pts[3 * 2 + 2], 0);  // flattened
+        EXPECT_EQ(pts[3 * 2 + 2], 0); // flattened
         if (closed) {
             EXPECT_EQ(pts[3 * 4 + 1], pts[1]);
         }

@@ -23,11 +23,9 @@ struct Unref {
             p->unref();
     }
 };
-template <class T>
-using Held = std::unique_ptr<T, Unref>;
+template <class T> using Held = std::unique_ptr<T, Unref>;
 
-template <class T>
-Held<T> hold(T* p)
+template <class T> Held<T> hold(T* p)
 {
     if (p)
         p->ref();
@@ -105,4 +103,4 @@ inline std::vector<Quad> quadsInStock(const KQProject& project, PmGeom* member)
     return quads;
 }
 
-}  // namespace kqtest
+} // namespace kqtest

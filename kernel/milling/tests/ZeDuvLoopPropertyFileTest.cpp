@@ -109,8 +109,8 @@ TEST(ZeDuvLoopPropertyFile, Failures)
     auto b = bytesOf(path);
     for (std::size_t keep : {std::size_t{30}, std::size_t{8}}) {
         SCOPED_TRACE(keep);
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()),
-                                                                     static_cast<std::streamsize>(keep));
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(keep));
         ZeDuvLoopPropertyFile r;
         EXPECT_EQ(r.open(path.c_str()), -1);
         EXPECT_EQ(r.get(), nullptr);

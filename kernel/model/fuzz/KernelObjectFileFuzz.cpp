@@ -12,11 +12,14 @@
 #include <cstdint>
 #include <vector>
 
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __lsan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static platform::SilencedStdout quiet;  // the loader's messages would drown the fuzzer's
+    static platform::SilencedStdout quiet; // the loader's messages would drown the fuzzer's
     PrFile file(std::vector<std::uint8_t>(data, data + size));
     auto* table = new PrHash(PrHash::kDocumentBuckets);
     table->ref();

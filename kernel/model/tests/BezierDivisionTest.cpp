@@ -11,22 +11,25 @@
 namespace {
 
 // Two cubic segments meeting at knot 0.5: an S in the XY plane rising in z.
-SpBezier twoSegmentS() {
+SpBezier twoSegmentS()
+{
     const double knots[3] = {0.0, 0.5, 1.0};
-    const double pts[24] = {0, 0, 0, 2, 4, 0, 4, 4, 1, 6, 0, 1,  //
+    const double pts[24] = {0, 0, 0, 2, 4,  0, 4,  4,  1, 6,  0, 1, //
                             6, 0, 1, 8, -4, 1, 10, -4, 2, 12, 0, 2};
     SpBezier c;
     EXPECT_EQ(c.initialize(4, 2, knots, pts, 0), 0);
     return c;
 }
 
-SpCoord3 pointAt(const SpBezier& c, double t) {
+SpCoord3 pointAt(const SpBezier& c, double t)
+{
     SpCoord3 p;
     c.getPointByParam(t, p);
     return p;
 }
 
-double distanceToCurve(const SpBezier& c, const SpCoord3& p) {
+double distanceToCurve(const SpBezier& c, const SpCoord3& p)
+{
     double t = 0.0;
     SpCoord3 foot;
     EXPECT_EQ(c.getNearestPointOfCurve(p, &t, foot), 1);
@@ -35,13 +38,15 @@ double distanceToCurve(const SpBezier& c, const SpCoord3& p) {
 
 // Every piece is cubic and open, lies on the source curve, and starts where the one before
 // ends; the first starts and the last ends where the curve does.
-void expectChainOnCurve(const SpBezier& curve, const std::vector<SpBezier>& pieces) {
+void expectChainOnCurve(const SpBezier& curve, const std::vector<SpBezier>& pieces)
+{
     ASSERT_FALSE(pieces.empty());
     for (size_t k = 0; k < pieces.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(pieces[k].getnc(), 4);
         EXPECT_EQ(pieces[k].terminationType(), 0);
-        for (int i = 0; i <= 10; ++i) EXPECT_LT(distanceToCurve(curve, pointAt(pieces[k], i / 10.0)), 1e-9);
+        for (int i = 0; i <= 10; ++i)
+            EXPECT_LT(distanceToCurve(curve, pointAt(pieces[k], i / 10.0)), 1e-9);
         if (k > 0) {
             EXPECT_LT(pointAt(pieces[k - 1], 1.0).distance(pointAt(pieces[k], 0.0)), 1e-12);
         }
@@ -50,7 +55,8 @@ void expectChainOnCurve(const SpBezier& curve, const std::vector<SpBezier>& piec
     EXPECT_LT(pointAt(pieces.back(), 1.0).distance(pointAt(curve, 1.0)), 1e-12);
 }
 
-TEST(BezierCutParams, DropsEndsNearDuplicatesAndSorts) {
+TEST(BezierCutParams, DropsEndsNearDuplicatesAndSorts)
+{
     struct Case {
         const char* name;
         std::vector<double> given;
@@ -68,7 +74,8 @@ TEST(BezierCutParams, DropsEndsNearDuplicatesAndSorts) {
     }
 }
 
-TEST(BezierDivide, PiecesFollowTheCurveAndMeetAtTheCuts) {
+TEST(BezierDivide, PiecesFollowTheCurveAndMeetAtTheCuts)
+{
     const SpBezier curve = twoSegmentS();
     struct Case {
         const char* name;
@@ -91,19 +98,21 @@ TEST(BezierDivide, PiecesFollowTheCurveAndMeetAtTheCuts) {
     }
 }
 
-TEST(BezierDivide, CutNearAJointKeepsTheSegmentsWhole) {
+TEST(BezierDivide, CutNearAJointKeepsTheSegmentsWhole)
+{
     const SpBezier curve = twoSegmentS();
     std::vector<SpBezier> pieces;
     ASSERT_TRUE(bezierDivide(curve, {0.5000004}, false, pieces));
     ASSERT_EQ(pieces.size(), 2u);
     ASSERT_EQ(pieces[0].getns(), 1);
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(pieces[0].getcvp()[i], curve.getcvp()[i]);  // EXACT: no re-interpolation
+        EXPECT_EQ(pieces[0].getcvp()[i], curve.getcvp()[i]); // EXACT: no re-interpolation
         EXPECT_EQ(pieces[1].getcvp()[i], curve.getcvp()[12 + i]);
     }
 }
 
-TEST(BezierDivide, SnappingMovesTheJointOntoTheCut) {
+TEST(BezierDivide, SnappingMovesTheJointOntoTheCut)
+{
     // The joint points of the two segments differ by 1e-7: only the snapped division makes the
     // pieces meet exactly at the curve's point at the cut.
     SpBezier curve = twoSegmentS();
@@ -121,7 +130,8 @@ TEST(BezierDivide, SnappingMovesTheJointOntoTheCut) {
     }
 }
 
-TEST(BezierDivide, OtherOrders) {
+TEST(BezierDivide, OtherOrders)
+{
     // A quadratic arch: without a cut the piece is the curve in its own order; a cut gives
     // cubic pieces on the arch.
     const double knots[2] = {0.0, 1.0};
@@ -141,4 +151,4 @@ TEST(BezierDivide, OtherOrders) {
     EXPECT_TRUE(pieces.empty());
 }
 
-}  // namespace
+} // namespace

@@ -14,29 +14,33 @@ namespace {
 
 using bezier_fixtures::flatSquare;
 
-SpBezier wave() {
+SpBezier wave()
+{
     const double knots[3] = {0.0, 0.4, 1.0};
-    const double pts[24] = {0, 0, 0, 2, 3, 0, 4, 3, 0, 6, 0, 0,  //
+    const double pts[24] = {0, 0, 0, 2, 3,  0, 4,  3,  0, 6,  0, 0, //
                             6, 0, 0, 8, -3, 0, 10, -3, 0, 12, 0, 0};
     SpBezier c;
     EXPECT_EQ(c.initialize(4, 2, knots, pts, 0), 0);
     return c;
 }
 
-SpCoord3 pointAt(const SpBezier& c, double t) {
+SpCoord3 pointAt(const SpBezier& c, double t)
+{
     SpCoord3 p;
     c.getPointByParam(t, p);
     return p;
 }
 
-double distanceToCurve(const SpBezier& c, const SpCoord3& p) {
+double distanceToCurve(const SpBezier& c, const SpCoord3& p)
+{
     double t = 0.0;
     SpCoord3 foot;
     EXPECT_EQ(c.getNearestPointOfCurve(p, &t, foot), 1);
     return foot.distance(p);
 }
 
-int shift(const double* in, double* out, int) {
+int shift(const double* in, double* out, int)
+{
     out[0] = in[0] + 1.0;
     out[1] = in[1] + 2.0;
     out[2] = in[2] + 3.0;
@@ -44,21 +48,27 @@ int shift(const double* in, double* out, int) {
 }
 
 // Bends the plane into a trough along x: the wave maps to a curve of degree six.
-int trough(const double* in, double* out, int) {
+int trough(const double* in, double* out, int)
+{
     out[0] = in[0];
     out[1] = in[1];
     out[2] = 0.05 * in[1] * in[1];
     return 0;
 }
 
-int nowhere(const double*, double*, int) { return -1; }
+int nowhere(const double*, double*, int)
+{
+    return -1;
+}
 
-void startRun(BezierPointMapping mapp, double resol) {
+void startRun(BezierPointMapping mapp, double resol)
+{
     bezierMappingState().emitted.clear();
     bezierMapStart(mapp, nullptr, bezierMapCollect, resol);
 }
 
-TEST(BezierMapping, ModelSpaceMappingWithinResolution) {
+TEST(BezierMapping, ModelSpaceMappingWithinResolution)
+{
     const SpBezier curve = wave();
     struct Case {
         const char* name;
@@ -84,21 +94,24 @@ TEST(BezierMapping, ModelSpaceMappingWithinResolution) {
         for (int i = 0; i <= 40; ++i) {
             double in[3], out[3];
             const SpCoord3 p = pointAt(curve, i / 40.0);
-            for (int k = 0; k < 3; ++k) in[k] = static_cast<const double*>(p)[k];
+            for (int k = 0; k < 3; ++k)
+                in[k] = static_cast<const double*>(p)[k];
             c.mapp(in, out, 0);
             EXPECT_LT(distanceToCurve(mapped, SpCoord3(out[0], out[1], out[2])), 2 * c.resol);
         }
     }
 }
 
-TEST(BezierMapping, UnmappableCurveGivesUpInsteadOfHalvingForever) {
+TEST(BezierMapping, UnmappableCurveGivesUpInsteadOfHalvingForever)
+{
     startRun(nowhere, 1e-3);
     (void)bezierMapRun(wave(), bezierMapCheck);
     EXPECT_EQ(bezierMappingState().failed, 1);
     EXPECT_TRUE(bezierMappingState().emitted.empty());
 }
 
-TEST(BezierMapping, KnotsKeepTheSpeedAcrossJoints) {
+TEST(BezierMapping, KnotsKeepTheSpeedAcrossJoints)
+{
     // The first segment arrives with a leg of 1, the second leaves with a leg of 2: the second
     // interval is twice the first.
     std::vector<std::array<double, 12>> segments = {
@@ -122,7 +135,8 @@ TEST(BezierMapping, KnotsKeepTheSpeedAcrossJoints) {
 
 // Model point to (u, w) on the flat square; a point at x = 0 is reported on the boundary
 // u = 0 with a wrong (u, w), which the mapping must complete from its neighbour.
-int onSquare(double* xyz, double* uw, double* onPatch, int, int* edge, int*, int*) {
+int onSquare(double* xyz, double* uw, double* onPatch, int, int* edge, int*, int*)
+{
     uw[0] = xyz[0] / 10.0;
     uw[1] = xyz[1] / 10.0;
     uw[2] = 0.0;
@@ -130,7 +144,7 @@ int onSquare(double* xyz, double* uw, double* onPatch, int, int* edge, int*, int
     onPatch[1] = xyz[1];
     onPatch[2] = 0.0;
     *edge = -1;
-    if (xyz[0] == 0.0) {  // EXACT: the curve starts on the boundary
+    if (xyz[0] == 0.0) { // EXACT: the curve starts on the boundary
         *edge = 2;
         uw[0] = 0.9;
         uw[1] = 0.123;
@@ -138,9 +152,13 @@ int onSquare(double* xyz, double* uw, double* onPatch, int, int* edge, int*, int
     return 0;
 }
 
-int offSquare(double*, double*, double*, int, int*, int*, int*) { return -1; }
+int offSquare(double*, double*, double*, int, int*, int*, int*)
+{
+    return -1;
+}
 
-void startUwRun(BezierUwMapping mapp, const SpBezPatch& patch, double resol) {
+void startUwRun(BezierUwMapping mapp, const SpBezPatch& patch, double resol)
+{
     BezierMappingState& s = bezierMappingState();
     s.emitted.clear();
     bezierMapStart(nullptr, mapp, bezierMapCollect, resol);
@@ -148,7 +166,8 @@ void startUwRun(BezierUwMapping mapp, const SpBezPatch& patch, double resol) {
     s.uwTolerance = resol / 20.0;
 }
 
-TEST(BezierMapping, PatchSpaceMapping) {
+TEST(BezierMapping, PatchSpaceMapping)
+{
     const SpBezPatch patch = flatSquare();
     double probe[3];
     patch.getPointVector(0.25, 0.5, probe);
@@ -179,4 +198,4 @@ TEST(BezierMapping, PatchSpaceMapping) {
     EXPECT_TRUE(bezierMappingState().emitted.empty());
 }
 
-}  // namespace
+} // namespace

@@ -39,7 +39,7 @@ TEST(PmArrowContour3d, PicksTheSidesOnly)
     const double wing = 10.0 * std::tan(0.3);
     EXPECT_EQ(pickAt(a.p, 5.0, wing / 2), 1);
     EXPECT_EQ(pickAt(a.p, 5.0, -wing / 2), 1);
-    EXPECT_EQ(pickAt(a.p, 10.0, 0.0), -1);  // the middle of the base
+    EXPECT_EQ(pickAt(a.p, 10.0, 0.0), -1); // the middle of the base
     a->type(1);
     EXPECT_EQ(pickAt(a.p, 5.0, wing / 2), -1);
 

@@ -15,15 +15,19 @@ namespace {
 using kqtest::chunkAt;
 using kqtest::held;
 
-std::vector<double> angles(SfCompCurveSet* set) {
+std::vector<double> angles(SfCompCurveSet* set)
+{
     std::vector<double> out;
-    for (int i = 0; i < set->elementCount(); ++i) out.push_back(set->elements()[i].sectionAngle);
+    for (int i = 0; i < set->elementCount(); ++i)
+        out.push_back(set->elements()[i].sectionAngle);
     return out;
 }
 
-TEST(SfCamTravel, RecordAndReferenceSurviveSaveAndDuplicate) {
+TEST(SfCamTravel, RecordAndReferenceSurviveSaveAndDuplicate)
+{
     SfCamTravel* t = held(new SfCamTravel());
-    for (int i = 0; i < SfCamTravel::kRecordBytes; ++i) t->record()[i] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < SfCamTravel::kRecordBytes; ++i)
+        t->record()[i] = static_cast<std::uint8_t>(i + 1);
     {
         const auto stream = kqtest::saveObjects({t});
         const std::size_t at = chunkAt(stream, kSfCamTravelId, 96);
@@ -54,7 +58,8 @@ TEST(SfCamTravel, RecordAndReferenceSurviveSaveAndDuplicate) {
     t->unref();
 }
 
-TEST(SfCompCurveSet, SpecificationsByValueStayAndByFigureAreCleared) {
+TEST(SfCompCurveSet, SpecificationsByValueStayAndByFigureAreCleared)
+{
     SfCompCurveSet* s = held(new SfCompCurveSet(3));
     EXPECT_EQ(s->hasSpecs(), 0);
     s->setSectionAngle(1, 30.0);
@@ -90,14 +95,16 @@ TEST(SfCompCurveSet, SpecificationsByValueStayAndByFigureAreCleared) {
     s->unref();
 }
 
-TEST(SfCompCurveSet, ReorderingFollowsTheCompositeCurve) {
+TEST(SfCompCurveSet, ReorderingFollowsTheCompositeCurve)
+{
     const struct {
-        int op;  // 0 reverse, 1 rotate flag 1, 2 rotate flag 0
+        int op; // 0 reverse, 1 rotate flag 1, 2 rotate flag 0
         std::vector<double> want;
     } cases[] = {{0, {3, 2, 1}}, {1, {3, 1, 2}}, {2, {2, 3, 1}}};
     for (const auto& c : cases) {
         SfCompCurveSet* s = held(new SfCompCurveSet(3));
-        for (int i = 0; i < 3; ++i) s->setSectionAngle(i, i + 1.0);
+        for (int i = 0; i < 3; ++i)
+            s->setSectionAngle(i, i + 1.0);
         EXPECT_EQ(c.op == 0 ? s->reverseElements() : s->rotateElements(c.op == 1 ? 1 : 0), 1);
         EXPECT_EQ(angles(s), c.want) << c.op;
         s->unref();
@@ -108,7 +115,8 @@ TEST(SfCompCurveSet, ReorderingFollowsTheCompositeCurve) {
     empty->unref();
 }
 
-TEST(SfCompCurveSet, ChunkRoundTripAndBadCounts) {
+TEST(SfCompCurveSet, ChunkRoundTripAndBadCounts)
+{
     SfCompCurveSet* empty = held(new SfCompCurveSet());
     empty->setContourZ(4.0);
     {
@@ -161,4 +169,4 @@ TEST(SfCompCurveSet, ChunkRoundTripAndBadCounts) {
     s->unref();
 }
 
-}  // namespace
+} // namespace

@@ -15,14 +15,16 @@ namespace {
 using kqtest::held;
 
 struct Fixture {
-    Fixture() {
+    Fixture()
+    {
         entity = held(new SfEntity(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0))));
         entity->lineColor(2);
         entity->layerNo(7);
         entity->setVisible(255);
         picture = held(new SfPicture(entity));
     }
-    ~Fixture() {
+    ~Fixture()
+    {
         picture->unref();
         entity->unref();
     }
@@ -30,7 +32,8 @@ struct Fixture {
     SfPicture* picture;
 };
 
-TEST(SfEvolution, GeometryChangeAppliesOnceAndUndoes) {
+TEST(SfEvolution, GeometryChangeAppliesOnceAndUndoes)
+{
     Fixture f;
     PmGeom* before = f.entity->geometry();
     auto* replacement = new PmLine(SpCoord3(0, 0, 0), SpCoord3(0, 5, 0));
@@ -39,7 +42,7 @@ TEST(SfEvolution, GeometryChangeAppliesOnceAndUndoes) {
     EXPECT_EQ(f.entity->geometry(), before);
     e->doEvolution(f.entity);
     EXPECT_EQ(f.entity->geometry(), replacement);
-    f.entity->geometry(before);  // a second do must not re-apply
+    f.entity->geometry(before); // a second do must not re-apply
     e->doEvolution(f.entity);
     EXPECT_EQ(f.entity->geometry(), before);
     f.entity->geometry(replacement);
@@ -54,7 +57,8 @@ TEST(SfEvolution, GeometryChangeAppliesOnceAndUndoes) {
     EXPECT_EQ(replacement->refCount(), 1);
 }
 
-TEST(SfEvolution, AttributesAndAuxiliaryObjectComeBack) {
+TEST(SfEvolution, AttributesAndAuxiliaryObjectComeBack)
+{
     Fixture f;
     f.picture->select(1);
     auto* old = new SfCompCurveSet(2);
@@ -90,4 +94,4 @@ TEST(SfEvolution, AttributesAndAuxiliaryObjectComeBack) {
     e->unref();
 }
 
-}  // namespace
+} // namespace

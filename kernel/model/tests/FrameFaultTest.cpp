@@ -31,7 +31,7 @@ struct MiscountedList : PmList {
 
 struct Fault {
     const char* name;
-    int (*run)(std::string& detail);  // the result; `detail` what the file holds afterwards
+    int (*run)(std::string& detail); // the result; `detail` what the file holds afterwards
     const char* output;
     int result;
     const char* detail;
@@ -59,10 +59,11 @@ int endOfFile(std::string& detail)
 // A display record, then a text parameter that a list refers to.
 int unknownRecord(std::string& detail)
 {
-    const kqtest::LoadedObjects loaded(ints({4, 0x00C00010, 4, 16, 1361, 0x00C00020, 34, 0x00C00030,     //
-                      1361, 0x00C00020, 1002, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-                      1361, 4, 7,                                                  //
-                      34, 0x00C00030, 31, 8, 5, 0, 34, 4, 0x00636261}));
+    const kqtest::LoadedObjects loaded(
+        ints({4,    0x00C00010, 4,    16, 1361, 0x00C00020, 34, 0x00C00030,                                 //
+              1361, 0x00C00020, 1002, 48, 0,    0,          0,  0,          0,         0, 0, 0, 0, 0, 0, 0, //
+              1361, 4,          7,                                                                          //
+              34,   0x00C00030, 31,   8,  5,    0,          34, 4,          0x00636261}));
     auto* list = static_cast<PmList*>(loaded.object(1));
     auto* text = list ? static_cast<PmParamStr*>(list->topItem()) : nullptr;
     detail = text ? std::string("then ") + text->getString() : "nothing after it";
@@ -106,10 +107,8 @@ int identityOfAnotherClass(std::string& detail)
 TEST(ObjectFile, FrameFaultsAreReportedAndTheRestStaysReadable)
 {
     const Fault faults[] = {
-        {"chunk {33, 8} where (31, 8) expected", wrongChunkId, "ERROR : ID (31:33) : LEN (8:8)\n",
-         0, "at 16"},
-        {"expected id at the end of the file", endOfFile, "ERROR : FileEnd ID (31) POS (8)\n", -1,
-         "at 8"},
+        {"chunk {33, 8} where (31, 8) expected", wrongChunkId, "ERROR : ID (31:33) : LEN (8:8)\n", 0, "at 16"},
+        {"expected id at the end of the file", endOfFile, "ERROR : FileEnd ID (31) POS (8)\n", -1, "at 8"},
         {"record of a class the factory does not make", unknownRecord,
          "ERROR : PrPtr::newObject id=1361\nERROR : PrPtr::newObject id=1361\n", 1, "then abc"},
         {"list kept count 5, 4 cells", miscountedList, "PmList count ERROR ! 4:5\n", 4,

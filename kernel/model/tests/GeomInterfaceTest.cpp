@@ -22,20 +22,21 @@ namespace {
 struct Boxed : PmGeomB {
     static inline int deleted = 0;
     Boxed() = default;
-    explicit Boxed(const Boxed* other) : PmGeomB(other) {}
+    explicit Boxed(const Boxed* other) : PmGeomB(other) { }
     ~Boxed() override { ++deleted; }
     PmObject* duplicate() const override { return new Boxed(this); }
     int geometryId() override { return 77; }
 };
 
-TEST(PmGeom, DefaultsAnswerNeutrallyAndReportMissingPickAndFence) {
+TEST(PmGeom, DefaultsAnswerNeutrallyAndReportMissingPickAndFence)
+{
     auto* g = new Boxed();
     g->ref();
     SpBox box(SpCoord3(1, 1, 1), SpCoord3(2, 2, 2));
     EXPECT_EQ(g->PmGeom::getBoundary(box), -1);
-    EXPECT_EQ(box.xmax(), 2.0);  // untouched
+    EXPECT_EQ(box.xmax(), 2.0); // untouched
     EXPECT_EQ(g->getBoundary(box), 0);
-    EXPECT_EQ(box.xmax(), 0.0);  // a new bounded geometry has a zero box
+    EXPECT_EQ(box.xmax(), 0.0); // a new bounded geometry has a zero box
 
     CaFencePara fence;
     testing::internal::CaptureStdout();
@@ -49,7 +50,7 @@ TEST(PmGeom, DefaultsAnswerNeutrallyAndReportMissingPickAndFence) {
     EXPECT_EQ(g->changeArrangement(3, nullptr), -1);
     EXPECT_EQ(g->createPickTestGeometry(), g);
     SpCoord3 p(1, 2, 3);
-    EXPECT_EQ(g->intersect(p), nullptr);  // no tool installed
+    EXPECT_EQ(g->intersect(p), nullptr); // no tool installed
     EXPECT_EQ(g->intersect(g), nullptr);
     EXPECT_EQ(g->endPoint(), nullptr);
     EXPECT_EQ(g->startP().length(), 0.0);
@@ -66,7 +67,8 @@ TEST(PmGeom, DefaultsAnswerNeutrallyAndReportMissingPickAndFence) {
     g->unref();
 }
 
-TEST(PmGeomB, BoxChunkRoundTrip) {
+TEST(PmGeomB, BoxChunkRoundTrip)
+{
     auto* g = static_cast<PmGeomB*>(PmGeomB::newObject());
     g->ref();
     g->setBoundary(SpBox(SpCoord3(1, 2, 3), SpCoord3(4, 5, 6)));
@@ -87,18 +89,20 @@ TEST(PmGeomB, BoxChunkRoundTrip) {
     g->unref();
 }
 
-TEST(PmGeomB, WrongChunkHeadFailsTheLoad) {
+TEST(PmGeomB, WrongChunkHeadFailsTheLoad)
+{
     auto* g = static_cast<PmGeomB*>(PmGeomB::newObject());
     g->ref();
-    PrFile file(std::vector<std::uint8_t>{0xEA, 0x03, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // {1002, 8}
+    PrFile file(std::vector<std::uint8_t>{0xEA, 0x03, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // {1002, 8}
     testing::internal::CaptureStdout();
     EXPECT_EQ(g->loadPart(&file), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR : ID (1002:1002) : LEN (48:8)\n");
-    EXPECT_EQ(file.left(), 0);  // the wrong chunk was skipped whole
+    EXPECT_EQ(file.left(), 0); // the wrong chunk was skipped whole
     g->unref();
 }
 
-TEST(PmPCurve, IsAParametricCurveNotAPlainCurve) {
+TEST(PmPCurve, IsAParametricCurveNotAPlainCurve)
+{
     auto* c = static_cast<PmPCurve*>(PmPCurve::newObject());
     c->ref();
     EXPECT_EQ(c->isA(), 1003);
@@ -115,7 +119,8 @@ TEST(PmPCurve, IsAParametricCurveNotAPlainCurve) {
     c->unref();
 }
 
-Pm_d2_result_type1* intervals(const std::vector<std::pair<double, double>>& ys) {
+Pm_d2_result_type1* intervals(const std::vector<std::pair<double, double>>& ys)
+{
     Pm_d2_result_type1* head = nullptr;
     for (auto it = ys.rbegin(); it != ys.rend(); ++it) {
         auto* n = static_cast<Pm_d2_result_type1*>(std::malloc(sizeof(Pm_d2_result_type1)));
@@ -125,13 +130,16 @@ Pm_d2_result_type1* intervals(const std::vector<std::pair<double, double>>& ys) 
     return head;
 }
 
-std::vector<std::pair<double, double>> spans(const Pm_d2_result_type1* list) {
+std::vector<std::pair<double, double>> spans(const Pm_d2_result_type1* list)
+{
     std::vector<std::pair<double, double>> out;
-    for (; list != nullptr; list = list->next) out.emplace_back(list->ymin, list->ymax);
+    for (; list != nullptr; list = list->next)
+        out.emplace_back(list->ymin, list->ymax);
     return out;
 }
 
-TEST(D2Result, SortMergeGivesDisjointAscendingIntervals) {
+TEST(D2Result, SortMergeGivesDisjointAscendingIntervals)
+{
     using Spans = std::vector<std::pair<double, double>>;
     const struct {
         const char* name;
@@ -161,18 +169,20 @@ TEST(D2Result, SortMergeGivesDisjointAscendingIntervals) {
     node_list__free(h);
 }
 
-TEST(D2Result, ClipToBoxKeepsOverlapsInOrder) {
+TEST(D2Result, ClipToBoxKeepsOverlapsInOrder)
+{
     Pm_d2_result_type1* list = intervals({{0, 1}, {2, 3}, {4, 5}});
     const Pm_d2_result_type1 box{nullptr, 0, 0.5, 1, 4.5};
     Pm_d2_result_type1* clipped = d2_result__clip_to_box(list, &box);
     EXPECT_EQ(spans(clipped), (std::vector<std::pair<double, double>>{{0.5, 1}, {2, 3}, {4, 4.5}}));
-    EXPECT_EQ(spans(list).size(), 3u);  // input unchanged
+    EXPECT_EQ(spans(list).size(), 3u); // input unchanged
     node_list__free(clipped);
     node_list__free(list);
     node_list__free(nullptr);
 }
 
-TEST(PolylineFence, InsideOutsideAndAcross) {
+TEST(PolylineFence, InsideOutsideAndAcross)
+{
     const double rect[4] = {0, 0, 10, 10};
     const struct {
         const char* name;
@@ -190,12 +200,12 @@ TEST(PolylineFence, InsideOutsideAndAcross) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(pm_polyline2d__fence_check(c.xy.data(), static_cast<int>(c.xy.size() / 2), rect, 0.0),
-                  c.expected);
+        EXPECT_EQ(pm_polyline2d__fence_check(c.xy.data(), static_cast<int>(c.xy.size() / 2), rect, 0.0), c.expected);
     }
 }
 
-TEST(CaGenSurf, DefaultsCopiesAndStoredBlock) {
+TEST(CaGenSurf, DefaultsCopiesAndStoredBlock)
+{
     CaGenSurf s;
     EXPECT_EQ(s.tolerance(), 0.01);
     EXPECT_EQ(s.toleranceAngle(), 0.5);
@@ -216,14 +226,15 @@ TEST(CaGenSurf, DefaultsCopiesAndStoredBlock) {
     EXPECT_EQ(back.wmesh(), 5);
 }
 
-TEST(GtPickHolder, HoldsOneReferenceOnThePickedObject) {
+TEST(GtPickHolder, HoldsOneReferenceOnThePickedObject)
+{
     Boxed::deleted = 0;
     auto* a = new Boxed();
     auto* b = new Boxed();
     auto* holder = new GtPickHolder(a, SpCoord3(1, 2, 3));
     holder->ref();
     EXPECT_EQ(a->refCount(), 1);
-    holder->setObject(b);  // a had no other holder
+    holder->setObject(b); // a had no other holder
     EXPECT_EQ(Boxed::deleted, 1);
     EXPECT_EQ(holder->getObject(), b);
     EXPECT_EQ(holder->getPoint(), SpCoord3(1, 2, 3));
@@ -231,4 +242,4 @@ TEST(GtPickHolder, HoldsOneReferenceOnThePickedObject) {
     EXPECT_EQ(Boxed::deleted, 2);
 }
 
-}  // namespace
+} // namespace

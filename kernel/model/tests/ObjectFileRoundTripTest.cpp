@@ -20,7 +20,7 @@ namespace {
 struct Chunk {
     std::int32_t id;
     std::int32_t length;
-    std::size_t at;  // payload offset in the stream
+    std::size_t at; // payload offset in the stream
 };
 
 struct Record {

@@ -28,7 +28,7 @@ namespace {
 // An object that counts its deletions and writes one chunk {7, 8, number, 0}.
 struct Probe : PmObject {
     static inline int deleted = 0;
-    explicit Probe(int n = 0) : number(n) {}
+    explicit Probe(int n = 0) : number(n) { }
     ~Probe() override { ++deleted; }
     int isA() const override { return 7; }
     int savePart(PrFile* file) override
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> ints(const std::vector<std::int32_t>& values)
 TEST(PmObject, DeletesItselfOnTheUnrefThatFindsNoHolderLeft)
 {
     Probe::deleted = 0;
-    (new Probe)->unref();  // never referenced: the first unref deletes it
+    (new Probe)->unref(); // never referenced: the first unref deletes it
     EXPECT_EQ(Probe::deleted, 1);
 
     auto* p = new Probe;
@@ -66,7 +66,7 @@ TEST(PmObject, DeletesItselfOnTheUnrefThatFindsNoHolderLeft)
 
 TEST(PmObject, DefaultsReportAClassWithoutItsOwnPersistence)
 {
-    struct Bare : PmObject {};
+    struct Bare : PmObject { };
     Bare bare;
     testing::internal::CaptureStdout();
     EXPECT_EQ(bare.savePart(nullptr), 0);
@@ -85,7 +85,7 @@ TEST(PmObject, LoadCheckReportsAndSkipsAWrongChunk)
     struct Case {
         const char* name;
         std::vector<std::uint8_t> stream;
-        int length;  // -1: the id form
+        int length; // -1: the id form
         int result;
         const char* message;
         int positionAfter;
@@ -99,8 +99,7 @@ TEST(PmObject, LoadCheckReportsAndSkipsAWrongChunk)
         {"id form, other id", wrongId, -1, -1, "ERROR : ID (31:33)\n", 16},
         {"end of file", ints({31}), 8, -1, "ERROR : FileEnd ID (31) POS (0)\n", 4},
         {"end of file, id form", {}, -1, -1, "ERROR : FileEnd ID (31) POS (0)\n", 0},
-        {"length past the end stops there", ints({33, 400}), 8, 0,
-         "ERROR : ID (31:33) : LEN (8:400)\n", 8},
+        {"length past the end stops there", ints({33, 400}), 8, 0, "ERROR : ID (31:33) : LEN (8:400)\n", 8},
         {"negative length skips nothing", ints({33, -16, 5}), -1, -1, "ERROR : ID (31:33)\n", 8},
     };
     for (const Case& c : cases) {
@@ -156,8 +155,8 @@ TEST(PrHash, IdentitiesOfAnyFormResolveToOneObjectEach)
 {
     // Our own counted identities, a far counted one met before the near ones made room for it,
     // identities off the step, and ones that collide in the low bits.
-    std::vector<std::uint32_t> identities = {0x00C00000u + 16u * 5000u, 0x00C00001u, 0xFFFFFFF0u,
-                                             0x12345678u, 0x00BFFFFFu + 1u};
+    std::vector<std::uint32_t> identities = {0x00C00000u + 16u * 5000u, 0x00C00001u, 0xFFFFFFF0u, 0x12345678u,
+                                             0x00BFFFFFu + 1u};
     for (std::uint32_t k = 1; k <= 6000; ++k)
         identities.push_back(0x00C00000u + 16u * k);
     for (std::uint32_t k = 1; k <= 500; ++k)
@@ -166,7 +165,7 @@ TEST(PrHash, IdentitiesOfAnyFormResolveToOneObjectEach)
     std::vector<PmObject*> first;
     for (std::uint32_t id : identities)
         first.push_back(table.resolve(id, KQMillingInfo::kTypeId));
-    EXPECT_EQ(table.count(), static_cast<int>(identities.size()) - 1);  // 5000 came twice
+    EXPECT_EQ(table.count(), static_cast<int>(identities.size()) - 1); // 5000 came twice
     for (std::size_t i = 0; i < identities.size(); ++i) {
         ASSERT_NE(first[i], nullptr) << i;
         EXPECT_EQ(table.resolve(identities[i], KQMillingInfo::kTypeId), first[i]) << i;
@@ -205,7 +204,7 @@ TEST(PrHash, SaveWritesEachRecordOnceAndReportsEveryFailure)
     ASSERT_EQ(file.open(false), 1);
     EXPECT_EQ(table.saveObject(&file, &first), 1);
     const int afterFirst = file.tell();
-    EXPECT_EQ(table.saveObject(&file, &first), 1);  // already written: nothing more
+    EXPECT_EQ(table.saveObject(&file, &first), 1); // already written: nothing more
     EXPECT_EQ(file.tell(), afterFirst);
     EXPECT_EQ(afterFirst, 24);
     Probe stranger;
@@ -214,7 +213,7 @@ TEST(PrHash, SaveWritesEachRecordOnceAndReportsEveryFailure)
     testing::internal::CaptureStdout();
     EXPECT_EQ(table.saveAll(&file), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR PrHash::saveAll C00020 : 7\n");
-    EXPECT_EQ(table.saveAll(&file), 1);  // nothing pending any more
+    EXPECT_EQ(table.saveAll(&file), 1); // nothing pending any more
     EXPECT_EQ(file.close(), 1);
 
     // The stream, inflated: record 1, the failed record's head, record 3.
@@ -223,8 +222,7 @@ TEST(PrHash, SaveWritesEachRecordOnceAndReportsEveryFailure)
     std::vector<std::int32_t> words;
     for (std::int32_t v; back.readInt(v);)
         words.push_back(v);
-    const std::vector<std::int32_t> expected = {7, 0x00C00010, 7, 8, 1, 0, 7, 0x00C00020,
-                                                7, 0x00C00030, 7, 8, 3, 0};
+    const std::vector<std::int32_t> expected = {7, 0x00C00010, 7, 8, 1, 0, 7, 0x00C00020, 7, 0x00C00030, 7, 8, 3, 0};
     EXPECT_EQ(words, expected);
 }
 
@@ -235,7 +233,7 @@ TEST(PrHash, RecordLoopSkipsRecordsItCannotMakeAndStopsAtAFailedLoad)
     // ended by the next record head), then two milling roots (six margins, seven numbers).
     std::vector<std::int32_t> words = {
         1361, 0x00C00010, 1002, 8, 0, 0, 1361, 4, 0, //
-        1361, 0x00C00020, 1002, 0,                     //
+        1361, 0x00C00020, 1002, 0,                   //
     };
     for (std::int32_t identity : {0x00C00030, 0x00C00040}) {
         words.insert(words.end(), {info, identity, info, KQMillingInfo::kChunkLength});
@@ -278,7 +276,7 @@ TEST(PrHash, ARecordReadTwiceReleasesOnlyWhatItHeld)
     EXPECT_EQ(table.loadRecords(&file), 2);
     PmObject* first = table.resolve(0x00C00030, 113);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->refCount(), 1);  // the table's hold only
+    EXPECT_EQ(first->refCount(), 1); // the table's hold only
     auto* model = static_cast<SfModel*>(table.resolve(0x00C00020, 101));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->modelList(), table.resolve(0x00C00040, 113));
@@ -324,7 +322,7 @@ TEST(PrHash, AddSetObjectAndResolveInto)
     table.resolveInto(slot, 0x00C00100, KQMillingInfo::kTypeId);
     EXPECT_EQ(slot, other);
     EXPECT_EQ(root->refCount(), 1);
-    EXPECT_EQ(other->refCount(), 3);  // the test's, the slot's and the table's since setObject
+    EXPECT_EQ(other->refCount(), 3); // the test's, the slot's and the table's since setObject
     table.resolveInto(slot, 0, KQMillingInfo::kTypeId);
     EXPECT_EQ(slot, nullptr);
     table.releaseUnreferenced();
@@ -342,10 +340,10 @@ TEST(PrHash, ReleaseUnreferencedDeletesOnlyOrphansTheFactoryMade)
     Probe given;
     table.add(0x00C00030, 7, &given);
     ASSERT_NE(orphan, nullptr);
-    table.releaseUnreferenced();  // the orphan goes (the sanitizer build sees a leak otherwise)
+    table.releaseUnreferenced(); // the orphan goes (the sanitizer build sees a leak otherwise)
     EXPECT_EQ(held->refCount(), 1);
     held->unref();
-    EXPECT_EQ(Probe::deleted, 0);  // what the caller gave is the caller's
+    EXPECT_EQ(Probe::deleted, 0); // what the caller gave is the caller's
 }
 
 TEST(PrFile, WritesAGzipStreamUnderItsNameOnlyWhenClosed)
@@ -357,13 +355,13 @@ TEST(PrFile, WritesAGzipStreamUnderItsNameOnlyWhenClosed)
     EXPECT_EQ(file.writeInt(1), 0);
     EXPECT_EQ(file.close(), 1);
     ASSERT_EQ(file.open(false), 1);
-    EXPECT_EQ(file.open(false), 0);  // already open: stays open
+    EXPECT_EQ(file.open(false), 0); // already open: stays open
     EXPECT_EQ(file.isWriting(), 1);
     const std::uint8_t magic[4] = {'D', '0', 'Q', 'K'};
     EXPECT_EQ(file.write(4, magic), 4);
     EXPECT_EQ(file.write(0, nullptr), 1);
     EXPECT_EQ(file.writeDouble(2.5), 8);
-    std::vector<std::uint8_t> filler(300000, 0x5A);  // more than one buffer's worth
+    std::vector<std::uint8_t> filler(300000, 0x5A); // more than one buffer's worth
     EXPECT_EQ(file.writeChunk(9, static_cast<int>(filler.size()), filler.data()), 1);
     EXPECT_EQ(file.tell(), 12 + 8 + 300000);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -388,7 +386,7 @@ TEST(PrFile, WritesAGzipStreamUnderItsNameOnlyWhenClosed)
     EXPECT_EQ(back.seek(-5, 1), 0);
     EXPECT_EQ(back.seek(400000, 0), 0);
     EXPECT_EQ(back.tell(), 4);
-    EXPECT_EQ(back.readPartVersion(), 300000);  // bytes 16..19: the chunk's length
+    EXPECT_EQ(back.readPartVersion(), 300000); // bytes 16..19: the chunk's length
     EXPECT_EQ(back.tell(), 4);
     std::uint8_t tail[8];
     EXPECT_EQ(back.seek(-4, 0), 0);
@@ -410,8 +408,7 @@ TEST(PrFile, AFailedOpenLeavesStatusZeroAndNothingBehind)
     PrFile writer(noFolder.c_str());
     EXPECT_EQ(writer.open(false), 0);
     EXPECT_EQ(writer.writeInt(1), 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                            std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               0);
 }
 
@@ -441,12 +438,10 @@ TEST(PrFile, ASaveThatRunsOutOfDiskLeavesThePreviousFile)
         ASSERT_EQ(before.close(), 1);
     }
     std::string target = path;
-    EXPECT_EQ(platform::runWithFileSizeLimit(saveOnAFullDisk, &target, 16384), 0)
-        << "the failed write went unnoticed";
+    EXPECT_EQ(platform::runWithFileSizeLimit(saveOnAFullDisk, &target, 16384), 0) << "the failed write went unnoticed";
     PrFile after(path.c_str());
     EXPECT_EQ(after.readMagic(), 0x4B513044);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                            std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               1);
 }
 
@@ -466,12 +461,11 @@ TEST(PrFile, ASaveUnwoundByAnExceptionLeavesThePreviousFile)
         PrFile before(path.c_str());
         ASSERT_EQ(before.open(false), 1);
         before.writeInt(0x4B513044);
-    }  // closed by its end alone: the save stands
+    } // closed by its end alone: the save stands
     EXPECT_THROW(saveAndThrow(2), std::runtime_error);
     PrFile after(path.c_str());
     EXPECT_EQ(after.readMagic(), 0x4B513044);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                            std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
               1);
 }
 

@@ -12,17 +12,20 @@
 
 namespace kqtest {
 
-std::vector<std::uint8_t> saveObjects(std::initializer_list<PmObject*> roots) {
+std::vector<std::uint8_t> saveObjects(std::initializer_list<PmObject*> roots)
+{
     auto* table = new PrHash(PrHash::kDocumentBuckets);
     table->ref();
     PmObject::hash_entity = table;
-    for (PmObject* root : roots) root->registerSave();
+    for (PmObject* root : roots)
+        root->registerSave();
     platform::PrivateTempFolder folder("kqentity");
     const std::string path = (folder.path() / "objects.kq").string();
     {
         PrFile file(path.c_str());
         EXPECT_EQ(file.open(false), 1);
-        for (PmObject* root : roots) EXPECT_NE(table->saveObject(&file, root), 0);
+        for (PmObject* root : roots)
+            EXPECT_NE(table->saveObject(&file, root), 0);
         EXPECT_EQ(table->saveAll(&file), 1);
         EXPECT_EQ(file.close(), 1);
     }
@@ -36,22 +39,27 @@ std::vector<std::uint8_t> saveObjects(std::initializer_list<PmObject*> roots) {
     return stream;
 }
 
-std::size_t chunkAt(const std::vector<std::uint8_t>& stream, int id, int length) {
+std::size_t chunkAt(const std::vector<std::uint8_t>& stream, int id, int length)
+{
     for (std::size_t i = 0; i + 8 <= stream.size(); ++i)
-        if (platform::loadI32(stream.data() + i) == id && platform::loadI32(stream.data() + i + 4) == length) return i;
+        if (platform::loadI32(stream.data() + i) == id && platform::loadI32(stream.data() + i + 4) == length)
+            return i;
     return stream.size();
 }
 
-std::vector<std::int32_t> words(const std::vector<std::uint8_t>& stream) {
+std::vector<std::int32_t> words(const std::vector<std::uint8_t>& stream)
+{
     std::vector<std::int32_t> out;
-    for (std::size_t i = 0; i + 4 <= stream.size(); i += 4) out.push_back(platform::loadI32(stream.data() + i));
+    for (std::size_t i = 0; i + 4 <= stream.size(); i += 4)
+        out.push_back(platform::loadI32(stream.data() + i));
     return out;
 }
 
-LoadedObjects::LoadedObjects(const std::vector<std::uint8_t>& stream) {
+LoadedObjects::LoadedObjects(const std::vector<std::uint8_t>& stream)
+{
     PrFile file(stream);
     PrHash table(PrHash::kDocumentBuckets);
-    table.ref();  // on the stack: nobody may delete it
+    table.ref(); // on the stack: nobody may delete it
     PmObject::hash_entity = &table;
     read = table.loadRecords(&file);
     table.registerLoadAll();
@@ -63,14 +71,17 @@ LoadedObjects::LoadedObjects(const std::vector<std::uint8_t>& stream) {
     PmObject::hash_entity = nullptr;
 }
 
-LoadedObjects::~LoadedObjects() {
+LoadedObjects::~LoadedObjects()
+{
     for (PmObject* o : kept) {
-        if (o != nullptr) o->unref();
+        if (o != nullptr)
+            o->unref();
     }
 }
 
-PmObject* LoadedObjects::object(int k) const {
+PmObject* LoadedObjects::object(int k) const
+{
     return k >= 1 && k <= static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(k - 1)] : nullptr;
 }
 
-}  // namespace kqtest
+} // namespace kqtest

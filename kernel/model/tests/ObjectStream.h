@@ -11,8 +11,7 @@
 namespace kqtest {
 
 /// Holds one reference for the test's lifetime.
-template <class T>
-struct Held {
+template <class T> struct Held {
     explicit Held(T* o) : p(o) { p->ref(); }
     ~Held() { p->unref(); }
     Held(const Held&) = delete;
@@ -50,4 +49,4 @@ private:
     int read = 0;
 };
 
-}  // namespace kqtest
+} // namespace kqtest

@@ -184,7 +184,7 @@ TEST(SfDrawModel, ListsPicturesAndWorkCoordinates)
 
     Held<PmLine> g(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
     auto* t = new SfPicture(g.p, 1, 1, 1, 1);
-    EXPECT_EQ(dm->addTemporaryList(t, 5), t);  // no list of that type: nothing kept
+    EXPECT_EQ(dm->addTemporaryList(t, 5), t); // no list of that type: nothing kept
     EXPECT_EQ(dm->addTemporaryList(t, 4), t);
     EXPECT_EQ(dm->temporaryPickList()->countItem(), 1);
     auto* u = new SfPicture(g.p, 2, 1, 1, 1);
@@ -221,8 +221,8 @@ TEST(SfDetector, RubberBandFenceAndBoxes)
         {SpBox(SpCoord3(2, 2, -1), SpCoord3(8, 8, 1)), 1},
         {SpBox(SpCoord3(12, 2, 0), SpCoord3(15, 8, 0)), -1},
         {SpBox(SpCoord3(8, 2, 0), SpCoord3(12, 8, 0)), 2},
-        {SpBox(SpCoord3(2, 12, 0), SpCoord3(8, 14, 0)), -1},  // within x, beyond y
-        {SpBox(SpCoord3(-5, 2, 0), SpCoord3(15, 8, 0)), 2},   // spans the band
+        {SpBox(SpCoord3(2, 12, 0), SpCoord3(8, 14, 0)), -1}, // within x, beyond y
+        {SpBox(SpCoord3(-5, 2, 0), SpCoord3(15, 8, 0)), 2},  // spans the band
     };
     for (const Case& c : cases)
         EXPECT_EQ(d.classifyBox(c.box), c.expected) << c.box.xmin() << "," << c.box.ymin();
@@ -241,7 +241,7 @@ TEST(SfDetector, RubberBandFenceAndBoxes)
 /// A line that counts how often its fence test runs.
 class CountingLine : public PmLine {
 public:
-    CountingLine(const SpCoord3& a, const SpCoord3& b) : PmLine(a, b) {}
+    CountingLine(const SpCoord3& a, const SpCoord3& b) : PmLine(a, b) { }
     int fenceCheck(CaFencePara& fence) override
     {
         ++calls;

@@ -14,22 +14,28 @@
 
 namespace {
 
-using kqtest::held;
 using kqtest::expectSpans;
+using kqtest::held;
 using kqtest::Spans;
 constexpr double kPi = std::numbers::pi;
 
-PmArc* unitArc(double start, double end, double radius = 1.0, double nz = 1.0) {
+PmArc* unitArc(double start, double end, double radius = 1.0, double nz = 1.0)
+{
     return held(new PmArc(SpCoord3(0, 0, 0), radius, SpCoord3(0, 0, nz), start, end));
 }
 
+kqtest::Spans arcSpans(PmList* list)
+{
+    return kqtest::spansOf<PmArc>(list, &PmArc::arcData);
+}
 
-kqtest::Spans arcSpans(PmList* list) { return kqtest::spansOf<PmArc>(list, &PmArc::arcData); }
+SpCoord3 onUnitCircle(double a, double r = 1.0)
+{
+    return SpCoord3(r * std::cos(a), r * std::sin(a), 0);
+}
 
-
-SpCoord3 onUnitCircle(double a, double r = 1.0) { return SpCoord3(r * std::cos(a), r * std::sin(a), 0); }
-
-TEST(PmArc, DivisionOrdersTheAnglesAlongTheArc) {
+TEST(PmArc, DivisionOrdersTheAnglesAlongTheArc)
+{
     const struct {
         double start, end;
         std::vector<double> cuts;
@@ -44,7 +50,8 @@ TEST(PmArc, DivisionOrdersTheAnglesAlongTheArc) {
         PmArc* a = unitArc(c.start, c.end);
         SpArrayD cuts;
         cuts.resize(static_cast<int>(c.cuts.size()));
-        for (std::size_t i = 0; i < c.cuts.size(); ++i) cuts[static_cast<int>(i)] = c.cuts[i];
+        for (std::size_t i = 0; i < c.cuts.size(); ++i)
+            cuts[static_cast<int>(i)] = c.cuts[i];
         expectSpans(arcSpans(a->divideByparam(cuts)), c.pieces);
         a->unref();
     }
@@ -54,7 +61,8 @@ TEST(PmArc, DivisionOrdersTheAnglesAlongTheArc) {
     a->unref();
 }
 
-TEST(PmArc, TrimmingAndExtension) {
+TEST(PmArc, TrimmingAndExtension)
+{
     PmArc* a = unitArc(0, kPi);
     // Both on the arc: its pieces; equal angles cut once.
     expectSpans(arcSpans(a->divideByParamForTrimBoth(2.0, 1.0, nullptr, nullptr)), {{0, 1}, {1, 2}, {2, kPi}});
@@ -68,15 +76,16 @@ TEST(PmArc, TrimmingAndExtension) {
     a->unref();
 }
 
-TEST(PmArc, OffsetsFollowTheSideAndTheNormal) {
+TEST(PmArc, OffsetsFollowTheSideAndTheNormal)
+{
     const struct {
         double nz, distance;
         int side;
         std::vector<double> radii;
-        bool turned;  // the inner arc's angles turned by pi
+        bool turned; // the inner arc's angles turned by pi
     } cases[] = {
-        {1, 3, 1, {1}, true},  {1, 3, 2, {1, 5}, true}, {1, 0.5, 1, {1.5}, false},
-        {-1, 3, 1, {5}, false}, {1, 2, 1, {}, false},  // radius 0: no arc, null
+        {1, 3, 1, {1}, true},   {1, 3, 2, {1, 5}, true}, {1, 0.5, 1, {1.5}, false},
+        {-1, 3, 1, {5}, false}, {1, 2, 1, {}, false}, // radius 0: no arc, null
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.distance * c.side * c.nz);
@@ -99,12 +108,14 @@ TEST(PmArc, OffsetsFollowTheSideAndTheNormal) {
     a->unref();
 }
 
-TEST(PmArc, PointsOnAndAlongTheArc) {
+TEST(PmArc, PointsOnAndAlongTheArc)
+{
     PmArc* wrap = unitArc(3 * kPi / 2, kPi / 2);
     const struct {
         SpCoord3 p;
         int on;
-    } cases[] = {{onUnitCircle(kPi), 0}, {onUnitCircle(0.1), 1}, {onUnitCircle(kPi / 2), 1}, {onUnitCircle(0.1, 1.5), 0}};
+    } cases[] = {
+        {onUnitCircle(kPi), 0}, {onUnitCircle(0.1), 1}, {onUnitCircle(kPi / 2), 1}, {onUnitCircle(0.1, 1.5), 0}};
     for (const auto& c : cases) {
         SpCoord3 p = c.p;
         EXPECT_EQ(wrap->isOnEntity(p), c.on) << p.xcd() << "," << p.ycd();
@@ -133,7 +144,8 @@ TEST(PmArc, PointsOnAndAlongTheArc) {
     half->unref();
 }
 
-TEST(PmArc, StretchTurnsAndScalesAboutTheFixedEnd) {
+TEST(PmArc, StretchTurnsAndScalesAboutTheFixedEnd)
+{
     PmArc* a = unitArc(0, kPi / 2);
     SpCoord3 pick(0, 1.1, 0), target(-1, 1, 0);
     EXPECT_EQ(a->stretchEnt(pick, target), a);
@@ -146,7 +158,8 @@ TEST(PmArc, StretchTurnsAndScalesAboutTheFixedEnd) {
     a->unref();
 }
 
-TEST(PmArc, DrawsThroughItsRationalForm) {
+TEST(PmArc, DrawsThroughItsRationalForm)
+{
     PmArc* a = unitArc(0, kPi / 2);
     auto* drawn = dynamic_cast<PmRBezier*>(held(a->drawingGeom()));
     ASSERT_NE(drawn, nullptr);
@@ -157,7 +170,8 @@ TEST(PmArc, DrawsThroughItsRationalForm) {
     a->unref();
 }
 
-TEST(PmCircle, DivisionWrapsInTheGivenOrder) {
+TEST(PmCircle, DivisionWrapsInTheGivenOrder)
+{
     PmCircle* c = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
     SpArrayD cuts = kqtest::doubles({0, kPi});
     expectSpans(arcSpans(c->divideByparam(cuts)), {{0, kPi}, {kPi, 0}});
@@ -169,7 +183,8 @@ TEST(PmCircle, DivisionWrapsInTheGivenOrder) {
     c->unref();
 }
 
-TEST(PmCircle, PointsOffsetsAndStretch) {
+TEST(PmCircle, PointsOffsetsAndStretch)
+{
     PmCircle* c = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
     SpCoord3 any;
     EXPECT_EQ(kqtest::pointsOf(c->getPointsByDistance(kPi / 2, any)).size(), 4u);
@@ -202,7 +217,8 @@ TEST(PmCircle, PointsOffsetsAndStretch) {
     c->unref();
 }
 
-TEST(ConicEntities, TransformKindsAndArrangementKeepTheBox) {
+TEST(ConicEntities, TransformKindsAndArrangementKeepTheBox)
+{
     // Kind 5 scales the radius, any other kind moves the circle only.
     const struct {
         int kind;
@@ -223,7 +239,7 @@ TEST(ConicEntities, TransformKindsAndArrangementKeepTheBox) {
         full->unref();
     }
     PmArc* a = held(new PmArc(SpCoord3(1, 2, 3), 1.0, SpCoord3(0, 0, 1), 0.0, kPi / 2));
-    EXPECT_EQ(a->changeArrangement(1, nullptr), 0);  // x and z exchanged
+    EXPECT_EQ(a->changeArrangement(1, nullptr), 0); // x and z exchanged
     kqtest::expectNear(a->arcData().origin(), SpCoord3(3, 2, 1));
     kqtest::expectNear(a->arcData().normal(), SpCoord3(1, 0, 0));
     EXPECT_EQ(a->arcData().angleE().radian(), kPi / 2);
@@ -235,7 +251,8 @@ TEST(ConicEntities, TransformKindsAndArrangementKeepTheBox) {
     a->unref();
 }
 
-TEST(ConicEntities, ArcAndCircleSaveAndLoadBackEqual) {
+TEST(ConicEntities, ArcAndCircleSaveAndLoadBackEqual)
+{
     const double centre[3] = {1, 2, 3}, normal[3] = {0, 0.6, 0.8}, xaxis[3] = {1, 0, 0};
     PmArc* a = held(new PmArc(centre, 2.5, normal, xaxis, 5.0, 1.0));
     kqtest::expectRoundTrip(a, {48, 96});
@@ -245,4 +262,4 @@ TEST(ConicEntities, ArcAndCircleSaveAndLoadBackEqual) {
     c->unref();
 }
 
-}  // namespace
+} // namespace

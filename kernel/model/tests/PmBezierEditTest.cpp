@@ -20,43 +20,50 @@ namespace {
 
 using namespace bezier_fixtures;
 
-SpCoord3 pointAt(PmBezier* c, double t) {
+SpCoord3 pointAt(PmBezier* c, double t)
+{
     SpCoord3 p;
     c->bezierData().getPointByParam(t, p);
     return p;
 }
 
-SpArrayD params(std::initializer_list<double> values) {
+SpArrayD params(std::initializer_list<double> values)
+{
     SpArrayD a(static_cast<int>(values.size()));
     int i = 0;
-    for (double v : values) a[i++] = v;
+    for (double v : values)
+        a[i++] = v;
     return a;
 }
 
-void expectNear(const SpCoord3& a, const SpCoord3& b, double tol) {
+void expectNear(const SpCoord3& a, const SpCoord3& b, double tol)
+{
     EXPECT_NEAR(a.xcd(), b.xcd(), tol);
     EXPECT_NEAR(a.ycd(), b.ycd(), tol);
     EXPECT_NEAR(a.zcd(), b.zcd(), tol);
 }
 
-TEST(PmBezierEdit, DivisionOfOpenAndClosedCurves) {
+TEST(PmBezierEdit, DivisionOfOpenAndClosedCurves)
+{
     Owned<PmBezier> open(sCurve());
     Owned<PmBezier> ring(circle(5));
     struct Case {
         const char* name;
         PmBezier* curve;
         SpArrayD cuts;
-        int operation;  // 0 divideByparam, 1 divideByParamTrimSurf, 2 getDivideList
-        std::vector<std::pair<double, double>> spans;  // each piece's ends as parameters of the source
+        int operation;                                // 0 divideByparam, 1 divideByParamTrimSurf, 2 getDivideList
+        std::vector<std::pair<double, double>> spans; // each piece's ends as parameters of the source
     };
     Case cases[] = {
         {"open, two cuts", open.get(), params({0.3, 0.7}), 0, {{0, 0.3}, {0.3, 0.7}, {0.7, 1}}},
-        {"open, ends and a near-duplicate dropped", open.get(), params({0.0, 0.3, 0.3000001, 1.0}), 0,
+        {"open, ends and a near-duplicate dropped",
+         open.get(),
+         params({0.0, 0.3, 0.3000001, 1.0}),
+         0,
          {{0, 0.3}, {0.3, 1}}},
         {"closed: the seam piece merged, first", ring.get(), params({0.3, 0.7}), 0, {{0.7, 0.3}, {0.3, 0.7}}},
         {"closed, for trimming", ring.get(), params({0.3, 0.7}), 1, {{0.7, 0.3}, {0.3, 0.7}}},
-        {"closed, the plain list is not merged", ring.get(), params({0.3, 0.7}), 2,
-         {{0, 0.3}, {0.3, 0.7}, {0.7, 1}}},
+        {"closed, the plain list is not merged", ring.get(), params({0.3, 0.7}), 2, {{0, 0.3}, {0.3, 0.7}, {0.7, 1}}},
         {"closed, as many pieces as entries", ring.get(), params({0.0, 0.4}), 0, {{0, 0.4}, {0.4, 1}}},
     };
     for (Case& c : cases) {
@@ -68,7 +75,7 @@ TEST(PmBezierEdit, DivisionOfOpenAndClosedCurves) {
         const std::vector<PmBezier*> curves = itemsOf<PmBezier>(pieces.get());
         ASSERT_EQ(curves.size(), c.spans.size());
         for (size_t i = 0; i < curves.size(); ++i) {
-            EXPECT_EQ(curves[i]->refCount(), 1);  // held by the list alone
+            EXPECT_EQ(curves[i]->refCount(), 1); // held by the list alone
             EXPECT_EQ(curves[i]->isClose(), 0);
             expectNear(curves[i]->startP(), pointAt(c.curve, c.spans[i].first), 1e-9);
             expectNear(curves[i]->endP(), pointAt(c.curve, c.spans[i].second), 1e-9);
@@ -76,7 +83,8 @@ TEST(PmBezierEdit, DivisionOfOpenAndClosedCurves) {
     }
 }
 
-TEST(PmBezierEdit, TrimBothEndsBetweenInnerParameters) {
+TEST(PmBezierEdit, TrimBothEndsBetweenInnerParameters)
+{
     Owned<PmBezier> s(sCurve());
     Owned<PmList> pieces(s->divideByParamForTrimBoth(0.3, 0.7, nullptr, nullptr));
     EXPECT_EQ(itemsOf<PmBezier>(pieces.get()).size(), 3u);
@@ -84,8 +92,9 @@ TEST(PmBezierEdit, TrimBothEndsBetweenInnerParameters) {
     EXPECT_EQ(ring->divideByParamForTrimBoth(0.0, 1.0, nullptr, nullptr), nullptr);
 }
 
-TEST(PmBezierEdit, ExtensionAlongTheTangent) {
-    Owned<PmBezier> line(unevenLine());  // (0, 0, 0) to (10, 0, 0)
+TEST(PmBezierEdit, ExtensionAlongTheTangent)
+{
+    Owned<PmBezier> line(unevenLine()); // (0, 0, 0) to (10, 0, 0)
     Owned<PmLine> wallBefore(new PmLine(SpCoord3(-5, -10, 0), SpCoord3(-5, 10, 0)));
     Owned<PmLine> wallInside(new PmLine(SpCoord3(5, -10, 0), SpCoord3(5, 10, 0)));
     Owned<PmPoint> atEnd(new PmPoint(SpCoord3(10, 0, 0)));
@@ -102,10 +111,10 @@ TEST(PmBezierEdit, ExtensionAlongTheTangent) {
     expectNear(curves[0]->startP(), SpCoord3(-5, 0, 0), 1e-9);
     expectNear(curves[0]->endP(), SpCoord3(10, 0, 0), 1e-12);
 
-    t = 1.0;  // the wall lies behind the end
+    t = 1.0; // the wall lies behind the end
     EXPECT_EQ(line->expand(wallInside.get(), t, unused), nullptr);
 
-    t = 1.0;  // the target is the end itself: a copy
+    t = 1.0; // the target is the end itself: a copy
     Owned<PmList> same(line->expand(atEnd.get(), t, unused));
     curves = itemsOf<PmBezier>(same.get());
     ASSERT_EQ(curves.size(), 1u);
@@ -143,7 +152,8 @@ TEST(PmBezierEdit, ExtensionAlongTheTangent) {
     expectNear(curves[1]->endP(), pointAt(line.get(), 0.5), 1e-9);
 }
 
-TEST(PmBezierEdit, OffsetsToEitherSide) {
+TEST(PmBezierEdit, OffsetsToEitherSide)
+{
     Owned<PmBezier> line(cubic({0, 0, 0, 10.0 / 3, 0, 0, 20.0 / 3, 0, 0, 10, 0, 0}));
     SpMat44 unused;
     double tol = 0.01, zero = 0.0, one = 1.0;
@@ -156,17 +166,18 @@ TEST(PmBezierEdit, OffsetsToEitherSide) {
     curves = itemsOf<PmBezier>(both.get());
     ASSERT_EQ(curves.size(), 2u);
     for (int k = 0; k <= 10; ++k) {
-        EXPECT_NEAR(pointAt(curves[0], k / 10.0).ycd(), 1.0, 1e-6);   // left of the travel first
+        EXPECT_NEAR(pointAt(curves[0], k / 10.0).ycd(), 1.0, 1e-6); // left of the travel first
         EXPECT_NEAR(pointAt(curves[1], k / 10.0).ycd(), -1.0, 1e-6);
     }
 }
 
-TEST(PmBezierEdit, OffsetLoopsAreCutAway) {
+TEST(PmBezierEdit, OffsetLoopsAreCutAway)
+{
     // A V with a round bottom offset inwards by 3: the offsets of its arms cross above the
     // bottom and the loop between the crossings goes; every point kept stands 3 from the V.
-    Owned<PmBezier> u(cubic({-10, 10, 0, -7, 7, 0, -4, 4, 0, -1, 1, 0,  //
-                             -1, 1, 0, -0.5, 0.5, 0, 0.5, 0.5, 0, 1, 1, 0,  //
-                             1, 1, 0, 4, 4, 0, 7, 7, 0, 10, 10, 0}));
+    Owned<PmBezier> u(cubic({-10, 10, 0, -7,   7,   0, -4,  4,   0, -1, 1,  0, //
+                             -1,  1,  0, -0.5, 0.5, 0, 0.5, 0.5, 0, 1,  1,  0, //
+                             1,   1,  0, 4,    4,   0, 7,   7,   0, 10, 10, 0}));
     SpMat44 unused;
     double tol = 0.01, distance = 3.0;
     Owned<PmList> cut(u->offsetEntity(unused, &tol, distance, 1, 1));
@@ -183,7 +194,8 @@ TEST(PmBezierEdit, OffsetLoopsAreCutAway) {
     }
 }
 
-TEST(PmBezierEdit, VaryingOffsetOfAClosedCurveStaysClosed) {
+TEST(PmBezierEdit, VaryingOffsetOfAClosedCurveStaysClosed)
+{
     // The ring offset by 1 everywhere to its left (inwards, it runs counter-clockwise).
     Owned<PmBezier> ring(circle(5));
     SpArrayD at = params({0.0, 1.0});
@@ -198,16 +210,17 @@ TEST(PmBezierEdit, VaryingOffsetOfAClosedCurveStaysClosed) {
     }
 }
 
-TEST(PmBezierEdit, LoopsAndBrokenJoints) {
-    Owned<PmBezier> s(sCurve());  // smooth at its joint, no self-crossing
+TEST(PmBezierEdit, LoopsAndBrokenJoints)
+{
+    Owned<PmBezier> s(sCurve()); // smooth at its joint, no self-crossing
     EXPECT_EQ(s->offsetGetUnmatchTant(), nullptr);
     Owned<PmList> whole(s->gauziCut(0.01));
     ASSERT_EQ(itemsOf<PmBezier>(whole.get()).size(), 1u);
     EXPECT_EQ(itemsOf<PmBezier>(whole.get())[0]->bezierData().equ(s->bezierData()), 1);
 
     // Three segments with a right-angle corner after the second.
-    Owned<PmBezier> corner(cubic({0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0,  //
-                                  3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0,  //
+    Owned<PmBezier> corner(cubic({0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, //
+                                  3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0, //
                                   6, 0, 0, 6, 1, 0, 6, 2, 0, 6, 3, 0}));
     Owned<PmList> runs(corner->offsetGetUnmatchTant());
     const std::vector<PmBezier*> curves = itemsOf<PmBezier>(runs.get());
@@ -217,7 +230,8 @@ TEST(PmBezierEdit, LoopsAndBrokenJoints) {
     expectNear(curves[1]->startP(), SpCoord3(6, 0, 0), 0);
 }
 
-TEST(PmBezierEdit, StretchMovesTheNearerEnd) {
+TEST(PmBezierEdit, StretchMovesTheNearerEnd)
+{
     Owned<PmBezier> ring(circle(5));
     SpCoord3 pick(5, 0, 0), target(6, 1, 0);
     EXPECT_EQ(ring->stretchEnt(pick, target), ring.get());
@@ -245,7 +259,8 @@ TEST(PmBezierEdit, StretchMovesTheNearerEnd) {
     expectNear(line->startP(), SpCoord3(0, 0, 0), 1e-9);
 }
 
-TEST(PmBezierEdit, TangentLineAndRestart) {
+TEST(PmBezierEdit, TangentLineAndRestart)
+{
     Owned<PmBezier> line(unevenLine());
     EXPECT_EQ(line->getBezierTantLine(0.5), nullptr);
     Owned<PmLine> back(line->getBezierTantLine(1e-8));
@@ -254,7 +269,7 @@ TEST(PmBezierEdit, TangentLineAndRestart) {
     expectNear(back->endP(), SpCoord3(-1, 0, 0), 1e-12);
 
     SpCoord3 p(0, 5, 0);
-    EXPECT_EQ(line->createChangeStartBezier(p), nullptr);  // not closed
+    EXPECT_EQ(line->createChangeStartBezier(p), nullptr); // not closed
 
     Owned<PmBezier> ring(circle(5));
     SpCoord3 atStart(5, 0, 0);
@@ -272,16 +287,21 @@ TEST(PmBezierEdit, TangentLineAndRestart) {
     EXPECT_NEAR(restarted->length(), ring->length(), 1e-6);
 }
 
-int lift(const double* in, double* out, int) {
+int lift(const double* in, double* out, int)
+{
     out[0] = in[0];
     out[1] = in[1];
     out[2] = in[2] + 0.01 * in[0] * in[1];
     return 0;
 }
 
-int neverOnPatch(double*, double*, double*, int, int*, int*, int*) { return -1; }
+int neverOnPatch(double*, double*, double*, int, int*, int*, int*)
+{
+    return -1;
+}
 
-TEST(PmBezierEdit, MappingThroughAFunctionAndIntoAPatch) {
+TEST(PmBezierEdit, MappingThroughAFunctionAndIntoAPatch)
+{
     Owned<PmBezier> s(sCurve());
     double error = -1.0;
     Owned<PmGeom> lifted(s->mapThenCreate(lift, 1e-4, &error));
@@ -306,4 +326,4 @@ TEST(PmBezierEdit, MappingThroughAFunctionAndIntoAPatch) {
     EXPECT_EQ(s->mapThenCreateXyzToUw(&patch, neverOnPatch, 1e-3, &error), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -21,13 +21,15 @@ namespace {
 
 using namespace bezier_fixtures;
 
-SpBox boxOf(PmGeom* g) {
+SpBox boxOf(PmGeom* g)
+{
     SpBox box;
     EXPECT_EQ(g->getBoundary(box), 0);
     return box;
 }
 
-TEST(PmBezier, BoxFollowsEveryChangeOfTheCurve) {
+TEST(PmBezier, BoxFollowsEveryChangeOfTheCurve)
+{
     Owned<PmBezier> c(sCurve());
     EXPECT_EQ(c->isA(), 1151);
     EXPECT_EQ(c->geometryId(), 7);
@@ -37,11 +39,11 @@ TEST(PmBezier, BoxFollowsEveryChangeOfTheCurve) {
     EXPECT_EQ(c->isCurve(), 0);
     EXPECT_EQ(boxOf(c.get()), SpBox(SpCoord3(0, -4, 0), SpCoord3(12, 4, 2)));
 
-    EXPECT_EQ(c->changeArrangement(1, nullptr), 0);  // x and z exchanged
+    EXPECT_EQ(c->changeArrangement(1, nullptr), 0); // x and z exchanged
     EXPECT_EQ(c->bezierData().getcvp()[3 * 7], 2.0);
     EXPECT_EQ(c->bezierData().getcvp()[3 * 7 + 2], 12.0);
     EXPECT_EQ(boxOf(c.get()), SpBox(SpCoord3(0, -4, 0), SpCoord3(2, 4, 12)));
-    EXPECT_EQ(c->changeArrangement(3, nullptr), 0);  // no such exchange: unchanged
+    EXPECT_EQ(c->changeArrangement(3, nullptr), 0); // no such exchange: unchanged
     EXPECT_EQ(boxOf(c.get()), SpBox(SpCoord3(0, -4, 0), SpCoord3(2, 4, 12)));
 
     SpMat44 move;
@@ -57,17 +59,18 @@ TEST(PmBezier, BoxFollowsEveryChangeOfTheCurve) {
     EXPECT_EQ(copy->refCount(), 1);
     EXPECT_EQ(copy->bezierData().equ(c->bezierData()), 1);
     EXPECT_EQ(boxOf(copy.get()), boxOf(c.get()));
-    copy->bezierData().getcvp()[0] = 7.0;  // a deep copy
+    copy->bezierData().getcvp()[0] = 7.0; // a deep copy
     EXPECT_EQ(c->bezierData().getcvp()[0], -5.0);
 }
 
-TEST(PmBezier, ClosedAndEndTests) {
+TEST(PmBezier, ClosedAndEndTests)
+{
     Owned<PmBezier> open(sCurve());
     Owned<PmBezier> closed(circle(1));
     Owned<PmBezier> unset(static_cast<PmBezier*>(PmBezier::newObject()));
     EXPECT_EQ(open->isClose(), 0);
     EXPECT_EQ(closed->isClose(), 1);
-    EXPECT_EQ(unset->isClose(), 1);  // termination type 255 of a curve not yet filled
+    EXPECT_EQ(unset->isClose(), 1); // termination type 255 of a curve not yet filled
 
     SpCoord3 start(0, 0, 0), nearStart(5e-7, 0, 0), end(12, 0, 2);
     EXPECT_EQ(open->isStart(start), 1);
@@ -83,7 +86,8 @@ TEST(PmBezier, ClosedAndEndTests) {
 }
 
 // The record of a curve in the object file: the box chunk, then the curve chunk.
-std::vector<std::uint8_t> savedRecord(PmBezier* curve, std::uint32_t& identity) {
+std::vector<std::uint8_t> savedRecord(PmBezier* curve, std::uint32_t& identity)
+{
     PrHash table(PrHash::kDocumentBuckets);
     PmObject::hash_entity = &table;
     curve->registerSave();
@@ -102,19 +106,22 @@ std::vector<std::uint8_t> savedRecord(PmBezier* curve, std::uint32_t& identity) 
     return stream;
 }
 
-PmBezier* loadRecord(const std::vector<std::uint8_t>& stream, int expectedLoaded, std::uint32_t identity) {
+PmBezier* loadRecord(const std::vector<std::uint8_t>& stream, int expectedLoaded, std::uint32_t identity)
+{
     PrHash table(PrHash::kDocumentBuckets);
     PmObject::hash_entity = &table;
     PrFile file(stream);
     EXPECT_EQ(table.loadRecords(&file) != 0, expectedLoaded != 0);
     auto* loaded = static_cast<PmBezier*>(table.resolve(identity, kPmBezierId));
-    if (loaded != nullptr) loaded->ref();
+    if (loaded != nullptr)
+        loaded->ref();
     table.releaseUnreferenced();
     PmObject::hash_entity = nullptr;
     return loaded;
 }
 
-TEST(PmBezier, SavesItsChunkAndLoadsAnEqualCurve) {
+TEST(PmBezier, SavesItsChunkAndLoadsAnEqualCurve)
+{
     Owned<PmBezier> c(sCurve());
     c->bezierData().setTerminationType(1);
     std::uint32_t identity = 0;
@@ -125,20 +132,23 @@ TEST(PmBezier, SavesItsChunkAndLoadsAnEqualCurve) {
     expected.u32(identity);
     expected.i32(1002);
     expected.i32(48);
-    for (double v : {0.0, -4.0, 0.0, 12.0, 4.0, 2.0}) expected.f64(v);
+    for (double v : {0.0, -4.0, 0.0, 12.0, 4.0, 2.0})
+        expected.f64(v);
     expected.i32(1151);
     expected.i32(8 + 8 * 3 + 24 * 8);
     expected.u16(4);
     expected.u16(2);
     expected.i32(1);
-    for (double v : {0.0, 0.5, 1.0}) expected.f64(v);
-    for (int i = 0; i < 24; ++i) expected.f64(c->bezierData().getcvp()[i]);
+    for (double v : {0.0, 0.5, 1.0})
+        expected.f64(v);
+    for (int i = 0; i < 24; ++i)
+        expected.f64(c->bezierData().getcvp()[i]);
     EXPECT_GE(identity, 0x00C00000u);
     EXPECT_EQ(stream, expected.data());
 
     Owned<PmBezier> loaded(loadRecord(stream, 1, identity));
     ASSERT_NE(loaded.get(), nullptr);
-    loaded->unref();  // the Owned holder keeps the only reference
+    loaded->unref(); // the Owned holder keeps the only reference
     EXPECT_EQ(loaded->bezierData().equ(c->bezierData()), 1);
     EXPECT_EQ(loaded->bezierData().terminationType(), 1);
     EXPECT_EQ(boxOf(loaded.get()), boxOf(c.get()));
@@ -155,7 +165,8 @@ TEST(PmBezier, SavesItsChunkAndLoadsAnEqualCurve) {
     EXPECT_TRUE(std::equal(flat.begin() + 8, flat.end(), stream.begin() + 8 + 56 + 16));
 }
 
-TEST(PmBezier, AListOfAPointAndACurveRoundTrips) {
+TEST(PmBezier, AListOfAPointAndACurveRoundTrips)
+{
     // The list record first, then the records of what it holds; every chunk as written.
     auto* list = new PmList();
     list->ref();
@@ -178,30 +189,35 @@ TEST(PmBezier, AListOfAPointAndACurveRoundTrips) {
     EXPECT_EQ(table.saveAll(&out), 1);
     EXPECT_EQ(out.close(), 1);
     PmObject::hash_entity = nullptr;
-    for (std::uint32_t id : {listId, pointId, curveId}) EXPECT_GE(id, 0x00C00000u);
+    for (std::uint32_t id : {listId, pointId, curveId})
+        EXPECT_GE(id, 0x00C00000u);
 
     platform::ByteWriter expected;
-    for (std::int32_t v : {4, static_cast<std::int32_t>(listId), 4, 16, 1101,
-                           static_cast<std::int32_t>(pointId), 1151, static_cast<std::int32_t>(curveId)}) {
+    for (std::int32_t v : {4, static_cast<std::int32_t>(listId), 4, 16, 1101, static_cast<std::int32_t>(pointId), 1151,
+                           static_cast<std::int32_t>(curveId)}) {
         expected.i32(v);
     }
     expected.i32(1101);
     expected.u32(pointId);
     expected.i32(1101);
     expected.i32(24);
-    for (double v : {1.0, 2.0, 3.0}) expected.f64(v);
+    for (double v : {1.0, 2.0, 3.0})
+        expected.f64(v);
     expected.i32(1151);
     expected.u32(curveId);
     expected.i32(1002);
     expected.i32(48);
-    for (double v : {0.0, 0.0, 0.0, 4.0, 2.0, 1.0}) expected.f64(v);
+    for (double v : {0.0, 0.0, 0.0, 4.0, 2.0, 1.0})
+        expected.f64(v);
     expected.i32(1151);
-    expected.i32(120);  // 8 + 8 * 2 + 24 * 4
+    expected.i32(120); // 8 + 8 * 2 + 24 * 4
     expected.u16(4);
     expected.u16(1);
     expected.i32(0);
-    for (double v : knots) expected.f64(v);
-    for (double v : pts) expected.f64(v);
+    for (double v : knots)
+        expected.f64(v);
+    for (double v : pts)
+        expected.f64(v);
     PrFile back(path.c_str());
     ASSERT_EQ(back.open(true), 1);
     std::vector<std::uint8_t> stream(static_cast<size_t>(back.left()));
@@ -230,13 +246,14 @@ TEST(PmBezier, AListOfAPointAndACurveRoundTrips) {
     list->unref();
 }
 
-TEST(PmBezier, CurveChunksThatDoNotAddUpAreRefused) {
+TEST(PmBezier, CurveChunksThatDoNotAddUpAreRefused)
+{
     // Each case rewrites the saved record of the S curve; the load must fail without reading
     // past the stream and leave the file after the chunk.
     Owned<PmBezier> c(sCurve());
     std::uint32_t identity = 0;
     const std::vector<std::uint8_t> good = savedRecord(c.get(), identity);
-    const size_t chunk = 8 + 56;  // the curve chunk's head
+    const size_t chunk = 8 + 56; // the curve chunk's head
     struct Case {
         const char* name;
         size_t offset;
@@ -247,7 +264,7 @@ TEST(PmBezier, CurveChunksThatDoNotAddUpAreRefused) {
         {"length shorter than the counts", chunk + 4, 100, 4},
         {"segment count beyond the length", chunk + 10, 40000, 2},
         {"order 1", chunk + 8, 1, 2},
-        {"knots decreasing", chunk + 16 + 8 + 7, 0xC0, 1},  // knot 1 becomes negative
+        {"knots decreasing", chunk + 16 + 8 + 7, 0xC0, 1}, // knot 1 becomes negative
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -272,10 +289,12 @@ TEST(PmBezier, CurveChunksThatDoNotAddUpAreRefused) {
     testing::internal::CaptureStdout();
     Owned<PmBezier> loaded(loadRecord(cut, 0, identity));
     (void)testing::internal::GetCapturedStdout();
-    if (loaded.get() != nullptr) loaded->unref();
+    if (loaded.get() != nullptr)
+        loaded->unref();
 }
 
-TEST(PmBezier, PointsAtEqualLengthsAndSteps) {
+TEST(PmBezier, PointsAtEqualLengthsAndSteps)
+{
     Owned<PmBezier> line(unevenLine());
     ASSERT_NEAR(line->length(), 10.0, 1e-9);
     struct Case {
@@ -298,7 +317,8 @@ TEST(PmBezier, PointsAtEqualLengthsAndSteps) {
         ASSERT_NE(list.get(), nullptr);
         const std::vector<SpCoord3> pts = pointsOf(list.get());
         ASSERT_EQ(pts.size(), c.xs.size());
-        for (size_t i = 0; i < pts.size(); ++i) EXPECT_NEAR(pts[i].xcd(), c.xs[i], 1e-6);
+        for (size_t i = 0; i < pts.size(); ++i)
+            EXPECT_NEAR(pts[i].xcd(), c.xs[i], 1e-6);
     }
     EXPECT_EQ(line->getPointsByDistance(10.5, nearEnd), nullptr);
     EXPECT_NEAR(line->middleP().xcd(), 5.0, 1e-6);
@@ -309,7 +329,7 @@ TEST(PmBezier, PointsAtEqualLengthsAndSteps) {
     EXPECT_EQ(untouched.xcd(), -1.0);
     EXPECT_EQ(line->getPointByParam(1.5, 0), nullptr);
     Owned<PmPoint> half(line->getPointByParam(0.5, 0));
-    EXPECT_NEAR(half->pointData().xcd(), 0.375 * 1 + 0.375 * 2 + 0.125 * 10, 1e-12);  // not 5
+    EXPECT_NEAR(half->pointData().xcd(), 0.375 * 1 + 0.375 * 2 + 0.125 * 10, 1e-12); // not 5
     Owned<PmList> ends(line->endPoint());
     const std::vector<SpCoord3> e = pointsOf(ends.get());
     ASSERT_EQ(e.size(), 2u);
@@ -317,7 +337,8 @@ TEST(PmBezier, PointsAtEqualLengthsAndSteps) {
     EXPECT_EQ(e[1].xcd(), 10.0);
 }
 
-TEST(PmBezier, FenceStatesAndEndRules) {
+TEST(PmBezier, FenceStatesAndEndRules)
+{
     // The fence window is 0 <= x <= 10 and -10 <= y <= 0 (the fence's frame turns y over).
     CaFencePara fence;
     fence.s = 2.0;
@@ -326,8 +347,8 @@ TEST(PmBezier, FenceStatesAndEndRules) {
     fence.tolerance = 1e-3;
     auto line = [](double x0, double y0, double x1, double y1) {
         const double knots[2] = {0.0, 1.0};
-        const double pts[12] = {x0, y0, 0, (2 * x0 + x1) / 3, (2 * y0 + y1) / 3, 0,
-                                (x0 + 2 * x1) / 3, (y0 + 2 * y1) / 3, 0, x1, y1, 0};
+        const double pts[12] = {
+            x0, y0, 0, (2 * x0 + x1) / 3, (2 * y0 + y1) / 3, 0, (x0 + 2 * x1) / 3, (y0 + 2 * y1) / 3, 0, x1, y1, 0};
         return new PmBezier(4, 1, knots, pts, 0);
     };
     struct Case {
@@ -349,8 +370,9 @@ TEST(PmBezier, FenceStatesAndEndRules) {
     }
 }
 
-TEST(PmBezier, CrossingsWithAxisLines) {
-    Owned<PmBezier> s(sCurve());  // x from 0 to 12
+TEST(PmBezier, CrossingsWithAxisLines)
+{
+    Owned<PmBezier> s(sCurve()); // x from 0 to 12
     struct Case {
         const char* name;
         double x;
@@ -378,7 +400,8 @@ TEST(PmBezier, CrossingsWithAxisLines) {
     // y = 0 meets the S at its start, in its middle and at its end, in ascending x.
     Pm_d2_result_type1* hits = s->d2CrossWithHorizon(0.0, 1e-6);
     std::vector<double> xs;
-    for (auto* n = hits; n != nullptr; n = n->next) xs.push_back((n->xmin + n->xmax) / 2);
+    for (auto* n = hits; n != nullptr; n = n->next)
+        xs.push_back((n->xmin + n->xmax) / 2);
     node_list__free(hits);
     ASSERT_EQ(xs.size(), 3u);
     EXPECT_NEAR(xs[0], 0.0, 1e-5);
@@ -387,7 +410,8 @@ TEST(PmBezier, CrossingsWithAxisLines) {
     EXPECT_EQ(s->d2CrossWithHorizon(4.5, 1e-3), nullptr);
 }
 
-TEST(PmBezier, WindingAngleAroundAPoint) {
+TEST(PmBezier, WindingAngleAroundAPoint)
+{
     Owned<PmBezier> ring(circle(5));
     struct Case {
         const char* name;
@@ -414,7 +438,8 @@ TEST(PmBezier, WindingAngleAroundAPoint) {
     }
 }
 
-TEST(PmBezier, PickTestsTheBoxFirst) {
+TEST(PmBezier, PickTestsTheBoxFirst)
+{
     // A curve of order 30 is beyond the plane routines: only the box tests can answer.
     std::vector<double> pts;
     for (int i = 0; i < 30; ++i) {
@@ -440,13 +465,14 @@ TEST(PmBezier, PickTestsTheBoxFirst) {
     node_list__free(hits);
 
     Owned<PmBezier> s(sCurve());
-    double across[4] = {2.5, 2.5, 3.5, 3.5};  // around (3, 3) on the first segment
+    double across[4] = {2.5, 2.5, 3.5, 3.5}; // around (3, 3) on the first segment
     EXPECT_EQ(s->d2Pick(across, 1e-6), 1);
-    double hole[4] = {5.0, 2.0, 5.5, 2.5};  // inside the box, off the curve
+    double hole[4] = {5.0, 2.0, 5.5, 2.5}; // inside the box, off the curve
     EXPECT_EQ(s->d2Pick(hole, 1e-6), -1);
 }
 
-TEST(PmBezier, PartsInsideARectangle) {
+TEST(PmBezier, PartsInsideARectangle)
+{
     // The S is y = 12 s (1 - s) over x = 6 s on its first half and the mirror image on its
     // second: it meets y = +-1 where s (1 - s) = 1/12, at x = a from each joint.
     Owned<PmBezier> s(sCurve());
@@ -458,8 +484,7 @@ TEST(PmBezier, PartsInsideARectangle) {
     };
     const Case cases[] = {
         {"wholly inside", {-1, -5, 13, 5}, {{0, 12}}},
-        {"the band y in (-1, 1) is entered and left twice", {-1, -1, 13, 1},
-         {{0, a}, {6 - a, 6 + a}, {12 - a, 12}}},
+        {"the band y in (-1, 1) is entered and left twice", {-1, -1, 13, 1}, {{0, a}, {6 - a, 6 + a}, {12 - a, 12}}},
         {"nothing inside", {20, 20, 30, 30}, {}},
     };
     for (const Case& c : cases) {
@@ -480,15 +505,25 @@ TEST(PmBezier, PartsInsideARectangle) {
 }
 
 std::vector<int> drawLog;
-void beginDraw(int kind) { drawLog.push_back(-kind); }
-void endDraw(int kind) { drawLog.push_back(-10 * kind); }
-void drawPiece(const double* points, int count) { drawLog.push_back(count + static_cast<int>(points[0]) * 100); }
+void beginDraw(int kind)
+{
+    drawLog.push_back(-kind);
+}
+void endDraw(int kind)
+{
+    drawLog.push_back(-10 * kind);
+}
+void drawPiece(const double* points, int count)
+{
+    drawLog.push_back(count + static_cast<int>(points[0]) * 100);
+}
 
-TEST(PmBezier, DrawsSegmentBySegment) {
+TEST(PmBezier, DrawsSegmentBySegment)
+{
     Owned<PmBezier> s(sCurve());
     drawLog.clear();
     s->drawAtParamc(drawPiece, beginDraw, endDraw, 0);
     EXPECT_EQ(drawLog, (std::vector<int>{-2, 4, 604, -20}));
 }
 
-}  // namespace
+} // namespace

@@ -12,28 +12,35 @@
 
 namespace {
 
-using kqtest::held;
 using kqtest::expectSpans;
+using kqtest::held;
 using kqtest::Spans;
 constexpr double kPi = std::numbers::pi;
 
 // Long radius 3 along x, short radius 1, about the z axis at the origin.
-PmEllipse* flatEllipse() { return held(new PmEllipse(SpCoord3(0, 0, 0), 3, 1, 0, SpCoord3(0, 0, 1))); }
-PmEllArc* flatArc(double start, double end) {
+PmEllipse* flatEllipse()
+{
+    return held(new PmEllipse(SpCoord3(0, 0, 0), 3, 1, 0, SpCoord3(0, 0, 1)));
+}
+PmEllArc* flatArc(double start, double end)
+{
     return held(new PmEllArc(SpCoord3(0, 0, 0), 3, 1, 0, SpCoord3(0, 0, 1), start, end));
 }
 
-
-kqtest::Spans arcSpans(PmList* list) { return kqtest::spansOf<PmEllArc>(list, &PmEllArc::ellarcData); }
-
+kqtest::Spans arcSpans(PmList* list)
+{
+    return kqtest::spansOf<PmEllArc>(list, &PmEllArc::ellarcData);
+}
 
 // The point at polar angle phi of the flat ellipse.
-SpCoord3 polar(double phi) {
+SpCoord3 polar(double phi)
+{
     const double theta = std::atan2(3 * std::sin(phi), std::cos(phi));
     return SpCoord3(3 * std::cos(theta), std::sin(theta), 0);
 }
 
-TEST(PmEllipse, DivisionGoesOnceAround) {
+TEST(PmEllipse, DivisionGoesOnceAround)
+{
     PmEllipse* e = flatEllipse();
     SpArrayD one = kqtest::doubles({1.0});
     EXPECT_TRUE(arcSpans(e->divideByparam(one)).empty());
@@ -43,7 +50,8 @@ TEST(PmEllipse, DivisionGoesOnceAround) {
     e->unref();
 }
 
-TEST(PmEllArc, DivisionAndTrimmingOrderTheParameters) {
+TEST(PmEllArc, DivisionAndTrimmingOrderTheParameters)
+{
     PmEllArc* a = flatArc(5.0, 1.0);
     SpArrayD cuts = kqtest::doubles({0.5, 6.0});
     expectSpans(arcSpans(a->divideByparam(cuts)), {{5.0, 6.0}, {6.0, 0.5}, {0.5, 1.0}});
@@ -57,17 +65,19 @@ TEST(PmEllArc, DivisionAndTrimmingOrderTheParameters) {
     a->unref();
 }
 
-TEST(PmEllArc, ExtensionPutsThePieceAwayFromTheSecondParameterFirst) {
+TEST(PmEllArc, ExtensionPutsThePieceAwayFromTheSecondParameterFirst)
+{
     PmEllArc* a = flatArc(1.0, 3.0);
     double at = 2.0, nearEnd = 2.9, nearStart = 1.1;
     expectSpans(arcSpans(a->expand(nullptr, at, nearEnd)), {{1.0, 2.0}, {2.0, 3.0}});
     expectSpans(arcSpans(a->expand(nullptr, at, nearStart)), {{2.0, 3.0}, {1.0, 2.0}});
-    double atEnd = 3.0;  // the empty piece is left out
+    double atEnd = 3.0; // the empty piece is left out
     expectSpans(arcSpans(a->expand(nullptr, atEnd, nearStart)), {{1.0, 3.0}});
     a->unref();
 }
 
-TEST(PmEllArc, PointsOnTheArc) {
+TEST(PmEllArc, PointsOnTheArc)
+{
     PmEllArc* a = flatArc(5.0, 1.0);
     const struct {
         SpCoord3 p;
@@ -91,7 +101,8 @@ TEST(PmEllArc, PointsOnTheArc) {
     e->unref();
 }
 
-TEST(ConicEntities, EllipsePointQueries) {
+TEST(ConicEntities, EllipsePointQueries)
+{
     PmEllipse* e = flatEllipse();
     PmEllArc* a = flatArc(0.0, kPi);
     for (PmGeom* g : {static_cast<PmGeom*>(e), static_cast<PmGeom*>(a)}) {
@@ -122,7 +133,8 @@ TEST(ConicEntities, EllipsePointQueries) {
     e->unref();
 }
 
-TEST(ConicEntities, EllipseStretchMovesAndArcRefuses) {
+TEST(ConicEntities, EllipseStretchMovesAndArcRefuses)
+{
     PmEllipse* e = flatEllipse();
     SpCoord3 from(3, 0, 0), to(4, 2, 0);
     EXPECT_EQ(e->stretchEnt(from, to), e);
@@ -135,13 +147,14 @@ TEST(ConicEntities, EllipseStretchMovesAndArcRefuses) {
     a->unref();
 }
 
-TEST(ConicEntities, EllipsesSaveAndLoadBackEqual) {
+TEST(ConicEntities, EllipsesSaveAndLoadBackEqual)
+{
     const double centre[3] = {1, -2, 3}, normal[3] = {0.6, 0, 0.8}, xaxis[3] = {0.8, 0, -0.6};
     PmEllipse* e = held(new PmEllipse(centre, 4, 2, 0.3, normal, xaxis));
-    kqtest::expectRoundTrip(e, {48, 96});  // 56 + 104 bytes
+    kqtest::expectRoundTrip(e, {48, 96}); // 56 + 104 bytes
     e->unref();
     PmEllArc* a = held(new PmEllArc(centre, 4, 2, 0.3, normal, xaxis, 5.0, 1.0));
-    kqtest::expectRoundTrip(a, {48, 112});  // 56 + 120 bytes
+    kqtest::expectRoundTrip(a, {48, 112}); // 56 + 120 bytes
     auto* drawn = dynamic_cast<PmRBezier*>(held(a->drawingGeom()));
     ASSERT_NE(drawn, nullptr);
     kqtest::expectNear(drawn->startP(), a->startP(), 1e-9);
@@ -150,4 +163,4 @@ TEST(ConicEntities, EllipsesSaveAndLoadBackEqual) {
     a->unref();
 }
 
-}  // namespace
+} // namespace

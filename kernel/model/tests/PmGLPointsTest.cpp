@@ -18,20 +18,22 @@
 
 namespace {
 
-template <class T>
-T* held(T* object) {
+template <class T> T* held(T* object)
+{
     object->ref();
     return object;
 }
 
-SpPolyg3v_list* oneTriangle() {
+SpPolyg3v_list* oneTriangle()
+{
     const float v[3][6] = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}};
     auto* e = new SpPolyg3v_list(0);
     e->polygonData().setVertex(3, v);
     return e;
 }
 
-TEST(PmGLPoints, PointsAndTheirTransform) {
+TEST(PmGLPoints, PointsAndTheirTransform)
+{
     PmGLPoints* g = held(new PmGLPoints());
     EXPECT_EQ(g->resizePoints(2), 6);
     g->setPoint(1, 1.5, 2.5, 3.5);
@@ -47,15 +49,18 @@ TEST(PmGLPoints, PointsAndTheirTransform) {
     g->unref();
 }
 
-PmGLPoints* polyline(const std::vector<SpCoord3>& points) {
+PmGLPoints* polyline(const std::vector<SpCoord3>& points)
+{
     PmGLPoints* g = held(new PmGLPoints(PmGLPoints::kPolyline));
     g->resizePoints(static_cast<int>(points.size()));
     int i = 0;
-    for (const SpCoord3& p : points) g->setPoint(i++, p.xcd(), p.ycd(), p.zcd());
+    for (const SpCoord3& p : points)
+        g->setPoint(i++, p.xcd(), p.ycd(), p.zcd());
     return g;
 }
 
-TEST(PmGLPoints, PolylinePickedOnTheSegmentTheRayMeets) {
+TEST(PmGLPoints, PolylinePickedOnTheSegmentTheRayMeets)
+{
     // Identity view: the ray runs along z through the origin.
     Pm_project_a_point pick;
     pick.aperture = 0.05;
@@ -81,7 +86,8 @@ TEST(PmGLPoints, PolylinePickedOnTheSegmentTheRayMeets) {
     shaded->unref();
 }
 
-TEST(PmGLPoints, PolylineFenceTakesEveryPoint) {
+TEST(PmGLPoints, PolylineFenceTakesEveryPoint)
+{
     // Scale 2 and the identity matrix: the fence frame is (x, -y), the window 10 x 10.
     CaFencePara fence;
     fence.s = 2.0;
@@ -106,7 +112,8 @@ TEST(PmGLPoints, PolylineFenceTakesEveryPoint) {
     }
 }
 
-TEST(PmGLPoints, DuplicateLeavesThePolygonsWithTheSource) {
+TEST(PmGLPoints, DuplicateLeavesThePolygonsWithTheSource)
+{
     PmGLPoints* g = held(new PmGLPoints(PmGLPoints::kPolygons));
     g->setPolygonList(oneTriangle());
     PmGLPoints* copy = held(static_cast<PmGLPoints*>(g->duplicate()));
@@ -126,7 +133,8 @@ TEST(PmGLPoints, DuplicateLeavesThePolygonsWithTheSource) {
     g->unref();
 }
 
-TEST(PmGLPoints, AListHoldingDisplayPointsLoadsWithoutThem) {
+TEST(PmGLPoints, AListHoldingDisplayPointsLoadsWithoutThem)
+{
     PmList* list = held(new PmList());
     list->appendLast(new PmGLPoints(PmGLPoints::kPolyline));
     list->appendLast(new PmPoint(SpCoord3(1, 2, 3)));
@@ -142,7 +150,8 @@ TEST(PmGLPoints, AListHoldingDisplayPointsLoadsWithoutThem) {
     list->unref();
 }
 
-TEST(PmGrid, RoundTripKeepsTheRecordBitForBit) {
+TEST(PmGrid, RoundTripKeepsTheRecordBitForBit)
+{
     PmGrid* grid = held(new PmGrid(SpCoord3(0.1, 0.2, 0.3), SpCoord3(1.0 / 3, 0, 0), SpCoord3(0, 2.0 / 7, 0), 12, 34));
     const auto stream = kqtest::saveObjects({grid});
     const auto w = kqtest::words(stream);
@@ -160,15 +169,18 @@ TEST(PmGrid, RoundTripKeepsTheRecordBitForBit) {
     grid->unref();
 }
 
-TEST(PmHashPtr, BucketsAndTheTakeCycle) {
+TEST(PmHashPtr, BucketsAndTheTakeCycle)
+{
     PmHashPtr* h = held(new PmHashPtr(4u));
     const struct {
         std::int32_t key;
         int bucket;
     } cases[] = {{0, 0}, {15, 0}, {16, 1}, {31, 1}, {64, 0}, {-16, 3}};
-    for (const auto& c : cases) EXPECT_EQ(h->bucketOf(c.key), c.bucket) << c.key;
+    for (const auto& c : cases)
+        EXPECT_EQ(h->bucketOf(c.key), c.bucket) << c.key;
 
-    for (std::int32_t key : {16, 32, 48}) h->add(key);
+    for (std::int32_t key : {16, 32, 48})
+        h->add(key);
     EXPECT_EQ(h->isTaken(32), 1);
     EXPECT_EQ(h->pendingCount(), 0);
     EXPECT_EQ(h->release(32), 1);
@@ -178,7 +190,8 @@ TEST(PmHashPtr, BucketsAndTheTakeCycle) {
     EXPECT_EQ(h->pendingCount(), 3);
     EXPECT_EQ(h->entryCount(), 3);
     std::vector<std::int32_t> taken;
-    for (int i = 0; i < 3; ++i) taken.push_back(h->takeNext());
+    for (int i = 0; i < 3; ++i)
+        taken.push_back(h->takeNext());
     std::sort(taken.begin(), taken.end());
     EXPECT_EQ(taken, (std::vector<std::int32_t>{16, 32, 48}));
     EXPECT_EQ(h->takeNext(), 0);
@@ -190,4 +203,4 @@ TEST(PmHashPtr, BucketsAndTheTakeCycle) {
     h->unref();
 }
 
-}  // namespace
+} // namespace

@@ -17,18 +17,23 @@
 
 namespace {
 
-template <class T>
-T* held(T* object) {
+template <class T> T* held(T* object)
+{
     object->ref();
     return object;
 }
 
-PmLine* xLine(double from = 0, double to = 10) { return held(new PmLine(SpCoord3(from, 0, 0), SpCoord3(to, 0, 0))); }
+PmLine* xLine(double from = 0, double to = 10)
+{
+    return held(new PmLine(SpCoord3(from, 0, 0), SpCoord3(to, 0, 0)));
+}
 
 // The pieces of a result list as (start x, end x) pairs; the list is released.
-std::vector<std::pair<double, double>> pieces(PmList* list) {
+std::vector<std::pair<double, double>> pieces(PmList* list)
+{
     std::vector<std::pair<double, double>> out;
-    if (list == nullptr) return out;
+    if (list == nullptr)
+        return out;
     list->ref();
     if (list->top() != 0) {
         do {
@@ -40,11 +45,13 @@ std::vector<std::pair<double, double>> pieces(PmList* list) {
     return out;
 }
 
-std::vector<double> xs(PmList* list) {
+std::vector<double> xs(PmList* list)
+{
     std::vector<double> out;
     list->ref();
     if (list->top() != 0) {
-        do out.push_back(static_cast<PmPoint*>(list->item())->pointData().xcd());
+        do
+            out.push_back(static_cast<PmPoint*>(list->item())->pointData().xcd());
         while (list->next() != 0);
     }
     list->unref();
@@ -53,7 +60,8 @@ std::vector<double> xs(PmList* list) {
 
 using Spans = std::vector<std::pair<double, double>>;
 
-void expectSpans(const Spans& got, const Spans& want) {
+void expectSpans(const Spans& got, const Spans& want)
+{
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i].first, want[i].first, 1e-12) << i;
@@ -61,21 +69,23 @@ void expectSpans(const Spans& got, const Spans& want) {
     }
 }
 
-TEST(PmLine, DivideSkipsZeroLengthPieces) {
+TEST(PmLine, DivideSkipsZeroLengthPieces)
+{
     PmLine* l = xLine();
     SpArrayD params;
     params.resize(3);
     params[0] = 0.3, params[1] = 0.3, params[2] = 0.7;
     expectSpans(pieces(l->divideByparam(params)), {{0, 3}, {3, 7}, {7, 10}});
     params.resize(2);
-    params[0] = 0.7, params[1] = 0.3;  // taken in the order given
+    params[0] = 0.7, params[1] = 0.3; // taken in the order given
     expectSpans(pieces(l->divideByparam(params)), {{0, 7}, {7, 3}, {3, 10}});
     params.resize(0);
     EXPECT_EQ(l->divideByparam(params), nullptr);
     l->unref();
 }
 
-TEST(PmLine, TrimAtTwoParameters) {
+TEST(PmLine, TrimAtTwoParameters)
+{
     PmLine* l = xLine();
     const struct {
         const char* name;
@@ -96,17 +106,19 @@ TEST(PmLine, TrimAtTwoParameters) {
     l->unref();
 }
 
-TEST(PmLine, ExpandFromTheNearerEnd) {
+TEST(PmLine, ExpandFromTheNearerEnd)
+{
     PmLine* l = xLine();
     double t = 1.5, t2 = 0;
     expectSpans(pieces(l->expand(nullptr, t, t2)), {{0, 15}});
     t = -0.5;
     expectSpans(pieces(l->expand(nullptr, t, t2)), {{-5, 10}});
-    EXPECT_EQ(l->lineData().e.xcd(), 10.0);  // the entity itself is unchanged
+    EXPECT_EQ(l->lineData().e.xcd(), 10.0); // the entity itself is unchanged
     l->unref();
 }
 
-TEST(PmLine, OffsetsToTheLeftAndRightInPlan) {
+TEST(PmLine, OffsetsToTheLeftAndRightInPlan)
+{
     PmLine* l = xLine();
     double distance = 1.0;
     SpMat44 unused;
@@ -123,18 +135,19 @@ TEST(PmLine, OffsetsToTheLeftAndRightInPlan) {
     l->unref();
 }
 
-TEST(PmLine, PointsAlongTheSegment) {
+TEST(PmLine, PointsAlongTheSegment)
+{
     PmLine* l = xLine();
     SpCoord3 nearStart(-1, 0, 0), nearEnd(11, 0, 0), middle(5, 3, 0);
     EXPECT_EQ(xs(l->getPointsByDistance(3, nearStart)), (std::vector<double>{0, 3, 6, 9}));
     EXPECT_EQ(xs(l->getPointsByDistance(3, nearEnd)), (std::vector<double>{10, 7, 4, 1}));
-    EXPECT_EQ(xs(l->getPointsByDistance(3, middle)), (std::vector<double>{0, 3, 6, 9}));  // tie: from the start
+    EXPECT_EQ(xs(l->getPointsByDistance(3, middle)), (std::vector<double>{0, 3, 6, 9})); // tie: from the start
     EXPECT_EQ(l->getPointsByDistance(11, middle), nullptr);
     EXPECT_EQ(xs(l->getPointsByDivideCount(4)), (std::vector<double>{0, 2.5, 5, 7.5, 10}));
 
     SpCoord3 out(-7, -7, -7);
     l->getPointByDistance(11, out, 1);
-    EXPECT_EQ(out, SpCoord3(-7, -7, -7));  // beyond the segment: unchanged
+    EXPECT_EQ(out, SpCoord3(-7, -7, -7)); // beyond the segment: unchanged
     l->getPointByDistance(2, out, 0);
     EXPECT_EQ(out, SpCoord3(8, 0, 0));
     EXPECT_EQ(l->getPointByParam(1.01, 0), nullptr);
@@ -145,7 +158,8 @@ TEST(PmLine, PointsAlongTheSegment) {
     l->unref();
 }
 
-TEST(PmLine, RelationsOfPointsToTheSegment) {
+TEST(PmLine, RelationsOfPointsToTheSegment)
+{
     PmLine* l = xLine();
     SpCoord3 on(4, 0, 0), beyond(12, 0, 0), off(4, 1, 0), nearEnd(9, 0, 0);
     EXPECT_EQ(l->isOnEntity(on), 1);
@@ -159,7 +173,7 @@ TEST(PmLine, RelationsOfPointsToTheSegment) {
     SpCoord3 origin, normal;
     EXPECT_EQ(l->getPlane(off, origin, normal), 1);
     EXPECT_EQ(normal, SpCoord3(0, 0, 1));
-    EXPECT_EQ(l->getPlane(on, origin, normal), 0);  // the point lies on the line
+    EXPECT_EQ(l->getPlane(on, origin, normal), 0); // the point lies on the line
     {
         // A slanted line and points on it up to rounding: no plane, and no unit noise normal.
         PmLine* slant = held(new PmLine(SpCoord3(0.1, 0.2, 0.3), SpCoord3(7.3, -2.9, 5.7)));
@@ -186,21 +200,23 @@ TEST(PmLine, RelationsOfPointsToTheSegment) {
     l->unref();
 }
 
-TEST(PmLine, StretchMovesTheNearerEndOrRefuses) {
+TEST(PmLine, StretchMovesTheNearerEndOrRefuses)
+{
     PmLine* l = xLine();
     SpCoord3 tie(5, 1, 0), target(-2, 0, 0);
-    EXPECT_EQ(l->stretchEnt(tie, target), l);  // a tie moves the start
+    EXPECT_EQ(l->stretchEnt(tie, target), l); // a tie moves the start
     EXPECT_EQ(l->lineData().s, SpCoord3(-2, 0, 0));
     SpBox box;
     l->getBoundary(box);
     EXPECT_EQ(box.xmin(), -2.0);
     SpCoord3 nearEnd(9, 0, 0), onStart(-2, 0, 0);
-    EXPECT_EQ(l->stretchEnt(nearEnd, onStart), nullptr);  // would be degenerate
+    EXPECT_EQ(l->stretchEnt(nearEnd, onStart), nullptr); // would be degenerate
     EXPECT_EQ(l->lineData().e, SpCoord3(10, 0, 0));
     l->unref();
 }
 
-TEST(PmLine, FenceAnswersFromTheEndsWhenTheSegmentCrosses) {
+TEST(PmLine, FenceAnswersFromTheEndsWhenTheSegmentCrosses)
+{
     // Scale 2 and the identity matrix: the fence frame is (x, -y), the window 10 x 10.
     CaFencePara fence;
     fence.s = 2.0;
@@ -225,7 +241,8 @@ TEST(PmLine, FenceAnswersFromTheEndsWhenTheSegmentCrosses) {
     }
 }
 
-TEST(PmLine, PickAlongTheViewDirection) {
+TEST(PmLine, PickAlongTheViewDirection)
+{
     PmLine* l = held(new PmLine(SpCoord3(-1, 0.02, 5), SpCoord3(1, 0.02, 5)));
     Pm_project_a_point pick;
     pick.aperture = 0.05;
@@ -248,7 +265,8 @@ TEST(PmLine, PickAlongTheViewDirection) {
     l->unref();
 }
 
-TEST(PmLine, ChunksAndDrawingPoints) {
+TEST(PmLine, ChunksAndDrawingPoints)
+{
     PmArrow* a = held(new PmArrow(SpCoord3(1, 2, 3), SpCoord3(4, 5, 6)));
     const auto stream = kqtest::saveObjects({a});
     const auto w = kqtest::words(stream);
@@ -276,12 +294,14 @@ TEST(PmLine, ChunksAndDrawingPoints) {
     a->unref();
 }
 
-TEST(AxisLabel, KeyCodesGiveOneOrTwoCharacters) {
+TEST(AxisLabel, KeyCodesGiveOneOrTwoCharacters)
+{
     const struct {
         int code, size;
         const char* label;
         int length;
-    } cases[] = {{'A', 2, "A", 1}, {'A', 1, "", 0}, {144, 3, "U+", 2}, {153, 3, "Z-", 2}, {150, 2, "", 0}, {200, 8, "", 0}};
+    } cases[] = {{'A', 2, "A", 1},  {'A', 1, "", 0}, {144, 3, "U+", 2},
+                 {153, 3, "Z-", 2}, {150, 2, "", 0}, {200, 8, "", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         std::uint8_t record[8] = {0, 0, 0, 0, static_cast<std::uint8_t>(c.code), 0, 0, 0};
@@ -291,4 +311,4 @@ TEST(AxisLabel, KeyCodesGiveOneOrTwoCharacters) {
     }
 }
 
-}  // namespace
+} // namespace

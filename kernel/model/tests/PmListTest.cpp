@@ -7,7 +7,6 @@
 #include "kernel/model/tests/ObjectStream.h"
 #include "kernel/values/TStringHash.h"
 
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,9 +16,15 @@
 namespace {
 
 // Items are parameters numbered after their letter, so a list reads as a string.
-PmParam* item(char letter) { return new PmParam(letter); }
+PmParam* item(char letter)
+{
+    return new PmParam(letter);
+}
 
-char letter(const PmObject* o) { return static_cast<char>(static_cast<const PmParam*>(o)->number()); }
+char letter(const PmObject* o)
+{
+    return static_cast<char>(static_cast<const PmParam*>(o)->number());
+}
 
 // The items in order; the cursor is put back where it was.
 std::string order(PmList& list)
@@ -35,7 +40,10 @@ std::string order(PmList& list)
     return s;
 }
 
-char cursor(const PmList& list) { return list.item() ? letter(list.item()) : '-'; }
+char cursor(const PmList& list)
+{
+    return list.item() ? letter(list.item()) : '-';
+}
 
 PmList* listOf(const char* letters)
 {
@@ -58,7 +66,7 @@ TEST(PmList, CursorFollowsAppendsAndRemovals)
     EXPECT_EQ(list->isCurrentLast(), 1);
 
     list->top();
-    EXPECT_EQ(list->remove(), 1);  // the first: the cursor goes to the new first
+    EXPECT_EQ(list->remove(), 1); // the first: the cursor goes to the new first
     EXPECT_EQ(order(*list), "BC");
     EXPECT_EQ(cursor(*list), 'B');
     EXPECT_EQ(list->next(), 1);
@@ -69,7 +77,7 @@ TEST(PmList, CursorFollowsAppendsAndRemovals)
 
     list = listOf("ABC");
     list->current(1);
-    list->remove();  // not the first: the cursor goes back to the previous cell
+    list->remove(); // not the first: the cursor goes back to the previous cell
     EXPECT_EQ(order(*list), "AC");
     EXPECT_EQ(cursor(*list), 'A');
 
@@ -100,7 +108,7 @@ TEST(PmList, AppendWithoutCursorGoesAfterTheFirstItem)
     PmList list;
     list.appendLast(item('A'));
     list.appendLast(item('B'));
-    EXPECT_EQ(cursor(list), 'A');  // an unset cursor is set to the first cell
+    EXPECT_EQ(cursor(list), 'A'); // an unset cursor is set to the first cell
     PmList bare;
     bare.insertTop(item('B'));
     bare.insertTop(item('A'));
@@ -143,7 +151,7 @@ TEST(PmList, AppendFromListAndConditionalRemoval)
     EXPECT_EQ(order(*list), "AXYB");
     EXPECT_EQ(list->appendFromList(other, 1), 1);
     EXPECT_EQ(order(*list), "AXYBXY");
-    EXPECT_EQ(list->appendFromList(list, 1), 1);  // onto itself: ends
+    EXPECT_EQ(list->appendFromList(list, 1), 1); // onto itself: ends
     EXPECT_EQ(order(*list), "AXYBXYAXYBXY");
     PmList empty;
     EXPECT_EQ(list->appendFromList(&empty, 1), 0);
@@ -152,7 +160,7 @@ TEST(PmList, AppendFromListAndConditionalRemoval)
     auto isX = [](PmObject* o, void*) { return static_cast<PmParam*>(o)->number() == 'X' ? 1 : 0; };
     EXPECT_EQ(list->removeOnCondition(isX, nullptr), 1);
     EXPECT_EQ(order(*list), "AYBXYAXYBXY");
-    EXPECT_EQ(cursor(*list), 'Y');  // the item after the removed one
+    EXPECT_EQ(cursor(*list), 'Y'); // the item after the removed one
     EXPECT_EQ(list->removeOnConditionWhileAtEnd(isX, nullptr), 3);
     EXPECT_EQ(order(*list), "AYBYAYBY");
     EXPECT_EQ(cursor(*list), 'A');
@@ -193,7 +201,7 @@ TEST(PmList, SavedListReadsBackWithItsItemsAndName)
     auto* inner = new PmList;
     inner->append(new PmParamInt(7, 2));
     list->append(inner);
-    list->append(inner);  // shared: saved once, read back as one object
+    list->append(inner); // shared: saved once, read back as one object
 
     const kqtest::LoadedObjects loaded(kqtest::saveObjects({list}));
     PmObject* back = loaded.object(1);
@@ -202,7 +210,7 @@ TEST(PmList, SavedListReadsBackWithItsItemsAndName)
     auto* tag = static_cast<PmListTag*>(back);
     EXPECT_EQ(tag->name() == "layers", 1);
     ASSERT_EQ(tag->itemCount(), 3);
-    EXPECT_EQ(tag->getCurrentPos(), 2);  // the cursor ends on the last item
+    EXPECT_EQ(tag->getCurrentPos(), 2); // the cursor ends on the last item
     tag->top();
     EXPECT_STREQ(static_cast<PmParamStr*>(tag->item())->getString(), "one");
     tag->next();
@@ -212,7 +220,7 @@ TEST(PmList, SavedListReadsBackWithItsItemsAndName)
     auto* innerBack = static_cast<PmList*>(first);
     ASSERT_EQ(innerBack->itemCount(), 1);
     EXPECT_EQ(static_cast<PmParamInt*>(innerBack->topItem())->integer(), 7);
-    EXPECT_EQ(innerBack->refCount(), 3);  // the outer list's two cells and the test's hold
+    EXPECT_EQ(innerBack->refCount(), 3); // the outer list's two cells and the test's hold
     list->unref();
 }
 
@@ -220,11 +228,10 @@ TEST(PmList, DuplicateCopiesItemsThatCanCopyThemselves)
 {
     PmList list;
     list.append(new PmParamStr("a", 1));
-    list.append(new PmParam(2));  // a plain parameter has no copy of its own
+    list.append(new PmParam(2)); // a plain parameter has no copy of its own
     testing::internal::CaptureStdout();
     auto* copy = static_cast<PmList*>(list.duplicate());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("duplicate が定義されていません。"),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("duplicate が定義されていません。"), std::string::npos);
     ASSERT_EQ(copy->itemCount(), 1);
     EXPECT_NE(copy->topItem(), list.topItem());
     EXPECT_EQ(copy->getCurrentPos(), 0);

@@ -59,8 +59,8 @@ TEST(PmParam, ReadBackAndLengthRules)
         const char* name;
         std::vector<std::uint8_t> stream;
         int result;
-        const char* text;  // for the text cases
-        int ints;          // for the array cases
+        const char* text; // for the text cases
+        int ints;         // for the array cases
     };
     const Case textCases[] = {
         {"text up to its NUL", bytes({31, 8, 4, 1, 34, 6}, "ab\0cd", 6), 1, "ab", 0},

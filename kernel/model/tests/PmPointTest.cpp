@@ -14,13 +14,14 @@
 
 namespace {
 
-template <class T>
-T* held(T* object) {
+template <class T> T* held(T* object)
+{
     object->ref();
     return object;
 }
 
-TEST(PmPoint, EqualWithinAMillionth) {
+TEST(PmPoint, EqualWithinAMillionth)
+{
     PmPoint* p = held(new PmPoint(SpCoord3(1, 2, 3)));
     const struct {
         double dx;
@@ -38,7 +39,8 @@ TEST(PmPoint, EqualWithinAMillionth) {
     p->unref();
 }
 
-TEST(PmPoint, ArrangementQueriesAndDataRecord) {
+TEST(PmPoint, ArrangementQueriesAndDataRecord)
+{
     PmPoint* p = held(new PmPoint(SpCoord3(1, 2, 3)));
     EXPECT_EQ(p->changeArrangement(1, nullptr), 0);
     EXPECT_EQ(p->pointData(), SpCoord3(3, 2, 1));
@@ -48,7 +50,7 @@ TEST(PmPoint, ArrangementQueriesAndDataRecord) {
     SpBox box;
     EXPECT_EQ(p->getBoundary(box), 0);
     EXPECT_EQ(box, SpBox(SpCoord3(3, 2, 1), SpCoord3(3, 2, 1)));
-    EXPECT_EQ(p->getTangent(0.5), SpCoord3(3, 2, 1));  // the point, not a direction
+    EXPECT_EQ(p->getTangent(0.5), SpCoord3(3, 2, 1)); // the point, not a direction
 
     PmList* ends = held(p->endPoint());
     EXPECT_EQ(ends->itemCount(), 1);
@@ -74,7 +76,8 @@ TEST(PmPoint, ArrangementQueriesAndDataRecord) {
     p->unref();
 }
 
-TEST(PmPoint, PickWithinTheAperture) {
+TEST(PmPoint, PickWithinTheAperture)
+{
     PmPoint* p = held(new PmPoint(SpCoord3(0.05, -0.05, 7)));
     Pm_project_a_point pick;
     pick.aperture = 0.1;
@@ -84,12 +87,13 @@ TEST(PmPoint, PickWithinTheAperture) {
     EXPECT_EQ(p->pickUpCheck(&pick, &view, nullptr, &t, hit, index), 1);
     EXPECT_EQ(t, 0.0);
     EXPECT_EQ(hit[2], 7.0);
-    pick.aperture = 0.05;  // the test is strict
+    pick.aperture = 0.05; // the test is strict
     EXPECT_EQ(p->pickUpCheck(&pick, &view, nullptr, &t, hit, index), -1);
     p->unref();
 }
 
-TEST(GmString, TextChunkAndValueText) {
+TEST(GmString, TextChunkAndValueText)
+{
     GmString* s = held(new GmString(SpCoord3(1, 2, 3), "abc", 7, 9));
     const auto w = kqtest::words(kqtest::saveObjects({s}));
     // {1341, id}, point chunk {1101, 24, 3 doubles}, text chunk {2, 8, flags, "abc\0"}.
@@ -112,20 +116,22 @@ TEST(GmString, TextChunkAndValueText) {
         double value;
         int digits;
         const char* text;
-    } cases[] = {{12.5, 3, "12.500"}, {-1.25, 1, "-1.2"}, {3.0, 0, "3"}, {1e30, 3, "1000000000000000019884624838656.000"}};
+    } cases[] = {
+        {12.5, 3, "12.500"}, {-1.25, 1, "-1.2"}, {3.0, 0, "3"}, {1e30, 3, "1000000000000000019884624838656.000"}};
     for (const auto& c : cases) {
         s->setValueText(c.value, c.digits);
-        EXPECT_STREQ(s->textData(), c.text) << c.value;  // whole, even past 23 characters
+        EXPECT_STREQ(s->textData(), c.text) << c.value; // whole, even past 23 characters
     }
     EXPECT_EQ(s->isPoint(), 0);
     s->unref();
 }
 
-TEST(GmString, PickHitsTheTextBoxBelowTheAnchor) {
+TEST(GmString, PickHitsTheTextBoxBelowTheAnchor)
+{
     GmString* s = held(new GmString(SpCoord3(0, 0, 0), "abcd", 0, 0));
     Pm_project_a_point pick;
     pick.aperture = 0.5;
-    pick.leaf_size = 1.0;  // one pixel
+    pick.leaf_size = 1.0; // one pixel
     double t = 0, hit[3] = {};
     int index = 0;
     // The anchor seen in the view must lie in the box 32 pixels wide and 18 high below the
@@ -136,13 +142,14 @@ TEST(GmString, PickHitsTheTextBoxBelowTheAnchor) {
     } cases[] = {{-0.4, 0.4, 1}, {31, -17, 1}, {32.4, -18.4, 1}, {-1, -1, -1}, {33, -5, -1}, {5, 1, -1}, {5, -19, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        SpMat44 view(SpCoord3(c.x, c.y, 0));  // moves the anchor to (x, y) in the view
+        SpMat44 view(SpCoord3(c.x, c.y, 0)); // moves the anchor to (x, y) in the view
         EXPECT_EQ(s->pickUpCheck(&pick, &view, nullptr, &t, hit, index), c.expected);
     }
     s->unref();
 }
 
-TEST(PmDim, ShowsTheMeasureOfItsLineAfterTransforms) {
+TEST(PmDim, ShowsTheMeasureOfItsLineAfterTransforms)
+{
     PmDim* d = held(new PmDim(SpCoord3(0, 0, 0), 3.0));
     EXPECT_STREQ(d->textData(), "3.000");
     d->setDimEntity(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
@@ -152,15 +159,16 @@ TEST(PmDim, ShowsTheMeasureOfItsLineAfterTransforms) {
     SpMat44 half(0.5);
     d->transform(&half, 5);
     EXPECT_STREQ(d->textData(), "5.000");
-    EXPECT_EQ(d->dimValue(), 3.0);  // the value is not updated
+    EXPECT_EQ(d->dimValue(), 3.0); // the value is not updated
 
     SpBox box;
     EXPECT_EQ(d->getBoundary(box), 0);
-    EXPECT_EQ(box.xmax(), 5.5);  // the line's box merged with the anchor's
+    EXPECT_EQ(box.xmax(), 5.5); // the line's box merged with the anchor's
     d->unref();
 }
 
-TEST(PmDim, PickAsksTheMeasuredEntityFirst) {
+TEST(PmDim, PickAsksTheMeasuredEntityFirst)
+{
     PmDim* d = held(new PmDim(SpCoord3(100, 100, 0), 1.0));
     d->setDimEntity(new PmPoint(SpCoord3(0, 0, 0)));
     Pm_project_a_point pick;
@@ -169,13 +177,14 @@ TEST(PmDim, PickAsksTheMeasuredEntityFirst) {
     SpMat44 view;
     double t = 0, hit[3] = {};
     int index = 0;
-    EXPECT_EQ(d->pickUpCheck(&pick, &view, nullptr, &t, hit, index), 1);  // the text box is far away
+    EXPECT_EQ(d->pickUpCheck(&pick, &view, nullptr, &t, hit, index), 1); // the text box is far away
     d->setDimEntity(nullptr);
     EXPECT_EQ(d->pickUpCheck(&pick, &view, nullptr, &t, hit, index), -1);
     d->unref();
 }
 
-TEST(PmDim, SavesItsEntityByReferenceAndCopiesDeeply) {
+TEST(PmDim, SavesItsEntityByReferenceAndCopiesDeeply)
+{
     PmDim* d = held(new PmDim(SpCoord3(1, 1, 0), 10.0));
     auto* line = new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0));
     d->setDimEntity(line);
@@ -194,10 +203,10 @@ TEST(PmDim, SavesItsEntityByReferenceAndCopiesDeeply) {
     EXPECT_NE(copy->dimEntity(), line);
     PmGeom* drawn = held(d->drawingGeom());
     ASSERT_NE(static_cast<PmDim*>(drawn)->dimEntity(), nullptr);
-    EXPECT_EQ(static_cast<PmDim*>(drawn)->dimEntity()->isA(), 1361);  // the line's display points
+    EXPECT_EQ(static_cast<PmDim*>(drawn)->dimEntity()->isA(), 1361); // the line's display points
     drawn->unref();
     copy->unref();
     d->unref();
 }
 
-}  // namespace
+} // namespace

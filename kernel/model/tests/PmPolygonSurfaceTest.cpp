@@ -78,7 +78,7 @@ TEST(PmPolygonSurface, SharedEdgeAndFirstVertexMerge)
 {
     Surface s;
     const Triangle a = {0, 0, 0, 1, 0, 0, 1, 1, 0};
-    const Triangle b = {0, 0, 0, 1, 1, 0, 0, 1, 0};  // shares the edge (0,0)-(1,1), vertex 0 first
+    const Triangle b = {0, 0, 0, 1, 1, 0, 0, 1, 0}; // shares the edge (0,0)-(1,1), vertex 0 first
     EXPECT_EQ(s->AddStlPolygonEx(a.data(), nullptr), 0);
     EXPECT_EQ(s->AddStlPolygonEx(b.data(), nullptr), 0);
     EXPECT_EQ(s->GetVertexCount(), 4);
@@ -110,8 +110,8 @@ TEST(PmPolygonSurface, SharedEdgeAndFirstVertexMerge)
     PmPolygonSurface::comparedSurface = s.s;
     const int v0 = 0, v1 = 1, v4 = 4;
     EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v0, &v0), 0);
-    EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v1, &v0), 1);   // x 1 against 0
-    EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v0, &v4), -1);  // x 0 against 5
+    EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v1, &v0), 1);  // x 1 against 0
+    EXPECT_EQ(PmPolygonSurface::comapreVertexId(&v0, &v4), -1); // x 0 against 5
     EXPECT_EQ(PmPolygonSurface::comapreId(&v4, &v1), 1);
     PmPolygonSurface::comparedSurface = nullptr;
 }
@@ -224,8 +224,8 @@ TEST(PmPolygonSurface, IterationAndTransformsThatCollapseAndRestore)
     s->InitGetPolygon();
     EXPECT_EQ(s->GetNextTrianglePolygon(t.data()), 0);
 
-    const Triangle upright = {0, 0, 0, 1, 0, 0, 0, 0, 1};  // in the xz plane
-    const Triangle lying = {2, 0, 0, 3, 0, 0, 2, 1, 0};    // in the xy plane
+    const Triangle upright = {0, 0, 0, 1, 0, 0, 0, 0, 1}; // in the xz plane
+    const Triangle lying = {2, 0, 0, 3, 0, 0, 2, 1, 0};   // in the xy plane
     ASSERT_EQ(s->AddStlPolygonEx(upright.data(), nullptr), 0);
     ASSERT_EQ(s->AddStlPolygonEx(lying.data(), nullptr), 0);
 
@@ -258,15 +258,14 @@ TEST(PmPolygonSurface, IterationAndTransformsThatCollapseAndRestore)
     // The search follows the moved vertices: a triangle on the shifted corners shares them.
     SpMat44 shift(SpCoord3(5, 0, 0));
     s->transform(&shift, 0);
-    const Triangle onShifted = {7, 0, 0, 8, 0, 0, 8, 1, 0};  // lying's first two corners, moved
+    const Triangle onShifted = {7, 0, 0, 8, 0, 0, 8, 1, 0}; // lying's first two corners, moved
     ASSERT_EQ(s->AddStlPolygonEx(onShifted.data(), nullptr), 0);
     EXPECT_EQ(s->GetVertexCount(), 7);
 }
 
 /// The plain rule the search must follow: the lowest-numbered earlier vertex of the same slab
 /// and the same side of the centre whose coordinates all lie strictly within 1e-6.
-int plainMergeCount(const std::vector<std::array<double, 3>>& points, const PmPolygonVertexGrid& g,
-                    double centreX)
+int plainMergeCount(const std::vector<std::array<double, 3>>& points, const PmPolygonVertexGrid& g, double centreX)
 {
     std::vector<std::array<double, 3>> kept;
     for (const auto& p : points) {
@@ -352,10 +351,10 @@ TEST(PmPolygonSurface, StoredFormRoundTripsToTheSameBytes)
     EXPECT_EQ(c.i32(), 4);
     EXPECT_EQ(c.i32(), 160);
     c.skip(12);
-    EXPECT_EQ(c.i32(), 0);  // padding of triangle 0
+    EXPECT_EQ(c.i32(), 0); // padding of triangle 0
     c.skip(24 + 40 + 80);
-    EXPECT_EQ(c.i32(), 4);   // vertices in use
-    EXPECT_EQ(c.i32(), 12);  // capacity 3n
+    EXPECT_EQ(c.i32(), 4);  // vertices in use
+    EXPECT_EQ(c.i32(), 12); // capacity 3n
     EXPECT_EQ(c.i32(), 96);
 
     Surface loaded(new PmPolygonSurface());
@@ -461,10 +460,10 @@ TEST(PmPolygonSurface, FenceAndKind)
     EXPECT_GT(s->geometryType(), 99);
     EXPECT_EQ(s->geometryId(), 222);
 
-    CaFencePara fence;  // identity view, window (0, 0)-(10, 10)
+    CaFencePara fence; // identity view, window (0, 0)-(10, 10)
     fence.width = 10;
     fence.height = 10;
-    EXPECT_EQ(s->fenceCheck(fence), -1);  // no edge to test
+    EXPECT_EQ(s->fenceCheck(fence), -1); // no edge to test
     const Triangle inside = {1, 1, 0, 2, 1, 0, 1, 2, 0};
     ASSERT_EQ(s->AddStlPolygonEx(inside.data(), nullptr), 0);
     EXPECT_EQ(s->fenceCheck(fence), 1);

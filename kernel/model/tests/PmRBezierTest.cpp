@@ -18,19 +18,23 @@ namespace {
 using kqtest::held;
 constexpr double kPi = std::numbers::pi;
 
-PmRBezier* quarterCircle() {
+PmRBezier* quarterCircle()
+{
     return held(new PmRBezier(SpRBezier(SpArc3(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1), 0.0, kPi / 2))));
 }
 
-bool allWeights(PmRBezier* r, double w) {
+bool allWeights(PmRBezier* r, double w)
+{
     const SpArrayD& weights = r->rbezierData().weight();
     for (int i = 0; i < weights.arraySize(); ++i) {
-        if (weights[i] != w) return false;
+        if (weights[i] != w)
+            return false;
     }
     return weights.arraySize() > 0;
 }
 
-TEST(PmRBezier, CodesAndPointQueries) {
+TEST(PmRBezier, CodesAndPointQueries)
+{
     PmRBezier* r = quarterCircle();
     EXPECT_EQ(r->isA(), 1152);
     EXPECT_EQ(r->geometryId(), 8);
@@ -60,7 +64,8 @@ TEST(PmRBezier, CodesAndPointQueries) {
     r->unref();
 }
 
-TEST(PmRBezier, TransformKeepsTheWeightsAndStretchDropsThem) {
+TEST(PmRBezier, TransformKeepsTheWeightsAndStretchDropsThem)
+{
     PmRBezier* r = quarterCircle();
     const SpArrayD before = r->rbezierData().weight();
     SpMat44 move(SpCoord3(1, 2, 3));
@@ -68,7 +73,8 @@ TEST(PmRBezier, TransformKeepsTheWeightsAndStretchDropsThem) {
     kqtest::expectNear(r->startP(), SpCoord3(2, 2, 3));
     const SpArrayD& after = r->rbezierData().weight();
     ASSERT_EQ(after.arraySize(), before.arraySize());
-    for (int i = 0; i < after.arraySize(); ++i) EXPECT_EQ(after[i], before[i]);
+    for (int i = 0; i < after.arraySize(); ++i)
+        EXPECT_EQ(after[i], before[i]);
     SpBox box;
     r->getBoundary(box);
     EXPECT_EQ(box, SpBox(SpCoord3(1, 2, 3), SpCoord3(2, 3, 3)));
@@ -81,7 +87,8 @@ TEST(PmRBezier, TransformKeepsTheWeightsAndStretchDropsThem) {
     r->unref();
 }
 
-TEST(PmRBezier, ReversalKeepsTheShape) {
+TEST(PmRBezier, ReversalKeepsTheShape)
+{
     // One quadratic segment with uneven weights: the reversed curve passes the same points.
     const double knots[2] = {0, 1}, points[9] = {0, 0, 0, 1, 2, 0, 3, 0, 0}, weights[3] = {1, 4, 0.5};
     SpRBezier curve;
@@ -96,23 +103,25 @@ TEST(PmRBezier, ReversalKeepsTheShape) {
     r->unref();
 }
 
-TEST(PmRBezier, FenceOfTheWeightedCurve) {
+TEST(PmRBezier, FenceOfTheWeightedCurve)
+{
     PmRBezier* r = quarterCircle();
     CaFencePara fence;
-    fence.s = 2.0;  // the frame is the model's x and -y
+    fence.s = 2.0; // the frame is the model's x and -y
     fence.width = 3.0;
     fence.height = 3.0;
     fence.tolerance = 1e-3;
-    fence.m[13] = -2.0;  // y' = 2 - y: the curve lies in [1, 2] along y'
+    fence.m[13] = -2.0; // y' = 2 - y: the curve lies in [1, 2] along y'
     EXPECT_EQ(r->fenceCheck(fence), 1);
-    fence.m[12] = -0.5;  // x' = x - 0.5: the start inside, the end outside
+    fence.m[12] = -0.5; // x' = x - 0.5: the start inside, the end outside
     EXPECT_EQ(r->fenceCheck(fence), 4);
     fence.m[12] = 5.0;
     EXPECT_EQ(r->fenceCheck(fence), -1);
     r->unref();
 }
 
-TEST(PmRBezier, IsNeverSavedAndLoadsEmpty) {
+TEST(PmRBezier, IsNeverSavedAndLoadsEmpty)
+{
     const std::string notice = "Ｒベジェは保存しません\n";
     PmRBezier* r = quarterCircle();
     PmList* list = held(new PmList());
@@ -140,4 +149,4 @@ TEST(PmRBezier, IsNeverSavedAndLoadsEmpty) {
     made->unref();
 }
 
-}  // namespace
+} // namespace

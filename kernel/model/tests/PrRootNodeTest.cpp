@@ -208,7 +208,7 @@ TEST_F(DocumentFile, DamagedAndCutFilesAreNotReportedAsLoaded)
 TEST_F(DocumentFile, StatusTextsAndMillingInformation)
 {
     Root root;
-    EXPECT_EQ(root->setParamStr("a", 3), 0);  // no status list yet
+    EXPECT_EQ(root->setParamStr("a", 3), 0); // no status list yet
     root->checkRoot();
     EXPECT_EQ(root->setParamStr("first", 3), 1);
     EXPECT_EQ(root->setParamStr("second", 3), 1);
@@ -311,7 +311,7 @@ TEST_F(DocumentFile, WholeDocumentRoundTripsToTheSameBytes)
     for (std::size_t i = 0; i < again.size(); ++i)
         if (again[i] != before[i])
             differ.push_back(i);
-    EXPECT_EQ(differ.size(), 3u);  // one byte of each of the three meshes' vertex capacity
+    EXPECT_EQ(differ.size(), 3u); // one byte of each of the three meshes' vertex capacity
     for (std::size_t at : differ)
         EXPECT_EQ(word(again, at), 4);
 }

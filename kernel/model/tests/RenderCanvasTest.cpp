@@ -15,7 +15,8 @@ namespace {
 using kqtest::chunkAt;
 using kqtest::held;
 
-TEST(SfLight, ColourComponentsMustLieInTheUnitRange) {
+TEST(SfLight, ColourComponentsMustLieInTheUnitRange)
+{
     const struct {
         double r, g, b;
         int accepted;
@@ -31,7 +32,8 @@ TEST(SfLight, ColourComponentsMustLieInTheUnitRange) {
     }
 }
 
-TEST(SfRender, DefaultsSurviveSaveAndLoad) {
+TEST(SfRender, DefaultsSurviveSaveAndLoad)
+{
     SfRender* r = held(new SfRender());
     const auto stream = kqtest::saveObjects({r});
     EXPECT_LT(chunkAt(stream, kSfRenderId, 1848), stream.size());
@@ -42,7 +44,8 @@ TEST(SfRender, DefaultsSurviveSaveAndLoad) {
     back->getLight(l, 0);
     EXPECT_EQ(l.kind, 1);
     EXPECT_EQ(l.defined, 1);
-    for (double c : l.color) EXPECT_EQ(c, 0.3);
+    for (double c : l.color)
+        EXPECT_EQ(c, 0.3);
     back->getLight(l, 1);
     EXPECT_EQ(l.kind, 2);
     EXPECT_NEAR(l.direction.xcd(), -0.57735, 1e-5);
@@ -62,7 +65,8 @@ TEST(SfRender, DefaultsSurviveSaveAndLoad) {
     r->unref();
 }
 
-TEST(SfRender, LightRecordsAndTheirValidation) {
+TEST(SfRender, LightRecordsAndTheirValidation)
+{
     SfRender* r = held(new SfRender());
     SfLight ambient;
     ambient.setAmbient(0.1, 0.2, 0.3);
@@ -90,7 +94,8 @@ TEST(SfRender, LightRecordsAndTheirValidation) {
     r->unref();
 }
 
-TEST(SfXwd, ImageChunkIsBoundedByItsLength) {
+TEST(SfXwd, ImageChunkIsBoundedByItsLength)
+{
     SfXwd* x = held(new SfXwd());
     x->header[1] = 7;
     x->colorTable[255][2] = 0xBEEF;
@@ -117,7 +122,8 @@ TEST(SfXwd, ImageChunkIsBoundedByItsLength) {
     x->unref();
 }
 
-TEST(TwCanvas, ColoursAndMatrices) {
+TEST(TwCanvas, ColoursAndMatrices)
+{
     TwCanvas canvas;
     EXPECT_EQ(canvas.colorIndex(), 7);
     canvas.setColorName("cyan", 0);
@@ -143,4 +149,4 @@ TEST(TwCanvas, ColoursAndMatrices) {
     EXPECT_EQ(p.ycd(), 6.0);
 }
 
-}  // namespace
+} // namespace

@@ -53,7 +53,7 @@ TEST(SfModel, NumbersDefaultsAndTemplate)
     EXPECT_EQ(m->addList(e), 0);
     EXPECT_EQ(e->entityNo(), 1);
     EXPECT_EQ(m->getSfEntity(1), e);
-    EXPECT_EQ(e->refCount(), 1);  // the list is its first owner
+    EXPECT_EQ(e->refCount(), 1); // the list is its first owner
 
     // Changing the template changes later entities only.
     m->getTemplate()->lineColor(3);
@@ -113,7 +113,7 @@ TEST(SfEntity, SelectionFlagsFollowMasksAndKinds)
     EXPECT_EQ(e->isSelectable(), 0);
     EXPECT_EQ(e->setVisible(2, 1), 1);
     e->setEffective(2);
-    EXPECT_EQ(e->isSelectable(), 1);  // marked for removal still counts as effective
+    EXPECT_EQ(e->isSelectable(), 1); // marked for removal still counts as effective
     e->appMarking(3);
     e->appMarking(9);
     EXPECT_EQ(e->isAppMarking(3), 1);
@@ -139,7 +139,7 @@ TEST(SfGroupList, NumbersNamesAndCounts)
     SfGroup* third = groups->newGroup("c");
     groups->newGroup("d");
     groups->removeGroup(third);
-    EXPECT_EQ(groups->newGroup("e")->number(), 3);  // groups 1, 2, 4 held: the gap first
+    EXPECT_EQ(groups->newGroup("e")->number(), 3); // groups 1, 2, 4 held: the gap first
 
     Held<SfGroupList> full(new SfGroupList());
     for (const char* n : {"1", "2", "3", "4", "5"})
@@ -222,7 +222,7 @@ TEST(SfGeomMask, AcceptRejectAndCombine)
     result->intersect(*reject7.p, *all.p);
     EXPECT_EQ(result->accepts(7), 0);
     EXPECT_EQ(result->accepts(9), 1);
-    EXPECT_EQ(result->accepts(999), 0);  // not a kind of the table: rejected by the reset
+    EXPECT_EQ(result->accepts(999), 0); // not a kind of the table: rejected by the reset
 }
 
 TEST(SfParam, ValuesFormattedAndListed)
@@ -233,7 +233,7 @@ TEST(SfParam, ValuesFormattedAndListed)
     EXPECT_STREQ(p->value(), "2.500000");
     list->appendLast(p);
     auto* big = new SfParam();
-    big->set("far", 1e300);  // more digits than a 32-byte text holds
+    big->set("far", 1e300); // more digits than a 32-byte text holds
     EXPECT_EQ(std::string(big->value()).size(), 301u + 7);
     list->appendLast(big);
     auto* count = new SfParam();
@@ -259,8 +259,8 @@ TEST(SfView, DefaultsSettersAndShortChunk)
     Held<SfView> v(new SfView());
     const double s = 1.0 / 400;
     EXPECT_DOUBLE_EQ(v->viewMatrix(0).view.m[0][0], s);
-    EXPECT_DOUBLE_EQ(v->viewMatrix(1).view.m[1][2], -s);  // front: y goes to -z
-    EXPECT_DOUBLE_EQ(v->viewMatrix(2).view.m[2][0], -s);  // right
+    EXPECT_DOUBLE_EQ(v->viewMatrix(1).view.m[1][2], -s); // front: y goes to -z
+    EXPECT_DOUBLE_EQ(v->viewMatrix(2).view.m[2][0], -s); // right
     EXPECT_NEAR(v->viewMatrix(3).view.m[2][1], 0.81649658 * s, 1e-15);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -285,7 +285,7 @@ TEST(SfView, DefaultsSettersAndShortChunk)
     auto stream = kqtest::saveObjects({v.p});
     auto w = kqtest::words(stream);
     ASSERT_EQ(w[2], 141);
-    const int statesBytes = 8 * 101 + 4;  // one state named "side"
+    const int statesBytes = 8 * 101 + 4; // one state named "side"
     const int fixed = 8 + 8 * 256 + statesBytes;
     EXPECT_EQ(w[3], fixed + 4 + 21);
     {
@@ -328,7 +328,7 @@ TEST(SfWorkC, MatricesDisplayAndSnapping)
     edited->rotate(0.7, 2);
     SpMat44 turned(0.2, 0);
     turned.setOrigin(SpCoord3(9, 9, 9));
-    edited->setMatrix(turned, 0);  // keeps the origin (3, 4, 5)
+    edited->setMatrix(turned, 0); // keeps the origin (3, 4, 5)
     EXPECT_EQ(edited->isOk(), 1);
     SpCoord3 o(0, 0, 0);
     edited->workToModel(o);

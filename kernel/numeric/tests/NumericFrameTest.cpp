@@ -15,16 +15,19 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-TEST(NumericState, ConstantsAndToleranceRegisterAreLoadedWithTheLibrary) {
+TEST(NumericState, ConstantsAndToleranceRegisterAreLoadedWithTheLibrary)
+{
     const PmNumConstants& k = pm_num__constants();
     EXPECT_EQ(k.twoPi, kPi + kPi);
     EXPECT_EQ(k.threeHalfPi, kPi + 1.5707963267948966);
     const double expected[] = {1e-6, 0.01, 0.1, 1e-5, 1e-5, 1e-5, 1e-6};
-    for (int level = 0; level <= 6; ++level) EXPECT_EQ(pm_tolerance__get(level), expected[level]);
+    for (int level = 0; level <= 6; ++level)
+        EXPECT_EQ(pm_tolerance__get(level), expected[level]);
     EXPECT_EQ(pm_tolerance__get(-1), 1e-6);
 }
 
-TEST(NumericScalar, AngleNormalFormKeepsTinyNegativesAndFoldsNearTurns) {
+TEST(NumericScalar, AngleNormalFormKeepsTinyNegativesAndFoldsNearTurns)
+{
     struct Case {
         double in, out;
     } cases[] = {{7.0, 7.0 - 2 * kPi}, {-1e-9, -1e-9}, {-kPi, kPi}, {2 * kPi, 0.0}};
@@ -38,7 +41,8 @@ TEST(NumericScalar, AngleNormalFormKeepsTinyNegativesAndFoldsNearTurns) {
     EXPECT_EQ(safe_asin(-2.0), -kPi / 2);
 }
 
-TEST(NumericVector, PolarAngleSnapsAndLeavesTheAngleOfAZeroVector) {
+TEST(NumericVector, PolarAngleSnapsAndLeavesTheAngleOfAZeroVector)
+{
     int status = -5;
     double length = -1.0, angle = 42.0;
     pm_vector2__polar(0.0, 0.0, status, length, angle);
@@ -56,7 +60,8 @@ TEST(NumericVector, PolarAngleSnapsAndLeavesTheAngleOfAZeroVector) {
     }
 }
 
-TEST(NumericVector, DirectionRelationIncludingTheChordTest) {
+TEST(NumericVector, DirectionRelationIncludingTheChordTest)
+{
     struct Case {
         double a[3], b[3];
         int status;
@@ -79,7 +84,8 @@ TEST(NumericVector, DirectionRelationIncludingTheChordTest) {
     }
 }
 
-TEST(NumericVector, UnitBetweenAndOppositeCheck) {
+TEST(NumericVector, UnitBetweenAndOppositeCheck)
+{
     const double o[3] = {0, 0, 0};
     const double near[3] = {5e-9, 0, 0};
     const double far[3] = {2e-8, 0, 0};
@@ -102,13 +108,16 @@ TEST(NumericVector, UnitBetweenAndOppositeCheck) {
 }
 
 // Axes of a column-ordered frame: row r of the frame is elements r, r + 4, r + 8.
-void expectAxes(const double* f, const double (&axes)[3][3]) {
+void expectAxes(const double* f, const double (&axes)[3][3])
+{
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(f[r + 4 * c], axes[r][c]) << "row " << r;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(f[r + 4 * c], axes[r][c]) << "row " << r;
     }
 }
 
-TEST(NumericFrame, FromNormalChoosesTheXAxisFromTheNormal) {
+TEST(NumericFrame, FromNormalChoosesTheXAxisFromTheNormal)
+{
     const double o[3] = {0, 0, 0};
     double f[16];
     struct Case {
@@ -127,7 +136,8 @@ TEST(NumericFrame, FromNormalChoosesTheXAxisFromTheNormal) {
     }
 }
 
-TEST(NumericFrame, InverseMapsWorldPointsIntoTheFrame) {
+TEST(NumericFrame, InverseMapsWorldPointsIntoTheFrame)
+{
     const double n[3] = {1, 2, 2};
     const double p[3] = {3, -1, 4};
     double f[16], g[16];
@@ -138,15 +148,18 @@ TEST(NumericFrame, InverseMapsWorldPointsIntoTheFrame) {
     double world[4], back[4];
     pm_matrix__multiply_n(local, f, 1, 4, 4, world);
     pm_matrix__multiply_n(world, g, 1, 4, 4, back);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], local[i], 1e-14);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(back[i], local[i], 1e-14);
     // Row 3 is row 1 x row 2: the frame is right-handed.
     const double x[3] = {f[0], f[4], f[8]}, y[3] = {f[1], f[5], f[9]};
     double z[3];
     pm_vector__cross_unscaled(x, y, z);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(z[i], f[2 + 4 * i], 1e-15);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(z[i], f[2 + 4 * i], 1e-15);
 }
 
-TEST(NumericMatrix, RotationAboutAnAxisAndMirrorPlane) {
+TEST(NumericMatrix, RotationAboutAnAxisAndMirrorPlane)
+{
     const double p[3] = {1, 1, 0}, u[3] = {0, 0, 1};
     double m[16];
     pm_matrix__rotation_about_axis(p, u, kPi / 2, m);
@@ -164,29 +177,32 @@ TEST(NumericMatrix, RotationAboutAnAxisAndMirrorPlane) {
     EXPECT_DOUBLE_EQ(y[0], 2.0);
 }
 
-TEST(NumericMatrix, InvertNGivesZerosForASingularMatrixAndPivotsFirstOfEqualRows) {
-    double singular[4] = {1, 2, 2, 4};  // columns (1, 2) and (2, 4)
+TEST(NumericMatrix, InvertNGivesZerosForASingularMatrixAndPivotsFirstOfEqualRows)
+{
+    double singular[4] = {1, 2, 2, 4}; // columns (1, 2) and (2, 4)
     double b[4] = {9, 9, 9, 9};
     pm_matrix__invert_n(singular, 2, b);
-    for (double v : b) EXPECT_EQ(v, 0.0);
+    for (double v : b)
+        EXPECT_EQ(v, 0.0);
     // Rows (0, 1) and (1, 0) and (-1, 1): column 1 has equal magnitudes in rows 2 and 3.
     double a[9] = {0, 1, -1, 1, 0, 1, 0, 2, 3};
     const double keep[9] = {0, 1, -1, 1, 0, 1, 0, 2, 3};
     double inv[9], prod[9];
     pm_matrix__invert_n(a, 3, inv);
     pm_matrix__multiply_n(keep, inv, 3, 3, 3, prod);
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(prod[i], i % 4 == 0 ? 1.0 : 0.0, 1e-15);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(prod[i], i % 4 == 0 ? 1.0 : 0.0, 1e-15);
 }
 
-TEST(NumericPolynomial, QuadraticCases) {
+TEST(NumericPolynomial, QuadraticCases)
+{
     struct Case {
         double a, b, c;
         int status;
         double r1, r2;
     } cases[] = {
-        {1, -3, 2, 2, 2, 1},   {1, 2, 1, 3, -1, -1}, {1, 0, 1, 0, 0, 1},
-        {1, 0, -4, 2, 2, -2},  {0, 2, -4, 1, 2, 2},  {1, 1e-13, 1, 0, 0, 1},
-        {2, -6, 0, 2, 0, 3},   {1, 0, 0, 1, 0, 0},
+        {1, -3, 2, 2, 2, 1}, {1, 2, 1, 3, -1, -1},   {1, 0, 1, 0, 0, 1},  {1, 0, -4, 2, 2, -2},
+        {0, 2, -4, 1, 2, 2}, {1, 1e-13, 1, 0, 0, 1}, {2, -6, 0, 2, 0, 3}, {1, 0, 0, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c));
@@ -208,12 +224,14 @@ TEST(NumericPolynomial, QuadraticCases) {
     EXPECT_EQ(r1, 7.0);
 }
 
-TEST(NumericPolynomial, ProductAndCaseSigns) {
+TEST(NumericPolynomial, ProductAndCaseSigns)
+{
     const double a[2] = {1, 2}, b[3] = {1, 0, -1};
     double c[4];
     pm_polynomial__multiply(a, b, 2, 3, c);
     const double expected[4] = {1, 2, -1, -2};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(c[i], expected[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(c[i], expected[i]);
 
     double s1 = 0, s2 = 0, s3 = 0;
     pm_case__three_signs(6, s1, s2, s3);
@@ -227,4 +245,4 @@ TEST(NumericPolynomial, ProductAndCaseSigns) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -18,13 +18,15 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-double occtLength(double a, double b, double u0, double u1) {
+double occtLength(double a, double b, double u0, double u1)
+{
     Handle(Geom_Ellipse) e = new Geom_Ellipse(gp_Ax2(), a, b);
     GeomAdaptor_Curve curve(e);
     return GCPnts_AbscissaPoint::Length(curve, u0, u1, 1e-12);
 }
 
-TEST(PmArcLength, CircleQuartersEllipsePerimeterAndEmptyArcs) {
+TEST(PmArcLength, CircleQuartersEllipsePerimeterAndEmptyArcs)
+{
     const double circle[2] = {3, 3};
     const double quarter[2] = {0, kPi / 2};
     EXPECT_NEAR(pm_curve__arc_length(circle, quarter), 3 * kPi / 2, 1e-10);
@@ -42,17 +44,17 @@ TEST(PmArcLength, CircleQuartersEllipsePerimeterAndEmptyArcs) {
     // Across 0: from polar 3pi/2 to pi/4, parameters wrapped by 2pi.
     const double across[2] = {3 * kPi / 2, kPi / 4};
     const double phiEnd = std::atan2(2 * std::sin(kPi / 4), std::cos(kPi / 4));
-    EXPECT_NEAR(pm_curve__arc_length(ellipse, across),
-                occtLength(2, 1, 3 * kPi / 2, 2 * kPi + phiEnd), 1e-9);
+    EXPECT_NEAR(pm_curve__arc_length(ellipse, across), occtLength(2, 1, 3 * kPi / 2, 2 * kPi + phiEnd), 1e-9);
 }
 
-TEST(PmArcLength, EccentricArcsToOnePartInABillion) {
+TEST(PmArcLength, EccentricArcsToOnePartInABillion)
+{
     // Flat ellipses bend sharply at the ends of the long axis; arcs start and end anywhere.
     struct Case {
         double a, b, start, end;
     } const cases[] = {
-        {5, 0.05, 0, 2 * kPi},     {5, 0.05, 0.1, 3.3},   {40, 0.4, 3 * kPi / 2, 0.01},
-        {3, 2.9, 1.0, 1.0 + 1e-7}, {1000, 7, 2.5, 6.2},   {0.02, 0.001, 5.9, 0.3},
+        {5, 0.05, 0, 2 * kPi},     {5, 0.05, 0.1, 3.3}, {40, 0.4, 3 * kPi / 2, 0.01},
+        {3, 2.9, 1.0, 1.0 + 1e-7}, {1000, 7, 2.5, 6.2}, {0.02, 0.001, 5.9, 0.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a / c.b);
@@ -61,14 +63,17 @@ TEST(PmArcLength, EccentricArcsToOnePartInABillion) {
         double phi[3];
         const double in[3] = {0, c.start, c.end};
         pm_ellipse__polar_to_param(radii, in, phi);
-        if (phi[2] < phi[1]) phi[2] += 2 * kPi;
-        if (c.end - c.start == 2 * kPi) phi[2] = phi[1] + 2 * kPi;
+        if (phi[2] < phi[1])
+            phi[2] += 2 * kPi;
+        if (c.end - c.start == 2 * kPi)
+            phi[2] = phi[1] + 2 * kPi;
         const double expected = occtLength(c.a, c.b, phi[1], phi[2]);
         EXPECT_NEAR(pm_curve__arc_length(radii, angles), expected, 1e-9 * expected);
     }
 }
 
-TEST(PmArcLength, AngleAtALength) {
+TEST(PmArcLength, AngleAtALength)
+{
     const double unit[2] = {1, 1};
     const double ellipse[2] = {2, 1};
     const double perimeter = 9.6884482205;
@@ -101,7 +106,8 @@ TEST(PmArcLength, AngleAtALength) {
     EXPECT_EQ(pm_curve__param_at_length(tiny, 0, 1), -1.0);
 }
 
-TEST(PmTrig, SolveSinCos) {
+TEST(PmTrig, SolveSinCos)
+{
     struct Case {
         double a, b, c, lo, hi;
         int count;
@@ -122,13 +128,15 @@ TEST(PmTrig, SolveSinCos) {
         int count = 9;
         pm_trig__solve_sin_cos(a, b, c, k.lo, k.hi, count, x);
         ASSERT_EQ(count, k.count);
-        for (int i = 0; i < count; ++i) EXPECT_NEAR(x[i], k.x[i], 1e-7);
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(x[i], k.x[i], 1e-7);
     }
 }
 
 // The box of the arc as dense samples see it.
-void sampledBox(const double* centre, const double* radii, const double* triple,
-                const double* normal, double* lo, double* hi) {
+void sampledBox(const double* centre, const double* radii, const double* triple, const double* normal, double* lo,
+                double* hi)
+{
     double g[16], f[16];
     pm_frame__from_normal(normal, centre, g);
     pm_frame__rotate_about_z(triple[0], g, f);
@@ -136,33 +144,35 @@ void sampledBox(const double* centre, const double* radii, const double* triple,
     double params[3];
     pm_ellipse__polar_to_param(radii, in, params);
     double p0 = params[1], p1 = params[2];
-    if (p1 <= p0) p1 += 2 * kPi;
-    for (int k = 0; k < 3; ++k) lo[k] = 1e30, hi[k] = -1e30;
+    if (p1 <= p0)
+        p1 += 2 * kPi;
+    for (int k = 0; k < 3; ++k)
+        lo[k] = 1e30, hi[k] = -1e30;
     for (int i = 0; i <= 20000; ++i) {
         const double phi = p0 + (p1 - p0) * i / 20000.0;
         for (int k = 0; k < 3; ++k) {
-            const double v = centre[k] + radii[0] * std::cos(phi) * f[4 * k] +
-                             radii[1] * std::sin(phi) * f[4 * k + 1];
+            const double v = centre[k] + radii[0] * std::cos(phi) * f[4 * k] + radii[1] * std::sin(phi) * f[4 * k + 1];
             lo[k] = std::fmin(lo[k], v);
             hi[k] = std::fmax(hi[k], v);
         }
     }
 }
 
-void expectBox(const double* centre, const double* radii, const double* triple,
-               const double* normal, double tol) {
+void expectBox(const double* centre, const double* radii, const double* triple, const double* normal, double tol)
+{
     float box[6] = {-7, -7, -7, -7, -7, -7};
     pm_arc__axis_range(centre, radii, triple, normal, box);
     double lo[3], hi[3];
     sampledBox(centre, radii, triple, normal, lo, hi);
-    const int axis[3] = {2, 0, 1};  // z, x, y
+    const int axis[3] = {2, 0, 1}; // z, x, y
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(box[2 * i], lo[axis[i]], tol) << "min of axis " << axis[i];
         EXPECT_NEAR(box[2 * i + 1], hi[axis[i]], tol) << "max of axis " << axis[i];
     }
 }
 
-TEST(PmArcExtent, BoxesOfNamedArcs) {
+TEST(PmArcExtent, BoxesOfNamedArcs)
+{
     const double o[3] = {0, 0, 0}, z[3] = {0, 0, 1}, x[3] = {1, 0, 0};
     const double unit[2] = {1, 1}, ellipse[2] = {2, 1};
     const double full[3] = {0, 0, 2 * kPi}, quarter[3] = {0, 0, kPi / 2};
@@ -170,10 +180,12 @@ TEST(PmArcExtent, BoxesOfNamedArcs) {
     float box[6];
     pm_arc__axis_range(o, unit, full, z, box);
     const float circleBox[6] = {0, 0, -1, 1, -1, 1};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], circleBox[i], 1e-7);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(box[i], circleBox[i], 1e-7);
     pm_arc__axis_range(o, unit, quarter, z, box);
     const float quarterBox[6] = {0, 0, 0, 1, 0, 1};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], quarterBox[i], 1e-7);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(box[i], quarterBox[i], 1e-7);
     expectBox(o, unit, through0, z, 1e-6);
     const double c[3] = {5, -1, 2};
     pm_arc__axis_range(c, unit, full, x, box);
@@ -186,7 +198,8 @@ TEST(PmArcExtent, BoxesOfNamedArcs) {
     EXPECT_NEAR(box[5] - box[4], 4.0, 1e-6);
 }
 
-TEST(PmArcExtent, RandomArcsInSpaceMatchDenseSampling) {
+TEST(PmArcExtent, RandomArcsInSpaceMatchDenseSampling)
+{
     std::mt19937 rng(46);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::uniform_real_distribution<double> angle(0.0, 2 * kPi);
@@ -196,9 +209,11 @@ TEST(PmArcExtent, RandomArcsInSpaceMatchDenseSampling) {
         SCOPED_TRACE(trial);
         double n[3];
         if (trial < 60) {
-            for (int k = 0; k < 3; ++k) n[k] = axes[trial % 6][k];
+            for (int k = 0; k < 3; ++k)
+                n[k] = axes[trial % 6][k];
         } else {
-            for (double& v : n) v = u(rng);
+            for (double& v : n)
+                v = u(rng);
         }
         const double centre[3] = {3 * u(rng), 3 * u(rng), 3 * u(rng)};
         const double a = 0.5 + std::fabs(2 * u(rng));
@@ -216,4 +231,4 @@ TEST(PmArcExtent, RandomArcsInSpaceMatchDenseSampling) {
     }
 }
 
-}  // namespace
+} // namespace

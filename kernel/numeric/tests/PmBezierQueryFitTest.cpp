@@ -11,7 +11,8 @@
 namespace {
 
 // Power coefficients of the cubic Bezier segment with control points p (12 doubles).
-void powerOf(const double* p, double* c) {
+void powerOf(const double* p, double* c)
+{
     for (int k = 0; k < 3; ++k) {
         c[k] = p[k];
         c[3 + k] = 3.0 * (p[3 + k] - p[k]);
@@ -23,29 +24,30 @@ void powerOf(const double* p, double* c) {
 struct LineQuery {
     int shape = -9, caseCode = -9, nearCount = -9, crossCount = -9;
     double nearDist[kNearLineRoom], nearCurve[3 * kNearLineRoom], nearFoot[3 * kNearLineRoom],
-        nearVec[3 * kNearLineRoom], crossPoints[3 * kCrossLineRoom], nearT[kNearLineRoom],
-        nearU[kNearLineRoom], crossT[kCrossLineRoom], crossU[kCrossLineRoom];
+        nearVec[3 * kNearLineRoom], crossPoints[3 * kCrossLineRoom], nearT[kNearLineRoom], nearU[kNearLineRoom],
+        crossT[kCrossLineRoom], crossU[kCrossLineRoom];
 
-    LineQuery(const double* p0, const double* p1, const double* c, double t0 = 0, double t1 = 1) {
-        pm_bezier__cross_line(p0, p1, c, t0, t1, shape, caseCode, nearCount, crossCount, nearDist,
-                              nearCurve, nearFoot, nearVec, crossPoints, nearT, nearU, crossT,
-                              crossU);
+    LineQuery(const double* p0, const double* p1, const double* c, double t0 = 0, double t1 = 1)
+    {
+        pm_bezier__cross_line(p0, p1, c, t0, t1, shape, caseCode, nearCount, crossCount, nearDist, nearCurve, nearFoot,
+                              nearVec, crossPoints, nearT, nearU, crossT, crossU);
     }
 };
 
 struct PlaneQuery {
     int shape = -9, caseCode = -9, nearCount = -9, crossCount = -9;
     double nearDist[kNearPlaneRoom], nearCurve[3 * kNearPlaneRoom], nearFoot[3 * kNearPlaneRoom],
-        nearVec[3 * kNearPlaneRoom], crossPoints[3 * kCrossPlaneRoom], nearT[kNearPlaneRoom],
-        crossT[kCrossPlaneRoom];
+        nearVec[3 * kNearPlaneRoom], crossPoints[3 * kCrossPlaneRoom], nearT[kNearPlaneRoom], crossT[kCrossPlaneRoom];
 
-    PlaneQuery(const double* p0, const double* n, const double* c) {
-        pm_bezier__cross_plane(p0, n, c, 0.0, 1.0, shape, caseCode, nearCount, crossCount,
-                               nearDist, nearCurve, nearFoot, nearVec, crossPoints, nearT, crossT);
+    PlaneQuery(const double* p0, const double* n, const double* c)
+    {
+        pm_bezier__cross_plane(p0, n, c, 0.0, 1.0, shape, caseCode, nearCount, crossCount, nearDist, nearCurve,
+                               nearFoot, nearVec, crossPoints, nearT, crossT);
     }
 };
 
-TEST(PmBezierShape, ClassesAndAxes) {
+TEST(PmBezierShape, ClassesAndAxes)
+{
     struct Case {
         double c[12];
         int cls;
@@ -61,7 +63,8 @@ TEST(PmBezierShape, ClassesAndAxes) {
         double axis[3] = {9, 9, 9}, base[3] = {9, 9, 9};
         pm_bezier__shape_class(c.c, cls, axis, base);
         EXPECT_EQ(cls, c.cls);
-        for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(std::fabs(axis[k]), c.axis[k]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(std::fabs(axis[k]), c.axis[k]);
         if (cls != 0) {
             EXPECT_EQ(base[0], 5.0);
         }
@@ -72,7 +75,8 @@ TEST(PmBezierShape, ClassesAndAxes) {
     EXPECT_EQ(p[0], 1 + 2 + 8 + 24.0);
 }
 
-TEST(PmBezierCrossLine, StraightSegmentsOnAndBesideTheLine) {
+TEST(PmBezierCrossLine, StraightSegmentsOnAndBesideTheLine)
+{
     const double p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0};
     const double on[12] = {1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
     LineQuery a(p0, p1, on);
@@ -93,10 +97,11 @@ TEST(PmBezierCrossLine, StraightSegmentsOnAndBesideTheLine) {
     EXPECT_DOUBLE_EQ(b.nearDist[0], 1.0);
     EXPECT_DOUBLE_EQ(b.nearDist[1], 1.0);
     EXPECT_EQ(b.nearT[1], 1.0);
-    EXPECT_DOUBLE_EQ(b.nearVec[4], 1.0);  // curve point minus foot at t1
+    EXPECT_DOUBLE_EQ(b.nearVec[4], 1.0); // curve point minus foot at t1
 }
 
-TEST(PmBezierCrossLine, NearPassCrossesOnlyWithTheCoarseLevel) {
+TEST(PmBezierCrossLine, NearPassCrossesOnlyWithTheCoarseLevel)
+{
     // (2t - 1, 0.005 + (2t - 1)^2, 0) against the x axis: closest at t = 0.5, 0.005 apart.
     const double p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0};
     const double c[12] = {-1, 1.005, 0, 2, -4, 0, 0, 4, 0, 0, 0, 0};
@@ -107,7 +112,7 @@ TEST(PmBezierCrossLine, NearPassCrossesOnlyWithTheCoarseLevel) {
     EXPECT_NEAR(q.crossT[0], 0.5, 1e-9);
     EXPECT_NEAR(q.crossU[0], 0.0, 1e-9);
     EXPECT_NEAR(q.crossPoints[1], 0.0025, 1e-9);
-    ASSERT_EQ(q.nearCount, 2);  // both ends
+    ASSERT_EQ(q.nearCount, 2); // both ends
     EXPECT_EQ(q.nearT[0], 0.0);
     EXPECT_EQ(q.nearT[1], 1.0);
 
@@ -121,7 +126,8 @@ TEST(PmBezierCrossLine, NearPassCrossesOnlyWithTheCoarseLevel) {
     EXPECT_EQ(r.nearCount, 3);
 }
 
-TEST(PmBezierCrossLine, TwistedCubicMeetsSkewLine) {
+TEST(PmBezierCrossLine, TwistedCubicMeetsSkewLine)
+{
     const double bez[12] = {0, 0, 0, 1, 2, 1, 2, -1, 2, 3, 1, 0};
     double c[12];
     powerOf(bez, c);
@@ -136,7 +142,8 @@ TEST(PmBezierCrossLine, TwistedCubicMeetsSkewLine) {
     EXPECT_NEAR(q.crossU[0], 0.5, 1e-7);
 }
 
-TEST(PmBezierCrossPlane, CubicThroughThePlaneThreeTimes) {
+TEST(PmBezierCrossPlane, CubicThroughThePlaneThreeTimes)
+{
     // z = 10 (t - 0.2)(t - 0.5)(t - 0.8) along x.
     const double c[12] = {0, 0, -0.8, 1, 0, 6.6, 0, 0, -15, 0, 0, 10};
     const double p0[3] = {0, 0, 0}, n[3] = {0, 0, 2};
@@ -148,23 +155,24 @@ TEST(PmBezierCrossPlane, CubicThroughThePlaneThreeTimes) {
         EXPECT_NEAR(q.crossT[i], roots[i], 1e-9);
         EXPECT_NEAR(q.crossPoints[3 * i], roots[i], 1e-9);
     }
-    ASSERT_EQ(q.nearCount, 4);  // two extremes of the distance, then both ends
+    ASSERT_EQ(q.nearCount, 4); // two extremes of the distance, then both ends
     EXPECT_EQ(q.nearT[2], 0.0);
     EXPECT_EQ(q.nearT[3], 1.0);
     EXPECT_NEAR(q.nearDist[2], 0.8, 1e-12);
-    EXPECT_NEAR(q.nearVec[3 * 2 + 2], 0.8, 1e-12);  // foot minus curve point
+    EXPECT_NEAR(q.nearVec[3 * 2 + 2], 0.8, 1e-12); // foot minus curve point
 }
 
-TEST(PmBezierCrossPlane, ParallelSegments) {
+TEST(PmBezierCrossPlane, ParallelSegments)
+{
     const double n[3] = {0, 0, 1};
     struct Case {
         double z;
         double c[12];
         int caseCode, cross, nearCount;
     } cases[] = {
-        {0.0, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 5, 1, 0},  // planar, in the plane
-        {0.5, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 3, 0, 1},  // planar, above it
-        {2.0, {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 0, 1},  // straight, parallel
+        {0.0, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 5, 1, 0}, // planar, in the plane
+        {0.5, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 3, 0, 1}, // planar, above it
+        {2.0, {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 0, 1}, // straight, parallel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
@@ -179,7 +187,8 @@ TEST(PmBezierCrossPlane, ParallelSegments) {
     }
 }
 
-TEST(PmLineSolve, PivotsAndSingular) {
+TEST(PmLineSolve, PivotsAndSingular)
+{
     double a[4] = {0, 1, 1, 0}, b[2] = {2, 3};
     int status = -9;
     pm_line__solve(a, b, 2, 1, status);
@@ -198,14 +207,16 @@ TEST(PmLineSolve, PivotsAndSingular) {
     for (int col = 0; col < 2; ++col) {
         for (int row = 0; row < 3; ++row) {
             double sum = 0;
-            for (int j = 0; j < 3; ++j) sum += a0[j * 3 + row] * r[j * 2 + col];
+            for (int j = 0; j < 3; ++j)
+                sum += a0[j * 3 + row] * r[j * 2 + col];
             EXPECT_NEAR(sum, r0[row * 2 + col], 1e-12);
         }
     }
 }
 
 // Curve point (derivative l) of the fitted spline at x.
-void splineAt(const double* knots, int d, const double* rows, double x, int l, double* out) {
+void splineAt(const double* knots, int d, const double* rows, double x, int l, double* out)
+{
     double table[kBasisTableSize];
     int span = 0;
     pm_bspline__basis_derivs(knots, d, 4, 7, x, table, span);
@@ -225,16 +236,19 @@ struct Fit {
     explicit Fit(const PmFitInput& in) { result = pm_bezier__fit_points(in, length, knots, rows, d); }
 };
 
-TEST(PmBezierFit, StraightFits) {
+TEST(PmBezierFit, StraightFits)
+{
     const double two[6] = {0, 0, 0, 3, 0, 0};
     const int t2[2] = {0, 0};
     Fit a({0, 2, two, t2, nullptr, nullptr, nullptr});
     ASSERT_EQ(a.result, 0);
     ASSERT_EQ(a.d, 8);
     const double k2[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(a.knots[i], k2[i]);
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.rows[3 * (j + 2)], j, 1e-12);
-    EXPECT_EQ(a.rows[0], 0.0);  // extra unknowns stay 0
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(a.knots[i], k2[i]);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(a.rows[3 * (j + 2)], j, 1e-12);
+    EXPECT_EQ(a.rows[0], 0.0); // extra unknowns stay 0
 
     const double three[9] = {0, 0, 0, 1, 1, 0, 2, 2, 0};
     const int t3[3] = {0, 0, 0};
@@ -243,7 +257,7 @@ TEST(PmBezierFit, StraightFits) {
     ASSERT_EQ(b.d, 9);
     EXPECT_EQ(b.knots[4], 0.5);
     for (int j = 0; j < 5; ++j) {
-        EXPECT_NEAR(b.rows[3 * (j + 2)], b.rows[3 * (j + 2) + 1], 1e-12);  // on y = x
+        EXPECT_NEAR(b.rows[3 * (j + 2)], b.rows[3 * (j + 2) + 1], 1e-12); // on y = x
         EXPECT_EQ(b.rows[3 * (j + 2) + 2], 0.0);
     }
     const double repeat[9] = {0, 0, 0, 1, 1, 0, 1, 1, 0};
@@ -251,7 +265,8 @@ TEST(PmBezierFit, StraightFits) {
     EXPECT_EQ(c.result, -1);
 }
 
-TEST(PmBezierFit, ConditionsAreMet) {
+TEST(PmBezierFit, ConditionsAreMet)
+{
     // Open curve: a tangent at an interior point and a tangent with curvature at the end.
     const double pts[12] = {0, 0, 0, 1, 1, 0, 2, 0, 0, 3, 1, 1};
     const int types[4] = {0, 3, 0, 6};
@@ -269,7 +284,8 @@ TEST(PmBezierFit, ConditionsAreMet) {
     const double us[4] = {0, u1, u2, 1};
     for (int i = 0; i < 4; ++i) {
         splineAt(f.knots, f.d, f.rows, us[i], 0, v);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], pts[3 * i + k], 1e-9);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(v[k], pts[3 * i + k], 1e-9);
     }
     splineAt(f.knots, f.d, f.rows, u1, 1, v);
     EXPECT_NEAR(v[0], f.length * 0.5, 1e-9);
@@ -288,11 +304,13 @@ TEST(PmBezierFit, ConditionsAreMet) {
         double a[3], b[3];
         splineAt(g.knots, g.d, g.rows, 0.0, l, a);
         splineAt(g.knots, g.d, g.rows, 1.0, l, b);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 1e-9) << l;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(a[k], b[k], 1e-9) << l;
     }
 }
 
-TEST(PmLineHelpers, ClosestMeetingTangentAngle) {
+TEST(PmLineHelpers, ClosestMeetingTangentAngle)
+{
     const double p1[3] = {0, 0, 0}, d1[3] = {1, 0, 0}, p2[3] = {0, 1, 1}, d2[3] = {0, 0, 1};
     double dist = -1, t1 = -1, t2 = -1, q1[3], q2[3];
     ASSERT_EQ(pm_rel__closest_points_two_lines(p1, d1, p2, d2, dist, t1, t2, q1, q2), 0);
@@ -323,4 +341,4 @@ TEST(PmLineHelpers, ClosestMeetingTangentAngle) {
     EXPECT_NEAR(pm_angle__from_sine(2.0, 0.0), pi / 2, 1e-12);
 }
 
-}  // namespace
+} // namespace

@@ -15,29 +15,34 @@ struct Term {
 };
 struct Bicubic {
     double a[16] = {};
-    Bicubic(std::initializer_list<Term> terms) {
-        for (const Term& x : terms) a[4 * x.s + x.t] += x.c;
+    Bicubic(std::initializer_list<Term> terms)
+    {
+        for (const Term& x : terms)
+            a[4 * x.s + x.t] += x.c;
     }
 };
 
 struct Zeros {
     int status = 9, count = -1, surplus = -1;
     double s[64] = {}, t[64] = {};
-    Zeros(const Bicubic& f, const Bicubic& g, double lo, double hi, int capacity = 64) {
-        pm_bicubic__common_zeros(f.a, g.a, lo, hi, lo, hi, status, count, s, t, capacity,
-                                 surplus);
+    Zeros(const Bicubic& f, const Bicubic& g, double lo, double hi, int capacity = 64)
+    {
+        pm_bicubic__common_zeros(f.a, g.a, lo, hi, lo, hi, status, count, s, t, capacity, surplus);
     }
 };
 
-double value(const Bicubic& f, double s, double t) {
+double value(const Bicubic& f, double s, double t)
+{
     double v = 0.0;
     for (int j = 0; j < 4; ++j) {
-        for (int i = 0; i < 4; ++i) v += f.a[4 * j + i] * std::pow(s, j) * std::pow(t, i);
+        for (int i = 0; i < 4; ++i)
+            v += f.a[4 * j + i] * std::pow(s, j) * std::pow(t, i);
     }
     return v;
 }
 
-TEST(PmBicubic, CrossingsNearTheBoxEnd) {
+TEST(PmBicubic, CrossingsNearTheBoxEnd)
+{
     // s - t = 0 and s + t = 2c cross at (c, c).
     struct Case {
         double c;
@@ -53,13 +58,14 @@ TEST(PmBicubic, CrossingsNearTheBoxEnd) {
             EXPECT_NEAR(z.s[0], k.expected, 1e-15);
             EXPECT_NEAR(z.t[0], k.expected, 1e-15);
             if (k.c > 1) {
-                EXPECT_EQ(z.s[0], 1.0);  // snapped exactly onto the end
+                EXPECT_EQ(z.s[0], 1.0); // snapped exactly onto the end
             }
         }
     }
 }
 
-TEST(PmBicubic, CircleAgainstCurvesOfEveryDegreeClass) {
+TEST(PmBicubic, CircleAgainstCurvesOfEveryDegreeClass)
+{
     // The circle about (0.2, 0.1) with radius^2 0.5; counts of crossings in [-1, 1]^2 were
     // found by sampling each curve.
     const Bicubic circle{{1, 2, 0}, {-0.4, 1, 0}, {1, 0, 2}, {-0.2, 0, 1}, {-0.45, 0, 0}};
@@ -92,7 +98,8 @@ TEST(PmBicubic, CircleAgainstCurvesOfEveryDegreeClass) {
     EXPECT_EQ(unit.count, 2);
 }
 
-TEST(PmBicubic, SeparableSharedFactorsAndIdenticalEquations) {
+TEST(PmBicubic, SeparableSharedFactorsAndIdenticalEquations)
+{
     // (s - 0.5)(t + 0.25) and (s - 0.6)(t - 0.75): each one's s line crosses the other's t
     // line. With s - 0.5 in both, the common line gives only the two points where it meets
     // the other factors, never the line itself.
@@ -120,19 +127,21 @@ TEST(PmBicubic, SeparableSharedFactorsAndIdenticalEquations) {
     EXPECT_EQ(same.count, 0);
 }
 
-TEST(PmBicubic, SurplusBeyondTheCallersRoomIsDroppedAndFlagged) {
+TEST(PmBicubic, SurplusBeyondTheCallersRoomIsDroppedAndFlagged)
+{
     const Bicubic circle{{1, 2, 0}, {1, 0, 2}, {-1, 0, 0}};
     const Bicubic hyperbola{{1, 1, 1}, {-0.3, 0, 0}};
     Zeros z(circle, hyperbola, -1, 1, 3);
     EXPECT_EQ(z.status, 1);
     EXPECT_EQ(z.count, 3);
     EXPECT_EQ(z.surplus, 1);
-    EXPECT_EQ(z.s[3], 0.0);  // nothing written past the room
+    EXPECT_EQ(z.s[3], 0.0); // nothing written past the room
     Zeros roomy(circle, hyperbola, -1, 1, 4);
     EXPECT_EQ(roomy.surplus, 0);
 }
 
-TEST(PmBicubic, RootFinderAndRankOneTest) {
+TEST(PmBicubic, RootFinderAndRankOneTest)
+{
     struct Case {
         double c[4];
         int n;
@@ -143,7 +152,7 @@ TEST(PmBicubic, RootFinderAndRankOneTest) {
         {{-0.25, 0, 1}, 3, 1.0, 2, {-0.5, 0.5}},
         {{0.09, -0.6, 1}, 3, 1.0, 1, {0.3}},
         {{0, 0, 0}, 3, 1.0, 2, {-1, 1}},
-        {{6, -11, 6, -1}, 4, 0.99, 0, {}},  // roots 1, 2, 3 all beyond the interval
+        {{6, -11, 6, -1}, 4, 0.99, 0, {}}, // roots 1, 2, 3 all beyond the interval
         {{6, -11, 6, -1}, 4, 2.5, 2, {1, 2}},
         {{-0.006, 0.11, -0.6, 1}, 4, 1.0, 3, {0.1, 0.2, 0.3}},
         // -s (s - 1/2)^2: the simple root at 0 has no term left to measure a zero against.
@@ -157,7 +166,8 @@ TEST(PmBicubic, RootFinderAndRankOneTest) {
         double roots[kRootFinderMaxRoots];
         pm_polynomial__roots_in_interval(c, k.n, -1.0, k.hi, count, roots);
         ASSERT_EQ(count, k.count);
-        for (int i = 0; i < count; ++i) EXPECT_NEAR(roots[i], k.roots[i], 1e-12);
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(roots[i], k.roots[i], 1e-12);
     }
     double c[4] = {0.09, -0.6, 1, 0};
     int nr = 0, ne = 0;
@@ -166,7 +176,7 @@ TEST(PmBicubic, RootFinderAndRankOneTest) {
     ASSERT_EQ(ne, 1);
     EXPECT_NEAR(extrema[0], 0.3, 1e-15);
 
-    const double oneRow[6] = {0, 2, 0, 4, 0, -1};  // 2 x 3, only row 2 non-zero
+    const double oneRow[6] = {0, 2, 0, 4, 0, -1}; // 2 x 3, only row 2 non-zero
     const double diagonal[4] = {1, 0, 0, 2};
     int flag = -1;
     double r[3], q[2];
@@ -176,4 +186,4 @@ TEST(PmBicubic, RootFinderAndRankOneTest) {
     EXPECT_EQ(flag, 1);
 }
 
-}  // namespace
+} // namespace

@@ -12,27 +12,30 @@ constexpr double kPi = 3.141592653589793;
 struct Relation {
     int touch = -9, pairs = -9, surplus = -9;
     double dist[12] = {}, p1[36] = {}, p2[36] = {}, d[36] = {}, x[6] = {}, a1[12] = {}, a2[12] = {};
-    Relation(const double* o1, double r1, const double* n1, const double* o2, double r2,
-             const double* n2, int capacity = 12) {
-        pm_rel__circle_circle(o1, r1, n1, o2, r2, n2, touch, pairs, dist, p1, p2, d, x, a1, a2,
-                              capacity, surplus);
+    Relation(const double* o1, double r1, const double* n1, const double* o2, double r2, const double* n2,
+             int capacity = 12)
+    {
+        pm_rel__circle_circle(o1, r1, n1, o2, r2, n2, touch, pairs, dist, p1, p2, d, x, a1, a2, capacity, surplus);
     }
 };
 
 // The point of the circle (o, r, n) at angle a in the numeric frame of n.
 void pointAt(const double* o, double r, const double* n, double a, double* p);
 
-double distToCircle(const double* o, double r, const double* n, const double* p) {
+double distToCircle(const double* o, double r, const double* n, const double* p)
+{
     double w[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
     const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     const double h = (w[0] * n[0] + w[1] * n[1] + w[2] * n[2]) / l;
     double in[3];
-    for (int k = 0; k < 3; ++k) in[k] = w[k] - h * n[k] / l;
+    for (int k = 0; k < 3; ++k)
+        in[k] = w[k] - h * n[k] / l;
     const double rho = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
     return std::hypot(rho - r, h);
 }
 
-TEST(PmRelCircleCircle, ParallelPlaneCases) {
+TEST(PmRelCircleCircle, ParallelPlaneCases)
+{
     const double z[3] = {0, 0, 1}, down[3] = {0, 0, -1};
     const double o[3] = {0, 0, 0};
     struct Case {
@@ -80,7 +83,8 @@ TEST(PmRelCircleCircle, ParallelPlaneCases) {
     }
 }
 
-TEST(PmRelCircleCircle, CrossingPlanes) {
+TEST(PmRelCircleCircle, CrossingPlanes)
+{
     const double o[3] = {0, 0, 0}, z[3] = {0, 0, 1}, x[3] = {1, 0, 0};
     // Perpendicular unit circles about one centre cross at (0, +-1, 0).
     Relation same(o, 1, z, o, 1, x);
@@ -129,16 +133,19 @@ TEST(PmRelCircleCircle, CrossingPlanes) {
     EXPECT_EQ(tight.dist[2], 0.0);
 }
 
-TEST(PmRelCircleCircle, NearTangentPairsStayInTheirRoomAndRaiseTheSurplusFlag) {
+TEST(PmRelCircleCircle, NearTangentPairsStayInTheirRoomAndRaiseTheSurplusFlag)
+{
     // Circles that almost touch in crossing planes: rounding turns the one contact into
     // several touching pairs of the stationary search.
     const double o[3] = {0, 0, 0}, z[3] = {0, 0, 1};
     struct Case {
         double o2[3], r2, n2[3];
     } cases[] = {
-        {{-0.41501431672027478, 1.6095198556584303, 1.354818296896698}, 1.5079769799790077,
+        {{-0.41501431672027478, 1.6095198556584303, 1.354818296896698},
+         1.5079769799790077,
          {0.22432377492129632, -0.86997879303487857, 0.43910786842743593}},
-        {{1.2699505643202036, 1.6415968278494824, 1.4815354367966704}, 1.8307384325554901,
+        {{1.2699505643202036, 1.6415968278494824, 1.4815354367966704},
+         1.8307384325554901,
          {-0.49516975948680458, -0.64007939429713812, 0.5874565763292221}},
     };
     for (const Case& c : cases) {
@@ -153,28 +160,31 @@ TEST(PmRelCircleCircle, NearTangentPairsStayInTheirRoomAndRaiseTheSurplusFlag) {
     }
 }
 
-TEST(PmRelCircleCircle, AnglesMergeAcrossZero) {
+TEST(PmRelCircleCircle, AnglesMergeAcrossZero)
+{
     EXPECT_DOUBLE_EQ(pm_angle__mean_across_zero(6.28, 0.002), (6.28 + 0.002 - 2 * kPi) / 2 + 2 * kPi);
     EXPECT_LT(pm_angle__mean_across_zero(6.28, 0.002), 2 * kPi);
     EXPECT_GT(pm_angle__mean_across_zero(6.28, 0.002), 6.28);
     EXPECT_DOUBLE_EQ(pm_angle__mean_across_zero(1.0, 2.0), 1.5);
 }
 
-TEST(PmCircleTangent, FromAnOutsidePoint) {
+TEST(PmCircleTangent, FromAnOutsidePoint)
+{
     const double c[3] = {0, 0, 0}, n[3] = {0, 0, 1}, p[3] = {2, 0, 0}, hint[3] = {0, 5, 0};
     double start[3], touch[3];
     int status = 9;
     pm_circle__tangent_from_point(c, n, 1.0, hint, p, start, touch, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(start[0], 2.0);
-    EXPECT_NEAR(touch[0], 0.5, 1e-12);  // 60 degrees from the line c-P
+    EXPECT_NEAR(touch[0], 0.5, 1e-12); // 60 degrees from the line c-P
     EXPECT_NEAR(touch[1], std::sqrt(3.0) / 2, 1e-12);
     const double on[3] = {1, 0, 0};
     pm_circle__tangent_from_point(c, n, 1.0, hint, on, start, touch, status);
     EXPECT_EQ(status, -1);
 }
 
-void pointAt(const double* o, double r, const double* n, double a, double* p) {
+void pointAt(const double* o, double r, const double* n, double a, double* p)
+{
     // The numeric frame: x = unit(-ny, nx, 0), or (1, 0, 0) with y = sign(nz) (0, 1, 0).
     double x[3], y[3];
     const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -188,7 +198,8 @@ void pointAt(const double* o, double r, const double* n, double a, double* p) {
     y[0] = u[1] * x[2] - u[2] * x[1];
     y[1] = u[2] * x[0] - u[0] * x[2];
     y[2] = u[0] * x[1] - u[1] * x[0];
-    for (int k = 0; k < 3; ++k) p[k] = o[k] + r * (std::cos(a) * x[k] + std::sin(a) * y[k]);
+    for (int k = 0; k < 3; ++k)
+        p[k] = o[k] + r * (std::cos(a) * x[k] + std::sin(a) * y[k]);
 }
 
-}  // namespace
+} // namespace

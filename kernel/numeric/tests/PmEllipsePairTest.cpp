@@ -13,16 +13,17 @@ struct Ellipse {
 
 struct EllipsePair {
     int pairs = -9, crossings = -9;
-    double dist[16] = {}, p1[48] = {}, p2[48] = {}, x[12] = {}, a1[16] = {}, a2[16] = {},
-           t1[4] = {}, t2[4] = {};
+    double dist[16] = {}, p1[48] = {}, p2[48] = {}, x[12] = {}, a1[16] = {}, a2[16] = {}, t1[4] = {}, t2[4] = {};
 
-    void run(const Ellipse& e, const Ellipse& f) {
-        pm_rel__ellipse_ellipse(e.o, e.radii, e.n, e.w, f.o, f.radii, f.n, f.w, pairs,
-                                crossings, dist, p1, p2, x, a1, a2, t1, t2);
+    void run(const Ellipse& e, const Ellipse& f)
+    {
+        pm_rel__ellipse_ellipse(e.o, e.radii, e.n, e.w, f.o, f.radii, f.n, f.w, pairs, crossings, dist, p1, p2, x, a1,
+                                a2, t1, t2);
     }
 };
 
-TEST(PmEllipsePair, Counts) {
+TEST(PmEllipsePair, Counts)
+{
     const Ellipse base{{1, 2, 0}, {2, 1}, {0, 0, 1}, 0.3};
     struct Case {
         const char* what;
@@ -50,14 +51,16 @@ TEST(PmEllipsePair, Counts) {
     }
 }
 
-TEST(PmEllipsePair, Circles) {
+TEST(PmEllipsePair, Circles)
+{
     const Ellipse c1{{0, 0, 0}, {1, 1}, {0, 0, 1}, 0};
     const Ellipse crossing{{1, 0, 0}, {1, 1}, {0, 0, -1}, 0};
     EllipsePair ep;
     ep.run(c1, crossing);
     EXPECT_EQ(ep.crossings, 2);
     EXPECT_EQ(ep.pairs, 0);
-    for (int i = 0; i < 2; ++i) EXPECT_NEAR(ep.x[3 * i], 0.5, 1e-12);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(ep.x[3 * i], 0.5, 1e-12);
 
     // Parallel planes, projections apart: four pairs on the line of the centres.
     const Ellipse apart{{5, 0, 2}, {1, 1}, {0, 0, 1}, 0};
@@ -71,7 +74,8 @@ TEST(PmEllipsePair, Circles) {
     }
 }
 
-TEST(PmEllipsePair, SkewEllipsesGiveStationaryPairs) {
+TEST(PmEllipsePair, SkewEllipsesGiveStationaryPairs)
+{
     // An ellipse standing upright beside another: each pair's vector is normal to both
     // ellipses' tangents.
     const Ellipse flat{{0, 0, 0}, {3, 1}, {0, 0, 1}, 0};
@@ -91,11 +95,12 @@ TEST(PmEllipsePair, SkewEllipsesGiveStationaryPairs) {
     }
 }
 
-TEST(PmEllipsePair, VertexMeetingShortCutsTheSearch) {
+TEST(PmEllipsePair, VertexMeetingShortCutsTheSearch)
+{
     // Ellipse 2 has a vertex on ellipse 1's vertex (3, 0, 0); they also cross elsewhere, but
     // only the meeting vertex pair is reported.
     const Ellipse e1{{0, 0, 0}, {3, 1}, {0, 0, 1}, 0};
-    const Ellipse e2{{3, 1, 0}, {1, 0.5}, {0, 0, 1}, M_PI / 2};  // vertex (3, 0)
+    const Ellipse e2{{3, 1, 0}, {1, 0.5}, {0, 0, 1}, M_PI / 2}; // vertex (3, 0)
     EllipsePair ep;
     ep.run(e1, e2);
     EXPECT_EQ(ep.crossings, 1);
@@ -103,4 +108,4 @@ TEST(PmEllipsePair, VertexMeetingShortCutsTheSearch) {
     EXPECT_NEAR(ep.x[1], 0, 1e-9);
 }
 
-}  // namespace
+} // namespace

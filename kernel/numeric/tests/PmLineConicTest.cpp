@@ -12,28 +12,30 @@ struct LineCircle {
     double dist[4] = {}, circlePts[12] = {}, linePts[12] = {}, vecs[12] = {}, cross[6] = {};
     double angles[4] = {}, params[4] = {}, angleToPlane = -1;
 
-    void run(const double* a, const double* b, const double* n = nullptr, double r = 1.0) {
+    void run(const double* a, const double* b, const double* n = nullptr, double r = 1.0)
+    {
         const double c[3] = {0, 0, 0}, nz[3] = {0, 0, 1};
-        pm_rel__line_circle(c, r, n ? n : nz, a, b, cls, pairs, crossings, dist, circlePts,
-                            linePts, vecs, cross, angles, params, angleToPlane);
+        pm_rel__line_circle(c, r, n ? n : nz, a, b, cls, pairs, crossings, dist, circlePts, linePts, vecs, cross,
+                            angles, params, angleToPlane);
     }
 };
 
-TEST(PmLineCircle, Positions) {
+TEST(PmLineCircle, Positions)
+{
     struct Case {
         double a[3], b[3];
         int cls, pairs, crossings;
-        double dist;  // of the first pair
+        double dist; // of the first pair
     } cases[] = {
-        {{-2, 0, 0}, {2, 0, 0}, 3, 0, 2, 0},        // through the centre in the plane
-        {{-2, 0.5, 0}, {2, 0.5, 0}, 5, 0, 2, 0},    // a chord
-        {{-2, 0.5, 1}, {2, 0.5, 1}, 5, 2, 0, 1},    // above the chord
-        {{-2, 1.005, 0}, {2, 1.005, 0}, 5, 0, 1, 0},  // touching at level 1
-        {{0, 0, -1}, {0, 0, 1}, 2, -1, 0, 1},       // the axis
-        {{2, 0, -1}, {2, 0, 1}, 4, 1, 0, 1},        // parallel to the axis, outside
-        {{1, 0, -1}, {1, 0, 1}, 4, 0, 1, 0},        // parallel to the axis, on the circle
+        {{-2, 0, 0}, {2, 0, 0}, 3, 0, 2, 0},         // through the centre in the plane
+        {{-2, 0.5, 0}, {2, 0.5, 0}, 5, 0, 2, 0},     // a chord
+        {{-2, 0.5, 1}, {2, 0.5, 1}, 5, 2, 0, 1},     // above the chord
+        {{-2, 1.005, 0}, {2, 1.005, 0}, 5, 0, 1, 0}, // touching at level 1
+        {{0, 0, -1}, {0, 0, 1}, 2, -1, 0, 1},        // the axis
+        {{2, 0, -1}, {2, 0, 1}, 4, 1, 0, 1},         // parallel to the axis, outside
+        {{1, 0, -1}, {1, 0, 1}, 4, 0, 1, 0},         // parallel to the axis, on the circle
         {{0.6, 0.8, 0}, {1.6, 0.8, 1}, 0, 0, 1, 0},  // slanted through a circle point
-        {{-1, 0, -1}, {1, 0, 1}, 1, 4, 0, 0},       // slanted through the centre
+        {{-1, 0, -1}, {1, 0, 1}, 1, 4, 0, 0},        // slanted through the centre
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.a[0] * 100 + k.a[1] * 10 + k.a[2]);
@@ -53,7 +55,8 @@ TEST(PmLineCircle, Positions) {
     }
 }
 
-TEST(PmLineCircle, CrossingDetails) {
+TEST(PmLineCircle, CrossingDetails)
+{
     LineCircle lc;
     const double a[3] = {-2, 0, 0}, b[3] = {2, 0, 0};
     lc.run(a, b);
@@ -95,7 +98,8 @@ TEST(PmLineCircle, CrossingDetails) {
     EXPECT_EQ(lc.crossings, 0);
 }
 
-TEST(PmLineCircle, PiercingAnEllipse) {
+TEST(PmLineCircle, PiercingAnEllipse)
+{
     struct Case {
         double x;
         int flag;
@@ -122,30 +126,31 @@ TEST(PmLineCircle, PiercingAnEllipse) {
 
 struct LineEllipse {
     int status = -9, crossings = -9, pairs = -9;
-    double dist[4] = {}, pe[12] = {}, pl[12] = {}, d[12] = {}, x[6] = {}, ae[4] = {},
-           al[4] = {}, lineAngle = -1;
+    double dist[4] = {}, pe[12] = {}, pl[12] = {}, d[12] = {}, x[6] = {}, ae[4] = {}, al[4] = {}, lineAngle = -1;
 
     // Ellipse (a, b) = (2, 1) about (1, 1, 0), turned by pi/2: its own x axis is world y.
-    void run(const double* l1, const double* l2) {
+    void run(const double* l1, const double* l2)
+    {
         const double o[3] = {1, 1, 0}, radii[2] = {2, 1}, n[3] = {0, 0, 1};
-        pm_rel__line_ellipse(o, radii, M_PI / 2, n, l1, l2, status, crossings, pairs, dist, pe,
-                             pl, d, x, ae, al, lineAngle);
+        pm_rel__line_ellipse(o, radii, M_PI / 2, n, l1, l2, status, crossings, pairs, dist, pe, pl, d, x, ae, al,
+                             lineAngle);
     }
 };
 
-TEST(PmLineEllipse, Positions) {
+TEST(PmLineEllipse, Positions)
+{
     // Local (p, q, h) of the ellipse's frame is world (1 - q, 1 + p, h).
     struct Case {
         double l1[3], l2[3];
         int status, crossings, pairs;
         double dist;
     } cases[] = {
-        {{1, -3, 0}, {1, 5, 0}, 3, 2, 0, 0},     // along its x axis through the centre
-        {{1, -3, 1}, {1, 5, 1}, 5, 0, 2, 1},     // the same lifted by 1
-        {{0, -3, 0}, {0, 5, 0}, 5, 1, 0, 0},     // tangent at (0, b)
-        {{-1, -3, 0.5}, {-1, 5, 0.5}, 5, 0, 1, 0},  // parallel, missing the outline
-        {{1, 1, -1}, {1, 1, 1}, 2, 0, 2, 1},     // the normal through the centre
-        {{1, 3, -1}, {1, 3, 1}, 4, 1, 0, 0},     // a normal through (a, 0)
+        {{1, -3, 0}, {1, 5, 0}, 3, 2, 0, 0},       // along its x axis through the centre
+        {{1, -3, 1}, {1, 5, 1}, 5, 0, 2, 1},       // the same lifted by 1
+        {{0, -3, 0}, {0, 5, 0}, 5, 1, 0, 0},       // tangent at (0, b)
+        {{-1, -3, 0.5}, {-1, 5, 0.5}, 5, 0, 1, 0}, // parallel, missing the outline
+        {{1, 1, -1}, {1, 1, 1}, 2, 0, 2, 1},       // the normal through the centre
+        {{1, 3, -1}, {1, 3, 1}, 4, 1, 0, 0},       // a normal through (a, 0)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.l1[0] * 100 + k.l1[1] * 10 + k.l1[2]);
@@ -155,7 +160,8 @@ TEST(PmLineEllipse, Positions) {
         EXPECT_EQ(le.crossings, k.crossings);
         EXPECT_EQ(le.pairs, k.pairs);
         if (k.dist > 0) {
-            for (int i = 0; i < le.pairs; ++i) EXPECT_NEAR(le.dist[i], k.dist, 1e-12);
+            for (int i = 0; i < le.pairs; ++i)
+                EXPECT_NEAR(le.dist[i], k.dist, 1e-12);
         }
     }
     LineEllipse le;
@@ -173,7 +179,8 @@ TEST(PmLineEllipse, Positions) {
     EXPECT_NEAR(le.al[0], 0.5, 1e-12);
 }
 
-TEST(PmLineEllipse, GeneralLineGivesStationaryPairs) {
+TEST(PmLineEllipse, GeneralLineGivesStationaryPairs)
+{
     // A slanted line piercing the plane inside the ellipse: each pair's vector is normal to
     // the line and to the ellipse's tangent.
     LineEllipse le;
@@ -195,4 +202,4 @@ TEST(PmLineEllipse, GeneralLineGivesStationaryPairs) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -7,12 +7,13 @@
 
 namespace {
 
-TEST(PmRel2, PointOnCircleAndLineLineCases) {
+TEST(PmRel2, PointOnCircleAndLineLineCases)
+{
     const double c[2] = {0, 0};
     struct PointCase {
         double x;
         int status;
-    } points[] = {{0.0, -1}, {1.005, 0}, {1.5, 1}};  // 1.005 is on the circle at level 1
+    } points[] = {{0.0, -1}, {1.005, 0}, {1.5, 1}}; // 1.005 is on the circle at level 1
     for (const PointCase& p : points) {
         SCOPED_TRACE(p.x);
         const double q[2] = {p.x, 0};
@@ -31,12 +32,9 @@ TEST(PmRel2, PointOnCircleAndLineLineCases) {
         int status;
         double dist, cross[2];
     } lines[] = {
-        {{-1, 0}, {1, 0}, {0, -1}, {0, 2}, 2, 0, {0, 0}},
-        {{0, 0}, {1, 0}, {2, 0}, {5, 0}, -1, 0, {}},
-        {{0, 0}, {1, 0}, {0, 2}, {3, 2}, 0, 2, {}},
-        {{0, 0}, {1, 1}, {0, 2}, {1, 1}, 2, 0, {1, 1}},
-        {{0, 0}, {2, 1}, {0, 1}, {1, 1}, 1, 0, {2, 1}},
-        {{0, 0}, {0, 0}, {0, 1}, {1, 1}, -2, 0, {}},
+        {{-1, 0}, {1, 0}, {0, -1}, {0, 2}, 2, 0, {0, 0}}, {{0, 0}, {1, 0}, {2, 0}, {5, 0}, -1, 0, {}},
+        {{0, 0}, {1, 0}, {0, 2}, {3, 2}, 0, 2, {}},       {{0, 0}, {1, 1}, {0, 2}, {1, 1}, 2, 0, {1, 1}},
+        {{0, 0}, {2, 1}, {0, 1}, {1, 1}, 1, 0, {2, 1}},   {{0, 0}, {0, 0}, {0, 1}, {1, 1}, -2, 0, {}},
     };
     for (const LineCase& l : lines) {
         SCOPED_TRACE(l.status);
@@ -52,7 +50,8 @@ TEST(PmRel2, PointOnCircleAndLineLineCases) {
     }
 }
 
-TEST(PmRel2, CircleCrossingsAndTouches) {
+TEST(PmRel2, CircleCrossingsAndTouches)
+{
     const double o[2] = {0, 0}, two[2] = {2, 0}, one[2] = {1, 0};
     int status = 9;
     double pts[4] = {};
@@ -63,7 +62,8 @@ TEST(PmRel2, CircleCrossingsAndTouches) {
     pm_rel2__circle_circle(o, 1, one, 1, status, pts);
     EXPECT_EQ(status, 2);
     const double expected[4] = {0.5, -std::sqrt(3.0) / 2, 0.5, std::sqrt(3.0) / 2};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(pts[i], expected[i], 1e-15);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(pts[i], expected[i], 1e-15);
     pm_rel2__circle_circle(o, 1, o, 2, status, pts);
     EXPECT_EQ(status, 0);
 
@@ -71,16 +71,17 @@ TEST(PmRel2, CircleCrossingsAndTouches) {
     pm_rel2__circle_circle_touch(o, 2, one, 1, status, touch);
     EXPECT_EQ(status, 1);
     EXPECT_NEAR(touch[0], 2.0, 1e-15);
-    pm_rel2__circle_circle_touch(o, 1, two, 1, status, touch);  // from outside
+    pm_rel2__circle_circle_touch(o, 1, two, 1, status, touch); // from outside
     EXPECT_EQ(status, 1);
     EXPECT_NEAR(touch[0], 1.0, 1e-15);
     pm_rel2__circle_circle_touch(o, 1, o, 1, status, touch);
     EXPECT_EQ(status, -1);
-    pm_rel2__circle_circle_touch(o, 1, o, 3, status, touch);  // concentric, different radii
+    pm_rel2__circle_circle_touch(o, 1, o, 3, status, touch); // concentric, different radii
     EXPECT_EQ(status, 0);
 }
 
-TEST(PmRel2, LineAgainstCircleByHeight) {
+TEST(PmRel2, LineAgainstCircleByHeight)
+{
     const double c[2] = {0, 0};
     struct Case {
         double y;
@@ -108,7 +109,8 @@ TEST(PmRel2, LineAgainstCircleByHeight) {
     }
 }
 
-TEST(PmRel2, BisectorsOfCrossingAndParallelLines) {
+TEST(PmRel2, BisectorsOfCrossingAndParallelLines)
+{
     const double a1[2] = {0, 0}, a2[2] = {1, 0}, b1[2] = {0, 0}, b2[2] = {0, 1};
     int kind = 9;
     double first[4], second[4];
@@ -118,7 +120,7 @@ TEST(PmRel2, BisectorsOfCrossingAndParallelLines) {
     EXPECT_NEAR(first[3], 5.0, 1e-14);
     EXPECT_NEAR(second[2], 5.0, 1e-14);
     EXPECT_NEAR(second[3], -5.0, 1e-14);
-    const double c1[2] = {3, 2}, c2[2] = {0, 2};  // parallel, opposite direction
+    const double c1[2] = {3, 2}, c2[2] = {0, 2}; // parallel, opposite direction
     pm_rel2__bisector_lines(a1, a2, c1, c2, kind, first, second);
     EXPECT_EQ(kind, 1);
     EXPECT_NEAR(first[1], 1.0, 1e-14);
@@ -128,4 +130,4 @@ TEST(PmRel2, BisectorsOfCrossingAndParallelLines) {
     EXPECT_EQ(kind, 0);
 }
 
-}  // namespace
+} // namespace

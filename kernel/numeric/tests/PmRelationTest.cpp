@@ -14,13 +14,14 @@ struct LineLine {
     double dist = -9, foot1[3] = {-9, -9, -9}, foot2[3] = {-9, -9, -9}, gap[3] = {}, mid[3] = {};
     double t1 = -9, t2 = -9, angle = -9;
 
-    LineLine(const double* a1, const double* a2, const double* b1, const double* b2) {
-        pm_rel__line_line(a1, a2, b1, b2, cross, kind, third, dist, foot1, foot2, gap, mid, t1,
-                          t2, angle);
+    LineLine(const double* a1, const double* a2, const double* b1, const double* b2)
+    {
+        pm_rel__line_line(a1, a2, b1, b2, cross, kind, third, dist, foot1, foot2, gap, mid, t1, t2, angle);
     }
 };
 
-TEST(PmRelLineLine, MeetingToleranceIsOneHundredth) {
+TEST(PmRelLineLine, MeetingToleranceIsOneHundredth)
+{
     // Line 1 along x, line 2 along y lifted by h: they would cross at the origin.
     const double a1[3] = {0, 0, 0}, a2[3] = {1, 0, 0};
     struct Case {
@@ -41,7 +42,8 @@ TEST(PmRelLineLine, MeetingToleranceIsOneHundredth) {
     }
 }
 
-TEST(PmRelLineLine, ParallelCollinearAndDegenerate) {
+TEST(PmRelLineLine, ParallelCollinearAndDegenerate)
+{
     const double a1[3] = {0, 0, 0}, a2[3] = {1, 0, 0};
     const double p1[3] = {0, 1, 0}, p2[3] = {3, 1, 0};
     LineLine parallel(a1, a2, p1, p2);
@@ -61,11 +63,12 @@ TEST(PmRelLineLine, ParallelCollinearAndDegenerate) {
     EXPECT_EQ(degenerate.cross, 0);
     EXPECT_EQ(degenerate.third, 1);
     EXPECT_EQ(degenerate.dist, 0.0);
-    EXPECT_EQ(degenerate.t1, -9.0);  // nothing written beyond the first four outputs
+    EXPECT_EQ(degenerate.t1, -9.0); // nothing written beyond the first four outputs
     EXPECT_EQ(degenerate.foot1[0], -9.0);
 }
 
-TEST(PmRelLineLine, AnglesOfCrossingParallelAndSkewLines) {
+TEST(PmRelLineLine, AnglesOfCrossingParallelAndSkewLines)
+{
     const double a1[3] = {0, 0, 0}, a2[3] = {1, 0, 0};
     const double b2[3] = {std::cos(kPi / 6), std::sin(kPi / 6), 0};
     double angles[2];
@@ -86,7 +89,8 @@ TEST(PmRelLineLine, AnglesOfCrossingParallelAndSkewLines) {
     EXPECT_EQ(status, 1);
 }
 
-TEST(PmRelTwoLines, CommonPlaneOfCrossingLinesAndRefusals) {
+TEST(PmRelTwoLines, CommonPlaneOfCrossingLinesAndRefusals)
+{
     const double a1[3] = {0, 0, 2}, a2[3] = {2, 0, 2}, b1[3] = {1, -1, 2}, b2[3] = {1, 1, 2};
     int status = -1;
     double centre[3], normal[3], toLocal[16], toWorld[16], coords[8];
@@ -107,19 +111,19 @@ TEST(PmRelTwoLines, CommonPlaneOfCrossingLinesAndRefusals) {
     const double* second[3][2] = {{skew1, skew2}, {col1, col2}, {par1, par2}};
     for (auto& line : second) {
         double untouched[3] = {7, 7, 7};
-        pm_rel__two_lines(a1, a2, line[0], line[1], status, untouched, untouched, toLocal,
-                          toWorld, coords);
+        pm_rel__two_lines(a1, a2, line[0], line[1], status, untouched, untouched, toLocal, toWorld, coords);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(untouched[0], 7.0);
     }
 }
 
-TEST(PmRelPoint, LevelRuleFindsPointsOnTheSecondPass) {
+TEST(PmRelPoint, LevelRuleFindsPointsOnTheSecondPass)
+{
     const double a[3] = {0, 0, 0}, d[3] = {1, 0, 0}, p[3] = {3, 0.005, 0};
     int flag = -1;
     double dist = -1;
     pm_rel__point_on_line(a, d, p, flag, dist);
-    EXPECT_EQ(flag, 1);  // level 1 (0.01) accepts what level 0 (1e-6) refused
+    EXPECT_EQ(flag, 1); // level 1 (0.01) accepts what level 0 (1e-6) refused
     EXPECT_NEAR(dist, 0.005, 1e-15);
 
     const double b[3] = {2, 0, 0}, q[3] = {5, 1, 0};
@@ -133,7 +137,8 @@ TEST(PmRelPoint, LevelRuleFindsPointsOnTheSecondPass) {
     EXPECT_DOUBLE_EQ(v[1], -1.0);
 }
 
-TEST(PmRelCommonPlane, ParallelPlanesPassOnlyAtTheSecondLevel) {
+TEST(PmRelCommonPlane, ParallelPlanesPassOnlyAtTheSecondLevel)
+{
     const double p1[3] = {0, 0, 0}, n1[3] = {0, 0, 1}, p2[3] = {1, 1, 5e-5}, n2[3] = {0, 0, -2};
     int status = 7;
     double point[3], normal[3];
@@ -141,8 +146,8 @@ TEST(PmRelCommonPlane, ParallelPlanesPassOnlyAtTheSecondLevel) {
     // Level 0 allows 10 x 1e-6 and refuses 5e-5; level 1 allows 0.1.
     EXPECT_EQ(status, 0);
     EXPECT_DOUBLE_EQ(point[2], 2.5e-5);
-    EXPECT_DOUBLE_EQ(normal[2], 1.0);  // opposite normals: the half difference
-    const double p3[3] = {0, 0, 0.5};  // beyond ten times level 1
+    EXPECT_DOUBLE_EQ(normal[2], 1.0); // opposite normals: the half difference
+    const double p3[3] = {0, 0, 0.5}; // beyond ten times level 1
     pm_rel__common_plane(p1, n1, p3, n2, 2, status, point, normal);
     EXPECT_EQ(status, -1);
 
@@ -155,7 +160,8 @@ TEST(PmRelCommonPlane, ParallelPlanesPassOnlyAtTheSecondLevel) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(PmRelLinePlane, ParallelAtTwoDistancesAndACrossing) {
+TEST(PmRelLinePlane, ParallelAtTwoDistancesAndACrossing)
+{
     const double q[3] = {0, 0, 0}, n[3] = {0, 0, 1};
     struct Case {
         double z;
@@ -183,7 +189,8 @@ TEST(PmRelLinePlane, ParallelAtTwoDistancesAndACrossing) {
     EXPECT_DOUBLE_EQ(angle, kPi / 2);
 }
 
-TEST(PmRelPlanePlane, PerpendicularPlanesCrossOnTheYAxis) {
+TEST(PmRelPlanePlane, PerpendicularPlanesCrossOnTheYAxis)
+{
     const double p1[3] = {0, 0, 0}, n1[3] = {0, 0, 1}, p2[3] = {0, 5, 0}, n2[3] = {1, 0, 0};
     int status = 9, cls = 9, third = 9;
     double dist = -1, vec[3], point[3], angle = 0;
@@ -191,7 +198,7 @@ TEST(PmRelPlanePlane, PerpendicularPlanesCrossOnTheYAxis) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(cls, 1);
     EXPECT_EQ(third, 0);
-    EXPECT_EQ(vec[1], 1.0);  // N1 x N2 = (0, 1, 0)
+    EXPECT_EQ(vec[1], 1.0); // N1 x N2 = (0, 1, 0)
     EXPECT_EQ(point[0], 0.0);
     EXPECT_EQ(point[2], 0.0);
     const double n3[3] = {0, 0, 2}, p3[3] = {0, 0, 3};
@@ -201,4 +208,4 @@ TEST(PmRelPlanePlane, PerpendicularPlanesCrossOnTheYAxis) {
     EXPECT_DOUBLE_EQ(dist, 3.0);
 }
 
-}  // namespace
+} // namespace

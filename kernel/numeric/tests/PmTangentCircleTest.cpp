@@ -18,12 +18,13 @@
 
 namespace {
 
-TEST(PmTangentCircle, CommonTangentCounts) {
+TEST(PmTangentCircle, CommonTangentCounts)
+{
     struct Case {
         double c2[2], r1, r2;
         int count;
     } cases[] = {
-        {{5, 0}, 1, 1, 4},  {{2, 0}, 1, 1, 2},  {{1, 0}, 3, 1, -3},
+        {{5, 0}, 1, 1, 4},  {{2, 0}, 1, 1, 2},     {{1, 0}, 3, 1, -3},
         {{0, 0}, 1, 2, -2}, {{5, 0}, 5e-7, 1, -1}, {{2, 0}, 1, 1.5, 2},
     };
     for (const Case& c : cases) {
@@ -45,7 +46,8 @@ TEST(PmTangentCircle, CommonTangentCounts) {
     }
 }
 
-TEST(PmTangentCircle, ClosedFormCases) {
+TEST(PmTangentCircle, ClosedFormCases)
+{
     const double axis[4] = {0, 0, 1, 0};
     int n = 9;
     double centre[16], radii[8], t1[16], t2[16];
@@ -56,7 +58,7 @@ TEST(PmTangentCircle, ClosedFormCases) {
     EXPECT_NEAR(centre[0], 1, 1e-12);
     EXPECT_NEAR(centre[1], 0, 1e-12);
     EXPECT_NEAR(radius, std::sqrt(2.0), 1e-12);
-    const double q2[2] = {0, 3};  // chord across the axis: bisector parallel to it
+    const double q2[2] = {0, 3}; // chord across the axis: bisector parallel to it
     pm_cline__solve_line_point_point(axis, p1, q2, n, centre, radius);
     EXPECT_EQ(n, 0);
 
@@ -121,7 +123,7 @@ TEST(PmTangentCircle, ClosedFormCases) {
     EXPECT_EQ(n, 0);
 
     // Bisector touching the centre circle: one circle.
-    const double a[2] = {-1, 2}, b[2] = {1, 2};  // bisector x = 0
+    const double a[2] = {-1, 2}, b[2] = {1, 2}; // bisector x = 0
     const double cc1[2] = {1, 0};
     pm_cline__solve_circle_point_point(cc1, 1.0, a, b, n, centre, radii);
     ASSERT_EQ(n, 1);
@@ -135,28 +137,32 @@ struct Circle {
     double x, y, r;
 };
 
-double distToLine(const double* l, double x, double y) {
+double distToLine(const double* l, double x, double y)
+{
     const double dx = l[2] - l[0], dy = l[3] - l[1];
     return std::fabs(dx * (y - l[1]) - dy * (x - l[0])) / std::hypot(dx, dy);
 }
 
-bool touchesCircle(const Circle& s, const double* c, double r, double tol) {
+bool touchesCircle(const Circle& s, const double* c, double r, double tol)
+{
     const double d = std::hypot(s.x - c[0], s.y - c[1]);
     return std::fabs(d - (s.r + r)) < tol || std::fabs(d - std::fabs(s.r - r)) < tol;
 }
 
 // The modeller's solutions of radius up to 1e6; none when its solver throws (it does on
 // some configurations), which leaves ours checked on its own.
-template <class Make>
-std::vector<Circle> modellerSolutions(Make make) {
+template <class Make> std::vector<Circle> modellerSolutions(Make make)
+{
     std::vector<Circle> theirs;
     try {
         const GccAna_Circ2d2TanOn occt = make();
-        if (!occt.IsDone()) return theirs;
+        if (!occt.IsDone())
+            return theirs;
         for (int i = 1; i <= occt.NbSolutions(); ++i) {
             const gp_Circ2d c = occt.ThisSolution(i);
             const Circle t{c.Location().X(), c.Location().Y(), c.Radius()};
-            if (t.r > 1e-6 && t.r < 1e6) theirs.push_back(t);
+            if (t.r > 1e-6 && t.r < 1e6)
+                theirs.push_back(t);
         }
     } catch (const Standard_Failure&) {
         theirs.clear();
@@ -164,33 +170,33 @@ std::vector<Circle> modellerSolutions(Make make) {
     return theirs;
 }
 
-bool sameCircle(const Circle& a, const Circle& b, double tol) {
-    return std::hypot(a.x - b.x, a.y - b.y) < tol * (1.0 + b.r) &&
-           std::fabs(a.r - b.r) < tol * (1.0 + b.r);
+bool sameCircle(const Circle& a, const Circle& b, double tol)
+{
+    return std::hypot(a.x - b.x, a.y - b.y) < tol * (1.0 + b.r) && std::fabs(a.r - b.r) < tol * (1.0 + b.r);
 }
 
-bool contains(const std::vector<Circle>& set, const Circle& a) {
-    return std::any_of(set.begin(), set.end(),
-                       [&](const Circle& b) { return sameCircle(a, b, 1e-7); });
+bool contains(const std::vector<Circle>& set, const Circle& a)
+{
+    return std::any_of(set.begin(), set.end(), [&](const Circle& b) { return sameCircle(a, b, 1e-7); });
 }
 
-TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
+TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller)
+{
     std::mt19937 rng(20261218);
     std::uniform_real_distribution<double> u(-10, 10), rad(0.5, 5);
-    auto lin2d = [](const double* l) {
-        return gp_Lin2d(gp_Pnt2d(l[0], l[1]), gp_Dir2d(l[2] - l[0], l[3] - l[1]));
-    };
-    auto circ2d = [](const double* c, double r) {
-        return gp_Circ2d(gp_Ax2d(gp_Pnt2d(c[0], c[1]), gp_Dir2d(1, 0)), r);
-    };
+    auto lin2d = [](const double* l) { return gp_Lin2d(gp_Pnt2d(l[0], l[1]), gp_Dir2d(l[2] - l[0], l[3] - l[1])); };
+    auto circ2d = [](const double* c, double r) { return gp_Circ2d(gp_Ax2d(gp_Pnt2d(c[0], c[1]), gp_Dir2d(1, 0)), r); };
     constexpr int kTrials = 200;
     int nearSpecialCount = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
         double l0[4], l1[4], c[4], r[2] = {rad(rng), rad(rng)};
-        for (double& v : l0) v = u(rng);
-        for (double& v : l1) v = u(rng);
-        for (double& v : c) v = u(rng);
+        for (double& v : l0)
+            v = u(rng);
+        for (double& v : l1)
+            v = u(rng);
+        for (double& v : c)
+            v = u(rng);
         const double p[2] = {u(rng), u(rng)}, q[2] = {u(rng), u(rng)};
         const double c0[2] = {u(rng), u(rng)}, r0 = 2.0 * rad(rng);
         const gp_Circ2d circ0 = circ2d(c0, r0), circ1 = circ2d(c, r[0]), circ2 = circ2d(c + 2, r[1]);
@@ -201,18 +207,12 @@ TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
         double relTol = 1e-7;
         auto tol = [&](const Circle& s) { return relTol * (1.0 + s.r); };
         auto onL0 = [&](const Circle& s) { return distToLine(l0, s.x, s.y) < tol(s); };
-        auto onC0 = [&](const Circle& s) {
-            return std::fabs(std::hypot(s.x - c0[0], s.y - c0[1]) - r0) < tol(s);
-        };
+        auto onC0 = [&](const Circle& s) { return std::fabs(std::hypot(s.x - c0[0], s.y - c0[1]) - r0) < tol(s); };
         auto through = [&](const double* x) {
-            return [&, x](const Circle& s) {
-                return std::fabs(std::hypot(s.x - x[0], s.y - x[1]) - s.r) < tol(s);
-            };
+            return [&, x](const Circle& s) { return std::fabs(std::hypot(s.x - x[0], s.y - x[1]) - s.r) < tol(s); };
         };
         auto touchesLine = [&](const double* l) {
-            return [&, l](const Circle& s) {
-                return std::fabs(distToLine(l, s.x, s.y) - s.r) < tol(s);
-            };
+            return [&, l](const Circle& s) { return std::fabs(distToLine(l, s.x, s.y) - s.r) < tol(s); };
         };
         auto touchesCirc = [&](const double* cc, double rr) {
             return [&, cc, rr](const Circle& s) { return touchesCircle(s, cc, rr, tol(s)); };
@@ -232,13 +232,15 @@ TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
             SCOPED_TRACE(what);
             std::vector<Circle> ours;
             for (int i = 0; i < n; ++i)
-                if (radii[i] <= 1e6) ours.push_back({centres[2 * i], centres[2 * i + 1], radii[i]});
+                if (radii[i] <= 1e6)
+                    ours.push_back({centres[2 * i], centres[2 * i + 1], radii[i]});
             auto meets = [&](const Circle& s) { return onCentre(s) && first(s) && second(s); };
             const std::vector<Circle> raw = modellerSolutions(make);
             bool nearSpecial = false;
             for (const Circle& s : ours) {
                 relTol = 1e-7;
-                if (meets(s)) continue;
+                if (meets(s))
+                    continue;
                 nearSpecial = true;
                 relTol = 1e-2;
                 EXPECT_TRUE(meets(s)) << s.x << " " << s.y << " " << s.r;
@@ -264,57 +266,50 @@ TEST(PmTangentCircle, RandomConfigurationsAgreeWithModeller) {
         };
 
         pm_cline__solve_line_point_line(l0, l1, p, n, centres, radii, t1);
-        run("line: point-line", onL0, through(p), touchesLine(l1), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin1), pp, lin0, 1e-9);
-        });
+        run("line: point-line", onL0, through(p), touchesLine(l1),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin1), pp, lin0, 1e-9); });
         pm_cline__solve_line_point_circle(l0, p, c, r[0], n, centres, radii, t1);
-        run("line: point-circle", onL0, through(p), touchesCirc(c, r[0]), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), pp, lin0, 1e-9);
-        });
+        run("line: point-circle", onL0, through(p), touchesCirc(c, r[0]),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), pp, lin0, 1e-9); });
         pm_cline__solve_line_line_circle(l0, l1, c, r[0], n, centres, radii, t1, t2);
-        run("line: line-circle", onL0, touchesLine(l1), touchesCirc(c, r[0]), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(lin1),
-                                       lin0, 1e-9);
-        });
+        run("line: line-circle", onL0, touchesLine(l1), touchesCirc(c, r[0]),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(lin1), lin0, 1e-9); });
         pm_cline__solve_line_circle_circle(l0, c, r, n, centres, radii, t1);
-        run("line: circles", onL0, touchesCirc(c, r[0]), touchesCirc(c + 2, r[1]), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(circ2),
-                                       lin0, 1e-9);
-        }, true);
+        run(
+            "line: circles", onL0, touchesCirc(c, r[0]), touchesCirc(c + 2, r[1]),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(circ2), lin0, 1e-9); },
+            true);
 
         pm_cline__solve_circle_point_point(c0, r0, p, q, n, centres, radii);
-        run("circle: points", onC0, through(p), through(q),
-            [&] { return GccAna_Circ2d2TanOn(pp, qq, circ0, 1e-9); });
+        run("circle: points", onC0, through(p), through(q), [&] { return GccAna_Circ2d2TanOn(pp, qq, circ0, 1e-9); });
         pm_cline__solve_circle_point_line(c0, r0, p, l1, n, centres, radii, t1);
-        run("circle: point-line", onC0, through(p), touchesLine(l1), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin1), pp, circ0, 1e-9);
-        });
+        run("circle: point-line", onC0, through(p), touchesLine(l1),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin1), pp, circ0, 1e-9); });
         pm_cline__solve_circle_line_line(c0, r0, l0, l1, n, centres, radii, t1, t2);
-        run("circle: lines", onC0, touchesLine(l0), touchesLine(l1), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin0), GccEnt::Unqualified(lin1),
-                                       circ0, 1e-9);
-        }, true);
+        run(
+            "circle: lines", onC0, touchesLine(l0), touchesLine(l1),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(lin0), GccEnt::Unqualified(lin1), circ0, 1e-9); },
+            true);
         const double cs[4] = {c0[0], c0[1], c[0], c[1]}, rs[2] = {r0, r[0]};
         pm_cline__solve_circle_point_circle(cs, rs, p, n, centres, radii, t1);
-        run("circle: point-circle", onC0, through(p), touchesCirc(c, r[0]), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), pp, circ0, 1e-9);
-        }, true);
+        run(
+            "circle: point-circle", onC0, through(p), touchesCirc(c, r[0]),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), pp, circ0, 1e-9); }, true);
         pm_cline__solve_circle_line_circle(cs, rs, l1, n, centres, radii, t1, t2);
-        run("circle: line-circle", onC0, touchesLine(l1), touchesCirc(c, r[0]), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(lin1),
-                                       circ0, 1e-9);
-        });
+        run("circle: line-circle", onC0, touchesLine(l1), touchesCirc(c, r[0]),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(lin1), circ0, 1e-9); });
         const double c3[6] = {c0[0], c0[1], c[0], c[1], c[2], c[3]}, r3[3] = {r0, r[0], r[1]};
         pm_cline__solve_circle_circle_circle(c3, r3, n, centres, radii, t1);
-        run("circle: circles", onC0, touchesCirc(c, r[0]), touchesCirc(c + 2, r[1]), [&] {
-            return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(circ2),
-                                       circ0, 1e-9);
-        }, true);
+        run(
+            "circle: circles", onC0, touchesCirc(c, r[0]), touchesCirc(c + 2, r[1]),
+            [&] { return GccAna_Circ2d2TanOn(GccEnt::Unqualified(circ1), GccEnt::Unqualified(circ2), circ0, 1e-9); },
+            true);
     }
-    EXPECT_LT(nearSpecialCount, kTrials * 10 / 100);  // of 10 solvers per trial
+    EXPECT_LT(nearSpecialCount, kTrials * 10 / 100); // of 10 solvers per trial
 }
 
-TEST(PmTangentCircle, CentreCircleSpecialConfigurations) {
+TEST(PmTangentCircle, CentreCircleSpecialConfigurations)
+{
     int n = 0;
     // Up to eight solutions; the three-circle case gives two contact points each.
     double centres[16], radii[8], t1[32], t2[16];
@@ -327,7 +322,8 @@ TEST(PmTangentCircle, CentreCircleSpecialConfigurations) {
     const double cs[4] = {0, 0, 2.2, 0}, rs[2] = {2, 1}, atC1[2] = {2.2, 0};
     pm_cline__solve_circle_point_circle(cs, rs, atC1, n, centres, radii, t1);
     ASSERT_GT(n, 0);
-    for (int i = 0; i < n; ++i) EXPECT_NEAR(radii[i], 0.5, 1e-12);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(radii[i], 0.5, 1e-12);
     // Concentric circles: radii |R0 - R1| and R0 + R1 only.
     const double same[4] = {0, 0, 0, 0}, p[2] = {4, 1};
     pm_cline__solve_circle_point_circle(same, rs, p, n, centres, radii, t1);
@@ -376,14 +372,14 @@ TEST(PmTangentCircle, CentreCircleSpecialConfigurations) {
 }
 
 // Entry points in space: a top view (identity rotation) over the plane z = 0.
-constexpr double kTopViews[27] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0,
-                                  0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+constexpr double kTopViews[27] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-TEST(PmTangentCircleSpace, CasesAndDegenerateInput) {
+TEST(PmTangentCircleSpace, CasesAndDegenerateInput)
+{
     int n = 9, chosen = 9;
     double centres[24], radii[8], t1[24], t2[24], frame[16];
     const double axis[6] = {0, 0, 0, 1, 0, 0};
-    const double pts[6] = {0, 1, 0, 2, 1, 0};  // chord parallel to the centre line
+    const double pts[6] = {0, 1, 0, 2, 1, 0}; // chord parallel to the centre line
     pm_cline__line_point_point(axis, pts, n, centres, radii, frame);
     ASSERT_EQ(n, 1);
     EXPECT_NEAR(centres[0], 1, 1e-12);
@@ -397,8 +393,7 @@ TEST(PmTangentCircleSpace, CasesAndDegenerateInput) {
     // A tilted plane: centre line along x, point and line in the plane z = y.
     const double l1[6] = {0, 2, 2, 1, 2, 2}, p[3] = {0, 1, 1};
     const double picks[6] = {0, 0, 0, 0, 0, 0};
-    pm_cline__line_point_line(axis, l1, p, kTopViews, picks, n, chosen, centres, radii, t1,
-                              frame);
+    pm_cline__line_point_line(axis, l1, p, kTopViews, picks, n, chosen, centres, radii, t1, frame);
     ASSERT_EQ(n, 2);
     for (int i = 0; i < n; ++i) {
         EXPECT_NEAR(radii[i], 2 * std::sqrt(2.0), 1e-9);
@@ -410,24 +405,20 @@ TEST(PmTangentCircleSpace, CasesAndDegenerateInput) {
     const double c[3] = {0, 1, 0}, r[1] = {4}, nz[3] = {0, 0, 2};
     for (double h : {2e-6, 5e-7}) {
         const double q[3] = {0, 1, h};
-        pm_cline__line_point_circle(axis, q, c, r, nz, kTopViews, picks, n, chosen, centres,
-                                    radii, t1, frame);
+        pm_cline__line_point_circle(axis, q, c, r, nz, kTopViews, picks, n, chosen, centres, radii, t1, frame);
         EXPECT_EQ(n, h > 1e-6 ? 0 : 2) << h;
     }
 
     // Three lines through one point; three parallel lines.
     const double a[6] = {0, 0, 0, 1, 1, 0}, b[6] = {0, 0, 0, 0, 1, 0};
-    pm_cline__line_line_line(axis, a, b, kTopViews, picks, n, chosen, centres, radii, t1, t2,
-                             frame);
+    pm_cline__line_line_line(axis, a, b, kTopViews, picks, n, chosen, centres, radii, t1, t2, frame);
     EXPECT_EQ(n, 0);
     const double pa[6] = {0, 1, 0, 1, 1, 0}, pb[6] = {0, 2, 0, 1, 2, 0};
-    pm_cline__line_line_line(axis, pa, pb, kTopViews, picks, n, chosen, centres, radii, t1, t2,
-                             frame);
+    pm_cline__line_line_line(axis, pa, pb, kTopViews, picks, n, chosen, centres, radii, t1, t2, frame);
     EXPECT_EQ(n, 0);
     // Parallel second and third lines: one circle midway.
     const double vert[6] = {5, -3, 0, 5, 3, 0}, down[6] = {0, -4, 0, 1, -4, 0};
-    pm_cline__line_line_line(vert, pb, down, kTopViews, picks, n, chosen, centres, radii, t1,
-                             t2, frame);
+    pm_cline__line_line_line(vert, pb, down, kTopViews, picks, n, chosen, centres, radii, t1, t2, frame);
     ASSERT_EQ(n, 1);
     EXPECT_NEAR(centres[1], -1, 1e-9);
     EXPECT_NEAR(radii[0], 3, 1e-9);
@@ -436,23 +427,21 @@ TEST(PmTangentCircleSpace, CasesAndDegenerateInput) {
     // Three concentric circles; the third centre at the midpoint of the first two.
     const double normals[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
     const double conc[9] = {1, 1, 0, 1, 1, 0, 1, 1, 0}, r3[3] = {1, 2, 3};
-    pm_cline__circle_circle_circle(conc, r3, normals, kTopViews, picks, n, chosen, centres,
-                                   radii, t1, frame);
+    pm_cline__circle_circle_circle(conc, r3, normals, kTopViews, picks, n, chosen, centres, radii, t1, frame);
     EXPECT_EQ(n, 0);
     const double midC[9] = {0, 0, 0, 4, 0, 0, 2, 0, 0};
-    pm_cline__circle_circle_circle(midC, r3, normals, kTopViews, picks, n, chosen, centres,
-                                   radii, t1, frame);
+    pm_cline__circle_circle_circle(midC, r3, normals, kTopViews, picks, n, chosen, centres, radii, t1, frame);
     EXPECT_EQ(n, 0);
 
     // A line with one end in the circles' plane and the other 1 off it is accepted.
     const double cc[6] = {-3, 0, 0, 3, 0, 0}, rr[2] = {1, 2};
     const double slanted[6] = {1, -5, 0, 1, 5, 1};
-    pm_cline__line_circle_circle(slanted, cc, rr, normals, kTopViews, picks, n, chosen, centres,
-                                 radii, t1, frame);
+    pm_cline__line_circle_circle(slanted, cc, rr, normals, kTopViews, picks, n, chosen, centres, radii, t1, frame);
     EXPECT_GT(n, 0);
 }
 
-TEST(PmTangentCircleSpace, ChoiceByPicks) {
+TEST(PmTangentCircleSpace, ChoiceByPicks)
+{
     // Circles centred on the circle of radius 5 about the origin through (5, 5) and (5, -5):
     // centres (5, 0) and (-5, 0).
     const double c[3] = {0, 0, 0}, r[1] = {5}, nz[3] = {0, 0, 1};
@@ -464,20 +453,17 @@ TEST(PmTangentCircleSpace, ChoiceByPicks) {
         // Picks: the centre entity at the solution's centre, the others on its circle.
         const double r0 = x > 0 ? 5.0 : std::hypot(10.0, 5.0);
         const double picks[6] = {x, 0, x, r0, x, -r0};
-        pm_cline__circle_point_point(c, r, nz, p1, p2, kTopViews, picks, n, chosen, centres,
-                                     radii, frame);
+        pm_cline__circle_point_point(c, r, nz, p1, p2, kTopViews, picks, n, chosen, centres, radii, frame);
         ASSERT_EQ(n, 2);
         ASSERT_GT(chosen, 0);
         EXPECT_NEAR(centres[3 * (chosen - 1)], x, 1e-9);
     }
     // A view looking along the plane: no choice.
-    const double edgeOn[27] = {1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0,
-                               1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0};
+    const double edgeOn[27] = {1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0};
     const double picks[6] = {};
-    pm_cline__circle_point_point(c, r, nz, p1, p2, edgeOn, picks, n, chosen, centres, radii,
-                                 frame);
+    pm_cline__circle_point_point(c, r, nz, p1, p2, edgeOn, picks, n, chosen, centres, radii, frame);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(chosen, 0);
 }
 
-}  // namespace
+} // namespace

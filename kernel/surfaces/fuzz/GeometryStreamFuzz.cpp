@@ -14,10 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("geometry-stream-fuzz-" + std::to_string(platform::currentProcessId()) + ".q3"))
-            .string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("geometry-stream-fuzz-" + std::to_string(platform::currentProcessId()) + ".q3"))
+                                        .string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

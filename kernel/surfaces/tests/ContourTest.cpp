@@ -33,8 +33,7 @@ PmBezier* pickableSeg(double ax, double ay, double bx, double by)
 }
 
 /// An open contour along the x axis from 0 to 10 in the plane z = 0, arrow along +x.
-template <class T>
-T* straight(T* c)
+template <class T> T* straight(T* c)
 {
     c->addMember(pickableSeg(0, 0, 10, 0));
     c->contourStartPoint(SpCoord3(0, 0, 0));
@@ -78,7 +77,7 @@ TEST(PmCompCurveContour, DisplayArrowReplacedAndPickedAsMinusOne)
     EXPECT_EQ(d->memberCount(), 3);
     d->setArrow(SpCoord3(10, 0, 0), SpCoord3(1, 0, 0), SpCoord3(0, 0, 1), 10, 0.3);
     EXPECT_EQ(d->memberCount(), 3);
-    d->setArrow(SpCoord3(10, 0, 0), SpCoord3(1, 0, 1), SpCoord3(0, 0, 1), 10, 0.3);  // refused: kept
+    d->setArrow(SpCoord3(10, 0, 0), SpCoord3(1, 0, 1), SpCoord3(0, 0, 1), 10, 0.3); // refused: kept
     EXPECT_EQ(d->memberCount(), 3);
 
     const double wx = 10 - 5 * std::cos(0.3), wy = 5 * std::sin(0.3);
@@ -91,8 +90,7 @@ TEST(PmCompCurveContour, MirrorTurnsThePlaneFrameAndKeepsItsInverse)
 {
     SpMat44 toWorld;
     toWorld.setOrigin(SpCoord3(0, 0, 2));
-    Held<PmCompCurveContour> c(
-        straight(new PmCompCurveContour(SpMat44::inverse(toWorld, 1e-12), toWorld)));
+    Held<PmCompCurveContour> c(straight(new PmCompCurveContour(SpMat44::inverse(toWorld, 1e-12), toWorld)));
     SpMat44 mirror;
     mirror.createMirrorMatrix(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0));
     c->transform(&mirror, 3);
@@ -163,7 +161,7 @@ TEST(PmCompCurveContourQ3, RectangleInItsPlaneAndRoundTrips)
     EXPECT_EQ(c->loopFlag(), 1);
     EXPECT_TRUE(c->contourStartPoint() == SpCoord3(0, 0, 7));
     EXPECT_TRUE(c->contourEndPoint() == SpCoord3(0, 0, 7));
-    EXPECT_NEAR(c->arrowDirection().xcd(), -1.0, 1e-12);  // the last side runs back to the start
+    EXPECT_NEAR(c->arrowDirection().xcd(), -1.0, 1e-12); // the last side runs back to the start
 
     Held<PmCompCurveContourQ3> spiral(
         new PmCompCurveContourQ3(SpCoord3(0, 0, 0), SpCoord3(10, 10, 0), 2.0, 0, toPlane, toWorld));
@@ -196,7 +194,7 @@ TEST(PmCompCurveContourQ3, RectangleInItsPlaneAndRoundTrips)
     ASSERT_EQ(c->geomData(record.data()), 1);
     EXPECT_EQ(record[10], 1);
     EXPECT_EQ(record[12], 1);
-    EXPECT_EQ(platform::loadDouble(record.data() + 224 + 8 * 14), -7.0);  // world-to-plane
+    EXPECT_EQ(platform::loadDouble(record.data() + 224 + 8 * 14), -7.0); // world-to-plane
     Held<PmCompCurveContourQ3> fromRecord(new PmCompCurveContourQ3(record.data()));
     EXPECT_EQ(fromRecord->infoHole(p), 1);
     EXPECT_EQ(fromRecord->infoEnd(p), 0);
@@ -218,8 +216,8 @@ TEST(PmCompCurveContour3d, ArrowsAtBothEndsOnlyTheEndOnePickable)
     d->setArrows(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0), SpCoord3(1, 0, 0), 10, 0.3);
     EXPECT_EQ(d->memberCount(), 3);
     const double side = 5 * std::tan(0.3);
-    EXPECT_EQ(pickedIndex(d, 5, side), -1);   // the end arrow's side, back towards the start
-    EXPECT_EQ(pickedIndex(d, 5, 0), 0);       // the member
+    EXPECT_EQ(pickedIndex(d, 5, side), -1); // the end arrow's side, back towards the start
+    EXPECT_EQ(pickedIndex(d, 5, 0), 0);     // the member
 }
 
 SpMat44 frameAt(double x)
@@ -238,7 +236,7 @@ TEST(PmCompCurveSection, FrameValuesPersistAndStayUnderCurveMoves)
     EXPECT_TRUE(s->sectionDirectionY() == SpCoord3(0, 1, 0));
     const double expected[6] = {20, 20, 10, 10, 0.3, 0.3};
     auto values = [](PmCompCurveSection* x) {
-        return std::vector<double>{x->axisLengthX(),      x->axisLengthY(),      x->axisArrowLengthX(),
+        return std::vector<double>{x->axisLengthX(),      x->axisLengthY(),     x->axisArrowLengthX(),
                                    x->axisArrowLengthY(), x->axisArrowAngleX(), x->axisArrowAngleY()};
     };
     EXPECT_EQ(values(s.p), std::vector<double>(expected, expected + 6));
@@ -272,7 +270,7 @@ TEST(PmCompCurveSection, DisplayTellsContourArrowAndAxesApart)
     // Member, two contour wings, three x-axis lines, four y-axis lines.
     EXPECT_EQ(static_cast<PmComposit*>(display.p)->memberCount(), 10);
     EXPECT_EQ(pickedIndex(display.p, 5, 3), -3);       // the y shaft
-    EXPECT_EQ(pickedIndex(display.p, 5 + 7.9, 0), -2);  // the x tip, past the contour
+    EXPECT_EQ(pickedIndex(display.p, 5 + 7.9, 0), -2); // the x tip, past the contour
     EXPECT_EQ(pickedIndex(display.p, 10 - 2 * std::cos(0.3), 2 * std::sin(0.3)), -1);
     EXPECT_EQ(pickedIndex(display.p, 2, 0), 0);
 

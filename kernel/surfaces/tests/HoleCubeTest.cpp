@@ -28,7 +28,8 @@ using kqtest::held;
 
 using kqtest::chunkAt;
 
-PmHole* hole(const char* text) {
+PmHole* hole(const char* text)
+{
     PmHole* h = held(new PmHole(SpCoord3(1, 2, 3), 10.0, SpCoord3(0, 0, 1)));
     h->info().value1 = 1.5;
     h->info().value2 = -2.5;
@@ -39,7 +40,8 @@ PmHole* hole(const char* text) {
     return h;
 }
 
-TEST(PmHole, ChunkAndStreamRecordCarryTheText) {
+TEST(PmHole, ChunkAndStreamRecordCarryTheText)
+{
     for (const char* text : {"", "abc"}) {
         PmHole* h = hole(text);
         const int n = static_cast<int>(std::strlen(text)) + 1;
@@ -76,7 +78,8 @@ TEST(PmHole, ChunkAndStreamRecordCarryTheText) {
     }
 }
 
-TEST(PmHole, DuplicateKeepsTheRecordButNotTheReservedBytes) {
+TEST(PmHole, DuplicateKeepsTheRecordButNotTheReservedBytes)
+{
     PmHole* h = hole("drill");
     auto* copy = held(static_cast<PmHole*>(h->duplicate()));
     EXPECT_EQ(copy->info().value1, 1.5);
@@ -91,7 +94,8 @@ TEST(PmHole, DuplicateKeepsTheRecordButNotTheReservedBytes) {
     h->unref();
 }
 
-TEST(PmHole, EndPointIsTheCentreAndTheDisplayCrossesIt) {
+TEST(PmHole, EndPointIsTheCentreAndTheDisplayCrossesIt)
+{
     PmHole* h = hole("");
     const auto ends = kqtest::pointsOf(h->endPoint());
     ASSERT_EQ(ends.size(), 1u);
@@ -126,7 +130,8 @@ TEST(PmHole, EndPointIsTheCentreAndTheDisplayCrossesIt) {
 
 // ---- stock block ----
 
-PmCube* block(int shapeCode, int labelKind, int drawKind = 0) {
+PmCube* block(int shapeCode, int labelKind, int drawKind = 0)
+{
     PmCube::Sizes s;
     s.topWidth = 10;
     s.topDepth = 20;
@@ -146,14 +151,17 @@ PmCube* block(int shapeCode, int labelKind, int drawKind = 0) {
     return b;
 }
 
-const char* labelText(PmGeom* label) {
+const char* labelText(PmGeom* label)
+{
     auto* c = dynamic_cast<PmComposit*>(label);
-    if (c == nullptr || c->memberList() == nullptr) return nullptr;
+    if (c == nullptr || c->memberList() == nullptr)
+        return nullptr;
     auto* text = dynamic_cast<GmString*>(c->memberList()->topItem());
     return text != nullptr ? text->textData() : nullptr;
 }
 
-TEST(PmCube, DrawingAddsExactlyOneLabelAndSavingDropsIt) {
+TEST(PmCube, DrawingAddsExactlyOneLabelAndSavingDropsIt)
+{
     const struct {
         int labelKind;
         int drawKind;
@@ -188,7 +196,8 @@ TEST(PmCube, DrawingAddsExactlyOneLabelAndSavingDropsIt) {
     empty->unref();
 }
 
-TEST(PmCube, ChunkKeepsTheShapeDigitAndReadsTheOlderForm) {
+TEST(PmCube, ChunkKeepsTheShapeDigitAndReadsTheOlderForm)
+{
     PmCube* b = block(23, 1, 4);
     b->reserved1 = 0.25;
     auto stream = kqtest::saveObjects({b});
@@ -209,18 +218,21 @@ TEST(PmCube, ChunkKeepsTheShapeDigitAndReadsTheOlderForm) {
         EXPECT_EQ(back->drawKind, 4);
     }
     // The older 192-byte chunk: no taper angles, taper mode 0 whatever was stored.
-    stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + 192), stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + 224));
+    stream.erase(stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + 192),
+                 stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + 224));
     platform::storeI32(stream.data() + at + 4, 192);
     kqtest::LoadedObjects old(stream);
     auto* back = dynamic_cast<PmCube*>(old.object(1));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->taperMode, 0);
-    for (double t : back->taper) EXPECT_EQ(t, 0.0);
+    for (double t : back->taper)
+        EXPECT_EQ(t, 0.0);
     EXPECT_EQ(back->zoneStart, 10.0);
     b->unref();
 }
 
-TEST(PmCube, DuplicateAndUniformScale) {
+TEST(PmCube, DuplicateAndUniformScale)
+{
     PmCube* b = block(1, 2);
     auto* copy = held(static_cast<PmCube*>(b->duplicate()));
     EXPECT_EQ(copy->memberCount(), 1);
@@ -252,7 +264,8 @@ TEST(PmCube, DuplicateAndUniformScale) {
 
 // A box on the origin, 10 wide along x, 20 deep along y, 5 high, without members.
 PmCube* box(int shapeCode, int taperMode, const double taper[4], double topW = 10, double topD = 20,
-            double bottomW = 10, double bottomD = 20, double radius = 0) {
+            double bottomW = 10, double bottomD = 20, double radius = 0)
+{
     PmCube::Sizes s;
     s.topWidth = topW;
     s.topDepth = topD;
@@ -260,14 +273,16 @@ PmCube* box(int shapeCode, int taperMode, const double taper[4], double topW = 1
     s.bottomDepth = bottomD;
     s.topRadiusA = s.bottomRadiusA = radius;
     s.height = 5;
-    return held(new PmCube(s, SpCoord3(0, 0, 0), shapeCode, SpCoord3(0, 0, 1), SpCoord3(1, 0, 0), 0, 180,
-                           taperMode, taper, 1));
+    return held(
+        new PmCube(s, SpCoord3(0, 0, 0), shapeCode, SpCoord3(0, 0, 1), SpCoord3(1, 0, 0), 0, 180, taperMode, taper, 1));
 }
 
 // Every arc of c must begin and end on one of the outline points.
-void expectArcsOnOutline(PmComposit* c, const SpCoord3 (&outline)[16]) {
+void expectArcsOnOutline(PmComposit* c, const SpCoord3 (&outline)[16])
+{
     PmList* l = c->memberList();
-    if (l == nullptr || l->top() == 0) return;
+    if (l == nullptr || l->top() == 0)
+        return;
     auto onOutline = [&](const SpCoord3& p) {
         return std::any_of(std::begin(outline), std::end(outline),
                            [&](const SpCoord3& q) { return (p - q).length() < 1e-9; });
@@ -283,19 +298,24 @@ void expectArcsOnOutline(PmComposit* c, const SpCoord3 (&outline)[16]) {
     } while (l->next() != 0);
 }
 
-int countOf(PmComposit* c, int isA) {
+int countOf(PmComposit* c, int isA)
+{
     int n = 0;
     PmList* l = c->memberList();
-    if (l == nullptr || l->top() == 0) return 0;
+    if (l == nullptr || l->top() == 0)
+        return 0;
     do {
         auto* g = static_cast<PmGeom*>(l->item());
-        if (g->isA() == isA) ++n;
-        else if (auto* inner = dynamic_cast<PmComposit*>(g)) n += countOf(inner, isA);
+        if (g->isA() == isA)
+            ++n;
+        else if (auto* inner = dynamic_cast<PmComposit*>(g))
+            n += countOf(inner, isA);
     } while (l->next() != 0);
     return n;
 }
 
-TEST(PmCube, BoxBuilderDrawKindAndEdges) {
+TEST(PmCube, BoxBuilderDrawKindAndEdges)
+{
     const double none[4] = {0, 0, 0, 0};
     struct Case {
         const char* what;
@@ -331,17 +351,18 @@ TEST(PmCube, BoxBuilderDrawKindAndEdges) {
     empty->unref();
 }
 
-TEST(PmCube, TaperedBoxOutline) {
+TEST(PmCube, TaperedBoxOutline)
+{
     // tan 45 x height 5 moves each side by 5; below 20 a positive angle widens the top.
     const double t45[4] = {45, 45, 0, 0};
     struct Case {
         int taperMode;
-        double top[4], bottom[4];  // x min, x max, y min, y max
+        double top[4], bottom[4]; // x min, x max, y min, y max
     } cases[] = {
-        {1, {-2.5, 7.5, -7.5, 12.5}, {-2.5, 2.5, -7.5, 7.5}},  // top kept, bottom narrowed
-        {2, {-5, 10, -10, 15}, {-5, 5, -10, 10}},           // bottom kept, top widened
-        {21, {-7.5, 2.5, -12.5, 7.5}, {-7.5, 7.5, -12.5, 12.5}},  // above 20: bottom widened
-        {22, {-5, 0, -10, 5}, {-5, 5, -10, 10}},            // above 20: top narrowed
+        {1, {-2.5, 7.5, -7.5, 12.5}, {-2.5, 2.5, -7.5, 7.5}},    // top kept, bottom narrowed
+        {2, {-5, 10, -10, 15}, {-5, 5, -10, 10}},                // bottom kept, top widened
+        {21, {-7.5, 2.5, -12.5, 7.5}, {-7.5, 7.5, -12.5, 12.5}}, // above 20: bottom widened
+        {22, {-5, 0, -10, 5}, {-5, 5, -10, 10}},                 // above 20: top narrowed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.taperMode);
@@ -368,7 +389,8 @@ TEST(PmCube, TaperedBoxOutline) {
     }
 }
 
-TEST(PmCube, CylinderBuilderDrawKindAndMembers) {
+TEST(PmCube, CylinderBuilderDrawKindAndMembers)
+{
     const double none[4] = {0, 0, 0, 0};
     const double t45[4] = {45, 45, 45, 45};
     struct Case {
@@ -417,15 +439,16 @@ TEST(PmCube, CylinderBuilderDrawKindAndMembers) {
     }
 }
 
-TEST(PmCube, SphereZoneDrawKindAndMembers) {
+TEST(PmCube, SphereZoneDrawKindAndMembers)
+{
     const double none[4] = {0, 0, 0, 0};
     struct Case {
         double start, end;
         int drawKind, circles, points;
     } cases[] = {
-        {0, 180, 9, 1, 2},   // poles and the equator
+        {0, 180, 9, 1, 2}, // poles and the equator
         {30, 180, 10, 2, 1},
-        {0, 60, 11, 1, 1},   // no equator
+        {0, 60, 11, 1, 1}, // no equator
         {30, 150, 12, 3, 0},
     };
     for (const Case& c : cases) {
@@ -446,7 +469,8 @@ TEST(PmCube, SphereZoneDrawKindAndMembers) {
         ASSERT_NE(l->top(), 0);
         do {
             auto* arc = dynamic_cast<PmEllArc*>(l->item());
-            if (arc == nullptr) continue;
+            if (arc == nullptr)
+                continue;
             const double pi = std::numbers::pi;
             EXPECT_NEAR(arc->startP().zcd(), 5 * std::cos(c.start * pi / 180), 1e-9);
             EXPECT_NEAR(arc->endP().zcd(), 5 * std::cos(c.end * pi / 180), 1e-9);
@@ -456,7 +480,8 @@ TEST(PmCube, SphereZoneDrawKindAndMembers) {
     }
 }
 
-TEST(PmCube, SectionOfATaperedBoxAtMidHeightIsARectangle) {
+TEST(PmCube, SectionOfATaperedBoxAtMidHeightIsARectangle)
+{
     // Top 10 x 20 kept, bottom widened by 5 on the +x and +y sides (a negative angle).
     const double t[4] = {-45, -45, 0, 0};
     PmCube* b = box(1, 1, t);
@@ -489,7 +514,8 @@ TEST(PmCube, SectionOfATaperedBoxAtMidHeightIsARectangle) {
     b->unref();
 }
 
-TEST(PmCube, PlaceAtTheBottomCentreAndCylinderSizes) {
+TEST(PmCube, PlaceAtTheBottomCentreAndCylinderSizes)
+{
     const double none[4] = {0, 0, 0, 0};
     struct Case {
         int shapeCode, taperMode;
@@ -520,22 +546,19 @@ TEST(PmCube, PlaceAtTheBottomCentreAndCylinderSizes) {
 // A tapered box with rounded corners (top 10 x 20, bottom grown by the tapers, height 5),
 // turned so that its width runs along y, placed by each of its reference points in turn: the
 // point lands on the target, and the block keeps its shape (the same outline moved as one).
-TEST(PmCube, PlaceAtEachReferencePoint) {
+TEST(PmCube, PlaceAtEachReferencePoint)
+{
     const double taper[4] = {10, 20, 5, 0};
     const SpCoord3 target(7, -8, 9);
     struct Case {
         int code;
-        SpCoord3 expectedOrigin;  // hand-worked for the simplest references; others by the outline
+        SpCoord3 expectedOrigin; // hand-worked for the simplest references; others by the outline
         bool checkOrigin;
     } cases[] = {
-        {PmCube::kReferenceBottomCentre, target, true},
-        {PmCube::kReferenceTopCentre, SpCoord3(), false},
-        {PmCube::kReferenceSideCentre, SpCoord3(), false},
-        {PmCube::kReferenceSideCentre + 3, SpCoord3(), false},
-        {PmCube::kReferenceTopPoint, SpCoord3(), false},
-        {PmCube::kReferenceTopPoint + 5, SpCoord3(), false},
-        {PmCube::kReferenceBottomPoint + 2, SpCoord3(), false},
-        {PmCube::kReferenceBottomPoint + 7, SpCoord3(), false},
+        {PmCube::kReferenceBottomCentre, target, true},         {PmCube::kReferenceTopCentre, SpCoord3(), false},
+        {PmCube::kReferenceSideCentre, SpCoord3(), false},      {PmCube::kReferenceSideCentre + 3, SpCoord3(), false},
+        {PmCube::kReferenceTopPoint, SpCoord3(), false},        {PmCube::kReferenceTopPoint + 5, SpCoord3(), false},
+        {PmCube::kReferenceBottomPoint + 2, SpCoord3(), false}, {PmCube::kReferenceBottomPoint + 7, SpCoord3(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -545,19 +568,21 @@ TEST(PmCube, PlaceAtEachReferencePoint) {
         s.topRadiusA = 2;
         s.bottomRadiusA = 2;
         s.height = 5;
-        PmCube* b = held(new PmCube(s, SpCoord3(1, 2, 3), c.code * 10 + 3, SpCoord3(0, 0, 1), SpCoord3(0, 1, 0), 0,
-                                    180, 1, taper, 1));
+        PmCube* b = held(new PmCube(s, SpCoord3(1, 2, 3), c.code * 10 + 3, SpCoord3(0, 0, 1), SpCoord3(0, 1, 0), 0, 180,
+                                    1, taper, 1));
         SpCoord3 before[16];
         b->boxOutline(before);
         ASSERT_EQ(b->placeAt(target), 1);
         SpCoord3 reference;
         ASSERT_TRUE(b->referencePoint(c.code, reference));
         kqtest::expectNear(reference, target);
-        if (c.checkOrigin) kqtest::expectNear(b->origin, c.expectedOrigin);
+        if (c.checkOrigin)
+            kqtest::expectNear(b->origin, c.expectedOrigin);
         SpCoord3 after[16];
         b->boxOutline(after);
         const SpCoord3 shift = after[0] - before[0];
-        for (int i = 0; i < 16; ++i) kqtest::expectNear(after[i], before[i] + shift);
+        for (int i = 0; i < 16; ++i)
+            kqtest::expectNear(after[i], before[i] + shift);
         EXPECT_DOUBLE_EQ(b->sizes.topWidth, 10);
         b->unref();
     }
@@ -573,4 +598,4 @@ TEST(PmCube, PlaceAtEachReferencePoint) {
     side->unref();
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,8 @@ struct Solid {
     PmOptSolid* s;
 };
 
-TEST(PmOptSolid, AreaSetUp) {
+TEST(PmOptSolid, AreaSetUp)
+{
     Solid g;
     ASSERT_EQ(g->setAreaByPitch(SpCoord3(0, 0, 0), SpCoord3(10, 10, 0), 3.0, 3.0, 0.1), 1);
     EXPECT_EQ(g->cellsX(), 4);
@@ -58,7 +59,8 @@ TEST(PmOptSolid, AreaSetUp) {
     EXPECT_EQ(g->cellsX(), 2048);
 }
 
-TEST(PmOptSolid, HeightsOfATrimmedPatchAndTheGridFile) {
+TEST(PmOptSolid, HeightsOfATrimmedPatchAndTheGridFile)
+{
     // A flat 10 x 10 patch lifted to z 5 with a square hole over [4, 6]², and a plain one at z 2
     // over [0, 3]² in the second list, which keeps the lower height.
     auto* ring = new PmBezSurf(kqtest::flatPatch(10.0), kqtest::ringFace(0.4, 0.6));
@@ -89,8 +91,8 @@ TEST(PmOptSolid, HeightsOfATrimmedPatchAndTheGridFile) {
     EXPECT_TRUE(marked(1, 1));
     EXPECT_FALSE(marked(11, 11));
 
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("optsolid-" + std::to_string(platform::currentProcessId()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("optsolid-" + std::to_string(platform::currentProcessId()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "grid.bin").string();
     g->useFloor(1, -50.0);
@@ -102,7 +104,8 @@ TEST(PmOptSolid, HeightsOfATrimmedPatchAndTheGridFile) {
         std::size_t at;
         std::int32_t word;
     } words[] = {{0, 2000}, {4, 1024}, {8, 12}, {12, 12}, {512, 35}, {516, 45}, {520, 50}, {524, 30}, {528, 0}};
-    for (const auto& w : words) EXPECT_EQ(platform::loadI32(b.data() + w.at), w.word) << w.at;
+    for (const auto& w : words)
+        EXPECT_EQ(platform::loadI32(b.data() + w.at), w.word) << w.at;
     EXPECT_FLOAT_EQ(platform::loadFloat(b.data() + 16), 1.0f);
     EXPECT_FLOAT_EQ(platform::loadFloat(b.data() + 24), 0.5f);
     EXPECT_FLOAT_EQ(platform::loadFloat(b.data() + 32), -50.0f);
@@ -119,4 +122,4 @@ TEST(PmOptSolid, HeightsOfATrimmedPatchAndTheGridFile) {
     second->unref();
 }
 
-}  // namespace
+} // namespace

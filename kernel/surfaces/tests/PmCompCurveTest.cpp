@@ -69,7 +69,7 @@ TEST(PmCompCurve, DefaultsAndBackwardMemberReoriented)
     EXPECT_EQ(c->loopDirection(), 0);
 
     c->addMember(seg(0, 0, 1, 0));
-    c->addMember(seg(1, 1, 1, 0));  // stored backwards
+    c->addMember(seg(1, 1, 1, 0)); // stored backwards
     c->addMember(seg(1, 1, 2, 1));
     c->contourStartPoint(SpCoord3(0, 0, 0));
     c->loopDirection(1);
@@ -126,7 +126,7 @@ TEST(PmCompCurve, ReversalsAndShiftStart)
 {
     PmGeom* abc[3];
     Held<PmCompCurve> c(triangle(abc));
-    c->contourEndPoint(SpCoord3(0, 3, 0));  // start and end differ to see them swap
+    c->contourEndPoint(SpCoord3(0, 3, 0)); // start and end differ to see them swap
     c->reverseGeom();
     EXPECT_EQ(members(c.p)[0], abc[2]);
     EXPECT_TRUE(c->contourStartPoint() == SpCoord3(0, 3, 0));
@@ -219,8 +219,8 @@ TEST(PmCompCurve, RectangleWithCornerArcs)
 TEST(PmCompCurve, RectangularSpiralPointByPoint)
 {
     Held<PmList> list(PmCompCurve::createRectWpList(SpCoord3(0, 0, 0), SpCoord3(10, 10, 0), 2.0));
-    const double expected[][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {2, 0}, {2, 8}, {8, 8},
-                                  {8, 2},  {4, 2}, {4, 6},   {6, 6},  {6, 4}};
+    const double expected[][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {2, 0}, {2, 8},
+                                  {8, 8}, {8, 2},  {4, 2},   {4, 6},  {6, 6}, {6, 4}};
     const int n = static_cast<int>(std::size(expected)) - 1;
     ASSERT_EQ(list->countItem(), n);
     list->top();

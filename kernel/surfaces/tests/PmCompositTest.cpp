@@ -18,18 +18,21 @@
 
 namespace {
 
-template <class T>
-T* held(T* object) {
+template <class T> T* held(T* object)
+{
     object->ref();
     return object;
 }
 
 // A member with a fixed fence answer, a plane flag, a surface flag and a class id of choice.
 struct Stub : PmGeomB {
-    explicit Stub(int fence = 1, int plane = 0, int surface = 0, int typeId = 1002)
-        : fenceAnswer(fence), planeFlag(plane), surfaceFlag(surface), id(typeId) {}
+    explicit Stub(int fence = 1, int plane = 0, int surface = 0, int typeId = 1002) :
+        fenceAnswer(fence), planeFlag(plane), surfaceFlag(surface), id(typeId)
+    {
+    }
     int isA() const override { return id; }
-    int fenceCheck(CaFencePara&) override {
+    int fenceCheck(CaFencePara&) override
+    {
         ++asked;
         return fenceAnswer;
     }
@@ -39,9 +42,13 @@ struct Stub : PmGeomB {
     int asked = 0;
 };
 
-PmLine* line(double x0, double x1, double y = 0) { return new PmLine(SpCoord3(x0, y, 0), SpCoord3(x1, y, 0)); }
+PmLine* line(double x0, double x1, double y = 0)
+{
+    return new PmLine(SpCoord3(x0, y, 0), SpCoord3(x1, y, 0));
+}
 
-TEST(PmComposit, EmptyCompositeAnswers) {
+TEST(PmComposit, EmptyCompositeAnswers)
+{
     PmComposit* c = held(new PmComposit());
     CaFencePara fence;
     Pm_project_a_point pick;
@@ -61,7 +68,8 @@ TEST(PmComposit, EmptyCompositeAnswers) {
     c->unref();
 }
 
-TEST(PmComposit, MembersKeepTheBoxTheUnionOfTheirBoxes) {
+TEST(PmComposit, MembersKeepTheBoxTheUnionOfTheirBoxes)
+{
     PmComposit* c = held(new PmComposit());
     auto* plane = new Stub(1, /*plane=*/1);
     plane->ref();
@@ -90,9 +98,11 @@ TEST(PmComposit, MembersKeepTheBoxTheUnionOfTheirBoxes) {
     c->unref();
 }
 
-TEST(PmComposit, ReverseReversesOrderAndMembers) {
+TEST(PmComposit, ReverseReversesOrderAndMembers)
+{
     PmComposit* c = held(new PmComposit());
-    for (double x : {0.0, 1.0, 2.0}) c->addMember(line(x, x + 1));  // A, B, C
+    for (double x : {0.0, 1.0, 2.0})
+        c->addMember(line(x, x + 1)); // A, B, C
     c->reverseGeom();
     PmList* members = c->memberList();
     std::vector<std::pair<double, double>> got;
@@ -105,7 +115,8 @@ TEST(PmComposit, ReverseReversesOrderAndMembers) {
     c->unref();
 }
 
-TEST(PmComposit, FenceAnswerIsTheMembersCommonAnswer) {
+TEST(PmComposit, FenceAnswerIsTheMembersCommonAnswer)
+{
     const struct {
         const char* name;
         std::vector<int> answers;
@@ -132,7 +143,8 @@ TEST(PmComposit, FenceAnswerIsTheMembersCommonAnswer) {
     }
 }
 
-TEST(PmComposit, HasSurfaceLooksIntoNestedComposites) {
+TEST(PmComposit, HasSurfaceLooksIntoNestedComposites)
+{
     PmComposit* c = held(new PmComposit());
     c->addMember(line(0, 1));
     c->addMember(new Stub(1, 0, 0, /*polygon surface=*/6205));
@@ -144,7 +156,7 @@ TEST(PmComposit, HasSurfaceLooksIntoNestedComposites) {
     inner->addMember(line(0, 1));
     outer->addMember(inner);
     outer->addMember(new Stub(1, 0, /*surface=*/1));
-    EXPECT_EQ(outer->HasSurface(0), 0);  // the composite member answers for the rest
+    EXPECT_EQ(outer->HasSurface(0), 0); // the composite member answers for the rest
     outer->unref();
     c->unref();
 }
@@ -159,9 +171,11 @@ struct LineFeet : GtIntersectService {
     };
     int made = 0;
     GtIntersect* create(PmGeom*, PmGeom*, int) override { return nullptr; }
-    GtIntersect* create(PmGeom* g, const SpCoord3& p) override {
+    GtIntersect* create(PmGeom* g, const SpCoord3& p) override
+    {
         auto* l = dynamic_cast<PmLine*>(g);
-        if (l == nullptr) return nullptr;
+        if (l == nullptr)
+            return nullptr;
         ++made;
         auto* tool = new Tool;
         const SpLine3& s = l->lineData();
@@ -182,7 +196,8 @@ struct LineFeet : GtIntersectService {
     void release(GtIntersect* g) override { delete of(g); }
 };
 
-TEST(PmComposit, NearestPointStopsAtTheMemberThePointLiesOn) {
+TEST(PmComposit, NearestPointStopsAtTheMemberThePointLiesOn)
+{
     LineFeet feet;
     setGtIntersectService(&feet);
     PmComposit* c = held(new PmComposit());
@@ -196,7 +211,7 @@ TEST(PmComposit, NearestPointStopsAtTheMemberThePointLiesOn) {
     EXPECT_EQ(index, 1);
     EXPECT_EQ(d, 0.0);
     EXPECT_NEAR(t, 0.4, 1e-12);
-    EXPECT_EQ(feet.made, 2);  // the third member was not looked at
+    EXPECT_EQ(feet.made, 2); // the third member was not looked at
 
     // Off every member: the nearest foot wins.
     EXPECT_EQ(c->getNearestPoint(SpCoord3(4, 2, 0), index, t, nearest, d), 0);
@@ -212,7 +227,8 @@ TEST(PmComposit, NearestPointStopsAtTheMemberThePointLiesOn) {
     c->unref();
 }
 
-TEST(PmComposit, PickReportsTheHitMembersPosition) {
+TEST(PmComposit, PickReportsTheHitMembersPosition)
+{
     PmComposit* c = held(new PmComposit());
     c->addMember(new PmPoint(SpCoord3(5, 5, 0)));
     c->addMember(new PmPoint(SpCoord3(0, 0, 0)));
@@ -233,7 +249,8 @@ TEST(PmComposit, PickReportsTheHitMembersPosition) {
     c->unref();
 }
 
-TEST(PmComposit, SavesItsListReferenceAndReadsItBack) {
+TEST(PmComposit, SavesItsListReferenceAndReadsItBack)
+{
     PmComposit* c = held(new PmComposit());
     c->addMember(line(0, 3));
     c->addMember(new PmPoint(SpCoord3(1, 2, 3)));
@@ -257,10 +274,11 @@ TEST(PmComposit, SavesItsListReferenceAndReadsItBack) {
     c->unref();
 }
 
-TEST(PmCompSurf, PartsAreMembersAndTheCompositeIsNotRestored) {
+TEST(PmCompSurf, PartsAreMembersAndTheCompositeIsNotRestored)
+{
     PmCompSurf* s = held(new PmCompSurf());
     auto* face = new PmComposit();
-    face->addMember(line(0, 1, 5));  // away from the pick ray
+    face->addMember(line(0, 1, 5)); // away from the pick ray
     s->mapFace(face);
     s->meshListU(nullptr);
     s->directionMarker(new PmPoint(SpCoord3(0, 0, 0)));
@@ -273,7 +291,7 @@ TEST(PmCompSurf, PartsAreMembersAndTheCompositeIsNotRestored) {
     double t = 0, hit[3] = {};
     int path[3] = {-1, -1, -1};
     EXPECT_EQ(s->pickUpCheckSurface(&pick, &view, &frame, &t, hit, path), 1);
-    EXPECT_EQ(path[0], 3);  // the face boundary missed, the direction marker was hit
+    EXPECT_EQ(path[0], 3); // the face boundary missed, the direction marker was hit
     PmCompSurf* copy = held(static_cast<PmCompSurf*>(s->duplicate()));
     EXPECT_EQ(copy->memberCount(), 2);
     EXPECT_NE(copy->drawContour(), face);
@@ -289,7 +307,8 @@ TEST(PmCompSurf, PartsAreMembersAndTheCompositeIsNotRestored) {
     s->unref();
 }
 
-TEST(PmCompWorkC, AxesPlaneAndGridSurviveTheFile) {
+TEST(PmCompWorkC, AxesPlaneAndGridSurviveTheFile)
+{
     PmCompWorkC* w = held(new PmCompWorkC());
     EXPECT_EQ(w->getGrid(), nullptr);
     for (int i = 0; i < 3; ++i) {
@@ -327,9 +346,9 @@ TEST(PmCompWorkC, AxesPlaneAndGridSurviveTheFile) {
 
     PmCompWorkC* copy = held(static_cast<PmCompWorkC*>(w->duplicate()));
     EXPECT_NE(copy->getAxis(0), w->getAxis(0));
-    EXPECT_EQ(copy->memberCount(), 0);  // the copy's parts are not members
+    EXPECT_EQ(copy->memberCount(), 0); // the copy's parts are not members
     copy->unref();
     w->unref();
 }
 
-}  // namespace
+} // namespace

@@ -14,11 +14,13 @@ namespace {
 
 using kqtest::held;
 
-PmPlane* zPlane(double z, double width = 4, double height = 2) {
+PmPlane* zPlane(double z, double width = 4, double height = 2)
+{
     return held(new PmPlane(SpCoord3(0, 0, z), SpCoord3(0, 0, 1), width, height));
 }
 
-TEST(PmPlane, MembershipIgnoresTheExtent) {
+TEST(PmPlane, MembershipIgnoresTheExtent)
+{
     PmPlane* p = zPlane(5);
     const struct {
         SpCoord3 point;
@@ -44,7 +46,8 @@ TEST(PmPlane, MembershipIgnoresTheExtent) {
     tilted->unref();
 }
 
-TEST(PmPlane, CornersDrawingAndMoves) {
+TEST(PmPlane, CornersDrawingAndMoves)
+{
     PmPlane* p = zPlane(0);
     const auto corners = kqtest::pointsOf(p->endPoint());
     ASSERT_EQ(corners.size(), 4u);
@@ -62,7 +65,8 @@ TEST(PmPlane, CornersDrawingAndMoves) {
     }
     SpCoord3 rect[6];
     p->planeGetPoint(rect);
-    for (int k = 0; k < 4; ++k) kqtest::expectNear(rect[k], corners[k], 1e-12);
+    for (int k = 0; k < 4; ++k)
+        kqtest::expectNear(rect[k], corners[k], 1e-12);
     EXPECT_NEAR(rect[4].distance(rect[5]), 0.2, 1e-12);
 
     auto* drawing = dynamic_cast<PmComposit*>(held(p->drawingGeom()));
@@ -80,15 +84,16 @@ TEST(PmPlane, CornersDrawingAndMoves) {
     p->unref();
 
     PmPlane* moved = held(new PmPlane(SpCoord3(1, 2, 3), SpCoord3(0, 0, 1), 1, 1));
-    moved->changeArrangement(1, nullptr);  // x and z exchanged
+    moved->changeArrangement(1, nullptr); // x and z exchanged
     kqtest::expectNear(moved->origin(), SpCoord3(3, 2, 1));
     kqtest::expectNear(moved->normal(), SpCoord3(1, 0, 0), 1e-12);
     moved->unref();
 }
 
-TEST(PmPlane, SavesItsFrameAndExtent) {
+TEST(PmPlane, SavesItsFrameAndExtent)
+{
     PmPlane* p = held(new PmPlane(SpCoord3(1, 2, 3), SpCoord3(0, 0.6, 0.8), 7, 3));
-    kqtest::expectRoundTrip(p, {144});  // 8 + 144 bytes
+    kqtest::expectRoundTrip(p, {144}); // 8 + 144 bytes
     const auto stream = kqtest::saveObjects({p});
     kqtest::LoadedObjects loaded(stream);
     auto* back = dynamic_cast<PmPlane*>(loaded.object(1));
@@ -99,18 +104,21 @@ TEST(PmPlane, SavesItsFrameAndExtent) {
     p->unref();
 }
 
-PmPolyline* lShape() {
+PmPolyline* lShape()
+{
     const double v[9] = {0, 0, 0, 3, 0, 0, 3, 4, 0};
     return held(new PmPolyline(3, v));
 }
 
-TEST(PmPolyline, ParameterRunsAlongTheLength) {
+TEST(PmPolyline, ParameterRunsAlongTheLength)
+{
     PmPolyline* l = lShape();
     EXPECT_EQ(l->length(), 7.0);
     const struct {
         double t;
         SpCoord3 at;
-    } cases[] = {{0.5, {3, 0.5, 0}}, {3.0 / 7.0, {3, 0, 0}}, {1.0, {3, 4, 0}}, {0.0, {0, 0, 0}}, {1.0 / 7.0, {1, 0, 0}}};
+    } cases[] = {
+        {0.5, {3, 0.5, 0}}, {3.0 / 7.0, {3, 0, 0}}, {1.0, {3, 4, 0}}, {0.0, {0, 0, 0}}, {1.0 / 7.0, {1, 0, 0}}};
     for (const auto& c : cases) {
         PmPoint* p = held(l->getPointByParam(c.t, 0));
         kqtest::expectNear(p->pointData(), c.at, 1e-12);
@@ -127,7 +135,8 @@ TEST(PmPolyline, ParameterRunsAlongTheLength) {
     l->unref();
 }
 
-TEST(PmPolyline, NearestPoint) {
+TEST(PmPolyline, NearestPoint)
+{
     PmPolyline* l = lShape();
     const struct {
         SpCoord3 p;
@@ -137,7 +146,7 @@ TEST(PmPolyline, NearestPoint) {
     } cases[] = {
         {{1, 1, 0}, 0, {1, 0, 0}, 1},
         {{4, 2, 0}, 1, {3, 2, 0}, 1},
-        {{3, 1, 0}, 1, {3, 1, 0}, 0},  // on the second segment
+        {{3, 1, 0}, 1, {3, 1, 0}, 0}, // on the second segment
         {{-1, -1, 0}, 0, {0, 0, 0}, std::sqrt(2.0)},
         {{5, 6, 0}, 1, {3, 4, 0}, std::sqrt(8.0)},
     };
@@ -153,7 +162,8 @@ TEST(PmPolyline, NearestPoint) {
     l->unref();
 }
 
-TEST(PmPolyline, ReversalAndDegenerateForms) {
+TEST(PmPolyline, ReversalAndDegenerateForms)
+{
     PmPolyline* l = lShape();
     l->reverseGeom();
     SpCoord3 top(3, 4, 0);
@@ -191,7 +201,8 @@ TEST(PmPolyline, ReversalAndDegenerateForms) {
     lines->unref();
 }
 
-TEST(PmPolylineDraw, PickReportsTheMemberHit) {
+TEST(PmPolylineDraw, PickReportsTheMemberHit)
+{
     // Members far off the pick ray, then one through it (the ray runs along z through the origin).
     PmComposit* lines = held(new PmComposit());
     lines->addMember(new PmLine(SpCoord3(-1, 1, 5), SpCoord3(1, 1, 5)));
@@ -207,14 +218,15 @@ TEST(PmPolylineDraw, PickReportsTheMemberHit) {
     EXPECT_EQ(draw->pickUpCheckComposit(&pick, &view, &frame, &t, hit, path), 1);
     EXPECT_EQ(path[0], 2);
     EXPECT_NEAR(t, 0.5, 1e-3);
-    frame.m[3][1] = 10.0;  // the pick ray moved to y = 10: nothing there
+    frame.m[3][1] = 10.0; // the pick ray moved to y = 10: nothing there
     EXPECT_EQ(draw->pickUpCheckComposit(&pick, &view, &frame, &t, hit, path), -1);
     EXPECT_EQ(path[0], 3);
     draw->unref();
     lines->unref();
 }
 
-TEST(PmPolyline, SavesAsAComposite) {
+TEST(PmPolyline, SavesAsAComposite)
+{
     PmPolyline* l = lShape();
     const auto stream = kqtest::saveObjects({l});
     // A drawing of lines (a polyline's own drawing holds display points, which are not kept).
@@ -240,4 +252,4 @@ TEST(PmPolyline, SavesAsAComposite) {
     l->unref();
 }
 
-}  // namespace
+} // namespace

@@ -33,28 +33,32 @@ using kqtest::held;
 
 class Q3StreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("q3stream-" + std::to_string(platform::currentProcessId()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("q3stream-" + std::to_string(platform::currentProcessId()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         root = held(new PrRootNode());
         root->checkRootModel();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         root->unref();
         fs::remove_all(dir);
     }
     std::string path(const char* name) const { return (dir / name).string(); }
-    static std::vector<std::uint8_t> bytes(const std::string& p) {
+    static std::vector<std::uint8_t> bytes(const std::string& p)
+    {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    static void put(const std::string& p, const std::vector<std::uint8_t>& b) {
+    static void put(const std::string& p, const std::vector<std::uint8_t>& b)
+    {
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
-    std::vector<SfEntity*> readAll(const std::string& p, int& lastKind) {
+    std::vector<SfEntity*> readAll(const std::string& p, int& lastKind)
+    {
         Q3GeomStream in(p.c_str(), 0);
         EXPECT_EQ(in.status(), 0);
         std::vector<SfEntity*> out;
@@ -62,7 +66,8 @@ protected:
             lastKind = 0;
             SfEntity* e = in.readEntity(root, &lastKind);
             if (e == nullptr) {
-                if (lastKind == -2) break;
+                if (lastKind == -2)
+                    break;
                 continue;
             }
             out.push_back(e);
@@ -74,7 +79,8 @@ protected:
     PrRootNode* root = nullptr;
 };
 
-TEST_F(Q3StreamTest, HeaderOfANewStreamAndItsClosing) {
+TEST_F(Q3StreamTest, HeaderOfANewStreamAndItsClosing)
+{
     const std::string p = path("empty.q3");
     {
         Q3GeomStream out(p.c_str(), 1);
@@ -84,7 +90,8 @@ TEST_F(Q3StreamTest, HeaderOfANewStreamAndItsClosing) {
     auto b = bytes(p);
     ASSERT_EQ(b.size(), 264u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), "Q3+");
-    for (int i = 3; i < 8; ++i) EXPECT_EQ(b[static_cast<std::size_t>(i)], 0);
+    for (int i = 3; i < 8; ++i)
+        EXPECT_EQ(b[static_cast<std::size_t>(i)], 0);
     EXPECT_EQ(platform::loadI32(b.data() + 8), 256);
     EXPECT_EQ(platform::loadI32(b.data() + 8 + 8), 1);
     EXPECT_EQ(platform::loadI32(b.data() + 8 + 16), 100);
@@ -116,7 +123,8 @@ TEST_F(Q3StreamTest, HeaderOfANewStreamAndItsClosing) {
     EXPECT_EQ(Q3GeomStream((dir / "no" / "such.q3").string().c_str(), 1).status(), -1);
 }
 
-TEST_F(Q3StreamTest, LineRecordLayout) {
+TEST_F(Q3StreamTest, LineRecordLayout)
+{
     const std::string p = path("line.q3");
     SfEntity* e = held(root->getModel()->newEntity());
     e->geometry(new PmLine(SpCoord3(1, 2, 3), SpCoord3(4, 5, 6)));
@@ -142,7 +150,8 @@ TEST_F(Q3StreamTest, LineRecordLayout) {
     e->unref();
 }
 
-TEST_F(Q3StreamTest, EveryCurveKindReadsBack) {
+TEST_F(Q3StreamTest, EveryCurveKindReadsBack)
+{
     const double knots[3] = {0, 1, 2};
     const double points[3 * 3 * 2] = {0, 0, 0, 1, 1, 0, 2, 0, 0, 2, 0, 0, 3, -1, 0, 4, 0, 1};
     PmGeom* geometries[] = {
@@ -154,7 +163,8 @@ TEST_F(Q3StreamTest, EveryCurveKindReadsBack) {
         new PmEllArc(SpCoord3(0, 0, 1), 5.0, 2.0, 0.3, SpCoord3(0, 0, 1), 0.25, 1.5),
         new PmBezier(3, 2, knots, points, 0),
     };
-    for (PmGeom* g : geometries) g->ref();
+    for (PmGeom* g : geometries)
+        g->ref();
     const std::string p = path("kinds.q3");
     {
         Q3GeomStream out(p.c_str(), 1);
@@ -179,10 +189,12 @@ TEST_F(Q3StreamTest, EveryCurveKindReadsBack) {
         EXPECT_EQ(read[i]->lineStyle(), 2);
         EXPECT_GT(read[i]->entityNo(), 0);
     }
-    for (PmGeom* g : geometries) g->unref();
+    for (PmGeom* g : geometries)
+        g->unref();
 }
 
-TEST_F(Q3StreamTest, CompositesWriteTheirMembersAndDamagedRecordsFailCleanly) {
+TEST_F(Q3StreamTest, CompositesWriteTheirMembersAndDamagedRecordsFailCleanly)
+{
     const std::string p = path("members.q3");
     auto* comp = held(new PmComposit());
     comp->setMemberList(new PmList());
@@ -204,11 +216,11 @@ TEST_F(Q3StreamTest, CompositesWriteTheirMembersAndDamagedRecordsFailCleanly) {
         std::int32_t value;
         int entitiesBefore;
     } damage[] = {
-        {264, 1 << 30, 0},      // length beyond the end of the file
-        {264, -5, 0},           // negative length
-        {264, 4, 0},            // length below the record head
-        {264, 8 + 16 + 8, 0},   // line record too short for its kind
-        {264 + 72, 1000, 1},    // second record runs past the end
+        {264, 1 << 30, 0},    // length beyond the end of the file
+        {264, -5, 0},         // negative length
+        {264, 4, 0},          // length below the record head
+        {264, 8 + 16 + 8, 0}, // line record too short for its kind
+        {264 + 72, 1000, 1},  // second record runs past the end
     };
     for (const auto& d : damage) {
         auto b = good;
@@ -233,7 +245,8 @@ TEST_F(Q3StreamTest, CompositesWriteTheirMembersAndDamagedRecordsFailCleanly) {
     EXPECT_EQ(kind, -2);
 }
 
-TEST_F(Q3StreamTest, MachiningContourReadsBackWithItsCurveSet) {
+TEST_F(Q3StreamTest, MachiningContourReadsBackWithItsCurveSet)
+{
     SpMat44 unit;
     auto* contour = new PmCompCurveContourQ3(unit, unit);
     // The middle member runs backwards: reading normalises the chain.
@@ -254,7 +267,8 @@ TEST_F(Q3StreamTest, MachiningContourReadsBackWithItsCurveSet) {
     std::uint8_t* record = b.data() + 264 + 8 + 16;
     record[14] = 1;
     const double values[4] = {120.0, -2.0, 4.0, -6.0};
-    for (int i = 0; i < 4; ++i) platform::storeDouble(record + 352 + 8 * i, values[i]);
+    for (int i = 0; i < 4; ++i)
+        platform::storeDouble(record + 352 + 8 * i, values[i]);
     put(p, b);
     std::vector<int> kinds;
     for (std::size_t at = 264; at + 8 <= b.size(); at += static_cast<std::size_t>(platform::loadI32(b.data() + at)))
@@ -284,7 +298,8 @@ TEST_F(Q3StreamTest, MachiningContourReadsBackWithItsCurveSet) {
     EXPECT_EQ(again.attachCurveSet(root, read[0]->entityNo()), set);
 }
 
-TEST_F(Q3StreamTest, MachiningAttributesWrittenByTheKernelReadBack) {
+TEST_F(Q3StreamTest, MachiningAttributesWrittenByTheKernelReadBack)
+{
     SpMat44 unit;
     auto* contour = new PmCompCurveContourQ3(unit, unit);
     contour->addMember(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
@@ -326,7 +341,8 @@ TEST_F(Q3StreamTest, MachiningAttributesWrittenByTheKernelReadBack) {
     EXPECT_EQ(set->contourZ(), -1.5);
 }
 
-TEST_F(Q3StreamTest, PictureAttributesGoIntoTheNextRecord) {
+TEST_F(Q3StreamTest, PictureAttributesGoIntoTheNextRecord)
+{
     SfEntity* e = held(root->getModel()->newEntity());
     e->geometry(new PmPoint(SpCoord3(1, 1, 1)));
     e->lineColor(6);
@@ -340,9 +356,10 @@ TEST_F(Q3StreamTest, PictureAttributesGoIntoTheNextRecord) {
     Q3GeomStream out(path("picture.q3").c_str(), 1);
     EXPECT_EQ(out.takePictureAttributes(picture), 1);
     const std::uint8_t want[9] = {6, 2, 300 & 0xFF, 0, 4, 3, 0, 0, 1};
-    EXPECT_EQ(std::vector<std::uint8_t>(out.attributeBlock(), out.attributeBlock() + 9), std::vector<std::uint8_t>(want, want + 9));
+    EXPECT_EQ(std::vector<std::uint8_t>(out.attributeBlock(), out.attributeBlock() + 9),
+              std::vector<std::uint8_t>(want, want + 9));
     picture->unref();
     e->unref();
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@ using kqtest::Uw;
 
 // One bicubic patch over [0, 10]² with z = bend (x - 5)(y - 5) / 25; the u = 0 edge collapsed
 // into the point (0, 0, 0) when asked.
-SpBezPatch patch(double bend, bool collapseU0 = false) {
+SpBezPatch patch(double bend, bool collapseU0 = false)
+{
     std::vector<double> cv;
     for (int a = 0; a < 4; ++a) {
         for (int b = 0; b < 4; ++b) {
@@ -42,27 +43,35 @@ SpBezPatch patch(double bend, bool collapseU0 = false) {
     return p;
 }
 
-PmFace* ringFace() { return kqtest::ringFace(0.3, 0.7); }
+PmFace* ringFace()
+{
+    return kqtest::ringFace(0.3, 0.7);
+}
 
-template <class T>
-struct Held {
-    explicit Held(T* p) : ptr(p) {
-        if (p != nullptr) p->ref();
+template <class T> struct Held {
+    explicit Held(T* p) : ptr(p)
+    {
+        if (p != nullptr)
+            p->ref();
     }
-    ~Held() {
-        if (ptr != nullptr) ptr->unref();
+    ~Held()
+    {
+        if (ptr != nullptr)
+            ptr->unref();
     }
     T* operator->() const { return ptr; }
     T* get() const { return ptr; }
     T* ptr;
 };
 
-int membersOf(PmGeom* g) {
+int membersOf(PmGeom* g)
+{
     auto* c = dynamic_cast<PmComposit*>(g);
     return c != nullptr ? c->memberCount() : -1;
 }
 
-TEST(PatchCurves, CollapsedEdgeIsLeftOutEverywhere) {
+TEST(PatchCurves, CollapsedEdgeIsLeftOutEverywhere)
+{
     Held<PmBezPatch> entity(new PmBezPatch(patch(1.0, true)));
     Held<PmGeom> edge(entity->createEdgeCurve());
     EXPECT_EQ(membersOf(edge.get()), 3);
@@ -80,13 +89,14 @@ TEST(PatchCurves, CollapsedEdgeIsLeftOutEverywhere) {
     EXPECT_EQ(surf->memberCount(), 4);
 }
 
-TEST(PatchCurves, MeshCountsZeroLeaveOnlyTheBorder) {
+TEST(PatchCurves, MeshCountsZeroLeaveOnlyTheBorder)
+{
     Held<PmBezPatch> entity(new PmBezPatch(patch(0.0)));
     entity->mesh(0);
     Held<PmGeom> pick(entity->createPickTestGeometry());
     auto* surf = dynamic_cast<PmCompSurf*>(pick.get());
     ASSERT_NE(surf, nullptr);
-    EXPECT_EQ(surf->memberCount(), 2);  // marker and border
+    EXPECT_EQ(surf->memberCount(), 2); // marker and border
     EXPECT_EQ(surf->drawContour()->memberCount(), 4);
 
     Held<PmBezPatch> empty(new PmBezPatch());
@@ -94,7 +104,8 @@ TEST(PatchCurves, MeshCountsZeroLeaveOnlyTheBorder) {
     EXPECT_EQ(empty->createPickTestGeometry(), nullptr);
 }
 
-TEST(PatchCurves, ArrangementMovesPointsAndBox) {
+TEST(PatchCurves, ArrangementMovesPointsAndBox)
+{
     Held<PmBezPatch> entity(new PmBezPatch(patch(0.0)));
     EXPECT_EQ(entity->changeArrangement(1, nullptr), 0);
     SpBox box;
@@ -105,7 +116,8 @@ TEST(PatchCurves, ArrangementMovesPointsAndBox) {
     EXPECT_EQ(entity->bezierPatchData().getcvp()[3 * 15], 0.0);
 }
 
-TEST(PatchCurves, PatchRecordRoundTrip) {
+TEST(PatchCurves, PatchRecordRoundTrip)
+{
     Held<PmBezPatch> entity(new PmBezPatch(patch(1.0)));
     const auto stream = kqtest::saveObjects({entity.get()});
     const auto words = kqtest::words(stream);
@@ -122,10 +134,12 @@ TEST(PatchCurves, PatchRecordRoundTrip) {
     entity->getBoundary(a);
     back->getBoundary(b);
     EXPECT_TRUE(a == b);
-    for (int i = 0; i < 3 * P; ++i) ASSERT_EQ(back->bezierPatchData().getcvp()[i], entity->bezierPatchData().getcvp()[i]);
+    for (int i = 0; i < 3 * P; ++i)
+        ASSERT_EQ(back->bezierPatchData().getcvp()[i], entity->bezierPatchData().getcvp()[i]);
 }
 
-TEST(TrimmedCurves, MeshLinesStopAtTheHole) {
+TEST(TrimmedCurves, MeshLinesStopAtTheHole)
+{
     Held<PmBezSurf> whole(new PmBezSurf(patch(1.0), [] {
         auto* f = new PmFace();
         f->addPCurve(polygonLoop<PmLoop>(square(0, 1)));
@@ -147,7 +161,8 @@ TEST(TrimmedCurves, MeshLinesStopAtTheHole) {
         PmList* list = s->memberList();
         list->top();
         do {
-            if (static_cast<PmGeom*>(list->item()) != s->drawContour()) counts.push_back(membersOf(static_cast<PmGeom*>(list->item())));
+            if (static_cast<PmGeom*>(list->item()) != s->drawContour())
+                counts.push_back(membersOf(static_cast<PmGeom*>(list->item())));
         } while (list->next() != 0);
         return counts;
     };
@@ -156,7 +171,8 @@ TEST(TrimmedCurves, MeshLinesStopAtTheHole) {
     EXPECT_EQ(sb->drawContour()->memberCount(), 2);
 }
 
-TEST(TrimmedCurves, LoopsInSpace) {
+TEST(TrimmedCurves, LoopsInSpace)
+{
     Held<PmBezSurf> ring(new PmBezSurf(patch(1.0), ringFace()));
     EXPECT_EQ(ring->GetLoopInfo(-1), nullptr);
     EXPECT_EQ(ring->GetLoopInfo(2), nullptr);
@@ -187,7 +203,8 @@ TEST(TrimmedCurves, LoopsInSpace) {
     EXPECT_EQ(kept->itemCount(), 4);
 }
 
-TEST(TrimmedCurves, FirstHoleBecomesAnOuterLoop) {
+TEST(TrimmedCurves, FirstHoleBecomesAnOuterLoop)
+{
     Held<PmBezSurf> ring(new PmBezSurf(patch(0.0), ringFace()));
     Held<PmBezSurf> inner(ring->stripOuterLoop());
     ASSERT_NE(inner.get(), nullptr);
@@ -198,7 +215,8 @@ TEST(TrimmedCurves, FirstHoleBecomesAnOuterLoop) {
     EXPECT_EQ(inner->inclusionCheck(0.2, 0.2), -1);
 }
 
-TEST(TrimmedCurves, UwShapes) {
+TEST(TrimmedCurves, UwShapes)
+{
     Held<PmBezPatch> plain(new PmBezPatch(patch(0.0)));
     Held<PmList> square4(plain->getUWShapeCurve(0));
     EXPECT_EQ(square4->itemCount(), 4);
@@ -213,7 +231,8 @@ TEST(TrimmedCurves, UwShapes) {
     EXPECT_DOUBLE_EQ(s.xcd(), 0.3);
 }
 
-TEST(TrimmedCurves, SimpleMappingOrientsItsLoops) {
+TEST(TrimmedCurves, SimpleMappingOrientsItsLoops)
+{
     SpBezPatch p = patch(0.0);
     // Outer boundary given clockwise in space, hole counter-clockwise.
     auto spaceLoop = [](const std::vector<Uw>& corners) {
@@ -251,7 +270,8 @@ struct FlatFeet : GtIntersectService {
         int on;
     };
     GtIntersect* create(PmGeom*, PmGeom*, int) override { return nullptr; }
-    GtIntersect* create(PmGeom*, const SpCoord3& p) override {
+    GtIntersect* create(PmGeom*, const SpCoord3& p) override
+    {
         return reinterpret_cast<GtIntersect*>(new Tool{{p.xcd() / 10, p.ycd() / 10}, p.zcd() == 0.0 ? 1 : 0});
     }
     static Tool* of(GtIntersect* g) { return reinterpret_cast<Tool*>(g); }
@@ -259,7 +279,8 @@ struct FlatFeet : GtIntersectService {
     SpCoord3 nearPoint_EntF(GtIntersect*, int) override { return SpCoord3(); }
     double param_of_cross_EntF(GtIntersect* g) override { return of(g)->uw[0]; }
     double dist_of_Ent(GtIntersect*) override { return 0.0; }
-    int surfaceParams(GtIntersect* g, double* uw) override {
+    int surfaceParams(GtIntersect* g, double* uw) override
+    {
         uw[0] = of(g)->uw[0];
         uw[1] = of(g)->uw[1];
         return 0;
@@ -267,10 +288,11 @@ struct FlatFeet : GtIntersectService {
     void release(GtIntersect* g) override { delete of(g); }
 };
 
-TEST(TrimmedCurves, PointsOnTheKeptRegion) {
+TEST(TrimmedCurves, PointsOnTheKeptRegion)
+{
     Held<PmBezSurf> ring(new PmBezSurf(patch(0.0), ringFace()));
     SpCoord3 inRing(2, 2, 0), inHole(5, 5, 0), above(2, 2, 1);
-    EXPECT_EQ(ring->isOnEntity(inRing), 0);  // no tool installed
+    EXPECT_EQ(ring->isOnEntity(inRing), 0); // no tool installed
     FlatFeet feet;
     setGtIntersectService(&feet);
     EXPECT_EQ(ring->isOnEntity(inRing), 1);
@@ -279,4 +301,4 @@ TEST(TrimmedCurves, PointsOnTheKeptRegion) {
     setGtIntersectService(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,8 @@ constexpr double kPi = 3.141592653589793;
 using Loop = std::vector<std::array<double, 2>>;
 
 // A trimmed surface over the net with the loops (each a closed polygon in (u, w)).
-PmBezSurf* trimmedSurface(const std::vector<double>& net, const std::vector<Loop>& loops) {
+PmBezSurf* trimmedSurface(const std::vector<double>& net, const std::vector<Loop>& loops)
+{
     auto* face = new PmFace();
     for (const Loop& loop : loops) {
         std::vector<kqtest::Uw> corners(loop.begin(), loop.end());
@@ -50,7 +51,8 @@ PmBezSurf* trimmedSurface(const std::vector<double>& net, const std::vector<Loop
     return surface;
 }
 
-std::vector<double> bicubic(double bend) {
+std::vector<double> bicubic(double bend)
+{
     std::vector<double> net;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
@@ -62,9 +64,13 @@ std::vector<double> bicubic(double bend) {
     return net;
 }
 
-Loop square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}}; }
+Loop square()
+{
+    return {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+}
 
-Loop circle(double r, bool counterClockwise) {
+Loop circle(double r, bool counterClockwise)
+{
     Loop c;
     for (int k = 0; k < 64; ++k) {
         const double a = (counterClockwise ? 1 : -1) * 2 * kPi * k / 64;
@@ -81,7 +87,8 @@ struct Painted {
     int up = 0, down = 0;
 };
 
-Painted survey(SpPolyg3v_list* list) {
+Painted survey(SpPolyg3v_list* list)
+{
     Painted s;
     for (SpPolyg3v_list* e = list; e != nullptr; e = e->next()) {
         const SpPolyg3v& poly = e->polygonData();
@@ -99,20 +106,25 @@ Painted survey(SpPolyg3v_list* list) {
             const double e2[3] = {double(s2.x) - s1.x, double(s2.y) - s1.y, double(s2.z) - s1.z};
             const double turn = (e1[1] * e2[2] - e1[2] * e2[1]) * s1.nx + (e1[2] * e2[0] - e1[0] * e2[2]) * s1.ny +
                                 (e1[0] * e2[1] - e1[1] * e2[0]) * s1.nz;
-            if (turn < -1e-9) s.convex = false;
+            if (turn < -1e-9)
+                s.convex = false;
             cx += s0.x / n;
             cy += s0.y / n;
-            if (s0.nz > 0.999f) ++s.up;
-            if (s0.nz < -0.999f) ++s.down;
+            if (s0.nz > 0.999f)
+                ++s.up;
+            if (s0.nz < -0.999f)
+                ++s.down;
         }
         s.area += std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) / 2.0;
-        if (std::hypot(cx - 5, cy - 5) < 2 * std::cos(kPi / 64) - 1e-6) ++s.inHole;
+        if (std::hypot(cx - 5, cy - 5) < 2 * std::cos(kPi / 64) - 1e-6)
+            ++s.inHole;
         ++s.count;
     }
     return s;
 }
 
-TEST(TrimmedPaint, FlatPatchWithAClockwiseHole) {
+TEST(TrimmedPaint, FlatPatchWithAClockwiseHole)
+{
     PmBezSurf* surface = trimmedSurface(bicubic(0.0), {square(), circle(0.2, false)});
     SpPolyg3v_list* list = surface->paintPolygon(0.5, 1);
     ASSERT_NE(list, nullptr);
@@ -128,7 +140,8 @@ TEST(TrimmedPaint, FlatPatchWithAClockwiseHole) {
     surface->unref();
 }
 
-TEST(TrimmedPaint, ACounterClockwiseInnerLoopPaintsWhatItsDirectionSays) {
+TEST(TrimmedPaint, ACounterClockwiseInnerLoopPaintsWhatItsDirectionSays)
+{
     PmBezSurf* surface = trimmedSurface(bicubic(0.0), {square(), circle(0.2, true)});
     SpPolyg3v_list* list = surface->paintPolygon(0.5, 0);
     ASSERT_NE(list, nullptr);
@@ -142,7 +155,8 @@ TEST(TrimmedPaint, ACounterClockwiseInnerLoopPaintsWhatItsDirectionSays) {
 
 // Surface area of the patch over a triangle of parameters by Gauss points on the collapsed
 // square, and over the unit square.
-double jacobian(const std::vector<double>& net, double u, double w) {
+double jacobian(const std::vector<double>& net, double u, double w)
+{
     double t[3 * 4];
     pm_bezier_patch__derivatives(net.data(), 4, 4, u, w, t, 1, 1);
     const double* su = t + 3 * 2;
@@ -151,7 +165,8 @@ double jacobian(const std::vector<double>& net, double u, double w) {
     return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 }
 
-double gaussArea(const std::vector<double>& net, const Loop& hole) {
+double gaussArea(const std::vector<double>& net, const Loop& hole)
+{
     const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831, 0.9061798459386640};
     const double wt[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
                           0.2369268850561891};
@@ -175,7 +190,7 @@ double gaussArea(const std::vector<double>& net, const Loop& hole) {
         for (int i = 0; i < 5; ++i) {
             for (int j = 0; j < 5; ++j) {
                 const double s = (x[i] + 1) / 2, t = (x[j] + 1) / 2;
-                const double l1 = s * (1 - t), l2 = s * t;  // collapsed square onto the triangle
+                const double l1 = s * (1 - t), l2 = s * t; // collapsed square onto the triangle
                 const double u = 0.5 + l1 * (p1[0] - 0.5) + l2 * (p2[0] - 0.5);
                 const double w = 0.5 + l1 * (p1[1] - 0.5) + l2 * (p2[1] - 0.5);
                 cut += wt[i] * wt[j] / 4 * s * det * jacobian(net, u, w);
@@ -186,7 +201,8 @@ double gaussArea(const std::vector<double>& net, const Loop& hole) {
 }
 
 // Area of the outside modeller's mesh of the patch trimmed by the loops, at deflection 0.01.
-double modellerArea(const std::vector<double>& net, const std::vector<Loop>& loops) {
+double modellerArea(const std::vector<double>& net, const std::vector<Loop>& loops)
+{
     TColgp_Array2OfPnt poles(1, 4, 1, 4);
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
@@ -206,7 +222,8 @@ double modellerArea(const std::vector<double>& net, const std::vector<Loop>& loo
         return w.Wire();
     };
     BRepBuilderAPI_MakeFace face(surface, wire(loops[0]));
-    for (size_t i = 1; i < loops.size(); ++i) face.Add(wire(loops[i]));
+    for (size_t i = 1; i < loops.size(); ++i)
+        face.Add(wire(loops[i]));
     TopoDS_Face f = face.Face();
     BRepLib::BuildCurves3d(f);
     BRepMesh_IncrementalMesh mesh(f, 0.01);
@@ -225,7 +242,8 @@ double modellerArea(const std::vector<double>& net, const std::vector<Loop>& loo
 // Largest distance along z of the polygons' vertices and edge midpoints from the saddle
 // z = bend (0.3 x - 1.5)(0.3 y - 1.5) (the net's z is bend (i - 1.5)(j - 1.5) over x, y linear in
 // u, w); a bound of their distance from the surface.
-double largestDeviation(SpPolyg3v_list* list, double bend) {
+double largestDeviation(SpPolyg3v_list* list, double bend)
+{
     double worst = 0.0;
     auto off = [&](double x, double y, double z) { return std::fabs(z - bend * (0.3 * x - 1.5) * (0.3 * y - 1.5)); };
     for (SpPolyg3v_list* e = list; e != nullptr; e = e->next()) {
@@ -241,7 +259,8 @@ double largestDeviation(SpPolyg3v_list* list, double bend) {
     return worst;
 }
 
-TEST(TrimmedPaint, SaddleAgainstQuadratureAndTheOutsideModeller) {
+TEST(TrimmedPaint, SaddleAgainstQuadratureAndTheOutsideModeller)
+{
     constexpr double kResolution = 0.01;
     const std::vector<double> net = bicubic(0.8);
     const Loop hole = circle(0.2, false);
@@ -257,4 +276,4 @@ TEST(TrimmedPaint, SaddleAgainstQuadratureAndTheOutsideModeller) {
     surface->unref();
 }
 
-}  // namespace
+} // namespace

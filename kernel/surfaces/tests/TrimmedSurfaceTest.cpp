@@ -19,15 +19,16 @@
 namespace {
 
 using kqtest::polygonLoop;
-using kqtest::uwCurve;
 using kqtest::square;
 using kqtest::Uw;
+using kqtest::uwCurve;
 
 constexpr double kPi = 3.141592653589793;
 
 // n x n bicubic patches over [0, 10]², knots 0 .. 1, control heights bend (x² + y²) / 100 (flat
 // by default).
-SpBezPatch flatGrid(int n, double bend = 0.0) {
+SpBezPatch flatGrid(int n, double bend = 0.0)
+{
     std::vector<double> cv, uk, wk;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
@@ -41,7 +42,8 @@ SpBezPatch flatGrid(int n, double bend = 0.0) {
             }
         }
     }
-    for (int i = 0; i <= n; ++i) uk.push_back(static_cast<double>(i) / n);
+    for (int i = 0; i <= n; ++i)
+        uk.push_back(static_cast<double>(i) / n);
     wk = uk;
     SpBezPatch p;
     const int type[2] = {0, 0};
@@ -51,15 +53,19 @@ SpBezPatch flatGrid(int n, double bend = 0.0) {
 }
 
 // Outer unit square, square hole [0.4, 0.6]².
-PmFace* ringFace() { return kqtest::ringFace(0.4, 0.6); }
+PmFace* ringFace()
+{
+    return kqtest::ringFace(0.4, 0.6);
+}
 
 struct Survey {
     double area = 0.0;
     int polygons = 0;
-    int inHole = 0;  // vertices strictly inside the hole [4, 6]²
+    int inHole = 0; // vertices strictly inside the hole [4, 6]²
 };
 
-Survey survey(SpPolyg3v_list* list) {
+Survey survey(SpPolyg3v_list* list)
+{
     Survey s;
     for (SpPolyg3v_list* e = list; e != nullptr; e = e->next()) {
         const SpPolyg3v& poly = e->polygonData();
@@ -69,7 +75,8 @@ Survey survey(SpPolyg3v_list* list) {
             const auto& p = v[i];
             const auto& q = v[(i + 1) % poly.n()];
             a += double(p.x) * q.y - double(q.x) * p.y;
-            if (p.x > 4.0 + 1e-4 && p.x < 6.0 - 1e-4 && p.y > 4.0 + 1e-4 && p.y < 6.0 - 1e-4) ++s.inHole;
+            if (p.x > 4.0 + 1e-4 && p.x < 6.0 - 1e-4 && p.y > 4.0 + 1e-4 && p.y < 6.0 - 1e-4)
+                ++s.inHole;
         }
         s.area += std::fabs(a) / 2;
         ++s.polygons;
@@ -77,7 +84,8 @@ Survey survey(SpPolyg3v_list* list) {
     return s;
 }
 
-TEST(TrimmingTopology, RingFaceClassifiesRectanglesPointsAndLines) {
+TEST(TrimmingTopology, RingFaceClassifiesRectanglesPointsAndLines)
+{
     PmFace* face = ringFace();
     face->ref();
     double inHole[4] = {0.45, 0.45, 0.55, 0.55}, inRing[4] = {0.1, 0.1, 0.2, 0.2}, across[4] = {0.35, 0.45, 0.45, 0.55};
@@ -86,7 +94,7 @@ TEST(TrimmingTopology, RingFaceClassifiesRectanglesPointsAndLines) {
     EXPECT_EQ(face->inclusionCheck(across), 0);
     double onEdge[2] = {0.5, 0.4}, hole[2] = {0.5, 0.5};
     EXPECT_EQ(face->d2InclusionCheckOfAPoint(onEdge, 0.5), 1);
-    EXPECT_EQ(face->d2InclusionCheckOfAPoint(hole, 0.5), -1);  // the tolerance given is not used
+    EXPECT_EQ(face->d2InclusionCheckOfAPoint(hole, 0.5), -1); // the tolerance given is not used
 
     EXPECT_EQ(face->outerLoopCount(), 1);
     EXPECT_EQ(face->getOuterLoopNo(), 0);
@@ -119,7 +127,8 @@ TEST(TrimmingTopology, RingFaceClassifiesRectanglesPointsAndLines) {
     face->unref();
 }
 
-TEST(TrimmingTopology, OrientationAndReversal) {
+TEST(TrimmingTopology, OrientationAndReversal)
+{
     PmLoop* loop = polygonLoop<PmLoop>(square(0, 1));
     loop->ref();
     loop->setLoopDirection(-1);
@@ -130,8 +139,8 @@ TEST(TrimmingTopology, OrientationAndReversal) {
     loop->reverse();
     EXPECT_EQ(loop->checkDirection(), 1);
     EXPECT_DOUBLE_EQ(loop->signedArea(), -1.0);
-    EXPECT_EQ(loop->getItemByOrder(3), firstBefore);  // order reversed as well
-    EXPECT_EQ(loop->loopDirection(), 1);              // four negations of a non-zero flag
+    EXPECT_EQ(loop->getItemByOrder(3), firstBefore); // order reversed as well
+    EXPECT_EQ(loop->loopDirection(), 1);             // four negations of a non-zero flag
 
     // Nearest to (0.5, 0.2) is the bottom edge, now running towards smaller u.
     const double p[2] = {0.5, 0.2};
@@ -152,13 +161,16 @@ TEST(TrimmingTopology, OrientationAndReversal) {
     loop->unref();
 }
 
-TEST(TrimmingTopology, HighOrderClosedSegmentHasItsExactArea) {
+TEST(TrimmingTopology, HighOrderClosedSegmentHasItsExactArea)
+{
     // One closed segment of 12 control points on a circle, against a dense polygon of the curve.
     std::vector<Uw> cp;
-    for (int i = 0; i < 11; ++i) cp.push_back({0.5 + 0.4 * std::cos(2 * kPi * i / 11), 0.5 + 0.4 * std::sin(2 * kPi * i / 11)});
+    for (int i = 0; i < 11; ++i)
+        cp.push_back({0.5 + 0.4 * std::cos(2 * kPi * i / 11), 0.5 + 0.4 * std::sin(2 * kPi * i / 11)});
     cp.push_back(cp.front());
     std::vector<double> flat;
-    for (const Uw& p : cp) flat.insert(flat.end(), {p[0] - cp[0][0], p[1] - cp[0][1], 0.0});
+    for (const Uw& p : cp)
+        flat.insert(flat.end(), {p[0] - cp[0][0], p[1] - cp[0][1], 0.0});
     double shoelace = 0.0;
     Uw prev = cp[0];
     for (int k = 1; k <= 20000; ++k) {
@@ -166,7 +178,8 @@ TEST(TrimmingTopology, HighOrderClosedSegmentHasItsExactArea) {
         std::vector<Uw> w = cp;
         for (int level = 1; level < 12; ++level) {
             for (int j = 0; j < 12 - level; ++j) {
-                for (int c = 0; c < 2; ++c) w[j][c] = (1 - t) * w[j][c] + t * w[j + 1][c];
+                for (int c = 0; c < 2; ++c)
+                    w[j][c] = (1 - t) * w[j][c] + t * w[j + 1][c];
             }
         }
         shoelace += prev[0] * w[0][1] - w[0][0] * prev[1];
@@ -184,7 +197,8 @@ TEST(TrimmingTopology, HighOrderClosedSegmentHasItsExactArea) {
     loop->unref();
 }
 
-TEST(SurfaceBase, CountsFlagsAndPointInclusion) {
+TEST(SurfaceBase, CountsFlagsAndPointInclusion)
+{
     auto* surface = new PmBezSurf(flatGrid(1), ringFace());
     surface->ref();
     EXPECT_EQ(surface->mesh(300), 300);
@@ -198,7 +212,7 @@ TEST(SurfaceBase, CountsFlagsAndPointInclusion) {
 
     EXPECT_EQ(surface->inclusionCheck(0.2, 0.2), 1);
     EXPECT_EQ(surface->inclusionCheck(0.5, 0.5), -1);
-    EXPECT_EQ(surface->inclusionCheck(0.5, 0.4), 1);  // on the hole's edge
+    EXPECT_EQ(surface->inclusionCheck(0.5, 0.4), 1); // on the hole's edge
     EXPECT_EQ(surface->inclusionCheck(1.1, 0.5), -1);
     double across[2][2] = {{0.3, 0.45}, {0.5, 0.55}}, back[2][2] = {{0.5, 0.55}, {0.3, 0.45}};
     double ring[2][2] = {{0.1, 0.1}, {0.2, 0.15}};
@@ -232,14 +246,15 @@ TEST(SurfaceBase, CountsFlagsAndPointInclusion) {
     loop->unref();
 }
 
-TEST(SurfaceBase, StripLoopsChecksEveryNumberFirst) {
+TEST(SurfaceBase, StripLoopsChecksEveryNumberFirst)
+{
     auto* face = ringFace();
     face->addPCurve(polygonLoop<PmLoop>(square(0.1, 0.2, false)));
     auto* surface = new PmBezSurf(flatGrid(1), face);
     surface->ref();
     const int outer[1] = {0}, beyond[2] = {1, 7}, both[2] = {1, 2}, one[1] = {2};
     EXPECT_EQ(surface->isEnableStripLoops(1, outer), 0);
-    EXPECT_EQ(surface->isEnableStripLoops(2, both), 0);  // one loop would remain
+    EXPECT_EQ(surface->isEnableStripLoops(2, both), 0); // one loop would remain
     EXPECT_EQ(surface->isEnableStripLoops(1, one), 1);
     EXPECT_EQ(surface->stripLoops(2, beyond), 0);
     EXPECT_EQ(surface->GetNumberOfLoops(), 3);
@@ -248,7 +263,8 @@ TEST(SurfaceBase, StripLoopsChecksEveryNumberFirst) {
     surface->unref();
 }
 
-TEST(TrimmedSurfacePersistence, SurfaceAndFaceComeBack) {
+TEST(TrimmedSurfacePersistence, SurfaceAndFaceComeBack)
+{
     auto* surface = new PmBezSurf(flatGrid(2), ringFace());
     surface->ref();
     surface->umesh(7);
@@ -256,7 +272,8 @@ TEST(TrimmedSurfacePersistence, SurfaceAndFaceComeBack) {
     // Surface chunk: id 1200, length 40, then the counts.
     const auto words = kqtest::words(stream);
     bool found = false;
-    for (size_t i = 0; i + 1 < words.size(); ++i) found = found || (words[i] == 1200 && words[i + 1] == 40);
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        found = found || (words[i] == 1200 && words[i + 1] == 40);
     EXPECT_TRUE(found);
     kqtest::LoadedObjects loaded(stream);
     auto* back = dynamic_cast<PmBezSurf*>(loaded.object(1));
@@ -268,7 +285,8 @@ TEST(TrimmedSurfacePersistence, SurfaceAndFaceComeBack) {
     SpBezPatch& b = back->bezierPatchData();
     ASSERT_EQ(b.numberOfPoint(), a.numberOfPoint());
     EXPECT_EQ(b.getnpu(), 2);
-    for (int i = 0; i < 3 * a.numberOfPoint(); ++i) ASSERT_EQ(b.getcvp()[i], a.getcvp()[i]);
+    for (int i = 0; i < 3 * a.numberOfPoint(); ++i)
+        ASSERT_EQ(b.getcvp()[i], a.getcvp()[i]);
     EXPECT_EQ(b.getuknotp()[1], 0.5);
     // The loaded loops trim as before, and saving again gives the same stream.
     EXPECT_EQ(back->inclusionCheck(0.5, 0.5), -1);
@@ -278,7 +296,8 @@ TEST(TrimmedSurfacePersistence, SurfaceAndFaceComeBack) {
     surface->unref();
 }
 
-TEST(TrimmedPolygons, RingFaceAreaAndNoVertexInTheHole) {
+TEST(TrimmedPolygons, RingFaceAreaAndNoVertexInTheHole)
+{
     auto* surface = new PmBezSurf(flatGrid(2), ringFace());
     surface->ref();
     const double saved = PmSurface::polygon_resol;
@@ -296,7 +315,8 @@ TEST(TrimmedPolygons, RingFaceAreaAndNoVertexInTheHole) {
     surface->unref();
 }
 
-TEST(TrimmedPolygons, EveryOuterLoopIsPaintedAtTheSurfaceResolution) {
+TEST(TrimmedPolygons, EveryOuterLoopIsPaintedAtTheSurfaceResolution)
+{
     // Two separate outer squares, [0, 0.3]² and [0.5, 0.9]², on a curved patch: the second
     // loop's polygons follow the surface resolution like the first one's.
     auto* face = new PmFace();
@@ -317,14 +337,15 @@ TEST(TrimmedPolygons, EveryOuterLoopIsPaintedAtTheSurfaceResolution) {
     SpPolyg3v_list::deleteList(all);
     EXPECT_EQ(both.polygons, first.polygons + second.polygons);
     EXPECT_NEAR(both.area, first.area + second.area, 1e-9);
-    EXPECT_GT(second.area, 16.0);  // curved: more than the plan area
+    EXPECT_GT(second.area, 16.0); // curved: more than the plan area
     SpPolyg3v_list* coarse = surface->paintPolygon(0.1, 2);
-    EXPECT_LT(survey(coarse).polygons, second.polygons);  // the resolution matters here
+    EXPECT_LT(survey(coarse).polygons, second.polygons); // the resolution matters here
     SpPolyg3v_list::deleteList(coarse);
     surface->unref();
 }
 
-TEST(TrimmedPolygons, AFaceAroundTheWholeGridPaintsEveryPatchUntrimmed) {
+TEST(TrimmedPolygons, AFaceAroundTheWholeGridPaintsEveryPatchUntrimmed)
+{
     auto* face = new PmFace();
     face->addPCurve(polygonLoop<PmLoop>(square(-0.1, 1.1)));
     auto* surface = new PmBezSurf(flatGrid(3), face);
@@ -341,7 +362,8 @@ TEST(TrimmedPolygons, AFaceAroundTheWholeGridPaintsEveryPatchUntrimmed) {
     surface->unref();
 }
 
-TEST(TrimmedPolygons, RefusedResolutionGivesNoPolygons) {
+TEST(TrimmedPolygons, RefusedResolutionGivesNoPolygons)
+{
     auto* surface = new PmBezSurf(flatGrid(1), ringFace());
     surface->ref();
     for (double r : {0.0, -1.0, std::nan("")}) {
@@ -351,7 +373,8 @@ TEST(TrimmedPolygons, RefusedResolutionGivesNoPolygons) {
     surface->unref();
 }
 
-TEST(TrimmedBounds, QuarterLoopGivesTheQuartersBox) {
+TEST(TrimmedBounds, QuarterLoopGivesTheQuartersBox)
+{
     auto* face = new PmFace();
     face->addPCurve(polygonLoop<PmLoop>(square(0, 0.5)));
     auto* surface = new PmBezSurf(flatGrid(1), face);
@@ -363,9 +386,9 @@ TEST(TrimmedBounds, QuarterLoopGivesTheQuartersBox) {
     EXPECT_NEAR(box.xmax(), 5.0, 0.01);
     EXPECT_NEAR(box.ymax(), 5.0, 0.01);
     // The effective-area walk collects about the same box (the only user of that bound).
-    ASSERT_EQ(surface->getEffectiveAreaAndAction(0.01, PmBezSurf::setBoundBoundCheck, nullptr,
-                                                 PmBezSurf::setBoundAction, 1),
-              0);
+    ASSERT_EQ(
+        surface->getEffectiveAreaAndAction(0.01, PmBezSurf::setBoundBoundCheck, nullptr, PmBezSurf::setBoundAction, 1),
+        0);
     Bound walked;
     ASSERT_TRUE(PmBezSurf::collectedBound(&walked));
     EXPECT_NEAR(walked.min[0], 0.0, 0.01);
@@ -383,7 +406,8 @@ TEST(TrimmedBounds, QuarterLoopGivesTheQuartersBox) {
     surface->unref();
 }
 
-TEST(TrimmedBounds, CellTreePaintingRestoresTheDrawingTolerance) {
+TEST(TrimmedBounds, CellTreePaintingRestoresTheDrawingTolerance)
+{
     auto* surface = new PmBezSurf(flatGrid(1), ringFace());
     surface->ref();
     const double before = PmBezSurf::drawingTolerance();
@@ -396,7 +420,8 @@ TEST(TrimmedBounds, CellTreePaintingRestoresTheDrawingTolerance) {
     surface->unref();
 }
 
-TEST(TrimmedBounds, OneTrimCurveAcrossACellGivesAFittedNet) {
+TEST(TrimmedBounds, OneTrimCurveAcrossACellGivesAFittedNet)
+{
     // The loop runs beyond the patch; inside it only the chord from (1, 0.6) to (0, 0.4) cuts
     // the patch, keeping the part below it: a trapezoid of area 10 (4 + 6) / 2.
     auto* face = new PmFace();
@@ -407,7 +432,7 @@ TEST(TrimmedBounds, OneTrimCurveAcrossACellGivesAFittedNet) {
     const Survey s = survey(list);
     EXPECT_NEAR(s.area, 50.0, 1e-4);
     SpPolyg3v_list* untrimmed = flatGrid(1).surfaceToPolygon(0.01);
-    EXPECT_EQ(s.polygons, survey(untrimmed).polygons);  // one net rendered, no subdivision
+    EXPECT_EQ(s.polygons, survey(untrimmed).polygons); // one net rendered, no subdivision
     SpPolyg3v_list::deleteList(untrimmed);
     SpPolyg3v_list::deleteList(list);
     SpBox box;
@@ -417,7 +442,8 @@ TEST(TrimmedBounds, OneTrimCurveAcrossACellGivesAFittedNet) {
     surface->unref();
 }
 
-TEST(TrimmedPolygons, SegmentDivisionCounts) {
+TEST(TrimmedPolygons, SegmentDivisionCounts)
+{
     const double line[6] = {0, 0, 0, 1, 1, 0};
     EXPECT_EQ(PmBezSurf::polygonBezierSegmentD2CalcDividingNo(line, 2, 1e-3), 1);
     const double bent[9] = {0, 0, 0, 0.5, 1, 0, 1, 0, 0};
@@ -429,4 +455,4 @@ TEST(TrimmedPolygons, SegmentDivisionCounts) {
               PmBezSurf::polygonBezierSegmentD2CalcDividingNo(bent, 3, 0.1));
 }
 
-}  // namespace
+} // namespace

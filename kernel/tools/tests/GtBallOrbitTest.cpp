@@ -16,20 +16,23 @@ namespace {
 struct Orbit {
     GtBallOrbit* tool = held(new GtBallOrbit());
     int answer = 0;
-    Orbit(PmGeom* a, PmGeom* b, double radius, double tolerance = 0.01) {
+    Orbit(PmGeom* a, PmGeom* b, double radius, double tolerance = 0.01)
+    {
         tool->setInput(a, b, radius, 1.0, tolerance);
         answer = tool->doit();
     }
     ~Orbit() { tool->unref(); }
 };
 
-PmBezier* bezier(const std::vector<SpCoord3>& points) {
+PmBezier* bezier(const std::vector<SpCoord3>& points)
+{
     return held(new PmBezier(curveOf(static_cast<int>(points.size()), points)));
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtBallOrbit, ParallelCurvesCloseEnoughGiveOneRunEachSide) {
+TEST(GtBallOrbit, ParallelCurvesCloseEnoughGiveOneRunEachSide)
+{
     PmBezier* a = bezier({{0, 0, 0}, {10, 0, 0}});
     PmBezier* b = bezier({{0, 2, 0}, {10, 2, 0}});
     Orbit o(a, b, 1.5);
@@ -60,7 +63,8 @@ TEST(GtBallOrbit, ParallelCurvesCloseEnoughGiveOneRunEachSide) {
     b->unref();
 }
 
-TEST(GtBallOrbit, BallThatCannotReachFindsNoRun) {
+TEST(GtBallOrbit, BallThatCannotReachFindsNoRun)
+{
     PmBezier* a = bezier({{0, 0, 0}, {10, 0, 0}});
     PmBezier* b = bezier({{0, 4, 0}, {10, 4, 0}});
     Orbit far(a, b, 1.5);
@@ -79,7 +83,8 @@ TEST(GtBallOrbit, BallThatCannotReachFindsNoRun) {
     b->unref();
 }
 
-TEST(GtBallOrbit, RunInTheMiddleIsRefinedBeyondTheSampleGrid) {
+TEST(GtBallOrbit, RunInTheMiddleIsRefinedBeyondTheSampleGrid)
+{
     // The second curve is 5 away at its ends and 2 away in its middle: y = 5 - 12t + 12t^2.
     PmBezier* a = bezier({{0, 0, 0}, {10, 0, 0}});
     PmBezier* b = bezier({{0, 5, 0}, {10.0 / 3, 1, 0}, {20.0 / 3, 1, 0}, {10, 5, 0}});
@@ -108,7 +113,8 @@ TEST(GtBallOrbit, RunInTheMiddleIsRefinedBeyondTheSampleGrid) {
     b->unref();
 }
 
-TEST(GtBallOrbit, SamplesCompareByTheirArcOnlyWhenOneIsValid) {
+TEST(GtBallOrbit, SamplesCompareByTheirArcOnlyWhenOneIsValid)
+{
     PmBezier* a = bezier({{0, 0, 0}, {10, 0, 0}});
     PmBezier* b = bezier({{0, 2, 0}, {10, 2, 0}});
     auto* tool = held(new GtBallOrbit());
@@ -120,7 +126,7 @@ TEST(GtBallOrbit, SamplesCompareByTheirArcOnlyWhenOneIsValid) {
     CenterPack* moved = held(tool->centreAt(0.6));
     EXPECT_EQ(GtBallOrbit::sameSampleArc(*s, *moved), 0);
     CenterPack bigger(*s);
-    bigger.arc().setRadius(s->arc().radius() + 1e-9);  // radii must match exactly
+    bigger.arc().setRadius(s->arc().radius() + 1e-9); // radii must match exactly
     EXPECT_EQ(GtBallOrbit::sameSampleArc(*s, bigger), 0);
     CenterPack invalidA(*s);
     CenterPack invalidB(*s);
@@ -128,7 +134,7 @@ TEST(GtBallOrbit, SamplesCompareByTheirArcOnlyWhenOneIsValid) {
     invalidB.setValid(0);
     EXPECT_EQ(GtBallOrbit::sameSampleArc(invalidA, invalidB), 0);
     EXPECT_EQ(GtBallOrbit::sameSampleArc(invalidA, *s), 1);
-    GtBallOrbit::showSample(*s, 0);  // the debug display ignores it; the temporary goes
+    GtBallOrbit::showSample(*s, 0); // the debug display ignores it; the temporary goes
     GtBallOrbit::showSample(*s, 1);
     moved->unref();
     s->unref();

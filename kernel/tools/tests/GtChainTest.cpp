@@ -13,29 +13,36 @@
 
 namespace {
 
-PmLine* line(double x0, double y0, double x1, double y1) {
+PmLine* line(double x0, double y0, double x1, double y1)
+{
     return held(new PmLine(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0)));
 }
 
 /// A held list of the curves (the list holds its own references).
-PmList* listOf(const std::vector<PmGeom*>& curves) {
+PmList* listOf(const std::vector<PmGeom*>& curves)
+{
     auto* list = held(new PmList());
-    for (PmGeom* c : curves) list->appendLast(c);
+    for (PmGeom* c : curves)
+        list->appendLast(c);
     return list;
 }
 
-void releaseAll(const std::vector<PmObject*>& objects) {
-    for (PmObject* o : objects) o->unref();
+void releaseAll(const std::vector<PmObject*>& objects)
+{
+    for (PmObject* o : objects)
+        o->unref();
 }
 
-void expectPoint(const SpCoord3& p, double x, double y) {
+void expectPoint(const SpCoord3& p, double x, double y)
+{
     EXPECT_NEAR(p.xcd(), x, 1e-12);
     EXPECT_NEAR(p.ycd(), y, 1e-12);
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtChainElement, DirectionSetsTheChainPointsAndSurvivesANewCurve) {
+TEST(GtChainElement, DirectionSetsTheChainPointsAndSurvivesANewCurve)
+{
     PmLine* a = line(0, 0, 1, 0);
     PmLine* b = line(5, 5, 6, 7);
     auto* e = held(new GtChainElement(a));
@@ -61,7 +68,8 @@ TEST(GtChainElement, DirectionSetsTheChainPointsAndSurvivesANewCurve) {
     releaseAll({e, a, b});
 }
 
-TEST(GtChainElement, ClosedCurveStartsAndEndsAtItsFirstPointBothWays) {
+TEST(GtChainElement, ClosedCurveStartsAndEndsAtItsFirstPointBothWays)
+{
     auto* c = held(new PmCircle(SpCoord3(0, 0, 0), 2.0, SpCoord3(0, 0, 1)));
     auto* e = held(new GtLoopElement(c));
     for (int d : {1, -1}) {
@@ -72,15 +80,16 @@ TEST(GtChainElement, ClosedCurveStartsAndEndsAtItsFirstPointBothWays) {
     releaseAll({e, c});
 }
 
-TEST(GtChainElement, LoopElementDirectionsFollowTheSense) {
+TEST(GtChainElement, LoopElementDirectionsFollowTheSense)
+{
     PmLine* a = line(0, 0, 2, 0);
     auto* e = held(new GtLoopElement(a));
     SpCoord3 v;
     e->endDirection(v);
-    EXPECT_GT(v.xcd(), 0.5);  // out of the line at (2,0)
+    EXPECT_GT(v.xcd(), 0.5); // out of the line at (2,0)
     e->reverse();
     e->endDirection(v);
-    EXPECT_LT(v.xcd(), -0.5);  // out of the line at (0,0)
+    EXPECT_LT(v.xcd(), -0.5); // out of the line at (0,0)
     releaseAll({e, a});
 }
 
@@ -91,9 +100,10 @@ struct ChainRun {
     std::vector<GtChainElement*> elements() const { return pmListItems<GtChainElement>(chain->getChainList()); }
 };
 
-}  // namespace
+} // namespace
 
-TEST(GtChain, OpenPolylineFromItsMiddleComesOutInPathOrder) {
+TEST(GtChain, OpenPolylineFromItsMiddleComesOutInPathOrder)
+{
     // Path (0,0) -> (1,0) -> (1,1) -> (2,1); the first line runs against the path.
     PmLine* first = line(1, 0, 0, 0);
     PmLine* middle = line(1, 0, 1, 1);
@@ -113,16 +123,17 @@ TEST(GtChain, OpenPolylineFromItsMiddleComesOutInPathOrder) {
     expectPoint(e[0]->chainStartPoint(), 0, 0);
     expectPoint(e[2]->chainEndPoint(), 2, 1);
     EXPECT_EQ(chain->isLoop(), 0);
-    EXPECT_EQ(rest->itemCount(), 2);  // the caller's list stays
+    EXPECT_EQ(rest->itemCount(), 2); // the caller's list stays
     EXPECT_EQ(chain->getRestCurves()->itemCount(), 0);
     EXPECT_EQ(chain->boundReached(), 0);
     releaseAll({chain, rest, first, middle, last});
 }
 
-TEST(GtChain, TriangleClosesAndTheStartCurveInTheRestIsMetAgain) {
+TEST(GtChain, TriangleClosesAndTheStartCurveInTheRestIsMetAgain)
+{
     PmLine* a = line(0, 0, 1, 0);
     PmLine* b = line(1, 0, 0, 1);
-    PmLine* c = line(0, 0, 0, 1);  // against the path
+    PmLine* c = line(0, 0, 0, 1); // against the path
     PmList* rest = listOf({c, b});
     auto* chain = held(new GtChain(rest, a, 0, 0));
     EXPECT_EQ(chain->chainAll(), 1);
@@ -137,7 +148,8 @@ TEST(GtChain, TriangleClosesAndTheStartCurveInTheRestIsMetAgain) {
     releaseAll({chain, again, rest, withStart, a, b, c});
 }
 
-TEST(GtChain, BranchInStopModeWaitsForTheCallersChoice) {
+TEST(GtChain, BranchInStopModeWaitsForTheCallersChoice)
+{
     PmLine* a = line(0, 0, 1, 0);
     PmLine* up = line(1, 0, 1, 1);
     PmLine* down = line(1, -1, 1, 0);
@@ -161,10 +173,11 @@ TEST(GtChain, BranchInStopModeWaitsForTheCallersChoice) {
     releaseAll({choices, chain, rest, a, up, down, stray, further});
 }
 
-TEST(GtChain, OtherModesTakeTheFirstOrOnlyATangentCurve) {
+TEST(GtChain, OtherModesTakeTheFirstOrOnlyATangentCurve)
+{
     PmLine* a = line(0, 0, 1, 0);
     PmLine* corner = line(1, 0, 1, 1);
-    PmLine* straight = line(2, 0, 1, 0);  // continues a straight, run backwards
+    PmLine* straight = line(2, 0, 1, 0); // continues a straight, run backwards
     PmList* rest = listOf({corner, straight});
     auto* first = held(new GtChain(rest, a, 0, 0));
     first->chainAll();
@@ -182,7 +195,8 @@ TEST(GtChain, OtherModesTakeTheFirstOrOnlyATangentCurve) {
     releaseAll({first, tangent, stops, rest, cornerOnly, a, corner, straight});
 }
 
-TEST(GtChain, EndPointsMeetWithinThePointTolerance) {
+TEST(GtChain, EndPointsMeetWithinThePointTolerance)
+{
     struct Case {
         SpCoord3 offset;
         int joined;
@@ -198,7 +212,8 @@ TEST(GtChain, EndPointsMeetWithinThePointTolerance) {
     }
 }
 
-TEST(GtChain, IdFilterKeepsOtherKindsOut) {
+TEST(GtChain, IdFilterKeepsOtherKindsOut)
+{
     PmLine* a = line(1, 0, 0, 0);
     auto* arc = held(new PmArc(SpCoord3(0, 1, 0), 1.0, SpCoord3(0, 0, 1), -std::numbers::pi / 2, 0));
     PmLine* b = line(1, 0, 2, 0);
@@ -208,11 +223,12 @@ TEST(GtChain, IdFilterKeepsOtherKindsOut) {
     chain->chainAll();
     const std::vector<GtChainElement*> e = ChainRun{chain}.elements();
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[0]->geometry(), b);  // joined at the start curve's start; the arc never
+    EXPECT_EQ(e[0]->geometry(), b); // joined at the start curve's start; the arc never
     releaseAll({chain, rest, a, arc, b});
 }
 
-TEST(GtChain, ClosedStartCurveIsAChainOfItself) {
+TEST(GtChain, ClosedStartCurveIsAChainOfItself)
+{
     auto* c = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
     PmLine* touching = held(new PmLine(c->startP(), SpCoord3(5, 0, 0)));
     PmList* rest = listOf({touching});

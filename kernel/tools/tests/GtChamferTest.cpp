@@ -12,16 +12,19 @@
 
 namespace {
 
-PmLine* line(double x0, double y0, double x1, double y1) {
+PmLine* line(double x0, double y0, double x1, double y1)
+{
     return held(new PmLine(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0)));
 }
 
-void expectPoint(const SpCoord3& got, double x, double y) {
+void expectPoint(const SpCoord3& got, double x, double y)
+{
     EXPECT_NEAR(got.xcd(), x, 1e-9);
     EXPECT_NEAR(got.ycd(), y, 1e-9);
 }
 
-int chamferResultOf(PmGeom* a, PmGeom* b, double distance) {
+int chamferResultOf(PmGeom* a, PmGeom* b, double distance)
+{
     auto* tool = held(new GtChamfer(a, b, &distance, SpCoord3(), SpCoord3()));
     tool->calculate();
     const int r = tool->getChamferResult();
@@ -33,9 +36,10 @@ int chamferResultOf(PmGeom* a, PmGeom* b, double distance) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtChamfer, Refusals) {
+TEST(GtChamfer, Refusals)
+{
     PmLine* a = line(0, 0, 10, 0);
     PmLine* parallel = line(0, 3, 10, 3);
     PmLine* b = line(5, -5, 5, 5);
@@ -45,19 +49,21 @@ TEST(GtChamfer, Refusals) {
     EXPECT_EQ(chamferResultOf(a, parallel, 1.0), -2);
     EXPECT_EQ(chamferResultOf(a, arc, 1.0), -3);
     EXPECT_EQ(chamferResultOf(arc, a, 1.0), -3);
-    EXPECT_EQ(chamferResultOf(a, b, 0.0), -3);  // both ends at the corner
+    EXPECT_EQ(chamferResultOf(a, b, 0.0), -3); // both ends at the corner
     EXPECT_NE(chamferResultOf(a, skew, 1.0), 0);
     EXPECT_EQ(chamferResultOf(a, b, 1.0), 0);
-    for (PmGeom* g : std::initializer_list<PmGeom*>{a, parallel, b, skew, arc}) g->unref();
+    for (PmGeom* g : std::initializer_list<PmGeom*>{a, parallel, b, skew, arc})
+        g->unref();
 }
 
-TEST(GtChamfer, PicksChooseAmongFourCandidatesAndTrim) {
+TEST(GtChamfer, PicksChooseAmongFourCandidatesAndTrim)
+{
     // Two lines crossing at (5, 5); each crosses the circle of radius 2 twice.
     PmLine* a = line(0, 5, 10, 5);
     PmLine* b = line(5, 0, 5, 10);
     struct Case {
         SpCoord3 pick1, pick2;
-        SpCoord3 start, end;  // expected chamfer ends on line1 and line2
+        SpCoord3 start, end; // expected chamfer ends on line1 and line2
     };
     const Case cases[] = {
         {{8, 5, 0}, {5, 8, 0}, {7, 5, 0}, {5, 7, 0}},

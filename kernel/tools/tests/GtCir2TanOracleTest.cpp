@@ -21,29 +21,37 @@
 
 namespace {
 
-
-std::vector<gp_Pnt2d> oracle(const Shape& s1, const Shape& s2, double r) {
+std::vector<gp_Pnt2d> oracle(const Shape& s1, const Shape& s2, double r)
+{
     const double tol = 1e-10;
     auto lin = [](const Shape& s) { return gp_Lin2d(gp_Pnt2d(s.a, s.b), gp_Dir2d(std::cos(s.c), std::sin(s.c))); };
     auto circ = [](const Shape& s) { return gp_Circ2d(gp_Ax2d(gp_Pnt2d(s.a, s.b), gp_Dir2d(1, 0)), s.c); };
     auto pnt = [](const Shape& s) { return gp_Pnt2d(s.a, s.b); };
     std::vector<gp_Pnt2d> out;
     auto collect = [&](const GccAna_Circ2d2TanRad& solver) {
-        if (!solver.IsDone()) return;
-        for (int i = 1; i <= solver.NbSolutions(); ++i) out.push_back(solver.ThisSolution(i).Location());
+        if (!solver.IsDone())
+            return;
+        for (int i = 1; i <= solver.NbSolutions(); ++i)
+            out.push_back(solver.ThisSolution(i).Location());
     };
     const std::string kinds{s1.kind, s2.kind};
-    if (kinds == "pp") collect(GccAna_Circ2d2TanRad(pnt(s1), pnt(s2), r, tol));
-    else if (kinds == "pl") collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(lin(s2)), pnt(s1), r, tol));
-    else if (kinds == "ll") collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(lin(s1)), GccEnt::Unqualified(lin(s2)), r, tol));
-    else if (kinds == "lc") collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(circ(s2)), GccEnt::Unqualified(lin(s1)), r, tol));
-    else if (kinds == "cc") collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(circ(s1)), GccEnt::Unqualified(circ(s2)), r, tol));
+    if (kinds == "pp")
+        collect(GccAna_Circ2d2TanRad(pnt(s1), pnt(s2), r, tol));
+    else if (kinds == "pl")
+        collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(lin(s2)), pnt(s1), r, tol));
+    else if (kinds == "ll")
+        collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(lin(s1)), GccEnt::Unqualified(lin(s2)), r, tol));
+    else if (kinds == "lc")
+        collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(circ(s2)), GccEnt::Unqualified(lin(s1)), r, tol));
+    else if (kinds == "cc")
+        collect(GccAna_Circ2d2TanRad(GccEnt::Unqualified(circ(s1)), GccEnt::Unqualified(circ(s2)), r, tol));
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtCir2TanOracle, CentresMatchTheAnalyticSolverOnRandomPairs) {
+TEST(GtCir2TanOracle, CentresMatchTheAnalyticSolverOnRandomPairs)
+{
     std::mt19937 rng(5711);
     const char* pairs[] = {"pp", "pl", "ll", "lc", "cc"};
     int compared = 0;
@@ -68,7 +76,8 @@ TEST(GtCir2TanOracle, CentresMatchTheAnalyticSolverOnRandomPairs) {
         EXPECT_EQ(got.size(), expected.size());
         for (const gp_Pnt2d& q : expected) {
             double best = 1e9;
-            for (const SpCoord3& c : got) best = std::min(best, c.distance(SpCoord3(q.X(), q.Y(), 0)));
+            for (const SpCoord3& c : got)
+                best = std::min(best, c.distance(SpCoord3(q.X(), q.Y(), 0)));
             EXPECT_LT(best, 1e-9);
             ++compared;
         }

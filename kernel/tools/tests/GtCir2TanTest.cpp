@@ -22,24 +22,28 @@ struct Pair {
     PmGeom* a;
     PmGeom* b;
     GtCir2Tan* tool;
-    Pair(PmGeom* e1, PmGeom* e2, double r, GtCir2Tan* made = nullptr) : a(held(e1)), b(held(e2)) {
+    Pair(PmGeom* e1, PmGeom* e2, double r, GtCir2Tan* made = nullptr) : a(held(e1)), b(held(e2))
+    {
         SpCoord3 n = kZ;
         tool = held(made != nullptr ? made : new GtCir2Tan(a, b, &r, &n));
     }
-    ~Pair() {
+    ~Pair()
+    {
         tool->unref();
         a->unref();
         b->unref();
     }
 };
 
-PmLine* line(double x1, double y1, double x2, double y2) {
+PmLine* line(double x1, double y1, double x2, double y2)
+{
     return new PmLine(SpCoord3(x1, y1, 0), SpCoord3(x2, y2, 0));
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtCir2Tan, TwoPointsGiveMirrorCirclesOnlyWhenNearerThanTwoRadii) {
+TEST(GtCir2Tan, TwoPointsGiveMirrorCirclesOnlyWhenNearerThanTwoRadii)
+{
     {
         Pair run(new PmPoint(SpCoord3(-3, 0, 0)), new PmPoint(SpCoord3(3, 0, 0)), 5.0);
         run.tool->execute();
@@ -58,7 +62,8 @@ TEST(GtCir2Tan, TwoPointsGiveMirrorCirclesOnlyWhenNearerThanTwoRadii) {
     }
 }
 
-TEST(GtCir2Tan, PointAndLineCirclesPassThroughThePointAndTouchTheLine) {
+TEST(GtCir2Tan, PointAndLineCirclesPassThroughThePointAndTouchTheLine)
+{
     Pair run(new PmPoint(SpCoord3(0, 3, 0)), line(-10, 0, 10, 0), 2.0);
     run.tool->execute();
     ASSERT_EQ(run.tool->getState(), 1);
@@ -68,7 +73,8 @@ TEST(GtCir2Tan, PointAndLineCirclesPassThroughThePointAndTouchTheLine) {
     expectNear(centres[1], SpCoord3(std::sqrt(3.0), 2, 0));
 }
 
-TEST(GtCir2Tan, PointOnTheLineFailsButTheVariantTouchesOnTheSideGiven) {
+TEST(GtCir2Tan, PointOnTheLineFailsButTheVariantTouchesOnTheSideGiven)
+{
     {
         Pair run(new PmPoint(SpCoord3(2, 0, 0)), line(-10, 0, 10, 0), 1.5);
         run.tool->execute();
@@ -97,7 +103,8 @@ TEST(GtCir2Tan, PointOnTheLineFailsButTheVariantTouchesOnTheSideGiven) {
     }
 }
 
-TEST(GtCir2Tan, ParallelLinesNeedExactlyTwoRadiiAndThePick) {
+TEST(GtCir2Tan, ParallelLinesNeedExactlyTwoRadiiAndThePick)
+{
     {
         Pair run(line(-10, 0, 10, 0), line(-10, 4, 10, 4), 2.0);
         SpCoord3 p1(3, 1, 0), p2(3, 4, 0);
@@ -116,7 +123,8 @@ TEST(GtCir2Tan, ParallelLinesNeedExactlyTwoRadiiAndThePick) {
     }
 }
 
-TEST(GtCir2Tan, CrossingLinesGiveFourCirclesAndThePicksChooseTheCorner) {
+TEST(GtCir2Tan, CrossingLinesGiveFourCirclesAndThePicksChooseTheCorner)
+{
     struct Case {
         SpCoord3 pick1, pick2, centre;
     };
@@ -139,7 +147,8 @@ TEST(GtCir2Tan, CrossingLinesGiveFourCirclesAndThePicksChooseTheCorner) {
     }
 }
 
-TEST(GtCir2Tan, LineAndCircleCirclesTouchBoth) {
+TEST(GtCir2Tan, LineAndCircleCirclesTouchBoth)
+{
     Pair run(new PmCircle(SpCoord3(0, 3, 0), 2.0, kZ), line(-10, 0, 10, 0), 1.0);
     run.tool->execute();
     ASSERT_EQ(run.tool->getState(), 1);
@@ -156,7 +165,8 @@ TEST(GtCir2Tan, LineAndCircleCirclesTouchBoth) {
     expectNear(p1, SpCoord3(4, 0, 0), 0.0);
 }
 
-TEST(GtCir2Tan, EllipseIsWorkedOnAsAHeldCurve) {
+TEST(GtCir2Tan, EllipseIsWorkedOnAsAHeldCurve)
+{
     auto* ellipse = held(new PmEllipse(SpCoord3(0, 0, 0), 4.0, 2.0, 0.0, kZ));
     auto* l = held(line(-10, 3.5, 10, 3.5));
     double r = 1.0;
@@ -185,7 +195,8 @@ TEST(GtCir2Tan, EllipseIsWorkedOnAsAHeldCurve) {
 
 namespace {
 
-TEST(GtCir2Tan, OrientTwoLinesStartsAtThePickedEndsWhenCrossingElseAlignsTheSecond) {
+TEST(GtCir2Tan, OrientTwoLinesStartsAtThePickedEndsWhenCrossingElseAlignsTheSecond)
+{
     struct Case {
         PmLine* a;
         PmLine* b;
@@ -197,19 +208,15 @@ TEST(GtCir2Tan, OrientTwoLinesStartsAtThePickedEndsWhenCrossingElseAlignsTheSeco
     Case cases[] = {
         // Crossing at the origin: each segment starts at the end nearer its pick point.
         {line(-5, 0, 5, 0), line(0, -5, 0, 5), SpCoord3(4, 1, 0), SpCoord3(1, -4, 0),
-         SpLine3(SpCoord3(5, 0, 0), SpCoord3(-5, 0, 0)),
-         SpLine3(SpCoord3(0, -5, 0), SpCoord3(0, 5, 0)), 1},
+         SpLine3(SpCoord3(5, 0, 0), SpCoord3(-5, 0, 0)), SpLine3(SpCoord3(0, -5, 0), SpCoord3(0, 5, 0)), 1},
         // Parallel, opposite directions: the second is reversed, picks ignored.
         {line(0, 0, 10, 0), line(10, 3, 0, 3), SpCoord3(10, 0, 0), SpCoord3(10, 3, 0),
-         SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
-         SpLine3(SpCoord3(0, 3, 0), SpCoord3(10, 3, 0)), 1},
+         SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)), SpLine3(SpCoord3(0, 3, 0), SpCoord3(10, 3, 0)), 1},
         // Parallel, same direction: both unchanged.
-        {line(0, 0, 10, 0), line(0, 3, 10, 3), o, o,
-         SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
+        {line(0, 0, 10, 0), line(0, 3, 10, 3), o, o, SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
          SpLine3(SpCoord3(0, 3, 0), SpCoord3(10, 3, 0)), 1},
         // A degenerate second line is not a valid output.
-        {line(0, 0, 10, 0), line(2, 3, 2, 3), o, o,
-         SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
+        {line(0, 0, 10, 0), line(2, 3, 2, 3), o, o, SpLine3(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)),
          SpLine3(SpCoord3(2, 3, 0), SpCoord3(2, 3, 0)), 0},
     };
     for (Case& c : cases) {
@@ -224,11 +231,12 @@ TEST(GtCir2Tan, OrientTwoLinesStartsAtThePickedEndsWhenCrossingElseAlignsTheSeco
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(GtCir2Tan, PrintEntityNamesTheKindOrSaysItIsNotSupported) {
+TEST(GtCir2Tan, PrintEntityNamesTheKindOrSaysItIsNotSupported)
+{
     PmGeom* l = held(line(0, 0, 1, 0));
     PmGeom* e = held(new PmEllipse(SpCoord3(0, 0, 0), 2.0, 1.0, 0.0, kZ));
     testing::internal::CaptureStdout();
@@ -242,11 +250,12 @@ TEST(GtCir2Tan, PrintEntityNamesTheKindOrSaysItIsNotSupported) {
     e->unref();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(GtCir2Tan, CircleByCrossingsPicksTheCircleTouchingBothLinesAtThePoints) {
+TEST(GtCir2Tan, CircleByCrossingsPicksTheCircleTouchingBothLinesAtThePoints)
+{
     // Two crossing lines and radius 1: four circles, one per quadrant.
     Pair pair(line(-5, 0, 5, 0), line(0, -5, 0, 5), 1.0);
     pair.tool->execute();
@@ -259,11 +268,12 @@ TEST(GtCir2Tan, CircleByCrossingsPicksTheCircleTouchingBothLinesAtThePoints) {
     EXPECT_EQ(pair.tool->getCircleByCrossings(SpCoord3(2, 0, 0), SpCoord3(0, -1, 0)), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(GtCir2Tan, BisectorRunsThroughThePickedCornerOrBetweenParallelSegments) {
+TEST(GtCir2Tan, BisectorRunsThroughThePickedCornerOrBetweenParallelSegments)
+{
     struct Case {
         SpLine3 a, b;
         SpCoord3 pick1, pick2, from, to;
@@ -303,4 +313,4 @@ TEST(GtCir2Tan, BisectorRunsThroughThePickedCornerOrBetweenParallelSegments) {
     }
 }
 
-}  // namespace
+} // namespace

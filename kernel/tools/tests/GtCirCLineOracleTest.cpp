@@ -23,13 +23,12 @@
 
 namespace {
 
-
 struct Solution {
     double x, y, r;
 };
 
-template <class On>
-std::vector<Solution> solveOn(const Shape& s2, const Shape& s3, const On& on) {
+template <class On> std::vector<Solution> solveOn(const Shape& s2, const Shape& s3, const On& on)
+{
     const double tol = 1e-10;
     auto lin = [](const Shape& s) {
         return GccEnt::Unqualified(gp_Lin2d(gp_Pnt2d(s.a, s.b), gp_Dir2d(std::cos(s.c), std::sin(s.c))));
@@ -40,7 +39,8 @@ std::vector<Solution> solveOn(const Shape& s2, const Shape& s3, const On& on) {
     auto pnt = [](const Shape& s) { return gp_Pnt2d(s.a, s.b); };
     std::vector<Solution> out;
     auto collect = [&](const GccAna_Circ2d2TanOn& solver) {
-        if (!solver.IsDone()) return;
+        if (!solver.IsDone())
+            return;
         for (int i = 1; i <= solver.NbSolutions(); ++i) {
             const gp_Circ2d c = solver.ThisSolution(i);
             const Solution q{c.Location().X(), c.Location().Y(), c.Radius()};
@@ -48,27 +48,36 @@ std::vector<Solution> solveOn(const Shape& s2, const Shape& s3, const On& on) {
             bool seen = false;
             for (const Solution& o : out)
                 seen = seen || std::hypot(o.x - q.x, o.y - q.y) + std::fabs(o.r - q.r) < 1e-9;
-            if (!seen) out.push_back(q);
+            if (!seen)
+                out.push_back(q);
         }
     };
     const std::string k{s2.kind, s3.kind};
-    if (k == "pp") collect(GccAna_Circ2d2TanOn(pnt(s2), pnt(s3), on, tol));
-    else if (k == "pl") collect(GccAna_Circ2d2TanOn(lin(s3), pnt(s2), on, tol));
-    else if (k == "pc") collect(GccAna_Circ2d2TanOn(circ(s3), pnt(s2), on, tol));
-    else if (k == "ll") collect(GccAna_Circ2d2TanOn(lin(s2), lin(s3), on, tol));
-    else if (k == "lc") collect(GccAna_Circ2d2TanOn(circ(s3), lin(s2), on, tol));
-    else collect(GccAna_Circ2d2TanOn(circ(s2), circ(s3), on, tol));
+    if (k == "pp")
+        collect(GccAna_Circ2d2TanOn(pnt(s2), pnt(s3), on, tol));
+    else if (k == "pl")
+        collect(GccAna_Circ2d2TanOn(lin(s3), pnt(s2), on, tol));
+    else if (k == "pc")
+        collect(GccAna_Circ2d2TanOn(circ(s3), pnt(s2), on, tol));
+    else if (k == "ll")
+        collect(GccAna_Circ2d2TanOn(lin(s2), lin(s3), on, tol));
+    else if (k == "lc")
+        collect(GccAna_Circ2d2TanOn(circ(s3), lin(s2), on, tol));
+    else
+        collect(GccAna_Circ2d2TanOn(circ(s2), circ(s3), on, tol));
     return out;
 }
 
-std::vector<Solution> oracleOrThrow(const Shape& s1, const Shape& s2, const Shape& s3) {
+std::vector<Solution> oracleOrThrow(const Shape& s1, const Shape& s2, const Shape& s3)
+{
     if (s1.kind == 'l')
         return solveOn(s2, s3, gp_Lin2d(gp_Pnt2d(s1.a, s1.b), gp_Dir2d(std::cos(s1.c), std::sin(s1.c))));
     return solveOn(s2, s3, gp_Circ2d(gp_Ax2d(gp_Pnt2d(s1.a, s1.b), gp_Dir2d(1, 0)), s1.c));
 }
 
 /// The solver's circles; false when it gave up on the configuration.
-bool oracle(const Shape& s1, const Shape& s2, const Shape& s3, std::vector<Solution>& out) {
+bool oracle(const Shape& s1, const Shape& s2, const Shape& s3, std::vector<Solution>& out)
+{
     try {
         out = oracleOrThrow(s1, s2, s3);
         return true;
@@ -77,9 +86,10 @@ bool oracle(const Shape& s1, const Shape& s2, const Shape& s3, std::vector<Solut
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtCirCLineOracle, CirclesMatchTheAnalyticSolverOnRandomConfigurations) {
+TEST(GtCirCLineOracle, CirclesMatchTheAnalyticSolverOnRandomConfigurations)
+{
     std::mt19937 rng(5712);
     // Centre on a line, touching points, lines and one circle. With two circles to touch, or
     // the centre on a circle, the two solvers' solution sets are not yet reconciled.
@@ -103,7 +113,8 @@ TEST(GtCirCLineOracle, CirclesMatchTheAnalyticSolverOnRandomConfigurations) {
         tool->execute();
         SCOPED_TRACE(kinds + " trial " + std::to_string(trial));
         std::vector<PmCircle*> got;
-        if (tool->getState() == 1) got = circlesOf(tool);
+        if (tool->getState() == 1)
+            got = circlesOf(tool);
         EXPECT_EQ(got.size(), expected.size());
         for (const Solution& q : expected) {
             double best = 1e9;
@@ -115,7 +126,8 @@ TEST(GtCirCLineOracle, CirclesMatchTheAnalyticSolverOnRandomConfigurations) {
             ++compared;
         }
         tool->unref();
-        for (PmGeom* g : e) g->unref();
+        for (PmGeom* g : e)
+            g->unref();
     }
     EXPECT_GT(compared, 50);
 }

@@ -21,35 +21,39 @@ const SpCoord3 kZ(0, 0, 1);
 /// A construction that yields the circles it was given.
 class FixedCircles : public GtCirGeom {
 public:
-    explicit FixedCircles(std::vector<SpCircle3> c) : given(std::move(c)) {}
-    void calculate() override {
+    explicit FixedCircles(std::vector<SpCircle3> c) : given(std::move(c)) { }
+    void calculate() override
+    {
         circleCount = static_cast<int>(given.size());
         circles.resize(circleCount);
-        for (int i = 0; i < circleCount; ++i) circles[i] = given[i];
+        for (int i = 0; i < circleCount; ++i)
+            circles[i] = given[i];
         createCircleEntities();
     }
-    void selectCircle() override {
-        if (state == 1) chooseNearest(pickPoint1);
+    void selectCircle() override
+    {
+        if (state == 1)
+            chooseNearest(pickPoint1);
     }
 
 private:
     std::vector<SpCircle3> given;
 };
 
-template <class T>
-struct Held {
+template <class T> struct Held {
     T* p;
-    explicit Held(T* o) : p(held(o)) {}
+    explicit Held(T* o) : p(held(o)) { }
     ~Held() { p->unref(); }
     T* operator->() const { return p; }
     operator T*() const { return p; }
 };
 
-}  // namespace
+} // namespace
 
-TEST(GtCirGeom, TinyAndFarCirclesAreDroppedAndCountFollowsTheList) {
-    Held<FixedCircles> tool(new FixedCircles({SpCircle3(SpCoord3(1, 0, 0), 2.0, kZ),
-                                              SpCircle3(SpCoord3(0, 0, 0), 4e-7, kZ)}));
+TEST(GtCirGeom, TinyAndFarCirclesAreDroppedAndCountFollowsTheList)
+{
+    Held<FixedCircles> tool(
+        new FixedCircles({SpCircle3(SpCoord3(1, 0, 0), 2.0, kZ), SpCircle3(SpCoord3(0, 0, 0), 4e-7, kZ)}));
     tool->execute();
     EXPECT_EQ(tool->getState(), 1);
     EXPECT_EQ(tool->getCircleCount(), 1);
@@ -60,9 +64,10 @@ TEST(GtCirGeom, TinyAndFarCirclesAreDroppedAndCountFollowsTheList) {
     EXPECT_EQ(tool->isSucess(), 0);
 }
 
-TEST(GtCirGeom, NoValidCircleLeavesStateZeroAndNoChoice) {
-    Held<FixedCircles> tool(new FixedCircles({SpCircle3(SpCoord3(2e6, 0, 0), 1.0, kZ),
-                                              SpCircle3(SpCoord3(0, 0, 0), 1e-8, kZ)}));
+TEST(GtCirGeom, NoValidCircleLeavesStateZeroAndNoChoice)
+{
+    Held<FixedCircles> tool(
+        new FixedCircles({SpCircle3(SpCoord3(2e6, 0, 0), 1.0, kZ), SpCircle3(SpCoord3(0, 0, 0), 1e-8, kZ)}));
     tool->execute();
     EXPECT_EQ(tool->getState(), 0);
     EXPECT_EQ(tool->getCircleCount(), 0);
@@ -70,7 +75,8 @@ TEST(GtCirGeom, NoValidCircleLeavesStateZeroAndNoChoice) {
     EXPECT_EQ(tool->getCircle(), nullptr);
 }
 
-TEST(GtCirGeom, EntitiesAreHeldWhileTheToolLives) {
+TEST(GtCirGeom, EntitiesAreHeldWhileTheToolLives)
+{
     auto* line = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
     {
         SpCoord3 p(0, 1, 0), n = kZ;
@@ -82,10 +88,11 @@ TEST(GtCirGeom, EntitiesAreHeldWhileTheToolLives) {
     line->unref();
 }
 
-TEST(GtCirTanp, CentresAreTheEntitysCrossingsWithTheRadiusCircle) {
+TEST(GtCirTanp, CentresAreTheEntitysCrossingsWithTheRadiusCircle)
+{
     struct Case {
         const char* name;
-        double offset;  // distance of the point from the line y = 0
+        double offset; // distance of the point from the line y = 0
         int state;
     };
     for (const Case c : {Case{"near line", 1.0, 1}, Case{"far line", 3.0, 2}}) {
@@ -117,7 +124,8 @@ TEST(GtCirTanp, CentresAreTheEntitysCrossingsWithTheRadiusCircle) {
     }
 }
 
-TEST(GtCirTanp, PointOffThePlaneIsMovedOntoIt) {
+TEST(GtCirTanp, PointOffThePlaneIsMovedOntoIt)
+{
     // The circle lies in z = 0; the point above it is used at its foot (0, 0, 0).
     Held<PmCircle> circle(new PmCircle(SpCoord3(0, 0, 0), 5.0, kZ));
     SpCoord3 p(0, 0, 7), n = kZ;
@@ -126,10 +134,12 @@ TEST(GtCirTanp, PointOffThePlaneIsMovedOntoIt) {
     tool->execute();
     // Every point of the circle is 5 from the foot: the crossing set is the circle itself or
     // empty, never a centre off the plane.
-    for (PmCircle* c : circlesOf(tool)) EXPECT_NEAR(c->circleData().corigin().zcd(), 0.0, 1e-9);
+    for (PmCircle* c : circlesOf(tool))
+        EXPECT_NEAR(c->circleData().corigin().zcd(), 0.0, 1e-9);
 }
 
-TEST(GtCirTanp, ArcCountsAsItsFullCircle) {
+TEST(GtCirTanp, ArcCountsAsItsFullCircle)
+{
     // A quarter arc in the first quadrant; the radius circle about (-5, 0) crosses only the
     // arc's missing part.
     Held<PmArc> arc(new PmArc(SpCoord3(0, 0, 0), 5.0, kZ, 0.0, std::numbers::pi / 2));
@@ -145,7 +155,8 @@ TEST(GtCirTanp, ArcCountsAsItsFullCircle) {
     expectNear(centres[1], SpCoord3(-2.5, y, 0), 1e-7);
 }
 
-TEST(GtCirTant, RadiusIsTheDistanceToTheEntity) {
+TEST(GtCirTant, RadiusIsTheDistanceToTheEntity)
+{
     {
         SCOPED_TRACE("line");
         Held<PmLine> line(new PmLine(SpCoord3(-10, 0, 0), SpCoord3(10, 0, 0)));
@@ -165,7 +176,8 @@ TEST(GtCirTant, RadiusIsTheDistanceToTheEntity) {
         tool->execute();
         ASSERT_EQ(tool->getState(), 1);
         std::vector<double> radii;
-        for (PmCircle* k : circlesOf(tool)) radii.push_back(k->circleData().cradius());
+        for (PmCircle* k : circlesOf(tool))
+            radii.push_back(k->circleData().cradius());
         std::sort(radii.begin(), radii.end());
         ASSERT_EQ(radii.size(), 2u);
         EXPECT_NEAR(radii[0], 3.0, 1e-9);
@@ -187,7 +199,8 @@ TEST(GtCirTant, RadiusIsTheDistanceToTheEntity) {
     }
 }
 
-TEST(GtCirTant, DegenerateCentresFail) {
+TEST(GtCirTant, DegenerateCentresFail)
+{
     struct Case {
         const char* name;
         PmGeom* entity;
@@ -209,7 +222,8 @@ TEST(GtCirTant, DegenerateCentresFail) {
     }
 }
 
-TEST(GtCirTang, CentresLieAcrossTheDirectionAndThePickChooses) {
+TEST(GtCirTang, CentresLieAcrossTheDirectionAndThePickChooses)
+{
     // Direction along x: the centres lie on the line through the point along x, one to each
     // side.
     SpCoord3 point(1, 2, 0);

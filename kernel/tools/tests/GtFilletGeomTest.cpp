@@ -13,7 +13,8 @@
 
 namespace {
 
-void expectPoint(const SpCoord3& got, double x, double y) {
+void expectPoint(const SpCoord3& got, double x, double y)
+{
     EXPECT_NEAR(got.xcd(), x, 1e-9);
     EXPECT_NEAR(got.ycd(), y, 1e-9);
 }
@@ -24,18 +25,19 @@ public:
     GivenArc(PmGeom* c1, PmGeom* c2, PmGeom* arc, int keep) : GtFilletGeom(c1, c2, keep) { holdArc(arc); }
 };
 
-}  // namespace
+} // namespace
 
-TEST(GtFilletGeom, ArcBetweenTwoPointsOfACircle) {
+TEST(GtFilletGeom, ArcBetweenTwoPointsOfACircle)
+{
     auto* circle = held(new PmCircle(SpCoord3(2, 2, 0), 2.0, SpCoord3(0, 0, 1)));
-    {  // a quarter from (2, 0) to (0, 2)
+    { // a quarter from (2, 0) to (0, 2)
         auto* arc = held(GtFilletGeom::arcBetween(circle, SpCoord3(2, 0, 0), SpCoord3(0, 2, 0)));
         expectPoint(arc->startP(), 2, 0);
         expectPoint(arc->endP(), 0, 2);
         EXPECT_NEAR(arc->length(), M_PI, 1e-9);
         arc->unref();
     }
-    {  // opposite points: the half circle from p to q
+    { // opposite points: the half circle from p to q
         auto* arc = held(GtFilletGeom::arcBetween(circle, SpCoord3(4, 2, 0), SpCoord3(0, 2, 0)));
         expectPoint(arc->startP(), 4, 2);
         expectPoint(arc->endP(), 0, 2);
@@ -50,7 +52,8 @@ TEST(GtFilletGeom, ArcBetweenTwoPointsOfACircle) {
     circle->unref();
 }
 
-TEST(GtFilletGeom, CurvesTrimmedBackToTheArc) {
+TEST(GtFilletGeom, CurvesTrimmedBackToTheArc)
+{
     // Corner at the origin, fillet of radius 2 about (2, 2) touching (2, 0) and (0, 2).
     auto* along = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
     auto* up = held(new PmLine(SpCoord3(0, 10, 0), SpCoord3(0, 0, 0)));
@@ -76,11 +79,13 @@ TEST(GtFilletGeom, CurvesTrimmedBackToTheArc) {
     auto* ring = held(new PmCircle(SpCoord3(2, -3, 0), 3.0, SpCoord3(0, 0, 1)));
     SpCoord3 onRing(2, -6, 0);
     EXPECT_EQ(tool->trimToFillet(onRing, ring, along), nullptr);
-    for (PmGeom* g : std::initializer_list<PmGeom*>{ring, along, up, circle, arc}) g->unref();
+    for (PmGeom* g : std::initializer_list<PmGeom*>{ring, along, up, circle, arc})
+        g->unref();
     tool->unref();
 }
 
-TEST(GtFilletCLine, RefusesWithoutReferenceFrames) {
+TEST(GtFilletCLine, RefusesWithoutReferenceFrames)
+{
     auto* a = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
     auto* b = held(new PmLine(SpCoord3(0, 5, 0), SpCoord3(10, 5, 0)));
     auto* c = held(new PmLine(SpCoord3(0, -5, 0), SpCoord3(10, -5, 0)));
@@ -90,10 +95,12 @@ TEST(GtFilletCLine, RefusesWithoutReferenceFrames) {
     EXPECT_EQ(tool->getFilletArc(), nullptr);
     EXPECT_EQ(tool->trimCurve(1), nullptr);
     tool->unref();
-    for (PmGeom* g : std::initializer_list<PmGeom*>{a, b, c}) g->unref();
+    for (PmGeom* g : std::initializer_list<PmGeom*>{a, b, c})
+        g->unref();
 }
 
-TEST(GtFillet, RightAngleCornerOfTwoLines) {
+TEST(GtFillet, RightAngleCornerOfTwoLines)
+{
     // Lines meeting at the origin; picks on each, radius 2: centre (2, 2), touching (2, 0)
     // and (0, 2), each line cut back to the arc.
     auto* along = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
@@ -127,29 +134,32 @@ TEST(GtFillet, RightAngleCornerOfTwoLines) {
 namespace {
 
 /// Distance of p from the infinite line through a and b.
-double distanceFromLine(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b) {
+double distanceFromLine(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b)
+{
     SpCoord3 d = b - a;
     d.unit();
     return SpCoord3::vectorProduct(d, p - a).length();
 }
 
 /// The foot of p on the line through a and b.
-SpCoord3 footOnLine(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b) {
+SpCoord3 footOnLine(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b)
+{
     SpCoord3 d = b - a;
     d.unit();
     return a + d * (p - a).scalarProduct(d);
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtFillet, OffsetMethodPutsTheCentreOnThePicksSide) {
+TEST(GtFillet, OffsetMethodPutsTheCentreOnThePicksSide)
+{
     // Two lines crossing at right angles at c, in a plane given by its axes u and v; the picks
     // choose the quadrant. The plane normal handed in is deliberately wrong: the method takes
     // the lines' own plane.
     struct Case {
         const char* name;
         SpCoord3 c, u, v;
-        double su, sv;  // signs of the picks along u (on line 1) and v (on line 2)
+        double su, sv; // signs of the picks along u (on line 1) and v (on line 2)
     };
     const double k = 1.0 / std::sqrt(2.0);
     const Case cases[] = {
@@ -195,7 +205,8 @@ TEST(GtFillet, OffsetMethodPutsTheCentreOnThePicksSide) {
     }
 }
 
-TEST(GtFillet, OffsetMethodFailures) {
+TEST(GtFillet, OffsetMethodFailures)
+{
     struct Case {
         const char* name;
         SpCoord3 a1, b1, a2, b2;
@@ -221,7 +232,8 @@ TEST(GtFillet, OffsetMethodFailures) {
     }
 }
 
-TEST(GtFillet, OffsetMethodWithAPointInput) {
+TEST(GtFillet, OffsetMethodWithAPointInput)
+{
     // A line along x and a point 2 above it, radius 2: the circle through the point touching
     // the line has its centre at (1, 2) or (5, 2); the pick on the line at x = 6 takes (5, 2).
     // The point given 3 out of any plane of the line is still in the plane through the line.
@@ -239,9 +251,8 @@ TEST(GtFillet, OffsetMethodWithAPointInput) {
         auto* line = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
         auto* point = held(new PmPoint(tc.point));
         const SpCoord3 onLine(6, 0, 0);
-        auto* tool = held(tc.pointFirst
-                              ? new GtFillet(point, line, 2.0, SpCoord3(0, 0, 1), tc.point, onLine, 1)
-                              : new GtFillet(line, point, 2.0, SpCoord3(0, 0, 1), onLine, tc.point, 1));
+        auto* tool = held(tc.pointFirst ? new GtFillet(point, line, 2.0, SpCoord3(0, 0, 1), tc.point, onLine, 1)
+                                        : new GtFillet(line, point, 2.0, SpCoord3(0, 0, 1), onLine, tc.point, 1));
         tool->calculate();
         ASSERT_EQ(tool->getState(), 1);
         auto* arc = dynamic_cast<PmArc*>(tool->getFilletArc());
@@ -289,13 +300,13 @@ TEST(GtFillet, OffsetMethodWithAPointInput) {
     point->unref();
 }
 
-TEST(GtFillet, OffsetMethodBetweenALineAndACircle) {
+TEST(GtFillet, OffsetMethodBetweenALineAndACircle)
+{
     // The line y = 0 and the circle of radius 3 about (0, 5); a fillet of radius 2 outside the
     // circle has its centre at (+-4, 2); the picks on the right take (4, 2).
     auto* line = held(new PmLine(SpCoord3(-10, 0, 0), SpCoord3(10, 0, 0)));
     auto* circle = held(new PmCircle(SpCoord3(0, 5, 0), 3.0, SpCoord3(0, 0, 1)));
-    auto* tool = held(new GtFillet(line, circle, 2.0, SpCoord3(0, 0, 1), SpCoord3(6, 0, 0),
-                                   SpCoord3(2.4, 3.2, 0), 1));
+    auto* tool = held(new GtFillet(line, circle, 2.0, SpCoord3(0, 0, 1), SpCoord3(6, 0, 0), SpCoord3(2.4, 3.2, 0), 1));
     tool->calculate();
     ASSERT_EQ(tool->getState(), 1);
     auto* arc = dynamic_cast<PmArc*>(tool->getFilletArc());

@@ -19,12 +19,13 @@
 
 #include <cmath>
 
-TEST(GtFilletOracle, CornerOfTwoLinesAgreesWithTheModeller) {
+TEST(GtFilletOracle, CornerOfTwoLinesAgreesWithTheModeller)
+{
     // Two lines meeting at a corner c at an angle, in the plane z = 0; the picks lie on the
     // lines away from the corner.
     struct Case {
         SpCoord3 c;
-        double dir1, dir2;  // directions of the lines from the corner, radians
+        double dir1, dir2; // directions of the lines from the corner, radians
         double r;
     };
     const Case cases[] = {
@@ -76,16 +77,21 @@ TEST(GtFilletOracle, CornerOfTwoLinesAgreesWithTheModeller) {
 
 namespace {
 
-gp_Pnt toPnt(const SpCoord3& p) { return gp_Pnt(p.xcd(), p.ycd(), p.zcd()); }
+gp_Pnt toPnt(const SpCoord3& p)
+{
+    return gp_Pnt(p.xcd(), p.ycd(), p.zcd());
+}
 
 /// p turned about the x axis by `tilt` radians, then moved by `shift`: the fillet plane need not
 /// be z = 0.
-SpCoord3 placed(double x, double y, double tilt, const SpCoord3& shift) {
+SpCoord3 placed(double x, double y, double tilt, const SpCoord3& shift)
+{
     return SpCoord3(x, y * std::cos(tilt), y * std::sin(tilt)) + shift;
 }
 
 /// A cubic Bezier curve of one segment through its four control points.
-PmBezier* cubic(const SpCoord3 (&p)[4]) {
+PmBezier* cubic(const SpCoord3 (&p)[4])
+{
     const double knots[2] = {0.0, 1.0};
     double points[12];
     for (int i = 0; i < 4; ++i) {
@@ -96,15 +102,18 @@ PmBezier* cubic(const SpCoord3 (&p)[4]) {
     return new PmBezier(4, 1, knots, points, 0);
 }
 
-Handle(Geom_BezierCurve) occCubic(const SpCoord3 (&p)[4]) {
+Handle(Geom_BezierCurve) occCubic(const SpCoord3 (&p)[4])
+{
     TColgp_Array1OfPnt poles(1, 4);
-    for (int i = 0; i < 4; ++i) poles.SetValue(i + 1, toPnt(p[i]));
+    for (int i = 0; i < 4; ++i)
+        poles.SetValue(i + 1, toPnt(p[i]));
     return new Geom_BezierCurve(poles);
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtFilletOracle, BezierCurvesAgreeWithTheModeller) {
+TEST(GtFilletOracle, BezierCurvesAgreeWithTheModeller)
+{
     // A cubic arch leaving the corner c and a second curve leaving it at an angle: a line, or
     // another cubic bending away. The whole figure is tilted out of z = 0 so that the copies
     // must be rebuilt in the fillet plane. The picks lie on the curves, well away from c.
@@ -120,7 +129,7 @@ TEST(GtFilletOracle, BezierCurvesAgreeWithTheModeller) {
         {"two arches, flat", true, 0.0, 0.8},
         {"two arches, tilted", true, -1.1, 1.5},
     };
-    const double tolerance = 1e-3;  // the kernel offsets a Bezier curve within its own tolerance
+    const double tolerance = 1e-3; // the kernel offsets a Bezier curve within its own tolerance
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         const SpCoord3 shift(1, -2, 3);
@@ -165,7 +174,7 @@ TEST(GtFilletOracle, BezierCurvesAgreeWithTheModeller) {
         EXPECT_LT(toPnt(m).Distance(circle->Location()), tolerance);
         EXPECT_NEAR(arc->arcData().radius(), tc.r, 1e-9);
         // The centre stands the radius off both curves, and the arc touches each of them.
-        for (const Handle(Geom_Curve)& curve : {occFirst, occSecond}) {
+        for (const Handle(Geom_Curve) & curve : {occFirst, occSecond}) {
             GeomAPI_ProjectPointOnCurve foot(toPnt(m), curve);
             ASSERT_GT(foot.NbPoints(), 0);
             EXPECT_NEAR(foot.LowerDistance(), tc.r, tolerance);
@@ -180,7 +189,8 @@ TEST(GtFilletOracle, BezierCurvesAgreeWithTheModeller) {
     }
 }
 
-TEST(GtFilletOracle, ABezierCurveWithAKinkHasNoOffsetSideAndNoFillet) {
+TEST(GtFilletOracle, ABezierCurveWithAKinkHasNoOffsetSideAndNoFillet)
+{
     // Two segments meeting at (5, 5) with a right-angle turn: no single side to offset towards.
     const double knots[3] = {0.0, 0.5, 1.0};
     const double points[24] = {0, 0, 0, 1, 2, 0, 3, 4, 0, 5, 5, 0, 5, 5, 0, 6, 3, 0, 8, 1, 0, 10, 0, 0};

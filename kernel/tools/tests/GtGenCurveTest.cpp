@@ -11,21 +11,24 @@ namespace {
 
 class BlendProbe : public GtBlendCv {
 public:
-    using GtBlendCv::GtBlendCv;
     using GtBlendCv::blendInput;
+    using GtBlendCv::GtBlendCv;
 };
 
 /// A held Bezier curve entity through four control points.
-PmBezier* cubic(const SpCoord3& a, const SpCoord3& b, const SpCoord3& c, const SpCoord3& d) {
+PmBezier* cubic(const SpCoord3& a, const SpCoord3& b, const SpCoord3& c, const SpCoord3& d)
+{
     return held(new PmBezier(curveOf(4, {a, b, c, d})));
 }
 
 /// A held probe; the tool's destructor is not public.
-BlendProbe* blend(PmBezier* c1, PmBezier* c2, const SpCoord3& p1, const SpCoord3& p2, int code) {
+BlendProbe* blend(PmBezier* c1, PmBezier* c2, const SpCoord3& p1, const SpCoord3& p2, int code)
+{
     return held(new BlendProbe(c1, c2, p1, p2, code));
 }
 
-void expectNear(const SpCoord3& got, const SpCoord3& want, double tol = 1e-9) {
+void expectNear(const SpCoord3& got, const SpCoord3& want, double tol = 1e-9)
+{
     EXPECT_NEAR(got.xcd(), want.xcd(), tol);
     EXPECT_NEAR(got.ycd(), want.ycd(), tol);
     EXPECT_NEAR(got.zcd(), want.zcd(), tol);
@@ -35,13 +38,15 @@ struct Curves {
     // A quarter-circle-like bend ending at (10, 0) heading +x, and a straight curve along y.
     PmBezier* bend = cubic({0, -10, 0}, {0, -4, 0}, {4, 0, 0}, {10, 0, 0});
     PmBezier* straight = cubic({13, 3, 0}, {13, 5, 0}, {13, 7, 0}, {13, 9, 0});
-    ~Curves() {
+    ~Curves()
+    {
         bend->unref();
         straight->unref();
     }
 };
 
-TEST(GtBlendCv, CoincidingEndsAndRefusalsCreateNothing) {
+TEST(GtBlendCv, CoincidingEndsAndRefusalsCreateNothing)
+{
     Curves c;
     PmBezier* touching = cubic({10, 0, 0}, {11, 1, 0}, {12, 1, 0}, {13, 0, 0});
     BlendProbe* tool = blend(c.bend, touching, {10, 0, 0}, {10, 0, 0}, 0);
@@ -57,7 +62,8 @@ TEST(GtBlendCv, CoincidingEndsAndRefusalsCreateNothing) {
     idle->unref();
 }
 
-TEST(GtBlendCv, TieChoosesStartAndStartTangentIsNegated) {
+TEST(GtBlendCv, TieChoosesStartAndStartTangentIsNegated)
+{
     Curves c;
     // (5, -5) is as far from (0, -10) as from (10, 0): the start of the bend is chosen.
     BlendProbe* tool = blend(c.bend, c.straight, {5, -5, 0}, {13, 100, 0}, 0);
@@ -66,13 +72,14 @@ TEST(GtBlendCv, TieChoosesStartAndStartTangentIsNegated) {
     ASSERT_EQ(pts.arraySize(), 2);
     expectNear(pts[0], {0, -10, 0});
     expectNear(pts[1], {13, 9, 0});
-    expectNear(d1[0], {0, -1, 0});  // the bend starts along +y: the blend leaves along -y
-    expectNear(d1[1], {0, -1, 0});  // arriving at the end of curve2 runs into it, against +y
-    expectNear(d2[1], {0, 0, 0});   // a straight curve has no curvature
+    expectNear(d1[0], {0, -1, 0}); // the bend starts along +y: the blend leaves along -y
+    expectNear(d1[1], {0, -1, 0}); // arriving at the end of curve2 runs into it, against +y
+    expectNear(d2[1], {0, 0, 0});  // a straight curve has no curvature
     tool->unref();
 }
 
-TEST(GtBlendCv, EndConditionsShapeTheEndVectors) {
+TEST(GtBlendCv, EndConditionsShapeTheEndVectors)
+{
     Curves c;
     const SpCoord3 pick1(10, 0, 0), pick2(13, 3, 0);
     SpBezier bend = c.bend->bezierData();
@@ -80,7 +87,10 @@ TEST(GtBlendCv, EndConditionsShapeTheEndVectors) {
     bend.getDifferentialVectorsFromPara(1.0, raw, 2);
     const double h = std::hypot(3.0, 3.0) / 3.0;
 
-    struct Case { int code; double firstLength; };
+    struct Case {
+        int code;
+        double firstLength;
+    };
     for (const Case k : {Case{0, 1.0}, Case{4, h}, Case{6, h}, Case{7, raw[1].length()}, Case{8, h}}) {
         SCOPED_TRACE(k.code);
         BlendProbe* tool = blend(c.bend, c.straight, pick1, pick2, k.code);
@@ -89,9 +99,10 @@ TEST(GtBlendCv, EndConditionsShapeTheEndVectors) {
         expectNear(pts[0], {10, 0, 0});
         expectNear(pts[1], {13, 3, 0});
         EXPECT_NEAR(d1[0].length(), k.firstLength, 1e-9);
-        EXPECT_NEAR(d1[0].xcd(), d1[0].length(), 1e-9);  // the bend ends heading +x
-        EXPECT_GT(d1[1].ycd(), 0.0);                     // and curve2 starts heading +y
-        if (k.code == 7) expectNear(d2[0], raw[2]);
+        EXPECT_NEAR(d1[0].xcd(), d1[0].length(), 1e-9); // the bend ends heading +x
+        EXPECT_GT(d1[1].ycd(), 0.0);                    // and curve2 starts heading +y
+        if (k.code == 7)
+            expectNear(d2[0], raw[2]);
         if (k.code == 8) {
             const double s = h / raw[1].length();
             expectNear(d2[0], raw[2] * (s * s));
@@ -118,7 +129,7 @@ TEST(GtBlendCv, EndConditionsShapeTheEndVectors) {
         expectNear(e, {13, 3, 0}, 1e-6);
         EXPECT_EQ(tool->doit(), -1);
         tool->unref();
-        EXPECT_EQ(made->refCount(), 1);  // the created curve outlives the tool
+        EXPECT_EQ(made->refCount(), 1); // the created curve outlives the tool
         made->unref();
     }
 }
@@ -128,13 +139,13 @@ public:
     using GtReformCv::GtReformCv;
 };
 
-TEST(GtReformCv, ReformsOnlyBezierCurves) {
+TEST(GtReformCv, ReformsOnlyBezierCurves)
+{
     // A curve with a short middle segment between two ordinary ones.
     SpBezier c;
     const double knots[] = {0.0, 0.495, 0.505, 1.0};
-    const double xyz[] = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0,
-                          3, 0, 0, 3.01, -0.01, 0, 3.02, -0.01, 0, 3.03, 0, 0,
-                          3.03, 0, 0, 4, 1, 0, 5, 1, 0, 6, 0, 0};
+    const double xyz[] = {0,    0,     0, 1,    1, 0, 2,    1, 0, 3, 0, 0, 3, 0, 0, 3.01, -0.01, 0,
+                          3.02, -0.01, 0, 3.03, 0, 0, 3.03, 0, 0, 4, 1, 0, 5, 1, 0, 6,    0,     0};
     ASSERT_EQ(c.initialize(4, 3, knots, xyz, 0), 0);
     PmBezier* curve = held(new PmBezier(c));
     ReformProbe* tool = held(new ReformProbe(curve, 0.05, 0));
@@ -164,4 +175,4 @@ TEST(GtReformCv, ReformsOnlyBezierCurves) {
     line->unref();
 }
 
-}  // namespace
+} // namespace

@@ -39,30 +39,37 @@ struct Chain {
     int kinds[GtGenEnt::kKindStride * GtGenEnt::kMaxNodes] = {};
     double nodes[GtGenEnt::kNodeStride * GtGenEnt::kMaxNodes] = {};
     int kind(int i) const { return kinds[GtGenEnt::kKindStride * i]; }
-    SpCoord3 point(int i) const {
+    SpCoord3 point(int i) const
+    {
         return SpCoord3(nodes[GtGenEnt::kNodeStride * i + 2], nodes[GtGenEnt::kNodeStride * i + 3], 0);
     }
     double angle(int i) const { return nodes[GtGenEnt::kNodeStride * i + 4]; }
     double radius(int i) const { return nodes[GtGenEnt::kNodeStride * i + 5]; }
     /// Adds a node with its kind, angle in degrees and signed radius (tangent filled).
-    void add(double x, double y, double deg, int k, double r) {
+    void add(double x, double y, double deg, int k, double r)
+    {
         double* q = nodes + GtGenEnt::kNodeStride * n;
         q[2] = x, q[3] = y, q[4] = deg, q[5] = r;
         q[6] = std::cos(deg * kPi / 180), q[7] = std::sin(deg * kPi / 180);
         kinds[GtGenEnt::kKindStride * n] = k;
         ++n;
     }
-    void close() { --n; }  // the last node starts no element
+    void close() { --n; } // the last node starts no element
 };
 
-SpCoord3 dir(double deg) { return SpCoord3(std::cos(deg * kPi / 180), std::sin(deg * kPi / 180), 0); }
+SpCoord3 dir(double deg)
+{
+    return SpCoord3(std::cos(deg * kPi / 180), std::sin(deg * kPi / 180), 0);
+}
 
-int fit(double drmax, double dround, const SpCoord3& P0, const SpCoord3& T0, const SpCoord3& P1,
-        const SpCoord3& T1, Chain& c) {
+int fit(double drmax, double dround, const SpCoord3& P0, const SpCoord3& T0, const SpCoord3& P1, const SpCoord3& T1,
+        Chain& c)
+{
     return Probe::r0devy(drmax, dround, P0, T0, P1, T1, &c.n, c.kinds, c.nodes);
 }
 
-TEST(GtGenEntKernel, ChainsBetweenTwoEnds) {
+TEST(GtGenEntKernel, ChainsBetweenTwoEnds)
+{
     Chain c;
     EXPECT_EQ(fit(100, 0, {1, 1, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, c), GtGenEnt::kSamePoints);
     EXPECT_EQ(c.n, 0);
@@ -102,7 +109,8 @@ TEST(GtGenEntKernel, ChainsBetweenTwoEnds) {
     EXPECT_DOUBLE_EQ(c.angle(0), std::atan2(4.0, 3.0) * 180 / kPi);
 }
 
-TEST(GtGenEntKernel, RoundingAndAngles) {
+TEST(GtGenEntKernel, RoundingAndAngles)
+{
     EXPECT_DOUBLE_EQ(Probe::rround(7.0, 0.5), 7.0);
     EXPECT_DOUBLE_EQ(Probe::rround(-0.75, 0.5), -0.5);
     EXPECT_DOUBLE_EQ(Probe::rround(1.2345, 1e-9), 1.2345);
@@ -114,12 +122,15 @@ TEST(GtGenEntKernel, RoundingAndAngles) {
     EXPECT_NEAR(Probe::rgtang({1, 0, 0}, dir(-135)), -135 * kPi / 180, 1e-9);
 }
 
-TEST(GtGenEntKernel, EveryConstructionMeetsItsEndConditions) {
+TEST(GtGenEntKernel, EveryConstructionMeetsItsEndConditions)
+{
     // Pairs of end tangents that reach each construction; every chain must start at A along
     // T0, end at B along T1, and join its elements tangentially.
-    struct Case { double th0, th1; };
-    const Case cases[] = {{20, 50}, {-20, -60}, {40, -10}, {-35, 15}, {30, 30}, {-25, -25},
-                          {10, 0}, {0, 25}, {60, -30}, {5, 85}};
+    struct Case {
+        double th0, th1;
+    };
+    const Case cases[] = {{20, 50},   {-20, -60}, {40, -10}, {-35, 15}, {30, 30},
+                          {-25, -25}, {10, 0},    {0, 25},   {60, -30}, {5, 85}};
     for (const Case k : cases) {
         SCOPED_TRACE(::testing::Message() << k.th0 << " " << k.th1);
         Chain c;
@@ -134,7 +145,8 @@ TEST(GtGenEntKernel, EveryConstructionMeetsItsEndConditions) {
             if (c.kind(i) == 1) {
                 // a line leaves and arrives along its own direction
                 SpCoord3 d = b - a;
-                if (d.unit() < 1e-9) continue;
+                if (d.unit() < 1e-9)
+                    continue;
                 EXPECT_NEAR(d.scalarProduct(t), 1, 1e-6);
                 EXPECT_NEAR(d.scalarProduct(u), 1, 1e-6);
             } else {
@@ -149,7 +161,8 @@ TEST(GtGenEntKernel, EveryConstructionMeetsItsEndConditions) {
     }
 }
 
-TEST(GtGenEntKernel, DeviationAndBand) {
+TEST(GtGenEntKernel, DeviationAndBand)
+{
     // A line from (0,0) to (10,0), tangents +x: a point above it deviates by its height (sign
     // aside); a point behind the start measures from the start's tangent line.
     Chain c;
@@ -189,19 +202,25 @@ TEST(GtGenEntKernel, DeviationAndBand) {
 // ---- the tool ----
 
 /// A held tool over a held copy of the curve (the tool holds its own reference).
-Probe* toolFor(const SpBezier& curve, double tol, int lineOnly, double drmax = 1000,
-               double drmin = 0, const SpCoord3& normal = SpCoord3(0, 0, 1)) {
+Probe* toolFor(const SpBezier& curve, double tol, int lineOnly, double drmax = 1000, double drmin = 0,
+               const SpCoord3& normal = SpCoord3(0, 0, 1))
+{
     PmBezier* entity = new PmBezier(curve);
     return held(new Probe(entity, normal, tol, drmax, drmin, 0, lineOnly));
 }
 
-std::vector<PmObject*> items(PmList* list) { return pmListItems<PmObject>(list); }
+std::vector<PmObject*> items(PmList* list)
+{
+    return pmListItems<PmObject>(list);
+}
 
-SpBezier sCurve() {
+SpBezier sCurve()
+{
     return curveOf(4, {{0, 0, 0}, {4, 6, 0}, {8, -6, 0}, {12, 0, 0}});
 }
 
-TEST(GtGenEnt, RunsOnceAndReportsThroughStatus) {
+TEST(GtGenEnt, RunsOnceAndReportsThroughStatus)
+{
     Probe* tool = toolFor(sCurve(), 0.01, 0);
     EXPECT_EQ(tool->doit(), 0);
     EXPECT_EQ(tool->getStatus(), 2);
@@ -220,7 +239,8 @@ TEST(GtGenEnt, RunsOnceAndReportsThroughStatus) {
     list->ref();
     tool->unref();
     EXPECT_EQ(list->countItem(), count);
-    for (PmObject* o : items(list)) EXPECT_GE(o->refCount(), 1);
+    for (PmObject* o : items(list))
+        EXPECT_GE(o->refCount(), 1);
     list->unref();
 
     Probe* idle = held(new Probe);
@@ -229,16 +249,18 @@ TEST(GtGenEnt, RunsOnceAndReportsThroughStatus) {
     idle->unref();
 }
 
-TEST(GtGenEnt, RefusesSettingsWithoutABound) {
+TEST(GtGenEnt, RefusesSettingsWithoutABound)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double tol, drmax, drmin, dround; };
-    for (const Case k : {Case{0, 100, 0, 0}, Case{-0.1, 100, 0, 0}, Case{nan, 100, 0, 0},
-                         Case{inf, 100, 0, 0}, Case{0.01, 1, 2, 0}, Case{0.01, nan, 0, 0},
-                         Case{0.01, 100, 0, inf}}) {
+    struct Case {
+        double tol, drmax, drmin, dround;
+    };
+    for (const Case k : {Case{0, 100, 0, 0}, Case{-0.1, 100, 0, 0}, Case{nan, 100, 0, 0}, Case{inf, 100, 0, 0},
+                         Case{0.01, 1, 2, 0}, Case{0.01, nan, 0, 0}, Case{0.01, 100, 0, inf}}) {
         for (int lineOnly : {0, 1}) {
-            SCOPED_TRACE(::testing::Message() << k.tol << " " << k.drmax << " " << k.drmin
-                                              << " " << k.dround << " " << lineOnly);
+            SCOPED_TRACE(::testing::Message()
+                         << k.tol << " " << k.drmax << " " << k.drmin << " " << k.dround << " " << lineOnly);
             Probe* tool = toolFor(sCurve(), 0.01, lineOnly);
             tool->setTol(k.tol);
             tool->setDrmax(k.drmax);
@@ -258,17 +280,19 @@ TEST(GtGenEnt, RefusesSettingsWithoutABound) {
     tool->unref();
 }
 
-TEST(GtGenEnt, ListsLinesThenArcsThenCircles) {
+TEST(GtGenEnt, ListsLinesThenArcsThenCircles)
+{
     Probe* lines = toolFor(sCurve(), 0.01, 1);
     ASSERT_EQ(lines->doit(), 0);
-    for (PmObject* o : items(lines->solutionList())) EXPECT_NE(dynamic_cast<PmLine*>(o), nullptr);
+    for (PmObject* o : items(lines->solutionList()))
+        EXPECT_NE(dynamic_cast<PmLine*>(o), nullptr);
     EXPECT_GT(lines->solutionList()->countItem(), 3);
     lines->unref();
 
     // A straight start, then a bend: lines and arcs.
-    Probe* mixed = toolFor(curveOf(4, {{0, 0, 0}, {4, 0, 0}, {8, 0, 0}, {12, 0, 0},
-                                       {12, 0, 0}, {14, 0, 0}, {16, 2, 0}, {16, 4, 0}}, 2),
-                           0.01, 0);
+    Probe* mixed = toolFor(
+        curveOf(4, {{0, 0, 0}, {4, 0, 0}, {8, 0, 0}, {12, 0, 0}, {12, 0, 0}, {14, 0, 0}, {16, 2, 0}, {16, 4, 0}}, 2),
+        0.01, 0);
     ASSERT_EQ(mixed->doit(), 0);
     int rank = 0, ranks[3] = {0, 0, 0};
     for (PmObject* o : items(mixed->solutionList())) {
@@ -284,7 +308,8 @@ TEST(GtGenEnt, ListsLinesThenArcsThenCircles) {
 }
 
 /// The z of every element's points.
-std::vector<double> heights(PmList* list) {
+std::vector<double> heights(PmList* list)
+{
     std::vector<double> z;
     for (PmObject* o : items(list)) {
         if (auto* l = dynamic_cast<PmLine*>(o)) {
@@ -297,12 +322,14 @@ std::vector<double> heights(PmList* list) {
     return z;
 }
 
-TEST(GtGenEnt, WorksInThePlaneOfTheCurve) {
+TEST(GtGenEnt, WorksInThePlaneOfTheCurve)
+{
     const SpBezier lifted = curveOf(4, {{0, 0, 5}, {4, 6, 5}, {8, -6, 5}, {12, 0, 5}});
     for (int lineOnly : {0, 1}) {
         Probe* tool = toolFor(lifted, 0.01, lineOnly);
         ASSERT_EQ(tool->doit(), 0);
-        for (double z : heights(tool->solutionList())) EXPECT_NEAR(z, 5, 1e-9);
+        for (double z : heights(tool->solutionList()))
+            EXPECT_NEAR(z, 5, 1e-9);
         tool->unref();
     }
     // Without the plane's offset the chords still come from the curve, at z = 5, while the
@@ -310,7 +337,8 @@ TEST(GtGenEnt, WorksInThePlaneOfTheCurve) {
     Probe* chords = toolFor(lifted, 0.01, 1);
     chords->setZisZero();
     ASSERT_EQ(chords->doit(), 0);
-    for (double z : heights(chords->solutionList())) EXPECT_NEAR(z, 5, 1e-9);
+    for (double z : heights(chords->solutionList()))
+        EXPECT_NEAR(z, 5, 1e-9);
     chords->unref();
     for (double tol : {0.01, 6.0}) {
         Probe* arcs = toolFor(lifted, tol, 0);
@@ -322,13 +350,25 @@ TEST(GtGenEnt, WorksInThePlaneOfTheCurve) {
 
 // ---- element assembly ----
 
-TEST(GtGenEntAssembly, StraightCurveGivesOneLine) {
+TEST(GtGenEntAssembly, StraightCurveGivesOneLine)
+{
     // One segment, or three: the chord walk carries a chord that holds over a whole segment
     // into the next, and the arc walk merges lines that continue one another.
     const SpBezier one = curveOf(4, {{1, 1, 0}, {2, 2, 0}, {5, 5, 0}, {9, 9, 0}});
-    const SpBezier three = curveOf(4, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0},
-                                       {4, 4, 0}, {5, 5, 0}, {6, 6, 0}, {7, 7, 0},
-                                       {7, 7, 0}, {7.5, 7.5, 0}, {8, 8, 0}, {9, 9, 0}}, 3);
+    const SpBezier three = curveOf(4,
+                                   {{1, 1, 0},
+                                    {2, 2, 0},
+                                    {3, 3, 0},
+                                    {4, 4, 0},
+                                    {4, 4, 0},
+                                    {5, 5, 0},
+                                    {6, 6, 0},
+                                    {7, 7, 0},
+                                    {7, 7, 0},
+                                    {7.5, 7.5, 0},
+                                    {8, 8, 0},
+                                    {9, 9, 0}},
+                                   3);
     for (const SpBezier* curve : {&one, &three}) {
         for (int lineOnly : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << curve->numberOfSegment() << " " << lineOnly);
@@ -345,7 +385,8 @@ TEST(GtGenEntAssembly, StraightCurveGivesOneLine) {
     }
 }
 
-TEST(GtGenEntAssembly, ArcsMergeCloseAndTurnIntoChords) {
+TEST(GtGenEntAssembly, ArcsMergeCloseAndTurnIntoChords)
+{
     Probe* tool = toolFor(sCurve(), 0.1, 0, /*drmax*/ 100, /*drmin*/ 0);
     DivideArc_data& w = tool->work;
 
@@ -389,7 +430,10 @@ TEST(GtGenEntAssembly, ArcsMergeCloseAndTurnIntoChords) {
     tool->unref();
 
     // Below drmin: one chord when the sagitta allows, else the fewest equal chords.
-    struct Case { double tol; int chords; };
+    struct Case {
+        double tol;
+        int chords;
+    };
     for (const Case k : {Case{1.0, 1}, Case{0.1, 3}}) {
         SCOPED_TRACE(k.tol);
         Probe* small = toolFor(sCurve(), k.tol, 0, 100, /*drmin*/ 2);
@@ -416,7 +460,8 @@ TEST(GtGenEntAssembly, ArcsMergeCloseAndTurnIntoChords) {
 // ---- the approximation as a whole ----
 
 /// Distance from p to the segment ab.
-double toSegment(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b) {
+double toSegment(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b)
+{
     const SpCoord3 d = b - a;
     const double l2 = d.scalarProduct(d);
     double t = l2 > 0 ? (p - a).scalarProduct(d) / l2 : 0;
@@ -424,15 +469,18 @@ double toSegment(const SpCoord3& p, const SpCoord3& a, const SpCoord3& b) {
     return p.distance(a + d * t);
 }
 
-double toPolyline(const SpCoord3& p, const std::vector<std::vector<SpCoord3>>& runs) {
+double toPolyline(const SpCoord3& p, const std::vector<std::vector<SpCoord3>>& runs)
+{
     double best = 1e300;
     for (const auto& run : runs)
-        for (size_t i = 0; i + 1 < run.size(); ++i) best = std::min(best, toSegment(p, run[i], run[i + 1]));
+        for (size_t i = 0; i + 1 < run.size(); ++i)
+            best = std::min(best, toSegment(p, run[i], run[i + 1]));
     return best;
 }
 
 /// Each element sampled finely, with its two ends.
-std::vector<std::vector<SpCoord3>> sampled(PmList* list, std::vector<SpCoord3>& ends) {
+std::vector<std::vector<SpCoord3>> sampled(PmList* list, std::vector<SpCoord3>& ends)
+{
     std::vector<std::vector<SpCoord3>> runs;
     for (PmObject* o : pmListItems<PmObject>(list)) {
         std::vector<SpCoord3> run;
@@ -459,7 +507,8 @@ std::vector<std::vector<SpCoord3>> sampled(PmList* list, std::vector<SpCoord3>& 
     return runs;
 }
 
-TEST(GtGenEnt, RandomCubicsStayWithinTolerance) {
+TEST(GtGenEnt, RandomCubicsStayWithinTolerance)
+{
     std::mt19937 rng(5606);
     std::uniform_real_distribution<double> coord(0.0, 10.0);
     for (double tol : {0.01, 0.001}) {
@@ -469,7 +518,8 @@ TEST(GtGenEnt, RandomCubicsStayWithinTolerance) {
                 // that fits are carried from segment to segment.
                 const int segments = trial % 2 == 0 ? 1 : 3;
                 std::vector<SpCoord3> pts;
-                for (int i = 0; i < 4; ++i) pts.emplace_back(coord(rng), coord(rng), 0);
+                for (int i = 0; i < 4; ++i)
+                    pts.emplace_back(coord(rng), coord(rng), 0);
                 for (int s = 1; s < segments; ++s) {
                     const SpCoord3 joint = pts[pts.size() - 1];
                     const SpCoord3 handle = joint + (joint - pts[pts.size() - 2]) * 0.7;
@@ -479,8 +529,7 @@ TEST(GtGenEnt, RandomCubicsStayWithinTolerance) {
                     pts.emplace_back(coord(rng), coord(rng), 0);
                 }
                 const SpBezier curve = curveOf(4, pts, segments);
-                SCOPED_TRACE(::testing::Message() << "tol " << tol << " lines " << lineOnly
-                                                  << " trial " << trial);
+                SCOPED_TRACE(::testing::Message() << "tol " << tol << " lines " << lineOnly << " trial " << trial);
                 Probe* tool = toolFor(curve, tol, lineOnly);
                 ASSERT_EQ(tool->doit(), 0);
                 EXPECT_EQ(tool->walkCut(), 0);
@@ -508,7 +557,8 @@ TEST(GtGenEnt, RandomCubicsStayWithinTolerance) {
                     bool met = false;
                     for (size_t j = 0; j < ends.size() && !met; ++j)
                         met = j / 2 != i / 2 && ends[i].distance(ends[j]) <= 1e-6;
-                    if (!met) ++loose;
+                    if (!met)
+                        ++loose;
                 }
                 EXPECT_LE(loose, 2);
                 tool->unref();
@@ -520,26 +570,44 @@ TEST(GtGenEnt, RandomCubicsStayWithinTolerance) {
 // A curve whose segments meet at corners is approximated, not refused: the walk fits each
 // segment between its own end tangents, so the corner stays a joint of the elements. The
 // distance of the elements from the curve is measured by the outside modeller's projection.
-TEST(GtGenEnt, CurvesWithCornersAreApproximated) {
+TEST(GtGenEnt, CurvesWithCornersAreApproximated)
+{
     struct Case {
         const char* name;
-        std::vector<SpCoord3> pts;  // three cubic segments
+        std::vector<SpCoord3> pts; // three cubic segments
     };
     const Case cases[] = {
         // A right-angle corner, then a corner of 45 degrees.
-        {"right angle", {{0, 0, 0}, {3, 2, 0}, {6, 2, 0}, {10, 0, 0},
-                         {10, 3, 0}, {12, 6, 0}, {10, 10, 0},
-                         {12, 12, 0}, {16, 12, 0}, {18, 10, 0}}},
+        {"right angle",
+         {{0, 0, 0},
+          {3, 2, 0},
+          {6, 2, 0},
+          {10, 0, 0},
+          {10, 3, 0},
+          {12, 6, 0},
+          {10, 10, 0},
+          {12, 12, 0},
+          {16, 12, 0},
+          {18, 10, 0}}},
         // A hairpin: the second segment leaves almost straight back (a turn of 170 degrees).
-        {"hairpin", {{0, 0, 0}, {4, 1, 0}, {8, 1, 0}, {12, 0, 0},
-                     {8, -0.7, 0}, {4, -3, 0}, {0, -4, 0},
-                     {-2, -2, 0}, {-4, 0, 0}, {-6, 0, 0}}},
+        {"hairpin",
+         {{0, 0, 0},
+          {4, 1, 0},
+          {8, 1, 0},
+          {12, 0, 0},
+          {8, -0.7, 0},
+          {4, -3, 0},
+          {0, -4, 0},
+          {-2, -2, 0},
+          {-4, 0, 0},
+          {-6, 0, 0}}},
     };
     for (const Case& k : cases) {
         std::vector<SpCoord3> pts;
         for (size_t i = 0; i < k.pts.size(); ++i) {
             pts.push_back(k.pts[i]);
-            if (i == 3 || i == 6) pts.push_back(k.pts[i]);  // each joint starts the next segment
+            if (i == 3 || i == 6)
+                pts.push_back(k.pts[i]); // each joint starts the next segment
         }
         const SpBezier curve = curveOf(4, pts, 3);
         ASSERT_EQ(SpBezier(curve).checkSplineConnection(1e-3), -2);
@@ -566,9 +634,9 @@ TEST(GtGenEnt, CurvesWithCornersAreApproximated) {
                         for (const auto& seg : reference) {
                             const gp_Pnt q(p.xcd(), p.ycd(), p.zcd());
                             GeomAPI_ProjectPointOnCurve proj(q, seg);
-                            if (proj.NbPoints() > 0) nearest = std::min(nearest, proj.LowerDistance());
-                            nearest = std::min({nearest, q.Distance(seg->StartPoint()),
-                                                q.Distance(seg->EndPoint())});
+                            if (proj.NbPoints() > 0)
+                                nearest = std::min(nearest, proj.LowerDistance());
+                            nearest = std::min({nearest, q.Distance(seg->StartPoint()), q.Distance(seg->EndPoint())});
                         }
                         worst = std::max(worst, nearest);
                     }
@@ -585,4 +653,4 @@ TEST(GtGenEnt, CurvesWithCornersAreApproximated) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -39,43 +39,53 @@ namespace {
 constexpr double kAgree = 1e-7;
 constexpr int kPairs = 25;
 
-gp_Pnt pnt(const SpCoord3& p) { return gp_Pnt(p.xcd(), p.ycd(), p.zcd()); }
+gp_Pnt pnt(const SpCoord3& p)
+{
+    return gp_Pnt(p.xcd(), p.ycd(), p.zcd());
+}
 
 /// An entity with the modeller's form of the same curve.
 struct Curve {
     PmGeom* entity = nullptr;
     Handle(Geom_Curve) occt;
-    double first = 0.0, last = 0.0;  // the modeller's range searched
-    bool ends = false;               // a curve piece with ends (not a line or closed conic)
+    double first = 0.0, last = 0.0; // the modeller's range searched
+    bool ends = false;              // a curve piece with ends (not a line or closed conic)
 };
 
 class Pairs : public ::testing::Test {
 protected:
-    ~Pairs() override {
-        for (PmGeom* g : made) g->unref();
+    ~Pairs() override
+    {
+        for (PmGeom* g : made)
+            g->unref();
     }
 
     double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
     SpCoord3 point(double r, double z) { return SpCoord3(uni(-r, r), uni(-r, r), z); }
-    SpCoord3 unitNormal() {
+    SpCoord3 unitNormal()
+    {
         SpCoord3 n(uni(-1, 1), uni(-1, 1), uni(-1, 1));
         n.unit();
         return n;
     }
 
     // A line searched far beyond its ends (the tool's lines are infinite).
-    Curve line(const SpCoord3& a, const SpCoord3& b) {
-        Curve c{keep(new PmLine(a, b)), new Geom_Line(pnt(a), gp_Dir(b.xcd() - a.xcd(), b.ycd() - a.ycd(), b.zcd() - a.zcd()))};
+    Curve line(const SpCoord3& a, const SpCoord3& b)
+    {
+        Curve c{keep(new PmLine(a, b)),
+                new Geom_Line(pnt(a), gp_Dir(b.xcd() - a.xcd(), b.ycd() - a.ycd(), b.zcd() - a.zcd()))};
         c.first = -1e4;
         c.last = 1e4;
         return c;
     }
-    Curve circle(const SpCoord3& o, double r, const SpCoord3& n) {
+    Curve circle(const SpCoord3& o, double r, const SpCoord3& n)
+    {
         Curve c{keep(new PmCircle(o, r, n)), new Geom_Circle(gp_Ax2(pnt(o), gp_Dir(n.xcd(), n.ycd(), n.zcd())), r)};
         c.last = 2 * M_PI;
         return c;
     }
-    Curve ellipse(const SpCoord3& o, double rl, double rs, double rot, const SpCoord3& n) {
+    Curve ellipse(const SpCoord3& o, double rl, double rs, double rot, const SpCoord3& n)
+    {
         auto* e = new PmEllipse(o, rl, rs, rot, n);
         keep(e);
         // The long axis from the entity's own frame.
@@ -87,9 +97,11 @@ protected:
         c.last = 2 * M_PI;
         return c;
     }
-    Curve bezier(const std::vector<SpCoord3>& pts) {
+    Curve bezier(const std::vector<SpCoord3>& pts)
+    {
         TColgp_Array1OfPnt poles(1, static_cast<int>(pts.size()));
-        for (int i = 0; i < static_cast<int>(pts.size()); ++i) poles.SetValue(i + 1, pnt(pts[i]));
+        for (int i = 0; i < static_cast<int>(pts.size()); ++i)
+            poles.SetValue(i + 1, pnt(pts[i]));
         Curve c{keep(new PmBezier(curveOf(static_cast<int>(pts.size()), pts))), new Geom_BezierCurve(poles)};
         c.last = 1.0;
         c.ends = true;
@@ -98,18 +110,22 @@ protected:
 
     /// Crossings (curves in one plane): each lies on both curves and their number matches the
     /// modeller's distinct zero-distance extrema.
-    void expectCrossings(const char* pair, const Curve& a, const Curve& b) {
+    void expectCrossings(const char* pair, const Curve& a, const Curve& b)
+    {
         SCOPED_TRACE(pair);
         auto* tool = held(new GtIntersect(a.entity, b.entity, 0));
         GeomAPI_ExtremaCurveCurve ex(a.occt, b.occt, a.first, a.last, b.first, b.last);
         std::vector<gp_Pnt> zero;
         for (int i = 1; i <= ex.NbExtrema(); ++i) {
-            if (ex.Distance(i) > 1e-6) continue;
+            if (ex.Distance(i) > 1e-6)
+                continue;
             gp_Pnt p, q;
             ex.Points(i, p, q);
             bool seen = false;
-            for (const gp_Pnt& z : zero) seen |= z.Distance(p) < 1e-5;
-            if (!seen) zero.push_back(p);
+            for (const gp_Pnt& z : zero)
+                seen |= z.Distance(p) < 1e-5;
+            if (!seen)
+                zero.push_back(p);
         }
         EXPECT_EQ(tool->numOfCorssPoint(), static_cast<int>(zero.size()));
         for (int i = 0; i < tool->numOfCorssPoint(); ++i) {
@@ -126,7 +142,8 @@ protected:
 
     /// Crossings of a curve and a line in the plane z = 0: the curve's crossings with the
     /// upright plane through the line.
-    void expectLineCrossings(const Curve& curve, const SpCoord3& a, const SpCoord3& b) {
+    void expectLineCrossings(const Curve& curve, const SpCoord3& a, const SpCoord3& b)
+    {
         SCOPED_TRACE("curve and line");
         auto* l = held(new PmLine(a, b));
         auto* tool = held(new GtIntersect(curve.entity, l, 0));
@@ -136,7 +153,8 @@ protected:
         EXPECT_EQ(tool->numOfCorssPoint(), ics.NbPoints());
         for (int i = 0; i < tool->numOfCorssPoint(); ++i) {
             double best = 1e300;
-            for (int j = 1; j <= ics.NbPoints(); ++j) best = std::min(best, pnt(tool->crossPoint(i)).Distance(ics.Point(j)));
+            for (int j = 1; j <= ics.NbPoints(); ++j)
+                best = std::min(best, pnt(tool->crossPoint(i)).Distance(ics.Point(j)));
             EXPECT_LT(best, kAgree);
         }
         tool->unref();
@@ -144,18 +162,21 @@ protected:
     }
 
     /// Nearest approach of curves apart: distance and the nearest points.
-    void expectNearest(const char* pair, const Curve& a, const Curve& b) {
+    void expectNearest(const char* pair, const Curve& a, const Curve& b)
+    {
         SCOPED_TRACE(pair);
         auto* tool = held(new GtIntersect(a.entity, b.entity, 0));
         GeomAPI_ExtremaCurveCurve ex(a.occt, b.occt, a.first, a.last, b.first, b.last);
         // The modeller's extrema are stationary points only: the ends of a curve piece count too.
         double lowest = ex.NbExtrema() > 0 ? ex.LowerDistance() : 1e300;
         for (const Curve* c : {&a, &b}) {
-            if (!c->ends) continue;
+            if (!c->ends)
+                continue;
             const Curve& other = c == &a ? b : a;
             for (double t : {c->first, c->last}) {
                 GeomAPI_ProjectPointOnCurve foot(c->occt->Value(t), other.occt, other.first, other.last);
-                if (foot.NbPoints() > 0) lowest = std::min(lowest, foot.LowerDistance());
+                if (foot.NbPoints() > 0)
+                    lowest = std::min(lowest, foot.LowerDistance());
             }
         }
         EXPECT_EQ(tool->numOfCorssPoint(), 0);
@@ -165,7 +186,8 @@ protected:
         tool->unref();
     }
 
-    PmGeom* keep(PmGeom* g) {
+    PmGeom* keep(PmGeom* g)
+    {
         made.push_back(held(g));
         return g;
     }
@@ -176,7 +198,8 @@ protected:
 
 const SpCoord3 kZ(0, 0, 1);
 
-TEST_F(Pairs, CrossingsInOnePlane) {
+TEST_F(Pairs, CrossingsInOnePlane)
+{
     for (int k = 0; k < kPairs; ++k) {
         const Curve l = line(point(6, 0), point(6, 0));
         const Curve c = circle(point(2, 0), uni(2, 5), kZ);
@@ -193,7 +216,8 @@ TEST_F(Pairs, CrossingsInOnePlane) {
     }
 }
 
-TEST_F(Pairs, NearestApproachesApart) {
+TEST_F(Pairs, NearestApproachesApart)
+{
     for (int k = 0; k < kPairs; ++k) {
         const Curve l = line(SpCoord3(uni(-5, 5), uni(-5, 5), uni(6, 9)), SpCoord3(uni(-5, 5), uni(-5, 5), uni(6, 9)));
         const Curve m = line(point(5, uni(-9, -6)), point(5, uni(-9, -6)));
@@ -208,7 +232,8 @@ TEST_F(Pairs, NearestApproachesApart) {
     }
 }
 
-TEST_F(Pairs, LinesThroughABicubicPatch) {
+TEST_F(Pairs, LinesThroughABicubicPatch)
+{
     // A wavy patch over [0, 9] x [0, 9]; the same control points for the modeller.
     TColgp_Array2OfPnt poles(1, 4, 1, 4);
     std::vector<double> xyz;
@@ -236,12 +261,14 @@ TEST_F(Pairs, LinesThroughABicubicPatch) {
         ASSERT_EQ(tool->numOfCorssPoint(), ics.NbPoints());
         for (int i = 0; i < tool->numOfCorssPoint(); ++i) {
             double best = 1e9;
-            for (int j = 1; j <= ics.NbPoints(); ++j) best = std::min(best, pnt(tool->crossPoint(i)).Distance(ics.Point(j)));
+            for (int j = 1; j <= ics.NbPoints(); ++j)
+                best = std::min(best, pnt(tool->crossPoint(i)).Distance(ics.Point(j)));
             EXPECT_LT(best, kAgree);
             // (u, w) on the surface side, the line parameter on the line side.
             double u = 0, w = 0, t = 0;
             for (int j = 1; j <= ics.NbPoints(); ++j) {
-                if (pnt(tool->crossPoint(i)).Distance(ics.Point(j)) < 1e-5) ics.Parameters(j, u, w, t);
+                if (pnt(tool->crossPoint(i)).Distance(ics.Point(j)) < 1e-5)
+                    ics.Parameters(j, u, w, t);
             }
             EXPECT_NEAR(tool->param_of_cross_EntS(2 * i), u, 1e-6);
             EXPECT_NEAR(tool->param_of_cross_EntS(2 * i + 1), w, 1e-6);
@@ -253,4 +280,4 @@ TEST_F(Pairs, LinesThroughABicubicPatch) {
     surface->unref();
 }
 
-}  // namespace
+} // namespace

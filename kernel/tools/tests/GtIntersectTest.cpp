@@ -31,8 +31,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 /// A tool reference that is dropped at the end of the scope.
 struct Tool {
-    explicit Tool(GtIntersect* t) : tool(held(t)) {}
-    Tool(PmGeom* a, PmGeom* b, int mode = 0) : tool(held(new GtIntersect(a, b, mode))) {}
+    explicit Tool(GtIntersect* t) : tool(held(t)) { }
+    Tool(PmGeom* a, PmGeom* b, int mode = 0) : tool(held(new GtIntersect(a, b, mode))) { }
     ~Tool() { tool->unref(); }
     Tool(const Tool&) = delete;
     Tool& operator=(const Tool&) = delete;
@@ -40,7 +40,8 @@ struct Tool {
     GtIntersect* tool;
 };
 
-PmBezier* bezierOf(const std::vector<SpCoord3>& pts) {
+PmBezier* bezierOf(const std::vector<SpCoord3>& pts)
+{
     return held(new PmBezier(curveOf(static_cast<int>(pts.size()), pts)));
 }
 
@@ -48,7 +49,8 @@ const SpCoord3 kZ(0, 0, 1);
 
 /// One entity of each kind of the pair table, in the order of the kind index.
 struct Kinds {
-    Kinds() {
+    Kinds()
+    {
         const double poly[] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
         all = {held(new PmPoint(SpCoord3(1, 2, 3))),
                held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0))),
@@ -61,8 +63,10 @@ struct Kinds {
                held(new PmPlane(SpCoord3(0, 0, 0), kZ, 10, 10)),
                flatPatch()};
     }
-    ~Kinds() {
-        for (PmGeom* g : all) g->unref();
+    ~Kinds()
+    {
+        for (PmGeom* g : all)
+            g->unref();
     }
     std::vector<PmGeom*> all;
 };
@@ -77,13 +81,17 @@ public:
     std::string ran;
 
 private:
-#define RECORD(name) \
-    void name() override { ran += #name; }
+#define RECORD(name)                                                                                                   \
+    void name() override                                                                                               \
+    {                                                                                                                  \
+        ran += #name;                                                                                                  \
+    }
     GT_GEOM2_HANDLERS(RECORD)
 #undef RECORD
 };
 
-TEST(GtGeom2, EveryCellReachesItsOwnHandler) {
+TEST(GtGeom2, EveryCellReachesItsOwnHandler)
+{
     Kinds kinds;
     for (int i = 0; i < 10; ++i) {
         for (int j = 0; j < 10; ++j) {
@@ -97,7 +105,8 @@ TEST(GtGeom2, EveryCellReachesItsOwnHandler) {
     }
 }
 
-TEST(GtGeom2, IllegalKindsRunNothing) {
+TEST(GtGeom2, IllegalKindsRunNothing)
+{
     Kinds kinds;
     auto* composite = held(new PmComposit());
     for (auto* r : {held(new Recorder(kinds.all[1], composite)), held(new Recorder(composite, kinds.all[1]))}) {
@@ -111,7 +120,8 @@ TEST(GtGeom2, IllegalKindsRunNothing) {
     composite->unref();
 }
 
-TEST(GtGeom2, HoldersKeepTheirEntity) {
+TEST(GtGeom2, HoldersKeepTheirEntity)
+{
     auto* p = held(new PmPoint(SpCoord3(1, 2, 3)));
     auto* eno = held(new GtGeomEno(p, 7));
     EXPECT_EQ(p->refCount(), 2);
@@ -131,7 +141,8 @@ TEST(GtGeom2, HoldersKeepTheirEntity) {
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(GtIntersect, PointsLinesAndPlanes) {
+TEST(GtIntersect, PointsLinesAndPlanes)
+{
     auto* p0 = held(new PmPoint(SpCoord3(1, 1, 1)));
     auto* pNear = held(new PmPoint(SpCoord3(1 + 5e-7, 1, 1)));
     auto* pFar = held(new PmPoint(SpCoord3(1 + 2e-6, 1, 1)));
@@ -148,7 +159,7 @@ TEST(GtIntersect, PointsLinesAndPlanes) {
     auto* line = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
     auto* beyond = held(new PmPoint(SpCoord3(15, 0, 0)));
     {
-        Tool t(beyond, line);  // point first: the line parameter sits on the second side
+        Tool t(beyond, line); // point first: the line parameter sits on the second side
         EXPECT_EQ(t->result(), 1);
         EXPECT_NEAR(t->param_of_cross_EntS(), 1.5, 1e-9);
         EXPECT_EQ(t->param_of_cross_EntF(), 0.0);
@@ -190,7 +201,7 @@ TEST(GtIntersect, PointsLinesAndPlanes) {
         EXPECT_NEAR(t->dist_of_Ent(), 5.0, 1e-9);
         Tool s(ground, slanted);
         EXPECT_EQ(s->result(), 1);
-        Tool r(ground, riser);  // plane first
+        Tool r(ground, riser); // plane first
         EXPECT_EQ(r->result(), 1);
         EXPECT_EQ(r->crossPoint(0), SpCoord3(2, 3, 0));
         EXPECT_NEAR(r->param_of_cross_EntS(), 0.5, 1e-9);
@@ -201,12 +212,13 @@ TEST(GtIntersect, PointsLinesAndPlanes) {
         EXPECT_EQ(same->status(), -1);
         EXPECT_EQ(same->numOfNearPoint(), 0);
     }
-    for (PmGeom* g : std::vector<PmGeom*>{p0, pNear, pFar, line, beyond, parallel, same, across, ground,
-                                          lifted, slanted, riser})
+    for (PmGeom* g :
+         std::vector<PmGeom*>{p0, pNear, pFar, line, beyond, parallel, same, across, ground, lifted, slanted, riser})
         g->unref();
 }
 
-TEST(GtIntersect, PointsAgainstConics) {
+TEST(GtIntersect, PointsAgainstConics)
+{
     const double r = 4.0, d = 3.0;
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), r, kZ));
     auto* ellipse = held(new PmEllipse(SpCoord3(0, 0, 0), 5.0, 2.0, 0.3, kZ));
@@ -258,7 +270,8 @@ TEST(GtIntersect, PointsAgainstConics) {
     ellipse->unref();
 }
 
-TEST(GtIntersect, LinesConicsAndPlanes) {
+TEST(GtIntersect, LinesConicsAndPlanes)
+{
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 5.0, kZ));
     auto* arc = held(new PmArc(SpCoord3(0, 0, 0), 5.0, kZ, -kPi / 4, kPi / 4));
     auto* line = held(new PmLine(SpCoord3(-10, 0, 0), SpCoord3(10, 0, 0)));
@@ -285,7 +298,8 @@ TEST(GtIntersect, LinesConicsAndPlanes) {
         Tool t(touching, arc);
         EXPECT_GE(t->numOfCorssPoint(), 2);
         bool found = false;
-        for (int i = 0; i < t->numOfCorssPoint(); ++i) found |= t->crossPoint(i).distance(start) < 1e-6;
+        for (int i = 0; i < t->numOfCorssPoint(); ++i)
+            found |= t->crossPoint(i).distance(start) < 1e-6;
         EXPECT_TRUE(found);
     }
     // Line classes without crossings.
@@ -311,7 +325,8 @@ TEST(GtIntersect, LinesConicsAndPlanes) {
         EXPECT_EQ(in->numOfNearPoint(), 0);
         Tool x(wall, circle);
         ASSERT_EQ(x->numOfCorssPoint(), 2);
-        for (int i = 0; i < 2; ++i) EXPECT_NEAR(x->crossPoint(i).xcd(), 1.0, 1e-9);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(x->crossPoint(i).xcd(), 1.0, 1e-9);
         Tool p(circle, lifted);
         EXPECT_EQ(p->status(), 3);
         EXPECT_NEAR(p->dist_of_Ent(), 3.0, 1e-9);
@@ -322,7 +337,8 @@ TEST(GtIntersect, LinesConicsAndPlanes) {
     {
         Tool t(circle, other);
         ASSERT_EQ(t->numOfCorssPoint(), 2);
-        for (int i = 0; i < 2; ++i) EXPECT_NEAR(t->crossPoint(i).xcd(), 3.0, 1e-7);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(t->crossPoint(i).xcd(), 3.0, 1e-7);
         Tool e(ellipse, circle);
         EXPECT_EQ(e->numOfCorssPoint(), 4);
         // Nearest points only of crossing conics: the crossings, at distance 0.
@@ -334,12 +350,13 @@ TEST(GtIntersect, LinesConicsAndPlanes) {
         EXPECT_EQ(w->numOfNearPoint(), 2);
         EXPECT_EQ(w->dist_of_Ent(), 0.0);
     }
-    for (PmGeom* g : std::vector<PmGeom*>{circle, arc, line, touching, axis, above, ground, wall, lifted,
-                                          other, ellipse})
+    for (PmGeom* g :
+         std::vector<PmGeom*>{circle, arc, line, touching, axis, above, ground, wall, lifted, other, ellipse})
         g->unref();
 }
 
-TEST(GtIntersect, BezierCurvesAndSurfaces) {
+TEST(GtIntersect, BezierCurvesAndSurfaces)
+{
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 5.0, kZ));
     auto* curve = bezierOf({SpCoord3(-8, -1, 0), SpCoord3(0, 4, 0), SpCoord3(8, -1, 0)});
     {
@@ -381,7 +398,8 @@ TEST(GtIntersect, BezierCurvesAndSurfaces) {
     riser->unref();
 }
 
-TEST(GtIntersect, PolylinesGiveNothing) {
+TEST(GtIntersect, PolylinesGiveNothing)
+{
     Kinds kinds;
     for (PmGeom* g : kinds.all) {
         Tool t(kinds.all[7], g);
@@ -390,7 +408,8 @@ TEST(GtIntersect, PolylinesGiveNothing) {
     }
 }
 
-TEST(GtIntersect, QueriesAndGuardedAccessors) {
+TEST(GtIntersect, QueriesAndGuardedAccessors)
+{
     auto* line = held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0)));
     auto* off = held(new PmPoint(SpCoord3(3, 2, 0)));
     auto* other = held(new PmLine(SpCoord3(0, 1, 0), SpCoord3(10, 1, 5)));
@@ -431,7 +450,8 @@ TEST(GtIntersect, QueriesAndGuardedAccessors) {
         const int near = n->getNearForTwoPick(n->nearPoint_EntF(1), SpCoord3());
         EXPECT_EQ(near, 1);
     }
-    for (PmGeom* g : std::vector<PmGeom*>{line, off, other, circle, chord}) g->unref();
+    for (PmGeom* g : std::vector<PmGeom*>{line, off, other, circle, chord})
+        g->unref();
 }
 
-}  // namespace
+} // namespace

@@ -24,32 +24,38 @@ namespace {
 
 struct Corner {
     double x, y;
-    bool arcAfter;  // an arc leaves this point
+    bool arcAfter; // an arc leaves this point
 };
 
 /// Drops points where two straight edges run on in one line (the oracle splits its edges).
-std::vector<Corner> simplified(const std::vector<Corner>& in) {
+std::vector<Corner> simplified(const std::vector<Corner>& in)
+{
     std::vector<Corner> out;
     for (size_t i = 0; i < in.size(); ++i) {
         if (i > 0 && i + 1 < in.size() && !in[i - 1].arcAfter && !in[i].arcAfter) {
             const double ux = in[i].x - in[i - 1].x, uy = in[i].y - in[i - 1].y;
             const double vx = in[i + 1].x - in[i].x, vy = in[i + 1].y - in[i].y;
-            if (std::fabs(ux * vy - uy * vx) <= 1e-9 * std::hypot(ux, uy) * std::hypot(vx, vy)) continue;
+            if (std::fabs(ux * vy - uy * vx) <= 1e-9 * std::hypot(ux, uy) * std::hypot(vx, vy))
+                continue;
         }
         out.push_back(in[i]);
     }
     return out;
 }
 
-std::vector<Corner> oracle(const std::vector<gp_Pnt>& pts, GeomAbs_JoinType join, double d) {
+std::vector<Corner> oracle(const std::vector<gp_Pnt>& pts, GeomAbs_JoinType join, double d)
+{
     BRepBuilderAPI_MakePolygon poly;
-    for (const gp_Pnt& p : pts) poly.Add(p);
+    for (const gp_Pnt& p : pts)
+        poly.Add(p);
     BRepOffsetAPI_MakeOffset off(poly.Wire(), join, Standard_True);
     off.Perform(d);
     std::vector<Corner> out;
-    if (!off.IsDone()) return out;
+    if (!off.IsDone())
+        return out;
     TopExp_Explorer w(off.Shape(), TopAbs_WIRE);
-    if (!w.More()) return out;
+    if (!w.More())
+        return out;
     gp_Pnt last;
     for (BRepTools_WireExplorer e(TopoDS::Wire(w.Current())); e.More(); e.Next()) {
         const gp_Pnt v = BRep_Tool::Pnt(e.CurrentVertex());
@@ -62,7 +68,8 @@ std::vector<Corner> oracle(const std::vector<gp_Pnt>& pts, GeomAbs_JoinType join
 }
 
 /// A held chain of lines through the points, back to the first when `closed`.
-PmList* polylineChain(const std::vector<gp_Pnt>& pts, bool closed) {
+PmList* polylineChain(const std::vector<gp_Pnt>& pts, bool closed)
+{
     auto* chain = held(new PmList());
     const size_t n = pts.size();
     for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
@@ -82,7 +89,8 @@ struct Edge {
 };
 
 /// The tool's offset of the polyline, element by element in result order.
-std::vector<Edge> offsetOf(const std::vector<gp_Pnt>& pts, bool closed, int cornerMode, int side, double d) {
+std::vector<Edge> offsetOf(const std::vector<gp_Pnt>& pts, bool closed, int cornerMode, int side, double d)
+{
     PmList* chain = polylineChain(pts, closed);
     GtOffset* tool = held(new GtOffset(chain, d, side, 0));
     tool->setCornerMode(cornerMode);
@@ -91,25 +99,29 @@ std::vector<Edge> offsetOf(const std::vector<gp_Pnt>& pts, bool closed, int corn
     for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList())) {
         const SpCoord3& a = e->chainStartPoint();
         const SpCoord3& b = e->chainEndPoint();
-        out.push_back({gp_Pnt(a.xcd(), a.ycd(), 0), gp_Pnt(b.xcd(), b.ycd(), 0),
-                       e->geometry()->geometryType() == kGeomTypeArc});
+        out.push_back(
+            {gp_Pnt(a.xcd(), a.ycd(), 0), gp_Pnt(b.xcd(), b.ycd(), 0), e->geometry()->geometryType() == kGeomTypeArc});
     }
     tool->unref();
     chain->unref();
     return out;
 }
 
-std::vector<Corner> ours(const std::vector<gp_Pnt>& pts, int cornerMode, int side, double d) {
+std::vector<Corner> ours(const std::vector<gp_Pnt>& pts, int cornerMode, int side, double d)
+{
     const std::vector<Edge> edges = offsetOf(pts, /*closed=*/false, cornerMode, side, d);
     std::vector<Corner> out;
-    for (const Edge& e : edges) out.push_back({e.a.X(), e.a.Y(), e.arc});
-    if (!edges.empty()) out.push_back({edges.back().b.X(), edges.back().b.Y(), false});
+    for (const Edge& e : edges)
+        out.push_back({e.a.X(), e.a.Y(), e.arc});
+    if (!edges.empty())
+        out.push_back({edges.back().b.X(), edges.back().b.Y(), false});
     return simplified(out);
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtOffsetOracle, RandomOpenPolylinesMatchWireOffset) {
+TEST(GtOffsetOracle, RandomOpenPolylinesMatchWireOffset)
+{
     std::mt19937 rng(5701);
     std::uniform_real_distribution<double> length(10.0, 20.0);
     std::uniform_real_distribution<double> turn(-1.7, 1.7);
@@ -119,7 +131,8 @@ TEST(GtOffsetOracle, RandomOpenPolylinesMatchWireOffset) {
         for (int k = 0; k < 4; ++k) {
             if (k > 0) {
                 double t = turn(rng);
-                if (std::fabs(t) < 0.2) t += t < 0 ? -0.2 : 0.2;  // a real corner
+                if (std::fabs(t) < 0.2)
+                    t += t < 0 ? -0.2 : 0.2; // a real corner
                 heading += t;
             }
             const double len = length(rng);
@@ -142,14 +155,17 @@ TEST(GtOffsetOracle, RandomOpenPolylinesMatchWireOffset) {
 
 namespace {
 
-std::vector<Edge> oracleLoop(const std::vector<gp_Pnt>& pts, GeomAbs_JoinType join, double d) {
+std::vector<Edge> oracleLoop(const std::vector<gp_Pnt>& pts, GeomAbs_JoinType join, double d)
+{
     BRepBuilderAPI_MakePolygon poly;
-    for (const gp_Pnt& p : pts) poly.Add(p);
+    for (const gp_Pnt& p : pts)
+        poly.Add(p);
     poly.Close();
     BRepOffsetAPI_MakeOffset off(poly.Wire(), join, Standard_False);
     off.Perform(d);
     std::vector<Edge> out;
-    if (!off.IsDone()) return out;
+    if (!off.IsDone())
+        return out;
     for (TopExp_Explorer e(off.Shape(), TopAbs_EDGE); e.More(); e.Next()) {
         BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
         out.push_back({c.Value(c.FirstParameter()), c.Value(c.LastParameter()), c.GetType() == GeomAbs_Circle});
@@ -157,11 +173,12 @@ std::vector<Edge> oracleLoop(const std::vector<gp_Pnt>& pts, GeomAbs_JoinType jo
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // Star-shaped pentagons, anticlockwise, every corner turning by at least 0.2 rad: the left side
 // (the tool's side 1) is the inside, the oracle's negative distance; the right side the outside.
-TEST(GtOffsetOracle, RandomClosedPolylinesMatchWireOffset) {
+TEST(GtOffsetOracle, RandomClosedPolylinesMatchWireOffset)
+{
     std::mt19937 rng(5702);
     std::uniform_real_distribution<double> radius(10.0, 20.0);
     std::uniform_real_distribution<double> jitter(-0.4, 0.4);
@@ -182,7 +199,8 @@ TEST(GtOffsetOracle, RandomClosedPolylinesMatchWireOffset) {
                                            (q.X() - p.X()) * (r.X() - q.X()) + (q.Y() - p.Y()) * (r.Y() - q.Y()));
             sharp = sharp && std::fabs(turn) >= 0.2;
         }
-        if (!sharp) continue;
+        if (!sharp)
+            continue;
         for (const auto& [mode, join] : {std::pair{0, GeomAbs_Intersection}, std::pair{1, GeomAbs_Arc}}) {
             for (const auto& [side, signedDistance] : {std::pair{1, -1.0}, std::pair{-1, 1.0}}) {
                 SCOPED_TRACE(testing::Message() << "run " << runs << " mode " << mode << " side " << side);

@@ -17,15 +17,17 @@ namespace {
 
 struct Span {
     int type;
-    double x0, y0, x1, y1;  // chain start and end
+    double x0, y0, x1, y1; // chain start and end
 };
 
-PmLine* lineOf(double x0, double y0, double x1, double y1) {
+PmLine* lineOf(double x0, double y0, double x1, double y1)
+{
     return new PmLine(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0));
 }
 
 /// A held chain of elements running forwards through the curves.
-PmList* chainOf(const std::vector<PmGeom*>& curves) {
+PmList* chainOf(const std::vector<PmGeom*>& curves)
+{
     auto* list = held(new PmList());
     for (PmGeom* g : curves) {
         auto* e = new GtChainElement(g);
@@ -36,7 +38,8 @@ PmList* chainOf(const std::vector<PmGeom*>& curves) {
 }
 
 /// The result's elements, with their chain points.
-std::vector<Span> spansOf(GtOffset* tool) {
+std::vector<Span> spansOf(GtOffset* tool)
+{
     std::vector<Span> out;
     for (GtChainElement* e : pmListItems<GtChainElement>(tool->getResultList())) {
         out.push_back({e->geometry()->geometryType(), e->chainStartPoint().xcd(), e->chainStartPoint().ycd(),
@@ -45,7 +48,8 @@ std::vector<Span> spansOf(GtOffset* tool) {
     return out;
 }
 
-void expectSpans(const std::vector<Span>& got, const std::vector<Span>& want) {
+void expectSpans(const std::vector<Span>& got, const std::vector<Span>& want)
+{
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
@@ -61,9 +65,10 @@ constexpr int L = kGeomTypeLine;
 constexpr int A = kGeomTypeArc;
 constexpr double kPi = 3.14159265358979323846;
 
-}  // namespace
+} // namespace
 
-TEST(GtOffset, SingleCurveSidesAndTraversal) {
+TEST(GtOffset, SingleCurveSidesAndTraversal)
+{
     PmLine* line = held(lineOf(0, 0, 10, 0));
     SpCoord3 params;
     struct Case {
@@ -80,23 +85,25 @@ TEST(GtOffset, SingleCurveSidesAndTraversal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         GtOffset* tool = held(new GtOffset(line, params, 1.0, c.side, 0));
-        tool->setCornerMode(0);  // a single curve keeps no corner work
+        tool->setCornerMode(0); // a single curve keeps no corner work
         EXPECT_EQ(tool->getCornerMode(), 2);
         EXPECT_EQ(tool->doit(), 1);
         expectSpans(spansOf(tool), c.want);
-        EXPECT_EQ(tool->doit(), 1);  // a rerun rebuilds the same result
+        EXPECT_EQ(tool->doit(), 1); // a rerun rebuilds the same result
         expectSpans(spansOf(tool), c.want);
         tool->unref();
     }
     line->unref();
 }
 
-TEST(GtOffset, CurveWalkedBackwardsGivesItsPiecesInChainOrder) {
+TEST(GtOffset, CurveWalkedBackwardsGivesItsPiecesInChainOrder)
+{
     // A V with a round bottom: offset inwards by 3 with loops cut, its arms' offsets come apart
     // into several pieces. Walked backwards (side -1), the same offset comes in reverse order.
-    auto* v = held(new PmBezier(curveOf(4, {SpCoord3(-10, 10, 0), SpCoord3(-7, 7, 0), SpCoord3(-4, 4, 0), SpCoord3(-1, 1, 0),
-                                            SpCoord3(-0.5, 0.5, 0), SpCoord3(0.5, 0.5, 0), SpCoord3(1, 1, 0),
-                                            SpCoord3(4, 4, 0), SpCoord3(7, 7, 0), SpCoord3(10, 10, 0)},
+    auto* v = held(new PmBezier(curveOf(4,
+                                        {SpCoord3(-10, 10, 0), SpCoord3(-7, 7, 0), SpCoord3(-4, 4, 0),
+                                         SpCoord3(-1, 1, 0), SpCoord3(-0.5, 0.5, 0), SpCoord3(0.5, 0.5, 0),
+                                         SpCoord3(1, 1, 0), SpCoord3(4, 4, 0), SpCoord3(7, 7, 0), SpCoord3(10, 10, 0)},
                                         3)));
     SpMat44 unused;
     double tol = 0.01, distance = 3.0;
@@ -121,7 +128,8 @@ TEST(GtOffset, CurveWalkedBackwardsGivesItsPiecesInChainOrder) {
     v->unref();
 }
 
-TEST(GtOffset, ChainPiecesKeepChainOrderWithoutCornerWork) {
+TEST(GtOffset, ChainPiecesKeepChainOrderWithoutCornerWork)
+{
     PmList* chain = chainOf({lineOf(0, 0, 10, 0), lineOf(10, 0, 10, 10)});
     GtOffset* tool = held(new GtOffset(chain, 1.0, 1, 0));
     tool->setCornerMode(2);
@@ -131,7 +139,8 @@ TEST(GtOffset, ChainPiecesKeepChainOrderWithoutCornerWork) {
     chain->unref();
 }
 
-TEST(GtOffset, CornersAreCutExtendedOrClosedByArcs) {
+TEST(GtOffset, CornersAreCutExtendedOrClosedByArcs)
+{
     // A left turn at (10, 0): its left side is the reflex corner, its right side convex.
     PmList* chain = chainOf({lineOf(0, 0, 10, 0), lineOf(10, 0, 10, 10)});
     struct Case {
@@ -144,8 +153,7 @@ TEST(GtOffset, CornersAreCutExtendedOrClosedByArcs) {
         {"reflex: cut back to the crossing", 1, 0, {{L, 0, 1, 9, 1}, {L, 9, 1, 9, 10}}},
         {"reflex with arcs: still cut", 1, 1, {{L, 0, 1, 9, 1}, {L, 9, 1, 9, 10}}},
         {"convex: extended to the lines' crossing", -1, 0, {{L, 0, -1, 11, -1}, {L, 11, -1, 11, 10}}},
-        {"convex with arcs: arc about the corner", -1, 1,
-         {{L, 0, -1, 10, -1}, {A, 10, -1, 11, 0}, {L, 11, 0, 11, 10}}},
+        {"convex with arcs: arc about the corner", -1, 1, {{L, 0, -1, 10, -1}, {A, 10, -1, 11, 0}, {L, 11, 0, 11, 10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +175,8 @@ TEST(GtOffset, CornersAreCutExtendedOrClosedByArcs) {
     chain->unref();
 }
 
-TEST(GtOffset, LineAndArcAreCutBackOrExtendedTogether) {
+TEST(GtOffset, LineAndArcAreCutBackOrExtendedTogether)
+{
     // The arc (quarter about (15, 0), counter-clockwise from (15, 5) to (10, 0)) is walked
     // backwards, so its left offset is the outer circle of radius 6, crossing y = 1.
     auto* arc = new PmArc(SpCoord3(15, 0, 0), 5.0, SpCoord3(0, 0, 1), kPi / 2, kPi);
@@ -190,9 +199,11 @@ TEST(GtOffset, LineAndArcAreCutBackOrExtendedTogether) {
     chain->unref();
 }
 
-TEST(GtOffset, BezierPiecesAreCutOrExtendedAlongTheirTangent) {
+TEST(GtOffset, BezierPiecesAreCutOrExtendedAlongTheirTangent)
+{
     // The second leg is a straight cubic curve, so its offsets are straight too.
-    auto* leg = new PmBezier(curveOf(4, {SpCoord3(10, 0, 0), SpCoord3(10, 3, 0), SpCoord3(10, 6, 0), SpCoord3(10, 10, 0)}));
+    auto* leg =
+        new PmBezier(curveOf(4, {SpCoord3(10, 0, 0), SpCoord3(10, 3, 0), SpCoord3(10, 6, 0), SpCoord3(10, 10, 0)}));
     PmList* chain = chainOf({lineOf(0, 0, 10, 0), leg});
     struct Case {
         const char* what;
@@ -222,7 +233,8 @@ TEST(GtOffset, BezierPiecesAreCutOrExtendedAlongTheirTangent) {
     chain->unref();
 }
 
-TEST(GtOffset, NothingToOffsetProducesNothing) {
+TEST(GtOffset, NothingToOffsetProducesNothing)
+{
     GtOffset* empty = held(new GtOffset());
     EXPECT_EQ(empty->doit(), 0);
     EXPECT_EQ(empty->getResultList()->countItem(), 0);

@@ -16,19 +16,24 @@
 namespace {
 
 /// The outline on `first` started at the foot of `start`.
-GtOutLine* startOn(PmGeom* first, SpCoord3 start) {
+GtOutLine* startOn(PmGeom* first, SpCoord3 start)
+{
     auto* t = new GtOutLine(first, start);
     EXPECT_EQ(t->startAtPoint(start), 1);
     return t;
 }
 
-Held<GtOutLine> startedOn(PmGeom* first, SpCoord3 start) { return Held<GtOutLine>(startOn(first, start)); }
+Held<GtOutLine> startedOn(PmGeom* first, SpCoord3 start)
+{
+    return Held<GtOutLine>(startOn(first, start));
+}
 
-}  // namespace
+} // namespace
 
-TEST(GtOutLine, StepToCrossingKeepsPieceWithRunningSense) {
+TEST(GtOutLine, StepToCrossingKeepsPieceWithRunningSense)
+{
     struct Case {
-        double x0, x1;  // the first line runs from x0 to x1 along y = 0
+        double x0, x1; // the first line runs from x0 to x1 along y = 0
         double startX;
         int direction;
     };
@@ -55,12 +60,13 @@ TEST(GtOutLine, StepToCrossingKeepsPieceWithRunningSense) {
     }
 }
 
-TEST(GtOutLine, RefusedStepsChangeNothing) {
+TEST(GtOutLine, RefusedStepsChangeNothing)
+{
     auto first = line(0, 0, 10, 0);
     auto parallel = line(0, 3, 10, 3);
     auto throughStart = line(2, -5, 2, 5);
 
-    {  // no crossing
+    { // no crossing
         auto t = startedOn(first.get(), SpCoord3(2, 0, 0));
         SpCoord3 pick(5, 3, 0);
         EXPECT_EQ(t->stepToEntity(parallel.get(), pick), 0);
@@ -68,14 +74,14 @@ TEST(GtOutLine, RefusedStepsChangeNothing) {
         EXPECT_EQ(t->currentCurve(), first.get());
         EXPECT_EQ(t->corners().size(), 1u);
     }
-    {  // the crossing is the last corner
+    { // the crossing is the last corner
         auto t = startedOn(first.get(), SpCoord3(2, 0, 0));
         SpCoord3 pick(2, 0.1, 0);
         EXPECT_EQ(t->stepToEntity(throughStart.get(), pick), 0);
         EXPECT_EQ(t->currentCurve(), first.get());
         EXPECT_EQ(t->corners().size(), 1u);
     }
-    {  // a step before any start finds no corner
+    { // a step before any start finds no corner
         SpCoord3 pick(2, 0, 0);
         Held<GtOutLine> t(new GtOutLine(first.get(), pick));
         EXPECT_EQ(t->stepToEntity(throughStart.get(), pick), 0);
@@ -83,7 +89,8 @@ TEST(GtOutLine, RefusedStepsChangeNothing) {
     }
 }
 
-TEST(GtOutLine, FinishWithoutPiecesTakesWholeCurve) {
+TEST(GtOutLine, FinishWithoutPiecesTakesWholeCurve)
+{
     auto first = line(0, 0, 10, 0);
     SpCoord3 pick(3, 0, 0);
     Held<GtOutLine> t(new GtOutLine(first.get(), pick));
@@ -94,7 +101,7 @@ TEST(GtOutLine, FinishWithoutPiecesTakesWholeCurve) {
     EXPECT_NE(pieces[0]->geometry(), first.get());
     expectPoint(pieces[0]->geometry()->startP(), 0, 0);
     expectPoint(pieces[0]->geometry()->endP(), 10, 0);
-    EXPECT_EQ(t->finish(), 1);  // already has a piece: unchanged
+    EXPECT_EQ(t->finish(), 1); // already has a piece: unchanged
     EXPECT_EQ(t->pieceList()->itemCount(), 1);
 
     Held<GtOutLine> none(new GtOutLine());
@@ -102,7 +109,8 @@ TEST(GtOutLine, FinishWithoutPiecesTakesWholeCurve) {
     EXPECT_EQ(none->isEmpty(), 1);
 }
 
-TEST(GtOutLine, FinishAtPointCutsOrTakesClosedCurve) {
+TEST(GtOutLine, FinishAtPointCutsOrTakesClosedCurve)
+{
     auto first = line(0, 0, 10, 0);
     auto second = line(6, -5, 6, 5);
     auto t = startedOn(first.get(), SpCoord3(2, 0, 0));
@@ -129,7 +137,8 @@ TEST(GtOutLine, FinishAtPointCutsOrTakesClosedCurve) {
     ASSERT_EQ(round->pieceList()->itemCount(), 1);
 }
 
-TEST(GtOutLine, UndoReturnsToPreviousCurve) {
+TEST(GtOutLine, UndoReturnsToPreviousCurve)
+{
     auto first = line(0, 0, 10, 0);
     auto second = line(6, -5, 6, 5);
     auto t = startedOn(first.get(), SpCoord3(2, 0, 0));
@@ -151,7 +160,8 @@ TEST(GtOutLine, UndoReturnsToPreviousCurve) {
     EXPECT_EQ(t->stepToEntity(second.get(), pick), 0);
 }
 
-TEST(GtOutLine, ClosedCurveSideFollowsPickAndFlip) {
+TEST(GtOutLine, ClosedCurveSideFollowsPickAndFlip)
+{
     // Picked a quarter turn counter-clockwise from the start: the outline runs that way, the
     // short arc to the crossing; flipped, it runs the other way round, the long arc.
     const double pi = 3.14159265358979323846;
@@ -164,7 +174,8 @@ TEST(GtOutLine, ClosedCurveSideFollowsPickAndFlip) {
         SpCoord3 start(4, 0, 0);
         ASSERT_EQ(t->startAtPoint(start), 1);
         ASSERT_EQ(t->cornerSenses().back(), 0);
-        if (flip != 0) t->flipSense();
+        if (flip != 0)
+            t->flipSense();
         SpCoord3 near(0, 3.2, 0);
         ASSERT_EQ(t->stepToEntity(across.get(), near), 1);
 
@@ -180,7 +191,8 @@ TEST(GtOutLine, ClosedCurveSideFollowsPickAndFlip) {
     }
 }
 
-TEST(GtOutLine, ArcIsCutOnItsCircle) {
+TEST(GtOutLine, ArcIsCutOnItsCircle)
+{
     // The arc runs from 0 to 90 degrees; the next curve meets its circle at 120 degrees, past
     // the arc's end, and the piece runs on to there.
     const double pi = 3.14159265358979323846;
@@ -202,7 +214,8 @@ TEST(GtOutLine, ArcIsCutOnItsCircle) {
     expectPoint(g->endP(), -1.5, 3 * std::sin(2 * pi / 3));
 }
 
-TEST(GtOutLine, StepToPointOnlyPreparesThePiece) {
+TEST(GtOutLine, StepToPointOnlyPreparesThePiece)
+{
     auto first = line(0, 0, 10, 0);
     auto t = startedOn(first.get(), SpCoord3(2, 0, 0));
     SpCoord3 p(7, 2, 0);
@@ -214,7 +227,8 @@ TEST(GtOutLine, StepToPointOnlyPreparesThePiece) {
     EXPECT_EQ(t->corners().size(), 1u);
 }
 
-TEST(GtOutLine, ClosedBezierSideIsHalfTheLoopAfterTheCorner) {
+TEST(GtOutLine, ClosedBezierSideIsHalfTheLoopAfterTheCorner)
+{
     // A square loop of four straight segments, run counter-clockwise from (0, 0).
     const double knots[] = {0, 0.25, 0.5, 0.75, 1};
     const double pts[] = {0, 0, 0, 10, 0, 0, 10, 0, 0, 10, 10, 0, 10, 10, 0, 0, 10, 0, 0, 10, 0, 0, 0, 0};

@@ -28,8 +28,7 @@ namespace {
 using namespace patch_fixtures;
 
 /// A held reference for the scope of a test.
-template <class T>
-struct Held {
+template <class T> struct Held {
     explicit Held(T* p) : ptr(p) { ptr->ref(); }
     ~Held() { ptr->unref(); }
     Held(Held&& o) noexcept : ptr(o.ptr) { o.ptr->ref(); }
@@ -40,18 +39,27 @@ struct Held {
     T* ptr;
 };
 
-SpBezier lineCurve(const SpCoord3& a, const SpCoord3& b) { return SpBezier(SpLine3(a, b)); }
+SpBezier lineCurve(const SpCoord3& a, const SpCoord3& b)
+{
+    return SpBezier(SpLine3(a, b));
+}
 
-PmList* listOf(std::initializer_list<PmObject*> items) {
+PmList* listOf(std::initializer_list<PmObject*> items)
+{
     auto* list = new PmList();
-    for (PmObject* o : items) list->appendLast(o);
+    for (PmObject* o : items)
+        list->appendLast(o);
     return list;
 }
 
-std::vector<PmObject*> itemsOf(PmList* list) { return pmListItems<PmObject>(list); }
+std::vector<PmObject*> itemsOf(PmList* list)
+{
+    return pmListItems<PmObject>(list);
+}
 
 /// A tool set up on the surface (check mode 1 as the trimming tool uses it, or 0).
-Held<GtProjNear> toolOn(PmSurface* surface, int checkMode, double step = 0.1) {
+Held<GtProjNear> toolOn(PmSurface* surface, int checkMode, double step = 0.1)
+{
     Held<GtProjNear> tool(new GtProjNear());
     tool->setTolerance(0.01);
     tool->setStep(step);
@@ -61,14 +69,15 @@ Held<GtProjNear> toolOn(PmSurface* surface, int checkMode, double step = 0.1) {
     return tool;
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtProjNear, SettingsAndReadiness) {
+TEST(GtProjNear, SettingsAndReadiness)
+{
     Held<GtProjNear> tool(new GtProjNear());
     tool->setTolerance(0.05);
     EXPECT_DOUBLE_EQ(tool->getFitTolerance(), 0.025);
     EXPECT_EQ(tool->getStatus(), 0);
-    EXPECT_EQ(tool->project(), 0);  // not ready
+    EXPECT_EQ(tool->project(), 0); // not ready
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     Held<PmList> entries(new PmList());
     for (auto [given, kept] : {std::pair{0, 1}, {-3, 1}, {3, 3}, {9, 5}}) {
@@ -78,7 +87,8 @@ TEST(GtProjNear, SettingsAndReadiness) {
     EXPECT_EQ(tool->getStatus(), 1);
 }
 
-TEST(GtProjNear, PointProjectionInCheckModeRejectsFarPoints) {
+TEST(GtProjNear, PointProjectionInCheckModeRejectsFarPoints)
+{
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     auto tool = toolOn(surface.get(), 1);
     tool->setDistanceLimit(0.01);
@@ -96,15 +106,17 @@ TEST(GtProjNear, PointProjectionInCheckModeRejectsFarPoints) {
     EXPECT_NEAR(tool->getMaxDistance(), 0.02, 1e-9);
 }
 
-TEST(GtProjNear, PointProjectionOnTrimmedSurfaceKeepsToTheFace) {
+TEST(GtProjNear, PointProjectionOnTrimmedSurfaceKeepsToTheFace)
+{
     // A trimmed surface without a face keeps everything; the inclusion test only asks the face.
     Held<PmBezSurf> surface(new PmBezSurf(flatPatch(), nullptr));
     auto tool = toolOn(surface.get(), 0);
     PointPack pk;
-    EXPECT_EQ(tool->projectOnePoint(SpCoord3(30, 40, 3), pk), 0);  // no distance check
+    EXPECT_EQ(tool->projectOnePoint(SpCoord3(30, 40, 3), pk), 0); // no distance check
 }
 
-TEST(GtProjNear, ClosednessOfPatches) {
+TEST(GtProjNear, ClosednessOfPatches)
+{
     int flags[2] = {-1, -1};
     GtProjNear::checkPatchClosed(tubePatch(), flags);
     EXPECT_EQ(flags[0], 1);
@@ -113,13 +125,14 @@ TEST(GtProjNear, ClosednessOfPatches) {
     EXPECT_EQ(flags[0], 0);
     // One point of the closing column moved by 0.001 opens the tube.
     SpBezPatch open = tubePatch();
-    const int last = 3 * ((3 * 3 + 1) * 16 + 3 * 4 + 2);  // patch (3, 1), row 3, column 2
+    const int last = 3 * ((3 * 3 + 1) * 16 + 3 * 4 + 2); // patch (3, 1), row 3, column 2
     open.getcvp()[last] += 0.001;
     GtProjNear::checkPatchClosed(open, flags);
     EXPECT_EQ(flags[0], 0);
 }
 
-TEST(GtProjNear, SeamSnapAndJumpOnClosedSurface) {
+TEST(GtProjNear, SeamSnapAndJumpOnClosedSurface)
+{
     Held<PmBezPatch> surface(new PmBezPatch(tubePatch()));
     auto tool = toolOn(surface.get(), 0);
     ASSERT_EQ(tool->closedU, 1);
@@ -142,13 +155,14 @@ TEST(GtProjNear, SeamSnapAndJumpOnClosedSurface) {
     prev.uw.set(0.5, 0.5, 0);
     next.uw.set(0.6, 0.5, 0);
     EXPECT_EQ(tool->checkJump(next, prev), 0);
-    prev.param = -1;  // no previous point
+    prev.param = -1; // no previous point
     prev.uw.set(0.95, 0.5, 0);
     next.uw.set(0.03, 0.5, 0);
     EXPECT_EQ(tool->checkJump(next, prev), 0);
 }
 
-TEST(GtProjNear, NavelPointRejectsProjectionsNearTheCollapsedEdge) {
+TEST(GtProjNear, NavelPointRejectsProjectionsNearTheCollapsedEdge)
+{
     Held<PmBezPatch> surface(new PmBezPatch(fanPatch()));
     ASSERT_EQ(surface->bezierPatchData().getnavel()[0], 1);
     auto tool = toolOn(surface.get(), 0);
@@ -161,7 +175,8 @@ TEST(GtProjNear, NavelPointRejectsProjectionsNearTheCollapsedEdge) {
     }
 }
 
-TEST(GtProjNear, SamplingStepsEndExactlyAtOne) {
+TEST(GtProjNear, SamplingStepsEndExactlyAtOne)
+{
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     for (auto [step, count] : {std::pair{0.1, 12}, {0.01, 101}}) {
         auto tool = toolOn(surface.get(), 1, step);
@@ -184,7 +199,8 @@ TEST(GtProjNear, SamplingStepsEndExactlyAtOne) {
     }
 }
 
-TEST(GtProjNear, CurveLeavingTheSurfaceGivesSectionsExtendedToTheEdge) {
+TEST(GtProjNear, CurveLeavingTheSurfaceGivesSectionsExtendedToTheEdge)
+{
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     auto tool = toolOn(surface.get(), 1);
     Held<BezPointPack> bp(new BezPointPack());
@@ -208,7 +224,8 @@ TEST(GtProjNear, CurveLeavingTheSurfaceGivesSectionsExtendedToTheEdge) {
     EXPECT_NEAR(second->uw.xcd(), 1.0, 1e-5);
 }
 
-TEST(GtProjNear, CurveWhollyOffTheSurfaceHasNoSection) {
+TEST(GtProjNear, CurveWhollyOffTheSurfaceHasNoSection)
+{
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     auto tool = toolOn(surface.get(), 1);
     Held<BezPointPack> bp(new BezPointPack());
@@ -217,7 +234,8 @@ TEST(GtProjNear, CurveWhollyOffTheSurfaceHasNoSection) {
     EXPECT_EQ(bp->sections->itemCount(), 0);
 }
 
-TEST(GtProjNear, ChunksOfTheFitRunTenPointsApart) {
+TEST(GtProjNear, ChunksOfTheFitRunTenPointsApart)
+{
     // A polyline with corners at the chunk joints is fitted exactly only when the chunks run
     // 0-10, 10-20, 20-30 (31 points) or 0-10, 10-29 (30 points).
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
@@ -238,10 +256,12 @@ TEST(GtProjNear, ChunksOfTheFitRunTenPointsApart) {
         for (int s = 0; s + 1 < count; ++s) {
             for (int j = 0; j < 4; ++j) {
                 const SpCoord3 p = vertex[s] + (vertex[s + 1] - vertex[s]) * (j / 3.0);
-                for (int c = 0; c < 3; ++c) cvp[3 * (4 * s + j) + c] = p[c];
+                for (int c = 0; c < 3; ++c)
+                    cvp[3 * (4 * s + j) + c] = p[c];
             }
         }
-        for (int i = 0; i < count; ++i) knots[i] = double(i) / (count - 1);
+        for (int i = 0; i < count; ++i)
+            knots[i] = double(i) / (count - 1);
         SpBezier model;
         ASSERT_EQ(model.initialize(4, count - 1, knots.data, cvp.data, 0), 0);
         Held<PmList> points(new PmList());
@@ -256,7 +276,7 @@ TEST(GtProjNear, ChunksOfTheFitRunTenPointsApart) {
         Held<BezPack> held(fit);
         const SpBezier& g = fit->getBezier();
         if (count == 8) {
-            EXPECT_EQ(g.getns(), 7);  // one chunk through all eight
+            EXPECT_EQ(g.getns(), 7); // one chunk through all eight
             continue;
         }
         EXPECT_EQ(g.getns(), count - 1);
@@ -272,15 +292,15 @@ TEST(GtProjNear, ChunksOfTheFitRunTenPointsApart) {
     }
 }
 
-TEST(GtProjNear, RefinementInsertsAMidpointBeyondTheTolerance) {
+TEST(GtProjNear, RefinementInsertsAMidpointBeyondTheTolerance)
+{
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     for (auto [bulge, inserted] : {std::pair{0.03, true}, {0.02, false}}) {
         auto tool = toolOn(surface.get(), 1);
         tool->setTolerance(0.05);
         // The cubic's midpoint lies 3/4 of its inner points' offset off the chord.
         const double h = bulge / 0.75;
-        SpCoord3 p[4] = {SpCoord3(10, 50, 0), SpCoord3(20, 50 + h, 0), SpCoord3(30, 50 + h, 0),
-                         SpCoord3(40, 50, 0)};
+        SpCoord3 p[4] = {SpCoord3(10, 50, 0), SpCoord3(20, 50 + h, 0), SpCoord3(30, 50 + h, 0), SpCoord3(40, 50, 0)};
         SpBezier model;
         const double knots[2] = {0, 1};
         ASSERT_EQ(model.initialize(4, 1, knots, &p[0].x(), 0), 0);
@@ -310,7 +330,8 @@ TEST(GtProjNear, RefinementInsertsAMidpointBeyondTheTolerance) {
     }
 }
 
-TEST(GtProjNear, FoldedStraightFitIsRebuiltInOrder) {
+TEST(GtProjNear, FoldedStraightFitIsRebuiltInOrder)
+{
     Held<BezPointPack> bp(new BezPointPack());
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     auto tool = toolOn(surface.get(), 1);
@@ -343,7 +364,8 @@ TEST(GtProjNear, FoldedStraightFitIsRebuiltInOrder) {
     EXPECT_EQ(straight->getBezier().isSameBezier(before, 1e-12), 1);
 }
 
-TEST(GtProjNear, HalvesOfAClosedSurfaceMapBackIntoTheWhole) {
+TEST(GtProjNear, HalvesOfAClosedSurfaceMapBackIntoTheWhole)
+{
     Held<DividePack> root(new DividePack());
     SpBezPatch tube = tubePatch();
     root->setPatch(tube);
@@ -374,7 +396,8 @@ TEST(GtProjNear, HalvesOfAClosedSurfaceMapBackIntoTheWhole) {
     }
 }
 
-TEST(GtProjNear, PointOnTheSeamGivesBothParameterPositions) {
+TEST(GtProjNear, PointOnTheSeamGivesBothParameterPositions)
+{
     Held<PmBezPatch> surface(new PmBezPatch(tubePatch()));
     Held<GtProjNear> tool(new GtProjNear());
     tool->setTolerance(0.01);
@@ -391,7 +414,8 @@ TEST(GtProjNear, PointOnTheSeamGivesBothParameterPositions) {
     EXPECT_NEAR(b.ycd(), 0.4, 1e-7);
 }
 
-TEST(GtProjNear, BoundaryCurveBecomesAParameterPlaneCurve) {
+TEST(GtProjNear, BoundaryCurveBecomesAParameterPlaneCurve)
+{
     // The trimming tool's use: check mode, step 0.1, one curve; on the tube the curve is
     // projected half by half and the pieces come back in the whole surface's (u, w).
     struct Case {
@@ -400,7 +424,7 @@ TEST(GtProjNear, BoundaryCurveBecomesAParameterPlaneCurve) {
         SpBezier curve;
         std::function<SpCoord3(const SpCoord3&)> expectedUw;
         int pieces;
-        PmGeom* entry = nullptr;  ///< given in place of the curve
+        PmGeom* entry = nullptr; ///< given in place of the curve
     };
     std::vector<Case> cases;
     cases.push_back({"flat line", flatPatch(), lineCurve(SpCoord3(10, 20, 0.001), SpCoord3(90, 70, 0.001)),
@@ -422,8 +446,7 @@ TEST(GtProjNear, BoundaryCurveBecomesAParameterPlaneCurve) {
         SpBezier exact;
         ASSERT_EQ(exact.convertCircleToBezier(circle->circleData(), 1e-9), 0);
         cases.push_back({"circle", flatPatch(), exact,
-                         [](const SpCoord3& p) { return SpCoord3(p.xcd() / 100, p.ycd() / 100, 0); }, 1,
-                         circle});
+                         [](const SpCoord3& p) { return SpCoord3(p.xcd() / 100, p.ycd() / 100, 0); }, 1, circle});
     }
     for (Case& c : cases) {
         Held<PmBezPatch> surface(new PmBezPatch(c.patch));
@@ -465,7 +488,8 @@ TEST(GtProjNear, BoundaryCurveBecomesAParameterPlaneCurve) {
     }
 }
 
-TEST(GtProjNear, PickedPointBecomesAParameterPoint) {
+TEST(GtProjNear, PickedPointBecomesAParameterPoint)
+{
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     Held<GtProjNear> tool(new GtProjNear());
     tool->setTolerance(0.01);
@@ -476,7 +500,8 @@ TEST(GtProjNear, PickedPointBecomesAParameterPoint) {
     EXPECT_NEAR(p->pointData().distance(SpCoord3(0.25, 0.75, 0)), 0.0, 1e-9);
 }
 
-TEST(GtProjNear, NearestPointsAgreeWithTheOutsideModeller) {
+TEST(GtProjNear, NearestPointsAgreeWithTheOutsideModeller)
+{
     // A curved single bicubic patch; points above and below it project to OpenCASCADE's
     // nearest points.
     auto f = [](double u, double w) {
@@ -518,7 +543,8 @@ TEST(GtProjNear, NearestPointsAgreeWithTheOutsideModeller) {
 namespace {
 
 /// Runs the projection of one entry in check mode (or not) and returns the tool.
-Held<GtProjNear> projected(const SpBezPatch& patch, PmObject* entry, int checkMode) {
+Held<GtProjNear> projected(const SpBezPatch& patch, PmObject* entry, int checkMode)
+{
     Held<PmBezPatch> surface(new PmBezPatch(patch));
     Held<GtProjNear> tool(new GtProjNear());
     tool->setTolerance(0.01);
@@ -532,22 +558,25 @@ Held<GtProjNear> projected(const SpBezPatch& patch, PmObject* entry, int checkMo
 }
 
 /// Largest distance between the surface points of a parameter-plane curve and the model curve.
-double deviation(const SpBezPatch& patch, const SpBezier& uv, const SpBezier& model) {
+double deviation(const SpBezPatch& patch, const SpBezier& uv, const SpBezier& model)
+{
     double worst = 0.0;
     for (int i = 0; i <= 40; ++i) {
         SpCoord3 q, s, foot;
         uv.getPointByParam(i / 40.0, q);
         patch.getPointVector(q.xcd(), q.ycd(), s);
         double t = 0.0;
-        if (model.getNearestPointOfCurve(s, &t, foot) != 1) return 1e9;
+        if (model.getNearestPointOfCurve(s, &t, foot) != 1)
+            return 1e9;
         worst = std::max(worst, s.distance(foot));
     }
     return worst;
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtProjNear, StopRequestEndsTheRunWithStatusMinusTwo) {
+TEST(GtProjNear, StopRequestEndsTheRunWithStatusMinusTwo)
+{
     PmInterrupt::Stop();
     auto tool = projected(flatPatch(), new PmBezier(lineCurve(SpCoord3(10, 20, 0), SpCoord3(90, 70, 0))), 1);
     PmInterrupt::Reset();
@@ -556,14 +585,16 @@ TEST(GtProjNear, StopRequestEndsTheRunWithStatusMinusTwo) {
     EXPECT_EQ(tool->getResultList()->itemCount(), 0);
 }
 
-TEST(GtProjNear, CurveThroughACollapsedEdgeIsCutThere) {
+TEST(GtProjNear, CurveThroughACollapsedEdgeIsCutThere)
+{
     // A V through the fan's collapsed point (50, 0, 0): two pieces, each projected alone.
-    SpCoord3 p[7] = {SpCoord3(30, 60, 0), SpCoord3(36.67, 40, 0), SpCoord3(43.33, 20, 0), SpCoord3(50, 0, 0),
+    SpCoord3 p[7] = {SpCoord3(30, 60, 0),    SpCoord3(36.67, 40, 0), SpCoord3(43.33, 20, 0), SpCoord3(50, 0, 0),
                      SpCoord3(56.67, 20, 0), SpCoord3(63.33, 40, 0), SpCoord3(70, 60, 0)};
     SpArrayD cvp(24);
     const int order[8] = {0, 1, 2, 3, 3, 4, 5, 6};
     for (int i = 0; i < 8; ++i) {
-        for (int c = 0; c < 3; ++c) cvp[3 * i + c] = p[order[i]][c];
+        for (int c = 0; c < 3; ++c)
+            cvp[3 * i + c] = p[order[i]][c];
     }
     const double knots[3] = {0, 0.5, 1};
     SpBezier v;
@@ -582,7 +613,8 @@ TEST(GtProjNear, CurveThroughACollapsedEdgeIsCutThere) {
     }
 }
 
-TEST(GtProjNear, ClosedSurfacesSplitIntoPiecesOrGiveNothing) {
+TEST(GtProjNear, ClosedSurfacesSplitIntoPiecesOrGiveNothing)
+{
     // Closed in u and w with 2 x 2 patches: four pieces; a run across the middle comes back
     // from the pieces it crosses, mapped into the whole surface.
     auto torus = [](double u, double w) {
@@ -611,7 +643,7 @@ TEST(GtProjNear, ClosedSurfacesSplitIntoPiecesOrGiveNothing) {
 
     // Closed in u with a single patch in u: nothing is projected.
     const SpBezPatch oneRing = makePatch(1, 1, [](double u, double w) {
-        const double x = u < 0.5 ? u : 1 - u;  // first and last columns meet
+        const double x = u < 0.5 ? u : 1 - u; // first and last columns meet
         return SpCoord3(20 * x, 10 * x * x, 30 * w);
     });
     GtProjNear::checkPatchClosed(oneRing, flags);
@@ -620,7 +652,8 @@ TEST(GtProjNear, ClosedSurfacesSplitIntoPiecesOrGiveNothing) {
     EXPECT_EQ(tool->getResultList()->itemCount(), 0);
 }
 
-TEST(GtProjNear, CurveAcrossTheSeamGivesTwoSectionsWithoutCheckMode) {
+TEST(GtProjNear, CurveAcrossTheSeamGivesTwoSectionsWithoutCheckMode)
+{
     Held<PmBezPatch> surface(new PmBezPatch(tubePatch()));
     auto tool = toolOn(surface.get(), 0);
     ASSERT_EQ(tool->closedU, 1);
@@ -638,7 +671,8 @@ TEST(GtProjNear, CurveAcrossTheSeamGivesTwoSectionsWithoutCheckMode) {
     EXPECT_EQ(bp->sections->itemCount(), 2);
 }
 
-TEST(GtProjNear, ExtendedSurfaceResultsUseItsOwnParameterRange) {
+TEST(GtProjNear, ExtendedSurfaceResultsUseItsOwnParameterRange)
+{
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));
     surface->setExtended(1);
     surface->uLowParam(-0.5);
@@ -659,7 +693,8 @@ TEST(GtProjNear, ExtendedSurfaceResultsUseItsOwnParameterRange) {
     EXPECT_NEAR(b.distance(SpCoord3(0.9 * 2 - 0.5, 0.7 * 2, 0)), 0.0, 1e-6);
 }
 
-TEST(GtProjNear, BoundarySearchStaysInsideTheCurve) {
+TEST(GtProjNear, BoundarySearchStaysInsideTheCurve)
+{
     // A curve that still projects at its end: the end-side search over [0.95, 1.05] must stop
     // at parameter 1 with the curve's end point, not run past it.
     Held<PmBezPatch> surface(new PmBezPatch(flatPatch()));

@@ -21,31 +21,38 @@ struct Curves {
     std::vector<PmGeom*> items;
     PmList* list = held(new PmList());
 
-    PmGeom* add(PmGeom* g) {
+    PmGeom* add(PmGeom* g)
+    {
         items.push_back(held(g));
         list->appendLast(g);
         return g;
     }
-    PmGeom* line(double x0, double y0, double x1, double y1) {
+    PmGeom* line(double x0, double y0, double x1, double y1)
+    {
         return add(new PmLine(SpCoord3(x0, y0, 0), SpCoord3(x1, y1, 0)));
     }
-    ~Curves() {
+    ~Curves()
+    {
         list->unref();
-        for (PmGeom* g : items) g->unref();
+        for (PmGeom* g : items)
+            g->unref();
     }
 };
 
 /// The unit square's sides, walked counter-clockwise from (0,0); the third runs backwards.
-void square(Curves& c) {
+void square(Curves& c)
+{
     c.line(0, 0, 1, 0);
     c.line(1, 0, 1, 1);
     c.line(0, 1, 1, 1);
     c.line(0, 1, 0, 0);
 }
 
-std::set<PmGeom*> curvesOf(PmList* loop) {
+std::set<PmGeom*> curvesOf(PmList* loop)
+{
     std::set<PmGeom*> out;
-    for (GtLoopElement* e : pmListItems<GtLoopElement>(loop)) out.insert(e->geometry());
+    for (GtLoopElement* e : pmListItems<GtLoopElement>(loop))
+        out.insert(e->geometry());
     return out;
 }
 
@@ -53,17 +60,20 @@ std::set<PmGeom*> curvesOf(PmList* loop) {
 /// times, so the cancel falls inside the walk.
 class CancellingLine : public PmLine {
 public:
-    CancellingLine(const SpCoord3& a, const SpCoord3& b, int after) : PmLine(a, b), left(after) {}
-    int getBoundary(SpBox& box) override {
-        if (--left == 0) PmInterrupt::Stop();
+    CancellingLine(const SpCoord3& a, const SpCoord3& b, int after) : PmLine(a, b), left(after) { }
+    int getBoundary(SpBox& box) override
+    {
+        if (--left == 0)
+            PmInterrupt::Stop();
         return PmLine::getBoundary(box);
     }
     int left;
 };
 
-}  // namespace
+} // namespace
 
-TEST(GtSearchLoopS, SquareIsWalkedInOrderWithItsDirections) {
+TEST(GtSearchLoopS, SquareIsWalkedInOrderWithItsDirections)
+{
     Curves c;
     square(c);
     auto* s = held(new GtSearchLoopS(c.list, c.items[0], 4, 1e-6));
@@ -79,7 +89,8 @@ TEST(GtSearchLoopS, SquareIsWalkedInOrderWithItsDirections) {
     s->unref();
 }
 
-TEST(GtSearchLoopS, TableOfLoopSearches) {
+TEST(GtSearchLoopS, TableOfLoopSearches)
+{
     struct Case {
         const char* name;
         int loopSize;
@@ -95,7 +106,8 @@ TEST(GtSearchLoopS, TableOfLoopSearches) {
     }
 }
 
-TEST(GtSearchLoopS, LensOfTwoArcsIsALoopOfTwo) {
+TEST(GtSearchLoopS, LensOfTwoArcsIsALoopOfTwo)
+{
     Curves c;
     const double pi = std::numbers::pi;
     // Two arcs of radius 1 through (0,0) and (0,1).
@@ -108,12 +120,13 @@ TEST(GtSearchLoopS, LensOfTwoArcsIsALoopOfTwo) {
     s->unref();
 }
 
-TEST(GtSearchLoopS, StraightContinuationsReversalsAndNearMissesNeverJoin) {
+TEST(GtSearchLoopS, StraightContinuationsReversalsAndNearMissesNeverJoin)
+{
     Curves c;
     PmGeom* start = c.line(0, 0, 1, 0);
-    c.line(1, 0, 2, 0);  // straight on
-    c.line(1, 0, 0.5, 0);  // straight back
-    c.add(new PmLine(SpCoord3(1 + 0.9e-6, 0.9e-6, 0.9e-6), SpCoord3(1, 1, 0)));  // 1.6e-6 off
+    c.line(1, 0, 2, 0);                                                         // straight on
+    c.line(1, 0, 0.5, 0);                                                       // straight back
+    c.add(new PmLine(SpCoord3(1 + 0.9e-6, 0.9e-6, 0.9e-6), SpCoord3(1, 1, 0))); // 1.6e-6 off
     c.line(1, 1, 0, 1);
     c.line(0, 1, 0, 0);
     auto* s = held(new GtSearchLoopS(c.list, start, 4, 1e-6));
@@ -121,7 +134,8 @@ TEST(GtSearchLoopS, StraightContinuationsReversalsAndNearMissesNeverJoin) {
     s->unref();
 }
 
-TEST(GtSearchLoopS, ClosedStartCurveIsNoLoop) {
+TEST(GtSearchLoopS, ClosedStartCurveIsNoLoop)
+{
     Curves c;
     PmGeom* circle = c.add(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
     c.line(1, 0, 2, 0);
@@ -130,10 +144,11 @@ TEST(GtSearchLoopS, ClosedStartCurveIsNoLoop) {
     s->unref();
 }
 
-TEST(GtSearchLoopS, DeadEndIsBackedOutOf) {
+TEST(GtSearchLoopS, DeadEndIsBackedOutOf)
+{
     Curves c;
     PmGeom* start = c.line(0, 0, 1, 0);
-    c.line(1, 0, 1, -1);  // first candidate: a turn into nowhere
+    c.line(1, 0, 1, -1); // first candidate: a turn into nowhere
     c.line(1, 0, 1, 1);
     c.line(1, 1, 0, 1);
     c.line(0, 1, 0, 0);
@@ -143,7 +158,8 @@ TEST(GtSearchLoopS, DeadEndIsBackedOutOf) {
     s->unref();
 }
 
-TEST(GtSearchLoop, DiagonalStartGivesBothTrianglesOnePerPass) {
+TEST(GtSearchLoop, DiagonalStartGivesBothTrianglesOnePerPass)
+{
     Curves c;
     square(c);
     PmGeom* diagonal = c.line(0, 0, 1, 1);
@@ -151,23 +167,25 @@ TEST(GtSearchLoop, DiagonalStartGivesBothTrianglesOnePerPass) {
     EXPECT_EQ(s->search(), 1);
     const std::vector<PmList*> loops = pmListItems<PmList>(s->getLoops());
     ASSERT_EQ(loops.size(), 2u);
-    EXPECT_EQ(curvesOf(loops[0]), (std::set<PmGeom*>{diagonal, c.items[1], c.items[0]}) );
+    EXPECT_EQ(curvesOf(loops[0]), (std::set<PmGeom*>{diagonal, c.items[1], c.items[0]}));
     EXPECT_EQ(curvesOf(loops[1]), (std::set<PmGeom*>{diagonal, c.items[2], c.items[3]}));
     s->unref();
 }
 
-TEST(GtSearchLoopM, EveryLoopIsKeptOnce) {
+TEST(GtSearchLoopM, EveryLoopIsKeptOnce)
+{
     struct Case {
         const char* name;
         bool diagonal;
         int loopSize;
         std::size_t loops;
     };
-    for (const Case& k : {Case{"square", false, 4, 1}, Case{"two triangles", true, 3, 2},
-                          Case{"size out of range", true, 7, 0}}) {
+    for (const Case& k :
+         {Case{"square", false, 4, 1}, Case{"two triangles", true, 3, 2}, Case{"size out of range", true, 7, 0}}) {
         Curves c;
         square(c);
-        if (k.diagonal) c.line(0, 0, 1, 1);
+        if (k.diagonal)
+            c.line(0, 0, 1, 1);
         auto* m = held(new GtSearchLoopM(c.list, k.loopSize, 1e-6));
         EXPECT_EQ(m->search(), k.loops > 0 ? 1 : 0) << k.name;
         EXPECT_EQ(pmListItems<PmList>(m->getLoops()).size(), k.loops) << k.name;
@@ -175,14 +193,17 @@ TEST(GtSearchLoopM, EveryLoopIsKeptOnce) {
     }
 }
 
-TEST(GtSearchLoopM, GridOfUnitCellsGivesEverySquareOnce) {
+TEST(GtSearchLoopM, GridOfUnitCellsGivesEverySquareOnce)
+{
     Curves c;
     constexpr int n = 20;
     for (int y = 0; y <= n; ++y) {
-        for (int x = 0; x < n; ++x) c.line(x, y, x + 1, y);
+        for (int x = 0; x < n; ++x)
+            c.line(x, y, x + 1, y);
     }
     for (int x = 0; x <= n; ++x) {
-        for (int y = 0; y < n; ++y) c.line(x, y, x, y + 1);
+        for (int y = 0; y < n; ++y)
+            c.line(x, y, x, y + 1);
     }
     ASSERT_EQ(c.items.size(), 840u);
     auto* m = held(new GtSearchLoopM(c.list, 4, 1e-6));
@@ -212,7 +233,8 @@ TEST(GtSearchLoopM, GridOfUnitCellsGivesEverySquareOnce) {
     m->unref();
 }
 
-TEST(GtSearchLoopM, CancelDuringTheWalkKeepsTheLoopsFound) {
+TEST(GtSearchLoopM, CancelDuringTheWalkKeepsTheLoopsFound)
+{
     PmInterrupt::Reset();
     Curves c;
     square(c);
@@ -230,7 +252,8 @@ TEST(GtSearchLoopM, CancelDuringTheWalkKeepsTheLoopsFound) {
     m->unref();
 }
 
-TEST(GtSearchLoopS, BackwardStartAndClosingLookupWorkAtTheStartCurvesChainStart) {
+TEST(GtSearchLoopS, BackwardStartAndClosingLookupWorkAtTheStartCurvesChainStart)
+{
     Curves c;
     square(c);
     PmGeom* extra = c.line(5, 5, 6, 5);

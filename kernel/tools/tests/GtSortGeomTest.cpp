@@ -12,28 +12,34 @@
 
 namespace {
 
-PmList* pointsAt(const std::vector<double>& xs) {
+PmList* pointsAt(const std::vector<double>& xs)
+{
     auto* list = held(new PmList());
-    for (double x : xs) list->appendLast(new PmPoint(SpCoord3(x, 0, 0)));
+    for (double x : xs)
+        list->appendLast(new PmPoint(SpCoord3(x, 0, 0)));
     return list;
 }
 
-std::vector<double> xsOf(PmList* list) {
+std::vector<double> xsOf(PmList* list)
+{
     std::vector<double> out;
-    for (PmPoint* p : pmListItems<PmPoint>(list)) out.push_back(p->pointData().xcd());
+    for (PmPoint* p : pmListItems<PmPoint>(list))
+        out.push_back(p->pointData().xcd());
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(GtSortGeom, DistanceSortsAreCopiesNearestOrFarthestFirst) {
+TEST(GtSortGeom, DistanceSortsAreCopiesNearestOrFarthestFirst)
+{
     PmList* source = pointsAt({5, 1, 3});
     auto* sort = held(new GtSortGeom(source));
     SpCoord3 origin(0, 0, 0);
     PmList* up = sort->ascendByDistance(origin);
     EXPECT_EQ(xsOf(up), (std::vector<double>{1, 3, 5}));
     for (PmObject* o : pmListItems<PmObject>(up)) {
-        for (PmObject* mine : pmListItems<PmObject>(source)) EXPECT_NE(o, mine);
+        for (PmObject* mine : pmListItems<PmObject>(source))
+            EXPECT_NE(o, mine);
     }
     pmListItems<PmPoint>(up)[0]->pointData() = SpCoord3(99, 0, 0);
     EXPECT_EQ(xsOf(source), (std::vector<double>{5, 1, 3}));
@@ -42,7 +48,8 @@ TEST(GtSortGeom, DistanceSortsAreCopiesNearestOrFarthestFirst) {
     source->unref();
 }
 
-TEST(GtSortGeom, NearlyEqualDistancesAreNeverSwapped) {
+TEST(GtSortGeom, NearlyEqualDistancesAreNeverSwapped)
+{
     PmList* source = pointsAt({2 + 5e-7, 2, 1});
     auto* sort = held(new GtSortGeom(source));
     SpCoord3 origin(0, 0, 0);
@@ -57,7 +64,8 @@ TEST(GtSortGeom, NearlyEqualDistancesAreNeverSwapped) {
     source->unref();
 }
 
-TEST(GtSortGeom, TwoReferencePointsSumTheDistances) {
+TEST(GtSortGeom, TwoReferencePointsSumTheDistances)
+{
     PmList* source = pointsAt({0.5, 5});
     auto* sort = held(new GtSortGeom(source));
     SpCoord3 a(0, 0, 0);
@@ -71,7 +79,8 @@ TEST(GtSortGeom, TwoReferencePointsSumTheDistances) {
     source->unref();
 }
 
-TEST(GtSortGeom, OffCurveFootIsMeasuredToTheNearestEnd) {
+TEST(GtSortGeom, OffCurveFootIsMeasuredToTheNearestEnd)
+{
     // A quarter arc from (1,0) to (0,1) about the origin; the point (-2,0) has its foot on the
     // circle at (-1,0), off the arc, so the arc is 2.236 away (to (0,1)), farther than a line
     // 2.1 away.
@@ -92,16 +101,19 @@ TEST(GtSortGeom, OffCurveFootIsMeasuredToTheNearestEnd) {
     line->unref();
 }
 
-TEST(GtSortGeom, IdSortFollowsTheGeometryId) {
+TEST(GtSortGeom, IdSortFollowsTheGeometryId)
+{
     auto* list = held(new PmList());
     list->appendLast(new PmArc(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1), 0, 1));
     list->appendLast(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)));
     auto* sort = held(new GtSortGeom(list));
     std::vector<int> ids;
-    for (PmGeom* g : pmListItems<PmGeom>(sort->ascendById())) ids.push_back(g->geometryId());
+    for (PmGeom* g : pmListItems<PmGeom>(sort->ascendById()))
+        ids.push_back(g->geometryId());
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     ids.clear();
-    for (PmGeom* g : pmListItems<PmGeom>(sort->descendById())) ids.push_back(g->geometryId());
+    for (PmGeom* g : pmListItems<PmGeom>(sort->descendById()))
+        ids.push_back(g->geometryId());
     EXPECT_TRUE(std::is_sorted(ids.rbegin(), ids.rend()));
     sort->unref();
     list->unref();

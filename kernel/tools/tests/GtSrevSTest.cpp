@@ -29,9 +29,11 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 2 * kPi;
 
-SpBezier cubic(const std::vector<SpCoord3>& p) {
+SpBezier cubic(const std::vector<SpCoord3>& p)
+{
     std::vector<double> xyz;
-    for (const SpCoord3& q : p) xyz.insert(xyz.end(), {q.xcd(), q.ycd(), q.zcd()});
+    for (const SpCoord3& q : p)
+        xyz.insert(xyz.end(), {q.xcd(), q.ycd(), q.zcd()});
     const double knots[2] = {0.0, 1.0};
     SpBezier c;
     EXPECT_EQ(c.initialize(static_cast<int>(p.size()), 1, knots, xyz.data(), 0), 0);
@@ -40,13 +42,14 @@ SpBezier cubic(const std::vector<SpCoord3>& p) {
 
 // A tool about the axis through origin along axis, with the guide and the step set.
 struct Sweep {
-    Sweep(PmGeom* guide, double step, SpCoord3 origin = {0, 0, 0}, SpCoord3 axis = {0, 0, 1}) {
+    Sweep(PmGeom* guide, double step, SpCoord3 origin = {0, 0, 0}, SpCoord3 axis = {0, 0, 1})
+    {
         CaGenSurf settings;
         settings.tolerance(step);
         tool = new GtSrevS(settings);
         tool->ref();
         tool->setGuideEntity(guide);
-        guide->unref();  // the tool holds the guide now
+        guide->unref(); // the tool holds the guide now
         tool->setOrigin(origin);
         tool->setVector(axis);
     }
@@ -55,12 +58,14 @@ struct Sweep {
     Sweep& operator=(const Sweep&) = delete;
 
     void angles(double s, double e) { tool->setAngle(SpAngle(s, 0), SpAngle(e, 0)); }
-    SpBezPatch& patch() {
+    SpBezPatch& patch()
+    {
         PmList* list = tool->surafceList();
         return static_cast<PmBezPatch*>(list->topItem())->bezierPatchData();
     }
     // Control point (row i of u, column j of w) of patch (pu, pw).
-    SpCoord3 cp(int pu, int pw, int i, int j) {
+    SpCoord3 cp(int pu, int pw, int i, int j)
+    {
         SpBezPatch& p = patch();
         const int nu = p.getnu(), nw = p.getnw();
         const double* c = p.getcvp() + 3 * ((pu * p.getnpw() + pw) * nu * nw + i * nw + j);
@@ -69,14 +74,19 @@ struct Sweep {
     GtSrevS* tool = nullptr;
 };
 
-PmGeom* held(PmGeom* g) {
+PmGeom* held(PmGeom* g)
+{
     g->ref();
     return g;
 }
 
-PmGeom* unitLine() { return held(new PmLine(SpCoord3(1, 0, 0), SpCoord3(1, 0, 1))); }
+PmGeom* unitLine()
+{
+    return held(new PmLine(SpCoord3(1, 0, 0), SpCoord3(1, 0, 1)));
+}
 
-TEST(GtSrevS, AngleRanges) {
+TEST(GtSrevS, AngleRanges)
+{
     struct Case {
         double start, end;
         int full;
@@ -100,7 +110,8 @@ TEST(GtSrevS, AngleRanges) {
     EXPECT_NEAR(s.tool->getEndAngle() - s.tool->getStartAngle(), 2.2832, 1e-4);
 }
 
-TEST(GtSrevS, QuarterTurnSpansAndHandles) {
+TEST(GtSrevS, QuarterTurnSpansAndHandles)
+{
     Sweep s(unitLine(), 0.1);
     s.angles(0.0, kPi / 2);
     ASSERT_EQ(s.tool->doit(), 0);
@@ -111,7 +122,8 @@ TEST(GtSrevS, QuarterTurnSpansAndHandles) {
     EXPECT_EQ(p.getnu(), 4);
     EXPECT_EQ(p.getnpw(), 1);
     EXPECT_EQ(p.getnw(), 4);
-    for (int r = 0; r <= 16; ++r) EXPECT_NEAR(p.getuknotp()[r], r / 16.0, 1e-15);
+    for (int r = 0; r <= 16; ++r)
+        EXPECT_NEAR(p.getuknotp()[r], r / 16.0, 1e-15);
     EXPECT_EQ(p.gettype()[0], 0);
     const double span = (kPi / 2) / 16;
     const double handle = 4.0 / 3.0 * std::tan(span / 4);
@@ -133,7 +145,8 @@ TEST(GtSrevS, QuarterTurnSpansAndHandles) {
     }
 }
 
-TEST(GtSrevS, SpanCountOfTheImportStep) {
+TEST(GtSrevS, SpanCountOfTheImportStep)
+{
     Sweep s(unitLine(), 7 * std::fabs(0.01 * std::log10(0.05)));
     s.angles(0.0, 0.0);
     ASSERT_EQ(s.tool->doit(), 0);
@@ -141,15 +154,16 @@ TEST(GtSrevS, SpanCountOfTheImportStep) {
     EXPECT_EQ(s.patch().gettype()[0], 1);
 }
 
-TEST(GtSrevS, CoarseStepsKeepEverySpanUnderHalfATurn) {
+TEST(GtSrevS, CoarseStepsKeepEverySpanUnderHalfATurn)
+{
     // A step of half a turn or more would give spans whose handles the half-angle formula cannot
     // tell: the surface must still run round its circles, within a cubic's error of them.
     struct Case {
         double start, end, step;
         int spans;
     };
-    for (const Case& c : {Case{0.0, 0.0, 4.0, 3}, Case{0.0, 0.0, 7.0, 3}, Case{0.0, kPi, 4.0, 2},
-                          Case{0.0, kPi / 2, 4.0, 1}}) {
+    for (const Case& c :
+         {Case{0.0, 0.0, 4.0, 3}, Case{0.0, 0.0, 7.0, 3}, Case{0.0, kPi, 4.0, 2}, Case{0.0, kPi / 2, 4.0, 1}}) {
         SCOPED_TRACE(::testing::Message() << c.start << " -> " << c.end << " step " << c.step);
         Sweep s(unitLine(), c.step);
         s.angles(c.start, c.end);
@@ -164,9 +178,10 @@ TEST(GtSrevS, CoarseStepsKeepEverySpanUnderHalfATurn) {
     }
 }
 
-TEST(GtSrevS, FullTurnFromOneRadianClosesItsSeam) {
-    Sweep s(held(new PmBezier(cubic({{1, 0, 0}, {2, 0, 1}, {1.5, 0.5, 2}, {3, 1, 3}}))), 0.3,
-            SpCoord3(0.5, -0.2, 0), SpCoord3(0.1, 0.2, 1));
+TEST(GtSrevS, FullTurnFromOneRadianClosesItsSeam)
+{
+    Sweep s(held(new PmBezier(cubic({{1, 0, 0}, {2, 0, 1}, {1.5, 0.5, 2}, {3, 1, 3}}))), 0.3, SpCoord3(0.5, -0.2, 0),
+            SpCoord3(0.1, 0.2, 1));
     s.angles(1.0, 1.0);
     ASSERT_EQ(s.tool->doit(), 0);
     const int last = s.patch().getnpu() - 1;
@@ -175,20 +190,23 @@ TEST(GtSrevS, FullTurnFromOneRadianClosesItsSeam) {
     }
 }
 
-TEST(GtSrevS, ConeFromAGuideOnTheAxis) {
+TEST(GtSrevS, ConeFromAGuideOnTheAxis)
+{
     Sweep s(held(new PmLine(SpCoord3(0, 0, 0), SpCoord3(1, 0, 1))), 0.5);
     s.angles(0.0, kPi);
     ASSERT_EQ(s.tool->doit(), 0);
     SpBezPatch& p = s.patch();
-    EXPECT_EQ(p.getnavel()[0], 1);  // w = 0 collapsed
+    EXPECT_EQ(p.getnavel()[0], 1); // w = 0 collapsed
     EXPECT_EQ(p.getnavel()[1], 0);
     for (int r = 0; r < p.getnpu(); ++r) {
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(s.cp(r, 0, i, 0).length(), 0.0) << r << " " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(s.cp(r, 0, i, 0).length(), 0.0) << r << " " << i;
     }
 }
 
-TEST(GtSrevS, RefusedRuns) {
-    {  // an inner control point on the axis
+TEST(GtSrevS, RefusedRuns)
+{
+    { // an inner control point on the axis
         Sweep s(held(new PmBezier(cubic({{1, 0, 0}, {0, 0, 0.5}, {1, 0, 1}, {2, 0, 2}}))), 0.1);
         s.angles(0.0, 1.0);
         EXPECT_EQ(s.tool->doit(), -1);
@@ -197,13 +215,13 @@ TEST(GtSrevS, RefusedRuns) {
         ASSERT_NE(s.tool->surafceList(), nullptr);
         EXPECT_EQ(s.tool->surafceList()->itemCount(), 0);
     }
-    {  // a guide that is no curve
+    { // a guide that is no curve
         Sweep s(held(new PmPoint(SpCoord3(1, 0, 0))), 0.1);
         s.angles(0.0, 1.0);
         EXPECT_EQ(s.tool->doit(), -1);
         EXPECT_EQ(s.tool->surafceList()->itemCount(), 0);
     }
-    {  // a second run without a new guide
+    { // a second run without a new guide
         Sweep s(unitLine(), 0.1);
         s.angles(0.0, 1.0);
         ASSERT_EQ(s.tool->doit(), 0);
@@ -214,10 +232,10 @@ TEST(GtSrevS, RefusedRuns) {
         double step;
         int result;
     };
-    for (const Step& c : {Step{0.0, GtSrevS::kBadStep}, Step{-0.1, GtSrevS::kBadStep},
-                          Step{std::numeric_limits<double>::quiet_NaN(), GtSrevS::kBadStep},
-                          Step{std::numeric_limits<double>::infinity(), GtSrevS::kBadStep},
-                          Step{1e-9, GtSrevS::kTooManySpans}}) {
+    for (const Step& c :
+         {Step{0.0, GtSrevS::kBadStep}, Step{-0.1, GtSrevS::kBadStep},
+          Step{std::numeric_limits<double>::quiet_NaN(), GtSrevS::kBadStep},
+          Step{std::numeric_limits<double>::infinity(), GtSrevS::kBadStep}, Step{1e-9, GtSrevS::kTooManySpans}}) {
         Sweep s(unitLine(), c.step);
         s.angles(0.0, 0.0);
         EXPECT_EQ(s.tool->doit(), -1) << c.step;
@@ -230,7 +248,8 @@ TEST(GtSrevS, RefusedRuns) {
     EXPECT_EQ(s.tool->getResult(), GtSrevS::kNoAxis);
 }
 
-TEST(GtSrevS, CopiesHoldTheGuideAndResults) {
+TEST(GtSrevS, CopiesHoldTheGuideAndResults)
+{
     auto* line = held(new PmLine(SpCoord3(1, 0, 0), SpCoord3(1, 0, 1)));
     {
         Sweep s(held(line), 0.2);
@@ -258,10 +277,11 @@ TEST(GtSrevS, CopiesHoldTheGuideAndResults) {
 
 // Every point of the generated patches lies on the modeller's surface of revolution of the same
 // guide and axis, at the guide's own parameter w.
-void expectOnRevolution(const std::vector<SpCoord3>& guidePoints, SpCoord3 origin, SpCoord3 axis,
-                        double start, double end, double step) {
-    SCOPED_TRACE(::testing::Message() << "axis (" << axis.xcd() << "," << axis.ycd() << ","
-                                      << axis.zcd() << ") " << start << " -> " << end);
+void expectOnRevolution(const std::vector<SpCoord3>& guidePoints, SpCoord3 origin, SpCoord3 axis, double start,
+                        double end, double step)
+{
+    SCOPED_TRACE(::testing::Message() << "axis (" << axis.xcd() << "," << axis.ycd() << "," << axis.zcd() << ") "
+                                      << start << " -> " << end);
     Sweep s(held(new PmBezier(cubic(guidePoints))), step, origin, axis);
     s.angles(start, end);
     ASSERT_EQ(s.tool->doit(), 0);
@@ -292,8 +312,8 @@ void expectOnRevolution(const std::vector<SpCoord3>& guidePoints, SpCoord3 origi
             rq = rq - unitAxis * rq.scalarProduct(unitAxis);
             rp = rp - unitAxis * rp.scalarProduct(unitAxis);
             const double radius = rq.length();
-            const double angle = std::atan2(SpCoord3::vectorProduct(rq, rp).scalarProduct(unitAxis),
-                                            rq.scalarProduct(rp));
+            const double angle =
+                std::atan2(SpCoord3::vectorProduct(rq, rp).scalarProduct(unitAxis), rq.scalarProduct(rp));
             const gp_Pnt o = oracle->Value(angle, w);
             EXPECT_LE(p.distance(SpCoord3(o.X(), o.Y(), o.Z())), 1e-6 * std::max(radius, 1.0))
                 << "u " << u << " w " << w;
@@ -301,7 +321,8 @@ void expectOnRevolution(const std::vector<SpCoord3>& guidePoints, SpCoord3 origi
     }
 }
 
-TEST(GtSrevS, PatchesLieOnTheModellersSurface) {
+TEST(GtSrevS, PatchesLieOnTheModellersSurface)
+{
     const std::vector<SpCoord3> line = {{1, 0, 0}, {1, 0, 1.0 / 3}, {1, 0, 2.0 / 3}, {1, 0, 1}};
     const std::vector<SpCoord3> cubicGuide = {{2, 0, -1}, {3, 1, 0}, {1, -1, 2}, {2.5, 0.5, 3}};
     expectOnRevolution(line, {0, 0, 0}, {0, 0, 1}, 0.0, kPi / 2, 0.1);
@@ -311,4 +332,4 @@ TEST(GtSrevS, PatchesLieOnTheModellersSurface) {
     expectOnRevolution(cubicGuide, {-3, 0, 0}, {0, 1, 0}, 0.3, 2.5, 0.2);
 }
 
-}  // namespace
+} // namespace

@@ -14,14 +14,16 @@
 
 namespace {
 
-void expectAt(const SpCoord3& p, double x, double y, double z = 0) {
+void expectAt(const SpCoord3& p, double x, double y, double z = 0)
+{
     EXPECT_NEAR(p.xcd(), x, 1e-6);
     EXPECT_NEAR(p.ycd(), y, 1e-6);
     EXPECT_NEAR(p.zcd(), z, 1e-6);
 }
 
 /// The line's distance from the centre, in the plane z = const.
-double distanceFromLine(PmLine* line, const SpCoord3& c) {
+double distanceFromLine(PmLine* line, const SpCoord3& c)
+{
     const SpCoord3 s = line->startP();
     const SpCoord3 e = line->endP();
     const double dx = e.xcd() - s.xcd();
@@ -33,18 +35,23 @@ double distanceFromLine(PmLine* line, const SpCoord3& c) {
 struct TangentRun {
     GtTangent* tool;
     PmLine* line;
-    explicit TangentRun(GtTangent* t) : tool(held(t)), line(t->getLine()) {
-        if (line != nullptr) line->ref();
+    explicit TangentRun(GtTangent* t) : tool(held(t)), line(t->getLine())
+    {
+        if (line != nullptr)
+            line->ref();
     }
-    ~TangentRun() {
-        if (line != nullptr) line->unref();
+    ~TangentRun()
+    {
+        if (line != nullptr)
+            line->unref();
         tool->unref();
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST(GtTangent, TwoPointsGiveTheLineFromTheFirst) {
+TEST(GtTangent, TwoPointsGiveTheLineFromTheFirst)
+{
     SpCoord3 a(1, 2, 3);
     auto* b = held(new PmPoint(SpCoord3(4, 5, 6)));
     SpCoord3 pick(4, 5, 6);
@@ -58,7 +65,8 @@ TEST(GtTangent, TwoPointsGiveTheLineFromTheFirst) {
     idle->unref();
 }
 
-TEST(GtTangent, PointAndCircleTouchesOnThePickedSide) {
+TEST(GtTangent, PointAndCircleTouchesOnThePickedSide)
+{
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
     auto* point = held(new PmPoint(SpCoord3(2, 0, 0)));
     SpCoord3 p(2, 0, 0);
@@ -87,9 +95,10 @@ TEST(GtTangent, PointAndCircleTouchesOnThePickedSide) {
     point->unref();
 }
 
-TEST(GtTangent, EqualCirclesGiveTheOuterTangentOnThePickedSide) {
+TEST(GtTangent, EqualCirclesGiveTheOuterTangentOnThePickedSide)
+{
     auto* a = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
-    auto* b = held(new PmCircle(SpCoord3(5, 0, 3), 1.0, SpCoord3(0, 0, 1)));  // a plane higher
+    auto* b = held(new PmCircle(SpCoord3(5, 0, 3), 1.0, SpCoord3(0, 0, 1))); // a plane higher
     SpCoord3 pa(0, 1.2, 0);
     SpCoord3 pb(5, 1.2, 3);
     TangentRun r(new GtTangent(a, b, pa, pb));
@@ -104,7 +113,8 @@ TEST(GtTangent, EqualCirclesGiveTheOuterTangentOnThePickedSide) {
     tilted->unref();
 }
 
-TEST(GtTangent, PointAndEllipseTouchesTheEllipse) {
+TEST(GtTangent, PointAndEllipseTouchesTheEllipse)
+{
     auto* ellipse = held(new PmEllipse(SpEllipse3(SpCoord3(0, 0, 0), 2.0, 1.0, 0.0, SpCoord3(0, 0, 1))));
     SpCoord3 p(4, 0, 0);
     SpCoord3 pick(1, 1, 0);
@@ -120,7 +130,8 @@ TEST(GtTangent, PointAndEllipseTouchesTheEllipse) {
     ellipse->unref();
 }
 
-TEST(GtTangent, CircleAndEllipseHaveACommonTangent) {
+TEST(GtTangent, CircleAndEllipseHaveACommonTangent)
+{
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)));
     auto* ellipse = held(new PmEllipse(SpEllipse3(SpCoord3(6, 0, 0), 2.0, 1.0, 0.0, SpCoord3(0, 0, 1))));
     SpCoord3 p1(0, 1.2, 0);
@@ -134,7 +145,8 @@ TEST(GtTangent, CircleAndEllipseHaveACommonTangent) {
     ellipse->unref();
 }
 
-TEST(GtTangent, TangentAtFootRunsFromTheTouchPointToTheFurtherPointsFoot) {
+TEST(GtTangent, TangentAtFootRunsFromTheTouchPointToTheFurtherPointsFoot)
+{
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 5.0, SpCoord3(0, 0, 1)));
     SpCoord3 p(10, 0, 0);
     SpCoord3 further(7, 3, 0);
@@ -148,8 +160,8 @@ TEST(GtTangent, TangentAtFootRunsFromTheTouchPointToTheFurtherPointsFoot) {
     circle->unref();
 
     // An elliptic arc counts as its full ellipse: the nearest point lies off the arc.
-    auto* arc = held(new PmEllArc(SpEllArc3(SpCoord3(0, 0, 0), 2.0, 1.0, 0.0, SpCoord3(0, 0, 1),
-                                            0.0, std::acos(-1.0) / 2)));
+    auto* arc =
+        held(new PmEllArc(SpEllArc3(SpCoord3(0, 0, 0), 2.0, 1.0, 0.0, SpCoord3(0, 0, 1), 0.0, std::acos(-1.0) / 2)));
     SpCoord3 left(-5, 0, 0);
     SpCoord3 above(0, 1, 0);
     ASSERT_EQ(gt_tangent_line_at_foot(arc, left, above, out), 1);
@@ -158,7 +170,8 @@ TEST(GtTangent, TangentAtFootRunsFromTheTouchPointToTheFurtherPointsFoot) {
     arc->unref();
 }
 
-TEST(GtTangent, LineAtAngleTouchesTheCircleOnThePickedSide) {
+TEST(GtTangent, LineAtAngleTouchesTheCircleOnThePickedSide)
+{
     auto* circle = held(new PmCircle(SpCoord3(0, 0, 0), 5.0, SpCoord3(0, 0, 1)));
     const SpLine3 reference(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0));
     const SpCoord3 pivot(0, 0, 0);

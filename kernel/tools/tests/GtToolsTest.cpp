@@ -24,7 +24,8 @@ namespace {
 class TestTool : public GtTools {
 public:
     TestTool() = default;
-    TestTool(int s, int r) {
+    TestTool(int s, int r)
+    {
         status = s;
         result = r;
     }
@@ -37,13 +38,14 @@ public:
 class TestSurfTool : public GtGenSurf {
 public:
     TestSurfTool() = default;
-    explicit TestSurfTool(const CaGenSurf& s) : GtGenSurf(s) {}
+    explicit TestSurfTool(const CaGenSurf& s) : GtGenSurf(s) { }
     TestSurfTool(const TestSurfTool&) = default;
     TestSurfTool& operator=(const TestSurfTool&) = default;
     ~TestSurfTool() override = default;
 };
 
-TEST(GtTools, StateWordsAndSuccess) {
+TEST(GtTools, StateWordsAndSuccess)
+{
     TestTool fresh;
     EXPECT_EQ(fresh.getStatus(), 0);
     EXPECT_EQ(fresh.getResult(), -1);
@@ -53,15 +55,14 @@ TEST(GtTools, StateWordsAndSuccess) {
         int status, result, success;
     };
     for (const Case& c : {Case{2, 0, 1}, Case{2, 7, 1}, Case{2, -1, 0}, Case{1, 5, 0}}) {
-        EXPECT_EQ(TestTool(c.status, c.result).isSucess(), c.success)
-            << c.status << " " << c.result;
+        EXPECT_EQ(TestTool(c.status, c.result).isSucess(), c.success) << c.status << " " << c.result;
     }
     auto* held = new TestTool(2, 4);
     held->ref();
     TestTool copy(*held);
     EXPECT_EQ(copy.getStatus(), 2);
     EXPECT_EQ(copy.getResult(), 4);
-    EXPECT_EQ(copy.refCount(), 0);  // a copy is a new object, not another holder
+    EXPECT_EQ(copy.refCount(), 0); // a copy is a new object, not another holder
     TestTool assigned;
     assigned = *held;
     EXPECT_EQ(assigned.getResult(), 4);
@@ -70,7 +71,8 @@ TEST(GtTools, StateWordsAndSuccess) {
     held->unref();
 }
 
-TEST(GtTools, GeometryKindIndex) {
+TEST(GtTools, GeometryKindIndex)
+{
     auto* point = new PmPoint(SpCoord3(1, 2, 3));
     point->ref();
     EXPECT_EQ(TestTool::geomTypeToIndex(point), 0);
@@ -83,7 +85,8 @@ TEST(GtTools, GeometryKindIndex) {
     EXPECT_EQ(TestTool::geomTypeToIndex(&text), -1);
 }
 
-TEST(GtTools, BezierCurveOfEntities) {
+TEST(GtTools, BezierCurveOfEntities)
+{
     auto* point = new PmPoint(SpCoord3(1, 2, 3));
     point->ref();
     EXPECT_EQ(GtTools::getBezierCurve(point), nullptr);
@@ -97,7 +100,7 @@ TEST(GtTools, BezierCurveOfEntities) {
     EXPECT_EQ(fromLine->refCount(), 0);
     SpCoord3 mid;
     fromLine->bezierData().getPointByParam(0.5, mid);
-    EXPECT_NEAR(mid.xcd(), 1.5, 1e-12);  // exact and uniform along the line
+    EXPECT_NEAR(mid.xcd(), 1.5, 1e-12); // exact and uniform along the line
     fromLine->unref();
     line->unref();
 
@@ -114,7 +117,8 @@ TEST(GtTools, BezierCurveOfEntities) {
     curve->unref();
 }
 
-TEST(GtTools, ConicsConvertWithinAThousandth) {
+TEST(GtTools, ConicsConvertWithinAThousandth)
+{
     const SpCircle3 c(SpCoord3(1, 2, 3), 5.0, SpCoord3(0, 0.6, 0.8));
     const SpArc3 a(c, 0.5, 2.0);
     const SpEllipse3 e(SpCoord3(1, 2, 3), 5.0, 2.0, 0.3, SpCoord3(0, 0, 1));
@@ -141,7 +145,8 @@ TEST(GtTools, ConicsConvertWithinAThousandth) {
     }
 }
 
-TEST(CaGenSurf, DefaultsCopiesAndBlock) {
+TEST(CaGenSurf, DefaultsCopiesAndBlock)
+{
     CaGenSurf s;
     EXPECT_EQ(s.tolerance(), 0.01);
     EXPECT_EQ(s.toleranceAngle(), 0.5);
@@ -178,10 +183,12 @@ TEST(CaGenSurf, DefaultsCopiesAndBlock) {
     EXPECT_EQ(ints[1], 0);
     EXPECT_EQ(ints[2], 3);
     EXPECT_EQ(ints[3], 3);
-    for (int i = 32; i < 64; ++i) EXPECT_EQ(block[i], 0) << i;
+    for (int i = 32; i < 64; ++i)
+        EXPECT_EQ(block[i], 0) << i;
 }
 
-TEST(GtGenSurf, SettingsByValueAndListReferences) {
+TEST(GtGenSurf, SettingsByValueAndListReferences)
+{
     CaGenSurf caller;
     caller.tolerance(0.3);
     TestSurfTool tool(caller);
@@ -212,4 +219,4 @@ TEST(GtGenSurf, SettingsByValueAndListReferences) {
     list->unref();
 }
 
-}  // namespace
+} // namespace

@@ -40,14 +40,15 @@ namespace {
 
 using namespace patch_fixtures;
 
-template <class T>
-using Held = bezier_fixtures::Owned<T>;
+template <class T> using Held = bezier_fixtures::Owned<T>;
 
 // Cubic segments at even knots from 12 doubles a segment.
-SpBezier cubic(const std::vector<double>& pts, int type = 0) {
+SpBezier cubic(const std::vector<double>& pts, int type = 0)
+{
     const int segments = static_cast<int>(pts.size() / 12);
     std::vector<double> knots(segments + 1);
-    for (int i = 0; i <= segments; ++i) knots[i] = static_cast<double>(i) / segments;
+    for (int i = 0; i <= segments; ++i)
+        knots[i] = static_cast<double>(i) / segments;
     SpBezier b;
     EXPECT_EQ(b.initialize(4, segments, knots.data(), pts.data(), type), 0);
     return b;
@@ -55,55 +56,66 @@ SpBezier cubic(const std::vector<double>& pts, int type = 0) {
 
 // Four cubic quarter arcs of the circle of radius r about (cx, cy) at height z,
 // counter-clockwise from (cx + r, cy).
-SpBezier circle(double r, double cx, double cy, double z = 0.0) {
+SpBezier circle(double r, double cx, double cy, double z = 0.0)
+{
     const double k = 0.5522847498 * r;
-    return cubic({cx + r, cy,     z, cx + r, cy + k, z, cx + k, cy + r, z, cx,     cy + r, z,  //
-                  cx,     cy + r, z, cx - k, cy + r, z, cx - r, cy + k, z, cx - r, cy,     z,  //
-                  cx - r, cy,     z, cx - r, cy - k, z, cx - k, cy - r, z, cx,     cy - r, z,  //
+    return cubic({cx + r, cy,     z, cx + r, cy + k, z, cx + k, cy + r, z, cx,     cy + r, z, //
+                  cx,     cy + r, z, cx - k, cy + r, z, cx - r, cy + k, z, cx - r, cy,     z, //
+                  cx - r, cy,     z, cx - r, cy - k, z, cx - k, cy - r, z, cx,     cy - r, z, //
                   cx,     cy - r, z, cx + k, cy - r, z, cx + r, cy - k, z, cx + r, cy,     z},
                  1);
 }
 
-SpBezier line(double x0, double y0, double x1, double y1) {
+SpBezier line(double x0, double y0, double x1, double y1)
+{
     return cubic({x0, y0, 0, x0 + (x1 - x0) / 3, y0 + (y1 - y0) / 3, 0, x0 + 2 * (x1 - x0) / 3, y0 + 2 * (y1 - y0) / 3,
                   0, x1, y1, 0});
 }
 
-SpBezier reversed(SpBezier b) {
+SpBezier reversed(SpBezier b)
+{
     b.reverseDirection();
     return b;
 }
 
-PmList* curveList(const std::vector<SpBezier>& curves) {
+PmList* curveList(const std::vector<SpBezier>& curves)
+{
     auto* list = new PmList();
-    for (const SpBezier& c : curves) list->appendLast(new PmBezier(c));
+    for (const SpBezier& c : curves)
+        list->appendLast(new PmBezier(c));
     return list;
 }
 
 // The outline (20, 20) - (80, 20) - (80, 80) - (20, 80) back down to (20, 20 +
 // gap).
-std::vector<SpBezier> squareOutline(double gap) {
+std::vector<SpBezier> squareOutline(double gap)
+{
     return {line(20, 20, 80, 20), line(80, 20, 80, 80), line(80, 80, 20, 80), line(20, 80, 20, 20 + gap)};
 }
 
-std::vector<PmLoop*> loopsOf(PmSurface* surface) {
+std::vector<PmLoop*> loopsOf(PmSurface* surface)
+{
     return pmListItems<PmLoop>(surface->getFace()->curveList());
 }
 
 // Kept area in model space: the patch maps (u, w) to (100 u, 100 w).
-double keptArea(PmSurface* surface) {
+double keptArea(PmSurface* surface)
+{
     double area = 0.0;
-    for (PmLoop* loop : loopsOf(surface)) area += loop->signedArea();
+    for (PmLoop* loop : loopsOf(surface))
+        area += loop->signedArea();
     return area * 1e4;
 }
 
 // The outside modeller's area of the face on the same patch bounded by the
 // model-space loops (the outer one first), taken into the patch's (u, w)
 // square.
-double modellerArea(const std::vector<std::vector<SpBezier>>& loops) {
+double modellerArea(const std::vector<std::vector<SpBezier>>& loops)
+{
     TColgp_Array2OfPnt poles(1, 4, 1, 4);
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) poles.SetValue(i + 1, j + 1, gp_Pnt(100.0 * i / 3, 100.0 * j / 3, 0));
+        for (int j = 0; j < 4; ++j)
+            poles.SetValue(i + 1, j + 1, gp_Pnt(100.0 * i / 3, 100.0 * j / 3, 0));
     }
     Handle(Geom_BezierSurface) surface = new Geom_BezierSurface(poles);
     auto wireOf = [&](const std::vector<SpBezier>& boundary) {
@@ -123,7 +135,8 @@ double modellerArea(const std::vector<std::vector<SpBezier>>& loops) {
         return wire.Wire();
     };
     BRepBuilderAPI_MakeFace face(surface, wireOf(loops[0]));
-    for (size_t i = 1; i < loops.size(); ++i) face.Add(wireOf(loops[i]));
+    for (size_t i = 1; i < loops.size(); ++i)
+        face.Add(wireOf(loops[i]));
     TopoDS_Face f = face.Face();
     BRepLib::BuildCurves3d(f);
     GProp_GProps props;
@@ -137,7 +150,8 @@ struct Fixture {
 
     // The import's settings and entry: the first outerCount curves are the outer
     // boundary.
-    void importEntry(const std::vector<SpBezier>& curves, int outerCount, double whisker = 0.25) {
+    void importEntry(const std::vector<SpBezier>& curves, int outerCount, double whisker = 0.25)
+    {
         tool->setTrimTol(0.05);
         tool->setHigeLength(whisker);
         Held<PmList> list(curveList(curves));
@@ -145,7 +159,8 @@ struct Fixture {
     }
 };
 
-TEST(GtTrimSurf, Settings) {
+TEST(GtTrimSurf, Settings)
+{
     Held<GtTrimSurf> fresh(new GtTrimSurf());
     fresh->setTrimTol(0.05);
     EXPECT_EQ(fresh->getHigeLength(), 0.05);
@@ -171,7 +186,8 @@ TEST(GtTrimSurf, Settings) {
     EXPECT_EQ(noSurface->getTrimSurface(), nullptr);
 }
 
-TEST(GtTrimSurf, BaseSurfaceIsHeldOnlyWhileTheToolHasIt) {
+TEST(GtTrimSurf, BaseSurfaceIsHeldOnlyWhileTheToolHasIt)
+{
     Held<PmBezPatch> first(new PmBezPatch(flatPatch()));
     Held<PmBezPatch> second(new PmBezPatch(flatPatch()));
     {
@@ -191,7 +207,8 @@ TEST(GtTrimSurf, BaseSurfaceIsHeldOnlyWhileTheToolHasIt) {
     EXPECT_EQ(second->refCount(), 1) << "the tool gives its reference back when it ends";
 }
 
-TEST(GtTrimSurf, ClosedCurveKeepsTheDiscWithTheModellersArea) {
+TEST(GtTrimSurf, ClosedCurveKeepsTheDiscWithTheModellersArea)
+{
     Fixture f;
     const SpBezier disc = circle(30, 50, 50);
     f.importEntry({disc}, 1);
@@ -219,7 +236,8 @@ TEST(GtTrimSurf, ClosedCurveKeepsTheDiscWithTheModellersArea) {
     EXPECT_EQ(f.tool->getTrimSurface(), surface);
 }
 
-TEST(GtTrimSurf, ImportCasesThatFail) {
+TEST(GtTrimSurf, ImportCasesThatFail)
+{
     struct Case {
         const char* name;
         std::vector<SpBezier> curves;
@@ -240,7 +258,8 @@ TEST(GtTrimSurf, ImportCasesThatFail) {
     }
 }
 
-TEST(GtTrimSurf, GapShorterThanTheWhiskerIsBridged) {
+TEST(GtTrimSurf, GapShorterThanTheWhiskerIsBridged)
+{
     Fixture f;
     f.importEntry(squareOutline(0.1), 4);
     ASSERT_EQ(f.tool->doit(), 1);
@@ -250,7 +269,8 @@ TEST(GtTrimSurf, GapShorterThanTheWhiskerIsBridged) {
     EXPECT_NEAR(keptArea(f.tool->getTrimSurface()), 3600.0, 0.5);
 }
 
-TEST(GtTrimSurf, PickPoints) {
+TEST(GtTrimSurf, PickPoints)
+{
     Fixture f;
     Held<PmList> curves(curveList({circle(30, 50, 50)}));
     f.tool->setTrimTol(0.05);
@@ -278,7 +298,8 @@ TEST(GtTrimSurf, PickPoints) {
     EXPECT_EQ(f.tool->getResult(), GtTrimSurf::kNoOuterLoop);
 }
 
-TEST(GtTrimSurf, OutlineAlongTheEdgesWithAHole) {
+TEST(GtTrimSurf, OutlineAlongTheEdgesWithAHole)
+{
     Fixture f;
     const std::vector<SpBezier> curves = {line(0, 0, 100, 0), line(100, 0, 100, 100), line(100, 100, 0, 100),
                                           line(0, 100, 0, 0), reversed(circle(20, 50, 50))};
@@ -297,25 +318,30 @@ TEST(GtTrimSurf, OutlineAlongTheEdgesWithAHole) {
 }
 
 // Areas of the surfaces of a divided run, in the order made.
-std::vector<double> dividedAreas(GtTrimSurf* tool) {
+std::vector<double> dividedAreas(GtTrimSurf* tool)
+{
     std::vector<double> areas;
-    for (PmSurface* surface : pmListItems<PmSurface>(tool->getTrimSurfList())) areas.push_back(keptArea(surface));
+    for (PmSurface* surface : pmListItems<PmSurface>(tool->getTrimSurfList()))
+        areas.push_back(keptArea(surface));
     return areas;
 }
 
 // How many curves of the surface's loops run along the (u, w) curve, either way round.
-int timesUsed(PmSurface* surface, const SpBezier& uw) {
+int timesUsed(PmSurface* surface, const SpBezier& uw)
+{
     const SpBezier back = reversed(uw);
     int n = 0;
     for (PmLoop* loop : loopsOf(surface)) {
         for (PmBezier* c : pmListItems<PmBezier>(loop->curveList())) {
-            if (c->bezierData().isSameBezier(uw, 1e-3) != 0 || c->bezierData().isSameBezier(back, 1e-3) != 0) ++n;
+            if (c->bezierData().isSameBezier(uw, 1e-3) != 0 || c->bezierData().isSameBezier(back, 1e-3) != 0)
+                ++n;
         }
     }
     return n;
 }
 
-TEST(GtTrimSurf, DividedTrimming) {
+TEST(GtTrimSurf, DividedTrimming)
+{
     {
         SCOPED_TRACE("a straight curve across the patch");
         Fixture f;
@@ -345,7 +371,8 @@ TEST(GtTrimSurf, DividedTrimming) {
     }
 }
 
-TEST(GtTrimSurf, CurvesInTheSquareLoopClosedExactly) {
+TEST(GtTrimSurf, CurvesInTheSquareLoopClosedExactly)
+{
     Fixture f;
     // Already in the (u, w) square; the last side stops 1e-7 short of the first corner.
     Held<PmList> curves(curveList({line(0.2, 0.2, 0.8, 0.2), line(0.8, 0.2, 0.8, 0.8), line(0.8, 0.8, 0.2, 0.8),
@@ -368,17 +395,20 @@ TEST(GtTrimSurf, CurvesInTheSquareLoopClosedExactly) {
 }
 
 // A trimmed surface on the flat patch with loops of (u, w) curves.
-PmBezSurf* trimmed(const std::vector<std::vector<SpBezier>>& loops) {
+PmBezSurf* trimmed(const std::vector<std::vector<SpBezier>>& loops)
+{
     auto* face = new PmFace();
     for (const auto& curves : loops) {
         auto* loop = new PmLoop(0);
-        for (const SpBezier& c : curves) loop->addPCurve(new PmBezier(c));
+        for (const SpBezier& c : curves)
+            loop->addPCurve(new PmBezier(c));
         face->addPCurve(loop);
     }
     return new PmBezSurf(flatPatch(), face);
 }
 
-TEST(GtTrimSurf, ValidityCheck) {
+TEST(GtTrimSurf, ValidityCheck)
+{
     SpBezier open = circle(0.3, 0.5, 0.5);
     SpCoord3 last;
     open.getPoint(open.numberOfPoint() - 1, last);
@@ -417,7 +447,8 @@ TEST(GtTrimSurf, ValidityCheck) {
         tool->getTrimCheck(&verdict, at);
         EXPECT_EQ(verdict, c.verdict);
         ASSERT_EQ(codes.arraySize(), static_cast<int>(c.codes.size()));
-        for (int i = 0; i < codes.arraySize(); ++i) EXPECT_EQ(codes[i], c.codes[i]);
+        for (int i = 0; i < codes.arraySize(); ++i)
+            EXPECT_EQ(codes[i], c.codes[i]);
         if (c.verdict == GtTrimSurf::kCheckFatal) {
             EXPECT_EQ(at, SpCoord3(50, 50, 0));
             EXPECT_EQ(points[0], SpCoord3(50, 50, 0));
@@ -435,7 +466,8 @@ TEST(GtTrimSurf, ValidityCheck) {
     EXPECT_EQ(verdict, GtTrimSurf::kCheckOk);
 }
 
-TEST(GtTrimSurf, UserCurvesAlongTheEdgesGiveWayOnlyInThePlainMode) {
+TEST(GtTrimSurf, UserCurvesAlongTheEdgesGiveWayOnlyInThePlainMode)
+{
     const std::vector<SpBezier> edges = {line(0, 0, 100, 0), line(100, 0, 100, 100), line(100, 100, 0, 100),
                                          line(0, 100, 0, 0)};
     Fixture withHoles;
@@ -450,7 +482,8 @@ TEST(GtTrimSurf, UserCurvesAlongTheEdgesGiveWayOnlyInThePlainMode) {
     EXPECT_EQ(plain.tool->getResult(), GtTrimSurf::kNoUserShape);
 }
 
-TEST(GtTrimSurf, RegionAcrossTheSeamIsTwoOuterLoopsOfOneFace) {
+TEST(GtTrimSurf, RegionAcrossTheSeamIsTwoOuterLoopsOfOneFace)
+{
     SpBezPatch closed = tubePatch();
     closed.setType();
     Held<PmBezPatch> tube(new PmBezPatch(closed));
@@ -470,7 +503,8 @@ TEST(GtTrimSurf, RegionAcrossTheSeamIsTwoOuterLoopsOfOneFace) {
     EXPECT_NEAR(loops[0]->signedArea() + loops[1]->signedArea(), 0.4 * 0.4, 1e-9);
 }
 
-TEST(GtTrimSurf, LongChainOfDeadEndsIsShavedAway) {
+TEST(GtTrimSurf, LongChainOfDeadEndsIsShavedAway)
+{
     // An open zigzag of 60 pieces in the (u, w) square: every piece becomes a whisker in turn.
     std::vector<SpBezier> zigzag;
     for (int i = 0; i < 60; ++i) {
@@ -485,7 +519,8 @@ TEST(GtTrimSurf, LongChainOfDeadEndsIsShavedAway) {
     EXPECT_EQ(f.tool->getResult(), GtTrimSurf::kNoUserShape);
 }
 
-TEST(GtTrimSurf, StopDuringTheWhiskerTreatmentEndsTheTool) {
+TEST(GtTrimSurf, StopDuringTheWhiskerTreatmentEndsTheTool)
+{
     Fixture f;
     Held<PmList> curves(curveList(
         {line(0.2, 0.2, 0.8, 0.2), line(0.8, 0.2, 0.8, 0.8), line(0.8, 0.8, 0.2, 0.8), line(0.2, 0.8, 0.2, 0.201)}));
@@ -501,4 +536,4 @@ TEST(GtTrimSurf, StopDuringTheWhiskerTreatmentEndsTheTool) {
     EXPECT_EQ(f.tool->getTrimSurface(), nullptr);
 }
 
-}  // namespace
+} // namespace

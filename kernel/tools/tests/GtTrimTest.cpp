@@ -11,13 +11,14 @@
 
 #include <cmath>
 
-TEST(GtTrim, OneBoundaryDividesExtendsOrRefuses) {
+TEST(GtTrim, OneBoundaryDividesExtendsOrRefuses)
+{
     auto curve = line(0, 0, 10, 0);
     auto inside = line(4, -5, 4, 5);
     auto beyond = line(14, -5, 14, 5);
     Held<PmCircle> circle(new PmCircle(SpCoord3(0, 0, 0), 3.0, SpCoord3(0, 0, 1)));
 
-    {  // crossing inside: two pieces meeting there
+    { // crossing inside: two pieces meeting there
         Held<GtTrim> t(new GtTrim(curve.get(), inside.get(), nullptr));
         t->setPickPoints(SpCoord3(1, 0, 0), SpCoord3(4, 0, 0));
         ASSERT_EQ(t->trimCurve(), 1);
@@ -28,7 +29,7 @@ TEST(GtTrim, OneBoundaryDividesExtendsOrRefuses) {
         expectPoint(pieces[1]->startP(), 4, 0);
         expectPoint(pieces[1]->endP(), 10, 0);
     }
-    {  // crossing on the extension: the line runs on to it, the far end kept
+    { // crossing on the extension: the line runs on to it, the far end kept
         Held<GtTrim> t(new GtTrim(curve.get(), beyond.get(), nullptr));
         t->setPickPoints(SpCoord3(1, 0, 0), SpCoord3(14, 0, 0));
         ASSERT_EQ(t->doit(), 2);
@@ -37,13 +38,13 @@ TEST(GtTrim, OneBoundaryDividesExtendsOrRefuses) {
         expectPoint(pieces[0]->startP(), 0, 0);
         expectPoint(pieces[0]->endP(), 14, 0);
     }
-    {  // a closed curve is not cut at one crossing
+    { // a closed curve is not cut at one crossing
         Held<GtTrim> u(new GtTrim(circle.get(), curve.get(), nullptr));
         u->setPickPoints(SpCoord3(0, 3, 0), SpCoord3(3, 0, 0));
         EXPECT_EQ(u->trimCurve(), 0);
         EXPECT_EQ(u->pieces(), nullptr);
     }
-    {  // no crossing at all (parallel boundary)
+    { // no crossing at all (parallel boundary)
         auto parallel = line(0, 2, 10, 2);
         Held<GtTrim> t(new GtTrim(curve.get(), parallel.get(), nullptr));
         EXPECT_EQ(t->getTrimResult(), -1);
@@ -51,7 +52,8 @@ TEST(GtTrim, OneBoundaryDividesExtendsOrRefuses) {
     }
 }
 
-TEST(GtTrim, TwoBoundariesTrimBetweenInParameterOrder) {
+TEST(GtTrim, TwoBoundariesTrimBetweenInParameterOrder)
+{
     auto curve = line(0, 0, 10, 0);
     auto at2 = line(2, -5, 2, 5);
     auto at7 = line(7, -5, 7, 5);
@@ -84,9 +86,10 @@ TEST(GtTrim, TwoBoundariesTrimBetweenInParameterOrder) {
     EXPECT_EQ(pmListItems<PmGeom>(forced->pieces()).size(), 2u);
 }
 
-TEST(GtTrimFillet, PiecesChosenByBoundaryOrDirection) {
+TEST(GtTrimFillet, PiecesChosenByBoundaryOrDirection)
+{
     auto curve = line(0, 0, 10, 0);
-    {  // an arc ending tangentially on the line at x = 4, running on in +x
+    { // an arc ending tangentially on the line at x = 4, running on in +x
         const double centre[3] = {4, 2, 0}, normal[3] = {0, 0, 1}, xaxis[3] = {1, 0, 0};
         Held<PmArc> arc(new PmArc(centre, 2.0, normal, xaxis, M_PI, 1.5 * M_PI));
         expectPoint(arc->endP(), 4, 0);
@@ -98,7 +101,7 @@ TEST(GtTrimFillet, PiecesChosenByBoundaryOrDirection) {
         expectPoint(piece->endP(), 10, 0);
         expectPoint(t->referenceDirection(), 1, 0);
     }
-    {  // a boundary crossing at an angle continues neither piece
+    { // a boundary crossing at an angle continues neither piece
         auto slanted = line(2, -2, 6, 2);
         Held<GtTrimFillet> t(new GtTrimFillet(curve.get(), slanted.get(), nullptr));
         t->setPickPoints(SpCoord3(1, 0, 0), SpCoord3(4, 0, 0));
@@ -106,19 +109,19 @@ TEST(GtTrimFillet, PiecesChosenByBoundaryOrDirection) {
     }
     auto upright = line(4, -4, 4, 4);
     struct Case {
-        double angle;  // of the direction against +x
+        double angle; // of the direction against +x
         bool found;
     };
     const double q = M_PI / 4;
-    for (const Case& c : {Case{0.2, true}, Case{q - 1e-9, true}, Case{q + 1e-9, false},
-                          Case{M_PI / 2, false}, Case{M_PI - 0.2, true}}) {
+    for (const Case& c : {Case{0.2, true}, Case{q - 1e-9, true}, Case{q + 1e-9, false}, Case{M_PI / 2, false},
+                          Case{M_PI - 0.2, true}}) {
         Held<GtTrimFillet> t(new GtTrimFillet(curve.get(), upright.get(), nullptr));
         t->setPickPoints(SpCoord3(1, 0, 0), SpCoord3(4, 0, 0));
         PmGeom* piece = t->pieceAlongDirection(SpCoord3(std::cos(c.angle), std::sin(c.angle), 0));
         ASSERT_EQ(piece != nullptr, c.found) << c.angle;
         // The piece leaving the crossing towards +x ends at 10, the other one starts at 0.
-        if (piece != nullptr) expectPoint(c.angle < M_PI / 2 ? piece->endP() : piece->startP(),
-                                          c.angle < M_PI / 2 ? 10 : 0, 0);
+        if (piece != nullptr)
+            expectPoint(c.angle < M_PI / 2 ? piece->endP() : piece->startP(), c.angle < M_PI / 2 ? 10 : 0, 0);
     }
     // Exactly 45 degrees (the unit diagonal) is outside the strict cone.
     SpCoord3 diagonal(1, 1, 0);

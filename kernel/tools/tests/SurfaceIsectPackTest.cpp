@@ -26,7 +26,8 @@
 
 namespace {
 
-TEST(SurfaceIsectPack, LineBeyondItsSegmentIsCrossed) {
+TEST(SurfaceIsectPack, LineBeyondItsSegmentIsCrossed)
+{
     PmBezPatch* surface = flatPatch();
     auto* line = held(new PmLine(SpCoord3(4, 6, 1), SpCoord3(4, 6, 2)));
     SurfaceIsectPack pack(surface, line, 0);
@@ -40,7 +41,8 @@ TEST(SurfaceIsectPack, LineBeyondItsSegmentIsCrossed) {
     surface->unref();
 }
 
-TEST(SurfaceIsectPack, ArcIsCrossedAsItsWholeCircle) {
+TEST(SurfaceIsectPack, ArcIsCrossedAsItsWholeCircle)
+{
     PmBezPatch* surface = flatPatch();
     // An upright circle through the plane at x = 3 and x = 7; the arc is its upper half only.
     SpCircle3 circle(SpCoord3(5, 5, 1), std::sqrt(5.0), SpCoord3(0, 1, 0));
@@ -75,7 +77,8 @@ TEST(SurfaceIsectPack, ArcIsCrossedAsItsWholeCircle) {
     surface->unref();
 }
 
-TEST(SurfaceIsectPack, PointsOnAndOffTheSurface) {
+TEST(SurfaceIsectPack, PointsOnAndOffTheSurface)
+{
     PmBezPatch* surface = flatPatch();
     struct Case {
         SpCoord3 point;
@@ -90,7 +93,7 @@ TEST(SurfaceIsectPack, PointsOnAndOffTheSurface) {
         EXPECT_NEAR(pack.getDistance(), c.distance, 1e-9);
         EXPECT_LT(pack.getNearSurfPoints()[0].distance(SpCoord3(2, 3, 0)), 1e-9);
         EXPECT_EQ(pack.getTParams()[0], 0.0);
-        if (c.crossings == 1) {  // the midpoint of the point and its foot
+        if (c.crossings == 1) { // the midpoint of the point and its foot
             EXPECT_LT(pack.getCrossPoints()[0].distance(SpCoord3(2, 3, 0.002)), 1e-9);
         }
         point->unref();
@@ -101,16 +104,16 @@ TEST(SurfaceIsectPack, PointsOnAndOffTheSurface) {
     surface->uHighParam(3.0);
     SurfaceIsectPack pack(surface, SpCoord3(5, 5, 0));
     ASSERT_EQ(pack.getCrossCount(), 1);
-    EXPECT_NEAR(pack.getUParams()[0], 1.0, 1e-9);  // 0.5 of [-1, 3]
+    EXPECT_NEAR(pack.getUParams()[0], 1.0, 1e-9); // 0.5 of [-1, 3]
     EXPECT_NEAR(pack.getWParams()[0], 0.5, 1e-9);
     surface->unref();
 }
 
-TEST(SurfaceIsectPack, PointWithTwoFeetInAValley) {
+TEST(SurfaceIsectPack, PointWithTwoFeetInAValley)
+{
     // Two flat faces sloping at 45 degrees meet along x = 5; the point above the fold is
     // 0.01 / sqrt(2) from either face.
-    const double points[] = {0, 0, 5, 0, 10, 5, 5, 0, 0, 5, 10, 0,
-                             5, 0, 0, 5, 10, 0, 10, 0, 5, 10, 10, 5};
+    const double points[] = {0, 0, 5, 0, 10, 5, 5, 0, 0, 5, 10, 0, 5, 0, 0, 5, 10, 0, 10, 0, 5, 10, 10, 5};
     const double uknots[] = {0.0, 0.5, 1.0};
     const double wknots[] = {0.0, 1.0};
     const int type[2] = {0, 0};
@@ -130,7 +133,8 @@ TEST(SurfaceIsectPack, PointWithTwoFeetInAValley) {
     valley->unref();
 }
 
-TEST(SurfaceIsectPack, GrazingPairBecomesOne) {
+TEST(SurfaceIsectPack, GrazingPairBecomesOne)
+{
     PmBezPatch* surface = flatPatch();
     // z = (x - 5)^2 - 9e-6 crosses at x = 5 -+ 0.003, running almost along the surface.
     const double c = -9e-6;
@@ -146,7 +150,8 @@ TEST(SurfaceIsectPack, GrazingPairBecomesOne) {
     surface->unref();
 }
 
-TEST(SurfaceIsectPack, ThirtyCrossingsStopTheSearch) {
+TEST(SurfaceIsectPack, ThirtyCrossingsStopTheSearch)
+{
     PmBezPatch* surface = flatPatch();
     // A zigzag of 35 straight segments, each crossing the plane once.
     std::vector<SpCoord3> pts;
@@ -166,7 +171,8 @@ TEST(SurfaceIsectPack, ThirtyCrossingsStopTheSearch) {
     surface->unref();
 }
 
-TEST(SurfaceIsectPack, NearestApproachOfACurveThatMisses) {
+TEST(SurfaceIsectPack, NearestApproachOfACurveThatMisses)
+{
     PmBezPatch* surface = flatPatch();
     // An arch over the plane whose lowest point is (5, 5, 0.5).
     auto* arch = held(new PmBezier(curveOf(3, {{3, 5, 1.5}, {5, 5, -0.5}, {7, 5, 1.5}})));
@@ -192,7 +198,8 @@ TEST(SurfaceIsectPack, NearestApproachOfACurveThatMisses) {
     surface->unref();
 }
 
-TEST(SpBezIntcv, BadIndexPrintsAndAnswersTheFirst) {
+TEST(SpBezIntcv, BadIndexPrintsAndAnswersTheFirst)
+{
     const SpBezier curve(SpLine3(SpCoord3(0, -1, 0), SpCoord3(0, 1, 0)));
     SpBezIntcv record(curve, SpLine3(SpCoord3(-1, 0.5, 0), SpCoord3(1, 0.5, 0)), 1, 0.01);
     ASSERT_EQ(record.crossingCount, 1);
@@ -207,11 +214,10 @@ TEST(SpBezIntcv, BadIndexPrintsAndAnswersTheFirst) {
     EXPECT_EQ(record.coordOfCross(0), first);
     EXPECT_NEAR(record.param(0), 0.75, 1e-9);
 
-    SpBezIntcv empty;  // nothing computed: a zero point, never outside the table
+    SpBezIntcv empty; // nothing computed: a zero point, never outside the table
     testing::internal::CaptureStdout();
     EXPECT_EQ(empty.coordOfNearBZ2(0), SpCoord3(0, 0, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Error !! SpBezIntcv::coordOfNearBZ2(). return nearp_bez2[0] \n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error !! SpBezIntcv::coordOfNearBZ2(). return nearp_bez2[0] \n");
 }
 
-}  // namespace
+} // namespace

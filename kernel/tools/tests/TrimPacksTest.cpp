@@ -10,13 +10,14 @@
 
 namespace {
 
-template <class T>
-T* held(T* object) {
+template <class T> T* held(T* object)
+{
     object->ref();
     return object;
 }
 
-TEST(IsectPack, DefaultsAndCopies) {
+TEST(IsectPack, DefaultsAndCopies)
+{
     auto* none = held(new IsectPack());
     EXPECT_EQ(none->getIsectNum(), -1);
     EXPECT_EQ(none->getIsectBezNum()[0], -1);
@@ -39,7 +40,8 @@ TEST(IsectPack, DefaultsAndCopies) {
     copy->unref();
 }
 
-TEST(ShapePack, DirectionInvertTurnsCurveAndEnds) {
+TEST(ShapePack, DirectionInvertTurnsCurveAndEnds)
+{
     const SpBezier line(SpLine3(SpCoord3(0, 0, 0), SpCoord3(1, 0.5, 0)));
     auto* shape = held(new ShapePack(line, 3, ShapePack::kAttrUser));
     EXPECT_EQ(shape->getBezNum(), 3);
@@ -54,18 +56,19 @@ TEST(ShapePack, DirectionInvertTurnsCurveAndEnds) {
     SpCoord3 start;
     shape->getBezier().startPoint(start);
     EXPECT_EQ(start, SpCoord3(1, 0.5, 0));
-    EXPECT_EQ(shape->getFlag(), 0x20);  // the caller toggles the reversed bit
+    EXPECT_EQ(shape->getFlag(), 0x20); // the caller toggles the reversed bit
     auto* copy = held(static_cast<ShapePack*>(shape->duplicate()));
     shape->directionInvert();
     EXPECT_EQ(shape->getEndPointNum()[0], 3);
     shape->getBezier().startPoint(start);
     EXPECT_EQ(start, SpCoord3(0, 0, 0));
-    EXPECT_EQ(copy->getEndPointNum()[0], 7);  // the copy owns its values
+    EXPECT_EQ(copy->getEndPointNum()[0], 7); // the copy owns its values
     copy->unref();
     shape->unref();
 }
 
-TEST(LoopPack, CountsDirectionAndSeam) {
+TEST(LoopPack, CountsDirectionAndSeam)
+{
     auto* loop = held(new LoopPack());
     EXPECT_EQ(loop->isOuter(), 0);
     EXPECT_EQ(loop->isOk(), 1);
@@ -77,7 +80,7 @@ TEST(LoopPack, CountsDirectionAndSeam) {
     EXPECT_EQ(loop->getInnerFlag(), 1);
     loop->clearInnerFlag();
     EXPECT_EQ(loop->getInnerFlag(), 0);
-    EXPECT_EQ(loop->isClose(), 0);  // no shapes
+    EXPECT_EQ(loop->isClose(), 0); // no shapes
 
     auto* shapes = held(new PmList());
     shapes->appendLast(new ShapePack(SpBezier(), 0, ShapePack::kAttrUser));
@@ -91,7 +94,8 @@ TEST(LoopPack, CountsDirectionAndSeam) {
     loop->unref();
 }
 
-TEST(LoopPack, CopiesReleaseEachReferenceOnce) {
+TEST(LoopPack, CopiesReleaseEachReferenceOnce)
+{
     auto* shapes = held(new PmList());
     auto* pmLoop = held(new PmLoop(0));
     {
@@ -105,7 +109,7 @@ TEST(LoopPack, CopiesReleaseEachReferenceOnce) {
         EXPECT_EQ(b->getLoop(), pmLoop);
         EXPECT_EQ(b->isOuter(), 0);
         auto* c = held(new LoopPack());
-        c->setShapeList(held(new PmList()));  // replaced below: released by the assignment
+        c->setShapeList(held(new PmList())); // replaced below: released by the assignment
         c->getShapeList()->unref();
         *c = *b;
         *c = *c;
@@ -122,4 +126,4 @@ TEST(LoopPack, CopiesReleaseEachReferenceOnce) {
     shapes->unref();
 }
 
-}  // namespace
+} // namespace

@@ -32,15 +32,18 @@ namespace {
 
 // Two cubic segments meeting at knot 1/2 (the joint point shared).
 struct TwoSegments {
-    std::vector<double> pts;  // 7 points
-    SpBezier ours() const {
+    std::vector<double> pts; // 7 points
+    SpBezier ours() const
+    {
         std::vector<double> split(pts.begin(), pts.begin() + 12);
         split.insert(split.end(), pts.begin() + 9, pts.end());
         return uniformCurve(4, 2, split);
     }
-    Handle(Geom_BSplineCurve) theirs() const {
+    Handle(Geom_BSplineCurve) theirs() const
+    {
         TColgp_Array1OfPnt poles(1, 7);
-        for (int i = 0; i < 7; ++i) poles.SetValue(i + 1, gp_Pnt(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]));
+        for (int i = 0; i < 7; ++i)
+            poles.SetValue(i + 1, gp_Pnt(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]));
         TColStd_Array1OfReal knots(1, 3);
         TColStd_Array1OfInteger mults(1, 3);
         knots.SetValue(1, 0.0);
@@ -52,34 +55,40 @@ struct TwoSegments {
         return new Geom_BSplineCurve(poles, knots, mults, 3);
     }
     /// Its two segments in their plane (z left out).
-    std::vector<Handle(Geom2d_Curve)> segments2d() const {
+    std::vector<Handle(Geom2d_Curve)> segments2d() const
+    {
         std::vector<Handle(Geom2d_Curve)> out;
         for (int s = 0; s < 2; ++s) {
             TColgp_Array1OfPnt2d poles(1, 4);
-            for (int i = 0; i < 4; ++i) poles.SetValue(i + 1, gp_Pnt2d(pts[9 * s + 3 * i], pts[9 * s + 3 * i + 1]));
+            for (int i = 0; i < 4; ++i)
+                poles.SetValue(i + 1, gp_Pnt2d(pts[9 * s + 3 * i], pts[9 * s + 3 * i + 1]));
             out.push_back(new Geom2d_BezierCurve(poles));
         }
         return out;
     }
     /// The point at parameter t (knot 1/2 between the segments) as the modeller evaluates it.
-    SpCoord3 pointAt2d(double t) const {
+    SpCoord3 pointAt2d(double t) const
+    {
         const int s = t < 0.5 ? 0 : 1;
         const gp_Pnt2d q = segments2d()[s]->Value(2.0 * t - s);
         return SpCoord3(q.X(), q.Y(), 0.0);
     }
 };
 
-TwoSegments randomCurve(std::mt19937& rng, bool planar) {
+TwoSegments randomCurve(std::mt19937& rng, bool planar)
+{
     std::uniform_real_distribution<double> v(-1.0, 1.0);
     TwoSegments c;
-    for (int i = 0; i < 7; ++i) c.pts.insert(c.pts.end(), {v(rng), v(rng), planar ? 0.0 : v(rng)});
+    for (int i = 0; i < 7; ++i)
+        c.pts.insert(c.pts.end(), {v(rng), v(rng), planar ? 0.0 : v(rng)});
     return c;
 }
 
 /// The crossings of the modeller's plane curve intersector, piece against piece, each once (a
 /// crossing where pieces join is met twice).
 std::vector<SpCoord3> modellerCrossings(const std::vector<Handle(Geom2d_Curve)>& as,
-                                        const std::vector<Handle(Geom2d_Curve)>& bs) {
+                                        const std::vector<Handle(Geom2d_Curve)>& bs)
+{
     std::vector<SpCoord3> meets;
     for (const auto& sa : as) {
         for (const auto& sb : bs) {
@@ -87,19 +96,25 @@ std::vector<SpCoord3> modellerCrossings(const std::vector<Handle(Geom2d_Curve)>&
             for (int k = 1; k <= oracle.NbPoints(); ++k) {
                 const SpCoord3 p(oracle.Point(k).X(), oracle.Point(k).Y(), 0.0);
                 bool seen = false;
-                for (const SpCoord3& m : meets) seen = seen || m.distance(p) < 1e-6;
-                if (!seen) meets.push_back(p);
+                for (const SpCoord3& m : meets)
+                    seen = seen || m.distance(p) < 1e-6;
+                if (!seen)
+                    meets.push_back(p);
             }
         }
     }
     return meets;
 }
 
-SpCoord3 toOurs(const gp_Pnt& p) { return SpCoord3(p.X(), p.Y(), p.Z()); }
+SpCoord3 toOurs(const gp_Pnt& p)
+{
+    return SpCoord3(p.X(), p.Y(), p.Z());
+}
 
-TEST(BezierIsectOracle, PlaneCrossings) {
+TEST(BezierIsectOracle, PlaneCrossings)
+{
     std::mt19937 rng(5013);
-    const double x = 0.01;  // the pack's tolerance: crossings closer than this are one
+    const double x = 0.01; // the pack's tolerance: crossings closer than this are one
     int crossings = 0;
     for (int trial = 0; trial < 1300; ++trial) {
         SCOPED_TRACE(trial);
@@ -133,7 +148,8 @@ TEST(BezierIsectOracle, PlaneCrossings) {
     EXPECT_GT(crossings, 900);
 }
 
-TEST(BezierIsectOracle, NearestDistanceApart) {
+TEST(BezierIsectOracle, NearestDistanceApart)
+{
     std::mt19937 rng(5014);
     int agreed = 0, apart = 0;
     for (int trial = 0; trial < 150; ++trial) {
@@ -142,7 +158,8 @@ TEST(BezierIsectOracle, NearestDistanceApart) {
         const SpBezier ca = a.ours(), cb = b.ours();
         GeomAPI_ExtremaCurveCurve oracle(a.theirs(), b.theirs());
         const double expected = oracle.TotalLowerDistance();
-        if (expected < 0.02) continue;  // crossing or grazing pairs are the other test's
+        if (expected < 0.02)
+            continue; // crossing or grazing pairs are the other test's
         ++apart;
         const BezierIsectPack pack(ca, cb, 2, 0.01);
         EXPECT_EQ(pack.crossingCount, 0);
@@ -165,7 +182,8 @@ TEST(BezierIsectOracle, NearestDistanceApart) {
     EXPECT_GE(agreed, apart - 3);
 }
 
-TEST(BezierIsectOracle, AgainstCircles) {
+TEST(BezierIsectOracle, AgainstCircles)
+{
     // Plane curves across circles in their plane (crossings), and curves in space apart from
     // tilted circles (nearest distance): the conic is crossed exactly in rational form.
     std::mt19937 rng(5015);
@@ -181,8 +199,7 @@ TEST(BezierIsectOracle, AgainstCircles) {
         const double r = radius(rng);
         const SpCircle3 circle(centre, r, normal);
         Handle(Geom_Circle) theirs = new Geom_Circle(
-            gp_Ax2(gp_Pnt(centre.xcd(), centre.ycd(), centre.zcd()),
-                   gp_Dir(normal.xcd(), normal.ycd(), normal.zcd())),
+            gp_Ax2(gp_Pnt(centre.xcd(), centre.ycd(), centre.zcd()), gp_Dir(normal.xcd(), normal.ycd(), normal.zcd())),
             r);
         GeomAPI_ExtremaCurveCurve oracle(a.theirs(), theirs);
         const SpBezier ca = a.ours();
@@ -191,12 +208,15 @@ TEST(BezierIsectOracle, AgainstCircles) {
         if (planar) {
             std::vector<SpCoord3> meets;
             for (int k = 1; k <= oracle.NbExtrema(); ++k) {
-                if (oracle.Distance(k) > 1e-7) continue;
+                if (oracle.Distance(k) > 1e-7)
+                    continue;
                 gp_Pnt p1, p2;
                 oracle.Points(k, p1, p2);
                 bool seen = false;
-                for (const SpCoord3& m : meets) seen = seen || m.distance(toOurs(p1)) < 1e-6;
-                if (!seen) meets.push_back(toOurs(p1));
+                for (const SpCoord3& m : meets)
+                    seen = seen || m.distance(toOurs(p1)) < 1e-6;
+                if (!seen)
+                    meets.push_back(toOurs(p1));
             }
             for (int i = 0; i < pack.crossingCount; ++i) {
                 EXPECT_NEAR(pack.crossPoints[i].distance(centre), r, 1e-6);
@@ -214,7 +234,8 @@ TEST(BezierIsectOracle, AgainstCircles) {
             continue;
         }
         const double expected = oracle.TotalLowerDistance();
-        if (expected < 0.02) continue;
+        if (expected < 0.02)
+            continue;
         ++apart;
         EXPECT_EQ(pack.crossingCount, 0);
         ASSERT_GE(pack.approachCount, 1);
@@ -231,7 +252,8 @@ TEST(BezierIsectOracle, AgainstCircles) {
     EXPECT_GE(agreed, apart - 2);
 }
 
-TEST(BezierIsectOracle, PlaneCrossingsWithCircles) {
+TEST(BezierIsectOracle, PlaneCrossingsWithCircles)
+{
     // Plane curves across circles in their plane, the circle crossed in rational form: every
     // crossing of the modeller's is found at its place, each once, and every crossing found
     // lies on the circle and on the curve where the pack says.
@@ -245,11 +267,13 @@ TEST(BezierIsectOracle, PlaneCrossingsWithCircles) {
         const double r = radius(rng);
         const SpCircle3 circle(centre, r, SpCoord3(0, 0, 1));
         const BezierIsectPack pack(a.ours(), circle, 1, 0.01);
-        const Handle(Geom2d_Curve) theirs = new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(centre.xcd(), centre.ycd()), gp_Dir2d(1, 0)), r);
+        const Handle(Geom2d_Curve) theirs =
+            new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(centre.xcd(), centre.ycd()), gp_Dir2d(1, 0)), r);
         const std::vector<SpCoord3> meets = modellerCrossings(a.segments2d(), {theirs});
         for (const SpCoord3& m : meets) {
             int exact = 0;
-            for (int i = 0; i < pack.crossingCount; ++i) exact += m.distance(pack.crossPoints[i]) < 1e-6;
+            for (int i = 0; i < pack.crossingCount; ++i)
+                exact += m.distance(pack.crossPoints[i]) < 1e-6;
             EXPECT_EQ(exact, 1) << "crossing at (" << m.xcd() << ", " << m.ycd() << ")";
         }
         crossings += pack.crossingCount;
@@ -257,4 +281,4 @@ TEST(BezierIsectOracle, PlaneCrossingsWithCircles) {
     EXPECT_GT(crossings, 100);
 }
 
-}  // namespace
+} // namespace

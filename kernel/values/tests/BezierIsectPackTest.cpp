@@ -19,17 +19,22 @@ namespace {
 
 // A bowl over x in [-1, 1] whose bottom (0, -0.25) is reached at t = 1/2 with a horizontal
 // tangent.
-SpBezier bowl() { return uniformCurve(4, 1, {-1, 0.5, 0, -0.5, -0.5, 0, 0.5, -0.5, 0, 1, 0.5, 0}); }
+SpBezier bowl()
+{
+    return uniformCurve(4, 1, {-1, 0.5, 0, -0.5, -0.5, 0, 0.5, -0.5, 0, 1, 0.5, 0});
+}
 
 // Both results describe one crossing point at the given place and curve parameters.
-void expectCrossing(const BezierIsectPack& pack, int i, const SpBezier& a, const SpBezier& b) {
+void expectCrossing(const BezierIsectPack& pack, int i, const SpBezier& a, const SpBezier& b)
+{
     EXPECT_LT(pointOn(a, pack.paramsOnCurve[i]).distance(pack.crossPoints[i]), 1e-6);
     EXPECT_LT(pointOn(b, pack.paramsOnOther[i]).distance(pack.crossPoints[i]), 1e-6);
     EXPECT_LT(pack.pointsOnCurve[i].distance(pack.crossPoints[i]), 1e-12);
     EXPECT_LT(pack.pointsOnOther[i].distance(pack.crossPoints[i]), 1e-12);
 }
 
-TEST(BezierIsectPack, CurvesCrossingAtRightAngles) {
+TEST(BezierIsectPack, CurvesCrossingAtRightAngles)
+{
     // The bowl's bottom on the vertical axis, met by a vertical curve.
     const SpBezier a = bowl();
     const SpBezier b = straight(SpCoord3(0, -1, 0), SpCoord3(0, 1, 0));
@@ -47,16 +52,19 @@ TEST(BezierIsectPack, CurvesCrossingAtRightAngles) {
     }
 }
 
-TEST(BezierIsectPack, TangentialTouchIsOneCrossing) {
+TEST(BezierIsectPack, TangentialTouchIsOneCrossing)
+{
     // The line y = -0.25 touches the bowl at its bottom, also where the bowl is split there.
     const SpBezier whole = bowl();
     SpCoord3 net[4], first[4], second[4];
-    for (int i = 0; i < 4; ++i) net[i].set(whole.getcvp() + 3 * i);
+    for (int i = 0; i < 4; ++i)
+        net[i].set(whole.getcvp() + 3 * i);
     const double range[2] = {0, 1};
     whole.divideSegumentByParam(0.5, range, net, first, second);
     std::vector<double> pts;
     for (const SpCoord3* half : {first, second}) {
-        for (int i = 0; i < 4; ++i) pts.insert(pts.end(), {half[i].xcd(), half[i].ycd(), 0});
+        for (int i = 0; i < 4; ++i)
+            pts.insert(pts.end(), {half[i].xcd(), half[i].ycd(), 0});
     }
     const SpBezier split = uniformCurve(4, 2, pts);
     const SpBezier line = straight(SpCoord3(-2, -0.25, 0), SpCoord3(2, -0.25, 0));
@@ -68,7 +76,8 @@ TEST(BezierIsectPack, TangentialTouchIsOneCrossing) {
     }
 }
 
-TEST(BezierIsectPack, EndContactsHaveEndParameters) {
+TEST(BezierIsectPack, EndContactsHaveEndParameters)
+{
     const SpBezier a = bowl();
     // A curve leaving the bowl's bottom upwards: its start lies on the bowl.
     const SpBezier rising = straight(SpCoord3(0, -0.25, 0), SpCoord3(0.3, 1, 0));
@@ -90,7 +99,8 @@ TEST(BezierIsectPack, EndContactsHaveEndParameters) {
     EXPECT_NEAR(pack.paramsOnOther[0], 0.5, 1e-7);
 }
 
-TEST(BezierIsectPack, DisjointCurvesByMode) {
+TEST(BezierIsectPack, DisjointCurvesByMode)
+{
     const SpBezier a = bowl();
     // A horizontal curve 0.75 below the bowl's bottom.
     const SpBezier below = straight(SpCoord3(-2, -1, 0), SpCoord3(2, -1, 0));
@@ -118,7 +128,8 @@ TEST(BezierIsectPack, DisjointCurvesByMode) {
     EXPECT_LT(pack.crossPoints[0].distance(SpCoord3(0, -0.2525, 0)), 1e-7);
 }
 
-TEST(BezierIsectPack, PointOnTheCurve) {
+TEST(BezierIsectPack, PointOnTheCurve)
+{
     const SpBezier a = bowl();
     for (const int mode : {1, 2}) {
         const BezierIsectPack on(a, SpCoord3(0, -0.25, 0), mode, 0.01);
@@ -133,7 +144,8 @@ TEST(BezierIsectPack, PointOnTheCurve) {
     EXPECT_NEAR(off.distance, 0.75, 1e-9);
 }
 
-TEST(BezierIsectPack, LineAndPlane) {
+TEST(BezierIsectPack, LineAndPlane)
+{
     const SpBezier a = bowl();
     // The line y = 0 meets the bowl twice; its parameter runs 0 at x = -2 to 1 at x = 2.
     BezierIsectPack pack(a, SpLine3(SpCoord3(-2, 0, 0), SpCoord3(2, 0, 0)), 2, 0.01);
@@ -162,7 +174,8 @@ TEST(BezierIsectPack, LineAndPlane) {
     }
 }
 
-TEST(BezierIsectPack, ConicsAreCrossedWhole) {
+TEST(BezierIsectPack, ConicsAreCrossedWhole)
+{
     // y = -0.5 meets the unit circle at x = +-sqrt(3)/2, outside the quarter arc in the first
     // quadrant: both are reported.
     const SpBezier line = straight(SpCoord3(-2, -0.5, 0), SpCoord3(2, -0.5, 0));
@@ -201,7 +214,8 @@ TEST(BezierIsectPack, ConicsAreCrossedWhole) {
     EXPECT_LT(pack.pointsOnOther[0].distance(SpCoord3(0, 0, 0)), 1e-6);
 }
 
-TEST(BezierIsectPack, CrossingTableStopsAtThirty) {
+TEST(BezierIsectPack, CrossingTableStopsAtThirty)
+{
     // A zigzag of 40 straight segments across the x axis meets it 40 times.
     std::vector<double> pts;
     for (int i = 0; i < 40; ++i) {
@@ -215,17 +229,18 @@ TEST(BezierIsectPack, CrossingTableStopsAtThirty) {
     BezierIsectPack pack;
     EXPECT_EQ(pack.calcBezier(zigzag, axis, 2), BezierIsectPack::kTableFull);
     ASSERT_EQ(pack.crossingCount, 30);
-    for (int i = 0; i < 30; ++i) EXPECT_NEAR(pack.crossPoints[i].ycd(), 0.0, 1e-7);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_NEAR(pack.crossPoints[i].ycd(), 0.0, 1e-7);
 }
 
-TEST(BezierIsectPack, ApproachWalkStopsAtItsBound) {
+TEST(BezierIsectPack, ApproachWalkStopsAtItsBound)
+{
     // Bumps whose bottoms all lie 1 above the x axis: every one is a nearest pair. Five are
     // reported; forty overflow the walk, which then reports none.
     auto bumps = [](int n) {
         std::vector<double> pts;
         for (int i = 0; i < n; ++i) {
-            pts.insert(pts.end(), {double(i), 2, 0, i + 0.25, 2.0 / 3, 0, i + 0.75, 2.0 / 3, 0,
-                                   i + 1.0, 2, 0});
+            pts.insert(pts.end(), {double(i), 2, 0, i + 0.25, 2.0 / 3, 0, i + 0.75, 2.0 / 3, 0, i + 1.0, 2, 0});
         }
         return uniformCurve(4, n, pts);
     };
@@ -244,12 +259,13 @@ TEST(BezierIsectPack, ApproachWalkStopsAtItsBound) {
     EXPECT_EQ(pack.approachCount, 0);
 }
 
-TEST(BezierIsectPack, NearerPairReplacesEveryFartherOne) {
+TEST(BezierIsectPack, NearerPairReplacesEveryFartherOne)
+{
     // Three bumps at height 1 and then one at 0.5: only the lowest is a nearest approach.
     std::vector<double> pts;
     const double bottoms[4] = {1, 1, 1, 0.5};
     for (int i = 0; i < 4; ++i) {
-        const double low = 2 - 2 * (2 - bottoms[i]) * 2.0 / 3;  // y(1/2) = bottoms[i]
+        const double low = 2 - 2 * (2 - bottoms[i]) * 2.0 / 3; // y(1/2) = bottoms[i]
         pts.insert(pts.end(), {double(i), 2, 0, i + 0.25, low, 0, i + 0.75, low, 0, i + 1.0, 2, 0});
     }
     const SpBezier c = uniformCurve(4, 4, pts);
@@ -259,15 +275,15 @@ TEST(BezierIsectPack, NearerPairReplacesEveryFartherOne) {
     EXPECT_NEAR(pack.pointsOnCurve[0].xcd(), 3.5, 1e-7);
 }
 
-TEST(BezierIsectPack, NearestPairOnACorner) {
+TEST(BezierIsectPack, NearestPairOnACorner)
+{
     // An L turning at (1, 1): its corner is nearest to the line x + y = 5, by 3 / sqrt(2).
-    const SpBezier corner = uniformCurve(4, 2, {0, 1, 0, 1.0 / 3, 1, 0, 2.0 / 3, 1, 0, 1, 1, 0,  //
-                                                1, 1, 0, 1, 2.0 / 3, 0, 1, 1.0 / 3, 0, 1, 0, 0});
+    const SpBezier corner = uniformCurve(4, 2, {0, 1, 0, 1.0 / 3, 1,       0, 2.0 / 3, 1,       0, 1, 1, 0, //
+                                                1, 1, 0, 1,       2.0 / 3, 0, 1,       1.0 / 3, 0, 1, 0, 0});
     const SpBezier slant = straight(SpCoord3(1, 4, 0), SpCoord3(4, 1, 0));
     for (const bool cornerFirst : {true, false}) {
         SCOPED_TRACE(cornerFirst);
-        const BezierIsectPack pack(cornerFirst ? corner : slant, cornerFirst ? slant : corner, 2,
-                                   0.01);
+        const BezierIsectPack pack(cornerFirst ? corner : slant, cornerFirst ? slant : corner, 2, 0.01);
         EXPECT_EQ(pack.crossingCount, 0);
         ASSERT_EQ(pack.approachCount, 1);
         EXPECT_NEAR(pack.distance, 3.0 / std::sqrt(2.0), 1e-9);
@@ -277,4 +293,4 @@ TEST(BezierIsectPack, NearestPairOnACorner) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,8 @@ namespace {
 
 const SpLine3 kXAxis(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0));
 
-TEST(BezierLinePack, TwoCrossingsInOneSegment) {
+TEST(BezierLinePack, TwoCrossingsInOneSegment)
+{
     // A dip below the x axis: down through it near x = 0.4 and up again near x = 2.6.
     const SpBezier c = uniformCurve(4, 1, {0, 1, 0, 1, -2, 0, 2, -2, 0, 3, 1, 0});
     const BezierLinePack pack(c, kXAxis);
@@ -32,7 +33,8 @@ TEST(BezierLinePack, TwoCrossingsInOneSegment) {
     EXPECT_LT(pack.distance(), 1e-9);
 }
 
-TEST(BezierLinePack, ApartKeepsOnlyTheSmallestDistances) {
+TEST(BezierLinePack, ApartKeepsOnlyTheSmallestDistances)
+{
     // Straight and parallel to the x axis one unit above it: both ends tie at distance 1.
     const BezierLinePack parallel(uniformCurve(4, 1, {0, 1, 0, 1, 1, 0, 2, 1, 0, 3, 1, 0}), kXAxis);
     EXPECT_EQ(parallel.crossCount, 0);
@@ -44,22 +46,23 @@ TEST(BezierLinePack, ApartKeepsOnlyTheSmallestDistances) {
 
     // The same first segment, then a second one that dips to 0.5 above the axis: its single
     // nearest place replaces the ties of the first.
-    const SpBezier two = uniformCurve(4, 2, {0, 1, 0, 1, 1, 0, 2, 1, 0, 3, 1, 0,  //
-                                        3, 1, 0, 4, 0.25, 0, 5, 0.25, 0, 6, 1, 0});
+    const SpBezier two = uniformCurve(4, 2, {0, 1, 0, 1, 1,    0, 2, 1,    0, 3, 1, 0, //
+                                             3, 1, 0, 4, 0.25, 0, 5, 0.25, 0, 6, 1, 0});
     const BezierLinePack dip(two, kXAxis);
     EXPECT_EQ(dip.crossCount, 0);
     ASSERT_EQ(dip.approachCount, 1);
-    EXPECT_NEAR(dip.distance(), 0.4375, 1e-9);  // C(1/2) of the second segment
+    EXPECT_NEAR(dip.distance(), 0.4375, 1e-9); // C(1/2) of the second segment
     EXPECT_NEAR(dip.approachParamsOnCurve[0], 0.75, 1e-9);
     EXPECT_NEAR(dip.approachPointsOnCurve[0].xcd(), 4.5, 1e-9);
     EXPECT_NEAR(dip.approachPointsOnLine[0].ycd(), 0.0, 1e-12);
 }
 
-TEST(BezierLinePack, SegmentsOfOtherOrders) {
+TEST(BezierLinePack, SegmentsOfOtherOrders)
+{
     // Three cubic segments (12 points) from y = 1 down across the axis to y = -2.
-    const SpBezier three = uniformCurve(4, 3, {0, 1, 0, 1, 1, 0, 2, 1, 0, 3, 1, 0,  //
-                                          3, 1, 0, 4, 1, 0, 4, 0.5, 0, 4, 0, 0.5,  //
-                                          4, 0, 0.5, 4, -1, 0.5, 5, -2, 0, 6, -2, 0});
+    const SpBezier three = uniformCurve(4, 3, {0, 1, 0,   1, 1,  0,   2, 1,   0, 3, 1,  0,   //
+                                               3, 1, 0,   4, 1,  0,   4, 0.5, 0, 4, 0,  0.5, //
+                                               4, 0, 0.5, 4, -1, 0.5, 5, -2,  0, 6, -2, 0});
     const BezierLinePack a(three, SpLine3(SpCoord3(0, 0, 0.5), SpCoord3(10, 0, 0.5)));
     ASSERT_EQ(a.crossCount, 1) << "a crossing on the joint is one crossing";
     EXPECT_NEAR(a.crossParamsOnCurve[0], 2.0 / 3.0, 1e-9);
@@ -76,7 +79,8 @@ TEST(BezierLinePack, SegmentsOfOtherOrders) {
     }
 }
 
-TEST(BezierLinePlanePack, DegenerateLineOrPlaneGivesNothing) {
+TEST(BezierLinePlanePack, DegenerateLineOrPlaneGivesNothing)
+{
     const SpBezier c = uniformCurve(4, 1, {0, 1, 0, 1, -2, 0, 2, -2, 0, 3, 1, 0});
     const BezierLinePack line(c, SpLine3(SpCoord3(1, 0, 0), SpCoord3(1, 0, 0)));
     EXPECT_EQ(line.crossCount, 0);
@@ -86,7 +90,8 @@ TEST(BezierLinePlanePack, DegenerateLineOrPlaneGivesNothing) {
     EXPECT_EQ(plane.approachCount, 0);
 }
 
-TEST(BezierPlanePack, ThreeCrossingsAndTheirParameters) {
+TEST(BezierPlanePack, ThreeCrossingsAndTheirParameters)
+{
     // An S in x over z = 0, crossing it three times and ending apart from it.
     const SpBezier s = uniformCurve(4, 1, {0, 0, -1, 1, 0, 3, 2, 0, -3, 3, 0, 1});
     const SpPlane ground(SpCoord3(0, 0, 0), SpCoord3(0, 0, 2));
@@ -108,8 +113,9 @@ TEST(BezierPlanePack, ThreeCrossingsAndTheirParameters) {
     ASSERT_EQ(apart.approachCount, 1);
     const double t = apart.approachParamsOnCurve[0];
     EXPECT_NEAR(apart.distance(), pointOn(lifted, t).zcd(), 1e-12);
-    for (double u = 0.0; u <= 1.0; u += 0.01) EXPECT_GE(pointOn(lifted, u).zcd(), apart.distance() - 1e-12);
+    for (double u = 0.0; u <= 1.0; u += 0.01)
+        EXPECT_GE(pointOn(lifted, u).zcd(), apart.distance() - 1e-12);
     EXPECT_NEAR(apart.approachPointsOnPlane[0].zcd(), 0.0, 1e-12);
 }
 
-}  // namespace
+} // namespace

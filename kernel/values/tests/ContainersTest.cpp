@@ -13,21 +13,23 @@
 
 namespace {
 
-TEST(TpArray, ResizeAndInsertReallocateExactly) {
+TEST(TpArray, ResizeAndInsertReallocateExactly)
+{
     TpArray<SpCoord3> a(5);
     a[2] = SpCoord3(1, 2, 3);
     a.resize(0);
     EXPECT_EQ(a.arraySize(), 0);
     EXPECT_EQ(static_cast<SpCoord3*>(a), nullptr);
     a.resize(5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(a[i] == SpCoord3(), 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a[i] == SpCoord3(), 1);
 
     TpArray<SpCoord3> empty;
     empty.insertData(SpCoord3(4, 5, 6), 7);
     ASSERT_EQ(empty.arraySize(), 8);
     EXPECT_EQ(empty[6] == SpCoord3(), 1);
     EXPECT_EQ(empty[7] == SpCoord3(4, 5, 6), 1);
-    empty.insertData(empty[7], 0);  // the value may live in the array itself
+    empty.insertData(empty[7], 0); // the value may live in the array itself
     EXPECT_EQ(empty[0] == SpCoord3(4, 5, 6), 1);
     EXPECT_EQ(empty[8] == SpCoord3(4, 5, 6), 1);
     empty.insertData(SpCoord3(), -1);
@@ -44,9 +46,11 @@ TEST(TpArray, ResizeAndInsertReallocateExactly) {
     EXPECT_EQ(copy[0] == SpCoord3(4, 5, 6), 1);
 }
 
-TEST(TpArray, WalksStopAfterTheFirstZero) {
+TEST(TpArray, WalksStopAfterTheFirstZero)
+{
     TpArray<int> a(6);
-    for (int i = 0; i < 6; ++i) a[i] = i;
+    for (int i = 0; i < 6; ++i)
+        a[i] = i;
     static int visited;
     visited = 0;
     a.forwardDoWhileTrue(+[](int& v) { return ++visited, v == 2 ? 0 : 1; });
@@ -56,11 +60,13 @@ TEST(TpArray, WalksStopAfterTheFirstZero) {
     EXPECT_EQ(visited, 2);
 }
 
-TEST(SpArrayD, InsertRemoveAndSearch) {
+TEST(SpArrayD, InsertRemoveAndSearch)
+{
     SpArrayD a;
     a.insertData(2.5, 7);
     ASSERT_EQ(a.arraySize(), 8);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(a[i], 0.0);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(a[i], 0.0);
     EXPECT_EQ(a[7], 2.5);
     a.insertData(1.0, 0);
     EXPECT_EQ(a.arraySize(), 9);
@@ -80,10 +86,11 @@ TEST(SpArrayD, InsertRemoveAndSearch) {
     EXPECT_EQ(ints[1], 4);
     SpArrayI copy(ints);
     copy[0] = 9;
-    EXPECT_EQ(ints[0], 3);  // deep copy
+    EXPECT_EQ(ints[0], 3); // deep copy
 }
 
-TEST(SpString, SizesRowsColumnsAndFileNames) {
+TEST(SpString, SizesRowsColumnsAndFileNames)
+{
     const SpString fromNull(static_cast<const char*>(nullptr));
     EXPECT_EQ(fromNull.length(), 0);
     EXPECT_EQ(fromNull.saveSize(), 4);
@@ -112,15 +119,16 @@ TEST(SpString, SizesRowsColumnsAndFileNames) {
     s.concat("cd");
     EXPECT_EQ(s == "abcd", 1);
     EXPECT_EQ(s.length(), 4);
-    s = static_cast<const char*>(s) + 2;  // assigning a part of itself
+    s = static_cast<const char*>(s) + 2; // assigning a part of itself
     EXPECT_EQ(s == "cd", 1);
 }
 
-TEST(TStringHash, CollidingKeysStayApartAndNewerEntriesHideOlder) {
+TEST(TStringHash, CollidingKeysStayApartAndNewerEntriesHideOlder)
+{
     static_assert(!std::is_copy_assignable_v<TStringHash<int>>);
     TStringHash<int> table(101, nullptr);
     table.set("ab", 1);
-    table.set("ba", 2);  // same byte sum, same bucket
+    table.set("ba", 2); // same byte sum, same bucket
     EXPECT_EQ(table.get("ab"), 1);
     EXPECT_EQ(table.get("ba"), 2);
     EXPECT_EQ(table.get("never"), -1);
@@ -132,14 +140,14 @@ TEST(TStringHash, CollidingKeysStayApartAndNewerEntriesHideOlder) {
     EXPECT_EQ(k.top(), 2);
     EXPECT_EQ(k.next(), 1);
     EXPECT_EQ(k.next(), 0);
-
 }
 
 struct HashProbe : TStringHash<int> {
     using TStringHash<int>::default_index_function;
 };
 
-TEST(TStringHash, ByteSumCountsBytesAsZeroTo255) {
+TEST(TStringHash, ByteSumCountsBytesAsZeroTo255)
+{
     EXPECT_EQ(HashProbe::default_index_function("ab", 101), 195u % 101);
     EXPECT_EQ(HashProbe::default_index_function("ba", 101), 195u % 101);
     // 0x80 counts as 128, not as -128.
@@ -149,7 +157,8 @@ TEST(TStringHash, ByteSumCountsBytesAsZeroTo255) {
     EXPECT_EQ(high.get("\xe9\xff"), 5);
 }
 
-TEST(TStringHash, CleanUpRunsNewestFirst) {
+TEST(TStringHash, CleanUpRunsNewestFirst)
+{
     static int order[3];
     static int seen;
     seen = 0;
@@ -165,4 +174,4 @@ TEST(TStringHash, CleanUpRunsNewestFirst) {
     EXPECT_EQ(order[2], 1);
 }
 
-}  // namespace
+} // namespace

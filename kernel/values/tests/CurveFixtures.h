@@ -9,25 +9,30 @@
 #include <vector>
 
 /// A curve of ns segments of nc points (3 doubles each) with knots at equal steps.
-inline SpBezier uniformCurve(int nc, int ns, const std::vector<double>& pts, int type = 0) {
+inline SpBezier uniformCurve(int nc, int ns, const std::vector<double>& pts, int type = 0)
+{
     std::vector<double> knots(ns + 1);
-    for (int i = 0; i <= ns; ++i) knots[i] = static_cast<double>(i) / ns;
+    for (int i = 0; i <= ns; ++i)
+        knots[i] = static_cast<double>(i) / ns;
     SpBezier c;
     EXPECT_EQ(c.initialize(nc, ns, knots.data(), pts.data(), type), 0);
     return c;
 }
 
 /// The curve's point at t.
-inline SpCoord3 pointOn(const SpBezier& c, double t) {
+inline SpCoord3 pointOn(const SpBezier& c, double t)
+{
     SpCoord3 p;
     c.getPointByParam(t, p);
     return p;
 }
 
 /// The straight cubic from a to b, inner points at thirds.
-inline SpBezier straight(const SpCoord3& a, const SpCoord3& b) {
+inline SpBezier straight(const SpCoord3& a, const SpCoord3& b)
+{
     const SpCoord3 d = (b - a) * (1.0 / 3.0);
     const SpCoord3 p1 = a + d, p2 = a + d * 2.0;
-    return uniformCurve(4, 1, {a.xcd(), a.ycd(), a.zcd(), p1.xcd(), p1.ycd(), p1.zcd(), p2.xcd(),
-                               p2.ycd(), p2.zcd(), b.xcd(), b.ycd(), b.zcd()});
+    return uniformCurve(4, 1,
+                        {a.xcd(), a.ycd(), a.zcd(), p1.xcd(), p1.ycd(), p1.zcd(), p2.xcd(), p2.ycd(), p2.zcd(), b.xcd(),
+                         b.ycd(), b.zcd()});
 }

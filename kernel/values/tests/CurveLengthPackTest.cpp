@@ -16,7 +16,8 @@
 
 namespace {
 
-TEST(CurveLengthPack, StraightCubicAndDistances) {
+TEST(CurveLengthPack, StraightCubicAndDistances)
+{
     const SpBezier line(SpLine3(SpCoord3(0, 0, 0), SpCoord3(3, 0, 0)));
     EXPECT_NEAR(line.length(), 3.0, 1e-12);
     struct Case {
@@ -31,21 +32,24 @@ TEST(CurveLengthPack, StraightCubicAndDistances) {
         EXPECT_NEAR(pack.result(), c.result, 1e-9);
     }
     SpCoord3 p;
-    ASSERT_EQ(line.getPointByDistance(1.0, p, 0), 0);  // measured from the end
+    ASSERT_EQ(line.getPointByDistance(1.0, p, 0), 0); // measured from the end
     EXPECT_NEAR(p.xcd(), 2.0, 1e-9);
     EXPECT_EQ(line.getPointByDistance(4.0, p, 1), -1);
     EXPECT_EQ(SpBezier().length(), 0.0);
 }
 
-TEST(CurveLengthPack, RandomCurvesAgreeWithTheOutsideModeller) {
+TEST(CurveLengthPack, RandomCurvesAgreeWithTheOutsideModeller)
+{
     std::mt19937 rng(4811);
     std::uniform_real_distribution<double> coord(-5.0, 5.0);
     for (int n = 0; n < 40; ++n) {
         SCOPED_TRACE(n);
         // Two cubic segments joined at the knot 0.4.
         double pts[24];
-        for (double& v : pts) v = coord(rng);
-        for (int k = 0; k < 3; ++k) pts[12 + k] = pts[9 + k];
+        for (double& v : pts)
+            v = coord(rng);
+        for (int k = 0; k < 3; ++k)
+            pts[12 + k] = pts[9 + k];
         const double knots[3] = {0, 0.4, 1};
         SpBezier curve;
         ASSERT_EQ(curve.initialize(4, 2, knots, pts, 0), 0);
@@ -72,4 +76,4 @@ TEST(CurveLengthPack, RandomCurvesAgreeWithTheOutsideModeller) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -14,8 +14,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A smooth curve through the point function f with one cubic Hermite segment per knot span;
 // closed curves get termination type 1.
-template <class F, class D>
-SpBezier hermite(const std::vector<double>& knots, F f, D df, int type) {
+template <class F, class D> SpBezier hermite(const std::vector<double>& knots, F f, D df, int type)
+{
     std::vector<double> p;
     const int ns = static_cast<int>(knots.size()) - 1;
     for (int i = 0; i < ns; ++i) {
@@ -31,65 +31,77 @@ SpBezier hermite(const std::vector<double>& knots, F f, D df, int type) {
 }
 
 // An open wave y = sin(x), x = 10 t.
-SpBezier wave(const std::vector<double>& knots) {
+SpBezier wave(const std::vector<double>& knots)
+{
     return hermite(
         knots, [](double t) { return SpCoord3(10 * t, std::sin(10 * t), 0); },
         [](double t) { return SpCoord3(10, 10 * std::cos(10 * t), 0); }, 0);
 }
 
 // A closed circle of radius 5.
-SpBezier ring(const std::vector<double>& knots) {
+SpBezier ring(const std::vector<double>& knots)
+{
     const double w = 2 * kPi;
     return hermite(
         knots, [&](double t) { return SpCoord3(5 * std::cos(w * t), 5 * std::sin(w * t), 0); },
-        [&](double t) { return SpCoord3(-5 * w * std::sin(w * t), 5 * w * std::cos(w * t), 0); },
-        1);
+        [&](double t) { return SpCoord3(-5 * w * std::sin(w * t), 5 * w * std::cos(w * t), 0); }, 1);
 }
 
 // Knots of equal spans with micro spans inserted: runs of (position, count, span).
-std::vector<double> knotsWith(int plain, std::vector<std::vector<double>> runs) {
+std::vector<double> knotsWith(int plain, std::vector<std::vector<double>> runs)
+{
     std::vector<double> spans;
     double micro = 0;
     for (int i = 0; i <= plain; ++i) {
         for (const auto& r : runs) {
-            if (static_cast<int>(r[0]) != i) continue;
-            for (int k = 0; k < static_cast<int>(r[1]); ++k) spans.push_back(r[2]);
+            if (static_cast<int>(r[0]) != i)
+                continue;
+            for (int k = 0; k < static_cast<int>(r[1]); ++k)
+                spans.push_back(r[2]);
             micro += r[1] * r[2];
         }
-        if (i < plain) spans.push_back(-1);
+        if (i < plain)
+            spans.push_back(-1);
     }
     std::vector<double> knots{0};
-    for (double s : spans) knots.push_back(knots.back() + (s < 0 ? (1 - micro) / plain : s));
+    for (double s : spans)
+        knots.push_back(knots.back() + (s < 0 ? (1 - micro) / plain : s));
     knots.back() = 1;
     return knots;
 }
 
-SpCoord3 at(const SpBezier& c, double t) {
+SpCoord3 at(const SpBezier& c, double t)
+{
     SpCoord3 p;
     c.getPointByParam(t, p);
     return p;
 }
 
-SpCoord3 unitTangent(const SpBezier& c, double t) {
+SpCoord3 unitTangent(const SpBezier& c, double t)
+{
     SpCoord3 d[2];
     c.getDifferentialVectorsFromPara(t, d, 1);
     d[1].unit();
     return d[1];
 }
 
-double shortestSpan(const SpBezier& c) {
+double shortestSpan(const SpBezier& c)
+{
     double s = 1;
-    for (int i = 0; i < c.getns(); ++i) s = std::min(s, c.getknotp()[i + 1] - c.getknotp()[i]);
+    for (int i = 0; i < c.getns(); ++i)
+        s = std::min(s, c.getknotp()[i + 1] - c.getknotp()[i]);
     return s;
 }
 
-SpCoord3 controlPoint(const SpBezier& c, int i) {
+SpCoord3 controlPoint(const SpBezier& c, int i)
+{
     SpCoord3 p;
     c.getPoint(i, p);
     return p;
 }
 
-TEST(CurveReformPack, WithoutMicroSegmentsTheReducedCurveComesBack) {
+TEST(CurveReformPack, WithoutMicroSegmentsTheReducedCurveComesBack)
+{
     const SpBezier c = wave(knotsWith(10, {}));
     SpBezier reduced, out;
     c.reduceSegment(1e-9, reduced);
@@ -97,7 +109,8 @@ TEST(CurveReformPack, WithoutMicroSegmentsTheReducedCurveComesBack) {
     EXPECT_EQ(out.equ(reduced), 1);
 }
 
-TEST(CurveReformPack, CountsAndFindsGroups) {
+TEST(CurveReformPack, CountsAndFindsGroups)
+{
     CurveReformPack pack(SpBezier(), 0.01, 0);
     struct Case {
         const char* name;
@@ -128,7 +141,8 @@ TEST(CurveReformPack, CountsAndFindsGroups) {
     }
 }
 
-TEST(CurveReformPack, RunsAtTheEndsOfAnOpenCurveAreBridgedAlongTheEndTangents) {
+TEST(CurveReformPack, RunsAtTheEndsOfAnOpenCurveAreBridgedAlongTheEndTangents)
+{
     for (bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "start" : "end");
         const SpBezier c = wave(knotsWith(6, {{atStart ? 0.0 : 6.0, 3, 0.003}}));
@@ -148,8 +162,7 @@ TEST(CurveReformPack, RunsAtTheEndsOfAnOpenCurveAreBridgedAlongTheEndTangents) {
         const SpCoord3 bridgeCut = controlPoint(out, atStart ? 3 : n - 4);
         EXPECT_LT(bridgeEnd.distance(end), 1e-12);
         EXPECT_LT(bridgeCut.distance(cut), 1e-9);
-        SpCoord3 leg =
-            atStart ? controlPoint(out, 1) - bridgeEnd : bridgeEnd - controlPoint(out, n - 2);
+        SpCoord3 leg = atStart ? controlPoint(out, 1) - bridgeEnd : bridgeEnd - controlPoint(out, n - 2);
         leg.unit();
         EXPECT_LT(leg.distance(unitTangent(c, atStart ? 0.0 : 1.0)), 1e-9);
         // The rest of the curve is untouched.
@@ -167,7 +180,8 @@ TEST(CurveReformPack, RunsAtTheEndsOfAnOpenCurveAreBridgedAlongTheEndTangents) {
     }
 }
 
-TEST(CurveReformPack, RunsAndExactIntervalsAreRemoved) {
+TEST(CurveReformPack, RunsAndExactIntervalsAreRemoved)
+{
     struct Case {
         const char* name;
         std::vector<double> knots;
@@ -198,7 +212,8 @@ TEST(CurveReformPack, RunsAndExactIntervalsAreRemoved) {
     }
 }
 
-TEST(CurveReformPack, SeamRunsOfAClosedCurve) {
+TEST(CurveReformPack, SeamRunsOfAClosedCurve)
+{
     struct Case {
         const char* name;
         std::vector<std::vector<double>> runs;
@@ -253,7 +268,8 @@ TEST(CurveReformPack, SeamRunsOfAClosedCurve) {
     EXPECT_DOUBLE_EQ(w.knots[4], c.getknotp()[2]);
 }
 
-TEST(CurveReformPack, FailureLeavesTheOutputAlone) {
+TEST(CurveReformPack, FailureLeavesTheOutputAlone)
+{
     // Bridges are cubic: a quadratic curve with a micro run cannot be chained.
     const std::vector<double> knots = knotsWith(4, {{2, 2, 0.004}});
     std::vector<double> p;
@@ -262,8 +278,7 @@ TEST(CurveReformPack, FailureLeavesTheOutputAlone) {
         p.insert(p.end(), {a, a * a, 0, (a + b) / 2, a * b, 0, b, b * b, 0});
     }
     SpBezier quadratic;
-    ASSERT_EQ(
-        quadratic.initialize(3, static_cast<int>(knots.size()) - 1, knots.data(), p.data(), 0), 0);
+    ASSERT_EQ(quadratic.initialize(3, static_cast<int>(knots.size()) - 1, knots.data(), p.data(), 0), 0);
     SpBezier out = wave(knotsWith(3, {})), before = out;
     EXPECT_EQ(quadratic.reformCurve(1e-9, 0, out), -1);
     EXPECT_EQ(out.equ(before), 1);
@@ -272,4 +287,4 @@ TEST(CurveReformPack, FailureLeavesTheOutputAlone) {
     EXPECT_EQ(pack.status(), -1);
 }
 
-}  // namespace
+} // namespace

@@ -7,15 +7,19 @@
 
 namespace {
 
-TEST(SfLight, FreshImageAndRoundTrip) {
+TEST(SfLight, FreshImageAndRoundTrip)
+{
     const SfLight light;
     std::uint8_t image[SfLight::kImageSize];
     light.writeImage(image);
     for (std::size_t i = 0; i < SfLight::kImageSize; ++i) {
         std::uint8_t expected = 0;
-        if (i < 4) expected = 0xFF;
-        if (i == 54) expected = 0xF0;
-        if (i == 55) expected = 0x3F;
+        if (i < 4)
+            expected = 0xFF;
+        if (i == 54)
+            expected = 0xF0;
+        if (i == 55)
+            expected = 0x3F;
         EXPECT_EQ(image[i], expected) << "byte " << i;
     }
 
@@ -34,7 +38,8 @@ TEST(SfLight, FreshImageAndRoundTrip) {
     EXPECT_EQ(read.direction.zcd(), 1.0);
     std::uint8_t again[SfLight::kImageSize];
     read.writeImage(again);
-    for (std::size_t i = 0; i < SfLight::kImageSize; ++i) EXPECT_EQ(again[i], image[i]) << i;
+    for (std::size_t i = 0; i < SfLight::kImageSize; ++i)
+        EXPECT_EQ(again[i], image[i]) << i;
     SfLight copy;
     copy.duplicateFrom(read);
     EXPECT_EQ(copy.auxFlag, 7);
@@ -43,4 +48,4 @@ TEST(SfLight, FreshImageAndRoundTrip) {
     EXPECT_FALSE(copy.readImage(image, SfLight::kImageSize - 1));
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(SpAllocCtrl, GrowsByFourSlotsWhenAllAreBusy) {
+TEST(SpAllocCtrl, GrowsByFourSlotsWhenAllAreBusy)
+{
     static_assert(!std::is_copy_assignable_v<SpAllocCtrl>);
     SpAllocCtrl pool(2);
     void* a = pool.sp_alloc(100);
@@ -26,20 +27,22 @@ TEST(SpAllocCtrl, GrowsByFourSlotsWhenAllAreBusy) {
     EXPECT_NE(table.find("   3 : USED 0 : SIZE 0\n"), std::string::npos);
 }
 
-TEST(SpAllocCtrl, FreedBlocksAreReusedAndGrownInTheirSlot) {
+TEST(SpAllocCtrl, FreedBlocksAreReusedAndGrownInTheirSlot)
+{
     SpAllocCtrl pool(2);
     void* a = pool.sp_alloc(100);
     EXPECT_EQ(pool.sp_free(a), 1);
     EXPECT_EQ(pool.sp_alloc(80), a);
     EXPECT_EQ(pool.slots[0]->size, 100);
     EXPECT_EQ(pool.sp_free(a), 1);
-    EXPECT_EQ(pool.sp_free(a), 1);  // freeing twice is tolerated
+    EXPECT_EQ(pool.sp_free(a), 1); // freeing twice is tolerated
     void* big = pool.sp_alloc(200);
     EXPECT_EQ(pool.slots[0]->block, big);
     EXPECT_EQ(pool.slots[0]->size, 200);
 }
 
-TEST(SpAllocCtrl, WarningsPrintThePointer) {
+TEST(SpAllocCtrl, WarningsPrintThePointer)
+{
     SpAllocCtrl pool(1);
     int local = 0;
     testing::internal::CaptureStdout();
@@ -51,7 +54,8 @@ TEST(SpAllocCtrl, WarningsPrintThePointer) {
     EXPECT_EQ(out, expected);
 }
 
-TEST(SpAllocCtrl, ReallocKeepsTheContent) {
+TEST(SpAllocCtrl, ReallocKeepsTheContent)
+{
     SpAllocCtrl pool(1);
     auto* p = static_cast<char*>(pool.sp_alloc(8));
     std::memcpy(p, "scratch", 8);
@@ -61,11 +65,12 @@ TEST(SpAllocCtrl, ReallocKeepsTheContent) {
     EXPECT_EQ(pool.slotCount, 1);
 }
 
-TEST(SpAllocCtrl, NegativeCountStartsEmpty) {
+TEST(SpAllocCtrl, NegativeCountStartsEmpty)
+{
     SpAllocCtrl pool(-3);
     EXPECT_EQ(pool.slotCount, 0);
     EXPECT_NE(pool.sp_alloc(16), nullptr);
     EXPECT_EQ(pool.slotCount, 4);
 }
 
-}  // namespace
+} // namespace

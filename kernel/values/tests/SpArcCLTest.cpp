@@ -12,14 +12,17 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // A record: header cell, direction, plane, end point, centre, normal.
-void fillRecord(std::int32_t* cells, int direction, int plane, const float (&f)[9]) {
+void fillRecord(std::int32_t* cells, int direction, int plane, const float (&f)[9])
+{
     cells[0] = 77;
     cells[SpArcCL::kDirectionCell] = direction;
     cells[SpArcCL::kPlaneCell] = plane;
-    for (int i = 0; i < 9; ++i) cells[SpArcCL::kEndCell + i] = std::bit_cast<std::int32_t>(f[i]);
+    for (int i = 0; i < 9; ++i)
+        cells[SpArcCL::kEndCell + i] = std::bit_cast<std::int32_t>(f[i]);
 }
 
-TEST(SpArcCL, GeneralPlaneRecordsResolveInPlace) {
+TEST(SpArcCL, GeneralPlaneRecordsResolveInPlace)
+{
     std::int32_t cells[SpArcCL::kRecordCells];
     fillRecord(cells, 1, 3, {0, 1, 0, 0, 0, 0, 0, 0, -1});
     const SpArcCL arc(SpCoord3(1, 0, 0), cells);
@@ -43,7 +46,8 @@ TEST(SpArcCL, GeneralPlaneRecordsResolveInPlace) {
     }
 }
 
-TEST(SpArcCL, SenseAnglesAndPlanes) {
+TEST(SpArcCL, SenseAnglesAndPlanes)
+{
     float quarter[9] = {0, 1, 0, 0, 0, 0, 0, 0, 1};
     const SpArcCL ccw(SpCoord3(1, 0, 0), 1, 0, quarter);
     EXPECT_NEAR(ccw.angle(), kPi / 2, 1e-12);
@@ -53,7 +57,7 @@ TEST(SpArcCL, SenseAnglesAndPlanes) {
     const SpArcCL cw(SpCoord3(1, 0, 0), 0, 0, quarter);
     EXPECT_NEAR(cw.angle(), 3 * kPi / 2, 1e-12);
 
-    float flipped[9] = {0, 1, 0, 0, 0, 0, 0, 0, -1};  // components sum below 0
+    float flipped[9] = {0, 1, 0, 0, 0, 0, 0, 0, -1}; // components sum below 0
     SpArcCL toggled;
     toggled.initData(SpCoord3(1, 0, 0), 1, 0, flipped);
     EXPECT_EQ(toggled.direction(), 0);
@@ -80,17 +84,19 @@ TEST(SpArcCL, SenseAnglesAndPlanes) {
     EXPECT_NEAR(back.startP().ycd(), 1.0, 1e-12);
 }
 
-TEST(SpArcCL, CorrectOriginOnTheBisector) {
+TEST(SpArcCL, CorrectOriginOnTheBisector)
+{
     SpCoord3 origin(5, 5, 0);
     EXPECT_EQ(SpArcCL::correctOrigin(SpCoord3(0, 0, 0), SpCoord3(2, 0, 0), origin, SpCoord3(0, 0, 1), 1), 0);
     EXPECT_NEAR(origin.xcd(), 1.0, 1e-15);
     EXPECT_NEAR(origin.ycd(), 0.0, 1e-15);
     origin.set(1, 3, 0);
     EXPECT_EQ(SpArcCL::correctOrigin(SpCoord3(0, 0, 0), SpCoord3(2, 0, 0), origin, SpCoord3(0, 0, 1), 2), 1);
-    EXPECT_NEAR(origin.ycd(), std::sqrt(3.0), 1e-12);  // the candidate nearer the old origin
+    EXPECT_NEAR(origin.ycd(), std::sqrt(3.0), 1e-12); // the candidate nearer the old origin
 }
 
-TEST(SpArcCL, Boxes) {
+TEST(SpArcCL, Boxes)
+{
     struct Case {
         double s[2], e[2];
         double min[2], max[2];
@@ -125,4 +131,4 @@ TEST(SpArcCL, Boxes) {
     EXPECT_EQ(bmax[1], 0.0);
 }
 
-}  // namespace
+} // namespace

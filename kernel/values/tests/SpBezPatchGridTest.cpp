@@ -25,8 +25,8 @@ using Shape = std::function<SpCoord3(double, double)>;
 
 // A grid whose patch (i, j) has control point (k, l) at shape(u, w), u and w spread evenly
 // over the patch's knot spans; with a shape linear in u and w the surface is that shape.
-SpBezPatch gridOf(int nu, int nw, const std::vector<double>& uk, const std::vector<double>& wk,
-                  const Shape& shape) {
+SpBezPatch gridOf(int nu, int nw, const std::vector<double>& uk, const std::vector<double>& wk, const Shape& shape)
+{
     const int npu = static_cast<int>(uk.size()) - 1, npw = static_cast<int>(wk.size()) - 1;
     std::vector<double> pts;
     for (int i = 0; i < npu; ++i) {
@@ -48,9 +48,13 @@ SpBezPatch gridOf(int nu, int nw, const std::vector<double>& uk, const std::vect
     return g;
 }
 
-SpCoord3 plane(double u, double w) { return SpCoord3(u, 2 * w, u + w); }
+SpCoord3 plane(double u, double w)
+{
+    return SpCoord3(u, 2 * w, u + w);
+}
 
-TEST(SpBezPatchGrid, KnotsPickPatchesAndShortSpansHaveNoDerivatives) {
+TEST(SpBezPatchGrid, KnotsPickPatchesAndShortSpansHaveNoDerivatives)
+{
     // Each patch is bent differently so the chosen patch shows; the plane parts are exact.
     const SpBezPatch g = gridOf(4, 3, {0, 0.25, 1}, {0, 1}, plane);
     double p[3];
@@ -66,19 +70,20 @@ TEST(SpBezPatchGrid, KnotsPickPatchesAndShortSpansHaveNoDerivatives) {
     EXPECT_NEAR(p[0], 1.5, 1e-12);
     // At the inner knot the lower patch is used: perturb its last row and look.
     SpBezPatch marked(g);
-    const int rowStart = 3 * (3 * 3);  // patch (0, 0), row 3
-    for (int l = 0; l < 3; ++l) marked.getcvp()[rowStart + 3 * l + 2] += 1.0;
+    const int rowStart = 3 * (3 * 3); // patch (0, 0), row 3
+    for (int l = 0; l < 3; ++l)
+        marked.getcvp()[rowStart + 3 * l + 2] += 1.0;
     marked.getPointVector(0.25, 0.5, p);
     EXPECT_NEAR(p[2], 0.25 + 0.5 + 1.0, 1e-12);
 
     double d[12];
     g.getDifferentialVectors(0.5, 0.5, d, 1, 1);
-    EXPECT_NEAR(d[3 * 2 + 0], 1.0, 1e-12);  // dP/du = (1, 0, 1)
-    EXPECT_NEAR(d[3 * 1 + 1], 2.0, 1e-12);  // dP/dw = (0, 2, 1)
+    EXPECT_NEAR(d[3 * 2 + 0], 1.0, 1e-12); // dP/du = (1, 0, 1)
+    EXPECT_NEAR(d[3 * 1 + 1], 2.0, 1e-12); // dP/dw = (0, 2, 1)
 
     const SpBezPatch thin = gridOf(4, 3, {0, 0.5, 0.5 + 5e-7, 1}, {0, 1}, plane);
     thin.getDifferentialVectors(0.5 + 2e-7, 0.5, d, 1, 1);
-    EXPECT_NEAR(d[0], 0.5, 1e-12);  // the span's start
+    EXPECT_NEAR(d[0], 0.5, 1e-12); // the span's start
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(d[6 + c], 0.0);
         EXPECT_EQ(d[9 + c], 0.0);
@@ -86,7 +91,8 @@ TEST(SpBezPatchGrid, KnotsPickPatchesAndShortSpansHaveNoDerivatives) {
     EXPECT_NEAR(d[3 + 1], 2.0, 1e-12);
 }
 
-TEST(SpBezPatchGrid, IsoCurvesNormalsAndFrames) {
+TEST(SpBezPatchGrid, IsoCurvesNormalsAndFrames)
+{
     const SpBezPatch g = gridOf(4, 3, {0, 0.25, 1}, {0, 0.5, 1}, plane);
     SpBezier iso = SpBezier();
     const SpBezier before(iso);
@@ -113,9 +119,7 @@ TEST(SpBezPatchGrid, IsoCurvesNormalsAndFrames) {
 
     // A cone: the edge w = 0 collapses to its apex; the frame there borrows the u tangent from
     // beside the edge.
-    auto cone = [](double u, double w) {
-        return SpCoord3(w * (1 - u), w * u, 1 - w);
-    };
+    auto cone = [](double u, double w) { return SpCoord3(w * (1 - u), w * u, 1 - w); };
     SpBezPatch apex = gridOf(4, 4, {0, 1}, {0, 1}, cone);
     apex.setNavel();
     ASSERT_EQ(apex.getnavel()[0], 1);
@@ -125,7 +129,8 @@ TEST(SpBezPatchGrid, IsoCurvesNormalsAndFrames) {
     EXPECT_NEAR(tw.scalarProduct(n), 0.0, 1e-9);
 }
 
-TEST(SpBezPatchGrid, NearestPoints) {
+TEST(SpBezPatchGrid, NearestPoints)
+{
     auto bump = [](double u, double w) { return SpCoord3(u, w, 0.2 * std::sin(3 * u) * w); };
     const SpBezPatch g = gridOf(4, 4, {0, 0.8, 1}, {0, 0.4, 1}, bump);
     double u = -1, w = -1, uw[2];
@@ -158,7 +163,8 @@ TEST(SpBezPatchGrid, NearestPoints) {
         return SpCoord3(r * std::cos(pi * w), r * std::sin(pi * w), 0);
     };
     std::vector<double> wk;
-    for (int i = 0; i <= 42; ++i) wk.push_back(i / 42.0);
+    for (int i = 0; i <= 42; ++i)
+        wk.push_back(i / 42.0);
     SpBezPatch many = gridOf(4, 4, {0, 1}, wk, wave);
     int count = 0;
     SpArrayD us, ws;
@@ -167,7 +173,8 @@ TEST(SpBezPatchGrid, NearestPoints) {
     EXPECT_EQ(count, 10);
 }
 
-TEST(SpBezPatchGrid, CurvatureTable) {
+TEST(SpBezPatchGrid, CurvatureTable)
+{
     // Biquadratic patches: x = u, y = w exactly; z from Bernstein coefficients of u^2 and w^2.
     const double squares[3] = {0, 0, 1};
     auto quadratic = [&](double fu, double fw) {
@@ -187,8 +194,8 @@ TEST(SpBezPatchGrid, CurvatureTable) {
     struct Case {
         const char* name;
         double fu, fw;
-        double radius[2];  // 0 where the curvature vanishes
-        double alongU;     // radius of the normal curvature along u
+        double radius[2]; // 0 where the curvature vanishes
+        double alongU;    // radius of the normal curvature along u
     } cases[] = {{"bowl", 1, 1, {1, 1}, 1}, {"trough", 0, 1, {1, 0}, 0}, {"flat", 0, 0, {0, 0}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +206,8 @@ TEST(SpBezPatchGrid, CurvatureTable) {
         std::vector<double> got = {radius[0], radius[1]}, want = {c.radius[0], c.radius[1]};
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
-        for (int k = 0; k < 2; ++k) EXPECT_NEAR(got[k], want[k], 1e-12);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-12);
         for (int k = 0; k < 2; ++k) {
             const SpCoord3 expected = radius[k] > 0 ? SpCoord3(0, 0, 1) : SpCoord3(0, 0, 0);
             EXPECT_NEAR(centre[k].distance(expected), 0.0, 1e-12);
@@ -211,7 +219,8 @@ TEST(SpBezPatchGrid, CurvatureTable) {
     }
 }
 
-TEST(SpBezPatchGrid, CurvaturesAgreeWithTheOutsideModeller) {
+TEST(SpBezPatchGrid, CurvaturesAgreeWithTheOutsideModeller)
+{
     std::mt19937 rng(4912);
     std::uniform_real_distribution<double> bend(-0.6, 0.6), at(0.05, 0.95);
     for (int n = 0; n < 30; ++n) {
@@ -238,15 +247,18 @@ TEST(SpBezPatchGrid, CurvaturesAgreeWithTheOutsideModeller) {
         ASSERT_EQ(g.getCurvatureVector(u, w, radius, centre, dir), 0);
         const double kMax = std::fabs(props.MaxCurvature()), kMin = std::fabs(props.MinCurvature());
         std::vector<double> got, want;
-        for (int k = 0; k < 2; ++k) got.push_back(radius[k] > 0 ? 1 / radius[k] : 0.0);
+        for (int k = 0; k < 2; ++k)
+            got.push_back(radius[k] > 0 ? 1 / radius[k] : 0.0);
         want = {kMax, kMin};
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
-        for (int k = 0; k < 2; ++k) EXPECT_NEAR(got[k], want[k], 1e-7 * (1 + want[k]));
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-7 * (1 + want[k]));
     }
 }
 
-TEST(SpBezPatchTopology, ClosureCollapseAndOrientation) {
+TEST(SpBezPatchTopology, ClosureCollapseAndOrientation)
+{
     // A half cylinder closed up to 5e-7: the last column moves onto the first.
     auto tube = [](double u, double w) {
         const double a = 2 * 3.141592653589793 * w;
@@ -258,12 +270,11 @@ TEST(SpBezPatchTopology, ClosureCollapseAndOrientation) {
     EXPECT_EQ(closed.gettype()[0], 0);
     const double* p = closed.getcvp();
     for (int k = 0; k < 4; ++k) {
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(p[48 + 3 * (4 * k + 3) + c], p[3 * (4 * k) + c]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(p[48 + 3 * (4 * k + 3) + c], p[3 * (4 * k) + c]);
     }
     // Collapsed edge w = 0 within 1e-6.
-    auto cone = [](double u, double w) {
-        return SpCoord3(w * (1 - u) + (w == 0 ? 4e-7 * u : 0), w * u, 1 - w);
-    };
+    auto cone = [](double u, double w) { return SpCoord3(w * (1 - u) + (w == 0 ? 4e-7 * u : 0), w * u, 1 - w); };
     SpBezPatch apex = gridOf(4, 4, {0, 0.5, 1}, {0, 1}, cone);
     apex.setNavel();
     EXPECT_EQ(apex.getnavel()[0], 1);
@@ -314,11 +325,12 @@ TEST(SpBezPatchTopology, ClosureCollapseAndOrientation) {
     EXPECT_EQ(one.dataSize(), 448);
 }
 
-TEST(SpBezPatchTopology, EdgesKnotsAndThinBoxes) {
+TEST(SpBezPatchTopology, EdgesKnotsAndThinBoxes)
+{
     const SpBezPatch g = gridOf(4, 4, {0, 0.5, 1}, {0, 1}, plane);
     SpBezier edge;
     double s = -1;
-    EXPECT_EQ(g.getNearestEdgeCurve(SpCoord3(0.5, -1, -0.5), edge, s), 1);  // w = 0
+    EXPECT_EQ(g.getNearestEdgeCurve(SpCoord3(0.5, -1, -0.5), edge, s), 1); // w = 0
     SpCoord3 uw, at;
     double dist = 0;
     EXPECT_GT(g.getNearestEdgeCurve(SpCoord3(1.2, 1.0, 2.2), uw, at, &dist, 0), 0);
@@ -333,11 +345,12 @@ TEST(SpBezPatchTopology, EdgesKnotsAndThinBoxes) {
     EXPECT_EQ(wk[1], 1.0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpBezPatchReduce, GridsBecomeFewLowOrderPatches) {
+TEST(SpBezPatchReduce, GridsBecomeFewLowOrderPatches)
+{
     // Quarters of one bicubic: the corner data rebuild it exactly as one patch.
     const BicubicQuarters cut;
     const double* net = cut.net;
@@ -352,11 +365,12 @@ TEST(SpBezPatchReduce, GridsBecomeFewLowOrderPatches) {
     EXPECT_EQ(error, 0.0);
     ASSERT_EQ(quarters.getnpu(), 1);
     ASSERT_EQ(quarters.getnpw(), 1);
-    for (int i = 0; i < 48; ++i) EXPECT_NEAR(quarters.getcvp()[i], net[i], 1e-12);
+    for (int i = 0; i < 48; ++i)
+        EXPECT_NEAR(quarters.getcvp()[i], net[i], 1e-12);
 
     // Orders below 3 stay linear in their direction.
-    const SpBezPatch ruled = gridOf(2, 4, {0, 0.5, 1}, {0, 1},
-                                    [](double u, double w) { return SpCoord3(u, w, u * w * w); });
+    const SpBezPatch ruled =
+        gridOf(2, 4, {0, 0.5, 1}, {0, 1}, [](double u, double w) { return SpCoord3(u, w, u * w * w); });
     SpBezPatch reduced(ruled);
     ASSERT_EQ(reduced.reducePatch(1e-6, 0, 0, 0.01, &error), 0);
     EXPECT_EQ(reduced.getnu(), 2);
@@ -371,8 +385,8 @@ TEST(SpBezPatchReduce, GridsBecomeFewLowOrderPatches) {
     EXPECT_GT(error, 1e-6);
 
     // One quintic patch in u cannot become two cubic ones: refused, the grid kept.
-    SpBezPatch single = gridOf(6, 4, {0, 1}, {0, 1},
-                               [](double u, double w) { return SpCoord3(u, w, 0.3 * std::sin(9 * u)); });
+    SpBezPatch single =
+        gridOf(6, 4, {0, 1}, {0, 1}, [](double u, double w) { return SpCoord3(u, w, 0.3 * std::sin(9 * u)); });
     const SpBezPatch before(single);
     EXPECT_EQ(single.reducePatch(1e-6, 0, 0, 0.01, &error), -1);
     EXPECT_EQ(single.getnu(), 6);
@@ -382,11 +396,12 @@ TEST(SpBezPatchReduce, GridsBecomeFewLowOrderPatches) {
     EXPECT_EQ(single.reducePatch(0.0, 0, 0, 0.01, &error), -1);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpBezPatchTopology, SideOfTheMiddleTangentPlane) {
+TEST(SpBezPatchTopology, SideOfTheMiddleTangentPlane)
+{
     // z = 0 plane with normal +z (u along x, w along y).
     const SpBezPatch flat = gridOf(4, 4, {0, 1}, {0, 1}, [](double u, double w) { return SpCoord3(u, w, 0); });
     EXPECT_EQ(flat.decideAskOfOpened(SpCoord3(0.2, 0.3, 1)), 1);
@@ -395,4 +410,4 @@ TEST(SpBezPatchTopology, SideOfTheMiddleTangentPlane) {
     EXPECT_EQ(flat.decideAskOfOpened(SpCoord3(5, 5, 2), SpCoord3(0.9, 0.9, 0)), 1);
 }
 
-}  // namespace
+} // namespace

@@ -19,8 +19,8 @@
 
 namespace {
 
-SpBezier curveOf(int nc, const std::vector<double>& knots, const std::vector<double>& pts,
-                 int type = 0) {
+SpBezier curveOf(int nc, const std::vector<double>& knots, const std::vector<double>& pts, int type = 0)
+{
     SpBezier c;
     EXPECT_EQ(c.initialize(nc, static_cast<int>(knots.size()) - 1, knots.data(), pts.data(), type), 0);
     return c;
@@ -28,22 +28,24 @@ SpBezier curveOf(int nc, const std::vector<double>& knots, const std::vector<dou
 
 // Two cubic segments on knots {0, 0.25, 1}, not joined (the first ends at (3, 0, 0), the
 // second begins at (5, 5, 5)) so that the segment chosen at the knot shows.
-SpBezier brokenPair() {
-    return curveOf(4, {0, 0.25, 1},
-                   {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 5, 5, 5, 6, 4, 5, 7, 7, 6, 8, 5, 5});
+SpBezier brokenPair()
+{
+    return curveOf(4, {0, 0.25, 1}, {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 5, 5, 5, 6, 4, 5, 7, 7, 6, 8, 5, 5});
 }
 
-SpBezier wave() {
-    return curveOf(4, {0, 0.5, 1},
-                   {0, 0, 0, 1, 2, 0, 2, 2, 0, 3, 0, 0, 3, 0, 0, 4, -2, 0, 5, -2, 0, 6, 0, 0});
+SpBezier wave()
+{
+    return curveOf(4, {0, 0.5, 1}, {0, 0, 0, 1, 2, 0, 2, 2, 0, 3, 0, 0, 3, 0, 0, 4, -2, 0, 5, -2, 0, 6, 0, 0});
 }
 
-void expectNear(const SpCoord3& a, const SpCoord3& b, double tol) {
-    EXPECT_LE(a.distance(b), tol) << "(" << a.xcd() << "," << a.ycd() << "," << a.zcd()
-                                  << ") vs (" << b.xcd() << "," << b.ycd() << "," << b.zcd() << ")";
+void expectNear(const SpCoord3& a, const SpCoord3& b, double tol)
+{
+    EXPECT_LE(a.distance(b), tol) << "(" << a.xcd() << "," << a.ycd() << "," << a.zcd() << ") vs (" << b.xcd() << ","
+                                  << b.ycd() << "," << b.zcd() << ")";
 }
 
-TEST(SpBezierEvaluation, KnotTakesEndingSegmentAndDerivativesScaleBySpan) {
+TEST(SpBezierEvaluation, KnotTakesEndingSegmentAndDerivativesScaleBySpan)
+{
     const SpBezier c = brokenPair();
     SpCoord3 p(9, 9, 9);
     c.getPointByParam(0.25, p);
@@ -70,13 +72,13 @@ TEST(SpBezierEvaluation, KnotTakesEndingSegmentAndDerivativesScaleBySpan) {
         pm_bezier__derivatives(c.getcvp() + 12 * k.segment, 4, k.local, local, 3);
         for (int j = 0; j <= 3; ++j) {
             const double f = std::pow(1.0 / k.span, j);
-            expectNear(out[j], SpCoord3(local[3 * j] * f, local[3 * j + 1] * f, local[3 * j + 2] * f),
-                       1e-12 * f);
+            expectNear(out[j], SpCoord3(local[3 * j] * f, local[3 * j + 1] * f, local[3 * j + 2] * f), 1e-12 * f);
         }
     }
 }
 
-TEST(SpBezierEvaluation, DirectionsPointOutwardUnlessInward) {
+TEST(SpBezierEvaluation, DirectionsPointOutwardUnlessInward)
+{
     const SpBezier line(SpLine3(SpCoord3(0, 0, 0), SpCoord3(2, 0, 0)));
     SpCoord3 v;
     ASSERT_EQ(line.directionVectorOfStart(v, 0), 1);
@@ -91,7 +93,8 @@ TEST(SpBezierEvaluation, DirectionsPointOutwardUnlessInward) {
     expectNear(v, SpCoord3(-1, 0, 0), 1e-15);
 }
 
-TEST(SpBezierEvaluation, FrenetFrameOfLineCircleAndStandstill) {
+TEST(SpBezierEvaluation, FrenetFrameOfLineCircleAndStandstill)
+{
     SpCoord3 p, t, n, b, c(7, 7, 7);
     double r = -1;
     const SpBezier line(SpLine3(SpCoord3(0, 0, 0), SpCoord3(0, 3, 0)));
@@ -115,7 +118,8 @@ TEST(SpBezierEvaluation, FrenetFrameOfLineCircleAndStandstill) {
     EXPECT_EQ(curveOf(4, {0, 1}, still).frenetFrame(0.5, p, t, n, b, &r, c), -1);
 }
 
-TEST(SpBezierEvaluation, PowerFormsRoundTrip) {
+TEST(SpBezierEvaluation, PowerFormsRoundTrip)
+{
     const SpBezier c = wave();
     double coeff[24];
     ASSERT_EQ(c.getPolynominal(coeff), 0);
@@ -125,30 +129,32 @@ TEST(SpBezierEvaluation, PowerFormsRoundTrip) {
         SpCoord3 p;
         c.getPointByParam(t, p);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(a[k] + t * (a[3 + k] + t * (a[6 + k] + t * a[9 + k])),
-                        static_cast<const double*>(p)[k], 1e-12);
+            EXPECT_NEAR(a[k] + t * (a[3 + k] + t * (a[6 + k] + t * a[9 + k])), static_cast<const double*>(p)[k], 1e-12);
         }
     }
     SpBezier back;
     SpBezier::convertCurve(2, c.getknotp(), coeff, back);
     ASSERT_EQ(back.getns(), 2);
-    for (int i = 0; i < 24; ++i) EXPECT_NEAR(back.getcvp()[i], c.getcvp()[i], 1e-12);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_NEAR(back.getcvp()[i], c.getcvp()[i], 1e-12);
     EXPECT_EQ(back.terminationType(), 0);
     SpBezier data;
     ASSERT_EQ(c.getSplineData(data), 0);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(data.getcvp()[i], coeff[i]);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(data.getcvp()[i], coeff[i]);
 
     SpArrayD local;
     c.convertToSpline(local);
     ASSERT_EQ(local.arraySize(), 24);
-    EXPECT_EQ(local[0], 0.0);            // a0 = P0
-    EXPECT_NEAR(local[3], 3.0, 1e-15);   // a1 = 3 (P1 - P0)
+    EXPECT_EQ(local[0], 0.0);          // a0 = P0
+    EXPECT_NEAR(local[3], 3.0, 1e-15); // a1 = 3 (P1 - P0)
     const std::vector<double> quad = {0, 0, 0, 1, 1, 0, 2, 0, 0};
     double none[12];
     EXPECT_EQ(curveOf(3, {0, 1}, quad).getPolynominal(none), -1);
 }
 
-TEST(SpBezierQuery, SizesBoxesAndStraightness) {
+TEST(SpBezierQuery, SizesBoxesAndStraightness)
+{
     const SpBezier line(SpLine3(SpCoord3(0, 0, 0), SpCoord3(3, 0, 0)));
     EXPECT_EQ(line.dataSize(), 120);
     EXPECT_EQ(line.isLinear(), 1);
@@ -167,7 +173,8 @@ TEST(SpBezierQuery, SizesBoxesAndStraightness) {
     EXPECT_EQ(curveOf(4, {0, 1}, {0, 0, 0, 0, 0, 0, 2, 0, 0, 3, 0, 0}).isLinear(), 0);
 }
 
-TEST(SpBezierQuery, PlaneOfTheControlLegs) {
+TEST(SpBezierQuery, PlaneOfTheControlLegs)
+{
     SpCoord3 point, normal;
     const SpBezier flat = curveOf(4, {0, 1}, {0, 0, 5, 1, 2, 5, 3, 2, 5, 4, 0, 5});
     EXPECT_EQ(flat.getPlane(point, normal), 1);
@@ -181,10 +188,10 @@ TEST(SpBezierQuery, PlaneOfTheControlLegs) {
     EXPECT_EQ(twisted.getPlane(point, normal), 0);
 }
 
-TEST(SpBezierQuery, ClosureSamenessAndEquality) {
+TEST(SpBezierQuery, ClosureSamenessAndEquality)
+{
     // A loop whose end tangents are opposite (a cusp) closes as well as a smooth one.
-    SpBezier cusp = curveOf(4, {0, 0.5, 1},
-                            {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 3, 0, 0, 2, -1, 0, 1, 1, 0, 0, 0, 0});
+    SpBezier cusp = curveOf(4, {0, 0.5, 1}, {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 3, 0, 0, 2, -1, 0, 1, 1, 0, 0, 0, 0});
     SpBezier smooth(SpCircle3(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1)), 0.01);
     smooth.setTerminationType(0);
     EXPECT_EQ(smooth.checkCloseAndSet(), 1);
@@ -210,7 +217,8 @@ TEST(SpBezierQuery, ClosureSamenessAndEquality) {
     EXPECT_EQ(copy.equ(longer), 0);
 }
 
-TEST(SpBezierQuery, NearestPoints) {
+TEST(SpBezierQuery, NearestPoints)
+{
     const SpBezier c = wave();
     double t = -1;
     SpCoord3 foot;
@@ -224,10 +232,12 @@ TEST(SpBezierQuery, NearestPoints) {
     SpCoord3 feet[30];
     EXPECT_EQ(c.getNearestPointOfCurveMany(SpCoord3(3, 0, 4), &count, ts, feet, &dist), 0);
     EXPECT_GE(count, 1);
-    for (int i = 0; i < count; ++i) EXPECT_LE(feet[i].distance(SpCoord3(3, 0, 4)), 4.0 + 1e-9);
+    for (int i = 0; i < count; ++i)
+        EXPECT_LE(feet[i].distance(SpCoord3(3, 0, 4)), 4.0 + 1e-9);
 }
 
-TEST(SpBezierDerived, ReverseAndExtract) {
+TEST(SpBezierDerived, ReverseAndExtract)
+{
     const SpBezier original = brokenPair();
     SpBezier c(original);
     c.reverseDirection();
@@ -258,7 +268,8 @@ TEST(SpBezierDerived, ReverseAndExtract) {
         const double range[2] = {k.t0, k.t1};
         ASSERT_EQ(k.curve->abstractByDefArea(piece, range), 0);
         ASSERT_EQ(piece.numberOfKnot(), static_cast<int>(k.knots.size()));
-        for (size_t i = 0; i < k.knots.size(); ++i) EXPECT_NEAR(piece.knot()[i], k.knots[i], 1e-15);
+        for (size_t i = 0; i < k.knots.size(); ++i)
+            EXPECT_NEAR(piece.knot()[i], k.knots[i], 1e-15);
         for (double s : {0.0, 0.3, 1.0}) {
             const double t = k.t0 + s * (k.t1 - k.t0);
             SpCoord3 want, got;
@@ -280,10 +291,12 @@ TEST(SpBezierDerived, ReverseAndExtract) {
     EXPECT_EQ(untouched.equ(one), 1);
 }
 
-TEST(SpBezierDerived, SplitExtendAndPackedBlocks) {
+TEST(SpBezierDerived, SplitExtendAndPackedBlocks)
+{
     const SpBezier c = wave();
     SpCoord3 seg[4], first[4], second[4];
-    for (int i = 0; i < 4; ++i) seg[i].set(c.getcvp() + 3 * i);
+    for (int i = 0; i < 4; ++i)
+        seg[i].set(c.getcvp() + 3 * i);
     const double range[2] = {0, 0.5};
     c.divideSegumentByParam(0.2, range, seg, first, second);
     double left[12], right[12];
@@ -305,7 +318,8 @@ TEST(SpBezierDerived, SplitExtendAndPackedBlocks) {
     const double* e = longer.getcvp() + 24;
     EXPECT_EQ(e[0], 6.0);
     EXPECT_EQ(e[9], 9.0);
-    for (int i = 1; i < 3; ++i) EXPECT_NEAR(e[3 * i + 1] - e[1], 2.0 * (e[3 * i] - e[0]), 1e-12);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_NEAR(e[3 * i + 1] - e[1], 2.0 * (e[3 * i] - e[0]), 1e-12);
     SpBezier same;
     c.expandBezierTant(1, SpCoord3(6, 0, 0), same);
     EXPECT_EQ(same.equ(c), 1);
@@ -318,7 +332,7 @@ TEST(SpBezierDerived, SplitExtendAndPackedBlocks) {
     back.tangentVector(back.knot()[1], d, 0);
     SpCoord3 start;
     c.tangentVector(0, start, 0);
-    expectNear(d, start, 1e-9);  // tangent continuous at the old start
+    expectNear(d, start, 1e-9); // tangent continuous at the old start
 
     // K = 6, M = 3: knots at elements 1, 4, 7; points from element 2K + M + 3 = 18.
     std::vector<double> block(18 + 21, 0.0);
@@ -337,7 +351,8 @@ TEST(SpBezierDerived, SplitExtendAndPackedBlocks) {
     EXPECT_EQ(nurbs.getcvp()[13], 9.0);
 }
 
-TEST(SpBezierDerived, PlanCrossings) {
+TEST(SpBezierDerived, PlanCrossings)
+{
     const SpBezier c = wave();
     // The x axis crosses at 0, the joint (twice) and 6.
     const double a[2] = {-1, 0}, b[2] = {7, 0};
@@ -349,7 +364,8 @@ TEST(SpBezierDerived, PlanCrossings) {
     ASSERT_EQ(count, 4);
     std::sort(found.begin(), found.end());
     const double want[4] = {0, 0.5, 0.5, 1};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(found[i], want[i], 1e-12);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(found[i], want[i], 1e-12);
     EXPECT_EQ(c.d2CrossPointsWithALine(a, b, 100.0, &ts, &count), -1);
     EXPECT_EQ(count, 0);
     delete[] ts;
@@ -357,12 +373,13 @@ TEST(SpBezierDerived, PlanCrossings) {
     double t = -1, p[2];
     const double from[2] = {5, 0}, to[2] = {-1, 0};
     ASSERT_EQ(c.d2CrossWithALine(from, to, &t, p), 1);
-    EXPECT_NEAR(t, 1.0, 1e-12);  // (6, 0) is nearer to (5, 0) than (3, 0)
+    EXPECT_NEAR(t, 1.0, 1e-12); // (6, 0) is nearer to (5, 0) than (3, 0)
     const double shortTo[2] = {5, 1e-8};
     EXPECT_EQ(c.d2CrossWithALine(from, shortTo, &t, p), -1);
 }
 
-TEST(SpBezierBuild, ThroughPoints) {
+TEST(SpBezierBuild, ThroughPoints)
+{
     TpArray<SpCoord3> three(3);
     three[0].set(0, 0, 0);
     three[1].set(1, 1, 0);
@@ -391,7 +408,8 @@ TEST(SpBezierBuild, ThroughPoints) {
     }
     TpArray<SpCoord3> repeats(7);
     const int order[7] = {0, 0, 1, 2, 2, 2, 3};
-    for (int i = 0; i < 7; ++i) repeats[i] = pts[order[i]];
+    for (int i = 0; i < 7; ++i)
+        repeats[i] = pts[order[i]];
     SpBezier same;
     same.constructFromPointArray(repeats, 0);
     EXPECT_EQ(same.equ(plain), 1);
@@ -434,14 +452,17 @@ TEST(SpBezierBuild, ThroughPoints) {
     expectNear(dir, SpCoord3(1, 0, 0), 1e-6);
 }
 
-TEST(SpBezierBuild, SortingChainingAndJoining) {
+TEST(SpBezierBuild, SortingChainingAndJoining)
+{
     TpArray<SpCoord3> shuffled(6), sorted;
     const double xs[6] = {0, 4, 1, 5, 2, 3};
-    for (int i = 0; i < 6; ++i) shuffled[i].set(xs[i], 2 * xs[i], 0);
-    shuffled.insertData(shuffled[2], 6);  // a repeat is dropped
+    for (int i = 0; i < 6; ++i)
+        shuffled[i].set(xs[i], 2 * xs[i], 0);
+    shuffled.insertData(shuffled[2], 6); // a repeat is dropped
     ASSERT_EQ(SpBezier::getNearSortPoint(shuffled, sorted), 0);
     ASSERT_EQ(sorted.arraySize(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(sorted[i].xcd(), i);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(sorted[i].xcd(), i);
     TpArray<SpCoord3> empty;
     EXPECT_EQ(SpBezier::getNearSortPoint(empty, sorted), -1);
     SpBezier chain;
@@ -474,18 +495,18 @@ TEST(SpBezierBuild, SortingChainingAndJoining) {
     EXPECT_EQ(line.equ(SpBezier(SpLine3(ends[0], ends[1]))), 1);
 }
 
-TEST(SpBezierBuild, SmoothingAndReduction) {
+TEST(SpBezierBuild, SmoothingAndReduction)
+{
     // A kinked joint becomes smooth, the handle lengths are kept.
-    SpBezier kink = curveOf(4, {0, 0.5, 1},
-                            {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0});
+    SpBezier kink = curveOf(4, {0, 0.5, 1}, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0});
     ASSERT_EQ(kink.smoothCurve(), 0);
     SpCoord3 in, out;
     kink.tangentVector(0.5, in, 0);
     kink.tangentVector(0.5 + 1e-12, out, 0);
     expectNear(in, out, 1e-6);
     expectNear(in, SpCoord3(std::sqrt(0.5), std::sqrt(0.5), 0), 1e-12);
-    SpBezier degenerate = curveOf(4, {0, 0.5, 1},
-                                  {0, 0, 0, 1, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0});
+    SpBezier degenerate =
+        curveOf(4, {0, 0.5, 1}, {0, 0, 0, 1, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 1, 0, 3, 2, 0, 3, 3, 0});
     const SpBezier before(degenerate);
     EXPECT_EQ(degenerate.smoothCurve(), -3);
     EXPECT_EQ(degenerate.equ(before), 1);
@@ -500,14 +521,16 @@ TEST(SpBezierBuild, SmoothingAndReduction) {
     SpBezier reduced;
     split.reduceSegment(1e-6, reduced);
     ASSERT_EQ(reduced.getns(), 1);
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(reduced.getcvp()[i], whole.getcvp()[i], 1e-9);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(reduced.getcvp()[i], whole.getcvp()[i], 1e-9);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpBezierDerived, PickAlongAViewLine) {
+TEST(SpBezierDerived, PickAlongAViewLine)
+{
     // Looking down z at (1.5, 1.5), the top of the wave's first arch (t = 0.25).
     const SpBezier c = wave();
     SpMat44 view, frame;
@@ -530,4 +553,4 @@ TEST(SpBezierDerived, PickAlongAViewLine) {
     EXPECT_EQ(c.projectApointAtWorkc(&pick, &t, p, &view, &frame, nullptr), -1);
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(SpBezierFillet, ThreeHandleRules) {
+TEST(SpBezierFillet, ThreeHandleRules)
+{
     // P0 (0,0,0) leaving along x, P1 (10,10,0) arriving downward: the tangent lines meet at
     // (10, 0, 0).
     using Build = int (*)(SpCoord3*, SpCoord3*, SpBezier&);
@@ -16,7 +17,7 @@ TEST(SpBezierFillet, ThreeHandleRules) {
     struct Case {
         const char* what;
         Build build;
-        double q1x, q2y;  // second control point's x, third's y
+        double q1x, q2y; // second control point's x, third's y
     } cases[] = {
         {"a third of the chord", &SpBezier::gencvGetFilletSpline, third, 10 - third},
         {"towards the meeting point", &SpBezier::gencvGetFilletSplineType2, 20.0 / 3, 10.0 / 3},
@@ -28,16 +29,18 @@ TEST(SpBezierFillet, ThreeHandleRules) {
         SpCoord3 dirs[2] = {SpCoord3(2, 0, 0), SpCoord3(0, -3, 0)};
         SpBezier out;
         ASSERT_EQ(c.build(points, dirs, out), 0);
-        EXPECT_DOUBLE_EQ(dirs[1].ycd(), -1.0);  // normalised in place
+        EXPECT_DOUBLE_EQ(dirs[1].ycd(), -1.0); // normalised in place
         ASSERT_EQ(out.controlPoint().arraySize(), 12);
         const double* p = out.getcvp();
         const double expected[12] = {0, 0, 0, c.q1x, 0, 0, 10, c.q2y, 0, 10, 10, 0};
-        for (int i = 0; i < 12; ++i) EXPECT_NEAR(p[i], expected[i], 1e-12) << i;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(p[i], expected[i], 1e-12) << i;
         EXPECT_EQ(out.terminationType(), 0);
     }
 }
 
-TEST(SpBezierFillet, DegenerateInput) {
+TEST(SpBezierFillet, DegenerateInput)
+{
     SpCoord3 same[2] = {SpCoord3(1, 1, 1), SpCoord3(1, 1, 1)};
     SpCoord3 dirs[2] = {SpCoord3(1, 0, 0), SpCoord3(-1, 0, 0)};
     SpBezier out;
@@ -53,4 +56,4 @@ TEST(SpBezierFillet, DegenerateInput) {
     EXPECT_NEAR(p[6], 2.0, 1e-12);
 }
 
-}  // namespace
+} // namespace

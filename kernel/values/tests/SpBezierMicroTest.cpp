@@ -10,34 +10,38 @@
 namespace {
 
 // A closed unit circle of four cubic quarters, knots at quarters.
-SpBezier circle() {
+SpBezier circle()
+{
     const double k = 4.0 * (std::sqrt(2.0) - 1.0) / 3.0;
-    const double p[48] = {1, 0, 0, 1, k, 0, k, 1, 0, 0, 1, 0,   0, 1, 0, -k, 1, 0, -1, k, 0,
-                          -1, 0, 0, -1, 0, 0, -1, -k, 0, -k, -1, 0, 0, -1, 0, 0, -1, 0, k, -1,
-                          0, 1, -k, 0, 1, 0, 0};
+    const double p[48] = {1,  0, 0, 1,  k,  0, k,  1,  0, 0, 1,  0, 0, 1,  0, -k, 1,  0, -1, k,  0, -1, 0, 0,
+                          -1, 0, 0, -1, -k, 0, -k, -1, 0, 0, -1, 0, 0, -1, 0, k,  -1, 0, 1,  -k, 0, 1,  0, 0};
     const double knots[5] = {0, 0.25, 0.5, 0.75, 1};
     SpBezier c;
     EXPECT_EQ(c.initialize(4, 4, knots, p, 1), 0);
     return c;
 }
 
-SpCoord3 at(const SpBezier& c, double t) {
+SpCoord3 at(const SpBezier& c, double t)
+{
     SpCoord3 p;
     c.getPointByParam(t, p);
     return p;
 }
 
-double gap(const SpCoord3& a, const SpCoord3& b) {
+double gap(const SpCoord3& a, const SpCoord3& b)
+{
     return std::hypot(a.xcd() - b.xcd(), a.ycd() - b.ycd(), a.zcd() - b.zcd());
 }
 
-TEST(SpBezierMicro, CutsAndDrops) {
+TEST(SpBezierMicro, CutsAndDrops)
+{
     const SpBezier c = circle();
     SpBezier out;
     const double whole[2] = {0, 1};
     ASSERT_EQ(c.killMicro(whole, 0.01, out), 0);
     EXPECT_EQ(out.getns(), 4);
-    for (int i = 0; i < 48; ++i) EXPECT_NEAR(out.getcvp()[i], c.getcvp()[i], 1e-12);
+    for (int i = 0; i < 48; ++i)
+        EXPECT_NEAR(out.getcvp()[i], c.getcvp()[i], 1e-12);
 
     // A cut just before the knot 0.25 leaves a sliver first segment, dropped: the curve
     // starts exactly at C(a) and leaves along the tangent there.
@@ -49,7 +53,7 @@ TEST(SpBezierMicro, CutsAndDrops) {
     const double hx = out.getcvp()[3] - start.xcd(), hy = out.getcvp()[4] - start.ycd();
     SpCoord3 d[2];
     c.getDifferentialVectorsFromPara(0.249, d, 1);
-    EXPECT_NEAR(hx * d[1].ycd() - hy * d[1].xcd(), 0, 1e-12);  // along the curve's tangent
+    EXPECT_NEAR(hx * d[1].ycd() - hy * d[1].xcd(), 0, 1e-12); // along the curve's tangent
     EXPECT_GT(hx * d[1].xcd() + hy * d[1].ycd(), 0);
     EXPECT_LT(out.getns(), 3);
     EXPECT_NEAR(gap(at(out, 1.0), at(c, 0.7)), 0, 1e-12);
@@ -59,8 +63,9 @@ TEST(SpBezierMicro, CutsAndDrops) {
     ASSERT_EQ(c.killMicro(seam, 0.01, out), 0);
     EXPECT_NEAR(gap(at(out, 0.0), at(c, 0.9)), 0, 1e-9);
     EXPECT_NEAR(gap(at(out, 1.0), at(c, 0.1)), 0, 1e-9);
-    double nearest = 1.0;  // the piece runs through the seam point (1, 0, 0)
-    for (int i = 0; i <= 100; ++i) nearest = std::min(nearest, gap(at(out, i / 100.0), at(c, 0)));
+    double nearest = 1.0; // the piece runs through the seam point (1, 0, 0)
+    for (int i = 0; i <= 100; ++i)
+        nearest = std::min(nearest, gap(at(out, i / 100.0), at(c, 0)));
     EXPECT_LT(nearest, 0.01);
 
     // Two short end segments of a two-segment piece.
@@ -68,11 +73,12 @@ TEST(SpBezierMicro, CutsAndDrops) {
     EXPECT_EQ(c.killMicro(shortPiece, 0.6, out), -1);
 }
 
-TEST(SpBezierMicro, OpenToClose) {
+TEST(SpBezierMicro, OpenToClose)
+{
     const SpBezier c = circle();
     SpBezier out;
     c.gencvOpenToClose(0.1, out);
-    EXPECT_EQ(out.getns(), 4);  // a closed curve is copied
+    EXPECT_EQ(out.getns(), 4); // a closed curve is copied
 
     // Three quarters of the circle, opened: cut 0.1 in from each end and closed.
     SpBezier open;
@@ -92,4 +98,4 @@ TEST(SpBezierMicro, OpenToClose) {
     EXPECT_NEAR(p[join + 1], p[join - 2], 1e-12);
 }
 
-}  // namespace
+} // namespace

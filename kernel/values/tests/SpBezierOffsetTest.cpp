@@ -23,9 +23,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-SpBezier fromPoints(const std::vector<SpCoord3>& cps, int type = 0) {
+SpBezier fromPoints(const std::vector<SpCoord3>& cps, int type = 0)
+{
     std::vector<double> p;
-    for (const SpCoord3& q : cps) p.insert(p.end(), {q.xcd(), q.ycd(), q.zcd()});
+    for (const SpCoord3& q : cps)
+        p.insert(p.end(), {q.xcd(), q.ycd(), q.zcd()});
     const int ns = static_cast<int>(cps.size()) / 4;
     SpBezier c;
     EXPECT_EQ(c.setKnotArrayFromCvpArray(p.data(), 4, ns), 0);
@@ -34,12 +36,15 @@ SpBezier fromPoints(const std::vector<SpCoord3>& cps, int type = 0) {
     return c;
 }
 
-void line(std::vector<SpCoord3>& cps, const SpCoord3& a, const SpCoord3& b) {
-    for (int i = 0; i < 4; ++i) cps.push_back(a + (b - a) * (i / 3.0));
+void line(std::vector<SpCoord3>& cps, const SpCoord3& a, const SpCoord3& b)
+{
+    for (int i = 0; i < 4; ++i)
+        cps.push_back(a + (b - a) * (i / 3.0));
 }
 
 // A quarter arc of radius r about c from angle a0, counter-clockwise.
-void quarter(std::vector<SpCoord3>& cps, const SpCoord3& c, double r, double a0) {
+void quarter(std::vector<SpCoord3>& cps, const SpCoord3& c, double r, double a0)
+{
     const double k = 4.0 * (std::sqrt(2.0) - 1.0) / 3.0 * r;
     const SpCoord3 u(std::cos(a0), std::sin(a0), 0), v(-std::sin(a0), std::cos(a0), 0);
     cps.push_back(c + u * r);
@@ -48,7 +53,8 @@ void quarter(std::vector<SpCoord3>& cps, const SpCoord3& c, double r, double a0)
     cps.push_back(c + v * r);
 }
 
-SpCoord3 at(const SpBezier& c, double t) {
+SpCoord3 at(const SpBezier& c, double t)
+{
     SpCoord3 p;
     c.getPointByParam(t, p);
     return p;
@@ -56,12 +62,13 @@ SpCoord3 at(const SpBezier& c, double t) {
 
 // A U of one cubic, symmetric about x = 0, bending with a radius of 3/7 at its bottom; the
 // left of travel is its inside.
-SpBezier uShape() {
-    return fromPoints(
-        {SpCoord3(-2, 10, 0), SpCoord3(-2, -4, 0), SpCoord3(2, -4, 0), SpCoord3(2, 10, 0)});
+SpBezier uShape()
+{
+    return fromPoints({SpCoord3(-2, 10, 0), SpCoord3(-2, -4, 0), SpCoord3(2, -4, 0), SpCoord3(2, 10, 0)});
 }
 
-TEST(SpBezierOffset, StraightLineMovesToItsSide) {
+TEST(SpBezierOffset, StraightLineMovesToItsSide)
+{
     for (int side : {1, -1}) {
         SCOPED_TRACE(side);
         std::vector<SpCoord3> cps;
@@ -83,7 +90,8 @@ TEST(SpBezierOffset, StraightLineMovesToItsSide) {
     }
 }
 
-TEST(SpBezierOffset, TinyKnotSpansAreMergedOrSkipped) {
+TEST(SpBezierOffset, TinyKnotSpansAreMergedOrSkipped)
+{
     // A straight line x = 10 t split at the knots, one span shorter than 1e-6.
     struct Case {
         const char* name;
@@ -100,7 +108,8 @@ TEST(SpBezierOffset, TinyKnotSpansAreMergedOrSkipped) {
         std::vector<double> p;
         for (size_t i = 0; i + 1 < k.knots.size(); ++i) {
             const double a = k.knots[i], b = k.knots[i + 1];
-            for (int j = 0; j < 4; ++j) p.insert(p.end(), {10 * (a + (b - a) * j / 3.0), 0, 0});
+            for (int j = 0; j < 4; ++j)
+                p.insert(p.end(), {10 * (a + (b - a) * j / 3.0), 0, 0});
         }
         SpBezier c;
         ASSERT_EQ(c.initialize(4, 3, k.knots.data(), p.data(), 0), 0);
@@ -113,10 +122,12 @@ TEST(SpBezierOffset, TinyKnotSpansAreMergedOrSkipped) {
     }
 }
 
-TEST(SpBezierOffset, MoreThanTheBufferFailsAndKeepsTheCurve) {
+TEST(SpBezierOffset, MoreThanTheBufferFailsAndKeepsTheCurve)
+{
     // Each straight segment offsets in one piece: 530 of them overflow the 525 pieces.
     std::vector<SpCoord3> cps;
-    for (int i = 0; i < 530; ++i) line(cps, SpCoord3(i, 0, 0), SpCoord3(i + 1, 0, 0));
+    for (int i = 0; i < 530; ++i)
+        line(cps, SpCoord3(i, 0, 0), SpCoord3(i + 1, 0, 0));
     SpBezier c = fromPoints(cps);
     const SpBezier before = c;
     int gouges = -1;
@@ -131,7 +142,8 @@ TEST(SpBezierOffset, MoreThanTheBufferFailsAndKeepsTheCurve) {
     EXPECT_EQ(fits.getns(), 520);
 }
 
-TEST(SpBezierOffset, InwardBeyondTheRadiusCrossesItself) {
+TEST(SpBezierOffset, InwardBeyondTheRadiusCrossesItself)
+{
     SpBezier c = uShape();
     int count = -1;
     SpArrayD params;
@@ -149,15 +161,17 @@ TEST(SpBezierOffset, InwardBeyondTheRadiusCrossesItself) {
     ASSERT_EQ(outward.offsetCurveOnPlane(1, 1e-4, 1.0, -1, &count, params), 0);
     EXPECT_EQ(count, 0);
     std::vector<SpCoord3> cps;
-    for (int q = 0; q < 4; ++q) quarter(cps, SpCoord3(0, 0, 0), 5, q * kPi / 2);
+    for (int q = 0; q < 4; ++q)
+        quarter(cps, SpCoord3(0, 0, 0), 5, q * kPi / 2);
     SpBezier ring = fromPoints(cps, 1);
     ASSERT_EQ(ring.offsetCurveOnPlane(1, 1e-4, 1.0, -1, &count, params), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(ring.terminationType(), 1);
-    EXPECT_NEAR(at(ring, 0.3).distance(SpCoord3(0, 0, 0)), 6.0, 2e-3);  // quarters within 1.4e-3
+    EXPECT_NEAR(at(ring, 0.3).distance(SpCoord3(0, 0, 0)), 6.0, 2e-3); // quarters within 1.4e-3
 }
 
-TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller) {
+TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller)
+{
     std::mt19937 rng(5021);
     std::uniform_real_distribution<double> coord(-10.0, 10.0);
     std::uniform_real_distribution<double> dist(0.1, 2.0);
@@ -166,16 +180,17 @@ TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller) {
     for (int kept = 0; kept < 20; ++tried) {
         ASSERT_LT(tried, 2000);
         std::vector<SpCoord3> cps;
-        for (int i = 0; i < 4; ++i) cps.emplace_back(coord(rng), coord(rng), 0.0);
+        for (int i = 0; i < 4; ++i)
+            cps.emplace_back(coord(rng), coord(rng), 0.0);
         const SpBezier source = fromPoints(cps);
         const double d = dist(rng);
         const int side = kept % 2 == 0 ? 1 : -1;
         TColgp_Array1OfPnt poles(1, 4);
-        for (int i = 0; i < 4; ++i) poles.SetValue(i + 1, gp_Pnt(cps[i].xcd(), cps[i].ycd(), 0));
+        for (int i = 0; i < 4; ++i)
+            poles.SetValue(i + 1, gp_Pnt(cps[i].xcd(), cps[i].ycd(), 0));
         Handle(Geom_BezierCurve) bezier = new Geom_BezierCurve(poles);
         // The modeller offsets along T x V: V = -z gives the left of travel.
-        Handle(Geom_OffsetCurve) reference =
-            new Geom_OffsetCurve(bezier, side * d, gp_Dir(0, 0, -1));
+        Handle(Geom_OffsetCurve) reference = new Geom_OffsetCurve(bezier, side * d, gp_Dir(0, 0, -1));
         // Only curves that bend less tightly than the distance and never stall.
         bool gentle = true;
         for (int i = 0; i <= 200 && gentle; ++i) {
@@ -185,7 +200,8 @@ TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller) {
             const double speed = d1.Magnitude();
             gentle = speed > 1.0 && speed * speed * speed / (d1.Crossed(d2)).Magnitude() > 3.0 * d;
         }
-        if (!gentle) continue;
+        if (!gentle)
+            continue;
         ++kept;
         SCOPED_TRACE(tried);
         SpBezier offset = source;
@@ -204,8 +220,7 @@ TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller) {
                 nearest = std::min(nearest, std::sqrt(toSource.SquareDistance(k)));
             }
             for (int k = 1; k <= toReference.NbExt(); ++k) {
-                nearestReference =
-                    std::min(nearestReference, std::sqrt(toReference.SquareDistance(k)));
+                nearestReference = std::min(nearestReference, std::sqrt(toReference.SquareDistance(k)));
             }
             // Ends are extrema the search may not list.
             for (double e : {0.0, 1.0}) {
@@ -222,7 +237,8 @@ TEST(SpBezierOffset, RandomCubicsAgreeWithTheOutsideModeller) {
     }
 }
 
-TEST(SpBezierOffset, DistanceLaws) {
+TEST(SpBezierOffset, DistanceLaws)
+{
     SpArrayD d(2), p(2);
     d[0] = 1;
     d[1] = 3;
@@ -232,8 +248,7 @@ TEST(SpBezierOffset, DistanceLaws) {
     struct Case {
         double t, linear, smooth;
     };
-    for (const Case& k : {Case{0.0, 1, 1}, Case{0.5, 2, 2}, Case{0.9, 2.8, 2.8}, Case{1.0, 3, 3},
-                          Case{1.5, 0, 3}}) {
+    for (const Case& k : {Case{0.0, 1, 1}, Case{0.5, 2, 2}, Case{0.9, 2.8, 2.8}, Case{1.0, 3, 3}, Case{1.5, 0, 3}}) {
         SCOPED_TRACE(k.t);
         EXPECT_NEAR(c.getOffsetValue(k.t, d, p), k.linear, 1e-9);
         if (k.t <= 1.0) {
@@ -255,7 +270,8 @@ TEST(SpBezierOffset, DistanceLaws) {
     EXPECT_NEAR(c.getOffsetValue2(0.25, d3, p3), 2.0, 1e-6);
 }
 
-TEST(SpBezierOffset, VariableOffsetFollowsTheLaw) {
+TEST(SpBezierOffset, VariableOffsetFollowsTheLaw)
+{
     for (int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
         std::vector<SpCoord3> cps;
@@ -283,7 +299,8 @@ TEST(SpBezierOffset, VariableOffsetFollowsTheLaw) {
     }
 }
 
-TEST(SpBezierOffset, JointChecks) {
+TEST(SpBezierOffset, JointChecks)
+{
     // Three straight segments: a 10-degree turn after the first, 45 degrees after the second.
     const double a1 = 10 * kPi / 180, a2 = a1 + kPi / 4;
     const SpCoord3 p0(0, 0, 0), p1(3, 0, 0), p2 = p1 + SpCoord3(std::cos(a1), std::sin(a1), 0) * 3,
@@ -294,9 +311,9 @@ TEST(SpBezierOffset, JointChecks) {
     line(cps, p2, p3);
     SpBezier c = fromPoints(cps);
     EXPECT_EQ(c.checkSplineConnection(1e-6), -2);
-    EXPECT_EQ(c.checkSplineConnection(50 * kPi / 180), 0);  // open: the ends are not compared
+    EXPECT_EQ(c.checkSplineConnection(50 * kPi / 180), 0); // open: the ends are not compared
     c.setTerminationType(1);
-    EXPECT_EQ(c.checkSplineConnection(50 * kPi / 180), -2);  // closed: the way back turns by 55
+    EXPECT_EQ(c.checkSplineConnection(50 * kPi / 180), -2); // closed: the way back turns by 55
     EXPECT_EQ(SpBezier().checkSplineConnection(1), -1);
     std::vector<SpCoord3> stalled = cps;
     stalled[1] = stalled[0];
@@ -310,7 +327,8 @@ TEST(SpBezierOffset, JointChecks) {
     EXPECT_EQ(indices[0], 2);
 }
 
-TEST(SpBezierOffset, FlattenedIntoAFrame) {
+TEST(SpBezierOffset, FlattenedIntoAFrame)
+{
     std::vector<SpCoord3> cps;
     line(cps, SpCoord3(1, 2, 3), SpCoord3(4, 5, 6));
     const SpBezier c = fromPoints(cps);
@@ -330,4 +348,4 @@ TEST(SpBezierOffset, FlattenedIntoAFrame) {
     EXPECT_LT(at(out, 1).distance(SpCoord3(5, 7, 0)), 1e-12);
 }
 
-}  // namespace
+} // namespace

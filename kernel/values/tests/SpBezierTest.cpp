@@ -15,14 +15,15 @@
 
 namespace {
 
-TEST(SpBezier, NewCurveIsNotSetAndLineBecomesOneCubic) {
+TEST(SpBezier, NewCurveIsNotSetAndLineBecomesOneCubic)
+{
     SpBezier empty;
     EXPECT_EQ(empty.numberOfKnot(), 1);
     EXPECT_EQ(empty.numberOfPoint(), 0);
     EXPECT_EQ(empty.terminationType(), 255);
     EXPECT_EQ(empty.isInitialized(), 1);
     SpCoord3 p(7, 7, 7);
-    empty.endPoint(p);  // nothing to read
+    empty.endPoint(p); // nothing to read
     EXPECT_EQ(p.xcd(), 7.0);
 
     SpBezier line(SpLine3(SpCoord3(0, 0, 0), SpCoord3(3, 0, 0)));
@@ -38,10 +39,12 @@ TEST(SpBezier, NewCurveIsNotSetAndLineBecomesOneCubic) {
     }
 }
 
-TEST(SpBezier, InitializeCopiesAndRefusesBadCounts) {
+TEST(SpBezier, InitializeCopiesAndRefusesBadCounts)
+{
     const double knots[3] = {0, 0.5, 1};
     double pts[24];
-    for (int i = 0; i < 24; ++i) pts[i] = i;
+    for (int i = 0; i < 24; ++i)
+        pts[i] = i;
     SpBezier c;
     ASSERT_EQ(c.initialize(4, 2, knots, pts, 1), 0);
     SpCoord3 e;
@@ -50,7 +53,7 @@ TEST(SpBezier, InitializeCopiesAndRefusesBadCounts) {
     EXPECT_EQ(c.numberOfPoint(), 8);
 
     SpBezier copy(c);
-    c.getcvp()[0] = -1;  // the copy is deep
+    c.getcvp()[0] = -1; // the copy is deep
     EXPECT_EQ(copy.getcvp()[0], 0.0);
     EXPECT_EQ(copy.terminationType(), 1);
 
@@ -58,8 +61,7 @@ TEST(SpBezier, InitializeCopiesAndRefusesBadCounts) {
     struct Bad {
         int nc, ns;
         const double* k;
-    } bad[] = {{1, 2, knots}, {4, 0, knots}, {4, -3, knots}, {70000, 1, knots}, {4, 2, falling},
-               {4, 2, nullptr}};
+    } bad[] = {{1, 2, knots}, {4, 0, knots}, {4, -3, knots}, {70000, 1, knots}, {4, 2, falling}, {4, 2, nullptr}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(testing::Message() << b.nc << " " << b.ns);
         EXPECT_EQ(copy.initialize(b.nc, b.ns, b.k, pts, 0), -1);
@@ -69,7 +71,8 @@ TEST(SpBezier, InitializeCopiesAndRefusesBadCounts) {
 }
 
 // Largest distance from samples of the source to the cubic form, by the nearest point.
-double farthestFrom(const SpBezier& source, const SpBezier& cubic) {
+double farthestFrom(const SpBezier& source, const SpBezier& cubic)
+{
     double worst = 0.0;
     for (int i = 0; i <= 64; ++i) {
         SpCoord3 p, foot;
@@ -81,7 +84,8 @@ double farthestFrom(const SpBezier& source, const SpBezier& cubic) {
     return worst;
 }
 
-TEST(SpBezier, HigherOrdersAreLoweredByHalvingWithinTolerance) {
+TEST(SpBezier, HigherOrdersAreLoweredByHalvingWithinTolerance)
+{
     const double unit[2] = {0, 1};
     // A cubic written with five points is matched by one cubic piece.
     const double cubicPts[12] = {0, 0, 0, 1, 2, 0, 3, 2, 1, 4, 0, 0};
@@ -94,7 +98,8 @@ TEST(SpBezier, HigherOrdersAreLoweredByHalvingWithinTolerance) {
     ASSERT_EQ(one.getns(), 1);
     EXPECT_EQ(one.knot()[0], 0.0);
     EXPECT_EQ(one.knot()[1], 1.0);
-    for (int i = 0; i < 12; ++i) EXPECT_NEAR(one.getcvp()[i], cubicPts[i], 1e-12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(one.getcvp()[i], cubicPts[i], 1e-12);
 
     // A quintic wave needs halving: its knots are halving points, the type is kept.
     const double quinticPts[18] = {0, 0, 0, 1, 2, 0, 2, -2, 1, 3, 2, 0, 4, -2, 0, 5, 0, 0};
@@ -117,7 +122,8 @@ TEST(SpBezier, HigherOrdersAreLoweredByHalvingWithinTolerance) {
     EXPECT_EQ(viaCopy.equ(cubic), 1);
 }
 
-TEST(SpBezier, LoweringRefusesWhatCannotEnd) {
+TEST(SpBezier, LoweringRefusesWhatCannotEnd)
+{
     const double unit[2] = {0, 1};
     const double quinticPts[18] = {0, 0, 0, 1, 2, 0, 2, -2, 1, 3, 2, 0, 4, -2, 0, 5, 0, 0};
     SpBezier quintic;
@@ -136,14 +142,16 @@ TEST(SpBezier, LoweringRefusesWhatCannotEnd) {
     }
     // Every segment degenerate: nothing is kept.
     double dot[18];
-    for (int i = 0; i < 18; ++i) dot[i] = 2.0;
+    for (int i = 0; i < 18; ++i)
+        dot[i] = 2.0;
     SpBezier point;
     ASSERT_EQ(point.initialize(6, 1, unit, dot, 0), 0);
     EXPECT_EQ(kept.create4DegreeCurve(point, 0.01), -1);
     EXPECT_EQ(kept.equ(before), 1);
 }
 
-TEST(SpBezier, LowerOrdersAreRaisedExactly) {
+TEST(SpBezier, LowerOrdersAreRaisedExactly)
+{
     const double knots[3] = {0, 0.4, 1};
     const double quadPts[18] = {0, 0, 0, 1, 1, 0, 2, 0, 0, 2, 0, 0, 3, -1, 1, 4, 0, 0};
     SpBezier quad;
@@ -153,7 +161,8 @@ TEST(SpBezier, LowerOrdersAreRaisedExactly) {
     ASSERT_EQ(raised.getnc(), 4);
     ASSERT_EQ(raised.getns(), 2);
     EXPECT_EQ(raised.terminationType(), 1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(raised.knot()[i], knots[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(raised.knot()[i], knots[i]);
     EXPECT_EQ(raised.getcvp()[4], 2.0 / 3.0);
     for (int i = 0; i <= 20; ++i) {
         SpCoord3 a, b;
@@ -169,7 +178,8 @@ TEST(SpBezier, LowerOrdersAreRaisedExactly) {
 }
 
 // Two patches in u of a bicubic patch set over u knots {0, 1, 3}, one in w over {0, 2}.
-SpBezPatch twoPatchSet(std::vector<double>& pts) {
+SpBezPatch twoPatchSet(std::vector<double>& pts)
+{
     pts.clear();
     for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < 4; ++i) {
@@ -189,7 +199,8 @@ SpBezPatch twoPatchSet(std::vector<double>& pts) {
     return patch;
 }
 
-TEST(SpBezPatch, InitializeCopyAndRefusal) {
+TEST(SpBezPatch, InitializeCopyAndRefusal)
+{
     std::vector<double> pts;
     SpBezPatch patch = twoPatchSet(pts);
     EXPECT_EQ(patch.isInitialized(), 1);
@@ -206,13 +217,16 @@ TEST(SpBezPatch, InitializeCopyAndRefusal) {
     EXPECT_EQ(copy.getuknotp()[2], 3.0);
 }
 
-TEST(SpPatchCurvature, PowerBasisOfOrderFour) {
+TEST(SpPatchCurvature, PowerBasisOfOrderFour)
+{
     const double expected[16] = {1, 0, 0, 0, -3, 3, 0, 0, 3, -6, 3, 0, -1, 3, -3, 1};
     const double* m = SpPatchCurvature::powerBasisMatrix(4);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], expected[i]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m[i], expected[i]);
 }
 
-TEST(SpPatchCurvature, InnerKnotPicksThePatchEndingThereAndCoefficientsEvaluate) {
+TEST(SpPatchCurvature, InnerKnotPicksThePatchEndingThereAndCoefficientsEvaluate)
+{
     std::vector<double> pts;
     const SpBezPatch patch = twoPatchSet(pts);
     struct Case {
@@ -229,21 +243,24 @@ TEST(SpPatchCurvature, InnerKnotPicksThePatchEndingThereAndCoefficientsEvaluate)
             // The power form at the local point equals the Bezier patch point there.
             const double* net = pts.data() + 48 * c.patchIndex;
             double rows[12], point[3];
-            for (int i = 0; i < 4; ++i) pm_bezier__point(net + 12 * i, 4, c.localW, rows + 3 * i);
+            for (int i = 0; i < 4; ++i)
+                pm_bezier__point(net + 12 * i, 4, c.localW, rows + 3 * i);
             pm_bezier__point(rows, 4, c.localU, point);
             double sum[3] = {0, 0, 0};
             for (int i = 0; i < 4; ++i) {
                 for (int j = 0; j < 4; ++j) {
                     const int at = layout != 0 ? 4 * i + j : i + 4 * j;
                     const double f = std::pow(c.localU, i) * std::pow(c.localW, j);
-                    for (int q = 0; q < 3; ++q) sum[q] += f * k.coefficients()[3 * at + q];
+                    for (int q = 0; q < 3; ++q)
+                        sum[q] += f * k.coefficients()[3 * at + q];
                 }
             }
-            for (int q = 0; q < 3; ++q) EXPECT_NEAR(sum[q], point[q], 1e-12);
+            for (int q = 0; q < 3; ++q)
+                EXPECT_NEAR(sum[q], point[q], 1e-12);
         }
     }
     SpBezPatch empty;
     EXPECT_EQ(SpPatchCurvature(empty, 0, 0, 1).status(), -1);
 }
 
-}  // namespace
+} // namespace

@@ -16,13 +16,15 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-void expectPoint(const SpCoord3& p, double x, double y, double z, double tol = 1e-12) {
+void expectPoint(const SpCoord3& p, double x, double y, double z, double tol = 1e-12)
+{
     EXPECT_NEAR(p.xcd(), x, tol);
     EXPECT_NEAR(p.ycd(), y, tol);
     EXPECT_NEAR(p.zcd(), z, tol);
 }
 
-TEST(SpCircle3, ValidityLengthAndBox) {
+TEST(SpCircle3, ValidityLengthAndBox)
+{
     struct Case {
         double origin, r;
         int check;
@@ -42,13 +44,14 @@ TEST(SpCircle3, ValidityLengthAndBox) {
     SpCircle3 c(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1));
     c.setXaxis(SpCoord3(0, 1, 0));
     SpCircle3 copy(c);
-    expectPoint(copy.cxaxis(), 0, 1, 0);  // a circle copies its x axis
+    expectPoint(copy.cxaxis(), 0, 1, 0); // a circle copies its x axis
     EXPECT_EQ(c.isNearEndPoint(SpCoord3(0, 0, 0)), 0);
     EXPECT_EQ(c.isNearEndPoint(SpCoord3(0.2, -2, 0)), 1);
     EXPECT_EQ(c.isNearEndPoint(SpCoord3(0.2, 2, 0)), 0);
 }
 
-TEST(SpCircle3, NegativeUniformScaleKeepsThePositiveRadius) {
+TEST(SpCircle3, NegativeUniformScaleKeepsThePositiveRadius)
+{
     SpCircle3 c(SpCoord3(1, 0, 0), 1.5, SpCoord3(0, 0, 1));
     SpMat44 m(-2.0);
     c.transformScale(&m);
@@ -56,12 +59,13 @@ TEST(SpCircle3, NegativeUniformScaleKeepsThePositiveRadius) {
     expectPoint(c.corigin(), -2, 0, 0);
     expectPoint(c.cnormal(), 0, 0, -1);
     SpMat44 stretch;
-    stretch.setData(0, 0, 2.0);  // not uniform: the radius stays
+    stretch.setData(0, 0, 2.0); // not uniform: the radius stays
     c.transformScale(&stretch);
     EXPECT_DOUBLE_EQ(c.cradius(), 3.0);
 }
 
-TEST(SpCircle3, ConstructionsThroughPoints) {
+TEST(SpCircle3, ConstructionsThroughPoints)
+{
     SpCircle3 c;
     EXPECT_EQ(SpCircle3::circle3p(SpCoord3(1, 0, 0), SpCoord3(0, 1, 0), SpCoord3(-1, 0, 0), c), 0);
     expectPoint(c.corigin(), 0, 0, 0, 1e-15);
@@ -77,24 +81,26 @@ TEST(SpCircle3, ConstructionsThroughPoints) {
     EXPECT_EQ(SpCircle3::circle2p(SpCoord3(0, 0, 0), SpCoord3(5, 0, 0), SpCoord3(1, 1, 0), 1, c), -1);
 }
 
-TEST(SpArc3, AnglesValidityAndLength) {
+TEST(SpArc3, AnglesValidityAndLength)
+{
     SpArc3 through0(SpCoord3(0, 0, 0), 2, SpCoord3(0, 0, 5), 3 * kPi / 2, kPi / 2);
     expectPoint(through0.cnormal(), 0, 0, 1);
     EXPECT_NEAR(through0.angle(), kPi, 1e-15);
     EXPECT_NEAR(through0.length(), 2 * kPi, 1e-14);
     SpBox box;
     through0.boundingBox(box);
-    expectPoint(box.hi, 2, 2, 0, 1e-6);  // passes angle 0
+    expectPoint(box.hi, 2, 2, 0, 1e-6); // passes angle 0
     EXPECT_EQ(SpArc3(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 0, 5e-7).checkArc(), -1);
     EXPECT_EQ(SpArc3(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 6.28318, 0.00001).checkArc(), 0);
 
     SpArc3 a(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 0, 1);
     a.setXaxis(SpCoord3(0, 1, 0));
     SpArc3 copy(a);
-    expectPoint(copy.cxaxis(), 1, 0, 0);  // an arc derives its x axis again
+    expectPoint(copy.cxaxis(), 1, 0, 0); // an arc derives its x axis again
 }
 
-TEST(SpArc3, CreateByOriginStartEnd) {
+TEST(SpArc3, CreateByOriginStartEnd)
+{
     const SpCoord3 o(0, 0, 0), s(1, 0, 0), e(0, 1, 0);
     SpArc3 a;
     EXPECT_EQ(a.createByOSE(o, s, e, 1.0), 0);
@@ -126,7 +132,8 @@ TEST(SpArc3, CreateByOriginStartEnd) {
     EXPECT_NEAR(half.angle(), kPi, 1e-12);
 }
 
-TEST(SpArc3, ThreePointsTwoPointsAndCircle) {
+TEST(SpArc3, ThreePointsTwoPointsAndCircle)
+{
     SpArc3 a;
     EXPECT_EQ(a.createBy3p(SpCoord3(0, -1, 3), SpCoord3(1, 0, 3), SpCoord3(0, 1, 3)), 0);
     SpCoord3 ps, pe, mid;
@@ -135,7 +142,7 @@ TEST(SpArc3, ThreePointsTwoPointsAndCircle) {
     expectPoint(pe, 0, 1, 3, 1e-12);
     EXPECT_NEAR(a.angle(), kPi, 1e-12);
     a.getPointByDistance(a.length() / 2, mid, 1);
-    expectPoint(mid, 1, 0, 3, 1e-12);  // through the middle point
+    expectPoint(mid, 1, 0, 3, 1e-12); // through the middle point
     EXPECT_EQ(a.createBy3p(SpCoord3(0, 0, 0), SpCoord3(0, 0, 0), SpCoord3(1, 0, 0)), -1);
     EXPECT_EQ(a.createBy3p(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0), SpCoord3(2, 0, 0)), -1);
 
@@ -154,7 +161,8 @@ TEST(SpArc3, ThreePointsTwoPointsAndCircle) {
     EXPECT_TRUE(unchanged == d);
 }
 
-TEST(SpArc3, InArcReversalAndDirections) {
+TEST(SpArc3, InArcReversalAndDirections)
+{
     const SpArc3 a(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 5, 1);
     struct Case {
         double t;
@@ -192,7 +200,8 @@ TEST(SpArc3, InArcReversalAndDirections) {
     EXPECT_EQ(q.isNearEndPoint(SpCoord3(0, 2, 0)), 1);
 }
 
-TEST(SpArc3, TransformsCarryTheEndPoints) {
+TEST(SpArc3, TransformsCarryTheEndPoints)
+{
     SpArc3 a(SpCoord3(1, 2, 3), 2, SpCoord3(0, 1, 1), 0.4, 5.0);
     SpCoord3 ps, pe;
     a.getEdgePoints(ps, pe);
@@ -230,19 +239,17 @@ TEST(SpArc3, TransformsCarryTheEndPoints) {
     }
 }
 
-TEST(SpBezierConics, ConversionTable) {
+TEST(SpBezierConics, ConversionTable)
+{
     const SpCoord3 o(0, 0, 0), z(0, 0, 1);
     struct Case {
         bool circle;
         double r, tol, s, e;
         int status, segments, type;
     } cases[] = {
-        {true, 10, 0.01, 0, 0, 0, 12, 1},
-        {true, 10, 1e-6, 0, 0, 0, 15, 1},
-        {true, 100, 1e-6, 0, 0, 0, 22, 1},
-        {true, 1000, 1e-12, 0, 0, -1, 0, 255},
-        {false, 10, 0.01, 5.5, 0.5, 0, 0, 0},
-        {false, 10, 0.01, 1.0, 1.0, -1, 0, 255},
+        {true, 10, 0.01, 0, 0, 0, 12, 1},     {true, 10, 1e-6, 0, 0, 0, 15, 1},
+        {true, 100, 1e-6, 0, 0, 0, 22, 1},    {true, 1000, 1e-12, 0, 0, -1, 0, 255},
+        {false, 10, 0.01, 5.5, 0.5, 0, 0, 0}, {false, 10, 0.01, 1.0, 1.0, -1, 0, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.circle ? "circle " : "arc ") << c.r << " " << c.tol);
@@ -252,13 +259,14 @@ TEST(SpBezierConics, ConversionTable) {
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(curve.terminationType(), c.type);
         if (c.status < 0) {
-            EXPECT_EQ(curve.numberOfPoint(), 0);  // unchanged
+            EXPECT_EQ(curve.numberOfPoint(), 0); // unchanged
             continue;
         }
         if (c.segments > 0) {
             EXPECT_EQ(curve.getns(), c.segments);
         }
-        for (int k = 0; k <= curve.getns(); ++k) EXPECT_EQ(curve.knot()[k], static_cast<double>(k) / curve.getns());
+        for (int k = 0; k <= curve.getns(); ++k)
+            EXPECT_EQ(curve.knot()[k], static_cast<double>(k) / curve.getns());
         for (int sgm = 0; sgm < curve.getns(); ++sgm) {
             for (int i = 0; i <= 32; ++i) {
                 double p[3];
@@ -276,4 +284,4 @@ TEST(SpBezierConics, ConversionTable) {
     expectPoint(start, 10 * std::cos(5.5), 10 * std::sin(5.5), 0, 1e-12);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-TEST(SpAngle, NormalFormAndComparisons) {
+TEST(SpAngle, NormalFormAndComparisons)
+{
     struct Case {
         const char* name;
         std::function<double()> value;
@@ -22,29 +23,37 @@ TEST(SpAngle, NormalFormAndComparisons) {
         {"SpAngle(7pi, 0)", [] { return SpAngle(7 * kPi, 0).radian(); }, kPi},
         {"SpAngle(2pi - 5e-9, 0)", [] { return SpAngle(2 * kPi - 5e-9, 0).radian(); }, -5e-9},
         {"SpAngle(-5e-9, 0)", [] { return SpAngle(-5e-9, 0).radian(); }, -5e-9},
-        {"a -= b", [] {
+        {"a -= b",
+         [] {
              SpAngle a(0.1, 0), b(0.3, 0);
              a -= b;
              return a.radian();
-         }, -0.2},
+         },
+         -0.2},
         {"a - b", [] { return (SpAngle(0.1, 0) - SpAngle(0.3, 0)).radian(); }, 2 * kPi - 0.2},
-        {"a += 2pi - 0.1", [] {
+        {"a += 2pi - 0.1",
+         [] {
              SpAngle a(0.1, 0);
              a += 2 * kPi - 0.1;
              return a.radian();
-         }, 0.0},
-        {"normalize -pi/2", [] {
+         },
+         0.0},
+        {"normalize -pi/2",
+         [] {
              SpAngle a;
              a.value = -kPi / 2;
              a.normalize();
              return a.radian();
-         }, kPi / 2},
-        {"normalize 3pi/2", [] {
+         },
+         kPi / 2},
+        {"normalize 3pi/2",
+         [] {
              SpAngle a;
              a.value = 3 * kPi / 2;
              a.normalize();
              return a.radian();
-         }, kPi / 2},
+         },
+         kPi / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +68,8 @@ TEST(SpAngle, NormalFormAndComparisons) {
     EXPECT_EQ(nearTurn == SpAngle(0.0, 0), 0);
 }
 
-TEST(SpCoord3, EqualityIsStrictAndZeroTestsInclusive) {
+TEST(SpCoord3, EqualityIsStrictAndZeroTestsInclusive)
+{
     struct Case {
         SpCoord3 a, b;
         int equal;
@@ -68,7 +78,8 @@ TEST(SpCoord3, EqualityIsStrictAndZeroTestsInclusive) {
         {{0, 0, 0}, {1e-6, 0, 0}, 0},
         {{1, 2, 3}, {1, 2, 3 + 2e-6}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.a == c.b, c.equal);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.a == c.b, c.equal);
     SpCoord3 p(1e-6, 0, 0);
     EXPECT_EQ(p.isZero(1e-6), 1);
     p.zeroRound(1e-6);
@@ -77,7 +88,8 @@ TEST(SpCoord3, EqualityIsStrictAndZeroTestsInclusive) {
     EXPECT_EQ(sp_near_equal(0.0, 1e-6, 1e-6), 0);
 }
 
-TEST(SpCoord3, UnitReturnsTheLengthAndLeavesZeroVectors) {
+TEST(SpCoord3, UnitReturnsTheLengthAndLeavesZeroVectors)
+{
     SpCoord3 v(3, 0, 4);
     EXPECT_EQ(v.unit(), 5.0);
     EXPECT_EQ(v.xcd(), 0.6);
@@ -88,7 +100,8 @@ TEST(SpCoord3, UnitReturnsTheLengthAndLeavesZeroVectors) {
     EXPECT_EQ(z.length(), 0.0);
 }
 
-TEST(SpCoord3, AnglesBetweenDirections) {
+TEST(SpCoord3, AnglesBetweenDirections)
+{
     SpCoord3 x(1, 0, 0), y(0, 1, 0), zUp(0, 0, 1), zDown(0, 0, -1);
     SpCoord3 a = x, t = y;
     EXPECT_NEAR(a.angleToTarget(t, zUp), kPi / 2, 1e-15);
@@ -96,9 +109,9 @@ TEST(SpCoord3, AnglesBetweenDirections) {
     EXPECT_NEAR(a.angleToTarget(t, zDown), 3 * kPi / 2, 1e-15);
     a = SpCoord3(2, 0, 0), t = SpCoord3(0, 0, 3);
     EXPECT_NEAR(a.angleToTarget(t), kPi / 2, 1e-15);
-    EXPECT_EQ(a.xcd(), 1.0);  // normalised in place
+    EXPECT_EQ(a.xcd(), 1.0); // normalised in place
     a = x, t = SpCoord3(-2, 0, 0);
-    EXPECT_EQ(a.angleToTarget(t), 0.0);  // parallel: not normalised, the dot is not -1
+    EXPECT_EQ(a.angleToTarget(t), 0.0); // parallel: not normalised, the dot is not -1
     SpCoord3 mx(-1, 0, 0);
     a = x;
     EXPECT_EQ(a.angleToTarget(mx), kPi);
@@ -111,7 +124,8 @@ TEST(SpCoord3, AnglesBetweenDirections) {
     EXPECT_EQ(origin.direction_check(SpCoord3(1, 1, 0), SpCoord3(-3, -3, 0)), 1);
 }
 
-TEST(SpAngle, XAxisFromANormal) {
+TEST(SpAngle, XAxisFromANormal)
+{
     struct Case {
         SpCoord3 normal, unitNormal, xaxis;
     } cases[] = {
@@ -126,7 +140,8 @@ TEST(SpAngle, XAxisFromANormal) {
     }
 }
 
-TEST(SpCoord3, PointAsACurveAnswersFixedDirections) {
+TEST(SpCoord3, PointAsACurveAnswersFixedDirections)
+{
     const SpCoord3 p(1, 2, 3);
     SpCoord3 v;
     EXPECT_EQ(p.directionVectorOfStart(v, 1), 1);
@@ -139,4 +154,4 @@ TEST(SpCoord3, PointAsACurveAnswersFixedDirections) {
     EXPECT_EQ(v.zcd(), -1.0);
 }
 
-}  // namespace
+} // namespace

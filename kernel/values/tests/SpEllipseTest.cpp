@@ -21,19 +21,18 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-void expectAt(const SpCoord3& p, double x, double y, double z, double tol) {
-    EXPECT_NEAR(p.distance(SpCoord3(x, y, z)), 0.0, tol)
-        << "(" << p.xcd() << ", " << p.ycd() << ", " << p.zcd() << ")";
+void expectAt(const SpCoord3& p, double x, double y, double z, double tol)
+{
+    EXPECT_NEAR(p.distance(SpCoord3(x, y, z)), 0.0, tol) << "(" << p.xcd() << ", " << p.ycd() << ", " << p.zcd() << ")";
 }
 
-TEST(SpEllipse3, PointsByPolarAngle) {
+TEST(SpEllipse3, PointsByPolarAngle)
+{
     const SpEllipse3 e(SpCoord3(0, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1));
     struct Case {
         double rotation, phi, x, y;
-    } cases[] = {{0, kPi / 2, 0, 1},
-                 {0, kPi / 4, 2 / std::sqrt(5.0), 2 / std::sqrt(5.0)},
-                 {0, kPi, -2, 0},
-                 {kPi / 2, 0, 0, 2}};
+    } cases[] = {
+        {0, kPi / 2, 0, 1}, {0, kPi / 4, 2 / std::sqrt(5.0), 2 / std::sqrt(5.0)}, {0, kPi, -2, 0}, {kPi / 2, 0, 0, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rotation << " " << c.phi);
         const SpEllipse3 turned(SpCoord3(0, 0, 0), 2, 1, c.rotation, SpCoord3(0, 0, 1));
@@ -44,7 +43,8 @@ TEST(SpEllipse3, PointsByPolarAngle) {
     EXPECT_NEAR(SpEllipse3(SpCoord3(), 2, 1, 1, SpCoord3(0, 0, 1)).angleE(), 1 + 2 * kPi, 1e-15);
 }
 
-TEST(SpEllipse3, ChecksAndThreePoints) {
+TEST(SpEllipse3, ChecksAndThreePoints)
+{
     EXPECT_EQ(SpEllipse3(SpCoord3(0, 0, 0), 2, 4.9e-7, 0, SpCoord3(0, 0, 1)).checkEllipse(), -3);
     EXPECT_EQ(SpEllipse3(SpCoord3(1e6, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1)).checkEllipse(), 0);
     EXPECT_EQ(SpEllipse3(SpCoord3(1.1e6, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1)).checkEllipse(), -2);
@@ -65,7 +65,8 @@ TEST(SpEllipse3, ChecksAndThreePoints) {
     EXPECT_EQ(SpEllArc3(arc).cxaxis().ycd(), 0.0);
 }
 
-TEST(SpEllArc3, ReverseTwiceAndDistances) {
+TEST(SpEllArc3, ReverseTwiceAndDistances)
+{
     SpEllArc3 arc(SpCoord3(1, 2, 3), 3, 1.5, 0.7, SpCoord3(0.2, -0.3, 1), 0.4, 2.5);
     SpCoord3 s0, e0;
     arc.getEdgePoints(s0, e0);
@@ -73,7 +74,7 @@ TEST(SpEllArc3, ReverseTwiceAndDistances) {
     back.reverseDirection();
     SpCoord3 s1, e1;
     back.getEdgePoints(s1, e1);
-    expectAt(s1, e0.xcd(), e0.ycd(), e0.zcd(), 1e-9);  // same points run the other way
+    expectAt(s1, e0.xcd(), e0.ycd(), e0.zcd(), 1e-9); // same points run the other way
     expectAt(e1, s0.xcd(), s0.ycd(), s0.zcd(), 1e-9);
     back.reverseDirection();
     EXPECT_EQ(back == arc, 1);
@@ -90,13 +91,15 @@ TEST(SpEllArc3, ReverseTwiceAndDistances) {
     expectAt(a, b.xcd(), b.ycd(), b.zcd(), 1e-6);
 }
 
-TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller) {
+TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller)
+{
     std::mt19937 rng(4913);
     std::uniform_real_distribution<double> coord(-5, 5), radius(0.2, 4), angle(0, 2 * kPi);
     for (int n = 0; n < 30; ++n) {
         SCOPED_TRACE(n);
         double r1 = radius(rng), r2 = radius(rng);
-        if (r1 < r2) std::swap(r1, r2);
+        if (r1 < r2)
+            std::swap(r1, r2);
         const SpCoord3 origin(coord(rng), coord(rng), coord(rng));
         SpCoord3 normal(coord(rng), coord(rng), coord(rng));
         normal.unit();
@@ -106,10 +109,10 @@ TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller) {
         arc.getPointByParam(0, onAxis);
         SpCoord3 u = onAxis - origin;
         u.unit();
-        Handle(Geom_Ellipse) ellipse = new Geom_Ellipse(
-            gp_Ax2(gp_Pnt(origin.xcd(), origin.ycd(), origin.zcd()),
-                   gp_Dir(normal.xcd(), normal.ycd(), normal.zcd()), gp_Dir(u.xcd(), u.ycd(), u.zcd())),
-            r1, r2);
+        Handle(Geom_Ellipse) ellipse = new Geom_Ellipse(gp_Ax2(gp_Pnt(origin.xcd(), origin.ycd(), origin.zcd()),
+                                                               gp_Dir(normal.xcd(), normal.ycd(), normal.zcd()),
+                                                               gp_Dir(u.xcd(), u.ycd(), u.zcd())),
+                                                        r1, r2);
         auto param = [&](double phi) {
             double t = std::atan2(r1 * std::sin(phi) / r2, std::cos(phi));
             return t < 0 ? t + 2 * kPi : t;
@@ -121,7 +124,8 @@ TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller) {
             expectAt(p, q.X(), q.Y(), q.Z(), 1e-9);
         }
         double t0 = param(arc.cangleS().radian()), t1 = param(arc.cangleE().radian());
-        if (t1 < t0) t1 += 2 * kPi;
+        if (t1 < t0)
+            t1 += 2 * kPi;
         GeomAdaptor_Curve adaptor(ellipse);
         const double expected = GCPnts_AbscissaPoint::Length(adaptor, t0, t1, 1e-12);
         EXPECT_NEAR(arc.length(), expected, 1e-9 * expected);
@@ -131,7 +135,8 @@ TEST(SpEllArc3, PointsAndLengthsAgreeWithTheOutsideModeller) {
     }
 }
 
-TEST(SpEllipse3, CubicForms) {
+TEST(SpEllipse3, CubicForms)
+{
     const SpEllipse3 e(SpCoord3(1, 0, 0), 3, 1, 0.5, SpCoord3(0, 0, 1));
     const SpBezier full(e, 1e-4);
     ASSERT_GT(full.getns(), 0);
@@ -157,11 +162,12 @@ TEST(SpEllipse3, CubicForms) {
     EXPECT_EQ(kept.equ(part), 1);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpEllipse3, TangentsFromTheExactForm) {
+TEST(SpEllipse3, TangentsFromTheExactForm)
+{
     const SpEllipse3 e(SpCoord3(0, 0, 0), 2, 1, 0, SpCoord3(0, 0, 1));
     SpCoord3 v;
     e.tangentVector(0, v, 0);
@@ -179,18 +185,19 @@ TEST(SpEllipse3, TangentsFromTheExactForm) {
     EXPECT_NEAR(v.distance(SpCoord3(0, -1, 0)), 0.0, 1e-9);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpEllipse3, NearEndAndOnArc) {
+TEST(SpEllipse3, NearEndAndOnArc)
+{
     const SpEllipse3 e(SpCoord3(0, 0, 0), 2, 1, 0.3, SpCoord3(0, 0, 1));
     SpCoord3 p;
     e.getPointByParam(1.0, p);
     EXPECT_EQ(e.isNearEndPoint(p * 1.1), 0);
     e.getPointByParam(4.0, p);
     EXPECT_EQ(e.isNearEndPoint(p * 1.1), 1);
-    EXPECT_EQ(e.isNearEndPoint(SpCoord3(0, 0, 0)), 0);  // at the centre
+    EXPECT_EQ(e.isNearEndPoint(SpCoord3(0, 0, 0)), 0); // at the centre
     const SpEllArc3 arc(e, 0.5, 2.0);
     EXPECT_EQ(arc.isInElarc(1.0), 1);
     EXPECT_EQ(arc.isInElarc(3.0), 0);
@@ -200,11 +207,12 @@ TEST(SpEllipse3, NearEndAndOnArc) {
     EXPECT_EQ(wrapped.isInElarc(3.0), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpEllArc3, MovesCarryEveryPoint) {
+TEST(SpEllArc3, MovesCarryEveryPoint)
+{
     const SpEllArc3 arc(SpCoord3(1, 2, 3), 3, 1, 0.4, SpCoord3(0.3, -0.2, 1), 0.5, 2.5);
     SpMat44 turn;
     SpAngle angle;
@@ -243,4 +251,4 @@ TEST(SpEllArc3, MovesCarryEveryPoint) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(SpLine3, ChecksAndParameterTolerances) {
+TEST(SpLine3, ChecksAndParameterTolerances)
+{
     // Degenerate first, even out of range; the range bound itself passes.
     EXPECT_EQ(SpLine3(SpCoord3(2e6, 0, 0), SpCoord3(2e6, 0, 5e-7)).checkLine(), -1);
     EXPECT_EQ(SpLine3(SpCoord3(0, 0, 0), SpCoord3(2e6, 0, 0)).checkLine(), -2);
@@ -21,7 +22,8 @@ TEST(SpLine3, ChecksAndParameterTolerances) {
         double t;
         int in;
     } cases[] = {{-1e-7, 1}, {1 + 5e-7, 1}, {-2e-6, 0}, {0.5, 1}, {1.1, 0}};
-    for (const Case& c : cases) EXPECT_EQ(l.isInLine(c.t), c.in) << c.t;
+    for (const Case& c : cases)
+        EXPECT_EQ(l.isInLine(c.t), c.in) << c.t;
     EXPECT_EQ(l.isNearEndPoint(SpCoord3(0.5, 3, 0)), 0);
     EXPECT_EQ(l.isNearEndPoint(SpCoord3(0.9, 0, 0)), 1);
     int status = -1;
@@ -29,7 +31,8 @@ TEST(SpLine3, ChecksAndParameterTolerances) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(SpLine3, ExpandAndPointsByDistance) {
+TEST(SpLine3, ExpandAndPointsByDistance)
+{
     SpLine3 both(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0));
     both.expandLine(5, 0, 1);
     EXPECT_EQ(both == SpLine3(SpCoord3(-5, 0, 0), SpCoord3(5, 0, 0)), 1);
@@ -45,32 +48,35 @@ TEST(SpLine3, ExpandAndPointsByDistance) {
     EXPECT_EQ(v == SpCoord3(0, -1, 0), 1);
 }
 
-TEST(SpBox, CreateLinesSkipsEdgesOfZeroLength) {
+TEST(SpBox, CreateLinesSkipsEdgesOfZeroLength)
+{
     TpArray<SpLine3> lines;
     const SpBox flat(SpCoord3(0, 0, 1), SpCoord3(2, 3, 1));
     EXPECT_EQ(flat.createLines(lines), 0);
     EXPECT_EQ(lines.arraySize(), 12);
     int written = 0;
-    for (int i = 0; i < 12; ++i) written += lines[i].length() > 0 ? 1 : 0;
+    for (int i = 0; i < 12; ++i)
+        written += lines[i].length() > 0 ? 1 : 0;
     EXPECT_EQ(written, 8);
     EXPECT_EQ(lines[0] == SpLine3(SpCoord3(0, 0, 1), SpCoord3(2, 0, 1)), 1);
     EXPECT_EQ(lines[1] == SpLine3(SpCoord3(0, 0, 1), SpCoord3(0, 3, 1)), 1);
-    EXPECT_EQ(lines[2] == SpLine3(SpCoord3(2, 3, 1), SpCoord3(0, 3, 1)), 1);  // first top edge
+    EXPECT_EQ(lines[2] == SpLine3(SpCoord3(2, 3, 1), SpCoord3(0, 3, 1)), 1); // first top edge
 
     TpArray<SpLine3> none;
     EXPECT_EQ(SpBox(SpCoord3(1, 1, 1), SpCoord3(1, 1, 1)).createLines(none), -1);
     EXPECT_EQ(none.arraySize(), 12);
 }
 
-TEST(SpBox, ContainmentAndCrossingTests) {
-    const SpBox a(SpCoord3(1, 1, 1), SpCoord3(0, 0, 0));  // corners ordered on construction
+TEST(SpBox, ContainmentAndCrossingTests)
+{
+    const SpBox a(SpCoord3(1, 1, 1), SpCoord3(0, 0, 0)); // corners ordered on construction
     EXPECT_EQ(a.xmin(), 0.0);
     const SpBox faceNeighbour(SpCoord3(1, 0, 0), SpCoord3(2, 1, 1));
     EXPECT_EQ(a.isBoundCross(faceNeighbour), 1);
     EXPECT_EQ(a.isBoundCross(SpBox(SpCoord3(1.1, 0, 0), SpCoord3(2, 1, 1))), 0);
     EXPECT_EQ(a.isBoundInclude(a), 0);
     EXPECT_EQ(a.isBoundIn(a), 1);
-    EXPECT_EQ(a.isOut(SpCoord3(1, 0.5, 0.5)), 0);  // on a face is inside
+    EXPECT_EQ(a.isOut(SpCoord3(1, 0.5, 0.5)), 0); // on a face is inside
     EXPECT_EQ(a.isOut(SpCoord3(1.0001, 0.5, 0.5)), 1);
     EXPECT_EQ(a.isOut2(SpCoord3(1.0001, 0.5, 0.5), 0.001), 0);
 
@@ -89,7 +95,8 @@ TEST(SpBox, ContainmentAndCrossingTests) {
     EXPECT_EQ(tOut, 2.0);
 }
 
-TEST(SpPlane, RectangleRunsCounterClockwiseAboutTheUnitNormal) {
+TEST(SpPlane, RectangleRunsCounterClockwiseAboutTheUnitNormal)
+{
     TpArray<SpCoord3> pts;
     SpPlane bad(SpCoord3(0, 0, 0), SpCoord3(0, 0, 4));
     EXPECT_EQ(bad.createRectangle(0, 2, pts), -1);
@@ -106,13 +113,14 @@ TEST(SpPlane, RectangleRunsCounterClockwiseAboutTheUnitNormal) {
     EXPECT_EQ(pts[5] == SpCoord3(2, 0.5, 1), 1);
 }
 
-TEST(SpSegment, NearestPointSolveAndClosestPoints) {
+TEST(SpSegment, NearestPointSolveAndClosestPoints)
+{
     const double p1[3] = {0, 0, 0}, p2[3] = {4, 0, 0}, q[3] = {1, 2, 0};
     double out[3];
     EXPECT_EQ(sp_segment__nearest_point(p1, p2, q, 0, 0.0, out), 1);
     EXPECT_EQ(out[0], 1.0);
     EXPECT_EQ(sp_segment__nearest_point(p1, p2, q, 1, 2.0, out), -1);  // strict limit
-    EXPECT_EQ(sp_segment__nearest_point(p1, p2, p1, 0, 0.0, out), -1);  // q on the vertex
+    EXPECT_EQ(sp_segment__nearest_point(p1, p2, p1, 0, 0.0, out), -1); // q on the vertex
 
     double identity[4] = {1, 0, 0, 1}, rhs[2] = {3, 4};
     EXPECT_EQ(sp_linear__solve(identity, 2, 1e-6, rhs, 1), 0);
@@ -130,4 +138,4 @@ TEST(SpSegment, NearestPointSolveAndClosestPoints) {
     EXPECT_NEAR(sp_vector__angle(a2, b2), std::acos(1 / std::sqrt(3.0)), 1e-15);
 }
 
-}  // namespace
+} // namespace

@@ -10,13 +10,15 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-void expectNear(const SpCoord3& a, const SpCoord3& b, double tol = 1e-15) {
+void expectNear(const SpCoord3& a, const SpCoord3& b, double tol = 1e-15)
+{
     EXPECT_NEAR(a.xcd(), b.xcd(), tol);
     EXPECT_NEAR(a.ycd(), b.ycd(), tol);
     EXPECT_NEAR(a.zcd(), b.zcd(), tol);
 }
 
-TEST(SpMat44, RotationsTurnOppositeWays) {
+TEST(SpMat44, RotationsTurnOppositeWays)
+{
     SpCoord3 p(1, 0, 0);
     SpMat44(kPi / 2, 2).affineConvertPointVector(p);
     expectNear(p, {0, -1, 0});
@@ -27,7 +29,8 @@ TEST(SpMat44, RotationsTurnOppositeWays) {
     expectNear(p, {0, 1, 0});
 }
 
-TEST(SpMat44, MovesApplyToPointsOnlyAndProductsComposeLeftToRight) {
+TEST(SpMat44, MovesApplyToPointsOnlyAndProductsComposeLeftToRight)
+{
     const SpMat44 move(SpCoord3(1, 0, 0));
     SpCoord3 d(0, 0, 1), p(0, 0, 1);
     move.affineConvertDirectionVector(d);
@@ -43,58 +46,65 @@ TEST(SpMat44, MovesApplyToPointsOnlyAndProductsComposeLeftToRight) {
     SpMat44::concat(scale, move).affineConvertPointVector(o);
     expectNear(o, {1, 0, 0}, 0.0);
     SpMat44 self = move;
-    self.concat(self);  // the argument may be the matrix itself
+    self.concat(self); // the argument may be the matrix itself
     o = SpCoord3();
     self.affineConvertPointVector(o);
     expectNear(o, {2, 0, 0}, 0.0);
 }
 
-TEST(SpMat44, InverseLeavesASingularMatrixAndTheStaticFormReturnsZeros) {
+TEST(SpMat44, InverseLeavesASingularMatrixAndTheStaticFormReturnsZeros)
+{
     SpMat44 m;
     m.setData(1, 0, 0), m.setData(1, 1, 0), m.setData(1, 2, 0), m.setData(1, 3, 0);
     const SpMat44 before = m;
     m.inverse(1e-12);
     EXPECT_EQ(m == before, 1);
     const SpMat44 zeros = SpMat44::inverse(before, 1e-12);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const double*>(zeros)[i], 0.0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(static_cast<const double*>(zeros)[i], 0.0);
 
     SpMat44 t(SpCoord3(1, 2, 3));
     t.concat(SpMat44(0.3, 0));
     SpMat44 product = SpMat44::concat(t, SpMat44::inverse(t, 1e-12));
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.m[r][c], r == c ? 1.0 : 0.0, 1e-15);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(product.m[r][c], r == c ? 1.0 : 0.0, 1e-15);
     }
 }
 
-TEST(SpMat44, RectangularToPolar) {
+TEST(SpMat44, RectangularToPolar)
+{
     double r = 0, theta = -1;
     EXPECT_EQ(SpMat44::Racnvp(0, -1, r, theta), 0);
     EXPECT_DOUBLE_EQ(theta, 3 * kPi / 2);
     EXPECT_EQ(SpMat44::Racnvp(1, -1e-12, r, theta), 0);
-    EXPECT_EQ(theta, 0.0);  // snapped from just below a whole turn
+    EXPECT_EQ(theta, 0.0); // snapped from just below a whole turn
     theta = 9;
     EXPECT_EQ(SpMat44::Racnvp(1e-7, 0, r, theta), 1);
     EXPECT_EQ(theta, 9.0);
 }
 
-TEST(SpMat44, NumericLayerOrderRoundTrips) {
+TEST(SpMat44, NumericLayerOrderRoundTrips)
+{
     SpMat44 m(SpCoord3(4, 5, 6));
     m.concat(SpMat44(0.7, 1));
     m.setData(0, 3, 0.25);
     double column[16];
     m.makeFortMatrix(column);
-    EXPECT_EQ(column[3], m.m[3][0]);  // the origin's x: row 4, column 1 of the numeric layer
+    EXPECT_EQ(column[3], m.m[3][0]); // the origin's x: row 4, column 1 of the numeric layer
     EXPECT_EQ(column[12], m.m[0][3]);
     SpMat44 back;
     back.fortranToC(column);
     EXPECT_EQ(back == m, 1);
 }
 
-TEST(SpMat44, FramesOfPointsPlanesAndAxes) {
+TEST(SpMat44, FramesOfPointsPlanesAndAxes)
+{
     SpMat44 m;
     EXPECT_EQ(m.create3pMatrix(SpCoord3(0, 0, 0), SpCoord3(2, 0, 0), SpCoord3(0, 3, 0)), 1);
     for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], r == c ? 1.0 : 0.0, 1e-15);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.m[r][c], r == c ? 1.0 : 0.0, 1e-15);
     }
     const SpMat44 kept(SpCoord3(7, 7, 7));
     m = kept;
@@ -120,18 +130,19 @@ TEST(SpMat44, FramesOfPointsPlanesAndAxes) {
     EXPECT_EQ(m.projectionMatrix(SpCoord3(), SpCoord3(0, 0, 0)), -1);
     EXPECT_EQ(m == kept, 1);
     ASSERT_EQ(m.projectionMatrix(SpCoord3(1, 2, 3), SpCoord3(0, 0, 2)), 0);
-    SpCoord3 corner(1, 1, 0);  // local (1, 1, 0): x axis (1, 0, 0), y axis (0, 1, 0)
+    SpCoord3 corner(1, 1, 0); // local (1, 1, 0): x axis (1, 0, 0), y axis (0, 1, 0)
     m.affineConvertPointVector(corner);
     expectNear(corner, {2, 3, 3}, 0.0);
 
     SpCoord3 z(0, 0, 2);
     EXPECT_EQ(m.createZAndXMatrix(SpCoord3(1, 0, 0), z, SpCoord3(0, 1, 0)), 1);
     SpCoord3 local(1, 0, 0);
-    m.affineConvertPointVector(local);  // local x maps to o + xdir
+    m.affineConvertPointVector(local); // local x maps to o + xdir
     expectNear(local, {1, 1, 0});
 }
 
-TEST(SpMat44, FrameOfTwoCrossingLines) {
+TEST(SpMat44, FrameOfTwoCrossingLines)
+{
     SpMat44 m;
     const SpLine3 l1(SpCoord3(-1, 0, 0), SpCoord3(1, 0, 0));
     const SpLine3 l2(SpCoord3(0, -1, 0), SpCoord3(0, 1, 0));
@@ -146,14 +157,15 @@ TEST(SpMat44, FrameOfTwoCrossingLines) {
     EXPECT_EQ(m == kept, 1);
 }
 
-TEST(SpMat44, RotateAnglesOfAPlainTurnAboutZ) {
+TEST(SpMat44, RotateAnglesOfAPlainTurnAboutZ)
+{
     SpAngle ax, ay, az;
     SpMat44(0.0, 2).getRotateAngle(ax, ay, az);
     EXPECT_NEAR(az.radian(), 0.0, 1e-12);
     SpMat44 turn;
-    turn.createRotateMatrix(-0.5, 2);  // m00 = cos, m01 = sin 0.5
+    turn.createRotateMatrix(-0.5, 2); // m00 = cos, m01 = sin 0.5
     turn.getRotateAngle(ax, ay, az);
     EXPECT_NEAR(az.radian(), 0.5, 1e-12);
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,8 @@ namespace {
 
 using Loop = std::vector<std::pair<double, double>>;
 
-std::vector<SpDoublePolyg3v_format> vertices(const Loop& loop, double nz) {
+std::vector<SpDoublePolyg3v_format> vertices(const Loop& loop, double nz)
+{
     std::vector<SpDoublePolyg3v_format> v(loop.size());
     for (size_t i = 0; i < loop.size(); ++i) {
         v[i].x = loop[i].first;
@@ -22,7 +23,8 @@ std::vector<SpDoublePolyg3v_format> vertices(const Loop& loop, double nz) {
 }
 
 // A face list: the outer loop, then its holes, linked with moreLoops while loops follow.
-SpDoublePolyg3v_list* face(const std::vector<Loop>& loops, double nz = 1.0) {
+SpDoublePolyg3v_list* face(const std::vector<Loop>& loops, double nz = 1.0)
+{
     SpDoublePolyg3v_list* head = nullptr;
     SpDoublePolyg3v_list* tail = nullptr;
     for (size_t i = 0; i < loops.size(); ++i) {
@@ -39,7 +41,8 @@ SpDoublePolyg3v_list* face(const std::vector<Loop>& loops, double nz = 1.0) {
     return head;
 }
 
-double signedArea(const SpDoublePolyg3v& p) {
+double signedArea(const SpDoublePolyg3v& p)
+{
     double a = 0.0;
     for (int i = 0; i < p.n(); ++i) {
         const auto& u = p.clist()[i];
@@ -51,8 +54,8 @@ double signedArea(const SpDoublePolyg3v& p) {
 
 // Every piece is convex about +z and the pieces' areas add up to the expected area; no
 // piece's centroid falls in the given holes.
-void expectConvexCover(const SpDoublePolyg3v_list* pieces, double area,
-                       const std::vector<Loop>& holes) {
+void expectConvexCover(const SpDoublePolyg3v_list* pieces, double area, const std::vector<Loop>& holes)
+{
     ASSERT_NE(pieces, nullptr);
     double sum = 0.0;
     for (const SpDoublePolyg3v_list* e = pieces; e != nullptr; e = e->next()) {
@@ -69,8 +72,7 @@ void expectConvexCover(const SpDoublePolyg3v_list* pieces, double area,
         }
         sum += signedArea(p);
         for (const Loop& h : holes) {
-            const bool inside = cx > h[0].first && cx < h[2].first &&
-                                std::fmin(h[0].second, h[2].second) < cy &&
+            const bool inside = cx > h[0].first && cx < h[2].first && std::fmin(h[0].second, h[2].second) < cy &&
                                 cy < std::fmax(h[0].second, h[2].second);
             EXPECT_FALSE(inside) << "piece inside a hole at " << cx << "," << cy;
         }
@@ -78,12 +80,14 @@ void expectConvexCover(const SpDoublePolyg3v_list* pieces, double area,
     EXPECT_NEAR(sum, area, 1e-9);
 }
 
-TEST(SpPolyg3v, VertexIsStoredNormalFirstAndCopiesOwnTheirArray) {
+TEST(SpPolyg3v, VertexIsStoredNormalFirstAndCopiesOwnTheirArray)
+{
     const float in[1][6] = {{1, 2, 3, 0, 0, 1}};
     SpPolyg3v p;
     p.setVertex(1, in);
     const float expected[6] = {0, 0, 1, 1, 2, 3};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.clist()[i], expected[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(p.clist()[i], expected[i]);
     testing::internal::CaptureStdout();
     p.print();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -94,7 +98,7 @@ TEST(SpPolyg3v, VertexIsStoredNormalFirstAndCopiesOwnTheirArray) {
     p.clist()[3] = 9;
     EXPECT_EQ(copy.clist()[3], 1.0f);
     EXPECT_EQ(assigned.clist()[3], 1.0f);
-    p.setVertex(40000, in);  // too many vertices for the record
+    p.setVertex(40000, in); // too many vertices for the record
     EXPECT_EQ(p.n(), 0);
 
     auto* head = new SpPolyg3v_list(5);
@@ -104,7 +108,8 @@ TEST(SpPolyg3v, VertexIsStoredNormalFirstAndCopiesOwnTheirArray) {
     SpPolyg3v_list::deleteList(head);
 }
 
-TEST(SpDoublePolyg3v, ConvexLoopIsOnePieceAndTriangleIsKept) {
+TEST(SpDoublePolyg3v, ConvexLoopIsOnePieceAndTriangleIsKept)
+{
     const std::vector<Loop> cases = {{{0, 0}, {2, 0}, {3, 2}, {0, 1}}, {{0, 0}, {1, 0}, {0, 1}}};
     for (const Loop& loop : cases) {
         SpDoublePolyg3v_list* f = face({loop});
@@ -118,7 +123,8 @@ TEST(SpDoublePolyg3v, ConvexLoopIsOnePieceAndTriangleIsKept) {
     }
 }
 
-TEST(SpDoublePolyg3v, LHexagonSplitsIntoConvexPiecesAndReversedNormalsFlipEveryTurn) {
+TEST(SpDoublePolyg3v, LHexagonSplitsIntoConvexPiecesAndReversedNormalsFlipEveryTurn)
+{
     const Loop l = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
     SpDoublePolyg3v_list* f = face({l});
     SpDoublePolyg3v_list* pieces = f->convexPieces();
@@ -137,12 +143,13 @@ TEST(SpDoublePolyg3v, LHexagonSplitsIntoConvexPiecesAndReversedNormalsFlipEveryT
         }
     }
     SpDoublePolyg3v_list* g = face({l}, -1.0);
-    SpDoublePolyg3v_list* rest = g->convexPieces();  // must end, whatever it emits
+    SpDoublePolyg3v_list* rest = g->convexPieces(); // must end, whatever it emits
     SpDoublePolyg3v_list::deleteList(rest);
     SpDoublePolyg3v_list::deleteList(g);
 }
 
-TEST(SpDoublePolyg3v, NarrowNotchPolygonSplitsWithoutOverlap) {
+TEST(SpDoublePolyg3v, NarrowNotchPolygonSplitsWithoutOverlap)
+{
     // A loop of a trimmed face seen against its normal (-z): a long diagonal from the notch at
     // (-1.71, 0.32) to the far corner passes close by the short edges at the right end; its
     // pieces once overlapped there, one of them turning the wrong way.
@@ -161,7 +168,8 @@ TEST(SpDoublePolyg3v, NarrowNotchPolygonSplitsWithoutOverlap) {
     SpDoublePolyg3v_list::deleteList(f);
 }
 
-TEST(SpDoublePolyg3v, SquareWithSquareHoleCoversTheRingOnly) {
+TEST(SpDoublePolyg3v, SquareWithSquareHoleCoversTheRingOnly)
+{
     const Loop outer = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     struct Case {
         const char* name;
@@ -174,23 +182,25 @@ TEST(SpDoublePolyg3v, SquareWithSquareHoleCoversTheRingOnly) {
         SCOPED_TRACE(c.name);
         SpDoublePolyg3v_list* f = face({outer, c.hole});
         SpDoublePolyg3v_list* pieces = f->convexPieces();
-        expectConvexCover(pieces, 16.0 - 1.0 * (c.hole[2].first - c.hole[0].first) *
-                                             (c.hole[2].second - c.hole[0].second),
-                          {c.hole});
+        expectConvexCover(
+            pieces, 16.0 - 1.0 * (c.hole[2].first - c.hole[0].first) * (c.hole[2].second - c.hole[0].second), {c.hole});
         SpPolyg3v_list* display = pieces->displayList();
         int n = 0;
-        for (SpPolyg3v_list* d = display; d != nullptr; d = d->next()) ++n;
+        for (SpPolyg3v_list* d = display; d != nullptr; d = d->next())
+            ++n;
         int m = 0;
-        for (SpDoublePolyg3v_list* e = pieces; e != nullptr; e = e->next()) ++m;
+        for (SpDoublePolyg3v_list* e = pieces; e != nullptr; e = e->next())
+            ++m;
         EXPECT_EQ(n, m);
-        EXPECT_EQ(display->polygonData().clist()[2], 1.0f);  // the normal's z comes first
+        EXPECT_EQ(display->polygonData().clist()[2], 1.0f); // the normal's z comes first
         SpPolyg3v_list::deleteList(display);
         SpDoublePolyg3v_list::deleteList(pieces);
         SpDoublePolyg3v_list::deleteList(f);
     }
 }
 
-TEST(SpDoublePolyg3v, TwoHolesMergeNearestFirst) {
+TEST(SpDoublePolyg3v, TwoHolesMergeNearestFirst)
+{
     // Hole b lies 1 from the left wall, hole a 1 from b but 3 from every wall. Merged nearest
     // first, b joins the outer ring and a then bridges to b; in list order a would bridge to
     // the wall.
@@ -215,7 +225,8 @@ TEST(SpDoublePolyg3v, TwoHolesMergeNearestFirst) {
     SpPolygonRingNode* n = ring.first;
     for (int i = 0; i < ring.count; ++i, n = n->next) {
         const double x0 = n->vertex.x, x1 = n->next->vertex.x;
-        if ((x0 == 2 && x1 == 3) || (x0 == 3 && x1 == 2)) holeToHole = true;
+        if ((x0 == 2 && x1 == 3) || (x0 == 3 && x1 == 2))
+            holeToHole = true;
     }
     EXPECT_TRUE(holeToHole);
     SpPolygonRingNode::deleteChain(ring.first);
@@ -226,19 +237,23 @@ TEST(SpDoublePolyg3v, TwoHolesMergeNearestFirst) {
     SpDoublePolyg3v_list::deleteList(f);
 }
 
-TEST(SpParamRotate, TurnsToTheFirstValueBeyondTheEnd) {
+TEST(SpParamRotate, TurnsToTheFirstValueBeyondTheEnd)
+{
     struct Case {
         double a, b;
         double out[3];
-    } cases[] = {{3, 0.9, {1.0, 2.0, 0.5}}, {3, 1.0 - 1e-7, {2.0, 0.5, 1.0}},
-                 {0.5, 0.9, {0.5, 1.0, 2.0}}, {3, 2.5, {0.5, 1.0, 2.0}}};
+    } cases[] = {{3, 0.9, {1.0, 2.0, 0.5}},
+                 {3, 1.0 - 1e-7, {2.0, 0.5, 1.0}},
+                 {0.5, 0.9, {0.5, 1.0, 2.0}},
+                 {3, 2.5, {0.5, 1.0, 2.0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
         SpArrayD v(3);
         v[0] = 0.5, v[1] = 1.0, v[2] = 2.0;
         sp_param__rotate_from(v, c.a, c.b);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i], c.out[i]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(v[i], c.out[i]);
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,13 +19,16 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-TEST(SpRBezier, CircleIsExact) {
+TEST(SpRBezier, CircleIsExact)
+{
     const SpRBezier c(SpCircle3(SpCoord3(1, 2, 3), 2, SpCoord3(0, 0, 1)));
     ASSERT_EQ(c.numberOfPoint(), 12);
     EXPECT_EQ(c.getnc(), 3);
     EXPECT_EQ(c.terminationType(), 1);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(c.weight()[i], i % 3 == 1 ? 0.7071067811865476 : 1.0);
-    for (int i = 0; i <= 4; ++i) EXPECT_EQ(c.knot()[i], i / 4.0);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(c.weight()[i], i % 3 == 1 ? 0.7071067811865476 : 1.0);
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_EQ(c.knot()[i], i / 4.0);
     for (int i = 0; i <= 64; ++i) {
         SpCoord3 p[1];
         ASSERT_EQ(c.getDifferentialVectorsFromPara(i / 64.0, p, 0), 1);
@@ -42,14 +45,12 @@ TEST(SpRBezier, CircleIsExact) {
     EXPECT_EQ(out[0].xcd(), 7.0);
 }
 
-TEST(SpRBezier, ArcsBySweep) {
+TEST(SpRBezier, ArcsBySweep)
+{
     struct Case {
         double end;
         int segments, type;
-    } cases[] = {{kPi / 2, 1, 0},
-                 {91 * kPi / 180, 2, 0},
-                 {2 * kPi - 0.0005, 4, 1},
-                 {2 * kPi - 0.01, 4, 0}};
+    } cases[] = {{kPi / 2, 1, 0}, {91 * kPi / 180, 2, 0}, {2 * kPi - 0.0005, 4, 1}, {2 * kPi - 0.01, 4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.end);
         const SpArc3 arc(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1), 0, c.end);
@@ -75,7 +76,8 @@ TEST(SpRBezier, ArcsBySweep) {
     }
 }
 
-TEST(SpRBezier, EllipsesAreExact) {
+TEST(SpRBezier, EllipsesAreExact)
+{
     const SpEllipse3 e(SpCoord3(0, 0, 0), 3, 1, 0.4, SpCoord3(0, 0, 1));
     auto onEllipse = [](const SpCoord3& p) {
         const double a = p.xcd() * std::cos(0.4) + p.ycd() * std::sin(0.4);
@@ -87,7 +89,7 @@ TEST(SpRBezier, EllipsesAreExact) {
     const SpEllArc3 arc(e, 0.3, 2.0);
     const SpRBezier part(arc);
     EXPECT_EQ(part.terminationType(), 0);
-    EXPECT_EQ(part.getns(), 1);  // the parameter angle sweeps 0.97 of the polar 1.7
+    EXPECT_EQ(part.getns(), 1); // the parameter angle sweeps 0.97 of the polar 1.7
     for (const SpRBezier* r : {&full, &part}) {
         for (int i = 0; i <= 40; ++i) {
             SpCoord3 p[1];
@@ -104,7 +106,8 @@ TEST(SpRBezier, EllipsesAreExact) {
     EXPECT_NEAR(s.distance(want), 0.0, 1e-12);
 }
 
-TEST(SpRBezier, WeightsAreCheckedAndApplied) {
+TEST(SpRBezier, WeightsAreCheckedAndApplied)
+{
     const double knots[2] = {0, 1};
     const double pts[9] = {0, 0, 0, 1, 2, 0, 2, 0, 0};
     SpRBezier r;
@@ -130,11 +133,12 @@ TEST(SpRBezier, WeightsAreCheckedAndApplied) {
     EXPECT_EQ(plain.weight()[2], 1.0);
 }
 
-TEST(SpRBezier, TangentsNearestPointsAndPicks) {
+TEST(SpRBezier, TangentsNearestPointsAndPicks)
+{
     const SpRBezier c(SpCircle3(SpCoord3(0, 0, 0), 2, SpCoord3(0, 0, 1)));
     SpCoord3 v;
     ASSERT_EQ(c.directionVectorOfStart(v, 1), 1);
-    EXPECT_NEAR(v.distance(SpCoord3(0, 1, 0)), 0.0, 1e-14);  // the circle starts on +x
+    EXPECT_NEAR(v.distance(SpCoord3(0, 1, 0)), 0.0, 1e-14); // the circle starts on +x
     ASSERT_EQ(c.directionVectorOfStart(v, 0), 1);
     EXPECT_NEAR(v.distance(SpCoord3(0, -1, 0)), 0.0, 1e-14);
     ASSERT_EQ(c.directionVectorOfEnd(v, 0), 1);
@@ -149,11 +153,12 @@ TEST(SpRBezier, TangentsNearestPointsAndPicks) {
     EXPECT_EQ(c.pickCheck(SpCoord3(0, -2.1, 0), 1e-3), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpRBezier, TangentsFromAPointAndPicks) {
+TEST(SpRBezier, TangentsFromAPointAndPicks)
+{
     const SpRBezier c(SpCircle3(SpCoord3(0, 0, 0), 2, SpCoord3(0, 0, 1)));
     int count = 0;
     TpArray<SpLine3> lines;
@@ -181,11 +186,12 @@ TEST(SpRBezier, TangentsFromAPointAndPicks) {
     EXPECT_EQ(c.projectApointAtWorkc(&pick, &t, p, &view, &frame, nullptr), -1);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(SpRBezier, CommonTangentsOfTwoCircles) {
+TEST(SpRBezier, CommonTangentsOfTwoCircles)
+{
     const SpRBezier a(SpCircle3(SpCoord3(0, 0, 0), 1, SpCoord3(0, 0, 1)));
     const SpRBezier b(SpCircle3(SpCoord3(4, 0, 0), 1, SpCoord3(0, 0, 1)));
     int count = 0;
@@ -209,4 +215,4 @@ TEST(SpRBezier, CommonTangentsOfTwoCircles) {
     EXPECT_EQ(inner, 2);
 }
 
-}  // namespace
+} // namespace

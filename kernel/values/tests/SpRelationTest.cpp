@@ -13,7 +13,8 @@
 
 namespace {
 
-TEST(SpRelation, FeetOnPlanesAndSegments) {
+TEST(SpRelation, FeetOnPlanesAndSegments)
+{
     const SpPlane plane(SpCoord3(0, 0, 5), SpCoord3(0, 0, 2));
     const SpPointLineRelation onPlane(plane, SpCoord3(1, 2, 3));
     EXPECT_NEAR(onPlane.foot.xcd(), 1.0, 1e-15);
@@ -36,7 +37,8 @@ TEST(SpRelation, FeetOnPlanesAndSegments) {
     EXPECT_EQ(skew.status, 1);
 }
 
-TEST(SpRelation, FenceBoundsAreInclusive) {
+TEST(SpRelation, FenceBoundsAreInclusive)
+{
     CaFencePara fence;
     fence.s = 2;
     fence.width = 100;
@@ -51,24 +53,23 @@ TEST(SpRelation, FenceBoundsAreInclusive) {
     }
 }
 
-TEST(SpRelation, LineAtAngle) {
+TEST(SpRelation, LineAtAngle)
+{
     SpLine3 out(SpCoord3(9, 9, 9), SpCoord3(8, 8, 8));
     const SpLine3 ref(SpCoord3(0, 0, 0), SpCoord3(1, 0, 0));
-    ASSERT_EQ(sp_line__at_angle_to_line(ref, SpCoord3(0, 0, 0), SpCoord3(0, 5, 0), 90.0,
-                                        SpCoord3(0, 0, 1), out),
-              1);
+    ASSERT_EQ(sp_line__at_angle_to_line(ref, SpCoord3(0, 0, 0), SpCoord3(0, 5, 0), 90.0, SpCoord3(0, 0, 1), out), 1);
     EXPECT_NEAR(out.cstart().xcd(), 0.0, 1e-15);
     EXPECT_NEAR(out.cend().xcd(), 0.0, 1e-12);
     EXPECT_NEAR(out.cend().ycd(), 5.0, 1e-12);
     const SpLine3 upright(SpCoord3(0, 0, 0), SpCoord3(0, 0, 3));
     SpLine3 kept(SpCoord3(9, 9, 9), SpCoord3(8, 8, 8));
-    EXPECT_EQ(sp_line__at_angle_to_line(upright, SpCoord3(0, 0, 0), SpCoord3(0, 5, 0), 90.0,
-                                        SpCoord3(0, 0, 1), kept),
+    EXPECT_EQ(sp_line__at_angle_to_line(upright, SpCoord3(0, 0, 0), SpCoord3(0, 5, 0), 90.0, SpCoord3(0, 0, 1), kept),
               0);
     EXPECT_EQ(kept.cstart().xcd(), 9.0);
 }
 
-TEST(SpRelation, SegmentPairsAndCommonPlanes) {
+TEST(SpRelation, SegmentPairsAndCommonPlanes)
+{
     const SpLine3 a(SpCoord3(0, 0, 0), SpCoord3(10, 0, 0));
     const SpLine3 b(SpCoord3(0, 2, 0), SpCoord3(10, 2, 0));
     const SpLineCrossRelation parallel(a, b);
@@ -94,8 +95,7 @@ TEST(SpRelation, SegmentPairsAndCommonPlanes) {
     EXPECT_EQ(lying.status, 0);
     EXPECT_NEAR(lying.planeNormal.zcd(), 1.0, 1e-12);
     EXPECT_EQ(SpCommonPlaneRelation(ground, SpLine3(SpCoord3(1, 1, 0.5), SpCoord3(4, 2, 0.5))).status, -1);
-    const SpCommonPlaneRelation planes(SpCoord3(0, 0, 0), SpCoord3(0, 0, 1), SpCoord3(5, 5, 0),
-                                       SpCoord3(0, 0, -2), 2);
+    const SpCommonPlaneRelation planes(SpCoord3(0, 0, 0), SpCoord3(0, 0, 1), SpCoord3(5, 5, 0), SpCoord3(0, 0, -2), 2);
     EXPECT_EQ(planes.status, 0);
     // The point first: the same foot.
     const SpPointLineRelation onIt(SpCoord3(3, 4, 0), ground);
@@ -103,7 +103,8 @@ TEST(SpRelation, SegmentPairsAndCommonPlanes) {
     EXPECT_EQ(onIt.foot, SpCoord3(3, 4, 0));
 }
 
-TEST(NearPointPack, UniqueParamsKeepsTheNearestChain) {
+TEST(NearPointPack, UniqueParamsKeepsTheNearestChain)
+{
     NearPointPack pack(SpCircle3(SpCoord3(0, 0, 0), 1.0, SpCoord3(0, 0, 1)), SpCoord3(3, 0, 0), 1);
     // Distances each within 1e-6 of the previous one stay together; a smaller one restarts.
     const double d[4] = {2.0, 1.0, 1.0 + 8e-7, 1.0 + 1.6e-6};
@@ -118,4 +119,4 @@ TEST(NearPointPack, UniqueParamsKeepsTheNearestChain) {
     EXPECT_EQ(pack.angles[2], 3.0);
 }
 
-}  // namespace
+} // namespace

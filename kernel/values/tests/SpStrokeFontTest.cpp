@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(SpStrokeFont, TextToLines) {
+TEST(SpStrokeFont, TextToLines)
+{
     // 'A': two strokes; 'B': one. Font units are 8/50 of a drawing unit.
     signed char* a = new signed char[8]{0, 0, 25, 50, 25, 50, 50, 0};
     signed char* b = new signed char[4]{0, 0, 0, 50};
@@ -20,7 +21,7 @@ TEST(SpStrokeFont, TextToLines) {
     ASSERT_EQ(lines.arraySize(), 3);
     EXPECT_DOUBLE_EQ(lines[0].e.xcd(), 14);
     EXPECT_DOUBLE_EQ(lines[0].e.ycd(), 28);
-    EXPECT_DOUBLE_EQ(lines[2].s.xcd(), 17);  // the second character starts 7 units on
+    EXPECT_DOUBLE_EQ(lines[2].s.xcd(), 17); // the second character starts 7 units on
     EXPECT_DOUBLE_EQ(lines[2].e.ycd(), 28);
 
     // Centred alignments move the origin back by half the text and by 8 units.
@@ -34,4 +35,4 @@ TEST(SpStrokeFont, TextToLines) {
     EXPECT_EQ(lines.arraySize(), 5);
 }
 
-}  // namespace
+} // namespace

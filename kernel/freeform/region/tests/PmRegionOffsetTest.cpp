@@ -12,23 +12,28 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // A counter-clockwise square of the given side at the origin, its inside marked.
-Body2d* square(double side) {
+Body2d* square(double side)
+{
     Body2d* r = pm_region__create();
     const double c[5][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}, {0, 0}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(pm_region__insert_segment(r, c[i], c[i + 1]), kRegionOk);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pm_region__insert_segment(r, c[i], c[i + 1]), kRegionOk);
     pm_region__nest_holes(r);
     (void)pm_region__first_face(r);
     return r;
 }
 
-Loop2d* insideFace(Body2d* r) {
+Loop2d* insideFace(Body2d* r)
+{
     for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
-        if (f->kind == kFaceKind && pm_region__face_area(r, f) > 0.0) return f;
+        if (f->kind == kFaceKind && pm_region__face_area(r, f) > 0.0)
+            return f;
     }
     return nullptr;
 }
 
-TEST(PmRegionOffset, SquareShrinksAndGrowsRounded) {
+TEST(PmRegionOffset, SquareShrinksAndGrowsRounded)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     pm_region__offset_step_degrees() = 5.0;
     Body2d* r = square(10);
@@ -54,7 +59,8 @@ TEST(PmRegionOffset, SquareShrinksAndGrowsRounded) {
     for (const auto& c : corners) {
         int atCorner = 0;
         for (Vertex2d* v = pm_region__first_vertex(out); v != nullptr; v = pm_region__next(v)) {
-            if (std::fabs(std::hypot(v->uw[0] - c[0], v->uw[1] - c[1]) - reach) < 1e-9) ++atCorner;
+            if (std::fabs(std::hypot(v->uw[0] - c[0], v->uw[1] - c[1]) - reach) < 1e-9)
+                ++atCorner;
         }
         EXPECT_EQ(atCorner, 18);
         total += atCorner;
@@ -64,7 +70,8 @@ TEST(PmRegionOffset, SquareShrinksAndGrowsRounded) {
     for (Edge2d* e = pm_region__first_edge(out); e != nullptr; e = pm_region__next(e)) {
         const double* a = e->start->uw;
         const double* b = e->end->uw;
-        if (std::hypot(b[0] - a[0], b[1] - a[1]) < 5) continue;
+        if (std::hypot(b[0] - a[0], b[1] - a[1]) < 5)
+            continue;
         const bool horizontal = std::fabs(a[1] - b[1]) < 1e-9;
         const double at = horizontal ? a[1] : a[0];
         EXPECT_TRUE(std::fabs(at + 1) < 1e-9 || std::fabs(at - 11) < 1e-9) << at;
@@ -74,7 +81,8 @@ TEST(PmRegionOffset, SquareShrinksAndGrowsRounded) {
     pm_region__free(r);
 }
 
-TEST(PmRegionOffset, RingsNestUntilNothingIsLeft) {
+TEST(PmRegionOffset, RingsNestUntilNothingIsLeft)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* r = square(10);
     EXPECT_EQ(pm_region__offset_rings(r, 1.0, 0.01, nullptr), 0);
@@ -93,4 +101,4 @@ TEST(PmRegionOffset, RingsNestUntilNothingIsLeft) {
     pm_region__free(r);
 }
 
-}  // namespace
+} // namespace

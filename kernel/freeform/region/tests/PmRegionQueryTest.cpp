@@ -7,31 +7,38 @@
 
 namespace {
 
-Body2d* rectangle(double u0, double w0, double u1, double w1) {
+Body2d* rectangle(double u0, double w0, double u1, double w1)
+{
     Body2d* r = pm_region__create();
     const double c[5][2] = {{u0, w0}, {u1, w0}, {u1, w1}, {u0, w1}, {u0, w0}};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(pm_region__insert_segment(r, c[i], c[i + 1]), kRegionOk);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pm_region__insert_segment(r, c[i], c[i + 1]), kRegionOk);
     pm_region__nest_holes(r);
     (void)pm_region__first_face(r);
     return r;
 }
 
-Loop2d* marked(Body2d* r) {
+Loop2d* marked(Body2d* r)
+{
     for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
-        if (f->holePrev == nullptr && f->mark == 1) return f;
+        if (f->holePrev == nullptr && f->mark == 1)
+            return f;
     }
     return nullptr;
 }
 
-int markedCount(Body2d* r) {
+int markedCount(Body2d* r)
+{
     int n = 0;
     for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
-        if (f->holePrev == nullptr && f->mark == 1) ++n;
+        if (f->holePrev == nullptr && f->mark == 1)
+            ++n;
     }
     return n;
 }
 
-TEST(PmRegionQuery, BoxesSquaresAndComparisons) {
+TEST(PmRegionQuery, BoxesSquaresAndComparisons)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     const int before = pm_region__count();
     Body2d* big = rectangle(0, 0, 10, 10);
@@ -66,7 +73,8 @@ TEST(PmRegionQuery, BoxesSquaresAndComparisons) {
     EXPECT_EQ(pm_region__count(), before);
 }
 
-TEST(PmRegionQuery, CommonPartKeepsOnlyTheOverlap) {
+TEST(PmRegionQuery, CommonPartKeepsOnlyTheOverlap)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* a = rectangle(0, 0, 10, 10);
     Body2d* b = rectangle(5, 5, 15, 15);
@@ -78,14 +86,16 @@ TEST(PmRegionQuery, CommonPartKeepsOnlyTheOverlap) {
     Body2d* none = pm_region__common_part(a, far, 0.5);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(markedCount(none), 0);
-    for (Body2d* r : {a, b, both, far, none}) pm_region__free(r);
+    for (Body2d* r : {a, b, both, far, none})
+        pm_region__free(r);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(PmRegionQuery, GraphLookups) {
+TEST(PmRegionQuery, GraphLookups)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* r = rectangle(0, 0, 4, 4);
     Loop2d* f = marked(r);
@@ -104,7 +114,7 @@ TEST(PmRegionQuery, GraphLookups) {
     EXPECT_NEAR(x[0], 2.0, 1e-12);
     EXPECT_NEAR(x[1], 0.0, 1e-12);
     const double c[2] = {-1, 4}, d[2] = {1, 4};
-    EXPECT_NE(pm_region__find_vertex_on_points(r, c, d, foot), nullptr);  // (0, 4)
+    EXPECT_NE(pm_region__find_vertex_on_points(r, c, d, foot), nullptr); // (0, 4)
     Edge2d* e = near->edge;
     Edge2d* other = pm_region__edge_around_vertex_cw(e, near);
     ASSERT_NE(other, nullptr);
@@ -118,18 +128,20 @@ TEST(PmRegionQuery, GraphLookups) {
     pm_region__free(r);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(PmRegionQuery, SplittingAnEdgeKeepsTheLoop) {
+TEST(PmRegionQuery, SplittingAnEdgeKeepsTheLoop)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* r = rectangle(0, 0, 4, 4);
     Loop2d* f = marked(r);
     const double area = pm_region__face_area(r, f);
     Edge2d* bottom = nullptr;
     for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
-        if (e->start->uw[1] == 0 && e->end->uw[1] == 0) bottom = e;
+        if (e->start->uw[1] == 0 && e->end->uw[1] == 0)
+            bottom = e;
     }
     ASSERT_NE(bottom, nullptr);
     const double mid[2] = {2, 0};
@@ -150,17 +162,20 @@ TEST(PmRegionQuery, SplittingAnEdgeKeepsTheLoop) {
     pm_region__free(r);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(PmRegionQuery, HolesAreBridgedIntoOneLoop) {
+TEST(PmRegionQuery, HolesAreBridgedIntoOneLoop)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* r = pm_region__create();
     const double outer[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-    const double hole[5][2] = {{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}};  // clockwise
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(pm_region__insert_segment(r, outer[i], outer[i + 1]), kRegionOk);
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(pm_region__insert_segment(r, hole[i], hole[i + 1]), kRegionOk);
+    const double hole[5][2] = {{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}}; // clockwise
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(pm_region__insert_segment(r, outer[i], outer[i + 1]), kRegionOk);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(pm_region__insert_segment(r, hole[i], hole[i + 1]), kRegionOk);
     pm_region__bridge_holes(r);
     Loop2d* main = marked(r);
     ASSERT_NE(main, nullptr);
@@ -172,28 +187,33 @@ TEST(PmRegionQuery, HolesAreBridgedIntoOneLoop) {
     pm_region__free(r);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-Vertex2d* vertexAt(Body2d* r, double u, double w) {
+Vertex2d* vertexAt(Body2d* r, double u, double w)
+{
     const double p[2] = {u, w};
     return pm_region__find_vertex(r, p);
 }
 
-Edge2d* edgeBetween(Body2d* r, Vertex2d* a, Vertex2d* b) {
+Edge2d* edgeBetween(Body2d* r, Vertex2d* a, Vertex2d* b)
+{
     for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
-        if ((e->start == a && e->end == b) || (e->start == b && e->end == a)) return e;
+        if ((e->start == a && e->end == b) || (e->start == b && e->end == a))
+            return e;
     }
     return nullptr;
 }
 
-double freshArea(Body2d* r, Loop2d* f) {
+double freshArea(Body2d* r, Loop2d* f)
+{
     f->area = 0.0;
     return pm_region__face_area(r, f);
 }
 
-TEST(PmRegionQuery, LinkingAnEdgeSplitsOrEntersTheFace) {
+TEST(PmRegionQuery, LinkingAnEdgeSplitsOrEntersTheFace)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* r = rectangle(0, 0, 4, 4);
     Loop2d* f = marked(r);
@@ -207,7 +227,7 @@ TEST(PmRegionQuery, LinkingAnEdgeSplitsOrEntersTheFace) {
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(e->start, a);
     EXPECT_EQ(e->end, b);
-    EXPECT_EQ(e->left, f);  // the upper-left half, left of (0,0) -> (4,4)
+    EXPECT_EQ(e->left, f); // the upper-left half, left of (0,0) -> (4,4)
     EXPECT_EQ(e->right, added);
     EXPECT_NEAR(freshArea(r, f), 8.0, 1e-12);
     EXPECT_NEAR(freshArea(r, added), 8.0, 1e-12);
@@ -223,14 +243,15 @@ TEST(PmRegionQuery, LinkingAnEdgeSplitsOrEntersTheFace) {
     EXPECT_EQ(e->left, lower);
     EXPECT_EQ(e->right, lower);
     EXPECT_NEAR(freshArea(r, lower), 8.0, 1e-12);
-    EXPECT_EQ(pm_region__boundary_vertices(r, lower).size(), 5u);  // out along the edge and back
+    EXPECT_EQ(pm_region__boundary_vertices(r, lower).size(), 5u); // out along the edge and back
     // Nothing joins a vertex to itself.
     ASSERT_EQ(pm_region__link_edge(r, &e, &added, f, a, a), kRegionOk);
     EXPECT_EQ(e, nullptr);
     pm_region__free(r);
 }
 
-TEST(PmRegionQuery, LinkingWithGivenWings) {
+TEST(PmRegionQuery, LinkingWithGivenWings)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* r = rectangle(0, 0, 4, 4);
     Loop2d* f = marked(r);
@@ -263,14 +284,15 @@ TEST(PmRegionQuery, LinkingWithGivenWings) {
     EXPECT_EQ(e->cwStart, bottom);
     EXPECT_EQ(e->cwEnd, top);
     EXPECT_EQ(e->ccwEnd, right);
-    EXPECT_EQ(pm_region__edge_around_vertex(bottom, a), e);  // bottom -> diagonal -> left
+    EXPECT_EQ(pm_region__edge_around_vertex(bottom, a), e); // bottom -> diagonal -> left
     EXPECT_EQ(pm_region__edge_around_vertex(e, a), left);
     EXPECT_NEAR(freshArea(r, e->left) + freshArea(r, e->right), 16.0, 1e-12);
     EXPECT_NEAR(freshArea(r, e->left), 8.0, 1e-12);
     pm_region__free(r);
 }
 
-TEST(PmRegionQuery, ReversedEdgesOfMarkedFacesAreDropped) {
+TEST(PmRegionQuery, ReversedEdgesOfMarkedFacesAreDropped)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     // Clean loops: nothing changes.
     Body2d* clean = rectangle(0, 0, 4, 4);
@@ -280,7 +302,8 @@ TEST(PmRegionQuery, ReversedEdgesOfMarkedFacesAreDropped) {
     // A square whose top side runs the wrong way round its marked inside.
     Body2d* r = pm_region__create();
     const double side[4][2][2] = {{{0, 0}, {4, 0}}, {{4, 0}, {4, 4}}, {{0, 4}, {4, 4}}, {{0, 4}, {0, 0}}};
-    for (const auto& s : side) ASSERT_EQ(pm_region__insert_segment(r, s[0], s[1]), kRegionOk);
+    for (const auto& s : side)
+        ASSERT_EQ(pm_region__insert_segment(r, s[0], s[1]), kRegionOk);
     Loop2d* inside = edgeBetween(r, vertexAt(r, 0, 0), vertexAt(r, 4, 0))->left;
     ASSERT_GT(pm_region__face_area(r, inside), 0.0);
     inside->mark = 1;
@@ -288,7 +311,8 @@ TEST(PmRegionQuery, ReversedEdgesOfMarkedFacesAreDropped) {
     EXPECT_LT(r->edgeCount, 4);
     // No marked face of positive area is left with an edge running against it.
     for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
-        if (f->mark == 0 || !(freshArea(r, f) > 0.0)) continue;
+        if (f->mark == 0 || !(freshArea(r, f) > 0.0))
+            continue;
         for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
             EXPECT_FALSE(e->right == f && e->left != f);
         }
@@ -296,4 +320,4 @@ TEST(PmRegionQuery, ReversedEdgesOfMarkedFacesAreDropped) {
     pm_region__free(r);
 }
 
-}  // namespace
+} // namespace

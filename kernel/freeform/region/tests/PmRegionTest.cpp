@@ -12,16 +12,19 @@ namespace {
 
 struct Region {
     Body2d* r;
-    Region() {
+    Region()
+    {
         EXPECT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
         r = pm_region__create();
     }
     ~Region() { pm_region__free(r); }
-    void segment(double pu, double pw, double qu, double qw) {
+    void segment(double pu, double pw, double qu, double qw)
+    {
         const double p[2] = {pu, pw}, q[2] = {qu, qw};
         ASSERT_EQ(pm_region__insert_segment(r, p, q), kRegionOk);
     }
-    std::vector<double> areas() {
+    std::vector<double> areas()
+    {
         std::vector<double> a;
         for (Loop2d* f = pm_region__first_face_of(r); f != nullptr; f = pm_region__next(f)) {
             a.push_back(pm_region__face_area(r, f));
@@ -32,11 +35,13 @@ struct Region {
 
 // Around every vertex the counter-clockwise wings visit each incident edge once, in
 // increasing angle; every edge's faces are live records.
-void expectConsistent(Body2d* r) {
+void expectConsistent(Body2d* r)
+{
     for (Vertex2d* v = pm_region__first_vertex(r); v != nullptr; v = pm_region__next(v)) {
         int degree = 0;
         for (Edge2d* e = pm_region__first_edge(r); e != nullptr; e = pm_region__next(e)) {
-            if (e->start == v || e->end == v) ++degree;
+            if (e->start == v || e->end == v)
+                ++degree;
         }
         if (degree == 0) {
             EXPECT_EQ(v->edge, nullptr);
@@ -63,7 +68,8 @@ void expectConsistent(Body2d* r) {
     }
 }
 
-TEST(PmRegion, FirstSegmentAndTriangle) {
+TEST(PmRegion, FirstSegmentAndTriangle)
+{
     Region g;
     g.segment(0, 0, 1, 0);
     EXPECT_EQ(g.r->vertexCount, 2);
@@ -82,15 +88,17 @@ TEST(PmRegion, FirstSegmentAndTriangle) {
     EXPECT_NEAR(std::fmax(a[0], a[1]), 0.5, 1e-15);
     EXPECT_NEAR(std::fmin(a[0], a[1]), -0.5, 1e-15);
     Loop2d* inside = a[0] > 0 ? pm_region__first_face_of(g.r) : pm_region__next(pm_region__first_face_of(g.r));
-    for (Edge2d* x = pm_region__first_edge(g.r); x != nullptr; x = pm_region__next(x)) EXPECT_EQ(x->left, inside);
+    for (Edge2d* x = pm_region__first_edge(g.r); x != nullptr; x = pm_region__next(x))
+        EXPECT_EQ(x->left, inside);
     expectConsistent(g.r);
 }
 
-TEST(PmRegion, SnappingSplittingAndRepeats) {
+TEST(PmRegion, SnappingSplittingAndRepeats)
+{
     Region g;
     g.segment(0, 0, 2, 0);
     g.segment(2, 0, 2, 2);
-    g.segment(1, 0, 1, 1);  // starts inside the first edge: it splits, keeping its direction
+    g.segment(1, 0, 1, 1); // starts inside the first edge: it splits, keeping its direction
     EXPECT_EQ(g.r->vertexCount, 5);
     EXPECT_EQ(g.r->edgeCount, 4);
     for (Edge2d* e = pm_region__first_edge(g.r); e != nullptr; e = pm_region__next(e)) {
@@ -98,16 +106,17 @@ TEST(PmRegion, SnappingSplittingAndRepeats) {
             EXPECT_LT(e->start->uw[0], e->end->uw[0]);
         }
     }
-    g.segment(2 + 5e-7, 2, 0, 2);  // snaps onto the corner
+    g.segment(2 + 5e-7, 2, 0, 2); // snaps onto the corner
     EXPECT_EQ(g.r->vertexCount, 6);
-    g.segment(0, 2, 2, 2);  // repeats an edge the other way
-    g.segment(0.3, 0.3, 0.3 + 1e-7, 0.3);  // shorter than the tolerance
+    g.segment(0, 2, 2, 2);                // repeats an edge the other way
+    g.segment(0.3, 0.3, 0.3 + 1e-7, 0.3); // shorter than the tolerance
     EXPECT_EQ(g.r->edgeCount, 5);
     EXPECT_EQ(g.r->vertexCount, 6);
     expectConsistent(g.r);
 }
 
-TEST(PmRegion, CrossingSegmentsMeetAtANewVertex) {
+TEST(PmRegion, CrossingSegmentsMeetAtANewVertex)
+{
     Region g;
     g.segment(-1, 0, 1, 0);
     g.segment(0, -1, 0, 1);
@@ -131,13 +140,16 @@ TEST(PmRegion, CrossingSegmentsMeetAtANewVertex) {
     expectConsistent(h.r);
 }
 
-TEST(PmRegion, SquareWithHoleAndDiagonalsStaysConsistent) {
+TEST(PmRegion, SquareWithHoleAndDiagonalsStaysConsistent)
+{
     Region g;
     const double sq[5][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
-    for (int i = 0; i < 4; ++i) g.segment(sq[i][0], sq[i][1], sq[i + 1][0], sq[i + 1][1]);
-    const double hole[5][2] = {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}};  // clockwise
-    for (int i = 0; i < 4; ++i) g.segment(hole[i][0], hole[i][1], hole[i + 1][0], hole[i + 1][1]);
-    g.segment(0, 0, 4, 4);  // crosses the hole twice and passes its corners
+    for (int i = 0; i < 4; ++i)
+        g.segment(sq[i][0], sq[i][1], sq[i + 1][0], sq[i + 1][1]);
+    const double hole[5][2] = {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}}; // clockwise
+    for (int i = 0; i < 4; ++i)
+        g.segment(hole[i][0], hole[i][1], hole[i + 1][0], hole[i + 1][1]);
+    g.segment(0, 0, 4, 4); // crosses the hole twice and passes its corners
     expectConsistent(g.r);
     // Joining the two squares left a face record no edge names any more.
     pm_region__drop_unused_faces(g.r);
@@ -145,7 +157,7 @@ TEST(PmRegion, SquareWithHoleAndDiagonalsStaysConsistent) {
     double total = 0.0;
     std::vector<double> a = g.areas();
     std::sort(a.begin(), a.end());
-    const double expected[5] = {-16, 2, 2, 6, 6};  // outside, hole halves, ring halves
+    const double expected[5] = {-16, 2, 2, 6, 6}; // outside, hole halves, ring halves
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(a[i], expected[i], 1e-12);
         total += a[i];
@@ -153,13 +165,15 @@ TEST(PmRegion, SquareWithHoleAndDiagonalsStaysConsistent) {
     EXPECT_NEAR(total, 0.0, 1e-12);
 }
 
-TEST(PmRegion, PruningRemovesDanglingChordsAndBridges) {
+TEST(PmRegion, PruningRemovesDanglingChordsAndBridges)
+{
     Region g;
     const double tri[4][2] = {{0, 0}, {2, 0}, {0, 2}, {0, 0}};
-    for (int i = 0; i < 3; ++i) g.segment(tri[i][0], tri[i][1], tri[i + 1][0], tri[i + 1][1]);
-    g.segment(0.5, 0.5, 0.8, 0.6);  // a dangling chord inside
+    for (int i = 0; i < 3; ++i)
+        g.segment(tri[i][0], tri[i][1], tri[i + 1][0], tri[i + 1][1]);
+    g.segment(0.5, 0.5, 0.8, 0.6); // a dangling chord inside
     g.segment(0.8, 0.6, 0.9, 0.2);
-    g.segment(2, 0, 3, 1);  // and one outside
+    g.segment(2, 0, 3, 1); // and one outside
     ASSERT_EQ(pm_region__prune_edges(g.r), kRegionOk);
     pm_region__drop_unused_faces(g.r);
     EXPECT_EQ(g.r->edgeCount, 3);
@@ -168,13 +182,15 @@ TEST(PmRegion, PruningRemovesDanglingChordsAndBridges) {
     expectConsistent(g.r);
 }
 
-TEST(PmRegion, DeletingEdges) {
+TEST(PmRegion, DeletingEdges)
+{
     Region g;
     g.segment(0, 0, 1, 0);
     ASSERT_EQ(pm_region__delete_edge(g.r, pm_region__first_edge(g.r)), kRegionOk);
     EXPECT_EQ(g.r->faceCount, 0);
     EXPECT_EQ(g.r->vertexCount, 2);
-    for (Vertex2d* v = pm_region__first_vertex(g.r); v != nullptr; v = pm_region__next(v)) EXPECT_EQ(v->edge, nullptr);
+    for (Vertex2d* v = pm_region__first_vertex(g.r); v != nullptr; v = pm_region__next(v))
+        EXPECT_EQ(v->edge, nullptr);
 
     Region t;
     t.segment(0, 0, 1, 0);
@@ -182,10 +198,10 @@ TEST(PmRegion, DeletingEdges) {
     t.segment(0, 1, 0, 0);
     ASSERT_EQ(t.r->faceCount, 2);
     ASSERT_EQ(pm_region__delete_edge(t.r, pm_region__first_edge(t.r)), kRegionOk);
-    EXPECT_EQ(t.r->faceCount, 1);  // inside and outside merge
+    EXPECT_EQ(t.r->faceCount, 1); // inside and outside merge
     expectConsistent(t.r);
     EXPECT_EQ(pm_region__set_tolerance(0.0), kRegionBadTolerance);
     EXPECT_EQ(pm_region__tolerance(), 1e-6);
 }
 
-}  // namespace
+} // namespace

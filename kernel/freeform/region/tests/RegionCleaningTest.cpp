@@ -12,22 +12,28 @@ namespace {
 
 using Loop = std::vector<std::array<double, 2>>;
 
-Loop square() { return {{0, 0}, {1, 0}, {1, 1}, {0, 1}}; }
+Loop square()
+{
+    return {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+}
 
-TEST(RegionCleaning, PruneMergeAndClassify) {
+TEST(RegionCleaning, PruneMergeAndClassify)
+{
     ASSERT_EQ(pm_region__set_tolerance(1e-6), kRegionOk);
     Body2d* r = pm_region__create();
     const Loop sq = square();
-    for (size_t i = 0; i < 4; ++i) pm_region__insert_segment(r, sq[i].data(), sq[(i + 1) % 4].data());
+    for (size_t i = 0; i < 4; ++i)
+        pm_region__insert_segment(r, sq[i].data(), sq[(i + 1) % 4].data());
     const double a[2] = {0.2, 0.5}, b[2] = {0.8, 0.5};
-    pm_region__insert_segment(r, a, b);  // a dangling chord inside
+    pm_region__insert_segment(r, a, b); // a dangling chord inside
     pm_region__prune_edges(r);
     pm_region__drop_unused_faces(r);
     EXPECT_EQ(r->edgeCount, 4);
     // Collinear points on the boundary collapse.
     Body2d* c = pm_region__create();
     const Loop five = {{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (size_t i = 0; i < 5; ++i) pm_region__insert_segment(c, five[i].data(), five[(i + 1) % 5].data());
+    for (size_t i = 0; i < 5; ++i)
+        pm_region__insert_segment(c, five[i].data(), five[(i + 1) % 5].data());
     pm_region__merge_collinear_edges(c);
     EXPECT_EQ(c->edgeCount, 4);
     EXPECT_EQ(c->vertexCount, 4);
@@ -41,4 +47,4 @@ TEST(RegionCleaning, PruneMergeAndClassify) {
     pm_region__free(r);
 }
 
-}  // namespace
+} // namespace

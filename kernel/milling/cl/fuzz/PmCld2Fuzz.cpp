@@ -18,7 +18,7 @@
 
 namespace {
 
-void keep(TwCanvas*, const char*) {}
+void keep(TwCanvas*, const char*) { }
 
 } // namespace
 
@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (buff.openCld(1) != 0) {
             buff.setRureziion(1);
             std::int32_t* rec = nullptr;
-            for (int i = 0; i < 100000 && buff.readBuff(&rec) > 0; ++i) {
-            }
+            for (int i = 0; i < 100000 && buff.readBuff(&rec) > 0; ++i) { }
         }
     }
 
@@ -58,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         results->unref();
         PmList* segs = trace->getSegList();
-        if (segs->top() != 0) trace->removeSeg(static_cast<PmSegment*>(segs->item()));
+        if (segs->top() != 0)
+            trace->removeSeg(static_cast<PmSegment*>(segs->item()));
         trace->calcBoundary(attr);
         trace->recalcBoundary(attr);
         trace->traceStart(&canvas, attr, keep);

@@ -22,7 +22,11 @@ public:
     Bytes& f(float v) { return raw(&v, 4); }
     Bytes& d(double v) { return raw(&v, 8); }
     Bytes& text(std::string_view s) { return raw(s.data(), s.size()); }
-    Bytes& zeros(std::size_t n) { data.resize(data.size() + n, 0); return *this; }
+    Bytes& zeros(std::size_t n)
+    {
+        data.resize(data.size() + n, 0);
+        return *this;
+    }
     Bytes& raw(const void* p, std::size_t n)
     {
         const auto* b = static_cast<const std::uint8_t*>(p);
@@ -45,9 +49,12 @@ public:
     Bytes& arc(int sense, int plane, const float end[3], const float centre[3], const float normal[3])
     {
         i(210).i(sense).i(plane);
-        for (int k = 0; k < 3; ++k) f(end[k]);
-        for (int k = 0; k < 3; ++k) f(centre[k]);
-        for (int k = 0; k < 3; ++k) f(normal[k]);
+        for (int k = 0; k < 3; ++k)
+            f(end[k]);
+        for (int k = 0; k < 3; ++k)
+            f(centre[k]);
+        for (int k = 0; k < 3; ++k)
+            f(normal[k]);
         return *this;
     }
     Bytes& end() { return i(900); }

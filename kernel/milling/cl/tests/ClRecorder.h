@@ -23,7 +23,7 @@ inline void fill(PmCld2& data, const Bytes& bytes)
 }
 
 struct Drawn {
-    char kind;  ///< 'L' line, 'A' arc, 'B' curve, 'M' marker
+    char kind; ///< 'L' line, 'A' arc, 'B' curve, 'M' marker
     int colour;
     int style;
     SpCoord3 from, to;
@@ -68,7 +68,8 @@ public:
     std::string kinds() const
     {
         std::string s;
-        for (const Drawn& d : drawn) s += d.kind;
+        for (const Drawn& d : drawn)
+            s += d.kind;
         return s;
     }
 

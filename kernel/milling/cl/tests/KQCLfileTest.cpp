@@ -63,15 +63,13 @@ struct FileReader {
 TEST(KQCLfileTest, CutterCommentLowersTheMovesToTheToolTip)
 {
     struct Case {
-        const char* comment;  // null: no cutter comment
+        const char* comment; // null: no cutter comment
         double radius;
     };
     const Case cases[] = {
-        {"F DIAM=6.000,RADI=3.000", 3.0},
-        {"F DIAM=3,RADI=1.5", 1.5},
-        {"F DIAM=6,RADI=1,RADI=2.5", 2.5},  // the last item wins
-        {"RADI=3 without the cutter prefix", 0.0},
-        {nullptr, 0.0},
+        {"F DIAM=6.000,RADI=3.000", 3.0},          {"F DIAM=3,RADI=1.5", 1.5},
+        {"F DIAM=6,RADI=1,RADI=2.5", 2.5}, // the last item wins
+        {"RADI=3 without the cutter prefix", 0.0}, {nullptr, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comment ? c.comment : "no comment");
@@ -97,10 +95,11 @@ TEST(KQCLfileTest, CutterCommentLowersTheMovesToTheToolTip)
 TEST(KQCLfileTest, ArcsCirclesAndZeroRadiusArcs)
 {
     cltest::Bytes bytes;
-    bytes.comment("F DIAM=4,RADI=2").start(10, 0, 5)
-        .arc(0, 0, P{0, 10, 5}.data(), P{0, 0, 5}.data(), P{0, 0, 1}.data())      // clockwise quarter: normal flipped
-        .arc(1, 0, P{0, 10, 5}.data(), P{0, 5, 5}.data(), P{0, 0, 1}.data())      // back at its start: a full circle
-        .arc(1, 0, P{1, 10, 5}.data(), P{1, 10, 5}.data(), P{0, 0, 1}.data())     // radius 0: passed over
+    bytes.comment("F DIAM=4,RADI=2")
+        .start(10, 0, 5)
+        .arc(0, 0, P{0, 10, 5}.data(), P{0, 0, 5}.data(), P{0, 0, 1}.data())  // clockwise quarter: normal flipped
+        .arc(1, 0, P{0, 10, 5}.data(), P{0, 5, 5}.data(), P{0, 0, 1}.data())  // back at its start: a full circle
+        .arc(1, 0, P{1, 10, 5}.data(), P{1, 10, 5}.data(), P{0, 0, 1}.data()) // radius 0: passed over
         .move(1, 2, 10, 5)
         .end();
     FileReader f;
@@ -134,11 +133,17 @@ TEST(KQCLfileTest, ArcsCirclesAndZeroRadiusArcs)
 TEST(KQCLfileTest, MoveClassesAndStyles)
 {
     cltest::Bytes bytes;
-    bytes.code(400).start(0, 0, 10).move(0, 0, 0, 5)   // approach rapid
-        .code(450).move(1, 1, 0, 5)                       // escape feed
-        .code(550).move(1, 2, 0, 5)                       // cutting
-        .code(500).move(0, 3, 0, 5)                       // link rapid
-        .code(535).move(1, 4, 0, 5)                       // a mark: the class stays
+    bytes.code(400)
+        .start(0, 0, 10)
+        .move(0, 0, 0, 5) // approach rapid
+        .code(450)
+        .move(1, 1, 0, 5) // escape feed
+        .code(550)
+        .move(1, 2, 0, 5) // cutting
+        .code(500)
+        .move(0, 3, 0, 5) // link rapid
+        .code(535)
+        .move(1, 4, 0, 5) // a mark: the class stays
         .end();
     FileReader f;
     ASSERT_EQ(f.load(bytes), 0);
@@ -156,9 +161,14 @@ TEST(KQCLfileTest, MoveClassesAndStyles)
 TEST(KQCLfileTest, SegmentsStartFromThePointBeforeTheirHeader)
 {
     cltest::Bytes bytes;
-    bytes.version(12).zmode(1).start(0, 0, 10)
-        .segment(3, 4.5f).move(1, 5, 0, 10)               // a move right after the header
-        .segment(0, 7.0f).code(550).move(1, 5, 5, 10)     // a code between header and move
+    bytes.version(12)
+        .zmode(1)
+        .start(0, 0, 10)
+        .segment(3, 4.5f)
+        .move(1, 5, 0, 10) // a move right after the header
+        .segment(0, 7.0f)
+        .code(550)
+        .move(1, 5, 5, 10) // a code between header and move
         .end();
     FileReader f;
     ASSERT_EQ(f.load(bytes), 0);
@@ -181,7 +191,7 @@ TEST(KQCLfileTest, SegmentsStartFromThePointBeforeTheirHeader)
     ASSERT_EQ(f.reader->next(), 0);
     EXPECT_EQ(f.reader->type(), KQCLfile::kTypeSegmentStart);
     EXPECT_EQ(f.reader->getCurrentSegmentNo(), 1);
-    EXPECT_DOUBLE_EQ(f.reader->segmentHeight(), 0.0);  // type 0 carries no height
+    EXPECT_DOUBLE_EQ(f.reader->segmentHeight(), 0.0); // type 0 carries no height
     const char* secondStart = f.reader->GetCurrentPointer();
 
     // Each move is handed out once, from where the one before ended.
@@ -225,7 +235,8 @@ TEST(KQCLfileTest, EndsOfTheData)
 
     // An error record ends the data; its message is cut to 255 characters.
     const std::string message(300, 'm');
-    ASSERT_EQ(f.load(cltest::Bytes().start(0, 0, 0).i(999).i(7).i(-3).i(300).text(message).move(1, 1, 1, 1), "err.ycl"), 0);
+    ASSERT_EQ(f.load(cltest::Bytes().start(0, 0, 0).i(999).i(7).i(-3).i(300).text(message).move(1, 1, 1, 1), "err.ycl"),
+              0);
     EXPECT_EQ(f.reader->ready(), 1);
     EXPECT_EQ(f.reader->GetError(), 1);
     EXPECT_EQ(f.reader->GetErrorStatus(), -3);
@@ -240,7 +251,7 @@ TEST(KQCLfileTest, EndsOfTheData)
     EXPECT_EQ(f.reader->GetErrorMessage()[0], '\0');
 
     EXPECT_EQ(f.reader->loadFileWithoutMatrix(f.folder.path("missing.ycl").c_str()), -1);
-    EXPECT_EQ(f.reader->loadFileWithoutMatrix(f.folder.path("").c_str()), -1);  // a folder
+    EXPECT_EQ(f.reader->loadFileWithoutMatrix(f.folder.path("").c_str()), -1); // a folder
 }
 
 TEST(KQCLfileTest, RecordsOfOtherKindsAreSteppedOverWhole)
@@ -248,13 +259,30 @@ TEST(KQCLfileTest, RecordsOfOtherKindsAreSteppedOverWhole)
     // Payload words of skipped records look like move records; they must not be read as moves.
     cltest::Bytes bytes;
     bytes.start(0, 0, 0)
-        .i(240).i(16).i(200).i(1).f(9).f(9)      // spline, by its length word
-        .i(201).i(200).i(1).f(8).f(8).f(8).i(0).i(0)  // 32 bytes
-        .i(301).i(100)                                        // 8 bytes
-        .i(620)                                                  // 4 bytes
+        .i(240)
+        .i(16)
+        .i(200)
+        .i(1)
+        .f(9)
+        .f(9) // spline, by its length word
+        .i(201)
+        .i(200)
+        .i(1)
+        .f(8)
+        .f(8)
+        .f(8)
+        .i(0)
+        .i(0) // 32 bytes
+        .i(301)
+        .i(100) // 8 bytes
+        .i(620) // 4 bytes
         .i(890)
-        .i(630).i(8).i(200).i(100)                      // parameter comment
-        .i(311).i(210)
+        .i(630)
+        .i(8)
+        .i(200)
+        .i(100) // parameter comment
+        .i(311)
+        .i(210)
         .move(1, 1, 0, 0)
         .end();
     FileReader f;
@@ -280,9 +308,9 @@ TEST(KQCLfileTest, MatrixPlacesPointsAndTurnsNormals)
     EXPECT_DOUBLE_EQ(reader.current()[1], 1.0);
     ASSERT_EQ(reader.next(), 0);
     const double* arc = reader.position();
-    EXPECT_DOUBLE_EQ(arc[0], 99.0);   // end (0, 1) -> (99, 0)
-    EXPECT_DOUBLE_EQ(arc[3], 100.0);  // centre
-    EXPECT_DOUBLE_EQ(arc[6], 0.0);    // normal (1, 0, 0) -> (0, 1, 0), not shifted
+    EXPECT_DOUBLE_EQ(arc[0], 99.0);  // end (0, 1) -> (99, 0)
+    EXPECT_DOUBLE_EQ(arc[3], 100.0); // centre
+    EXPECT_DOUBLE_EQ(arc[6], 0.0);   // normal (1, 0, 0) -> (0, 1, 0), not shifted
     EXPECT_DOUBLE_EQ(arc[7], 1.0);
 
     ASSERT_EQ(reader.loadFileWithoutMatrix(folder.write("m.ycl", bytes.data).c_str()), 0);
@@ -317,7 +345,7 @@ TEST(KQCLfileTest, LargeFilesSpanSeveralBlocksAndCopiesStandAlone)
     ASSERT_NE(copy, nullptr);
     copy->ref();
     f.reader->unref();
-    f.reader = new KQCLfile;  // the original and its blocks are gone
+    f.reader = new KQCLfile; // the original and its blocks are gone
     f.reader->ref();
     EXPECT_EQ(copy->type(), KQCLfile::kTypeArc);
     int stops = 1;
@@ -335,8 +363,7 @@ TEST(KQCLfileTest, TimeCheckSeesARewrite)
     const std::string path = f.folder.write("t.ycl", cltest::Bytes().start(0, 0, 0).end().data);
     ASSERT_EQ(f.reader->loadFileWithoutMatrix(path.c_str()), 0);
     EXPECT_EQ(f.reader->timeCheck(), 0);
-    std::filesystem::last_write_time(
-        path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
     EXPECT_EQ(f.reader->timeCheck(), 1);
     std::filesystem::remove(path);
     EXPECT_EQ(f.reader->timeCheck(), -1);
@@ -356,12 +383,15 @@ TEST(KQCLfileTest, HostileFilesEndCleanly)
     std::vector<Case> cases;
     cases.push_back({"length beyond the file", cltest::Bytes().start(0, 0, 0).i(610).i(400).i(0), 2, 0});
     cases.push_back({"negative length", cltest::Bytes().start(0, 0, 0).i(630).i(-8).i(550).move(1, 1, 1, 1), 2, 0});
-    cases.push_back({"message of a million bytes", cltest::Bytes().start(0, 0, 0).i(999).i(1).i(2).i(1000000).text("abc").zeros(5), 2, 0});
+    cases.push_back({"message of a million bytes",
+                     cltest::Bytes().start(0, 0, 0).i(999).i(1).i(2).i(1000000).text("abc").zeros(5), 2, 0});
     cases.push_back({"negative message length", cltest::Bytes().start(0, 0, 0).i(999).i(1).i(2).i(-4).end(), 2, 0});
     cases.push_back({"truncated spline", cltest::Bytes().start(0, 0, 0).i(240).i(200).i(4).i(3), 2, 0});
     cases.push_back({"truncated move", cltest::Bytes().start(0, 0, 0).move(1, 1, 1, 1).i(200).i(1).f(3), 2, 1});
-    cases.push_back({"comment longer than the buffer", cltest::Bytes().comment(longComment).start(0, 0, 0).move(1, 1, 1, 1).end(), 1, 1});
-    cases.push_back({"parameter record shorter than its sub-code", cltest::Bytes().start(0, 0, 0).i(630).i(0).move(1, 1, 1, 1).end(), 1, 1});
+    cases.push_back({"comment longer than the buffer",
+                     cltest::Bytes().comment(longComment).start(0, 0, 0).move(1, 1, 1, 1).end(), 1, 1});
+    cases.push_back({"parameter record shorter than its sub-code",
+                     cltest::Bytes().start(0, 0, 0).i(630).i(0).move(1, 1, 1, 1).end(), 1, 1});
     cases.push_back({"trailing partial word", cltest::Bytes().start(0, 0, 0).end().text("ab"), 1, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,8 +409,18 @@ TEST(KQCLfileTest, HostileFilesEndCleanly)
     // Random bytes after a valid start, and valid files cut at every length.
     std::mt19937 random(62);
     cltest::Bytes whole;
-    whole.comment("F DIAM=6,RADI=3").code(400).start(0, 0, 10).segment(1, 2).move(0, 1, 1, 1)
-        .arc(1, 0, P{3, 1, 1}.data(), P{2, 1, 1}.data(), P{0, 0, 1}.data()).i(999).i(3).i(4).i(6).text("failed").end();
+    whole.comment("F DIAM=6,RADI=3")
+        .code(400)
+        .start(0, 0, 10)
+        .segment(1, 2)
+        .move(0, 1, 1, 1)
+        .arc(1, 0, P{3, 1, 1}.data(), P{2, 1, 1}.data(), P{0, 0, 1}.data())
+        .i(999)
+        .i(3)
+        .i(4)
+        .i(6)
+        .text("failed")
+        .end();
     for (std::size_t cut = 0; cut < whole.data.size(); ++cut) {
         cltest::Bytes part;
         part.data.assign(whole.data.begin(), whole.data.begin() + static_cast<long>(cut));
@@ -394,8 +434,7 @@ TEST(KQCLfileTest, HostileFilesEndCleanly)
         noise.start(0, 0, 0);
         const int count = static_cast<int>(random() % 60);
         for (int i = 0; i < count; ++i)
-            noise.i(random() % 3 == 0 ? static_cast<std::int32_t>(random())
-                                         : words[random() % std::size(words)]);
+            noise.i(random() % 3 == 0 ? static_cast<std::int32_t>(random()) : words[random() % std::size(words)]);
         KQCLfile reader;
         reader.loadFileWithoutMatrix(f.folder.write("noise.ycl", noise.data).c_str());
         walk(reader);

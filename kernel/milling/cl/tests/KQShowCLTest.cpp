@@ -19,7 +19,7 @@ using P = std::array<float, 3>;
 // "line x1 y1 z1 x2 y2 z2", "arc cx cy cz r sx sy sz ex ey ez".
 struct Recorder {
     std::vector<std::string> calls;
-    int stopAfterLines = -1;  // the line callback returns 1 at this many lines
+    int stopAfterLines = -1; // the line callback returns 1 at this many lines
     int lines = 0;
 
     [[nodiscard]] std::vector<std::string> drawn() const
@@ -49,8 +49,16 @@ std::string number(float value)
     return text;
 }
 
-int onStart(void* user) { static_cast<Recorder*>(user)->calls.push_back("start"); return 0; }
-int onFlush(void* user) { static_cast<Recorder*>(user)->calls.push_back("flush"); return 0; }
+int onStart(void* user)
+{
+    static_cast<Recorder*>(user)->calls.push_back("start");
+    return 0;
+}
+int onFlush(void* user)
+{
+    static_cast<Recorder*>(user)->calls.push_back("flush");
+    return 0;
+}
 int onColour(void* user, int colour)
 {
     static_cast<Recorder*>(user)->calls.push_back("colour " + std::to_string(colour));
@@ -64,17 +72,16 @@ int onStyle(void* user, int style)
 int onLine(void* user, float x1, float y1, float z1, float x2, float y2, float z2)
 {
     auto* recorder = static_cast<Recorder*>(user);
-    recorder->calls.push_back("line " + number(x1) + " " + number(y1) + " " + number(z1) + " "
-                              + number(x2) + " " + number(y2) + " " + number(z2));
+    recorder->calls.push_back("line " + number(x1) + " " + number(y1) + " " + number(z1) + " " + number(x2) + " " +
+                              number(y2) + " " + number(z2));
     return ++recorder->lines == recorder->stopAfterLines ? 1 : 0;
 }
-int onArc(void* user, float cx, float cy, float cz, float, float, float nz, float r, float sx,
-          float sy, float sz, float ex, float ey, float ez)
+int onArc(void* user, float cx, float cy, float cz, float, float, float nz, float r, float sx, float sy, float sz,
+          float ex, float ey, float ez)
 {
     static_cast<Recorder*>(user)->calls.push_back(
-        "arc " + number(cx) + " " + number(cy) + " " + number(cz) + " n" + number(nz) + " r"
-        + number(r) + " " + number(sx) + " " + number(sy) + " " + number(sz) + " " + number(ex)
-        + " " + number(ey) + " " + number(ez));
+        "arc " + number(cx) + " " + number(cy) + " " + number(cz) + " n" + number(nz) + " r" + number(r) + " " +
+        number(sx) + " " + number(sy) + " " + number(sz) + " " + number(ex) + " " + number(ey) + " " + number(ez));
     return 0;
 }
 
@@ -83,11 +90,26 @@ int onArc(void* user, float cx, float cy, float cz, float, float, float nz, floa
 cltest::Bytes threeSegments()
 {
     cltest::Bytes bytes;
-    bytes.code(500).start(0, 0, 10)
-        .segment(1, 5).code(400).move(0, 0, 0, 5).code(410).move(1, 0, 0, 0)
-        .code(550).move(1, 10, 0, 0).code(460).move(1, 10, 0, 5).code(451).move(0, 10, 0, 10)
-        .segment(1, 4).code(550).move(1, 10, 10, 0).arc(1, 0, P{20, 10, 0}.data(), P{15, 10, 0}.data(), P{0, 0, 1}.data())
-        .segment(2, 3).code(550).move(1, 20, 20, 0)
+    bytes.code(500)
+        .start(0, 0, 10)
+        .segment(1, 5)
+        .code(400)
+        .move(0, 0, 0, 5)
+        .code(410)
+        .move(1, 0, 0, 0)
+        .code(550)
+        .move(1, 10, 0, 0)
+        .code(460)
+        .move(1, 10, 0, 5)
+        .code(451)
+        .move(0, 10, 0, 10)
+        .segment(1, 4)
+        .code(550)
+        .move(1, 10, 10, 0)
+        .arc(1, 0, P{20, 10, 0}.data(), P{15, 10, 0}.data(), P{0, 0, 1}.data())
+        .segment(2, 3)
+        .code(550)
+        .move(1, 20, 20, 0)
         .end();
     return bytes;
 }
@@ -122,20 +144,32 @@ TEST(KQShowCLTest, DefaultFlagsDrawEveryMoveInItsClassColour)
     ASSERT_EQ(v.result, 0);
     v.viewer.SetColorNo(3);
     ASSERT_EQ(v.viewer.Draw(), 0);
-    const std::vector<std::string> expected = {
-        "start", "colour 2", "style 1",
-        "style 1",                                   // the first point
-        "style 1",                                   // the first segment's start
-        "line 0 0 10 0 0 5", "style 0",              // approach rapid, then approach feed
-        "line 0 0 5 0 0 0", "colour 3", "style 0",   // cutting in the colour number
-        "line 0 0 0 10 0 0", "colour 1", "style 0",  // escape feed, escape rapid
-        "line 10 0 0 10 0 5", "style 1",
-        "line 10 0 5 10 0 10", "style 1",
-        "colour 3", "style 0",                       // the second segment's start
-        "line 10 0 10 10 10 0", "style 0",
-        "arc 15 10 0 n1 r5 10 10 0 20 10 0", "style 0",
-        "style 0",                                   // the third segment's start
-        "line 20 10 0 20 20 0", "flush"};
+    const std::vector<std::string> expected = {"start",
+                                               "colour 2",
+                                               "style 1",
+                                               "style 1", // the first point
+                                               "style 1", // the first segment's start
+                                               "line 0 0 10 0 0 5",
+                                               "style 0", // approach rapid, then approach feed
+                                               "line 0 0 5 0 0 0",
+                                               "colour 3",
+                                               "style 0", // cutting in the colour number
+                                               "line 0 0 0 10 0 0",
+                                               "colour 1",
+                                               "style 0", // escape feed, escape rapid
+                                               "line 10 0 0 10 0 5",
+                                               "style 1",
+                                               "line 10 0 5 10 0 10",
+                                               "style 1",
+                                               "colour 3",
+                                               "style 0", // the second segment's start
+                                               "line 10 0 10 10 10 0",
+                                               "style 0",
+                                               "arc 15 10 0 n1 r5 10 10 0 20 10 0",
+                                               "style 0",
+                                               "style 0", // the third segment's start
+                                               "line 20 10 0 20 20 0",
+                                               "flush"};
     EXPECT_EQ(v.recorder.calls, expected);
 }
 
@@ -186,7 +220,7 @@ TEST(KQShowCLTest, HiddenSegmentsAreJumpedOver)
     std::vector<std::string> drawn = v.recorder.drawn();
     ASSERT_EQ(drawn.size(), 6u);
     EXPECT_EQ(drawn[4], "line 10 0 5 10 0 10");
-    EXPECT_EQ(drawn[5], "line 20 10 0 20 20 0");  // from segment 2's start
+    EXPECT_EQ(drawn[5], "line 20 10 0 20 20 0"); // from segment 2's start
 
     // Visible again: everything is drawn, the table is still consulted.
     v.viewer.SetSegmentVisible(1, 1);
@@ -235,7 +269,7 @@ TEST(KQShowCLTest, ColourSequences)
 
 TEST(KQShowCLTest, FilesThatCannotBeDrawn)
 {
-    Viewer open(cltest::Bytes().start(0, 0, 0).move(1, 1, 1, 1));  // no end record
+    Viewer open(cltest::Bytes().start(0, 0, 0).move(1, 1, 1, 1)); // no end record
     EXPECT_EQ(open.result, 0);
     EXPECT_EQ(open.viewer.Draw(), -1);
     EXPECT_TRUE(open.recorder.calls.empty());
@@ -257,8 +291,7 @@ TEST(KQShowCLTest, MatrixPlacesTheDrawing)
     Recorder recorder;
     viewer.SetFpDrawLine(onLine);
     ASSERT_EQ(viewer.ShowThisFile(
-                  folder.write("m.ycl", cltest::Bytes().start(0, 0, 0).move(1, 1, 0, 0).end().data).c_str(),
-                  shift),
+                  folder.write("m.ycl", cltest::Bytes().start(0, 0, 0).move(1, 1, 0, 0).end().data).c_str(), shift),
               0);
     viewer.ShowMe(&recorder);
     viewer.DrawCL();

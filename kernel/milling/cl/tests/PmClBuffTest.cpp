@@ -19,8 +19,10 @@ std::vector<Delivered> readAll(PmClBuff& buff)
     std::vector<Delivered> out;
     std::int32_t* rec = nullptr;
     for (int guard = 0; guard < 100 && buff.readBuff(&rec) > 0; ++guard) {
-        if (rec[0] == 200) out.push_back({200, asFloat(rec[2]), asFloat(rec[3]), asFloat(rec[4])});
-        else out.push_back({rec[0], 0, 0, 0});
+        if (rec[0] == 200)
+            out.push_back({200, asFloat(rec[2]), asFloat(rec[3]), asFloat(rec[4])});
+        else
+            out.push_back({rec[0], 0, 0, 0});
     }
     return out;
 }
@@ -47,13 +49,15 @@ TEST(PmClBuff, MergesCollinearCuttingMovesOnly)
         std::vector<Delivered> want;
     };
     const Case cases[] = {
-        {"corner splits the run", Bytes(square).end(),
+        {"corner splits the run",
+         Bytes(square).end(),
          {{100, 0, 0, 0}, {200, 2, 0, 0}, {200, 2, 1, 0}, {900, 0, 0, 0}}},
-        {"no end record still delivers the last move", square,
-         {{100, 0, 0, 0}, {200, 2, 0, 0}, {200, 2, 1, 0}}},
-        {"a comment ends the merge", Bytes().start(0, 0, 0).move(1, 1, 0, 0).comment("x").move(1, 2, 0, 0).end(),
+        {"no end record still delivers the last move", square, {{100, 0, 0, 0}, {200, 2, 0, 0}, {200, 2, 1, 0}}},
+        {"a comment ends the merge",
+         Bytes().start(0, 0, 0).move(1, 1, 0, 0).comment("x").move(1, 2, 0, 0).end(),
          {{100, 0, 0, 0}, {200, 1, 0, 0}, {610, 0, 0, 0}, {200, 2, 0, 0}, {900, 0, 0, 0}}},
-        {"rapids are never merged", Bytes().start(0, 0, 0).move(0, 1, 0, 0).move(0, 2, 0, 0).end(),
+        {"rapids are never merged",
+         Bytes().start(0, 0, 0).move(0, 1, 0, 0).move(0, 2, 0, 0).end(),
          {{100, 0, 0, 0}, {200, 1, 0, 0}, {200, 2, 0, 0}, {900, 0, 0, 0}}},
         {"a move of no length merges with nothing",
          Bytes().start(0, 0, 0).move(1, 1, 0, 0).move(1, 1, 0, 0).move(1, 2, 0, 0).end(),
@@ -85,7 +89,8 @@ TEST(PmClBuff, LooksAheadForTheNextDirectionAndKeepsThePosition)
 {
     cltest::Folder dir;
     const float end[3] = {0, 1, 0}, centre[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
-    PmClBuff buff(dir.write("v.ycl", Bytes().feed(100).arc(1, 0, end, centre, normal).move(1, 5, 5, 0).end().data).c_str());
+    PmClBuff buff(
+        dir.write("v.ycl", Bytes().feed(100).arc(1, 0, end, centre, normal).move(1, 5, 5, 0).end().data).c_str());
     ASSERT_EQ(buff.openCld(1), 1);
     const float from[3] = {1, 0, 0};
     float dir3[3];

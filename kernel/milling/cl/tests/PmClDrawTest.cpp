@@ -35,7 +35,7 @@ struct Results {
 PmAttr quietAttr()
 {
     PmAttr attr;
-    attr.showFlags[1] = 0;  // no markers
+    attr.showFlags[1] = 0; // no markers
     return attr;
 }
 
@@ -43,9 +43,11 @@ PmAttr quietAttr()
 Bytes& spline(Bytes& b)
 {
     b.i(240).i(216).i(3).i(3).i(0).i(0).i(0).i(0);
-    for (int i = 4; i < 16; ++i) b.d(i == 8 ? 1.0 : 0.0);
+    for (int i = 4; i < 16; ++i)
+        b.d(i == 8 ? 1.0 : 0.0);
     const double cp[4][3] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}};
-    for (const auto& p : cp) b.d(p[0]).d(p[1]).d(p[2]);
+    for (const auto& p : cp)
+        b.d(p[0]).d(p[1]).d(p[2]);
     return b;
 }
 
@@ -53,15 +55,18 @@ TEST(PmClDraw, SegmentColoursRunToThirtyOneThenWrapToFour)
 {
     Bytes b;
     b.code(550);
-    for (int i = 0; i < 40; ++i) b.segment(0, 0).move(1, float(i), 0, 0);
+    for (int i = 0; i < 40; ++i)
+        b.segment(0, 0).move(1, float(i), 0, 0);
     Parsed f(b.end());
     PmAttr attr = quietAttr();
     attr.colorMode = 1;
     Recorder canvas;
     EXPECT_EQ(f->drawData2(&canvas, attr, 0), 1);
     std::vector<int> want;
-    for (int i = 1; i <= 31; ++i) want.push_back(i);
-    for (int i = 4; i <= 12; ++i) want.push_back(i);
+    for (int i = 1; i <= 31; ++i)
+        want.push_back(i);
+    for (int i = 4; i <= 12; ++i)
+        want.push_back(i);
     EXPECT_EQ(canvas.colours, want);
     EXPECT_EQ(canvas.paintModes, std::vector<int>{1});
     EXPECT_EQ(canvas.flushes, 0) << "batch drawing flushes nothing per element";
@@ -86,14 +91,19 @@ TEST(PmClDraw, CodesAndFlagsChooseWhatIsDrawnAndInWhichColour)
     const float arcEnd[3] = {2, 0, 0}, centre[3] = {1, 0, 0}, up[3] = {0, 0, 1};
     Parsed f(Bytes()
                  .start(0, 0, 0)
-                 .code(400).move(0, 0, 0, 5)
-                 .code(410).move(1, 0, 0, 0).arc(1, 0, arcEnd, centre, up)
-                 .code(550).move(0, 3, 0, 0).move(1, 4, 0, 0)
+                 .code(400)
+                 .move(0, 0, 0, 5)
+                 .code(410)
+                 .move(1, 0, 0, 0)
+                 .arc(1, 0, arcEnd, centre, up)
+                 .code(550)
+                 .move(0, 3, 0, 0)
+                 .move(1, 4, 0, 0)
                  .end());
     PmAttr attr = quietAttr();
-    attr.showFlags[0] = 0;  // rapid moves hidden
-    attr.showFlags[2] = 0;  // link feed moves hidden
-    attr.solidLine = 0;     // flush after each element
+    attr.showFlags[0] = 0; // rapid moves hidden
+    attr.showFlags[2] = 0; // link feed moves hidden
+    attr.solidLine = 0;    // flush after each element
     attr.codeColor400 = 3;
     attr.fixedColor = 2;
     Recorder canvas;
@@ -123,7 +133,7 @@ TEST(PmClDraw, SplinesAndMarkersAreDrawnWhereTheyLie)
     spline(b).move(1, 3, 5, 0).end();
     Parsed f(b);
     PmAttr attr;
-    attr.showLabels = 1;  // end marks
+    attr.showLabels = 1; // end marks
     Recorder canvas;
     f->drawData2(&canvas, attr, 1);
     ASSERT_EQ(canvas.kinds(), "MBLM");
@@ -149,15 +159,17 @@ TEST(PmClPick, LineEndsAreHitWithinFiveScreenUnits)
         EXPECT_EQ(f->pickData2(&canvas, 105, 0, attr, picked.list), 1);
         EXPECT_EQ(picked.items().size(), c.hits);
     }
-    EXPECT_EQ(Parsed(Bytes().end())->pickCheck(0, 3, std::array<double, 2>{0, 0}.data(),
-                                               std::array<double, 2>{0, 0}.data()), 1);
+    EXPECT_EQ(
+        Parsed(Bytes().end())->pickCheck(0, 3, std::array<double, 2>{0, 0}.data(), std::array<double, 2>{0, 0}.data()),
+        1);
 }
 
 TEST(PmClPick, StopsAtTwentyResults)
 {
     Bytes b;
     b.code(550).start(0, 0, 0);
-    for (int i = 0; i < 30; ++i) b.move(1, i % 2 == 0 ? 10.0f : 0.0f, 0, 0);
+    for (int i = 0; i < 30; ++i)
+        b.move(1, i % 2 == 0 ? 10.0f : 0.0f, 0, 0);
     Parsed f(b.end());
     Recorder canvas;
     PmAttr attr = quietAttr();
@@ -169,10 +181,13 @@ TEST(PmClPick, StopsAtTwentyResults)
 TEST(PmClPick, AnArcEndsTheSegmentsScanLinesDoNot)
 {
     const float arcEnd[3] = {0, 0, 0}, centre[3] = {5, 0, 0}, up[3] = {0, 0, 1};
-    Parsed f(Bytes().code(550).start(0, 0, 0)
-                 .move(1, 0, 0, 0)  // no length: never picked
-                 .move(1, 10, 0, 0).move(1, 0, 0, 0)
-                 .arc(1, 0, arcEnd, centre, up)  // full circle through (0, 0) and (10, 0)
+    Parsed f(Bytes()
+                 .code(550)
+                 .start(0, 0, 0)
+                 .move(1, 0, 0, 0) // no length: never picked
+                 .move(1, 10, 0, 0)
+                 .move(1, 0, 0, 0)
+                 .arc(1, 0, arcEnd, centre, up) // full circle through (0, 0) and (10, 0)
                  .move(1, 10, 0, 0)
                  .end());
     Recorder canvas;
@@ -199,7 +214,7 @@ TEST(PmClPick, MarkersOfVisibleSegments)
     Parsed f(Bytes().code(550).start(0, 0, 0).segment(0, 0).move(1, 50, 0, 0).segment(0, 0).move(1, 50, 50, 0).end());
     Recorder canvas;
     PmAttr attr;
-    attr.pickMask = 2;  // markers only
+    attr.pickMask = 2; // markers only
     Results picked;
     EXPECT_EQ(f->pickData2(&canvas, 50, 2, attr, picked.list), 1);
     ASSERT_EQ(picked.items().size(), 1u);

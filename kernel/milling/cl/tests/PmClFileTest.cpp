@@ -35,11 +35,15 @@ std::vector<std::vector<std::int32_t>> records(PmCld2& data)
     std::vector<std::vector<std::int32_t>> out;
     std::int32_t* rec = nullptr;
     data.rewindCld();
-    while (out.size() < 1000 && data.readCld(&rec) != 0) out.emplace_back(rec, rec + data.recordWords());
+    while (out.size() < 1000 && data.readCld(&rec) != 0)
+        out.emplace_back(rec, rec + data.recordWords());
     return out;
 }
 
-std::vector<std::int32_t> w(const Bytes& b) { return cltest::words(b.data); }
+std::vector<std::int32_t> w(const Bytes& b)
+{
+    return cltest::words(b.data);
+}
 
 const float kUp[3] = {0, 0, 1};
 
@@ -100,8 +104,10 @@ TEST(PmClFile, ParsesSegmentsBoundsRangesAndTheCutter)
     EXPECT_DOUBLE_EQ(p[1], 20.0) << "the arc's end, before the next start record";
 
     // The copy has its own data and segments of the same shape.
-    std::unique_ptr<PmClFile, void (*)(PmClFile*)> copy(static_cast<PmClFile*>(f->duplicate()),
-                                                        [](PmClFile* c) { c->ref(); c->unref(); });
+    std::unique_ptr<PmClFile, void (*)(PmClFile*)> copy(static_cast<PmClFile*>(f->duplicate()), [](PmClFile* c) {
+        c->ref();
+        c->unref();
+    });
     EXPECT_NE(copy->page(), f->page());
     EXPECT_EQ(pmListItems<PmSegment>(copy->getSegList()).size(), 3u);
     EXPECT_DOUBLE_EQ(copy->getRadi(), 3.0);
@@ -117,16 +123,19 @@ TEST(PmClFile, SegmentRulesOfOlderAndOddFiles)
     const Case cases[] = {
         {"no start record: one implicit segment", Bytes().start(0, 0, 0).move(1, 1, 0, 0).move(1, 2, 0, 0).end(), {3}},
         {"version 9 splits at {630, 8, 4, 1}",
-         Bytes().version(9).move(1, 1, 0, 0).i(630).i(8).i(4).i(1).move(1, 2, 0, 0).end(), {3, 0}},
+         Bytes().version(9).move(1, 1, 0, 0).i(630).i(8).i(4).i(1).move(1, 2, 0, 0).end(),
+         {3, 0}},
         {"version 10 does not", Bytes().version(10).move(1, 1, 0, 0).i(630).i(8).i(4).i(1).move(1, 2, 0, 0).end(), {3}},
-        {"level from the next move", Bytes().version(9).segment(0, 0).i(630).i(8).i(5).i(0).feed(1).move(1, 1, 1, -7).end(),
+        {"level from the next move",
+         Bytes().version(9).segment(0, 0).i(630).i(8).i(5).i(0).feed(1).move(1, 1, 1, -7).end(),
          {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Parsed f(c.bytes);
         std::vector<int> kinds;
-        for (PmSegment* s : f.segments()) kinds.push_back(s->kind());
+        for (PmSegment* s : f.segments())
+            kinds.push_back(s->kind());
         EXPECT_EQ(kinds, c.kinds);
     }
     Parsed level(cases[3].bytes);
@@ -171,9 +180,8 @@ TEST(PmClFile, MovesAreBlankedMovedOrReplacedInPlace)
         Parsed f(data);
         PmPath* path = pathAt(f.file);
         EXPECT_EQ(f->moveData(path, 0, nullptr), 1);
-        EXPECT_EQ(records(*f.file), (std::vector<std::vector<std::int32_t>>{w(Bytes().start(0, 0, 0)),
-                                                                               w(Bytes().move(1, 2, 0, 0)),
-                                                                               w(Bytes().end())}));
+        EXPECT_EQ(records(*f.file), (std::vector<std::vector<std::int32_t>>{
+                                        w(Bytes().start(0, 0, 0)), w(Bytes().move(1, 2, 0, 0)), w(Bytes().end())}));
         path->unref();
     }
     {
@@ -206,7 +214,8 @@ std::string summary(PmCld2& data)
 {
     std::string s;
     for (const auto& r : records(data)) {
-        if (r[0] == 630 && r[1] == 4) s += "c" + std::to_string(r[2]) + " ";
+        if (r[0] == 630 && r[1] == 4)
+            s += "c" + std::to_string(r[2]) + " ";
         if (r[0] == 200)
             s += std::string(r[1] ? "f" : "r") + std::to_string(int(asFloat(r[2]))) + "," +
                  std::to_string(int(asFloat(r[3]))) + "," + std::to_string(int(asFloat(r[4]))) + " ";
@@ -216,8 +225,8 @@ std::string summary(PmCld2& data)
 
 TEST(PmClFile, DeletingSegmentsJoinsTheNeighbours)
 {
-    const Bytes head = Bytes().version(12).start(0, 0, 50).code(550).feed(100).segment(1, -1).move(1, 0, 0, -1)
-                           .move(1, 9, 0, -1);
+    const Bytes head =
+        Bytes().version(12).start(0, 0, 50).code(550).feed(100).segment(1, -1).move(1, 0, 0, -1).move(1, 9, 0, -1);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -230,19 +239,44 @@ TEST(PmClFile, DeletingSegmentsJoinsTheNeighbours)
          Bytes(head).segment(1, -1).move(1, 5, 5, -1).move(1, 9, 0, -1).segment(1, -1).move(1, 1, 1, -1).end(), 1,
          "c550 f0,0,-1 f9,0,-1 f1,1,-1 ", 0},
         {"closed middle segment above the next one: two links",
-         Bytes(head).segment(1, -1).code(400).move(0, 5, 5, -1).code(550).move(1, 6, 5, -1).move(1, 5, 5, -1)
-             .code(460).move(1, 5, 5, -3).segment(1, -3).move(1, 1, 1, -3).end(),
+         Bytes(head)
+             .segment(1, -1)
+             .code(400)
+             .move(0, 5, 5, -1)
+             .code(550)
+             .move(1, 6, 5, -1)
+             .move(1, 5, 5, -1)
+             .code(460)
+             .move(1, 5, 5, -3)
+             .segment(1, -3)
+             .move(1, 1, 1, -3)
+             .end(),
          1, "c550 f0,0,-1 f9,0,-1 c520 f5,5,-1 c510 f5,5,-3 f1,1,-3 ", 0},
         {"closed middle segment with too little room: the links are spliced in",
          Bytes(head).segment(1, -1).move(1, 9, 0, -5).segment(1, -5).move(1, 1, 1, -5).end(), 1,
          "c550 f0,0,-1 f9,0,-1 c520 f9,0,-1 c510 f9,0,-5 f1,1,-5 ", 1},
         {"open middle segment escapes over the clearance height, spliced in",
-         Bytes(head).segment(1, -1).code(400).move(0, 5, 5, -1).code(550).move(1, 6, 5, -1).segment(1, -5)
-             .move(1, 1, 1, -5).end(),
+         Bytes(head)
+             .segment(1, -1)
+             .code(400)
+             .move(0, 5, 5, -1)
+             .code(550)
+             .move(1, 6, 5, -1)
+             .segment(1, -5)
+             .move(1, 1, 1, -5)
+             .end(),
          1, "c550 f0,0,-1 f9,0,-1 c451 r9,0,100 c500 r6,5,100 c401 r6,5,-1 f1,1,-5 ", 1},
         {"the only segment goes up to the escape start",
-         Bytes().version(12).start(0, 0, 50).code(550).segment(1, -1).move(1, 0, 0, -1).move(1, 9, 0, -1).code(450)
-             .move(0, 9, 0, 50).end(),
+         Bytes()
+             .version(12)
+             .start(0, 0, 50)
+             .code(550)
+             .segment(1, -1)
+             .move(1, 0, 0, -1)
+             .move(1, 9, 0, -1)
+             .code(450)
+             .move(0, 9, 0, 50)
+             .end(),
          0, "c550 c450 r9,0,50 ", 0},
     };
     for (const Case& c : cases) {
@@ -260,8 +294,16 @@ TEST(PmClFile, DeletingSegmentsJoinsTheNeighbours)
 
 TEST(PmClFile, DeletingTheFirstSegmentRebuildsTheApproach)
 {
-    Parsed f(Bytes().version(12).start(0, 0, 50).code(550).segment(1, -1).move(1, 0, 0, -1).move(1, 9, 0, -1)
-                 .segment(1, -2).move(1, 3, 3, -2).end());
+    Parsed f(Bytes()
+                 .version(12)
+                 .start(0, 0, 50)
+                 .code(550)
+                 .segment(1, -1)
+                 .move(1, 0, 0, -1)
+                 .move(1, 9, 0, -1)
+                 .segment(1, -2)
+                 .move(1, 3, 3, -2)
+                 .end());
     const auto segs = f.segments();
     ASSERT_EQ(f->removeSeg(segs[0]), 1);
     EXPECT_EQ(summary(*f.file), "c550 c400 r3,3,50 c401 r3,3,-2 f3,3,-2 ");
@@ -270,9 +312,23 @@ TEST(PmClFile, DeletingTheFirstSegmentRebuildsTheApproach)
 
     // An implicit first segment holding the approach: its replacement takes a start record and
     // both approach feeds (travels 2 and 4), more than its words can hold.
-    Parsed g(Bytes().version(12).start(0, 0, 50).code(401).move(0, 0, 0, 5).code(410).feed(200).move(1, 0, 0, 3)
-                 .code(411).feed(100).move(1, 0, 0, -1).code(550).segment(1, -1).move(1, 9, 0, -1)
-                 .segment(1, -2).move(1, 3, 3, -2).end());
+    Parsed g(Bytes()
+                 .version(12)
+                 .start(0, 0, 50)
+                 .code(401)
+                 .move(0, 0, 0, 5)
+                 .code(410)
+                 .feed(200)
+                 .move(1, 0, 0, 3)
+                 .code(411)
+                 .feed(100)
+                 .move(1, 0, 0, -1)
+                 .code(550)
+                 .segment(1, -1)
+                 .move(1, 9, 0, -1)
+                 .segment(1, -2)
+                 .move(1, 3, 3, -2)
+                 .end());
     const auto gsegs = g.segments();
     ASSERT_EQ(gsegs.size(), 3u);
     ASSERT_EQ(g->removeSeg(gsegs[0]), 1);

@@ -22,7 +22,10 @@ public:
 };
 
 std::vector<std::string> texts;
-void keepText(TwCanvas*, const char* text) { texts.emplace_back(text); }
+void keepText(TwCanvas*, const char* text)
+{
+    texts.emplace_back(text);
+}
 
 struct Trace {
     explicit Trace(const Bytes& bytes) : trace(new PmClTrace("memory"))
@@ -78,7 +81,14 @@ TEST(PmClTrace, WaitsFollowTheFeedTheTimerAndTheCap)
 
 TEST(PmClTrace, ReportsThePositionLessTheCornerRadiusInZMode)
 {
-    Trace t(Bytes().zmode(1).comment("F DIAM=6,RADI=3").feed(250).start(0, 0, 20).move(1, 1, 2, 10).move(0, 1, 2, 30).end());
+    Trace t(Bytes()
+                .zmode(1)
+                .comment("F DIAM=6,RADI=3")
+                .feed(250)
+                .start(0, 0, 20)
+                .move(1, 1, 2, 10)
+                .move(0, 1, 2, 30)
+                .end());
     Recorder canvas;
     t.run(canvas);
     ASSERT_EQ(texts.size(), 2u);
@@ -91,7 +101,8 @@ TEST(PmClTrace, StepsSingleStepsAndRewindsAtTheEnd)
 {
     Bytes b;
     b.start(0, 0, 0);
-    for (int i = 1; i <= 6; ++i) b.feed(100).move(1, float(i), 0, 0);
+    for (int i = 1; i <= 6; ++i)
+        b.feed(100).move(1, float(i), 0, 0);
     b.end();
     Trace every3(b);
     every3->setStep(3);

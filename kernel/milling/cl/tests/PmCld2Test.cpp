@@ -128,7 +128,8 @@ TEST(PmCld2, FollowsLinksIntoSplicedBlocksAndBack)
     cld.openCld(0, 0);
     cld.allocPage(64);
     // A move replaced by a jump into block 1, whose records lead back behind it.
-    const auto page = cltest::words(Bytes().start(0, 0, 0).i(810).i(1).i(800).i(800).i(800).move(1, 9, 9, 9).end().data);
+    const auto page =
+        cltest::words(Bytes().start(0, 0, 0).i(810).i(1).i(800).i(800).i(800).move(1, 9, 9, 9).end().data);
     cld.writeCld(static_cast<int>(page.size() * 4), page.data());
     auto block = cltest::words(Bytes().move(1, 1, 0, 0).i(800).move(1, 2, 0, 0).i(820).i(0).i(9).data);
     EXPECT_EQ(cld.addBlock(block.data(), static_cast<int>(block.size()), nullptr), 1);

@@ -35,19 +35,19 @@ TEST(PmCldWriter, RecordsComeOutByteForByte)
     const Case cases[] = {
         {"plain abcd", [](PmCld& c) { EXPECT_EQ(c.writeComment("abcd", 1), 1); },
          Bytes().i(610).i(4).text("abcd").data},
-        {"plain abcde", [](PmCld& c) { c.writeComment("abcde", 1); },
-         Bytes().i(610).i(8).text("abcde").zeros(3).data},
+        {"plain abcde", [](PmCld& c) { c.writeComment("abcde", 1); }, Bytes().i(610).i(8).text("abcde").zeros(3).data},
         {"plain empty", [](PmCld& c) { c.writeComment("", 1); }, Bytes().i(610).i(0).data},
         {"parameter abc", [](PmCld& c) { c.writeComment("abc", 0); },
          Bytes().i(630).i(12).i(200).text("    abc").zeros(1).data},
-        {"versions -1 5", [](PmCld& c) { EXPECT_EQ(c.writeVersion(-1, 5), 1); },
-         Bytes().i(630).i(8).i(302).i(5).data},
+        {"versions -1 5", [](PmCld& c) { EXPECT_EQ(c.writeVersion(-1, 5), 1); }, Bytes().i(630).i(8).i(302).i(5).data},
         {"versions 3 1", [](PmCld& c) { c.writeVersion(3, 1); },
          Bytes().i(630).i(8).i(301).i(3).i(630).i(8).i(302).i(1).data},
-        {"move by the table", [](PmCld& c) {
+        {"move by the table",
+         [](PmCld& c) {
              std::int32_t rec[8] = {200, 1, 0, 0, 0, 77, 77, 77};
              EXPECT_EQ(c.writeCld(rec), 1);
-         }, Bytes().i(200).i(1).i(0).i(0).i(0).data},
+         },
+         Bytes().i(200).i(1).i(0).i(0).i(0).data},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,13 +92,17 @@ TEST(PmCldWriter, HeaderNamesTheFileAndStampsTheLocalTime)
     EXPECT_STREQ(reinterpret_cast<char*>(rec + 2), "F CLFILE=cut001.ycl");
     ASSERT_GT(in.readCld(&rec), 0);
     const std::string date(reinterpret_cast<char*>(rec + 2), static_cast<std::size_t>(rec[1]));
-    EXPECT_TRUE(std::regex_search(date, std::regex(
-        "^F DATE=[0-9]{4}/[0-9]{2}/[0-9]{2} (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{2}:[0-9]{2}")))
+    EXPECT_TRUE(std::regex_search(
+        date, std::regex("^F DATE=[0-9]{4}/[0-9]{2}/[0-9]{2} (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{2}:[0-9]{2}")))
         << date;
 
     // A given instant: weekday from our own table, local time fields.
     std::tm when{};
-    when.tm_year = 2026 - 1900; when.tm_mon = 11; when.tm_mday = 18; when.tm_hour = 7; when.tm_min = 5;
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 18;
+    when.tm_hour = 7;
+    when.tm_min = 5;
     when.tm_isdst = -1;
     const auto t = std::chrono::system_clock::from_time_t(std::mktime(&when));
     PmCld named((dir.path("sub") + "\\win\\x.ycl").c_str());
@@ -118,8 +122,8 @@ TEST(PmCldReader, SizesRecordsAndGrowsTheBufferOnlyWhenNeeded)
 {
     cltest::Folder dir;
     Bytes b;
-    b.i(610).i(5).text("hello");                      // 13 bytes, unpadded
-    b.i(610).i(4000).zeros(4000);                     // grows the buffer to 4008
+    b.i(610).i(5).text("hello");  // 13 bytes, unpadded
+    b.i(610).i(4000).zeros(4000); // grows the buffer to 4008
     b.start(1, 2, 3).end();
     PmCld cld(dir.write("a.ycl", b.data).c_str());
     ASSERT_EQ(cld.openCld(1), 1);
@@ -153,8 +157,7 @@ TEST(PmCldReader, HostileRecordsStopReadingCleanly)
     const Case cases[] = {
         {"length beyond the file", Bytes().i(610).i(64).text("short").data, PmCld::kBadRecord},
         {"negative length", Bytes().i(630).i(-8).i(0).data, PmCld::kBadRecord},
-        {"999 of a million bytes", Bytes().i(999).i(1).i(0).i(1000000).text("oops").data,
-         PmCld::kBadRecord},
+        {"999 of a million bytes", Bytes().i(999).i(1).i(0).i(1000000).text("oops").data, PmCld::kBadRecord},
         {"head cut short", Bytes().i(999).i(1).data, PmCld::kBadRecord},
         {"fixed record cut short", Bytes().i(200).i(1).f(1).data, PmCld::kBadRecord},
         {"unknown type", Bytes().i(12345).i(100).data, PmCld::kBadRecord},
