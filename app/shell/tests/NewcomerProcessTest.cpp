@@ -137,13 +137,15 @@ TEST_F(NewcomerProcessTest, TheCalculationsDialogMovesWithTheWorkOnALargeModel)
     const std::string seen = run(model, out, {{"CARVONA_DRIVER_MODEL_Y", "40"}, {"CARVONA_DRIVER_STOCK", "50,60,30"}});
     const std::vector<BarsSeen> bars = barsSeen(seen);
     ASSERT_GE(bars.size(), 2u) << seen;
-    // Each process's bar passes through values of its own between the start and the end.
+    // Each process's bar passes through values of its own between the start and the end. How
+    // many the dialog sees depends on the machine's speed: a short stage can pass between two
+    // looks at the channel, and the bar moves in steps of 5 only.
     for (int process : {0, 1}) {
         std::set<int> between;
         for (const BarsSeen& b : bars)
             if (b.done == process && b.bar > 5 && b.bar < 100)
                 between.insert(b.bar);
-        EXPECT_GE(between.size(), 3u) << "process " << process << ":\n" << seen;
+        EXPECT_GE(between.size(), 2u) << "process " << process << ":\n" << seen;
     }
     // The dialog itself changes every second (its time line), however long a stage is.
     double stillest = 0.0;
