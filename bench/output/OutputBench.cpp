@@ -6,8 +6,8 @@
 // (1024 by default).
 #include "app/machines/CTAVMachine.h"
 #include "app/machines/CVLRMachine.h"
-#include "app/output/OutputEvents.h"
-#include "app/output/OutputWorkers.h"
+#include "app/machines/OutputEvents.h"
+#include "app/machines/OutputWorkers.h"
 
 #include <benchmark/benchmark.h>
 

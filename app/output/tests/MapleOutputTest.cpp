@@ -3,7 +3,7 @@
 #include "app/machines/tests/MapleTestRig.h"
 
 #include "app/gui/ScriptedServices.h"
-#include "app/output/CCuttingProgressDlg.h"
+#include "app/machines/CCuttingProgressDlg.h"
 #include "app/output/tests/OutputTestSupport.h"
 #include "app/document/AppRoutines.h"
 

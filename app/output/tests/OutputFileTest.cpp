@@ -1,8 +1,8 @@
 // Sending a command file through the facade: the progress bar, cancel, the machine's answers
 // before and after the send, and the boxes the user sees, over a scripted driver.
 #include "app/machines/CVLRMachine.h"
-#include "app/output/CCuttingProgressDlg.h"
-#include "app/output/OutputEvents.h"
+#include "app/machines/CCuttingProgressDlg.h"
+#include "app/machines/OutputEvents.h"
 #include "app/output/tests/OutputTestSupport.h"
 
 #include "app/gui/ControlMap.h"

@@ -6,7 +6,7 @@
 #include "app/gui/ControlMap.h"
 #include "app/gui/ScriptedServices.h"
 #include "app/machines/CTAVMachine.h"
-#include "app/output/CCuttingProgressDlg.h"
+#include "app/machines/CCuttingProgressDlg.h"
 
 #include <QProgressBar>
 

@@ -1,7 +1,7 @@
 // The sending loops of the output worker: how a file is cut into batches and blocks, progress
 // pulses per fiftieth, and the three ways a send ends early.
-#include "app/output/OutputEvents.h"
-#include "app/output/OutputWorkers.h"
+#include "app/machines/OutputEvents.h"
+#include "app/machines/OutputWorkers.h"
 #include "app/output/tests/OutputTestSupport.h"
 
 #include "platform/tests/TestSupport.h"

@@ -1,7 +1,7 @@
 // The sending and calculation progress dialogs: labels, percent and minutes left, Cancel, waits,
 // and the busy gate while they exist.
 #include "app/document/BusyGate.h"
-#include "app/output/CCuttingProgressDlg.h"
+#include "app/machines/CCuttingProgressDlg.h"
 #include "app/document/CTAVProgressDlg.h"
 #include "app/document/CCalcProgressDialog.h"
 

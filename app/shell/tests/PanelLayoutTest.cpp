@@ -3,7 +3,7 @@
 #include "app/shell/CMainPanel.h"
 
 #include "app/gui/ControlMap.h"
-#include "app/output/CCuttingProgressDlg.h"
+#include "app/machines/CCuttingProgressDlg.h"
 #include "app/document/CTAVProgressDlg.h"
 #include "app/document/CCalcProgressDialog.h"
 #include "app/panels/CClampDialog.h"

@@ -3,9 +3,9 @@
 // whole-file send.
 #include "app/machines/CVLRMachine.h"
 
-#include "app/output/CCuttingProgressDlg.h"
-#include "app/output/OutputEvents.h"
-#include "app/output/OutputWorkers.h"
+#include "app/machines/CCuttingProgressDlg.h"
+#include "app/machines/OutputEvents.h"
+#include "app/machines/OutputWorkers.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/document/AppRoutines.h"
 #include "app/document/ProgramServices.h"

@@ -1,5 +1,5 @@
 // The sending progress dialog.
-#include "app/output/CCuttingProgressDlg.h"
+#include "app/machines/CCuttingProgressDlg.h"
 
 #include "app/gui/ControlMap.h"
 #include "app/resources/StringTable.h"

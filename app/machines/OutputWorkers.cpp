@@ -1,8 +1,8 @@
 // Sending a command file on the output worker thread.
-#include "app/output/OutputWorkers.h"
+#include "app/machines/OutputWorkers.h"
 
 #include "app/machines/CTAVMachine.h"
-#include "app/output/OutputEvents.h"
+#include "app/machines/OutputEvents.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The output job's events and send-failed flag.
-#include "app/output/OutputEvents.h"
+#include "app/machines/OutputEvents.h"
 
 #include "platform/Check.h"
 
