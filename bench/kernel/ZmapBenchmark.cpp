@@ -1,12 +1,14 @@
-// One block of 1000 x 1000 dots over four models: a wavy surface of about 100 000 triangles
+// One block of 1000 x 1000 dots over six models: a wavy surface of about 100 000 triangles
 // (pitch 0.1 mm, 3 mm tools), a generated machined part (pitch 0.1 mm, 6 mm tools), assimp's
-// Spider (1 mm tools) and a real cast part, OpenCASCADE's sample cylinder head (117 694
-// triangles, 216 x 362 x 83 mm, the whole part in the block, 6 mm tools), for a ball, a flat
-// and a corner-radius tool. Reports dots per second of the exact heights (type 2), of the
-// rendered grids and of the baseline, a plain bucket grid around the tests' exact drop; the
-// exact heights against the baseline at every dot; how the exact heights scale from one thread
-// to all cores; and the time to file the block's elements into the contact cells.
-#include "bench/kernel/PlainDropCutter.h"
+// Spider (1 mm tools) and three real models of different kinds, each whole in its block, with
+// 6 mm tools: a cast part, OpenCASCADE's sample cylinder head (117 694 triangles, 216 x 362 x
+// 83 mm); a large mechanical part of big triangles, OpenCASCADE's cast housing (67 498
+// triangles, 506 x 500 x 320 mm); a dense terrain, matplotlib's sample elevation model as a
+// closed solid (275 000 triangles, 201 x 171 x 27 mm). For a ball, a flat and a corner-radius
+// tool: dots per second of the exact heights (type 2) and of the rendered grids; the exact
+// heights against the yardstick, an exact grid drop-cutter, dot by dot, and in speed on one
+// thread and on all cores; the time to file the block's elements into the contact cells.
+#include "bench/kernel/GridDropCutter.h"
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofGlContext.h"
@@ -14,6 +16,7 @@
 #include "core/engine/IofZmap.h"
 #include "core/engine/tests/BruteForceDrop.h"
 #include "core/engine/tests/GeneratedModels.h"
+#include "core/engine/tests/TerrainModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,29 +61,37 @@ struct Model {
     bool loaded = false;
 };
 
-constexpr int kCastPart = 3;
+constexpr int kSpider = 2, kCastPart = 3, kHousing = 4, kTerrain = 5;
 
 Model& model(int index)
 {
-    static Model models[4] = {{"wavy", {}, {}, 0.05, 0.05, 0.1, {{3, 1.5}, {3, 0}, {3, 0.5}}},
+    static Model models[6] = {{"wavy", {}, {}, 0.05, 0.05, 0.1, {{3, 1.5}, {3, 0}, {3, 0.5}}},
                               {"machined part", {}, {}, 240.05, -129.95, 0.1, {{6, 3}, {6, 0}, {6, 1}}},
                               {"spider", {}, {}, 0, 0, 0, {{1, 0.5}, {1, 0}, {1, 0.2}}},
-                              {"cast part", {}, {}, 0, 0, 0, {{6, 3}, {6, 0}, {6, 1}}}};
+                              {"cast part", {}, {}, 0, 0, 0, {{6, 3}, {6, 0}, {6, 1}}},
+                              {"housing", {}, {}, 0, 0, 0, {{6, 3}, {6, 0}, {6, 1}}},
+                              {"terrain", {}, {}, 0, 0, 0, {{6, 3}, {6, 0}, {6, 1}}}};
     Model& m = models[index];
     if (!m.loaded) {
         m.loaded = true;
-        if (index == 2 || index == kCastPart) {
-            const char* const path =
-                index == 2 ? "/usr/share/assimp/models/STL/Spider_binary.stl" : "/usr/share/opencascade/data/stl/head.stl";
+        if (index == kSpider || index == kCastPart || index == kHousing) {
+            const char* const path = index == kSpider     ? "/usr/share/assimp/models/STL/Spider_binary.stl"
+                                     : index == kCastPart ? "/usr/share/opencascade/data/stl/head.stl"
+                                                          : "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl";
             if (!std::filesystem::exists(path) || m.shape.SetShape(path, 2) != 0)
                 return m;
+        } else {
+            const std::vector<double> pts = index == 0   ? wavyTriangles()
+                                            : index == 1 ? enginetest::machinedPartTriangles()
+                                                         : enginetest::terrainTriangles(0, 0, 344, 403, 0.5, 0.03, 2.0);
+            if (pts.empty() || m.shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)) != 0)
+                return m;
+        }
+        if (index >= kSpider) { // the whole model in the block
             const double* b = m.shape.m_box;
             m.pitch = std::max(b[3] - b[0], b[4] - b[1]) / (kDots - 1);
             m.x0 = b[0] + 0.001;
             m.y0 = b[1] + 0.001;
-        } else {
-            const std::vector<double> pts = index == 0 ? wavyTriangles() : enginetest::machinedPartTriangles();
-            (void)m.shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3));
         }
         m.tris = enginetest::shapeTriangles(m.shape);
     }
@@ -143,33 +154,18 @@ void BM_OpenGl(benchmark::State& state)
     runBlock(state, 0);
 }
 
-/// The baseline on one thread: the exact drop at every dot of the block through the plain grid.
-void BM_PlainDropCutter(benchmark::State& state)
+/// The yardstick of a model's tool: flat radius and corner radius from the tool's diameter.
+GridDropCutter yardstick(const Model& m, const ToolCase& tool)
 {
-    Model& m = model(static_cast<int>(state.range(0)));
-    if (m.tris.empty()) {
-        state.SkipWithError("model not available");
-        return;
-    }
-    const ToolCase tool = m.tools[state.range(1)];
-    const PlainDropCutter plain(m.tris, tool.diameter / 2 - tool.corner, tool.corner);
-    std::vector<double> heights(static_cast<std::size_t>(kDots) * kDots);
-    for (auto _ : state) {
-        for (int j = 0; j < kDots; ++j)
-            for (int i = 0; i < kDots; ++i)
-                heights[static_cast<std::size_t>(j) * kDots + i] = plain.drop(m.x0 + i * m.pitch, m.y0 + j * m.pitch);
-        benchmark::DoNotOptimize(heights.data());
-    }
-    state.SetLabel(m.name);
-    state.counters["dots/s"] = benchmark::Counter(double(kDots) * kDots * state.iterations(), benchmark::Counter::kIsRate);
+    return GridDropCutter(m.tris, tool.diameter / 2 - tool.corner, tool.corner);
 }
 
-/// The exact heights of the block (as the block mesh reads them, floats) against the baseline
+/// The exact heights of the block (as the block mesh reads them, floats) against the yardstick
 /// at every dot: dots more than the tool's limit below it (1e-5 mm; 2e-4 mm for the corner
 /// radius, whose side contact is searched to the normal tolerance), dots more than 1e-3 mm
 /// above it, and the largest deviations either way. The figures go into the label in plain
 /// notation: counters print with SI prefixes, where an "f" (femto) is easily misread.
-void BM_ExactAgainstPlain(benchmark::State& state)
+void BM_ExactAgainstYardstick(benchmark::State& state)
 {
     Model& m = model(static_cast<int>(state.range(0)));
     if (m.tris.empty()) {
@@ -180,7 +176,7 @@ void BM_ExactAgainstPlain(benchmark::State& state)
     const ToolCase tool = m.tools[toolIndex];
     const double belowMm = toolIndex == 2 ? 2e-4 : 1e-5;
     Block block(m, 2, tool, 0);
-    const PlainDropCutter plain(m.tris, tool.diameter / 2 - tool.corner, tool.corner);
+    const GridDropCutter grid = yardstick(m, tool);
     long long below = 0, above = 0, missing = 0;
     double worstBelow = 0, worstAbove = 0;
     for (auto _ : state) {
@@ -189,21 +185,11 @@ void BM_ExactAgainstPlain(benchmark::State& state)
             break;
         }
         std::vector<double> ref(static_cast<std::size_t>(kDots) * kDots);
-        std::atomic<int> next{0};
-        auto work = [&] {
-            for (int j; (j = next++) < kDots;)
-                for (int i = 0; i < kDots; ++i)
-                    ref[static_cast<std::size_t>(j) * kDots + i] = plain.drop(m.x0 + i * m.pitch, m.y0 + j * m.pitch);
-        };
-        std::vector<std::thread> pool;
-        for (int t = 0; t < allCores(); ++t)
-            pool.emplace_back(work);
-        for (std::thread& t : pool)
-            t.join();
+        grid.dropGrid(m.x0, m.y0, m.pitch, kDots, kDots, ref.data(), allCores());
         const float floor = static_cast<float>(m.shape.m_box[2]);
         for (std::size_t k = 0; k < ref.size(); ++k) {
             const double h = block.zmap.m_heights[k];
-            if (ref[k] == enginetest::kNoDrop) {
+            if (ref[k] == GridDropCutter::kNoDrop) {
                 missing += h != floor;
                 continue;
             }
@@ -229,37 +215,61 @@ double loadAverage()
     return load;
 }
 
-/// Scaling of the exact heights: five rounds, each one block on one thread and one on all
-/// cores, alternating; the medians of both rates, their ratio and the load average before and
+/// The exact heights against the yardstick in speed: three rounds, each making the block with
+/// the exact heights on one thread and on all cores, then with the yardstick (built anew each
+/// time, as the exact Z-map files its cells anew) on one thread and on all cores, its rows
+/// shared out over plain threads. Reports the medians in dots per second, the exact heights'
+/// rate over the yardstick's on one thread and on all cores, and the load average before and
 /// after (on a shared machine other work takes cores away).
-void BM_ExactScaling(benchmark::State& state)
+void BM_KernelAgainstYardstick(benchmark::State& state)
 {
     Model& m = model(static_cast<int>(state.range(0)));
-    const ToolCase tool = m.tools[state.range(1)];
+    if (m.tris.empty()) {
+        state.SkipWithError("model not available");
+        return;
+    }
+    const int toolIndex = static_cast<int>(state.range(1));
+    const ToolCase tool = m.tools[toolIndex];
     Block one(m, 2, tool, 1);
     Block all(m, 2, tool, allCores());
-    std::vector<double> rateOne, rateAll;
+    std::vector<double> heights(static_cast<std::size_t>(kDots) * kDots);
+    std::vector<double> rates[4]; // kernel on 1, kernel on all, yardstick on 1, yardstick on all
     const double loadBefore = loadAverage();
-    auto rate = [](Block& b) {
+    auto timed = [](auto&& f) {
         const auto t0 = std::chrono::steady_clock::now();
-        (void)b.zmap.CreateZmap(0, 0, 1);
+        f();
         const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
         return double(kDots) * kDots / s.count();
     };
-    for (auto _ : state)
-        for (int round = 0; round < 5; ++round) {
-            rateOne.push_back(rate(one));
-            rateAll.push_back(rate(all));
-        }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+    auto grid = [&](int threads) {
+        const GridDropCutter cutter = yardstick(m, tool);
+        cutter.dropGrid(m.x0, m.y0, m.pitch, kDots, kDots, heights.data(), threads);
+        benchmark::DoNotOptimize(heights.data());
     };
-    const double r1 = median(rateOne), rn = median(rateAll);
-    char label[160];
-    std::snprintf(label, sizeof label, "%s: 1 thread %.3g dots/s, %d threads %.3g dots/s, x%.2f; load %.2f / %.2f",
-                  m.name, r1, allCores(), rn, rn / r1, loadBefore, loadAverage());
+    for (auto _ : state)
+        for (int round = 0; round < 3; ++round) {
+            rates[0].push_back(timed([&] { (void)one.zmap.CreateZmap(0, 0, 1); }));
+            rates[1].push_back(timed([&] { (void)all.zmap.CreateZmap(0, 0, 1); }));
+            rates[2].push_back(timed([&] { grid(1); }));
+            rates[3].push_back(timed([&] { grid(allCores()); }));
+        }
+    double median[4];
+    for (int k = 0; k < 4; ++k) {
+        std::sort(rates[k].begin(), rates[k].end());
+        median[k] = rates[k][rates[k].size() / 2];
+    }
+    static const char* const kToolNames[] = {"ball", "flat", "corner radius"};
+    char label[240];
+    std::snprintf(label, sizeof label,
+                  "%s, %s: exact heights %.3g / %.3g dots/s on 1 / %d threads, yardstick %.3g / %.3g; x%.2f on 1, x%.2f on %d; "
+                  "load %.2f / %.2f",
+                  m.name, kToolNames[toolIndex], median[0], median[1], allCores(), median[2], median[3],
+                  median[0] / median[2], median[1] / median[3], allCores(), loadBefore, loadAverage());
     state.SetLabel(label);
+    state.counters["kernel 1"] = median[0];
+    state.counters["kernel all"] = median[1];
+    state.counters["yardstick 1"] = median[2];
+    state.counters["yardstick all"] = median[3];
 }
 
 /// Filing the block's elements into the contact cells, as the exact Z-map does before its
@@ -288,8 +298,8 @@ void BM_CellFiling(benchmark::State& state)
     state.counters["threads"] = threads > 0 ? threads : allCores();
 }
 
-/// The generated models and the cast part (the spider's block is far sparser).
-constexpr int kBlockModels[] = {0, 1, kCastPart};
+/// The generated models and the real ones (the spider's block is far sparser).
+constexpr int kBlockModels[] = {0, 1, kCastPart, kHousing, kTerrain};
 
 void modelsToolsThreads(benchmark::internal::Benchmark* b)
 {
@@ -311,9 +321,12 @@ void modelsTools(benchmark::internal::Benchmark* b, std::initializer_list<int> m
 } // namespace
 
 BENCHMARK(BM_ExactHeights)->Apply(modelsToolsThreads);
-BENCHMARK(BM_PlainDropCutter)->Apply([](benchmark::internal::Benchmark* b) { modelsTools(b, {0, 1, kCastPart}); });
 BENCHMARK(BM_SoftwareRaster)->Apply(modelsToolsThreads);
 BENCHMARK(BM_OpenGl)->Args({0, 0, 1})->Args({0, 1, 1})->Args({0, 2, 1})->Args({1, 0, 1})->Args({1, 1, 1})->Args({1, 2, 1})->ArgNames({"model", "tool", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_ExactAgainstPlain)->Apply([](benchmark::internal::Benchmark* b) { modelsTools(b, {0, 1, 2, kCastPart}); });
-BENCHMARK(BM_ExactScaling)->Apply([](benchmark::internal::Benchmark* b) { modelsTools(b, {0, 1, kCastPart}); });
+BENCHMARK(BM_ExactAgainstYardstick)->Apply([](benchmark::internal::Benchmark* b) {
+    modelsTools(b, {0, 1, kSpider, kCastPart, kHousing, kTerrain});
+});
+BENCHMARK(BM_KernelAgainstYardstick)->Apply([](benchmark::internal::Benchmark* b) {
+    modelsTools(b, {0, 1, kCastPart, kHousing, kTerrain});
+});
 BENCHMARK(BM_CellFiling)->Apply(modelsToolsThreads)->Iterations(5);
