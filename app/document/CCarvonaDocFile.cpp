@@ -3,6 +3,8 @@
 // the configured one, its materials and tools merged into the user's databases, and saving.
 #include "app/document/CCarvonaDoc.h"
 
+#include "app/document/BusyMessageBox.h"
+#include "app/document/ErrorReason.h"
 #include "app/document/ProgramServices.h"
 #include "app/gui/DialogResult.h"
 #include "app/gui/FileService.h"
@@ -409,10 +411,14 @@ bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::strin
             }
         } while (!openDone());
     } catch (...) {
-        // The worker reads into the job: stop it and wait for it before the job goes.
+        // The worker reads into the job: stop it and wait for it before the job goes. The user
+        // is told the file did not open, and why.
+        const std::string reason = ErrorReason(std::current_exception());
         job.OnExeCancel();
         worker.join();
         dialog->hide();
+        TraceLog("Open stopped", reason.c_str());
+        (void)messageBox(LoadString(42905) + "\n\n" + reason, gui::MB_OK);
         failOpen();
         return false;
     }

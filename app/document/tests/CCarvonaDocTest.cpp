@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepTheOpenJob)
     }
 }
 
-TEST_F(CCarvonaDocTest, CancelWhileAProjectLoadsKeepsTheOpenJob)
+TEST_F(CCarvonaDocTest, CancelOrAnErrorWhileAProjectLoadsKeepsTheOpenJob)
 {
     ASSERT_TRUE(doc.OpenFile(spiderAs("m.stl").string()));
     const fs::path project = rig.hives.root() / "p.tpj";
@@ -184,6 +185,20 @@ TEST_F(CCarvonaDocTest, CancelWhileAProjectLoadsKeepsTheOpenJob)
     EXPECT_EQ(doc.GetTAVFile(), kept);
     EXPECT_EQ(doc.GetTitle(), "p.tpj");
     EXPECT_TRUE(rig.boxes().empty()) << "a cancelled load says nothing";
+
+    // An error that stops the load while it runs (after the dialog's first cycle) is named in
+    // the failed-open box; the open job stays.
+    rig.dialogMade = [](QObject& dialog) {
+        if (auto* progress = dynamic_cast<CCalcProgressDialog*>(&dialog))
+            progress->m_pumpHook = [cycles = 0](CCalcProgressDialog&) mutable {
+                if (++cycles > 1)
+                    throw std::runtime_error("no memory for the bar");
+            };
+    };
+    EXPECT_FALSE(doc.OpenFile(project.string()));
+    EXPECT_EQ(doc.GetTAVFile(), kept);
+    EXPECT_EQ(rig.boxes(), (std::vector<std::string>{
+                               "不正または未対応のデータが含まれています。このファイルは開けません。\n\nno memory for the bar"}));
 }
 
 TEST_F(CCarvonaDocTest, WhatAnOpenLeftOutIsNamedInOneBox)

@@ -1,0 +1,18 @@
+// The words an exception carries, for the message or the log that names why work stopped.
+#pragma once
+
+#include <exception>
+#include <string>
+
+/// The what() of the exception `error` holds, or "an error of no known kind" for one that is no
+/// std::exception.
+[[nodiscard]] inline std::string ErrorReason(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        return thrown.what();
+    } catch (...) {
+        return "an error of no known kind";
+    }
+}
