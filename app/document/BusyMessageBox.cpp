@@ -59,3 +59,10 @@ int AskDeleteToolPaths(unsigned type)
 {
     return BusyMessageBox(kIdsDeleteToolPaths, type, 0);
 }
+
+bool ReportSettingsSaveFailure(bool saved)
+{
+    if (!saved)
+        (void)BusyMessageBox(QString::fromUtf8(kSettingsNotSavedText), gui::MB_OK | gui::MB_ICONERROR);
+    return saved;
+}

@@ -40,3 +40,10 @@ int BusyMessageBox(int stringId, unsigned type = gui::MB_OK, unsigned helpId = 0
 int MessageBoxById(int stringId);
 /// "設定が変わったため、作成済みのツールパスを削除します。" with the buttons of `type`.
 int AskDeleteToolPaths(unsigned type);
+
+/// What the user is told when settings could not be written to the hive.
+inline constexpr const char* kSettingsNotSavedText =
+    "設定を保存できませんでした。設定ファイルに書き込めるか確かめてください。";
+/// When `saved` is false, tells the user that the settings were not written (OK, error icon);
+/// `saved`.
+bool ReportSettingsSaveFailure(bool saved);

@@ -168,11 +168,12 @@ void CAtcStock::Refresh()
 
 std::int32_t CAtcStock::Reset(std::int32_t machineId, std::int32_t places, const std::string& newPort)
 {
+    std::int32_t result = 0;
     if (!port.empty()) {
-        if (num_stock != 0)
-            (void)Save();
+        if (num_stock != 0 && !Save())
+            result = kOldStockNotSaved;
         if (newPort == port && machineId == machine_id && places == num_stock)
-            return 0;
+            return result;
     }
     for (TAVdbToolInfo& slot : slots) {
         slot.m_uuid = platform::Guid();
@@ -184,14 +185,14 @@ std::int32_t CAtcStock::Reset(std::int32_t machineId, std::int32_t places, const
     num_stock = requested;
     port = newPort;
     if (requested == 0)
-        return 0;
+        return result;
     (void)Load();
     if (num_stock > requested && requested < kMaxPlaces) {
         for (std::int32_t i = requested; i < kMaxPlaces; ++i)
             slots[i].m_uuid = platform::Guid();
     }
     num_stock = requested;
-    return 0;
+    return result;
 }
 
 std::string UsedToolLengthText(double lengthMm, int unit)

@@ -17,6 +17,8 @@ class TAVFile;
 class CAtcStock {
 public:
     static constexpr std::int32_t kMaxPlaces = 8;
+    /// Reset's result when the stock of the old port could not be saved (the switch is made).
+    static constexpr std::int32_t kOldStockNotSaved = -1;
 
     CAtcStock() = default;
     /// Copies port, machine, size and the places in use; the other places stay as they were.
@@ -32,14 +34,15 @@ public:
     bool ClearSlot(std::int32_t index);
 
     /// Writes "num_stock" and one GUID text per place; false when the hive was not written.
-    bool Save() const;
+    [[nodiscard]] bool Save() const;
     /// Reads the stock of `port`: a place is filled only when its GUID is one of the user's
     /// tools within the machine's tool limit.
     bool Load();
     /// Refills the used places from My Tools; places whose tool has gone become empty.
     void Refresh();
-    /// Switches to `machineId`, `places` places and `newPort`, saving the current stock first.
-    std::int32_t Reset(std::int32_t machineId, std::int32_t places, const std::string& newPort);
+    /// Switches to `machineId`, `places` places and `newPort`, saving the current stock first;
+    /// 0, or kOldStockNotSaved when that save failed.
+    [[nodiscard]] std::int32_t Reset(std::int32_t machineId, std::int32_t places, const std::string& newPort);
 
     /// The registry key of a port's stock; a '\' in the port name is kept in the one key name.
     [[nodiscard]] static std::string KeyOfPort(const std::string& port);

@@ -586,9 +586,11 @@ bool CCarvonaDoc::reconcileMachine()
         adopted.no_yz_check = noYZCheck;
         adopted.no_tool_limit = noToolLimit;
         (void)s->SetMachineConfig(adopted);
-        (void)host().ReplaceSettings(*s);
+        const bool saved = host().ReplaceSettings(*s);
         host().ConnectConfiguredMachine();
-        (void)s->ResetAtcStock();
+        const bool stockSaved = s->ResetAtcStock();
+        if (!saved || !stockSaved)
+            (void)messageBox(kSettingsNotSavedText, gui::MB_OK | gui::MB_ICONERROR);
         (void)host().ReloadCuttingDB();
         return false;
     }

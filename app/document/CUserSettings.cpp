@@ -1,6 +1,7 @@
 // Settings persistence, the machine-information library wrappers and the configured machine.
 #include "app/document/CUserSettings.h"
 
+#include "app/document/BusyMessageBox.h"
 #include "app/document/CAtcStock.h"
 #include "app/document/RegistryAccess.h"
 #include "app/document/AppRoutines.h"
@@ -381,7 +382,7 @@ bool CUserSettings::LoadMachineInfo(bool resetMagazine)
     }
 
     if (resetMagazine)
-        ResetAtcStock();
+        (void)ReportSettingsSaveFailure(ResetAtcStock());
     return true;
 }
 
@@ -636,8 +637,7 @@ int CUserSettings::EnumFileOutputMachines(std::vector<std::int32_t>& ids)
 
 bool CUserSettings::ResetAtcStock()
 {
-    (void)magazine->Reset(machine.machine_id, machine.atc_stock, machine.output);
-    return true;
+    return magazine->Reset(machine.machine_id, machine.atc_stock, machine.output) == 0;
 }
 
 bool CUserSettings::GetAtcStock(CAtcStock& stock) const

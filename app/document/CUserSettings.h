@@ -67,7 +67,8 @@ public:
 
     // ---- The configured machine ----
 
-    /// Takes `config` and reloads the machine information with a magazine reset.
+    /// Takes `config` and reloads the machine information with a magazine reset (a magazine
+    /// that cannot be saved is told to the user).
     bool SetMachineConfig(const CMachineConfig& config);
     /// Fills the reported part of `machine` from the machine-information library; false when the
     /// library or a needed entry is missing or a query fails (what was read so far stays).
@@ -126,8 +127,9 @@ public:
 
     // ---- The magazine ----
 
-    /// Switches the magazine to the configured machine, magazine size and port.
-    bool ResetAtcStock();
+    /// Switches the magazine to the configured machine, magazine size and port; false when the
+    /// stock of the old port could not be saved.
+    [[nodiscard]] bool ResetAtcStock();
     /// A copy of the magazine; false (and `stock` untouched) without a tool changer.
     bool GetAtcStock(CAtcStock& stock) const;
     void SetAtcStock(const CAtcStock& stock);

@@ -7,6 +7,7 @@
 #include "app/machines/CMaple.h"
 #include "app/machines/CPoplar.h"
 #include "app/machines/CWillow.h"
+#include "app/document/BusyMessageBox.h"
 #include "app/document/CUserSettings.h"
 #include "app/document/SettingsHost.h"
 
@@ -522,8 +523,9 @@ std::int32_t CVLRMachine::Connect(const std::string& model)
         if (configuredGone && queuesOfModel != 1)
             return -1;
         chosen = candidate;
+        // The queue is used now either way; the user is told when it is not kept for next time.
         if (settings != nullptr)
-            (void)settings->SaveOutput(chosen->printerName.c_str());
+            (void)ReportSettingsSaveFailure(settings->SaveOutput(chosen->printerName.c_str()));
     }
     m_queue = chosen->printerName;
 

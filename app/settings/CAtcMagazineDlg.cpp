@@ -181,8 +181,11 @@ void CAtcMagazineDlg::OnChoice(int row, int index)
 
 void CAtcMagazineDlg::accept()
 {
+    // A stock that cannot be stored is said, and the dialog stays open: Cancel leaves the
+    // settings as they were.
+    if (!ReportSettingsSaveFailure(m_stock.Save()))
+        return;
     if (CUserSettings* settings = panels::appSettings())
         settings->SetAtcStock(m_stock);
-    (void)m_stock.Save();
     QDialog::accept();
 }

@@ -3,6 +3,7 @@
 
 #include "app/gui/MessageService.h"
 #include "app/document/BusyGate.h"
+#include "app/document/BusyMessageBox.h"
 #include "app/settings/CInitialSettingsPages.h"
 #include "app/resources/StringTable.h"
 
@@ -64,13 +65,14 @@ void CInitialSettingsPS::Abort()
         // Put back what the wizard found: the summary page may already have committed a machine,
         // and the unit page changed the live unit.
         if (m_services.commit)
-            (void)m_services.commit(m_original);
+            (void)CommitSettingsOrSay(m_services, this, m_original);
         if (m_services.reloadDb)
             (void)m_services.reloadDb();
         return;
     }
     m_settings.machine.machine_id = 0;
-    (void)m_settings.Save();
+    if (!m_settings.Save())
+        (void)ShowSettingsText(m_services, this, QString::fromUtf8(kSettingsNotSavedText), gui::MB_OK | gui::MB_ICONERROR);
 }
 
 void CInitialSettingsPS::RememberReturnPage()

@@ -8,6 +8,7 @@
 #include "app/settings/CMachineOptions.h"
 #include "app/settings/CSettingsPS.h"
 #include "app/settings/MachineSelection.h"
+#include "app/document/BusyMessageBox.h"
 #include "app/document/RegistryAccess.h"
 #include "app/resources/ControlPictures.h"
 #include "app/resources/SettingsPictures.h"
@@ -307,7 +308,9 @@ void CSettingsPP2::fillPrinters()
     std::string& output = settings.machine.output;
     if (output.empty() && !entries.empty()) {
         output = facade->FindPrinterName(model);
-        (void)settings.SaveOutput(nullptr);
+        if (!settings.SaveOutput(nullptr))
+            (void)ShowSettingsText(m_sheet.m_services, this, QString::fromUtf8(kSettingsNotSavedText),
+                                   gui::MB_OK | gui::MB_ICONERROR);
     }
     int line = m_pPrinter->findText(QString::fromStdString(output));
     if (line < 0 && !entries.empty()) {

@@ -5,10 +5,6 @@
 #include "app/gui/MessageService.h"
 #include "app/resources/StringTable.h"
 
-namespace {
-constexpr const char* kSaveFailed = "設定を保存できませんでした。設定ファイルに書き込めるか確かめてください。";
-} // namespace
-
 int ShowSettingsMessage(const SettingsServices& services, QWidget* parent, int stringId, unsigned type)
 {
     return ShowSettingsText(services, parent, LoadQString(stringId), type);
@@ -26,7 +22,7 @@ bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, cons
     if (services.commit && services.commit(settings))
         return true;
     if (services.messages != nullptr) {
-        (void)services.messages->messageBox(parent, QString::fromUtf8(kSaveFailed), QString::fromUtf8(kProgramCaption),
+        (void)services.messages->messageBox(parent, QString::fromUtf8(kSettingsNotSavedText), QString::fromUtf8(kProgramCaption),
                                             gui::MB_OK | gui::MB_ICONERROR);
     }
     return false;

@@ -329,7 +329,7 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
     }
 
     (void)LoadMachineDB();
-    (void)m_pSettings->ResetAtcStock();
+    (void)ReportSettingsSaveFailure(m_pSettings->ResetAtcStock());
 
     if (g_pPendingOpenPath != nullptr) {
         const std::string path = *g_pPendingOpenPath;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 using platform::Hive;
@@ -96,6 +98,30 @@ TEST_F(CAtcStockTest, SameSwitchOnlySavesAndAnotherPortStartsEmpty)
     EXPECT_EQ(stock.FindTool(tools[0]), 0) << "nothing stored for Q";
     EXPECT_EQ(stock.Reset(2, 4, "P"), 0);
     EXPECT_EQ(stock.FindTool(tools[0]), 1) << "P's stock comes back";
+}
+
+// A hive that cannot be written: the old port's stock is lost, and Reset and the settings'
+// magazine reset say so instead of reading as saved; the switch itself is still made.
+TEST_F(CAtcStockTest, AStockThatCannotBeSavedIsReportedBySwitching)
+{
+    platform::test::TempFolder blocked;
+    std::ofstream(blocked.path() / "file") << "x";
+    platform::Registry unwritable(blocked.path() / "file" / "user.reg", blocked.path() / "machine.reg");
+    UseRegistry(&unwritable);
+    CAtcStock stock = filled("P", 4);
+    EXPECT_FALSE(stock.Save());
+    EXPECT_EQ(stock.Reset(2, 4, "P"), CAtcStock::kOldStockNotSaved);
+    EXPECT_EQ(stock.Reset(2, 2, "Q"), CAtcStock::kOldStockNotSaved);
+    EXPECT_EQ(stock.port, "Q");
+    EXPECT_EQ(stock.num_stock, 2);
+
+    settings.machine.machine_id = 2;
+    settings.machine.atc_stock = 3;
+    settings.machine.output = "R";
+    settings.SetAtcStock(filled("Q", 2));
+    EXPECT_FALSE(settings.ResetAtcStock());
+    UseRegistry(&hives.registry());
+    EXPECT_TRUE(settings.ResetAtcStock());
 }
 
 TEST_F(CAtcStockTest, PlacesLoadOnlyToolsTheUserStillHasWithinTheLimit)

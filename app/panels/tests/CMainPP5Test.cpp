@@ -10,6 +10,7 @@
 #include "app/settings/CAtcMagazineDlg.h"
 #include "app/panels/CPanelSet.h"
 #include "app/document/tests/JobTestSupport.h"
+#include "app/document/BusyMessageBox.h"
 #include "app/document/RegistryAccess.h"
 #include "app/resources/ControlPictures.h"
 
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -381,6 +383,30 @@ TEST_F(CAtcMagazineDlgTest, CancelKeepsTheSettingsOkSavesThem)
     std::string third;
     ASSERT_TRUE(RegReadString(RegRoot::CurrentUser, CAtcStock::KeyOfPort("P"), "3", third));
     EXPECT_EQ(third, flat3.toRpcString());
+}
+
+// OK over a hive that cannot be written says so and leaves the dialog open and the settings as
+// they were; once the hive takes it, OK closes with the stock in the settings.
+TEST_F(CAtcMagazineDlgTest, OkThatCannotSaveSaysSoAndStaysOpen)
+{
+    platform::test::TempFolder blocked;
+    std::ofstream(blocked.path() / "file") << "x";
+    platform::Registry unwritable(blocked.path() / "file" / "user.reg", blocked.path() / "machine.reg");
+    CAtcMagazineDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnChoice(2, 1); // flat 3 into place 3
+    UseRegistry(&unwritable);
+    dialog.accept();
+    UseRegistry(&env.hives.registry());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(env.texts().size(), 1U);
+    EXPECT_EQ(env.texts()[0], kSettingsNotSavedText);
+    EXPECT_EQ(env.host.settings.AtcStock().FindTool(flat3), 0);
+
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(env.host.settings.AtcStock().FindTool(flat3), 3);
+    EXPECT_EQ(env.texts().size(), 1U);
 }
 
 TEST_F(CAtcMagazineDlgTest, WithoutUsableMyToolsTheEditorDoesNotOpen)
