@@ -452,10 +452,16 @@ bool TAVCLFinishCP::ExecuteZScanPath()
     const std::string fineLink = ylk + "_m";
     {
         TAVCalcFinishCLCPInfo record(ylk.c_str());
-        (void)record.ReadYLK();
+        const bool read = record.ReadYLK();
         record.SetZPitch(fine);
         record.SetYlkFileName(fineLink.c_str());
-        (void)record.WriteYLK();
+        // Without its own link file the fine run would read whatever file has that name; the
+        // coarse contours alone then decide, as when the fine run fails.
+        if (!read || !record.WriteYLK()) {
+            StrategyNotes::add(
+                platform::formatC("finishing: the fine-pitch link file %s was not written", fineLink.c_str()));
+            return true;
+        }
     }
     m_FineConstPath = std::make_unique<TPMCLPath>();
     m_FineConstPath->CopyParam(*m_ConstPath);

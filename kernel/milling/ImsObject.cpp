@@ -743,6 +743,7 @@ int finishWriting(Writer& w)
         f.i32(bodies);
         f.i32(planes);
         f.i32(0);
+        // Nothing refers to the model record; a failed write stays in the writer's sticky error.
         (void)writeRecord(w, kImsModelRecord, f);
     }
     RecordBytes directory;

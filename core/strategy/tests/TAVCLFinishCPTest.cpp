@@ -759,6 +759,20 @@ TEST_F(TAVCLFinishCPLinking, JobsThatFailWriteNoPath)
     }
     EXPECT_GT(levels, 1);
 
+    // The same whose fine-pitch link file cannot be written (a folder has its name): a note says
+    // so and the coarse contours alone make the path.
+    std::filesystem::create_directory(scratch.file("job.ylk_m"));
+    (void)StrategyNotes::take();
+    ASSERT_TRUE(job(3, 1, 0.0).Execute());
+    const std::vector<std::string> notes = StrategyNotes::take();
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        "finishing: the fine-pitch link file " + scratch.file("job.ylk_m") + " was not written"),
+              notes.end());
+    TPMCLPath coarse;
+    ASSERT_TRUE(coarse.ReadYCLFormat(scratch.file("job.ycl").c_str()));
+    EXPECT_GT(coarse.GetSize(), 0);
+    std::filesystem::remove(scratch.file("job.ylk_m"));
+
     // Two areas of contours: both cut, the second after the first.
     ASSERT_TRUE(job(0, 2).Execute());
     TPMCLPath two;
