@@ -6,6 +6,7 @@
 #include "app/document/CCalcProgressDialog.h"
 #include "app/document/CUserSettings.h"
 #include "app/document/CadImportReason.h"
+#include "app/document/ErrorReason.h"
 #include "app/document/SettingsHost.h"
 #include "app/document/CCarvonaDoc.h"
 #include "app/resources/StringTable.h"
@@ -48,6 +49,8 @@ constexpr const char* kCalcProgram = "tavcam";
 constexpr const char* kImportProgram = "TAVCADIO";
 constexpr const char* kImportOutput = "TavMdl.Mdl";
 constexpr const char* kImportErrors = "TavCadIO.err";
+constexpr const char* kCalcErrors = "tavcam.err";
+constexpr int kIdsPathNotMade = 43018;
 constexpr int kExitPathWritten = 0;
 constexpr int kExitOutOfMemory = 2;
 constexpr double kDefaultToleranceMm = 0.01;
@@ -76,6 +79,14 @@ std::string takeErrors(const fs::path& file)
         std::fflush(stderr);
     }
     return text;
+}
+
+/// Where a program's standard error goes in the work space `folder`, the user's own folder where
+/// nobody else can put a file of that name first; none (ours) without the folder.
+fs::path errorsFileIn(const fs::path& folder, const char* name)
+{
+    std::error_code ignored;
+    return fs::is_directory(folder, ignored) ? folder / name : fs::path();
 }
 
 /// Reads what earlier writers left on the progress channel, so that a new child starts clean.
@@ -203,15 +214,15 @@ void CCalcRunner::withContext(const std::function<void()>& work) const
 
 bool CCalcRunner::stoppedBy(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& thrown) {
-        m_lastError = thrown.what();
-    } catch (...) {
-        m_lastError = "an error of no known kind";
-    }
+    m_lastError = ErrorReason(error);
     TraceLog("Calculation stopped", m_lastError.c_str());
     return false;
+}
+
+void CCalcRunner::ShowLastError() const
+{
+    if (!m_lastError.empty())
+        (void)message(LoadString(kIdsPathNotMade) + "\n\n" + m_lastError, gui::MB_OK);
 }
 
 bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
@@ -267,7 +278,7 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             std::error_code ignored;
             fs::remove(process->GetYCLFileName(), ignored);
             if (!job.WriteYLKFile(process, ylkOption)) {
-                (void)message(43018);
+                (void)message(kIdsPathNotMade);
                 continue;
             }
             if (dialog != nullptr) {
@@ -279,8 +290,12 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             drainProgress();
             platform::Process child;
             const fs::path program = ProgramPath(kCalcProgram);
-            if (!child.start(program, {process->GetYLKFileName(), std::to_string(precision)})) {
+            // What the calculation says on its way out is the reason a process is left without
+            // a path.
+            const fs::path errors = errorsFileIn(job.GetTargetWorkSpaceName(), kCalcErrors);
+            if (!child.start(program, {process->GetYLKFileName(), std::to_string(precision)}, {}, errors)) {
                 // Nothing can be calculated without the program: say so once and stop.
+                (void)takeErrors(errors);
                 (void)message(child.error(), gui::MB_OK);
                 break;
             }
@@ -329,6 +344,8 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                 TraceLog("Process time", line.c_str());
             }
 
+            const std::string said = takeErrors(errors);
+
             if (cancelled) {
                 // Ended where it stood, the calculation leaves what it was writing: its temporary
                 // beside the YCL name and a YCL file it began go, as the old YCL file went before.
@@ -346,6 +363,8 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                     withContext([&] { drawn = process->CreateCLAISObject(twoDecimals); });
                 if (!drawn)
                     continue;
+            } else if (const std::string reason = LastErrorLine(said); !reason.empty()) {
+                m_lastError += (m_lastError.empty() ? "" : "\n") + process->GetProcessName() + " : " + reason;
             }
             job.ClearProcessCAM(process);
             if (dialog != nullptr) {
@@ -501,7 +520,7 @@ bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
             }
             dialog->SetModelText(process->GetProcessName());
             if (!job.WriteYLKFile(process, ylkOption)) {
-                (void)message(43018);
+                (void)message(kIdsPathNotMade);
                 continue;
             }
             sim->SetProcessInfo(process);
@@ -607,10 +626,8 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
 
     drainProgress();
     platform::Process child;
-    // What the program says on its way out is the reason the user is given; the work space is
-    // the user's own folder, where nobody else can put a file of that name first.
-    const fs::path workSpace = job.GetTargetWorkSpaceName();
-    const fs::path errors = fs::is_directory(workSpace, ignored) ? workSpace / kImportErrors : fs::path();
+    // What the program says on its way out is the reason the user is given.
+    const fs::path errors = errorsFileIn(job.GetTargetWorkSpaceName(), kImportErrors);
     if (!child.start(ProgramPath(kImportProgram), arguments, fs::temp_directory_path(ignored), errors))
         return false;
 

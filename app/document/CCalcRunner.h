@@ -84,8 +84,13 @@ public:
     static int SimulationWorker(TAVSimModel& model);
 
     [[nodiscard]] std::filesystem::path ProgramPath(const char* name) const;
-    /// Why the last CalculatePaths or RunSimulation returned false; empty after a run that ended.
+    /// What went wrong in the last CalculatePaths or RunSimulation: the reason of an exception
+    /// that ended it (the run returned false), or, one line each, "<process> : <reason>" for the
+    /// processes the calculation program ended without a path, in its own last words. Empty when
+    /// nothing went wrong or nothing was said.
     [[nodiscard]] const std::string& lastError() const { return m_lastError; }
+    /// Tells the user what lastError() holds, below message 43018; nothing when it is empty.
+    void ShowLastError() const;
 
 private:
     int message(const std::string& text, unsigned type) const;

@@ -91,3 +91,8 @@ std::string CadImportReason(const std::string& errorText, const std::string& inp
     }
     return std::string(line);
 }
+
+std::string LastErrorLine(const std::string& errorText)
+{
+    return std::string(lastLine(errorText));
+}

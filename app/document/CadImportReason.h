@@ -9,3 +9,6 @@
 /// while converting `input`: its last line that is not empty, in Japanese where it is a known
 /// one. Empty when nothing was written.
 [[nodiscard]] std::string CadImportReason(const std::string& errorText, const std::string& input);
+/// The last line of a program's standard error that holds more than blanks, trimmed; empty when
+/// there is none.
+[[nodiscard]] std::string LastErrorLine(const std::string& errorText);

@@ -337,7 +337,11 @@ bool CMakeHoleOperation::BuildFixedCyclePath()
     options.project = temporary;
     options.showProgress = false;
     options.drilling = true;
-    if (runner == nullptr || !runner->CalculatePaths(*job, options))
+    if (runner == nullptr)
+        return false;
+    const bool ran = runner->CalculatePaths(*job, options);
+    runner->ShowLastError();
+    if (!ran)
         return false;
     return m_pPath->ReadYCLFormat(ycl.c_str());
 }

@@ -73,8 +73,11 @@ bool CMainPP3::CreateCuttingData()
     options.project = nullptr;
     options.showProgress = true;
     options.drilling = false;
-    // The runner tells only whether it ran; a cancelled or failed process leaves its path empty.
-    if (!runner->CalculatePaths(*file, options) || GetPathState() != kPathAll)
+    // The runner tells whether it ran and why what failed failed; a cancelled or failed process
+    // leaves its path empty.
+    const bool ran = runner->CalculatePaths(*file, options);
+    runner->ShowLastError();
+    if (!ran || GetPathState() != kPathAll)
         return false;
     SaveLastMaterial();
 

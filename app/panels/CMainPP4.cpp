@@ -344,8 +344,10 @@ void CMainPP4::StartPreview()
         return;
     m_pPreview->setEnabled(false);
     if (file->IsCreateSimModel()) {
-        if (std::unique_ptr<CCalcRunner> runner = m_pDocument->MakeCalcRunner())
+        if (std::unique_ptr<CCalcRunner> runner = m_pDocument->MakeCalcRunner()) {
             (void)runner->RunSimulation(*file, *m_pDocument);
+            runner->ShowLastError();
+        }
         m_pDocument->SetModifiedFlag();
     } else {
         m_pDocument->ShowSimulationResult(true);

@@ -161,7 +161,7 @@ protected:
     ~CCalcRunnerTest() override
     {
         for (const char* name : {"CARVONA_TEST_ARGS", "CARVONA_TEST_PROGRESS", "CARVONA_TEST_OUTPUT",
-                                 "CARVONA_TEST_SLEEP_MS", "CARVONA_TEST_EXIT"})
+                                 "CARVONA_TEST_SLEEP_MS", "CARVONA_TEST_EXIT", "CARVONA_TEST_STDERR"})
             unsetenv(name);
     }
 
@@ -220,6 +220,45 @@ TEST_F(CCalcRunnerTest, AnExceptionThatEndsARunLeavesItsReason)
 
     EXPECT_TRUE(run.CalculatePaths(job, {/*project=*/nullptr, /*showProgress=*/false}));
     EXPECT_EQ(run.lastError(), "");
+}
+
+// A process the calculation program ends without a path is named with the program's last line
+// of standard error, below the runner's message that no path was made; what a run that wrote
+// its path says (its notes) is no failure, and nothing said leaves nothing to show.
+TEST_F(CCalcRunnerTest, TheCalculationsLastWordsSayWhyAProcessHasNoPath)
+{
+    const std::string refused = "tavcam: the link file is refused: CAM_Z_PITCH 0 lies outside 0.002 to 100";
+    struct Case {
+        const char* name;
+        int exitCode;
+        const char* said;
+        std::string lastError;
+    };
+    const Case cases[] = {
+        {"refused", 3, refused.c_str(), "drill1 : " + refused + "\ndrill2 : " + refused},
+        {"written, with a note", 0, "finishing: heights left without contours", ""},
+        {"refused without a word", 3, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAVFile job;
+        makeDrilledJob(job, rig.hives.root() / c.name, 2);
+        script("", c.exitCode);
+        setenv("CARVONA_TEST_STDERR", c.said, 1);
+        const std::size_t before = rig.boxes().size();
+        CCalcRunner run = runner();
+        EXPECT_TRUE(run.CalculatePaths(job, {/*project=*/nullptr, /*showProgress=*/false}));
+        EXPECT_EQ(run.lastError(), c.lastError);
+        EXPECT_EQ(rig.boxes().size(), before) << "the runner itself shows nothing more";
+        run.ShowLastError();
+        if (c.lastError.empty()) {
+            EXPECT_EQ(rig.boxes().size(), before);
+        } else {
+            ASSERT_EQ(rig.boxes().size(), before + 1);
+            EXPECT_EQ(rig.boxes().back(), "ツールパスの生成できません。設定の確認をしてください。\n\n" + c.lastError);
+        }
+        EXPECT_FALSE(fs::exists(fs::path(job.GetTargetWorkSpaceName()) / "tavcam.err"));
+    }
 }
 
 TEST_F(CCalcRunnerTest, TraceLogNamesTheSettingMemoryAndTimeOfEachProcess)

@@ -6,6 +6,7 @@
 //   CARVONA_TEST_WRITE     files to write before any progress, separated by '|' (what a
 //                          calculation has begun)
 //   CARVONA_TEST_SLEEP_MS  how long to wait before ending
+//   CARVONA_TEST_STDERR    a line to write on standard error before ending
 //   CARVONA_TEST_EXIT      the exit code
 // Progress goes to the channel named by TAVCAM_PROGRESS_BLOCK and TAVCAM_PROGRESS_SEMAPHORE.
 #include "core/TAVCAMCommon.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,8 @@ int main(int argc, char** argv)
     if (const std::string index = variable("CARVONA_TEST_OUTPUT"); !index.empty() && std::atoi(index.c_str()) < argc)
         std::ofstream(argv[std::atoi(index.c_str())]) << "written";
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(variable("CARVONA_TEST_SLEEP_MS").c_str())));
+    if (const std::string said = variable("CARVONA_TEST_STDERR"); !said.empty())
+        std::fprintf(stderr, "%s\n", said.c_str());
     TAVCAMCommon::CloseCommonShareMem();
     return std::atoi(variable("CARVONA_TEST_EXIT").c_str());
 }
