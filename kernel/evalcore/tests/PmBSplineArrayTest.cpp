@@ -4,8 +4,6 @@
 #include "kernel/evalcore/PmBSpline.h"
 #include "kernel/evalcore/PmBezier.h"
 
-#include "kernel/values/SpArrayD.h"
-
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -117,9 +115,16 @@ TEST(PmArray, CellGridsAndRows)
     pm_array1__free(a);
 }
 
+// An array of doubles as the sort takes one: its size and its data.
+struct FourValues {
+    double data[4] = {};
+    [[nodiscard]] int arraySize() const { return 4; }
+    double& operator[](int i) { return data[i]; }
+};
+
 TEST(PmArray, SortAndGridExchange)
 {
-    SpArrayD v(4);
+    FourValues v;
     v[0] = 1.0, v[1] = 0.5, v[2] = 2.0, v[3] = 0.5000001;
     ParamSortPack up(v, 1);
     EXPECT_LT(std::fabs(v[0] - 0.5), 1e-6);

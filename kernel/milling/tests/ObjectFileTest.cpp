@@ -1,5 +1,6 @@
 // The object root, the object file and its identity table: reference counting, chunk checks,
-// the record loop with its skip rule, identities and the gzip file itself.
+// the record loop with its skip rule, identities and the gzip file itself. The milling
+// information stands for a class that a room above the object file adds to its factory.
 #include "kernel/milling/KQMillingInfo.h"
 #include "kernel/model/MapFile.h"
 #include "kernel/model/PmObject.h"
