@@ -6,8 +6,8 @@
 // two, and its relative error against a reference area: the modeller's mesh at deflection
 // 0.0003, computed once.
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/values/SpPolyg3v.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>

@@ -17,7 +17,7 @@
 #include "kernel/evalcore/PmPatchGrid.h"
 #include "kernel/evalcore/PmRBezier.h"
 #include "kernel/evalcore/PmVector.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 
 #include <gtest/gtest.h>
 

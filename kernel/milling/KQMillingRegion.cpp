@@ -3,10 +3,10 @@
 
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmSurface.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/CurveReformPack.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpCoord3.h"

@@ -10,12 +10,12 @@
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmComposit.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/values/SpLine3.h"
 
 #include <algorithm>

@@ -9,9 +9,9 @@
 // the stock's outline.
 #include "kernel/milling/KQProject.h"
 #include "kernel/model/ObjectRefs.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/SpPolyg3v.h"
 
 #include <algorithm>

@@ -6,11 +6,13 @@
 #include "kernel/model/PmArc.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmCurve.h"
 #include "kernel/model/PmEllipse.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmPoint.h"
@@ -86,8 +88,13 @@ constexpr Maker kMakers[] = {
     {1142, PmEllipse::newObject},
     {1151, PmBezier::newObject},
     {1152, PmRBezier::newObject},
+    {kPmPCsetId, makeDefault<PmPCset>},
+    {kPmFaceId, makeDefault<PmFace>},
+    {kPmLoopId, makeDefault<PmLoop>},
     {kSfCompCurveSetId, makeDefault<SfCompCurveSet>},
     {kPmSurfaceId, PmSurface::newObject},
+    {kPmComposit, PmComposit::newObject},
+    {kPmCompWorkC, PmCompWorkC::newObject},
     {1302, PmGrid::newObject},
     {1311, PmArrow::newObject},
     {kPmArrowContour3dId, PmArrowContour3d::newObject},

@@ -2,11 +2,11 @@
 
 #include "kernel/evalcore/PmPick.h"
 #include "kernel/model/ObjectRefs.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfPicture.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/SpBox.h"
 
 #include <algorithm>

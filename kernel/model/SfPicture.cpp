@@ -2,13 +2,13 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfWorkC.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "platform/ByteCursor.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/PrFile.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "platform/ByteCursor.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PrFile.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpMat44.h"

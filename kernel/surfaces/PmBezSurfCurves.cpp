@@ -4,10 +4,10 @@
 #include "kernel/surfaces/PmBezSurf.h"
 
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmD2Result.h"
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmComposit.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/values/SpArrayI.h"
 #include "kernel/values/SpBezier.h"
 

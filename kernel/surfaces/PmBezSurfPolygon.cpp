@@ -14,7 +14,7 @@
 #include "kernel/freeform/region/PmRegionClip.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/values/SpBox.h"
 #include "kernel/values/SpPolyg3v.h"
 

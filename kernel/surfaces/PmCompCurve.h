@@ -5,7 +5,7 @@
 #pragma once
 
 #include "kernel/KqExport.h"
-#include "kernel/surfaces/PmComposit.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpMat44.h"
 #include <cstddef>

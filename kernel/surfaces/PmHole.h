@@ -5,7 +5,7 @@
 
 #include "kernel/KqExport.h"
 #include "kernel/model/PmCircle.h"
-#include "kernel/surfaces/PmComposit.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/values/SpString.h"
 
 #include <cstdint>

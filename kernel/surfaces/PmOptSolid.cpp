@@ -2,9 +2,9 @@
 
 #include "kernel/evalcore/PmBezierPatch.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/model/PmSurface.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/values/SpBezPatch.h"
 #include "platform/ByteWriter.h"
 

@@ -4,11 +4,11 @@
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ConicParams.h"
 #include "kernel/model/GtIntersect.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PrFile.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/SpLine3.h"
 
 #include <cmath>

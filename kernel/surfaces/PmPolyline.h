@@ -5,7 +5,7 @@
 #pragma once
 
 #include "kernel/KqExport.h"
-#include "kernel/surfaces/PmComposit.h"
+#include "kernel/model/PmComposit.h"
 
 #include <vector>
 

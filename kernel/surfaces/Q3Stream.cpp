@@ -12,7 +12,7 @@
 #include "kernel/model/SfModel.h"
 #include "kernel/model/SfCompCurveSet.h"
 #include "kernel/surfaces/PmCompCurve.h"
-#include "kernel/surfaces/PmComposit.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/surfaces/PmContour.h"
 #include "kernel/surfaces/PmSection.h"
 #include "kernel/model/SfPicture.h"

@@ -1,14 +1,12 @@
-// The surface, trim, composite and contour classes of this room that object files hold, added to
+// The surface, composite curve and contour classes of this room that object files hold, added to
 // the class factory when the library is loaded.
 #include "kernel/model/PrFactory.h"
 
 #include "kernel/surfaces/PmBezSurf.h"
 #include "kernel/surfaces/PmCompCurve.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/surfaces/PmContour.h"
 #include "kernel/surfaces/PmCube.h"
 #include "kernel/surfaces/PmHole.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/surfaces/PmPlane.h"
 #include "kernel/surfaces/PmPolyline.h"
 #include "kernel/surfaces/PmSection.h"
@@ -21,9 +19,6 @@ template <class T> PmObject* makeDefault()
 }
 
 const bool addedAtLoad = [] {
-    PrFactory::add(kPmPCsetId, makeDefault<PmPCset>);
-    PrFactory::add(kPmFaceId, makeDefault<PmFace>);
-    PrFactory::add(kPmLoopId, makeDefault<PmLoop>);
     PrFactory::add(kPmCompCurveId, PmCompCurve::newObject);
     PrFactory::add(kPmCompCurveContourId, PmCompCurveContour::newObject);
     PrFactory::add(kPmCompCurveSectionId, PmCompCurveSection::newObject);
@@ -32,11 +27,9 @@ const bool addedAtLoad = [] {
     PrFactory::add(kPmHoleId, PmHole::newObject);
     PrFactory::add(kPmBezPatchId, makeDefault<PmBezPatch>);
     PrFactory::add(kPmBezSurfId, makeDefault<PmBezSurf>);
-    PrFactory::add(1221, PmComposit::newObject);
     PrFactory::add(1222, PmPolyline::newObject);
     PrFactory::add(1231, PmPlane::newObject);
     PrFactory::add(kPmCubeId, PmCube::newObject);
-    PrFactory::add(1301, PmCompWorkC::newObject);
     return true;
 }();
 

@@ -3,8 +3,8 @@
 // duplicate curves, open one-curve loops and curves that fold back onto their successor.
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/model/PmSurface.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/tools/GtTrimSurf.h"
 #include "kernel/values/SpBezPatch.h"
 #include "kernel/values/SpBezier.h"

@@ -3,7 +3,7 @@
 #include "kernel/evalcore/PmArray.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/tools/GtTrimSurf.h"
 #include "kernel/tools/TrimPacks.h"
 #include "kernel/values/BezierIsectPack.h"

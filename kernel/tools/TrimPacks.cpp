@@ -1,7 +1,7 @@
 #include "kernel/tools/TrimPacks.h"
 
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 
 #include <utility>
 

@@ -8,9 +8,9 @@
 #include "kernel/milling/KQWorkbay.h"
 #include "kernel/milling/tests/ImsTestFiles.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/model/PmPolygonSurface.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "platform/ByteCursor.h"
 #include "platform/PrivateTempFolder.h"
 

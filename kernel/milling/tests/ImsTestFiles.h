@@ -4,8 +4,8 @@
 #pragma once
 
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -4,9 +4,9 @@
 
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/SpCircle3.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpLine3.h"

@@ -5,9 +5,9 @@
 #include "kernel/milling/tests/ProjectFixtures.h"
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmCircle.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
 
 #include <gtest/gtest.h>
 

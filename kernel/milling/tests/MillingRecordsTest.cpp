@@ -3,11 +3,11 @@
 #include "kernel/milling/KQLayerInfo.h"
 #include "kernel/milling/KQPolyline.h"
 #include "kernel/milling/KQWorkPiece.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
 #include "kernel/model/tests/ObjectStream.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/SpMat44.h"
 #include "platform/PrivateTempFolder.h"
 

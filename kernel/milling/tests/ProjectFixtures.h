@@ -3,9 +3,9 @@
 #pragma once
 
 #include "kernel/milling/KQProject.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/SpCoord3.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpPolyg3v.h"

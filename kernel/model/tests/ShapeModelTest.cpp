@@ -2,6 +2,7 @@
 // selection flags, groups, layer names, geometry masks, parameters, views and work coordinates.
 #include "kernel/model/SfModel.h"
 
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGeom.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
@@ -15,7 +16,6 @@
 #include "kernel/model/SfView.h"
 #include "kernel/model/SfWorkC.h"
 #include "kernel/model/tests/ObjectStream.h"
-#include "kernel/surfaces/PmComposit.h"
 
 #include "platform/LittleEndian.h"
 

@@ -12,7 +12,7 @@
 #include "kernel/model/SfPicture.h"
 #include "kernel/model/tests/ConicTestKit.h"
 #include "kernel/model/SfCompCurveSet.h"
-#include "kernel/surfaces/PmComposit.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/surfaces/PmContour.h"
 #include "kernel/surfaces/Q3Stream.h"
 #include "platform/LittleEndian.h"

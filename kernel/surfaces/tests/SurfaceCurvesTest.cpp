@@ -1,8 +1,8 @@
 // Curves of the patch entities: edges, display and pick meshes, trim loops in space, the
 // (u, w) shape of a surface and the mapping of space boundaries into a trimmed surface.
+#include "kernel/model/PmComposit.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmComposit.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/surfaces/tests/TrimLoops.h"
 
 #include "kernel/model/GtIntersect.h"

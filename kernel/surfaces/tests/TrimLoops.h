@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kernel/model/PmBezier.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/values/SpBezPatch.h"
 
 #include <gtest/gtest.h>

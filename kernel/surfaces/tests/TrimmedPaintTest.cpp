@@ -2,8 +2,8 @@
 // clipped (quartered above 32 faces or when a painted face has a hole), faces painted into the
 // patch class's polygon list. Checked on a flat patch against the exact trimmed area and on a
 // saddle against an independent quadrature of its area and the outside modeller's mesh.
+#include "kernel/model/PmPCset.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/surfaces/tests/TrimLoops.h"
 
 #include "kernel/evalcore/PmBezierPatch.h"

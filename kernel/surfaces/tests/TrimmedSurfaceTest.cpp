@@ -1,7 +1,7 @@
 // Trimming topology, the surface base and the trimmed surface's polygons and bounds, on flat
 // patch grids over [0, 10]² whose kept region is known exactly.
+#include "kernel/model/PmPCset.h"
 #include "kernel/surfaces/PmBezSurf.h"
-#include "kernel/surfaces/PmPCset.h"
 #include "kernel/surfaces/tests/TrimLoops.h"
 
 #include "kernel/model/PmGLPoints.h"

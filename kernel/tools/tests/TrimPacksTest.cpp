@@ -1,7 +1,7 @@
 // Trimming records: defaults, shapes turned round, loop counts and the references a loop
 // record and its copies hold.
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/tools/TrimPacks.h"
 #include "kernel/values/SpBezier.h"
 #include "kernel/values/SpLine3.h"

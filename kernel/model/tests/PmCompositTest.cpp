@@ -2,12 +2,12 @@
 // reversal, surfaces, nearest point), persistence and the surface and work composites.
 #include "kernel/evalcore/PmPick.h"
 #include "kernel/model/GtIntersect.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmGLPoints.h"
 #include "kernel/model/PmLine.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/tests/ObjectStream.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/values/SpMat44.h"
 #include "kernel/values/SpRelation.h"
 

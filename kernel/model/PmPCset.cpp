@@ -1,11 +1,11 @@
 // Curve sets, trimming loops and faces: set queries as the sum of their curves' answers, loop
 // orientation by the exact signed area of the Bezier segments, face inclusion by winding angle.
-#include "kernel/surfaces/PmPCset.h"
+#include "kernel/model/PmPCset.h"
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/PmBezier.h"
+#include "kernel/model/PmComposit.h"
 #include "kernel/model/PmList.h"
-#include "kernel/surfaces/PmComposit.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/values/BezierIsectPack.h"
 #include "kernel/values/SpBezier.h"

@@ -1,6 +1,6 @@
 // Composites: member iteration, boxes, picking and fencing over members, persistence of the
 // member list, and the surface and work-coordinate composites.
-#include "kernel/surfaces/PmComposit.h"
+#include "kernel/model/PmComposit.h"
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/GtIntersect.h"
