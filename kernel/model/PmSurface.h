@@ -81,6 +81,9 @@ public:
     virtual SpPolyg3v_list* paintPolygon(double /*resolution*/, int /*loop*/) { return nullptr; }
     virtual PmList* getEdgeCurve() { return nullptr; }
     virtual PmList* getShapeCurve(double /*tolerance*/, int /*loop*/) { return nullptr; }
+    /// A new untrimmed patch entity (count 0) of the surface's patch, as a model collecting
+    /// the geometry of a file takes a trimmed surface; null here.
+    virtual PmGeom* newUntrimmedPatch() { return nullptr; }
 
     [[nodiscard]] int umesh() const { return umesh_; }
     [[nodiscard]] int wmesh() const { return wmesh_; }

@@ -1,11 +1,12 @@
 // Identity table, record writing and the record loop of the object file.
 #include "kernel/model/PrHash.h"
 
+#include "kernel/model/PmSurface.h"
 #include "kernel/model/PrFactory.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfModel.h"
-#include "kernel/surfaces/PmBezSurf.h"
+#include "kernel/values/SpBezPatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -277,7 +278,7 @@ int PrHash::registerLoadAll()
 namespace {
 
 // The geometry an entity of the model gets for a loaded object, or null when the object is
-// not geometry the model collects. A trimmed surface gives a new patch of its data.
+// not geometry the model collects. A trimmed surface gives a new untrimmed patch of its data.
 PmGeom* collectedGeometry(PmObject* object)
 {
     const int id = object->isA();
@@ -292,7 +293,7 @@ PmGeom* collectedGeometry(PmObject* object)
     SpBezPatch* patch = surface ? &surface->getPatchData() : nullptr; // 1201 and 1202 have one
     if (!patch || !patch->isInitialized())
         return nullptr;
-    return id == 1201 ? geometry : new PmBezPatch(*patch);
+    return id == 1201 ? geometry : surface->newUntrimmedPatch();
 }
 
 } // namespace

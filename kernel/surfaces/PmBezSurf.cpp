@@ -185,6 +185,11 @@ PmBezSurf::PmBezSurf(const int type[2], const int navel[2][2], int nu, int nw, c
         boundary = netBox(patch);
 }
 
+PmGeom* PmBezSurf::newUntrimmedPatch()
+{
+    return new PmBezPatch(patch);
+}
+
 int PmBezSurf::savePart(PrFile* file)
 {
     if (PmSurface::savePart(file) == 0)

@@ -113,6 +113,8 @@ public:
     /// region; null when the patch is not initialised.
     PmGeom* drawingGeom() override;
     PmGeom* createPickTestGeometry() override;
+    /// A `PmBezPatch` of a copy of the patch data.
+    PmGeom* newUntrimmedPatch() override;
     /// The trim curves of loop index beside their curves in space; the caller deletes it. Null
     /// for an index outside the loops or without a face.
     PmBezSurfLoopInfo* GetLoopInfo(int index);
