@@ -1,6 +1,7 @@
 // The milling data classes of this room that object files hold, added to the class factory when
-// the library is loaded.
+// the library is loaded, and the document root's milling information named to the root.
 #include "kernel/model/PrFactory.h"
+#include "kernel/model/PrRootNode.h"
 
 #include "kernel/milling/KQCamParameter.h"
 #include "kernel/milling/KQGeneralParameter.h"
@@ -31,6 +32,8 @@ const bool addedAtLoad = [] {
     PrFactory::add(6111, makeDefault<KQCamSurfaceProperty>);
     PrFactory::add(KQGeneralParameter::kTypeId, makeDefault<KQGeneralParameter>);
     PrFactory::add(KQPolyline::kTypeId, makeDefault<KQPolyline>);
+    PrRootNode::setMillingInfoClass(
+        {KQMillingInfo::kTypeId, [](PmObject* object) { return dynamic_cast<KQMillingInfo*>(object); }});
     return true;
 }();
 

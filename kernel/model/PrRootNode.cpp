@@ -2,9 +2,9 @@
 
 #include "kernel/model/ChunkIo.h"
 #include "kernel/model/ObjectRefs.h"
-#include "kernel/milling/KQMillingInfo.h"
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmParam.h"
+#include "kernel/model/PrFactory.h"
 #include "kernel/model/PrFile.h"
 #include "kernel/model/PrHash.h"
 #include "kernel/model/SfModel.h"
@@ -40,10 +40,24 @@ public:
     PrHash* table;
 };
 
+constinit PrRootNode::MillingInfoClass millingInfoClass;
+
+/// A new, empty milling information object (count 0) made by the object file's factory, or null
+/// when no class has been named.
+PmObject* newMillingInfo()
+{
+    return millingInfoClass.of ? PrFactory::make(millingInfoClass.typeId) : nullptr;
+}
+
 constexpr int kRootChunkLength = 32;
 constexpr int kShortRootChunkLength = 24;
 
 } // namespace
+
+void PrRootNode::setMillingInfoClass(MillingInfoClass kind)
+{
+    millingInfoClass = kind;
+}
 
 PrRootNode::PrRootNode()
 {
@@ -79,8 +93,8 @@ PrRootNode::~PrRootNode()
 KQMillingInfo* PrRootNode::GetMillingInfo()
 {
     if (!milling)
-        milling = kq::held(new KQMillingInfo());
-    return milling;
+        milling = kq::held(newMillingInfo());
+    return milling ? millingInfoClass.of(milling) : nullptr;
 }
 
 PmObject* PrRootNode::getStatusData(int typeId) const
@@ -168,7 +182,7 @@ int PrRootNode::checkRoot()
     checkRootStatus();
     checkRootParam();
     if (!milling)
-        milling = kq::held(new KQMillingInfo());
+        milling = kq::held(newMillingInfo());
     return 1;
 }
 
@@ -219,7 +233,10 @@ int PrRootNode::loadPart(PrFile* file)
     status = kq::held(dynamic_cast<PmList*>(kq::resolveReference(ids[2], PmList::kTypeId)));
     params = kq::held(dynamic_cast<PmList*>(kq::resolveReference(ids[3], PmList::kTypeId)));
     view = kq::held(dynamic_cast<SfViewMg*>(kq::resolveReference(ids[4], kSfViewMgId)));
-    milling = kq::held(dynamic_cast<KQMillingInfo*>(kq::resolveReference(ids[5], KQMillingInfo::kTypeId)));
+    if (millingInfoClass.of) {
+        PmObject* stored = kq::resolveReference(ids[5], millingInfoClass.typeId);
+        milling = kq::held(stored && millingInfoClass.of(stored) ? stored : nullptr);
+    }
     return 1;
 }
 

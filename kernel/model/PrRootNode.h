@@ -37,6 +37,15 @@ public:
     /// 1 (newer part versions refused) until `versionCheckMode` changes it.
     static int version_check;
 
+    /// The class of the milling information, which the milling room defines and names here when
+    /// the library is loaded: the type id the object file makes it by, and the object as one
+    /// (null for an object of another class). Until then a root holds no milling information.
+    struct MillingInfoClass {
+        int typeId = 0;
+        KQMillingInfo* (*of)(PmObject* object) = nullptr;
+    };
+    static void setMillingInfoClass(MillingInfoClass kind);
+
     /// No root objects; header words 0 except word 9 = 1.
     PrRootNode();
     /// Shares the other root's objects (a new prepared model unless `shareModel`); no milling
@@ -109,6 +118,7 @@ private:
     SfWorkCMg* workC = nullptr;
     PmList* status = nullptr;
     PmList* params = nullptr;
-    KQMillingInfo* milling = nullptr;
+    /// The milling information (`MillingInfoClass`), held as the object it is.
+    PmObject* milling = nullptr;
     std::int32_t header[kHeaderWords] = {};
 };
