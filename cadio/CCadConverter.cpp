@@ -6,7 +6,9 @@
 #include "cadio/CStlConverter.h"
 #include "cadio/CadTempFolder.h"
 #include "core/TAVCAMCommon.h"
+#include "iges/base/IgesNotes.h"
 #include "kernel/evalcore/PmInterrupt.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "platform/CNumber.h"
 #include "platform/RegularFile.h"
 #include "platform/TerminationHandler.h"
@@ -155,6 +157,11 @@ void CCadConverter::reportRefusedTolerance(const std::string& text, double least
 
 int CCadConverter::run(int argc, const char* const* argv)
 {
+    // What the geometry libraries note goes to standard error as it comes, among the program's
+    // own words.
+    const auto toStandardError = [](const std::string& note) { std::fprintf(stderr, "%s\n", note.c_str()); };
+    kernelNotes().setSink(toStandardError);
+    igesNotes().setSink(toStandardError);
     // The cancel flag lives in the kernel; touching it first makes it before any signal can come.
     PmInterrupt::Reset();
     platform::installTerminationHandler(stopKernel, kCancelGraceSeconds, kExitFailed);

@@ -16,6 +16,7 @@ public:
     static void setSink(Sink sink);
     /// Hands `note` (one line, no line end) to the sink, or keeps it when there is none.
     static void add(std::string note);
-    /// The notes kept since the last call, oldest first; none are kept while a sink is set.
+    /// The notes kept since the last call, oldest first (at most platform::NoteChannel::kKeptNotes);
+    /// none are kept while a sink is set.
     [[nodiscard]] static std::vector<std::string> take();
 };

@@ -1,6 +1,7 @@
 // The entity base: directory values, registry entry, parameter records and translation.
 #include "iges/entities/IgEntity.h"
 
+#include "iges/base/IgesNotes.h"
 #include "iges/entities/IgMatrix.h"
 #include "iges/entities/IgRegistration.h"
 #include "iges/file/Directory.h"
@@ -89,8 +90,8 @@ int cutTranslation(const IgEntity& entity, Cut cut)
     SgResult::faitalError(2004);
     SgResult::completeTranslate();
     if (first)
-        std::fprintf(stderr, "IGES: DIR [%d] (type %d) %s; the translation log names every cut\n",
-                     sequence, entity.entityType(), console.c_str());
+        igesNotes().add("IGES: DIR [" + std::to_string(sequence) + "] (type " + std::to_string(entity.entityType()) +
+                        ") " + console + "; the translation log names every cut");
     return 2004;
 }
 

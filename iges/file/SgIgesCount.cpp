@@ -1,6 +1,7 @@
 // Entity statistics.
 #include "iges/file/SgIgesCount.h"
 
+#include "iges/base/IgesNotes.h"
 #include "iges/base/SgList.h"
 #include "iges/entities/IgEntity.h"
 #include "iges/entities/IgGroup.h"
@@ -142,8 +143,8 @@ void SgIgesCount::countMembers(int sequence)
                 continue;
             if (++members_counted > member_budget) {
                 if (members_counted == member_budget + 1)
-                    std::fprintf(stderr, "IGES: the statistics leave out group members beyond the first %lld\n",
-                                 member_budget);
+                    igesNotes().add("IGES: the statistics leave out group members beyond the first " +
+                                    std::to_string(member_budget));
                 break;
             }
             child(member->entityType(), member->formNo())->countUp(member->sequenceNo());

@@ -1,6 +1,8 @@
 // The translation log.
 #include "iges/file/SgResult.h"
 
+#include "iges/base/IgesNotes.h"
+
 #include "iges/file/Directory.h"
 #include "platform/NoFollowFile.h"
 
@@ -33,7 +35,7 @@ void SgResult::startTranslate(int sequence)
     auto* result = new SgResult(sequence);
     if (result_report->top + 1 >= SgResultStack::kSlots) {
         if (!overflow_reported)
-            std::fprintf(stderr, "Woops !! Stack over flow\n");
+            igesNotes().add("Woops !! Stack over flow");
         overflow_reported = true;
         ++overflowed;
         result->unref();
@@ -46,7 +48,7 @@ void SgResult::startTranslate(int sequence)
 void SgResult::completeTranslate()
 {
     if (!result_report) {
-        std::fprintf(stderr, "PROGRAM ERROR\n");
+        igesNotes().add("PROGRAM ERROR");
         return;
     }
     if (overflowed > 0) {
@@ -54,7 +56,7 @@ void SgResult::completeTranslate()
         return;
     }
     if (result_report->top < 0) {
-        std::fprintf(stderr, "Woops !! Stack under flow\n");
+        igesNotes().add("Woops !! Stack under flow");
         return;
     }
     SgResult* result = result_report->slots[result_report->top];
@@ -74,7 +76,7 @@ void SgResult::report(int code, int level)
     if (!result_report)
         return;
     if (result_report->top < 0) {
-        std::fprintf(stderr, "Woops !! Stack under flow\n");
+        igesNotes().add("Woops !! Stack under flow");
         return;
     }
     SgResult* top = result_report->slots[result_report->top];

@@ -2,6 +2,8 @@
 // their parameter text and directory values, in one of the record formats.
 #pragma once
 
+#include "iges/base/IgesNotes.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,5 +132,15 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// The IGES reader's notes since they were last taken, one line each as the import program
+/// prints them.
+inline std::string notesText()
+{
+    std::string text;
+    for (const std::string& note : igesNotes().take())
+        text += note + "\n";
+    return text;
+}
 
 } // namespace igestest

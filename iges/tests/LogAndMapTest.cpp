@@ -5,6 +5,7 @@
 #include "iges/file/SgIgesCount.h"
 #include "iges/file/SgResult.h"
 #include "iges/file/UtIntegerMap.h"
+#include "iges/tests/IgesFixture.h"
 #include "iges/tests/IgesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,23 +98,23 @@ TEST(TranslationLog, LinesCarryDepthResultAndLevel)
     SgResult::log_file_out = 0;
     EXPECT_EQ(SgResult::depth(), 0);
 
-    testing::internal::CaptureStderr();
+    (void)igesNotes().take();
     SgResult::completeTranslate();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Woops !! Stack under flow\n");
+    EXPECT_EQ(igestest::notesText(), "Woops !! Stack under flow\n");
 }
 
 TEST(TranslationLog, NestingBeyondTheStackIsNeitherStoredNorUnbalanced)
 {
     SgResult::printLogMessage(1);
     SgResult::startTranslateAllEntity();
-    testing::internal::CaptureStderr();
+    (void)igesNotes().take();
     testing::internal::CaptureStdout();
     for (int i = 0; i < 52; ++i)
         SgResult::startTranslate(i + 1);
     for (int i = 0; i < 52; ++i)
         SgResult::completeTranslate();
     const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = igestest::notesText();
     SgResult::printLogMessage(0);
     // Said once for the pass, not for every translation that did not fit.
     EXPECT_EQ(err, "Woops !! Stack over flow\n");
@@ -187,9 +188,9 @@ TEST(EntityStatistics, MembersSharedAtEveryLevelAreCountedUpToTheBudget)
     ASSERT_EQ(parseBuilt(dir, b, file), 0);
     SgIgesCount::matrix_count = 0;
     SgIgesCount root;
-    testing::internal::CaptureStderr();
+    (void)igesNotes().take();
     root.countAll();
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = igestest::notesText();
     const long long budget = IgEntity::nestedTranslationBudget();
     EXPECT_EQ(console, "IGES: the statistics leave out group members beyond the first " + std::to_string(budget) + "\n");
     testing::internal::CaptureStdout();

@@ -6,6 +6,7 @@
 // Exit codes: 0 read and translated; 2 wrong arguments; otherwise the code of targetFile or
 // parse (4, 13, 14, 15, or 1 for -1).
 #include "core/TAVCAMCommon.h"
+#include "iges/base/IgesNotes.h"
 #include "iges/base/SgList.h"
 #include "iges/convert/SgArc.h"
 #include "iges/convert/SgBezierCurve.h"
@@ -166,6 +167,7 @@ void registerTranslators()
 
 int main(int argc, char** argv)
 {
+    igesNotes().setSink([](const std::string& note) { std::fprintf(stderr, "%s\n", note.c_str()); });
     const char* path = nullptr;
     const char* log = nullptr;
     for (int i = 1; i < argc; ++i) {

@@ -6,6 +6,7 @@
 #include "kernel/model/PrHash.h"
 #include "kernel/model/SfEntity.h"
 #include "kernel/model/SfGroup.h"
+#include "kernel/numeric/KernelNotes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,7 +125,7 @@ SfEntity* SfModel::newEntity()
 int SfModel::addList(SfEntity* e)
 {
     if (lastNo == 0xFFFFFFFFu) {
-        std::fprintf(stderr, "ERROR COUNTOUR OVER FLOW\n");
+        kernelNotes().add("ERROR COUNTOUR OVER FLOW");
         return -1;
     }
     setupList();

@@ -13,6 +13,7 @@
 #include "kernel/model/PmList.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmSurface.h"
+#include "kernel/numeric/KernelNotes.h"
 #include "kernel/numeric/PmConicRelation.h"
 #include "kernel/numeric/PmEllipsePair.h"
 #include "kernel/numeric/PmLineConic.h"
@@ -29,6 +30,7 @@
 #include "kernel/values/SpLine3.h"
 #include "kernel/values/SpPlane.h"
 #include "kernel/values/SpRelation.h"
+#include "platform/CNumber.h"
 
 #include <cmath>
 #include <cstdio>
@@ -296,14 +298,14 @@ GtIntersect& GtIntersect::operator=(const GtIntersect& other)
 
 SpCoord3& GtIntersect::badPoint(const char* name, int i)
 {
-    std::fprintf(stderr, "Error !! GtIntersect::%s(%d): no such result\n", name, i);
+    kernelNotes().add(platform::formatC("Error !! GtIntersect::%s(%d): no such result", name, i));
     neutralPoint.set(0.0, 0.0, 0.0);
     return neutralPoint;
 }
 
 double& GtIntersect::badValue(const char* name, int i)
 {
-    std::fprintf(stderr, "Error !! GtIntersect::%s(%d): no such result\n", name, i);
+    kernelNotes().add(platform::formatC("Error !! GtIntersect::%s(%d): no such result", name, i));
     neutralValue = 0.0;
     return neutralValue;
 }

@@ -638,9 +638,9 @@ TEST_F(Folder, CyclesOfReferencesAreCutAndTheRestIsPlaced)
     }
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::internal::CaptureStderr();
+        (void)igesNotes().take();
         Translation t(dir.write("cycle.igs", c.file.build()), kTolMm, folder());
-        const std::string console = testing::internal::GetCapturedStderr();
+        const std::string console = igestest::notesText();
         ASSERT_EQ(t.result, 0);
         EXPECT_EQ(pmListItems<SfEntity>(t.model->modelList()).size(), c.linesPlaced);
         const std::string message = "IGES: DIR [" + std::to_string(c.cutSequence) + "] ";
@@ -665,9 +665,9 @@ TEST_F(Folder, SubfiguresNestedBeyondTheDepthLimitAreLeftOutWithOneMessage)
         b.add({408, 0, "408," + std::to_string(self) + ",0.,0.,1.,1.;"});
     }
     b.add({110, 0, "110,0.,0.,0.,1.,0.,0.;", 0, 1});
-    testing::internal::CaptureStderr();
+    (void)igesNotes().take();
     Translation t(dir.write("chain.igs", b.build()), kTolMm, folder());
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = igestest::notesText();
     ASSERT_EQ(t.result, 0);
     const std::vector<SfEntity*> placed = pmListItems<SfEntity>(t.model->modelList());
     EXPECT_EQ(placed.size(), std::size_t{IgEntity::kMaxTranslationDepth - 1});

@@ -1,6 +1,7 @@
 // Loading a YCL file into display entries and walking them.
 #include "kernel/milling/cl/KQCLfile.h"
 
+#include "kernel/numeric/KernelNotes.h"
 #include "math/TPMYCLFile.h"
 #include "platform/CNumber.h"
 
@@ -242,8 +243,8 @@ bool KQCLfile::readRecord(Record& record)
     record.kind = recordKind(record.type);
     record.bytes = 4;
     auto broken = [&](const char* what, std::int64_t claimed) {
-        std::fprintf(stderr, "CL file %s: record %d %s %lld, %lld bytes left\n", path.c_str(), record.type, what,
-                     static_cast<long long>(claimed), static_cast<long long>(bytesLeft));
+        kernelNotes().add(platform::formatC("CL file %s: record %d %s %lld, %lld bytes left", path.c_str(), record.type,
+                                            what, static_cast<long long>(claimed), static_cast<long long>(bytesLeft)));
         return false;
     };
 
@@ -291,7 +292,7 @@ int KQCLfile::appendEntry(int kind, int flags, int colourValue, const void* payl
 {
     if (blockSize - writePlace.offset < kBlockReserve) {
         if (blocksUsed == kPoolBlocks) {
-            std::fputs("NO MORE MEMORY POOL\n", stderr);
+            kernelNotes().add("NO MORE MEMORY POOL");
             return -1;
         }
         if (pool[blocksUsed].mapMemory(blockSize) != 0)
@@ -400,7 +401,7 @@ int KQCLfile::acceptRecord(const Record& record)
         arc[10] = 0.0;
         arc[11] = kFullTurnRad;
     } else if (arc[9] < kZeroCoordinate) {
-        std::fputs("skip arc data \n", stderr);
+        kernelNotes().add("skip arc data ");
         flags = 0;
     }
     std::copy(arc, arc + 3, loadPosition.begin());

@@ -3,6 +3,7 @@
 #include "kernel/milling/cl/KQCLfile.h"
 
 #include "kernel/milling/cl/tests/ClBytes.h"
+#include "kernel/numeric/KernelNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +103,10 @@ TEST(KQCLfileTest, ArcsCirclesAndZeroRadiusArcs)
         .arc(1, 0, P{1, 10, 5}.data(), P{1, 10, 5}.data(), P{0, 0, 1}.data()) // radius 0: passed over
         .move(1, 2, 10, 5)
         .end();
+    (void)kernelNotes().take();
     FileReader f;
     ASSERT_EQ(f.load(bytes), 0);
+    EXPECT_EQ(kernelNotes().take(), std::vector<std::string>{"skip arc data "}) << "said to the program, once";
     EXPECT_EQ(f.reader->arcCount(), 3);
     EXPECT_EQ(f.reader->lineCount(), 1);
     EXPECT_EQ(f.reader->entityCount(), 4);
