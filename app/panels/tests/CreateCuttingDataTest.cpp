@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +169,22 @@ TEST_F(CreateCuttingDataTest, ACancelledCalculationKeepsTheSavedMaterial)
     std::string stored;
     EXPECT_FALSE(RegReadString(RegRoot::CurrentUser, valueKey(), CMainPP3::kLastMaterialValue, stored));
     EXPECT_NE(page->GetPathState(), CMainPP3::kPathAll);
+}
+
+// A feed no machine has: the calculation program refuses the process, and the page says so with
+// the program's own reason below the runner's message, once for the run.
+TEST_F(CreateCuttingDataTest, AProcessTheCalculationRefusesIsNamedWithItsReason)
+{
+    drilledJob(2);
+    project().GetProcess(1)->SetCutFeed(1e12);
+    EXPECT_FALSE(page->CreateCuttingData());
+    EXPECT_NE(page->GetPathState(), CMainPP3::kPathAll);
+    const std::vector<std::string> boxes = env.texts();
+    ASSERT_EQ(boxes.size(), 1U);
+    const std::string head = "ツールパスの生成できません。設定の確認をしてください。\n\ndrill2 : tavcam: the link file ";
+    EXPECT_EQ(boxes[0].rfind(head, 0), 0U) << boxes[0];
+    EXPECT_NE(boxes[0].find("is refused"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("drill1"), std::string::npos) << "the process that was calculated is not named";
 }
 
 TEST_F(CreateCuttingDataTest, TheRureziionToleranceReadsEitherDecimalMark)
