@@ -28,6 +28,10 @@
 
 namespace {
 
+// The last note a strategy gave: a run that makes no path names it as the reason, since the
+// main program shows the last line it is told.
+std::string g_lastNote;
+
 // Exit codes. The runner reads a path after 0 and stops the whole run after 2 (out of memory);
 // any other code counts the process as finished without a path.
 constexpr int kExitPathWritten = 0;
@@ -94,8 +98,8 @@ int run(const std::string& linkFile)
         std::printf("Calc End\n");
         return kExitPathWritten;
     case StrategyRunner::Result::NoPath:
-        std::fprintf(stderr, "tavcam: no tool path was made from the link file %s\n",
-                     linkFile.c_str());
+        std::fprintf(stderr, "tavcam: no tool path was made from the link file %s%s%s\n", linkFile.c_str(),
+                     g_lastNote.empty() ? "" : ": ", g_lastNote.c_str());
         return kExitNoPath;
     case StrategyRunner::Result::ModeNotAvailable:
         // A file without a CUTTING_MODE keeps the mode of no strategy.
@@ -137,7 +141,10 @@ int main(int argc, char** argv)
     // Progress goes to the main program's channel; without it the calculation still runs.
     TAVCAMCommon::CreateCommonShareMem();
     // What a strategy notes beside its result goes to standard error as it comes.
-    StrategyNotes::setSink([](const std::string& note) { std::fprintf(stderr, "%s\n", note.c_str()); });
+    StrategyNotes::setSink([](const std::string& note) {
+        std::fprintf(stderr, "%s\n", note.c_str());
+        g_lastNote = note;
+    });
     int code = kExitNoPath;
     try {
         code = run(linkFile);

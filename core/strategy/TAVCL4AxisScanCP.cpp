@@ -7,11 +7,13 @@
 #include "core/engine/IofTargetShape.h"
 #include "core/model/TAVTriModel.h"
 #include "core/strategy/RotaryStripIndex.h"
+#include "core/strategy/StrategyNotes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <exception>
 #include <numbers>
 #include <stdexcept>
@@ -22,10 +24,10 @@ namespace {
 // Angles whose work is computed at once per thread before the results are taken in order.
 constexpr int kAnglesPerThread = 4;
 
+// Why the scan makes no path: a note for the program that runs it.
 void trace(const char* text)
 {
-    std::printf("TAVCL4AxisScanCP: %s\n", text);
-    std::fflush(stdout);
+    StrategyNotes::add(std::string("TAVCL4AxisScanCP: ") + text);
 }
 
 } // namespace

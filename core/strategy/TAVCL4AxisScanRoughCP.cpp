@@ -3,6 +3,7 @@
 #include "core/strategy/TAVCL4AxisScanRoughCP.h"
 
 #include "core/TAVCAMCommon.h"
+#include "core/strategy/StrategyNotes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ bool TAVCL4AxisScanRoughCP::Setting()
     // The pass and angle steps divide by the start height: at or near the axis there is nothing
     // to rough and the steps would not end.
     if (!(GetStartHeight() >= m_ChordTol * 0.5)) {
-        std::printf("TAVCL4AxisScanRoughCP: the start height CAM_START_HEIGHT must lie above the axis\n");
+        StrategyNotes::add("TAVCL4AxisScanRoughCP: the start height CAM_START_HEIGHT must lie above the axis");
         return false;
     }
     return true;

@@ -3,9 +3,11 @@
 
 #include "core/TAVCAMCommon.h"
 #include "core/TAVLocale.h"
+#include "core/strategy/StrategyNotes.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -27,10 +29,10 @@ constexpr int kCodeFeed = 550;
 // wrong by orders of magnitude) would only fill the memory.
 constexpr double kMaxPecksPerHole = 1e6;
 
+// Why the drilling makes no path: a note for the program that runs it.
 void trace(const char* text)
 {
-    std::printf("TAVCLFixedCycleCP: %s\n", text);
-    std::fflush(stdout);
+    StrategyNotes::add(std::string("TAVCLFixedCycleCP: ") + text);
 }
 
 } // namespace

@@ -234,10 +234,17 @@ TEST(TavcamTest, FailuresExitWithoutAPath)
         record.GetHoleList().push_back(hole);
         ASSERT_TRUE(record.WriteYLK());
     }
+    ::testing::internal::CaptureStderr();
     const int zeroPitch = runTavcam(scratch.file("zero.ylk"), scratch.path);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(zeroPitch, 0);
     EXPECT_NE(zeroPitch, 2);
     EXPECT_FALSE(std::filesystem::exists(scratch.file("drill.ycl")));
+    // The strategy's reason is named on the last line, the one the main program shows.
+    const std::string last = "tavcam: no tool path was made from the link file " + scratch.file("zero.ylk") +
+                             ": TAVCLFixedCycleCP: the peck pitch CUT_SHIFT_PITCH must be above 0\n";
+    ASSERT_GE(said.size(), last.size()) << said;
+    EXPECT_EQ(said.substr(said.size() - last.size()), last) << said;
 
     EXPECT_NE(runTavcam(scratch.file("missing.ylk"), scratch.path), 0);
     EXPECT_EQ(runTavcam(scratch.file("zero.ylk"), scratch.path, "fine"), 4);

@@ -1,5 +1,7 @@
 // Drilling strategy: the moves of the peck cycles, the refusals, and the YCL file it writes.
 #include "core/strategy/TAVCLFixedCycleCP.h"
+
+#include "core/strategy/StrategyNotes.h"
 #include "core/TAVCAMCommon.h"
 #include "math/TPMCLPath.h"
 #include "platform/NamedSemaphore.h"
@@ -275,10 +277,12 @@ TEST_F(DrillingTest, UnsoundInputMakesNoPath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPMCLPath path;
-        testing::internal::CaptureStdout();
+        (void)StrategyNotes::take();
         EXPECT_FALSE(run(c.d, path));
-        const std::string said = testing::internal::GetCapturedStdout();
-        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        const std::vector<std::string> notes = StrategyNotes::take();
+        ASSERT_EQ(notes.size(), 1U);
+        EXPECT_EQ(notes[0].rfind("TAVCLFixedCycleCP: ", 0), 0U) << notes[0];
+        EXPECT_NE(notes[0].find(c.says), std::string::npos) << notes[0];
         EXPECT_FALSE(std::filesystem::exists(scratch.file("drill.ycl")));
     }
 }
