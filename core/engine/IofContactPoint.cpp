@@ -260,6 +260,7 @@ int IofContactPoint::PrepareItems(const IofFigList<T>* list, Make&& make)
             }
             if (s == 1)
                 continue;
+            item.entry.id = static_cast<std::uint32_t>(k);
             CellRange(item.x0 - m_dReachRad, item.y0 - m_dReachRad, item.x1 + m_dReachRad, item.y1 + m_dReachRad,
                       item.i0, item.j0, item.i1, item.j1);
         }
@@ -271,6 +272,18 @@ int IofContactPoint::PrepareItems(const IofFigList<T>* list, Make&& make)
             return status[c];
         }
     return 0;
+}
+
+template <class T, class G, class Fill>
+void IofContactPoint::FillGeometry(std::vector<G>& geometry, Fill&& fill)
+{
+    const int count = m_itemCount;
+    geometry.resize(static_cast<std::size_t>(count));
+    constexpr int kGrain = 4096;
+    IofParallelFor(FilingThreads(count / kGrain), count, kGrain, [&](int b, int e) {
+        for (int k = b; k < e; ++k)
+            fill(static_cast<const T*>(m_records[static_cast<std::size_t>(k)]), geometry[static_cast<std::size_t>(k)]);
+    });
 }
 
 template <class Test>
@@ -337,7 +350,7 @@ int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
     // A face lands in a cell whose centre lies within d of each of its sides' lines, on the
     // inner side: the sides' outward normals and starts, four values each.
     const int status = PrepareItems(faces, [](const IofFace* f, Registration& item) {
-        item.entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], f};
+        item.entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
         item.x0 = f->box[0], item.y0 = f->box[1], item.x1 = f->box[3], item.y1 = f->box[4];
         for (int s = 0; s < 3; ++s) {
             const IofVertex* a = f->vertex[s];
@@ -353,6 +366,15 @@ int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
             item.geometry[4 * s + 3] = a->y;
         }
         return 0;
+    });
+    FillGeometry<IofFace>(m_faceGeometry, [](const IofFace* f, FaceGeometry& g) {
+        for (int k = 0; k < 4; ++k)
+            g.plane[k] = f->plane[k];
+        for (int k = 0; k < 3; ++k) {
+            g.x[k] = f->vertex[k]->x;
+            g.y[k] = f->vertex[k]->y;
+        }
+        g.top = f->box[5];
     });
     InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
         for (int s = 0; s < 3; ++s) {
@@ -381,13 +403,18 @@ int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
         const double len = std::sqrt(dx * dx + dy * dy);
         if (len < 1e-10)
             return -1;
-        item.entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], e};
+        item.entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], 0, e};
         item.x0 = e->box[0], item.y0 = e->box[1], item.x1 = e->box[3], item.y1 = e->box[4];
         item.geometry[0] = ax;
         item.geometry[1] = ay;
         item.geometry[2] = dx / len;
         item.geometry[3] = dy / len;
         return 0;
+    });
+    FillGeometry<IofEdge>(m_edgeGeometry, [](const IofEdge* e, EdgeGeometry& g) {
+        g.a[0] = e->vertex1->x, g.a[1] = e->vertex1->y, g.a[2] = e->vertex1->z;
+        g.b[0] = e->vertex2->x, g.b[1] = e->vertex2->y, g.b[2] = e->vertex2->z;
+        g.top = e->box[5];
     });
     InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
         const double* g = item.geometry;
@@ -406,10 +433,13 @@ int IofContactPoint::SetTargetVertex(const IofVertexList* vertices, double d)
             return 1;
         const float fx = static_cast<float>(v->x);
         const float fy = static_cast<float>(v->y);
-        item.entry = {static_cast<float>(v->z), fx, fy, fx, fy, v};
+        item.entry = {static_cast<float>(v->z), fx, fy, fx, fy, 0, v};
         item.x0 = item.x1 = v->x;
         item.y0 = item.y1 = v->y;
         return 0;
+    });
+    FillGeometry<IofVertex>(m_vertexGeometry, [](const IofVertex* v, VertexGeometry& g) {
+        g.x = v->x, g.y = v->y, g.z = v->z;
     });
     InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
         return (cx - item.x0) * (cx - item.x0) + (cy - item.y0) * (cy - item.y0) <= d * d;

@@ -76,6 +76,10 @@ public:
     // Element contacts: 0 contact (height in z), 1 no contact or not above best.
     int GetVertexContactZ(const IofVertex* v, const double q[2], double best, double& z) const;
     int GetFaceContactZ(const IofFace* f, const double q[2], double best, double& z) const;
+    /// GetFaceContactZ for a point whose contact point with the face's plane lies inside the
+    /// face, at least 1e-7 mm from each side's line in XY: the same answer without the test
+    /// of the contact point against the corners, which passes there.
+    int GetFaceContactZInside(const IofFace* f, const double q[2], double best, double& z) const;
     int GetBallEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     int GetFlatEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     int GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
@@ -116,6 +120,8 @@ public:
     struct CellEntry {
         float zmax;
         float xmin, ymin, xmax, ymax;
+        /// The element's place in its list's registration: where its geometry is kept.
+        std::uint32_t id;
         const void* item;
     };
     /// The highest top and the joint box of a run of kBlockSize entries of a list: a query
@@ -175,6 +181,9 @@ public:
     const Cell* CellAt(double x, double y) const;
 
 private:
+    /// GetFaceContactZ, with the test against the corners when `InsideTest`.
+    template <bool InsideTest>
+    int FaceContact(const IofFace* f, const double q[2], double best, double& z) const;
     /// GetContactZ, through the point's tile when `tiled`.
     int PointContact(IofPoint3d& p, bool tiled) const;
     template <bool Hinted, bool Tiled>
@@ -208,6 +217,27 @@ private:
         double geometry[12] = {};
         int i0 = 0, i1 = -1, j0 = 0, j1 = -1;
     };
+    /// What the grid queries read of each registered element, by its entry's id, side by
+    /// side: the records and their corners lie scattered in memory. A face's plane, its
+    /// corners' x and y and its top; an edge's ends and top; a vertex's position.
+    struct FaceGeometry {
+        double plane[4];
+        double x[3], y[3];
+        double top;
+    };
+    struct EdgeGeometry {
+        double a[3], b[3];
+        double top;
+    };
+    struct VertexGeometry {
+        double x, y, z;
+    };
+    std::vector<FaceGeometry> m_faceGeometry;
+    std::vector<EdgeGeometry> m_edgeGeometry;
+    std::vector<VertexGeometry> m_vertexGeometry;
+    /// Fills `geometry` for the first m_itemCount records on the filing threads.
+    template <class T, class G, class Fill>
+    void FillGeometry(std::vector<G>& geometry, Fill&& fill);
     // Working storage of a registration, kept between registrations.
     std::vector<Registration> m_items;
     int m_itemCount = 0; ///< items of the current list

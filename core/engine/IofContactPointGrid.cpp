@@ -1,11 +1,12 @@
 // Contact heights over a small grid of points at once: the highest contact of all the elements
 // of each point's cell, without the point query's height slack for low vertices. The points of
-// one cell share that cell's elements, prepared once for the rectangle of points. A face
-// answers only where the contact point with its plane, an affine function of the point, lies
-// inside it: along a row of points that is one interval of x, worked face by face. Edges and
-// vertices are sorted by the highest contact each can give anywhere in the rectangle; every
-// point stops a list at the first one not above its best height and tests the others with a
-// bound that is exact for the kind (the contact with the edge's line) before any exact contact.
+// one cell share that cell's elements, prepared once for the rectangle of points from the
+// geometry kept beside the cell lists: a face answers only where the contact point with its
+// plane, an affine function of the point, lies inside it; an edge is bounded by the contact with
+// its line. Faces, edges and vertices are sorted by the highest contact each can give anywhere
+// in the rectangle. Every point first tries the element that gave its neighbour's height, then
+// stops each list at the first element not above its best height and tests the others with
+// those bounds before any exact contact: the height is the highest contact whatever the order.
 // For a ball, edges and vertices that a neighbouring face or side hides everywhere in the
 // rectangle are left out: the ball cannot rest on them alone.
 #include "core/engine/IofContactPoint.h"
@@ -30,8 +31,9 @@ constexpr double kInsideSlack = 0.0001;
 /// from side i is s0[i] + sx[i] qx + sy[i] qy (positive inside); below -out[i] the face's own
 /// inside test rejects it for sure.
 struct FaceSet {
-    std::vector<double> a0, ax, ay, xmin, ymin, xmax, ymax;
+    std::vector<double> a0, ax, ay, xmin, ymin, xmax, ymax, cap;
     std::vector<double> s0[3], sx[3], sy[3], out[3];
+    std::vector<unsigned char> sides; // the side distances hold (else s0 1, sx, sy, out 0)
     std::vector<const IofFace*> face;
 };
 
@@ -49,11 +51,11 @@ struct Scratch {
     FaceSet faces;
     EdgeSet edges;
     std::vector<const IofVertex*> vertices;
+    std::vector<double> vertexX, vertexY;
     std::vector<double> vertexBound;
     std::vector<double> vertexFar;
-    std::vector<double> rowBest;
-    std::vector<unsigned char> rowFound;
     std::vector<int> vertexOrder;
+    std::vector<int> faceOrder;
 };
 
 /// The cell index of a coordinate, as CellAt computes it.
@@ -197,20 +199,28 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     // Vertices, and the tile's floor: every point stands at least as high as the contact of a
     // vertex at its farthest distance from the rectangle.
     sc.vertices.clear();
+    sc.vertexX.clear();
+    sc.vertexY.clear();
     sc.vertexBound.clear();
     sc.vertexFar.clear();
     double floorZ = kNoContact;
+    // The entries' float positions lie within 0.001 of the vertices'.
+    const double vx0 = x0 - R - 0.001, vx1 = x1 + R + 0.001, vy0 = y0 - R - 0.001, vy1 = y1 + R + 0.001;
     for (const CellEntry& ce : cell.vertices) {
-        const auto* v = static_cast<const IofVertex*>(ce.item);
-        if (v->x >= x0 - R - 0.0001 && v->x <= x1 + R + 0.0001 && v->y >= y0 - R - 0.0001 &&
-            v->y <= y1 + R + 0.0001) {
-            const double nearMm = rectDistance(v->x, v->y, v->x, v->y);
-            const double farMm = std::sqrt(std::max(sq(x0 - v->x), sq(x1 - v->x)) +
-                                           std::max(sq(y0 - v->y), sq(y1 - v->y)));
+        if (ce.xmin < vx0 || ce.xmin > vx1 || ce.ymin < vy0 || ce.ymin > vy1)
+            continue;
+        const VertexGeometry& v = m_vertexGeometry[ce.id];
+        if (v.x >= x0 - R - 0.0001 && v.x <= x1 + R + 0.0001 && v.y >= y0 - R - 0.0001 &&
+            v.y <= y1 + R + 0.0001) {
+            const double nearMm = rectDistance(v.x, v.y, v.x, v.y);
+            const double farMm = std::sqrt(std::max(sq(x0 - v.x), sq(x1 - v.x)) +
+                                           std::max(sq(y0 - v.y), sq(y1 - v.y)));
             if (farMm < R - 1e-6)
-                floorZ = std::max(floorZ, v->z + reachAbove(farMm) - 1e-9);
-            sc.vertices.push_back(v);
-            sc.vertexBound.push_back(v->z + kBoundSlackMm + reachAbove(nearMm));
+                floorZ = std::max(floorZ, v.z + reachAbove(farMm) - 1e-9);
+            sc.vertices.push_back(static_cast<const IofVertex*>(ce.item));
+            sc.vertexX.push_back(v.x);
+            sc.vertexY.push_back(v.y);
+            sc.vertexBound.push_back(v.z + kBoundSlackMm + reachAbove(nearMm));
             sc.vertexFar.push_back(farMm);
         }
     }
@@ -219,15 +229,19 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         std::size_t kept = 0;
         for (std::size_t k = 0; k < sc.vertices.size(); ++k) {
             const IofVertex* v = sc.vertices[k];
+            const double px = sc.vertexX[k], py = sc.vertexY[k];
             if (sc.vertexBound[k] <= floorZ ||
-                (m_nToolKind == BALL &&
-                 ballVertexHidden(v, rectDistance(v->x, v->y, v->x, v->y), sc.vertexFar[k])))
+                (m_nToolKind == BALL && ballVertexHidden(v, rectDistance(px, py, px, py), sc.vertexFar[k])))
                 continue;
             sc.vertices[kept] = v;
+            sc.vertexX[kept] = px;
+            sc.vertexY[kept] = py;
             sc.vertexBound[kept] = sc.vertexBound[k];
             ++kept;
         }
         sc.vertices.resize(kept);
+        sc.vertexX.resize(kept);
+        sc.vertexY.resize(kept);
         sc.vertexBound.resize(kept);
     }
 
@@ -236,7 +250,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     // h = (r - d + Rb |n_xy| - n_xy . q) / n_z, touching at P = q - (Rb / |n_xy| + r) n_xy.
     FaceSet& fs = sc.faces;
     fs.a0.clear(), fs.ax.clear(), fs.ay.clear(), fs.face.clear();
-    fs.xmin.clear(), fs.ymin.clear(), fs.xmax.clear(), fs.ymax.clear();
+    fs.xmin.clear(), fs.ymin.clear(), fs.xmax.clear(), fs.ymax.clear(), fs.cap.clear(), fs.sides.clear();
     for (int i = 0; i < 3; ++i)
         fs.s0[i].clear(), fs.sx[i].clear(), fs.sy[i].clear(), fs.out[i].clear();
     for (const CellEntry& ce : cell.faces) {
@@ -247,8 +261,9 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         if (topMm + reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015) <= floorZ)
             continue;
         const auto* f = static_cast<const IofFace*>(ce.item);
-        const double* n = f->plane;
-        const double cap = static_cast<double>(f->box[5]) + 0.0001 + r + kBoundSlackMm;
+        const FaceGeometry& g = m_faceGeometry[ce.id];
+        const double* n = g.plane;
+        const double cap = g.top + 0.0001 + r + kBoundSlackMm;
         double s0[3] = {1, 1, 1}, sx[3] = {0, 0, 0}, sy[3] = {0, 0, 0}, out[3] = {0, 0, 0};
         bool sideTest = false;
         // Over the plane n . X + d = 0 the corner circle's centre stands at
@@ -261,41 +276,38 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const double a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
         // Faces that cannot rise above the tile's floor height can be left out.
         const double hi = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1);
-        if (std::min({hi, cap, static_cast<double>(f->box[5]) + 0.0001 + kBoundSlackMm +
-                                   reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015)}) <= floorZ)
+        const double faceCap = std::min({hi, cap, g.top + 0.0001 + kBoundSlackMm +
+                                                      reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015)});
+        if (faceCap <= floorZ)
             continue;
-        if (!level) {
-            // The inside test takes the cross products of unit vectors towards the corners on
-            // the axis k of n's largest component; for P in the plane side i's product times
-            // n_k is l_i dist_i n_k^2 / (n_z |V_i - P| |V_i+1 - P|), with l_i and dist_i
-            // measured in XY, and a distance in 3D is at most n_z^-1 times the one in XY.
-            const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
-            sideTest = nxy > 1e-10;
-            if (sideTest) {
-                const double k = Rb / nxy + r;
-                const double scale = n[2] * nk * nk;
-                double far[3] = {0, 0, 0}; // farthest XY distance of P from each corner
-                for (int i = 0; i < 3; ++i) {
-                    const double vx = f->vertex[i]->x + k * n[0], vy = f->vertex[i]->y + k * n[1];
-                    far[i] = std::sqrt(std::max(sq(x0 - vx), sq(x1 - vx)) +
-                                       std::max(sq(y0 - vy), sq(y1 - vy)));
-                }
-                for (int i = 0; i < 3; ++i) {
-                    const IofVertex* a = f->vertex[i];
-                    const IofVertex* b = f->vertex[(i + 1) % 3];
-                    const double ex = b->x - a->x, ey = b->y - a->y;
-                    const double l = std::sqrt(ex * ex + ey * ey);
-                    if (l < 1e-9) {
-                        sideTest = false;
-                        break;
-                    }
-                    // dist = (e x (P - A)) / l with P = q - k n_xy.
-                    sx[i] = -ey / l;
-                    sy[i] = ex / l;
-                    s0[i] = (ex * (-k * n[1] - a->y) - ey * (-k * n[0] - a->x)) / l;
-                    out[i] = kInsideSlack * far[i] * far[(i + 1) % 3] / (l * scale) * (1 + 1e-6) + 1e-9;
-                }
+        // The inside test takes the cross products of unit vectors towards the corners on
+        // the axis k of n's largest component; for P in the plane side i's product times
+        // n_k is l_i dist_i n_k^2 / (n_z |V_i - P| |V_i+1 - P|), with l_i and dist_i
+        // measured in XY, and a distance in 3D is at most n_z^-1 times the one in XY. A
+        // level face's contact point is q itself.
+        const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
+        sideTest = true;
+        const double k = level ? 0.0 : Rb / nxy + r;
+        const double scale = n[2] * nk * nk;
+        double far[3] = {0, 0, 0}; // farthest XY distance of P from each corner
+        for (int i = 0; i < 3; ++i) {
+            const double vx = g.x[i] + k * n[0], vy = g.y[i] + k * n[1];
+            far[i] = std::sqrt(std::max(sq(x0 - vx), sq(x1 - vx)) +
+                               std::max(sq(y0 - vy), sq(y1 - vy)));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const double cx = g.x[i], cy = g.y[i];
+            const double ex = g.x[(i + 1) % 3] - cx, ey = g.y[(i + 1) % 3] - cy;
+            const double l = std::sqrt(ex * ex + ey * ey);
+            if (l < 1e-9) {
+                sideTest = false;
+                break;
             }
+            // dist = (e x (P - A)) / l with P = q - k n_xy.
+            sx[i] = -ey / l;
+            sy[i] = ex / l;
+            s0[i] = (ex * (-k * n[1] - cy) - ey * (-k * n[0] - cx)) / l;
+            out[i] = kInsideSlack * far[i] * far[(i + 1) % 3] / (l * scale) * (1 + 1e-6) + 1e-9;
         }
         if (!sideTest)
             for (int i = 0; i < 3; ++i)
@@ -307,6 +319,8 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             seen = s0[i] + std::max(sx[i] * x0, sx[i] * x1) + std::max(sy[i] * y0, sy[i] * y1) >= -out[i];
         if (!seen)
             continue;
+        fs.cap.push_back(faceCap);
+        fs.sides.push_back(sideTest);
         fs.a0.push_back(a0);
         fs.ax.push_back(ax);
         fs.ay.push_back(ay);
@@ -334,9 +348,10 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
         const auto* e = static_cast<const IofEdge*>(ce.item);
-        const IofVertex* a = e->vertex1;
-        const IofVertex* b = e->vertex2;
-        const double dx = b->x - a->x, dy = b->y - a->y, dz = b->z - a->z;
+        const EdgeGeometry& g = m_edgeGeometry[ce.id];
+        const double* a = g.a;
+        const double* b = g.b;
+        const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
         const double l = std::sqrt(dx * dx + dy * dy);
         if (l < 1e-6)
             continue; // no contact at all
@@ -355,14 +370,14 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             // The signed distance w = (q - A) . (-ey, ex) and the foot's parameter t along the
             // line are affine in q; the ball touches the line within r |sin slope| of the foot.
             const double ux = dx / l, uy = dy / l;
-            const double wMin = std::min(-uy * (x0 - a->x), -uy * (x1 - a->x)) +
-                                std::min(ux * (y0 - a->y), ux * (y1 - a->y));
-            const double wMax = std::max(-uy * (x0 - a->x), -uy * (x1 - a->x)) +
-                                std::max(ux * (y0 - a->y), ux * (y1 - a->y));
-            const double tMin = std::min(ux * (x0 - a->x), ux * (x1 - a->x)) +
-                                std::min(uy * (y0 - a->y), uy * (y1 - a->y));
-            const double tMax = std::max(ux * (x0 - a->x), ux * (x1 - a->x)) +
-                                std::max(uy * (y0 - a->y), uy * (y1 - a->y));
+            const double wMin = std::min(-uy * (x0 - a[0]), -uy * (x1 - a[0])) +
+                                std::min(ux * (y0 - a[1]), ux * (y1 - a[1]));
+            const double wMax = std::max(-uy * (x0 - a[0]), -uy * (x1 - a[0])) +
+                                std::max(ux * (y0 - a[1]), ux * (y1 - a[1]));
+            const double tMin = std::min(ux * (x0 - a[0]), ux * (x1 - a[0])) +
+                                std::min(uy * (y0 - a[1]), uy * (y1 - a[1]));
+            const double tMax = std::max(ux * (x0 - a[0]), ux * (x1 - a[0])) +
+                                std::max(uy * (y0 - a[1]), uy * (y1 - a[1]));
             if (wMax < wlo || wMin > whi || tMax < -along || tMin > l + along)
                 continue;
             ballEdgeBand(e, dx / l, dy / l, dz / L3, l / L3, wlo, whi);
@@ -372,27 +387,27 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             // by 1e-6 mm at most; n's upward part is sqrt(1 - (w / r)^2) cos(slope), and |w|
             // is at least the distance of 0 from the rectangle's part of the band.
             const double wNear = std::max({0.0, std::max(wlo, wMin), -std::min(whi, wMax)});
-            bandCap = std::max(a->z, b->z) + 1e-6 + 1e-9 + margin +
+            bandCap = std::max(a[2], b[2]) + 1e-6 + 1e-9 + margin +
                       std::sqrt(std::max(0.0, m_dCornerRad2 - wNear * wNear)) * (l / L3);
         }
         // Off its box only a ball's contact on a side rising less than 1 in 1000 may lie: up
         // to 0.001 mm along the side, as its height may pass an end's by 1e-6 mm; others stay
         // within the box (0.003 mm covers either in both axes).
         const bool near = m_nToolKind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
-        const double topMm = static_cast<double>(e->box[5]) + kBoundSlackMm + 1e-6 * std::fabs(slope);
+        const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
         const double distMm = rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.003;
         es.cap.push_back(std::min(near ? topMm + reachAbove(distMm) : topMm + r, bandCap));
-        es.ax.push_back(a->x);
-        es.ay.push_back(a->y);
+        es.ax.push_back(a[0]);
+        es.ay.push_back(a[1]);
         es.ex.push_back(dx / l);
         es.ey.push_back(dy / l);
-        es.az.push_back(a->z);
+        es.az.push_back(a[2]);
         es.slope.push_back(slope);
         es.invCos.push_back(L3 / l);
         es.margin.push_back(margin);
         es.sinSlope.push_back(dz / L3);
-        es.zlo.push_back(std::min(a->z, b->z));
-        es.zhi.push_back(std::max(a->z, b->z));
+        es.zlo.push_back(std::min(a[2], b[2]));
+        es.zhi.push_back(std::max(a[2], b[2]));
         es.len.push_back(l);
         es.wlo.push_back(wlo);
         es.whi.push_back(whi);
@@ -411,152 +426,184 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     };
     sortBy(es.order, es.cap, es.edge.size());
     sortBy(sc.vertexOrder, sc.vertexBound, sc.vertices.size());
+    sortBy(sc.faceOrder, fs.cap, fs.face.size());
 
-    const std::size_t nf = fs.face.size();
-    for (int j = 0; j < ny; ++j) {
-        // A face answers only where the plane's contact point lies inside it (or just outside,
-        // within the inside test's slack), where its box meets the point's query square and
-        // where its plane bound passes the floor: along a row each is a linear condition on x,
-        // so the face answers at most over one interval of x, widened for rounding. The faces'
-        // best contacts of the row's points come first, face by face.
-        {
-            const double qy = ys[j];
-            const double bigMm = 1e300;
-            sc.rowBest.assign(static_cast<std::size_t>(nx), kNoContact);
-            sc.rowFound.assign(static_cast<std::size_t>(nx), 0);
-            for (std::size_t k = 0; k < nf; ++k) {
-                double lo = fs.xmin[k] - R, hi = fs.xmax[k] + R;
-                if (qy + R < fs.ymin[k] || qy - R > fs.ymax[k])
-                    hi = -bigMm;
-                auto meet = [&](double c, double m) { // c + m x >= 0
-                    if (m > 0)
-                        lo = std::max(lo, -c / m);
-                    else if (m < 0)
-                        hi = std::min(hi, -c / m);
-                    else if (c < 0)
-                        hi = -bigMm;
-                };
-                for (int e = 0; e < 3; ++e)
-                    meet(fs.s0[e][k] + fs.sy[e][k] * qy - fs.out[e][k], fs.sx[e][k]);
-                meet(fs.a0[k] + fs.ay[k] * qy - floorZ, fs.ax[k]);
-                lo -= 1e-9 + 1e-12 * std::fabs(lo);
-                hi += 1e-9 + 1e-12 * std::fabs(hi);
-                // The row's points in the interval, face by face.
-                const int i0 = static_cast<int>(std::lower_bound(xs, xs + nx, lo) - xs);
-                const int i1 = static_cast<int>(std::upper_bound(xs + i0, xs + nx, hi) - xs);
-                for (int i = i0; i < i1; ++i) {
-                    const double q[2] = {xs[i], qy};
-                    double& best = sc.rowBest[i];
-                    if (fs.a0[k] + fs.ax[k] * q[0] + fs.ay[k] * qy <= best)
-                        continue;
-                    double h;
-                    const int s = GetFaceContactZ(fs.face[k], q, best, h);
-                    if (s < 0) {
-                        m_log << "### IofContactPoint::GetContactZ : status = -4\n";
-                        return -4;
-                    }
-                    if (s == 0) {
-                        best = h;
-                        sc.rowFound[i] = 1;
-                    }
-                }
-            }
+    // Each point tries the element that gave its neighbour's height first: nearby points mostly
+    // rest on the same element, and its height there lets the lists, highest bound first, stop
+    // early. The height is the highest contact whatever the order.
+    enum : int { kFace, kEdge, kVertex, kNone };
+    struct Winner {
+        int kind = kNone;
+        int index = 0;
+    };
+    double best = kNoContact;
+    bool found = false;
+    Winner won;
+    // Each test: negative on a failed contact, else whether the element set a new best.
+    auto tryFace = [&](const double q[2], int k) -> int {
+        if (q[1] + R < fs.ymin[k] || q[1] - R > fs.ymax[k] || q[0] + R < fs.xmin[k] - 1e-8 ||
+            q[0] - R > fs.xmax[k] + 1e-8)
+            return 0;
+        // The plane's contact point must lie inside the face, within the inside test's slack
+        // (the rounding of this sum is far below the margin).
+        double least = 1e300;
+        for (int e = 0; e < 3; ++e) {
+            const double side = fs.s0[e][k] + fs.sx[e][k] * q[0] + fs.sy[e][k] * q[1];
+            if (side - fs.out[e][k] < -1e-9)
+                return 0;
+            least = std::min(least, side);
         }
+        if (fs.a0[k] + fs.ax[k] * q[0] + fs.ay[k] * q[1] <= best)
+            return 0;
+        double h;
+        // Well inside the face (the sums' rounding is far below the distance), the contact
+        // point passes the test against the corners.
+        const int s = fs.sides[k] && least >= 1e-7 ? GetFaceContactZInside(fs.face[k], q, best, h)
+                                                   : GetFaceContactZ(fs.face[k], q, best, h);
+        if (s < 0) {
+            m_log << "### IofContactPoint::GetContactZ : status = -4\n";
+            return -4;
+        }
+        if (s != 0)
+            return 0;
+        best = h;
+        return 1;
+    };
+    auto tryEdge = [&](const double q[2], int k) -> int {
+        const double px = q[0] - es.ax[k], py = q[1] - es.ay[k];
+        const double ws = py * es.ex[k] - px * es.ey[k];
+        if (ws < es.wlo[k] || ws > es.whi[k])
+            return 0;
+        if (!boxMeets(&es.box[4 * static_cast<std::size_t>(k)], q[0] - R, q[1] - R, q[0] + R, q[1] + R))
+            return 0;
+        const double w = std::fabs(ws);
+        const double zf = es.az[k] + es.slope[k] * (px * es.ex[k] + py * es.ey[k]);
+        const double tf = px * es.ex[k] + py * es.ey[k];
+        double bound;
+        switch (m_nToolKind) {
+        case BALL: {
+            const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - w * w));
+            bound = zf + S * es.invCos[k];
+            // The ball touches the line at t = tf + S sin(slope), there at the height
+            // zc; the edge contact needs zc within the ends' heights (1e-6 slack), or
+            // for a level edge the foot within the ends.
+            if (es.level[k]) {
+                if (tf < -1e-5 || tf > es.len[k] + 1e-5)
+                    return 0;
+            } else {
+                const double zc = es.az[k] + es.slope[k] * (tf + S * es.sinSlope[k]);
+                if (zc < es.zlo[k] - 1e-6 - 1e-9 || zc > es.zhi[k] + 1e-6 + 1e-9)
+                    return 0;
+            }
+            break;
+        }
+        case FLAT: {
+            const double s = std::sqrt(std::max(0.0, Rt * Rt - w * w));
+            bound = zf + std::fabs(es.slope[k]) * s;
+            // The rim rests on the line at the crossing on the higher side, which
+            // must not lie before the higher end (1e-6 slack).
+            if (!es.level[k] && (es.slope[k] <= 0 ? tf - s < -1e-6 - 1e-9 : tf + s > es.len[k] + 1e-6 + 1e-9))
+                return 0;
+            break;
+        }
+        default: {
+            const double t = std::max(0.0, w - Rb);
+            const double Ro = Rt + 1e-6;
+            bound = zf + std::fabs(es.slope[k]) * std::sqrt(Ro * Ro - w * w) +
+                    std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
+            break;
+        }
+        }
+        if (bound + es.margin[k] <= best)
+            return 0;
+        const IofEdge* e = es.edge[k];
+        double h;
+        int s;
+        switch (m_nToolKind) {
+        case BALL:
+            s = GetBallEdgeContactZ(e, q, best, h);
+            break;
+        case FLAT:
+            s = GetFlatEdgeContactZ(e, q, best, h);
+            break;
+        default:
+            s = GetRadiusEdgeContactZ(e, q, best, h);
+            break;
+        }
+        if (s < 0) {
+            m_log << "### IofContactPoint::GetContactZ : status = -5\n";
+            return -5;
+        }
+        if (s != 0 || h <= best)
+            return 0;
+        best = h;
+        return 1;
+    };
+    auto tryVertex = [&](const double q[2], int k) -> int {
+        const double dx = q[0] - sc.vertexX[k], dy = q[1] - sc.vertexY[k];
+        if (std::fabs(dx) > R + 0.0001 || std::fabs(dy) > R + 0.0001 || dx * dx + dy * dy > R * R)
+            return 0;
+        double h;
+        if (GetVertexContactZ(sc.vertices[k], q, best, h) != 0)
+            return 0;
+        best = h;
+        return 1;
+    };
+    auto tryElement = [&](const double q[2], const Winner& w) -> int {
+        switch (w.kind) {
+        case kFace:
+            return tryFace(q, w.index);
+        case kEdge:
+            return tryEdge(q, w.index);
+        case kVertex:
+            return tryVertex(q, w.index);
+        default:
+            return 0;
+        }
+    };
+
+    Winner rowFirst;
+    for (int j = 0; j < ny; ++j) {
+        won = rowFirst;
         for (int i = 0; i < nx; ++i) {
             const double q[2] = {xs[i], ys[j]};
-            double best = sc.rowBest[i];
-            bool found = sc.rowFound[i] != 0;
-
             // Below the floor nothing can matter: the vertex that sets it, or an element that
             // hides it and stands higher, is found below.
-            best = std::max(best, floorZ);
+            best = floorZ;
+            found = false;
+            const Winner hint = won;
+            won = Winner{};
+            auto visit = [&](int kind, int k, int s) {
+                if (s > 0) {
+                    found = true;
+                    won = {kind, k};
+                }
+                return s;
+            };
+            if (const int s = visit(hint.kind, hint.index, tryElement(q, hint)); s < 0)
+                return s;
+            for (int k : sc.faceOrder) {
+                if (fs.cap[k] <= best)
+                    break;
+                if (hint.kind == kFace && hint.index == k)
+                    continue;
+                if (visit(kFace, k, tryFace(q, k)) < 0)
+                    return -4;
+            }
             for (int k : es.order) {
                 if (es.cap[k] <= best)
                     break;
-                const double px = q[0] - es.ax[k], py = q[1] - es.ay[k];
-                const double ws = py * es.ex[k] - px * es.ey[k];
-                if (ws < es.wlo[k] || ws > es.whi[k])
+                if (hint.kind == kEdge && hint.index == k)
                     continue;
-                if (!boxMeets(&es.box[4 * k], q[0] - R, q[1] - R, q[0] + R, q[1] + R))
-                    continue;
-                const double w = std::fabs(ws);
-                const double zf = es.az[k] + es.slope[k] * (px * es.ex[k] + py * es.ey[k]);
-                const double tf = px * es.ex[k] + py * es.ey[k];
-                double bound;
-                switch (m_nToolKind) {
-                case BALL: {
-                    const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - w * w));
-                    bound = zf + S * es.invCos[k];
-                    // The ball touches the line at t = tf + S sin(slope), there at the height
-                    // zc; the edge contact needs zc within the ends' heights (1e-6 slack), or
-                    // for a level edge the foot within the ends.
-                    if (es.level[k]) {
-                        if (tf < -1e-5 || tf > es.len[k] + 1e-5)
-                            continue;
-                    } else {
-                        const double zc = es.az[k] + es.slope[k] * (tf + S * es.sinSlope[k]);
-                        if (zc < es.zlo[k] - 1e-6 - 1e-9 || zc > es.zhi[k] + 1e-6 + 1e-9)
-                            continue;
-                    }
-                    break;
-                }
-                case FLAT: {
-                    const double s = std::sqrt(std::max(0.0, Rt * Rt - w * w));
-                    bound = zf + std::fabs(es.slope[k]) * s;
-                    // The rim rests on the line at the crossing on the higher side, which
-                    // must not lie before the higher end (1e-6 slack).
-                    if (!es.level[k] && (es.slope[k] <= 0 ? tf - s < -1e-6 - 1e-9
-                                                           : tf + s > es.len[k] + 1e-6 + 1e-9))
-                        continue;
-                    break;
-                }
-                default: {
-                    const double t = std::max(0.0, w - Rb);
-                    const double Ro = Rt + 1e-6;
-                    bound = zf + std::fabs(es.slope[k]) * std::sqrt(Ro * Ro - w * w) +
-                            std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
-                    break;
-                }
-                }
-                if (bound + es.margin[k] <= best)
-                    continue;
-                const IofEdge* e = es.edge[k];
-                double h;
-                int s;
-                switch (m_nToolKind) {
-                case BALL:
-                    s = GetBallEdgeContactZ(e, q, best, h);
-                    break;
-                case FLAT:
-                    s = GetFlatEdgeContactZ(e, q, best, h);
-                    break;
-                default:
-                    s = GetRadiusEdgeContactZ(e, q, best, h);
-                    break;
-                }
-                if (s < 0) {
-                    m_log << "### IofContactPoint::GetContactZ : status = -5\n";
+                if (visit(kEdge, k, tryEdge(q, k)) < 0)
                     return -5;
-                }
-                if (s == 0 && h > best) {
-                    best = h;
-                    found = true;
-                }
             }
-
             for (int k : sc.vertexOrder) {
                 if (sc.vertexBound[k] <= best)
                     break;
-                const IofVertex* v = sc.vertices[k];
-                const double dx = q[0] - v->x, dy = q[1] - v->y;
-                if (std::fabs(dx) > R + 0.0001 || std::fabs(dy) > R + 0.0001 ||
-                    dx * dx + dy * dy > R * R)
+                if (hint.kind == kVertex && hint.index == k)
                     continue;
-                double h;
-                if (GetVertexContactZ(v, q, best, h) == 0) {
-                    best = h;
-                    found = true;
-                }
+                visit(kVertex, k, tryVertex(q, k));
             }
             if (!found && best > kNoContact) {
                 // Only the tile's floor was reached: a lower bound, not a contact. The point
@@ -568,6 +615,8 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                 best = p.z;
                 found = s == 0;
             }
+            if (i == 0)
+                rowFirst = won;
             z[j * stride + i] = best;
             status[j * stride + i] = found ? 0 : 1;
         }

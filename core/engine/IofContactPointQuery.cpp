@@ -121,6 +121,18 @@ int IofContactPoint::GetVertexContactZ(const IofVertex* v, const double q[2], do
 int IofContactPoint::GetFaceContactZ(const IofFace* f, const double q[2], double best,
                                      double& z) const
 {
+    return FaceContact<true>(f, q, best, z);
+}
+
+int IofContactPoint::GetFaceContactZInside(const IofFace* f, const double q[2], double best,
+                                           double& z) const
+{
+    return FaceContact<false>(f, q, best, z);
+}
+
+template <bool InsideTest>
+int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double best, double& z) const
+{
     const double nx = f->plane[0];
     const double ny = f->plane[1];
     const double nz = f->plane[2];
@@ -180,6 +192,10 @@ int IofContactPoint::GetFaceContactZ(const IofFace* f, const double q[2], double
     if (cp[0] < f->box[0] - g || cp[0] > f->box[3] + g || cp[1] < f->box[1] - g ||
         cp[1] > f->box[4] + g || cp[2] < f->box[2] - g || cp[2] > f->box[5] + g)
         return 1;
+    if (!InsideTest) {
+        z = h;
+        return 0;
+    }
     int k = 2;
     if (std::fabs(nx) > std::fabs(ny) && std::fabs(nx) > std::fabs(nz))
         k = 0;

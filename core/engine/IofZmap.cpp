@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 IofZmap::IofZmap(int zmapType) : m_nZmapType(zmapType) {}
 
@@ -168,40 +169,62 @@ int IofZmap::CreateZmap2(int mode, int count)
     if (ConfigureContact(*cp) < 0)
         return fail(-9);
 
-    // Dots are independent. Full rows and columns are worked in tiles of dots, whose heights
-    // the calculator finds together; tiles sit at fixed places, so the result does not depend
-    // on how the tile rows are shared out to threads.
+    // Dots are independent. Full rows and columns are worked in rectangles of dots, one contact
+    // cell each (split where a cell holds more than kRun dots a side), whose heights the
+    // calculator finds together from the cell's elements, prepared once for them. The
+    // rectangles sit at fixed places, so the result does not depend on how they are shared out
+    // to threads.
     std::atomic<int> failure{0};
     if (mode != 3) {
-        constexpr int kTileRows = 8;
-        constexpr int kTileCols = 32;
-        const int visitedCols = (m_nDotX - 1) / colStep + 1;
-        const int visitedRows = (m_nDotY - 1) / rowStep + 1;
-        const int tileRows = (visitedRows + kTileRows - 1) / kTileRows;
-        IofParallelFor(IofThreadCount(m_nThreads, tileRows), tileRows, 1, [&](int t0, int t1) {
-            double xs[kTileCols];
-            double ys[kTileRows];
-            double zs[kTileRows * kTileCols];
-            int st[kTileRows * kTileCols];
+        constexpr int kRun = 64;
+        // The starts of the runs of visited dots along one axis that share a cell, and the end.
+        auto runs = [&](int visited, int step, double origin, double gridOrigin, double cellSize, int cells) {
+            std::vector<int> starts;
+            int cell = -1, length = 0;
+            for (int k = 0; k < visited; ++k) {
+                const double f = std::trunc((origin + k * step * m_dPitch - gridOrigin) / cellSize);
+                const int c = static_cast<int>(std::clamp(f, 0.0, static_cast<double>(cells - 1)));
+                if (c != cell || length == kRun) {
+                    starts.push_back(k);
+                    cell = c;
+                    length = 0;
+                }
+                ++length;
+            }
+            starts.push_back(visited);
+            return starts;
+        };
+        const std::vector<int> colRuns = runs((m_nDotX - 1) / colStep + 1, colStep, m_box[0], cp->m_gridBox[0],
+                                              cp->m_dCellX, cp->m_nCellsX);
+        const std::vector<int> rowRuns = runs((m_nDotY - 1) / rowStep + 1, rowStep, m_box[1], cp->m_gridBox[1],
+                                              cp->m_dCellY, cp->m_nCellsY);
+        const int nCols = static_cast<int>(colRuns.size()) - 1;
+        const int rects = nCols * (static_cast<int>(rowRuns.size()) - 1);
+        IofParallelFor(IofThreadCount(m_nThreads, rects), rects, 1, [&](int t0, int t1) {
+            double xs[kRun];
+            double ys[kRun];
+            thread_local std::vector<double> zs;
+            thread_local std::vector<int> st;
+            zs.resize(kRun * kRun);
+            st.resize(kRun * kRun);
             for (int t = t0; t < t1 && !failure; ++t) {
-                const int r0 = t * kTileRows;
-                const int nr = std::min(kTileRows, visitedRows - r0);
+                const int r0 = rowRuns[static_cast<std::size_t>(t / nCols)];
+                const int nr = rowRuns[static_cast<std::size_t>(t / nCols) + 1] - r0;
+                const int c0 = colRuns[static_cast<std::size_t>(t % nCols)];
+                const int nc = colRuns[static_cast<std::size_t>(t % nCols) + 1] - c0;
                 for (int k = 0; k < nr; ++k)
                     ys[k] = m_box[1] + (r0 + k) * rowStep * m_dPitch;
-                for (int c0 = 0; c0 < visitedCols; c0 += kTileCols) {
-                    const int nc = std::min(kTileCols, visitedCols - c0);
-                    for (int k = 0; k < nc; ++k)
-                        xs[k] = m_box[0] + (c0 + k) * colStep * m_dPitch;
-                    if (cp->GetContactGrid(xs, nc, ys, nr, zs, st) < 0) {
-                        failure = -10;
-                        return;
-                    }
-                    for (int b = 0; b < nr; ++b)
-                        for (int a = 0; a < nc; ++a)
-                            if (st[b * nc + a] == 0)
-                                Height((c0 + a) * colStep, (r0 + b) * rowStep) =
-                                    static_cast<float>(zs[b * nc + a]);
+                for (int k = 0; k < nc; ++k)
+                    xs[k] = m_box[0] + (c0 + k) * colStep * m_dPitch;
+                if (cp->GetContactGrid(xs, nc, ys, nr, zs.data(), st.data()) < 0) {
+                    failure = -10;
+                    return;
                 }
+                for (int b = 0; b < nr; ++b)
+                    for (int a = 0; a < nc; ++a)
+                        if (st[static_cast<std::size_t>(b * nc + a)] == 0)
+                            Height((c0 + a) * colStep, (r0 + b) * rowStep) =
+                                static_cast<float>(zs[static_cast<std::size_t>(b * nc + a)]);
             }
         });
     } else {
