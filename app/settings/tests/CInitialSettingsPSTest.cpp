@@ -7,6 +7,7 @@
 #include "app/settings/CInitialSettingsPages.h"
 #include "app/settings/CMachineOptions.h"
 #include "app/settings/MachineSelection.h"
+#include "app/document/BusyMessageBox.h"
 #include "app/document/RegistryAccess.h"
 #include "app/settings/tests/PictureCheck.h"
 #include "app/settings/tests/SettingsDialogFixture.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <fstream>
 
 namespace {
 
@@ -348,6 +351,23 @@ TEST_F(CInitialSettingsPSTest, AHiveThatCannotBeWrittenKeepsTheWizardOnItsPage)
     EXPECT_EQ(wizard->GetActiveIndex(), Page::kSummary);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.indexOf("保存できませんでした"), -1);
+}
+
+// A first run cancelled over a hive that cannot be written: the wizard could not mark the
+// machine as not chosen, and says so instead of closing as if it had.
+TEST_F(CInitialSettingsPSTest, AFirstRunAbortThatCannotBeSavedSaysSo)
+{
+    platform::test::TempFolder blocked;
+    std::ofstream(blocked.path() / "file") << "x";
+    platform::Registry unwritable(blocked.path() / "file" / "user.reg", blocked.path() / "machine.reg");
+    auto wizard = open();
+    UseRegistry(&unwritable);
+    wizard->PressCancel();
+    wizard->PressCancel();
+    UseRegistry(&hives.registry());
+    EXPECT_EQ(wizard->result(), gui::IDCANCEL);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text.toStdString(), kSettingsNotSavedText);
 }
 
 TEST_F(CInitialSettingsPSTest, RecordFillingTakesWhatTheMachineReports)
