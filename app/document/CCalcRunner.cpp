@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -51,6 +52,8 @@ constexpr const char* kImportOutput = "TavMdl.Mdl";
 constexpr const char* kImportErrors = "TavCadIO.err";
 constexpr const char* kCalcErrors = "tavcam.err";
 constexpr int kIdsPathNotMade = 43018;
+// What is kept of a child's standard error for its last line (the reason the user is given).
+constexpr std::size_t kErrorTailBytes = 64 * 1024;
 constexpr int kExitPathWritten = 0;
 constexpr int kExitOutOfMemory = 2;
 constexpr double kDefaultToleranceMm = 0.01;
@@ -63,22 +66,29 @@ CUserSettings* appSettings()
     return host != nullptr ? host->Settings() : nullptr;
 }
 
-/// The import program's standard error, passed on to ours as it would have gone there, and the
-/// file removed.
+/// A child's standard error, passed on to ours as it would have gone there, and the file
+/// removed; its last kErrorTailBytes are kept for the reason, however much the child wrote.
 std::string takeErrors(const fs::path& file)
 {
-    std::string text;
+    std::string tail;
     if (file.empty())
-        return text;
-    if (std::ifstream in(file, std::ios::binary); in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::error_code ignored;
-    fs::remove(file, ignored);
-    if (!text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        return tail;
+    if (std::ifstream in(file, std::ios::binary); in) {
+        std::array<char, 8192> chunk;
+        while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+            const auto got = static_cast<std::size_t>(in.gcount());
+            std::fwrite(chunk.data(), 1, got, stderr);
+            tail.append(chunk.data(), got);
+            if (tail.size() > 2 * kErrorTailBytes)
+                tail.erase(0, tail.size() - kErrorTailBytes);
+        }
         std::fflush(stderr);
     }
-    return text;
+    if (tail.size() > kErrorTailBytes)
+        tail.erase(0, tail.size() - kErrorTailBytes);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    return tail;
 }
 
 /// Where a program's standard error goes in the work space `folder`, the user's own folder where

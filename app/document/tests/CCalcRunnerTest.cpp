@@ -161,7 +161,8 @@ protected:
     ~CCalcRunnerTest() override
     {
         for (const char* name : {"CARVONA_TEST_ARGS", "CARVONA_TEST_PROGRESS", "CARVONA_TEST_OUTPUT",
-                                 "CARVONA_TEST_SLEEP_MS", "CARVONA_TEST_EXIT", "CARVONA_TEST_STDERR"})
+                                 "CARVONA_TEST_SLEEP_MS", "CARVONA_TEST_EXIT", "CARVONA_TEST_STDERR",
+                                 "CARVONA_TEST_STDERR_FILL"})
             unsetenv(name);
     }
 
@@ -233,11 +234,14 @@ TEST_F(CCalcRunnerTest, TheCalculationsLastWordsSayWhyAProcessHasNoPath)
         int exitCode;
         const char* said;
         std::string lastError;
+        const char* fillerLines = "0";
     };
     const Case cases[] = {
         {"refused", 3, refused.c_str(), "drill1 : " + refused + "\ndrill2 : " + refused},
         {"written, with a note", 0, "finishing: heights left without contours", ""},
         {"refused without a word", 3, "", ""},
+        // Most of a megabyte before it: only the end is kept, and the reason is still the last line.
+        {"refused after much said", 3, refused.c_str(), "drill1 : " + refused + "\ndrill2 : " + refused, "20000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +249,7 @@ TEST_F(CCalcRunnerTest, TheCalculationsLastWordsSayWhyAProcessHasNoPath)
         makeDrilledJob(job, rig.hives.root() / c.name, 2);
         script("", c.exitCode);
         setenv("CARVONA_TEST_STDERR", c.said, 1);
+        setenv("CARVONA_TEST_STDERR_FILL", c.fillerLines, 1);
         const std::size_t before = rig.boxes().size();
         CCalcRunner run = runner();
         EXPECT_TRUE(run.CalculatePaths(job, {/*project=*/nullptr, /*showProgress=*/false}));

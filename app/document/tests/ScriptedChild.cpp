@@ -7,6 +7,7 @@
 //                          calculation has begun)
 //   CARVONA_TEST_SLEEP_MS  how long to wait before ending
 //   CARVONA_TEST_STDERR    a line to write on standard error before ending
+//   CARVONA_TEST_STDERR_FILL  that many lines of filler written on standard error before it
 //   CARVONA_TEST_EXIT      the exit code
 // Progress goes to the channel named by TAVCAM_PROGRESS_BLOCK and TAVCAM_PROGRESS_SEMAPHORE.
 #include "core/TAVCAMCommon.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
     if (const std::string index = variable("CARVONA_TEST_OUTPUT"); !index.empty() && std::atoi(index.c_str()) < argc)
         std::ofstream(argv[std::atoi(index.c_str())]) << "written";
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(variable("CARVONA_TEST_SLEEP_MS").c_str())));
+    for (int i = std::atoi(variable("CARVONA_TEST_STDERR_FILL").c_str()); i > 0; --i)
+        std::fputs("filler of a child that says much on its way\n", stderr);
     if (const std::string said = variable("CARVONA_TEST_STDERR"); !said.empty())
         std::fprintf(stderr, "%s\n", said.c_str());
     TAVCAMCommon::CloseCommonShareMem();
