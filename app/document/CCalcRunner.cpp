@@ -229,6 +229,12 @@ bool CCalcRunner::stoppedBy(std::exception_ptr error)
     return false;
 }
 
+void CCalcRunner::linkFileNotWritten(const TAVFile& job) const
+{
+    const std::string& reason = job.LinkFileError();
+    (void)message(LoadString(kIdsPathNotMade) + (reason.empty() ? "" : "\n\n" + reason), gui::MB_OK);
+}
+
 void CCalcRunner::ShowLastError() const
 {
     if (!m_lastError.empty())
@@ -288,7 +294,7 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             std::error_code ignored;
             fs::remove(process->GetYCLFileName(), ignored);
             if (!job.WriteYLKFile(process, ylkOption)) {
-                (void)message(kIdsPathNotMade);
+                linkFileNotWritten(job);
                 continue;
             }
             if (dialog != nullptr) {
@@ -530,7 +536,7 @@ bool CCalcRunner::RunSimulation(TAVFile& job, CCarvonaDoc& document)
             }
             dialog->SetModelText(process->GetProcessName());
             if (!job.WriteYLKFile(process, ylkOption)) {
-                (void)message(kIdsPathNotMade);
+                linkFileNotWritten(job);
                 continue;
             }
             sim->SetProcessInfo(process);

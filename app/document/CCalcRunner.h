@@ -96,6 +96,8 @@ private:
     int message(const std::string& text, unsigned type) const;
     int message(int stringId) const;
     void withContext(const std::function<void()>& work) const;
+    // Message 43018 for a process whose link file was not written, with the job's reason.
+    void linkFileNotWritten(const TAVFile& job) const;
     // Keeps the reason of an exception that ended a run and writes it to the trace log; false.
     bool stoppedBy(std::exception_ptr error);
 

@@ -223,6 +223,9 @@ public:
     /// Writes the calculation model and the process's YLK link file; false when either fails or
     /// the process's mode has no link file.
     bool WriteYLKFile(TAVProcess* process, const WriteYLKFileOption& option);
+    /// Why the last WriteYLKFile or SetCalcModel failed when an error stopped it (a process
+    /// that cannot be described); empty after one that ended without such an error.
+    [[nodiscard]] const std::string& LinkFileError() const { return linkFileError; }
     /// Writes the calculation model "CalcModel.mdl" of `process` into the work space and sets
     /// the calculation area and radii; false without a process or target model, or when the
     /// file cannot be written.
@@ -281,6 +284,7 @@ private:
     std::unique_ptr<TAVSimModel> simModel;
     std::unique_ptr<TAVWorkModel> workModel;
     std::string calcModelPath;
+    std::string linkFileError;
     TPMBox3D cuttingArea;
     TPMBox3D calcArea;
     double innerRadius = 0.0;

@@ -174,6 +174,7 @@ double TAVFile::workTop(const TAVProcess& process) const
 
 bool TAVFile::WriteYLKFile(TAVProcess* process, const WriteYLKFileOption& option)
 {
+    linkFileError.clear();
     if (process == nullptr)
         return false;
     // A process whose region or hole lists are empty cannot be described; the accessors say so
@@ -196,18 +197,21 @@ bool TAVFile::WriteYLKFile(TAVProcess* process, const WriteYLKFileOption& option
         default:
             return false;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        linkFileError = error.what();
         return false;
     }
 }
 
 bool TAVFile::SetCalcModel(TAVProcess* process)
 {
+    linkFileError.clear();
     if (process == nullptr)
         return false;
     try {
         return setCalcModel(*process);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        linkFileError = error.what();
         return false;
     }
 }

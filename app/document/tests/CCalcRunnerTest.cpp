@@ -296,6 +296,23 @@ TEST_F(CCalcRunnerTest, OutOfMemoryStopsTheRunAndAnUnwritableLinkFileOnlyItsProc
     EXPECT_EQ(lines(argsFile).size(), 1u) << "the second process ran, the third never started";
 }
 
+// A roughing process without a region cannot be described in a link file: the runner's message
+// names why, and nothing is calculated.
+TEST_F(CCalcRunnerTest, ALinkFileThatCannotBeDescribedSaysWhy)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 1);
+    TAVProcess* roughing = job.GetTAVProject()->GetProcess(0);
+    roughing->SetCutMode(TAVProcess::CUTMODE_ROUGH);
+    roughing->DeleteBoxRegion(0);
+    script("", 0);
+    CCalcRunner run = runner();
+    EXPECT_TRUE(run.CalculatePaths(job, {/*project=*/nullptr, /*showProgress=*/false}));
+    EXPECT_EQ(rig.boxes(), (std::vector<std::string>{"ツールパスの生成できません。設定の確認をしてください。\n\n"
+                                                      "TAVProcess: region index out of range"}));
+    EXPECT_TRUE(lines(argsFile).empty()) << "nothing was calculated";
+}
+
 TEST_F(CCalcRunnerTest, CancelEndsTheChildAndTheRun)
 {
     TAVFile job;

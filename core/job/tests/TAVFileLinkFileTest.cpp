@@ -185,9 +185,11 @@ TEST_F(LinkFileJob, FailuresReportFalseAndKeepTheLocale)
     file.SetTargetWorkSpaceName(workSpace, false);
     process.SetCutMode(TAVProcess::TAVPRO_CUTMODE(7)); // no link file for this mode
     EXPECT_FALSE(file.WriteYLKFile(&process, {}));
+    EXPECT_EQ(file.LinkFileError(), "");
     process.SetCutMode(TAVProcess::CUTMODE_ROUGH);
-    process.DeleteBoxRegion(0); // nothing left to describe
+    process.DeleteBoxRegion(0); // nothing left to describe, and the reason is kept
     EXPECT_FALSE(file.WriteYLKFile(&process, {}));
+    EXPECT_EQ(file.LinkFileError(), "TAVProcess: region index out of range");
     EXPECT_FALSE(file.WriteYLKFile(nullptr, {}));
 
     TAVFile noModel;
