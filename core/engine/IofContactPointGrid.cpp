@@ -42,6 +42,7 @@ struct EdgeSet {
     std::vector<double> cap, ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
     std::vector<double> wlo, whi; // signed distances from the line at which the edge may answer
     std::vector<unsigned char> level; // level for the tool kind's own edge contact
+    std::vector<unsigned char> even;  // both ends at the same height, to the last bit
     std::vector<float> box;
     std::vector<const IofEdge*> edge;
     std::vector<int> order;
@@ -51,12 +52,22 @@ struct Scratch {
     FaceSet faces;
     EdgeSet edges;
     std::vector<const IofVertex*> vertices;
-    std::vector<double> vertexX, vertexY;
+    std::vector<double> vertexX, vertexY, vertexZ;
     std::vector<double> vertexBound;
     std::vector<double> vertexFar;
     std::vector<int> vertexOrder;
     std::vector<int> faceOrder;
+    std::vector<int> subFaces, subEdges, subVertices;
 };
+
+/// Entries ahead of the one at hand whose geometry is asked for early: the entries' elements
+/// lie scattered in the geometry lists.
+constexpr std::size_t kAhead = 8;
+
+void prefetch(const void* at)
+{
+    __builtin_prefetch(at);
+}
 
 /// The cell index of a coordinate, as CellAt computes it.
 int cellIndex(double v, double origin, double size, int n)
@@ -201,12 +212,16 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     sc.vertices.clear();
     sc.vertexX.clear();
     sc.vertexY.clear();
+    sc.vertexZ.clear();
     sc.vertexBound.clear();
     sc.vertexFar.clear();
     double floorZ = kNoContact;
     // The entries' float positions lie within 0.001 of the vertices'.
     const double vx0 = x0 - R - 0.001, vx1 = x1 + R + 0.001, vy0 = y0 - R - 0.001, vy1 = y1 + R + 0.001;
-    for (const CellEntry& ce : cell.vertices) {
+    for (std::size_t at = 0; at < cell.vertices.size(); ++at) {
+        const CellEntry& ce = cell.vertices[at];
+        if (at + kAhead < cell.vertices.size())
+            prefetch(&m_vertexGeometry[cell.vertices[at + kAhead].id]);
         if (ce.xmin < vx0 || ce.xmin > vx1 || ce.ymin < vy0 || ce.ymin > vy1)
             continue;
         const VertexGeometry& v = m_vertexGeometry[ce.id];
@@ -220,6 +235,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             sc.vertices.push_back(static_cast<const IofVertex*>(ce.item));
             sc.vertexX.push_back(v.x);
             sc.vertexY.push_back(v.y);
+            sc.vertexZ.push_back(v.z);
             sc.vertexBound.push_back(v.z + kBoundSlackMm + reachAbove(nearMm));
             sc.vertexFar.push_back(farMm);
         }
@@ -236,12 +252,14 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             sc.vertices[kept] = v;
             sc.vertexX[kept] = px;
             sc.vertexY[kept] = py;
+            sc.vertexZ[kept] = sc.vertexZ[k];
             sc.vertexBound[kept] = sc.vertexBound[k];
             ++kept;
         }
         sc.vertices.resize(kept);
         sc.vertexX.resize(kept);
         sc.vertexY.resize(kept);
+        sc.vertexZ.resize(kept);
         sc.vertexBound.resize(kept);
     }
 
@@ -253,7 +271,10 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     fs.xmin.clear(), fs.ymin.clear(), fs.xmax.clear(), fs.ymax.clear(), fs.cap.clear(), fs.sides.clear();
     for (int i = 0; i < 3; ++i)
         fs.s0[i].clear(), fs.sx[i].clear(), fs.sy[i].clear(), fs.out[i].clear();
-    for (const CellEntry& ce : cell.faces) {
+    for (std::size_t at = 0; at < cell.faces.size(); ++at) {
+        const CellEntry& ce = cell.faces[at];
+        if (at + kAhead < cell.faces.size())
+            prefetch(&m_faceGeometry[cell.faces[at + kAhead].id]);
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
         // The entry's top (the face's box) bounds the face's contacts by itself.
@@ -342,9 +363,12 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     EdgeSet& es = sc.edges;
     es.cap.clear(), es.ax.clear(), es.ay.clear(), es.ex.clear(), es.ey.clear(), es.az.clear();
     es.slope.clear(), es.invCos.clear(), es.margin.clear(), es.box.clear(), es.edge.clear();
-    es.sinSlope.clear(), es.zlo.clear(), es.zhi.clear(), es.len.clear(), es.level.clear();
+    es.sinSlope.clear(), es.zlo.clear(), es.zhi.clear(), es.len.clear(), es.level.clear(), es.even.clear();
     es.wlo.clear(), es.whi.clear();
-    for (const CellEntry& ce : cell.edges) {
+    for (std::size_t at = 0; at < cell.edges.size(); ++at) {
+        const CellEntry& ce = cell.edges[at];
+        if (at + kAhead < cell.edges.size())
+            prefetch(&m_edgeGeometry[cell.edges[at + kAhead].id]);
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
         const auto* e = static_cast<const IofEdge*>(ce.item);
@@ -412,6 +436,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         es.wlo.push_back(wlo);
         es.whi.push_back(whi);
         es.level.push_back(m_nToolKind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6);
+        es.even.push_back(dz == 0.0); // EXACT
         es.box.insert(es.box.end(), {ce.xmin, ce.ymin, ce.xmax, ce.ymax});
         es.edge.push_back(e);
     }
@@ -516,6 +541,11 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         }
         if (bound + es.margin[k] <= best)
             return 0;
+        // EXACT: where the flat bottom rests on an edge with both ends at one height, the
+        // contact is that height plus the corner radius to the last bit (its mid-height and
+        // every height along it are the ends').
+        if (es.even[k] && (m_nToolKind == FLAT || (m_nToolKind == RADIUS && w < Rb - 1e-6)) && es.az[k] + r <= best)
+            return 0;
         const IofEdge* e = es.edge[k];
         double h;
         int s;
@@ -562,63 +592,132 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         }
     };
 
-    Winner rowFirst;
-    for (int j = 0; j < ny; ++j) {
-        won = rowFirst;
-        for (int i = 0; i < nx; ++i) {
-            const double q[2] = {xs[i], ys[j]};
-            // Below the floor nothing can matter: the vertex that sets it, or an element that
-            // hides it and stands higher, is found below.
-            best = floorZ;
-            found = false;
-            const Winner hint = won;
-            won = Winner{};
-            auto visit = [&](int kind, int k, int s) {
-                if (s > 0) {
-                    found = true;
-                    won = {kind, k};
-                }
-                return s;
-            };
-            if (const int s = visit(hint.kind, hint.index, tryElement(q, hint)); s < 0)
-                return s;
-            for (int k : sc.faceOrder) {
-                if (fs.cap[k] <= best)
-                    break;
-                if (hint.kind == kFace && hint.index == k)
-                    continue;
-                if (visit(kFace, k, tryFace(q, k)) < 0)
-                    return -4;
-            }
-            for (int k : es.order) {
-                if (es.cap[k] <= best)
-                    break;
-                if (hint.kind == kEdge && hint.index == k)
-                    continue;
-                if (visit(kEdge, k, tryEdge(q, k)) < 0)
-                    return -5;
-            }
-            for (int k : sc.vertexOrder) {
-                if (sc.vertexBound[k] <= best)
-                    break;
-                if (hint.kind == kVertex && hint.index == k)
-                    continue;
-                visit(kVertex, k, tryVertex(q, k));
-            }
-            if (!found && best > kNoContact) {
-                // Only the tile's floor was reached: a lower bound, not a contact. The point
-                // query finds the contact that stands there.
-                IofPoint3d p{q[0], q[1], 0.0};
-                const int s = GetContactZ(p);
-                if (s < 0)
+    // The points of a block of the rectangle against lists in the order of the cell's, from
+    // the floor `low` up.
+    auto runBlock = [&](int i0, int i1, int j0, int j1, double low, const std::vector<int>& faceList,
+                        const std::vector<int>& edgeList, const std::vector<int>& vertexList) -> int {
+        Winner rowFirst = won;
+        for (int j = j0; j < j1; ++j) {
+            won = rowFirst;
+            for (int i = i0; i < i1; ++i) {
+                const double q[2] = {xs[i], ys[j]};
+                // Below the floor nothing can matter: the vertex that sets it, or an element
+                // that hides it and stands higher, is found below.
+                best = low;
+                found = false;
+                const Winner hint = won;
+                won = Winner{};
+                auto visit = [&](int kind, int k, int s) {
+                    if (s > 0) {
+                        found = true;
+                        won = {kind, k};
+                    }
                     return s;
-                best = p.z;
-                found = s == 0;
+                };
+                if (const int s = visit(hint.kind, hint.index, tryElement(q, hint)); s < 0)
+                    return s;
+                for (int k : faceList) {
+                    if (fs.cap[k] <= best)
+                        break;
+                    if (hint.kind == kFace && hint.index == k)
+                        continue;
+                    if (visit(kFace, k, tryFace(q, k)) < 0)
+                        return -4;
+                }
+                for (int k : edgeList) {
+                    if (es.cap[k] <= best)
+                        break;
+                    if (hint.kind == kEdge && hint.index == k)
+                        continue;
+                    if (visit(kEdge, k, tryEdge(q, k)) < 0)
+                        return -5;
+                }
+                for (int k : vertexList) {
+                    if (sc.vertexBound[k] <= best)
+                        break;
+                    if (hint.kind == kVertex && hint.index == k)
+                        continue;
+                    visit(kVertex, k, tryVertex(q, k));
+                }
+                if (!found && best > kNoContact) {
+                    // Only the floor was reached: a lower bound, not a contact. The point
+                    // query finds the contact that stands there.
+                    IofPoint3d p{q[0], q[1], 0.0};
+                    const int s = GetContactZ(p);
+                    if (s < 0)
+                        return s;
+                    best = p.z;
+                    found = s == 0;
+                }
+                if (i == i0)
+                    rowFirst = won;
+                z[j * stride + i] = best;
+                status[j * stride + i] = found ? 0 : 1;
             }
-            if (i == 0)
-                rowFirst = won;
-            z[j * stride + i] = best;
-            status[j * stride + i] = found ? 0 : 1;
+        }
+        return 0;
+    };
+
+    // Where the cell's lists are long, the points go in blocks of kSubBlock a side, each with
+    // the entries that can reach it above a floor of its own, as the rectangle's were chosen.
+    constexpr int kSubBlock = 4;
+    constexpr std::size_t kLongLists = 160;
+    if (sc.faceOrder.size() + es.order.size() + sc.vertexOrder.size() < kLongLists ||
+        (nx <= kSubBlock && ny <= kSubBlock))
+        return runBlock(0, nx, 0, ny, floorZ, sc.faceOrder, es.order, sc.vertexOrder);
+    for (int j0 = 0; j0 < ny; j0 += kSubBlock) {
+        const int j1 = std::min(ny, j0 + kSubBlock);
+        for (int i0 = 0; i0 < nx; i0 += kSubBlock) {
+            const int i1 = std::min(nx, i0 + kSubBlock);
+            const double bx0 = xs[i0], bx1 = xs[i1 - 1], by0 = ys[j0], by1 = ys[j1 - 1];
+            double low = floorZ;
+            for (std::size_t k = 0; k < sc.vertices.size(); ++k) {
+                const double vx = sc.vertexX[k], vy = sc.vertexY[k];
+                const double farMm = std::sqrt(std::max(sq(bx0 - vx), sq(bx1 - vx)) + std::max(sq(by0 - vy), sq(by1 - vy)));
+                if (farMm < R - 1e-6)
+                    low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
+            }
+            sc.subFaces.clear();
+            for (int k : sc.faceOrder) {
+                if (fs.cap[k] <= low)
+                    break;
+                if (fs.xmin[k] > bx1 + R + 1e-8 || fs.xmax[k] < bx0 - R - 1e-8 || fs.ymin[k] > by1 + R ||
+                    fs.ymax[k] < by0 - R ||
+                    fs.a0[k] + std::max(fs.ax[k] * bx0, fs.ax[k] * bx1) + std::max(fs.ay[k] * by0, fs.ay[k] * by1) <= low)
+                    continue;
+                bool seen = true;
+                for (int e = 0; e < 3 && seen; ++e)
+                    seen = fs.s0[e][k] + std::max(fs.sx[e][k] * bx0, fs.sx[e][k] * bx1) +
+                               std::max(fs.sy[e][k] * by0, fs.sy[e][k] * by1) - fs.out[e][k] >= -1e-9;
+                if (seen)
+                    sc.subFaces.push_back(k);
+            }
+            sc.subEdges.clear();
+            for (int k : es.order) {
+                if (es.cap[k] <= low)
+                    break;
+                if (!boxMeets(&es.box[4 * static_cast<std::size_t>(k)], bx0 - R, by0 - R, bx1 + R, by1 + R))
+                    continue;
+                // The signed distance from the line, affine in the point, over the block.
+                const double wMin = std::min(-es.ey[k] * (bx0 - es.ax[k]), -es.ey[k] * (bx1 - es.ax[k])) +
+                                    std::min(es.ex[k] * (by0 - es.ay[k]), es.ex[k] * (by1 - es.ay[k]));
+                const double wMax = std::max(-es.ey[k] * (bx0 - es.ax[k]), -es.ey[k] * (bx1 - es.ax[k])) +
+                                    std::max(es.ex[k] * (by0 - es.ay[k]), es.ex[k] * (by1 - es.ay[k]));
+                if (wMax < es.wlo[k] - 1e-9 || wMin > es.whi[k] + 1e-9)
+                    continue;
+                sc.subEdges.push_back(k);
+            }
+            sc.subVertices.clear();
+            for (int k : sc.vertexOrder) {
+                if (sc.vertexBound[k] <= low)
+                    break;
+                const double vx = sc.vertexX[k], vy = sc.vertexY[k];
+                if (vx < bx0 - R - 0.0001 || vx > bx1 + R + 0.0001 || vy < by0 - R - 0.0001 || vy > by1 + R + 0.0001)
+                    continue;
+                sc.subVertices.push_back(k);
+            }
+            if (const int s = runBlock(i0, i1, j0, j1, low, sc.subFaces, sc.subEdges, sc.subVertices); s != 0)
+                return s;
         }
     }
     return 0;
