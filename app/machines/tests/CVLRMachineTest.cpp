@@ -2,11 +2,15 @@
 // machine table of the test's own and recording driver objects.
 #include "app/machines/CVLRMachine.h"
 
+#include "app/document/BusyMessageBox.h"
 #include "app/document/CUserSettings.h"
 #include "app/document/RegistryAccess.h"
 #include "app/document/tests/AppTestSupport.h"
+#include "app/document/tests/ScriptedProgram.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -218,6 +222,27 @@ TEST_F(CVLRMachineTest, ModelNamesPickTheirDriverClass)
     EXPECT_EQ(CVLRMachine::ModelNameFromDriver("Velmor hornbeam"), "Maple");
     EXPECT_EQ(CVLRMachine::ModelNameFromDriver("Velmor "), "Velmor ");
     EXPECT_EQ(CVLRMachine::ModelNameFromDriver("Single"), "Single");
+}
+
+// The replacement of a queue that is gone is used at once; a hive that cannot keep it for the
+// next start is said, not passed over.
+TEST_F(CVLRMachineTest, AReplacedQueueThatCannotBeKeptIsSaidAndStillUsed)
+{
+    gui::ScriptedMessageService messages;
+    gui::ScriptedFileService files;
+    app::test::ScriptedProgram program{messages, files};
+    useScriptedDrivers();
+    queues = {{"m1", "Velmor Maple", "", false}};
+    configure("Maple", "gone");
+    platform::test::TempFolder blocked;
+    std::ofstream(blocked.path() / "file") << "x";
+    platform::Registry unwritable(blocked.path() / "file" / "user.reg", blocked.path() / "machine.reg");
+    UseRegistry(&unwritable);
+    EXPECT_EQ(facade.Connect(""), 0);
+    UseRegistry(&hives.registry());
+    EXPECT_EQ(facade.QueueName(), "m1");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text.toStdString(), kSettingsNotSavedText);
 }
 
 TEST_F(CVLRMachineTest, ConnectKeepsTheConfiguredQueueAndReplacesOnlyWhatIsSafe)
