@@ -316,8 +316,12 @@ TEST(InvCamRoughingTest, LevelsAcrossMeshBlocksOfARealModelAreJoinedAndKeepTheSt
     const std::set<int> within(at, end);
     EXPECT_GE(*within.begin(), 15);
     EXPECT_LT(*within.rbegin(), 70);
-    EXPECT_GE(std::count_if(within.begin(), within.end(), [](int v) { return v > 20; }), 20)
-        << "the bar moves with the levels and contours: " << ::testing::PrintToString(engine.ratios);
+    // Each level moves the bar a step of 25 / levels between 20 and 45. The steps after 45 come
+    // as the calling thread finishes its share of the contours, which depends on how the
+    // machine schedules the threads, so they are not counted.
+    const int levelSteps = std::min(levels, 25) - 1;
+    EXPECT_GE(std::count_if(within.begin(), within.end(), [](int v) { return v > 20 && v < 45; }), levelSteps)
+        << "the bar moves with the levels: " << ::testing::PrintToString(engine.ratios);
 
     // No cutting move comes nearer the model than the stock less 0.02, at every level.
     TPMCLPath path;
