@@ -129,8 +129,9 @@ int IofContactPoint::InitFigMap(const double box[6])
         m_log << "### IofContactPoint::InitFigMap : status = -1\n";
         return -1;
     }
-    m_dCellX = std::max(width / kMaxCells, m_dToolRad2);
-    m_dCellY = std::max(depth / kMaxCells, m_dToolRad2);
+    const double least = std::max(1, m_nCellRadii) * m_dToolRad2;
+    m_dCellX = std::max(width / kMaxCells, least);
+    m_dCellY = std::max(depth / kMaxCells, least);
     m_nCellsX = std::min(static_cast<int>(std::trunc(width / m_dCellX)) + 1, kMaxCells);
     m_nCellsY = std::min(static_cast<int>(std::trunc(depth / m_dCellY)) + 1, kMaxCells);
     // The cells keep their lists' storage from the last registration.

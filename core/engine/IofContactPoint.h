@@ -93,6 +93,9 @@ public:
     double m_dFloorZ = 0.0;
     /// Threads that register elements (0: all cores). The cells do not depend on it.
     int m_nThreads = 1;
+    /// The cells' least width in tool radii (at least 1), taken by the next InitFigMap: wider
+    /// cells file each element into fewer of them. The heights do not depend on it.
+    int m_nCellRadii = 1;
 
     // Tool model.
     int m_nToolKind = BALL;

@@ -117,6 +117,9 @@ int IofZmap::ConfigureContact(IofContactPoint& cp)
     cp.m_pTarget = m_pTarget;
     cp.m_dFloorZ = m_box[2];
     cp.m_nThreads = m_nThreads;
+    // Cells a tool wide: the exact heights work a cell's dots together, preparing its
+    // elements once, and each element is filed into fewer cells.
+    cp.m_nCellRadii = 2;
     return cp.SetTargetFig(m_box, m_pFaces, m_pEdges, m_pVertices);
 }
 
