@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,21 +31,29 @@ constexpr double kInsideSlack = 0.0001;
 /// reached where the plane's contact point P(q) lies inside the triangle. P's signed distance
 /// from side i is s0[i] + sx[i] qx + sy[i] qy (positive inside); below -out[i] the face's own
 /// inside test rejects it for sure.
+struct FaceItem {
+    double a0, ax, ay, xmin, ymin, xmax, ymax;
+    double s0[3], sx[3], sy[3], out[3];
+    bool sides; // the side distances hold (else s0 1, sx, sy, out 0)
+    const IofFace* face;
+};
 struct FaceSet {
-    std::vector<double> a0, ax, ay, xmin, ymin, xmax, ymax, cap;
-    std::vector<double> s0[3], sx[3], sy[3], out[3];
-    std::vector<unsigned char> sides; // the side distances hold (else s0 1, sx, sy, out 0)
-    std::vector<const IofFace*> face;
+    std::vector<FaceItem> item;
+    std::vector<double> cap; // the highest contact anywhere in the rectangle, item by item
 };
 
 /// An edge: the contact with its line over q bounds its contact.
+struct EdgeItem {
+    double ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
+    double wlo, whi; // signed distances from the line at which the edge may answer
+    float box[4];
+    bool level; // level for the tool kind's own edge contact
+    bool even;  // both ends at the same height, to the last bit
+    const IofEdge* edge;
+};
 struct EdgeSet {
-    std::vector<double> cap, ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
-    std::vector<double> wlo, whi; // signed distances from the line at which the edge may answer
-    std::vector<unsigned char> level; // level for the tool kind's own edge contact
-    std::vector<unsigned char> even;  // both ends at the same height, to the last bit
-    std::vector<float> box;
-    std::vector<const IofEdge*> edge;
+    std::vector<EdgeItem> item;
+    std::vector<double> cap;
     std::vector<int> order;
 };
 
@@ -58,6 +67,7 @@ struct Scratch {
     std::vector<int> vertexOrder;
     std::vector<int> faceOrder;
     std::vector<int> subFaces, subEdges, subVertices;
+    std::vector<std::pair<double, int>> keyed;
 };
 
 /// Entries ahead of the one at hand whose geometry is asked for early: the entries' elements
@@ -267,10 +277,8 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     // centre C = (q - Rb u, h), u the downhill direction, stands r off the plane:
     // h = (r - d + Rb |n_xy| - n_xy . q) / n_z, touching at P = q - (Rb / |n_xy| + r) n_xy.
     FaceSet& fs = sc.faces;
-    fs.a0.clear(), fs.ax.clear(), fs.ay.clear(), fs.face.clear();
-    fs.xmin.clear(), fs.ymin.clear(), fs.xmax.clear(), fs.ymax.clear(), fs.cap.clear(), fs.sides.clear();
-    for (int i = 0; i < 3; ++i)
-        fs.s0[i].clear(), fs.sx[i].clear(), fs.sy[i].clear(), fs.out[i].clear();
+    fs.item.clear();
+    fs.cap.clear();
     for (std::size_t at = 0; at < cell.faces.size(); ++at) {
         const CellEntry& ce = cell.faces[at];
         if (at + kAhead < cell.faces.size())
@@ -341,30 +349,29 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         if (!seen)
             continue;
         fs.cap.push_back(faceCap);
-        fs.sides.push_back(sideTest);
-        fs.a0.push_back(a0);
-        fs.ax.push_back(ax);
-        fs.ay.push_back(ay);
-        fs.xmin.push_back(ce.xmin);
-        fs.ymin.push_back(ce.ymin);
-        fs.xmax.push_back(ce.xmax);
-        fs.ymax.push_back(ce.ymax);
+        FaceItem& item = fs.item.emplace_back();
+        item.sides = sideTest;
+        item.a0 = a0;
+        item.ax = ax;
+        item.ay = ay;
+        item.xmin = ce.xmin;
+        item.ymin = ce.ymin;
+        item.xmax = ce.xmax;
+        item.ymax = ce.ymax;
         for (int i = 0; i < 3; ++i) {
-            fs.s0[i].push_back(s0[i]);
-            fs.sx[i].push_back(sx[i]);
-            fs.sy[i].push_back(sy[i]);
-            fs.out[i].push_back(-out[i]);
+            item.s0[i] = s0[i];
+            item.sx[i] = sx[i];
+            item.sy[i] = sy[i];
+            item.out[i] = -out[i];
         }
-        fs.face.push_back(f);
+        item.face = f;
     }
 
     // Edges: the contact with the line bounds the contact with the segment. Nearly level edges
     // answer their mid-height, up to half their rise above the line.
     EdgeSet& es = sc.edges;
-    es.cap.clear(), es.ax.clear(), es.ay.clear(), es.ex.clear(), es.ey.clear(), es.az.clear();
-    es.slope.clear(), es.invCos.clear(), es.margin.clear(), es.box.clear(), es.edge.clear();
-    es.sinSlope.clear(), es.zlo.clear(), es.zhi.clear(), es.len.clear(), es.level.clear(), es.even.clear();
-    es.wlo.clear(), es.whi.clear();
+    es.item.clear();
+    es.cap.clear();
     for (std::size_t at = 0; at < cell.edges.size(); ++at) {
         const CellEntry& ce = cell.edges[at];
         if (at + kAhead < cell.edges.size())
@@ -421,37 +428,43 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
         const double distMm = rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.003;
         es.cap.push_back(std::min(near ? topMm + reachAbove(distMm) : topMm + r, bandCap));
-        es.ax.push_back(a[0]);
-        es.ay.push_back(a[1]);
-        es.ex.push_back(dx / l);
-        es.ey.push_back(dy / l);
-        es.az.push_back(a[2]);
-        es.slope.push_back(slope);
-        es.invCos.push_back(L3 / l);
-        es.margin.push_back(margin);
-        es.sinSlope.push_back(dz / L3);
-        es.zlo.push_back(std::min(a[2], b[2]));
-        es.zhi.push_back(std::max(a[2], b[2]));
-        es.len.push_back(l);
-        es.wlo.push_back(wlo);
-        es.whi.push_back(whi);
-        es.level.push_back(m_nToolKind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6);
-        es.even.push_back(dz == 0.0); // EXACT
-        es.box.insert(es.box.end(), {ce.xmin, ce.ymin, ce.xmax, ce.ymax});
-        es.edge.push_back(e);
+        EdgeItem& item = es.item.emplace_back();
+        item.ax = a[0];
+        item.ay = a[1];
+        item.ex = dx / l;
+        item.ey = dy / l;
+        item.az = a[2];
+        item.slope = slope;
+        item.invCos = L3 / l;
+        item.margin = margin;
+        item.sinSlope = dz / L3;
+        item.zlo = std::min(a[2], b[2]);
+        item.zhi = std::max(a[2], b[2]);
+        item.len = l;
+        item.wlo = wlo;
+        item.whi = whi;
+        item.level = m_nToolKind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
+        item.even = dz == 0.0; // EXACT
+        item.box[0] = ce.xmin, item.box[1] = ce.ymin, item.box[2] = ce.xmax, item.box[3] = ce.ymax;
+        item.edge = e;
     }
 
     // Highest first, ties in a fixed order.
-    auto sortBy = [](std::vector<int>& order, const std::vector<double>& key, std::size_t n) {
+    auto sortBy = [&sc](std::vector<int>& order, const std::vector<double>& key, std::size_t n) {
+        std::vector<std::pair<double, int>>& keyed = sc.keyed;
+        keyed.resize(n);
+        for (std::size_t k = 0; k < n; ++k)
+            keyed[k] = {key[k], static_cast<int>(k)};
+        std::sort(keyed.begin(), keyed.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+            return a.first > b.first || (a.first == b.first && a.second < b.second);
+        });
         order.resize(n);
         for (std::size_t k = 0; k < n; ++k)
-            order[k] = static_cast<int>(k);
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return key[a] > key[b] || (key[a] == key[b] && a < b); });
+            order[k] = keyed[k].second;
     };
-    sortBy(es.order, es.cap, es.edge.size());
+    sortBy(es.order, es.cap, es.item.size());
     sortBy(sc.vertexOrder, sc.vertexBound, sc.vertices.size());
-    sortBy(sc.faceOrder, fs.cap, fs.face.size());
+    sortBy(sc.faceOrder, fs.cap, fs.item.size());
 
     // Each point tries the element that gave its neighbour's height first: nearby points mostly
     // rest on the same element, and its height there lets the lists, highest bound first, stop
@@ -466,25 +479,25 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     Winner won;
     // Each test: negative on a failed contact, else whether the element set a new best.
     auto tryFace = [&](const double q[2], int k) -> int {
-        if (q[1] + R < fs.ymin[k] || q[1] - R > fs.ymax[k] || q[0] + R < fs.xmin[k] - 1e-8 ||
-            q[0] - R > fs.xmax[k] + 1e-8)
+        if (q[1] + R < fs.item[k].ymin || q[1] - R > fs.item[k].ymax || q[0] + R < fs.item[k].xmin - 1e-8 ||
+            q[0] - R > fs.item[k].xmax + 1e-8)
             return 0;
         // The plane's contact point must lie inside the face, within the inside test's slack
         // (the rounding of this sum is far below the margin).
         double least = 1e300;
         for (int e = 0; e < 3; ++e) {
-            const double side = fs.s0[e][k] + fs.sx[e][k] * q[0] + fs.sy[e][k] * q[1];
-            if (side - fs.out[e][k] < -1e-9)
+            const double side = fs.item[k].s0[e] + fs.item[k].sx[e] * q[0] + fs.item[k].sy[e] * q[1];
+            if (side - fs.item[k].out[e] < -1e-9)
                 return 0;
             least = std::min(least, side);
         }
-        if (fs.a0[k] + fs.ax[k] * q[0] + fs.ay[k] * q[1] <= best)
+        if (fs.item[k].a0 + fs.item[k].ax * q[0] + fs.item[k].ay * q[1] <= best)
             return 0;
         double h;
         // Well inside the face (the sums' rounding is far below the distance), the contact
         // point passes the test against the corners.
-        const int s = fs.sides[k] && least >= 1e-7 ? GetFaceContactZInside(fs.face[k], q, best, h)
-                                                   : GetFaceContactZ(fs.face[k], q, best, h);
+        const int s = fs.item[k].sides && least >= 1e-7 ? GetFaceContactZInside(fs.item[k].face, q, best, h)
+                                                   : GetFaceContactZ(fs.item[k].face, q, best, h);
         if (s < 0) {
             m_log << "### IofContactPoint::GetContactZ : status = -4\n";
             return -4;
@@ -495,58 +508,58 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         return 1;
     };
     auto tryEdge = [&](const double q[2], int k) -> int {
-        const double px = q[0] - es.ax[k], py = q[1] - es.ay[k];
-        const double ws = py * es.ex[k] - px * es.ey[k];
-        if (ws < es.wlo[k] || ws > es.whi[k])
+        const double px = q[0] - es.item[k].ax, py = q[1] - es.item[k].ay;
+        const double ws = py * es.item[k].ex - px * es.item[k].ey;
+        if (ws < es.item[k].wlo || ws > es.item[k].whi)
             return 0;
-        if (!boxMeets(&es.box[4 * static_cast<std::size_t>(k)], q[0] - R, q[1] - R, q[0] + R, q[1] + R))
+        if (!boxMeets(es.item[k].box, q[0] - R, q[1] - R, q[0] + R, q[1] + R))
             return 0;
         const double w = std::fabs(ws);
-        const double zf = es.az[k] + es.slope[k] * (px * es.ex[k] + py * es.ey[k]);
-        const double tf = px * es.ex[k] + py * es.ey[k];
+        const double zf = es.item[k].az + es.item[k].slope * (px * es.item[k].ex + py * es.item[k].ey);
+        const double tf = px * es.item[k].ex + py * es.item[k].ey;
         double bound;
         switch (m_nToolKind) {
         case BALL: {
             const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - w * w));
-            bound = zf + S * es.invCos[k];
+            bound = zf + S * es.item[k].invCos;
             // The ball touches the line at t = tf + S sin(slope), there at the height
             // zc; the edge contact needs zc within the ends' heights (1e-6 slack), or
             // for a level edge the foot within the ends.
-            if (es.level[k]) {
-                if (tf < -1e-5 || tf > es.len[k] + 1e-5)
+            if (es.item[k].level) {
+                if (tf < -1e-5 || tf > es.item[k].len + 1e-5)
                     return 0;
             } else {
-                const double zc = es.az[k] + es.slope[k] * (tf + S * es.sinSlope[k]);
-                if (zc < es.zlo[k] - 1e-6 - 1e-9 || zc > es.zhi[k] + 1e-6 + 1e-9)
+                const double zc = es.item[k].az + es.item[k].slope * (tf + S * es.item[k].sinSlope);
+                if (zc < es.item[k].zlo - 1e-6 - 1e-9 || zc > es.item[k].zhi + 1e-6 + 1e-9)
                     return 0;
             }
             break;
         }
         case FLAT: {
             const double s = std::sqrt(std::max(0.0, Rt * Rt - w * w));
-            bound = zf + std::fabs(es.slope[k]) * s;
+            bound = zf + std::fabs(es.item[k].slope) * s;
             // The rim rests on the line at the crossing on the higher side, which
             // must not lie before the higher end (1e-6 slack).
-            if (!es.level[k] && (es.slope[k] <= 0 ? tf - s < -1e-6 - 1e-9 : tf + s > es.len[k] + 1e-6 + 1e-9))
+            if (!es.item[k].level && (es.item[k].slope <= 0 ? tf - s < -1e-6 - 1e-9 : tf + s > es.item[k].len + 1e-6 + 1e-9))
                 return 0;
             break;
         }
         default: {
             const double t = std::max(0.0, w - Rb);
             const double Ro = Rt + 1e-6;
-            bound = zf + std::fabs(es.slope[k]) * std::sqrt(Ro * Ro - w * w) +
+            bound = zf + std::fabs(es.item[k].slope) * std::sqrt(Ro * Ro - w * w) +
                     std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
             break;
         }
         }
-        if (bound + es.margin[k] <= best)
+        if (bound + es.item[k].margin <= best)
             return 0;
         // EXACT: where the flat bottom rests on an edge with both ends at one height, the
         // contact is that height plus the corner radius to the last bit (its mid-height and
         // every height along it are the ends').
-        if (es.even[k] && (m_nToolKind == FLAT || (m_nToolKind == RADIUS && w < Rb - 1e-6)) && es.az[k] + r <= best)
+        if (es.item[k].even && (m_nToolKind == FLAT || (m_nToolKind == RADIUS && w < Rb - 1e-6)) && es.item[k].az + r <= best)
             return 0;
-        const IofEdge* e = es.edge[k];
+        const IofEdge* e = es.item[k].edge;
         double h;
         int s;
         switch (m_nToolKind) {
@@ -681,14 +694,14 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             for (int k : sc.faceOrder) {
                 if (fs.cap[k] <= low)
                     break;
-                if (fs.xmin[k] > bx1 + R + 1e-8 || fs.xmax[k] < bx0 - R - 1e-8 || fs.ymin[k] > by1 + R ||
-                    fs.ymax[k] < by0 - R ||
-                    fs.a0[k] + std::max(fs.ax[k] * bx0, fs.ax[k] * bx1) + std::max(fs.ay[k] * by0, fs.ay[k] * by1) <= low)
+                if (fs.item[k].xmin > bx1 + R + 1e-8 || fs.item[k].xmax < bx0 - R - 1e-8 || fs.item[k].ymin > by1 + R ||
+                    fs.item[k].ymax < by0 - R ||
+                    fs.item[k].a0 + std::max(fs.item[k].ax * bx0, fs.item[k].ax * bx1) + std::max(fs.item[k].ay * by0, fs.item[k].ay * by1) <= low)
                     continue;
                 bool seen = true;
                 for (int e = 0; e < 3 && seen; ++e)
-                    seen = fs.s0[e][k] + std::max(fs.sx[e][k] * bx0, fs.sx[e][k] * bx1) +
-                               std::max(fs.sy[e][k] * by0, fs.sy[e][k] * by1) - fs.out[e][k] >= -1e-9;
+                    seen = fs.item[k].s0[e] + std::max(fs.item[k].sx[e] * bx0, fs.item[k].sx[e] * bx1) +
+                               std::max(fs.item[k].sy[e] * by0, fs.item[k].sy[e] * by1) - fs.item[k].out[e] >= -1e-9;
                 if (seen)
                     sc.subFaces.push_back(k);
             }
@@ -696,14 +709,14 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             for (int k : es.order) {
                 if (es.cap[k] <= low)
                     break;
-                if (!boxMeets(&es.box[4 * static_cast<std::size_t>(k)], bx0 - R, by0 - R, bx1 + R, by1 + R))
+                if (!boxMeets(es.item[k].box, bx0 - R, by0 - R, bx1 + R, by1 + R))
                     continue;
                 // The signed distance from the line, affine in the point, over the block.
-                const double wMin = std::min(-es.ey[k] * (bx0 - es.ax[k]), -es.ey[k] * (bx1 - es.ax[k])) +
-                                    std::min(es.ex[k] * (by0 - es.ay[k]), es.ex[k] * (by1 - es.ay[k]));
-                const double wMax = std::max(-es.ey[k] * (bx0 - es.ax[k]), -es.ey[k] * (bx1 - es.ax[k])) +
-                                    std::max(es.ex[k] * (by0 - es.ay[k]), es.ex[k] * (by1 - es.ay[k]));
-                if (wMax < es.wlo[k] - 1e-9 || wMin > es.whi[k] + 1e-9)
+                const double wMin = std::min(-es.item[k].ey * (bx0 - es.item[k].ax), -es.item[k].ey * (bx1 - es.item[k].ax)) +
+                                    std::min(es.item[k].ex * (by0 - es.item[k].ay), es.item[k].ex * (by1 - es.item[k].ay));
+                const double wMax = std::max(-es.item[k].ey * (bx0 - es.item[k].ax), -es.item[k].ey * (bx1 - es.item[k].ax)) +
+                                    std::max(es.item[k].ex * (by0 - es.item[k].ay), es.item[k].ex * (by1 - es.item[k].ay));
+                if (wMax < es.item[k].wlo - 1e-9 || wMin > es.item[k].whi + 1e-9)
                     continue;
                 sc.subEdges.push_back(k);
             }
