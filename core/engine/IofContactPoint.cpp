@@ -235,8 +235,8 @@ inline void IofContactPoint::Insert(std::vector<CellEntry>& list, const CellEntr
     list.push_back(fallen);
 }
 
-template <class T, class Make>
-int IofContactPoint::PrepareItems(const IofFigList<T>* list, Make&& make)
+template <class T, class G, class Fill, class Make>
+int IofContactPoint::PrepareItems(const IofFigList<T>* list, std::vector<G>& geometry, Fill&& fill, Make&& make)
 {
     std::vector<const void*>& records = m_records;
     records.clear();
@@ -246,6 +246,8 @@ int IofContactPoint::PrepareItems(const IofFigList<T>* list, Make&& make)
     if (m_items.size() < records.size())
         m_items.resize(records.size());
     m_itemCount = count;
+    geometry.resize(static_cast<std::size_t>(count));
+    m_rowSpans.resize(static_cast<std::size_t>(count));
     constexpr int kGrain = 1024;
     std::vector<int> status(static_cast<std::size_t>((count + kGrain - 1) / kGrain), 0);
     std::vector<int> failedAt(status.size(), count);
@@ -253,7 +255,10 @@ int IofContactPoint::PrepareItems(const IofFigList<T>* list, Make&& make)
         for (int k = b; k < e; ++k) {
             Registration& item = m_items[static_cast<std::size_t>(k)];
             item = Registration{};
-            const int s = make(static_cast<const T*>(records[static_cast<std::size_t>(k)]), item);
+            const T* record = static_cast<const T*>(records[static_cast<std::size_t>(k)]);
+            fill(record, geometry[static_cast<std::size_t>(k)]);
+            m_rowSpans[static_cast<std::size_t>(k)] = {0, -1};
+            const int s = make(record, item);
             if (s < 0) {
                 status[static_cast<std::size_t>(b / kGrain)] = s;
                 failedAt[static_cast<std::size_t>(b / kGrain)] = k;
@@ -264,6 +269,7 @@ int IofContactPoint::PrepareItems(const IofFigList<T>* list, Make&& make)
             item.entry.id = static_cast<std::uint32_t>(k);
             CellRange(item.x0 - m_dReachRad, item.y0 - m_dReachRad, item.x1 + m_dReachRad, item.y1 + m_dReachRad,
                       item.i0, item.j0, item.i1, item.j1);
+            m_rowSpans[static_cast<std::size_t>(k)] = {item.j0, item.j1};
         }
     });
     // As one thread would: the records before the first failure are filed.
@@ -273,18 +279,6 @@ int IofContactPoint::PrepareItems(const IofFigList<T>* list, Make&& make)
             return status[c];
         }
     return 0;
-}
-
-template <class T, class G, class Fill>
-void IofContactPoint::FillGeometry(std::vector<G>& geometry, Fill&& fill)
-{
-    const int count = m_itemCount;
-    geometry.resize(static_cast<std::size_t>(count));
-    constexpr int kGrain = 4096;
-    IofParallelFor(FilingThreads(count / kGrain), count, kGrain, [&](int b, int e) {
-        for (int k = b; k < e; ++k)
-            fill(static_cast<const T*>(m_records[static_cast<std::size_t>(k)]), geometry[static_cast<std::size_t>(k)]);
-    });
 }
 
 template <class Test>
@@ -303,7 +297,7 @@ void IofContactPoint::InsertByRows(const std::vector<Registration>& items, Test&
         for (int r = r0; r < r1; ++r) {
             int* counts = &m_rowCounts[static_cast<std::size_t>(r) * rows];
             for (int k = r * kRun; k < std::min(count, (r + 1) * kRun); ++k)
-                for (int j = items[static_cast<std::size_t>(k)].j0; j <= items[static_cast<std::size_t>(k)].j1; ++j)
+                for (int j = m_rowSpans[static_cast<std::size_t>(k)].first; j <= m_rowSpans[static_cast<std::size_t>(k)].second; ++j)
                     ++counts[j];
         }
     });
@@ -324,7 +318,7 @@ void IofContactPoint::InsertByRows(const std::vector<Registration>& items, Test&
         for (int r = r0; r < r1; ++r) {
             int* next = &m_rowCounts[static_cast<std::size_t>(r) * rows];
             for (int k = r * kRun; k < std::min(count, (r + 1) * kRun); ++k)
-                for (int j = items[static_cast<std::size_t>(k)].j0; j <= items[static_cast<std::size_t>(k)].j1; ++j)
+                for (int j = m_rowSpans[static_cast<std::size_t>(k)].first; j <= m_rowSpans[static_cast<std::size_t>(k)].second; ++j)
                     m_rowItems[static_cast<std::size_t>(next[j]++)] = k;
         }
     });
@@ -350,7 +344,15 @@ int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
 {
     // A face lands in a cell whose centre lies within d of each of its sides' lines, on the
     // inner side: the sides' outward normals and starts, four values each.
-    const int status = PrepareItems(faces, [](const IofFace* f, Registration& item) {
+    const int status = PrepareItems(faces, m_faceGeometry, [](const IofFace* f, FaceGeometry& g) {
+        for (int k = 0; k < 4; ++k)
+            g.plane[k] = f->plane[k];
+        for (int k = 0; k < 3; ++k) {
+            g.x[k] = f->vertex[k]->x;
+            g.y[k] = f->vertex[k]->y;
+        }
+        g.top = f->box[5];
+    }, [](const IofFace* f, Registration& item) {
         item.entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
         item.x0 = f->box[0], item.y0 = f->box[1], item.x1 = f->box[3], item.y1 = f->box[4];
         for (int s = 0; s < 3; ++s) {
@@ -367,15 +369,6 @@ int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
             item.geometry[4 * s + 3] = a->y;
         }
         return 0;
-    });
-    FillGeometry<IofFace>(m_faceGeometry, [](const IofFace* f, FaceGeometry& g) {
-        for (int k = 0; k < 4; ++k)
-            g.plane[k] = f->plane[k];
-        for (int k = 0; k < 3; ++k) {
-            g.x[k] = f->vertex[k]->x;
-            g.y[k] = f->vertex[k]->y;
-        }
-        g.top = f->box[5];
     });
     InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
         for (int s = 0; s < 3; ++s) {
@@ -394,7 +387,11 @@ int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
 {
     // An edge lands in a cell whose centre lies within d of its line: a point and the unit
     // direction.
-    const int status = PrepareItems(edges, [](const IofEdge* e, Registration& item) {
+    const int status = PrepareItems(edges, m_edgeGeometry, [](const IofEdge* e, EdgeGeometry& g) {
+        g.a[0] = e->vertex1->x, g.a[1] = e->vertex1->y, g.a[2] = e->vertex1->z;
+        g.b[0] = e->vertex2->x, g.b[1] = e->vertex2->y, g.b[2] = e->vertex2->z;
+        g.top = e->box[5];
+    }, [](const IofEdge* e, Registration& item) {
         if (e->concave)
             return 1;
         const double ax = e->vertex1->x;
@@ -412,11 +409,6 @@ int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
         item.geometry[3] = dy / len;
         return 0;
     });
-    FillGeometry<IofEdge>(m_edgeGeometry, [](const IofEdge* e, EdgeGeometry& g) {
-        g.a[0] = e->vertex1->x, g.a[1] = e->vertex1->y, g.a[2] = e->vertex1->z;
-        g.b[0] = e->vertex2->x, g.b[1] = e->vertex2->y, g.b[2] = e->vertex2->z;
-        g.top = e->box[5];
-    });
     InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
         const double* g = item.geometry;
         return std::fabs((cx - g[0]) * g[3] - (cy - g[1]) * g[2]) <= d;
@@ -429,7 +421,9 @@ int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
 int IofContactPoint::SetTargetVertex(const IofVertexList* vertices, double d)
 {
     // A vertex lands in a cell whose centre lies within d of it.
-    (void)PrepareItems(vertices, [](const IofVertex* v, Registration& item) {
+    (void)PrepareItems(vertices, m_vertexGeometry, [](const IofVertex* v, VertexGeometry& g) {
+        g.x = v->x, g.y = v->y, g.z = v->z;
+    }, [](const IofVertex* v, Registration& item) {
         if (v->allConcave)
             return 1;
         const float fx = static_cast<float>(v->x);
@@ -438,9 +432,6 @@ int IofContactPoint::SetTargetVertex(const IofVertexList* vertices, double d)
         item.x0 = item.x1 = v->x;
         item.y0 = item.y1 = v->y;
         return 0;
-    });
-    FillGeometry<IofVertex>(m_vertexGeometry, [](const IofVertex* v, VertexGeometry& g) {
-        g.x = v->x, g.y = v->y, g.z = v->z;
     });
     InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
         return (cx - item.x0) * (cx - item.x0) + (cy - item.y0) * (cy - item.y0) <= d * d;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IofTargetShape;
@@ -238,23 +239,23 @@ private:
     std::vector<FaceGeometry> m_faceGeometry;
     std::vector<EdgeGeometry> m_edgeGeometry;
     std::vector<VertexGeometry> m_vertexGeometry;
-    /// Fills `geometry` for the first m_itemCount records on the filing threads.
-    template <class T, class G, class Fill>
-    void FillGeometry(std::vector<G>& geometry, Fill&& fill);
     // Working storage of a registration, kept between registrations.
     std::vector<Registration> m_items;
     int m_itemCount = 0; ///< items of the current list
     std::vector<const void*> m_records;
+    /// The first and last row of cells each item reaches (none: 0, -1), item by item.
+    std::vector<std::pair<int, int>> m_rowSpans;
     std::vector<int> m_rowCounts;
     std::vector<int> m_rowItems;
     std::vector<int> m_rowStart;
     /// Threads for `work` pieces of a registration.
     int FilingThreads(int work) const;
-    /// Makes the registration of every record of `list` on the filing threads: `make` (record,
-    /// item) answers 0 (filed), 1 (left out) or negative (a failure: the items before the
-    /// first failing record are kept, and its status is returned).
-    template <class T, class Make>
-    int PrepareItems(const IofFigList<T>* list, Make&& make);
+    /// Makes the registration of every record of `list` on the filing threads: `fill` (record,
+    /// its geometry) writes what the grid queries read, `make` (record, item) answers 0
+    /// (filed), 1 (left out) or negative (a failure: the items before the first failing
+    /// record are kept, and its status is returned).
+    template <class T, class G, class Fill, class Make>
+    int PrepareItems(const IofFigList<T>* list, std::vector<G>& geometry, Fill&& fill, Make&& make);
     /// Inserts the first m_itemCount items into each cell of their range whose centre passes
     /// `test`, in item order, rows of cells shared out to the threads.
     template <class Test>
