@@ -12,6 +12,7 @@
 #include "kernel/model/SfModel.h"
 #include "kernel/tools/GtTrimSurf.h"
 #include "platform/Process.h"
+#include "platform/tests/SlowBuild.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
@@ -449,7 +450,10 @@ protected:
     int runToEnd(const std::string& input, const std::string& output)
     {
         EXPECT_TRUE(start(input, output, "0.01")) << child.error();
-        EXPECT_EQ(child.wait(120000), platform::Process::WaitResult::Exited);
+        const bool ended = child.wait(platform::test::slowBuildMs(120000)) == platform::Process::WaitResult::Exited;
+        EXPECT_TRUE(ended) << input << " did not convert in time";
+        if (!ended) // a hung converter must not outlive the test and write into the next one's folder
+            child.terminate(-1);
         return child.exitCode();
     }
 };
