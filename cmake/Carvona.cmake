@@ -1,11 +1,15 @@
 # Helpers shared by every folder: tests, fuzz targets and benchmarks are declared the same way.
 
-# carvona_test(<target> LABEL unit|process|gui|gl [RESOURCE_LOCK name] SOURCES ... LIBS ...)
+# carvona_test(<target> LABEL unit|process|gui|gl [RESOURCE_LOCK name] SOURCES ... LIBS ...
+#              [HEAVY Suite.Case ...])
 # A GoogleTest executable whose cases are registered one by one with CTest. RESOURCE_LOCK names
 # a resource its cases hold one at a time across all test programs, e.g. "machine-simulator" for
 # tests that start the machine simulator, whose channel names are the same for every process.
+# HEAVY names the cases that take many minutes under the sanitizers (real models calculated
+# again and again); they carry the label "heavy" too, which the sanitizer run of .ci/run leaves
+# out. Keep the list short: every other case runs under the sanitizers.
 function(carvona_test target)
-  cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS;HEAVY" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -26,6 +30,18 @@ function(carvona_test target)
                ENVIRONMENT "CARVONA_TESTDATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata"
                ${lock}
     DISCOVERY_TIMEOUT 60)
+  if(T_HEAVY)
+    # The cases are known to CTest only once the program has listed them, so their label is set
+    # by a file CTest reads after that list. A name no longer listed sets nothing: a renamed
+    # case runs under the sanitizers again rather than being left out unseen.
+    set(heavy ${CMAKE_CURRENT_BINARY_DIR}/${target}_heavy.cmake)
+    set(text "")
+    foreach(name ${T_HEAVY})
+      string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES LABELS \"${T_LABEL};heavy\")\n")
+    endforeach()
+    file(WRITE ${heavy} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${heavy})
+  endif()
 endfunction()
 
 # carvona_fuzzer(<target> SOURCES ... LIBS ... [CORPUS folder])
