@@ -12,7 +12,10 @@
 #include "core/engine/IofContactPoint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -67,7 +70,7 @@ struct Scratch {
     std::vector<int> vertexOrder;
     std::vector<int> faceOrder;
     std::vector<int> subFaces, subEdges, subVertices;
-    std::vector<std::pair<double, int>> keyed;
+    std::vector<std::uint64_t> keyed;
 };
 
 /// Entries ahead of the one at hand whose geometry is asked for early: the entries' elements
@@ -449,18 +452,25 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         item.edge = e;
     }
 
-    // Highest first, ties in a fixed order.
-    auto sortBy = [&sc](std::vector<int>& order, const std::vector<double>& key, std::size_t n) {
-        std::vector<std::pair<double, int>>& keyed = sc.keyed;
+    // Highest first, ties in a fixed order. Each bound is rounded up to a float first and kept
+    // so (a bound still), which makes the bound and the element's place one integer key.
+    auto sortBy = [&sc](std::vector<int>& order, std::vector<double>& key, std::size_t n) {
+        std::vector<std::uint64_t>& keyed = sc.keyed;
         keyed.resize(n);
-        for (std::size_t k = 0; k < n; ++k)
-            keyed[k] = {key[k], static_cast<int>(k)};
-        std::sort(keyed.begin(), keyed.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
-            return a.first > b.first || (a.first == b.first && a.second < b.second);
-        });
+        for (std::size_t k = 0; k < n; ++k) {
+            float f = static_cast<float>(key[k]);
+            if (static_cast<double>(f) < key[k])
+                f = std::nextafter(f, std::numeric_limits<float>::infinity());
+            key[k] = f;
+            // The float's bits in ascending order of its value, reversed.
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+            const std::uint32_t ascending = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+            keyed[k] = static_cast<std::uint64_t>(~ascending) << 32 | static_cast<std::uint32_t>(k);
+        }
+        std::sort(keyed.begin(), keyed.end());
         order.resize(n);
         for (std::size_t k = 0; k < n; ++k)
-            order[k] = keyed[k].second;
+            order[k] = static_cast<int>(static_cast<std::uint32_t>(keyed[k]));
     };
     sortBy(es.order, es.cap, es.item.size());
     sortBy(sc.vertexOrder, sc.vertexBound, sc.vertices.size());
