@@ -693,10 +693,19 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         for (int i0 = 0; i0 < nx; i0 += kSubBlock) {
             const int i1 = std::min(nx, i0 + kSubBlock);
             const double bx0 = xs[i0], bx1 = xs[i1 - 1], by0 = ys[j0], by1 = ys[j1 - 1];
+            // A vertex raises the floor by at most its bound over the rectangle (its contact
+            // at the nearest distance), and none once the bounds, highest first, fall to it.
             double low = floorZ;
-            for (std::size_t k = 0; k < sc.vertices.size(); ++k) {
+            for (int k : sc.vertexOrder) {
+                if (sc.vertexBound[k] <= low)
+                    break;
+                if (sc.vertexZ[k] + r - 1e-9 <= low)
+                    continue;
                 const double vx = sc.vertexX[k], vy = sc.vertexY[k];
-                const double farMm = std::sqrt(std::max(sq(bx0 - vx), sq(bx1 - vx)) + std::max(sq(by0 - vy), sq(by1 - vy)));
+                const double far2 = std::max(sq(bx0 - vx), sq(bx1 - vx)) + std::max(sq(by0 - vy), sq(by1 - vy));
+                if (far2 >= R * R)
+                    continue;
+                const double farMm = std::sqrt(far2);
                 if (farMm < R - 1e-6)
                     low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
             }
