@@ -49,6 +49,7 @@ struct FaceSet {
 struct EdgeItem {
     double ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
     double wlo, whi; // signed distances from the line at which the edge may answer
+    double torusRise; // a corner-radius tool's rise above the line's height at the foot, at most
     float box[4];
     bool level; // level for the tool kind's own edge contact
     bool even;  // both ends at the same height, to the last bit
@@ -446,6 +447,11 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         item.len = l;
         item.wlo = wlo;
         item.whi = whi;
+        // The corner circle resting on the line a distance a from the foot (along it) stands
+        // at most sqrt(r^2 - (a - Rb)^2) above the line there (a beyond Rb), so the contact
+        // rises at most |slope| a + that: at most |slope| Rb + r sqrt(1 + slope^2), with the
+        // reach's 1e-6 mm of slack.
+        item.torusRise = std::fabs(slope) * (Rb + 1e-6) + r * std::sqrt(1.0 + slope * slope);
         item.level = m_nToolKind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
         item.even = dz == 0.0; // EXACT
         item.box[0] = ce.xmin, item.box[1] = ce.ymin, item.box[2] = ce.xmax, item.box[3] = ce.ymax;
@@ -557,8 +563,9 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         default: {
             const double t = std::max(0.0, w - Rb);
             const double Ro = Rt + 1e-6;
-            bound = zf + std::fabs(es.item[k].slope) * std::sqrt(Ro * Ro - w * w) +
-                    std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
+            bound = zf + std::min(std::fabs(es.item[k].slope) * std::sqrt(Ro * Ro - w * w) +
+                                      std::sqrt(std::max(0.0, m_dCornerRad2 - t * t)),
+                                  es.item[k].torusRise);
             break;
         }
         }
