@@ -352,6 +352,12 @@ int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
             g.y[k] = f->vertex[k]->y;
         }
         g.top = f->box[5];
+        for (int i = 0; i < 3; ++i) {
+            const double ex = g.x[(i + 1) % 3] - g.x[i], ey = g.y[(i + 1) % 3] - g.y[i];
+            g.sideLen[i] = std::sqrt(ex * ex + ey * ey);
+            g.sideX[i] = -ey / g.sideLen[i];
+            g.sideY[i] = ex / g.sideLen[i];
+        }
     }, [](const IofFace* f, Registration& item) {
         item.entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
         item.x0 = f->box[0], item.y0 = f->box[1], item.x1 = f->box[3], item.y1 = f->box[4];

@@ -228,6 +228,8 @@ private:
         double plane[4];
         double x[3], y[3];
         double top;
+        /// Side i (corner i to the next) in XY: its length and its unit normal to the left.
+        double sideLen[3], sideX[3], sideY[3];
     };
     struct EdgeGeometry {
         double a[3], b[3];

@@ -331,14 +331,14 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         for (int i = 0; i < 3; ++i) {
             const double cx = g.x[i], cy = g.y[i];
             const double ex = g.x[(i + 1) % 3] - cx, ey = g.y[(i + 1) % 3] - cy;
-            const double l = std::sqrt(ex * ex + ey * ey);
+            const double l = g.sideLen[i];
             if (l < 1e-9) {
                 sideTest = false;
                 break;
             }
             // dist = (e x (P - A)) / l with P = q - k n_xy.
-            sx[i] = -ey / l;
-            sy[i] = ex / l;
+            sx[i] = g.sideX[i];
+            sy[i] = g.sideY[i];
             s0[i] = (ex * (-k * n[1] - cy) - ey * (-k * n[0] - cx)) / l;
             out[i] = kInsideSlack * far[i] * far[(i + 1) % 3] / (l * scale) * (1 + 1e-6) + 1e-9;
         }
