@@ -162,6 +162,10 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const double dy = std::max({0.0, by0 - y1, y0 - by1});
         return std::sqrt(dx * dx + dy * dy);
     };
+    // reachAbove of a box's distance less `less`, without the distance for a flat tool.
+    auto boxReach = [&](double bx0, double by0, double bx1, double by1, double less) {
+        return r == 0.0 ? 0.0 : reachAbove(rectDistance(bx0, by0, bx1, by1) - less);
+    };
 
     // A ball touching a vertex V with its centre C rests on it alone only if no side V W runs
     // into the ball, (C - V) . (W - V) <= 0: otherwise the points of the side next to V lie
@@ -241,7 +245,6 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const VertexGeometry& v = m_vertexGeometry[ce.id];
         if (v.x >= x0 - R - 0.0001 && v.x <= x1 + R + 0.0001 && v.y >= y0 - R - 0.0001 &&
             v.y <= y1 + R + 0.0001) {
-            const double nearMm = rectDistance(v.x, v.y, v.x, v.y);
             const double farMm = std::sqrt(std::max(sq(x0 - v.x), sq(x1 - v.x)) +
                                            std::max(sq(y0 - v.y), sq(y1 - v.y)));
             if (farMm < R - 1e-6)
@@ -250,7 +253,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             sc.vertexX.push_back(v.x);
             sc.vertexY.push_back(v.y);
             sc.vertexZ.push_back(v.z);
-            sc.vertexBound.push_back(v.z + kBoundSlackMm + reachAbove(nearMm));
+            sc.vertexBound.push_back(v.z + kBoundSlackMm + boxReach(v.x, v.y, v.x, v.y, 0.0));
             sc.vertexFar.push_back(farMm);
         }
     }
@@ -291,7 +294,8 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             continue;
         // The entry's top (the face's box) bounds the face's contacts by itself.
         const double topMm = static_cast<double>(ce.zmax) + 0.0001 + kBoundSlackMm;
-        if (topMm + reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015) <= floorZ)
+        const double faceReach = boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.00015);
+        if (topMm + faceReach <= floorZ)
             continue;
         const auto* f = static_cast<const IofFace*>(ce.item);
         const FaceGeometry& g = m_faceGeometry[ce.id];
@@ -309,8 +313,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const double a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
         // Faces that cannot rise above the tile's floor height can be left out.
         const double hi = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1);
-        const double faceCap = std::min({hi, cap, g.top + 0.0001 + kBoundSlackMm +
-                                                      reachAbove(rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.00015)});
+        const double faceCap = std::min({hi, cap, g.top + 0.0001 + kBoundSlackMm + faceReach});
         if (faceCap <= floorZ)
             continue;
         // The inside test takes the cross products of unit vectors towards the corners on
@@ -430,8 +433,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         // within the box (0.003 mm covers either in both axes).
         const bool near = m_nToolKind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
         const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
-        const double distMm = rectDistance(ce.xmin, ce.ymin, ce.xmax, ce.ymax) - 0.003;
-        es.cap.push_back(std::min(near ? topMm + reachAbove(distMm) : topMm + r, bandCap));
+        es.cap.push_back(std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap));
         EdgeItem& item = es.item.emplace_back();
         item.ax = a[0];
         item.ay = a[1];
