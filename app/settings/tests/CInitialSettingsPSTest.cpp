@@ -60,6 +60,19 @@ protected:
         wizard.PressNext();
     }
 
+    /// The wizard past the unit page, one supported machine connected and picked: on the
+    /// My Tools page when the user's tools need it.
+    std::unique_ptr<CInitialSettingsPS> toMyTools(bool configured = false)
+    {
+        script.connected = {machineInfo(2, "Mill-C", "q1")};
+        script.supported = script.connected;
+        auto wizard = searched(configured);
+        pick(*wizard, false, 0);
+        wizard->PressNext();
+        wizard->PressNext();
+        return wizard;
+    }
+
     /// A user's straight tool of `diameter` that is a My Tool; the database becomes the
     /// application's.
     platform::Guid addMyTool(CTAVdbCuttingDB& db, const char* name, double diameter)
@@ -225,12 +238,7 @@ TEST_F(CInitialSettingsPSTest, MyToolsNeedAUsableTickAndAnAbortTakesBackUnsavedT
 {
     CTAVdbCuttingDB db;
     (void)addMyTool(db, "Big", 8.0);
-    script.connected = {machineInfo(2, "Mill-C", "q1")};
-    script.supported = script.connected;
-    auto wizard = searched(/*configured=*/true);
-    pick(*wizard, false, 0);
-    wizard->PressNext();
-    wizard->PressNext();
+    auto wizard = toMyTools(/*configured=*/true);
     ASSERT_EQ(wizard->GetActiveIndex(), Page::kMyTools);
     wizard->PressNext();
     EXPECT_EQ(wizard->GetActiveIndex(), Page::kMyTools) << "only a tool above the limit is ticked";
@@ -264,12 +272,7 @@ TEST_F(CInitialSettingsPSTest, MyToolsOpensOnTheFirstTool)
     (void)addMyTool(db, "T3", 3.0);
     (void)addMyTool(db, "T4", 4.0);
     (void)addMyTool(db, "Big", 8.0);
-    script.connected = {machineInfo(2, "Mill-C", "q1")};
-    script.supported = script.connected;
-    auto wizard = searched();
-    pick(*wizard, false, 0);
-    wizard->PressNext();
-    wizard->PressNext();
+    auto wizard = toMyTools();
     ASSERT_EQ(wizard->GetActiveIndex(), Page::kMyTools);
     auto* page = dynamic_cast<CInitialSettingsPP7*>(wizard->GetActivePage());
     ASSERT_NE(page, nullptr);
@@ -290,12 +293,7 @@ TEST_F(CInitialSettingsPSTest, AMyToolsRowsSignFollowsItsTick)
     shipped.m_lfDiameter = 2.0;
     shipped.m_lfBladeLength = 10.0;
     (void)db.AddNewTool(shipped, /*addToMyTools=*/false);
-    script.connected = {machineInfo(2, "Mill-C", "q1")};
-    script.supported = script.connected;
-    auto wizard = searched();
-    pick(*wizard, false, 0);
-    wizard->PressNext();
-    wizard->PressNext();
+    auto wizard = toMyTools();
     ASSERT_EQ(wizard->GetActiveIndex(), Page::kMyTools);
     QListWidget* list = dynamic_cast<CInitialSettingsPP7&>(*wizard->GetActivePage()).Editor().List();
     const auto sign = [](const QIcon& icon) { return icon.pixmap(18, 16).toImage(); };
