@@ -128,10 +128,7 @@ TEST_F(CInitialSettingsPSTest, TheSearchMovesOnOnlyWhenTheClipHasStoppedAndTheSe
     EXPECT_FALSE(page->SearchDone()) << "the search waits 1500 ms";
     EXPECT_EQ(page->ClipFrame(), 2);
     clock.advance(std::chrono::milliseconds(200));
-    for (int i = 0; i < 2000 && !page->SearchDone(); ++i) {
-        page->Tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    tickUntil(*page, [&] { return page->SearchDone(); });
     ASSERT_TRUE(page->SearchDone());
     EXPECT_EQ(wizard->GetActiveIndex(), Page::kSearch) << "the clip still plays";
     clock.advance(std::chrono::milliseconds(2400));

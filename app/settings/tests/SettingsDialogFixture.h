@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace app::test {
@@ -33,7 +34,7 @@ struct MachineScript {
 
 class FakeMachine final : public CVLRMachine {
 public:
-    explicit FakeMachine(MachineScript& script) : m_script(script) {}
+    explicit FakeMachine(MachineScript& script) : m_script(script) { }
     int RefreshList(std::vector<CVLRMachineInfo>& list) override
     {
         list = m_script.supported;
@@ -100,15 +101,24 @@ protected:
     }
 
     /// Runs the clip and the search of the active search page to their end.
+    /// Ticks the search page until done() holds. The search itself runs on a thread of its own,
+    /// so the wait is bounded by the wall clock (generous, for loaded and sanitized builds), not
+    /// by a count of ticks.
+    template <typename Done> static void tickUntil(CMachineSearchPage& page, Done done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            page.Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     void finishSearch(CTSYPropSheet& sheet)
     {
         auto* page = dynamic_cast<CMachineSearchPage*>(sheet.GetActivePage());
         ASSERT_NE(page, nullptr);
         clock.advance(std::chrono::milliseconds(CMachineSearchPage::kClipFrames * CMachineSearchPage::kFrameMs));
-        for (int i = 0; i < 2000 && sheet.GetActivePage() == page; ++i) {
-            page->Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        tickUntil(*page, [&] { return sheet.GetActivePage() != page; });
         ASSERT_NE(sheet.GetActivePage(), page) << "the search never ended";
     }
 

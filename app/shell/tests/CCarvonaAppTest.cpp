@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -106,7 +107,9 @@ TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
         if (search == nullptr)
             return gui::IDCANCEL;
         clock.advance(std::chrono::milliseconds(4000));
-        for (int i = 0; i < 1000 && wizard.GetActiveIndex() == CInitialSettingsPS::kSearch; ++i) {
+        // The search runs on its own thread: wait for it by the wall clock, not a count of ticks.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (wizard.GetActiveIndex() == CInitialSettingsPS::kSearch && std::chrono::steady_clock::now() < deadline) {
             search->Tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
