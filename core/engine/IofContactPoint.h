@@ -212,6 +212,10 @@ private:
     int EdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     int QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
                       int stride, double* z, int* status, void* work) const;
+    /// QueryCellRect for the tool kind `Kind`.
+    template <int Kind>
+    int QueryCellRectOf(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
+                        int stride, double* z, int* status, void* work) const;
     /// An element to register: its cell entry, the box whose cells it may reach (grown by the
     /// reach radius when registered), its cell columns and rows (none when it is left out), and
     /// what its test needs.

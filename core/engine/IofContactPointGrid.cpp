@@ -27,6 +27,9 @@ constexpr double kBoundSlackMm = 1e-7;
 /// Least penetration (mm, or mm^2 for a vertex's product) that leaves an element out as hidden
 /// by a neighbouring face or side.
 constexpr double kHiddenSlack = 1e-9;
+/// How far inside the flat tool's disc a sloping edge's higher end must lie to leave the edge
+/// out: the rim's crossing with the edge then lies beyond that end by this much at least.
+constexpr double kEndInsideMm = 1e-5;
 /// Rejection limit of the face contact's inside test on the cross products of unit vectors.
 constexpr double kInsideSlack = 0.0001;
 
@@ -71,8 +74,54 @@ struct Scratch {
     std::vector<int> vertexOrder;
     std::vector<int> faceOrder;
     std::vector<int> subFaces, subEdges, subVertices;
-    std::vector<std::uint64_t> keyed;
+    std::vector<std::uint64_t> keyed, keyedSpare;
 };
+
+/// The least float not below v: std::nextafter's step up, without the library call.
+float floatAbove(double v)
+{
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) {
+        if (f == 0.0f) // EXACT: either zero steps to the least positive float
+            return std::numeric_limits<float>::denorm_min();
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+        f = std::bit_cast<float>(f > 0.0f ? bits + 1 : bits - 1);
+    }
+    return f;
+}
+
+/// Sorts keys whose low 32 bits are distinct and ascending in the input: by bytes of the high
+/// 32 bits, stable, so in the order std::sort gives. Short lists go to std::sort.
+void sortKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare)
+{
+    constexpr std::size_t kRadixFrom = 64;
+    const std::size_t n = keys.size();
+    if (n < kRadixFrom) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    spare.resize(n);
+    std::uint64_t* from = keys.data();
+    std::uint64_t* to = spare.data();
+    for (int shift = 32; shift < 64; shift += 8) {
+        std::size_t count[256] = {};
+        for (std::size_t k = 0; k < n; ++k)
+            ++count[(from[k] >> shift) & 0xff];
+        if (count[(from[0] >> shift) & 0xff] == n)
+            continue; // one byte value throughout
+        std::size_t at = 0;
+        for (std::size_t& c : count) {
+            const std::size_t here = c;
+            c = at;
+            at += here;
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            to[count[(from[k] >> shift) & 0xff]++] = from[k];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        keys.swap(spare);
+}
 
 /// Entries ahead of the one at hand whose geometry is asked for early: the entries' elements
 /// lie scattered in the geometry lists.
@@ -143,6 +192,20 @@ int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, 
 int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys,
                                    int ny, int stride, double* z, int* status, void* work) const
 {
+    switch (m_nToolKind) {
+    case BALL:
+        return QueryCellRectOf<BALL>(cell, xs, nx, ys, ny, stride, z, status, work);
+    case FLAT:
+        return QueryCellRectOf<FLAT>(cell, xs, nx, ys, ny, stride, z, status, work);
+    default:
+        return QueryCellRectOf<RADIUS>(cell, xs, nx, ys, ny, stride, z, status, work);
+    }
+}
+
+template <int Kind>
+int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx, const double* ys,
+                                     int ny, int stride, double* z, int* status, void* work) const
+{
     Scratch& sc = *static_cast<Scratch*>(work);
     const double R = m_dReachRad;
     const double r = m_dCornerRad;
@@ -195,7 +258,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     // e1 = (-ey, ex, 0) and the upward axis e2, n = (w, sqrt(r^2 - w^2)) / r for the signed
     // distance w of q from the line, so each face bounds w on one side: w <= -r (u . e2) when
     // u . e1 > 0, w >= r (u . e2) when u . e1 < 0.
-    const double reach = m_nToolKind == BALL ? r : Rt;
+    const double reach = Kind == BALL ? r : Rt;
     auto ballEdgeBand = [&](const IofEdge* e, double ex, double ey, double sinS, double cosS,
                             double& wlo, double& whi) {
         const IofVertex* a = e->vertex1;
@@ -264,7 +327,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
             const IofVertex* v = sc.vertices[k];
             const double px = sc.vertexX[k], py = sc.vertexY[k];
             if (sc.vertexBound[k] <= floorZ ||
-                (m_nToolKind == BALL && ballVertexHidden(v, rectDistance(px, py, px, py), sc.vertexFar[k])))
+                (Kind == BALL && ballVertexHidden(v, rectDistance(px, py, px, py), sc.vertexFar[k])))
                 continue;
             sc.vertices[kept] = v;
             sc.vertexX[kept] = px;
@@ -404,7 +467,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const double margin = kBoundSlackMm + 2e-6 * std::fabs(slope) +
                               (std::fabs(dz) < 1e-4 * L3 ? std::fabs(dz) / 2 : 0.0);
         double bandCap = 1e300;
-        if (m_nToolKind == BALL) {
+        if (Kind == BALL) {
             // The signed distance w = (q - A) . (-ey, ex) and the foot's parameter t along the
             // line are affine in q; the ball touches the line within r |sin slope| of the foot.
             const double ux = dx / l, uy = dy / l;
@@ -431,7 +494,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         // Off its box only a ball's contact on a side rising less than 1 in 1000 may lie: up
         // to 0.001 mm along the side, as its height may pass an end's by 1e-6 mm; others stay
         // within the box (0.003 mm covers either in both axes).
-        const bool near = m_nToolKind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
+        const bool near = Kind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
         const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
         es.cap.push_back(std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap));
         EdgeItem& item = es.item.emplace_back();
@@ -454,7 +517,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         // rises at most |slope| a + that: at most |slope| Rb + r sqrt(1 + slope^2), with the
         // reach's 1e-6 mm of slack.
         item.torusRise = std::fabs(slope) * (Rb + 1e-6) + r * std::sqrt(1.0 + slope * slope);
-        item.level = m_nToolKind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
+        item.level = Kind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
         item.even = dz == 0.0; // EXACT
         item.box[0] = ce.xmin, item.box[1] = ce.ymin, item.box[2] = ce.xmax, item.box[3] = ce.ymax;
         item.edge = e;
@@ -466,16 +529,14 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         std::vector<std::uint64_t>& keyed = sc.keyed;
         keyed.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
-            float f = static_cast<float>(key[k]);
-            if (static_cast<double>(f) < key[k])
-                f = std::nextafter(f, std::numeric_limits<float>::infinity());
+            const float f = floatAbove(key[k]);
             key[k] = f;
             // The float's bits in ascending order of its value, reversed.
             const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
             const std::uint32_t ascending = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
             keyed[k] = static_cast<std::uint64_t>(~ascending) << 32 | static_cast<std::uint32_t>(k);
         }
-        std::sort(keyed.begin(), keyed.end());
+        sortKeys(keyed, sc.keyedSpare);
         order.resize(n);
         for (std::size_t k = 0; k < n; ++k)
             order[k] = static_cast<int>(static_cast<std::uint32_t>(keyed[k]));
@@ -496,7 +557,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
     bool found = false;
     Winner won;
     // Each test: negative on a failed contact, else whether the element set a new best.
-    auto tryFace = [&](const double q[2], int k) -> int {
+    auto tryFace = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
         if (q[1] + R < fs.item[k].ymin || q[1] - R > fs.item[k].ymax || q[0] + R < fs.item[k].xmin - 1e-8 ||
             q[0] - R > fs.item[k].xmax + 1e-8)
             return 0;
@@ -525,7 +586,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         best = h;
         return 1;
     };
-    auto tryEdge = [&](const double q[2], int k) -> int {
+    auto tryEdge = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
         const double px = q[0] - es.item[k].ax, py = q[1] - es.item[k].ay;
         const double ws = py * es.item[k].ex - px * es.item[k].ey;
         if (ws < es.item[k].wlo || ws > es.item[k].whi)
@@ -536,7 +597,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         const double zf = es.item[k].az + es.item[k].slope * (px * es.item[k].ex + py * es.item[k].ey);
         const double tf = px * es.item[k].ex + py * es.item[k].ey;
         double bound;
-        switch (m_nToolKind) {
+        switch (Kind) {
         case BALL: {
             const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - w * w));
             bound = zf + S * es.item[k].invCos;
@@ -576,12 +637,12 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         // EXACT: where the flat bottom rests on an edge with both ends at one height, the
         // contact is that height plus the corner radius to the last bit (its mid-height and
         // every height along it are the ends').
-        if (es.item[k].even && (m_nToolKind == FLAT || (m_nToolKind == RADIUS && w < Rb - 1e-6)) && es.item[k].az + r <= best)
+        if (es.item[k].even && (Kind == FLAT || (Kind == RADIUS && w < Rb - 1e-6)) && es.item[k].az + r <= best)
             return 0;
         const IofEdge* e = es.item[k].edge;
         double h;
         int s;
-        switch (m_nToolKind) {
+        switch (Kind) {
         case BALL:
             s = GetBallEdgeContactZ(e, q, best, h);
             break;
@@ -601,7 +662,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         best = h;
         return 1;
     };
-    auto tryVertex = [&](const double q[2], int k) -> int {
+    auto tryVertex = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
         const double dx = q[0] - sc.vertexX[k], dy = q[1] - sc.vertexY[k];
         if (std::fabs(dx) > R + 0.0001 || std::fabs(dy) > R + 0.0001 || dx * dx + dy * dy > R * R)
             return 0;
@@ -611,7 +672,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
         best = h;
         return 1;
     };
-    auto tryElement = [&](const double q[2], const Winner& w) -> int {
+    auto tryElement = [&](const double q[2], const Winner& w) __attribute__((always_inline)) -> int {
         switch (w.kind) {
         case kFace:
             return tryFace(q, w.index);
@@ -639,7 +700,7 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                 found = false;
                 const Winner hint = won;
                 won = Winner{};
-                auto visit = [&](int kind, int k, int s) {
+                auto visit = [&](int kind, int k, int s) __attribute__((always_inline)) {
                     if (s > 0) {
                         found = true;
                         won = {kind, k};
@@ -746,6 +807,20 @@ int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, c
                                     std::max(es.item[k].ex * (by0 - es.item[k].ay), es.item[k].ex * (by1 - es.item[k].ay));
                 if (wMax < es.item[k].wlo - 1e-9 || wMin > es.item[k].whi + 1e-9)
                     continue;
+                if constexpr (Kind == FLAT) {
+                    // The rim rests on a sloping edge only where its higher end lies outside
+                    // the disc: not anywhere in the block when that end lies within Rt - 1e-5
+                    // of all of it (the rim's crossing then passes the end by 1e-5 at least,
+                    // far beyond the test's 1e-6 and its rounding).
+                    const EdgeItem& it = es.item[k];
+                    if (!it.level) {
+                        const double hx = it.slope <= 0 ? it.ax : it.ax + it.len * it.ex;
+                        const double hy = it.slope <= 0 ? it.ay : it.ay + it.len * it.ey;
+                        const double far2 = std::max(sq(bx0 - hx), sq(bx1 - hx)) + std::max(sq(by0 - hy), sq(by1 - hy));
+                        if (far2 < sq(Rt - kEndInsideMm))
+                            continue;
+                    }
+                }
                 sc.subEdges.push_back(k);
             }
             sc.subVertices.clear();
