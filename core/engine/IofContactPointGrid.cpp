@@ -751,12 +751,11 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         return 0;
     };
 
-    // Where the cell's lists are long, the points go in blocks of kSubBlock a side, each with
-    // the entries that can reach it above a floor of its own, as the rectangle's were chosen.
+    // The points go in blocks of kSubBlock a side, each with the entries that can reach it
+    // above a floor of its own, as the rectangle's were chosen: a cell is wider than the tool,
+    // and a point tests fewer entries of a block's lists than of the whole rectangle's.
     constexpr int kSubBlock = 4;
-    constexpr std::size_t kLongLists = 160;
-    if (sc.faceOrder.size() + es.order.size() + sc.vertexOrder.size() < kLongLists ||
-        (nx <= kSubBlock && ny <= kSubBlock))
+    if (nx <= kSubBlock && ny <= kSubBlock)
         return runBlock(0, nx, 0, ny, floorZ, sc.faceOrder, es.order, sc.vertexOrder);
     for (int j0 = 0; j0 < ny; j0 += kSubBlock) {
         const int j1 = std::min(ny, j0 + kSubBlock);
