@@ -53,6 +53,7 @@ struct EdgeItem {
     double ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
     double wlo, whi; // signed distances from the line at which the edge may answer
     double torusRise; // a corner-radius tool's rise above the line's height at the foot, at most
+    double hx, hy;    // the higher end in XY as the parameter along the line reaches it
     float box[4];
     bool level; // level for the tool kind's own edge contact
     bool even;  // both ends at the same height, to the last bit
@@ -142,6 +143,13 @@ int cellIndex(double v, double origin, double size, int n)
 double sq(double v)
 {
     return v * v;
+}
+
+/// How many entries of `order` (bounds `cap` non-increasing along it) stand above `low`.
+std::size_t cutAt(const std::vector<int>& order, const std::vector<double>& cap, double low)
+{
+    return static_cast<std::size_t>(
+        std::partition_point(order.begin(), order.end(), [&](int k) { return cap[k] > low; }) - order.begin());
 }
 
 bool boxMeets(const float* b, double x0, double y0, double x1, double y1)
@@ -519,6 +527,8 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         item.torusRise = std::fabs(slope) * (Rb + 1e-6) + r * std::sqrt(1.0 + slope * slope);
         item.level = Kind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
         item.even = dz == 0.0; // EXACT
+        item.hx = slope <= 0 ? a[0] : a[0] + l * item.ex;
+        item.hy = slope <= 0 ? a[1] : a[1] + l * item.ey;
         item.box[0] = ce.xmin, item.box[1] = ce.ymin, item.box[2] = ce.xmax, item.box[3] = ce.ymax;
         item.edge = e;
     }
@@ -778,59 +788,57 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
                 if (farMm < R - 1e-6)
                     low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
             }
-            sc.subFaces.clear();
-            for (int k : sc.faceOrder) {
-                if (fs.cap[k] <= low)
-                    break;
-                if (fs.item[k].xmin > bx1 + R + 1e-8 || fs.item[k].xmax < bx0 - R - 1e-8 || fs.item[k].ymin > by1 + R ||
-                    fs.item[k].ymax < by0 - R ||
-                    fs.item[k].a0 + std::max(fs.item[k].ax * bx0, fs.item[k].ax * bx1) + std::max(fs.item[k].ay * by0, fs.item[k].ay * by1) <= low)
-                    continue;
-                bool seen = true;
-                for (int e = 0; e < 3 && seen; ++e)
-                    seen = fs.item[k].s0[e] + std::max(fs.item[k].sx[e] * bx0, fs.item[k].sx[e] * bx1) +
-                               std::max(fs.item[k].sy[e] * by0, fs.item[k].sy[e] * by1) - fs.item[k].out[e] >= -1e-9;
-                if (seen)
-                    sc.subFaces.push_back(k);
+            // The lists, highest bound first, end where the bounds fall to the floor; the tests
+            // below are taken whole for each entry and the entries kept without a branch.
+            const double fx0 = bx0 - R - 1e-8, fx1 = bx1 + R + 1e-8, fy0 = by0 - R, fy1 = by1 + R;
+            std::size_t kept = 0;
+            sc.subFaces.resize(cutAt(sc.faceOrder, fs.cap, low));
+            for (std::size_t p = 0; p < sc.subFaces.size(); ++p) {
+                const int k = sc.faceOrder[p];
+                const FaceItem& it = fs.item[k];
+                bool pass = !(it.xmin > fx1) & !(it.xmax < fx0) & !(it.ymin > fy1) & !(it.ymax < fy0) &
+                            !(it.a0 + std::max(it.ax * bx0, it.ax * bx1) + std::max(it.ay * by0, it.ay * by1) <= low);
+                for (int e = 0; e < 3; ++e)
+                    pass &= it.s0[e] + std::max(it.sx[e] * bx0, it.sx[e] * bx1) + std::max(it.sy[e] * by0, it.sy[e] * by1) -
+                                it.out[e] >= -1e-9;
+                sc.subFaces[kept] = k;
+                kept += pass;
             }
-            sc.subEdges.clear();
-            for (int k : es.order) {
-                if (es.cap[k] <= low)
-                    break;
-                if (!boxMeets(es.item[k].box, bx0 - R, by0 - R, bx1 + R, by1 + R))
-                    continue;
+            sc.subFaces.resize(kept);
+            const double ex0 = bx0 - R, ey0 = by0 - R, ex1 = bx1 + R, ey1 = by1 + R;
+            kept = 0;
+            sc.subEdges.resize(cutAt(es.order, es.cap, low));
+            for (std::size_t p = 0; p < sc.subEdges.size(); ++p) {
+                const int k = es.order[p];
+                const EdgeItem& it = es.item[k];
                 // The signed distance from the line, affine in the point, over the block.
-                const double wMin = std::min(-es.item[k].ey * (bx0 - es.item[k].ax), -es.item[k].ey * (bx1 - es.item[k].ax)) +
-                                    std::min(es.item[k].ex * (by0 - es.item[k].ay), es.item[k].ex * (by1 - es.item[k].ay));
-                const double wMax = std::max(-es.item[k].ey * (bx0 - es.item[k].ax), -es.item[k].ey * (bx1 - es.item[k].ax)) +
-                                    std::max(es.item[k].ex * (by0 - es.item[k].ay), es.item[k].ex * (by1 - es.item[k].ay));
-                if (wMax < es.item[k].wlo - 1e-9 || wMin > es.item[k].whi + 1e-9)
-                    continue;
+                const double wMin = std::min(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
+                                    std::min(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
+                const double wMax = std::max(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
+                                    std::max(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
+                bool pass = boxMeets(it.box, ex0, ey0, ex1, ey1) & !(wMax < it.wlo - 1e-9) & !(wMin > it.whi + 1e-9);
                 if constexpr (Kind == FLAT) {
                     // The rim rests on a sloping edge only where its higher end lies outside
                     // the disc: not anywhere in the block when that end lies within Rt - 1e-5
                     // of all of it (the rim's crossing then passes the end by 1e-5 at least,
                     // far beyond the test's 1e-6 and its rounding).
-                    const EdgeItem& it = es.item[k];
-                    if (!it.level) {
-                        const double hx = it.slope <= 0 ? it.ax : it.ax + it.len * it.ex;
-                        const double hy = it.slope <= 0 ? it.ay : it.ay + it.len * it.ey;
-                        const double far2 = std::max(sq(bx0 - hx), sq(bx1 - hx)) + std::max(sq(by0 - hy), sq(by1 - hy));
-                        if (far2 < sq(Rt - kEndInsideMm))
-                            continue;
-                    }
+                    const double far2 = std::max(sq(bx0 - it.hx), sq(bx1 - it.hx)) + std::max(sq(by0 - it.hy), sq(by1 - it.hy));
+                    pass &= it.level | !(far2 < sq(Rt - kEndInsideMm));
                 }
-                sc.subEdges.push_back(k);
+                sc.subEdges[kept] = k;
+                kept += pass;
             }
-            sc.subVertices.clear();
-            for (int k : sc.vertexOrder) {
-                if (sc.vertexBound[k] <= low)
-                    break;
+            sc.subEdges.resize(kept);
+            const double vx0 = bx0 - R - 0.0001, vx1 = bx1 + R + 0.0001, vy0 = by0 - R - 0.0001, vy1 = by1 + R + 0.0001;
+            kept = 0;
+            sc.subVertices.resize(cutAt(sc.vertexOrder, sc.vertexBound, low));
+            for (std::size_t p = 0; p < sc.subVertices.size(); ++p) {
+                const int k = sc.vertexOrder[p];
                 const double vx = sc.vertexX[k], vy = sc.vertexY[k];
-                if (vx < bx0 - R - 0.0001 || vx > bx1 + R + 0.0001 || vy < by0 - R - 0.0001 || vy > by1 + R + 0.0001)
-                    continue;
-                sc.subVertices.push_back(k);
+                sc.subVertices[kept] = k;
+                kept += !(vx < vx0) & !(vx > vx1) & !(vy < vy0) & !(vy > vy1);
             }
+            sc.subVertices.resize(kept);
             if (const int s = runBlock(i0, i1, j0, j1, low, sc.subFaces, sc.subEdges, sc.subVertices); s != 0)
                 return s;
         }
