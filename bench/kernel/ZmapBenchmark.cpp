@@ -289,6 +289,7 @@ void BM_CellFiling(benchmark::State& state)
     cp.m_pTarget = &m.shape;
     cp.m_dFloorZ = block.zmap.m_box[2];
     cp.m_nThreads = threads;
+    cp.m_nCellRadii = 2; // the exact Z-map's cells
     for (auto _ : state)
         if (cp.SetTargetFig(block.zmap.m_box, block.zmap.m_pFaces, block.zmap.m_pEdges, block.zmap.m_pVertices) != 0) {
             state.SkipWithError("filing failed");

@@ -118,7 +118,7 @@ void IofContactPoint::ClearTiles()
     });
 }
 
-int IofContactPoint::InitFigMap(const double box[6])
+int IofContactPoint::LayOutCells(const double box[6])
 {
     for (int k = 0; k < 6; ++k)
         m_gridBox[k] = box[k];
@@ -134,13 +134,25 @@ int IofContactPoint::InitFigMap(const double box[6])
     m_dCellY = std::max(depth / kMaxCells, least);
     m_nCellsX = std::min(static_cast<int>(std::trunc(width / m_dCellX)) + 1, kMaxCells);
     m_nCellsY = std::min(static_cast<int>(std::trunc(depth / m_dCellY)) + 1, kMaxCells);
-    // The cells keep their lists' storage from the last registration.
+    // The tiles left empty by ClearTiles serve again for as many cells.
     ClearTiles();
     m_cells.resize(static_cast<std::size_t>(m_nCellsX) * m_nCellsY);
-    m_tileCount = m_cells.size() * kTileSlots;
-    m_tiles = std::make_unique<std::atomic<Tile*>[]>(m_tileCount);
-    for (std::size_t k = 0; k < m_tileCount; ++k)
-        m_tiles[k].store(nullptr, std::memory_order_relaxed);
+    if (m_tileCount != m_cells.size() * kTileSlots) {
+        m_tileCount = m_cells.size() * kTileSlots;
+        m_tiles = std::make_unique<std::atomic<Tile*>[]>(m_tileCount);
+        for (std::size_t k = 0; k < m_tileCount; ++k)
+            m_tiles[k].store(nullptr, std::memory_order_relaxed);
+    }
+    m_centres.resize(static_cast<std::size_t>(m_nCellsX) + m_nCellsY);
+    for (int i = 0; i < m_nCellsX; ++i)
+        m_centres[static_cast<std::size_t>(i)] = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
+    for (int j = 0; j < m_nCellsY; ++j)
+        m_centres[static_cast<std::size_t>(m_nCellsX + j)] = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
+    return 0;
+}
+
+void IofContactPoint::EmptyCells()
+{
     for (Cell& cell : m_cells) {
         cell.faces.clear();
         cell.edges.clear();
@@ -149,34 +161,14 @@ int IofContactPoint::InitFigMap(const double box[6])
         cell.edgeBlocks.clear();
         cell.vertexBlocks.clear();
     }
-    return 0;
 }
 
-void IofContactPoint::SummarizeCells()
+int IofContactPoint::InitFigMap(const double box[6])
 {
-    auto summarize = [](const std::vector<CellEntry>& list, std::vector<CellBlock>& blocks) {
-        blocks.clear();
-        for (std::size_t k = 0; k < list.size(); k += kBlockSize) {
-            const std::size_t end = std::min(list.size(), k + kBlockSize);
-            CellBlock b{list[k].zmax, list[k].xmin, list[k].ymin, list[k].xmax, list[k].ymax};
-            for (std::size_t i = k + 1; i < end; ++i) {
-                b.zmax = std::max(b.zmax, list[i].zmax);
-                b.xmin = std::min(b.xmin, list[i].xmin);
-                b.ymin = std::min(b.ymin, list[i].ymin);
-                b.xmax = std::max(b.xmax, list[i].xmax);
-                b.ymax = std::max(b.ymax, list[i].ymax);
-            }
-            blocks.push_back(b);
-        }
-    };
-    IofParallelFor(FilingThreads(m_nCellsY), m_nCellsY, 1, [&](int r0, int r1) {
-        for (std::size_t k = static_cast<std::size_t>(r0) * m_nCellsX; k < static_cast<std::size_t>(r1) * m_nCellsX; ++k) {
-            Cell& cell = m_cells[k];
-            summarize(cell.faces, cell.faceBlocks);
-            summarize(cell.edges, cell.edgeBlocks);
-            summarize(cell.vertices, cell.vertexBlocks);
-        }
-    });
+    if (LayOutCells(box) != 0)
+        return -1;
+    EmptyCells();
+    return 0;
 }
 
 int IofContactPoint::FilingThreads(int work) const
@@ -207,144 +199,139 @@ inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, do
     j1 = idx(ymax, m_gridBox[1], m_dCellY, m_nCellsY);
 }
 
-inline void IofContactPoint::Insert(std::vector<CellEntry>& list, const CellEntry& entry)
+namespace {
+
+/// The highest top and the joint box of the `n` entries at `e`.
+IofContactPoint::CellBlock sumUp(const IofContactPoint::CellEntry* e, std::size_t n)
 {
-    // The first (up to) 20 entries stay sorted highest first; what falls off the sorted part,
-    // or a new entry not higher than its lowest, is appended.
-    const std::size_t m = std::min<std::size_t>(list.size(), kSortedPrefix);
-    // Most entries of a long list are not higher than the sorted part's lowest.
-    if (m > 0 && list[m - 1].zmax >= entry.zmax) {
-        list.push_back(entry);
-        return;
+    IofContactPoint::CellBlock b{e[0].zmax, e[0].xmin, e[0].ymin, e[0].xmax, e[0].ymax};
+    for (std::size_t i = 1; i < n; ++i) {
+        b.zmax = std::max(b.zmax, e[i].zmax);
+        b.xmin = std::min(b.xmin, e[i].xmin);
+        b.ymin = std::min(b.ymin, e[i].ymin);
+        b.xmax = std::max(b.xmax, e[i].xmax);
+        b.ymax = std::max(b.ymax, e[i].ymax);
     }
-    std::size_t pos = 0;
-    while (pos < m && list[pos].zmax >= entry.zmax)
-        ++pos;
-    if (pos >= m) {
-        list.push_back(entry);
-        return;
-    }
-    if (m < static_cast<std::size_t>(kSortedPrefix)) {
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(pos), entry);
-        return;
-    }
-    const CellEntry fallen = list[m - 1];
-    for (std::size_t k = m - 1; k > pos; --k)
-        list[k] = list[k - 1];
-    list[pos] = entry;
-    list.push_back(fallen);
+    return b;
 }
 
-template <class T, class G, class Fill, class Make>
-int IofContactPoint::PrepareItems(const IofFigList<T>* list, std::vector<G>& geometry, Fill&& fill, Make&& make)
+} // namespace
+
+void IofContactPoint::BuildList(const CellEntry* entries, const std::uint32_t* ids, std::size_t n,
+                                std::vector<CellEntry>& list, std::vector<CellBlock>& blocks)
 {
-    std::vector<const void*>& records = m_records;
-    records.clear();
-    IofFigListForEach(list, [&](T* item) { records.push_back(item); });
-    const int count = static_cast<int>(records.size());
-    // The items keep their storage between registrations; each is made afresh below.
-    if (m_items.size() < records.size())
-        m_items.resize(records.size());
-    m_itemCount = count;
-    geometry.resize(static_cast<std::size_t>(count));
-    m_rowSpans.resize(static_cast<std::size_t>(count));
-    constexpr int kGrain = 1024;
-    std::vector<int> status(static_cast<std::size_t>((count + kGrain - 1) / kGrain), 0);
-    std::vector<int> failedAt(status.size(), count);
-    IofParallelFor(FilingThreads(count / kGrain), count, kGrain, [&](int b, int e) {
-        for (int k = b; k < e; ++k) {
-            Registration& item = m_items[static_cast<std::size_t>(k)];
-            item = Registration{};
-            const T* record = static_cast<const T*>(records[static_cast<std::size_t>(k)]);
-            fill(record, geometry[static_cast<std::size_t>(k)]);
-            m_rowSpans[static_cast<std::size_t>(k)] = {0, -1};
-            const int s = make(record, item);
+    // Entry k joins the first k, which are in the queries' order: it goes into the sorted part
+    // when that has room or when it is higher than the part's lowest, which then falls out to
+    // place k; otherwise it takes place k. The first k + 1 places then hold the first k + 1
+    // entries in the queries' order, and from place kSortedPrefix on a place keeps what it is
+    // given: the runs from there are summed up as they fill. The sorted part is kept aside
+    // until the end: its tops in order, and where its entries lie in a pool of its size.
+    constexpr std::size_t kPrefix = kSortedPrefix;
+    constexpr std::size_t kRun = kBlockSize;
+    constexpr std::size_t kFixed = (kPrefix + kRun - 1) / kRun * kRun; // the runs from here on
+    list.resize(n);
+    blocks.resize((n + kRun - 1) / kRun);
+    CellEntry* const out = list.data();
+    CellEntry pool[kPrefix];
+    float top[kPrefix];
+    unsigned char slot[kPrefix];
+    std::size_t m = 0;
+    // The entries lie scattered over the list's records: they are fetched ahead.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            __builtin_prefetch(entries + ids[k + kAhead]);
+        const CellEntry& entry = entries[ids[k]];
+        const float z = entry.zmax;
+        // Most entries of a long list are not higher than the sorted part's lowest.
+        if (m == kPrefix && top[kPrefix - 1] >= z) {
+            out[k] = entry;
+        } else {
+            std::size_t pos = 0;
+            while (pos < m && top[pos] >= z)
+                ++pos;
+            std::size_t s = m;
+            if (m < kPrefix) {
+                ++m;
+            } else {
+                s = slot[kPrefix - 1];
+                out[k] = pool[s];
+            }
+            for (std::size_t q = m - 1; q > pos; --q) {
+                top[q] = top[q - 1];
+                slot[q] = slot[q - 1];
+            }
+            top[pos] = z;
+            slot[pos] = static_cast<unsigned char>(s);
+            pool[s] = entry;
+        }
+        if (k >= kFixed && (k + 1) % kRun == 0)
+            blocks[k / kRun] = sumUp(out + k + 1 - kRun, kRun);
+    }
+    for (std::size_t q = 0; q < m; ++q)
+        out[q] = pool[slot[q]];
+    for (std::size_t b = 0; b * kRun < n; ++b)
+        if (b * kRun < kFixed || (b + 1) * kRun > n)
+            blocks[b] = sumUp(out + b * kRun, std::min(kRun, n - b * kRun));
+}
+
+template <class T, class G, class Make>
+void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G>& geometry, Make& make)
+{
+    const int cells = m_nCellsX * m_nCellsY;
+    FilingRun& run = filing.runs[static_cast<std::size_t>(r)];
+    int* const counts = &filing.runCounts[static_cast<std::size_t>(r) * cells];
+    std::fill(counts, counts + cells, 0);
+    std::vector<std::uint16_t>& out = run.cells;
+    out.clear();
+    const int chunks = static_cast<int>(filing.chunks.size());
+    const int c0 = r * filing.chunksPerRun;
+    const int c1 = std::min(chunks, c0 + filing.chunksPerRun);
+    run.first = filing.chunks[static_cast<std::size_t>(c0)].second;
+    run.end = c1 < chunks ? filing.chunks[static_cast<std::size_t>(c1)].second : filing.count;
+    run.status = 0;
+    const double* const cx = m_centres.data();
+    const double* const cy = cx + m_nCellsX;
+    for (int c = c0; c < c1; ++c) {
+        const auto* chunk = static_cast<const IofFigList<T>*>(filing.chunks[static_cast<std::size_t>(c)].first);
+        const int first = filing.chunks[static_cast<std::size_t>(c)].second;
+        for (int n = 0; n < chunk->count; ++n) {
+            const int k = first + n;
+            CellEntry& entry = filing.entries[static_cast<std::size_t>(k)];
+            const std::size_t at = out.size();
+            out.push_back(0);
+            const int s = make(chunk->items[n], geometry[static_cast<std::size_t>(k)], entry,
+                               [&](double x0, double y0, double x1, double y1, auto&& test) {
+                int i0, j0, i1, j1;
+                CellRange(x0 - m_dReachRad, y0 - m_dReachRad, x1 + m_dReachRad, y1 + m_dReachRad, i0, j0, i1, j1);
+                for (int j = j0; j <= j1; ++j)
+                    for (int i = i0; i <= i1; ++i)
+                        if (test(cx[i], cy[j])) {
+                            const int cell = j * m_nCellsX + i;
+                            out.push_back(static_cast<std::uint16_t>(cell));
+                            ++counts[cell];
+                        }
+            });
             if (s < 0) {
-                status[static_cast<std::size_t>(b / kGrain)] = s;
-                failedAt[static_cast<std::size_t>(b / kGrain)] = k;
+                out.resize(at);
+                run.status = s;
+                run.end = k;
                 return;
             }
-            if (s == 1)
-                continue;
-            item.entry.id = static_cast<std::uint32_t>(k);
-            CellRange(item.x0 - m_dReachRad, item.y0 - m_dReachRad, item.x1 + m_dReachRad, item.y1 + m_dReachRad,
-                      item.i0, item.j0, item.i1, item.j1);
-            m_rowSpans[static_cast<std::size_t>(k)] = {item.j0, item.j1};
-        }
-    });
-    // As one thread would: the records before the first failure are filed.
-    for (std::size_t c = 0; c < status.size(); ++c)
-        if (status[c] < 0) {
-            m_itemCount = failedAt[c];
-            return status[c];
-        }
-    return 0;
-}
-
-template <class Test>
-void IofContactPoint::InsertByRows(const std::vector<Registration>& items, Test&& test,
-                                   std::vector<CellEntry> Cell::*list)
-{
-    // The items of each row of cells in item order, sorted out in fixed runs of items: each
-    // run counts and then places its items of every row, at places the counts of the runs
-    // before it give.
-    const int rows = m_nCellsY;
-    const int count = m_itemCount;
-    constexpr int kRun = 2048;
-    const int runs = (count + kRun - 1) / kRun;
-    m_rowCounts.assign(static_cast<std::size_t>(runs) * rows, 0);
-    IofParallelFor(FilingThreads(runs), runs, 1, [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r) {
-            int* counts = &m_rowCounts[static_cast<std::size_t>(r) * rows];
-            for (int k = r * kRun; k < std::min(count, (r + 1) * kRun); ++k)
-                for (int j = m_rowSpans[static_cast<std::size_t>(k)].first; j <= m_rowSpans[static_cast<std::size_t>(k)].second; ++j)
-                    ++counts[j];
-        }
-    });
-    m_rowStart.assign(static_cast<std::size_t>(rows) + 1, 0);
-    int total = 0;
-    for (int j = 0; j < rows; ++j) {
-        m_rowStart[static_cast<std::size_t>(j)] = total;
-        for (int r = 0; r < runs; ++r) {
-            int& c = m_rowCounts[static_cast<std::size_t>(r) * rows + j];
-            const int n = c;
-            c = total;
-            total += n;
+            entry.id = static_cast<std::uint32_t>(k);
+            out[at] = static_cast<std::uint16_t>(out.size() - at - 1);
         }
     }
-    m_rowStart[static_cast<std::size_t>(rows)] = total;
-    m_rowItems.resize(static_cast<std::size_t>(total));
-    IofParallelFor(FilingThreads(runs), runs, 1, [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r) {
-            int* next = &m_rowCounts[static_cast<std::size_t>(r) * rows];
-            for (int k = r * kRun; k < std::min(count, (r + 1) * kRun); ++k)
-                for (int j = m_rowSpans[static_cast<std::size_t>(k)].first; j <= m_rowSpans[static_cast<std::size_t>(k)].second; ++j)
-                    m_rowItems[static_cast<std::size_t>(next[j]++)] = k;
-        }
-    });
-
-    // Rows of cells are independent: each row takes its elements in their order, so every
-    // cell's list is the one a single thread would build.
-    IofParallelFor(FilingThreads(rows), rows, 1, [&](int r0, int r1) {
-        for (int j = r0; j < r1; ++j) {
-            const double cy = m_gridBox[1] + j * m_dCellY + m_dCellY / 2;
-            for (int at = m_rowStart[static_cast<std::size_t>(j)]; at < m_rowStart[static_cast<std::size_t>(j) + 1]; ++at) {
-                const Registration& item = items[static_cast<std::size_t>(m_rowItems[static_cast<std::size_t>(at)])];
-                for (int i = item.i0; i <= item.i1; ++i) {
-                    const double cx = m_gridBox[0] + i * m_dCellX + m_dCellX / 2;
-                    if (test(item, cx, cy))
-                        Insert(m_cells[static_cast<std::size_t>(j) * m_nCellsX + i].*list, item.entry);
-                }
-            }
-        }
-    });
 }
 
-int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
+int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices,
+                               bool summedOnFailure)
 {
+    static_assert(kMaxCells * kMaxCells <= 65536, "cell numbers are kept in 16 bits");
+    const double d = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2 + m_dReachRad + 1e-6;
     // A face lands in a cell whose centre lies within d of each of its sides' lines, on the
-    // inner side: the sides' outward normals and starts, four values each.
-    const int status = PrepareItems(faces, m_faceGeometry, [](const IofFace* f, FaceGeometry& g) {
+    // inner side: the sides' outward normals are minus their left normals.
+    auto fileFace = [d](const IofFace* f, FaceGeometry& g, CellEntry& entry, auto&& file) {
         for (int k = 0; k < 4; ++k)
             g.plane[k] = f->plane[k];
         for (int k = 0; k < 3; ++k) {
@@ -358,111 +345,198 @@ int IofContactPoint::SetTargetFace(const IofFaceList* faces, double d)
             g.sideX[i] = -ey / g.sideLen[i];
             g.sideY[i] = ex / g.sideLen[i];
         }
-    }, [](const IofFace* f, Registration& item) {
-        item.entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
-        item.x0 = f->box[0], item.y0 = f->box[1], item.x1 = f->box[3], item.y1 = f->box[4];
-        for (int s = 0; s < 3; ++s) {
-            const IofVertex* a = f->vertex[s];
-            const IofVertex* b = f->vertex[(s + 1) % 3];
-            const double nx = b->y - a->y;
-            const double ny = -(b->x - a->x);
-            const double len = std::sqrt(nx * nx + ny * ny);
-            if (len < 1e-10)
+        for (int s = 0; s < 3; ++s)
+            if (g.sideLen[s] < 1e-10)
                 return -1;
-            item.geometry[4 * s] = nx / len;
-            item.geometry[4 * s + 1] = ny / len;
-            item.geometry[4 * s + 2] = a->x;
-            item.geometry[4 * s + 3] = a->y;
-        }
+        entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
+        file(f->box[0], f->box[1], f->box[3], f->box[4], [&g, d](double x, double y) {
+            for (int s = 0; s < 3; ++s)
+                if ((x - g.x[s]) * -g.sideX[s] + (y - g.y[s]) * -g.sideY[s] > d)
+                    return false;
+            return true;
+        });
         return 0;
-    });
-    InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
-        for (int s = 0; s < 3; ++s) {
-            const double* g = item.geometry + 4 * s;
-            if ((cx - g[2]) * g[0] + (cy - g[3]) * g[1] > d)
-                return false;
-        }
-        return true;
-    }, &Cell::faces);
-    if (status)
-        m_log << "### IofContactPoint::SetTargetFace : status = -1\n";
-    return status;
-}
-
-int IofContactPoint::SetTargetEdge(const IofEdgeList* edges, double d)
-{
-    // An edge lands in a cell whose centre lies within d of its line: a point and the unit
-    // direction.
-    const int status = PrepareItems(edges, m_edgeGeometry, [](const IofEdge* e, EdgeGeometry& g) {
+    };
+    // An edge lands in a cell whose centre lies within d of its line.
+    auto fileEdge = [d](const IofEdge* e, EdgeGeometry& g, CellEntry& entry, auto&& file) {
         g.a[0] = e->vertex1->x, g.a[1] = e->vertex1->y, g.a[2] = e->vertex1->z;
         g.b[0] = e->vertex2->x, g.b[1] = e->vertex2->y, g.b[2] = e->vertex2->z;
         g.top = e->box[5];
-    }, [](const IofEdge* e, Registration& item) {
         if (e->concave)
             return 1;
-        const double ax = e->vertex1->x;
-        const double ay = e->vertex1->y;
-        const double dx = e->vertex2->x - ax;
-        const double dy = e->vertex2->y - ay;
+        const double ax = g.a[0], ay = g.a[1];
+        const double dx = g.b[0] - ax, dy = g.b[1] - ay;
         const double len = std::sqrt(dx * dx + dy * dy);
         if (len < 1e-10)
             return -1;
-        item.entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], 0, e};
-        item.x0 = e->box[0], item.y0 = e->box[1], item.x1 = e->box[3], item.y1 = e->box[4];
-        item.geometry[0] = ax;
-        item.geometry[1] = ay;
-        item.geometry[2] = dx / len;
-        item.geometry[3] = dy / len;
+        entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], 0, e};
+        const double ux = dx / len, uy = dy / len;
+        file(e->box[0], e->box[1], e->box[3], e->box[4], [=](double x, double y) {
+            return std::fabs((x - ax) * uy - (y - ay) * ux) <= d;
+        });
         return 0;
-    });
-    InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
-        const double* g = item.geometry;
-        return std::fabs((cx - g[0]) * g[3] - (cy - g[1]) * g[2]) <= d;
-    }, &Cell::edges);
-    if (status)
-        m_log << "### IofContactPoint::SetTargetEdge : status = -1\n";
-    return status;
-}
-
-int IofContactPoint::SetTargetVertex(const IofVertexList* vertices, double d)
-{
+    };
     // A vertex lands in a cell whose centre lies within d of it.
-    (void)PrepareItems(vertices, m_vertexGeometry, [](const IofVertex* v, VertexGeometry& g) {
+    auto fileVertex = [d](const IofVertex* v, VertexGeometry& g, CellEntry& entry, auto&& file) {
         g.x = v->x, g.y = v->y, g.z = v->z;
-    }, [](const IofVertex* v, Registration& item) {
         if (v->allConcave)
             return 1;
         const float fx = static_cast<float>(v->x);
         const float fy = static_cast<float>(v->y);
-        item.entry = {static_cast<float>(v->z), fx, fy, fx, fy, 0, v};
-        item.x0 = item.x1 = v->x;
-        item.y0 = item.y1 = v->y;
+        entry = {static_cast<float>(v->z), fx, fy, fx, fy, 0, v};
+        const double x0 = v->x, y0 = v->y;
+        file(x0, y0, x0, y0, [=](double x, double y) { return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= d * d; });
         return 0;
+    };
+
+    // The three lists go through each step together, in runs of about the same number of
+    // chunks, a few a thread.
+    auto takeChunks = [](const auto* list, FilingList& filing) {
+        filing.chunks.clear();
+        filing.count = 0;
+        for (; list; list = list->next) {
+            filing.chunks.emplace_back(list, filing.count);
+            filing.count += list->count;
+        }
+    };
+    takeChunks(faces, m_filing[0]);
+    takeChunks(edges, m_filing[1]);
+    takeChunks(vertices, m_filing[2]);
+    const int cells = m_nCellsX * m_nCellsY;
+    int chunks = 0;
+    for (const FilingList& filing : m_filing)
+        chunks += static_cast<int>(filing.chunks.size());
+    const int threads = FilingThreads(chunks);
+    int runs = 0;
+    for (FilingList& filing : m_filing) {
+        const int n = static_cast<int>(filing.chunks.size());
+        filing.chunksPerRun = threads > 1 ? std::max(1, chunks / (4 * threads)) : std::max(1, n);
+        filing.runCount = (n + filing.chunksPerRun - 1) / filing.chunksPerRun;
+        runs += filing.runCount;
+        if (filing.runs.size() < static_cast<std::size_t>(filing.runCount))
+            filing.runs.resize(static_cast<std::size_t>(filing.runCount));
+        filing.runCounts.resize(static_cast<std::size_t>(filing.runCount) * cells);
+        if (filing.entries.size() < static_cast<std::size_t>(filing.count))
+            filing.entries.resize(static_cast<std::size_t>(filing.count));
+        filing.cellOffsets.resize(static_cast<std::size_t>(cells) + 1);
+    }
+    m_faceGeometry.resize(static_cast<std::size_t>(m_filing[0].count));
+    m_edgeGeometry.resize(static_cast<std::size_t>(m_filing[1].count));
+    m_vertexGeometry.resize(static_cast<std::size_t>(m_filing[2].count));
+    IofParallelFor(threads, runs, 1, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            if (r < m_filing[0].runCount)
+                FileRun<IofFace>(m_filing[0], r, m_faceGeometry, fileFace);
+            else if (r < m_filing[0].runCount + m_filing[1].runCount)
+                FileRun<IofEdge>(m_filing[1], r - m_filing[0].runCount, m_edgeGeometry, fileEdge);
+            else
+                FileRun<IofVertex>(m_filing[2], r - m_filing[0].runCount - m_filing[1].runCount, m_vertexGeometry,
+                                   fileVertex);
+        }
     });
-    InsertByRows(m_items, [d](const Registration& item, double cx, double cy) {
-        return (cx - item.x0) * (cx - item.x0) + (cy - item.y0) * (cy - item.y0) <= d * d;
-    }, &Cell::vertices);
-    return 0;
+    // As one thread would: the records before the first failure are filed, and no later list.
+    int failed = 0;
+    for (int l = 0; l < 3; ++l) {
+        FilingList& filing = m_filing[l];
+        filing.filedRuns = failed ? 0 : filing.runCount;
+        for (int r = 0; r < filing.filedRuns; ++r)
+            if (filing.runs[static_cast<std::size_t>(r)].status < 0) {
+                failed = l + 1;
+                filing.filedRuns = r + 1;
+            }
+    }
+
+    // Each cell's records, run after run, at the places the counts give.
+    constexpr int kCountGrain = 256;
+    const int countPieces = (cells + kCountGrain - 1) / kCountGrain;
+    IofParallelFor(FilingThreads(3 * countPieces / 4), 3 * countPieces, 1, [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            FilingList& filing = m_filing[p / countPieces];
+            const int b = p % countPieces * kCountGrain;
+            const int e = std::min(cells, b + kCountGrain);
+            std::size_t* const totals = &filing.cellOffsets[static_cast<std::size_t>(b) + 1];
+            std::fill(totals, totals + (e - b), std::size_t{0});
+            for (int r = 0; r < filing.filedRuns; ++r) {
+                int* const counts = &filing.runCounts[static_cast<std::size_t>(r) * cells];
+                for (int c = b; c < e; ++c) {
+                    const int here = counts[c];
+                    counts[c] = static_cast<int>(totals[c - b]);
+                    totals[c - b] += static_cast<std::size_t>(here);
+                }
+            }
+        }
+    });
+    int filedRuns = 0;
+    for (FilingList& filing : m_filing) {
+        filing.cellOffsets[0] = 0;
+        for (int c = 0; c < cells; ++c)
+            filing.cellOffsets[static_cast<std::size_t>(c) + 1] += filing.cellOffsets[static_cast<std::size_t>(c)];
+        if (filing.cellItems.size() < filing.cellOffsets[static_cast<std::size_t>(cells)])
+            filing.cellItems.resize(filing.cellOffsets[static_cast<std::size_t>(cells)]);
+        filedRuns += filing.filedRuns;
+    }
+    IofParallelFor(FilingThreads(filedRuns), filedRuns, 1, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            int l = 0, at = r;
+            while (at >= m_filing[l].filedRuns)
+                at -= m_filing[l++].filedRuns;
+            FilingList& filing = m_filing[l];
+            const FilingRun& run = filing.runs[static_cast<std::size_t>(at)];
+            int* const next = &filing.runCounts[static_cast<std::size_t>(at) * cells];
+            const std::size_t* const offsets = filing.cellOffsets.data();
+            std::uint32_t* const items = filing.cellItems.data();
+            const std::uint16_t* in = run.cells.data();
+            for (int k = run.first; k < run.end; ++k)
+                for (const std::uint16_t* end = in + 1 + *in; ++in < end;)
+                    items[offsets[*in] + static_cast<std::size_t>(next[*in]++)] = static_cast<std::uint32_t>(k);
+        }
+    });
+    constexpr int kCellGrain = 16;
+    IofParallelFor(FilingThreads(3 * cells / kCellGrain), 3 * cells, kCellGrain, [&](int b, int e) {
+        static constexpr std::vector<CellEntry> Cell::*kLists[3] = {&Cell::faces, &Cell::edges, &Cell::vertices};
+        static constexpr std::vector<CellBlock> Cell::*kBlocks[3] = {&Cell::faceBlocks, &Cell::edgeBlocks,
+                                                                      &Cell::vertexBlocks};
+        for (int w = b; w < e; ++w) {
+            const int l = w / cells;
+            const std::size_t c = static_cast<std::size_t>(w % cells);
+            const FilingList& filing = m_filing[l];
+            Cell& cell = m_cells[c];
+            const std::size_t at = filing.cellOffsets[c];
+            BuildList(filing.entries.data(), filing.cellItems.data() + at, filing.cellOffsets[c + 1] - at,
+                      cell.*kLists[l], cell.*kBlocks[l]);
+        }
+    });
+
+    if (failed == 1)
+        m_log << "### IofContactPoint::SetTargetFace : status = -1\n";
+    else if (failed == 2)
+        m_log << "### IofContactPoint::SetTargetEdge : status = -1\n";
+    if (failed && !summedOnFailure)
+        for (Cell& cell : m_cells) {
+            cell.faceBlocks.clear();
+            cell.edgeBlocks.clear();
+            cell.vertexBlocks.clear();
+        }
+    return failed;
 }
 
 int IofContactPoint::SetTargetFig(const double box[6], bool useBox)
 {
-    if (InitFigMap(box) != 0) {
+    if (LayOutCells(box) != 0) {
         m_log << "### IofContactPoint::SetTargetFig : status = -1\n";
         return -1;
     }
-    if (!m_pTarget) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -2\n";
-        return -2;
-    }
-    if (!m_pTarget->m_pMeshList) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -3\n";
-        return -3;
-    }
-    if (m_pTarget->m_pMeshList->count == 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -4\n";
-        return -4;
-    }
+    auto stop = [this](int status) {
+        EmptyCells();
+        m_log << "### IofContactPoint::SetTargetFig : status = " << status << "\n";
+        return status;
+    };
+    if (!m_pTarget)
+        return stop(-2);
+    if (!m_pTarget->m_pMeshList)
+        return stop(-3);
+    if (m_pTarget->m_pMeshList->count == 0)
+        return stop(-4);
     IofFaceList* faces = nullptr;
     IofEdgeList* edges = nullptr;
     IofVertexList* vertices = nullptr;
@@ -471,51 +545,29 @@ int IofContactPoint::SetTargetFig(const double box[6], bool useBox)
     // The query only marks and unmarks records while it runs.
     auto* target = const_cast<IofTargetShape*>(m_pTarget);
     const int found = target->GetTargetFig(useBox ? query : nullptr, 0, &faces, &edges, &vertices);
-    if (found < 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -5\n";
-        return -5;
-    }
+    if (found < 0)
+        return stop(-5);
     if (found == 1) {
         IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
+        EmptyCells();
         return 1;
     }
-    const double d = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2 + m_dReachRad + 1e-6;
-    int status = 0;
-    if (SetTargetFace(faces, d) != 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -6\n";
-        status = -6;
-    } else if (SetTargetEdge(edges, d) != 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -7\n";
-        status = -7;
-    } else if (SetTargetVertex(vertices, d) != 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -8\n";
-        status = -8;
-    }
+    const int failed = FileLists(faces, edges, vertices, true);
     IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
-    SummarizeCells();
-    return status;
+    if (failed)
+        m_log << "### IofContactPoint::SetTargetFig : status = " << -5 - failed << "\n";
+    return failed ? -5 - failed : 0;
 }
 
 int IofContactPoint::SetTargetFig(const double box[6], const IofFaceList* faces,
                                   const IofEdgeList* edges, const IofVertexList* vertices)
 {
-    if (InitFigMap(box) != 0) {
+    if (LayOutCells(box) != 0) {
         m_log << "### IofContactPoint::SetTargetFig : status = -1\n";
         return -1;
     }
-    const double d = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2 + m_dReachRad + 1e-6;
-    if (SetTargetFace(faces, d) != 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -2\n";
-        return -2;
-    }
-    if (SetTargetEdge(edges, d) != 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -3\n";
-        return -3;
-    }
-    if (SetTargetVertex(vertices, d) != 0) {
-        m_log << "### IofContactPoint::SetTargetFig : status = -4\n";
-        return -4;
-    }
-    SummarizeCells();
-    return 0;
+    const int failed = FileLists(faces, edges, vertices, false);
+    if (failed)
+        m_log << "### IofContactPoint::SetTargetFig : status = " << -1 - failed << "\n";
+    return failed ? -1 - failed : 0;
 }

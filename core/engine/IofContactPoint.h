@@ -216,15 +216,6 @@ private:
     template <int Kind>
     int QueryCellRectOf(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
                         int stride, double* z, int* status, void* work) const;
-    /// An element to register: its cell entry, the box whose cells it may reach (grown by the
-    /// reach radius when registered), its cell columns and rows (none when it is left out), and
-    /// what its test needs.
-    struct Registration {
-        CellEntry entry;
-        double x0, y0, x1, y1;
-        double geometry[12] = {};
-        int i0 = 0, i1 = -1, j0 = 0, j1 = -1;
-    };
     /// What the grid queries read of each registered element, by its entry's id, side by
     /// side: the records and their corners lie scattered in memory. A face's plane, its
     /// corners' x and y and its top; an edge's ends and top; a vertex's position.
@@ -245,35 +236,60 @@ private:
     std::vector<FaceGeometry> m_faceGeometry;
     std::vector<EdgeGeometry> m_edgeGeometry;
     std::vector<VertexGeometry> m_vertexGeometry;
-    // Working storage of a registration, kept between registrations.
-    std::vector<Registration> m_items;
-    int m_itemCount = 0; ///< items of the current list
-    std::vector<const void*> m_records;
-    /// The first and last row of cells each item reaches (none: 0, -1), item by item.
-    std::vector<std::pair<int, int>> m_rowSpans;
-    std::vector<int> m_rowCounts;
-    std::vector<int> m_rowItems;
-    std::vector<int> m_rowStart;
-    /// Threads for `work` pieces of a registration.
+    // Working storage of a filing, kept between filings.
+    /// A run of a list's chunks, filed by one thread: each record from `first` on, up to
+    /// `end` (its first failing record, whose status it keeps, or the run's end), puts its
+    /// count of cells and their numbers in `cells`. A cache line each: the threads fill their
+    /// runs side by side.
+    struct alignas(64) FilingRun {
+        int first = 0, end = 0, status = 0;
+        std::vector<std::uint16_t> cells;
+    };
+    /// The filing of one list, a counting sort: runs of the list's chunks find their records'
+    /// cells and count them cell by cell; from the counts each run's records get their places
+    /// among each cell's records in record order, whichever thread files them; each cell's list
+    /// is then made of them by BuildList.
+    struct FilingList {
+        std::vector<std::pair<const void*, int>> chunks; ///< the chunks and their first records
+        int count = 0;                                   ///< records
+        int chunksPerRun = 1;
+        int runCount = 0;
+        int filedRuns = 0; ///< the runs up to the one with the first failing record
+        std::vector<FilingRun> runs;
+        /// Run by run, each cell's records from the run, then the place of the run's first
+        /// among the cell's records.
+        std::vector<int> runCounts;
+        std::vector<CellEntry> entries;        ///< record by record
+        std::vector<std::uint32_t> cellItems;  ///< each cell's records in order, cell after cell
+        std::vector<std::size_t> cellOffsets;  ///< where each cell's records start, and the end
+    };
+    FilingList m_filing[3]; ///< faces, edges, vertices
+    std::vector<double> m_centres; ///< the cells' centres: x by column, then y by row
+    /// Threads for `work` pieces of a filing.
     int FilingThreads(int work) const;
-    /// Makes the registration of every record of `list` on the filing threads: `fill` (record,
-    /// its geometry) writes what the grid queries read, `make` (record, item) answers 0
-    /// (filed), 1 (left out) or negative (a failure: the items before the first failing
-    /// record are kept, and its status is returned).
-    template <class T, class G, class Fill, class Make>
-    int PrepareItems(const IofFigList<T>* list, std::vector<G>& geometry, Fill&& fill, Make&& make);
-    /// Inserts the first m_itemCount items into each cell of their range whose centre passes
-    /// `test`, in item order, rows of cells shared out to the threads.
-    template <class Test>
-    void InsertByRows(const std::vector<Registration>& items, Test&& test, std::vector<CellEntry> Cell::*list);
-    int SetTargetFace(const IofFaceList* faces, double d);
-    int SetTargetEdge(const IofEdgeList* edges, double d);
-    int SetTargetVertex(const IofVertexList* vertices, double d);
-    int RegisterLists(const IofFaceList* faces, const IofEdgeList* edges,
-                      const IofVertexList* vertices, int statusBase);
+    /// Lays out the grid over `box` and empties the tiles, keeping the cells' lists for the
+    /// filing to overwrite. 0 or -1 (the cells emptied).
+    int LayOutCells(const double box[6]);
+    /// Empties the cells' lists and their runs.
+    void EmptyCells();
+    /// Files run `r` of `filing`, a list of T: `make` (record, its geometry, its entry, `file`)
+    /// writes what the grid queries read and the entry, and answers 0 after calling `file` (the
+    /// box whose cells the element may reach, before it is grown by the reach radius, and the
+    /// test of a cell's centre), 1 (left out) or negative (a failure, which ends the run).
+    template <class T, class G, class Make>
+    void FileRun(FilingList& filing, int r, std::vector<G>& geometry, Make& make);
+    /// Files the three lists (after LayOutCells) on the filing threads: 0, or the list that
+    /// failed (1 faces, 2 edges, 3 vertices), whose records before the failing one stay filed,
+    /// the later lists empty; after a failure the runs of the filed lists are summed up only
+    /// when `summedOnFailure`.
+    int FileLists(const IofFaceList* faces, const IofEdgeList* edges, const IofVertexList* vertices,
+                  bool summedOnFailure);
     void CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0, int& i1,
                    int& j1) const;
-    static void Insert(std::vector<CellEntry>& list, const CellEntry& entry);
-    /// Sums up the runs of every cell's lists.
-    void SummarizeCells();
+    /// Makes `list` of the `n` entries of `entries` at `ids`, given in record order, in the
+    /// order the queries read, and sums up its runs into `blocks`: the highest kSortedPrefix
+    /// first, highest first (of equal tops the earlier record), then the others in the order
+    /// they left the sorted part or passed it by, taking the entries one by one.
+    static void BuildList(const CellEntry* entries, const std::uint32_t* ids, std::size_t n,
+                          std::vector<CellEntry>& list, std::vector<CellBlock>& blocks);
 };
