@@ -267,6 +267,8 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
     // distance w of q from the line, so each face bounds w on one side: w <= -r (u . e2) when
     // u . e1 > 0, w >= r (u . e2) when u . e1 < 0.
     const double reach = Kind == BALL ? r : Rt;
+    // At least any root of Rt^2 less a square, rounding and all.
+    const double rtAbove = Rt + 1e-9;
     auto ballEdgeBand = [&](const IofEdge* e, double ex, double ey, double sinS, double cosS,
                             double& wlo, double& whi) {
         const IofVertex* a = e->vertex1;
@@ -311,6 +313,15 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         const CellEntry& ce = cell.vertices[at];
         if (at + kAhead < cell.vertices.size())
             prefetch(&m_vertexGeometry[cell.vertices[at + kAhead].id]);
+        if constexpr (Kind == BALL) {
+            // The hidden test walks the vertex's edges: their records, asked for early too.
+            if (at + 2 * kAhead < cell.vertices.size())
+                prefetch(cell.vertices[at + 2 * kAhead].item);
+            if (at + kAhead < cell.vertices.size())
+                for (const IofEdgeNode* node = static_cast<const IofVertex*>(cell.vertices[at + kAhead].item)->edges; node;
+                     node = node->next)
+                    prefetch(node->edge);
+        }
         if (ce.xmin < vx0 || ce.xmin > vx1 || ce.ymin < vy0 || ce.ymin > vy1)
             continue;
         const VertexGeometry& v = m_vertexGeometry[ce.id];
@@ -454,6 +465,16 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         const CellEntry& ce = cell.edges[at];
         if (at + kAhead < cell.edges.size())
             prefetch(&m_edgeGeometry[cell.edges[at + kAhead].id]);
+        if constexpr (Kind == BALL) {
+            // The band reads the faces of the edge and their corners.
+            if (at + 2 * kAhead < cell.edges.size())
+                prefetch(cell.edges[at + 2 * kAhead].item);
+            if (at + kAhead < cell.edges.size()) {
+                const auto* ahead = static_cast<const IofEdge*>(cell.edges[at + kAhead].item);
+                prefetch(ahead->face1);
+                prefetch(ahead->face2);
+            }
+        }
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
         const auto* e = static_cast<const IofEdge*>(ce.item);
@@ -471,13 +492,13 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         // tilt of the line, the slack on a level side's ends, and on a sloping one the 1e-6 mm
         // slack on the ends' heights.
         const bool ballLevel = l / L3 > 0.9999999999;
-        const double along = r * std::fabs(dz) / L3 + 0.01 + (ballLevel ? 0.0 : 2e-6 * l / std::fabs(dz));
         const double margin = kBoundSlackMm + 2e-6 * std::fabs(slope) +
                               (std::fabs(dz) < 1e-4 * L3 ? std::fabs(dz) / 2 : 0.0);
         double bandCap = 1e300;
-        if (Kind == BALL) {
+        if constexpr (Kind == BALL) {
             // The signed distance w = (q - A) . (-ey, ex) and the foot's parameter t along the
             // line are affine in q; the ball touches the line within r |sin slope| of the foot.
+            const double along = r * std::fabs(dz) / L3 + 0.01 + (ballLevel ? 0.0 : 2e-6 * l / std::fabs(dz));
             const double ux = dx / l, uy = dy / l;
             const double wMin = std::min(-uy * (x0 - a[0]), -uy * (x1 - a[0])) +
                                 std::min(ux * (y0 - a[1]), ux * (y1 - a[1]));
@@ -512,9 +533,11 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         item.ey = dy / l;
         item.az = a[2];
         item.slope = slope;
-        item.invCos = L3 / l;
+        if constexpr (Kind == BALL) {
+            item.invCos = L3 / l;
+            item.sinSlope = dz / L3;
+        }
         item.margin = margin;
-        item.sinSlope = dz / L3;
         item.zlo = std::min(a[2], b[2]);
         item.zhi = std::max(a[2], b[2]);
         item.len = l;
@@ -524,7 +547,8 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         // at most sqrt(r^2 - (a - Rb)^2) above the line there (a beyond Rb), so the contact
         // rises at most |slope| a + that: at most |slope| Rb + r sqrt(1 + slope^2), with the
         // reach's 1e-6 mm of slack.
-        item.torusRise = std::fabs(slope) * (Rb + 1e-6) + r * std::sqrt(1.0 + slope * slope);
+        if constexpr (Kind == RADIUS)
+            item.torusRise = std::fabs(slope) * (Rb + 1e-6) + r * std::sqrt(1.0 + slope * slope);
         item.level = Kind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
         item.even = dz == 0.0; // EXACT
         item.hx = slope <= 0 ? a[0] : a[0] + l * item.ex;
@@ -625,6 +649,11 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
             break;
         }
         case FLAT: {
+            // Without the root first: the bound with the whole radius, and a level edge's
+            // height (below), are bounds as well.
+            if (zf + std::fabs(es.item[k].slope) * rtAbove + es.item[k].margin <= best ||
+                (es.item[k].even && es.item[k].az + r <= best))
+                return 0;
             const double s = std::sqrt(std::max(0.0, Rt * Rt - w * w));
             bound = zf + std::fabs(es.item[k].slope) * s;
             // The rim rests on the line at the crossing on the higher side, which
