@@ -109,10 +109,17 @@ void IofContactPoint::ClearCells()
 
 void IofContactPoint::ClearTiles()
 {
-    // A block leaves thousands of tiles, each with lists of its own: they are freed on all cores.
+    // Queries along paths leave thousands of tiles, each with lists of its own: they are freed
+    // on all cores. A block's own queries leave few, and most slots are empty.
     constexpr int kGrain = 256;
+    constexpr std::size_t kFew = 2048;
+    std::size_t made = 0;
+    for (std::size_t k = 0; k < m_tileCount && made <= kFew; ++k)
+        made += m_tiles[k].load(std::memory_order_relaxed) != nullptr;
+    if (made == 0)
+        return;
     const int count = static_cast<int>(m_tileCount);
-    IofParallelFor(FilingThreads(count / kGrain), count, kGrain, [&](int b, int e) {
+    IofParallelFor(made > kFew ? FilingThreads(count / kGrain) : 1, count, kGrain, [&](int b, int e) {
         for (int k = b; k < e; ++k)
             delete m_tiles[static_cast<std::size_t>(k)].exchange(nullptr);
     });

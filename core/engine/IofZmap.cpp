@@ -156,7 +156,11 @@ int IofZmap::CreateZmap2(int mode, int count)
     if (const int status = PrepareCreate("CreateZmap2", mode, count); status != 0)
         return status;
     const float floor = static_cast<float>(m_box[2]);
-    std::fill(m_heights.begin(), m_heights.end(), floor);
+    // Dots without a contact stay on the floor. Where every dot is worked, the rectangles of
+    // dots put the floor into theirs; the others are filled here.
+    const bool everyDot = mode == 0;
+    if (!everyDot)
+        std::fill(m_heights.begin(), m_heights.end(), floor);
     std::fill(m_rowBorders.begin(), m_rowBorders.end(), floor);
     std::fill(m_colBorders.begin(), m_colBorders.end(), floor);
     const int colStep = mode == 2 ? count : 1;
@@ -169,8 +173,11 @@ int IofZmap::CreateZmap2(int mode, int count)
     if (!m_pExactContact)
         m_pExactContact = std::make_unique<IofContactPoint>();
     IofContactPoint* const cp = m_pExactContact.get();
-    if (ConfigureContact(*cp) < 0)
+    if (ConfigureContact(*cp) < 0) {
+        if (everyDot)
+            std::fill(m_heights.begin(), m_heights.end(), floor);
         return fail(-9);
+    }
 
     // Dots are independent. Full rows and columns are worked in rectangles of dots, one contact
     // cell each (split where a cell holds more than kRun dots a side), whose heights the
@@ -203,6 +210,8 @@ int IofZmap::CreateZmap2(int mode, int count)
                                               cp->m_dCellY, cp->m_nCellsY);
         const int nCols = static_cast<int>(colRuns.size()) - 1;
         const int rects = nCols * (static_cast<int>(rowRuns.size()) - 1);
+        // The rectangles whose dots were written: after a failure the others are put on the floor.
+        std::vector<unsigned char> written(everyDot ? static_cast<std::size_t>(rects) : 0, 0);
         IofParallelFor(IofThreadCount(m_nThreads, rects), rects, 1, [&](int t0, int t1) {
             double xs[kRun];
             double ys[kRun];
@@ -228,8 +237,18 @@ int IofZmap::CreateZmap2(int mode, int count)
                         if (st[static_cast<std::size_t>(b * nc + a)] == 0)
                             Height((c0 + a) * colStep, (r0 + b) * rowStep) =
                                 static_cast<float>(zs[static_cast<std::size_t>(b * nc + a)]);
+                        else if (everyDot)
+                            Height(c0 + a, r0 + b) = floor;
+                if (everyDot)
+                    written[static_cast<std::size_t>(t)] = 1;
             }
         });
+        if (failure && everyDot)
+            for (int t = 0; t < rects; ++t)
+                if (!written[static_cast<std::size_t>(t)])
+                    for (int b = rowRuns[static_cast<std::size_t>(t / nCols)]; b < rowRuns[static_cast<std::size_t>(t / nCols) + 1]; ++b)
+                        for (int a = colRuns[static_cast<std::size_t>(t % nCols)]; a < colRuns[static_cast<std::size_t>(t % nCols) + 1]; ++a)
+                            Height(a, b) = floor;
     } else {
         const int rows = m_nDotY;
         IofParallelFor(IofThreadCount(m_nThreads, rows / 8), rows, 8, [&](int j0, int j1) {

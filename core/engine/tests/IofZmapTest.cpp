@@ -256,6 +256,11 @@ TEST(IofZmapTest, ExactGridModesAndFailures)
     const std::vector<float> lattice = (z.CreateZmap2(3, 3), z.m_heights);
     ASSERT_EQ(z.CreateZmap2(0, 1), 0);
     EXPECT_EQ(lattice, z.m_heights);
+    // A tool the contact model refuses: no dot keeps a height of the last grid.
+    ASSERT_NE(std::count(z.m_heights.begin(), z.m_heights.end(), 1.5f), 0);
+    z.m_dDiameter = 400;
+    EXPECT_EQ(z.CreateZmap2(0, 1), -9);
+    EXPECT_EQ(std::count(z.m_heights.begin(), z.m_heights.end(), 0.0f), static_cast<long>(z.m_heights.size()));
     EXPECT_EQ(IofZmap(7).CreateZmap(0, 0, 1), -100);
 }
 
