@@ -283,7 +283,7 @@ void IofContactPoint::BuildList(const CellEntry* entries, const std::uint32_t* i
 }
 
 template <class T, class G, class Make>
-void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G>& geometry, Make& make)
+void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry, Make& make)
 {
     const int cells = m_nCellsX * m_nCellsY;
     FilingRun& run = filing.runs[static_cast<std::size_t>(r)];

@@ -11,10 +11,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 class IofTargetShape;
+
+/// An allocator that leaves new elements of a trivial type unset: storage that a filing writes
+/// whole grows without a pass of zeros on one thread.
+template <class T>
+struct IofUnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = IofUnsetAllocator<U>;
+    };
+    IofUnsetAllocator() = default;
+    template <class U>
+    IofUnsetAllocator(const IofUnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class IofContactPoint : public IofObject {
 public:
@@ -233,9 +257,9 @@ private:
     struct VertexGeometry {
         double x, y, z;
     };
-    std::vector<FaceGeometry> m_faceGeometry;
-    std::vector<EdgeGeometry> m_edgeGeometry;
-    std::vector<VertexGeometry> m_vertexGeometry;
+    std::vector<FaceGeometry, IofUnsetAllocator<FaceGeometry>> m_faceGeometry;
+    std::vector<EdgeGeometry, IofUnsetAllocator<EdgeGeometry>> m_edgeGeometry;
+    std::vector<VertexGeometry, IofUnsetAllocator<VertexGeometry>> m_vertexGeometry;
     // Working storage of a filing, kept between filings.
     /// A run of a list's chunks, filed by one thread: each record from `first` on, up to
     /// `end` (its first failing record, whose status it keeps, or the run's end), puts its
@@ -259,8 +283,8 @@ private:
         /// Run by run, each cell's records from the run, then the place of the run's first
         /// among the cell's records.
         std::vector<int> runCounts;
-        std::vector<CellEntry> entries;        ///< record by record
-        std::vector<std::uint32_t> cellItems;  ///< each cell's records in order, cell after cell
+        std::vector<CellEntry, IofUnsetAllocator<CellEntry>> entries;           ///< record by record
+        std::vector<std::uint32_t, IofUnsetAllocator<std::uint32_t>> cellItems; ///< each cell's records in order, cell after cell
         std::vector<std::size_t> cellOffsets;  ///< where each cell's records start, and the end
     };
     FilingList m_filing[3]; ///< faces, edges, vertices
@@ -277,7 +301,7 @@ private:
     /// box whose cells the element may reach, before it is grown by the reach radius, and the
     /// test of a cell's centre), 1 (left out) or negative (a failure, which ends the run).
     template <class T, class G, class Make>
-    void FileRun(FilingList& filing, int r, std::vector<G>& geometry, Make& make);
+    void FileRun(FilingList& filing, int r, std::vector<G, IofUnsetAllocator<G>>& geometry, Make& make);
     /// Files the three lists (after LayOutCells) on the filing threads: 0, or the list that
     /// failed (1 faces, 2 edges, 3 vertices), whose records before the failing one stay filed,
     /// the later lists empty; after a failure the runs of the filed lists are summed up only
