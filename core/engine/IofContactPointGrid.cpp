@@ -53,6 +53,7 @@ struct EdgeItem {
     double ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
     double wlo, whi; // signed distances from the line at which the edge may answer
     double torusRise; // a corner-radius tool's rise above the line's height at the foot, at most
+    double touchMm;   // where from the axis a corner-radius tool about touches the line
     double hx, hy;    // the higher end in XY as the parameter along the line reaches it
     float box[4];
     bool level; // level for the tool kind's own edge contact
@@ -547,8 +548,12 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
         // at most sqrt(r^2 - (a - Rb)^2) above the line there (a beyond Rb), so the contact
         // rises at most |slope| a + that: at most |slope| Rb + r sqrt(1 + slope^2), with the
         // reach's 1e-6 mm of slack.
-        if constexpr (Kind == RADIUS)
+        if constexpr (Kind == RADIUS) {
             item.torusRise = std::fabs(slope) * (Rb + 1e-6) + r * std::sqrt(1.0 + slope * slope);
+            // Over a line of slope m passing under the axis the corner circle touches where its
+            // normal stands square to it: r m / sqrt(1 + m^2) beyond the flat bottom.
+            item.touchMm = Rb + r * std::fabs(slope) / std::sqrt(1.0 + slope * slope);
+        }
         item.level = Kind == BALL ? ballLevel : std::fabs(dz) / L3 < 1e-6;
         item.even = dz == 0.0; // EXACT
         item.hx = slope <= 0 ? a[0] : a[0] + l * item.ex;
@@ -663,11 +668,43 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
             break;
         }
         default: {
-            const double t = std::max(0.0, w - Rb);
+            // The corner circle rests on the segment at a distance a along the line from the
+            // foot towards the higher end, where the contact is zf + m a + G(a), G(a) the
+            // circle's height over the flat bottom's plane at p = sqrt(a^2 + w^2) from the axis:
+            // r up to Rb, sqrt(r^2 - (p - Rb)^2) beyond, 0 past the rim (rounding). The exact
+            // contact looks for it between the flat bottom's crossing aLo (0 beyond it) and the
+            // rim's, and no farther than 1e-6 past the higher end.
+            const double m = std::fabs(es.item[k].slope);
+            const double uf = es.item[k].slope <= 0 ? tf : es.item[k].len - tf;
             const double Ro = Rt + 1e-6;
-            bound = zf + std::min(std::fabs(es.item[k].slope) * std::sqrt(Ro * Ro - w * w) +
-                                      std::sqrt(std::max(0.0, m_dCornerRad2 - t * t)),
-                                  es.item[k].torusRise);
+            const double aHi = std::min(std::sqrt(std::max(0.0, Ro * Ro - w * w)), uf + 1e-6 + 1e-8);
+            const double aLo = std::max(w < Rb - 1e-6 - 1e-9 ? std::sqrt(Rb * Rb - w * w) - 1e-9 : 0.0,
+                                        uf - es.item[k].len - 1e-6 - 1e-8);
+            if (aHi < aLo)
+                return 0; // the span searched lies off the segment: no contact
+            const double t = std::max(0.0, w - Rb);
+            const double gTop = std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
+            // G falls as a grows: the line's rise and the circle's at their own highest.
+            double rise = std::min(m * aHi + gTop, es.item[k].torusRise);
+            // m a + G(a) is concave up to the rim (G is a concave falling function of the
+            // convex p), so below the tangent at a0 near the top; past the rim it is m a.
+            const double pCap = Rb + 0.99 * r;
+            const double p0 = std::min(std::max(es.item[k].touchMm, w), pCap);
+            double a0 = std::sqrt(std::max(0.0, p0 * p0 - w * w));
+            a0 = std::clamp(a0, aLo, aHi);
+            const double p = std::sqrt(a0 * a0 + w * w);
+            if (p <= pCap) {
+                const double tc = p - Rb;
+                double g = r, dg = 0.0;
+                if (tc > 0.0) {
+                    g = std::sqrt(m_dCornerRad2 - tc * tc);
+                    dg = p > 0.0 ? -tc * a0 / (g * p) : 0.0;
+                }
+                const double tangent = std::max({m * aLo + g + dg * (aLo - a0), m * aHi + g + dg * (aHi - a0), m * aHi}) +
+                                       kBoundSlackMm;
+                rise = std::min(rise, tangent);
+            }
+            bound = zf + rise;
             break;
         }
         }

@@ -302,6 +302,53 @@ TEST(IofContactPointTest, GridQueryMatchesPointQuery)
     }
 }
 
+// A corner-radius tool over lone slivers, whose edges answer alone: where the contact with a
+// rising or falling edge lies beyond its higher or lower end, only the end's vertex holds the
+// tool, and the grid query must still find every contact the point query finds, to the bit
+// short of the point query's vertex slack, for level, all but level, gentle, steep and nearly
+// upright edges.
+TEST(IofContactPointTest, GridQueryKeepsCornerContactsNearEdgeEnds)
+{
+    const double rises[] = {0.0, 3e-5, 0.05, 1.0, 20.0, 400.0};
+    std::vector<double> pts;
+    double x = 0.0;
+    for (const double rise : rises) {
+        // Rising along +x, then a copy falling along +x; 2 mm long, 0.02 mm wide.
+        for (const double sign : {1.0, -1.0}) {
+            const double z0 = 5.0, z1 = 5.0 + sign * rise * 2.0;
+            pts.insert(pts.end(), {x, 0.0, z0, x + 2.0, 0.0, z1, x + 1.0, 0.02, (z0 + z1) / 2});
+            x += 12.0;
+        }
+    }
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 3)), 0);
+    IofContactPoint cp;
+    ASSERT_EQ(cp.SetTool(6.0, 1.0, 0, 0, 0, 0), 0);
+    bindWhole(cp, shape);
+    std::vector<double> xs, ys;
+    for (double v = -4.0; v < x - 6.0; v += 0.037)
+        xs.push_back(v);
+    for (double v = -3.6; v < 3.6; v += 0.041)
+        ys.push_back(v);
+    const int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
+    std::vector<double> z(xs.size() * ys.size());
+    std::vector<int> st(z.size());
+    ASSERT_EQ(cp.GetContactGrid(xs.data(), nx, ys.data(), ny, z.data(), st.data()), 0);
+    int contacts = 0;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            IofPoint3d p{xs[i], ys[j], 0};
+            const int s = cp.GetContactZ(p);
+            ASSERT_EQ(st[j * nx + i], s) << xs[i] << ", " << ys[j];
+            if (s != 0)
+                continue;
+            ++contacts;
+            ASSERT_GE(z[j * nx + i], p.z - 1e-12) << xs[i] << ", " << ys[j];
+            ASSERT_LE(z[j * nx + i], p.z + 1e-9) << xs[i] << ", " << ys[j];
+        }
+    EXPECT_GT(contacts, nx * ny / 4);
+}
+
 // The grid query gives the true tool-centre height, as a drop over every triangle without any
 // grid finds it, for ball, flat and radius tools over a generated surface with level plateaus,
 // a random terrain of sharp and nearly flat creases, and a real model.
