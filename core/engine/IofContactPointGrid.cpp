@@ -675,8 +675,11 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
             // contact looks for it between the flat bottom's crossing aLo (0 beyond it) and the
             // rim's, and no farther than 1e-6 past the higher end.
             const double m = std::fabs(es.item[k].slope);
-            const double uf = es.item[k].slope <= 0 ? tf : es.item[k].len - tf;
             const double Ro = Rt + 1e-6;
+            // Without a root first: the line's rise over the whole reach and the full corner.
+            if (zf + std::min(m * Ro + r, es.item[k].torusRise) + es.item[k].margin <= best)
+                return 0;
+            const double uf = es.item[k].slope <= 0 ? tf : es.item[k].len - tf;
             const double aHi = std::min(std::sqrt(std::max(0.0, Ro * Ro - w * w)), uf + 1e-6 + 1e-8);
             const double aLo = std::max(w < Rb - 1e-6 - 1e-9 ? std::sqrt(Rb * Rb - w * w) - 1e-9 : 0.0,
                                         uf - es.item[k].len - 1e-6 - 1e-8);
@@ -686,6 +689,8 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
             const double gTop = std::sqrt(std::max(0.0, m_dCornerRad2 - t * t));
             // G falls as a grows: the line's rise and the circle's at their own highest.
             double rise = std::min(m * aHi + gTop, es.item[k].torusRise);
+            if (zf + rise + es.item[k].margin <= best)
+                return 0;
             // m a + G(a) is concave up to the rim (G is a concave falling function of the
             // convex p), so below the tangent at a0 near the top; past the rim it is m a.
             const double pCap = Rb + 0.99 * r;
