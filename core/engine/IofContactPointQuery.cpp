@@ -319,7 +319,6 @@ int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], do
 int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], double best,
                                            double& z) const
 {
-    (void)best;
     EdgeFrame f;
     if (!makeFrame(e, q, f))
         return 1;
@@ -350,6 +349,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
     // edge at u, `lean` the normal's dot product with the edge's direction, `near` when it
     // stands within 0.001 of square to the edge.
     double lean = 0.0;
+    double rise = 0.0; // the corner centre's height above the edge at u
     auto evaluate = [&](double u, double& out, bool& near) -> int {
         const double px = hx + u * dx;
         const double py = hy + u * dy;
@@ -368,6 +368,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         }
         const double dot = (nx * D3[0] + ny * D3[1] + vz * D3[2]) / r;
         lean = dot;
+        rise = vz;
         out = hz + slope * u + vz;
         near = std::fabs(dot) < 0.001;
         return dot > 0 ? 1 : (dot < 0 ? 2 : 0); // EXACT: square to the edge
@@ -400,6 +401,7 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         return 0;
     }
     double f2 = lean;
+    double h2 = h, v2 = rise, d2 = lean;
     // The first end too: where its normal does not lean towards Lo, the contact is there.
     s = evaluate(u1, h, near);
     if (s == -1)
@@ -409,12 +411,27 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         return 0;
     }
     double f1 = lean;
+    // Along the bracket the contact height is concave in u (the corner's height over its flat
+    // bottom falls concavely with the distance from the axis, which is convex in u), so below
+    // the tangents at the bracket's ends, whose slopes are the normal's lean over its upward
+    // part: where their crossing cannot rise above `best`, no contact in the bracket can.
+    double h1 = h, v1 = rise, d1 = lean;
+    auto belowBest = [&]() {
+        if (v1 < 1e-3 * r || v2 < 1e-3 * r)
+            return false;
+        const double k = f.L3 / f.l * r;
+        const double s1 = k * d1 / v1, s2 = k * d2 / v2;
+        const double um = std::clamp((h2 - h1 + s1 * u1 - s2 * u2) / (s1 - s2), u1, u2);
+        return std::min(h1 + s1 * (um - u1), h2 + s2 * (um - u2)) + 1e-6 <= best;
+    };
     // Where the normal stands square to the edge, by false position with the Illinois step
     // (bisection when that step leaves the bracket). A normal within 0.001 of square is not
     // taken at once: near the corner's rim the height still changes fast there.
     bool sawNear = false;
     int kept = 0; // the end kept by the last two steps: 1 or 2
     for (int iter = 0; iter < 100000; ++iter) {
+        if (belowBest())
+            return 1;
         double um = (u1 * f2 - u2 * f1) / (f2 - f1);
         if (!(um > u1 && um < u2))
             um = (u1 + u2) / 2;
@@ -427,12 +444,14 @@ int IofContactPoint::GetRadiusEdgeContactZ(const IofEdge* e, const double q[2], 
         if (s == 1) {
             u1 = um;
             f1 = lean;
+            h1 = h, v1 = rise, d1 = lean;
             if (kept == 2)
                 f2 /= 2;
             kept = 2;
         } else if (s == 2) {
             u2 = um;
             f2 = lean;
+            h2 = h, v2 = rise, d2 = lean;
             if (kept == 1)
                 f1 /= 2;
             kept = 1;
