@@ -4,6 +4,7 @@
 // cells so that a query visits the lists of one cell only.
 #pragma once
 
+#include "core/engine/IofFirstTouchAllocator.h"
 #include "core/engine/IofObject.h"
 #include "core/engine/IofTargetMesh.h"
 
@@ -11,34 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
 class IofTargetShape;
-
-/// An allocator that leaves new elements of a trivial type unset: storage that a filing writes
-/// whole grows without a pass of zeros on one thread.
-template <class T>
-struct IofUnsetAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = IofUnsetAllocator<U>;
-    };
-    IofUnsetAllocator() = default;
-    template <class U>
-    IofUnsetAllocator(const IofUnsetAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
 
 class IofContactPoint : public IofObject {
 public:

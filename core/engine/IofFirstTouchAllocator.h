@@ -1,12 +1,15 @@
-// Storage of the large lists of a block mesh. A list of millions of elements made at once took
-// every page of its fresh memory from the system on the one thread that filled it; its pages
-// are first touched on all cores before it places its elements.
+// Storage of the kernel's large lists. A list of millions of elements made at once took every
+// page of its fresh memory from the system on the one thread that filled it: a block mesh's
+// lists have their pages first touched on all cores before they place their elements, and the
+// contact cells' lists leave new elements unset for the filing threads to write.
 #pragma once
 
 #include "core/engine/IofParallel.h"
 
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -37,3 +40,26 @@ struct IofFirstTouchAllocator {
 /// A list of a block mesh.
 template <class T>
 using IofMeshList = std::vector<T, IofFirstTouchAllocator<T>>;
+
+/// An allocator that leaves new elements of a trivial type unset: storage that a filing writes
+/// whole grows without a pass of zeros on one thread.
+template <class T>
+struct IofUnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = IofUnsetAllocator<U>;
+    };
+    IofUnsetAllocator() = default;
+    template <class U>
+    IofUnsetAllocator(const IofUnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
