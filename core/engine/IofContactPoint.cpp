@@ -105,6 +105,8 @@ void IofContactPoint::ClearCells()
     m_tileCount = 0;
     m_cells.clear();
     m_nCellsX = m_nCellsY = 0;
+    m_bFiled = false;
+    m_listsMade.reset();
 }
 
 void IofContactPoint::ClearTiles()
@@ -127,6 +129,8 @@ void IofContactPoint::ClearTiles()
 
 int IofContactPoint::LayOutCells(const double box[6])
 {
+    m_bFiled = false;
+    m_listsMade.reset();
     for (int k = 0; k < 6; ++k)
         m_gridBox[k] = box[k];
     const double width = box[3] - box[0];
@@ -160,6 +164,8 @@ int IofContactPoint::LayOutCells(const double box[6])
 
 void IofContactPoint::EmptyCells()
 {
+    m_bFiled = false;
+    m_listsMade.reset();
     for (Cell& cell : m_cells) {
         cell.faces.clear();
         cell.edges.clear();
@@ -191,7 +197,10 @@ const IofContactPoint::Cell* IofContactPoint::CellAt(double x, double y) const
     const double fj = std::trunc((y - m_gridBox[1]) / m_dCellY);
     const int i = static_cast<int>(std::clamp(fi, 0.0, static_cast<double>(m_nCellsX - 1)));
     const int j = static_cast<int>(std::clamp(fj, 0.0, static_cast<double>(m_nCellsY - 1)));
-    return &m_cells[static_cast<std::size_t>(j) * m_nCellsX + i];
+    const std::size_t c = static_cast<std::size_t>(j) * m_nCellsX + i;
+    if (m_listsMade)
+        std::call_once(m_listsMade[c], [this, c] { MakeCellLists(c); });
+    return &m_cells[c];
 }
 
 inline void IofContactPoint::CellRange(double xmin, double ymin, double xmax, double ymax, int& i0, int& j0,
@@ -280,6 +289,20 @@ void IofContactPoint::BuildList(const CellEntry* entries, const std::uint32_t* i
     for (std::size_t b = 0; b * kRun < n; ++b)
         if (b * kRun < kFixed || (b + 1) * kRun > n)
             blocks[b] = sumUp(out + b * kRun, std::min(kRun, n - b * kRun));
+}
+
+void IofContactPoint::MakeCellLists(std::size_t c) const
+{
+    static constexpr std::vector<CellEntry> Cell::*kLists[3] = {&Cell::faces, &Cell::edges, &Cell::vertices};
+    static constexpr std::vector<CellBlock> Cell::*kBlocks[3] = {&Cell::faceBlocks, &Cell::edgeBlocks,
+                                                                  &Cell::vertexBlocks};
+    Cell& cell = m_cells[c];
+    for (int l = 0; l < 3; ++l) {
+        const FilingList& filing = m_filing[l];
+        const std::size_t at = filing.cellOffsets[c];
+        BuildList(filing.entries.data(), filing.cellItems.data() + at, filing.cellOffsets[c + 1] - at,
+                  cell.*kLists[l], cell.*kBlocks[l]);
+    }
 }
 
 template <class T, class G, class Make>
@@ -498,21 +521,16 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
                     items[offsets[*in] + static_cast<std::size_t>(next[*in]++)] = static_cast<std::uint32_t>(k);
         }
     });
-    constexpr int kCellGrain = 16;
-    IofParallelFor(FilingThreads(3 * cells / kCellGrain), 3 * cells, kCellGrain, [&](int b, int e) {
-        static constexpr std::vector<CellEntry> Cell::*kLists[3] = {&Cell::faces, &Cell::edges, &Cell::vertices};
-        static constexpr std::vector<CellBlock> Cell::*kBlocks[3] = {&Cell::faceBlocks, &Cell::edgeBlocks,
-                                                                      &Cell::vertexBlocks};
-        for (int w = b; w < e; ++w) {
-            const int l = w / cells;
-            const std::size_t c = static_cast<std::size_t>(w % cells);
-            const FilingList& filing = m_filing[l];
-            Cell& cell = m_cells[c];
-            const std::size_t at = filing.cellOffsets[c];
-            BuildList(filing.entries.data(), filing.cellItems.data() + at, filing.cellOffsets[c + 1] - at,
-                      cell.*kLists[l], cell.*kBlocks[l]);
-        }
-    });
+    m_bFiled = true;
+    if (m_bListsOnUse && !failed) {
+        m_listsMade = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(cells));
+    } else {
+        constexpr int kCellGrain = 16;
+        IofParallelFor(FilingThreads(cells / kCellGrain), cells, kCellGrain, [&](int b, int e) {
+            for (int c = b; c < e; ++c)
+                MakeCellLists(static_cast<std::size_t>(c));
+        });
+    }
 
     if (failed == 1)
         m_log << "### IofContactPoint::SetTargetFace : status = -1\n";

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,9 @@ public:
     /// The cells' least width in tool radii (at least 1), taken by the next InitFigMap: wider
     /// cells file each element into fewer of them. The heights do not depend on it.
     int m_nCellRadii = 1;
+    /// The cells' lists are made for a cell when a point query first reads it, not by the
+    /// filing: GetContactGrid reads the filing itself, and a block of dots needs few lists.
+    bool m_bListsOnUse = false;
 
     // Tool model.
     int m_nToolKind = BALL;
@@ -176,7 +180,8 @@ public:
     static constexpr int kSortedPrefix = 20;
     static constexpr int kBlockSize = 8;
 
-    std::vector<Cell> m_cells;
+    /// Made on first use where m_bListsOnUse: read through CellAt.
+    mutable std::vector<Cell> m_cells;
     double m_gridBox[6] = {0, 0, 0, 0, 0, 0};
     double m_dCellX = 0.0;
     double m_dCellY = 0.0;
@@ -211,11 +216,18 @@ private:
     std::size_t m_tileCount = 0;
     /// The contact of edge `e` with the tool kind's test: 0, 1 or negative.
     int EdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
-    int QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
-                      int stride, double* z, int* status, void* work) const;
-    /// QueryCellRect for the tool kind `Kind`.
+    /// The elements of cell `c` as the filing left them, each list in record order: the entries
+    /// at `ids` (`count` of them) of `entries`, whose ids are those numbers.
+    struct CellSpan {
+        const CellEntry* entries = nullptr;
+        const std::uint32_t* ids = nullptr;
+        std::size_t count = 0;
+    };
+    int QueryCellRect(std::size_t c, const double* xs, int nx, const double* ys, int ny, int stride,
+                      double* z, int* status, void* work) const;
+    /// QueryCellRect for the tool kind `Kind`, from the cell's faces, edges and vertices.
     template <int Kind>
-    int QueryCellRectOf(const Cell& cell, const double* xs, int nx, const double* ys, int ny,
+    int QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys, int ny,
                         int stride, double* z, int* status, void* work) const;
     /// What the grid queries read of each registered element, by its entry's id, side by
     /// side: the records and their corners lie scattered in memory. A face's plane, its
@@ -265,6 +277,13 @@ private:
         std::vector<std::size_t> cellOffsets;  ///< where each cell's records start, and the end
     };
     FilingList m_filing[3]; ///< faces, edges, vertices
+    /// Whether m_filing holds the cells' elements: set by a filing, cleared when the cells are
+    /// laid out or emptied.
+    bool m_bFiled = false;
+    /// Where m_bListsOnUse: one flag a cell, until its lists are made from m_filing.
+    mutable std::unique_ptr<std::once_flag[]> m_listsMade;
+    /// Makes the lists of cell `c` from m_filing.
+    void MakeCellLists(std::size_t c) const;
     std::vector<double> m_centres; ///< the cells' centres: x by column, then y by row
     /// Threads for `work` pieces of a filing.
     int FilingThreads(int work) const;

@@ -134,6 +134,16 @@ void prefetch(const void* at)
     __builtin_prefetch(at);
 }
 
+/// Asks early for the entry of `span` 3 kAhead places on and the geometry of the one kAhead on.
+template <class Span, class Geometry>
+void prefetchAhead(const Span& span, std::size_t at, const Geometry& geometry)
+{
+    if (at + 3 * kAhead < span.count)
+        prefetch(&span.entries[span.ids[at + 3 * kAhead]]);
+    if (at + kAhead < span.count)
+        prefetch(&geometry[span.ids[at + kAhead]]);
+}
+
 /// The cell index of a coordinate, as CellAt computes it.
 int cellIndex(double v, double origin, double size, int n)
 {
@@ -175,6 +185,13 @@ int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, 
             }
         return 0;
     }
+    if (!m_bFiled) { // the cells are empty
+        for (int k = 0; k < nx * ny; ++k) {
+            z[k] = kNoContact;
+            status[k] = 1;
+        }
+        return 0;
+    }
     thread_local Scratch scratch;
     for (int j0 = 0; j0 < ny;) {
         const int cj = cellIndex(ys[j0], m_gridBox[1], m_dCellY, m_nCellsY);
@@ -186,8 +203,8 @@ int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, 
             int i1 = i0 + 1;
             while (i1 < nx && cellIndex(xs[i1], m_gridBox[0], m_dCellX, m_nCellsX) == ci)
                 ++i1;
-            const Cell& cell = m_cells[static_cast<std::size_t>(cj) * m_nCellsX + ci];
-            const int s = QueryCellRect(cell, xs + i0, i1 - i0, ys + j0, j1 - j0, nx,
+            const std::size_t c = static_cast<std::size_t>(cj) * m_nCellsX + ci;
+            const int s = QueryCellRect(c, xs + i0, i1 - i0, ys + j0, j1 - j0, nx,
                                         z + j0 * nx + i0, status + j0 * nx + i0, &scratch);
             if (s < 0)
                 return s;
@@ -198,21 +215,28 @@ int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, 
     return 0;
 }
 
-int IofContactPoint::QueryCellRect(const Cell& cell, const double* xs, int nx, const double* ys,
-                                   int ny, int stride, double* z, int* status, void* work) const
+int IofContactPoint::QueryCellRect(std::size_t c, const double* xs, int nx, const double* ys, int ny,
+                                   int stride, double* z, int* status, void* work) const
 {
+    CellSpan lists[3]; // faces, edges, vertices
+    for (int l = 0; l < 3; ++l) {
+        const FilingList& filing = m_filing[l];
+        lists[l].entries = filing.entries.data();
+        lists[l].ids = filing.cellItems.data() + filing.cellOffsets[c];
+        lists[l].count = filing.cellOffsets[c + 1] - filing.cellOffsets[c];
+    }
     switch (m_nToolKind) {
     case BALL:
-        return QueryCellRectOf<BALL>(cell, xs, nx, ys, ny, stride, z, status, work);
+        return QueryCellRectOf<BALL>(lists, xs, nx, ys, ny, stride, z, status, work);
     case FLAT:
-        return QueryCellRectOf<FLAT>(cell, xs, nx, ys, ny, stride, z, status, work);
+        return QueryCellRectOf<FLAT>(lists, xs, nx, ys, ny, stride, z, status, work);
     default:
-        return QueryCellRectOf<RADIUS>(cell, xs, nx, ys, ny, stride, z, status, work);
+        return QueryCellRectOf<RADIUS>(lists, xs, nx, ys, ny, stride, z, status, work);
     }
 }
 
 template <int Kind>
-int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx, const double* ys,
+int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys,
                                      int ny, int stride, double* z, int* status, void* work) const
 {
     Scratch& sc = *static_cast<Scratch*>(work);
@@ -310,16 +334,16 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
     double floorZ = kNoContact;
     // The entries' float positions lie within 0.001 of the vertices'.
     const double vx0 = x0 - R - 0.001, vx1 = x1 + R + 0.001, vy0 = y0 - R - 0.001, vy1 = y1 + R + 0.001;
-    for (std::size_t at = 0; at < cell.vertices.size(); ++at) {
-        const CellEntry& ce = cell.vertices[at];
-        if (at + kAhead < cell.vertices.size())
-            prefetch(&m_vertexGeometry[cell.vertices[at + kAhead].id]);
+    const CellSpan& cellVertices = lists[2];
+    for (std::size_t at = 0; at < cellVertices.count; ++at) {
+        const CellEntry& ce = cellVertices.entries[cellVertices.ids[at]];
+        prefetchAhead(cellVertices, at, m_vertexGeometry);
         if constexpr (Kind == BALL) {
             // The hidden test walks the vertex's edges: their records, asked for early too.
-            if (at + 2 * kAhead < cell.vertices.size())
-                prefetch(cell.vertices[at + 2 * kAhead].item);
-            if (at + kAhead < cell.vertices.size())
-                for (const IofEdgeNode* node = static_cast<const IofVertex*>(cell.vertices[at + kAhead].item)->edges; node;
+            if (at + 2 * kAhead < cellVertices.count)
+                prefetch(cellVertices.entries[cellVertices.ids[at + 2 * kAhead]].item);
+            if (at + kAhead < cellVertices.count)
+                for (const IofEdgeNode* node = static_cast<const IofVertex*>(cellVertices.entries[cellVertices.ids[at + kAhead]].item)->edges; node;
                      node = node->next)
                     prefetch(node->edge);
         }
@@ -369,10 +393,10 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
     FaceSet& fs = sc.faces;
     fs.item.clear();
     fs.cap.clear();
-    for (std::size_t at = 0; at < cell.faces.size(); ++at) {
-        const CellEntry& ce = cell.faces[at];
-        if (at + kAhead < cell.faces.size())
-            prefetch(&m_faceGeometry[cell.faces[at + kAhead].id]);
+    const CellSpan& cellFaces = lists[0];
+    for (std::size_t at = 0; at < cellFaces.count; ++at) {
+        const CellEntry& ce = cellFaces.entries[cellFaces.ids[at]];
+        prefetchAhead(cellFaces, at, m_faceGeometry);
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
         // The entry's top (the face's box) bounds the face's contacts by itself.
@@ -462,16 +486,16 @@ int IofContactPoint::QueryCellRectOf(const Cell& cell, const double* xs, int nx,
     EdgeSet& es = sc.edges;
     es.item.clear();
     es.cap.clear();
-    for (std::size_t at = 0; at < cell.edges.size(); ++at) {
-        const CellEntry& ce = cell.edges[at];
-        if (at + kAhead < cell.edges.size())
-            prefetch(&m_edgeGeometry[cell.edges[at + kAhead].id]);
+    const CellSpan& cellEdges = lists[1];
+    for (std::size_t at = 0; at < cellEdges.count; ++at) {
+        const CellEntry& ce = cellEdges.entries[cellEdges.ids[at]];
+        prefetchAhead(cellEdges, at, m_edgeGeometry);
         if constexpr (Kind == BALL) {
             // The band reads the faces of the edge and their corners.
-            if (at + 2 * kAhead < cell.edges.size())
-                prefetch(cell.edges[at + 2 * kAhead].item);
-            if (at + kAhead < cell.edges.size()) {
-                const auto* ahead = static_cast<const IofEdge*>(cell.edges[at + kAhead].item);
+            if (at + 2 * kAhead < cellEdges.count)
+                prefetch(cellEdges.entries[cellEdges.ids[at + 2 * kAhead]].item);
+            if (at + kAhead < cellEdges.count) {
+                const auto* ahead = static_cast<const IofEdge*>(cellEdges.entries[cellEdges.ids[at + kAhead]].item);
                 prefetch(ahead->face1);
                 prefetch(ahead->face2);
             }

@@ -120,6 +120,8 @@ int IofZmap::ConfigureContact(IofContactPoint& cp)
     // Cells a tool wide: the exact heights work a cell's dots together, preparing its
     // elements once, and each element is filed into fewer cells.
     cp.m_nCellRadii = 2;
+    // The dots read the filing itself; the few point queries make the lists of their cells.
+    cp.m_bListsOnUse = true;
     return cp.SetTargetFig(m_box, m_pFaces, m_pEdges, m_pVertices);
 }
 

@@ -586,6 +586,24 @@ void expectSameCells(const IofContactPoint& a, const IofContactPoint& b)
     EXPECT_EQ(differing, 0);
 }
 
+/// The real cast part (117 694 triangles) and all its elements, if it is installed.
+struct CastPartLists {
+    IofTargetShape shape;
+    IofFaceList* faces = nullptr;
+    IofEdgeList* edges = nullptr;
+    IofVertexList* vertices = nullptr;
+    int status = 1; ///< 0, 1 not installed, negative on a failure
+
+    CastPartLists()
+    {
+        const char* const castPart = "/usr/share/opencascade/data/stl/head.stl";
+        if (!std::filesystem::exists(castPart))
+            return;
+        status = shape.SetShape(castPart, 2) != 0 ? -1 : shape.GetTargetFig(nullptr, 0, &faces, &edges, &vertices) == 0 ? 0 : -2;
+    }
+    ~CastPartLists() { IofTargetShape::FreeFigLists(&faces, &edges, &vertices); }
+};
+
 } // namespace
 
 // Filing on several threads gives every cell the lists one thread gives, in the same order, on
@@ -593,15 +611,14 @@ void expectSameCells(const IofContactPoint& a, const IofContactPoint& b)
 // cannot be filed stops the filing where one thread stops it, whichever thread meets it.
 TEST(IofContactPointTest, FilingOnThreadsGivesTheSameCells)
 {
-    const char* const castPart = "/usr/share/opencascade/data/stl/head.stl";
-    if (!std::filesystem::exists(castPart))
+    CastPartLists cast;
+    if (cast.status == 1)
         GTEST_SKIP() << "occt-misc is not installed";
-    IofTargetShape shape;
-    ASSERT_EQ(shape.SetShape(castPart, 2), 0);
-    IofFaceList* faces = nullptr;
-    IofEdgeList* edges = nullptr;
-    IofVertexList* vertices = nullptr;
-    ASSERT_EQ(shape.GetTargetFig(nullptr, 0, &faces, &edges, &vertices), 0);
+    ASSERT_EQ(cast.status, 0);
+    IofTargetShape& shape = cast.shape;
+    IofFaceList* const faces = cast.faces;
+    IofEdgeList* const edges = cast.edges;
+    IofVertexList* const vertices = cast.vertices;
     for (const ToolKind& tool : {kToolKinds[0], kToolKinds[1]}) {
         SCOPED_TRACE(tool.name);
         IofContactPoint one, many;
@@ -647,5 +664,65 @@ TEST(IofContactPointTest, FilingOnThreadsGivesTheSameCells)
     expectSameCells(one, many);
     IofFigListFree(broken);
     IofFigListFree(first);
-    IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
+}
+
+// Cell lists made when a point query first reads a cell are those of the filing, a later
+// filing's too; the grid queries, which read the filing itself, and the point queries give the
+// eager registration's heights, to the last bit.
+TEST(IofContactPointTest, ListsMadeOnUseAreTheFilingsOwn)
+{
+    CastPartLists cast;
+    if (cast.status == 1)
+        GTEST_SKIP() << "occt-misc is not installed";
+    ASSERT_EQ(cast.status, 0);
+    IofFaceList *half = nullptr, *halfTail = nullptr;
+    int count = 0;
+    IofFigListForEach(cast.faces, [&](IofFace* f) {
+        if (count++ % 2 == 0)
+            IofFigListAppend(half, halfTail, f);
+    });
+    const double* b = cast.shape.m_box;
+    for (const ToolKind& tool : {kToolKinds[0], kToolKinds[1], kToolKinds[2]}) {
+        SCOPED_TRACE(tool.name);
+        IofContactPoint eager, onUse;
+        for (IofContactPoint* cp : {&eager, &onUse}) {
+            ASSERT_EQ(cp->SetTool(2 * tool.diameter, 2 * tool.corner, 0, 0, 0, 0), 0);
+            cp->m_pTarget = &cast.shape;
+            cp->m_nThreads = 8;
+            cp->m_nCellRadii = 2;
+        }
+        onUse.m_bListsOnUse = true;
+        // The whole model, then half its faces without edges or vertices: the second filing's
+        // lists replace the first's, made or not.
+        for (const IofFaceList* list : {static_cast<const IofFaceList*>(cast.faces), static_cast<const IofFaceList*>(half)}) {
+            const bool whole = list == cast.faces;
+            for (IofContactPoint* cp : {&eager, &onUse})
+                ASSERT_EQ(cp->SetTargetFig(b, list, whole ? cast.edges : nullptr, whole ? cast.vertices : nullptr), 0);
+            // A block of dots over the middle, then points of one row of cells.
+            constexpr int kDots = 40;
+            std::vector<double> xs(kDots), ys(kDots);
+            for (int k = 0; k < kDots; ++k) {
+                xs[k] = b[0] + (b[3] - b[0]) * (0.3 + 0.01 * k);
+                ys[k] = b[1] + (b[4] - b[1]) * (0.3 + 0.01 * k);
+            }
+            std::vector<double> ze(kDots * kDots), zo(kDots * kDots);
+            std::vector<int> se(kDots * kDots), so(kDots * kDots);
+            ASSERT_EQ(eager.GetContactGrid(xs.data(), kDots, ys.data(), kDots, ze.data(), se.data()), 0);
+            ASSERT_EQ(onUse.GetContactGrid(xs.data(), kDots, ys.data(), kDots, zo.data(), so.data()), 0);
+            EXPECT_EQ(ze, zo);
+            EXPECT_EQ(se, so);
+            int differing = 0;
+            for (int i = 0; i < 200 && whole; ++i) {
+                IofPoint3d p{b[0] + (b[3] - b[0]) * i / 199.0, (b[1] + b[4]) / 2, 0}, q = p;
+                differing += eager.GetContactZ(p) != onUse.GetContactZ(q) || p.z != q.z; // EXACT
+            }
+            EXPECT_EQ(differing, 0);
+        }
+        // Every cell read once: each made from the last filing.
+        for (int j = 0; j < onUse.m_nCellsY; ++j)
+            for (int i = 0; i < onUse.m_nCellsX; ++i)
+                ASSERT_NE(onUse.CellAt(b[0] + (i + 0.5) * onUse.m_dCellX, b[1] + (j + 0.5) * onUse.m_dCellY), nullptr);
+        expectSameCells(eager, onUse);
+    }
+    IofFigListFree(half);
 }
