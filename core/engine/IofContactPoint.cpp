@@ -361,34 +361,33 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
     const double d = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2 + m_dReachRad + 1e-6;
     // A face lands in a cell whose centre lies within d of each of its sides' lines, on the
     // inner side: the sides' outward normals are minus their left normals.
-    auto fileFace = [d](const IofFace* f, FaceGeometry& g, CellEntry& entry, auto&& file) {
-        for (int k = 0; k < 4; ++k)
-            g.plane[k] = f->plane[k];
+    auto fileFace = [this, d](const IofFace* f, FaceGeometry& g, CellEntry& entry, auto&& file) {
+        double x[3], y[3], sideLen[3], sideX[3], sideY[3];
         for (int k = 0; k < 3; ++k) {
-            g.x[k] = f->vertex[k]->x;
-            g.y[k] = f->vertex[k]->y;
+            x[k] = f->vertex[k]->x;
+            y[k] = f->vertex[k]->y;
         }
-        g.top = f->box[5];
         for (int i = 0; i < 3; ++i) {
-            const double ex = g.x[(i + 1) % 3] - g.x[i], ey = g.y[(i + 1) % 3] - g.y[i];
-            g.sideLen[i] = std::sqrt(ex * ex + ey * ey);
-            g.sideX[i] = -ey / g.sideLen[i];
-            g.sideY[i] = ex / g.sideLen[i];
+            const double ex = x[(i + 1) % 3] - x[i], ey = y[(i + 1) % 3] - y[i];
+            sideLen[i] = std::sqrt(ex * ex + ey * ey);
+            sideX[i] = -ey / sideLen[i];
+            sideY[i] = ex / sideLen[i];
         }
         for (int s = 0; s < 3; ++s)
-            if (g.sideLen[s] < 1e-10)
+            if (sideLen[s] < 1e-10)
                 return -1;
+        MakeFaceGeometry(f, x, y, sideLen, sideX, sideY, g);
         entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
-        file(f->box[0], f->box[1], f->box[3], f->box[4], [&g, d](double x, double y) {
+        file(f->box[0], f->box[1], f->box[3], f->box[4], [&, d](double cx, double cy) {
             for (int s = 0; s < 3; ++s)
-                if ((x - g.x[s]) * -g.sideX[s] + (y - g.y[s]) * -g.sideY[s] > d)
+                if ((cx - x[s]) * -sideX[s] + (cy - y[s]) * -sideY[s] > d)
                     return false;
             return true;
         });
         return 0;
     };
     // An edge lands in a cell whose centre lies within d of its line.
-    auto fileEdge = [d](const IofEdge* e, EdgeGeometry& g, CellEntry& entry, auto&& file) {
+    auto fileEdge = [this, d](const IofEdge* e, EdgeGeometry& g, CellEntry& entry, auto&& file) {
         g.a[0] = e->vertex1->x, g.a[1] = e->vertex1->y, g.a[2] = e->vertex1->z;
         g.b[0] = e->vertex2->x, g.b[1] = e->vertex2->y, g.b[2] = e->vertex2->z;
         g.top = e->box[5];
@@ -399,6 +398,13 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         const double len = std::sqrt(dx * dx + dy * dy);
         if (len < 1e-10)
             return -1;
+        const double reach = m_nToolKind == BALL ? m_dCornerRad : m_dToolRad2;
+        g.wlo = -reach, g.whi = reach;
+        if (m_nToolKind == BALL) {
+            const double dz = g.b[2] - g.a[2];
+            const double L3 = std::sqrt(dx * dx + dy * dy + dz * dz);
+            BallEdgeBand(e, dx / len, dy / len, dz / L3, len / L3, g.wlo, g.whi);
+        }
         entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], 0, e};
         const double ux = dx / len, uy = dy / len;
         file(e->box[0], e->box[1], e->box[3], e->box[4], [=](double x, double y) {
@@ -450,6 +456,8 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
             filing.entries.resize(static_cast<std::size_t>(filing.count));
         filing.cellOffsets.resize(static_cast<std::size_t>(cells) + 1);
     }
+    m_dFiledCornerRad = m_dCornerRad;
+    m_dFiledFlatRad = m_dToolRadF;
     m_faceGeometry.resize(static_cast<std::size_t>(m_filing[0].count));
     m_edgeGeometry.resize(static_cast<std::size_t>(m_filing[1].count));
     m_vertexGeometry.resize(static_cast<std::size_t>(m_filing[2].count));

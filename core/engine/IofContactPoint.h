@@ -64,8 +64,8 @@ public:
     int GetContactZNear(IofPoint3d& p, QueryHint& hint) const;
     /// Heights at the points (xs[i], ys[j]) of a grid (both coordinate lists ascending): the
     /// highest contact of every element of the point's cell, z and status (0 or 1) at
-    /// j * nx + i: the same heights as GetContactZ up to rounding. Tapered tools get
-    /// GetContactZ's answers. 0, or the first negative status of an element. Thread-safe as
+    /// j * nx + i: the same heights as GetContactZ up to rounding. Tapered tools, and a tool
+    /// set after the filing, get GetContactZ's answers. 0, or the first negative status of an element. Thread-safe as
     /// GetContactZ.
     int GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
                        int* status) const;
@@ -232,16 +232,25 @@ private:
     /// What the grid queries read of each registered element, by its entry's id, side by
     /// side: the records and their corners lie scattered in memory. A face's plane, its
     /// corners' x and y and its top; an edge's ends and top; a vertex's position.
+    /// A face for the tool it was filed with: over q the plane's contact stands at
+    /// a0 + ax qx + ay qy, reached where the contact point P(q) lies in the face, whose signed
+    /// distance from side i (corner i to the next) is s0[i] + sx[i] qx + sy[i] qy. The corners
+    /// moved by P's offset from q and each side's length times n_z n_k^2 (n_k the normal's
+    /// largest part) bound the slack of the face's own inside test. Without `sides` (a side too
+    /// short) s0 is 1 and sx, sy 0. `cap` bounds every contact, `topSlack` is the top's share.
     struct FaceGeometry {
-        double plane[4];
-        double x[3], y[3];
-        double top;
-        /// Side i (corner i to the next) in XY: its length and its unit normal to the left.
-        double sideLen[3], sideX[3], sideY[3];
+        double a0, ax, ay;
+        double s0[3], sx[3], sy[3];
+        double vx[3], vy[3], denom[3];
+        double cap, topSlack;
+        bool sides;
     };
+    /// An edge's ends and top, and for a ball the band of signed distances from its line in
+    /// which the ball may rest on it alone (else the tool's reach either side).
     struct EdgeGeometry {
         double a[3], b[3];
         double top;
+        double wlo, whi;
     };
     struct VertexGeometry {
         double x, y, z;
@@ -249,6 +258,18 @@ private:
     std::vector<FaceGeometry, IofUnsetAllocator<FaceGeometry>> m_faceGeometry;
     std::vector<EdgeGeometry, IofUnsetAllocator<EdgeGeometry>> m_edgeGeometry;
     std::vector<VertexGeometry, IofUnsetAllocator<VertexGeometry>> m_vertexGeometry;
+    /// The corner and flat radii the geometry was made for: a grid query for another tool
+    /// takes the point queries' way.
+    double m_dFiledCornerRad = -1.0, m_dFiledFlatRad = -1.0;
+    /// A face's geometry from its record, its corners and its sides' lengths and unit left
+    /// normals in XY.
+    void MakeFaceGeometry(const IofFace* f, const double x[3], const double y[3], const double sideLen[3],
+                          const double sideX[3], const double sideY[3], FaceGeometry& g) const;
+    /// The band of a ball of radius r resting on edge `e` alone: each face of the edge bounds
+    /// the signed distance from its line (ex, ey its unit direction in XY, sinS and cosS its
+    /// slope's) on one side.
+    void BallEdgeBand(const IofEdge* e, double ex, double ey, double sinS, double cosS, double& wlo,
+                      double& whi) const;
     // Working storage of a filing, kept between filings.
     /// A run of a list's chunks, filed by one thread: each record from `first` on, up to
     /// `end` (its first failing record, whose status it keeps, or the run's end), puts its

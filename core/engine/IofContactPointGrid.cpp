@@ -170,10 +170,93 @@ bool boxMeets(const float* b, double x0, double y0, double x1, double y1)
 
 } // namespace
 
+void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], const double y[3], const double sideLen[3],
+                                       const double sideX[3], const double sideY[3], FaceGeometry& g) const
+{
+    // Over the plane n . X + d = 0 the corner circle's centre C = (q - Rb u, h), u the downhill
+    // direction, stands r off the plane: h = (r - d + Rb |n_xy| - n_xy . q) / n_z, touching at
+    // P = q - (Rb / |n_xy| + r) n_xy; a level face (no horizontal normal to speak of) touches
+    // over q itself.
+    const double r = m_dCornerRad;
+    const double Rb = m_dToolRadF;
+    const double* n = f->plane;
+    const double top = f->box[5];
+    g.cap = top + 0.0001 + r + kBoundSlackMm;
+    g.topSlack = top + 0.0001 + kBoundSlackMm;
+    const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
+    const bool level = nxy < 1e-10;
+    g.ax = -n[0] / n[2];
+    g.ay = -n[1] / n[2];
+    g.a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
+    // The inside test takes the cross products of unit vectors towards the corners on the axis
+    // k of n's largest component; for P in the plane side i's product times n_k is
+    // l_i dist_i n_k^2 / (n_z |V_i - P| |V_i+1 - P|), with l_i and dist_i measured in XY, and a
+    // distance in 3D is at most n_z^-1 times the one in XY.
+    const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
+    const double k = level ? 0.0 : Rb / nxy + r;
+    const double scale = n[2] * nk * nk;
+    g.sides = true;
+    for (int i = 0; i < 3; ++i) {
+        g.vx[i] = x[i] + k * n[0];
+        g.vy[i] = y[i] + k * n[1];
+        const double cx = x[i], cy = y[i];
+        const double ex = x[(i + 1) % 3] - cx, ey = y[(i + 1) % 3] - cy;
+        const double l = sideLen[i];
+        g.sides = g.sides && !(l < 1e-9);
+        // dist = (e x (P - A)) / l with P = q - k n_xy.
+        g.sx[i] = sideX[i];
+        g.sy[i] = sideY[i];
+        g.s0[i] = (ex * (-k * n[1] - cy) - ey * (-k * n[0] - cx)) / l;
+        g.denom[i] = l * scale;
+    }
+    if (!g.sides)
+        for (int i = 0; i < 3; ++i)
+            g.s0[i] = 1, g.sx[i] = g.sy[i] = 0;
+}
+
+void IofContactPoint::BallEdgeBand(const IofEdge* e, double ex, double ey, double sinS, double cosS, double& wlo,
+                                   double& whi) const
+{
+    // A ball resting on an edge's line touches it at P with the unit normal n = (C - P) / r
+    // square to the line. If n leans into a face F of the edge, n . u > 0 with u the direction
+    // within F square to the edge, the points of F next to P lie inside the ball and an element
+    // of F stands strictly higher. In the plane square to the line, with the horizontal axis
+    // e1 = (-ey, ex, 0) and the upward axis e2, n = (w, sqrt(r^2 - w^2)) / r for the signed
+    // distance w of q from the line, so each face bounds w on one side: w <= -r (u . e2) when
+    // u . e1 > 0, w >= r (u . e2) when u . e1 < 0.
+    const double r = m_dCornerRad;
+    const IofVertex* a = e->vertex1;
+    const double d[3] = {ex * cosS, ey * cosS, sinS};
+    const double e2[3] = {-sinS * ex, -sinS * ey, cosS};
+    for (const IofFace* f : {e->face1, e->face2}) {
+        if (!f)
+            continue;
+        const IofVertex* v = nullptr;
+        for (const IofVertex* c : f->vertex)
+            if (c != e->vertex1 && c != e->vertex2)
+                v = c;
+        if (!v)
+            continue;
+        const double g[3] = {v->x - a->x, v->y - a->y, v->z - a->z};
+        const double along = g[0] * d[0] + g[1] * d[1] + g[2] * d[2];
+        const double u[3] = {g[0] - along * d[0], g[1] - along * d[1], g[2] - along * d[2]};
+        const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        if (len < 1e-9)
+            continue;
+        const double a1 = (-u[0] * ey + u[1] * ex) / len;
+        const double a2 = (u[0] * e2[0] + u[1] * e2[1] + u[2] * e2[2]) / len;
+        if (a1 > 1e-9)
+            whi = std::min(whi, -r * a2 + kHiddenSlack);
+        else if (a1 < -1e-9)
+            wlo = std::max(wlo, r * a2 - kHiddenSlack);
+    }
+}
+
 int IofContactPoint::GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
                                     int* status) const
 {
-    if (m_nTaper || m_cells.empty() || m_dToolRad2 < 0 || m_dCornerRad < 0) {
+    if (m_nTaper || m_cells.empty() || m_dToolRad2 < 0 || m_dCornerRad < 0 || m_dFiledCornerRad != m_dCornerRad ||
+        m_dFiledFlatRad != m_dToolRadF) {
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
                 IofPoint3d p{xs[i], ys[j], 0.0};
@@ -284,44 +367,9 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         return false;
     };
 
-    // A ball resting on an edge's line touches it at P with the unit normal n = (C - P) / r
-    // square to the line. If n leans into a face F of the edge, n . u > 0 with u the direction
-    // within F square to the edge, the points of F next to P lie inside the ball and an element
-    // of F stands strictly higher. In the plane square to the line, with the horizontal axis
-    // e1 = (-ey, ex, 0) and the upward axis e2, n = (w, sqrt(r^2 - w^2)) / r for the signed
-    // distance w of q from the line, so each face bounds w on one side: w <= -r (u . e2) when
-    // u . e1 > 0, w >= r (u . e2) when u . e1 < 0.
     const double reach = Kind == BALL ? r : Rt;
     // At least any root of Rt^2 less a square, rounding and all.
     const double rtAbove = Rt + 1e-9;
-    auto ballEdgeBand = [&](const IofEdge* e, double ex, double ey, double sinS, double cosS,
-                            double& wlo, double& whi) {
-        const IofVertex* a = e->vertex1;
-        const double d[3] = {ex * cosS, ey * cosS, sinS};
-        const double e2[3] = {-sinS * ex, -sinS * ey, cosS};
-        for (const IofFace* f : {e->face1, e->face2}) {
-            if (!f)
-                continue;
-            const IofVertex* v = nullptr;
-            for (const IofVertex* c : f->vertex)
-                if (c != e->vertex1 && c != e->vertex2)
-                    v = c;
-            if (!v)
-                continue;
-            const double g[3] = {v->x - a->x, v->y - a->y, v->z - a->z};
-            const double along = g[0] * d[0] + g[1] * d[1] + g[2] * d[2];
-            const double u[3] = {g[0] - along * d[0], g[1] - along * d[1], g[2] - along * d[2]};
-            const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-            if (len < 1e-9)
-                continue;
-            const double a1 = (-u[0] * ey + u[1] * ex) / len;
-            const double a2 = (u[0] * e2[0] + u[1] * e2[1] + u[2] * e2[2]) / len;
-            if (a1 > 1e-9)
-                whi = std::min(whi, -r * a2 + kHiddenSlack);
-            else if (a1 < -1e-9)
-                wlo = std::max(wlo, r * a2 - kHiddenSlack);
-        }
-    };
 
     // Vertices, and the tile's floor: every point stands at least as high as the contact of a
     // vertex at its farthest distance from the rectangle.
@@ -387,9 +435,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         sc.vertexBound.resize(kept);
     }
 
-    // Faces some point's query square meets. Over the plane n . X + d = 0 the corner circle's
-    // centre C = (q - Rb u, h), u the downhill direction, stands r off the plane:
-    // h = (r - d + Rb |n_xy| - n_xy . q) / n_z, touching at P = q - (Rb / |n_xy| + r) n_xy.
+    // Faces some point's query square meets, their contacts' bounds over the rectangle and the
+    // slack of their inside tests there.
     FaceSet& fs = sc.faces;
     fs.item.clear();
     fs.cap.clear();
@@ -406,55 +453,23 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             continue;
         const auto* f = static_cast<const IofFace*>(ce.item);
         const FaceGeometry& g = m_faceGeometry[ce.id];
-        const double* n = g.plane;
-        const double cap = g.top + 0.0001 + r + kBoundSlackMm;
-        double s0[3] = {1, 1, 1}, sx[3] = {0, 0, 0}, sy[3] = {0, 0, 0}, out[3] = {0, 0, 0};
-        bool sideTest = false;
-        // Over the plane n . X + d = 0 the corner circle's centre stands at
-        // h(q) = (r - d + Rb |n_xy| - n_xy . q) / n_z; a level face (no horizontal normal to
-        // speak of) touches over q itself.
-        const double nxy = std::sqrt(n[0] * n[0] + n[1] * n[1]);
-        const bool level = nxy < 1e-10;
-        const double ax = -n[0] / n[2];
-        const double ay = -n[1] / n[2];
-        const double a0 = (r - n[3] + Rb * nxy) / n[2] + kBoundSlackMm;
         // Faces that cannot rise above the tile's floor height can be left out.
-        const double hi = a0 + std::max(ax * x0, ax * x1) + std::max(ay * y0, ay * y1);
-        const double faceCap = std::min({hi, cap, g.top + 0.0001 + kBoundSlackMm + faceReach});
+        const double hi = g.a0 + std::max(g.ax * x0, g.ax * x1) + std::max(g.ay * y0, g.ay * y1);
+        const double faceCap = std::min({hi, g.cap, g.topSlack + faceReach});
         if (faceCap <= floorZ)
             continue;
-        // The inside test takes the cross products of unit vectors towards the corners on
-        // the axis k of n's largest component; for P in the plane side i's product times
-        // n_k is l_i dist_i n_k^2 / (n_z |V_i - P| |V_i+1 - P|), with l_i and dist_i
-        // measured in XY, and a distance in 3D is at most n_z^-1 times the one in XY. A
-        // level face's contact point is q itself.
-        const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
-        sideTest = true;
-        const double k = level ? 0.0 : Rb / nxy + r;
-        const double scale = n[2] * nk * nk;
-        double far[3] = {0, 0, 0}; // farthest XY distance of P from each corner
-        for (int i = 0; i < 3; ++i) {
-            const double vx = g.x[i] + k * n[0], vy = g.y[i] + k * n[1];
-            far[i] = std::sqrt(std::max(sq(x0 - vx), sq(x1 - vx)) +
-                               std::max(sq(y0 - vy), sq(y1 - vy)));
-        }
-        for (int i = 0; i < 3; ++i) {
-            const double cx = g.x[i], cy = g.y[i];
-            const double ex = g.x[(i + 1) % 3] - cx, ey = g.y[(i + 1) % 3] - cy;
-            const double l = g.sideLen[i];
-            if (l < 1e-9) {
-                sideTest = false;
-                break;
-            }
-            // dist = (e x (P - A)) / l with P = q - k n_xy.
-            sx[i] = g.sideX[i];
-            sy[i] = g.sideY[i];
-            s0[i] = (ex * (-k * n[1] - cy) - ey * (-k * n[0] - cx)) / l;
-            out[i] = kInsideSlack * far[i] * far[(i + 1) % 3] / (l * scale) * (1 + 1e-6) + 1e-9;
-        }
-        if (!sideTest)
+        double out[3] = {0, 0, 0};
+        if (g.sides) {
+            double far[3]; // farthest XY distance of P from each corner
             for (int i = 0; i < 3; ++i)
-                s0[i] = 1, sx[i] = sy[i] = out[i] = 0;
+                far[i] = std::sqrt(std::max(sq(x0 - g.vx[i]), sq(x1 - g.vx[i])) +
+                                   std::max(sq(y0 - g.vy[i]), sq(y1 - g.vy[i])));
+            for (int i = 0; i < 3; ++i)
+                out[i] = kInsideSlack * far[i] * far[(i + 1) % 3] / g.denom[i] * (1 + 1e-6) + 1e-9;
+        }
+        const double* const s0 = g.s0;
+        const double* const sx = g.sx;
+        const double* const sy = g.sy;
         // The contact point moves with q by a translation: a face that no point of the
         // rectangle sees inside answers none of them.
         bool seen = true;
@@ -464,10 +479,10 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             continue;
         fs.cap.push_back(faceCap);
         FaceItem& item = fs.item.emplace_back();
-        item.sides = sideTest;
-        item.a0 = a0;
-        item.ax = ax;
-        item.ay = ay;
+        item.sides = g.sides;
+        item.a0 = g.a0;
+        item.ax = g.ax;
+        item.ay = g.ay;
         item.xmin = ce.xmin;
         item.ymin = ce.ymin;
         item.xmax = ce.xmax;
@@ -535,7 +550,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                                 std::max(uy * (y0 - a[1]), uy * (y1 - a[1]));
             if (wMax < wlo || wMin > whi || tMax < -along || tMin > l + along)
                 continue;
-            ballEdgeBand(e, dx / l, dy / l, dz / L3, l / L3, wlo, whi);
+            wlo = g.wlo, whi = g.whi;
             if (wlo > whi || wMax < wlo || wMin > whi)
                 continue;
             // The centre stands r n above the touch point, whose height passes the higher end

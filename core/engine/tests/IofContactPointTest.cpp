@@ -302,6 +302,35 @@ TEST(IofContactPointTest, GridQueryMatchesPointQuery)
     }
 }
 
+// A tool set after the filing (its cells filed for a larger one) gets the point query's heights
+// from the grid query too: what the filing prepared for the dots holds for the filing's tool.
+TEST(IofContactPointTest, GridQueryAfterAToolChangeMatchesPointQuery)
+{
+    IofTargetShape wavy;
+    wavyShape(wavy, 60, 20.0);
+    for (const ToolKind& tool : {kToolKinds[0], kToolKinds[1], kToolKinds[2]}) {
+        SCOPED_TRACE(tool.name);
+        IofContactPoint cp;
+        ASSERT_EQ(cp.SetTool(8, 1, 0, 0, 0, 0), 0);
+        bindWhole(cp, wavy);
+        ASSERT_EQ(cp.SetTool(tool.diameter, tool.corner, 0, 0, 0, 0), 0);
+        constexpr int kN = 30;
+        double xs[kN], ys[kN];
+        for (int k = 0; k < kN; ++k)
+            xs[k] = ys[k] = 2.0 + 0.5 * k;
+        double z[kN * kN];
+        int st[kN * kN];
+        ASSERT_EQ(cp.GetContactGrid(xs, kN, ys, kN, z, st), 0);
+        int differing = 0;
+        for (int j = 0; j < kN; ++j)
+            for (int i = 0; i < kN; ++i) {
+                IofPoint3d p{xs[i], ys[j], 0};
+                differing += cp.GetContactZ(p) != st[j * kN + i] || p.z != z[j * kN + i]; // EXACT
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A corner-radius tool over lone slivers, whose edges answer alone: where the contact with a
 // rising or falling edge lies beyond its higher or lower end, only the end's vertex holds the
 // tool, and the grid query must still find every contact the point query finds, to the bit
