@@ -43,9 +43,12 @@ struct FaceItem {
     bool sides; // the side distances hold (else s0 1, sx, sy, out 0)
     const IofFace* face;
 };
+/// The items of a rectangle: the first `count` of `item` and `cap`, which keep the room of the
+/// largest rectangle so far (a rectangle writes its items in place).
 struct FaceSet {
     std::vector<FaceItem> item;
     std::vector<double> cap; // the highest contact anywhere in the rectangle, item by item
+    std::size_t count = 0;
 };
 
 /// An edge: the contact with its line over q bounds its contact.
@@ -63,6 +66,7 @@ struct EdgeItem {
 struct EdgeSet {
     std::vector<EdgeItem> item;
     std::vector<double> cap;
+    std::size_t count = 0;
     std::vector<int> order;
 };
 
@@ -438,9 +442,12 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // Faces some point's query square meets, their contacts' bounds over the rectangle and the
     // slack of their inside tests there.
     FaceSet& fs = sc.faces;
-    fs.item.clear();
-    fs.cap.clear();
     const CellSpan& cellFaces = lists[0];
+    fs.count = 0;
+    if (fs.item.size() < cellFaces.count) {
+        fs.item.resize(cellFaces.count);
+        fs.cap.resize(cellFaces.count);
+    }
     for (std::size_t at = 0; at < cellFaces.count; ++at) {
         const CellEntry& ce = cellFaces.entries[cellFaces.ids[at]];
         prefetchAhead(cellFaces, at, m_faceGeometry);
@@ -477,8 +484,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             seen = s0[i] + std::max(sx[i] * x0, sx[i] * x1) + std::max(sy[i] * y0, sy[i] * y1) >= -out[i];
         if (!seen)
             continue;
-        fs.cap.push_back(faceCap);
-        FaceItem& item = fs.item.emplace_back();
+        fs.cap[fs.count] = faceCap;
+        FaceItem& item = fs.item[fs.count++];
         item.sides = g.sides;
         item.a0 = g.a0;
         item.ax = g.ax;
@@ -499,9 +506,12 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // Edges: the contact with the line bounds the contact with the segment. Nearly level edges
     // answer their mid-height, up to half their rise above the line.
     EdgeSet& es = sc.edges;
-    es.item.clear();
-    es.cap.clear();
     const CellSpan& cellEdges = lists[1];
+    es.count = 0;
+    if (es.item.size() < cellEdges.count) {
+        es.item.resize(cellEdges.count);
+        es.cap.resize(cellEdges.count);
+    }
     for (std::size_t at = 0; at < cellEdges.count; ++at) {
         const CellEntry& ce = cellEdges.entries[cellEdges.ids[at]];
         prefetchAhead(cellEdges, at, m_edgeGeometry);
@@ -565,8 +575,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         // within the box (0.003 mm covers either in both axes).
         const bool near = Kind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
         const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
-        es.cap.push_back(std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap));
-        EdgeItem& item = es.item.emplace_back();
+        es.cap[es.count] = std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap);
+        EdgeItem& item = es.item[es.count++];
         item.ax = a[0];
         item.ay = a[1];
         item.ex = dx / l;
@@ -619,9 +629,9 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         for (std::size_t k = 0; k < n; ++k)
             order[k] = static_cast<int>(static_cast<std::uint32_t>(keyed[k]));
     };
-    sortBy(es.order, es.cap, es.item.size());
+    sortBy(es.order, es.cap, es.count);
     sortBy(sc.vertexOrder, sc.vertexBound, sc.vertices.size());
-    sortBy(sc.faceOrder, fs.cap, fs.item.size());
+    sortBy(sc.faceOrder, fs.cap, fs.count);
 
     // Each point tries the element that gave its neighbour's height first: nearby points mostly
     // rest on the same element, and its height there lets the lists, highest bound first, stop
