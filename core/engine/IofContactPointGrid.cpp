@@ -70,6 +70,17 @@ struct EdgeSet {
     std::vector<int> order;
 };
 
+/// Empties `set` for a rectangle of at most `most` items, keeping its room.
+template <class Set>
+void startSet(Set& set, std::size_t most)
+{
+    set.count = 0;
+    if (set.item.size() < most) {
+        set.item.resize(most);
+        set.cap.resize(most);
+    }
+}
+
 struct Scratch {
     FaceSet faces;
     EdgeSet edges;
@@ -443,11 +454,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // slack of their inside tests there.
     FaceSet& fs = sc.faces;
     const CellSpan& cellFaces = lists[0];
-    fs.count = 0;
-    if (fs.item.size() < cellFaces.count) {
-        fs.item.resize(cellFaces.count);
-        fs.cap.resize(cellFaces.count);
-    }
+    startSet(fs, cellFaces.count);
     for (std::size_t at = 0; at < cellFaces.count; ++at) {
         const CellEntry& ce = cellFaces.entries[cellFaces.ids[at]];
         prefetchAhead(cellFaces, at, m_faceGeometry);
@@ -507,11 +514,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // answer their mid-height, up to half their rise above the line.
     EdgeSet& es = sc.edges;
     const CellSpan& cellEdges = lists[1];
-    es.count = 0;
-    if (es.item.size() < cellEdges.count) {
-        es.item.resize(cellEdges.count);
-        es.cap.resize(cellEdges.count);
-    }
+    startSet(es, cellEdges.count);
     for (std::size_t at = 0; at < cellEdges.count; ++at) {
         const CellEntry& ce = cellEdges.entries[cellEdges.ids[at]];
         prefetchAhead(cellEdges, at, m_edgeGeometry);
