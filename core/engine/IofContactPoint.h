@@ -65,8 +65,8 @@ public:
     /// Heights at the points (xs[i], ys[j]) of a grid (both coordinate lists ascending): the
     /// highest contact of every element of the point's cell, z and status (0 or 1) at
     /// j * nx + i: the same heights as GetContactZ up to rounding. Tapered tools, and a tool
-    /// set after the filing, get GetContactZ's answers. 0, or the first negative status of an element. Thread-safe as
-    /// GetContactZ.
+    /// set after the filing, get GetContactZ's answers. 0, or the first negative status of an
+    /// element. Thread-safe as GetContactZ.
     int GetContactGrid(const double* xs, int nx, const double* ys, int ny, double* z,
                        int* status) const;
     /// Makes the tiles of the points of `polylines` on the filing threads, each once, before a
@@ -229,9 +229,9 @@ private:
     template <int Kind>
     int QueryCellRectOf(const CellSpan* lists, const double* xs, int nx, const double* ys, int ny,
                         int stride, double* z, int* status, void* work) const;
-    /// What the grid queries read of each registered element, by its entry's id, side by
-    /// side: the records and their corners lie scattered in memory. A face's plane, its
-    /// corners' x and y and its top; an edge's ends and top; a vertex's position.
+    /// What the grid queries read of each filed element, by its entry's id, side by side: the
+    /// records and their corners lie scattered in memory.
+    ///
     /// A face for the tool it was filed with: over q the plane's contact stands at
     /// a0 + ax qx + ay qy, reached where the contact point P(q) lies in the face, whose signed
     /// distance from side i (corner i to the next) is s0[i] + sx[i] qx + sy[i] qy. The corners
@@ -281,8 +281,8 @@ private:
     };
     /// The filing of one list, a counting sort: runs of the list's chunks find their records'
     /// cells and count them cell by cell; from the counts each run's records get their places
-    /// among each cell's records in record order, whichever thread files them; each cell's list
-    /// is then made of them by BuildList.
+    /// among each cell's records in record order, whichever thread files them; BuildList makes
+    /// each cell's lists of them, at the filing's end or when the cell is first read.
     struct FilingList {
         std::vector<std::pair<const void*, int>> chunks; ///< the chunks and their first records
         int count = 0;                                   ///< records

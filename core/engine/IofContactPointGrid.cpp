@@ -518,16 +518,6 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     for (std::size_t at = 0; at < cellEdges.count; ++at) {
         const CellEntry& ce = cellEdges.entries[cellEdges.ids[at]];
         prefetchAhead(cellEdges, at, m_edgeGeometry);
-        if constexpr (Kind == BALL) {
-            // The band reads the faces of the edge and their corners.
-            if (at + 2 * kAhead < cellEdges.count)
-                prefetch(cellEdges.entries[cellEdges.ids[at + 2 * kAhead]].item);
-            if (at + kAhead < cellEdges.count) {
-                const auto* ahead = static_cast<const IofEdge*>(cellEdges.entries[cellEdges.ids[at + kAhead]].item);
-                prefetch(ahead->face1);
-                prefetch(ahead->face2);
-            }
-        }
         if (ce.xmin > x1 + R || ce.xmax < x0 - R || ce.ymin > y1 + R || ce.ymax < y0 - R)
             continue;
         const auto* e = static_cast<const IofEdge*>(ce.item);
