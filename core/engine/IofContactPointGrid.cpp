@@ -8,7 +8,9 @@
 // stops each list at the first element not above its best height and tests the others with
 // those bounds before any exact contact: the height is the highest contact whatever the order.
 // For a ball, edges and vertices that a neighbouring face or side hides everywhere in the
-// rectangle are left out: the ball cannot rest on them alone.
+// rectangle are left out: the ball cannot rest on them alone. Each block of points has a floor
+// that every point reaches: vertices within reach of all of it, and for a tool with a flat
+// bottom the highest point of the model under the disc that all its points' bottoms share.
 #include "core/engine/IofContactPoint.h"
 
 #include <algorithm>
@@ -91,6 +93,7 @@ struct Scratch {
     std::vector<int> vertexOrder;
     std::vector<int> faceOrder;
     std::vector<int> subFaces, subEdges, subVertices;
+    std::vector<int> floorFaces, floorEdges; // the previous block's lists, which set a flat end's floor
     std::vector<std::uint64_t> keyed, keyedSpare;
 };
 
@@ -880,6 +883,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     constexpr int kSubBlock = 4;
     if (nx <= kSubBlock && ny <= kSubBlock)
         return runBlock(0, nx, 0, ny, floorZ, sc.faceOrder, es.order, sc.vertexOrder);
+    sc.floorFaces.clear();
+    sc.floorEdges.clear();
     for (int j0 = 0; j0 < ny; j0 += kSubBlock) {
         const int j1 = std::min(ny, j0 + kSubBlock);
         for (int i0 = 0; i0 < nx; i0 += kSubBlock) {
@@ -900,6 +905,56 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 const double farMm = std::sqrt(far2);
                 if (farMm < R - 1e-6)
                     low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
+            }
+            if constexpr (Kind != BALL) {
+                // The flat bottom over any point of the block reaches every point of the model
+                // within Rb - hd of the block's centre, hd its half diagonal: the highest of them
+                // plus r is a floor too. On a face it lies where the plane's contact of that
+                // smaller disc lies inside the face, on an edge at an end of the chord the disc
+                // cuts from it. The elements the previous block kept, near this one, are tried;
+                // a floor a little too high would only send a point to the point query.
+                const double cx = 0.5 * (bx0 + bx1), cy = 0.5 * (by0 + by1);
+                const double hd = 0.5 * std::sqrt(sq(bx1 - bx0) + sq(by1 - by0));
+                const double rho = Rb - hd - 1e-6;
+                if (rho > 0.0) {
+                    for (int k : sc.floorFaces) {
+                        if (fs.cap[k] <= low)
+                            continue;
+                        const FaceItem& it = fs.item[k];
+                        if (!it.sides || it.xmin > cx + rho || it.xmax < cx - rho || it.ymin > cy + rho ||
+                            it.ymax < cy - rho)
+                            continue;
+                        // The plane's contact over q lies Rb + r nxy uphill of q (n the unit
+                        // normal) and stands r nz below the contact height: the point rho uphill
+                        // of the centre is the contact over q = centre + (rho - Rb - r nxy) g.
+                        const double gl = std::sqrt(it.ax * it.ax + it.ay * it.ay);
+                        const double nz = 1.0 / std::sqrt(1.0 + gl * gl);
+                        const double back = gl > 0.0 ? (rho - Rb - r * gl * nz) / gl : 0.0;
+                        const double qx = cx + back * it.ax, qy = cy + back * it.ay;
+                        bool inside = true;
+                        for (int e = 0; e < 3; ++e)
+                            inside &= it.s0[e] + it.sx[e] * qx + it.sy[e] * qy >= 1e-9;
+                        if (inside)
+                            low = std::max(low, it.a0 + it.ax * qx + it.ay * qy + r * (1.0 - nz) - 2 * kBoundSlackMm - 1e-6);
+                    }
+                    for (int k : sc.floorEdges) {
+                        if (es.cap[k] <= low)
+                            continue;
+                        const EdgeItem& it = es.item[k];
+                        if (it.box[0] > cx + rho || it.box[2] < cx - rho || it.box[1] > cy + rho ||
+                            it.box[3] < cy - rho)
+                            continue;
+                        const double px = cx - it.ax, py = cy - it.ay;
+                        const double w = py * it.ex - px * it.ey;
+                        if (std::fabs(w) >= rho)
+                            continue;
+                        const double tf = px * it.ex + py * it.ey;
+                        const double s = std::sqrt(rho * rho - w * w);
+                        const double lo = std::max(0.0, tf - s), hi = std::min(it.len, tf + s);
+                        if (lo <= hi)
+                            low = std::max(low, it.az + it.slope * (it.slope > 0.0 ? hi : lo) + r - it.margin - 1e-6);
+                    }
+                }
             }
             // The lists, highest bound first, end where the bounds fall to the floor; the tests
             // below are taken whole for each entry and the entries kept without a branch.
@@ -954,6 +1009,10 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             sc.subVertices.resize(kept);
             if (const int s = runBlock(i0, i1, j0, j1, low, sc.subFaces, sc.subEdges, sc.subVertices); s != 0)
                 return s;
+            if constexpr (Kind != BALL) {
+                sc.floorFaces.swap(sc.subFaces);
+                sc.floorEdges.swap(sc.subEdges);
+            }
         }
     }
     return 0;
