@@ -111,10 +111,10 @@ void IofContactPoint::ClearCells()
 
 void IofContactPoint::ClearTiles()
 {
-    // Queries along paths leave thousands of tiles, each with lists of its own: they are freed
-    // on all cores. A block's own queries leave few, and most slots are empty.
+    // Queries along paths leave thousands of tiles, each with lists of its own, and a block's
+    // own queries hundreds: they are freed on all cores. Most slots are empty.
     constexpr int kGrain = 256;
-    constexpr std::size_t kFew = 2048;
+    constexpr std::size_t kFew = 64;
     std::size_t made = 0;
     for (std::size_t k = 0; k < m_tileCount && made <= kFew; ++k)
         made += m_tiles[k].load(std::memory_order_relaxed) != nullptr;
