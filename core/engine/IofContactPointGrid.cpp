@@ -8,9 +8,11 @@
 // stops each list at the first element not above its best height and tests the others with
 // those bounds before any exact contact: the height is the highest contact whatever the order.
 // For a ball, edges and vertices that a neighbouring face or side hides everywhere in the
-// rectangle are left out: the ball cannot rest on them alone. Each block of points has a floor
-// that every point reaches: vertices within reach of all of it, and for a tool with a flat
-// bottom the highest point of the model under the disc that all its points' bottoms share.
+// rectangle are left out: the ball cannot rest on them alone. The points go in small blocks,
+// in a large rectangle within squares of four blocks, each with its own lists taken from the
+// larger one's above a floor that every point of it reaches: vertices within reach of all of
+// it, and for a tool with a flat bottom the highest point of the model under the disc that all
+// its points' bottoms share.
 #include "core/engine/IofContactPoint.h"
 
 #include <algorithm>
@@ -92,7 +94,7 @@ struct Scratch {
     std::vector<double> vertexFar;
     std::vector<int> vertexOrder;
     std::vector<int> faceOrder;
-    std::vector<int> subFaces, subEdges, subVertices;
+    std::vector<int> subLists[3], midLists[3]; // faces, edges, vertices of a block and of its square
     std::vector<int> floorFaces, floorEdges; // the previous block's lists, which set a flat end's floor
     std::vector<std::uint64_t> keyed, keyedSpare;
 };
@@ -883,135 +885,169 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     constexpr int kSubBlock = 4;
     if (nx <= kSubBlock && ny <= kSubBlock)
         return runBlock(0, nx, 0, ny, floorZ, sc.faceOrder, es.order, sc.vertexOrder);
+
+    // The floor of the block (bx0, by0) - (bx1, by1) from `base` up: a vertex raises it by at
+    // most its bound over the rectangle (its contact at the nearest distance), and none once
+    // the bounds, highest first, fall to it.
+    auto floorOf = [&](double bx0, double bx1, double by0, double by1, double base, const std::vector<int>& vertexList) {
+        double low = base;
+        for (int k : vertexList) {
+            if (sc.vertexBound[k] <= low)
+                break;
+            if (sc.vertexZ[k] + r - 1e-9 <= low)
+                continue;
+            const double vx = sc.vertexX[k], vy = sc.vertexY[k];
+            const double far2 = std::max(sq(bx0 - vx), sq(bx1 - vx)) + std::max(sq(by0 - vy), sq(by1 - vy));
+            if (far2 >= R * R)
+                continue;
+            const double farMm = std::sqrt(far2);
+            if (farMm < R - 1e-6)
+                low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
+        }
+        if constexpr (Kind != BALL) {
+            // The flat bottom over any point of the block reaches every point of the model
+            // within Rb - hd of the block's centre, hd its half diagonal: the highest of them
+            // plus r is a floor too. On a face it lies where the plane's contact of that
+            // smaller disc lies inside the face, on an edge at an end of the chord the disc
+            // cuts from it. The elements the previous block kept, near this one, are tried;
+            // a floor a little too high would only send a point to the point query.
+            const double cx = 0.5 * (bx0 + bx1), cy = 0.5 * (by0 + by1);
+            const double hd = 0.5 * std::sqrt(sq(bx1 - bx0) + sq(by1 - by0));
+            const double rho = Rb - hd - 1e-6;
+            if (rho > 0.0) {
+                for (int k : sc.floorFaces) {
+                    if (fs.cap[k] <= low)
+                        continue;
+                    const FaceItem& it = fs.item[k];
+                    if (!it.sides || it.xmin > cx + rho || it.xmax < cx - rho || it.ymin > cy + rho || it.ymax < cy - rho)
+                        continue;
+                    // The plane's contact over q lies Rb + r nxy uphill of q (n the unit
+                    // normal) and stands r nz below the contact height: the point rho uphill
+                    // of the centre is the contact over q = centre + (rho - Rb - r nxy) g.
+                    const double gl = std::sqrt(it.ax * it.ax + it.ay * it.ay);
+                    const double nz = 1.0 / std::sqrt(1.0 + gl * gl);
+                    const double back = gl > 0.0 ? (rho - Rb - r * gl * nz) / gl : 0.0;
+                    const double qx = cx + back * it.ax, qy = cy + back * it.ay;
+                    bool inside = true;
+                    for (int e = 0; e < 3; ++e)
+                        inside &= it.s0[e] + it.sx[e] * qx + it.sy[e] * qy >= 1e-9;
+                    if (inside)
+                        low = std::max(low, it.a0 + it.ax * qx + it.ay * qy + r * (1.0 - nz) - 2 * kBoundSlackMm - 1e-6);
+                }
+                for (int k : sc.floorEdges) {
+                    if (es.cap[k] <= low)
+                        continue;
+                    const EdgeItem& it = es.item[k];
+                    if (it.box[0] > cx + rho || it.box[2] < cx - rho || it.box[1] > cy + rho || it.box[3] < cy - rho)
+                        continue;
+                    const double px = cx - it.ax, py = cy - it.ay;
+                    const double w = py * it.ex - px * it.ey;
+                    if (std::fabs(w) >= rho)
+                        continue;
+                    const double tf = px * it.ex + py * it.ey;
+                    const double s = std::sqrt(rho * rho - w * w);
+                    const double lo = std::max(0.0, tf - s), hi = std::min(it.len, tf + s);
+                    if (lo <= hi)
+                        low = std::max(low, it.az + it.slope * (it.slope > 0.0 ? hi : lo) + r - it.margin - 1e-6);
+                }
+            }
+        }
+        return low;
+    };
+    // The entries of the lists `in` (highest bound first, so they end where the bounds fall to
+    // the floor) that can reach the block above `low`, into `out`; the tests are taken whole
+    // for each entry and the entries kept without a branch. An entry left out for a block is
+    // left out for every part of it.
+    auto select = [&](double bx0, double bx1, double by0, double by1, double low, const std::vector<int>& inFaces,
+                      const std::vector<int>& inEdges, const std::vector<int>& inVertices, std::vector<int>* out) {
+        const std::vector<int>* const in[3] = {&inFaces, &inEdges, &inVertices};
+        const double fx0 = bx0 - R - 1e-8, fx1 = bx1 + R + 1e-8, fy0 = by0 - R, fy1 = by1 + R;
+        std::size_t kept = 0;
+        out[0].resize(cutAt(*in[0], fs.cap, low));
+        for (std::size_t p = 0; p < out[0].size(); ++p) {
+            const int k = (*in[0])[p];
+            const FaceItem& it = fs.item[k];
+            bool pass = !(it.xmin > fx1) & !(it.xmax < fx0) & !(it.ymin > fy1) & !(it.ymax < fy0) &
+                        !(it.a0 + std::max(it.ax * bx0, it.ax * bx1) + std::max(it.ay * by0, it.ay * by1) <= low);
+            for (int e = 0; e < 3; ++e)
+                pass &= it.s0[e] + std::max(it.sx[e] * bx0, it.sx[e] * bx1) + std::max(it.sy[e] * by0, it.sy[e] * by1) -
+                            it.out[e] >= -1e-9;
+            out[0][kept] = k;
+            kept += pass;
+        }
+        out[0].resize(kept);
+        const double ex0 = bx0 - R, ey0 = by0 - R, ex1 = bx1 + R, ey1 = by1 + R;
+        kept = 0;
+        out[1].resize(cutAt(*in[1], es.cap, low));
+        for (std::size_t p = 0; p < out[1].size(); ++p) {
+            const int k = (*in[1])[p];
+            const EdgeItem& it = es.item[k];
+            // The signed distance from the line, affine in the point, over the block.
+            const double wMin = std::min(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
+                                std::min(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
+            const double wMax = std::max(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
+                                std::max(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
+            bool pass = boxMeets(it.box, ex0, ey0, ex1, ey1) & !(wMax < it.wlo - 1e-9) & !(wMin > it.whi + 1e-9);
+            if constexpr (Kind == FLAT) {
+                // The rim rests on a sloping edge only where its higher end lies outside
+                // the disc: not anywhere in the block when that end lies within Rt - 1e-5
+                // of all of it (the rim's crossing then passes the end by 1e-5 at least,
+                // far beyond the test's 1e-6 and its rounding).
+                const double far2 = std::max(sq(bx0 - it.hx), sq(bx1 - it.hx)) + std::max(sq(by0 - it.hy), sq(by1 - it.hy));
+                pass &= it.level | !(far2 < sq(Rt - kEndInsideMm));
+            }
+            out[1][kept] = k;
+            kept += pass;
+        }
+        out[1].resize(kept);
+        const double vx0 = bx0 - R - 0.0001, vx1 = bx1 + R + 0.0001, vy0 = by0 - R - 0.0001, vy1 = by1 + R + 0.0001;
+        kept = 0;
+        out[2].resize(cutAt(*in[2], sc.vertexBound, low));
+        for (std::size_t p = 0; p < out[2].size(); ++p) {
+            const int k = (*in[2])[p];
+            const double vx = sc.vertexX[k], vy = sc.vertexY[k];
+            out[2][kept] = k;
+            kept += !(vx < vx0) & !(vx > vx1) & !(vy < vy0) & !(vy > vy1);
+        }
+        out[2].resize(kept);
+    };
+
+    // The points go in blocks of kSubBlock a side, each with the entries that can reach it
+    // above a floor of its own: a cell is wider than the tool, and a point tests fewer entries
+    // of a block's lists than of the whole rectangle's. In a rectangle of four blocks a side
+    // or more they are chosen from those of the square of midBlock a side the block lies in,
+    // chosen in turn from the rectangle's.
+    const bool squares = nx >= 4 * kSubBlock && ny >= 4 * kSubBlock;
+    const int midBlock = squares ? 2 * kSubBlock : std::max(nx, ny);
     sc.floorFaces.clear();
     sc.floorEdges.clear();
-    for (int j0 = 0; j0 < ny; j0 += kSubBlock) {
-        const int j1 = std::min(ny, j0 + kSubBlock);
-        for (int i0 = 0; i0 < nx; i0 += kSubBlock) {
-            const int i1 = std::min(nx, i0 + kSubBlock);
-            const double bx0 = xs[i0], bx1 = xs[i1 - 1], by0 = ys[j0], by1 = ys[j1 - 1];
-            // A vertex raises the floor by at most its bound over the rectangle (its contact
-            // at the nearest distance), and none once the bounds, highest first, fall to it.
-            double low = floorZ;
-            for (int k : sc.vertexOrder) {
-                if (sc.vertexBound[k] <= low)
-                    break;
-                if (sc.vertexZ[k] + r - 1e-9 <= low)
-                    continue;
-                const double vx = sc.vertexX[k], vy = sc.vertexY[k];
-                const double far2 = std::max(sq(bx0 - vx), sq(bx1 - vx)) + std::max(sq(by0 - vy), sq(by1 - vy));
-                if (far2 >= R * R)
-                    continue;
-                const double farMm = std::sqrt(far2);
-                if (farMm < R - 1e-6)
-                    low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
+    for (int mj0 = 0; mj0 < ny; mj0 += midBlock) {
+        const int mj1 = std::min(ny, mj0 + midBlock);
+        for (int mi0 = 0; mi0 < nx; mi0 += midBlock) {
+            const int mi1 = std::min(nx, mi0 + midBlock);
+            const double mx0 = xs[mi0], mx1 = xs[mi1 - 1], my0 = ys[mj0], my1 = ys[mj1 - 1];
+            double midLow = floorZ;
+            if (squares) {
+                midLow = floorOf(mx0, mx1, my0, my1, floorZ, sc.vertexOrder);
+                select(mx0, mx1, my0, my1, midLow, sc.faceOrder, es.order, sc.vertexOrder, sc.midLists);
             }
-            if constexpr (Kind != BALL) {
-                // The flat bottom over any point of the block reaches every point of the model
-                // within Rb - hd of the block's centre, hd its half diagonal: the highest of them
-                // plus r is a floor too. On a face it lies where the plane's contact of that
-                // smaller disc lies inside the face, on an edge at an end of the chord the disc
-                // cuts from it. The elements the previous block kept, near this one, are tried;
-                // a floor a little too high would only send a point to the point query.
-                const double cx = 0.5 * (bx0 + bx1), cy = 0.5 * (by0 + by1);
-                const double hd = 0.5 * std::sqrt(sq(bx1 - bx0) + sq(by1 - by0));
-                const double rho = Rb - hd - 1e-6;
-                if (rho > 0.0) {
-                    for (int k : sc.floorFaces) {
-                        if (fs.cap[k] <= low)
-                            continue;
-                        const FaceItem& it = fs.item[k];
-                        if (!it.sides || it.xmin > cx + rho || it.xmax < cx - rho || it.ymin > cy + rho ||
-                            it.ymax < cy - rho)
-                            continue;
-                        // The plane's contact over q lies Rb + r nxy uphill of q (n the unit
-                        // normal) and stands r nz below the contact height: the point rho uphill
-                        // of the centre is the contact over q = centre + (rho - Rb - r nxy) g.
-                        const double gl = std::sqrt(it.ax * it.ax + it.ay * it.ay);
-                        const double nz = 1.0 / std::sqrt(1.0 + gl * gl);
-                        const double back = gl > 0.0 ? (rho - Rb - r * gl * nz) / gl : 0.0;
-                        const double qx = cx + back * it.ax, qy = cy + back * it.ay;
-                        bool inside = true;
-                        for (int e = 0; e < 3; ++e)
-                            inside &= it.s0[e] + it.sx[e] * qx + it.sy[e] * qy >= 1e-9;
-                        if (inside)
-                            low = std::max(low, it.a0 + it.ax * qx + it.ay * qy + r * (1.0 - nz) - 2 * kBoundSlackMm - 1e-6);
-                    }
-                    for (int k : sc.floorEdges) {
-                        if (es.cap[k] <= low)
-                            continue;
-                        const EdgeItem& it = es.item[k];
-                        if (it.box[0] > cx + rho || it.box[2] < cx - rho || it.box[1] > cy + rho ||
-                            it.box[3] < cy - rho)
-                            continue;
-                        const double px = cx - it.ax, py = cy - it.ay;
-                        const double w = py * it.ex - px * it.ey;
-                        if (std::fabs(w) >= rho)
-                            continue;
-                        const double tf = px * it.ex + py * it.ey;
-                        const double s = std::sqrt(rho * rho - w * w);
-                        const double lo = std::max(0.0, tf - s), hi = std::min(it.len, tf + s);
-                        if (lo <= hi)
-                            low = std::max(low, it.az + it.slope * (it.slope > 0.0 ? hi : lo) + r - it.margin - 1e-6);
+            const std::vector<int>& midFaces = squares ? sc.midLists[0] : sc.faceOrder;
+            const std::vector<int>& midEdges = squares ? sc.midLists[1] : es.order;
+            const std::vector<int>& midVertices = squares ? sc.midLists[2] : sc.vertexOrder;
+            for (int j0 = mj0; j0 < mj1; j0 += kSubBlock) {
+                const int j1 = std::min(mj1, j0 + kSubBlock);
+                for (int i0 = mi0; i0 < mi1; i0 += kSubBlock) {
+                    const int i1 = std::min(mi1, i0 + kSubBlock);
+                    const double bx0 = xs[i0], bx1 = xs[i1 - 1], by0 = ys[j0], by1 = ys[j1 - 1];
+                    const double low = floorOf(bx0, bx1, by0, by1, midLow, midVertices);
+                    select(bx0, bx1, by0, by1, low, midFaces, midEdges, midVertices, sc.subLists);
+                    if (const int s = runBlock(i0, i1, j0, j1, low, sc.subLists[0], sc.subLists[1], sc.subLists[2]); s != 0)
+                        return s;
+                    if constexpr (Kind != BALL) {
+                        sc.floorFaces.swap(sc.subLists[0]);
+                        sc.floorEdges.swap(sc.subLists[1]);
                     }
                 }
-            }
-            // The lists, highest bound first, end where the bounds fall to the floor; the tests
-            // below are taken whole for each entry and the entries kept without a branch.
-            const double fx0 = bx0 - R - 1e-8, fx1 = bx1 + R + 1e-8, fy0 = by0 - R, fy1 = by1 + R;
-            std::size_t kept = 0;
-            sc.subFaces.resize(cutAt(sc.faceOrder, fs.cap, low));
-            for (std::size_t p = 0; p < sc.subFaces.size(); ++p) {
-                const int k = sc.faceOrder[p];
-                const FaceItem& it = fs.item[k];
-                bool pass = !(it.xmin > fx1) & !(it.xmax < fx0) & !(it.ymin > fy1) & !(it.ymax < fy0) &
-                            !(it.a0 + std::max(it.ax * bx0, it.ax * bx1) + std::max(it.ay * by0, it.ay * by1) <= low);
-                for (int e = 0; e < 3; ++e)
-                    pass &= it.s0[e] + std::max(it.sx[e] * bx0, it.sx[e] * bx1) + std::max(it.sy[e] * by0, it.sy[e] * by1) -
-                                it.out[e] >= -1e-9;
-                sc.subFaces[kept] = k;
-                kept += pass;
-            }
-            sc.subFaces.resize(kept);
-            const double ex0 = bx0 - R, ey0 = by0 - R, ex1 = bx1 + R, ey1 = by1 + R;
-            kept = 0;
-            sc.subEdges.resize(cutAt(es.order, es.cap, low));
-            for (std::size_t p = 0; p < sc.subEdges.size(); ++p) {
-                const int k = es.order[p];
-                const EdgeItem& it = es.item[k];
-                // The signed distance from the line, affine in the point, over the block.
-                const double wMin = std::min(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
-                                    std::min(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
-                const double wMax = std::max(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
-                                    std::max(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
-                bool pass = boxMeets(it.box, ex0, ey0, ex1, ey1) & !(wMax < it.wlo - 1e-9) & !(wMin > it.whi + 1e-9);
-                if constexpr (Kind == FLAT) {
-                    // The rim rests on a sloping edge only where its higher end lies outside
-                    // the disc: not anywhere in the block when that end lies within Rt - 1e-5
-                    // of all of it (the rim's crossing then passes the end by 1e-5 at least,
-                    // far beyond the test's 1e-6 and its rounding).
-                    const double far2 = std::max(sq(bx0 - it.hx), sq(bx1 - it.hx)) + std::max(sq(by0 - it.hy), sq(by1 - it.hy));
-                    pass &= it.level | !(far2 < sq(Rt - kEndInsideMm));
-                }
-                sc.subEdges[kept] = k;
-                kept += pass;
-            }
-            sc.subEdges.resize(kept);
-            const double vx0 = bx0 - R - 0.0001, vx1 = bx1 + R + 0.0001, vy0 = by0 - R - 0.0001, vy1 = by1 + R + 0.0001;
-            kept = 0;
-            sc.subVertices.resize(cutAt(sc.vertexOrder, sc.vertexBound, low));
-            for (std::size_t p = 0; p < sc.subVertices.size(); ++p) {
-                const int k = sc.vertexOrder[p];
-                const double vx = sc.vertexX[k], vy = sc.vertexY[k];
-                sc.subVertices[kept] = k;
-                kept += !(vx < vx0) & !(vx > vx1) & !(vy < vy0) & !(vy > vy1);
-            }
-            sc.subVertices.resize(kept);
-            if (const int s = runBlock(i0, i1, j0, j1, low, sc.subFaces, sc.subEdges, sc.subVertices); s != 0)
-                return s;
-            if constexpr (Kind != BALL) {
-                sc.floorFaces.swap(sc.subFaces);
-                sc.floorEdges.swap(sc.subEdges);
             }
         }
     }
