@@ -923,10 +923,12 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                         continue;
                     // The plane's contact over q lies Rb + r nxy uphill of q (n the unit
                     // normal) and stands r nz below the contact height: the point rho uphill
-                    // of the centre is the contact over q = centre + (rho - Rb - r nxy) g.
+                    // of the centre is the contact over q = centre + (rho - Rb - r nxy) g. A
+                    // face the geometry takes as level (nxy below 1e-10) touches over q itself,
+                    // so the centre's own contact is the one.
                     const double gl = std::sqrt(it.ax * it.ax + it.ay * it.ay);
                     const double nz = 1.0 / std::sqrt(1.0 + gl * gl);
-                    const double back = gl > 0.0 ? (rho - Rb - r * gl * nz) / gl : 0.0;
+                    const double back = gl * nz >= 1e-10 ? (rho - Rb - r * gl * nz) / gl : 0.0;
                     const double qx = cx + back * it.ax, qy = cy + back * it.ay;
                     bool inside = true;
                     for (int e = 0; e < 3; ++e)
