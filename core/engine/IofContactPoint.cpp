@@ -95,6 +95,9 @@ int IofContactPoint::SetTool(double diameter, double cornerRadius, double stock,
     m_dCos2A = m_dCosA * m_dCosA;
     m_dConeSpan = m_dReachRad - m_dTangentRad;
     m_dConeDrop = m_dConeHeight - m_dRSinA;
+    // Faces filed by the contact points of one tool answer no other.
+    if (m_bFacesMoved && (m_nTaper || m_dCornerRad != m_dFiledCornerRad || m_dToolRadF != m_dFiledFlatRad))
+        EmptyCells();
     return 0;
 }
 
@@ -165,6 +168,7 @@ int IofContactPoint::LayOutCells(const double box[6])
 void IofContactPoint::EmptyCells()
 {
     m_bFiled = false;
+    m_bFacesMoved = false;
     m_listsMade.reset();
     for (Cell& cell : m_cells) {
         cell.faces.clear();
@@ -331,9 +335,9 @@ void IofContactPoint::FileRun(FilingList& filing, int r, std::vector<G, IofUnset
             const std::size_t at = out.size();
             out.push_back(0);
             const int s = make(chunk->items[n], geometry[static_cast<std::size_t>(k)], entry,
-                               [&](double x0, double y0, double x1, double y1, auto&& test) {
+                               [&](double x0, double y0, double x1, double y1, double grow, auto&& test) {
                 int i0, j0, i1, j1;
-                CellRange(x0 - m_dReachRad, y0 - m_dReachRad, x1 + m_dReachRad, y1 + m_dReachRad, i0, j0, i1, j1);
+                CellRange(x0 - grow, y0 - grow, x1 + grow, y1 + grow, i0, j0, i1, j1);
                 for (int j = j0; j <= j1; ++j)
                     for (int i = i0; i <= i1; ++i)
                         if (test(cx[i], cy[j])) {
@@ -358,10 +362,20 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
                                bool summedOnFailure)
 {
     static_assert(kMaxCells * kMaxCells <= 65536, "cell numbers are kept in 16 bits");
-    const double d = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2 + m_dReachRad + 1e-6;
-    // A face lands in a cell whose centre lies within d of each of its sides' lines, on the
-    // inner side: the sides' outward normals are minus their left normals.
-    auto fileFace = [this, d](const IofFace* f, FaceGeometry& g, CellEntry& entry, auto&& file) {
+    const double halfDiagonal = std::sqrt(m_dCellX * m_dCellX + m_dCellY * m_dCellY) / 2;
+    const double d = halfDiagonal + m_dReachRad + 1e-6;
+    // A face answers a point only where its plane's contact point lies in it: the point moved
+    // by -(Rb / |n_xy| + r) n_xy, within the face's box grown by 0.0001 and within the slack of
+    // the inside test, which on side i comes to at most kInsideSlack D^2 / (l_i n_z n_k^2) mm
+    // for D the box's diagonal in XY (as a block of dots bounds it, IofContactPointGrid). So
+    // where the cells' lists are made for this tool alone, a face lands in the cells that meet
+    // its box moved so, and whose centre lies within half a cell's diagonal and that slack of
+    // each of the moved sides' lines. Otherwise, and for a taper (whose contact point moves
+    // otherwise on steep faces) or a face too steep to answer, in every cell whose centre lies
+    // within d of each of its sides' lines, on the inner side: the sides' outward normals are
+    // minus their left normals.
+    const bool moved = m_bListsOnUse && !m_nTaper;
+    auto fileFace = [this, d, moved, halfDiagonal](const IofFace* f, FaceGeometry& g, CellEntry& entry, auto&& file) {
         double x[3], y[3], sideLen[3], sideX[3], sideY[3];
         for (int k = 0; k < 3; ++k) {
             x[k] = f->vertex[k]->x;
@@ -378,7 +392,26 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
                 return -1;
         MakeFaceGeometry(f, x, y, sideLen, sideX, sideY, g);
         entry = {f->box[5], f->box[0], f->box[1], f->box[3], f->box[4], 0, f};
-        file(f->box[0], f->box[1], f->box[3], f->box[4], [&, d](double cx, double cy) {
+        const double* n = f->plane;
+        if (moved && n[2] > 1e-6) {
+            // g.vx, g.vy: the corners moved by (Rb / |n_xy| + r) n_xy, or not at all for a
+            // level face; the box moves alike.
+            const double mx = g.vx[0] - x[0], my = g.vy[0] - y[0];
+            const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
+            const double D = std::hypot(f->box[3] - f->box[0], f->box[4] - f->box[1]) + 0.0003;
+            double reach[3];
+            for (int s = 0; s < 3; ++s)
+                reach[s] = halfDiagonal + kInsideSlack * D * D / (sideLen[s] * n[2] * nk * nk) * (1 + 1e-6) + 1e-6;
+            file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + 1e-6,
+                 [&](double cx, double cy) {
+                for (int s = 0; s < 3; ++s)
+                    if ((cx - g.vx[s]) * -sideX[s] + (cy - g.vy[s]) * -sideY[s] > reach[s])
+                        return false;
+                return true;
+            });
+            return 0;
+        }
+        file(f->box[0], f->box[1], f->box[3], f->box[4], m_dReachRad, [&, d](double cx, double cy) {
             for (int s = 0; s < 3; ++s)
                 if ((cx - x[s]) * -sideX[s] + (cy - y[s]) * -sideY[s] > d)
                     return false;
@@ -407,13 +440,13 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         }
         entry = {e->box[5], e->box[0], e->box[1], e->box[3], e->box[4], 0, e};
         const double ux = dx / len, uy = dy / len;
-        file(e->box[0], e->box[1], e->box[3], e->box[4], [=](double x, double y) {
+        file(e->box[0], e->box[1], e->box[3], e->box[4], m_dReachRad, [=](double x, double y) {
             return std::fabs((x - ax) * uy - (y - ay) * ux) <= d;
         });
         return 0;
     };
     // A vertex lands in a cell whose centre lies within d of it.
-    auto fileVertex = [d](const IofVertex* v, VertexGeometry& g, CellEntry& entry, auto&& file) {
+    auto fileVertex = [this, d](const IofVertex* v, VertexGeometry& g, CellEntry& entry, auto&& file) {
         g.x = v->x, g.y = v->y, g.z = v->z;
         if (v->allConcave)
             return 1;
@@ -421,7 +454,7 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         const float fy = static_cast<float>(v->y);
         entry = {static_cast<float>(v->z), fx, fy, fx, fy, 0, v};
         const double x0 = v->x, y0 = v->y;
-        file(x0, y0, x0, y0, [=](double x, double y) { return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= d * d; });
+        file(x0, y0, x0, y0, m_dReachRad, [=](double x, double y) { return (x - x0) * (x - x0) + (y - y0) * (y - y0) <= d * d; });
         return 0;
     };
 
@@ -458,6 +491,7 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
     }
     m_dFiledCornerRad = m_dCornerRad;
     m_dFiledFlatRad = m_dToolRadF;
+    m_bFacesMoved = moved;
     m_faceGeometry.resize(static_cast<std::size_t>(m_filing[0].count));
     m_edgeGeometry.resize(static_cast<std::size_t>(m_filing[1].count));
     m_vertexGeometry.resize(static_cast<std::size_t>(m_filing[2].count));

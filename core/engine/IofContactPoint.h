@@ -178,6 +178,8 @@ public:
 
     static constexpr int kMaxCells = 100;
     static constexpr int kSortedPrefix = 20;
+    /// Rejection limit of the face contact's inside test on the cross products of unit vectors.
+    static constexpr double kInsideSlack = 0.0001;
     static constexpr int kBlockSize = 8;
 
     /// Made on first use where m_bListsOnUse: read through CellAt.
@@ -301,6 +303,9 @@ private:
     /// Whether m_filing holds the cells' elements: set by a filing, cleared when the cells are
     /// laid out or emptied.
     bool m_bFiled = false;
+    /// Whether the faces were filed by the contact points of the tool the filing was made for
+    /// (m_dFiledCornerRad, m_dFiledFlatRad): where m_bListsOnUse, and no taper.
+    bool m_bFacesMoved = false;
     /// Where m_bListsOnUse: one flag a cell, until its lists are made from m_filing.
     mutable std::unique_ptr<std::once_flag[]> m_listsMade;
     /// Makes the lists of cell `c` from m_filing.

@@ -34,8 +34,6 @@ constexpr double kHiddenSlack = 1e-9;
 /// How far inside the flat tool's disc a sloping edge's higher end must lie to leave the edge
 /// out: the rim's crossing with the edge then lies beyond that end by this much at least.
 constexpr double kEndInsideMm = 1e-5;
-/// Rejection limit of the face contact's inside test on the cross products of unit vectors.
-constexpr double kInsideSlack = 0.0001;
 
 /// A face: its contact height is the plane bound h(q) = a0 + ax qx + ay qy (level faces: a0),
 /// reached where the plane's contact point P(q) lies inside the triangle. P's signed distance

@@ -214,7 +214,7 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
         const double* a = e[i];
         const double* b = e[(i + 1) % 3];
         const double c = a[k1] * b[k2] - a[k2] * b[k1];
-        if (c * f->plane[k] < -0.0001)
+        if (c * f->plane[k] < -kInsideSlack)
             return 1;
     }
     z = h;

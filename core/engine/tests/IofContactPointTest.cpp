@@ -590,14 +590,29 @@ TEST(IofContactPointTest, TilesGiveThePlainHeightsOnACastPart)
 
 namespace {
 
-/// Whether two registrations filed the same elements in the same order, cell by cell.
-void expectSameCells(const IofContactPoint& a, const IofContactPoint& b)
+/// Whether two registrations filed the same elements in the same order, cell by cell; or, with
+/// `fewerFaces`, each face of a cell of b's among a's faces of that cell or of a cell beside it
+/// (b may take a face's box to the cell's border, where a stops short of it).
+void expectSameCells(const IofContactPoint& a, const IofContactPoint& b, bool fewerFaces = false)
 {
     ASSERT_EQ(a.m_cells.size(), b.m_cells.size());
-    const auto same = [](const std::vector<IofContactPoint::CellEntry>& x, const std::vector<IofContactPoint::CellEntry>& y) {
-        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
-                   return p.item == q.item && p.zmax == q.zmax && p.xmin == q.xmin && p.ymax == q.ymax;
-               });
+    const auto sameEntry = [](const IofContactPoint::CellEntry& p, const IofContactPoint::CellEntry& q) {
+        return p.item == q.item && p.zmax == q.zmax && p.xmin == q.xmin && p.ymax == q.ymax;
+    };
+    const auto same = [&](const std::vector<IofContactPoint::CellEntry>& x, const std::vector<IofContactPoint::CellEntry>& y) {
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameEntry);
+    };
+    const auto within = [&](std::size_t c) {
+        const int i = static_cast<int>(c) % a.m_nCellsX, j = static_cast<int>(c) / a.m_nCellsX;
+        return std::all_of(b.m_cells[c].faces.begin(), b.m_cells[c].faces.end(), [&](const IofContactPoint::CellEntry& q) {
+            for (int nj = std::max(0, j - 1); nj <= std::min(a.m_nCellsY - 1, j + 1); ++nj)
+                for (int ni = std::max(0, i - 1); ni <= std::min(a.m_nCellsX - 1, i + 1); ++ni) {
+                    const auto& x = a.m_cells[static_cast<std::size_t>(nj * a.m_nCellsX + ni)].faces;
+                    if (std::any_of(x.begin(), x.end(), [&](const IofContactPoint::CellEntry& p) { return sameEntry(p, q); }))
+                        return true;
+                }
+            return false;
+        });
     };
     const auto sameBlocks = [](const std::vector<IofContactPoint::CellBlock>& x, const std::vector<IofContactPoint::CellBlock>& y) {
         return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
@@ -608,9 +623,9 @@ void expectSameCells(const IofContactPoint& a, const IofContactPoint& b)
     for (std::size_t k = 0; k < a.m_cells.size(); ++k) {
         const IofContactPoint::Cell& p = a.m_cells[k];
         const IofContactPoint::Cell& q = b.m_cells[k];
-        differing += !same(p.faces, q.faces) || !same(p.edges, q.edges) || !same(p.vertices, q.vertices) ||
-                     !sameBlocks(p.faceBlocks, q.faceBlocks) || !sameBlocks(p.edgeBlocks, q.edgeBlocks) ||
-                     !sameBlocks(p.vertexBlocks, q.vertexBlocks);
+        differing += !(fewerFaces ? within(k) : same(p.faces, q.faces) && sameBlocks(p.faceBlocks, q.faceBlocks)) ||
+                     !same(p.edges, q.edges) || !same(p.vertices, q.vertices) ||
+                     !sameBlocks(p.edgeBlocks, q.edgeBlocks) || !sameBlocks(p.vertexBlocks, q.vertexBlocks);
     }
     EXPECT_EQ(differing, 0);
 }
@@ -696,8 +711,10 @@ TEST(IofContactPointTest, FilingOnThreadsGivesTheSameCells)
 }
 
 // Cell lists made when a point query first reads a cell are those of the filing, a later
-// filing's too; the grid queries, which read the filing itself, and the point queries give the
-// eager registration's heights, to the last bit.
+// filing's too; there a face lies only in the cells where its contact point can lie in it, so
+// in fewer than the eager registration's. The grid queries, which read the filing itself, and
+// the point queries give the eager registration's heights, to the last bit. Another tool finds
+// the cells empty rather than faces filed for the first.
 TEST(IofContactPointTest, ListsMadeOnUseAreTheFilingsOwn)
 {
     CastPartLists cast;
@@ -751,7 +768,17 @@ TEST(IofContactPointTest, ListsMadeOnUseAreTheFilingsOwn)
         for (int j = 0; j < onUse.m_nCellsY; ++j)
             for (int i = 0; i < onUse.m_nCellsX; ++i)
                 ASSERT_NE(onUse.CellAt(b[0] + (i + 0.5) * onUse.m_dCellX, b[1] + (j + 0.5) * onUse.m_dCellY), nullptr);
-        expectSameCells(eager, onUse);
+        expectSameCells(eager, onUse, true);
+        std::size_t eagerFaces = 0, onUseFaces = 0;
+        for (std::size_t c = 0; c < onUse.m_cells.size(); ++c)
+            eagerFaces += eager.m_cells[c].faces.size(), onUseFaces += onUse.m_cells[c].faces.size();
+        EXPECT_LT(onUseFaces, eagerFaces * 2 / 3);
+        ASSERT_EQ(onUse.SetTool(2 * tool.diameter + 1, 2 * tool.corner, 0, 0, 0, 0), 0);
+        const double x = (b[0] + b[3]) / 2, y = (b[1] + b[4]) / 2;
+        double z = 0;
+        int status = 0;
+        ASSERT_EQ(onUse.GetContactGrid(&x, 1, &y, 1, &z, &status), 0);
+        EXPECT_EQ(status, 1);
     }
     IofFigListFree(half);
 }
