@@ -1019,12 +1019,17 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // chosen in turn from the rectangle's.
     const bool squares = nx >= 4 * kSubBlock && ny >= 4 * kSubBlock;
     const int midBlock = squares ? 2 * kSubBlock : std::max(nx, ny);
+    // A span of n dots goes in parts of about `size` dots, as even as they come: a remainder
+    // of a dot or two would cost a part's choice of entries for few dots.
+    auto parts = [](int n, int size) { return std::max(1, (n + size / 2) / size); };
+    auto partAt = [](int n, int count, int k) { return static_cast<int>(static_cast<long long>(n) * k / count); };
     sc.floorFaces.clear();
     sc.floorEdges.clear();
-    for (int mj0 = 0; mj0 < ny; mj0 += midBlock) {
-        const int mj1 = std::min(ny, mj0 + midBlock);
-        for (int mi0 = 0; mi0 < nx; mi0 += midBlock) {
-            const int mi1 = std::min(nx, mi0 + midBlock);
+    const int midRows = parts(ny, midBlock), midColumns = parts(nx, midBlock);
+    for (int mj = 0; mj < midRows; ++mj) {
+        const int mj0 = partAt(ny, midRows, mj), mj1 = partAt(ny, midRows, mj + 1);
+        for (int mi = 0; mi < midColumns; ++mi) {
+            const int mi0 = partAt(nx, midColumns, mi), mi1 = partAt(nx, midColumns, mi + 1);
             const double mx0 = xs[mi0], mx1 = xs[mi1 - 1], my0 = ys[mj0], my1 = ys[mj1 - 1];
             double midLow = floorZ;
             if (squares) {
@@ -1034,10 +1039,11 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             const std::vector<int>& midFaces = squares ? sc.midLists[0] : sc.faceOrder;
             const std::vector<int>& midEdges = squares ? sc.midLists[1] : es.order;
             const std::vector<int>& midVertices = squares ? sc.midLists[2] : sc.vertexOrder;
-            for (int j0 = mj0; j0 < mj1; j0 += kSubBlock) {
-                const int j1 = std::min(mj1, j0 + kSubBlock);
-                for (int i0 = mi0; i0 < mi1; i0 += kSubBlock) {
-                    const int i1 = std::min(mi1, i0 + kSubBlock);
+            const int rows = parts(mj1 - mj0, kSubBlock), columns = parts(mi1 - mi0, kSubBlock);
+            for (int bj = 0; bj < rows; ++bj) {
+                const int j0 = mj0 + partAt(mj1 - mj0, rows, bj), j1 = mj0 + partAt(mj1 - mj0, rows, bj + 1);
+                for (int bi = 0; bi < columns; ++bi) {
+                    const int i0 = mi0 + partAt(mi1 - mi0, columns, bi), i1 = mi0 + partAt(mi1 - mi0, columns, bi + 1);
                     const double bx0 = xs[i0], bx1 = xs[i1 - 1], by0 = ys[j0], by1 = ys[j1 - 1];
                     const double low = floorOf(bx0, bx1, by0, by1, midLow, midVertices);
                     select(bx0, bx1, by0, by1, low, midFaces, midEdges, midVertices, sc.subLists);
