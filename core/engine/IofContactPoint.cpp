@@ -398,7 +398,8 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
             // level face; the box moves alike.
             const double mx = g.vx[0] - x[0], my = g.vy[0] - y[0];
             const double nk = std::max({std::fabs(n[0]), std::fabs(n[1]), n[2]});
-            const double D = std::hypot(f->box[3] - f->box[0], f->box[4] - f->box[1]) + 0.0003;
+            const double bw = static_cast<double>(f->box[3]) - f->box[0], bh = static_cast<double>(f->box[4]) - f->box[1];
+            const double D = std::sqrt(bw * bw + bh * bh) + 0.0003;
             double reach[3];
             for (int s = 0; s < 3; ++s)
                 reach[s] = halfDiagonal + kInsideSlack * D * D / (sideLen[s] * n[2] * nk * nk) * (1 + 1e-6) + 1e-6;

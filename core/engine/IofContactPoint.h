@@ -80,8 +80,8 @@ public:
     int GetVertexContactZ(const IofVertex* v, const double q[2], double best, double& z) const;
     int GetFaceContactZ(const IofFace* f, const double q[2], double best, double& z) const;
     /// GetFaceContactZ for a point whose contact point with the face's plane lies inside the
-    /// face, at least 1e-7 mm from each side's line in XY: the same answer without the test
-    /// of the contact point against the corners, which passes there.
+    /// face, at least 1e-7 mm from each side's line in XY: the same answer without the tests
+    /// of the contact point against the corners and the face's box, which pass there.
     int GetFaceContactZInside(const IofFace* f, const double q[2], double best, double& z) const;
     int GetBallEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     int GetFlatEdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;

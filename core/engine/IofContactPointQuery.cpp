@@ -188,14 +188,15 @@ int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double bes
     }
     if (h <= best)
         return 1;
+    if (!InsideTest) {
+        // The caller knows the contact point to lie inside the face, so inside its box.
+        z = h;
+        return 0;
+    }
     constexpr double g = 0.0001;
     if (cp[0] < f->box[0] - g || cp[0] > f->box[3] + g || cp[1] < f->box[1] - g ||
         cp[1] > f->box[4] + g || cp[2] < f->box[2] - g || cp[2] > f->box[5] + g)
         return 1;
-    if (!InsideTest) {
-        z = h;
-        return 0;
-    }
     int k = 2;
     if (std::fabs(nx) > std::fabs(ny) && std::fabs(nx) > std::fabs(nz))
         k = 0;
