@@ -215,12 +215,16 @@ double loadAverage()
     return load;
 }
 
-/// The exact heights against the yardstick in speed: three rounds, each making the block with
-/// the exact heights on one thread and on all cores, then with the yardstick (built anew each
-/// time, as the exact Z-map files its cells anew) on one thread and on all cores, its rows
-/// shared out over plain threads. Reports the medians in dots per second, the exact heights'
-/// rate over the yardstick's on one thread and on all cores, and the load average before and
-/// after (on a shared machine other work takes cores away).
+/// The exact heights against the yardstick in speed, on one thread and on all cores (the
+/// yardstick built anew each time, as the exact Z-map files its cells anew, its rows shared out
+/// over plain threads), in dots per second. Five rounds, each of the kernel on one thread, on
+/// all cores twice, then the yardstick alike: the two sides take turns, so that a drift of the
+/// machine's speed meets both. The second block on all cores is the figure, as a job makes its
+/// blocks one after another; the first follows a block on one thread, during which the other
+/// cores idled, and on a shared virtual machine they start slowly then, which weighs most on
+/// the shortest block: its ratio is reported too ("after idle cores"). Reports the medians, the
+/// kernel's rate over the yardstick's, and the load average before and after (on a shared
+/// machine other work takes cores away).
 void BM_KernelAgainstYardstick(benchmark::State& state)
 {
     Model& m = model(static_cast<int>(state.range(0)));
@@ -233,7 +237,6 @@ void BM_KernelAgainstYardstick(benchmark::State& state)
     Block one(m, 2, tool, 1);
     Block all(m, 2, tool, allCores());
     std::vector<double> heights(static_cast<std::size_t>(kDots) * kDots);
-    std::vector<double> rates[4]; // kernel on 1, kernel on all, yardstick on 1, yardstick on all
     const double loadBefore = loadAverage();
     auto timed = [](auto&& f) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -246,30 +249,42 @@ void BM_KernelAgainstYardstick(benchmark::State& state)
         cutter.dropGrid(m.x0, m.y0, m.pitch, kDots, kDots, heights.data(), threads);
         benchmark::DoNotOptimize(heights.data());
     };
-    for (auto _ : state)
-        for (int round = 0; round < 3; ++round) {
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    // Kernel on 1, kernel on all, yardstick on 1, yardstick on all; on all cores after idle ones.
+    double inRow[4], afterIdle[2];
+    for (auto _ : state) {
+        std::vector<double> rates[4], idle[2];
+        for (int round = 0; round < 5; ++round) {
             rates[0].push_back(timed([&] { (void)one.zmap.CreateZmap(0, 0, 1); }));
+            idle[0].push_back(timed([&] { (void)all.zmap.CreateZmap(0, 0, 1); }));
             rates[1].push_back(timed([&] { (void)all.zmap.CreateZmap(0, 0, 1); }));
             rates[2].push_back(timed([&] { grid(1); }));
+            idle[1].push_back(timed([&] { grid(allCores()); }));
             rates[3].push_back(timed([&] { grid(allCores()); }));
         }
-    double median[4];
-    for (int k = 0; k < 4; ++k) {
-        std::sort(rates[k].begin(), rates[k].end());
-        median[k] = rates[k][rates[k].size() / 2];
+        for (int k = 0; k < 4; ++k)
+            inRow[k] = median(rates[k]);
+        for (int k = 0; k < 2; ++k)
+            afterIdle[k] = median(idle[k]);
     }
     static const char* const kToolNames[] = {"ball", "flat", "corner radius"};
-    char label[240];
+    char label[320];
     std::snprintf(label, sizeof label,
                   "%s, %s: exact heights %.3g / %.3g dots/s on 1 / %d threads, yardstick %.3g / %.3g; x%.2f on 1, x%.2f on %d; "
-                  "load %.2f / %.2f",
-                  m.name, kToolNames[toolIndex], median[0], median[1], allCores(), median[2], median[3],
-                  median[0] / median[2], median[1] / median[3], allCores(), loadBefore, loadAverage());
+                  "after idle cores x%.2f; load %.2f / %.2f",
+                  m.name, kToolNames[toolIndex], inRow[0], inRow[1], allCores(), inRow[2], inRow[3], inRow[0] / inRow[2],
+                  inRow[1] / inRow[3], allCores(), afterIdle[0] / afterIdle[1], loadBefore,
+                  loadAverage());
     state.SetLabel(label);
-    state.counters["kernel 1"] = median[0];
-    state.counters["kernel all"] = median[1];
-    state.counters["yardstick 1"] = median[2];
-    state.counters["yardstick all"] = median[3];
+    state.counters["kernel 1"] = inRow[0];
+    state.counters["kernel all"] = inRow[1];
+    state.counters["yardstick 1"] = inRow[2];
+    state.counters["yardstick all"] = inRow[3];
+    state.counters["idle kernel all"] = afterIdle[0];
+    state.counters["idle yardstick all"] = afterIdle[1];
 }
 
 /// Filing the block's elements into the contact cells, as the exact Z-map does before its
