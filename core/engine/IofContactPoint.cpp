@@ -369,13 +369,17 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
     // the inside test, which on side i comes to at most kInsideSlack D^2 / (l_i n_z n_k^2) mm
     // for D the box's diagonal in XY (as a block of dots bounds it, IofContactPointGrid). So
     // where the cells' lists are made for this tool alone, a face lands in the cells that meet
-    // its box moved so, and whose centre lies within half a cell's diagonal and that slack of
-    // each of the moved sides' lines. Otherwise, and for a taper (whose contact point moves
-    // otherwise on steep faces) or a face too steep to answer, in every cell whose centre lies
-    // within d of each of its sides' lines, on the inner side: the sides' outward normals are
-    // minus their left normals.
+    // its box moved so; an inner cell takes it only if its centre lies within half a cell's
+    // diagonal and that slack of each of the moved sides' lines (a cell of the grid's border
+    // also answers the points beyond the grid, as CellAt takes the nearest cell). Otherwise, and
+    // for a taper (whose contact point moves otherwise on steep faces) or a face too steep to
+    // answer, a face lands in every cell whose centre lies within d of each of its sides' lines,
+    // on the inner side: the sides' outward normals are minus their left normals.
     const bool moved = m_bListsOnUse && !m_nTaper;
-    auto fileFace = [this, d, moved, halfDiagonal](const IofFace* f, FaceGeometry& g, CellEntry& entry, auto&& file) {
+    const double firstX = m_centres.front(), lastX = m_centres[static_cast<std::size_t>(m_nCellsX) - 1];
+    const double firstY = m_centres[static_cast<std::size_t>(m_nCellsX)], lastY = m_centres.back();
+    auto fileFace = [this, d, moved, halfDiagonal, firstX, lastX, firstY, lastY](const IofFace* f, FaceGeometry& g,
+                                                                                CellEntry& entry, auto&& file) {
         double x[3], y[3], sideLen[3], sideX[3], sideY[3];
         for (int k = 0; k < 3; ++k) {
             x[k] = f->vertex[k]->x;
@@ -403,8 +407,11 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
             double reach[3];
             for (int s = 0; s < 3; ++s)
                 reach[s] = halfDiagonal + kInsideSlack * D * D / (sideLen[s] * n[2] * nk * nk) * (1 + 1e-6) + 1e-6;
-            file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + 1e-6,
-                 [&](double cx, double cy) {
+            // A cell of the border also answers the points beyond it: the moved box alone holds
+            // every point the face answers.
+            file(f->box[0] + mx, f->box[1] + my, f->box[3] + mx, f->box[4] + my, 0.0001 + 1e-6, [&](double cx, double cy) {
+                if (cx == firstX || cx == lastX || cy == firstY || cy == lastY) // EXACT: the centres themselves
+                    return true;
                 for (int s = 0; s < 3; ++s)
                     if ((cx - g.vx[s]) * -sideX[s] + (cy - g.vy[s]) * -sideY[s] > reach[s])
                         return false;

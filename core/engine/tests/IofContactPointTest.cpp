@@ -758,10 +758,22 @@ TEST(IofContactPointTest, ListsMadeOnUseAreTheFilingsOwn)
             EXPECT_EQ(ze, zo);
             EXPECT_EQ(se, so);
             int differing = 0;
-            for (int i = 0; i < 200 && whole; ++i) {
-                IofPoint3d p{b[0] + (b[3] - b[0]) * i / 199.0, (b[1] + b[4]) / 2, 0}, q = p;
+            auto compare = [&](double x, double y) {
+                IofPoint3d p{x, y, 0}, q = p;
                 differing += eager.GetContactZ(p) != onUse.GetContactZ(q) || p.z != q.z; // EXACT
-            }
+            };
+            for (int i = 0; i < 200 && whole; ++i)
+                compare(b[0] + (b[3] - b[0]) * i / 199.0, (b[1] + b[4]) / 2);
+            // Points just beyond the block, as a Z-map's borders ask them: the cells of the
+            // grid's border answer them.
+            for (int i = 0; i < 1000 && whole; ++i)
+                for (const double out : {0.36, 1.0}) {
+                    const double u = i / 999.0;
+                    compare(b[0] + (b[3] - b[0]) * u, b[1] - out);
+                    compare(b[0] + (b[3] - b[0]) * u, b[4] + out);
+                    compare(b[0] - out, b[1] + (b[4] - b[1]) * u);
+                    compare(b[3] + out, b[1] + (b[4] - b[1]) * u);
+                }
             EXPECT_EQ(differing, 0);
         }
         // Every cell read once: each made from the last filing.
