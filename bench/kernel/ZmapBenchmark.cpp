@@ -161,9 +161,10 @@ GridDropCutter yardstick(const Model& m, const ToolCase& tool)
 }
 
 /// The exact heights of the block (as the block mesh reads them, floats) against the yardstick
-/// at every dot: dots more than the tool's limit below it (1e-5 mm; 2e-4 mm for the corner
-/// radius, whose side contact is searched to the normal tolerance), dots more than 1e-3 mm
-/// above it, and the largest deviations either way. The figures go into the label in plain
+/// at every dot and at the border values a pitch beyond the block: dots more than the tool's
+/// limit below it (1e-5 mm; 2e-4 mm for the corner radius, whose side contact is searched to
+/// the normal tolerance), dots more than 1e-3 mm above it, and the largest deviations either
+/// way. The figures go into the label in plain
 /// notation: counters print with SI prefixes, where an "f" (femto) is easily misread.
 void BM_ExactAgainstYardstick(benchmark::State& state)
 {
@@ -187,18 +188,28 @@ void BM_ExactAgainstYardstick(benchmark::State& state)
         std::vector<double> ref(static_cast<std::size_t>(kDots) * kDots);
         grid.dropGrid(m.x0, m.y0, m.pitch, kDots, kDots, ref.data(), allCores());
         const float floor = static_cast<float>(m.shape.m_box[2]);
-        for (std::size_t k = 0; k < ref.size(); ++k) {
-            const double h = block.zmap.m_heights[k];
-            if (ref[k] == GridDropCutter::kNoDrop) {
-                missing += h != floor;
-                continue;
+        auto check = [&](double h, double exact, bool dot) {
+            if (exact == GridDropCutter::kNoDrop) {
+                missing += dot ? h != floor : h > floor + 1e-3;
+                return;
             }
-            const double round = std::fabs(ref[k]) * 1e-7;
-            const double d = h - ref[k];
+            const double round = std::fabs(exact) * 1e-7;
+            const double d = h - exact;
             below += d < -belowMm - round;
             above += d > 1e-3 + round;
             worstBelow = std::max(worstBelow, -d);
             worstAbove = std::max(worstAbove, d);
+        };
+        for (std::size_t k = 0; k < ref.size(); ++k)
+            check(block.zmap.m_heights[k], ref[k], true);
+        // The border values, where a query beyond the block meets the cells of the grid's border.
+        const IofZmap& z = block.zmap;
+        for (int k = 0; k < kDots; ++k) {
+            const double along = k * z.m_dPitch;
+            check(z.m_rowBorders[2 * k], grid.drop(z.m_box[0] - z.m_dPitch, z.m_box[1] + along), false);
+            check(z.m_rowBorders[2 * k + 1], grid.drop(z.m_box[3] + z.m_dPitch, z.m_box[1] + along), false);
+            check(z.m_colBorders[2 * k], grid.drop(z.m_box[0] + along, z.m_box[1] - z.m_dPitch), false);
+            check(z.m_colBorders[2 * k + 1], grid.drop(z.m_box[0] + along, z.m_box[4] + z.m_dPitch), false);
         }
     }
     char label[160];
