@@ -164,8 +164,8 @@ GridDropCutter yardstick(const Model& m, const ToolCase& tool)
 /// at every dot and at the border values a pitch beyond the block: dots more than the tool's
 /// limit below it (1e-5 mm; 2e-4 mm for the corner radius, whose side contact is searched to
 /// the normal tolerance), dots more than 1e-3 mm above it, and the largest deviations either
-/// way. The figures go into the label in plain
-/// notation: counters print with SI prefixes, where an "f" (femto) is easily misread.
+/// way. The figures go into the label in plain notation: counters print with SI prefixes,
+/// where an "f" (femto) is easily misread.
 void BM_ExactAgainstYardstick(benchmark::State& state)
 {
     Model& m = model(static_cast<int>(state.range(0)));

@@ -1012,11 +1012,11 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         out[2].resize(kept);
     };
 
-    // The points go in blocks of kSubBlock a side, each with the entries that can reach it
-    // above a floor of its own: a cell is wider than the tool, and a point tests fewer entries
-    // of a block's lists than of the whole rectangle's. In a rectangle of four blocks a side
-    // or more they are chosen from those of the square of midBlock a side the block lies in,
-    // chosen in turn from the rectangle's.
+    // The points go in blocks of about kSubBlock a side, each with the entries that can reach
+    // it above a floor of its own: a cell is wider than the tool, and a point tests fewer
+    // entries of a block's lists than of the whole rectangle's. In a rectangle of four blocks a
+    // side or more they are chosen from those of the square of about midBlock a side the block
+    // lies in, chosen in turn from the rectangle's.
     const bool squares = nx >= 4 * kSubBlock && ny >= 4 * kSubBlock;
     const int midBlock = squares ? 2 * kSubBlock : std::max(nx, ny);
     // A span of n dots goes in parts of about `size` dots, as even as they come: a remainder
