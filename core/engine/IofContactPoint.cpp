@@ -115,19 +115,17 @@ void IofContactPoint::ClearCells()
 void IofContactPoint::ClearTiles()
 {
     // Queries along paths leave thousands of tiles, each with lists of its own, and a block's
-    // own queries hundreds: they are freed on all cores. Most slots are empty.
-    constexpr int kGrain = 256;
+    // own queries hundreds: they are freed on all cores. Nothing queries the cells meanwhile.
+    constexpr int kGrain = 32;
     constexpr std::size_t kFew = 64;
-    std::size_t made = 0;
-    for (std::size_t k = 0; k < m_tileCount && made <= kFew; ++k)
-        made += m_tiles[k].load(std::memory_order_relaxed) != nullptr;
-    if (made == 0)
+    const int count = static_cast<int>(m_filledSlots.size());
+    if (count == 0)
         return;
-    const int count = static_cast<int>(m_tileCount);
-    IofParallelFor(made > kFew ? FilingThreads(count / kGrain) : 1, count, kGrain, [&](int b, int e) {
+    IofParallelFor(m_filledSlots.size() > kFew ? FilingThreads(count / kGrain) : 1, count, kGrain, [&](int b, int e) {
         for (int k = b; k < e; ++k)
-            delete m_tiles[static_cast<std::size_t>(k)].exchange(nullptr);
+            delete m_tiles[m_filledSlots[static_cast<std::size_t>(k)]].exchange(nullptr);
     });
+    m_filledSlots.clear();
 }
 
 int IofContactPoint::LayOutCells(const double box[6])

@@ -216,6 +216,10 @@ private:
     /// kTileSlots a cell, row by row of cells: the halves, then the quarters, each row by row.
     mutable std::unique_ptr<std::atomic<Tile*>[]> m_tiles;
     std::size_t m_tileCount = 0;
+    /// The slots of m_tiles filled since they were last cleared, in no set order and some
+    /// perhaps twice: ClearTiles empties them alone, not every slot of every cell.
+    mutable std::vector<std::size_t> m_filledSlots;
+    mutable std::mutex m_filledLock;
     /// The contact of edge `e` with the tool kind's test: 0, 1 or negative.
     int EdgeContactZ(const IofEdge* e, const double q[2], double best, double& z) const;
     /// The elements of cell `c` as the filing left them, each list in record order: the entries

@@ -585,6 +585,18 @@ TEST(IofContactPointTest, TilesGiveThePlainHeightsOnACastPart)
         });
         EXPECT_EQ(differing.load(), 0);
         EXPECT_GT(contacts.load(), 100000);
+        // Setting the tool again frees the tiles the threads made; they are made anew.
+        ASSERT_EQ(tiled.SetTool(tool.diameter, tool.corner, 0, 0, 0, 0), 0);
+        IofParallelFor(8, lines, 5, [&](int l0, int l1) {
+            IofContactPoint::QueryHint hint;
+            for (int l = l0; l < l1; l += 5)
+                for (int i = 0; i < samples; ++i) {
+                    IofPoint3d ref{b[0] - 3 + i * kStepMm, b[1] - 3 + 0.3 + l * kPickMm, 0}, near = ref;
+                    const int s = plain.GetContactZPlain(ref);
+                    differing += tiled.GetContactZNear(near, hint) != s || near.z != ref.z; // EXACT
+                }
+        });
+        EXPECT_EQ(differing.load(), 0);
     }
 }
 
