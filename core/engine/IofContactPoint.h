@@ -250,7 +250,14 @@ private:
         double vx[3], vy[3], denom[3];
         double cap, topSlack;
         bool sides;
+        /// The contact's own terms where its point is known to lie inside the face (FaceContact
+        /// without the inside test): the plane, the flat bottom's step downhill in XY, the height
+        /// of the corner circle's centre over the face's top, a level face's rise, and which
+        /// of the contact's ways the face takes (kFaceCallsContact: the contact's own call).
+        double plane[4], stepX, stepY, centreTop, levelRise;
+        unsigned char contact;
     };
+    enum : unsigned char { kFaceTilted, kFaceLevel, kFaceTooSteep, kFaceCallsContact };
     /// An edge's ends and top, and for a ball the band of signed distances from its line in
     /// which the ball may rest on it alone (else the tool's reach either side).
     struct EdgeGeometry {

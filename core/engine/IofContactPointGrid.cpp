@@ -42,6 +42,8 @@ constexpr double kEndInsideMm = 1e-5;
 struct FaceItem {
     double a0, ax, ay, xmin, ymin, xmax, ymax;
     double s0[3], sx[3], sy[3], out[3];
+    double plane[4], stepX, stepY, centreTop, levelRise; // as the face's geometry has them
+    unsigned char contact;
     bool sides; // the side distances hold (else s0 1, sx, sy, out 0)
     const IofFace* face;
 };
@@ -55,7 +57,7 @@ struct FaceSet {
 
 /// An edge: the contact with its line over q bounds its contact.
 struct EdgeItem {
-    double ax, ay, ex, ey, az, slope, invCos, margin, sinSlope, zlo, zhi, len;
+    double ax, ay, ex, ey, az, dz, slope, invCos, margin, sinSlope, zlo, zhi, len;
     double wlo, whi; // signed distances from the line at which the edge may answer
     double torusRise; // a corner-radius tool's rise above the line's height at the foot, at most
     double touchMm;   // where from the axis a corner-radius tool about touches the line
@@ -230,6 +232,20 @@ void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], cons
     if (!g.sides)
         for (int i = 0; i < 3; ++i)
             g.s0[i] = 1, g.sx[i] = g.sy[i] = 0;
+    for (int i = 0; i < 4; ++i)
+        g.plane[i] = n[i];
+    g.stepX = g.stepY = g.centreTop = g.levelRise = 0.0;
+    if (n[2] <= 1e-6) {
+        g.contact = kFaceTooSteep;
+    } else if (level) {
+        g.contact = std::fabs(n[2] - 1.0) >= 1e-10 ? kFaceCallsContact : kFaceLevel;
+        g.levelRise = Rb * nxy / n[2];
+    } else {
+        g.contact = m_nTaper ? kFaceCallsContact : kFaceTilted;
+        g.stepX = Rb * (n[0] / nxy);
+        g.stepY = Rb * (n[1] / nxy);
+        g.centreTop = r + top;
+    }
 }
 
 void IofContactPoint::BallEdgeBand(const IofEdge* e, double ex, double ey, double sinS, double cosS, double& wlo,
@@ -510,6 +526,13 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             item.sy[i] = sy[i];
             item.out[i] = -out[i];
         }
+        for (int i = 0; i < 4; ++i)
+            item.plane[i] = g.plane[i];
+        item.stepX = g.stepX;
+        item.stepY = g.stepY;
+        item.centreTop = g.centreTop;
+        item.levelRise = g.levelRise;
+        item.contact = g.contact;
         item.face = f;
     }
 
@@ -578,6 +601,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         item.ex = dx / l;
         item.ey = dy / l;
         item.az = a[2];
+        item.dz = dz;
         item.slope = slope;
         if constexpr (Kind == BALL) {
             item.invCos = L3 / l;
@@ -640,6 +664,30 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     double best = kNoContact;
     bool found = false;
     Winner won;
+    // GetFaceContactZInside, from the face's item: the same sums in the same order.
+    auto insideContact = [&](const FaceItem& it, const double q[2], double& h) __attribute__((always_inline)) -> int {
+        switch (it.contact) {
+        case kFaceTilted: {
+            const double tx = q[0] - it.stepX;
+            const double ty = q[1] - it.stepY;
+            const double w = it.plane[0] * tx + it.plane[1] * ty + it.plane[2] * it.centreTop + it.plane[3];
+            if (w < r - 1e-6)
+                return 1;
+            h = it.centreTop - (w - r) / it.plane[2];
+            if (h > it.centreTop)
+                return 1;
+            break;
+        }
+        case kFaceLevel:
+            h = -(it.plane[3] + it.plane[0] * q[0] + it.plane[1] * q[1]) / it.plane[2] + it.levelRise + r;
+            break;
+        case kFaceTooSteep:
+            return 1;
+        default:
+            return GetFaceContactZInside(it.face, q, best, h);
+        }
+        return h <= best ? 1 : 0;
+    };
     // Each test: negative on a failed contact, else whether the element set a new best.
     auto tryFace = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
         if (q[1] + R < fs.item[k].ymin || q[1] - R > fs.item[k].ymax || q[0] + R < fs.item[k].xmin - 1e-8 ||
@@ -659,7 +707,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         double h;
         // Well inside the face (the sums' rounding is far below the distance), the contact
         // point passes the test against the corners.
-        const int s = fs.item[k].sides && least >= 1e-7 ? GetFaceContactZInside(fs.item[k].face, q, best, h)
+        const int s = fs.item[k].sides && least >= 1e-7 ? insideContact(fs.item[k], q, h)
                                                    : GetFaceContactZ(fs.item[k].face, q, best, h);
         if (s < 0) {
             m_log << "### IofContactPoint::GetContactZ : status = -4\n";
@@ -681,6 +729,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         const double zf = es.item[k].az + es.item[k].slope * (px * es.item[k].ex + py * es.item[k].ey);
         const double tf = px * es.item[k].ex + py * es.item[k].ey;
         double bound;
+        double rimRoot = 0.0; // a flat end's: how far along the line the rim crosses it
         switch (Kind) {
         case BALL: {
             const double S = std::sqrt(std::max(0.0, m_dCornerRad2 - w * w));
@@ -705,6 +754,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 (es.item[k].even && es.item[k].az + r <= best))
                 return 0;
             const double s = std::sqrt(std::max(0.0, Rt * Rt - w * w));
+            rimRoot = s;
             bound = zf + std::fabs(es.item[k].slope) * s;
             // The rim rests on the line at the crossing on the higher side, which
             // must not lie before the higher end (1e-6 slack).
@@ -773,7 +823,17 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             s = GetBallEdgeContactZ(e, q, best, h);
             break;
         case FLAT:
-            s = GetFlatEdgeContactZ(e, q, best, h);
+            if (es.item[k].level) {
+                s = GetFlatEdgeContactZ(e, q, best, h);
+            } else {
+                // GetFlatEdgeContactZ on a sloping edge, from its item: the rim's crossing on
+                // the higher side, which must lie on the segment (1e-6 slack).
+                const double sp = es.item[k].slope <= 0 ? tf - rimRoot : tf + rimRoot;
+                if (es.item[k].slope <= 0 ? sp < -1e-6 : sp > es.item[k].len + 1e-6)
+                    return 0;
+                h = es.item[k].az + es.item[k].dz * (sp / es.item[k].len);
+                s = h < es.item[k].zlo || h <= best ? 1 : 0;
+            }
             break;
         default:
             s = GetRadiusEdgeContactZ(e, q, best, h);
@@ -792,8 +852,18 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         const double dx = q[0] - sc.vertexX[k], dy = q[1] - sc.vertexY[k];
         if (std::fabs(dx) > R + 0.0001 || std::fabs(dy) > R + 0.0001 || dx * dx + dy * dy > R * R)
             return 0;
+        // GetVertexContactZ from the vertex's copy, within the reach (no cone without a taper).
+        const double p = std::sqrt(dx * dx + dy * dy);
         double h;
-        if (GetVertexContactZ(sc.vertices[k], q, best, h) != 0)
+        if (p <= Rb) {
+            h = sc.vertexZ[k] + r;
+        } else if (p <= m_dTangentRad) {
+            const double u = p - Rb;
+            h = sc.vertexZ[k] + std::sqrt(std::max(0.0, m_dCornerRad2 - u * u));
+        } else if (GetVertexContactZ(sc.vertices[k], q, best, h) != 0) {
+            return 0;
+        }
+        if (h <= best)
             return 0;
         best = h;
         return 1;
