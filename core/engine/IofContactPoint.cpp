@@ -425,12 +425,27 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         });
         return 0;
     };
+    // A flat end's lists made for it alone leave out the edges and vertices inside a level
+    // region: an edge with both ends at one height between two faces whose corners are all at
+    // that height, a vertex whose edges are all such. A disc of the flat end that meets one either
+    // has its centre in a face of the region, which answers that height, or crosses the region's
+    // border on its way there: an edge of the region at the same height, which answers it too if
+    // convex, and if concave a face rising from the border, which some element over the disc
+    // passes. Both are heights to the last bit, the corners' own, so the highest is the same.
+    const bool innerLevelOut = moved && m_nToolKind == FLAT;
+    auto innerLevel = [](const IofEdge* e, double z) {
+        auto levelAt = [z](const IofFace* f) {
+            return f && f->vertex[0]->z == z && f->vertex[1]->z == z && f->vertex[2]->z == z; // EXACT
+        };
+        return e->vertex1->z == z && e->vertex2->z == z && levelAt(e->face1) && levelAt(e->face2); // EXACT
+    };
     // An edge lands in a cell whose centre lies within d of its line.
-    auto fileEdge = [this, d](const IofEdge* e, EdgeGeometry& g, CellEntry& entry, auto&& file) {
+    auto fileEdge = [this, d, innerLevelOut, innerLevel](const IofEdge* e, EdgeGeometry& g, CellEntry& entry,
+                                                         auto&& file) {
         g.a[0] = e->vertex1->x, g.a[1] = e->vertex1->y, g.a[2] = e->vertex1->z;
         g.b[0] = e->vertex2->x, g.b[1] = e->vertex2->y, g.b[2] = e->vertex2->z;
         g.top = e->box[5];
-        if (e->concave)
+        if (e->concave || (innerLevelOut && innerLevel(e, g.a[2])))
             return 1;
         const double ax = g.a[0], ay = g.a[1];
         const double dx = g.b[0] - ax, dy = g.b[1] - ay;
@@ -452,10 +467,18 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         return 0;
     };
     // A vertex lands in a cell whose centre lies within d of it.
-    auto fileVertex = [this, d](const IofVertex* v, VertexGeometry& g, CellEntry& entry, auto&& file) {
+    auto fileVertex = [this, d, innerLevelOut, innerLevel](const IofVertex* v, VertexGeometry& g, CellEntry& entry,
+                                                           auto&& file) {
         g.x = v->x, g.y = v->y, g.z = v->z;
         if (v->allConcave)
             return 1;
+        if (innerLevelOut && v->edges) {
+            bool inner = true;
+            for (const IofEdgeNode* node = v->edges; node && inner; node = node->next)
+                inner = innerLevel(node->edge, v->z);
+            if (inner)
+                return 1;
+        }
         const float fx = static_cast<float>(v->x);
         const float fy = static_cast<float>(v->y);
         entry = {static_cast<float>(v->z), fx, fy, fx, fy, 0, v};

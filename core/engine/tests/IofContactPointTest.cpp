@@ -722,6 +722,60 @@ TEST(IofContactPointTest, FilingOnThreadsGivesTheSameCells)
     IofFigListFree(first);
 }
 
+// A flat end's lists made for it alone leave out the edges and vertices inside a level region,
+// and its heights stay the same to the last bit: dots over a plateau, over its two borders (one
+// falling away, one meeting a rising slope) and beyond them.
+TEST(IofContactPointTest, AFlatEndLeavesTheInsideOfLevelRegionsOut)
+{
+    auto height = [](double x, double) { return x < 20 ? 10 - (20 - x) * 0.7 : x > 40 ? 10 + (x - 40) * 0.5 : 10.0; };
+    const std::vector<double> pts = enginetest::heightFieldTriangles(120, 0.5, height);
+    IofTargetShape shape;
+    ASSERT_EQ(shape.SetShapeInRange(pts.data(), static_cast<int>(pts.size() / 9)), 0);
+    IofFaceList* faces = nullptr;
+    IofEdgeList* edges = nullptr;
+    IofVertexList* vertices = nullptr;
+    ASSERT_EQ(shape.GetTargetFig(nullptr, 0, &faces, &edges, &vertices), 0);
+    const double* b = shape.m_box;
+    IofContactPoint eager, onUse;
+    for (IofContactPoint* cp : {&eager, &onUse}) {
+        ASSERT_EQ(cp->SetTool(6, 0, 0, 0, 0, 0), 0);
+        cp->m_pTarget = &shape;
+        cp->m_nCellRadii = 2;
+    }
+    onUse.m_bListsOnUse = true;
+    for (IofContactPoint* cp : {&eager, &onUse})
+        ASSERT_EQ(cp->SetTargetFig(b, faces, edges, vertices), 0);
+    constexpr int kDots = 300;
+    std::vector<double> xs(kDots), ys(kDots);
+    for (int k = 0; k < kDots; ++k) {
+        xs[k] = b[0] - 2 + (b[3] - b[0] + 4) * k / (kDots - 1.0);
+        ys[k] = b[1] - 2 + (b[4] - b[1] + 4) * k / (kDots - 1.0);
+    }
+    std::vector<double> ze(kDots * kDots), zo(kDots * kDots);
+    std::vector<int> se(kDots * kDots), so(kDots * kDots);
+    ASSERT_EQ(eager.GetContactGrid(xs.data(), kDots, ys.data(), kDots, ze.data(), se.data()), 0);
+    ASSERT_EQ(onUse.GetContactGrid(xs.data(), kDots, ys.data(), kDots, zo.data(), so.data()), 0);
+    EXPECT_EQ(ze, zo);
+    EXPECT_EQ(se, so);
+    EXPECT_EQ(std::count(se.begin(), se.end(), 0), kDots * kDots);
+    int differing = 0;
+    for (int i = 0; i < kDots; ++i) {
+        IofPoint3d p{xs[i], (b[1] + b[4]) / 2, 0}, q = p;
+        differing += eager.GetContactZ(p) != onUse.GetContactZ(q) || p.z != q.z; // EXACT
+    }
+    EXPECT_EQ(differing, 0);
+    std::size_t eagerEdges = 0, onUseEdges = 0, eagerVertices = 0, onUseVertices = 0;
+    for (int j = 0; j < onUse.m_nCellsY; ++j)
+        for (int i = 0; i < onUse.m_nCellsX; ++i) {
+            const double x = b[0] + (i + 0.5) * onUse.m_dCellX, y = b[1] + (j + 0.5) * onUse.m_dCellY;
+            eagerEdges += eager.CellAt(x, y)->edges.size(), onUseEdges += onUse.CellAt(x, y)->edges.size();
+            eagerVertices += eager.CellAt(x, y)->vertices.size(), onUseVertices += onUse.CellAt(x, y)->vertices.size();
+        }
+    EXPECT_LT(onUseEdges, eagerEdges * 3 / 4);
+    EXPECT_LT(onUseVertices, eagerVertices * 3 / 4);
+    IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
+}
+
 // Cell lists made when a point query first reads a cell are those of the filing, a later
 // filing's too; there a face lies only in the cells where its contact point can lie in it, so
 // in fewer than the eager registration's. The grid queries, which read the filing itself, and
