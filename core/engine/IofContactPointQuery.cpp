@@ -81,7 +81,8 @@ inline bool reaches(const IofContactPoint& t, float xmin, float ymin, float xmax
     return xmin <= q[0] + c && xmax >= q[0] - c && ymin <= q[1] + c && ymax >= q[1] - c;
 }
 
-/// GetVertexContactZ, inlined into the query loop.
+/// GetVertexContactZ, inlined into the query loop. A block of dots (IofContactPointGrid) works
+/// the corner's sums itself, from its copy of the vertex: a change here goes there too.
 inline int vertexContact(const IofContactPoint& t, const IofVertex* v, const double q[2], double best,
                          double& z)
 {
@@ -130,6 +131,8 @@ int IofContactPoint::GetFaceContactZInside(const IofFace* f, const double q[2], 
     return FaceContact<false>(f, q, best, z);
 }
 
+// A block of dots (IofContactPointGrid) works these sums without the taper and the inside test
+// itself, from the terms MakeFaceGeometry keeps: a change here goes there too.
 template <bool InsideTest>
 int IofContactPoint::FaceContact(const IofFace* f, const double q[2], double best, double& z) const
 {
@@ -293,6 +296,8 @@ int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], d
     return 0;
 }
 
+// A block of dots (IofContactPointGrid) works the sloping edge's sums itself, from its item: a
+// change here goes there too.
 int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], double best,
                                          double& z) const
 {

@@ -660,6 +660,21 @@ struct CastPartLists {
     ~CastPartLists() { IofTargetShape::FreeFigLists(&faces, &edges, &vertices); }
 };
 
+/// Expects two registrations to give the same grid of heights and statuses over the dots xs by
+/// ys, to the last bit; returns the first one's statuses.
+std::vector<int> expectSameGrid(const IofContactPoint& a, const IofContactPoint& b, const std::vector<double>& xs,
+                                const std::vector<double>& ys)
+{
+    const int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
+    std::vector<double> za(xs.size() * ys.size()), zb(za.size());
+    std::vector<int> sa(za.size()), sb(za.size());
+    EXPECT_EQ(a.GetContactGrid(xs.data(), nx, ys.data(), ny, za.data(), sa.data()), 0);
+    EXPECT_EQ(b.GetContactGrid(xs.data(), nx, ys.data(), ny, zb.data(), sb.data()), 0);
+    EXPECT_EQ(za, zb);
+    EXPECT_EQ(sa, sb);
+    return sa;
+}
+
 } // namespace
 
 // Filing on several threads gives every cell the lists one thread gives, in the same order, on
@@ -751,13 +766,8 @@ TEST(IofContactPointTest, AFlatEndLeavesTheInsideOfLevelRegionsOut)
         xs[k] = b[0] - 2 + (b[3] - b[0] + 4) * k / (kDots - 1.0);
         ys[k] = b[1] - 2 + (b[4] - b[1] + 4) * k / (kDots - 1.0);
     }
-    std::vector<double> ze(kDots * kDots), zo(kDots * kDots);
-    std::vector<int> se(kDots * kDots), so(kDots * kDots);
-    ASSERT_EQ(eager.GetContactGrid(xs.data(), kDots, ys.data(), kDots, ze.data(), se.data()), 0);
-    ASSERT_EQ(onUse.GetContactGrid(xs.data(), kDots, ys.data(), kDots, zo.data(), so.data()), 0);
-    EXPECT_EQ(ze, zo);
-    EXPECT_EQ(se, so);
-    EXPECT_EQ(std::count(se.begin(), se.end(), 0), kDots * kDots);
+    const std::vector<int> statuses = expectSameGrid(eager, onUse, xs, ys);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 0), kDots * kDots);
     int differing = 0;
     for (int i = 0; i < kDots; ++i) {
         IofPoint3d p{xs[i], (b[1] + b[4]) / 2, 0}, q = p;
@@ -817,12 +827,7 @@ TEST(IofContactPointTest, ListsMadeOnUseAreTheFilingsOwn)
                 xs[k] = b[0] + (b[3] - b[0]) * (0.3 + 0.01 * k);
                 ys[k] = b[1] + (b[4] - b[1]) * (0.3 + 0.01 * k);
             }
-            std::vector<double> ze(kDots * kDots), zo(kDots * kDots);
-            std::vector<int> se(kDots * kDots), so(kDots * kDots);
-            ASSERT_EQ(eager.GetContactGrid(xs.data(), kDots, ys.data(), kDots, ze.data(), se.data()), 0);
-            ASSERT_EQ(onUse.GetContactGrid(xs.data(), kDots, ys.data(), kDots, zo.data(), so.data()), 0);
-            EXPECT_EQ(ze, zo);
-            EXPECT_EQ(se, so);
+            expectSameGrid(eager, onUse, xs, ys);
             int differing = 0;
             auto compare = [&](double x, double y) {
                 IofPoint3d p{x, y, 0}, q = p;
