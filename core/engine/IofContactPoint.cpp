@@ -472,7 +472,8 @@ int IofContactPoint::FileLists(const IofFaceList* faces, const IofEdgeList* edge
         g.x = v->x, g.y = v->y, g.z = v->z;
         if (v->allConcave)
             return 1;
-        if (innerLevelOut && v->edges) {
+        // Only a top (no neighbour rises) can have all its edges level: the rest are not walked.
+        if (innerLevelOut && v->kind == 2 && v->edges) {
             bool inner = true;
             for (const IofEdgeNode* node = v->edges; node && inner; node = node->next)
                 inner = innerLevel(node->edge, v->z);

@@ -255,6 +255,10 @@ private:
         /// of the corner circle's centre over the face's top, a level face's rise, and which
         /// of the contact's ways the face takes (kFaceCallsContact: the contact's own call).
         double plane[4], stepX, stepY, centreTop, levelRise;
+        /// Where the contact may answer: q such that its contact point lies within the box the
+        /// contact checks (min x, min y, max x, max y, rounded outward); under a taper the box
+        /// grown by the reach.
+        float reach[4];
         unsigned char contact;
     };
     enum : unsigned char { kFaceTilted, kFaceLevel, kFaceTooSteep, kFaceCallsContact };

@@ -43,6 +43,7 @@ struct FaceItem {
     double a0, ax, ay, xmin, ymin, xmax, ymax;
     double s0[3], sx[3], sy[3], out[3];
     double plane[4], stepX, stepY, centreTop, levelRise; // as the face's geometry has them
+    double reach[4];                                     // the points the face may answer
     unsigned char contact;
     bool sides; // the side distances hold (else s0 1, sx, sy, out 0)
     const IofFace* face;
@@ -67,11 +68,33 @@ struct EdgeItem {
     bool even;  // both ends at the same height, to the last bit
     const IofEdge* edge;
 };
+/// Numbers of items: the first `count` of `room`, which keeps the room of the longest list so
+/// far (a list is written in place, so a list made anew costs no clearing).
+struct IdList {
+    std::vector<int> room;
+    std::size_t count = 0;
+    /// The list's places, room for at least n; the first `count` are kept.
+    int* places(std::size_t n)
+    {
+        if (room.size() < n)
+            room.resize(n);
+        return room.data();
+    }
+    const int* begin() const { return room.data(); }
+    const int* end() const { return room.data() + count; }
+    std::size_t size() const { return count; }
+    int operator[](std::size_t k) const { return room[k]; }
+    void swap(IdList& other)
+    {
+        room.swap(other.room);
+        std::swap(count, other.count);
+    }
+};
 struct EdgeSet {
     std::vector<EdgeItem> item;
     std::vector<double> cap;
     std::size_t count = 0;
-    std::vector<int> order;
+    IdList order;
 };
 
 /// Empties `set` for a rectangle of at most `most` items, keeping its room.
@@ -92,10 +115,10 @@ struct Scratch {
     std::vector<double> vertexX, vertexY, vertexZ;
     std::vector<double> vertexBound;
     std::vector<double> vertexFar;
-    std::vector<int> vertexOrder;
-    std::vector<int> faceOrder;
-    std::vector<int> subLists[3], midLists[3]; // faces, edges, vertices of a block and of its square
-    std::vector<int> floorFaces, floorEdges; // the previous block's lists, which set a flat end's floor
+    IdList vertexOrder;
+    IdList faceOrder;
+    IdList subLists[3], midLists[3]; // faces, edges, vertices of a block and of its square
+    IdList floorFaces, floorEdges;   // the previous block's lists, which set a flat end's floor
     std::vector<std::uint64_t> keyed, keyedSpare;
 };
 
@@ -110,6 +133,12 @@ float floatAbove(double v)
         f = std::bit_cast<float>(f > 0.0f ? bits + 1 : bits - 1);
     }
     return f;
+}
+
+/// The greatest float not above v.
+float floatBelow(double v)
+{
+    return -floatAbove(-v);
 }
 
 /// Sorts keys whose low 32 bits are distinct and ascending in the input: by bytes of the high
@@ -177,7 +206,7 @@ double sq(double v)
 }
 
 /// How many entries of `order` (bounds `cap` non-increasing along it) stand above `low`.
-std::size_t cutAt(const std::vector<int>& order, const std::vector<double>& cap, double low)
+std::size_t cutAt(const IdList& order, const std::vector<double>& cap, double low)
 {
     return static_cast<std::size_t>(
         std::partition_point(order.begin(), order.end(), [&](int k) { return cap[k] > low; }) - order.begin());
@@ -234,6 +263,15 @@ void IofContactPoint::MakeFaceGeometry(const IofFace* f, const double x[3], cons
             g.s0[i] = 1, g.sx[i] = g.sy[i] = 0;
     for (int i = 0; i < 4; ++i)
         g.plane[i] = n[i];
+    // The contact point P = q - k n_xy must lie within the face's box grown by 0.0001
+    // (FaceContact), so q within that box moved by k n_xy; a taper's cone moves it otherwise,
+    // but never beyond the reach.
+    const double grow = m_nTaper ? m_dReachRad + 1e-8 : 0.0001 + 1e-7;
+    const double mx = m_nTaper ? 0.0 : k * n[0], my = m_nTaper ? 0.0 : k * n[1];
+    g.reach[0] = floatBelow(f->box[0] + mx - grow);
+    g.reach[1] = floatBelow(f->box[1] + my - grow);
+    g.reach[2] = floatAbove(f->box[3] + mx + grow);
+    g.reach[3] = floatAbove(f->box[4] + my + grow);
     g.stepX = g.stepY = g.centreTop = g.levelRise = 0.0;
     if (n[2] <= 1e-6) {
         g.contact = kFaceTooSteep;
@@ -406,17 +444,23 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     const double rtAbove = Rt + 1e-9;
 
     // Vertices, and the tile's floor: every point stands at least as high as the contact of a
-    // vertex at its farthest distance from the rectangle.
-    sc.vertices.clear();
-    sc.vertexX.clear();
-    sc.vertexY.clear();
-    sc.vertexZ.clear();
-    sc.vertexBound.clear();
-    sc.vertexFar.clear();
+    // vertex at its farthest distance from the rectangle. The lists keep their room: the first
+    // vertexCount places hold the rectangle's vertices.
+    const CellSpan& cellVertices = lists[2];
+    auto room = [most = cellVertices.count](auto& list) {
+        if (list.size() < most)
+            list.resize(most);
+    };
+    room(sc.vertices);
+    room(sc.vertexX);
+    room(sc.vertexY);
+    room(sc.vertexZ);
+    room(sc.vertexBound);
+    room(sc.vertexFar);
+    std::size_t vertexCount = 0;
     double floorZ = kNoContact;
     // The entries' float positions lie within 0.001 of the vertices'.
     const double vx0 = x0 - R - 0.001, vx1 = x1 + R + 0.001, vy0 = y0 - R - 0.001, vy1 = y1 + R + 0.001;
-    const CellSpan& cellVertices = lists[2];
     for (std::size_t at = 0; at < cellVertices.count; ++at) {
         const CellEntry& ce = cellVertices.entries[cellVertices.ids[at]];
         prefetchAhead(cellVertices, at, m_vertexGeometry);
@@ -438,18 +482,19 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                                            std::max(sq(y0 - v.y), sq(y1 - v.y)));
             if (farMm < R - 1e-6)
                 floorZ = std::max(floorZ, v.z + reachAbove(farMm) - 1e-9);
-            sc.vertices.push_back(static_cast<const IofVertex*>(ce.item));
-            sc.vertexX.push_back(v.x);
-            sc.vertexY.push_back(v.y);
-            sc.vertexZ.push_back(v.z);
-            sc.vertexBound.push_back(v.z + kBoundSlackMm + boxReach(v.x, v.y, v.x, v.y, 0.0));
-            sc.vertexFar.push_back(farMm);
+            sc.vertices[vertexCount] = static_cast<const IofVertex*>(ce.item);
+            sc.vertexX[vertexCount] = v.x;
+            sc.vertexY[vertexCount] = v.y;
+            sc.vertexZ[vertexCount] = v.z;
+            sc.vertexBound[vertexCount] = v.z + kBoundSlackMm + boxReach(v.x, v.y, v.x, v.y, 0.0);
+            sc.vertexFar[vertexCount] = farMm;
+            ++vertexCount;
         }
     }
     // Vertices no higher than the floor are never tried; hidden ones need not be.
     {
         std::size_t kept = 0;
-        for (std::size_t k = 0; k < sc.vertices.size(); ++k) {
+        for (std::size_t k = 0; k < vertexCount; ++k) {
             const IofVertex* v = sc.vertices[k];
             const double px = sc.vertexX[k], py = sc.vertexY[k];
             if (sc.vertexBound[k] <= floorZ ||
@@ -462,11 +507,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             sc.vertexBound[kept] = sc.vertexBound[k];
             ++kept;
         }
-        sc.vertices.resize(kept);
-        sc.vertexX.resize(kept);
-        sc.vertexY.resize(kept);
-        sc.vertexZ.resize(kept);
-        sc.vertexBound.resize(kept);
+        vertexCount = kept;
     }
 
     // Faces some point's query square meets, their contacts' bounds over the rectangle and the
@@ -486,6 +527,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             continue;
         const auto* f = static_cast<const IofFace*>(ce.item);
         const FaceGeometry& g = m_faceGeometry[ce.id];
+        if (g.reach[0] > x1 || g.reach[2] < x0 || g.reach[1] > y1 || g.reach[3] < y0)
+            continue; // no point of the rectangle has its contact point in the face's box
         // Faces that cannot rise above the tile's floor height can be left out.
         const double hi = g.a0 + std::max(g.ax * x0, g.ax * x1) + std::max(g.ay * y0, g.ay * y1);
         const double faceCap = std::min({hi, g.cap, g.topSlack + faceReach});
@@ -520,6 +563,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         item.ymin = ce.ymin;
         item.xmax = ce.xmax;
         item.ymax = ce.ymax;
+        for (int i = 0; i < 4; ++i)
+            item.reach[i] = g.reach[i];
         for (int i = 0; i < 3; ++i) {
             item.s0[i] = s0[i];
             item.sx[i] = sx[i];
@@ -633,7 +678,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
 
     // Highest first, ties in a fixed order. Each bound is rounded up to a float first and kept
     // so (a bound still), which makes the bound and the element's place one integer key.
-    auto sortBy = [&sc](std::vector<int>& order, std::vector<double>& key, std::size_t n) {
+    auto sortBy = [&sc](IdList& order, std::vector<double>& key, std::size_t n) {
         std::vector<std::uint64_t>& keyed = sc.keyed;
         keyed.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
@@ -645,12 +690,13 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             keyed[k] = static_cast<std::uint64_t>(~ascending) << 32 | static_cast<std::uint32_t>(k);
         }
         sortKeys(keyed, sc.keyedSpare);
-        order.resize(n);
+        int* const at = order.places(n);
         for (std::size_t k = 0; k < n; ++k)
-            order[k] = static_cast<int>(static_cast<std::uint32_t>(keyed[k]));
+            at[k] = static_cast<int>(static_cast<std::uint32_t>(keyed[k]));
+        order.count = n;
     };
     sortBy(es.order, es.cap, es.count);
-    sortBy(sc.vertexOrder, sc.vertexBound, sc.vertices.size());
+    sortBy(sc.vertexOrder, sc.vertexBound, vertexCount);
     sortBy(sc.faceOrder, fs.cap, fs.count);
 
     // Each point tries the element that gave its neighbour's height first: nearby points mostly
@@ -690,8 +736,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     };
     // Each test: negative on a failed contact, else whether the element set a new best.
     auto tryFace = [&](const double q[2], int k) __attribute__((always_inline)) -> int {
-        if (q[1] + R < fs.item[k].ymin || q[1] - R > fs.item[k].ymax || q[0] + R < fs.item[k].xmin - 1e-8 ||
-            q[0] - R > fs.item[k].xmax + 1e-8)
+        if (q[0] < fs.item[k].reach[0] || q[0] > fs.item[k].reach[2] || q[1] < fs.item[k].reach[1] ||
+            q[1] > fs.item[k].reach[3])
             return 0;
         // The plane's contact point must lie inside the face, within the inside test's slack
         // (the rounding of this sum is far below the margin).
@@ -824,7 +870,22 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             break;
         case FLAT:
             if (es.item[k].level) {
-                s = GetFlatEdgeContactZ(e, q, best, h);
+                // GetFlatEdgeContactZ on a level edge (GetLevelEdgeContactZ), from its item: the
+                // mid-height, or the highest point of the edge under the flat bottom; beyond
+                // its ends the bottom must cover one of them.
+                const double sb = std::sqrt(std::max(0.0, Rb * Rb - w * w));
+                const double lo = std::max(0.0, tf - sb), hi = std::min(es.item[k].len, tf + sb);
+                auto zLine = [&](double t) { return es.item[k].az + es.item[k].dz * (t / es.item[k].len); };
+                const double under = lo <= hi ? std::max(zLine(lo), zLine(hi)) : zLine(std::clamp(tf, 0.0, es.item[k].len));
+                const double az = es.item[k].az, bz = es.item[k].zlo == az ? es.item[k].zhi : es.item[k].zlo;
+                h = std::max((az + bz) / 2, under) + r;
+                s = h <= best ? 1 : 0;
+                if (s == 0 && (tf < -1e-6 || tf > es.item[k].len + 1e-6)) {
+                    const double lim = Rb - 1e-6;
+                    if (!(std::hypot(q[0] - es.item[k].ax, q[1] - es.item[k].ay) <= lim ||
+                          std::hypot(q[0] - e->vertex2->x, q[1] - e->vertex2->y) <= lim))
+                        s = 1;
+                }
             } else {
                 // GetFlatEdgeContactZ on a sloping edge, from its item: the rim's crossing on
                 // the higher side, which must lie on the segment (1e-6 slack).
@@ -883,8 +944,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
 
     // The points of a block of the rectangle against lists in the order of the cell's, from
     // the floor `low` up.
-    auto runBlock = [&](int i0, int i1, int j0, int j1, double low, const std::vector<int>& faceList,
-                        const std::vector<int>& edgeList, const std::vector<int>& vertexList) -> int {
+    auto runBlock = [&](int i0, int i1, int j0, int j1, double low, const IdList& faceList, const IdList& edgeList,
+                        const IdList& vertexList) -> int {
         Winner rowFirst = won;
         for (int j = j0; j < j1; ++j) {
             won = rowFirst;
@@ -957,7 +1018,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // The floor of the block (bx0, by0) - (bx1, by1) from `base` up: a vertex raises it by at
     // most its bound over the rectangle (its contact at the nearest distance), and none once
     // the bounds, highest first, fall to it.
-    auto floorOf = [&](double bx0, double bx1, double by0, double by1, double base, const std::vector<int>& vertexList) {
+    auto floorOf = [&](double bx0, double bx1, double by0, double by1, double base, const IdList& vertexList) {
         double low = base;
         for (int k : vertexList) {
             if (sc.vertexBound[k] <= low)
@@ -1028,28 +1089,29 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // the floor) that can reach the block above `low`, into `out`; the tests are taken whole
     // for each entry and the entries kept without a branch. An entry left out for a block is
     // left out for every part of it.
-    auto select = [&](double bx0, double bx1, double by0, double by1, double low, const std::vector<int>& inFaces,
-                      const std::vector<int>& inEdges, const std::vector<int>& inVertices, std::vector<int>* out) {
-        const std::vector<int>* const in[3] = {&inFaces, &inEdges, &inVertices};
-        const double fx0 = bx0 - R - 1e-8, fx1 = bx1 + R + 1e-8, fy0 = by0 - R, fy1 = by1 + R;
+    auto select = [&](double bx0, double bx1, double by0, double by1, double low, const IdList& inFaces,
+                      const IdList& inEdges, const IdList& inVertices, IdList* out) {
+        const IdList* const in[3] = {&inFaces, &inEdges, &inVertices};
         std::size_t kept = 0;
-        out[0].resize(cutAt(*in[0], fs.cap, low));
-        for (std::size_t p = 0; p < out[0].size(); ++p) {
+        const std::size_t cut0 = cutAt(*in[0], fs.cap, low);
+        int* const to0 = out[0].places(cut0);
+        for (std::size_t p = 0; p < cut0; ++p) {
             const int k = (*in[0])[p];
             const FaceItem& it = fs.item[k];
-            bool pass = !(it.xmin > fx1) & !(it.xmax < fx0) & !(it.ymin > fy1) & !(it.ymax < fy0) &
+            bool pass = !(it.reach[0] > bx1) & !(it.reach[2] < bx0) & !(it.reach[1] > by1) & !(it.reach[3] < by0) &
                         !(it.a0 + std::max(it.ax * bx0, it.ax * bx1) + std::max(it.ay * by0, it.ay * by1) <= low);
             for (int e = 0; e < 3; ++e)
                 pass &= it.s0[e] + std::max(it.sx[e] * bx0, it.sx[e] * bx1) + std::max(it.sy[e] * by0, it.sy[e] * by1) -
                             it.out[e] >= -1e-9;
-            out[0][kept] = k;
+            to0[kept] = k;
             kept += pass;
         }
-        out[0].resize(kept);
+        out[0].count = kept;
         const double ex0 = bx0 - R, ey0 = by0 - R, ex1 = bx1 + R, ey1 = by1 + R;
         kept = 0;
-        out[1].resize(cutAt(*in[1], es.cap, low));
-        for (std::size_t p = 0; p < out[1].size(); ++p) {
+        const std::size_t cut1 = cutAt(*in[1], es.cap, low);
+        int* const to1 = out[1].places(cut1);
+        for (std::size_t p = 0; p < cut1; ++p) {
             const int k = (*in[1])[p];
             const EdgeItem& it = es.item[k];
             // The signed distance from the line, affine in the point, over the block.
@@ -1066,20 +1128,21 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 const double far2 = std::max(sq(bx0 - it.hx), sq(bx1 - it.hx)) + std::max(sq(by0 - it.hy), sq(by1 - it.hy));
                 pass &= it.level | !(far2 < sq(Rt - kEndInsideMm));
             }
-            out[1][kept] = k;
+            to1[kept] = k;
             kept += pass;
         }
-        out[1].resize(kept);
+        out[1].count = kept;
         const double vx0 = bx0 - R - 0.0001, vx1 = bx1 + R + 0.0001, vy0 = by0 - R - 0.0001, vy1 = by1 + R + 0.0001;
         kept = 0;
-        out[2].resize(cutAt(*in[2], sc.vertexBound, low));
-        for (std::size_t p = 0; p < out[2].size(); ++p) {
+        const std::size_t cut2 = cutAt(*in[2], sc.vertexBound, low);
+        int* const to2 = out[2].places(cut2);
+        for (std::size_t p = 0; p < cut2; ++p) {
             const int k = (*in[2])[p];
             const double vx = sc.vertexX[k], vy = sc.vertexY[k];
-            out[2][kept] = k;
+            to2[kept] = k;
             kept += !(vx < vx0) & !(vx > vx1) & !(vy < vy0) & !(vy > vy1);
         }
-        out[2].resize(kept);
+        out[2].count = kept;
     };
 
     // The points go in blocks of about kSubBlock a side, each with the entries that can reach
@@ -1093,8 +1156,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // of a dot or two would cost a part's choice of entries for few dots.
     auto parts = [](int n, int size) { return std::max(1, (n + size / 2) / size); };
     auto partAt = [](int n, int count, int k) { return static_cast<int>(static_cast<long long>(n) * k / count); };
-    sc.floorFaces.clear();
-    sc.floorEdges.clear();
+    sc.floorFaces.count = 0;
+    sc.floorEdges.count = 0;
     const int midRows = parts(ny, midBlock), midColumns = parts(nx, midBlock);
     for (int mj = 0; mj < midRows; ++mj) {
         const int mj0 = partAt(ny, midRows, mj), mj1 = partAt(ny, midRows, mj + 1);
@@ -1106,9 +1169,9 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 midLow = floorOf(mx0, mx1, my0, my1, floorZ, sc.vertexOrder);
                 select(mx0, mx1, my0, my1, midLow, sc.faceOrder, es.order, sc.vertexOrder, sc.midLists);
             }
-            const std::vector<int>& midFaces = squares ? sc.midLists[0] : sc.faceOrder;
-            const std::vector<int>& midEdges = squares ? sc.midLists[1] : es.order;
-            const std::vector<int>& midVertices = squares ? sc.midLists[2] : sc.vertexOrder;
+            const IdList& midFaces = squares ? sc.midLists[0] : sc.faceOrder;
+            const IdList& midEdges = squares ? sc.midLists[1] : es.order;
+            const IdList& midVertices = squares ? sc.midLists[2] : sc.vertexOrder;
             const int rows = parts(mj1 - mj0, kSubBlock), columns = parts(mi1 - mi0, kSubBlock);
             for (int bj = 0; bj < rows; ++bj) {
                 const int j0 = mj0 + partAt(mj1 - mj0, rows, bj), j1 = mj0 + partAt(mj1 - mj0, rows, bj + 1);

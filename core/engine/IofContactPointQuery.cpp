@@ -285,19 +285,18 @@ int IofContactPoint::GetLevelEdgeContactZ(const IofEdge* e, const double q[2], d
     const double h = std::max((f.az + f.bz) / 2, under) + m_dCornerRad;
     if (h <= best)
         return 1;
-    const double lim = m_dToolRadF - 1e-6;
-    const double da = std::hypot(q[0] - f.ax, q[1] - f.ay);
-    const double db = std::hypot(q[0] - f.bx, q[1] - f.by);
-    if (!(da <= lim || db <= lim)) {
-        if (f.t < -1e-6 || f.t > f.l + 1e-6)
+    // Beyond the ends the flat bottom must cover one of them.
+    if (f.t < -1e-6 || f.t > f.l + 1e-6) {
+        const double lim = m_dToolRadF - 1e-6;
+        if (!(std::hypot(q[0] - f.ax, q[1] - f.ay) <= lim || std::hypot(q[0] - f.bx, q[1] - f.by) <= lim))
             return 1;
     }
     z = h;
     return 0;
 }
 
-// A block of dots (IofContactPointGrid) works the sloping edge's sums itself, from its item: a
-// change here goes there too.
+// A block of dots (IofContactPointGrid) works the sums of a flat end's edge, sloping or level,
+// itself, from its item: a change here or in GetLevelEdgeContactZ goes there too.
 int IofContactPoint::GetFlatEdgeContactZ(const IofEdge* e, const double q[2], double best,
                                          double& z) const
 {

@@ -234,13 +234,17 @@ int IofZmap::CreateZmap2(int mode, int count)
                     failure = -10;
                     return;
                 }
-                for (int b = 0; b < nr; ++b)
+                // Every dot is worked only with both steps 1.
+                for (int b = 0; b < nr; ++b) {
+                    const double* const zRow = &zs[static_cast<std::size_t>(b) * nc];
+                    const int* const stRow = &st[static_cast<std::size_t>(b) * nc];
+                    float* const row = &Height(c0 * colStep, (r0 + b) * rowStep);
                     for (int a = 0; a < nc; ++a)
-                        if (st[static_cast<std::size_t>(b * nc + a)] == 0)
-                            Height((c0 + a) * colStep, (r0 + b) * rowStep) =
-                                static_cast<float>(zs[static_cast<std::size_t>(b * nc + a)]);
+                        if (stRow[a] == 0)
+                            row[a * colStep] = static_cast<float>(zRow[a]);
                         else if (everyDot)
-                            Height(c0 + a, r0 + b) = floor;
+                            row[a] = floor;
+                }
                 if (everyDot)
                     written[static_cast<std::size_t>(t)] = 1;
             }
