@@ -769,11 +769,14 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         const double ws = py * es.item[k].ex - px * es.item[k].ey;
         if (ws < es.item[k].wlo || ws > es.item[k].whi)
             return 0;
-        if (!boxMeets(es.item[k].box, q[0] - R, q[1] - R, q[0] + R, q[1] + R))
+        // A flat end's tests below hold the point within the reach of the segment itself.
+        if (Kind != FLAT && !boxMeets(es.item[k].box, q[0] - R, q[1] - R, q[0] + R, q[1] + R))
             return 0;
         const double w = std::fabs(ws);
-        const double zf = es.item[k].az + es.item[k].slope * (px * es.item[k].ex + py * es.item[k].ey);
         const double tf = px * es.item[k].ex + py * es.item[k].ey;
+        if (Kind == FLAT && (tf < -rtAbove - 1e-5 || tf > es.item[k].len + rtAbove + 1e-5))
+            return 0;
+        const double zf = es.item[k].az + es.item[k].slope * tf;
         double bound;
         double rimRoot = 0.0; // a flat end's: how far along the line the rim crosses it
         switch (Kind) {
@@ -1108,17 +1111,18 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         }
         out[0].count = kept;
         const double ex0 = bx0 - R, ey0 = by0 - R, ex1 = bx1 + R, ey1 = by1 + R;
+        const double mx = 0.5 * (bx0 + bx1), my = 0.5 * (by0 + by1), hx = 0.5 * (bx1 - bx0), hy = 0.5 * (by1 - by0);
         kept = 0;
         const std::size_t cut1 = cutAt(*in[1], es.cap, low);
         int* const to1 = out[1].places(cut1);
         for (std::size_t p = 0; p < cut1; ++p) {
             const int k = (*in[1])[p];
             const EdgeItem& it = es.item[k];
-            // The signed distance from the line, affine in the point, over the block.
-            const double wMin = std::min(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
-                                std::min(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
-            const double wMax = std::max(-it.ey * (bx0 - it.ax), -it.ey * (bx1 - it.ax)) +
-                                std::max(it.ex * (by0 - it.ay), it.ex * (by1 - it.ay));
+            // The signed distance from the line, affine in the point, over the block: at its
+            // middle, give or take the half extent (the rounding lies far inside the 1e-9).
+            const double wMid = it.ex * (my - it.ay) - it.ey * (mx - it.ax);
+            const double wHalf = std::fabs(it.ey) * hx + std::fabs(it.ex) * hy;
+            const double wMin = wMid - wHalf, wMax = wMid + wHalf;
             bool pass = boxMeets(it.box, ex0, ey0, ex1, ey1) & !(wMax < it.wlo - 1e-9) & !(wMin > it.whi + 1e-9);
             if constexpr (Kind == FLAT) {
                 // The rim rests on a sloping edge only where its higher end lies outside
