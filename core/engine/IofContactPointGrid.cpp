@@ -491,6 +491,40 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             ++vertexCount;
         }
     }
+    // The blocks of dots (below), in a rectangle of four blocks a side or more within squares
+    // of about midBlock a side.
+    constexpr int kSubBlock = 4;
+    const bool squares = nx >= 4 * kSubBlock && ny >= 4 * kSubBlock;
+    const int midBlock = squares ? 2 * kSubBlock : std::max(nx, ny);
+    // A span of n dots goes in parts of about `size` dots, as even as they come: a remainder
+    // of a dot or two would cost a part's choice of entries for few dots.
+    auto parts = [](int n, int size) { return std::max(1, (n + size / 2) / size); };
+    auto partAt = [](int n, int count, int k) { return static_cast<int>(static_cast<long long>(n) * k / count); };
+    const int midRows = parts(ny, midBlock), midColumns = parts(nx, midBlock);
+    // Every dot lies in a square, so the lowest of the squares' floors that their vertices
+    // set (each as the rectangle's own) is a floor of the whole rectangle: the elements that
+    // cannot rise above it need no preparing. Over more squares the lowest is seldom worth it.
+    if (squares && midRows * midColumns <= 4) {
+        double least = std::numeric_limits<double>::infinity();
+        for (int mj = 0; mj < midRows && least > floorZ; ++mj) {
+            const double my0 = ys[partAt(ny, midRows, mj)], my1 = ys[partAt(ny, midRows, mj + 1) - 1];
+            for (int mi = 0; mi < midColumns && least > floorZ; ++mi) {
+                const double mx0 = xs[partAt(nx, midColumns, mi)], mx1 = xs[partAt(nx, midColumns, mi + 1) - 1];
+                double low = floorZ;
+                for (std::size_t k = 0; k < vertexCount; ++k) {
+                    const double vx = sc.vertexX[k], vy = sc.vertexY[k];
+                    const double far2 = std::max(sq(mx0 - vx), sq(mx1 - vx)) + std::max(sq(my0 - vy), sq(my1 - vy));
+                    if (far2 >= R * R)
+                        continue;
+                    const double farMm = std::sqrt(far2);
+                    if (farMm < R - 1e-6)
+                        low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
+                }
+                least = std::min(least, low);
+            }
+        }
+        floorZ = std::max(floorZ, least);
+    }
     // Vertices no higher than the floor are never tried; hidden ones need not be.
     {
         std::size_t kept = 0;
@@ -639,7 +673,10 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
         // within the box (0.003 mm covers either in both axes).
         const bool near = Kind != BALL || std::fabs(dz) >= 1e-3 * L3 || l / L3 > 0.9999999999;
         const double topMm = g.top + kBoundSlackMm + 1e-6 * std::fabs(slope);
-        es.cap[es.count] = std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap);
+        const double edgeCap = std::min(near ? topMm + boxReach(ce.xmin, ce.ymin, ce.xmax, ce.ymax, 0.003) : topMm + r, bandCap);
+        if (edgeCap <= floorZ)
+            continue;
+        es.cap[es.count] = edgeCap;
         EdgeItem& item = es.item[es.count++];
         item.ax = a[0];
         item.ay = a[1];
@@ -1014,7 +1051,6 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // The points go in blocks of kSubBlock a side, each with the entries that can reach it
     // above a floor of its own, as the rectangle's were chosen: a cell is wider than the tool,
     // and a point tests fewer entries of a block's lists than of the whole rectangle's.
-    constexpr int kSubBlock = 4;
     if (nx <= kSubBlock && ny <= kSubBlock)
         return runBlock(0, nx, 0, ny, floorZ, sc.faceOrder, es.order, sc.vertexOrder);
 
@@ -1154,15 +1190,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
     // entries of a block's lists than of the whole rectangle's. In a rectangle of four blocks a
     // side or more they are chosen from those of the square of about midBlock a side the block
     // lies in, chosen in turn from the rectangle's.
-    const bool squares = nx >= 4 * kSubBlock && ny >= 4 * kSubBlock;
-    const int midBlock = squares ? 2 * kSubBlock : std::max(nx, ny);
-    // A span of n dots goes in parts of about `size` dots, as even as they come: a remainder
-    // of a dot or two would cost a part's choice of entries for few dots.
-    auto parts = [](int n, int size) { return std::max(1, (n + size / 2) / size); };
-    auto partAt = [](int n, int count, int k) { return static_cast<int>(static_cast<long long>(n) * k / count); };
     sc.floorFaces.count = 0;
     sc.floorEdges.count = 0;
-    const int midRows = parts(ny, midBlock), midColumns = parts(nx, midBlock);
     for (int mj = 0; mj < midRows; ++mj) {
         const int mj0 = partAt(ny, midRows, mj), mj1 = partAt(ny, midRows, mj + 1);
         for (int mi = 0; mi < midColumns; ++mi) {
