@@ -786,6 +786,52 @@ TEST(IofContactPointTest, AFlatEndLeavesTheInsideOfLevelRegionsOut)
     IofTargetShape::FreeFigLists(&faces, &edges, &vertices);
 }
 
+// A Z-map's own registration (lists made on use, cells two radii wide) over a block of dots as
+// dense as a Z-map's on a real cast part: cells of about 17 dots a side, which go in four
+// squares of four blocks. The grid's heights and statuses are the plain point query's, to the
+// last bit, with each tool.
+TEST(IofContactPointTest, DenseBlocksGiveThePlainHeightsOnACastPart)
+{
+    CastPartLists cast;
+    if (cast.status == 1)
+        GTEST_SKIP() << "occt-misc is not installed";
+    ASSERT_EQ(cast.status, 0);
+    const double* b = cast.shape.m_box;
+    for (const ToolKind& tool : {kToolKinds[0], kToolKinds[1], kToolKinds[2]}) {
+        SCOPED_TRACE(tool.name);
+        IofContactPoint grid, plain;
+        for (IofContactPoint* cp : {&grid, &plain}) {
+            ASSERT_EQ(cp->SetTool(2 * tool.diameter, 2 * tool.corner, 0, 0, 0, 0), 0);
+            cp->m_pTarget = &cast.shape;
+            cp->m_nCellRadii = 2;
+        }
+        grid.m_bListsOnUse = true;
+        for (IofContactPoint* cp : {&grid, &plain})
+            ASSERT_EQ(cp->SetTargetFig(b, cast.faces, cast.edges, cast.vertices), 0);
+        // Over the middle, where the model has walls, floors and holes.
+        constexpr int kDots = 60;
+        const double pitch = 2 * tool.diameter / 16.5;
+        std::vector<double> xs(kDots), ys(kDots);
+        for (int k = 0; k < kDots; ++k) {
+            xs[k] = (b[0] + b[3]) / 2 - 30 + pitch * k;
+            ys[k] = (b[1] + b[4]) / 2 - 30 + pitch * k;
+        }
+        std::vector<double> z(xs.size() * ys.size());
+        std::vector<int> st(z.size());
+        ASSERT_EQ(grid.GetContactGrid(xs.data(), kDots, ys.data(), kDots, z.data(), st.data()), 0);
+        int differing = 0, contacts = 0;
+        for (int j = 0; j < kDots; ++j)
+            for (int i = 0; i < kDots; ++i) {
+                IofPoint3d p{xs[i], ys[j], 0};
+                const int s = plain.GetContactZPlain(p);
+                differing += s != st[j * kDots + i] || (s == 0 && p.z != z[j * kDots + i]); // EXACT
+                contacts += s == 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(contacts, kDots * kDots / 2);
+    }
+}
+
 // Cell lists made when a point query first reads a cell are those of the filing, a later
 // filing's too; there a face lies only in the cells where its contact point can lie in it, so
 // in fewer than the eager registration's. The grid queries, which read the filing itself, and
