@@ -491,6 +491,17 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             ++vertexCount;
         }
     }
+    // The floor `low` raised by the vertex k of the rectangle's lists for the dots of the box
+    // (bx0, by0) - (bx1, by1): every one stands at least as high as the vertex's contact at
+    // the farthest of them, where all of them lie within the reach.
+    auto vertexFloor = [&](double bx0, double bx1, double by0, double by1, std::size_t k, double low) {
+        const double vx = sc.vertexX[k], vy = sc.vertexY[k];
+        const double far2 = std::max(sq(bx0 - vx), sq(bx1 - vx)) + std::max(sq(by0 - vy), sq(by1 - vy));
+        if (far2 >= R * R)
+            return low;
+        const double farMm = std::sqrt(far2);
+        return farMm < R - 1e-6 ? std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9) : low;
+    };
     // The blocks of dots (below), in a rectangle of four blocks a side or more within squares
     // of about midBlock a side.
     constexpr int kSubBlock = 4;
@@ -511,15 +522,8 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
             for (int mi = 0; mi < midColumns && least > floorZ; ++mi) {
                 const double mx0 = xs[partAt(nx, midColumns, mi)], mx1 = xs[partAt(nx, midColumns, mi + 1) - 1];
                 double low = floorZ;
-                for (std::size_t k = 0; k < vertexCount; ++k) {
-                    const double vx = sc.vertexX[k], vy = sc.vertexY[k];
-                    const double far2 = std::max(sq(mx0 - vx), sq(mx1 - vx)) + std::max(sq(my0 - vy), sq(my1 - vy));
-                    if (far2 >= R * R)
-                        continue;
-                    const double farMm = std::sqrt(far2);
-                    if (farMm < R - 1e-6)
-                        low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
-                }
+                for (std::size_t k = 0; k < vertexCount; ++k)
+                    low = vertexFloor(mx0, mx1, my0, my1, k, low);
                 least = std::min(least, low);
             }
         }
@@ -1064,13 +1068,7 @@ int IofContactPoint::QueryCellRectOf(const CellSpan* lists, const double* xs, in
                 break;
             if (sc.vertexZ[k] + r - 1e-9 <= low)
                 continue;
-            const double vx = sc.vertexX[k], vy = sc.vertexY[k];
-            const double far2 = std::max(sq(bx0 - vx), sq(bx1 - vx)) + std::max(sq(by0 - vy), sq(by1 - vy));
-            if (far2 >= R * R)
-                continue;
-            const double farMm = std::sqrt(far2);
-            if (farMm < R - 1e-6)
-                low = std::max(low, sc.vertexZ[k] + reachAbove(farMm) - 1e-9);
+            low = vertexFloor(bx0, bx1, by0, by1, static_cast<std::size_t>(k), low);
         }
         if constexpr (Kind != BALL) {
             // The flat bottom over any point of the block reaches every point of the model
