@@ -17,6 +17,7 @@
 #include "core/job/TAVSupport.h"
 #include "core/sim/TAVSimModel.h"
 #include "platform/NoFollowFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <algorithm>
 #include <array>
@@ -57,6 +58,8 @@ constexpr int kHeightMapStock = 3;
 const char* const kProjectFileName = "ProjectTAV.prj";
 const char* const kUserToolFileName = "user_db1.dbt";
 const char* const kStagingFolderName = ".opening";
+/// What the name of a save's temporary archive adds to the target's (before the save's number).
+const char* const kTemporarySuffix = ".temp";
 
 /// A name from an archive becomes a file in the work space only when it is one plain file name:
 /// no separator, no drive prefix, not "." or "..", no NUL, not empty.
@@ -294,46 +297,48 @@ void TAVFile::archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const s
 int TAVFile::SaveTAVFile(const std::string& path)
 {
     const std::string projectFile = GetFullFileName(kProjectFileName);
-    const int projectResult = SaveTAVProjectFile(projectFile);
-    if (projectResult != 0)
-        return projectResult;
-
-    fs::path temporary(path);
-    temporary.replace_extension();
-    temporary += "temp";
-    int result = 0;
-    try {
-        std::vector<SaveItem> items;
-        buildSaveItems(items);
-        TAVCoreFileIO archive;
-        archive.SetGzip(true);
-        archive.OpenWrite(temporary.string());
-        archive.WriteInt(kArchiveMagicValue);
-        archive.WriteInt(kFileVersion);
-        archive.WriteInt(kThirdValue);
-        archive.WriteInt(1);
-        archive.WriteInt(modelOriginType);
-        archive.WriteInt(static_cast<std::int32_t>(items.size()));
-        for (const SaveItem& item : items) {
-            archive.WriteInt(item.kind);
-            archive.WriteInt(item.size);
-            archive.WriteString(item.name);
-        }
-        for (const SaveItem& item : items)
-            archiveFileSave(archive, item.kind, item.name);
-        archive.Close();
-    } catch (const TAVCoreFileIOException& e) {
-        result = e.code;
-    }
     std::error_code error;
-    if (result == 0) {
-        // Only a complete archive replaces the previous one; rename is atomic in one folder.
-        fs::rename(temporary, path, error);
-        if (error)
+    const int projectResult = SaveTAVProjectFile(projectFile);
+    if (projectResult != 0) {
+        fs::remove(projectFile, error); // what part of it was written
+        return projectResult;
+    }
+
+    // The archive is written into a new file of this save's own beside the target (never
+    // through a link or a file standing under a fixed name) and renamed over it when complete.
+    platform::FileReplacement temporary;
+    int result = 0;
+    if (!temporary.create(path, kTemporarySuffix)) {
+        result = 1;
+    } else {
+        try {
+            std::vector<SaveItem> items;
+            buildSaveItems(items);
+            TAVCoreFileIO archive;
+            archive.SetGzip(true);
+            archive.OpenWriteDescriptor(temporary.descriptor(), temporary.temporary().string());
+            (void)temporary.releaseDescriptor(); // the stream closes it now
+            archive.WriteInt(kArchiveMagicValue);
+            archive.WriteInt(kFileVersion);
+            archive.WriteInt(kThirdValue);
+            archive.WriteInt(1);
+            archive.WriteInt(modelOriginType);
+            archive.WriteInt(static_cast<std::int32_t>(items.size()));
+            for (const SaveItem& item : items) {
+                archive.WriteInt(item.kind);
+                archive.WriteInt(item.size);
+                archive.WriteString(item.name);
+            }
+            for (const SaveItem& item : items)
+                archiveFileSave(archive, item.kind, item.name);
+            archive.Close();
+        } catch (const TAVCoreFileIOException& e) {
+            result = e.code;
+        }
+        // Only a complete archive replaces the previous one; otherwise the temporary goes.
+        if (result == 0 && !temporary.commit())
             result = 1;
     }
-    if (result != 0 && !fs::is_directory(temporary, error))
-        fs::remove(temporary, error);
     fs::remove(projectFile, error);
     return result;
 }

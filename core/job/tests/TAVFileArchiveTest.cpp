@@ -10,6 +10,7 @@
 #include "core/sim/TAVSimModel.h"
 #include "core/tests/TestFiles.h"
 #include "math/TPMCLPathElm.h"
+#include "platform/ScratchFile.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -63,6 +64,16 @@ struct Job : ::testing::Test {
             file.GetTAVProject()->Append(p);
         }
     }
+    /// The files beside the archive, the work space left out.
+    std::vector<std::string> besideTheArchive() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(archive).parent_path()))
+            if (entry.path().filename() != "ws")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     TempDir dir;
     std::string workSpace = dir.file("ws");
     std::string archive = dir.file("part.tpj");
@@ -73,7 +84,7 @@ TEST_F(Job, SavedArchiveHasTheHeaderItemsAndProjectFile)
 {
     ASSERT_EQ(file.SaveTAVFile(archive), 0);
     EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
-    EXPECT_FALSE(fs::exists(dir.file("parttemp")));
+    EXPECT_EQ(besideTheArchive(), std::vector<std::string>{"part.tpj"});
     const Bytes raw = coretest::readAll(archive);
     ASSERT_GE(raw.size(), 2u);
     EXPECT_EQ(raw[0], 0x1f); // gzip
@@ -161,12 +172,72 @@ TEST_F(Job, VersionsOutsideThreeToTenAreRefused)
     EXPECT_FALSE(TAVFile::IsTAVFile(dir.file("missing.tpj")));
 }
 
+TEST_F(Job, SaveNeverWritesThroughWhatStandsBesideTheArchive)
+{
+    // What outside hands can leave beside a project: a link to a user's file, or a user's own
+    // file, under the name a temporary archive could have. Neither is written, followed or
+    // removed, and the project is a new regular file.
+    struct Case {
+        const char* what;
+        bool link;
+    };
+    const Case cases[] = {{"a link to a user's file", true}, {"a user's own file", false}};
+    const Bytes mine{'m', 'i', 'n', 'e'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(archive);
+        const std::string victim = dir.file("victim");
+        coretest::writeAll(victim, mine);
+        for (const char* name : {"parttemp", "part.tpj.temp", "part.tpjtemp"}) {
+            fs::remove(dir.file(name));
+            if (c.link)
+                fs::create_symlink(victim, dir.file(name));
+            else
+                coretest::writeAll(dir.file(name), mine);
+        }
+        ASSERT_EQ(file.SaveTAVFile(archive), 0);
+        EXPECT_EQ(coretest::readAll(victim), mine);
+        for (const char* name : {"parttemp", "part.tpj.temp", "part.tpjtemp"}) {
+            EXPECT_EQ(fs::is_symlink(dir.file(name)), c.link) << name;
+            EXPECT_EQ(coretest::readAll(dir.file(name)), mine) << name;
+        }
+        EXPECT_EQ(fs::symlink_status(archive).type(), fs::file_type::regular);
+        TempDir other;
+        TAVFile opened;
+        opened.SetTargetWorkSpaceName(other.file(""), false);
+        EXPECT_EQ(opened.OpeneTAVFile(archive), 0);
+        EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 2);
+        for (const char* name : {"parttemp", "part.tpj.temp", "part.tpjtemp"})
+            fs::remove(dir.file(name));
+        fs::remove(victim);
+    }
+}
+
+struct FullDiskSave {
+    TAVFile* file;
+    std::string archive;
+};
+
+int saveOnAFullDisk(void* context)
+{
+    auto* run = static_cast<FullDiskSave*>(context);
+    return run->file->SaveTAVFile(run->archive) != 0 ? 0 : 1;
+}
+
 TEST_F(Job, FailedSaveLeavesThePreviousArchive)
 {
+    // A folder under the archive's name, and a disk that fills while the archive is written.
+    const std::string folder = dir.file("folder.tpj");
+    fs::create_directories(folder);
+    EXPECT_EQ(file.SaveTAVFile(folder), 1);
+    EXPECT_TRUE(fs::is_directory(folder));
+    fs::remove(folder);
+
     coretest::writeAll(archive, {'o', 'l', 'd'});
-    fs::create_directories(dir.file("parttemp")); // the temporary file cannot be created
-    EXPECT_EQ(file.SaveTAVFile(archive), 1);
+    FullDiskSave run{&file, archive};
+    EXPECT_EQ(platform::runWithFileSizeLimit(saveOnAFullDisk, &run, 300), 0) << "the failed save went unnoticed";
     EXPECT_EQ(coretest::readAll(archive), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(besideTheArchive(), std::vector<std::string>{"part.tpj"});
     EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
 }
 
