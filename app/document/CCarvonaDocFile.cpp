@@ -49,6 +49,11 @@ constexpr int kOpenDone = 1;
 constexpr const char* kSaveFailed =
     "プロジェクトを保存できませんでした。\n%s\n保存先のフォルダに書き込めるか、空きがあるか確かめてください。";
 
+/// Said when a project cannot be opened because its files have nowhere to go: the file itself
+/// is good.
+constexpr const char* kWorkSpaceNotWritable =
+    "作業フォルダに書き込めないため、ファイルを開けませんでした。\n%s\nユーザーデータのフォルダに書き込めるか、空きがあるか確かめてください。";
+
 // The project-open worker's result and done flag; the flag is read and written only under the
 // lock, the result is written before the flag is set.
 std::mutex g_openLock;
@@ -432,6 +437,9 @@ bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::strin
             loaded = true;
         else if (g_nOpenResult == TAVFile::kArchiveVersion)
             (void)messageBox(43028, gui::MB_OK);
+        else if (g_nOpenResult == TAVFile::kWorkSpaceNotWritable)
+            (void)messageBox(platform::formatC(kWorkSpaceNotWritable, job.GetTargetWorkSpaceName().c_str()),
+                             gui::MB_OK | gui::MB_ICONWARNING);
         else if (g_nOpenResult != -1)
             (void)messageBox(42905, gui::MB_OK);
     }
@@ -566,9 +574,10 @@ bool CCarvonaDoc::reconcileMachine()
     if (host().IsMachineModelInstalled(machine)) {
         answer = messageBox(43020, gui::MB_YESNO);
     } else {
+        // A machine no driver knows has no name either: its id says which it is.
         std::string name;
-        if (!s->GetMachineName(machine, name))
-            name.clear();
+        if (!s->GetMachineName(machine, name) || name.empty())
+            name = platform::formatC("ID %d", machine);
         (void)messageBox(platform::formatC("%s : %s", name.c_str(), LoadString(43089).c_str()), gui::MB_OK);
     }
 

@@ -42,6 +42,8 @@ public:
         kArchiveCannotOpen = -100,
         kArchiveMagic = -300,
         kArchiveVersion = -400,
+        /// The work space cannot be written (a read-only or full folder): nothing was read.
+        kWorkSpaceNotWritable = -800,
         /// The extracted items would pass the extraction bound (`SetExtractionLimit`), or the
         /// table lists more items than any job has: the archive is not what it claims to be.
         kExtractionFailed = -900,

@@ -705,7 +705,7 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     std::error_code error;
     fs::remove_all(staging, error);
     if (!fs::create_directories(staging, error))
-        return 1;
+        return kWorkSpaceNotWritable;
     struct RemoveStaging {
         std::string folder;
         ~RemoveStaging()

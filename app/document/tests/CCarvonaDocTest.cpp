@@ -503,6 +503,20 @@ TEST_F(CCarvonaDocMachineTest, MachineNotInstalledIsNamedOnceAndTheCurrentOneAdo
     EXPECT_EQ(rig.settings.settings.machine.machine_id, 2) << "the user's machine stays";
 }
 
+TEST_F(CCarvonaDocMachineTest, AMachineNoDriverKnowsIsNamedByItsId)
+{
+    CMachineConfig& machine = rig.settings.settings.machine;
+    machine.machine_id = 1;
+    ASSERT_TRUE(doc.OpenFile(spiderAs("m.stl").string()));
+    machine.machine_id = 9999; // saved with the job
+    const fs::path project = rig.hives.root() / "unknown.tpj";
+    ASSERT_TRUE(doc.OnSaveDocument(project.string()));
+    machine.machine_id = 2;
+    rig.host.installed = false;
+    ASSERT_TRUE(doc.OpenFile(project.string()));
+    EXPECT_EQ(rig.boxes(), std::vector<std::string>{"ID 9999 : 切削機のドライバが見つかりません。モデルデータだけを読み込みます。"});
+}
+
 TEST_F(CCarvonaDocMachineTest, NoKeepsTheUsersMachineAndYesTakesTheProjects)
 {
     const fs::path project = projectOfMachine1();

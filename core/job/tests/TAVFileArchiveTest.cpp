@@ -241,6 +241,18 @@ TEST_F(Job, FailedSaveLeavesThePreviousArchive)
     EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
 }
 
+TEST_F(Job, AGoodArchiveIntoAWorkSpaceThatCannotBeWrittenSaysSo)
+{
+    // The work space lies below a regular file: no folder can be made there, as in a folder
+    // the user cannot write. The archive is good; the open says where it failed.
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    coretest::writeAll(dir.file("plain"), {'x'});
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(dir.file("plain") + "/Work", false);
+    EXPECT_EQ(opened.OpeneTAVFile(archive), TAVFile::kWorkSpaceNotWritable);
+    EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 0);
+}
+
 TEST_F(Job, CancelDuringExtractionEndsTheOpenWithTheJobUnchanged)
 {
     ASSERT_EQ(file.SaveTAVFile(archive), 0);
