@@ -45,8 +45,11 @@ void CTAVdbFile::OpenForRead(const std::string& name)
     beginOpen(name);
     // Only a regular file of a size a database can have is read: a FIFO would keep the program
     // waiting, a device such as /dev/zero would be read until memory ran out.
-    if (const std::string fault = platform::readRegularFile(name, kMaxFileBytes, m_data); !fault.empty())
-        throw CTAVdbFileException{CTAVdbFileException::kOpenFailed, platform::fileFaultMessage("", name, fault).substr(1)};
+    const std::string fault = platform::readRegularFile(name, kMaxFileBytes, m_data);
+    if (fault.rfind("cannot be opened", 0) == 0)
+        throw CTAVdbFileException{CTAVdbFileException::kOpenFailed, "\"" + name + "\": cannot be opened for reading"};
+    if (!fault.empty())
+        throw CTAVdbFileException{CTAVdbFileException::kOpenFailed, "\"" + name + "\" " + fault};
     m_bOpen = true;
     m_bReadable = true;
 }
