@@ -4,6 +4,7 @@
 
 #include "core/TAVCoreFileIO.h"
 #include "core/job/TAVCoreSetting.h"
+#include "core/job/TAVMillingEnv.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVTriModel.h"
@@ -16,6 +17,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 
 namespace {
@@ -251,6 +254,18 @@ TEST_F(Job, AGoodArchiveIntoAWorkSpaceThatCannotBeWrittenSaysSo)
     opened.SetTargetWorkSpaceName(dir.file("plain") + "/Work", false);
     EXPECT_EQ(opened.OpeneTAVFile(archive), TAVFile::kWorkSpaceNotWritable);
     EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 0);
+}
+
+TEST_F(Job, ASaveNeverWritesAProjectLackingAToolPathTheJobShows)
+{
+    // Another program emptied part of the work space: the second process's path is gone.
+    coretest::writeAll(archive, {'o', 'l', 'd'});
+    fs::remove(workSpace + "/proc1.ycl");
+    EXPECT_EQ(file.SaveTAVFile(archive), TAVFile::kWorkSpaceFileMissing);
+    EXPECT_EQ(file.SaveFault(), workSpace + "/proc1.ycl");
+    EXPECT_EQ(coretest::readAll(archive), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(besideTheArchive(), std::vector<std::string>{"part.tpj"});
+    EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
 }
 
 TEST_F(Job, CancelDuringExtractionEndsTheOpenWithTheJobUnchanged)
@@ -607,12 +622,21 @@ TEST_F(Job, SavingNeverFollowsALinkInTheWorkSpace)
         fs::remove(workSpace + "/" + name);
         fs::create_symlink(outside, workSpace + "/" + name);
     }
+    // The model the job shows is no longer in the work space: no project is written without it.
+    EXPECT_EQ(file.SaveTAVFile(archive), TAVFile::kWorkSpaceFileMissing);
+    EXPECT_EQ(file.SaveFault(), workSpace + "/model.mdl");
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(coretest::readAll(outside), (Bytes{'m', 'i', 'n', 'e'}));
+    // With the model back, the save leaves the other links out.
+    fs::remove(workSpace + "/model.mdl");
+    ASSERT_TRUE(triangle.WriteModel((workSpace + "/model.mdl").c_str()));
+    fs::remove(workSpace + "/ProjectTAV.prj");
+    fs::create_symlink(outside, workSpace + "/ProjectTAV.prj");
     ASSERT_EQ(file.SaveTAVFile(archive), 0);
     EXPECT_EQ(coretest::readAll(outside), (Bytes{'m', 'i', 'n', 'e'}));
     for (const Item& item : parseArchive(gunzip(archive))) {
         SCOPED_TRACE(item.name);
         EXPECT_NE(item.name, "proc0.ylk");
-        EXPECT_NE(item.name, "model.mdl");
         EXPECT_NE(item.data, (Bytes{'m', 'i', 'n', 'e'}));
     }
     TempDir other;
@@ -620,6 +644,50 @@ TEST_F(Job, SavingNeverFollowsALinkInTheWorkSpace)
     opened.SetTargetWorkSpaceName(other.file(""), false);
     EXPECT_EQ(opened.OpeneTAVFile(archive), 0);
     EXPECT_TRUE(opened.GetOpenLeftOut().empty());
+}
+
+TEST_F(Job, NumbersThatAreNoNumbersAreRefusedNamingTheItem)
+{
+    struct Case {
+        const char* what;
+        bool modelCorner; // else a scale ratio of the environment
+        What item;
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a corner of the archived model", true, What::Model, "model.mdl",
+         "the model file is refused: triangle 2 has a corner at ("},
+        {"a scale ratio", false, What::Object, "milling environment",
+         "its scale ratio Y (inf) is no finite number; a new one is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAVFile job;
+        job.SetTargetWorkSpaceName(workSpace, true);
+        TAVTriSurface surface;
+        surface.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(10, 0, 0), TPMVec3D(0, 10, 0));
+        surface.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(10, c.modelCorner ? std::nan("") : 5.0, 0), TPMVec3D(0, 10, 0));
+        surface.SettingBox();
+        TAVTriModel model;
+        model.AddTriSurface(surface);
+        ASSERT_TRUE(model.WriteModel((workSpace + "/model.mdl").c_str()));
+        ASSERT_EQ(job.OpenTavMdlFile(workSpace + "/model.mdl", true), 0);
+        if (!c.modelCorner)
+            job.GetMilling()->SetScaleRatio(1, std::numeric_limits<double>::infinity());
+        ASSERT_EQ(job.SaveTAVFile(archive), 0);
+
+        TempDir other;
+        TAVFile opened;
+        opened.SetTargetWorkSpaceName(other.file(""), false);
+        ASSERT_EQ(opened.OpeneTAVFile(archive), 0);
+        ASSERT_EQ(opened.GetOpenLeftOut().size(), 1u);
+        EXPECT_EQ(opened.GetOpenLeftOut()[0].what, c.item);
+        EXPECT_EQ(opened.GetOpenLeftOut()[0].name, c.name);
+        EXPECT_EQ(opened.GetOpenLeftOut()[0].reason.rfind(c.reason, 0), 0u) << opened.GetOpenLeftOut()[0].reason;
+        EXPECT_EQ(opened.GetModel() == nullptr, c.modelCorner);
+        EXPECT_EQ(opened.GetMilling()->GetScaleRatio(1), 100.0);
+    }
 }
 
 TEST(TAVFileValues, WorkSpaceNamesAndAreas)
