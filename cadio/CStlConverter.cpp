@@ -39,25 +39,6 @@ bool headIsNotText(const std::string& path)
     return false;
 }
 
-/// The first facet (counted from 1) with a corner that is no finite number, 0 when there is none;
-/// `corner` gets that corner.
-long long firstFacetNotFinite(const TAVTriModel& model, TPMVec3D& corner)
-{
-    long long facet = 0;
-    for (int s = 0; s < model.GetSurfaceNumber(); ++s) {
-        for (const TPMTriangle& t : model.GetSurface(s).GetTriangles()) {
-            ++facet;
-            for (int v = 0; v < 3; ++v) {
-                if (!std::isfinite(t[v].x) || !std::isfinite(t[v].y) || !std::isfinite(t[v].z)) {
-                    corner = t[v];
-                    return facet;
-                }
-            }
-        }
-    }
-    return 0;
-}
-
 /// The facet count the header of a binary STL announces (the uint32 at offset 80), and the
 /// whole facets its length holds.
 bool headerAndHeldFacets(const std::string& path, std::uint32_t& announced, std::uintmax_t& held)
@@ -139,10 +120,8 @@ bool CStlConverter::run()
     }
     // A corner that is no number puts the model nowhere: the file is refused as a whole, like
     // one with a vertex line that is no number.
-    TPMVec3D corner;
-    if (const long long facet = firstFacetNotFinite(model, corner)) {
-        std::fprintf(stderr, "TAVCADIO: the STL file %s is refused: facet %lld has a corner at (%g, %g, %g), "
-                             "which is no finite point\n", input_.c_str(), facet, corner.x, corner.y, corner.z);
+    if (const std::string corner = model.NotFiniteCorner("facet"); !corner.empty()) {
+        std::fprintf(stderr, "TAVCADIO: the STL file %s is refused: %s\n", input_.c_str(), corner.c_str());
         return false;
     }
     if (PmInterrupt::IsStop()) // cancelled while reading: nothing is written

@@ -3,6 +3,7 @@
 // temporary file beside the target so that a failed save never damages the file already there.
 #include "conddb/CTAVdbFile.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 
 #include <bit>
@@ -42,19 +43,13 @@ void CTAVdbFile::beginOpen(const std::string& name)
 void CTAVdbFile::OpenForRead(const std::string& name)
 {
     beginOpen(name);
-
-    std::ifstream in(std::filesystem::path(name), std::ios::binary);
-    if (!in)
-        throw CTAVdbFileException{CTAVdbFileException::kOpenFailed,
-                                  "\"" + name + "\": cannot be opened for reading"};
-    // Read in pieces rather than trusting a size from seeking: a folder or a pipe has none.
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        m_data.insert(m_data.end(), chunk, chunk + in.gcount());
-    if (!in.eof()) {
-        m_data.clear();
-        throw CTAVdbFileException{CTAVdbFileException::kOpenFailed, "\"" + name + "\": cannot be read"};
-    }
+    // Only a regular file of a size a database can have is read: a FIFO would keep the program
+    // waiting, a device such as /dev/zero would be read until memory ran out.
+    const std::string fault = platform::readRegularFile(name, kMaxFileBytes, m_data);
+    if (fault.rfind("cannot be opened", 0) == 0)
+        throw CTAVdbFileException{CTAVdbFileException::kOpenFailed, "\"" + name + "\": cannot be opened for reading"};
+    if (!fault.empty())
+        throw CTAVdbFileException{CTAVdbFileException::kOpenFailed, "\"" + name + "\" " + fault};
     m_bOpen = true;
     m_bReadable = true;
 }

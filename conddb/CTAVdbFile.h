@@ -45,7 +45,12 @@ public:
     CTAVdbFile(const CTAVdbFile&) = delete;
     CTAVdbFile& operator=(const CTAVdbFile&) = delete;
 
-    /// Reads the whole file `name` (UTF-8 path) into memory. Throws code 2 when it cannot be read.
+    /// The largest file the reader takes: a million tools and as many conditions fill some
+    /// 200 MB, where a real database holds a few hundred records.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{256} << 20;
+
+    /// Reads the whole file `name` (UTF-8 path) into memory. Throws code 2 when it cannot be
+    /// read, is not a regular file (a FIFO, a device, a folder) or is larger than kMaxFileBytes.
     void OpenForRead(const std::string& name);
     /// Starts writing `name`: the items go to a new temporary file in the same folder, which
     /// `Close` renames over `name`. Throws code 1 when the temporary file cannot be created.

@@ -35,18 +35,27 @@ TAVCoreFileIO::~TAVCoreFileIO()
 
 bool TAVCoreFileIO::OpenWrite(const std::string& path)
 {
+    return openWrite([&] { return gzopen(path.c_str(), "wb"); }, [&] { return std::fopen(path.c_str(), "wb"); },
+                     path);
+}
+
+bool TAVCoreFileIO::OpenWriteDescriptor(int descriptor, const std::string& name)
+{
+    return openWrite([&] { return gzdopen(descriptor, "wb"); }, [&] { return fdopen(descriptor, "wb"); }, name);
+}
+
+template <typename OpenGzip, typename OpenPlain>
+bool TAVCoreFileIO::openWrite(OpenGzip openGzip, OpenPlain openPlain, const std::string& name)
+{
     (void)closeHandles();
     isOpen = false;
-    if (isGzip) {
-        gzipFile = gzopen(path.c_str(), "wb");
-        if (gzipFile == nullptr)
-            fail(1);
-    } else {
-        plainFile = std::fopen(path.c_str(), "wb");
-        if (plainFile == nullptr)
-            fail(1);
-    }
-    fileName = path;
+    if (isGzip)
+        gzipFile = openGzip();
+    else
+        plainFile = openPlain();
+    if (gzipFile == nullptr && plainFile == nullptr)
+        fail(1);
+    fileName = name;
     isOpen = true;
     isWrite = true;
     isRead = false;

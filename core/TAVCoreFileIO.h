@@ -38,6 +38,10 @@ public:
     /// Creates or truncates `path` for writing. Returns true; throws code 1 when the file cannot
     /// be created.
     virtual bool OpenWrite(const std::string& path);
+    /// Writes into the file open for writing at `descriptor` (a new, empty file), which the
+    /// stream closes from now on; `name` is what GetFileName reports. Returns true; throws code
+    /// 1 when the descriptor cannot be taken over, and the caller keeps it.
+    bool OpenWriteDescriptor(int descriptor, const std::string& name);
     /// Opens `path` for reading, plain or gzip. Returns true; throws code 2 when it cannot be
     /// opened.
     virtual bool OpenRead(const std::string& path);
@@ -77,6 +81,10 @@ public:
     bool ReadGUID(platform::Guid& guid);
 
 private:
+    /// Opens for writing through `openGzip` or `openPlain` (by `isGzip`); throws code 1 when
+    /// the one called gives no stream.
+    template <typename OpenGzip, typename OpenPlain>
+    bool openWrite(OpenGzip openGzip, OpenPlain openPlain, const std::string& name);
     [[nodiscard]] bool canWrite() const { return isOpen && isWrite; }
     [[nodiscard]] bool canRead() const { return isOpen && isRead; }
     /// Writes the whole block or throws code 10.

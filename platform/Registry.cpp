@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,11 +20,12 @@
 
 namespace platform {
 
-// A key of a parsed hive. Children are kept sorted by their folded (lower-case) names.
+// A key of a parsed hive. Children are kept by their folded (lower-case) names, so that finding
+// or adding one of many siblings costs a logarithm, not a walk along them.
 struct RegistryKeyNode {
     std::string name;
     std::vector<RegistryValue> values;
-    std::vector<RegistryKeyNode> children;
+    std::map<std::string, RegistryKeyNode> children;
 };
 
 namespace {
@@ -32,6 +34,11 @@ using Node = RegistryKeyNode;
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
+// The bounds of what a hive holds: keys nest at most 512 deep, as in the Windows registry, and
+// a hive file is at most 64 MiB (the program's own settings fill a few kilobytes). A file past
+// them is no settings file; reading it whole would cost minutes and gigabytes.
+constexpr std::size_t kMaxKeyDepth = 512;
+constexpr std::size_t kMaxHiveBytes = std::size_t{64} << 20;
 
 char foldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -79,12 +86,8 @@ bool splitKeyPath(std::string_view path, std::vector<std::string>& parts)
 
 const Node* findChild(const Node& node, std::string_view name)
 {
-    const std::string folded = fold(name);
-    const auto it = std::lower_bound(node.children.begin(), node.children.end(), folded,
-                                     [](const Node& child, const std::string& key) {
-                                         return fold(child.name) < key;
-                                     });
-    return it != node.children.end() && sameName(it->name, name) ? &*it : nullptr;
+    const auto it = node.children.find(fold(name));
+    return it != node.children.end() ? &it->second : nullptr;
 }
 
 Node* findChild(Node& node, std::string_view name)
@@ -94,14 +97,10 @@ Node* findChild(Node& node, std::string_view name)
 
 Node& childFor(Node& node, std::string_view name)
 {
-    const std::string folded = fold(name);
-    const auto it = std::lower_bound(node.children.begin(), node.children.end(), folded,
-                                     [](const Node& child, const std::string& key) {
-                                         return fold(child.name) < key;
-                                     });
-    if (it != node.children.end() && sameName(it->name, name))
-        return *it;
-    return *node.children.insert(it, Node{std::string(name), {}, {}});
+    const auto [it, added] = node.children.try_emplace(fold(name));
+    if (added)
+        it->second.name = std::string(name);
+    return it->second;
 }
 
 const Node* walk(const Node& root, const std::vector<std::string>& parts)
@@ -277,6 +276,11 @@ private:
             const std::string_view rest = path.substr(slash + 1);
             if (rest.empty() || rest.back() == '\\' || !splitKeyPath(rest, parts)) {
                 fail(error, "key \"" + std::string(path.substr(0, 80)) + "\" has an empty name in it");
+                return nullptr;
+            }
+            if (parts.size() > kMaxKeyDepth) {
+                fail(error, "key \"" + std::string(path.substr(0, 80)) + "...\" is " + std::to_string(parts.size()) +
+                                " levels deep, more than the " + std::to_string(kMaxKeyDepth) + " a hive holds");
                 return nullptr;
             }
         }
@@ -477,23 +481,34 @@ void appendValue(std::string& out, const RegistryValue& value)
     out.push_back('\n');
 }
 
-void appendKey(std::string& out, const Node& node, const std::string& path, bool isRoot)
+// A key's section is written only when it holds values or has no sub-keys: a key between them is
+// named by its sub-keys' sections already. So the file grows with the keys it holds, never with
+// the square of their depth. One path buffer serves every level.
+void appendKey(std::string& out, const Node& node, std::string& path, bool isRoot)
 {
-    if (!isRoot || !node.values.empty()) {
-        out += "[" + path + "]\n";
+    if (isRoot ? !node.values.empty() : !node.values.empty() || node.children.empty()) {
+        out += "[";
+        out += path;
+        out += "]\n";
         for (const RegistryValue& value : node.values)
             appendValue(out, value);
         out.push_back('\n');
     }
-    for (const Node& child : node.children)
-        appendKey(out, child, path + "\\" + child.name, false);
+    for (const auto& [folded, child] : node.children) {
+        const std::size_t kept = path.size();
+        path += '\\';
+        path += child.name;
+        appendKey(out, child, path, false);
+        path.resize(kept);
+    }
 }
 
 std::string serialise(const Node& root, std::string_view rootName)
 {
     std::string out(kHeader);
     out += "\n\n";
-    appendKey(out, root, std::string(rootName), true);
+    std::string path(rootName);
+    appendKey(out, root, path, true);
     return out;
 }
 
@@ -501,7 +516,7 @@ bool copyInto(const Node& source, Node& destination, bool overwrite)
 {
     for (const RegistryValue& value : source.values)
         putValue(destination, value);
-    for (const Node& child : source.children) {
+    for (const auto& [folded, child] : source.children) {
         if (!overwrite && findChild(destination, child.name))
             continue;
         copyInto(child, childFor(destination, child.name), overwrite);
@@ -721,11 +736,27 @@ RegistryStatus loadHiveFile(int fd, const std::filesystem::path& path, std::stri
         }
         if (got == 0)
             break;
+        if (bytes.size() + static_cast<std::size_t>(got) > kMaxHiveBytes) {
+            error = path.string() + ":1: the file is larger than the " + std::to_string(kMaxHiveBytes) +
+                    " bytes a hive holds";
+            return RegistryStatus::BadHive;
+        }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         error = path.string() + ":1: the file is UTF-16; hive files are read as UTF-8 text";
+        return RegistryStatus::BadHive;
+    }
+    // Two kinds of damage the parser would only see as a line it does not expect: say what they are.
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) {
+        const auto line = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+        error = path.string() + ":" + std::to_string(line) + ": a NUL byte; hive files are text";
+        return RegistryStatus::BadHive;
+    }
+    if (const std::size_t cr = bytes.find('\r');
+        cr != std::string::npos && (cr + 1 == bytes.size() || bytes[cr + 1] != '\n') && bytes.find('\n') > cr) {
+        error = path.string() + ":1: the lines end with CR alone; hive files end them with LF or CR LF";
         return RegistryStatus::BadHive;
     }
     const std::string text = decodeFileText(bytes);
@@ -798,7 +829,7 @@ RegistryStatus Registry::subkeys(Hive hive, std::string_view keyPath, std::vecto
     if (const RegistryStatus status = findKey(hive, keyPath, tree, key); status != RegistryStatus::Ok)
         return status;
     names.clear();
-    for (const Node& child : key->children)
+    for (const auto& [folded, child] : key->children)
         names.push_back(child.name);
     return RegistryStatus::Ok;
 }
@@ -905,8 +936,8 @@ RegistryStatus Registry::apply(Hive hive, const RegistryBatch& batch)
     std::vector<std::vector<std::string>> paths;
     for (const RegistryBatch::Change& change : batch.changes_) {
         std::vector<std::string> parts;
-        if (!splitKeyPath(change.keyPath, parts))
-            return fail(RegistryStatus::InvalidArgument, "bad key path \"" + change.keyPath + "\"");
+        if (!splitKeyPath(change.keyPath, parts) || parts.size() > kMaxKeyDepth)
+            return fail(RegistryStatus::InvalidArgument, "bad key path \"" + change.keyPath.substr(0, 200) + "\"");
         if (hasLineBreak(change.value.name))
             return fail(RegistryStatus::InvalidArgument,
                         "value name with a line break in key \"" + change.keyPath + "\"");
@@ -949,7 +980,7 @@ RegistryStatus Registry::apply(Hive hive, const RegistryBatch& batch)
                         }
                         break;
                     }
-                    parent->children.erase(parent->children.begin() + (key - parent->children.data()));
+                    parent->children.erase(fold(key->name));
                     break;
                 }
                 }
@@ -1026,6 +1057,34 @@ RegistryStatus Registry::copyTree(Hive fromHive, std::string_view fromKey, Hive 
 // Saves one change: lock, re-read, apply, write a temporary file, fsync, rename, unlock.
 namespace {
 
+/// The lock of a hive's saves, on "<hive>.lock": held while the object lives.
+class HiveLock {
+public:
+    explicit HiveLock(const RegistryHiveFile& state)
+        : path_(state.path.string() + ".lock"), fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, state.newFileMode))
+    {
+    }
+    /// False with `message` set when the lock file cannot be opened or locked.
+    bool take(std::string& message)
+    {
+        if (fd_.get() < 0) {
+            message = path_ + ": cannot open the lock file: " + std::strerror(errno);
+            return false;
+        }
+        while (flock(fd_.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                message = path_ + ": cannot lock: " + std::strerror(errno);
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string path_;
+    FileDescriptor fd_;
+};
+
 RegistryStatus saveChange(RegistryHiveFile& state,
                           const std::function<RegistryStatus(RegistryKeyNode&, std::string&)>& change,
                           std::string& message)
@@ -1039,18 +1098,9 @@ RegistryStatus saveChange(RegistryHiveFile& state,
         return RegistryStatus::IoError;
     }
     // The lock file, not the hive, carries the lock: the hive is replaced by each save.
-    const std::string lockPath = state.path.string() + ".lock";
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, state.newFileMode));
-    if (lock.get() < 0) {
-        message = lockPath + ": cannot open the lock file: " + std::strerror(errno);
+    HiveLock lock(state);
+    if (!lock.take(message))
         return RegistryStatus::IoError;
-    }
-    while (flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            message = lockPath + ": cannot lock: " + std::strerror(errno);
-            return RegistryStatus::IoError;
-        }
-    }
 
     auto root = std::make_shared<Node>();
     mode_t mode = state.newFileMode;
@@ -1104,6 +1154,51 @@ RegistryStatus saveChange(RegistryHiveFile& state,
 }
 
 } // namespace
+
+RegistryStatus Registry::setAsideDamaged(Hive hive, std::filesystem::path& keptAs, std::string& reason)
+{
+    keptAs.clear();
+    reason.clear();
+    RegistryHiveFile& state = hiveFile(hive);
+    std::lock_guard<std::mutex> threads(state.guard);
+    std::string message;
+    HiveLock lock(state);
+    // Without a folder there is no hive and nothing to set aside.
+    std::error_code missing;
+    if (!std::filesystem::exists(state.path, missing))
+        return RegistryStatus::Ok;
+    if (!lock.take(message))
+        return fail(RegistryStatus::IoError, message);
+    FileDescriptor current(::open(state.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (current.get() < 0)
+        return errno == ENOENT ? RegistryStatus::Ok
+                               : fail(RegistryStatus::IoError, state.path.string() + ": cannot open: " + std::strerror(errno));
+    Node root;
+    const RegistryStatus status = loadHiveFile(current.get(), state.path, state.rootName, state.shortRoot, root, message);
+    if (status != RegistryStatus::BadHive)
+        return status == RegistryStatus::Ok ? status : fail(status, message);
+    // A hard link under a new name never replaces a file there; then the hive's own name goes.
+    constexpr int kNames = 1000;
+    for (int n = 1; n <= kNames; ++n) {
+        const std::filesystem::path candidate = state.path.string() + ".damaged." + std::to_string(n);
+        if (::link(state.path.c_str(), candidate.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(RegistryStatus::IoError, state.path.string() + ": cannot keep it as " + candidate.string() +
+                                                     ": " + std::strerror(errno));
+        }
+        if (::unlink(state.path.c_str()) != 0) {
+            const int saved = errno;
+            ::unlink(candidate.c_str());
+            return fail(RegistryStatus::IoError, state.path.string() + ": cannot move it aside: " + std::strerror(saved));
+        }
+        state.cacheValid = false;
+        keptAs = candidate;
+        reason = message;
+        return RegistryStatus::Ok;
+    }
+    return fail(RegistryStatus::IoError, state.path.string() + ": cannot keep it aside: every name is taken");
+}
 
 RegistryStatus Registry::modify(Hive hive, const Modification& change)
 {

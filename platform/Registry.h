@@ -161,6 +161,13 @@ public:
     [[nodiscard]] RegistryStatus copyTree(Hive fromHive, std::string_view fromKey, Hive toHive,
                                           std::string_view toKey, bool overwrite);
 
+    /// Moves a hive file that cannot be parsed out of the way, to "<hive>.damaged.<n>" (the
+    /// first n not taken; nothing is written over), so that the hive starts afresh while the
+    /// user's file stays for a look. Ok with `keptAs` empty when the hive is good or missing;
+    /// Ok with `keptAs` and `reason` (file, line and what is wrong) when it was moved; IoError
+    /// when it could not be read or moved (then it stays where it is).
+    [[nodiscard]] RegistryStatus setAsideDamaged(Hive hive, std::filesystem::path& keptAs, std::string& reason);
+
     /// What the last failed call on this object found (file, line and reason for BadHive).
     [[nodiscard]] std::string lastError() const;
 

@@ -61,6 +61,50 @@ std::string inputFileFault(const std::filesystem::path& path)
     return fault;
 }
 
+std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                            std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    const auto tooLarge = [&] {
+        bytes.clear();
+        return "is larger than the " + std::to_string(maxBytes) + " bytes such a file can be";
+    };
+    std::string fault;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        fault = std::string("cannot be examined: ") + std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        fault = notRegular(status.st_mode);
+    } else if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
+        fault = tooLarge();
+    } else {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+        std::uint8_t piece[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, piece, sizeof piece);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                bytes.clear();
+                fault = std::string("cannot be read: ") + std::strerror(errno);
+                break;
+            }
+            if (got == 0)
+                break;
+            if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+                fault = tooLarge();
+                break;
+            }
+            bytes.insert(bytes.end(), piece, piece + got);
+        }
+    }
+    ::close(fd);
+    return fault;
+}
+
 std::string outputFileFault(const std::filesystem::path& path)
 {
     struct stat status {};

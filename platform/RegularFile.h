@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,13 @@ namespace platform {
 /// device is never waited on. The reason follows the file's name in a message:
 /// "is not a regular file (it is a FIFO)", "cannot be opened: No such file or directory".
 [[nodiscard]] std::string inputFileFault(const std::filesystem::path& path);
+
+/// Reads the whole of the regular file `path` (links followed) into `bytes`, when it holds at most
+/// `maxBytes`; empty on success, else the reason in the words of inputFileFault, or "is larger
+/// than the N bytes such a file can be" for a file that is (or grows while it is read) larger.
+/// A FIFO or a device is refused without being waited on or read.
+[[nodiscard]] std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                          std::vector<std::uint8_t>& bytes);
 
 /// Why `path` cannot be taken as an output name; empty when nothing stands there (or only a
 /// link to nothing) or it is a regular file, which the writers replace. A folder, a device, a

@@ -12,6 +12,7 @@
 #include "core/TAVCAMCommon.h"
 #include "core/engine/IofPathPrecision.h"
 #include "core/linkfile/TAVCuttingProjectInfo.h"
+#include "core/model/TAVTriModel.h"
 #include "core/strategy/StrategyNotes.h"
 #include "core/strategy/StrategyRunner.h"
 #include "platform/CNumber.h"
@@ -72,7 +73,16 @@ std::string unreadableInput(const std::string& linkFile)
     } catch (const std::exception&) {
         return {};
     }
-    return fault("the model file", header.GetTargetMdlName());
+    const std::string model = header.GetTargetMdlName();
+    if (std::string why = fault("the model file", model); !why.empty())
+        return why;
+    // A corner that is no number puts the model nowhere: the path made around it would be
+    // nowhere too. A model that does not read is left to the strategy.
+    TAVTriModel triangles;
+    if (model.empty() || !triangles.ReadModel(model.c_str()))
+        return {};
+    const std::string corner = triangles.NotFiniteCorner();
+    return corner.empty() ? corner : "the model file \"" + model + "\" is refused: " + corner;
 }
 
 int run(const std::string& linkFile)

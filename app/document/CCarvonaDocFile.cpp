@@ -41,13 +41,30 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFileIoMode = "file_io_mode";
-/// A job's working files live in one of two folders: a file is opened into the one the open job
-/// does not use, so that the open job stays whole until the new one has come in.
-constexpr const char* kWorkFolders[] = {"Work", "Work2"};
+/// A job's working files live in a folder of the user's data folder, "Work", "Work2", "Work3" and
+/// so on: a file is opened into the first one no job holds, of this program (the open job stays
+/// whole until the new one has come in) or of another over the same user folder.
+constexpr int kMaxWorkFolders = 16;
+std::string workFolderName(int n)
+{
+    return n == 1 ? std::string("Work") : "Work" + std::to_string(n);
+}
+/// Said when every work folder is held by some job.
+constexpr const char* kNoFreeWorkFolder =
+    "作業フォルダがすべてほかの Carvona で使われているため、ファイルを開けませんでした。\n%s";
+/// Said when a save finds a file of the job gone from its work folder.
+constexpr const char* kWorkFileMissing =
+    "プロジェクトを保存できませんでした。\n%s\n作業フォルダのファイル %s がありません。"
+    "ほかのプログラムが作業フォルダを空にした可能性があります。";
 constexpr int kOpenDone = 1;
 /// Said when a project cannot be written: the job stays open, modified, under its old name.
 constexpr const char* kSaveFailed =
     "プロジェクトを保存できませんでした。\n%s\n保存先のフォルダに書き込めるか、空きがあるか確かめてください。";
+
+/// Said when a project cannot be opened because its files have nowhere to go: the file itself
+/// is good.
+constexpr const char* kWorkSpaceNotWritable =
+    "作業フォルダに書き込めないため、ファイルを開けませんでした。\n%s\nユーザーデータのフォルダに書き込めるか、空きがあるか確かめてください。";
 
 // The project-open worker's result and done flag; the flag is read and written only under the
 // lock, the result is written before the flag is set.
@@ -321,16 +338,23 @@ bool CCarvonaDoc::OpenFile(const std::string& requested)
     std::string commonFolder;
     if (!GetUserDataFolder(userFolder) || !GetCommonUserFolder(commonFolder))
         return false;
-    // The work space is emptied for every job: it lives apart from the trace log and settings.
-    std::string workSpace = userFolder + "/" + kWorkFolders[0];
-    if (m_pTAVFile != nullptr && fs::path(m_pTAVFile->GetTargetWorkSpaceName()) == fs::path(workSpace))
-        workSpace = userFolder + "/" + kWorkFolders[1];
+    // The new job comes in beside the open one, which is dropped only once the new one is in.
+    // Its work space is emptied for it, once it holds it: it lives apart from the trace log and
+    // settings, and no other job has its files there.
+    auto job = std::make_unique<TAVFile>();
+    std::string workSpace;
+    for (int n = 1; n <= kMaxWorkFolders && workSpace.empty(); ++n) {
+        const std::string candidate = userFolder + "/" + workFolderName(n);
+        if (job->ClaimWorkSpace(candidate))
+            workSpace = candidate;
+    }
+    if (workSpace.empty()) {
+        (void)messageBox(platform::formatC(kNoFreeWorkFolder, userFolder.c_str()), gui::MB_OK | gui::MB_ICONWARNING);
+        return false;
+    }
     fs::create_directories(workSpace, ignored);
     if (!fs::is_directory(workSpace, ignored))
         return false;
-
-    // The new job comes in beside the open one, which is dropped only once the new one is in.
-    auto job = std::make_unique<TAVFile>();
     job->SetTargetWorkSpaceName(workSpace, true);
     job->SetTargetCommonName(commonFolder);
     recordOpenFileKind(job.get(), resolved);
@@ -432,6 +456,9 @@ bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::strin
             loaded = true;
         else if (g_nOpenResult == TAVFile::kArchiveVersion)
             (void)messageBox(43028, gui::MB_OK);
+        else if (g_nOpenResult == TAVFile::kWorkSpaceNotWritable)
+            (void)messageBox(platform::formatC(kWorkSpaceNotWritable, job.GetTargetWorkSpaceName().c_str()),
+                             gui::MB_OK | gui::MB_ICONWARNING);
         else if (g_nOpenResult != -1)
             (void)messageBox(42905, gui::MB_OK);
     }
@@ -566,9 +593,10 @@ bool CCarvonaDoc::reconcileMachine()
     if (host().IsMachineModelInstalled(machine)) {
         answer = messageBox(43020, gui::MB_YESNO);
     } else {
+        // A machine no driver knows has no name either: its id says which it is.
         std::string name;
-        if (!s->GetMachineName(machine, name))
-            name.clear();
+        if (!s->GetMachineName(machine, name) || name.empty())
+            name = platform::formatC("ID %d", machine);
         (void)messageBox(platform::formatC("%s : %s", name.c_str(), LoadString(43089).c_str()), gui::MB_OK);
     }
 
@@ -759,8 +787,11 @@ bool CCarvonaDoc::OnSaveDocument(const std::string& path)
         m_bClosing = false;
     }
     ApplySettingsToCore();
-    if (m_pTAVFile->SaveTAVFile(path) != 0) {
-        (void)messageBox(platform::formatC(kSaveFailed, path.c_str()), gui::MB_OK | gui::MB_ICONWARNING);
+    if (const int saved = m_pTAVFile->SaveTAVFile(path); saved != 0) {
+        const std::string text = saved == TAVFile::kWorkSpaceFileMissing
+                                     ? platform::formatC(kWorkFileMissing, path.c_str(), m_pTAVFile->SaveFault().c_str())
+                                     : platform::formatC(kSaveFailed, path.c_str());
+        (void)messageBox(text, gui::MB_OK | gui::MB_ICONWARNING);
         return false;
     }
     SetTitle(lastComponent(path));

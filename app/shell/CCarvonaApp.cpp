@@ -91,6 +91,11 @@ ApplicationDocumentHost g_documentHost;
 /// Interface languages with a language file of their own (1041 is the program's own Japanese).
 constexpr std::int32_t kTranslatedLanguages[] = {1028, 1031, 1033, 1034, 1036, 1040, 2052};
 constexpr std::int32_t kJapanese = 1041;
+/// Said at a start that found the user's settings file damaged (the reason, then where the file
+/// was kept), or unable even to be looked at or moved.
+constexpr const char* kSettingsSetAside =
+    "設定ファイルが壊れているため読み込めませんでした。\n%s\n\n壊れたファイルは次の名前で残し、新しい設定で始めます。\n%s";
+constexpr const char* kSettingsUnreadable = "設定ファイルを読み込めません。\n%s";
 /// The menu extension also given by path, for development and tests.
 constexpr const char* kExtensionVariable = "CARVONA_MENU_EXTENSION";
 
@@ -219,6 +224,24 @@ CCarvonaApp::~CCarvonaApp()
         SetSettingsHost(nullptr);
 }
 
+void CCarvonaApp::setAsideDamagedSettings()
+{
+    // A settings file that cannot be read would keep every start in the first-run wizard, whose
+    // settings could never be saved over it. It is kept under a name of its own and the user
+    // starts afresh, told why and where the old file is.
+    std::filesystem::path kept;
+    std::string reason;
+    const platform::RegistryStatus status = AppRegistry().setAsideDamaged(platform::Hive::CurrentUser, kept, reason);
+    if (status != platform::RegistryStatus::Ok)
+        (void)BusyMessageBox(QString::fromStdString(platform::formatC(kSettingsUnreadable,
+                                                                      AppRegistry().lastError().c_str())),
+                             gui::MB_OK | gui::MB_ICONWARNING);
+    else if (!kept.empty())
+        (void)BusyMessageBox(QString::fromStdString(platform::formatC(kSettingsSetAside, reason.c_str(),
+                                                                      kept.string().c_str())),
+                             gui::MB_OK | gui::MB_ICONWARNING);
+}
+
 void CCarvonaApp::chooseLanguage()
 {
     const std::string key = systemKey();
@@ -263,6 +286,7 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
     m_bNoShift = true;
     m_bGemworks = false;
     QCoreApplication::setApplicationName(QString("Carvona ") + kVersion);
+    setAsideDamagedSettings();
     chooseLanguage();
 
     m_pInstanceMutex = std::make_unique<platform::NamedMutex>();

@@ -166,6 +166,8 @@ public:
     bool m_bGemworks = false;
 
 private:
+    /// Moves a user settings file that cannot be read out of the way, and says so.
+    void setAsideDamagedSettings();
     void chooseLanguage();
     /// Puts Qt's own Japanese texts in place (or takes them away).
     void installQtTranslations(bool japanese);

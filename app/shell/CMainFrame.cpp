@@ -13,6 +13,7 @@
 #include "app/shell/CTAVSplashWnd.h"
 #include "app/shell/CTAVSplitter.h"
 #include "app/shell/InstanceHandOver.h"
+#include "app/shell/WindowPlacement.h"
 #include "app/resources/StringTable.h"
 #include "app/document/Units.h"
 
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -41,8 +44,6 @@ namespace {
 constexpr const char* kPlacementKey = "Software\\Velmor Corporation\\Carvona 1.1\\Window size";
 constexpr const char* kPlacementRect = "Rect";
 constexpr const char* kPlacementMax = "max";
-/// A stored rectangle smaller than this (pixels) is not a window anyone would want back.
-constexpr int kMinPlacedSide = 200;
 
 struct MenuItem {
     int id; // 0: separator
@@ -429,10 +430,17 @@ void CMainFrame::ShowPlaced()
 {
     std::string rect;
     if (RegReadString(RegRoot::CurrentUser, kPlacementKey, kPlacementRect, rect)) {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (std::sscanf(rect.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) == 4 &&
-            right - left >= kMinPlacedSide && bottom - top >= kMinPlacedSide)
-            setGeometry(left, top, right - left, bottom - top);
+        // The placement is fitted to the screens there are now: the last run may have had
+        // another display, and the value may be anything a hand or a tool wrote.
+        QList<QRect> screens;
+        if (QScreen* primary = QGuiApplication::primaryScreen(); primary != nullptr)
+            screens.push_back(primary->availableGeometry());
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen != QGuiApplication::primaryScreen())
+                screens.push_back(screen->availableGeometry());
+        }
+        if (const std::optional<QRect> placed = shell::fitPlacement(rect, screens))
+            setGeometry(*placed);
     }
     std::int32_t maximised = 0;
     (void)RegReadDword(RegRoot::CurrentUser, kPlacementKey, kPlacementMax, maximised);

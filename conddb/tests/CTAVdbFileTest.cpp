@@ -5,10 +5,13 @@
 #include "conddb/CTAVdbCuttingDB.h"
 #include "conddb/CTAVdbFile.h"
 #include "conddb/TAVdbToolInfo.h"
+#include "platform/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using namespace conddb_test;
 
@@ -335,14 +338,42 @@ TEST(DatabaseFile, RecordsBeforeAnUnknownOrDamagedRecordStillLoad)
     }
 }
 
-TEST(DatabaseFile, UnreadablePathFailsWithOpenCode)
+TEST(DatabaseFile, OnlyARegularFileOfADatabasesSizeIsRead)
 {
+    // A FIFO is refused without waiting for a writer, a device without being read, and a file
+    // larger than any database without being loaded; each fails with the open code and says
+    // what the file is.
     ScratchDir dir;
-    CTAVdbCuttingDB db;
-    for (const auto& path : {dir.path("none.dbt"), dir.root()}) {
-        SCOPED_TRACE(path.string());
-        EXPECT_FALSE(db.LoadDB(16, path.string()));
+    const auto fifo = dir.path("user.dbc");
+    {
+        platform::Process make;
+        ASSERT_TRUE(make.start("/usr/bin/mkfifo", {fifo.string()})) << make.error();
+        ASSERT_EQ(make.wait(10000), platform::Process::WaitResult::Exited);
+    }
+    const auto huge = dir.path("huge.dbt");
+    {
+        std::ofstream(huge).put('B');
+        std::filesystem::resize_file(huge, CTAVdbFile::kMaxFileBytes + 1); // sparse: nothing written
+    }
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", dir.path("none.dbt"), "cannot be opened"},
+        {"a folder", dir.root(), "it is a folder"},
+        {"a FIFO", fifo, "it is a FIFO"},
+        {"a device", "/dev/zero", "it is a device"},
+        {"larger than any database", huge, "is larger than the 268435456 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTAVdbCuttingDB db;
+        EXPECT_FALSE(db.LoadDB(16, c.path.string()));
         EXPECT_EQ(db.GetLastFileError(), CTAVdbFileException::kOpenFailed);
+        EXPECT_NE(db.GetLastFileErrorText().find(c.says), std::string::npos) << db.GetLastFileErrorText();
+        EXPECT_NE(db.GetLastFileErrorText().find(c.path.string()), std::string::npos) << db.GetLastFileErrorText();
     }
 }
 

@@ -112,6 +112,15 @@ void TAVFile::SetTargetWorkSpaceName(const std::string& folder, bool deleteFiles
         DeleteAllFiles(folder);
 }
 
+bool TAVFile::ClaimWorkSpace(const std::string& folder)
+{
+    platform::FolderLock claim;
+    if (!claim.tryClaim(folder))
+        return false;
+    workSpaceLock = std::move(claim);
+    return true;
+}
+
 void TAVFile::DeleteAllFiles(const std::string& folder)
 {
     if (folder.empty())

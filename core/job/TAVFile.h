@@ -10,6 +10,7 @@
 #include "math/TPMBox3D.h"
 #include "math/TPMVec3D.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FolderLock.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,11 @@ public:
         kArchiveCannotOpen = -100,
         kArchiveMagic = -300,
         kArchiveVersion = -400,
+        /// The work space cannot be written (a read-only or full folder): nothing was read.
+        kWorkSpaceNotWritable = -800,
+        /// A save found a file the job shows missing from the work space (another program
+        /// emptied it): no archive is written, and SaveFault() names the file.
+        kWorkSpaceFileMissing = -810,
         /// The extracted items would pass the extraction bound (`SetExtractionLimit`), or the
         /// table lists more items than any job has: the archive is not what it claims to be.
         kExtractionFailed = -900,
@@ -122,6 +128,10 @@ public:
     /// Stores the work-space folder (no trailing separator); with `deleteFiles` empties it of
     /// files first.
     void SetTargetWorkSpaceName(const std::string& folder, bool deleteFiles);
+    /// Claims `folder` for this job for as long as the job lives, so that no other job, of this
+    /// program or another over the same user folder, empties or fills it meanwhile. False when
+    /// another job holds it (or its claim cannot be made); nothing is changed then.
+    [[nodiscard]] bool ClaimWorkSpace(const std::string& folder);
     /// Deletes every file directly in `folder`; subfolders stay.
     static void DeleteAllFiles(const std::string& folder);
     /// The work-space path of `name` (the name unchanged without a work space).
@@ -196,6 +206,8 @@ public:
     /// Saves the job as one archive at `path`: 0, or the code of the failure. The archive is
     /// written under a temporary name beside `path` and replaces it only when complete.
     [[nodiscard]] int SaveTAVFile(const std::string& path);
+    /// Why the last SaveTAVFile returned kWorkSpaceFileMissing: the file the job lacks.
+    [[nodiscard]] const std::string& SaveFault() const { return saveFault; }
     /// Opens the archive at `path` into this job: 0, -1 when cancelled, else the code of the
     /// failure. A failed or cancelled open leaves the job and its work space as they were. A
     /// damaged archive opens with what could be read; `GetOpenLeftOut` then says what was not.
@@ -241,6 +253,8 @@ public:
 private:
     struct SaveItem;
     struct Staging;
+    /// The items of a save, in table order; false, with `saveFault` naming the file, when a
+    /// model or tool path the job shows has no file in the work space.
     bool buildSaveItems(std::vector<SaveItem>& items);
     void archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const std::string& fileName);
     /// Extracts the archive's data blocks into `folder`, in table order; marks each item it
@@ -285,6 +299,8 @@ private:
     std::unique_ptr<TAVWorkModel> workModel;
     std::string calcModelPath;
     std::string linkFileError;
+    std::string saveFault;
+    platform::FolderLock workSpaceLock;
     TPMBox3D cuttingArea;
     TPMBox3D calcArea;
     double innerRadius = 0.0;

@@ -17,6 +17,7 @@
 #include "core/job/TAVSupport.h"
 #include "core/sim/TAVSimModel.h"
 #include "platform/NoFollowFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <algorithm>
 #include <array>
@@ -57,6 +58,8 @@ constexpr int kHeightMapStock = 3;
 const char* const kProjectFileName = "ProjectTAV.prj";
 const char* const kUserToolFileName = "user_db1.dbt";
 const char* const kStagingFolderName = ".opening";
+/// What the name of a save's temporary archive adds to the target's (before the save's number).
+const char* const kTemporarySuffix = ".temp";
 
 /// A name from an archive becomes a file in the work space only when it is one plain file name:
 /// no separator, no drive prefix, not "." or "..", no NUL, not empty.
@@ -217,6 +220,7 @@ int TAVFile::SaveTAVProjectFile(const std::string& path)
 
 bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
 {
+    saveFault.clear();
     // Only files that really lie in the work space travel: a link there is never followed.
     auto add = [&](std::int32_t kind, const std::string& name) {
         if (isRegularNoLink(GetFullFileName(name)))
@@ -233,9 +237,14 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
             copyReplacing(model->GetMdlFileName(), inWorkSpace);
         if (isPlainFileName(name))
             add(kKindModel, name);
+        // The window shows this model: a project without it would lose it without a word.
+        if (!model->GetTriMdl().IsEmpty() && (items.empty() || items.back().kind != kKindModel)) {
+            saveFault = inWorkSpace;
+            return false;
+        }
     }
     for (std::int32_t i = 0; project && i < project->GetProcessNumber(); ++i) {
-        const TAVProcess* process = project->GetProcess(i);
+        TAVProcess* process = project->GetProcess(i);
         if (process == nullptr)
             continue;
         for (const auto& [kind, path] : {std::pair{kKindYCL, process->GetYCLFileName()},
@@ -243,6 +252,13 @@ bool TAVFile::buildSaveItems(std::vector<SaveItem>& items)
             const std::string name = GetFileName(path);
             if (isPlainFileName(name))
                 add(kind, name);
+            // A tool path the window shows lives in its YCL file only.
+            const TPMCLPath* shown = process->GetCLPath();
+            if (kind == kKindYCL && shown != nullptr && !shown->IsEmpty() &&
+                (items.empty() || items.back().kind != kKindYCL || items.back().name != name)) {
+                saveFault = GetFullFileName(name);
+                return false;
+            }
         }
     }
     auto copyCommon = [&](std::int32_t kind, const std::string& name) {
@@ -294,46 +310,49 @@ void TAVFile::archiveFileSave(TAVCoreFileIO& archive, std::int32_t kind, const s
 int TAVFile::SaveTAVFile(const std::string& path)
 {
     const std::string projectFile = GetFullFileName(kProjectFileName);
-    const int projectResult = SaveTAVProjectFile(projectFile);
-    if (projectResult != 0)
-        return projectResult;
-
-    fs::path temporary(path);
-    temporary.replace_extension();
-    temporary += "temp";
-    int result = 0;
-    try {
-        std::vector<SaveItem> items;
-        buildSaveItems(items);
-        TAVCoreFileIO archive;
-        archive.SetGzip(true);
-        archive.OpenWrite(temporary.string());
-        archive.WriteInt(kArchiveMagicValue);
-        archive.WriteInt(kFileVersion);
-        archive.WriteInt(kThirdValue);
-        archive.WriteInt(1);
-        archive.WriteInt(modelOriginType);
-        archive.WriteInt(static_cast<std::int32_t>(items.size()));
-        for (const SaveItem& item : items) {
-            archive.WriteInt(item.kind);
-            archive.WriteInt(item.size);
-            archive.WriteString(item.name);
-        }
-        for (const SaveItem& item : items)
-            archiveFileSave(archive, item.kind, item.name);
-        archive.Close();
-    } catch (const TAVCoreFileIOException& e) {
-        result = e.code;
-    }
     std::error_code error;
-    if (result == 0) {
-        // Only a complete archive replaces the previous one; rename is atomic in one folder.
-        fs::rename(temporary, path, error);
-        if (error)
+    const int projectResult = SaveTAVProjectFile(projectFile);
+    if (projectResult != 0) {
+        fs::remove(projectFile, error); // what part of it was written
+        return projectResult;
+    }
+
+    // The archive is written into a new file of this save's own beside the target (never
+    // through a link or a file standing under a fixed name) and renamed over it when complete.
+    platform::FileReplacement temporary;
+    int result = 0;
+    std::vector<SaveItem> items;
+    if (!buildSaveItems(items)) {
+        result = kWorkSpaceFileMissing;
+    } else if (!temporary.create(path, kTemporarySuffix)) {
+        result = 1;
+    } else {
+        try {
+            TAVCoreFileIO archive;
+            archive.SetGzip(true);
+            archive.OpenWriteDescriptor(temporary.descriptor(), temporary.temporary().string());
+            (void)temporary.releaseDescriptor(); // the stream closes it now
+            archive.WriteInt(kArchiveMagicValue);
+            archive.WriteInt(kFileVersion);
+            archive.WriteInt(kThirdValue);
+            archive.WriteInt(1);
+            archive.WriteInt(modelOriginType);
+            archive.WriteInt(static_cast<std::int32_t>(items.size()));
+            for (const SaveItem& item : items) {
+                archive.WriteInt(item.kind);
+                archive.WriteInt(item.size);
+                archive.WriteString(item.name);
+            }
+            for (const SaveItem& item : items)
+                archiveFileSave(archive, item.kind, item.name);
+            archive.Close();
+        } catch (const TAVCoreFileIOException& e) {
+            result = e.code;
+        }
+        // Only a complete archive replaces the previous one; otherwise the temporary goes.
+        if (result == 0 && !temporary.commit())
             result = 1;
     }
-    if (result != 0 && !fs::is_directory(temporary, error))
-        fs::remove(temporary, error);
     fs::remove(projectFile, error);
     return result;
 }
@@ -581,8 +600,18 @@ int TAVFile::loadProjectFile(const std::string& path, Staging& staging)
     // Jobs saved before the stock was kept have no simulation record (a null reference).
     auto* sim = dynamic_cast<TAVSimModel*>(file.FindPointer(tops[2]));
     auto* settings = dynamic_cast<TAVCoreSetting*>(file.FindPointer(tops[3]));
-    const bool present[kTopObjectCount] = {env != nullptr, list != nullptr, sim != nullptr || tops[2] == 0,
-                                           settings != nullptr};
+    // An environment with a number that is no number would show a model of no size and place it
+    // nowhere: it is refused, and the job gets a new one.
+    bool envRefused = false;
+    if (env != nullptr) {
+        if (const std::string bad = env->FirstValueNotFinite(); !bad.empty()) {
+            leaveOut(LeftOut::What::Object, topObjectName(0), bad + " is no finite number; a new one is used");
+            env = nullptr;
+            envRefused = true;
+        }
+    }
+    const bool present[kTopObjectCount] = {env != nullptr || envRefused, list != nullptr,
+                                           sim != nullptr || tops[2] == 0, settings != nullptr};
     for (std::size_t i = 0; i < kTopObjectCount; ++i) {
         if (!present[i])
             leaveOut(LeftOut::What::Object, topObjectName(i), "not in the project file; a new one is used");
@@ -700,7 +729,7 @@ int TAVFile::OpeneTAVFile(const std::string& path)
     std::error_code error;
     fs::remove_all(staging, error);
     if (!fs::create_directories(staging, error))
-        return 1;
+        return kWorkSpaceNotWritable;
     struct RemoveStaging {
         std::string folder;
         ~RemoveStaging()
@@ -785,6 +814,10 @@ int TAVFile::OpeneTAVFile(const std::string& path)
         if (stagedModel->LoadTavMdl((staging + "/" + modelName).c_str()) != 0) {
             stagedModel.reset();
             leaveOut(LeftOut::What::Model, modelName, "the model file cannot be read");
+        } else if (const std::string corner = stagedModel->GetTriMdl().NotFiniteCorner(); !corner.empty()) {
+            // Refused as the model readers refuse such a file.
+            stagedModel.reset();
+            leaveOut(LeftOut::What::Model, modelName, "the model file is refused: " + corner);
         }
     }
     SetProgessPos(45);

@@ -5,6 +5,11 @@
 #include "core/job/TAVSupport.h"
 #include "core/model/TAVWorkModel.h"
 
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 namespace {
 
 /// Level of the extension written after the second-edit translation: above 37 the support's
@@ -56,6 +61,44 @@ void TAVMillingEnv::GetScaleLength(double& x, double& y, double& z) const
     x = scaleLength[0];
     y = scaleLength[1];
     z = scaleLength[2];
+}
+
+std::string TAVMillingEnv::FirstValueNotFinite() const
+{
+    std::vector<std::pair<std::string, double>> values{
+        {"scale", scale},
+        {"model's temporary radius", modelTempRadius},
+        {"work radius", work.radius},
+        {"work length", work.length},
+        {"work minimum diameter", work.minDiameter},
+        {"work minimum length", work.minLength},
+        {"left clamp length", work.leftClampLength},
+        {"right clamp length", work.rightClampLength},
+        {"support size", support.size},
+        {"support depth", support.depth},
+        {"support position length", support.firstPositionValue}};
+    static const char* const kAxes[] = {" X", " Y", " Z"};
+    for (int a = 0; a < 3; ++a) {
+        const auto i = static_cast<std::size_t>(a);
+        values.insert(values.end(), {{std::string("scale ratio") + kAxes[a], scaleRatio[i]},
+                                     {std::string("scale length") + kAxes[a], scaleLength[i]},
+                                     {std::string("current size") + kAxes[a], currentSize[a]},
+                                     {std::string("model move") + kAxes[a], modelMove[a]},
+                                     {std::string("second-edit move") + kAxes[a], pp3TransVec[a]},
+                                     {std::string("work size") + kAxes[a], work.size[a]},
+                                     {std::string("work centre") + kAxes[a], work.center[a]},
+                                     {std::string("work minimum size") + kAxes[a], work.minSize[a]}});
+    }
+    for (double v : support.values)
+        values.emplace_back("support extent", v);
+    for (const auto& [name, value] : values) {
+        if (!std::isfinite(value)) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", value);
+            return "its " + name + " (" + number + ")";
+        }
+    }
+    return {};
 }
 
 bool TAVMillingEnv::SaveObjectDataPart(TAVCoreObjectFile& f)

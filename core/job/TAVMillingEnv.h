@@ -9,6 +9,7 @@
 #include "platform/Guid.h"
 
 #include <array>
+#include <string>
 #include <cstdint>
 
 class TAVCoreObjectFile;
@@ -51,6 +52,10 @@ public:
     TAVMillingEnv() = default;
     TAVMillingEnv(const TAVMillingEnv&) = default;
     TAVMillingEnv& operator=(const TAVMillingEnv&) = default;
+
+    /// The first stored number that is not finite, as "its scale ratio Y (nan)"; empty when
+    /// every one is. A job of such numbers shows a model of no size and places it nowhere.
+    [[nodiscard]] std::string FirstValueNotFinite() const;
 
     [[nodiscard]] int ObjectID() const override;
     [[nodiscard]] int ObjectVersion() const override;

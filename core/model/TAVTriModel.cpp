@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -191,6 +192,35 @@ void TAVTriModel::flushWorkingSurface(TAVTriSurface& surface)
     surface.SettingBox();
     m_Surfaces.push_back(std::move(surface));
     surface = TAVTriSurface();
+}
+
+long long TAVTriModel::FirstTriangleNotFinite(TPMVec3D& corner) const
+{
+    long long triangle = 0;
+    for (const TAVTriSurface& surface : m_Surfaces) {
+        for (const TPMTriangle& t : surface.GetTriangles()) {
+            ++triangle;
+            for (int v = 0; v < 3; ++v) {
+                if (!std::isfinite(t[v].x) || !std::isfinite(t[v].y) || !std::isfinite(t[v].z)) {
+                    corner = t[v];
+                    return triangle;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+std::string TAVTriModel::NotFiniteCorner(const char* what) const
+{
+    TPMVec3D corner;
+    const long long triangle = FirstTriangleNotFinite(corner);
+    if (triangle == 0)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "%s %lld has a corner at (%g, %g, %g), which is no finite point", what, triangle,
+                  corner.x, corner.y, corner.z);
+    return text;
 }
 
 bool TAVTriModel::WriteModel(const char* path) const

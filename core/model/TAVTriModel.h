@@ -59,6 +59,13 @@ public:
     /// The triangle at global index i, 0 <= i < GetTriNumber() (checked).
     const TPMTriangle& GetTriangle(int i) const;
     bool IsEmpty() const { return m_Surfaces.empty(); }
+    /// The first triangle (counted from 1 over all surfaces) with a corner that is no finite
+    /// number, 0 when there is none; `corner` gets that corner. Such a corner puts the model
+    /// nowhere: every reader refuses a model that has one.
+    long long FirstTriangleNotFinite(TPMVec3D& corner) const;
+    /// "triangle N has a corner at (x, y, z), which is no finite point" for the first such
+    /// triangle (`what` names it: "facet" in an STL file); empty when every corner is finite.
+    std::string NotFiniteCorner(const char* what = "triangle") const;
     TPMBox3D GetBox3D() const { return m_Box; }
     /// The cumulative count list.
     const TPMIntArray& GetTriCountList() const { return m_TriCountList; }

@@ -94,8 +94,6 @@ TEST_F(RegistryTest, WritesTheExportFormat)
     EXPECT_EQ(readFile(registry_.hivePath(Hive::CurrentUser)),
               "Windows Registry Editor Version 5.00\n"
               "\n"
-              "[HKEY_CURRENT_USER\\Software]\n"
-              "\n"
               "[HKEY_CURRENT_USER\\Software\\A]\n"
               "\"lang\"=dword:0000000a\n"
               "\"path\"=\"C:\\\\x \\\"y\\\"\"\n"
@@ -310,10 +308,11 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAlone)
 {
     struct Case {
         const char* name;
-        const char* text;
+        std::string_view text;
         int line;
         const char* what;
     };
+    using namespace std::string_view_literals;
     const Case kCases[] = {
         {"bad dword", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"lang\"=dword:zz\n", 4,
          "bad DWORD"},
@@ -328,6 +327,10 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAlone)
         {"truncated key", "Windows Registry Editor Version 5.00\n[HKCU\\K\n", 2, "must end"},
         {"bad escape", "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"a\"=\"x\\n\"\n", 3, "escape"},
         {"utf-16", "\xFF\xFE[\0", 1, "UTF-16"},
+        {"nul", "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"a\"=\"x\0y\"\n"sv, 3, "a NUL byte"},
+        {"cr only", "Windows Registry Editor Version 5.00\r[HKCU\\K]\r\"lang\"=dword:1\r", 1, "CR alone"},
+        {"stray backslash", "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"lang\"=dword:1\\\n\"b\"=dword:2\n", 3,
+         "bad DWORD"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -345,6 +348,99 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndLeftAlone)
         EXPECT_EQ(registry.deleteKey(Hive::CurrentUser, "K"), RegistryStatus::BadHive);
         EXPECT_EQ(registry.findDword("K", "lang", value), RegistryStatus::BadHive);
         EXPECT_EQ(readFile(hive), before) << "the damaged file is never written over";
+    }
+}
+
+TEST_F(RegistryTest, ADamagedHiveIsSetAsideUnderANameOfItsOwn)
+{
+    const std::filesystem::path hive = registry_.hivePath(Hive::CurrentUser);
+    std::filesystem::path kept;
+    std::string reason;
+    EXPECT_EQ(registry_.setAsideDamaged(Hive::CurrentUser, kept, reason), RegistryStatus::Ok);
+    EXPECT_TRUE(kept.empty()) << "no hive: nothing to set aside";
+
+    ASSERT_EQ(registry_.setDword(Hive::CurrentUser, "K", "lang", 1041), RegistryStatus::Ok);
+    const std::string good = readFile(hive);
+    EXPECT_EQ(registry_.setAsideDamaged(Hive::CurrentUser, kept, reason), RegistryStatus::Ok);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(readFile(hive), good) << "a good hive stays";
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string damaged = "Windows Registry Editor Version 5.00\n[HKCU\\K]\n\"a\"=\"open " +
+                                    std::to_string(round) + "\n";
+        writeFile(hive, damaged);
+        ASSERT_EQ(registry_.setAsideDamaged(Hive::CurrentUser, kept, reason), RegistryStatus::Ok);
+        EXPECT_EQ(kept, hive.string() + ".damaged." + std::to_string(round)) << "an earlier one is kept too";
+        EXPECT_EQ(readFile(kept), damaged);
+        EXPECT_NE(reason.find(hive.string() + ":3: quoted text without its closing"), std::string::npos) << reason;
+        EXPECT_FALSE(std::filesystem::exists(hive));
+        std::uint32_t value = 0;
+        EXPECT_EQ(registry_.getDword(Hive::CurrentUser, "K", "lang", value), RegistryStatus::NotFound);
+        EXPECT_EQ(registry_.setDword(Hive::CurrentUser, "K", "lang", 1033), RegistryStatus::Ok) << "a new hive starts";
+    }
+}
+
+TEST_F(RegistryTest, WhatAHiveHoldsIsBoundedAndWrittenInItsOwnSize)
+{
+    const std::filesystem::path hive = registry_.hivePath(Hive::CurrentUser);
+    const auto chain = [](int levels) {
+        std::string path = "[HKEY_CURRENT_USER";
+        for (int i = 0; i < levels; ++i)
+            path += "\\k";
+        return "Windows Registry Editor Version 5.00\n\n" + path + "]\n\"v\"=dword:00000001\n\n";
+    };
+    {
+        SCOPED_TRACE("a key 20,000 levels deep");
+        writeFile(hive, chain(20000));
+        Registry registry;
+        std::uint32_t value = 0;
+        EXPECT_EQ(registry.getDword(Hive::CurrentUser, "K", "lang", value), RegistryStatus::BadHive);
+        EXPECT_NE(registry.lastError().find("20000 levels deep, more than the 512"), std::string::npos)
+            << registry.lastError();
+    }
+    {
+        // Each level's section used to be written with its whole path: 500 levels grew a
+        // kilobyte into a quarter of a megabyte at the next save.
+        SCOPED_TRACE("a key 500 levels deep");
+        const std::string deep = chain(500);
+        writeFile(hive, deep);
+        Registry registry;
+        ASSERT_EQ(registry.setDword(Hive::CurrentUser, "Other", "x", 2), RegistryStatus::Ok);
+        EXPECT_LT(readFile(hive).size(), deep.size() + 200);
+        std::string path = "k";
+        for (int i = 1; i < 500; ++i)
+            path += "\\k";
+        std::uint32_t value = 0;
+        EXPECT_EQ(registry.getDword(Hive::CurrentUser, path, "v", value), RegistryStatus::Ok);
+        EXPECT_EQ(value, 1u);
+    }
+    {
+        SCOPED_TRACE("a hive larger than any settings file");
+        std::ofstream(hive, std::ios::binary) << "Windows Registry Editor Version 5.00\n";
+        std::filesystem::resize_file(hive, (std::uintmax_t{64} << 20) + 1);
+        Registry registry;
+        std::uint32_t value = 0;
+        EXPECT_EQ(registry.getDword(Hive::CurrentUser, "K", "lang", value), RegistryStatus::BadHive);
+        EXPECT_NE(registry.lastError().find("larger than the 67108864 bytes"), std::string::npos) << registry.lastError();
+    }
+    {
+        // 200,000 sibling keys, listed from the last to the first: each is found or added in a
+        // logarithm of their number, where a sorted array moved all the others each time.
+        SCOPED_TRACE("200,000 sibling keys");
+        std::string text = "Windows Registry Editor Version 5.00\n\n";
+        for (int i = 200000; i-- > 0;)
+            text += "[HKEY_CURRENT_USER\\S\\k" + std::to_string(i) + "]\n\"v\"=dword:" + std::to_string(i % 10) + "\n\n";
+        writeFile(hive, text);
+        Registry registry;
+        std::vector<std::string> names;
+        ASSERT_EQ(registry.subkeys(Hive::CurrentUser, "S", names), RegistryStatus::Ok);
+        EXPECT_EQ(names.size(), 200000u);
+        for (int i = 0; i < 200000; i += 997) {
+            std::uint32_t value = 99;
+            ASSERT_EQ(registry.getDword(Hive::CurrentUser, "S\\K" + std::to_string(i), "v", value), RegistryStatus::Ok);
+            EXPECT_EQ(value, static_cast<std::uint32_t>(i % 10));
+        }
     }
 }
 

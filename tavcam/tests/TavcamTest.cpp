@@ -569,6 +569,32 @@ void writeSteppedModel(const std::string& path)
 
 } // namespace
 
+TEST(TavcamTest, AModelWithACornerThatIsNoNumberIsRefused)
+{
+    // The stepped part with one more triangle, one of whose corners is no number.
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        Scratch scratch;
+        writeSteppedModel(scratch.file("part.mdl"));
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(scratch.file("part.mdl").c_str()));
+        TAVTriSurface extra;
+        extra.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(1, 0, bad), TPMVec3D(0, 1, 0));
+        model.AddTriSurface(extra);
+        ASSERT_TRUE(model.WriteModel(scratch.file("part.mdl").c_str()));
+        ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                          TPMBox3D(TPMVec3D(0, 0, 0), TPMVec3D(40, 30, 10)), 10.0, 2.0));
+        ::testing::internal::CaptureStderr();
+        const int code = runTavcam(scratch.file("rough.ylk"), scratch.path);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(message.find("tavcam: the model file \"part.mdl\" is refused: triangle 25 has a corner at (1, 0, "),
+                  std::string::npos)
+            << message;
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl")));
+    }
+}
+
 TEST(TavcamTest, ZLevelRoughingLinkFileGivesLevelsClearOfThePart)
 {
     for (const double r : {0.0, 1.0}) {

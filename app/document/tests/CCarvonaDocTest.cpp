@@ -97,6 +97,46 @@ TEST_F(CCarvonaDocTest, ImportedModelIsUntitledProjectBesideItUntilSavedAs)
     EXPECT_FALSE(doc.m_bImportedNotSaved);
 }
 
+TEST_F(CCarvonaDocTest, TwoProgramsOverOneUserFolderKeepEachOthersJob)
+{
+    // A second document stands for a second program over the same user folder (another machine
+    // on a network home): its open must not empty the first one's work space.
+    ASSERT_TRUE(doc.OpenFile(spiderAs("a.stl").string()));
+    const std::string firstSpace = doc.GetTAVFile()->GetTargetWorkSpaceName();
+    const std::string firstModel = doc.GetTAVFile()->GetModel()->GetMdlFileName();
+    app::test::TestDocument second;
+    second.SetMainWindow(&rig.window);
+    second.SetServices(&rig.messages, &rig.files);
+    second.SetClock(&rig.clock);
+    second.SetHost(&rig.host);
+    second.SetRunnerFactory([this] { return std::make_unique<CCalcRunner>(rig.environment()); });
+    ASSERT_TRUE(second.OpenFile(spiderAs("b.stl").string()));
+    EXPECT_NE(second.GetTAVFile()->GetTargetWorkSpaceName(), firstSpace);
+    EXPECT_TRUE(fs::exists(firstModel)) << "the first job's model stays in its work space";
+
+    const fs::path project = rig.hives.root() / "a.tpj";
+    ASSERT_TRUE(doc.OnSaveDocument(project.string()));
+    TAVFile reopened;
+    const fs::path elsewhere = rig.hives.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    reopened.SetTargetWorkSpaceName(elsewhere.string(), false);
+    ASSERT_EQ(reopened.OpeneTAVFile(project.string()), 0);
+    ASSERT_NE(reopened.GetModel(), nullptr) << "the project carries the model the window shows";
+
+    // A program that does not hold to the claim empties the work space: the save refuses to
+    // write a project without the model, says which file is gone, and keeps the job modified.
+    TAVFile::DeleteAllFiles(firstSpace);
+    const fs::path lacking = rig.hives.root() / "lacking.tpj";
+    EXPECT_FALSE(doc.OnSaveDocument(lacking.string()));
+    EXPECT_FALSE(fs::exists(lacking));
+    ASSERT_FALSE(rig.boxes().empty());
+    EXPECT_EQ(rig.boxes().back().rfind("プロジェクトを保存できませんでした。\n" + lacking.string() + "\n作業フォルダのファイル " +
+                                           firstModel + " がありません。",
+                                       0),
+              0u)
+        << rig.boxes().back();
+}
+
 TEST_F(CCarvonaDocTest, FailedOpensSayWhyAndKeepTheOpenJob)
 {
     const fs::path notAnArchive = rig.hives.root() / "a.tpj";
@@ -501,6 +541,20 @@ TEST_F(CCarvonaDocMachineTest, MachineNotInstalledIsNamedOnceAndTheCurrentOneAdo
     EXPECT_EQ(doc.GetTAVFile()->GetTAVProject()->GetProcessNumber(), 0) << "the machine differed: processes removed";
     EXPECT_EQ(doc.GetStepIndex(), 2);
     EXPECT_EQ(rig.settings.settings.machine.machine_id, 2) << "the user's machine stays";
+}
+
+TEST_F(CCarvonaDocMachineTest, AMachineNoDriverKnowsIsNamedByItsId)
+{
+    CMachineConfig& machine = rig.settings.settings.machine;
+    machine.machine_id = 1;
+    ASSERT_TRUE(doc.OpenFile(spiderAs("m.stl").string()));
+    machine.machine_id = 9999; // saved with the job
+    const fs::path project = rig.hives.root() / "unknown.tpj";
+    ASSERT_TRUE(doc.OnSaveDocument(project.string()));
+    machine.machine_id = 2;
+    rig.host.installed = false;
+    ASSERT_TRUE(doc.OpenFile(project.string()));
+    EXPECT_EQ(rig.boxes(), std::vector<std::string>{"ID 9999 : 切削機のドライバが見つかりません。モデルデータだけを読み込みます。"});
 }
 
 TEST_F(CCarvonaDocMachineTest, NoKeepsTheUsersMachineAndYesTakesTheProjects)

@@ -95,6 +95,26 @@ TEST_F(CCarvonaAppTest, CancellingTheFirstRunWizardEndsTheProgramWithAWord)
     EXPECT_FALSE(RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", machine) && machine != 0);
 }
 
+TEST_F(CCarvonaAppTest, ADamagedSettingsFileIsKeptAsideAndTheUserStartsAfresh)
+{
+    // One damaged line of the settings (an unterminated quote) in a configured user's file.
+    configure(1, 1, 1);
+    const fs::path hive = hives.registry().hivePath(Hive::CurrentUser);
+    std::ofstream(hive, std::ios::app) << "[HKEY_CURRENT_USER\\Software\\Velmor Corporation]\n\"a\"=\"open\n";
+    const std::uintmax_t damagedSize = fs::file_size(hive);
+    files.scriptDialogs([](QDialog&) { return gui::IDCANCEL; });
+    EXPECT_FALSE(app.InitInstance({}));
+    ASSERT_EQ(messages.shown().size(), 2u) << "the damage, then the cancelled first-run wizard";
+    const std::string said = messages.shown()[0].text.toStdString();
+    EXPECT_EQ(said.rfind("設定ファイルが壊れているため読み込めませんでした。\n" + hive.string() + ":", 0), 0u) << said;
+    EXPECT_NE(said.find("quoted text without its closing"), std::string::npos) << said;
+    const fs::path kept = hive.string() + ".damaged.1";
+    EXPECT_NE(said.find(kept.string()), std::string::npos) << said;
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::file_size(kept), damagedSize) << "the user's file is kept as it was";
+    EXPECT_EQ(messages.shown()[1].text.toStdString().rfind("初期設定が完了していないため", 0), 0u);
+}
+
 TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
 {
     std::vector<std::string> offered;

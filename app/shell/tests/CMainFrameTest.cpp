@@ -9,6 +9,7 @@
 #include "app/document/AppRoutines.h"
 #include "app/shell/CTAVDropTarget.h"
 #include "app/shell/InstanceHandOver.h"
+#include "app/shell/WindowPlacement.h"
 #include "app/document/Units.h"
 #include "app/document/tests/AppTestSupport.h"
 #include "app/gui/tests/LayoutCheck.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocalSocket>
@@ -32,6 +35,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -111,7 +115,7 @@ TEST_F(CMainFrameTest, TheNextStartShowsTheWindowAsItWasLeft)
         CMainFrame first(&firstDocument);
         first.ShowPlaced();
         EXPECT_FALSE(first.isMaximized());
-        first.setGeometry(40, 50, 900, 700);
+        first.setGeometry(40, 50, 700, 500); // within the 800 x 600 screen of the tests
         first.showMaximized();
         first.SavePlacement();
     }
@@ -119,13 +123,59 @@ TEST_F(CMainFrameTest, TheNextStartShowsTheWindowAsItWasLeft)
     CMainFrame next(&nextDocument);
     next.ShowPlaced();
     EXPECT_TRUE(next.isMaximized());
-    EXPECT_EQ(next.normalGeometry().size(), QSize(900, 700)) << "un-maximising goes back to the size it had";
+    EXPECT_EQ(next.normalGeometry().size(), QSize(700, 500)) << "un-maximising goes back to the size it had";
 
     next.showNormal();
     next.SavePlacement();
     CMainFrame third(&nextDocument);
     third.ShowPlaced();
     EXPECT_FALSE(third.isMaximized());
+}
+
+TEST(WindowPlacement, AStoredPlacementIsFittedToTheScreens)
+{
+    // Two screens side by side, the primary one first; the second starts at x 1920.
+    const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        const char* what;
+        const char* stored;
+        std::optional<QRect> placed;
+    };
+    const Case cases[] = {
+        {"as it was left", "0040 0050 0940 0750", QRect(40, 50, 900, 700)},
+        {"on the second screen", "2000 100 2800 700", QRect(2000, 100, 800, 600)},
+        {"larger than any screen", "99999 99999 199999 199999", QRect(0, 0, 1920, 1040)},
+        {"the whole int range", "-2147483648 -2147483648 2147483647 2147483647", QRect(0, 0, 1920, 1040)},
+        {"off every screen", "-5000 -5000 -3000 -3000", QRect(0, 0, 1920, 1040)},
+        {"half over the right edge", "2900 900 3500 1300", QRect(2600, 624, 600, 400)},
+        {"beyond what a number holds", "0 0 99999999999999999999 800", std::nullopt},
+        {"too small", "10 10 100 100", std::nullopt},
+        {"not four numbers", "10 10 900", std::nullopt},
+        {"text after the numbers", "10 10 900 900 x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shell::fitPlacement(c.stored, screens), c.placed);
+    }
+    EXPECT_EQ(shell::fitPlacement("0 0 900 700", {}), std::nullopt) << "no screen";
+}
+
+TEST_F(CMainFrameTest, APlacementBeyondTheScreensOpensOnOne)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* stored : {"99999 99999 199999 199999", "-5000 -5000 -3000 -3000"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(RegWriteString("Software\\Velmor Corporation\\Carvona 1.1\\Window size", "Rect", stored));
+        app::test::RecordingDocument document;
+        CMainFrame placed(&document);
+        placed.ShowPlaced();
+        // The window's own frame may stand a few pixels beyond its client area.
+        const QRect shown = placed.geometry();
+        EXPECT_LE(shown.width(), screen.width());
+        EXPECT_LE(shown.height(), screen.height());
+        EXPECT_GE(screen.intersected(shown).width(), shown.width() - 10) << shown.x();
+        EXPECT_GE(screen.intersected(shown).height(), shown.height() - 40) << shown.y();
+    }
 }
 
 TEST_F(CMainFrameTest, MachinePaneNamesTheMachineAndItsUnits)

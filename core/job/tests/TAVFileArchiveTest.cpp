@@ -4,17 +4,21 @@
 
 #include "core/TAVCoreFileIO.h"
 #include "core/job/TAVCoreSetting.h"
+#include "core/job/TAVMillingEnv.h"
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVTriModel.h"
 #include "core/sim/TAVSimModel.h"
 #include "core/tests/TestFiles.h"
 #include "math/TPMCLPathElm.h"
+#include "platform/ScratchFile.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 
 namespace {
@@ -63,6 +67,16 @@ struct Job : ::testing::Test {
             file.GetTAVProject()->Append(p);
         }
     }
+    /// The files beside the archive, the work space left out.
+    std::vector<std::string> besideTheArchive() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(archive).parent_path()))
+            if (entry.path().filename() != "ws")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     TempDir dir;
     std::string workSpace = dir.file("ws");
     std::string archive = dir.file("part.tpj");
@@ -73,7 +87,7 @@ TEST_F(Job, SavedArchiveHasTheHeaderItemsAndProjectFile)
 {
     ASSERT_EQ(file.SaveTAVFile(archive), 0);
     EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
-    EXPECT_FALSE(fs::exists(dir.file("parttemp")));
+    EXPECT_EQ(besideTheArchive(), std::vector<std::string>{"part.tpj"});
     const Bytes raw = coretest::readAll(archive);
     ASSERT_GE(raw.size(), 2u);
     EXPECT_EQ(raw[0], 0x1f); // gzip
@@ -161,12 +175,96 @@ TEST_F(Job, VersionsOutsideThreeToTenAreRefused)
     EXPECT_FALSE(TAVFile::IsTAVFile(dir.file("missing.tpj")));
 }
 
+TEST_F(Job, SaveNeverWritesThroughWhatStandsBesideTheArchive)
+{
+    // What outside hands can leave beside a project: a link to a user's file, or a user's own
+    // file, under the name a temporary archive could have. Neither is written, followed or
+    // removed, and the project is a new regular file.
+    struct Case {
+        const char* what;
+        bool link;
+    };
+    const Case cases[] = {{"a link to a user's file", true}, {"a user's own file", false}};
+    const Bytes mine{'m', 'i', 'n', 'e'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(archive);
+        const std::string victim = dir.file("victim");
+        coretest::writeAll(victim, mine);
+        for (const char* name : {"parttemp", "part.tpj.temp", "part.tpjtemp"}) {
+            fs::remove(dir.file(name));
+            if (c.link)
+                fs::create_symlink(victim, dir.file(name));
+            else
+                coretest::writeAll(dir.file(name), mine);
+        }
+        ASSERT_EQ(file.SaveTAVFile(archive), 0);
+        EXPECT_EQ(coretest::readAll(victim), mine);
+        for (const char* name : {"parttemp", "part.tpj.temp", "part.tpjtemp"}) {
+            EXPECT_EQ(fs::is_symlink(dir.file(name)), c.link) << name;
+            EXPECT_EQ(coretest::readAll(dir.file(name)), mine) << name;
+        }
+        EXPECT_EQ(fs::symlink_status(archive).type(), fs::file_type::regular);
+        TempDir other;
+        TAVFile opened;
+        opened.SetTargetWorkSpaceName(other.file(""), false);
+        EXPECT_EQ(opened.OpeneTAVFile(archive), 0);
+        EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 2);
+        for (const char* name : {"parttemp", "part.tpj.temp", "part.tpjtemp"})
+            fs::remove(dir.file(name));
+        fs::remove(victim);
+    }
+}
+
+struct FullDiskSave {
+    TAVFile* file;
+    std::string archive;
+};
+
+int saveOnAFullDisk(void* context)
+{
+    auto* run = static_cast<FullDiskSave*>(context);
+    return run->file->SaveTAVFile(run->archive) != 0 ? 0 : 1;
+}
+
 TEST_F(Job, FailedSaveLeavesThePreviousArchive)
 {
+    // A folder under the archive's name, and a disk that fills while the archive is written.
+    const std::string folder = dir.file("folder.tpj");
+    fs::create_directories(folder);
+    EXPECT_EQ(file.SaveTAVFile(folder), 1);
+    EXPECT_TRUE(fs::is_directory(folder));
+    fs::remove(folder);
+
     coretest::writeAll(archive, {'o', 'l', 'd'});
-    fs::create_directories(dir.file("parttemp")); // the temporary file cannot be created
-    EXPECT_EQ(file.SaveTAVFile(archive), 1);
+    FullDiskSave run{&file, archive};
+    EXPECT_EQ(platform::runWithFileSizeLimit(saveOnAFullDisk, &run, 300), 0) << "the failed save went unnoticed";
     EXPECT_EQ(coretest::readAll(archive), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(besideTheArchive(), std::vector<std::string>{"part.tpj"});
+    EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
+}
+
+TEST_F(Job, AGoodArchiveIntoAWorkSpaceThatCannotBeWrittenSaysSo)
+{
+    // The work space lies below a regular file: no folder can be made there, as in a folder
+    // the user cannot write. The archive is good; the open says where it failed.
+    ASSERT_EQ(file.SaveTAVFile(archive), 0);
+    coretest::writeAll(dir.file("plain"), {'x'});
+    TAVFile opened;
+    opened.SetTargetWorkSpaceName(dir.file("plain") + "/Work", false);
+    EXPECT_EQ(opened.OpeneTAVFile(archive), TAVFile::kWorkSpaceNotWritable);
+    EXPECT_EQ(opened.GetTAVProject()->GetProcessNumber(), 0);
+}
+
+TEST_F(Job, ASaveNeverWritesAProjectLackingAToolPathTheJobShows)
+{
+    // Another program emptied part of the work space: the second process's path is gone.
+    coretest::writeAll(archive, {'o', 'l', 'd'});
+    fs::remove(workSpace + "/proc1.ycl");
+    EXPECT_EQ(file.SaveTAVFile(archive), TAVFile::kWorkSpaceFileMissing);
+    EXPECT_EQ(file.SaveFault(), workSpace + "/proc1.ycl");
+    EXPECT_EQ(coretest::readAll(archive), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(besideTheArchive(), std::vector<std::string>{"part.tpj"});
     EXPECT_FALSE(fs::exists(workSpace + "/ProjectTAV.prj"));
 }
 
@@ -524,12 +622,21 @@ TEST_F(Job, SavingNeverFollowsALinkInTheWorkSpace)
         fs::remove(workSpace + "/" + name);
         fs::create_symlink(outside, workSpace + "/" + name);
     }
+    // The model the job shows is no longer in the work space: no project is written without it.
+    EXPECT_EQ(file.SaveTAVFile(archive), TAVFile::kWorkSpaceFileMissing);
+    EXPECT_EQ(file.SaveFault(), workSpace + "/model.mdl");
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(coretest::readAll(outside), (Bytes{'m', 'i', 'n', 'e'}));
+    // With the model back, the save leaves the other links out.
+    fs::remove(workSpace + "/model.mdl");
+    ASSERT_TRUE(triangle.WriteModel((workSpace + "/model.mdl").c_str()));
+    fs::remove(workSpace + "/ProjectTAV.prj");
+    fs::create_symlink(outside, workSpace + "/ProjectTAV.prj");
     ASSERT_EQ(file.SaveTAVFile(archive), 0);
     EXPECT_EQ(coretest::readAll(outside), (Bytes{'m', 'i', 'n', 'e'}));
     for (const Item& item : parseArchive(gunzip(archive))) {
         SCOPED_TRACE(item.name);
         EXPECT_NE(item.name, "proc0.ylk");
-        EXPECT_NE(item.name, "model.mdl");
         EXPECT_NE(item.data, (Bytes{'m', 'i', 'n', 'e'}));
     }
     TempDir other;
@@ -537,6 +644,50 @@ TEST_F(Job, SavingNeverFollowsALinkInTheWorkSpace)
     opened.SetTargetWorkSpaceName(other.file(""), false);
     EXPECT_EQ(opened.OpeneTAVFile(archive), 0);
     EXPECT_TRUE(opened.GetOpenLeftOut().empty());
+}
+
+TEST_F(Job, NumbersThatAreNoNumbersAreRefusedNamingTheItem)
+{
+    struct Case {
+        const char* what;
+        bool modelCorner; // else a scale ratio of the environment
+        What item;
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a corner of the archived model", true, What::Model, "model.mdl",
+         "the model file is refused: triangle 2 has a corner at ("},
+        {"a scale ratio", false, What::Object, "milling environment",
+         "its scale ratio Y (inf) is no finite number; a new one is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAVFile job;
+        job.SetTargetWorkSpaceName(workSpace, true);
+        TAVTriSurface surface;
+        surface.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(10, 0, 0), TPMVec3D(0, 10, 0));
+        surface.AddTriangle(TPMVec3D(0, 0, 0), TPMVec3D(10, c.modelCorner ? std::nan("") : 5.0, 0), TPMVec3D(0, 10, 0));
+        surface.SettingBox();
+        TAVTriModel model;
+        model.AddTriSurface(surface);
+        ASSERT_TRUE(model.WriteModel((workSpace + "/model.mdl").c_str()));
+        ASSERT_EQ(job.OpenTavMdlFile(workSpace + "/model.mdl", true), 0);
+        if (!c.modelCorner)
+            job.GetMilling()->SetScaleRatio(1, std::numeric_limits<double>::infinity());
+        ASSERT_EQ(job.SaveTAVFile(archive), 0);
+
+        TempDir other;
+        TAVFile opened;
+        opened.SetTargetWorkSpaceName(other.file(""), false);
+        ASSERT_EQ(opened.OpeneTAVFile(archive), 0);
+        ASSERT_EQ(opened.GetOpenLeftOut().size(), 1u);
+        EXPECT_EQ(opened.GetOpenLeftOut()[0].what, c.item);
+        EXPECT_EQ(opened.GetOpenLeftOut()[0].name, c.name);
+        EXPECT_EQ(opened.GetOpenLeftOut()[0].reason.rfind(c.reason, 0), 0u) << opened.GetOpenLeftOut()[0].reason;
+        EXPECT_EQ(opened.GetModel() == nullptr, c.modelCorner);
+        EXPECT_EQ(opened.GetMilling()->GetScaleRatio(1), 100.0);
+    }
 }
 
 TEST(TAVFileValues, WorkSpaceNamesAndAreas)
