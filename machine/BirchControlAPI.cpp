@@ -1,6 +1,7 @@
 // The Birch's own registers and those it treats differently from the Cedar.
 #include "machine/BirchControlAPI.h"
 
+#include "machine/GivenPointers.h"
 #include "machine/RatioWords.h"
 
 #include "platform/LittleEndian.h"
@@ -39,7 +40,7 @@ bool BirchControlAPI::Set027D(i32 value) { return cedar_.writeWords(0x027D, &val
 bool BirchControlAPI::GetRatio0280(i32* three)
 {
     i32 words[6];
-    if (!cedar_.readWords(0x0280, words, 6))
+    if (!allGiven(three) || !cedar_.readWords(0x0280, words, 6))
         return false;
     ratioValues(words, 3, three);
     return true;
@@ -47,6 +48,8 @@ bool BirchControlAPI::GetRatio0280(i32* three)
 
 bool BirchControlAPI::SetRatio0281(const i32* three)
 {
+    if (!allGiven(three))
+        return false;
     i32 words[6];
     ratioWords(three, 3, words);
     return cedar_.writeWords(0x0281, words, 6, /*settle=*/true);
@@ -55,7 +58,7 @@ bool BirchControlAPI::SetRatio0281(const i32* three)
 bool BirchControlAPI::readRecord16(std::uint16_t number, BirchRecord16* record)
 {
     std::uint8_t raw[kRecordBytes];
-    if (controller_.ReadRegisterCount(number, raw, kRecordBytes) != static_cast<int>(kRecordBytes))
+    if (!allGiven(record) || controller_.ReadRegisterCount(number, raw, kRecordBytes) != static_cast<int>(kRecordBytes))
         return false;
     for (int i = 0; i < 2; ++i)
         record->words[i] = static_cast<i32>(controller_.deviceWord(platform::loadU32(raw + 4 * i)));

@@ -3,6 +3,7 @@
 #include "machine/CedarControlAPI.h"
 
 #include "machine/CorrectionRun.h"
+#include "machine/GivenPointers.h"
 #include "machine/RatioWords.h"
 #include "machine/TextResult.h"
 
@@ -52,26 +53,27 @@ std::uint16_t reg(i32 base, i32 offset)
     return static_cast<std::uint16_t>(base + offset);
 }
 
+
 } // namespace
 
 bool CedarControlAPI::readWords(std::uint16_t number, i32* words, std::uint32_t count)
 {
-    return controller_.ReadWords(number, words, count);
+    return allGiven(words) && controller_.ReadWords(number, words, count);
 }
 
 bool CedarControlAPI::writeWords(std::uint16_t number, const i32* words, std::uint32_t count, bool settle)
 {
-    return controller_.WriteWords(number, words, count) && (!settle || controller_.WaitSettingDone());
+    return allGiven(words) && controller_.WriteWords(number, words, count) && (!settle || controller_.WaitSettingDone());
 }
 
 bool CedarControlAPI::readBytes(std::uint16_t number, std::uint8_t* bytes, std::uint32_t count)
 {
-    return controller_.ReadRegister(number, bytes, count);
+    return allGiven(bytes) && controller_.ReadRegister(number, bytes, count);
 }
 
 bool CedarControlAPI::writeBytes(std::uint16_t number, const std::uint8_t* bytes, std::uint32_t count, bool settle)
 {
-    return controller_.WriteRegister(number, bytes, count) && (!settle || controller_.WaitSettingDone());
+    return allGiven(bytes) && controller_.WriteRegister(number, bytes, count) && (!settle || controller_.WaitSettingDone());
 }
 
 bool CedarControlAPI::writeByte(std::uint16_t number, std::uint8_t byte, bool settle)
@@ -86,6 +88,8 @@ bool CedarControlAPI::command(std::uint16_t number)
 
 bool CedarControlAPI::writeRecord(std::uint16_t number, const i32* six, std::int16_t a, std::int16_t b)
 {
+    if (!allGiven(six))
+        return false;
     std::uint8_t record[28];
     const auto half = [&](std::int16_t value) { return controller_.deviceHalf(static_cast<std::uint16_t>(value)); };
     platform::storeU16(record, half(a));
@@ -110,7 +114,7 @@ i32 CedarControlAPI::valueByte(std::uint16_t number)
 bool CedarControlAPI::readByte(std::uint16_t number, i32* value)
 {
     std::uint8_t byte = 0;
-    if (!readBytes(number, &byte, 1))
+    if (!allGiven(value) || !readBytes(number, &byte, 1))
         return false;
     *value = byte;
     return true;
@@ -142,6 +146,8 @@ bool CedarControlAPI::Request4() { return controller_.Request4(); }
 
 bool CedarControlAPI::GetStatusBlock(CedarStatusBlock* block)
 {
+    if (!allGiven(block))
+        return false;
     std::uint8_t raw[kStatusBlockBytes] = {};
     const int got = controller_.GetDirect(kStatusBlockValue, raw, kStatusBlockBytes);
     if (got == static_cast<int>(kShortStatusBytes)) {
@@ -168,7 +174,7 @@ bool CedarControlAPI::GetStatusBlock(CedarStatusBlock* block)
 bool CedarControlAPI::GetDirect0248(i32* first, i32* second)
 {
     std::uint8_t raw[8] = {};
-    if (controller_.GetDirect(0x0248, raw, sizeof(raw)) != 8)
+    if (!allGiven(first, second) || controller_.GetDirect(0x0248, raw, sizeof(raw)) != 8)
         return false;
     *first = static_cast<i32>(controller_.deviceWord(platform::loadU32(raw)));
     *second = static_cast<i32>(controller_.deviceWord(platform::loadU32(raw + 4)));
@@ -183,7 +189,7 @@ bool CedarControlAPI::Set0258(i32 value) { return writeByte(0x0258, clampByte(va
 bool CedarControlAPI::Get025B(i32* firstSix, i32* secondSix)
 {
     i32 words[12];
-    if (!readWords(0x025B, words, 12))
+    if (!allGiven(firstSix, secondSix) || !readWords(0x025B, words, 12))
         return false;
     std::copy_n(words, 6, firstSix);
     std::copy_n(words + 6, 6, secondSix);
@@ -204,7 +210,7 @@ bool CedarControlAPI::Set0264(const i32* six, i32 a, i32 b)
 bool CedarControlAPI::Get3503(i32* first, i32* six)
 {
     i32 words[7];
-    if (!readWords(0x3503, words, 7))
+    if (!allGiven(first, six) || !readWords(0x3503, words, 7))
         return false;
     *first = words[0];
     std::copy_n(words + 1, 6, six);
@@ -252,7 +258,7 @@ i32 CedarControlAPI::ExecuteTotalCorrection(const char* parameterFile, const cha
 bool CedarControlAPI::GetRatio0280(i32* six)
 {
     i32 words[12];
-    if (!readWords(0x0280, words, 12))
+    if (!allGiven(six) || !readWords(0x0280, words, 12))
         return false;
     ratioValues(words, 6, six);
     return true;
@@ -260,6 +266,8 @@ bool CedarControlAPI::GetRatio0280(i32* six)
 
 bool CedarControlAPI::SetRatio0281(const i32* six)
 {
+    if (!allGiven(six))
+        return false;
     i32 words[12];
     ratioWords(six, 6, words);
     return writeWords(0x0281, words, 12, /*settle=*/true);
@@ -289,7 +297,7 @@ template <typename Read>
 bool splitThrees(Read read, i32* first, i32* second)
 {
     i32 words[6];
-    if (!read(words))
+    if (!allGiven(first, second) || !read(words))
         return false;
     std::copy_n(words, 3, first);
     std::copy_n(words + 3, 3, second);
@@ -305,6 +313,8 @@ bool splitThrees(Read read, i32* first, i32* second)
     }                                                                                                              \
     bool CedarControlAPI::SET(const i32* firstThree, const i32* secondThree)                                       \
     {                                                                                                              \
+        if (!allGiven(firstThree, secondThree))                                                                    \
+            return false;                                                                                          \
         i32 words[6];                                                                                              \
         std::copy_n(firstThree, 3, words);                                                                         \
         std::copy_n(secondThree, 3, words + 3);                                                                    \
@@ -320,7 +330,7 @@ CEDAR_PAIR_OF_THREES(Get3FFA, Set3FFB, 0x3FFA, 0x3FFB)
     bool CedarControlAPI::GET(i32* a, i32* b, i32* c)                                                              \
     {                                                                                                              \
         i32 words[3];                                                                                              \
-        if (!readWords(GETREG, words, 3))                                                                          \
+        if (!allGiven(a, b, c) || !readWords(GETREG, words, 3))                                                                          \
             return false;                                                                                          \
         *a = words[0];                                                                                             \
         *b = words[1];                                                                                             \
@@ -373,7 +383,7 @@ i32 CedarControlAPI::ReadText02C0(char* buffer, i32 size)
 bool CedarControlAPI::Get02C3(std::int16_t* first, std::int16_t* second)
 {
     std::int16_t halves[2];
-    if (!controller_.ReadHalfWords(0x02C3, halves, 2))
+    if (!allGiven(first, second) || !controller_.ReadHalfWords(0x02C3, halves, 2))
         return false;
     *first = halves[0];
     *second = halves[1];
@@ -385,7 +395,7 @@ bool CedarControlAPI::Do02C4() { return command(0x02C4); }
 bool CedarControlAPI::Get02C8(std::int16_t* first, std::int16_t* second)
 {
     std::int16_t halves[2];
-    if (!controller_.ReadHalfWords(0x02C8, halves, 2))
+    if (!allGiven(first, second) || !controller_.ReadHalfWords(0x02C8, halves, 2))
         return false;
     *first = halves[0];
     *second = halves[1];
@@ -395,7 +405,7 @@ bool CedarControlAPI::Get02C8(std::int16_t* first, std::int16_t* second)
 bool CedarControlAPI::Get0327(i32* value)
 {
     std::uint8_t record[16];
-    if (controller_.ReadRegisterCount(0x0327, record, sizeof(record)) != 16)
+    if (!allGiven(value) || controller_.ReadRegisterCount(0x0327, record, sizeof(record)) != 16)
         return false;
     *value = static_cast<i32>(controller_.deviceWord(platform::loadU32(record + 4)));
     return true;
@@ -409,7 +419,7 @@ bool CedarControlAPI::Set3002(i32 value) { return writeWords(0x3002, &value, 1, 
 bool CedarControlAPI::Get3003(i32* first, i32* second)
 {
     i32 words[2];
-    if (!readWords(0x3003, words, 2))
+    if (!allGiven(first, second) || !readWords(0x3003, words, 2))
         return false;
     *first = words[0];
     *second = words[1];
@@ -423,7 +433,7 @@ bool CedarControlAPI::Do3007() { return command(0x3007); }
 
 bool CedarControlAPI::Get3008(i32* four, i32 count)
 {
-    if (!inRange(count, 1, 4))
+    if (!inRange(count, 1, 4) || !allGiven(four))
         return false;
     std::int16_t halves[4];
     if (!controller_.ReadHalfWords(0x3008, halves, static_cast<std::uint32_t>(count)))
@@ -443,7 +453,7 @@ bool CedarControlAPI::Set3107(const i32* six) { return writeWords(0x3107, six, 6
 bool CedarControlAPI::Get3200(i32* a, i32* b, i32* c)
 {
     std::uint8_t bytes[3];
-    if (!readBytes(0x3200, bytes, 3))
+    if (!allGiven(a, b, c) || !readBytes(0x3200, bytes, 3))
         return false;
     *a = bytes[0];
     *b = bytes[1];
@@ -520,7 +530,7 @@ i32 CedarControlAPI::Value3684() { return valueByte(0x3684); }
 bool CedarControlAPI::GetPair3684(i32 index, i32* first, i32* second)
 {
     std::uint8_t bytes[2];
-    if (!inRange(index, 1, 64) || !readBytes(reg(0x3684, index), bytes, 2))
+    if (!inRange(index, 1, 64) || !allGiven(first, second) || !readBytes(reg(0x3684, index), bytes, 2))
         return false;
     *first = bytes[0];
     *second = bytes[1];
@@ -536,7 +546,8 @@ bool CedarControlAPI::SetPair36C4(i32 index, i32 first, i32 second)
 bool CedarControlAPI::GetList3CFF(i32 index, i32* first, i32* values, i32 capacity)
 {
     std::uint32_t n = 0;
-    if (!inRange(index, 1, 256) || !countByte(kCountRegister, n))
+    if (!inRange(index, 1, 256) || !allGiven(first) || (capacity > 0 && !allGiven(values)) ||
+        !countByte(kCountRegister, n))
         return false;
     std::vector<i32> words(n + 1, 0);
     if (!readWords(reg(0x3CFF, index), words.data(), n + 1))
@@ -550,7 +561,7 @@ bool CedarControlAPI::GetList3CFF(i32 index, i32* first, i32* values, i32 capaci
 bool CedarControlAPI::SetList3DFF(i32 index, i32 first, const i32* values, i32 count)
 {
     std::uint32_t n = 0;
-    if (!inRange(index, 1, 256) || !countByte(kCountRegister, n))
+    if (!inRange(index, 1, 256) || (count > 0 && !allGiven(values)) || !countByte(kCountRegister, n))
         return false;
     std::vector<i32> words(n + 1, 0);
     words[0] = first;
@@ -562,13 +573,13 @@ bool CedarControlAPI::SetList3DFF(i32 index, i32 first, const i32* values, i32 c
 bool CedarControlAPI::GetText3AFF(i32 index, char* buffer, i32 size)
 {
     std::uint32_t n = 0;
-    if (!inRange(index, 1, 256) || !countByte(kTextLengthRegister, n))
+    if (!inRange(index, 1, 256) || !allGiven(buffer) || !countByte(kTextLengthRegister, n))
         return false;
     std::vector<std::uint8_t> bytes(n + 1, 0);
     if (!readBytes(reg(0x3AFF, index), bytes.data(), n))
         return false;
     const auto* chars = reinterpret_cast<const char*>(bytes.data());
-    return returnText(std::string_view(chars, strnlen(chars, n)), buffer, size) > 0 && buffer != nullptr;
+    return returnText(std::string_view(chars, strnlen(chars, n)), buffer, size) > 0;
 }
 
 bool CedarControlAPI::SetText3BFF(i32 index, const char* text)
@@ -585,6 +596,8 @@ bool CedarControlAPI::getBits(std::uint16_t table, std::uint8_t** flags, i32 cou
 {
     std::uint32_t rows = 0;
     std::uint32_t bitsPerRow = 0;
+    if (count > 0 && (!allGiven(flags) || std::any_of(flags, flags + count, [](std::uint8_t* flag) { return !flag; })))
+        return false;
     if (!countByte(kRowsRegister, rows) || !countByte(kCountRegister, bitsPerRow))
         return false;
     std::vector<std::uint8_t> bits((rows * bitsPerRow + 7) / 8 + 1, 0);
@@ -612,7 +625,7 @@ bool CedarControlAPI::Set3505(i32 value) { return writeByte(0x3505, lowByte(valu
 bool CedarControlAPI::Get3506(bool* value)
 {
     i32 byte = 0;
-    if (!readByte(0x3506, &byte))
+    if (!allGiven(value) || !readByte(0x3506, &byte))
         return false;
     *value = byte != 0;
     return true;

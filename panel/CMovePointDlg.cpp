@@ -85,6 +85,9 @@ bool CPropertyPageDlg::exchangeValue(CExprEdit* edit, double& value)
         for (std::size_t i = at + used; i < text.size(); ++i)
             ok = ok && (text[i] == ' ' || text[i] == '\t');
         ok = ok && (read != 0.0 || text[at] == '0'); // EXACT: a zero must be written as one
+        // "nan", "inf", or what the field's arithmetic made of "0*1e99999": no place to move to
+        // (every range check lets a NaN pass).
+        ok = ok && std::isfinite(read);
     }
     if (!ok) {
         message(kIdsEnterNumber);
@@ -264,13 +267,25 @@ bool CMovePointDlg::exchangeAndValidate()
 
 void CMovePointDlg::onMove()
 {
+    // A field that holds no number (or one that is not finite) names no place: the machine is
+    // not moved, rather than sent to 0 of the field's coordinates.
+    double values[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        std::size_t used = 0;
+        if (!platform::parseDoublePrefix(edits_[axis]->text().toStdString(), values[axis], used) ||
+            !std::isfinite(values[axis])) {
+            message(kIdsEnterNumber, {}, {});
+            edits_[axis]->setFocus();
+            return;
+        }
+    }
     moved_ = true;
     int target[3];
     for (int axis = 0; axis < 3; ++axis) {
-        const double value = leadingDouble(edits_[axis]->text().toStdString());
+        const double value = values[axis];
         int steps = 0;
         if (unit_ == 2)
-            steps = std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+            steps = static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
         else if (unit_ == 1)
             steps = integerPartOf(value * kStepsPerInchFixed, 4);
         else

@@ -4,11 +4,16 @@
 // result does not depend on where the blocks of the source happen to end.
 #include "panel/COffsetCopy.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -46,48 +51,68 @@ constexpr std::array<unsigned char, 256> makeClasses()
 }
 constexpr std::array<unsigned char, 256> kClasses = makeClasses();
 
-/// Calls `each` with the commands of `text` in order: the text is cut after every ";" or line
-/// feed, and before every lowercase letter and every uppercase letter or "!" that follows a
-/// digit. Returns where the last command begins: that one is not handed out, as more text may
-/// belong to it.
-template <typename Each>
-std::size_t forEachWholeCommand(std::string_view text, Each&& each)
+/// The whole number a shifted part holds, read exactly: leading blanks, an optional sign, digits,
+/// then nothing but blanks and the part's separator. What atoi would make of anything else (a
+/// fraction cut, a letter or a second sign dropped, digits beyond 64 bits passed over) is not
+/// the file's number.
+struct ExactNumber {
+    bool ok = false;
+    long long value = 0;
+    const char* fault = nullptr; // why it is not one, when !ok
+};
+
+bool isBlank(char c)
 {
-    std::size_t begin = 0;
-    unsigned char previous = Plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char kind = kClasses[static_cast<unsigned char>(text[i])];
-        if (kind == Separator) {
-            each(text.substr(begin, i + 1 - begin));
-            begin = i + 1;
-        } else if (i > begin && (kind == Lower || (kind == Upper && previous == Digit))) {
-            each(text.substr(begin, i - begin));
-            begin = i;
-        }
-        previous = kind;
-    }
-    return begin;
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-/// atoi's reading: leading blanks, an optional sign, digits (0 when there are none). Digits
-/// beyond what a 64-bit value holds are passed over rather than wrapping.
-__attribute__((always_inline)) inline long long leadingInteger(std::string_view part)
+/// `signBefore`: the character before the part is a sign (kept in the copied prefix), so a sign
+/// at the part's start would be a second one.
+ExactNumber exactNumber(std::string_view part, bool signBefore)
 {
+    // More digits than this are beyond any machine's range whatever follows.
+    constexpr int kMostDigits = 18;
+    ExactNumber number;
     std::size_t i = 0;
-    while (i < part.size() && (part[i] == ' ' || part[i] == '\t' || part[i] == '\v' || part[i] == '\f' ||
-                               part[i] == '\r' || part[i] == '\n'))
+    while (i < part.size() && isBlank(part[i]))
         ++i;
     bool negative = false;
     if (i < part.size() && (part[i] == '-' || part[i] == '+')) {
+        if (signBefore) {
+            number.fault = "has two signs";
+            return number;
+        }
         negative = part[i] == '-';
         ++i;
     }
-    long long value = 0;
+    const std::size_t digits = i;
     for (; i < part.size() && isDigit(part[i]); ++i) {
-        if (value < 100000000000000000LL)
-            value = value * 10 + (part[i] - '0');
+        if (i - digits < kMostDigits)
+            number.value = number.value * 10 + (part[i] - '0');
     }
-    return negative ? -value : value;
+    if (i == digits) {
+        number.fault = "holds no whole number";
+        return number;
+    }
+    if (i - digits > kMostDigits) {
+        number.fault = "holds a number beyond the machine's range";
+        return number;
+    }
+    for (; i < part.size(); ++i) {
+        const char c = part[i];
+        if (isBlank(c) || c == ',' || c == ';' || c == '\n')
+            continue;
+        if (c == '\r' && i + 1 < part.size() && part[i + 1] == '\n')
+            continue;
+        number.fault = c == '\r'   ? "ends its line with a carriage return alone"
+                       : c == '.' ? "holds a fraction, which the machine's steps do not have"
+                                  : "holds more than one whole number";
+        return number;
+    }
+    number.ok = true;
+    if (negative)
+        number.value = -number.value;
+    return number;
 }
 
 } // namespace
@@ -165,43 +190,86 @@ bool holdsZO(std::string_view part, const PartScan& scan)
     return (scan.flags & (HasZ | HasBang)) == (HasZ | HasBang) && part.find("!ZO") != std::string_view::npos;
 }
 
-/// Writes at `out` the part's leading integer plus `offset` and the separator the part ended
-/// with; returns the end of what it wrote (at most 23 characters).
-__attribute__((always_inline)) inline char* writeShifted(char* out, std::string_view part, const PartScan& scan,
-                                                          long long offset)
+/// Writes at `out` the shifted number and the separator the part ended with; returns the end
+/// of what it wrote (at most kMostShiftedBytes characters).
+__attribute__((always_inline)) inline char* writeShifted(char* out, long long shifted, unsigned flags)
 {
-    out = std::to_chars(out, out + 20, leadingInteger(part) + offset).ptr; // 20 characters hold any int64
+    out = std::to_chars(out, out + 20, shifted).ptr; // 20 characters hold any int64
     // A command ended by a line alone keeps its line end, so that it does not run into the next.
-    if ((scan.flags & HasComma) != 0) {
+    if ((flags & HasComma) != 0) {
         *out++ = ',';
-    } else if ((scan.flags & HasSemicolon) != 0) {
+    } else if ((flags & HasSemicolon) != 0) {
         *out++ = ';';
-    } else if ((scan.flags & HasLineFeed) != 0) {
-        if ((scan.flags & HasCarriageReturn) != 0)
+    } else if ((flags & HasLineFeed) != 0) {
+        if ((flags & HasCarriageReturn) != 0)
             *out++ = '\r';
         *out++ = '\n';
     }
     return out;
 }
 
+constexpr std::size_t kMostShiftedBytes = 24;
+// The longest command text a refusal quotes.
+constexpr std::size_t kQuotedCommand = 60;
+
 } // namespace
+
+bool COffsetCopy::shift(std::string_view number, bool signBefore, unsigned separators, long long offset)
+{
+    const ExactNumber read = exactNumber(number, signBefore);
+    const long long shifted = read.value + offset;
+    if (!read.ok || shifted < INT32_MIN || shifted > INT32_MAX) {
+        std::string why = read.ok ? "its number " + std::to_string(read.value) + " moved by " + std::to_string(offset) +
+                                        " to " + std::to_string(shifted) + " lies beyond the machine's range"
+                                  : std::string(read.fault);
+        refuse(std::move(why));
+        return false;
+    }
+    used_ = static_cast<std::size_t>(writeShifted(room(kMostShiftedBytes), shifted, separators) - output_.data());
+    return true;
+}
+
+void COffsetCopy::refuse(std::string why)
+{
+    std::string_view text = command_.substr(0, kQuotedCommand);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    // Control characters are shown by name, so that the message stays one readable line.
+    std::string quoted;
+    for (const char c : text) {
+        if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\t')
+            quoted += "\\t";
+        else
+            quoted += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+    if (command_.size() > kQuotedCommand)
+        quoted += "...";
+    refusal_ = "line " + std::to_string(line_) + ": the command \"" + quoted +
+               "\" cannot be moved by the origin exactly: it " + why;
+}
 
 void COffsetCopy::threeAxis(std::string_view text)
 {
     int k = 1;
     forEachPart(text, [&](std::string_view part, const PartScan& scan) {
+        if (!refusal_.empty())
+            return;
         // A part without a number (no coordinate at all) is kept as it stands.
         if (!scan.hasDigit() || holdsZO(part, scan)) {
             put(part);
             return;
         }
+        bool signBefore = false;
         if (scan.hasZ()) {
             put(part.substr(0, scan.numberStart));
+            signBefore = scan.numberStart > 0 && part[scan.numberStart - 1] == '+';
             part.remove_prefix(scan.numberStart);
         }
         const int axis = k % 3 == 1 ? 0 : (k % 3 == 2 ? 1 : 2);
         ++k;
-        used_ = static_cast<std::size_t>(writeShifted(output_.data() + used_, part, scan, offset_[axis]) - output_.data());
+        (void)shift(part, signBefore, scan.flags, offset_[axis]);
     });
 }
 
@@ -212,6 +280,8 @@ void COffsetCopy::twoAxis(std::string_view text)
     bool first = true;
     int k = 1;
     forEachPart(text, [&](std::string_view part, const PartScan& scan) {
+        if (!refusal_.empty())
+            return;
         if (first) {
             first = false;
             axes = contains(part, "PU") || contains(part, "PD") ? Axes::XY
@@ -223,6 +293,7 @@ void COffsetCopy::twoAxis(std::string_view text)
             return;
         }
         put(part.substr(0, scan.numberStart));
+        const bool signBefore = scan.numberStart > 0 && part[scan.numberStart - 1] == '+';
         part.remove_prefix(scan.numberStart);
         const bool odd = k % 2 == 1;
         ++k;
@@ -237,34 +308,38 @@ void COffsetCopy::twoAxis(std::string_view text)
         case Axes::None:
             break;
         }
-        used_ = static_cast<std::size_t>(writeShifted(output_.data() + used_, part, scan, offset) - output_.data());
+        (void)shift(part, signBefore, scan.flags, offset);
     });
 }
 
 void COffsetCopy::command(std::string_view text)
 {
-    if (text.empty())
+    if (text.empty() || !refusal_.empty())
         return;
+    command_ = text;
     if (text.front() == 'Z') {
         threeAxis(text);
-        return;
+    } else {
+        // One look at the command for "ZZ" and the pen commands "PU", "PD" and "PZ".
+        bool doubleZ = false;
+        bool pen = false;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            const char next = text[i + 1];
+            if (text[i] == 'Z' && next == 'Z')
+                doubleZ = true;
+            else if (text[i] == 'P' && (next == 'U' || next == 'D' || next == 'Z'))
+                pen = true;
+        }
+        if (doubleZ)
+            threeAxis(text);
+        else if (pen)
+            twoAxis(text);
+        else
+            put(text);
     }
-    // One look at the command for "ZZ" and the pen commands "PU", "PD" and "PZ".
-    bool doubleZ = false;
-    bool pen = false;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        const char next = text[i + 1];
-        if (text[i] == 'Z' && next == 'Z')
-            doubleZ = true;
-        else if (text[i] == 'P' && (next == 'U' || next == 'D' || next == 'Z'))
-            pen = true;
-    }
-    if (doubleZ)
-        threeAxis(text);
-    else if (pen)
-        twoAxis(text);
-    else
-        put(text);
+    // A command ends at a line feed at the latest.
+    if (text.back() == '\n')
+        ++line_;
 }
 
 void COffsetCopy::feed(std::string_view block)
@@ -275,38 +350,44 @@ void COffsetCopy::feed(std::string_view block)
 
 void COffsetCopy::feedText(std::string_view more)
 {
-    std::string_view text = more;
-    if (!carry_.empty()) {
-        block_.assign(carry_);
-        block_.append(more);
-        text = block_;
+    // The text after the last whole command waits in pending_ for more; only the new bytes are
+    // looked at, so a command that runs over many blocks costs no more than one that does not.
+    pending_.append(more);
+    std::size_t begin = 0;
+    for (std::size_t i = scanned_; i < pending_.size(); ++i) {
+        const unsigned char kind = kClasses[static_cast<unsigned char>(pending_[i])];
+        if (kind == Separator) {
+            command(std::string_view(pending_).substr(begin, i + 1 - begin));
+            begin = i + 1;
+        } else if (i > begin && (kind == Lower || (kind == Upper && previous_ == Digit))) {
+            command(std::string_view(pending_).substr(begin, i - begin));
+            begin = i;
+        }
+        previous_ = kind;
     }
-    makeRoom(text.size());
-    // Every part but the last is whole (a separator or the next part followed it); the last one
-    // waits for more text.
-    const std::size_t last = forEachWholeCommand(text, [&](std::string_view part) { command(part); });
-    carry_.assign(text.substr(last));
+    pending_.erase(0, begin);
+    scanned_ = pending_.size();
 }
 
 void COffsetCopy::finish()
 {
-    makeRoom(carry_.size());
-    command(carry_);
-    carry_.clear();
+    command(pending_);
+    pending_.clear();
+    scanned_ = 0;
     output_.resize(used_);
 }
 
-void COffsetCopy::makeRoom(std::size_t inputBytes)
+char* COffsetCopy::room(std::size_t bytes)
 {
-    // A part grows at most from one character to a 64-bit number, its sign and a line end.
-    const std::size_t needed = used_ + inputBytes * kMaxGrowth + 64;
-    if (output_.size() < needed)
-        output_.resize(std::max(needed, output_.size() * 2));
+    // Grown by doubling: the output costs time and memory in proportion to its size.
+    if (output_.size() < used_ + bytes)
+        output_.resize(std::max(used_ + bytes, output_.size() * 2));
+    return output_.data() + used_;
 }
 
 void COffsetCopy::put(std::string_view text)
 {
-    char* out = output_.data() + used_;
+    char* out = room(text.size());
     if (text.size() <= 8) { // most pieces are a letter or two, or a line end
         for (const char c : text)
             *out++ = c;
@@ -316,19 +397,32 @@ void COffsetCopy::put(std::string_view text)
     used_ += text.size();
 }
 
+void COffsetCopy::reset()
+{
+    pending_.clear();
+    scanned_ = 0;
+    previous_ = Plain;
+    output_.clear();
+    used_ = 0;
+    line_ = 1;
+    command_ = {};
+    refusal_.clear();
+}
+
 COffsetCopy::Result COffsetCopy::write(const std::filesystem::path& source, const std::filesystem::path& folder,
                                        std::filesystem::path& copy,
                                        const std::function<void(int position, int upper)>& progress,
                                        const std::atomic<bool>* cancel)
 {
-    std::ifstream in(source, std::ios::binary);
+    // Opened without blocking, and only as a regular file: a FIFO chosen in the list would
+    // hold the copy (and the window that waits for it) until someone writes to it.
+    std::string fault;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(platform::openInputFile(source, fault), &std::fclose);
     std::error_code failed;
     const auto length = std::filesystem::file_size(source, failed);
     if (!in || failed)
         return Failed;
-    carry_.clear();
-    output_.clear();
-    used_ = 0;
+    reset();
     const int upper = static_cast<int>(length / kBlockBytes) + 1;
     if (progress)
         progress(-1, upper);
@@ -343,26 +437,27 @@ COffsetCopy::Result COffsetCopy::write(const std::filesystem::path& source, cons
         if (progress)
             progress(block, upper);
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
-            output_.clear();
-            used_ = 0;
+            reset();
             return Cancelled;
         }
-        in.read(chunk.data(), static_cast<std::streamsize>(kReadBytes));
-        const auto read = static_cast<std::size_t>(in.gcount());
-        if (in.bad())
+        if (!refusal_.empty())
+            return Refused;
+        const std::size_t read = std::fread(chunk.data(), 1, kReadBytes, in.get());
+        if (std::ferror(in.get()))
             return Failed;
         // Each 256-byte block ends at its first zero byte.
         if (std::memchr(chunk.data(), '\0', read) == nullptr) {
             feedText(std::string_view(chunk.data(), read));
         } else {
-        clean.clear();
-        for (std::size_t at = 0; at < read; at += kBlockBytes) {
-            const std::size_t size = std::min(kBlockBytes, read - at);
-            const void* zero = std::memchr(chunk.data() + at, '\0', size);
-            clean.append(chunk.data() + at,
-                         zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - (chunk.data() + at)) : size);
-        }
-        feedText(clean);
+            clean.clear();
+            for (std::size_t at = 0; at < read; at += kBlockBytes) {
+                const std::size_t size = std::min(kBlockBytes, read - at);
+                const void* zero = std::memchr(chunk.data() + at, '\0', size);
+                clean.append(chunk.data() + at, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) -
+                                                                                             (chunk.data() + at))
+                                                                : size);
+            }
+            feedText(clean);
         }
         done += read;
         if (read < kReadBytes) {
@@ -372,6 +467,8 @@ COffsetCopy::Result COffsetCopy::write(const std::filesystem::path& source, cons
         }
     }
     finish();
+    if (!refusal_.empty())
+        return Refused;
     const std::filesystem::path target = folder / copyName(source.filename().string());
     {
         std::ofstream out(target, std::ios::binary | std::ios::trunc);

@@ -14,6 +14,7 @@
 
 #include "platform/PrinterQueues.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/RegularFile.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,9 +31,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -161,12 +163,15 @@ std::string COutputDlg::displayName(const std::string& path)
 
 COutputDlg::FileCheck COutputDlg::checkFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path))
+    // Opened without blocking and only as a regular file: a FIFO would stop the panel, which
+    // runs this on its window's thread, until someone wrote to it; a device never ends.
+    std::string fault;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(platform::openInputFile(path, fault), &std::fclose);
+    if (!in)
         return FileUnreadable;
     char head[kCheckBytes];
-    in.read(head, kCheckBytes);
-    std::string text(head, static_cast<std::size_t>(in.gcount()));
+    const std::size_t read = std::fread(head, 1, kCheckBytes, in.get());
+    std::string text(head, read);
     text = text.substr(0, text.find('\0'));
     if (text.empty())
         return FileWrongFormat;
@@ -359,7 +364,7 @@ void COutputDlg::onDown()
 }
 
 int COutputDlg::writeCopy(const std::string& path, const std::string& name, const std::string& folder,
-                          std::string& copy)
+                          std::string& copy, std::string& refusal)
 {
     CProgressDlg progress(this, kIdsProcessing);
     progress.setStatus(QString::fromStdString(FillText(PanelText(kIdsProcessingFile), name)));
@@ -395,6 +400,7 @@ int COutputDlg::writeCopy(const std::string& path, const std::string& name, cons
     QCoreApplication::removePostedEvents(&progress); // progress of a finished copy
     if (result == COffsetCopy::Written)
         copy = written.string();
+    refusal = writer.refusal();
     return result;
 }
 
@@ -435,8 +441,15 @@ void COutputDlg::onOutput()
     for (const std::string& path : all) {
         const std::string name = displayName(path);
         std::string copy;
-        const int written = writeCopy(path, name, folder.path().string(), copy);
+        std::string refusal;
+        const int written = writeCopy(path, name, folder.path().string(), copy, refusal);
         if (written == COffsetCopy::Cancelled) {
+            done(gui::IDOK);
+            return;
+        }
+        if (written == COffsetCopy::Refused) {
+            // A number the shift would change into another one: nothing of this file is sent.
+            message(kIdsWrongFormat, name + "\n" + refusal);
             done(gui::IDOK);
             return;
         }

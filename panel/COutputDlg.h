@@ -73,7 +73,8 @@ private:
     void onDown();
     void message(int id, const std::string& first = {});
     /// Writes the shifted copy of `path` under a progress window; COffsetCopy's result.
-    int writeCopy(const std::string& path, const std::string& name, const std::string& folder, std::string& copy);
+    int writeCopy(const std::string& path, const std::string& name, const std::string& folder, std::string& copy,
+                  std::string& refusal);
 
     CPanelDlg& panel_;
     std::string printerName_;

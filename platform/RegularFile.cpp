@@ -42,22 +42,35 @@ FileStamp stampOf(const struct stat& status)
     return stamp;
 }
 
-} // namespace
-
-std::string inputFileFault(const std::filesystem::path& path)
+// The input opened for reading, or -1 with `fault` saying why. O_NONBLOCK: opening a FIFO with
+// no writer, or a device that waits for a carrier, returns at once instead of hanging the program
+// before it can look at what it opened.
+int openInput(const std::filesystem::path& path, std::string& fault)
 {
-    // O_NONBLOCK: opening a FIFO with no writer, or a device that waits for a carrier, returns at
-    // once instead of hanging the program before it can look at what it opened.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::string("cannot be opened: ") + std::strerror(errno);
+    if (fd < 0) {
+        fault = std::string("cannot be opened: ") + std::strerror(errno);
+        return -1;
+    }
     struct stat status {};
-    std::string fault;
     if (::fstat(fd, &status) != 0)
         fault = std::string("cannot be examined: ") + std::strerror(errno);
     else if (!S_ISREG(status.st_mode))
         fault = notRegular(status.st_mode);
+    else
+        return fd;
     ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+std::string inputFileFault(const std::filesystem::path& path)
+{
+    std::string fault;
+    const int fd = openInput(path, fault);
+    if (fd >= 0)
+        ::close(fd);
     return fault;
 }
 
@@ -65,19 +78,17 @@ std::string readRegularFile(const std::filesystem::path& path, std::uint64_t max
                             std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    std::string fault;
+    const int fd = openInput(path, fault);
     if (fd < 0)
-        return std::string("cannot be opened: ") + std::strerror(errno);
+        return fault;
     const auto tooLarge = [&] {
         bytes.clear();
         return "is larger than the " + std::to_string(maxBytes) + " bytes such a file can be";
     };
-    std::string fault;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         fault = std::string("cannot be examined: ") + std::strerror(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        fault = notRegular(status.st_mode);
     } else if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
         fault = tooLarge();
     } else {
@@ -103,6 +114,22 @@ std::string readRegularFile(const std::filesystem::path& path, std::uint64_t max
     }
     ::close(fd);
     return fault;
+}
+
+std::FILE* openInputFile(const std::filesystem::path& path, std::string& fault)
+{
+    fault.clear();
+    const int fd = openInput(path, fault);
+    if (fd < 0)
+        return nullptr;
+    // A regular file never blocks; the flag goes so that reads behave as on any stream.
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        fault = std::string("cannot be opened: ") + std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
 }
 
 std::string outputFileFault(const std::filesystem::path& path)
@@ -134,6 +161,13 @@ std::optional<FileStamp> fileStamp(int descriptor)
     if (::fstat(descriptor, &status) != 0)
         return std::nullopt;
     return stampOf(status);
+}
+
+std::optional<FileStamp> fileStamp(std::FILE* file)
+{
+    if (file == nullptr)
+        return std::nullopt;
+    return fileStamp(::fileno(file));
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ namespace platform {
 /// A FIFO or a device is refused without being waited on or read.
 [[nodiscard]] std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
                                           std::vector<std::uint8_t>& bytes);
+
+/// Opens `path` for binary reading when inputFileFault finds nothing against it, in one step (a
+/// name that turns into a FIFO between a check and an open can never block the reader); null
+/// with `fault` holding the reason otherwise. The caller closes the stream.
+[[nodiscard]] std::FILE* openInputFile(const std::filesystem::path& path, std::string& fault);
 
 /// Why `path` cannot be taken as an output name; empty when nothing stands there (or only a
 /// link to nothing) or it is a regular file, which the writers replace. A folder, a device, a
@@ -51,5 +57,7 @@ struct FileStamp {
 [[nodiscard]] std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 /// The stamp of an open file descriptor; none when it cannot be examined.
 [[nodiscard]] std::optional<FileStamp> fileStamp(int descriptor);
+/// The stamp of an open stream's file; none when it cannot be examined.
+[[nodiscard]] std::optional<FileStamp> fileStamp(std::FILE* file);
 
 } // namespace platform

@@ -10,11 +10,17 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     std::error_code failed;
     if (std::filesystem::equivalent(a, b, failed))
         return true;
-    // A name that does not exist yet can still be the other one's, spelt another way.
-    const std::filesystem::path canonicalA = std::filesystem::weakly_canonical(a, failed);
+    // A name that does not exist yet can still be the other one's, spelt another way. Made
+    // absolute first: a relative name none of whose folders exists ("o.x") would stay relative,
+    // and differ from "./o.x".
+    const auto canonical = [&failed](const std::filesystem::path& path) {
+        const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+        return failed ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, failed);
+    };
+    const std::filesystem::path canonicalA = canonical(a);
     if (failed)
         return false;
-    const std::filesystem::path canonicalB = std::filesystem::weakly_canonical(b, failed);
+    const std::filesystem::path canonicalB = canonical(b);
     return !failed && canonicalA == canonicalB;
 }
 

@@ -38,6 +38,8 @@ public:
     bool writeFailed() const { return writeFailed_; }
     /// After a failed Make: the copy's length did not fit in its header.
     bool headerTooShort() const { return headerTooShort_; }
+    /// The input ended before the length it had when the copy began.
+    bool inputCutShort() const { return stream_.cutShort(); }
     /// Bytes of the copy written so far.
     std::uint64_t outputLength() const { return outputPosition_; }
 

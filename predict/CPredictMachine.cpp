@@ -39,18 +39,31 @@ void CPredictMachine::Join()
 
 bool CPredictMachine::Reset()
 {
-    if (IsRunning())
-        return false;
-    Join();
-    SetSimClock(0);
-    return head_.Initialize();
+    std::lock_guard control(controlMutex_);
+    return ResetLocked();
 }
 
-bool CPredictMachine::Start(const std::string& input, const std::string& output)
+bool CPredictMachine::ResetLocked()
 {
     if (IsRunning())
         return false;
     Join();
+    SetSimClock(0);
+    resetSinceRun_ = head_.Initialize();
+    return resetSinceRun_;
+}
+
+bool CPredictMachine::Start(const std::string& input, const std::string& output)
+{
+    std::lock_guard control(controlMutex_);
+    if (IsRunning())
+        return false;
+    Join();
+    // Without an initialised head the spindle has no ramp and every wait for it goes on for
+    // ever; what an earlier run left would be this run's start.
+    if (!resetSinceRun_ && !ResetLocked())
+        return false;
+    resetSinceRun_ = false;
     inputPath_ = input;
     outputPath_ = output;
     outputWanted_.store(!output.empty());
@@ -75,6 +88,7 @@ bool CPredictMachine::Start(const std::string& input, const std::string& output)
 
 void CPredictMachine::Cancel()
 {
+    std::lock_guard control(controlMutex_);
     CancelFlag.store(true);
     Join();
 }
@@ -185,12 +199,16 @@ bool CPredictMachine::RunPrediction()
              "\" it is made from");
         return false;
     }
-    std::FILE* in = std::fopen(inputPath_.c_str(), "rb");
+    // Opened without blocking and only when it is a regular file: a FIFO would hold the worker
+    // (and the Cancel that waits for it) until someone writes to it, a device never ends.
+    std::string inputFault;
+    std::FILE* in = platform::openInputFile(inputPath_, inputFault);
     FileCloser closeIn{in};
     if (in == nullptr) {
-        Fail(fileError("open", inputPath_));
+        Fail(platform::fileFaultMessage("the command file", inputPath_, inputFault));
         return false;
     }
+    const std::optional<platform::FileStamp> opened = platform::fileStamp(in);
     // The copy is written beside its name and renamed over it only once it is whole: a run that
     // fails, is cancelled or is killed, or a disk that fills, leaves what stood under the name,
     // and a link planted there is replaced rather than written through.
@@ -298,6 +316,8 @@ bool CPredictMachine::RunPrediction()
                 Fail(fileError("write", outputPath_));
             return false;
         }
+        if (!InputUnchanged(in, opened, false))
+            return false;
         ok = putCopyInPlace();
         return ok;
     }
@@ -311,10 +331,22 @@ bool CPredictMachine::RunPrediction()
         Fail(failure);
         return false;
     }
-    if (wantOutput && !MakeAnnotatedCopy(in, out))
+    bool copyCutShort = false;
+    if (wantOutput && !MakeAnnotatedCopy(in, out, copyCutShort))
+        return false;
+    if (!InputUnchanged(in, opened, input_.cutShort() || copyCutShort))
         return false;
     ok = putCopyInPlace();
     return ok;
+}
+
+bool CPredictMachine::InputUnchanged(std::FILE* input, const std::optional<platform::FileStamp>& opened, bool cutShort)
+{
+    if (!cutShort && opened && platform::fileStamp(input) == opened)
+        return true;
+    Fail("the command file \"" + inputPath_ +
+         "\" changed while it was read (it was cut shorter or written to): its time is not predicted");
+    return false;
 }
 
 bool CPredictMachine::CopyWholeFile(std::FILE* in, std::FILE* out)
@@ -334,7 +366,7 @@ bool CPredictMachine::CopyWholeFile(std::FILE* in, std::FILE* out)
     return !std::ferror(in) && std::fflush(out) == 0;
 }
 
-bool CPredictMachine::MakeAnnotatedCopy(std::FILE* in, std::FILE* out)
+bool CPredictMachine::MakeAnnotatedCopy(std::FILE* in, std::FILE* out, bool& inputCutShort)
 {
     CAnnotatedCopy copy(in, out, records_.Snapshot(), &cancelRequested, nullptr);
     {
@@ -342,6 +374,7 @@ bool CPredictMachine::MakeAnnotatedCopy(std::FILE* in, std::FILE* out)
         annotator_ = &copy;
     }
     const bool ok = copy.Make();
+    inputCutShort = copy.inputCutShort();
     {
         std::lock_guard lock(annotatorMutex_);
         annotator_ = nullptr;

@@ -12,10 +12,13 @@
 #include "predict/CPredictToolStocker.h"
 #include "predict/interp/CTrelkNCCode.h"
 
+#include "platform/RegularFile.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -33,6 +36,10 @@ public:
     /// Clock to 0 and the head initialised; false while a run is active.
     bool Reset();
     /// Starts the worker on `input`, writing the annotated copy to `output` when not empty.
+    /// A run always begins on an initialised machine: when the caller did not Reset since the
+    /// last run (or ever), Start does it first. False while a run is active (also when another
+    /// thread starts one at the same moment), when that Reset fails, or when no thread can be
+    /// made.
     bool Start(const std::string& input, const std::string& output);
     /// Sets the cancel request and joins the worker.
     void Cancel();
@@ -56,7 +63,13 @@ private:
     void PredictThreadProc();
     void EndRun();
     bool Settle();
-    bool MakeAnnotatedCopy(std::FILE* input, std::FILE* output);
+    /// Reset's work, with the control lock held.
+    bool ResetLocked();
+    /// Fails the run when the command file changed since it was opened: cut shorter or written
+    /// to while it was read, its bytes are not the program whose time was simulated.
+    bool InputUnchanged(std::FILE* input, const std::optional<platform::FileStamp>& opened, bool cutShort);
+    /// `inputCutShort` tells whether the input ended before its length while it was copied.
+    bool MakeAnnotatedCopy(std::FILE* input, std::FILE* output, bool& inputCutShort);
     bool CopyWholeFile(std::FILE* input, std::FILE* output);
     /// Keeps `text` as the failure text and says it on standard error.
     void Fail(std::string text);
@@ -73,6 +86,10 @@ private:
     std::string inputPath_;
     std::string outputPath_;
     std::string failureText_;
+    // Reset, Start and Cancel one at a time: the check that no run is active and the start of
+    // the worker are one step, so two callers can never both start one.
+    std::mutex controlMutex_;
+    bool resetSinceRun_ = false;
     mutable std::mutex annotatorMutex_;
     CAnnotatedCopy* annotator_ = nullptr;
     std::atomic<bool> outputWanted_{false};

@@ -11,6 +11,9 @@ CPredictSpindleDriver::~CPredictSpindleDriver() { Disable(); }
 bool CPredictSpindleDriver::Enable()
 {
     Initialize();
+    // An initialised machine's spindle stands: a speed left by an earlier run (one that ended
+    // with the spindle on, or was cancelled while it ramped) would shorten the next run's ramp.
+    targetSpeed = currentSpeed = 0;
     if (timerIndex < 0) {
         timerIndex = AddTimer(&CPredictSpindleDriver::SpindleRampTimer, this, &CPredictSpindleDriver::IsAtSpeed);
         if (timerIndex < 0)

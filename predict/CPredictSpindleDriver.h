@@ -21,7 +21,8 @@ public:
     }
     bool IsChangingSpeed() const override { return targetSpeed != currentSpeed; }
     std::int32_t GetSpeed() const override { return currentSpeed; }
-    /// Initialises the state and takes a ramp timer; false when no timer entry is free.
+    /// Initialises the state, stops the spindle (target and current speed 0) and takes a ramp
+    /// timer; false when no timer entry is free.
     bool Enable() override;
     /// Gives the ramp timer back; the speeds stay as they are.
     void Disable() override;

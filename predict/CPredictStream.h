@@ -25,6 +25,8 @@ public:
     /// Percent of the file consumed, 0 for an empty file. Safe from any thread.
     int GetPercent() const;
     std::uint64_t fileLength() const { return portDriver_.fileLength(); }
+    /// True when the file ended before the length it had when it was attached.
+    bool cutShort() const { return portDriver_.cutShort(); }
 
 private:
     void OnReceived() override;

@@ -1,6 +1,8 @@
 // File-backed port of the predictor's command stream.
 #include "predict/CPredictStreamPortDriver.h"
 
+#include <algorithm>
+
 namespace predict {
 
 bool CPredictStreamPortDriver::StartReceive(std::uint8_t* buffer, std::size_t length)
@@ -52,9 +54,14 @@ std::ptrdiff_t CPredictStreamPortDriver::ReadRaw(std::uint8_t* buffer, std::size
         atEnd_ = true;
         return 0;
     }
-    const std::size_t n = std::fread(buffer, 1, length, file_);
-    if (n == 0)
+    // A file that grows while it is read is read as it was when the run began: what comes
+    // after is not the program that was given (and a file that keeps growing never ends).
+    const std::size_t n = unread_ == 0 ? 0 : std::fread(buffer, 1, std::min<std::uint64_t>(length, unread_), file_);
+    unread_ -= n;
+    if (n == 0) {
         atEnd_ = true;
+        cutShort_ = cutShort_ || unread_ > 0;
+    }
     return static_cast<std::ptrdiff_t>(n);
 }
 
@@ -62,7 +69,9 @@ void CPredictStreamPortDriver::SetFile(std::FILE* file)
 {
     file_ = file;
     atEnd_ = false;
+    cutShort_ = false;
     fileLength_ = 0;
+    unread_ = 0;
     if (file_ == nullptr)
         return;
     if (std::fseek(file_, 0, SEEK_END) == 0) {
@@ -70,6 +79,7 @@ void CPredictStreamPortDriver::SetFile(std::FILE* file)
         if (end > 0)
             fileLength_ = static_cast<std::uint64_t>(end);
     }
+    unread_ = fileLength_;
     std::fseek(file_, 0, SEEK_SET);
     std::clearerr(file_);
 }

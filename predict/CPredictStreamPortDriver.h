@@ -25,12 +25,14 @@ public:
     std::ptrdiff_t ReadRaw(std::uint8_t* buffer, std::size_t length) override;
     std::ptrdiff_t WriteRaw(const std::uint8_t*, std::size_t) override { return -1; }
 
-    /// Reads from `file` from its start; takes its length.
+    /// Reads from `file` from its start; takes its length, and reads no further than that.
     void SetFile(std::FILE* file);
     std::FILE* file() const { return file_; }
     std::uint64_t fileLength() const { return fileLength_; }
     /// True once a read has found the end of the file (or failed).
     bool atEnd() const { return atEnd_; }
+    /// True when the file ended (or a read failed) before the length it had when it was set.
+    bool cutShort() const { return cutShort_; }
 
 private:
     std::uint8_t* receivePosition_ = nullptr;
@@ -39,7 +41,9 @@ private:
     std::size_t sendRemaining_ = 0;
     std::FILE* file_ = nullptr;
     std::uint64_t fileLength_ = 0;
+    std::uint64_t unread_ = 0;
     bool atEnd_ = false;
+    bool cutShort_ = false;
 };
 
 } // namespace predict

@@ -20,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -393,11 +394,43 @@ std::string yclOverInput(const std::string& linkFile)
     return {};
 }
 
+// ---- Items the file does not make room for --------------------------------------------------
+
+// What makes the record of the file's cutting mode one that cannot be read: an item of an area
+// that CAM_AREA_COUNT does not make, a count beyond what the file can hold. Empty otherwise.
+std::string damagedRecord(const std::string& linkFile)
+{
+    TAVCuttingProjectInfo modeReader(linkFile.c_str());
+    if (!modeReader.ReadCuttingMode())
+        return {};
+    const auto why = [](auto&& record) -> std::string {
+        try {
+            (void)record.ReadYLK();
+        } catch (const std::out_of_range& e) {
+            return e.what();
+        }
+        return {};
+    };
+    switch (modeReader.GetCuttingMode()) {
+    case TAV_CUTTING_ZLEVEL_ROUGH:
+        return why(TAVZLScRoughingCPInfo(linkFile.c_str()));
+    case TAV_CUTTING_FINISH:
+        return why(TAVCalcFinishCLCPInfo(linkFile.c_str()));
+    case TAV_CUTTING_4AXIS_FINISH:
+    case TAV_CUTTING_4AXIS_ROUGH:
+    case TAV_CUTTING_FIXED_CYCLE:
+    case TAV_CUTTING_NONE:
+        return {};
+    }
+    return {};
+}
+
 } // namespace
 
 std::string refusedLinkFileValue(const std::string& linkFile)
 {
-    for (std::string (*check)(const std::string&) : {valueOutOfRange, yclOverInput, unusableStock, unusablePitch}) {
+    for (std::string (*check)(const std::string&) :
+         {valueOutOfRange, damagedRecord, yclOverInput, unusableStock, unusablePitch}) {
         if (std::string fault = check(linkFile); !fault.empty())
             return fault;
     }

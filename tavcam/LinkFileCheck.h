@@ -1,5 +1,6 @@
-// The link-file values that no calculation can use, found before the calculation starts: a
-// number that is not finite or lies outside the range of what it measures, a pitch that would
+// The link-file values that no calculation can use, found before the calculation starts: an
+// item of an area the file does not make, a number that is not finite or lies outside the
+// range of what it measures, a pitch that would
 // cut its span into more levels or passes than memory holds, an allowance that leaves no tool,
 // and a YCL file named over the job's own link or model file.
 #pragma once

@@ -95,12 +95,11 @@ int run(const std::string& linkFile)
         std::fprintf(stderr, "tavcam: the link file %s is refused: %s\n", linkFile.c_str(), fault.c_str());
         return kExitNoPath;
     }
-    // A cancel ends the calculation where it stands: the file it was writing goes with it, the
-    // temporary beside the YCL name and a YCL file the run began or replaced alike.
-    if (const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str()); !ycl.empty()) {
-        platform::setTerminationCleanupFile(ycl + ".part");
+    // A cancel ends the calculation where it stands: the file it was writing goes with it (the
+    // engine's temporary beside the YCL name removes itself), and a YCL file the run began or
+    // replaced alike.
+    if (const std::string ycl = StrategyRunner::yclFileName(linkFile.c_str()); !ycl.empty())
         platform::setTerminationCleanupOutput(ycl);
-    }
     TAVCuttingMode mode = TAV_CUTTING_NONE;
     switch (StrategyRunner::run(linkFile.c_str(), mode)) {
     case StrategyRunner::Result::PathWritten:

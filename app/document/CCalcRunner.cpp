@@ -46,6 +46,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removes the temporary files that the calculation `pid`, ended where it stood, was writing
+// beside `ycl`: the engine names them "<ycl>.part.<pid>.<n>".
+void removeTemporariesOf(const std::string& ycl, int pid)
+{
+    const fs::path target(ycl);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = target.filename().string() + ".part." + std::to_string(pid) + ".";
+    std::error_code failed;
+    for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
 constexpr const char* kCalcProgram = "tavcam";
 constexpr const char* kImportProgram = "TAVCADIO";
 constexpr const char* kImportOutput = "TavMdl.Mdl";
@@ -365,7 +381,7 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             if (cancelled) {
                 // Ended where it stood, the calculation leaves what it was writing: its temporary
                 // beside the YCL name and a YCL file it began go, as the old YCL file went before.
-                fs::remove(process->GetYCLFileName() + ".part", ignored);
+                removeTemporariesOf(process->GetYCLFileName(), child.pid());
                 fs::remove(process->GetYCLFileName(), ignored);
                 break;
             }

@@ -1,6 +1,7 @@
 // The shifted copy of a generated 50 MB QCL file (three-axis moves, pen moves, speeds and
 // spindle commands mixed, CRLF line ends) against a plain copy of the same file in the same run:
-// the shifted copy is meant to stay within five times the plain copy's time.
+// the shifted copy is meant to stay within five times the plain copy's time. And one command
+// without a separator that fills a whole file, which is meant to cost no more a byte.
 #include "panel/COffsetCopy.h"
 
 #include "platform/PrivateTempFolder.h"
@@ -68,9 +69,9 @@ void BM_PlainCopy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(source)));
 }
 
-void BM_OffsetCopy(benchmark::State& state)
+/// The shifted copy of `source`, once per iteration.
+void shiftedCopies(benchmark::State& state, const fs::path& source)
 {
-    const fs::path& source = sourceFile();
     platform::PrivateTempFolder out("carvona-bench-panel-out");
     for (auto _ : state) {
         fs::path copy;
@@ -82,7 +83,32 @@ void BM_OffsetCopy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(source)));
 }
 
+void BM_OffsetCopy(benchmark::State& state)
+{
+    shiftedCopies(state, sourceFile());
+}
+
+/// One three-axis command of state.range(0) MB without a separator ("Z12,34,56,12,...", no
+/// ";" or line end): it runs over every block read, and must cost what a file of short
+/// commands does, not time and memory that grow with its square.
+void BM_OffsetCopyOneLongCommand(benchmark::State& state)
+{
+    static platform::PrivateTempFolder folder("carvona-bench-panel-long");
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    const fs::path source = folder.path() / ("long" + std::to_string(state.range(0)) + ".prn");
+    if (!fs::exists(source)) {
+        std::string text = "Z";
+        text.reserve(bytes + 16);
+        while (text.size() < bytes)
+            text += "12,34,56,";
+        text += "0";
+        std::ofstream(source, std::ios::binary) << text;
+    }
+    shiftedCopies(state, source);
+}
+
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OffsetCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OffsetCopyOneLongCommand)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

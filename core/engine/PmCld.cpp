@@ -5,7 +5,6 @@
 #include "platform/ReplaceFile.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace engine {
 
@@ -17,29 +16,51 @@ void PmObject::unref()
 
 PmCld::PmCld(const char* path) : m_path(path ? path : "") {}
 
+namespace {
+
+// Records are handed to the file in pieces of this size rather than one write each.
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+
+} // namespace
+
 PmCld::~PmCld()
 {
-    if (m_file.is_open())
+    if (isOpen())
         closeCld();
 }
 
 std::int32_t PmCld::openCld(std::int32_t read)
 {
-    if (m_file.is_open()) {
+    if (isOpen()) {
         m_error = kAlreadyOpen;
         return 0;
     }
     m_read = read;
     m_position = 0;
-    if (read != 0)
+    if (read != 0) {
         m_file.open(m_path, std::ios::in | std::ios::binary);
-    else
-        m_file.open(temporaryPath(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!m_file.is_open()) {
+        if (!m_file.is_open()) {
+            m_error = kOpenFailed;
+            return 0;
+        }
+        return 1;
+    }
+    // A name of the run's own, made exclusively: a link or a file left under a fixed name
+    // beside the target is never written through, and two runs never share one.
+    if (!m_output.create(m_path, ".part")) {
         m_error = kOpenFailed;
         return 0;
     }
+    m_written.clear();
+    m_written.reserve(kWriteBuffer);
     return 1;
+}
+
+bool PmCld::flushWritten()
+{
+    const bool ok = m_output.write(m_written.data(), m_written.size());
+    m_written.clear();
+    return ok;
 }
 
 std::int32_t PmCld::dataSize(std::span<const std::uint8_t> record)
@@ -67,7 +88,7 @@ std::int32_t PmCld::dataSize(std::span<const std::uint8_t> record)
 
 std::int32_t PmCld::writeCld(std::span<const std::uint8_t> record)
 {
-    if (!m_file.is_open()) {
+    if (!isOpen()) {
         m_error = kNotOpen;
         return 0;
     }
@@ -81,8 +102,8 @@ std::int32_t PmCld::writeCld(std::span<const std::uint8_t> record)
         m_error = kBadRecord;
         return 0;
     }
-    m_file.write(reinterpret_cast<const char*>(record.data()), n);
-    if (!m_file) {
+    m_written.insert(m_written.end(), record.begin(), record.begin() + n);
+    if (m_written.size() >= kWriteBuffer && !flushWritten()) {
         m_error = kWriteFailed;
         return 0;
     }
@@ -92,18 +113,22 @@ std::int32_t PmCld::writeCld(std::span<const std::uint8_t> record)
 
 std::int32_t PmCld::closeCld()
 {
-    if (!m_file.is_open()) {
+    if (!isOpen()) {
         m_error = kNotOpen;
         return 0;
     }
-    const bool wrote = m_read == 0;
-    const bool good = static_cast<bool>(m_file.flush());
-    m_file.close();
-    if (!wrote)
+    if (m_read != 0) {
+        m_file.close();
         return 1;
-    if (!good || m_file.fail() || !platform::moveIntoPlace(temporaryPath(), m_path)) {
-        std::error_code ec;
-        std::filesystem::remove(temporaryPath(), ec);
+    }
+    // A failed write, close or rename leaves the target as it was and no temporary file.
+    const bool flushed = flushWritten();
+    if (!flushed) {
+        m_output.discard();
+        m_error = kWriteFailed;
+        return 0;
+    }
+    if (!m_output.commit()) {
         m_error = kWriteFailed;
         return 0;
     }

@@ -1,13 +1,17 @@
 // The engine's CL data file: a YCL file written record by record. Each record is sized by the
-// YCL length table; the file is written beside its final name and renamed into place when it is
-// closed, so a reader never meets half a file.
+// YCL length table; the file is written to a temporary file of the run's own beside its final
+// name (platform::FileReplacement) and renamed into place when it is closed, so a reader never
+// meets half a file and nothing planted under a fixed temporary name is written through.
 #pragma once
+
+#include "platform/ReplaceFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -63,13 +67,16 @@ public:
 
     [[nodiscard]] std::int32_t error() const { return m_error; }
     [[nodiscard]] const std::string& path() const { return m_path; }
-    [[nodiscard]] bool isOpen() const { return m_file.is_open(); }
+    [[nodiscard]] bool isOpen() const { return m_file.is_open() || !m_output.temporary().empty(); }
 
 private:
-    std::string temporaryPath() const { return m_path + ".part"; }
+    /// Hands the buffered records to the temporary file; false when that write failed.
+    bool flushWritten();
 
     std::string m_path;
-    std::fstream m_file;
+    std::ifstream m_file;
+    platform::FileReplacement m_output;
+    std::vector<std::uint8_t> m_written;
     std::int32_t m_read = 1;
     std::int32_t m_error = kNoError;
     std::int64_t m_position = 0;

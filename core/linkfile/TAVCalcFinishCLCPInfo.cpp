@@ -127,6 +127,11 @@ bool TAVCalcFinishCLCPInfo::ReadEachProcessYLK()
         if (t.size() == 3) {
             const int i = LinkAtoi(t[1]);
             const double v = LinkAtof(t[2]);
+            // An item of an area that CAM_AREA_COUNT did not make is a damaged file: say which.
+            if (key == "FIN_MINX" || key == "FIN_MINY" || key == "FIN_MAXX" || key == "FIN_MAXY")
+                CheckAreaIndex(key, i, GetCuttingBoxCount());
+            else if (key == "FIN_DEPTH_TYPE" || key == "FIN_STARTZ" || key == "FIN_ENDZ")
+                CheckAreaIndex(key, i, static_cast<int>(m_startHeights.size()));
             if (key == "FIN_DEPTH_TYPE")
                 entryAt(m_depthTypes, i) = truncToInt(v);
             else if (key == "FIN_STARTZ")

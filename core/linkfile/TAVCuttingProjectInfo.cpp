@@ -188,6 +188,13 @@ int TAVCuttingProjectInfo::CheckedAreaCount(double value) const
     return static_cast<int>(std::min(value, 2147483647.0));
 }
 
+void TAVCuttingProjectInfo::CheckAreaIndex(const std::string& key, int index, int areas)
+{
+    if (index < 0 || index >= areas)
+        throw std::out_of_range(key + " names area " + std::to_string(index) + ", but CAM_AREA_COUNT makes " +
+                                std::to_string(areas) + (areas == 1 ? " area" : " areas"));
+}
+
 TAVCuttingProjectInfo& TAVCuttingProjectInfo::Instance()
 {
     static TAVCuttingProjectInfo instance;

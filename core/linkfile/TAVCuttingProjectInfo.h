@@ -95,6 +95,10 @@ protected:
     /// area needs lines of its own, so a count beyond the file's size in bytes is a corrupt file
     /// (std::out_of_range, as for an indexed item that names no area). Negative counts read as 0.
     int CheckedAreaCount(double value) const;
+    /// An indexed item `key` of area `index` where CAM_AREA_COUNT made `areas` areas: an index
+    /// outside them is a damaged file, said as std::out_of_range ("CAM_Z_START names area 0, but
+    /// CAM_AREA_COUNT makes 0 areas").
+    static void CheckAreaIndex(const std::string& key, int index, int areas);
 
     // Writer helpers: they append to the output held while WriteYLK runs. Numbers go through
     // the C locale whatever the process locale is.

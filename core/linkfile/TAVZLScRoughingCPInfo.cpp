@@ -125,11 +125,12 @@ bool TAVZLScRoughingCPInfo::ReadEachProcessYLK()
             // Indexed items: key, area index, value.
             const int i = LinkAtoi(t[1]);
             const double v = LinkAtof(t[2]);
-            auto height = [i](std::vector<double>& list) -> double& {
-                if (i < 0)
-                    throw std::out_of_range("height index below 0");
-                return list.at(static_cast<std::size_t>(i));
-            };
+            // An item of an area that CAM_AREA_COUNT did not make is a damaged file: say which.
+            if (key.starts_with("CAM_MILLINGAREA_"))
+                CheckAreaIndex(key, i, GetCuttingBoxCount());
+            else if (key == "CAM_Z_START" || key == "CAM_Z_END")
+                CheckAreaIndex(key, i, static_cast<int>(m_startHeights.size()));
+            auto height = [i](std::vector<double>& list) -> double& { return list.at(static_cast<std::size_t>(i)); };
             if (key == "CAM_MILLINGAREA_MINX")
                 CuttingBoxAt(i).min.x = v;
             else if (key == "CAM_MILLINGAREA_MINY")

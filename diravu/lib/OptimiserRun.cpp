@@ -5,8 +5,10 @@
 #include "diravu/lib/RunLoop.h"
 #include "diravu/lib/TextFormat.h"
 #include "platform/ByteCursor.h"
+#include "platform/NoFollowFile.h"
 #include "platform/Registry.h"
 #include "platform/RegularFile.h"
+#include "platform/SameFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -82,9 +84,9 @@ void OptimiserRun::print(std::ostream& stream, std::string_view text)
 {
     stream << text;
     stream.flush();
-    if (list_.is_open()) {
-        list_ << text;
-        list_.flush();
+    if (list_) {
+        (void)std::fwrite(text.data(), 1, text.size(), list_.get());
+        (void)std::fflush(list_.get());
     }
 }
 
@@ -187,10 +189,7 @@ int OptimiserRun::run(const std::vector<std::string>& arguments)
     } catch (const RunEnd& end) {
         code = end.code;
     }
-    if (list_.is_open()) {
-        list_.flush();
-        list_.close();
-    }
+    list_.reset();
     return code;
 }
 
@@ -200,7 +199,7 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     a.resize(std::max<std::size_t>(a.size(), 5));
     const std::string& ylk = a[0];
     linkPath_ = ylk;
-    refuseSpecialInputs(a);
+    refuseSpecialInput("the link file", ylk, 5181);
 
     parameters_.clear();
     const bool ylkRead = parameters_.readFile(ylk, /*plain=*/false);
@@ -218,14 +217,14 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     p.derive();
     // The output solid is looked at as an override too; it holds no "=" and is passed over.
     p.applyOverrides(std::span<const std::string>(a).subspan(4));
-
-    if (p.given("OUTPUT-LIST")) {
-        if (const std::string fault = platform::outputFileFault(p.text("OUTPUT-LIST")); !fault.empty())
-            failRun(311, platform::fileFaultMessage("the list file", p.text("OUTPUT-LIST"), fault));
-        list_.open(p.text("OUTPUT-LIST"), std::ios::binary | std::ios::trunc);
-        if (!list_.is_open())
-            failRun(311, p.text("OUTPUT-LIST"));
-    }
+    // The inputs as the overrides leave them: INPUT-CL= and INPUT-SOLID= are read as well.
+    refuseSpecialInput("the input CL file", p.text("INPUT-CL"), 5161);
+    refuseSpecialInput("the input solid", p.text("INPUT-SOLID"), 5003);
+    // The list file is made before anything is read, and every message goes into it from then on.
+    refuseSharedFile("the list file", "OUTPUT-LIST", 311);
+    openListFile();
+    refuseSharedFile("the output CL file", "OUTPUT-CL", 5002);
+    refuseSharedFile("the output solid", "OUTPUT-SOLID", 5153);
 
     if (const ParameterError error = p.check())
         failRun(error.code, error.path);
@@ -249,6 +248,10 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
 
     if (!std::ifstream(p.text("INPUT-CL"), std::ios::binary))
         failRun(5161, p.text("INPUT-CL"));
+    // A CL file holds at least its header and end records: one of no bytes was cut off or never
+    // written, and would pass for a path that cuts nothing.
+    if (std::error_code unknown; std::filesystem::file_size(p.text("INPUT-CL"), unknown) == 0 && !unknown)
+        failRun(5161, p.text("INPUT-CL") + ": the file is empty (0 bytes)");
 
     int colour = solid_->header.mergeCount % 3 + 5;
     if (colour < 1 || colour > 7)
@@ -277,24 +280,74 @@ void OptimiserRun::start(const std::vector<std::string>& arguments)
     loop.run();
 }
 
-void OptimiserRun::refuseSpecialInputs(const std::vector<std::string>& files)
+void OptimiserRun::refuseSpecialInput(const char* what, const std::string& path, int message)
 {
     // Only regular files are read: a FIFO would block the run before a word, a device never
     // end. A missing input is said where it is read, the outputs where they are checked.
-    struct Input {
-        const char* what;
-        int message;
+    std::error_code missing;
+    if (path.empty() || !std::filesystem::exists(path, missing))
+        return;
+    if (const std::string fault = platform::inputFileFault(path); !fault.empty())
+        failRun(message, platform::fileFaultMessage(what, path, fault));
+}
+
+namespace {
+
+struct RunFile {
+    const char* what;
+    std::string path;
+};
+
+} // namespace
+
+std::string OptimiserRun::fileOfTheRun(const std::string& path, std::string_view except) const
+{
+    const ParameterStore& p = parameters_;
+    const auto given = [&p](const char* key) { return p.given(key) ? p.text(key) : std::string(); };
+    std::vector<RunFile> files = {
+        {"the link file", linkPath_},
+        {"the input CL file", given("INPUT-CL")},
+        {"the input solid", given("INPUT-SOLID")},
+        {"the output CL file", given("OUTPUT-CL")},
+        {"the output solid", given("OUTPUT-SOLID")},
+        {"the list file", given("OUTPUT-LIST")},
     };
-    static constexpr Input kInputs[] = {
-        {"the link file", 5181}, {"the input CL file", 5161}, {"the input solid", 5003}};
-    for (std::size_t i = 0; i < std::size(kInputs) && i < files.size(); ++i) {
-        const std::string& path = files[i];
-        std::error_code missing;
-        if (path.empty() || !std::filesystem::exists(path, missing))
+    // The link file's companion is read where it is there.
+    std::error_code missing;
+    if (const std::string ccm = ParameterStore::ccmPath(linkPath_); !ccm.empty() && std::filesystem::exists(ccm, missing))
+        files.push_back({"the link file's companion", ccm});
+    for (const RunFile& file : files) {
+        if (file.path.empty() || file.what == except)
             continue;
-        if (const std::string fault = platform::inputFileFault(path); !fault.empty())
-            failRun(kInputs[i].message, platform::fileFaultMessage(kInputs[i].what, path, fault));
+        if (platform::isSameFile(path, file.path))
+            return std::string(file.what) + " \"" + file.path + "\"";
     }
+    return {};
+}
+
+void OptimiserRun::refuseSharedFile(const char* what, const char* key, int message)
+{
+    // An output written over an input destroys it before (the list file, opened first) or
+    // after it is read; two outputs under one name lose one of them.
+    if (!parameters_.given(key))
+        return;
+    const std::string& path = parameters_.text(key);
+    if (const std::string other = fileOfTheRun(path, what); !other.empty())
+        failRun(message, std::string(what) + " \"" + path + "\" is " + other);
+}
+
+void OptimiserRun::openListFile()
+{
+    const ParameterStore& p = parameters_;
+    if (!p.given("OUTPUT-LIST"))
+        return;
+    const std::string& path = p.text("OUTPUT-LIST");
+    if (const std::string fault = platform::outputFileFault(path); !fault.empty())
+        failRun(311, platform::fileFaultMessage("the list file", path, fault));
+    // Made anew in place of what stood there: a link under the name is replaced, not followed.
+    list_.reset(platform::createReplacingFile(path));
+    if (!list_)
+        failRun(311, path);
 }
 
 void OptimiserRun::loadSolid()

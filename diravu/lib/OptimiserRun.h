@@ -6,7 +6,7 @@
 #include "diravu/lib/ToolAssembly.h"
 
 #include <atomic>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -82,21 +82,32 @@ public:
     [[nodiscard]] const std::string& linkPath() const { return linkPath_; }
     // Called by the worker with the run loop's observer; null for none.
     void setObserver(RunObserver* observer) { observer_ = observer; }
+    // Which file of the run `path` names however it is spelt ("the input CL file \"in.ycl\""):
+    // an input, or one of the outputs other than `except`; empty when none.
+    [[nodiscard]] std::string fileOfTheRun(const std::string& path, std::string_view except = {}) const;
 
 private:
     void start(const std::vector<std::string>& arguments);
     void print(std::ostream& stream, std::string_view text);
     // The message line of `code` headed by `kind`.
     [[nodiscard]] static std::string messageLine(const char* kind, int code, std::string_view detail);
-    /// Ends the run when an input file argument names something other than a regular file.
-    void refuseSpecialInputs(const std::vector<std::string>& files);
+    /// Ends the run with `message` when `path` names something other than a regular file; a
+    /// missing file is said where it is read.
+    void refuseSpecialInput(const char* what, const std::string& path, int message);
+    /// Ends the run with `message` when the output `key` (the list file, the output CL file, the
+    /// output solid) would be written over an input or another output.
+    void refuseSharedFile(const char* what, const char* key, int message);
+    void openListFile();
     void loadSolid();
     void readToolSafety();
 
     std::ostream& console_;
     std::ostream& errors_;
     platform::Registry& registry_;
-    std::ofstream list_;
+    struct ListFileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, ListFileCloser> list_;
     ParameterStore parameters_;
     RunTolerances tolerances_;
     std::unique_ptr<Op5Sol3> solid_;

@@ -209,12 +209,15 @@ bool ParameterStore::readFile(const std::filesystem::path& path, bool plain)
     return true;
 }
 
+std::string ParameterStore::ccmPath(const std::string& ylkPath)
+{
+    return ylkPath.size() < 4 ? std::string() : ylkPath.substr(0, ylkPath.size() - 4) + ".ccm";
+}
+
 void ParameterStore::readCcmFile(const std::string& ylkPath)
 {
-    if (ylkPath.size() < 4)
-        return;
-    const std::string ccm = ylkPath.substr(0, ylkPath.size() - 4) + ".ccm";
-    (void)readFile(ccm, /*plain=*/true);
+    if (const std::string ccm = ccmPath(ylkPath); !ccm.empty())
+        (void)readFile(ccm, /*plain=*/true);
 }
 
 void ParameterStore::setFileArguments(std::string_view inputCl, std::string_view inputSolid,

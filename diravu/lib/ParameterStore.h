@@ -44,6 +44,9 @@ public:
 
     // Reads the ".ccm" file beside a link file when there is one.
     void readCcmFile(const std::string& ylkPath);
+    // The companion of a link file: its name with the last four characters replaced by ".ccm";
+    // empty for a name shorter than that.
+    [[nodiscard]] static std::string ccmPath(const std::string& ylkPath);
 
     // The four file arguments, in the order input CL, input solid, output CL, output solid; the
     // first empty one ends the step. Then OUTPUT-LIST defaults to OUTPUT-CL with ".lst".

@@ -6,6 +6,8 @@
 #include "diravu/lib/ParameterStore.h"
 #include "diravu/lib/PostSteps.h"
 #include "diravu/lib/TextFormat.h"
+#include "platform/RegularFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <thread>
 
@@ -1557,6 +1558,21 @@ void RunLoop::finish()
         run_.failRun(post, {});
 }
 
+void RunLoop::writeNecessaryLength(double lengthMm)
+{
+    // Beside the list file, under its name with ".ls2": never over a file the run reads or
+    // writes, and never through a link planted under the name.
+    std::filesystem::path ls2 = p_.text("OUTPUT-LIST");
+    ls2.replace_extension(".ls2");
+    if (const std::string fault = platform::outputFileFault(ls2); !fault.empty())
+        run_.failRun(311, platform::fileFaultMessage("the projection file", ls2, fault));
+    if (const std::string other = run_.fileOfTheRun(ls2.string()); !other.empty())
+        run_.failRun(311, "the projection file \"" + ls2.string() + "\" is " + other);
+    const std::string text = format("NECESSARY_LENGTH %.8lf\n", lengthMm);
+    if (!platform::replaceFile(ls2, text.data(), text.size(), ".part"))
+        run_.failRun(311, ls2.string());
+}
+
 void RunLoop::writeReport()
 {
     const bool inch = p_.integer("INCH-MODE") != 0;
@@ -1612,12 +1628,8 @@ void RunLoop::writeReport()
             } else {
                 run_.listPrint(format(inch ? "%s %.3lf %s %s\n\n" : "%s %.1lf %s %s\n\n", messageText(10201).c_str(),
                                       e + toolLen + (inch ? 0.0005 : 0.05), unit, messageText(10202).c_str()));
-                if (p_.given("OUTPUT-LIST")) {
-                    std::filesystem::path ls2 = p_.text("OUTPUT-LIST");
-                    ls2.replace_extension(".ls2");
-                    std::ofstream out(ls2);
-                    out << format("NECESSARY_LENGTH %.8lf\n", e + toolLen);
-                }
+                if (p_.given("OUTPUT-LIST"))
+                    writeNecessaryLength(e + toolLen);
             }
         } else {
             const double depth = run_.status() == 3 ? 0 : cut_.assemblyInterference;

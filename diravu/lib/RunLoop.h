@@ -101,6 +101,8 @@ private:
                    const float from[3], const float to[3]);
     void finish();
     void writeReport();
+    // The ".ls2" file beside the list file with the projection length the tool needs.
+    void writeNecessaryLength(double lengthMm);
 
     // Output helpers.
     void write(const ClRecord& record);

@@ -93,6 +93,23 @@ void ToolComments::markGroup(int group, int line)
 
 ParsedComment ToolComments::parse(std::string_view text)
 {
+    // Once the first build has moved a taper measured from its upper face down to its lower
+    // face (TAPER-Z now holds the lower face's height), the reference counts as the lower face
+    // while a comment is parsed, rebuilds included: the comments then describe the taper as it
+    // stands, and a later run does not lower it again. It gets its value back afterwards,
+    // unless a "F TAPER-ORIGIN=" comment set one.
+    if (!tool_.taperLowered() || p_.integer("TAPER-REF") != 1)
+        return parseComment(text);
+    p_.setInteger("TAPER-REF", 0, /*markGiven=*/false);
+    originSetByComment_ = false;
+    ParsedComment out = parseComment(text);
+    if (!originSetByComment_)
+        p_.setInteger("TAPER-REF", 1, /*markGiven=*/false);
+    return out;
+}
+
+ParsedComment ToolComments::parseComment(std::string_view text)
+{
     ParsedComment out{CommentClass::None, std::string(text), 0, {}};
     const std::string_view head = text.substr(0, 80);
     auto matches = [&](std::string_view key) { return head.substr(0, key.size()) == key; };
@@ -243,9 +260,11 @@ ParsedComment ToolComments::parse(std::string_view text)
         if (!p_.given("TAPER-Z") && !p_.given("TAPER-DIAM") && !p_.given("TAPER-ANG")) {
             if (v.starts_with("UNDEF") || v.starts_with("LOWER")) {
                 p_.setInteger("TAPER-REF", 0, /*markGiven=*/false);
+                originSetByComment_ = true;
                 rebuild();
             } else if (v.starts_with("UPPER")) {
                 p_.setInteger("TAPER-REF", 1, /*markGiven=*/false);
+                originSetByComment_ = true;
                 rebuild();
             }
         }
@@ -341,7 +360,10 @@ std::optional<std::string> ToolComments::taperOriginLine()
     if (taperCount_ != 3)
         return std::nullopt;
     taperCount_ = 0;
-    return std::string("F TAPER-ORIGIN=") + (p_.integer("TAPER-REF") == 1 ? "UPPER" : "LOWER");
+    // The taper lines before it were written as the comments' parse counts the reference: a
+    // lowered taper's height is that of its lower face.
+    const bool upper = p_.integer("TAPER-REF") == 1 && !tool_.taperLowered();
+    return std::string("F TAPER-ORIGIN=") + (upper ? "UPPER" : "LOWER");
 }
 
 std::vector<std::string> ToolComments::completeGroups()

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] double feed() const { return feed_; }
 
 private:
+    /// parse() with the taper reference as it is to count.
+    ParsedComment parseComment(std::string_view text);
     void rebuild();
     void markGroup(int group, int line);
 
@@ -65,6 +67,7 @@ private:
     bool marks_[2] = {false, false};     // ORG and HEIGHT lines of the current group
     bool lastMarks_[2] = {false, false}; // of the group before it
     int lastGroup_ = 0;
+    bool originSetByComment_ = false; // a "F TAPER-ORIGIN=" comment set the reference in this parse
 };
 
 } // namespace tavdiravu

@@ -33,7 +33,7 @@ protected:
         setenv("CARVONA_MACHINE_HIVE", path("machine.reg").c_str(), 1);
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         std::ofstream(path("job.ylk")) << "SECTION TOOL\nOPT_TOOL_DIAM 6\nENDSECTION\n";
-        std::ofstream(path("in.ycl")) << "";
+        std::ofstream(path("in.ycl"), std::ios::binary) << tavdiravu::testfiles::kEndOnlyCl;
         Op5Sol3 solid;
         solid.header.version = Op5Sol3::kVersion;
         solid.header.cols = solid.header.rows = 1;
@@ -519,9 +519,10 @@ TEST_F(Diravu5Run, TheOutputPairIsReplacedWholeOrNotAtAll)
     };
     const Case cases[] = {
         {"one name for both", path("pair.out"), path("pair.out"), "unlimited",
-         path("pair.out") + ": the output CL file and the output solid are one file", true},
+         "the output CL file \"" + path("pair.out") + "\" is the output solid \"" + path("pair.out") + "\"", true},
         {"one file spelt two ways", path("pair.out"), path("sub/../pair.out"), "unlimited",
-         path("pair.out") + ": the output CL file and the output solid are one file", true},
+         "the output CL file \"" + path("pair.out") + "\" is the output solid \"" + path("sub/../pair.out") + "\"",
+         true},
         {"a disk that fills", path("Opt.ycl"), path("out.ys3"), "64", "[ " + path("out.ys3") + " ]"},
         {"a FIFO for the solid", path("Opt.ycl"), path("pipe.ys3"), "unlimited",
          path("pipe.ys3") + ": is not a regular file (it is a FIFO)", true},
@@ -592,6 +593,30 @@ TEST_F(Diravu5Run, HolderCheckReportsTheProjectionTheToolNeeds)
         else
             EXPECT_FALSE(fs::exists(path("Opt.ls2")));
     }
+
+    // A link planted under the ".ls2" name is replaced, its target left alone; the file is never
+    // written over the run's input, and a run that cannot write it says so.
+    std::ofstream(path("job.ylk")) << "SECTION TOOL\nOPT_TOOL_DIAM 6\nOPT_TOOL_RADI 0\nTOOL_EDGE_LENG 5\nTOOL_LENGTH 6\n"
+                                      "HOLD_CHUCK1_TOP_DIAM 20\nHOLD_CHUCK1_USEFUL_LENG 10\nENDSECTION\n"
+                                      "SECTION OPTIMIZE\nOPT_AIRCUT_FLAG 2\nOPT_CHECK_SHANK 1\nENDSECTION\n";
+    std::ofstream(path("victim.txt")) << "someone else's";
+    fs::remove(path("Opt.ls2"));
+    fs::create_symlink(path("victim.txt"), path("Opt.ls2"));
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runSlot(cl)), tavdiravu::kRunWarned);
+    EXPECT_EQ(readAll(path("victim.txt")), "someone else's");
+    EXPECT_FALSE(fs::is_symlink(path("Opt.ls2")));
+    EXPECT_EQ(readAll(path("Opt.ls2")), "NECESSARY_LENGTH 8.00000000\n");
+
+    cl.save(path("slot.ls2"));
+    const std::string slot = readAll(path("slot.ls2"));
+    fs::remove(path("out.ys3"));
+    EXPECT_EQ(tavdiravu::runCodeForExitStatus(runChild({path("job.ylk"), path("slot.ls2"), path("block.ys3"),
+                                                        path("slot.ycl"), path("out.ys3")})),
+              tavdiravu::kRunOtherError);
+    EXPECT_EQ(readAll(path("slot.ls2")), slot);
+    EXPECT_NE(readAll(path("slot.lst")).find("the projection file \"" + path("slot.ls2") + "\" is the input CL file"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(path("out.ys3")));
 }
 
 TEST_F(Diravu5Run, HolesThatCutNothingAreDroppedWhenAsked)

@@ -113,6 +113,12 @@ TEST_F(BirchRegistersTest, RecordsAndWorkOffsets)
     Six six{};
     EXPECT_FALSE(birch.GetWorkOffset(53, six.data()));
     EXPECT_FALSE(birch.GetWorkOffset(60, six.data()));
+    // Null places for the values: refused as the Cedar's own calls refuse them.
+    EXPECT_FALSE(birch.GetRecord0FFC(nullptr));
+    EXPECT_FALSE(birch.GetRatio0280(nullptr));
+    EXPECT_FALSE(birch.SetRatio0281(nullptr));
+    EXPECT_FALSE(birch.Get025E(nullptr));
+    EXPECT_FALSE(birch.Set0260(nullptr, 1));
     EXPECT_EQ(simulator->transcript().size(), mark) << "nothing sent";
     EXPECT_STREQ(birch.GetVersion(), "V100");
     EXPECT_STREQ(cedar.GetVersion(), "V051");

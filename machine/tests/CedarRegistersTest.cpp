@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -80,6 +81,71 @@ TEST_F(CedarRegistersTest, WorkOffsetsReachTheirRegisters)
     std::string text;
     EXPECT_FALSE(controller.ReadIndexedText(255, text));
     EXPECT_EQ(simulator->transcript().size(), mark) << "refused before any transfer";
+}
+
+TEST_F(CedarRegistersTest, NullPlacesForValuesAreRefusedBeforeAnyTransfer)
+{
+    // Every call that reads into, or sends from, a place the caller gives: with that place null
+    // it fails at once, as the calls with an index out of range do.
+    start();
+    Six six{};
+    std::int32_t one = 0;
+    std::int16_t half = 0;
+    bool flag = false;
+    std::uint8_t byte = 0;
+    std::uint8_t* noFlag[2] = {&byte, nullptr};
+    char text[8] = {};
+    CedarStatusBlock block{};
+    struct Call {
+        const char* name;
+        std::function<bool(machine::CedarControlAPI&)> call;
+    };
+    const Call calls[] = {
+        {"GetStatusBlock", [&](auto& c) { return c.GetStatusBlock(nullptr); }},
+        {"GetDirect0248 first", [&](auto& c) { return c.GetDirect0248(nullptr, &one); }},
+        {"GetDirect0248 second", [&](auto& c) { return c.GetDirect0248(&one, nullptr); }},
+        {"Get0251", [&](auto& c) { return c.Get0251(nullptr); }},
+        {"Get025B", [&](auto& c) { return c.Get025B(six.data(), nullptr); }},
+        {"Set0260", [&](auto& c) { return c.Set0260(nullptr, 1); }},
+        {"Set0264", [&](auto& c) { return c.Set0264(nullptr, 1, 2); }},
+        {"Get3503", [&](auto& c) { return c.Get3503(nullptr, six.data()); }},
+        {"GetRatio0280", [&](auto& c) { return c.GetRatio0280(nullptr); }},
+        {"SetRatio0281", [&](auto& c) { return c.SetRatio0281(nullptr); }},
+        {"Set0285", [&](auto& c) { return c.Set0285(nullptr); }},
+        {"Get3FF8", [&](auto& c) { return c.Get3FF8(six.data(), nullptr); }},
+        {"Set3FF9", [&](auto& c) { return c.Set3FF9(nullptr, six.data()); }},
+        {"Get3FF2", [&](auto& c) { return c.Get3FF2(&one, &one, nullptr); }},
+        {"Get3FF0", [&](auto& c) { return c.Get3FF0(nullptr); }},
+        {"Get02C3", [&](auto& c) { return c.Get02C3(&half, nullptr); }},
+        {"Get02C8", [&](auto& c) { return c.Get02C8(nullptr, &half); }},
+        {"Get0327", [&](auto& c) { return c.Get0327(nullptr); }},
+        {"Get3003", [&](auto& c) { return c.Get3003(nullptr, &one); }},
+        {"Get3008", [&](auto& c) { return c.Get3008(nullptr, 2); }},
+        {"Get3200", [&](auto& c) { return c.Get3200(&one, nullptr, &one); }},
+        {"GetWorkOffset", [&](auto& c) { return c.GetWorkOffset(54, nullptr); }},
+        {"SetExtraWorkOffset", [&](auto& c) { return c.SetExtraWorkOffset(1, nullptr); }},
+        {"GetPair3684", [&](auto& c) { return c.GetPair3684(1, nullptr, &one); }},
+        {"GetList3CFF first", [&](auto& c) { return c.GetList3CFF(1, nullptr, six.data(), 6); }},
+        {"GetList3CFF values", [&](auto& c) { return c.GetList3CFF(1, &one, nullptr, 6); }},
+        {"SetList3DFF", [&](auto& c) { return c.SetList3DFF(1, 0, nullptr, 6); }},
+        {"GetText3AFF", [&](auto& c) { return c.GetText3AFF(1, nullptr, sizeof(text)); }},
+        {"GetBits3F00 array", [&](auto& c) { return c.GetBits3F00(nullptr, 2); }},
+        {"GetBits3F01 row", [&](auto& c) { return c.GetBits3F01(noFlag, 2); }},
+        {"Get3F04", [&](auto& c) { return c.Get3F04(nullptr); }},
+        {"Get3506", [&](auto& c) { return c.Get3506(nullptr); }},
+        {"GetOffsetByType", [&](auto& c) { return c.GetOffsetByType(1, nullptr); }},
+        {"SetOffsetByType", [&](auto& c) { return c.SetOffsetByType(3, nullptr); }},
+    };
+    const std::size_t mark = simulator->transcript().size();
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.call(cedar));
+    }
+    EXPECT_EQ(simulator->transcript().size(), mark) << "refused before any transfer";
+    // The same calls with their places given still reach the machine.
+    EXPECT_TRUE(cedar.GetStatusBlock(&block));
+    EXPECT_TRUE(cedar.Get3506(&flag));
+    EXPECT_GT(simulator->transcript().size(), mark);
 }
 
 TEST_F(CedarRegistersTest, AnswersShorterOrLongerThanAsked)

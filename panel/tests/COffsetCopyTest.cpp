@@ -49,12 +49,81 @@ TEST(COffsetCopyTest, CommandsShiftedByTheirOwnKind)
         {"V15.0;Z0,0,0", "V15.0;Z100,200,300"},               // a last command without ";"
         {"Z1,2,3\r\nZ4,5,6\n", "Z101,202,303\r\nZ104,205,306\n"}, // line ends stay between commands
         {"PU;PD;", "PU;PD;"},                                 // no coordinates: nothing to shift or lose
-        {"Z10.7,20,30;", "Z110,220,330;"},                    // the integer part only
+        {"Z -5 , 6\t,7 ;", "Z 95,206,307;"},                  // blanks around a number are no part of it
+        {"Z2147483547,-2147483848,0;", "Z2147483647,-2147483648,300;"}, // the ends of the machine's range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(shifted(c.in, 100, 200, 300), c.out);
     }
+}
+
+TEST(COffsetCopyTest, NumbersThatCannotBeMovedExactlyAreRefusedNamingTheLine)
+{
+    // What the file holds is not one whole number the machine takes, or is not one once moved:
+    // the copy would send another number than the file's.
+    struct Case {
+        std::string in;
+        std::string refusal;
+    };
+    const std::string prefix = "cannot be moved by the origin exactly: it ";
+    const Case cases[] = {
+        {";;^IN;\r\nZ2147483647,0,0;",
+         "line 2: the command \"Z2147483647,0,0;\" " + prefix +
+             "its number 2147483647 moved by 100 to 2147483747 lies beyond the machine's range"},
+        {"PD0,-2147483600;", "line 1: the command \"PD0,-2147483600;\" " + prefix +
+                                 "its number -2147483600 moved by -300 to -2147483900 lies beyond the machine's range"},
+        {"Z" + std::string(30, '9') + ",0,0;",
+         "line 1: the command \"Z" + std::string(30, '9') + ",0,0;\" " + prefix +
+             "holds a number beyond the machine's range"},
+        {"Z1,--5,0;", "line 1: the command \"Z1,--5,0;\" " + prefix + "holds no whole number"},
+        {"Z+-3,0,0;", "line 1: the command \"Z+-3,0,0;\" " + prefix + "has two signs"},
+        {"\n\nZ1,2,3;PU+-3,0;", "line 3: the command \"PU+-3,0;\" " + prefix + "has two signs"},
+        {"Z10.5,0,0;", "line 1: the command \"Z10.5,0,0;\" " + prefix +
+                           "holds a fraction, which the machine's steps do not have"},
+        {"PU10 20;", "line 1: the command \"PU10 20;\" " + prefix + "holds more than one whole number"},
+        {"Z1,X5,3;", "line 1: the command \"Z1,X5,3;\" " + prefix + "holds no whole number"},
+        // Lines ended by a carriage return alone run into one command: its X values would be lost.
+        {"Z1,2,3\rZ4,5,6\rZ7,8,9\r", "line 1: the command \"Z1,2,3\\rZ4,5,6\\rZ7,8,9\" " + prefix +
+                                           "ends its line with a carriage return alone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        COffsetCopy copy(100, -300, 300);
+        copy.feed(c.in);
+        copy.finish();
+        EXPECT_EQ(copy.refusal(), c.refusal);
+    }
+    // Through the file: refused, and no copy written.
+    platform::test::TempFolder folder;
+    const fs::path source = folder.path() / "job.prn";
+    std::ofstream(source, std::ios::binary) << std::string(300, ';') << "\r\nZ10.5,0,0;";
+    fs::path copy;
+    COffsetCopy writer(1, 2, 3);
+    EXPECT_EQ(writer.write(source, folder.path(), copy), COffsetCopy::Refused);
+    EXPECT_EQ(writer.refusal(), "line 2: the command \"Z10.5,0,0;\" " + prefix +
+                                    "holds a fraction, which the machine's steps do not have");
+    EXPECT_FALSE(fs::exists(folder.path() / "job_mod.prn"));
+}
+
+TEST(COffsetCopyTest, OneLongCommandAcrossManyBlocks)
+{
+    // A command without a separator that runs over hundreds of pieces read: the same as when it
+    // is given at once, whatever its length (the pieces are not copied again each time).
+    std::string text = "Z";
+    for (int i = 0; i < 100000; ++i)
+        text += std::to_string(i % 1000) + ",";
+    text += "0";
+    std::string expected = "Z";
+    for (int i = 0; i < 100000; ++i)
+        expected += std::to_string(i % 1000 + (i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 3)) + ",";
+    expected += std::to_string(0 + (100000 % 3 == 0 ? 1 : 100000 % 3 == 1 ? 2 : 3));
+    COffsetCopy copy(1, 2, 3);
+    for (std::size_t at = 0; at < text.size(); at += 1000)
+        copy.feed(std::string_view(text).substr(at, 1000));
+    copy.finish();
+    EXPECT_EQ(copy.refusal(), "");
+    EXPECT_EQ(copy.output(), expected);
 }
 
 TEST(COffsetCopyTest, ZeroOffsetsOnlyNormaliseNumbers)

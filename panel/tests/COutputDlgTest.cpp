@@ -9,6 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 namespace {
 
 using namespace panel_test;
@@ -52,6 +57,60 @@ TEST_F(COutputDlgTest, ContentCheck)
     }
     EXPECT_EQ(COutputDlg::checkFile((folder.path() / "missing.prn").string()), COutputDlg::FileUnreadable);
     EXPECT_EQ(COutputDlg::checkFile(folder.path().string()), COutputDlg::FileUnreadable);
+    EXPECT_EQ(COutputDlg::checkFile("/dev/zero"), COutputDlg::FileUnreadable);
+}
+
+TEST_F(COutputDlgTest, AFifoChosenWithAddIsRefusedWithoutWaiting)
+{
+    // Nobody writes the FIFO: opened as a file it would hold the panel's window thread for ever.
+    startPanel();
+    COutputDlg dialog(*panel);
+    const fs::path fifo = folder.path() / "pipe.prn";
+    platform::Process mkfifo;
+    ASSERT_TRUE(mkfifo.start("mkfifo", {fifo.string()})) << mkfifo.error();
+    ASSERT_EQ(mkfifo.wait(10000), platform::Process::WaitResult::Exited);
+    // Should the test hang, a writer lets it go on after a while, and the check fails it.
+    std::atomic<bool> checked{false};
+    std::thread release([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!checked && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!checked)
+            std::ofstream(fifo) << ";;Z1,2,3;";
+    });
+    files.script({QString::fromStdString(fifo.string())});
+    const auto started = std::chrono::steady_clock::now();
+    click(COutputDlg::IDC_ADD, &dialog);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    checked = true;
+    release.join();
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_TRUE(names(dialog).isEmpty());
+    EXPECT_EQ(shownTexts(), (std::vector<QString>{"Unable to open  pipe.prn  for reading"}));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(COutputDlgTest, AFileWhoseNumbersCannotBeMovedExactlyIsNotSent)
+{
+    startPanel();
+    panel->jog(CPanelDlg::PlusX);
+    auto* setTarget = gui::control<QComboBox>(panel.get(), CPanelDlg::IDC_SET_TARGET);
+    setTarget->setCurrentIndex(0);
+    click(CPanelDlg::IDC_SET); // origin x 100
+    const fs::path fraction = commandFile("fraction.prn", ";;^IN;\r\nZ10,20,-30;\r\nZ10.5,0,0;\r\n");
+    app->settings.setSavedList({fraction.string()});
+    const std::size_t before = capturedJobs(1).size();
+    files.scriptDialogs([this](QDialog& dialog) {
+        click(gui::IDOK, &dialog);
+        return dialog.result();
+    });
+    click(CPanelDlg::IDC_OUTPUT);
+    EXPECT_EQ(shownTexts(), (std::vector<QString>{
+                                "File format is different.\n\nfraction.prn\nline 3: the command \"Z10.5,0,0;\" cannot "
+                                "be moved by the origin exactly: it holds a fraction, which the machine's steps do "
+                                "not have"}));
+    EXPECT_EQ(capturedJobs(before).size(), before) << "nothing was sent";
+    EXPECT_EQ(readFile(fraction), ";;^IN;\r\nZ10,20,-30;\r\nZ10.5,0,0;\r\n");
 }
 
 TEST_F(COutputDlgTest, AddChecksEachFileAndStopsAtFifty)

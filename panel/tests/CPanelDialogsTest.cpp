@@ -49,6 +49,44 @@ TEST_F(CPanelDialogsTest, MoveFieldsReadSevenCharactersWithinTheArea)
     EXPECT_TRUE(dialog.moved());
 }
 
+TEST_F(CPanelDialogsTest, AFieldThatHoldsNoFiniteNumberMovesNothing)
+{
+    // With the origin in X at 100, a field read as 0 (or as NaN, which every range check lets
+    // pass) would send the machine to the origin.
+    startPanel();
+    panel->jog(CPanelDlg::PlusX);
+    click(CPanelDlg::IDC_SET);
+    panel->jog(CPanelDlg::PlusX);
+    auto* coordinates = gui::control<QComboBox>(panel.get(), CPanelDlg::IDC_COORDINATES);
+    coordinates->setCurrentIndex(1);
+    Q_EMIT coordinates->activated(1);
+    const int x = panel->position(0);
+    ASSERT_EQ(x, 200);
+    struct Case {
+        const char* typed;
+        bool evaluated; // the field's arithmetic runs on it first, as when it loses the focus
+    };
+    const Case cases[] = {{"nan", false}, {"-nan", false}, {"inf", false}, {"0*1e99999", true}, {"abc", false},
+                          {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CMovePointDlg dialog(*panel);
+        CExprEdit* field = edit(dialog, CMovePointDlg::IDC_EDIT_X);
+        field->setText(QString::fromLatin1(c.typed));
+        if (c.evaluated)
+            (void)field->evaluateText();
+        const std::size_t shown = shownTexts().size();
+        EXPECT_FALSE(dialog.exchangeAndValidate());
+        ASSERT_EQ(shownTexts().size(), shown + 1);
+        EXPECT_EQ(shownTexts().back(), "Please enter a number.");
+        dialog.onMove();
+        ASSERT_EQ(shownTexts().size(), shown + 2);
+        EXPECT_EQ(shownTexts().back(), "Please enter a number.");
+        EXPECT_EQ(panel->position(0), x);
+        EXPECT_FALSE(dialog.moved());
+    }
+}
+
 TEST_F(CPanelDialogsTest, MoveInUserCoordinatesAndRelative)
 {
     startPanel();

@@ -56,6 +56,18 @@ TEST_F(RegularFileTest, InputsAreRegularFilesOpenedWithoutBlocking)
         const std::string fault = platform::inputFileFault(dir_ / c.name);
         EXPECT_EQ(fault.substr(0, std::string(c.expectedFault).size()), c.expectedFault);
         EXPECT_EQ(fault.empty(), *c.expectedFault == '\0') << fault;
+        // Opened in the same step: the stream, or the same reason.
+        std::string opened = "not asked";
+        std::FILE* file = platform::openInputFile(dir_ / c.name, opened);
+        EXPECT_EQ(opened, fault);
+        EXPECT_EQ(file != nullptr, fault.empty());
+        if (file != nullptr) {
+            char text[8] = {};
+            EXPECT_EQ(std::fread(text, 1, 5, file), 5u);
+            EXPECT_STREQ(text, "solid");
+            EXPECT_EQ(platform::fileStamp(file), platform::fileStamp(dir_ / c.name));
+            std::fclose(file);
+        }
     }
 }
 

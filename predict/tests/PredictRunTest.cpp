@@ -7,8 +7,11 @@
 #include "predict/SimClock.h"
 
 #include "platform/Process.h"
+#include "platform/tests/SlowBuild.h"
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace predict::testing {
@@ -145,6 +148,25 @@ TEST(PredictRun, RefusalsNameTheLineTheWordAndTheReason)
     EXPECT_EQ(predictText("PA;PD 100,0;\r\n").failure, "") << "a run that succeeds says nothing";
 }
 
+/// Waits up to `ms` for the run to end. A run still going then is a failure of the test; a
+/// worker held in the open of the FIFO `fifo` is let go (by opening its other end) so that the
+/// test can go on, and the run is cancelled.
+bool endsWithin(CPredictMachine& machine, std::uint32_t ms, const std::filesystem::path& fifo = {})
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (machine.IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!machine.IsRunning()) {
+        machine.Join();
+        return true;
+    }
+    if (!fifo.empty()) {
+        std::ofstream release(fifo);
+    }
+    machine.Cancel();
+    return false;
+}
+
 TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
 {
     const auto dir = tempFolder();
@@ -153,9 +175,11 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
     writeFile(input, text);
     std::filesystem::create_directory(dir / "folder");
     std::filesystem::create_symlink(input, dir / "link.prn");
-    platform::Process mkfifo;
-    ASSERT_TRUE(mkfifo.start("mkfifo", {(dir / "pipe.PRE").string()})) << mkfifo.error();
-    ASSERT_EQ(mkfifo.wait(10000), platform::Process::WaitResult::Exited);
+    for (const char* fifo : {"pipe.PRE", "pipe.prn"}) {
+        platform::Process mkfifo;
+        ASSERT_TRUE(mkfifo.start("mkfifo", {(dir / fifo).string()})) << mkfifo.error();
+        ASSERT_EQ(mkfifo.wait(10000), platform::Process::WaitResult::Exited);
+    }
     struct Case {
         std::filesystem::path input;
         std::filesystem::path output;
@@ -163,8 +187,13 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
     };
     const std::string in = input.string();
     const Case cases[] = {
-        {dir / "gone.prn", "", "cannot open \"" + (dir / "gone.prn").string() + "\": No such file or directory"},
+        {dir / "gone.prn", "",
+         "the command file \"" + (dir / "gone.prn").string() + "\" cannot be opened: No such file or directory"},
         {dir / "folder", "", "\"" + (dir / "folder").string() + "\" is a folder, not a command file"},
+        // Nobody writes the FIFO: opened as a file, it would hold the run (and a Cancel) for ever.
+        {dir / "pipe.prn", dir / "job.PRE",
+         "the command file \"" + (dir / "pipe.prn").string() + "\" is not a regular file (it is a FIFO)"},
+        {"/dev/zero", dir / "job.PRE", "the command file \"/dev/zero\" is not a regular file (it is a device)"},
         {input, dir / "folder",
          "\"" + (dir / "folder").string() + "\" is a folder, not a file the annotated copy can be written to"},
         {input, dir / "pipe.PRE",
@@ -179,12 +208,13 @@ TEST(PredictRun, FilesThatCannotBeReadOrWrittenAreNamedAndTheInputIsKept)
         CPredictMachine machine;
         ASSERT_TRUE(machine.Reset());
         ASSERT_TRUE(machine.Start(tc.input.string(), tc.output.string()));
-        machine.Join();
+        ASSERT_TRUE(endsWithin(machine, platform::test::slowBuildMs(5000), dir / "pipe.prn"));
         EXPECT_TRUE(machine.HasFailed());
         EXPECT_EQ(machine.FailureText(), tc.failure);
         EXPECT_EQ(readFile(input), text);
         EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
         EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.PRE"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "job.PRE"));
     }
     std::filesystem::remove_all(dir);
 }
@@ -312,6 +342,125 @@ TEST(PredictRun, CancelEndsALongJobWithinThreeSeconds)
     EXPECT_FALSE(std::filesystem::exists(dir / "long.PRE"));
     StepByStep = savedMode;
     std::filesystem::remove_all(dir);
+}
+
+TEST(PredictRun, EveryRunStartsOnAnInitialisedMachine)
+{
+    // The spindle ramps to 10000 rpm and is left on. A run the caller starts without Reset (a
+    // fresh library, or again after a run) runs on the machine as Reset leaves it; a run after a
+    // run that left the spindle turning ramps it up again from standstill.
+    const auto dir = tempFolder();
+    const auto input = dir / "spindle.prn";
+    writeFile(input, "%\r\nG01 X100. F300.\r\nM03 S10000\r\nG00 X0\r\n");
+    const auto total = [&](CPredictMachine& machine, bool reset) -> std::int64_t {
+        if (reset && !machine.Reset())
+            return -1;
+        if (!machine.Start(input.string(), ""))
+            return -2;
+        if (!endsWithin(machine, platform::test::slowBuildMs(10000)))
+            return -3; // still running: it would have gone on for ever
+        return machine.HasFailed() ? -4 : static_cast<std::int64_t>(machine.GetTotalSeconds());
+    };
+    std::int64_t reference = 0;
+    {
+        CPredictMachine fresh;
+        reference = total(fresh, /*reset=*/true);
+    }
+    ASSERT_GT(reference, 0);
+    CPredictMachine machine;
+    EXPECT_EQ(total(machine, /*reset=*/false), reference) << "a fresh machine, not reset";
+    EXPECT_EQ(total(machine, /*reset=*/true), reference) << "reset after a run that left the spindle on";
+    EXPECT_EQ(total(machine, /*reset=*/false), reference) << "started again without a reset";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PredictRun, TwoThreadsStartingAtOnceStartOneRun)
+{
+    const auto dir = tempFolder();
+    const auto input = dir / "long.prn";
+    const bool savedMode = StepByStep;
+    StepByStep = true;
+    std::string text = "%\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += "G04 P3600000\r\n";
+    writeFile(input, text);
+    CPredictMachine machine;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(machine.Reset());
+        std::atomic<bool> go{false};
+        std::atomic<int> started{0};
+        std::vector<std::thread> callers;
+        for (int t = 0; t < 8; ++t) {
+            callers.emplace_back([&] {
+                while (!go.load())
+                    std::this_thread::yield();
+                if (machine.Start(input.string(), ""))
+                    ++started;
+            });
+        }
+        go.store(true);
+        for (std::thread& caller : callers)
+            caller.join();
+        EXPECT_EQ(started.load(), 1);
+        EXPECT_TRUE(machine.IsRunning());
+        machine.Cancel();
+        EXPECT_FALSE(machine.IsRunning());
+    }
+    StepByStep = savedMode;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PredictRun, AFileThatChangesWhileItIsReadIsNotPredicted)
+{
+    // At the first move the file is cut shorter, or more is written to its end: what was
+    // simulated is then neither the file that was given nor the one that is there now.
+    struct Case {
+        const char* what;
+        void (*change)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"cut shorter", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 2000); }},
+        {"written to", [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::app | std::ios::binary) << std::string(1000, ';');
+         }},
+    };
+    std::string text = "PA;PD 1000,0;\r\n";
+    while (text.size() < 4000)
+        text += "PA 0,0;\r\n";
+    for (const Case& tc : cases) {
+        for (const bool wantCopy : {false, true}) {
+            SCOPED_TRACE(std::string(tc.what) + (wantCopy ? ", with the copy" : ""));
+            const auto dir = tempFolder();
+            const auto input = dir / "job.prn";
+            writeFile(input, text);
+            struct Trigger {
+                const Case* tc;
+                std::filesystem::path input;
+                bool done = false;
+            } trigger{&tc, input};
+            CPredictMachine machine;
+            machine.head().SetMoveObserver(
+                [](void* context, const Axis6&, bool) {
+                    auto* t = static_cast<Trigger*>(context);
+                    if (!t->done)
+                        t->tc->change(t->input);
+                    t->done = true;
+                },
+                &trigger);
+            ASSERT_TRUE(machine.Reset());
+            ASSERT_TRUE(machine.Start(input.string(), wantCopy ? (dir / "job.PRE").string() : std::string()));
+            ASSERT_TRUE(endsWithin(machine, platform::test::slowBuildMs(10000)));
+            machine.head().SetMoveObserver(nullptr, nullptr);
+            EXPECT_TRUE(trigger.done);
+            EXPECT_TRUE(machine.HasFailed());
+            EXPECT_EQ(machine.FailureText(), "the command file \"" + input.string() +
+                                                 "\" changed while it was read (it was cut shorter or written to): "
+                                                 "its time is not predicted");
+            EXPECT_FALSE(std::filesystem::exists(dir / "job.PRE"));
+            std::filesystem::remove_all(dir);
+        }
+    }
 }
 
 TEST(PredictRecord, InterpolatesBetweenRecords)

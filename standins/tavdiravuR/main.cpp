@@ -5,30 +5,68 @@
 
 #include "core/sim/Op5Sol4.h"
 #include "math/TPMCLPath.h"
+#include "platform/RegularFile.h"
+#include "platform/SameFile.h"
 
 #include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitBadInput = 1;
+constexpr int kExitNotWritten = 2;
+
+// Only regular files are read: a FIFO would hold the cut for ever, a device never end, a folder
+// read as nothing. The result is never written over an input nor in place of a device or FIFO.
+int refusedFiles(const char* clFile, const char* inputSolid, const char* outputSolid)
+{
+    const std::pair<const char*, const char*> inputs[] = {{"the CL file", clFile}, {"the solid", inputSolid}};
+    for (const auto& [what, path] : inputs) {
+        if (const std::string fault = platform::inputFileFault(path); !fault.empty()) {
+            std::fprintf(stderr, "tavdiravuR: %s\n", platform::fileFaultMessage(what, path, fault).c_str());
+            return kExitBadInput;
+        }
+    }
+    if (const std::string fault = platform::outputFileFault(outputSolid); !fault.empty()) {
+        std::fprintf(stderr, "tavdiravuR: %s\n", platform::fileFaultMessage("the result", outputSolid, fault).c_str());
+        return kExitNotWritten;
+    }
+    for (const auto& [what, path] : inputs) {
+        if (platform::isSameFile(outputSolid, path)) {
+            std::fprintf(stderr, "tavdiravuR: the result \"%s\" would be written over %s \"%s\"\n", outputSolid, what,
+                         path);
+            return kExitNotWritten;
+        }
+    }
+    return kExitDone;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
         std::fprintf(stderr, "usage: tavdiravuR <CL file> <input ys4> <output ys4>\n");
-        return 1;
+        return kExitBadInput;
     }
+    if (const int refused = refusedFiles(argv[1], argv[2], argv[3]); refused != kExitDone)
+        return refused;
     TPMCLPath path;
     if (!path.ReadYCLFormat(argv[1])) {
         std::fprintf(stderr, "tavdiravuR: cannot read the CL file %s\n", argv[1]);
-        return 1;
+        return kExitBadInput;
     }
     Op5Sol4 solid;
     if (!solid.ReadSolidFile(argv[2])) {
         std::fprintf(stderr, "tavdiravuR: cannot read the solid %s\n", argv[2]);
-        return 1;
+        return kExitBadInput;
     }
     const int changed = cutRotarySolid(solid, path);
     if (!solid.WriteSolidFile(argv[3])) {
         std::fprintf(stderr, "tavdiravuR: cannot write %s\n", argv[3]);
-        return 2;
+        return kExitNotWritten;
     }
     std::printf("tavdiravuR: %d cells cut\nCalc End\n", changed);
-    return 0;
+    return kExitDone;
 }

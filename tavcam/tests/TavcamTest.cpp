@@ -341,6 +341,46 @@ void writeBoxModel(const std::string& path)
     ASSERT_TRUE(model.WriteModel(path.c_str()));
 }
 
+// A file that the engine writes beside `ycl` under its temporary name ("<ycl>.part.<pid>.<n>"),
+// or "" when none is there.
+std::string temporaryBeside(const std::string& ycl)
+{
+    const std::filesystem::path target(ycl);
+    const std::string prefix = target.filename().string() + ".part";
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return entry.path().string();
+    }
+    return {};
+}
+
+TEST(TavcamTest, AnAreaTheLinkFileDoesNotMakeIsRefusedNamingIt)
+{
+    // CAM_AREA_COUNT 0, yet the lines of area 0 follow.
+    Scratch scratch;
+    writeBoxModel(scratch.file("part.mdl"));
+    ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                      TPMBox3D(TPMVec3D(-10, -10, 0), TPMVec3D(30, 30, 12)), 12, 1));
+    std::string text;
+    {
+        std::ifstream in(scratch.file("rough.ylk"), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = text.find("CAM_AREA_COUNT");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('\n', at);
+    text.replace(at, end - at, "CAM_AREA_COUNT                 0");
+    std::ofstream(scratch.file("rough.ylk"), std::ios::binary) << text;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 3);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("tavcam: the link file " + scratch.file("rough.ylk") +
+                        " is refused: CAM_MILLINGAREA_MINX names area 0, but CAM_AREA_COUNT makes 0 areas\n"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl")));
+}
+
 TEST(TavcamTest, FailedRunLeavesNoYclFileOfItsOwn)
 {
     // Z-level roughing with no plane pitch: the first zone's pocket path fails after the engine
@@ -357,7 +397,7 @@ TEST(TavcamTest, FailedRunLeavesNoYclFileOfItsOwn)
     }
     EXPECT_EQ(runTavcam(scratch.file("rough.ylk"), scratch.path), 3);
     EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl")));
-    EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl.part")));
+    EXPECT_EQ(temporaryBeside(scratch.file("rough.ycl")), "");
 
     // A YCL file that a failed run did not touch stays as it was.
     writeDrillingLinkFile(scratch.file("drill.ylk"));
@@ -1308,15 +1348,15 @@ TEST(TavcamTest, CancelledRunLeavesNoFileOfItsOwn)
         platform::Process tavcam;
         ASSERT_TRUE(tavcam.start(TAVCAM_PROGRAM, {scratch.file("rough.ylk"), "1"}, scratch.path)) << tavcam.error();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(scratch.file("rough.ycl.part")) && std::chrono::steady_clock::now() < giveUp)
+        while (temporaryBeside(scratch.file("rough.ycl")).empty() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(std::filesystem::exists(scratch.file("rough.ycl.part")));
+        ASSERT_NE(temporaryBeside(scratch.file("rough.ycl")), "");
         platform::Process kill;
         ASSERT_TRUE(kill.start("kill", {c.signal, std::to_string(tavcam.pid())}, scratch.path)) << kill.error();
         EXPECT_EQ(kill.wait(10000), platform::Process::WaitResult::Exited);
         ASSERT_EQ(tavcam.wait(10000), platform::Process::WaitResult::Exited);
         EXPECT_EQ(tavcam.exitCode(), 3);
-        EXPECT_FALSE(std::filesystem::exists(scratch.file("rough.ycl.part")));
+        EXPECT_EQ(temporaryBeside(scratch.file("rough.ycl")), "");
         // Nobody else holds the run's progress block and semaphore: they go with it.
         for (const auto& [kind, name] : {std::pair{"mem", channel.block}, std::pair{"sem", channel.semaphore}})
             EXPECT_FALSE(std::filesystem::exists("/dev/shm" + platform::sharedObjectName(kind, name))) << kind;

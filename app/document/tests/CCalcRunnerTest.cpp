@@ -321,13 +321,19 @@ TEST_F(CCalcRunnerTest, CancelEndsTheChildAndTheRun)
     cancelAtPosition = 20;
     // The calculation has begun its YCL file under the temporary name and the final one.
     const std::string ycl = job.GetTAVProject()->GetProcess(0)->GetYCLFileName();
-    setenv("CARVONA_TEST_WRITE", (ycl + ".part|" + ycl).c_str(), 1);
+    setenv("CARVONA_TEST_WRITE", (ycl + ".part.%p.0|" + ycl).c_str(), 1);
+    // A file of the user's under the temporary's old fixed name is not the calculation's.
+    std::ofstream(ycl + ".part") << "the user's";
     CCalcRunner run = runner();
     EXPECT_TRUE(run.CalculatePaths(job, {}));
     unsetenv("CARVONA_TEST_WRITE");
     EXPECT_EQ(lines(argsFile).size(), 1u);
     EXPECT_TRUE(rig.boxes().empty());
-    EXPECT_FALSE(fs::exists(ycl + ".part"));
+    for (const auto& entry : fs::directory_iterator(fs::path(ycl).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(fs::path(ycl).filename().string() + ".part.", 0),
+                  std::string::npos)
+            << entry.path();
+    EXPECT_TRUE(fs::exists(ycl + ".part"));
     EXPECT_FALSE(fs::exists(ycl));
 }
 

@@ -4,13 +4,14 @@
 //   CARVONA_TEST_PROGRESS  progress values written in turn ("3,4,12,13,50,-1")
 //   CARVONA_TEST_OUTPUT    the index of the argument naming a file to write (the import's model)
 //   CARVONA_TEST_WRITE     files to write before any progress, separated by '|' (what a
-//                          calculation has begun)
+//                          calculation has begun); "%p" in a name stands for the process id
 //   CARVONA_TEST_SLEEP_MS  how long to wait before ending
 //   CARVONA_TEST_STDERR    a line to write on standard error before ending
 //   CARVONA_TEST_STDERR_FILL  that many lines of filler written on standard error before it
 //   CARVONA_TEST_EXIT      the exit code
 // Progress goes to the channel named by TAVCAM_PROGRESS_BLOCK and TAVCAM_PROGRESS_SEMAPHORE.
 #include "core/TAVCAMCommon.h"
+#include "platform/ScratchFile.h"
 #include "platform/SharedMemory.h"
 
 #include <atomic>
@@ -52,8 +53,11 @@ int main(int argc, char** argv)
     platform::SharedMemory view;
     const bool watched = !block.empty() && view.openExisting(block, TAVCAMCommon::kBlockBytes);
     std::stringstream begun(variable("CARVONA_TEST_WRITE"));
-    for (std::string file; std::getline(begun, file, '|');)
+    for (std::string file; std::getline(begun, file, '|');) {
+        if (const std::size_t at = file.find("%p"); at != std::string::npos)
+            file.replace(at, 2, std::to_string(platform::currentProcessId()));
         std::ofstream(file) << "begun";
+    }
     std::stringstream values(variable("CARVONA_TEST_PROGRESS"));
     for (std::string value; std::getline(values, value, ',');) {
         TAVCAMCommon::WriteProgressRatio(std::atoi(value.c_str()));

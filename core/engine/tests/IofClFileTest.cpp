@@ -186,6 +186,40 @@ TEST(PmCldTest, RecordsOutsideTheTableAreRefused)
     EXPECT_EQ(cld.error(), engine::PmCld::kReadMode);
 }
 
+TEST(PmCldTest, WhatStandsUnderTheOldTemporaryNameIsLeftAlone)
+{
+    // "<name>.part" is a link to someone else's file, or a file of the user's: the CL file is
+    // written beside its name under a name of its own, and nothing else is touched or left.
+    struct Case {
+        const char* what;
+        bool link;
+    };
+    const Bytes end{0x84, 0x03, 0, 0};
+    for (const Case c : {Case{"a link", true}, Case{"a file", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string path = scratch("planted.ycl");
+        const std::string victim = scratch("victim.txt");
+        const std::string part = scratch("planted.ycl.part");
+        std::ofstream(victim) << "someone else's";
+        if (c.link)
+            fs::create_symlink(victim, part);
+        else
+            std::ofstream(part) << "the user's";
+        engine::PmCld cld(path.c_str());
+        ASSERT_EQ(cld.openCld(0), 1);
+        EXPECT_EQ(cld.writeCld(end), 1);
+        EXPECT_EQ(cld.closeCld(), 1);
+        EXPECT_EQ(readAll(path), end);
+        EXPECT_EQ(asText(readAll(victim)), "someone else's");
+        EXPECT_EQ(asText(readAll(part)), c.link ? "someone else's" : "the user's");
+        EXPECT_EQ(fs::is_symlink(part), c.link);
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            EXPECT_EQ(entry.path().filename().string().rfind("planted.ycl.part.", 0), std::string::npos)
+                << entry.path();
+        fs::remove(part);
+    }
+}
+
 TEST(InvCamCLFileTest, RefusedWritesThrowCodeFour)
 {
     const std::string path = scratch("wrapper.ycl");

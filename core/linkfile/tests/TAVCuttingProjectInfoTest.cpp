@@ -358,17 +358,39 @@ TEST_F(LinkFileTest, AreaIndexOutsideTheAreasIsAnError)
     ASSERT_TRUE(two.GetCuttingBox(1, box));
     EXPECT_DOUBLE_EQ(box.min.x, -3.5);
 
-    const char* bad[] = {
-        "   CAM_AREA_COUNT 1\n   CAM_MILLINGAREA_MINX 1 -3.5\n",
-        "   CAM_AREA_COUNT 1\n   CAM_Z_START -1 2.0\n",
-        "   CAM_AREA_COUNT 99999999\n",
+    struct Bad {
+        const char* items;
+        const char* why;
     };
-    for (const char* items : bad) {
-        SCOPED_TRACE(items);
-        writeText(ylk(), fileWithCondition(items));
-        TAVZLScRoughingCPInfo record(ylk().c_str());
-        EXPECT_THROW(static_cast<void>(record.ReadYLK()), std::out_of_range);
-    }
+    const Bad bad[] = {
+        {"   CAM_AREA_COUNT 1\n   CAM_MILLINGAREA_MINX 1 -3.5\n",
+         "CAM_MILLINGAREA_MINX names area 1, but CAM_AREA_COUNT makes 1 area"},
+        {"   CAM_AREA_COUNT 1\n   CAM_Z_START -1 2.0\n", "CAM_Z_START names area -1, but CAM_AREA_COUNT makes 1 area"},
+        // A file that says it has no area and goes on to describe one.
+        {"   CAM_AREA_COUNT 0\n   CAM_MILLINGAREA_MINX 0 -3.5\n",
+         "CAM_MILLINGAREA_MINX names area 0, but CAM_AREA_COUNT makes 0 areas"},
+        {"   CAM_AREA_COUNT 0\n   CAM_Z_END 0 -3.5\n", "CAM_Z_END names area 0, but CAM_AREA_COUNT makes 0 areas"},
+        {"   CAM_AREA_COUNT 99999999\n", "CAM_AREA_COUNT larger than the link file can describe"},
+    };
+    const auto refusal = [&](auto&& record, const Bad& b) {
+        SCOPED_TRACE(b.items);
+        writeText(ylk(), fileWithCondition(b.items));
+        try {
+            static_cast<void>(record.ReadYLK());
+            ADD_FAILURE() << "read without a word";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), b.why);
+        }
+    };
+    for (const Bad& b : bad)
+        refusal(TAVZLScRoughingCPInfo(ylk().c_str()), b);
+    // The finishing record's areas alike.
+    const Bad finishing[] = {
+        {"   CAM_AREA_COUNT 0\n   FIN_MINX 0 -3.5\n", "FIN_MINX names area 0, but CAM_AREA_COUNT makes 0 areas"},
+        {"   CAM_AREA_COUNT 2\n   FIN_DEPTH_TYPE 2 1\n", "FIN_DEPTH_TYPE names area 2, but CAM_AREA_COUNT makes 2 areas"},
+    };
+    for (const Bad& b : finishing)
+        refusal(TAVCalcFinishCLCPInfo(ylk().c_str()), b);
 
     writeText(ylk(), fileWithCondition("   CAM_AREA_COUNT 0\n   CAM_AREA_COUNT -4\n"));
     TAVZLScRoughingCPInfo none(ylk().c_str());

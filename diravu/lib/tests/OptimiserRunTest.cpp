@@ -4,6 +4,7 @@
 #include "diravu/lib/ControlSignals.h"
 #include "diravu/lib/Messages.h"
 #include "platform/ByteWriter.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 
 #include "diravu/lib/tests/TestFiles.h"
@@ -35,7 +36,7 @@ protected:
         folder_ = tavdiravu::testfiles::freshFolder("tavdiravu-run-");
         registry_ = std::make_unique<platform::Registry>(folder_ / "user.reg", folder_ / "machine.reg");
         write("job.ylk", "SECTION TOOL\nTOOL_SAFETY 5\nOPT_TOOL_DIAM 6\nENDSECTION\n");
-        write("in.ycl", "");
+        write("in.ycl", tavdiravu::testfiles::kEndOnlyCl);
         Op5Sol3 solid;
         solid.header.version = Op5Sol3::kVersion;
         solid.header.cols = solid.header.rows = 2;
@@ -172,6 +173,81 @@ TEST_F(OptimiserRunTest, DamagedInputsAreRefusedNamingFileAndFault)
         EXPECT_NE(errors_.str().find(" [ " + c.detail), std::string::npos) << errors_.str();
         EXPECT_FALSE(fs::exists(path("out.ys3")));
     }
+}
+
+// An output named as an input (or as another output) would destroy it: the list file is created
+// before anything is read, the outputs replace their names at the end. Such a run is refused
+// before it writes a byte, however the names are spelt, and every input stays as it was; so is
+// an input that is no file to read, also when an override names it.
+TEST_F(OptimiserRunTest, OutputsNeverReplaceInputsOrEachOther)
+{
+    fs::create_directory(path("sub"));
+    fs::create_directory(path("folder"));
+    platform::Process mkfifo;
+    ASSERT_TRUE(mkfifo.start("mkfifo", {path("fifo")})) << mkfifo.error();
+    ASSERT_EQ(mkfifo.wait(10000), platform::Process::WaitResult::Exited);
+    write("empty.ycl", "");
+    const std::string clBytes = readAll(path("in.ycl"));
+    const std::string solidBytes = readAll(path("in.ys3"));
+    // The input CL and the input solid under the list file's name, and the default list file.
+    fs::copy_file(path("in.ycl"), path("o.lst"));
+    fs::copy_file(path("in.ys3"), path("s.lst"));
+    const std::string linkBytes = readAll(path("job.ylk"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int runCode;
+        std::string detail; // the text between "[ " and " ]", from its start
+    };
+    const std::string ylk = path("job.ylk");
+    const Case cases[] = {
+        {"input CL under the list file's name",
+         {ylk, path("o.lst"), path("in.ys3"), path("o.ycl"), path("o.ys3")}, kRunOtherError,
+         "the list file \"" + path("o.lst") + "\" is the input CL file \"" + path("o.lst") + "\""},
+        {"input solid under the list file's name",
+         {ylk, path("in.ycl"), path("s.lst"), path("s.ycl"), path("s.ys3")}, kRunOtherError,
+         "the list file \"" + path("s.lst") + "\" is the input solid \"" + path("s.lst") + "\""},
+        {"OUTPUT-LIST= naming the link file",
+         {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "OUTPUT-LIST=" + ylk},
+         kRunOtherError, "the list file \"" + ylk + "\" is the link file \"" + ylk + "\""},
+        {"output CL over the link file", {ylk, path("in.ycl"), path("in.ys3"), path("sub/../job.ylk"), path("out.ys3")},
+         kRunParameterError, "the output CL file \"" + path("sub/../job.ylk") + "\" is the link file"},
+        {"output solid over the input CL", {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("./in.ycl")},
+         kRunParameterError, "the output solid \"" + path("./in.ycl") + "\" is the input CL file"},
+        {"one output in two spellings", {ylk, path("in.ycl"), path("in.ys3"), path("t.x"), path("./t.x")},
+         kRunParameterError, "the output CL file \"" + path("t.x") + "\" is the output solid"},
+        {"one output in two relative spellings", {ylk, path("in.ycl"), path("in.ys3"), "r.x", "./r.x"},
+         kRunParameterError, "the output CL file \"r.x\" is the output solid \"./r.x\""},
+        {"INPUT-CL= a FIFO",
+         {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "INPUT-CL=" + path("fifo")},
+         kRunParameterError, "the input CL file \"" + path("fifo") + "\" is not a regular file (it is a FIFO)"},
+        {"INPUT-CL= a folder",
+         {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "INPUT-CL=" + path("folder")},
+         kRunParameterError, "the input CL file \"" + path("folder") + "\" is not a regular file (it is a folder)"},
+        {"INPUT-SOLID= a device",
+         {ylk, path("in.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3"), "INPUT-SOLID=/dev/zero"},
+         kRunParameterError, "the input solid \"/dev/zero\" is not a regular file (it is a device)"},
+        {"an input CL of no bytes", {ylk, path("empty.ycl"), path("in.ys3"), path("Opt.ycl"), path("out.ys3")},
+         kRunParameterError, path("empty.ycl") + ": the file is empty (0 bytes)"},
+    };
+    // Relative names are the working folder's.
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(folder_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors_.str("");
+        OptimiserRun run(console_, errors_, *registry_);
+        EXPECT_EQ(run.run(c.arguments), c.runCode) << errors_.str();
+        EXPECT_NE(errors_.str().find(" [ " + c.detail), std::string::npos) << errors_.str();
+        EXPECT_EQ(readAll(path("in.ycl")), clBytes);
+        EXPECT_EQ(readAll(path("o.lst")), clBytes);
+        EXPECT_EQ(readAll(path("in.ys3")), solidBytes);
+        EXPECT_EQ(readAll(path("s.lst")), solidBytes);
+        EXPECT_EQ(readAll(ylk), linkBytes);
+        for (const char* output : {"t.x", "r.x", "o.ycl", "o.ys3", "s.ycl", "s.ys3", "Opt.ycl", "out.ys3"})
+            EXPECT_FALSE(fs::exists(path(output))) << output;
+    }
+    fs::current_path(workingFolder);
 }
 
 TEST_F(OptimiserRunTest, RunSettlesTheValuesItWorksWith)

@@ -25,6 +25,10 @@ inline std::filesystem::path freshFolder(const std::string& prefix)
     return folder;
 }
 
+// The shortest CL file: its end records alone (230, then 900, little-endian), a path that
+// moves nowhere.
+inline const std::string kEndOnlyCl("\xE6\0\0\0\x84\x03\0\0", 8);
+
 inline std::string readAll(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);

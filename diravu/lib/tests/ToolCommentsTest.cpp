@@ -100,6 +100,46 @@ TEST(ToolComments, TaperLinesAndTheirOrigin)
     EXPECT_EQ(open.parameters.integer("TAPER-REF"), 1);
 }
 
+TEST(ToolComments, ALoweredTaperIsDescribedFromItsLowerFace)
+{
+    // Measured from the upper face (TOOL_TAPER_ORIGIN 0), the taper 10 wide at 45 degrees on a
+    // tool 6 wide begins (10 - 6) / 2 = 2 lower: the first build moves TAPER-Z from 8 to 6.
+    CommentFixture f(Values{{"OPT_TOOL_DIAM", "6"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ANG", "45"},
+                            {"TOOL_TAPER_ORG_HEIGHT", "8"}, {"TOOL_TAPER_ORIGIN", "0"}});
+    ASSERT_TRUE(f.tool.taperLowered());
+    ASSERT_NEAR(f.parameters.real("TAPER-Z"), 6, 1e-9);
+    struct Case {
+        const char* comment;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"F TAPER-LOC-Z=UNDEF", "F TAPER-LOC-Z=6.000"},
+        {"F TAPER-DIAM=UNDEF", "F TAPER-DIAM=10.0000"},
+        {"F TAPER-ANGLE=UNDEF", "F TAPER-ANGLE=45.0000"},
+        {"F TAPER-ORIGIN=UPPER", "F TAPER-ORIGIN=LOWER"},
+        // A rebuild during the parse does not lower the taper again.
+        {"F DIAM=6.0000,FLAT", "F DIAM=6.0000,FLAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        EXPECT_EQ(f.comments.parse(c.comment).text, c.written);
+        EXPECT_EQ(f.parameters.integer("TAPER-REF"), 1) << "the reference gets its value back";
+        EXPECT_NEAR(f.parameters.real("TAPER-Z"), 6, 1e-9);
+    }
+
+    // Without the origin line, the one written after the three taper lines names the lower face.
+    CommentFixture g(Values{{"OPT_TOOL_DIAM", "6"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ANG", "45"},
+                            {"TOOL_TAPER_ORG_HEIGHT", "8"}, {"TOOL_TAPER_ORIGIN", "0"}});
+    for (const char* comment : {"F TAPER-LOC-Z=UNDEF", "F TAPER-DIAM=UNDEF", "F TAPER-ANGLE=UNDEF"})
+        (void)g.comments.parse(comment);
+    EXPECT_EQ(g.comments.taperOriginLine(), "F TAPER-ORIGIN=LOWER");
+
+    // A taper that no build lowered keeps its upper face.
+    CommentFixture upper(Values{{"OPT_TOOL_DIAM", "6"}, {"TOOL_TAPER_DIAM", "10"}, {"TOOL_TAPER_ORIGIN", "0"}});
+    ASSERT_FALSE(upper.tool.taperLowered());
+    EXPECT_EQ(upper.comments.parse("F TAPER-ORIGIN=LOWER").text, "F TAPER-ORIGIN=UPPER");
+}
+
 TEST(ToolComments, ClearanceSpindleAndFeed)
 {
     CommentFixture f(Values{{"FEED-MODE", "1"}, {"OPT_VARI_100PER_FEED", "800"}});
