@@ -417,7 +417,8 @@ void growModelBox(PmSurface* surface)
 // The translation loop stops on a cancel and once the polygon budget was passed.
 int translationStops()
 {
-    return PmInterrupt::IsStop() || igesConversion().budgetExceeded ? 1 : 0;
+    const IgesConversion& state = igesConversion();
+    return PmInterrupt::IsStop() || state.budgetExceeded || state.modelBeyondTolerance ? 1 : 0;
 }
 
 } // namespace
@@ -425,7 +426,7 @@ int translationStops()
 bool tessellateSurface(PmSurface* surface, const double* matrix)
 {
     IgesConversion& state = igesConversion();
-    if (state.budgetExceeded)
+    if (state.budgetExceeded || state.modelBeyondTolerance)
         return false;
     if (matrix) {
         SpMat44 m(matrix);
@@ -437,6 +438,10 @@ bool tessellateSurface(PmSurface* surface, const double* matrix)
         surface->transform(&m, 1);
     }
     growModelBox(surface);
+    if (state.modelExtentMm > kMostExtentPerTolerance * state.toleranceMm) {
+        state.modelBeyondTolerance = true;
+        return false;
+    }
     PmSurface::polygon_resol = 2.0 * state.toleranceMm;
     KernelHeld<PmGeom> polygons(surface->createPolygonWithNormal());
     // A surface that would pass the budget stops at once, with none of its polygons kept.
@@ -536,6 +541,7 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
         return 0;
     }
     // The untrimmed patch stands in, moved like the trimmed one would have been.
+    ++igesConversion().facesUntrimmed[surfaceType];
     PmSurface* fallback = toolSurface ? toolSurface : patchSurface.object;
     tessellateSurface(fallback, matrix);
     if (toolSurface)
@@ -647,6 +653,7 @@ int translateFace(IgEntity* entity, double* matrix)
         made->unref();
         return 0;
     }
+    ++state.facesUntrimmed[surfaceType];
     tessellateCopy(patchSurface.object, matrix);
     placeSurface(entity, patchSurface.object, matrix);
     placeLoopCurves(loops, entity->directorySequenceNumber());
