@@ -512,6 +512,12 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
     }
     const std::vector<SgLoop*> loops =
         trimmed->modelFace() ? loopsOf(trimmed->modelFace()->loopList()) : std::vector<SgLoop*>();
+    return trimAndTessellate(basePatch, kernelPatch, loops, surfaceType, matrix, entity);
+}
+
+int trimAndTessellate(SgBezierSurface* basePatch, const SpBezPatch& kernelPatch, const std::vector<SgLoop*>& loops,
+                      int surfaceType, double* matrix, IgEntity* entity)
+{
     KernelHeld<PmBezPatch> patchSurface(new PmBezPatch(kernelPatch));
     setMesh(patchSurface.object);
     if (loops.empty() || !loops.front()) {
@@ -520,7 +526,8 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
     }
     SgLoop* outer = loops.front();
     if (!outer->contourList() || outer->contourList()->countItem() == 0) {
-        placeSurface(entity, patchSurface.object, nullptr);
+        if (entity)
+            placeSurface(entity, patchSurface.object, nullptr);
         return fail(kIgesNoData);
     }
     // check_outer_loop orients the model-space loops and hands over the measured uw loop.
@@ -546,7 +553,8 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
     tessellateSurface(fallback, matrix);
     if (toolSurface)
         toolSurface->unref();
-    placeLoopCurves(loops, entity->directorySequenceNumber());
+    if (entity)
+        placeLoopCurves(loops, entity->directorySequenceNumber());
     return fail(kIgesTrimFailed);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class GtTrimSurf;
 class IgAnalyticSurface;
@@ -23,6 +24,7 @@ class PmSurface;
 class SfModel;
 class SgBezierCurve;
 class SgBezierSurface;
+class SgLoop;
 class SpBezier;
 class SpBezPatch;
 class SpPolyg3v_list;
@@ -152,6 +154,14 @@ bool igesPatchToSpBezPatch(const SgBezierSurface& patch, SpBezPatch& out);
 /// polygons at twice the tolerance to the sink: false when nothing was handed over, also when
 /// the surface makes the model too large for the requested tolerance (the floor is then set).
 bool tessellateSurface(PmSurface* surface, const double* matrix);
+
+/// Trims the patch (`basePatch` in the reader's form, `kernelPatch` in the kernel's) by its
+/// model-space loops, the outer one first, and tessellates the trimmed surface: 0. When no order
+/// of the outer curves trims it, the untrimmed patch is tessellated, counted in facesUntrimmed by
+/// `surfaceType`, and kIgesTrimFailed is returned; without loops, kIgesNoData. With `entity`,
+/// what cannot be trimmed also goes into the document for it.
+int trimAndTessellate(SgBezierSurface* basePatch, const SpBezPatch& kernelPatch, const std::vector<SgLoop*>& loops,
+                      int surfaceType, double* matrix, IgEntity* entity);
 
 // Translators (igesconv's form: entity, optional 4 x 4 matrix; 0 or an error code).
 int translateArc(IgEntity* entity, double* matrix);
