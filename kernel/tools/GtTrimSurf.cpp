@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kEps = 1e-6;
 // A kept region of less than this share of the parameter square is none.
-constexpr double kEmptyRegionArea = 1e-9;
+constexpr double kEmptyRegionArea = 1e-12;
 
 template <class T> void release(T*& object)
 {
