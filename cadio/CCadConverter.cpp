@@ -88,6 +88,10 @@ int runGuarded(int argc, const char* const* argv)
             CCadConverter::reportRefusedTolerance(argv[4]);
             return CCadConverter::kExitFailed;
         }
+        if (usesTolerance(record.type) && tolerance < CCadConverter::kFinestToleranceMm) {
+            CCadConverter::reportTooFineTolerance(argv[4]);
+            return CCadConverter::kExitFailed;
+        }
         if (parsed)
             record.toleranceMm = tolerance;
     }
@@ -153,6 +157,22 @@ void CCadConverter::reportRefusedTolerance(const std::string& text, double least
                      leastMm, leastPasses ? " or more keeps within them" : "");
     else
         std::fprintf(stderr, "TAVCADIO: the tolerance \"%s\" is not a positive number\n", text.c_str());
+}
+
+void CCadConverter::reportTooFineTolerance(const std::string& text)
+{
+    std::fprintf(stderr,
+                 "TAVCADIO: the tolerance \"%s\" is finer than any machine cuts or the geometry kernel tells points "
+                 "apart by; a tolerance of %g or more is taken\n",
+                 text.c_str(), kFinestToleranceMm);
+}
+
+void CCadConverter::reportToleranceBelowModel(const std::string& text, double extentMm, double leastMm)
+{
+    std::fprintf(stderr,
+                 "TAVCADIO: the tolerance \"%s\" is finer than a billionth of the model, which reaches %g mm, far "
+                 "beyond what a calculation or the view takes; a tolerance of %g or more is taken\n",
+                 text.c_str(), extentMm, leastMm);
 }
 
 int CCadConverter::run(int argc, const char* const* argv)

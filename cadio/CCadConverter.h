@@ -24,6 +24,10 @@ public:
     static constexpr int kExitOtherError = -128;
 
     static constexpr double kDefaultToleranceMm = 0.01;
+    /// The finest tolerance taken: the distance below which the geometry kernel holds two points
+    /// to be one, a thousandth of the finest machine step. Finer asks for polygons no later step
+    /// can tell apart, which only the kernel's finest division would bound, after minutes.
+    static constexpr double kFinestToleranceMm = 1e-6;
     /// The upper end of the progress window: the main program shows the rest itself.
     static constexpr std::int32_t kProgressMax = 90;
 
@@ -46,4 +50,9 @@ public:
     /// largest tolerance tried, which asks for more still).
     static void reportRefusedTolerance(const std::string& text, double leastMm = 0.0, std::int64_t mostTriangles = 0,
                                        bool leastPasses = true);
+    /// The console line for a tolerance finer than kFinestToleranceMm.
+    static void reportTooFineTolerance(const std::string& text);
+    /// The console line for a tolerance too fine for the model's extent (mm): `leastMm` is
+    /// the least taken for it.
+    static void reportToleranceBelowModel(const std::string& text, double extentMm, double leastMm);
 };

@@ -207,6 +207,14 @@ bool CIgesConverter::convertOnce(double toleranceMm)
             std::remove(documentPath.c_str());
             return false;
         }
+        if (state.modelBeyondTolerance) {
+            std::remove(documentPath.c_str());
+            if (!probing_)
+                CCadConverter::reportToleranceBelowModel(platform::formatC("%g", toleranceMm_), state.modelExtentMm,
+                                                         state.modelExtentMm / kMostExtentPerTolerance *
+                                                             (toleranceMm_ / toleranceMm));
+            return false;
+        }
         if (state.budgetExceeded) {
             std::remove(documentPath.c_str());
             // Taken now: the budget is cleared when the attempt ends.

@@ -4,6 +4,7 @@
 #include "kernel/evalcore/PmInterrupt.h"
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,23 @@ bool headerAndHeldFacets(const std::string& path, std::uint32_t& announced, std:
     return true;
 }
 
+/// Whether the first 256 bytes of the file hold a NUL byte, which no text STL has.
+bool holdsNul(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[kTextTestBytes];
+    in.read(head, sizeof head);
+    const std::streamsize got = in.gcount();
+    return std::find(head, head + got, '\0') != head + got;
+}
+
+void reportCutShort(const std::string& path, std::uint32_t announced, std::uintmax_t held)
+{
+    std::fprintf(stderr, "TAVCADIO: the STL file %s is refused: its header announces %lu facets, but it holds only %ju; "
+                         "the file is cut short\n",
+                 path.c_str(), static_cast<unsigned long>(announced), held);
+}
+
 } // namespace
 
 CStlConverter::CStlConverter(std::string input, std::string output)
@@ -97,9 +115,7 @@ bool CStlConverter::run()
         std::uint32_t announced = 0;
         std::uintmax_t held = 0;
         if (headerAndHeldFacets(input_, announced, held) && announced > held) {
-            std::fprintf(stderr, "TAVCADIO: the STL file %s is refused: its header announces %lu facets, but it holds "
-                                 "only %ju; the file is cut short\n",
-                         input_.c_str(), static_cast<unsigned long>(announced), held);
+            reportCutShort(input_, announced, held);
             return false;
         }
         read = model.ReadBinarySTLModel(input_.c_str());
@@ -112,6 +128,15 @@ bool CStlConverter::run()
     if (changed())
         return false;
     if (!read || model.IsEmpty()) {
+        // A file too short for the text test is read as text first; when that fails and it is
+        // a binary STL (text holds no NUL byte) with fewer facets than its header announces, it
+        // is one cut short, which is what the user needs to hear.
+        std::uint32_t announced = 0;
+        std::uintmax_t held = 0;
+        if (!isBinary() && holdsNul(input_) && headerAndHeldFacets(input_, announced, held) && announced > held) {
+            reportCutShort(input_, announced, held);
+            return false;
+        }
         if (fault.empty())
             std::fprintf(stderr, "TAVCADIO: %s holds no readable STL facets\n", input_.c_str());
         else

@@ -25,6 +25,11 @@ void CTriangleStore::clear()
 
 bool CTriangleStore::addPolygons(SpPolyg3v_list* polygons)
 {
+    return polygons == nullptr || appendPolygons(polygons, model());
+}
+
+bool appendPolygons(SpPolyg3v_list* polygons, kqtri::KqTriMdl& model)
+{
     if (polygons == nullptr)
         return true;
     try {
@@ -40,7 +45,7 @@ bool CTriangleStore::addPolygons(SpPolyg3v_list* polygons)
                 surface.AddPolygon(line);
         }
         if (surface.GetTriNumber() > 0)
-            model().Append(std::move(surface));
+            model.Append(std::move(surface));
         return true;
     } catch (const std::bad_alloc&) {
         return false;

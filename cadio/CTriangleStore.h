@@ -9,6 +9,12 @@
 
 class SpPolyg3v_list;
 
+/// Triangulates every polygon of the chain `polygons` (the display polygons of one surface)
+/// into one triangle surface and appends it to `model` when it has a triangle. True, also for a
+/// null chain; false when memory ran out, and then nothing of this chain is kept. Any other
+/// exception goes on to the caller.
+[[nodiscard]] bool appendPolygons(SpPolyg3v_list* polygons, kqtri::KqTriMdl& model);
+
 class CTriangleStore {
 public:
     static constexpr double kInitialToleranceMm = 0.01;

@@ -1,10 +1,11 @@
-// Feeds arbitrary bytes to the check of the 3DM reader's triangle stream, then walks what it
+// Feeds arbitrary bytes to the check of the 3DM reader's surface stream, then walks what it
 // accepted. Every failure must be a false with a message, never a crash or a read past the end.
 #include "cadio/tri/PMAGlib.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,18 +15,25 @@ volatile double sink = 0.0;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    kqtri::KqTriMdl model;
+    std::vector<kqtri::ThreeDmSurface> surfaces;
     std::string error;
-    if (!kqtri::PMAGlib::parseStream(data, size, model, error)) {
+    if (!kqtri::PMAGlib::parseStream(data, size, surfaces, error)) {
         if (error.empty())
             __builtin_trap(); // a refusal always says why
         return 0;
     }
     double sum = 0.0;
-    for (int s = 0; s < model.GetSurfaceNumber(); ++s) {
-        const kqtri::KqTriSurface& surface = model.GetTriSurface(s);
-        for (int j = 0; j < surface.GetTriNumber(); ++j)
-            sum += surface.GetTriangle(j).p[2].z;
+    for (const kqtri::ThreeDmSurface& surface : surfaces) {
+        for (int j = 0; j < surface.mesh.GetTriNumber(); ++j)
+            sum += surface.mesh.GetTriangle(j).p[2].z;
+        if (!surface.isFace)
+            continue;
+        // What the stream claims is what it holds.
+        if (!surface.face.surface.points.empty())
+            sum += surface.face.surface.points.back();
+        for (const auto& loop : surface.face.loops)
+            for (const NurbsCurveData& curve : loop)
+                sum += curve.points.back();
     }
     sink = sum;
     return 0;

@@ -325,18 +325,29 @@ SgBezierSurface* generateAnalyticSurface(IgAnalyticSurface* entity)
     return toReaderPatch(patch);
 }
 
-std::string igesFacesLeftOutNote(const IgesConversion& state)
+namespace {
+
+/// "N <what>: n on Name (type), ...", or empty when the counts hold none.
+std::string facesNote(const std::map<int, int>& counts, const std::string& what)
 {
     int total = 0;
     std::string surfaces;
-    for (const auto& [type, count] : state.facesLeftOut) {
+    for (const auto& [type, count] : counts) {
         total += count;
         const Factory* entry = type != 0 ? Factory::lookup(type, 0) : nullptr;
         const std::string name = entry ? std::string(entry->entityTypeName()) : std::string("Unknown Surface");
         surfaces += (surfaces.empty() ? ": " : ", ") + std::to_string(count) + " on " +
                     (type != 0 ? name + " (" + std::to_string(type) + ")" : std::string("no surface"));
     }
-    if (total == 0)
-        return {};
-    return std::to_string(total) + " faces on unsupported or degenerate surfaces left out" + surfaces;
+    return total == 0 ? std::string() : std::to_string(total) + " " + what + surfaces;
+}
+
+} // namespace
+
+std::string igesFacesLeftOutNote(const IgesConversion& state)
+{
+    const std::string leftOut = facesNote(state.facesLeftOut, "faces on unsupported or degenerate surfaces left out");
+    const std::string untrimmed =
+        facesNote(state.facesUntrimmed, "faces that could not be trimmed are made of their whole surface");
+    return leftOut.empty() || untrimmed.empty() ? leftOut + untrimmed : leftOut + "; " + untrimmed;
 }

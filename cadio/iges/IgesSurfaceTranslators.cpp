@@ -417,7 +417,8 @@ void growModelBox(PmSurface* surface)
 // The translation loop stops on a cancel and once the polygon budget was passed.
 int translationStops()
 {
-    return PmInterrupt::IsStop() || igesConversion().budgetExceeded ? 1 : 0;
+    const IgesConversion& state = igesConversion();
+    return PmInterrupt::IsStop() || state.budgetExceeded || state.modelBeyondTolerance ? 1 : 0;
 }
 
 } // namespace
@@ -425,7 +426,7 @@ int translationStops()
 bool tessellateSurface(PmSurface* surface, const double* matrix)
 {
     IgesConversion& state = igesConversion();
-    if (state.budgetExceeded)
+    if (state.budgetExceeded || state.modelBeyondTolerance)
         return false;
     if (matrix) {
         SpMat44 m(matrix);
@@ -437,6 +438,10 @@ bool tessellateSurface(PmSurface* surface, const double* matrix)
         surface->transform(&m, 1);
     }
     growModelBox(surface);
+    if (state.modelExtentMm > kMostExtentPerTolerance * state.toleranceMm) {
+        state.modelBeyondTolerance = true;
+        return false;
+    }
     PmSurface::polygon_resol = 2.0 * state.toleranceMm;
     KernelHeld<PmGeom> polygons(surface->createPolygonWithNormal());
     // A surface that would pass the budget stops at once, with none of its polygons kept.
@@ -507,6 +512,12 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
     }
     const std::vector<SgLoop*> loops =
         trimmed->modelFace() ? loopsOf(trimmed->modelFace()->loopList()) : std::vector<SgLoop*>();
+    return trimAndTessellate(basePatch, kernelPatch, loops, surfaceType, matrix, entity);
+}
+
+int trimAndTessellate(SgBezierSurface* basePatch, const SpBezPatch& kernelPatch, const std::vector<SgLoop*>& loops,
+                      int surfaceType, double* matrix, IgEntity* entity)
+{
     KernelHeld<PmBezPatch> patchSurface(new PmBezPatch(kernelPatch));
     setMesh(patchSurface.object);
     if (loops.empty() || !loops.front()) {
@@ -515,7 +526,8 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
     }
     SgLoop* outer = loops.front();
     if (!outer->contourList() || outer->contourList()->countItem() == 0) {
-        placeSurface(entity, patchSurface.object, nullptr);
+        if (entity)
+            placeSurface(entity, patchSurface.object, nullptr);
         return fail(kIgesNoData);
     }
     // check_outer_loop orients the model-space loops and hands over the measured uw loop.
@@ -536,11 +548,13 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
         return 0;
     }
     // The untrimmed patch stands in, moved like the trimmed one would have been.
+    ++igesConversion().facesUntrimmed[surfaceType];
     PmSurface* fallback = toolSurface ? toolSurface : patchSurface.object;
     tessellateSurface(fallback, matrix);
     if (toolSurface)
         toolSurface->unref();
-    placeLoopCurves(loops, entity->directorySequenceNumber());
+    if (entity)
+        placeLoopCurves(loops, entity->directorySequenceNumber());
     return fail(kIgesTrimFailed);
 }
 
@@ -647,6 +661,7 @@ int translateFace(IgEntity* entity, double* matrix)
         made->unref();
         return 0;
     }
+    ++state.facesUntrimmed[surfaceType];
     tessellateCopy(patchSurface.object, matrix);
     placeSurface(entity, patchSurface.object, matrix);
     placeLoopCurves(loops, entity->directorySequenceNumber());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class GtTrimSurf;
 class IgAnalyticSurface;
@@ -23,6 +24,7 @@ class PmSurface;
 class SfModel;
 class SgBezierCurve;
 class SgBezierSurface;
+class SgLoop;
 class SpBezier;
 class SpBezPatch;
 class SpPolyg3v_list;
@@ -61,6 +63,9 @@ struct IgesConversion {
     bool budgetExceeded = false;
     /// The largest extent over x, y and z (mm) of the surfaces tessellated or refused so far.
     double modelExtentMm = 0.0;
+    /// Whether the model reached more than kMostExtentPerTolerance times the tolerance: from
+    /// then on nothing is tessellated and the translation stops.
+    bool modelBeyondTolerance = false;
     double modelBoxMm[6] = {1.0, 1.0, 1.0, -1.0, -1.0, -1.0};
     /// Largest angle of one span of a revolved surface.
     double revolutionTolerance = 0.01;
@@ -94,6 +99,9 @@ struct IgesConversion {
     /// when it has none).
     int surfacesTessellated = 0;
     std::map<int, int> facesLeftOut;
+    /// The faces the trimming tool could not trim in any order of their curves, made of their
+    /// untrimmed patch instead, counted the same way.
+    std::map<int, int> facesUntrimmed;
     /// When no surface was tessellated: the B-rep solids, shells and faces the file marks
     /// dependent on another entity (which the translation loop passes over), none of which any
     /// entity placed.
@@ -102,6 +110,11 @@ struct IgesConversion {
     /// Back to the start values (sink and runner kept).
     void reset();
 };
+
+/// The most times the tolerance a model may reach over x, y or z: beyond it the tolerance is
+/// finer than a billionth of the model, which no machine cuts and no view shows, and each of its
+/// surfaces is divided at the kernel's finest, for minutes, within any polygon budget.
+inline constexpr double kMostExtentPerTolerance = 1e9;
 
 /// The conversion state of the process.
 IgesConversion& igesConversion();
@@ -114,7 +127,9 @@ int igesKernelColour(int igesColour);
 double igesUnitScale(int unitFlag);
 
 /// The console line of the faces left out for want of a patch ("N faces on unsupported or
-/// degenerate surfaces left out" with the surfaces named and counted), or empty when none was.
+/// degenerate surfaces left out" with the surfaces named and counted) and of those that could
+/// not be trimmed ("N faces that could not be trimmed are made of their whole surface"), or
+/// empty when there were none.
 std::string igesFacesLeftOutNote(const IgesConversion& state);
 
 /// Registers every translator and the three surface generators with igesconv, and the
@@ -139,6 +154,14 @@ bool igesPatchToSpBezPatch(const SgBezierSurface& patch, SpBezPatch& out);
 /// polygons at twice the tolerance to the sink: false when nothing was handed over, also when
 /// the surface makes the model too large for the requested tolerance (the floor is then set).
 bool tessellateSurface(PmSurface* surface, const double* matrix);
+
+/// Trims the patch (`basePatch` in the reader's form, `kernelPatch` in the kernel's) by its
+/// model-space loops, the outer one first, and tessellates the trimmed surface: 0. When no order
+/// of the outer curves trims it, the untrimmed patch is tessellated, counted in facesUntrimmed by
+/// `surfaceType`, and kIgesTrimFailed is returned; without loops, kIgesNoData. With `entity`,
+/// what cannot be trimmed also goes into the document for it.
+int trimAndTessellate(SgBezierSurface* basePatch, const SpBezPatch& kernelPatch, const std::vector<SgLoop*>& loops,
+                      int surfaceType, double* matrix, IgEntity* entity);
 
 // Translators (igesconv's form: entity, optional 4 x 4 matrix; 0 or an error code).
 int translateArc(IgEntity* entity, double* matrix);

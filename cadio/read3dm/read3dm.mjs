@@ -2,15 +2,23 @@
 //
 //   node read3dm.mjs <3dm file> <output file>
 //
-// Reads the meshes of a 3DM file, in file order, and writes them as a little-endian stream of
-// triangle surfaces in millimetres, one surface per object:
+// Reads the meshes and the B-rep faces of a 3DM file, in file order, and writes them as a
+// little-endian stream of surfaces in millimetres:
 //
-//   "3DMT", uint32 version 1, uint32 surface count,
-//   per surface: uint32 triangle count, then per triangle 9 float64 (three points x, y, z).
+//   "3DMT", uint32 version 2, uint32 surface count, then per surface uint32 kind and
+//   kind 0, triangles: uint32 triangle count, per triangle 9 float64 (three points x, y, z);
+//   kind 1, a face the import tessellates: its NURBS surface, then uint32 loop count and per
+//     loop (the outer one first) uint32 curve count and its NURBS curves, head to tail in
+//     model space. A NURBS surface is uint32 degree u, degree v, count u, count v, then
+//     float64 count u + degree u - 1 knots u, count v + degree v - 1 knots v and count u x
+//     count v points (x, y, z, weight; point (i, j) at j count u + i). A NURBS curve is uint32
+//     degree, count, float64 count + degree - 1 knots and count points (x, y, z, weight).
 //
-// Mesh objects give their faces (a quad as two triangles); Brep and extrusion objects give the
-// render meshes stored with them. An object without a mesh is named on the console and skipped:
-// meshing of free-form surfaces is not available here.
+// Mesh objects give one surface of their faces (a quad as two triangles). Brep and extrusion
+// objects give one surface of the render meshes stored with their faces, and each face stored
+// without one is a face record: its surface and its loops of the edges it runs along (the trims'
+// parameter-space curves are not at hand here), which the import trims and tessellates at its
+// tolerance.
 //
 // Blocks: the objects of a block definition are not placed on their own; each block reference
 // is one surface of its definition's meshes placed by the reference's transform, references
@@ -27,6 +35,10 @@ import { endianness } from 'node:os';
 
 const kExitNotThreeDm = 2;
 const kExitFailed = 1;
+
+const kStreamVersion = 2;
+const kKindTriangles = 0;
+const kKindFace = 1;
 
 // Blocks placed inside blocks deeper than this are left out.
 const kMaxNesting = 64;
@@ -145,29 +157,148 @@ function addMeshTriangles(mesh, into) {
     }
 }
 
-// The triangles of one object's own geometry, and how many of its faces had no mesh.
+// The unweighted points of a NURBS point list read by `get` (which gives x w, y w, z w, w) into
+// `into` from `at` on; false when a weight is not positive or a point not finite.
+function putPoints(get, count, into, at) {
+    for (let i = 0; i < count; ++i) {
+        const [x, y, z, w] = get(i);
+        const point = [x / w, y / w, z / w, w];
+        if (!(w > 0) || !point.every(Number.isFinite))
+            return false;
+        into.set(point, at + 4 * i);
+    }
+    return true;
+}
+
+function nurbsCurveOf(curve) {
+    const knots = curve.knots().toList();
+    const count = curve.points().count;
+    const points = new Float64Array(4 * count);
+    if (!putPoints((i) => curve.points().get(i), count, points, 0))
+        return null;
+    return { degree: curve.degree, count, knots: Float64Array.from(knots), points };
+}
+
+// The record of a face without a mesh, or null when its surface or an edge gives no NURBS form.
+function faceRecord(rhino, brep, face) {
+    const surface = face.toNurbsSurface();
+    if (!surface)
+        return null;
+    const list = surface.points();
+    const countU = list.countU, countV = list.countV;
+    const points = new Float64Array(4 * countU * countV);
+    if (!putPoints((k) => list.get(k % countU, Math.floor(k / countU)), countU * countV, points, 0))
+        return null;
+    const record = {
+        degreeU: surface.degree(0), degreeV: surface.degree(1), countU, countV,
+        knotsU: Float64Array.from(surface.knotsU().toList()), knotsV: Float64Array.from(surface.knotsV().toList()),
+        points, loops: [],
+    };
+    const loops = face.loops;
+    const ordered = [];
+    for (let l = 0; l < loops.count; ++l) {
+        const loop = loops.get(l);
+        if (loop.loopType === rhino.BrepLoopType.Outer)
+            ordered.unshift(loop);
+        else if (loop.loopType === rhino.BrepLoopType.Inner)
+            ordered.push(loop);
+    }
+    for (const loop of ordered) {
+        const curves = [];
+        const trims = loop.trims;
+        for (let t = 0; t < trims.count; ++t) {
+            const trim = trims.get(t);
+            // A trim along a collapsed edge (a pole) has no edge: it is a point in model space.
+            if (trim.edgeIndex < 0)
+                continue;
+            const curve = brep.edges().get(trim.edgeIndex).toNurbsCurve();
+            if (!curve)
+                return null;
+            if (trim.isReversed)
+                curve.reverse();
+            const nurbs = nurbsCurveOf(curve);
+            if (!nurbs)
+                return null;
+            curves.push(nurbs);
+        }
+        if (curves.length > 0)
+            record.loops.push(curves);
+    }
+    return record;
+}
+
+// The triangles of one object's own geometry, the records of its faces without a mesh, and
+// how many of those give no record.
 function meshOf(rhino, geometry, type) {
     const triangles = new Triangles();
+    const faces = [];
     let missing = 0;
-    if (type === rhino.ObjectType.Mesh) {
-        addMeshTriangles(geometry, triangles);
-    } else if (type === rhino.ObjectType.Brep) {
-        const faces = geometry.faces();
-        for (let f = 0; f < faces.count; ++f) {
-            const mesh = faces.get(f).getMesh(rhino.MeshType.Any);
-            if (mesh)
+    const addBrep = (brep) => {
+        const list = brep.faces();
+        for (let f = 0; f < list.count; ++f) {
+            const face = list.get(f);
+            const mesh = face.getMesh(rhino.MeshType.Any);
+            if (mesh) {
                 addMeshTriangles(mesh, triangles);
+                continue;
+            }
+            const record = faceRecord(rhino, brep, face);
+            if (record)
+                faces.push(record);
             else
                 ++missing;
         }
+    };
+    if (type === rhino.ObjectType.Mesh) {
+        addMeshTriangles(geometry, triangles);
+    } else if (type === rhino.ObjectType.Brep) {
+        addBrep(geometry);
     } else if (type === rhino.ObjectType.Extrusion) {
         const mesh = geometry.getMesh(rhino.MeshType.Any);
+        const brep = mesh ? null : geometry.toBrep(true);
         if (mesh)
             addMeshTriangles(mesh, triangles);
+        else if (brep)
+            addBrep(brep);
         else
             missing = 1;
     }
-    return { triangles, missing };
+    return { triangles, faces, missing };
+}
+
+// The face record placed by the 4 x 4 row-major `matrix`, or null when the matrix is
+// projective (a NURBS point placed so would need a new weight) or places a point at no finite
+// place.
+function placedFace(face, matrix) {
+    if (matrix[12] !== 0 || matrix[13] !== 0 || matrix[14] !== 0 || matrix[15] !== 1)
+        return null;
+    const place = (points) => {
+        const out = Float64Array.from(points);
+        for (let at = 0; at < out.length; at += 4) {
+            const x = points[at], y = points[at + 1], z = points[at + 2];
+            for (let r = 0; r < 3; ++r)
+                out[at + r] = matrix[4 * r] * x + matrix[4 * r + 1] * y + matrix[4 * r + 2] * z + matrix[4 * r + 3];
+        }
+        return out.every(Number.isFinite) ? out : null;
+    };
+    const points = place(face.points);
+    const loops = face.loops.map((curves) => curves.map((curve) => ({ ...curve, points: place(curve.points) })));
+    if (!points || loops.some((curves) => curves.some((curve) => !curve.points)))
+        return null;
+    return { ...face, points, loops };
+}
+
+// Appends the face records placed by `matrix` to `into`; false when some could not be placed
+// (those are left out).
+function placeFaces(faces, matrix, into) {
+    let all = true;
+    for (const face of faces) {
+        const placed = placedFace(face, matrix);
+        if (placed)
+            into.push(placed);
+        all = all && placed !== null;
+    }
+    return all;
 }
 
 // Transforms are 4 x 4 row-major arrays of 16 numbers.
@@ -273,16 +404,18 @@ class Model {
             return 0;
         open.add(id);
         let sum = 0;
-        for (const member of this.membersOf(id))
-            sum += member.reference !== undefined ? this.count(member.reference, open) : member.triangles.count;
+        for (const member of this.membersOf(id)) {
+            sum += member.reference !== undefined ? this.count(member.reference, open)
+                                                  : member.triangles.count + member.faces.length;
+        }
         open.delete(id);
         this.counts.set(id, sum);
         return sum;
     }
 
-    // Adds the meshes of definition `id` placed by `matrix` to `into`; what is left out goes
-    // into `problems`.
-    place(id, matrix, into, problems, open = []) {
+    // Adds the meshes of definition `id` placed by `matrix` to `into` and its face records to
+    // `faces`; what is left out goes into `problems`.
+    place(id, matrix, into, faces, problems, open = []) {
         if (!this.definitions.has(id)) {
             problems.add('refers to a block definition the file does not hold');
             return;
@@ -300,14 +433,16 @@ class Model {
         open.push(id);
         for (const member of this.membersOf(id)) {
             if (member.reference !== undefined) {
-                this.place(member.reference, multiply(matrix, member.matrix), into, problems, open);
+                this.place(member.reference, multiply(matrix, member.matrix), into, faces, problems, open);
                 continue;
             }
             this.take(member.triangles.count);
             if (into.appendPlaced(member.triangles, matrix) > 0)
                 problems.add('triangles placed at no finite point are left out');
+            if (!placeFaces(member.faces, matrix, faces))
+                problems.add('faces placed by a projective transform or at no finite point are left out');
             if (member.missing > 0)
-                problems.add('faces without a mesh are skipped');
+                problems.add('faces without a mesh or a NURBS form are skipped');
         }
         open.pop();
     }
@@ -369,39 +504,64 @@ async function main() {
         const type = geometry ? geometry.objectType : rhino.ObjectType.None;
         const name = objectName(i, typeNameOf(rhino, type), object.attributes());
         let triangles = new Triangles();
+        let faces = [];
         const problems = new Set();
         if (type === rhino.ObjectType.InstanceReference) {
             const matrix = multiply(toMillimetres, matrixOf(geometry.xform));
-            model.place(String(geometry.parentIdefId).toLowerCase(), matrix, triangles, problems);
+            model.place(String(geometry.parentIdefId).toLowerCase(), matrix, triangles, faces, problems);
         } else {
             const own = meshOf(rhino, geometry, type);
             model.take(own.triangles.count);
             triangles = own.triangles;
             if (triangles.appendPlaced(triangles, toMillimetres) > 0)
                 problems.add('triangles at no finite point are left out');
+            if (!placeFaces(own.faces, toMillimetres, faces))
+                problems.add('faces at no finite point are left out');
             if (own.missing > 0)
-                problems.add(`${own.missing} faces without a mesh are skipped`);
+                problems.add(`${own.missing} faces without a mesh or a NURBS form are skipped`);
         }
         for (const problem of problems)
             console.log(`${name}: ${problem}`);
-        if (triangles.count === 0) {
+        if (triangles.count === 0 && faces.length === 0) {
             console.log(`${name} has no mesh: skipped`);
             continue;
         }
-        surfaces.push(triangles);
+        if (triangles.count > 0)
+            surfaces.push(triangles);
+        surfaces.push(...faces);
     }
 
     const header = Buffer.alloc(12);
     header.write('3DMT', 0, 'latin1');
-    header.writeUInt32LE(1, 4);
+    header.writeUInt32LE(kStreamVersion, 4);
     header.writeUInt32LE(surfaces.length, 8);
     const descriptor = openSync(output, 'w');
     writeAll(descriptor, header);
-    for (const triangles of surfaces) {
-        const count = Buffer.alloc(4);
-        count.writeUInt32LE(triangles.count, 0);
-        writeAll(descriptor, count);
-        writeAll(descriptor, triangles.bytes());
+    const words = (...values) => {
+        const bytes = Buffer.alloc(4 * values.length);
+        values.forEach((v, i) => bytes.writeUInt32LE(v, 4 * i));
+        writeAll(descriptor, bytes);
+    };
+    const doubles = (array) => writeAll(descriptor, Buffer.from(array.buffer, array.byteOffset, array.byteLength));
+    for (const surface of surfaces) {
+        if (surface instanceof Triangles) {
+            words(kKindTriangles, surface.count);
+            writeAll(descriptor, surface.bytes());
+            continue;
+        }
+        words(kKindFace, surface.degreeU, surface.degreeV, surface.countU, surface.countV);
+        doubles(surface.knotsU);
+        doubles(surface.knotsV);
+        doubles(surface.points);
+        words(surface.loops.length);
+        for (const curves of surface.loops) {
+            words(curves.length);
+            for (const curve of curves) {
+                words(curve.degree, curve.count);
+                doubles(curve.knots);
+                doubles(curve.points);
+            }
+        }
     }
     closeSync(descriptor);
 }

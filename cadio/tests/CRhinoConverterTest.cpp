@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,8 +93,6 @@ TEST_F(CRhinoConverterTest, MeshesBecomeSurfacesInFileOrder)
         // 2 x 2 is below the size limit: read a second time, written all the same.
         {"small-quad.3dm", {2}, {{0, 0, 0}}},
         {"two-meshes.3dm", {1, 2}, {{0, 0, 1}, {0, 0, 2}}},
-        // The sphere has no mesh: named on the console and skipped.
-        {"sphere-and-mesh.3dm", {2}, {{0, 0, 3}}},
         // The blocks' own objects are no surfaces; each reference is one, nested blocks placed in it.
         {"blocks.3dm", {2, 3, 3}, {{0, 0, 5}, {20, 0, 100}, {0, 20, 200}}},
         // Scaled to millimetres, references included; a file without a unit keeps its numbers.
@@ -183,6 +183,70 @@ TEST_F(CRhinoConverterTest, RefusedOrMissingFileIsSaidOnceForWhatItIs)
     }
 }
 
+double surfaceArea(const TAVTriSurface& surface)
+{
+    double area = 0.0;
+    for (int j = 0; j < surface.GetTriNumber(); ++j) {
+        const auto& t = surface.GetTriangle(j);
+        const TPMVec3D u = t[1] - t[0], v = t[2] - t[0];
+        area += 0.5 * std::sqrt(std::pow(u.y * v.z - u.z * v.y, 2) + std::pow(u.z * v.x - u.x * v.z, 2) +
+                                std::pow(u.x * v.y - u.y * v.x, 2));
+    }
+    return area;
+}
+
+// Breps and extrusions saved without render meshes: each face is its NURBS surface trimmed by
+// the edges of its loops, tessellated at the tolerance, in file order; every face comes, with
+// the shape's own area, a closed surface's faces along their seams and at their poles too.
+TEST_F(CRhinoConverterTest, BrepsWithoutRenderMeshesAreTessellated)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    struct Shape {
+        const char* what;
+        int faces;
+        double areaMm2;
+    };
+    const double cylinder = 2 * kPi * 5 * 10 + 2 * kPi * 25;
+    const Shape breps[] = {{"cylinder", 3, cylinder},
+                           {"sphere", 1, 4 * kPi * 25},
+                           {"box", 6, 2 * (30 * 20 + 30 * 8 + 20 * 8)},
+                           {"extrusion", 3, 2 * kPi * 3 * 4 + 2 * kPi * 9},
+                           {"torus", 1, 4 * kPi * kPi * 20 * 6},
+                           {"cylinder placed by a block", 3, cylinder}};
+    const Shape sphereAndMesh[] = {{"sphere", 1, 4 * kPi * 25}, {"quad", 1, 100}};
+    struct Case {
+        const char* file;
+        const Shape* shapes;
+        std::size_t count;
+    };
+    const Case cases[] = {{"breps.3dm", breps, std::size(breps)},
+                          {"sphere-and-mesh.3dm", sphereAndMesh, std::size(sphereAndMesh)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        CRhinoConverter converter(fixture(c.file).string(), output.string(), 0.01);
+        const bool converted = converter.run(/*retry=*/true);
+        const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        CadTempFolder::remove();
+        ASSERT_TRUE(converted) << console;
+        EXPECT_EQ(console.find("skipped"), std::string::npos) << console;
+        EXPECT_EQ(console.find("could not be trimmed"), std::string::npos) << console;
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(output.c_str()));
+        int surface = 0;
+        for (std::size_t k = 0; k < c.count; ++k) {
+            const Shape& shape = c.shapes[k];
+            SCOPED_TRACE(shape.what);
+            double area = 0.0;
+            for (int f = 0; f < shape.faces && surface < model.GetSurfaceNumber(); ++f)
+                area += surfaceArea(model.GetSurface(surface++));
+            EXPECT_NEAR(area, shape.areaMm2, 0.01 * shape.areaMm2);
+        }
+        EXPECT_EQ(surface, model.GetSurfaceNumber());
+    }
+}
+
 TEST_F(CRhinoConverterTest, WhatIsLeftOutIsNamedOnTheConsole)
 {
     struct Case {
@@ -191,7 +255,6 @@ TEST_F(CRhinoConverterTest, WhatIsLeftOutIsNamedOnTheConsole)
         int triangles;
     };
     const Case cases[] = {
-        {"sphere-and-mesh.3dm", {"3DM object 1 (Brep) has no mesh: skipped"}, 2},
         {"odd-blocks.3dm",
          {"3DM object 71 (InstanceReference): blocks nested deeper than 64 levels are left out",
           "3DM object 72 (InstanceReference): triangles placed at no finite point are left out",
@@ -225,6 +288,25 @@ TEST_F(CRhinoConverterTest, ReaderStreamIsCheckedBeforeItIsUsed)
         bytes.append(doubles * 8, '\0');
         return bytes;
     };
+    // A version 2 stream of one surface of `kind`: the words, then `doubles` zeros.
+    const auto kinded = [](std::uint32_t kind, const std::vector<std::uint32_t>& words, std::size_t doubles) {
+        std::string bytes = "3DMT";
+        for (const std::uint32_t word : {2u, 1u, kind})
+            bytes.append(reinterpret_cast<const char*>(&word), 4);
+        for (const std::uint32_t word : words)
+            bytes.append(reinterpret_cast<const char*>(&word), 4);
+        bytes.append(doubles * 8, '\0');
+        return bytes;
+    };
+    // A face: the surface's words and doubles, then the loop's words and doubles.
+    const auto face = [&kinded](const std::vector<std::uint32_t>& surface, std::size_t surfaceDoubles,
+                                const std::vector<std::uint32_t>& loops, std::size_t loopDoubles) {
+        std::string bytes = kinded(1, surface, surfaceDoubles);
+        for (const std::uint32_t word : loops)
+            bytes.append(reinterpret_cast<const char*>(&word), 4);
+        bytes.append(loopDoubles * 8, '\0');
+        return bytes;
+    };
     struct Case {
         const char* what;
         std::string bytes;
@@ -238,6 +320,14 @@ TEST_F(CRhinoConverterTest, ReaderStreamIsCheckedBeforeItIsUsed)
         {"a surface missing", stream(2, 1, 9), false},
         {"wrong magic", "3DMX" + stream(0, 0, 0).substr(4), false},
         {"empty", "", false},
+        // Version 2: each surface with its kind; a face of a bilinear patch and one loop of one
+        // straight curve.
+        {"a face", face({1, 1, 2, 2}, 2 + 2 + 16, {1, 1, 1, 2}, 2 + 8), true},
+        {"a face of degree 0", face({0, 1, 2, 2}, 1 + 2 + 16, {1, 1, 1, 2}, 2 + 8), false},
+        {"a face claiming more points than the stream holds", face({1, 1, 0x40000000, 0x40000000}, 20, {}, 0), false},
+        {"a face claiming more loops than the stream holds", face({1, 1, 2, 2}, 20, {0x10000000}, 0), false},
+        {"a face whose curve is cut short", face({1, 1, 2, 2}, 20, {1, 1, 1, 2}, 2 + 7), false},
+        {"a surface of an unknown kind", kinded(7, {}, 0), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -122,6 +122,32 @@ TEST_F(CStlConverterTest, KindFollowsTheSizeTheFacetCountGives)
     EXPECT_FALSE(missing.run());
 }
 
+// A binary STL shorter than the text test is read as text first; when its header announces more
+// facets than it holds, the refusal says it is cut short rather than that it holds no facets.
+TEST_F(CStlConverterTest, ShortBinaryAnnouncingMoreFacetsIsNamedCutShort)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"2 whole facets announcing 3", binaryStl("x", 2, 3)},
+        {"3 facets cut inside the third", binaryStl("x", 3).substr(0, 200)},
+        {"a header announcing 1 and no facet", binaryStl("x", 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.bytes.size(), 256u);
+        const fs::path input = write("short.stl", c.bytes);
+        testing::internal::CaptureStderr();
+        TAVTriModel model;
+        EXPECT_EQ(convertedTriangles(input, model), -1);
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("the file is cut short"), std::string::npos) << console;
+        EXPECT_EQ(console.find("holds no"), std::string::npos) << console;
+    }
+}
+
 TEST_F(CStlConverterTest, SpiderAsTextAndAsBinaryGiveTheSameModel)
 {
     const fs::path spiders = CADIO_SPIDER_FOLDER;

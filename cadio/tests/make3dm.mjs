@@ -11,6 +11,10 @@
 //                    turned a quarter about z and moved up 200
 // odd-blocks.3dm     the quad in a block inside 69 more blocks, placed once; the quad's block
 //                    placed by an unset transform; then the quad at z = 3
+// breps.3dm         Breps without render meshes, as rhino3dm writes them: a cylinder of radius 5
+//                    and height 10 with its caps, a sphere of radius 5, a box 30 x 20 x 8, an
+//                    extrusion of a circle of radius 3 by 4 with its caps, a whole torus of radii
+//                    20 and 6 about z, then block "can" (the cylinder) placed 100 up
 // metres.3dm, inches.3dm, no-unit.3dm, custom-unit.3dm
 //                    in that unit: the unit quad with its first corner at (1, 2, 3), then a block
 //                    of it placed 1 unit along x
@@ -74,6 +78,23 @@ write('sphere-and-mesh.3dm', [new rhino.Sphere([0, 0, 0], 5).toBrep(), mesh(squa
     file.objects().addInstanceObject(reference(id, rhino.Transform.identity()), null);
     file.objects().addInstanceObject(reference(bottom, rhino.Transform.unset()), null);
     write('odd-blocks.3dm', [mesh(square(10, 3))], file);
+}
+{
+    const file = new rhino.File3dm();
+    file.settings().modelUnitSystem = rhino.UnitSystem.Millimeters;
+    const cylinder = () => new rhino.Cylinder(new rhino.Circle(5), 10).toBrep(true, true);
+    const tube = new rhino.Circle(6).toNurbsCurve();
+    tube.transform(rhino.Transform.rotation(Math.PI / 2, [1, 0, 0], [0, 0, 0]));
+    tube.transform(moved(20, 0, 0));
+    const torus = rhino.RevSurface.create(tube, new rhino.Line([0, 0, 0], [0, 0, 1]), 0, 2 * Math.PI);
+    const breps = [cylinder(), new rhino.Sphere([0, 0, 0], 5).toBrep(),
+                   rhino.Brep.createFromBoundingBox(new rhino.BoundingBox([0, 0, 0], [30, 20, 8])),
+                   rhino.Extrusion.create(new rhino.Circle(3).toNurbsCurve(), 4, true),
+                   rhino.Brep.createFromRevSurface(torus, false, false)];
+    for (const brep of breps)
+        file.objects().add(brep, null);
+    file.objects().addInstanceObject(reference(block(file, 'can', [cylinder()]), moved(0, 0, 100)), null);
+    write('breps.3dm', [], file);
 }
 for (const [name, unit] of [['metres.3dm', 'Meters'], ['inches.3dm', 'Inches'], ['no-unit.3dm', 'None'],
                             ['custom-unit.3dm', 'CustomUnits']]) {

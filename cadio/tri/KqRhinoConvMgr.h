@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace kqtri {
 
@@ -23,6 +24,9 @@ public:
 
     /// Chordal tolerance of the next conversion, in mm.
     double m_tolerance = kInitialToleranceMm;
+    /// What the last conversion said of faces it could not trim or left out: a retry that has
+    /// the same to say does not say it again.
+    std::string lastFacesNote;
 
     /// The Node program that reads 3DM files: "read3dm/read3dm.mjs" beside the running program
     /// unless set otherwise.

@@ -3,6 +3,7 @@
 
 #include "kernel/model/PmBezier.h"
 #include "kernel/model/PmList.h"
+#include "kernel/model/PmPCset.h"
 #include "kernel/model/PmPoint.h"
 #include "kernel/model/PmSurface.h"
 #include "kernel/surfaces/PmBezSurf.h"
@@ -15,10 +16,13 @@
 #include "kernel/values/SpLine3.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr double kEps = 1e-6;
+// A kept region of less than this share of the parameter square is none.
+constexpr double kEmptyRegionArea = 1e-12;
 
 template <class T> void release(T*& object)
 {
@@ -315,6 +319,14 @@ void GtTrimSurf::trimSurface(int* end)
         result = kNoUserLoop;
         return finish(-1);
     }
+    if (keptArea(loops) <= kEmptyRegionArea) {
+        // Holes that cover the outer loops leave nothing to keep: no trimmed surface, not an
+        // empty one passed off as the face.
+        loops->unref();
+        release(resultSurface);
+        result = kNoOuterLoop;
+        return finish(-1);
+    }
     registLoopToFace(loops);
     loops->unref();
     if (pickGiven == 1 && resultSurface->inclusionCheck(pickPoint.px, pickPoint.py) != 1) {
@@ -323,6 +335,16 @@ void GtTrimSurf::trimSurface(int* end)
     }
     result = 0;
     finish(0);
+}
+
+double GtTrimSurf::keptArea(PmList* loops)
+{
+    double area = 0.0;
+    for (PmLoop* loop : pmListItems<PmLoop>(loops)) {
+        const double a = std::abs(loop->signedArea());
+        area += loop->loopDirection() == 0 ? a : -a;
+    }
+    return area;
 }
 
 int GtTrimSurf::cleanUpShapes(Shapes& s, Isects& c)
@@ -499,6 +521,7 @@ void GtTrimSurf::makeIsectList(Shapes& w, Isects& c)
         for (size_t j = i + 1; j < w.size(); ++j)
             appendIsectList(w[i], w[j], c);
     }
+    splitEdgesAtCrossings(w, c);
     for (ShapePack* s : w) {
         if ((s->getAttr() & ShapePack::kAttrClosed) == 0)
             continue;
@@ -529,6 +552,47 @@ void GtTrimSurf::appendIsectList(ShapePack* a, ShapePack* b, Isects& c)
         pack->setIsectParam(params);
         pack->setIsectBezNum(numbers);
         c.push_back(pack);
+    }
+}
+
+void GtTrimSurf::splitEdgesAtCrossings(Shapes& w, Isects& c)
+{
+    const size_t found = c.size();
+    for (ShapePack* edge : w) {
+        if ((edge->getAttr() & ShapePack::kAttrBaseEdge) == 0 || (edge->getFlag() & 0x0001) != 0)
+            continue;
+        const int number = edge->getBezNum();
+        SpBox box;
+        edge->getBezier().boundingBox(box);
+        const SpBox near(SpCoord3(box.xmin() - kEps, box.ymin() - kEps, -1.0),
+                         SpCoord3(box.xmax() + kEps, box.ymax() + kEps, 1.0));
+        for (size_t i = 0; i < found; ++i) {
+            const int* nums = c[i]->getIsectBezNum();
+            if (nums[0] == number || nums[1] == number)
+                continue;
+            const SpCoord3 at = c[i]->getIsectPoint();
+            if (near.isOut(SpCoord3(at.px, at.py, 0.0)) != 0)
+                continue;
+            double t = 0.0;
+            SpCoord3 foot;
+            if (edge->getBezier().getNearestPointOfCurve(at, &t, foot) == -1 || foot.distance(at) >= kEps || t < kEps ||
+                t > 1.0 - kEps)
+                continue;
+            const bool known = std::any_of(c.begin(), c.end(), [&](IsectPack* x) {
+                const int* n = x->getIsectBezNum();
+                return (n[0] == number && std::abs(x->getIsectParam()[0] - t) < kEps) ||
+                       (n[1] == number && std::abs(x->getIsectParam()[1] - t) < kEps);
+            });
+            if (known)
+                continue;
+            // The edge's own number twice: only the edge is cut here, the curves are already.
+            IsectPack* pack = newIsect(at, isectCounter++);
+            const double params[2] = {t, t};
+            const int numbers[2] = {number, number};
+            pack->setIsectParam(params);
+            pack->setIsectBezNum(numbers);
+            c.push_back(pack);
+        }
     }
 }
 

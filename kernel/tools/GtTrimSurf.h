@@ -113,6 +113,14 @@ protected:
     void checkNavel(ShapePack* s);
     void makeIsectList(Shapes& w, Isects& c);
     void appendIsectList(ShapePack* a, ShapePack* b, Isects& c);
+    /// Cuts the base surface's edges at every crossing of other shapes that lies on them: boundary
+    /// curves that run along an edge (a seam) cross each other where the edge shows no crossing,
+    /// since the search finds none between two lines that overlap; uncut, the edge is no twin
+    /// of the pieces along it, and both stay.
+    void splitEdgesAtCrossings(Shapes& w, Isects& c);
+    /// The parameter area the loops keep: outer loops (direction 0) add theirs, holes take
+    /// theirs away.
+    static double keptArea(PmList* loops);
     static int checkBoundBox(ShapePack* a, ShapePack* b);
     static int segmentCross(const SpBezier& a, const SpBezier& b);
     void divideShapeBezier(Shapes& w, Isects& c, Shapes& s);

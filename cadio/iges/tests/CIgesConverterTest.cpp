@@ -256,7 +256,7 @@ TEST_F(WorkFolder, TolerancesThatAskForMorePolygonsThanTheBudgetAreRefused)
     };
     std::string console;
     EXPECT_TRUE(convert(0.01, console)) << console;
-    for (const double refusedMm : {1e-6, 1e-300}) {
+    for (const double refusedMm : {1e-6, 1e-7}) {
         SCOPED_TRACE(refusedMm);
         ASSERT_FALSE(convert(refusedMm, console));
         const std::string said = "asks for more than the 40000 triangles this machine's memory lets an import make; "
@@ -268,6 +268,11 @@ TEST_F(WorkFolder, TolerancesThatAskForMorePolygonsThanTheBudgetAreRefused)
         // The tolerance named converts.
         EXPECT_TRUE(convert(named, console)) << named << "\n" << console;
     }
+    // Finer than a billionth of the patch, it is refused before anything is tessellated.
+    ASSERT_FALSE(convert(1e-300, console));
+    EXPECT_NE(console.find("the tolerance \"1e-300\" is finer than a billionth of the model, which reaches 10 mm"),
+              std::string::npos)
+        << console;
 }
 
 TEST_F(WorkFolder, LargeRealModelConvertsAtTheDefaultTolerance)
@@ -432,6 +437,23 @@ TEST_F(ThrowingConversion, ExceptionFailsTheRunAndLeavesNoTemporaries)
     EXPECT_TRUE(documentBegun);
 }
 
+// A face the trimming tool cannot trim in any order of its curves is made of its whole surface,
+// as before, and named on the console as faces left out are.
+TEST_F(ThrowingConversion, FacesTheToolCannotTrimAreNamed)
+{
+    igesConversion().trimRunner = [](GtTrimSurf&) { return 0; };
+    const std::string input = writeBox(10, "box.igs");
+    CIgesConverter converter(input, dir.path("box.tvm"), 0.01);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(converter.run(/*retry=*/true));
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    const std::string note = "6 faces that could not be trimmed are made of their whole surface: 6 on Rational "
+                             "B-Spline Surface (128)";
+    const std::size_t at = console.find(note);
+    EXPECT_NE(at, std::string::npos) << console;
+    EXPECT_EQ(console.find(note, at + 1), std::string::npos) << console;
+}
+
 TEST(IgesConverterSettings, ToleranceGivesRevolutionToleranceAndResolution)
 {
     EXPECT_NEAR(CIgesConverter::revolutionTolerance(0.01), 0.0911, 1e-4);
@@ -446,6 +468,35 @@ protected:
     bool start(const std::string& input, const std::string& output, const std::string& tolerance)
     {
         return child.start(TAVCADIO_PROGRAM, {"2", input, output, tolerance}, dir.path(""));
+    }
+    /// Runs TAVCADIO on the IGES file to its end within `limitMs`: its exit code (-1 when it
+    /// did not end in time) and what it said on standard error.
+    int runSaying(const std::string& input, const std::string& output, const std::string& tolerance,
+                  std::uint32_t limitMs, std::string& said)
+    {
+        const std::string console = dir.path("console.txt");
+        EXPECT_TRUE(child.start(TAVCADIO_PROGRAM, {"2", input, output, tolerance}, dir.path(""), console))
+            << child.error();
+        const bool ended = child.wait(platform::test::slowBuildMs(limitMs)) == platform::Process::WaitResult::Exited;
+        if (!ended)
+            child.terminate(-1);
+        std::ifstream in(console);
+        said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.close();
+        fs::remove(console);
+        EXPECT_TRUE(ended) << input << " did not end within " << limitMs << " ms";
+        return ended ? child.exitCode() : -1;
+    }
+    /// The model written under `output` has the shape's own area, within `share` of it; the
+    /// model is removed.
+    void expectShapeArea(const std::string& output, const TopoDS_Shape& shape, double share)
+    {
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(dir.path(output).c_str()));
+        GProp_GProps properties;
+        BRepGProp::SurfaceProperties(shape, properties);
+        EXPECT_NEAR(modelArea(model), properties.Mass(), share * properties.Mass());
+        fs::remove(dir.path(output));
     }
     int runToEnd(const std::string& input, const std::string& output)
     {
@@ -477,6 +528,44 @@ TEST_F(Program, ConvertedAndTruncatedFilesLeaveNothingBehind)
     const std::string truncated = dir.write("truncated.igs", text.substr(0, text.size() / 2));
     EXPECT_EQ(runToEnd(truncated, "truncated.tvm"), 255);
     EXPECT_EQ(leftOver({"plate.igs", "plate.tvm", "truncated.igs"}), std::vector<std::string>{});
+}
+
+// A tolerance no machine and no later step can use is refused before anything is read: one
+// 10 mm patch at 1e-300 went to the kernel's finest division for minutes, gigabytes of memory
+// and a model of gigabytes. The finest tolerance taken still converts.
+TEST_F(Program, TolerancesFinerThanAnyMachineCutsAreRefusedAtOnce)
+{
+    igestest::IgesBuilder b;
+    b.add({128, 0, kTenMillimetrePatch});
+    const std::string input = dir.write("one-patch.igs", b.build());
+    // The same patch 500 m wide, as a file in the wrong unit or a matrix gone wrong gives it.
+    igestest::IgesBuilder far;
+    far.add({128, 0, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,5.E5,0.,0.,0.,5.E5,0.,5.E5,5.E5,"
+                     "1.,0.,1.,0.,1.;"});
+    const std::string farInput = dir.write("far-patch.igs", far.build());
+    const std::string finer = "\" is finer than any machine cuts or the geometry kernel tells points apart by; a "
+                              "tolerance of 1e-06 or more is taken";
+    const std::string beyond = "\" is finer than a billionth of the model, which reaches 500000 mm, far beyond what a "
+                               "calculation or the view takes; a tolerance of 0.0005 or more is taken";
+    struct Case {
+        const std::string* input;
+        const char* tolerance;
+        const std::string* refusal; // null: converted
+    };
+    const Case cases[] = {{&input, "1e-300", &finer},
+                          {&input, "0.0000001", &finer},
+                          {&input, "0.01", nullptr},
+                          {&farInput, "0.0001", &beyond}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.input + " at " + c.tolerance);
+        fs::remove(dir.path("patch.tvm"));
+        std::string said;
+        EXPECT_EQ(runSaying(*c.input, "patch.tvm", c.tolerance, 20000, said), c.refusal ? 255 : 0) << said;
+        EXPECT_EQ(fs::exists(dir.path("patch.tvm")), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_NE(said.find(std::string("the tolerance \"") + c.tolerance + *c.refusal), std::string::npos) << said;
+        }
+    }
 }
 
 // Parts of flat, cylindrical, conical, spherical and toroidal faces as the outside library
@@ -541,6 +630,39 @@ TEST_F(Program, PartsOnPlanesAndRoundSurfacesKeepEveryFace)
         }
 }
 
+// Shapes whose faces lie on B-spline surfaces closed in one direction, written as trimmed
+// surfaces with and without their loops' parameter-space curves. Without them every boundary
+// curve is carried onto the surface's parameters, and one that runs along the seam comes back on
+// both sides of it: each face keeps its region all the same (the side of a cylinder, the wall of
+// a hole were left out, reported as trimmed).
+TEST_F(Program, TrimmedSurfacesOverClosedSplineSurfacesKeepEveryFace)
+{
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 30, 20, 8).Shape();
+    const TopoDS_Shape bore = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(15, 10, -1), gp_Dir(0, 0, 1)), 5, 10).Shape();
+    struct Case {
+        const char* name;
+        TopoDS_Shape shape;
+    };
+    const Case cases[] = {
+        {"cylinder", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 5, 10).Shape()},
+        {"quarter torus", BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 20, 6, M_PI / 2).Shape()},
+        {"sphere", BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 5).Shape()},
+        {"block with a round hole", BRepAlgoAPI_Cut(block, bore).Shape()},
+        {"plate with two holes", igestest::outsideShapes()[6].shape},
+    };
+    for (const Case& c : cases)
+        for (const bool parameterCurves : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (parameterCurves ? " with" : " without") + " parameter-space curves");
+            const TopoDS_Shape shape = igestest::nurbsConverted(c.shape);
+            const std::string input = dir.path("closed.igs");
+            ASSERT_TRUE(igestest::writeOutside(shape, input, /*brep=*/false, /*inch=*/false, parameterCurves));
+            std::string said;
+            ASSERT_EQ(runSaying(input, "closed.tvm", "0.01", 120000, said), 0) << said;
+            EXPECT_EQ(said.find("left out"), std::string::npos) << said;
+            expectShapeArea("closed.tvm", shape, 0.01);
+        }
+}
+
 // Real parts shipped with the outside library, of planes, cylinders, cones, spheres and tori,
 // written as B-rep solids whose loops have model-space curves only: every face is carried onto
 // its surface's parameters, and the model's area is the part's own.
@@ -558,12 +680,7 @@ TEST_F(Program, RealPartsWithoutParameterSpaceCurvesKeepEveryFace)
         const std::string input = dir.path("part.igs");
         ASSERT_TRUE(igestest::writeOutside(shape, input, /*brep=*/true, /*inch=*/false, /*parameterCurves=*/false));
         ASSERT_EQ(runToEnd(input, "part.tvm"), 0);
-        TAVTriModel model;
-        ASSERT_TRUE(model.ReadModel(dir.path("part.tvm").c_str()));
-        GProp_GProps properties;
-        BRepGProp::SurfaceProperties(shape, properties);
-        EXPECT_NEAR(modelArea(model), properties.Mass(), 0.005 * properties.Mass());
-        fs::remove(dir.path("part.tvm"));
+        expectShapeArea("part.tvm", shape, 0.005);
     }
 }
 

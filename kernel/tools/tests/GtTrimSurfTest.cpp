@@ -503,6 +503,31 @@ TEST(GtTrimSurf, RegionAcrossTheSeamIsTwoOuterLoopsOfOneFace)
     EXPECT_NEAR(loops[0]->signedArea() + loops[1]->signedArea(), 0.4 * 0.4, 1e-9);
 }
 
+// The whole side of the tube, bounded in model space as a writer bounds a closed surface: the
+// bottom circle, the seam line up, the top circle backwards and the seam line down. Projected
+// onto both halves of the tube, each seam line comes back at u = 0 and at u = 1; the tube's
+// seam edges must be cut where those pieces are, or they stay beside them and the loops keep
+// an outer square with a hole over it, nothing at all.
+TEST(GtTrimSurf, BoundaryAlongTheSeamKeepsTheWholeSide)
+{
+    SpBezPatch closed = tubePatch();
+    closed.setType();
+    Held<PmBezPatch> tube(new PmBezPatch(closed));
+    auto seam = [](double z0, double z1) {
+        return cubic({10, 0, z0, 10, 0, z0 + (z1 - z0) / 3, 10, 0, z0 + 2 * (z1 - z0) / 3, 10, 0, z1});
+    };
+    Held<PmList> curves(curveList({circle(10, 0, 0, 0), seam(0, 30), reversed(circle(10, 0, 0, 30)), seam(30, 0)}));
+    Held<GtTrimSurf> tool(new GtTrimSurf());
+    tool->setTrimTol(0.05);
+    tool->setHigeLength(0.25);
+    tool->setEntryList(tube.get(), curves.get(), 4, 0);
+    ASSERT_EQ(tool->doit(), 1);
+    double area = 0.0;
+    for (PmLoop* loop : loopsOf(tool->getTrimSurface()))
+        area += loop->loopDirection() == 0 ? std::abs(loop->signedArea()) : -std::abs(loop->signedArea());
+    EXPECT_NEAR(area, 1.0, 1e-6);
+}
+
 TEST(GtTrimSurf, LongChainOfDeadEndsIsShavedAway)
 {
     // An open zigzag of 60 pieces in the (u, w) square: every piece becomes a whisker in turn.
