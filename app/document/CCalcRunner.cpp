@@ -39,6 +39,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <utility>
 
 TPMBox3D g_simStockBox;
 
@@ -75,6 +76,8 @@ constexpr int kExitOutOfMemory = 2;
 constexpr double kDefaultToleranceMm = 0.01;
 constexpr std::size_t kCommandLineLimit = 1023;
 constexpr int kProgressStep = 5;
+// How long the calculation's progress dialog goes unserved at most while a child runs.
+constexpr std::uint32_t kServeMs = 25;
 
 CUserSettings* appSettings()
 {
@@ -302,6 +305,25 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
         const TAVFile::WriteYLKFileOption ylkOption{rotaryOption(settings), options.drilling};
 
         int finished = 0;
+        // A path is read and drawn while the next process is computed. `unread`: the process
+        // whose path waits; `modelUsedBy`: the process after which the calculation model goes,
+        // once no child needs it any more (each link file writes it anew). A path taken after
+        // the next link file was written leaves the model to the next process.
+        TAVProcess* unread = nullptr;
+        TAVProcess* modelUsedBy = nullptr;
+        const auto takePath = [&](bool modelIsItsOwn) {
+            if (unread == nullptr)
+                return;
+            TAVProcess* const process = std::exchange(unread, nullptr);
+            bool drawn = false;
+            if (process->ReadCLPath())
+                withContext([&] { drawn = process->CreateCLAISObject(twoDecimals); });
+            if (!drawn)
+                return;
+            if (modelIsItsOwn)
+                modelUsedBy = process;
+            ++finished;
+        };
         for (std::int32_t i = 0; i < count; ++i) {
             TAVProcess* process = m_pProject->GetProcess(i);
             if (process == nullptr || !process->IsCreatePath())
@@ -310,14 +332,12 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             std::error_code ignored;
             fs::remove(process->GetYCLFileName(), ignored);
             if (!job.WriteYLKFile(process, ylkOption)) {
+                takePath(/*modelIsItsOwn=*/true);
                 linkFileNotWritten(job);
                 continue;
             }
-            if (dialog != nullptr) {
-                dialog->SetPos2(finished);
-                dialog->SetText(process->GetProcessName());
-                dialog->SetPos(0);
-            }
+            // The link file wrote the calculation model anew for this child.
+            modelUsedBy = nullptr;
 
             drainProgress();
             platform::Process child;
@@ -327,12 +347,19 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             const fs::path errors = errorsFileIn(job.GetTargetWorkSpaceName(), kCalcErrors);
             if (!child.start(program, {process->GetYLKFileName(), std::to_string(precision)}, {}, errors)) {
                 // Nothing can be calculated without the program: say so once and stop.
+                takePath(/*modelIsItsOwn=*/false);
                 (void)takeErrors(errors);
                 (void)message(child.error(), gui::MB_OK);
                 break;
             }
             const bool trace = IsTraceLogOn();
             const auto started = std::chrono::steady_clock::now();
+            takePath(/*modelIsItsOwn=*/false);
+            if (dialog != nullptr) {
+                dialog->SetPos2(finished);
+                dialog->SetText(process->GetProcessName());
+                dialog->SetPos(0);
+            }
             if (trace) {
                 const std::string line =
                     platform::formatC(" %s : %s", process->GetProcessName().c_str(), precisionName(precision));
@@ -357,12 +384,12 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                 }
                 if (code != platform::Process::kStillActive)
                     break;
-                if (dialog != nullptr) {
-                    dialog->Wait(50);
-                    if (dialog->CheckCancel()) {
-                        (void)child.terminate(kCancelExitCode);
-                        cancelled = true;
-                    }
+                // The wait ends the moment the child does; meanwhile the dialog is served a
+                // few dozen times a second.
+                (void)child.wait(kServeMs);
+                if (dialog != nullptr && dialog->CheckCancel()) {
+                    (void)child.terminate(kCancelExitCode);
+                    cancelled = true;
                 }
                 std::int32_t value = -1;
                 if (TAVCAMCommon::GetProgressRatio(value)) {
@@ -389,26 +416,24 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                 (void)message(43063);
                 break;
             }
-            if (code == kExitPathWritten) {
-                bool drawn = false;
-                if (process->ReadCLPath())
-                    withContext([&] { drawn = process->CreateCLAISObject(twoDecimals); });
-                if (!drawn)
-                    continue;
-            } else if (const std::string reason = LastErrorLine(said); !reason.empty()) {
-                m_lastError += (m_lastError.empty() ? "" : "\n") + process->GetProcessName() + " : " + reason;
-            }
-            job.ClearProcessCAM(process);
-            if (dialog != nullptr) {
+            if (dialog != nullptr)
                 dialog->SetPos(100);
-                dialog->Wait(100);
+            if (code == kExitPathWritten) {
+                unread = process;
+                continue;
             }
+            if (const std::string reason = LastErrorLine(said); !reason.empty())
+                m_lastError += (m_lastError.empty() ? "" : "\n") + process->GetProcessName() + " : " + reason;
+            modelUsedBy = process;
             ++finished;
         }
+        takePath(/*modelIsItsOwn=*/true);
+        if (modelUsedBy != nullptr)
+            job.ClearProcessCAM(modelUsedBy);
 
         if (dialog != nullptr) {
             dialog->SetPos2(needed);
-            dialog->Wait(100);
+            dialog->PumpMessages();
             dialog->hide();
         }
         if (m_env.owner != nullptr)

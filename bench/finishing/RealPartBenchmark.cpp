@@ -1,6 +1,6 @@
-// The whole calculation program on a real part: scan and contour finishing of the cast
-// cylinder head (117 694 triangles, ball 6, pitch 0.5), started as the calculation runner starts
-// it, once on every core and once pinned to one core (taskset), alternating over three rounds.
+// The whole calculation program on real parts: scan and contour finishing of the cast cylinder
+// head (117 694 triangles) and of the cast housing (67 498 triangles), ball 6, pitch 0.5,
+// started as the calculation runner starts it, once on every core and once pinned to one core (taskset), alternating over three rounds.
 // Reports the median wall and processor times (user and system, through /usr/bin/time), the
 // ratio of the wall times, whether both runs wrote the same YCL file byte for byte, and the
 // load average before and after (other work on a shared machine takes cores away).
@@ -61,17 +61,17 @@ Times runTavcam(const std::filesystem::path& folder, bool pinned)
     return t;
 }
 
-/// state.range(0): the pattern, 1 scans along X, 0 contours.
-void BM_CastPartFinishing(benchmark::State& state)
+/// The part of the STL file `stl`; state.range(0): the pattern, 1 scans along X, 0 contours.
+void finishPart(benchmark::State& state, const char* name, const char* stl)
 {
-    if (!castPartAvailable()) {
-        state.SkipWithError("the cast part (occt-misc) is not installed");
+    if (!castPartAvailable(stl)) {
+        state.SkipWithError("the part (occt-misc) is not installed");
         return;
     }
-    const auto folder = std::filesystem::temp_directory_path() / "carvona-bench-cast-finish";
+    const auto folder = std::filesystem::temp_directory_path() / (std::string("carvona-bench-finish-") + name);
     std::filesystem::create_directories(folder);
     TPMBox3D box;
-    if (!writeCastPartModel((folder / "CalcModel.mdl").string(), &box)) {
+    if (!writeCastPartModel((folder / "CalcModel.mdl").string(), &box, nullptr, stl)) {
         state.SkipWithError("cannot write the model file");
         return;
     }
@@ -117,15 +117,19 @@ void BM_CastPartFinishing(benchmark::State& state)
     const double tAll = median(all), tOne = median(one);
     char label[240];
     std::snprintf(label, sizeof label,
-                  "%s: %u cores %.2f s (processor %.2f s), one core %.2f s (processor %.2f s), one/all x%.2f; %s; "
+                  "%s, %s: %u cores %.2f s (processor %.2f s), one core %.2f s (processor %.2f s), one/all x%.2f; %s; "
                   "load %.2f / %.2f",
-                  state.range(0) == 0 ? "contours" : "scans", std::thread::hardware_concurrency(), tAll,
+                  name, state.range(0) == 0 ? "contours" : "scans", std::thread::hardware_concurrency(), tAll,
                   median(allCpu), tOne, median(oneCpu), tOne / tAll, same ? "same YCL file" : "YCL FILES DIFFER",
                   loadBefore, loadAverage());
     state.SetLabel(label);
     std::filesystem::remove_all(folder);
 }
 
+void BM_CastPartFinishing(benchmark::State& state) { finishPart(state, "cast part", kCastPartStl); }
+void BM_CastHousingFinishing(benchmark::State& state) { finishPart(state, "housing", kCastHousingStl); }
+
 } // namespace
 
 BENCHMARK(BM_CastPartFinishing)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CastHousingFinishing)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -135,8 +135,7 @@ void roughModel(benchmark::State& state, const char* name, bool (*write)(const f
 
 bool writeHousing(const fs::path& path)
 {
-    TAVTriModel model;
-    return model.ReadSTLModel("/usr/share/opencascade/data/stl/TR12J_OCC64K.stl") && model.WriteModel(path.string().c_str());
+    return writeCastPartModel(path.string(), nullptr, nullptr, kCastHousingStl);
 }
 
 bool writeTerrain(const fs::path& path)

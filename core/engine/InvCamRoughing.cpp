@@ -357,28 +357,9 @@ bool InvCamZLScRoughing::KeepContoursOffSurface(IofCutMeshModel& cut)
     for (auto* list : m_levelContours)
         if (list)
             all.insert(all.end(), list->begin(), list->end());
-    const int count = static_cast<int>(all.size());
-    // The longest first, so that no long one is left to the end for one core alone.
-    std::vector<std::size_t> order(all.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return all[a]->m_nCount > all[b]->m_nCount; });
-    std::vector<char> failed(all.size(), 0);
-    std::atomic<int> done{0};
-    const std::thread::id caller = std::this_thread::get_id();
-    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            const std::size_t at = order[static_cast<std::size_t>(k)];
-            failed[at] = cut.KeepContourOffSurface(*all[at], m_surfaceTol, kSurfaceSpacing) != 0;
-            const int finished = ++done;
-            // The rest of the contour stage, up to its end at 70, contour by contour; the
-            // progress channel is written from the calling thread only.
-            if (std::this_thread::get_id() == caller)
-                SetWorkProgress(45, 70, finished, count);
-        }
-    });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) {
+    // The rest of the contour stage, up to its end at 70, contour by contour.
+    if (cut.KeepContoursOffSurface(all, m_surfaceTol, kSurfaceSpacing, /*touch=*/false,
+                                   [this](int done, int count) { SetWorkProgress(45, 70, done, count); }) != 0) {
         m_procLog << "### InvCamZLScRoughing::KeepContoursOffSurface : status = -1\n";
         return false;
     }

@@ -1,16 +1,48 @@
 // Constant-Z contour lines on the active block: started in a face that a contour crosses
 // cleanly, traced forward across edges and vertices until it closes or leaves the block, and
 // backward from its start when it is open. Visited edges and vertices are marked so that no
-// contour is traced twice.
+// contour is traced twice. The heights are cut on all cores, each with marks of its own.
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofCutMeshModel.h"
+#include "core/engine/IofParallel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+// The marks of one height's tracing: an element is marked when its stamp is the height's.
+// Each thread keeps its stamps from height to height, so that no height clears another's, and
+// a stamp is never given twice while the stamps are kept.
 struct IofCutMeshModel::ContourState {
-    std::vector<IofMeshIndex> markedEdges;
-    std::vector<IofMeshIndex> markedVertices;
+    std::vector<std::uint32_t> faces, edges, vertices;
+    std::uint32_t stamp = 0;
+
+    bool faceMarked(IofMeshIndex f) const { return faces[f] == stamp; }
+    bool edgeMarked(IofMeshIndex e) const { return edges[e] == stamp; }
+    bool vertexMarked(IofMeshIndex v) const { return vertices[v] == stamp; }
+    void markFace(IofMeshIndex f) { faces[f] = stamp; }
+    void markEdge(IofMeshIndex e) { edges[e] = stamp; }
+    void markVertex(IofMeshIndex v) { vertices[v] = stamp; }
+
+    /// The calling thread's state with nothing marked, for a block of these sizes.
+    static ContourState& fresh(const IofMeshBlock& b)
+    {
+        thread_local ContourState st;
+        const auto fit = [](std::vector<std::uint32_t>& marks, std::size_t n) {
+            if (marks.size() < n)
+                marks.assign(n, 0);
+        };
+        if (++st.stamp == 0) { // the stamps wrapped: every old one could come again
+            st.faces.clear();
+            st.edges.clear();
+            st.vertices.clear();
+            st.stamp = 1;
+        }
+        fit(st.faces, b.faces.size());
+        fit(st.edges, b.edges.size());
+        fit(st.vertices, b.vertices.size());
+        return st;
+    }
 };
 
 namespace {
@@ -135,7 +167,7 @@ void IofCutMeshModel::ClassifyLevelEdge(double z, IofMeshIndex edge, int codes[2
     }
 }
 
-int IofCutMeshModel::Get1stContLine(ContourState&, double z, IofMeshIndex face, Crossing seg[2])
+int IofCutMeshModel::Get1stContLine(ContourState& st, double z, IofMeshIndex face, Crossing seg[2])
 {
     IofMeshBlock& b = *m_pMesh->ActiveBlock();
     std::vector<IofMeshIndex> ring;
@@ -143,7 +175,7 @@ int IofCutMeshModel::Get1stContLine(ContourState&, double z, IofMeshIndex face, 
     std::vector<Crossing> found;
     for (std::size_t k = 0; k < ring.size(); ++k) {
         const IofMeshEdge& e = b.edges[ring[k]];
-        if (e.pieces != 0 || b.vertices[e.start].scratch != 0 || b.vertices[e.end].scratch != 0)
+        if (st.edgeMarked(ring[k]) || st.vertexMarked(e.start) || st.vertexMarked(e.end))
             continue;
         Crossing c;
         if (GetEdgeCrossing(z, face, ring, k, true, c) > 0) {
@@ -179,11 +211,11 @@ int IofCutMeshModel::Get1stContLine(ContourState&, double z, IofMeshIndex face, 
             }
         }
     }
-    b.faces[face].mark = 1;
+    st.markFace(face);
     return 0;
 }
 
-void IofCutMeshModel::SetFaceMarkIfSingle(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
+void IofCutMeshModel::SetFaceMarkIfSingle(ContourState& st, double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
                                           std::size_t from, std::size_t to)
 {
     IofMeshBlock& b = *m_pMesh->ActiveBlock();
@@ -197,10 +229,10 @@ void IofCutMeshModel::SetFaceMarkIfSingle(double z, IofMeshIndex face, const std
             ++around;
     }
     if (around == 1)
-        b.faces[face].mark = 1;
+        st.markFace(face);
 }
 
-int IofCutMeshModel::GetNextContLine0(ContourState&, double z, IofMeshIndex face, IofMeshIndex edge,
+int IofCutMeshModel::GetNextContLine0(ContourState& st, double z, IofMeshIndex face, IofMeshIndex edge,
                                       bool forward, IofHoPolyline& line, Crossing& next)
 {
     const IofMeshBlock& b = *m_pMesh->ActiveBlock();
@@ -219,7 +251,7 @@ int IofCutMeshModel::GetNextContLine0(ContourState&, double z, IofMeshIndex face
         if (code > 0 && !(c.before.z < z - 1e-4) && !(c.after.z > z + 1e-4)) {
             line.AddPoint({c.point.x, c.point.y}, false, 0);
             next = c;
-            SetFaceMarkIfSingle(z, face, ring, 1, ring.size() - 1);
+            SetFaceMarkIfSingle(st, z, face, ring, 1, ring.size() - 1);
             return 0;
         }
     }
@@ -228,7 +260,7 @@ int IofCutMeshModel::GetNextContLine0(ContourState&, double z, IofMeshIndex face
     return kInconsistent;
 }
 
-int IofCutMeshModel::GetNextContLine1(ContourState&, double z, IofMeshIndex face, IofMeshIndex vertex,
+int IofCutMeshModel::GetNextContLine1(ContourState& st, double z, IofMeshIndex face, IofMeshIndex vertex,
                                       bool forward, IofHoPolyline& line, Crossing& next)
 {
     const IofMeshBlock& b = *m_pMesh->ActiveBlock();
@@ -277,7 +309,7 @@ int IofCutMeshModel::GetNextContLine1(ContourState&, double z, IofMeshIndex face
         }
         line.AddPoint({c.point.x, c.point.y}, false, 0);
         next = c;
-        SetFaceMarkIfSingle(z, face, ring, 1, n - 2);
+        SetFaceMarkIfSingle(st, z, face, ring, 1, n - 2);
         return 0;
     }
     return 1;
@@ -288,15 +320,10 @@ int IofCutMeshModel::TraceContLine(ContourState& st, double z, IofMeshIndex face
 {
     IofMeshBlock& b = *m_pMesh->ActiveBlock();
     const auto mark = [&](const Crossing& c) {
-        if (c.kind == 0) {
-            if (b.edges[c.element].pieces == 0) {
-                b.edges[c.element].pieces = 1;
-                st.markedEdges.push_back(c.element);
-            }
-        } else if (b.vertices[c.element].scratch == 0) {
-            b.vertices[c.element].scratch = 1;
-            st.markedVertices.push_back(c.element);
-        }
+        if (c.kind == 0)
+            st.markEdge(c.element);
+        else
+            st.markVertex(c.element);
     };
     const Crossing& start = seg[0];
     Crossing cur = forward ? seg[1] : seg[0];
@@ -386,7 +413,7 @@ int IofCutMeshModel::TraceContLine(ContourState& st, double z, IofMeshIndex face
         }
         if (forward && sameElement(next.kind, next.element, start.kind, start.element))
             return 1;
-        const bool marked = next.kind == 0 ? b.edges[next.element].pieces != 0 : b.vertices[next.element].scratch != 0;
+        const bool marked = next.kind == 0 ? st.edgeMarked(next.element) : st.vertexMarked(next.element);
         if (marked) {
             m_log << "### IofCutMeshModel::TraceContLine : bad Z 2\n";
             LogBlock();
@@ -427,88 +454,101 @@ int IofCutMeshModel::GetContPolyline(const std::vector<double>& heights,
     }
     if (contours.size() < heights.size())
         contours.resize(heights.size());
-    for (std::size_t i = 0; i < heights.size(); ++i) {
-        const double z = heights[i];
-        const double d = b.box[5] - z;
-        if (d < 0)
-            continue;
-        const auto band = static_cast<std::size_t>(d / b.bandHeight);
-        if (band >= b.bands.size())
+    // The heights run from the top down: those from the first below the block's bands on are
+    // not cut.
+    std::size_t cut = 0;
+    for (; cut < heights.size(); ++cut) {
+        const double d = b.box[5] - heights[cut];
+        if (d >= 0 && static_cast<std::size_t>(d / b.bandHeight) >= b.bands.size())
             break;
-        std::vector<IofHoPolyline>& list = contours[i];
-        ContourState st;
-        bool started = false;
-        bool broken = false;
-        // A saddle face (two segments) starts nothing: its contours are reached from its
-        // neighbours. It is looked at again after the band, when a piece that lies in it alone
-        // (at the block border) is the only one left in it.
-        std::vector<IofMeshIndex> order(b.bands[band].begin(), b.bands[band].end());
-        const std::size_t firstPass = order.size();
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            const IofMeshIndex face = order[k];
-            if (broken)
-                break;
-            const IofMeshBox& box = b.boxes[b.faces[face].box];
-            if (b.faces[face].mark != 0 || box.v[5] - box.v[2] < 3e-4 || box.v[2] > z || box.v[5] - 2e-6 < z)
-                continue;
-            Crossing seg[2];
-            const int first = Get1stContLine(st, z, face, seg);
-            if (first == 2 && k < firstPass)
-                order.push_back(face);
-            if (first != 0)
-                continue;
-            started = true;
-            IofHoPolyline line(z, 500);
-            line.AddPoint({seg[0].point.x, seg[0].point.y}, false, 0);
-            line.AddPoint({seg[1].point.x, seg[1].point.y}, true, 1e-4);
-            int status = TraceContLine(st, z, face, seg, true, line);
-            if (status == 0) {
-                IofHoPolyline back(z, 500);
-                status = TraceContLine(st, z, face, seg, false, back);
-                if (status != kInconsistent && status != 0) {
-                    m_log << "### IofCutMeshModel::GetContPolyline : status = -4\n";
-                    return -4;
-                }
-                if (status == 0) {
-                    back.Reverse();
-                    back.AddPoints(line.m_pPoints, line.m_nCount, false, 0);
-                    line = back;
-                }
-            } else if (status != 1 && status != kInconsistent) {
-                m_log << "### IofCutMeshModel::GetContPolyline : status = -5\n";
-                return -5;
-            }
-            if (status == kInconsistent) {
-                failed.push_back(static_cast<int>(i));
-                list.clear();
-                broken = true;
-                continue;
-            }
-            line.SetBox();
-            line.SetZ(z);
-            list.push_back(line);
-        }
-        MergeSmallLoops(list);
-        if (detail) {
-            // A corner that the refinement cannot place (its lines parallel, a walk that fails)
-            // leaves the contour as traced, which the refinement keeps on a failure: one
-            // corner must not cost every contour of the block.
-            for (auto& contour : list) {
-                if (SetContDetailPoint(&contour, false) != 0)
-                    m_log << "### IofCutMeshModel::GetContPolyline : status = -7\n";
-                contour.SetBox();
-            }
-        }
-        if (started) {
-            for (IofMeshIndex face : b.bands[band])
-                b.faces[face].mark = 0;
-            for (IofMeshIndex e : st.markedEdges)
-                b.edges[e].pieces = 0;
-            for (IofMeshIndex v : st.markedVertices)
-                b.vertices[v].scratch = 0;
-        }
+    }
+    // Each height is cut on its own, with marks of its own, so the contours do not depend on
+    // how the heights are shared out to threads. A height's status: 0, 1 inconsistent, or the
+    // failure that stops the call; the first failure in height order decides, as on one core.
+    std::vector<int> statuses(cut, 0);
+    const int count = static_cast<int>(cut);
+    IofParallelFor(IofThreadCount(m_pMesh->m_nThreads, count), count, 1, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i)
+            statuses[static_cast<std::size_t>(i)] =
+                CutLevel(heights[static_cast<std::size_t>(i)], contours[static_cast<std::size_t>(i)], detail);
+    });
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (statuses[i] < 0)
+            return statuses[i];
+        if (statuses[i] == 1)
+            failed.push_back(static_cast<int>(i));
     }
     return failed.empty() ? 0 : 1;
+}
+
+int IofCutMeshModel::CutLevel(double z, std::vector<IofHoPolyline>& list, bool detail)
+{
+    IofMeshBlock& b = *m_pMesh->ActiveBlock();
+    const double d = b.box[5] - z;
+    if (d < 0)
+        return 0;
+    const auto band = static_cast<std::size_t>(d / b.bandHeight);
+    ContourState& st = ContourState::fresh(b);
+    bool broken = false;
+    // A saddle face (two segments) starts nothing: its contours are reached from its
+    // neighbours. It is looked at again after the band, when a piece that lies in it alone
+    // (at the block border) is the only one left in it.
+    std::vector<IofMeshIndex> order(b.bands[band].begin(), b.bands[band].end());
+    const std::size_t firstPass = order.size();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const IofMeshIndex face = order[k];
+        if (broken)
+            break;
+        const IofMeshBox& box = b.boxes[b.faces[face].box];
+        if (st.faceMarked(face) || box.v[5] - box.v[2] < 3e-4 || box.v[2] > z || box.v[5] - 2e-6 < z)
+            continue;
+        Crossing seg[2];
+        const int first = Get1stContLine(st, z, face, seg);
+        if (first == 2 && k < firstPass)
+            order.push_back(face);
+        if (first != 0)
+            continue;
+        IofHoPolyline line(z, 500);
+        line.AddPoint({seg[0].point.x, seg[0].point.y}, false, 0);
+        line.AddPoint({seg[1].point.x, seg[1].point.y}, true, 1e-4);
+        int status = TraceContLine(st, z, face, seg, true, line);
+        if (status == 0) {
+            IofHoPolyline back(z, 500);
+            status = TraceContLine(st, z, face, seg, false, back);
+            if (status != kInconsistent && status != 0) {
+                m_log << "### IofCutMeshModel::GetContPolyline : status = -4\n";
+                return -4;
+            }
+            if (status == 0) {
+                back.Reverse();
+                back.AddPoints(line.m_pPoints, line.m_nCount, false, 0);
+                line = back;
+            }
+        } else if (status != 1 && status != kInconsistent) {
+            m_log << "### IofCutMeshModel::GetContPolyline : status = -5\n";
+            return -5;
+        }
+        if (status == kInconsistent) {
+            list.clear();
+            broken = true;
+            continue;
+        }
+        line.SetBox();
+        line.SetZ(z);
+        list.push_back(line);
+    }
+    MergeSmallLoops(list);
+    if (detail) {
+        // A corner that the refinement cannot place (its lines parallel, a walk that fails)
+        // leaves the contour as traced, which the refinement keeps on a failure: one corner
+        // must not cost every contour of the block.
+        for (auto& contour : list) {
+            if (SetContDetailPoint(&contour, false) != 0)
+                m_log << "### IofCutMeshModel::GetContPolyline : status = -7\n";
+            contour.SetBox();
+        }
+    }
+    return broken ? 1 : 0;
 }
 
 int IofCutMeshModel::MergeSmallLoops(std::vector<IofHoPolyline>& list) const

@@ -4,10 +4,13 @@
 // brings sharp convex corners back onto the surface.
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofCutMeshModel.h"
+#include "core/engine/IofParallel.h"
 #include "core/engine/IofVector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -931,6 +934,32 @@ void IofCutMeshModel::PrepareKeepOffSurface(const std::vector<std::vector<IofPoi
 {
     if (const IofContactPoint* contact = m_pMesh ? m_pMesh->m_pContact : nullptr)
         contact->MakeTilesAt(polylines);
+}
+
+int IofCutMeshModel::KeepContoursOffSurface(const std::vector<IofHoPolyline*>& contours, double tolerance,
+                                            double spacing, bool touch,
+                                            const std::function<void(int done, int count)>& progress)
+{
+    const int count = static_cast<int>(contours.size());
+    // The longest first, so that no long one is left to the end for one core alone.
+    std::vector<std::size_t> order(contours.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return contours[a]->m_nCount > contours[b]->m_nCount; });
+    std::atomic<bool> failed{false};
+    std::atomic<int> done{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    IofParallelFor(IofThreadCount(0, count), count, 1, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            if (KeepContourOffSurface(*contours[order[static_cast<std::size_t>(k)]], tolerance, spacing, touch) != 0)
+                failed = true;
+            const int finished = ++done;
+            if (progress && std::this_thread::get_id() == caller)
+                progress(finished, count);
+        }
+    });
+    return failed ? -1 : 0;
 }
 
 int IofCutMeshModel::KeepPolylineOffSurface(std::vector<IofPoint3d>& points, double tolerance, double spacing) const

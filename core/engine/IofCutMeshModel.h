@@ -7,6 +7,7 @@
 #include "core/engine/IofMeshModel.h"
 #include "core/engine/IofObject.h"
 
+#include <functional>
 #include <vector>
 
 class IofCutMeshModel : public IofObject {
@@ -96,6 +97,12 @@ public:
     /// broken, onto the exact contour beside it on the material's side, and every segment is
     /// sampled at least at its middle.
     int KeepContourOffSurface(IofHoPolyline& contour, double tolerance, double spacing, bool touch = false);
+    /// KeepContourOffSurface for each of `contours` on all cores, the longest first: each
+    /// changes its own contour only, so they come out as on one core. `progress`, when given,
+    /// is told on the calling thread how many are done of how many. 0, or -1 when a query of
+    /// some contour failed.
+    int KeepContoursOffSurface(const std::vector<IofHoPolyline*>& contours, double tolerance, double spacing, bool touch,
+                               const std::function<void(int done, int count)>& progress = {});
     /// Holds a polyline of tool-centre points on the exact surface: a point more than
     /// `tolerance` below it is raised onto it, and one more than `tolerance` above it (where
     /// something is under the tool) lowered onto it; where a point along a segment, sampled
@@ -134,6 +141,9 @@ private:
     int GetEdgeCrossing(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
                         std::size_t index, bool forward, Crossing& c) const;
     void ClassifyLevelEdge(double z, IofMeshIndex edge, int codes[2]) const;
+    /// GetContPolyline at one height into `list`: 0, 1 when the mesh is inconsistent there (the
+    /// list emptied), or -4, -5. Safe to call for several heights at once.
+    int CutLevel(double z, std::vector<IofHoPolyline>& list, bool detail);
     int Get1stContLine(ContourState& st, double z, IofMeshIndex face, Crossing seg[2]);
     int TraceContLine(ContourState& st, double z, IofMeshIndex face, const Crossing seg[2],
                       bool forward, IofHoPolyline& line);
@@ -141,7 +151,7 @@ private:
                          bool forward, IofHoPolyline& line, Crossing& next);
     int GetNextContLine1(ContourState& st, double z, IofMeshIndex face, IofMeshIndex vertex,
                          bool forward, IofHoPolyline& line, Crossing& next);
-    void SetFaceMarkIfSingle(double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
+    void SetFaceMarkIfSingle(ContourState& st, double z, IofMeshIndex face, const std::vector<IofMeshIndex>& ring,
                              std::size_t from, std::size_t to);
     void LogBlock();
 

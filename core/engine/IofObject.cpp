@@ -4,6 +4,20 @@
 #include "core/engine/IofLogFile.h"
 
 #include <cstdio>
+#include <mutex>
+
+namespace {
+
+// Kernel calls that share their work out to threads may write their failure lines from any of
+// them: one write at a time keeps the stream whole (a line may then take another's words
+// between its pieces).
+std::mutex& logMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
 
 void IofWriteLogDouble(std::ostream& os, double value)
 {
@@ -21,34 +35,43 @@ bool IofObject::LogFile::IsOpen() const
 
 void IofObject::LogFile::Flush() const
 {
-    if (IsOpen())
-        m_pLog->Stream().flush();
+    if (!IsOpen())
+        return;
+    const std::lock_guard<std::mutex> lock(logMutex());
+    m_pLog->Stream().flush();
 }
 
 const IofObject::LogFile& IofObject::LogFile::operator<<(const char* text) const
 {
-    if (IsOpen())
+    if (IsOpen()) {
+        const std::lock_guard<std::mutex> lock(logMutex());
         m_pLog->Stream() << text;
+    }
     return *this;
 }
 
 const IofObject::LogFile& IofObject::LogFile::operator<<(int value) const
 {
-    if (IsOpen())
+    if (IsOpen()) {
+        const std::lock_guard<std::mutex> lock(logMutex());
         m_pLog->Stream() << value;
+    }
     return *this;
 }
 
 const IofObject::LogFile& IofObject::LogFile::operator<<(double value) const
 {
-    if (IsOpen())
+    if (IsOpen()) {
+        const std::lock_guard<std::mutex> lock(logMutex());
         IofWriteLogDouble(m_pLog->Stream(), value);
+    }
     return *this;
 }
 
 const IofObject::LogFile& IofObject::LogFile::operator<<(const IofPoint3d& p) const
 {
     if (IsOpen()) {
+        const std::lock_guard<std::mutex> lock(logMutex());
         std::ostream& os = m_pLog->Stream();
         IofWriteLogDouble(os, p.x);
         os << "  ";

@@ -191,14 +191,19 @@ bool TAVCLFinishCP::ContourIntake(TPMCLPath& target, const std::vector<double>& 
                                   sliced[i] < block->box[5] - SurfaceTolerance();
                     traced[i] |= i < contours.size() && !contours[i].empty();
                 }
+            // A cut contour is held on the surface both ways: chords across its bends neither
+            // cut in nor stand off at the corners creases make. The angle-divided pattern only
+            // measures its scans by them.
+            if (GetCalcType() != 4) {
+                std::vector<IofHoPolyline*> all;
+                for (std::vector<IofHoPolyline>& list : contours)
+                    for (IofHoPolyline& contour : list)
+                        all.push_back(&contour);
+                if (cut.KeepContoursOffSurface(all, SurfaceTolerance(), kContourSpacingMm, /*touch=*/true) != 0)
+                    return false;
+            }
             for (std::vector<IofHoPolyline>& list : contours)
                 for (IofHoPolyline& contour : list) {
-                    // A cut contour is held on the surface both ways: chords across its bends
-                    // neither cut in nor stand off at the corners creases make. The
-                    // angle-divided pattern only measures its scans by them.
-                    if (GetCalcType() != 4 &&
-                        cut.KeepContourOffSurface(contour, SurfaceTolerance(), kContourSpacingMm, /*touch=*/true) != 0)
-                        return false;
                     TPMCLPathElm e;
                     const double z = contour.GetZ();
                     for (int k = 0; k < contour.m_nCount; ++k)

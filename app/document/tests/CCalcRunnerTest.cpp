@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,22 @@ TEST_F(CCalcRunnerTest, CalculationFollowsProgressAndExitCodes)
     EXPECT_EQ(starts[0], job.GetTAVProject()->GetProcess(0)->GetYLKFileName() + "|2") << "link file, precision";
     EXPECT_FALSE(hasPath(*job.GetTAVProject()->GetProcess(0)));
     EXPECT_TRUE(rig.boxes().empty());
+}
+
+// The runner learns of a child's end from the child itself and starts the next at once: it
+// pauses for no fixed time, during the run, after a process or at its end (the dialog's clock,
+// which paces every such pause, stands still).
+TEST_F(CCalcRunnerTest, TheRunWaitsOnlyForItsChildren)
+{
+    TAVFile job;
+    makeDrilledJob(job, rig.hives.root(), 3);
+    script("3,50", 1, 30);
+    const auto before = rig.clock.steadyNow();
+    CCalcRunner run = runner();
+    EXPECT_TRUE(run.CalculatePaths(job, {}));
+    EXPECT_EQ(lines(argsFile).size(), 3u);
+    EXPECT_EQ(shown2, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock.steadyNow() - before).count(), 0);
 }
 
 // A run that an exception ends returns false and keeps the reason for its caller, and the trace
@@ -391,11 +408,13 @@ TEST_F(CCalcRunnerTest, DrilledJobIsCalculatedAndSimulated)
     fs::remove(rig.programFolder / "tavcam");
     fs::create_symlink(fs::read_symlink("/proc/self/exe").parent_path() / "tavcam", rig.programFolder / "tavcam");
     TAVFile job;
-    makeDrilledJob(job, rig.hives.root(), 1);
+    // The first path is read and drawn while the second is computed.
+    makeDrilledJob(job, rig.hives.root(), 2);
     CCalcRunner run = runner();
     ASSERT_TRUE(run.CalculatePaths(job, {}));
-    TAVProcess* drilling = job.GetTAVProject()->GetProcess(0);
-    ASSERT_TRUE(hasPath(*drilling)) << ::testing::PrintToString(rig.boxes());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(hasPath(*job.GetTAVProject()->GetProcess(i))) << i << ::testing::PrintToString(rig.boxes());
+    EXPECT_EQ(shown2, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(job.IsCreateSimModel());
 
     ASSERT_TRUE(run.RunSimulation(job, rig.document));

@@ -26,20 +26,30 @@ struct ToolCase {
 
 constexpr double kStock = 0.3;
 constexpr double kTan60 = 1.7320508075688772;
+constexpr const char* kSpider = "/usr/share/assimp/models/STL/Spider_binary.stl";
+
+/// assimp's spider scaled ten times as an STL file of the test folder, its triangles into
+/// `tris`; empty when the spider cannot be read.
+std::string writeSpiderTimesTen(std::vector<double>& tris)
+{
+    IofTargetShape original;
+    if (original.SetShape(kSpider, 2) != 0)
+        return {};
+    tris = enginetest::shapeTriangles(original);
+    for (double& c : tris)
+        c *= 10;
+    return enginetest::writeFile("spider10.stl", enginetest::binaryStl(enginetest::splitTriangles(tris)));
+}
 
 } // namespace
 
 TEST(IofRealModel, SpiderPathsStayOnTheExactSurface)
 {
-    const char* const spider = "/usr/share/assimp/models/STL/Spider_binary.stl";
-    if (!std::filesystem::exists(spider))
+    if (!std::filesystem::exists(kSpider))
         GTEST_SKIP() << "assimp-testmodels is not installed";
-    IofTargetShape original;
-    ASSERT_EQ(original.SetShape(spider, 2), 0);
-    std::vector<double> tris = enginetest::shapeTriangles(original);
-    for (double& c : tris)
-        c *= 10;
-    const std::string path = enginetest::writeFile("spider10.stl", enginetest::binaryStl(enginetest::splitTriangles(tris)));
+    std::vector<double> tris;
+    const std::string path = writeSpiderTimesTen(tris);
+    ASSERT_FALSE(path.empty());
     SetPathPrecision(1);
 
     const ToolCase tools[] = {{"ball", InvOffset::BALL, 6, 3}, {"flat", InvOffset::FLAT, 6, 0}, {"radius", InvOffset::RADIUS, 6, 1}};
@@ -112,4 +122,54 @@ TEST(IofRealModel, SpiderPathsStayOnTheExactSurface)
             EXPECT_GT(checked - steepSkipped, 200) << "too few gentle points compared";
         }
     }
+}
+
+// The heights of a block are cut on all cores, each with marks of its own: every contour, point
+// for point, is the one a single thread traces, at heights a millimetre apart over the spider
+// (scaled ten times), whose legs give many contours at a height.
+TEST(IofRealModel, SpiderContoursAreTheSameOnOneThreadAndOnAll)
+{
+    if (!std::filesystem::exists(kSpider))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    std::vector<double> tris;
+    const std::string path = writeSpiderTimesTen(tris);
+    ASSERT_FALSE(path.empty());
+    SetPathPrecision(1);
+    InvOffset inv(2);
+    ASSERT_EQ(inv.SetTool(InvOffset::BALL, 6, 3, 0, 0, 0), 0);
+    ASSERT_EQ(inv.SetTargetShape(path.c_str(), 2), 0);
+    int nx = 0, ny = 0;
+    std::unique_ptr<IofMeshModel> model(inv.CreateIofMesh(&nx, &ny, nullptr, 500, true));
+    ASSERT_TRUE(model);
+    std::vector<double> heights;
+    const double* const box = inv.m_pTarget->m_box;
+    for (double z = box[5] + 2.5; z > box[2]; z -= 1.0)
+        heights.push_back(z);
+    std::size_t contours = 0;
+    for (int iy = 0; iy < ny; ++iy)
+        for (int ix = 0; ix < nx; ++ix) {
+            SCOPED_TRACE(ix * 1000 + iy);
+            ASSERT_EQ(inv.SetBlockMesh(ix, iy, model.get(), 1, 0), 0);
+            IofCutMeshModel cut(model.get());
+            std::vector<std::vector<IofHoPolyline>> one, all;
+            std::vector<int> failedOne, failedAll;
+            model->m_nThreads = 1;
+            const int statusOne = cut.GetContPolyline(heights, one, failedOne, true);
+            model->m_nThreads = 0;
+            ASSERT_EQ(cut.GetContPolyline(heights, all, failedAll, true), statusOne);
+            EXPECT_EQ(failedAll, failedOne);
+            ASSERT_EQ(all.size(), one.size());
+            for (std::size_t i = 0; i < one.size(); ++i) {
+                ASSERT_EQ(all[i].size(), one[i].size()) << "height " << heights[i];
+                for (std::size_t c = 0; c < one[i].size(); ++c) {
+                    ASSERT_EQ(all[i][c].m_nCount, one[i][c].m_nCount);
+                    for (int k = 0; k < one[i][c].m_nCount; ++k) {
+                        EXPECT_EQ(all[i][c].m_pPoints[k].x, one[i][c].m_pPoints[k].x); // EXACT
+                        EXPECT_EQ(all[i][c].m_pPoints[k].y, one[i][c].m_pPoints[k].y); // EXACT
+                    }
+                }
+                contours += one[i].size();
+            }
+        }
+    EXPECT_GT(contours, 40u) << "too few contours to share out";
 }

@@ -1,5 +1,6 @@
 // A real cast part nobody here modelled: OpenCASCADE's sample cylinder head (117 694 triangles,
-// 216 x 362 x 83 mm), as the system's model file, and a scan-finishing link file over it as the
+// 216 x 362 x 83 mm), or its cast housing (67 498 triangles, 506 x 500 x 320 mm), as the system's
+// model file, and a scan-finishing link file over it as the
 // main program writes one for a whole-model scan (ball 6, pitch 0.5, tolerance 0.001, zigzag
 // along X, cutting box the model's outline grown by the tool).
 #pragma once
@@ -14,20 +15,21 @@
 #include <string>
 
 inline const char* const kCastPartStl = "/usr/share/opencascade/data/stl/head.stl";
+inline const char* const kCastHousingStl = "/usr/share/opencascade/data/stl/TR12J_OCC64K.stl";
 
 /// Whether the part's STL file is installed (Debian's occt-misc).
-inline bool castPartAvailable()
+inline bool castPartAvailable(const char* stl = kCastPartStl)
 {
-    return std::filesystem::exists(kCastPartStl);
+    return std::filesystem::exists(stl);
 }
 
-/// Writes the part as a model file, or with `crop` only its triangles that meet the crop box in
-/// X and Y; the written model's box into `box` when given.
+/// Writes the part (the STL file `stl`) as a model file, or with `crop` only its triangles that
+/// meet the crop box in X and Y; the written model's box into `box` when given.
 [[nodiscard]] inline bool writeCastPartModel(const std::string& path, TPMBox3D* box = nullptr,
-                                             const TPMBox3D* crop = nullptr)
+                                             const TPMBox3D* crop = nullptr, const char* stl = kCastPartStl)
 {
     TAVTriModel model;
-    if (!model.ReadBinarySTLModel(kCastPartStl))
+    if (!model.ReadSTLModel(stl))
         return false;
     if (crop) {
         TAVTriSurface kept;
