@@ -2,7 +2,10 @@
 // modelled, judged in 3D along the 4-axis moves (RotaryPathCheck.h): OpenCASCADE's sample
 // propeller, its blades turned into fins about the axis, and assimp's Wuson figure lying along
 // it. Finishing with a 2 mm ball goes into the model at no sample by more than its bound;
-// roughing with a 3 mm ball and 0.3 of stock leaves at least the stock less its bound.
+// roughing with a 3 mm ball and 0.3 of stock leaves at least the stock less its bound; their
+// command files keep the same bounds but for what the post-processor's thinning and rounding
+// take.
+#include "core/post/TAVPostQCL.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "core/strategy/TAVCL4AxisScanRoughCP.h"
 
@@ -15,16 +18,22 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <numbers>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
 
 using rotarytest::Job;
 
-// The bounds of docs/accuracy.md.
+// The bounds of docs/accuracy.md. The command file may come nearer by the post-processor's
+// thinning (0.01 in H) and its rounding to steps of 0.01 mm and hundredths of a degree.
 constexpr double kFinishBoundMm = 0.005;
 constexpr double kRoughBoundMm = 0.02;
+constexpr double kCommandFileMm = 0.015;
 
 struct RotaryModel {
     const char* name;
@@ -47,6 +56,37 @@ const RotaryModel kModels[] = {
          return TPMVec3D(v.z * 12.0, y * c - z * s, y * s + z * c);
      }},
 };
+
+// The command file of `path` for a machine of 0.01 mm steps, read back as one run of 4-axis
+// points: the moves of its "!ZEX..Z..A.." commands.
+TPMCLPath commandFilePath(const TPMCLPath& path, const rotarytest::Scratch& scratch)
+{
+    const std::string prn = scratch.file("OutPut1.prn");
+    TAVPostQCL post(&path, prn.c_str(), 0.01);
+    bool startFlag = false;
+    post.SetMachineParameter(/*endFlag=*/true, 200.0f / 0.01f, 0.0f, 1000.0f / 60.0f,
+                             /*spindleRangeFlag=*/false, 0, 0, startFlag);
+    int toolSlot = 0;
+    bool returnTool = false;
+    TPMVec3D offset(0.0, 0.0, 0.0);
+    bool rotaryUnit = true;
+    TPMCLPath moves;
+    if (!post.Execute(toolSlot, returnTool, offset, rotaryUnit))
+        return moves;
+    std::ifstream in(prn, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string qcl = text.str();
+    const std::regex move(R"(!ZEX(-?\d+)Z(-?\d+)A(-?[0-9.]+);)");
+    TPMPntsLine points;
+    for (auto it = std::sregex_iterator(qcl.begin(), qcl.end(), move); it != std::sregex_iterator(); ++it)
+        points.AddPoint(std::stod((*it)[1]) * 0.01, std::stod((*it)[2]) * 0.01,
+                        std::stod((*it)[3]) / 180.0 * std::numbers::pi);
+    TPMCLPathElm e;
+    e.SetPolyLine(points);
+    moves.AddElm(e);
+    return moves;
+}
 
 bool placedModel(const RotaryModel& m, TAVTriModel& out)
 {
@@ -91,6 +131,15 @@ template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, doub
                     ::testing::PrintToString(j).c_str());
         EXPECT_TRUE(j.ok()) << j;
         EXPECT_GT(j.samples, 20000) << j;
+        // The command file moves between the points the post-processor keeps, rounded to the
+        // machine's steps and hundredths of a degree.
+        const rotarytest::Scratch scratch;
+        const TPMCLPath commands = commandFilePath(run.path, scratch);
+        ASSERT_GT(commands.GetSize(), 0);
+        const rotarytest::RotaryJudgement c =
+            rotarytest::judgeRotaryPath(commands, mesh, job.corner, job.stock, bound + kCommandFileMm);
+        std::printf("  command file: %s\n", ::testing::PrintToString(c).c_str());
+        EXPECT_TRUE(c.ok()) << c;
     }
 }
 
