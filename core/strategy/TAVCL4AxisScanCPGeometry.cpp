@@ -205,7 +205,10 @@ bool TAVCL4AxisScanCP::SettingModelWith(ScanContext& ctx, const TPMBox3D& box, c
                      : RotaryStripIndex::CollectTurnedPlain(*m, trsf, box, floor, ctx.records);
         (void)ctx.shape->SetShapeInRange(ctx.records.data(), kept * 3);
     }
-    ctx.hasTriangles = kept > 0;
+    // The shape leaves out faces that stand upright under the tool: a strip of nothing else (the
+    // end faces of a part across the axis, a face seen edge-on) has nothing to touch, as an
+    // empty strip has not.
+    ctx.hasTriangles = kept > 0 && ctx.shape->m_pMeshList != nullptr && ctx.shape->m_pMeshList->count > 0;
     if (!ctx.contact)
         ctx.contact = std::make_unique<IofContactPoint>();
     ctx.contact->m_pTarget = ctx.shape.get();
