@@ -254,6 +254,20 @@ void CCalcRunner::linkFileNotWritten(const TAVFile& job) const
     (void)message(LoadString(kIdsPathNotMade) + (reason.empty() ? "" : "\n\n" + reason), gui::MB_OK);
 }
 
+void CCalcRunner::keepFailedCalculation(const TAVFile& job, const TAVProcess& process)
+{
+    const fs::path model = job.GetCalcModelPath();
+    fs::path kept = process.GetYLKFileName();
+    if (model.empty() || kept.empty())
+        return;
+    kept.replace_extension(".mdl");
+    std::error_code error;
+    fs::copy_file(model, kept, fs::copy_options::overwrite_existing, error);
+    const std::string line = process.GetProcessName() + " : " + (error ? "the calculation model was not kept: " + error.message()
+                                                                         : "the calculation model was kept as " + kept.string());
+    TraceLog("Calculation failed", line.c_str());
+}
+
 void CCalcRunner::ShowLastError() const
 {
     if (!m_lastError.empty())
@@ -424,6 +438,7 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
             }
             if (const std::string reason = LastErrorLine(said); !reason.empty())
                 m_lastError += (m_lastError.empty() ? "" : "\n") + process->GetProcessName() + " : " + reason;
+            keepFailedCalculation(job, *process);
             modelUsedBy = process;
             ++finished;
         }

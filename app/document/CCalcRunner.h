@@ -18,6 +18,7 @@ class CCarvonaDoc;
 class QObject;
 class QWidget;
 class TAVFile;
+class TAVProcess;
 class TAVProject;
 class TAVSimModel;
 
@@ -98,6 +99,10 @@ private:
     void withContext(const std::function<void()>& work) const;
     // Message 43018 for a process whose link file was not written, with the job's reason.
     void linkFileNotWritten(const TAVFile& job) const;
+    // A process left without a path keeps what was calculated from for the user's report: its
+    // link file stays, and the calculation model, which the next process writes again, is copied
+    // beside it under the link file's name with ".mdl".
+    static void keepFailedCalculation(const TAVFile& job, const TAVProcess& process);
     // Keeps the reason of an exception that ended a run and writes it to the trace log; false.
     bool stoppedBy(std::exception_ptr error);
 

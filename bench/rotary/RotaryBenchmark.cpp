@@ -10,12 +10,14 @@
 #include "core/model/TAVTriModel.h"
 #include "core/strategy/RotaryStripIndex.h"
 #include "core/strategy/TAVCL4AxisScanCP.h"
+#include "core/strategy/TAVCL4AxisScanRoughCP.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -164,6 +166,57 @@ BENCHMARK(BM_XScanFinish)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The link file of the job's part for roughing or finishing, along the axis (X scan) or around
+// it (Y scan, a plane pitch of 1 mm), beside the finishing job's.
+std::string variantLinkFile(bool rough, int scanDir)
+{
+    const std::string ylk = (job().dir / ("job-" + std::to_string(rough) + std::to_string(scanDir) + ".ylk")).string();
+    TAVCalc4AxisScanCPInfo record(job().ylk.c_str());
+    if (!std::filesystem::exists(ylk)) {
+        (void)record.ReadYLK();
+        record.SetYlkFileName(ylk.c_str());
+        if (rough) {
+            record.SetRoughMode();
+            record.SetMgn(0.3);
+            record.SetXYPitch(1.0);
+            record.SetZPitch(2.0);
+        }
+        record.SetScanDir(scanDir);
+        if (scanDir != 0)
+            record.SetXYPitch(1.0);
+        (void)record.WriteYLK();
+    }
+    return ylk;
+}
+
+// range(0): 1 roughing, 0 finishing; range(1): 1 around the axis, 0 along it. Sorted
+// candidates on all cores.
+void BM_RotaryRun(benchmark::State& state)
+{
+    const bool rough = state.range(0) != 0;
+    const std::string ylk = variantLinkFile(rough, static_cast<int>(state.range(1)));
+    long points = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TAVCL4AxisScanCP> s = rough ? std::make_unique<TAVCL4AxisScanRoughCP>(ylk.c_str())
+                                                    : std::make_unique<TAVCL4AxisScanCP>(ylk.c_str());
+        if (!s->Execute()) {
+            state.SkipWithError("the scan failed");
+            return;
+        }
+        points = cutPoints(*s->GetCLPath());
+    }
+    state.counters["cl_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_RotaryRun)
+    ->ArgNames({"rough", "around"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -270,6 +270,58 @@ void TAVCL4AxisScanCP::PrepareStripIndex(const TPMBox3D& box, const TAVTriModel*
     m_stripIndexes.push_back(std::make_unique<RotaryStripIndex>(*m, box, floor));
 }
 
+bool TAVCL4AxisScanCP::RunOnContexts(int count, const std::function<bool(ScanContext&, int)>& work)
+{
+    if (count <= 0)
+        return true;
+    int threads = m_threads > 0 ? m_threads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, count);
+    // The first context is the working target shape and contact object; the others belong to
+    // the extra threads.
+    if (static_cast<int>(m_workers.size()) < threads - 1)
+        m_workers.resize(static_cast<std::size_t>(threads - 1));
+    auto contextOf = [this](int t) -> ScanContext& {
+        return t == 0 ? m_context : m_workers[static_cast<std::size_t>(t - 1)];
+    };
+    std::atomic<int> next{0};
+    std::atomic<bool> ok{true};
+    auto run = [&](int t) {
+        ScanContext& ctx = contextOf(t);
+        for (int k = next++; k < count; k = next++)
+            if (!work(ctx, k)) {
+                ok = false;
+                next = count;
+            }
+    };
+    if (threads == 1) {
+        run(0);
+        return ok;
+    }
+    std::vector<std::thread> pool;
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            try {
+                run(t);
+            } catch (...) {
+                errors[static_cast<std::size_t>(t)] = std::current_exception();
+                next = count;
+            }
+        });
+    try {
+        run(0);
+    } catch (...) {
+        errors[0] = std::current_exception();
+        next = count;
+    }
+    for (std::thread& th : pool)
+        th.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    return ok;
+}
+
 bool TAVCL4AxisScanCP::ForEachAngle(const TPMBox3D& box, const TAVTriModel* model,
                                     const std::vector<double>& angles, const AngleProjection& project,
                                     const AngleResult& take)
@@ -277,56 +329,20 @@ bool TAVCL4AxisScanCP::ForEachAngle(const TPMBox3D& box, const TAVTriModel* mode
     PrepareStripIndex(box, model);
     int threads = m_threads > 0 ? m_threads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, std::max(1, static_cast<int>(angles.size())));
-    // The first context is the working target shape and contact object; the others belong to
-    // the extra threads.
-    if (static_cast<int>(m_workers.size()) < threads - 1)
-        m_workers.resize(static_cast<std::size_t>(threads - 1));
-    auto contextOf = [this](int t) -> ScanContext& { return t == 0 ? m_context : m_workers[static_cast<std::size_t>(t - 1)]; };
-
     const int chunk = threads == 1 ? 1 : threads * kAnglesPerThread;
     std::vector<TPMPntsLine> lines(static_cast<std::size_t>(chunk));
     std::vector<char> ok(static_cast<std::size_t>(chunk));
     for (std::size_t start = 0; start < angles.size(); start += static_cast<std::size_t>(chunk)) {
         const int count = static_cast<int>(std::min<std::size_t>(chunk, angles.size() - start));
-        auto work = [&](int t, std::atomic<int>& next) {
-            ScanContext& ctx = contextOf(t);
-            for (int k = next++; k < count; k = next++) {
-                const double a = angles[start + static_cast<std::size_t>(k)];
-                TPMTrsf trsf;
-                (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), a);
-                lines[static_cast<std::size_t>(k)].Clear();
-                ok[static_cast<std::size_t>(k)] = SettingModelOn(ctx, box, trsf, model) &&
-                                                  project(ctx, a, lines[static_cast<std::size_t>(k)]);
-            }
-        };
-        std::atomic<int> next{0};
-        if (threads == 1 || count == 1) {
-            work(0, next);
-        } else {
-            std::vector<std::thread> pool;
-            std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
-            const int used = std::min(threads, count);
-            for (int t = 1; t < used; ++t)
-                pool.emplace_back([&, t] {
-                    try {
-                        work(t, next);
-                    } catch (...) {
-                        errors[static_cast<std::size_t>(t)] = std::current_exception();
-                        next = count;
-                    }
-                });
-            try {
-                work(0, next);
-            } catch (...) {
-                errors[0] = std::current_exception();
-                next = count;
-            }
-            for (std::thread& th : pool)
-                th.join();
-            for (const std::exception_ptr& e : errors)
-                if (e)
-                    std::rethrow_exception(e);
-        }
+        (void)RunOnContexts(count, [&](ScanContext& ctx, int k) {
+            const double a = angles[start + static_cast<std::size_t>(k)];
+            TPMTrsf trsf;
+            (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), a);
+            lines[static_cast<std::size_t>(k)].Clear();
+            ok[static_cast<std::size_t>(k)] =
+                SettingModelOn(ctx, box, trsf, model) && project(ctx, a, lines[static_cast<std::size_t>(k)]);
+            return true;
+        });
         for (int k = 0; k < count; ++k) {
             if (!ok[static_cast<std::size_t>(k)]) {
                 trace("the contact kernel refused the turned model");
@@ -373,7 +389,8 @@ bool TAVCL4AxisScanCP::CalcPathDirX()
 
     const std::vector<double> angles = ScanAngles(a0, a1, step, single);
     auto project = [&](ScanContext& ctx, double, TPMPntsLine& out) {
-        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/true);
+        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/true, /*rough=*/false,
+                             /*refine=*/true);
     };
     auto take = [&](int i, double a, TPMPntsLine& line) {
         if (i % 5 == 0) {
@@ -457,6 +474,12 @@ bool TAVCL4AxisScanCP::CalcCuttingConnectForXScan(const bool& onStartHeight)
             return false;
         }
     }
+    // A link follows its profile around the axis: the profile gets the exact points that keep
+    // those moves out of the model.
+    if (!RefineAroundAxis({&profiles[0], &profiles[1]}, {GetEndHeight(), GetEndHeight()}, margin)) {
+        m_kernelFailed = true;
+        return false;
+    }
     m_ConnectProfiles.clear();
     for (int e = 0; e < 2; ++e) {
         TPMPntsLineGroup group;
@@ -476,6 +499,16 @@ bool TAVCL4AxisScanCP::CalcPathDirY()
     TPMPntsLineGroup lines;
     if (!CalcPathScanYGroup(lines, c))
         return false;
+    // The points of a pass stand on the surface; the moves between them, which turn the model
+    // and change the height together, get exact points where they would cut into it.
+    std::vector<TPMPntsLine*> passes;
+    for (int j = 0; j < lines.GetSize(); ++j)
+        passes.push_back(&lines[j]);
+    if (!RefineAroundAxis(passes, std::vector<double>(passes.size(), GetEndHeight()),
+                          (m_BaseTool.GetTipDia() * 0.5 + GetMgn()) * 1.2)) {
+        trace("the contact kernel refused the turned model");
+        return false;
+    }
     const bool surfaceLinks = GetSurfaceLink() == 1 && GetCuttingDir() == 1;
     const int count = lines.GetSize();
     int k = 0;

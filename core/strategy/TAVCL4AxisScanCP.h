@@ -5,6 +5,7 @@
 
 #include "core/engine/IofContactPoint.h"
 #include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
+#include "core/strategy/RotaryMoveRefine.h"
 #include "math/TPMCLPath.h"
 #include "math/TPMMinMax.h"
 #include "math/TPMPntsLine.h"
@@ -136,9 +137,11 @@ protected:
     bool SettingModelOn(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf,
                         const TAVTriModel* model) const;
     /// The projection of a sampling line. The rough form refines at 1/10 of the pitch and only
-    /// across height jumps, without the turn test and without the upper trimming.
+    /// across height jumps, without the turn test and without the upper trimming. With `refine`
+    /// the finished line gets exact points where a move between two of its points would go
+    /// under the exact heights (`RefineAlongX`).
     bool ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& out,
-                       bool reduce, bool trimUpper, bool rough = false) const;
+                       bool reduce, bool trimUpper, bool rough = false, bool refine = false) const;
     /// Splits a Cartesian line at its crossings of the height `h` (as `TrimLowerZElm` does):
     /// each crossing point ends one piece and starts the next.
     static void SplitAtHeight(double h, const TPMPntsLine& in, TPMPntsLineGroup& pieces);
@@ -155,6 +158,23 @@ protected:
     /// `model`) by each angle into the scan box, and hands the lines to `take` in angle order.
     bool ForEachAngle(const TPMBox3D& box, const TAVTriModel* model, const std::vector<double>& angles,
                       const AngleProjection& project, const AngleResult& take);
+    /// Puts exact points into a projected line (Cartesian, in the model of the context's turn)
+    /// wherever the straight move between two of its points goes under the exact heights,
+    /// raised to CAM_END_HEIGHT, by more than the refinement tolerance. Moves from or to a
+    /// point above `upper` (lifted to the escape height) are left as they are. False on a
+    /// kernel error.
+    bool RefineAlongX(ScanContext& ctx, TPMPntsLine& line, double upper) const;
+    /// The same for 4-axis lines of one X each, whose moves turn A and change H together:
+    /// `floors[i]` is the height under which line i never goes; `margin` widens the strip of
+    /// the model that is turned for an exact height. False on a kernel error.
+    bool RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors, double margin);
+    /// The limits of the refinement for the tool of the scan.
+    [[nodiscard]] rotaryrefine::Limits RefineLimits() const;
+    /// Runs `work` for 0 .. count - 1 on the contexts of the threads; false when any is false.
+    bool RunOnContexts(int count, const std::function<bool(ScanContext&, int)>& work);
+    /// `SettingModelOn` with the candidate index given (null: every triangle is turned).
+    bool SettingModelWith(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf, const TAVTriModel& model,
+                          const RotaryStripIndex* index) const;
     /// Prepares the candidate index of `model` for `box` at the current height floor.
     void PrepareStripIndex(const TPMBox3D& box, const TAVTriModel* model);
     [[nodiscard]] double HeightFloor() const;
@@ -183,6 +203,10 @@ protected:
     /// The plunge from (X, clearance, A) to `first` (two elements when the approach height
     /// lies below the clearance).
     void AddPlunge(std::vector<TPMCLPathElm>& out, const TPMVec3D& first, double clearance) const;
+
+    /// How far a move between two points of a pass may go under the exact heights before an
+    /// exact point is put in between.
+    static constexpr double kRefineTolMm = 0.002;
 
     double m_RureziionTol = 0.001;
     double m_ApproachDist = 0.0;

@@ -127,13 +127,14 @@ void TAVCL4AxisScanCP::GetModelR(const TAVTriModel& model, double& rMin, double&
             }
 }
 
-bool TAVCL4AxisScanCP::GetRangeModel(const TPMMinMax& range, TAVTriModel& out)
+namespace {
+
+// The triangles of `model` whose X extent meets `range`, surface by surface.
+void rangeModel(const TAVTriModel& model, const TPMMinMax& range, TAVTriModel& out)
 {
     out.Clear();
-    if (!m_pTargetModel)
-        return false;
-    for (int s = 0; s < m_pTargetModel->GetSurfaceNumber(); ++s) {
-        const TAVTriSurface& surface = m_pTargetModel->GetSurface(s);
+    for (int s = 0; s < model.GetSurfaceNumber(); ++s) {
+        const TAVTriSurface& surface = model.GetSurface(s);
         if (range.GetMin() > surface.GetMinMax().max.x || range.GetMax() < surface.GetMinMax().min.x)
             continue;
         TAVTriSurface kept;
@@ -146,6 +147,16 @@ bool TAVCL4AxisScanCP::GetRangeModel(const TPMMinMax& range, TAVTriModel& out)
             out.AddTriSurface(kept);
     }
     out.Setting();
+}
+
+} // namespace
+
+bool TAVCL4AxisScanCP::GetRangeModel(const TPMMinMax& range, TAVTriModel& out)
+{
+    out.Clear();
+    if (!m_pTargetModel)
+        return false;
+    rangeModel(*m_pTargetModel, range, out);
     return out.GetSurfaceNumber() > 0;
 }
 
@@ -166,12 +177,20 @@ bool TAVCL4AxisScanCP::SettingModelOn(ScanContext& ctx, const TPMBox3D& box, con
     if (!m)
         return false;
     const double floor = HeightFloor();
-    ctx.records.clear();
     const RotaryStripIndex* index = nullptr;
     if (m_useStripIndex)
         for (const auto& candidate : m_stripIndexes)
             if (candidate->IsFor(m, box, floor))
                 index = candidate.get();
+    return SettingModelWith(ctx, box, trsf, *m, index);
+}
+
+bool TAVCL4AxisScanCP::SettingModelWith(ScanContext& ctx, const TPMBox3D& box, const TPMTrsf& trsf,
+                                        const TAVTriModel& model, const RotaryStripIndex* index) const
+{
+    const TAVTriModel* m = &model;
+    const double floor = HeightFloor();
+    ctx.records.clear();
     if (!ctx.shape)
         ctx.shape = std::make_unique<IofTargetShape>();
     // Where the shape merges the same corners at every turn, it is built from the index's
@@ -186,7 +205,10 @@ bool TAVCL4AxisScanCP::SettingModelOn(ScanContext& ctx, const TPMBox3D& box, con
                      : RotaryStripIndex::CollectTurnedPlain(*m, trsf, box, floor, ctx.records);
         (void)ctx.shape->SetShapeInRange(ctx.records.data(), kept * 3);
     }
-    ctx.hasTriangles = kept > 0;
+    // The shape leaves out faces that stand upright under the tool: a strip of nothing else (the
+    // end faces of a part across the axis, a face seen edge-on) has nothing to touch, as an
+    // empty strip has not.
+    ctx.hasTriangles = kept > 0 && ctx.shape->m_pMeshList != nullptr && ctx.shape->m_pMeshList->count > 0;
     if (!ctx.contact)
         ctx.contact = std::make_unique<IofContactPoint>();
     ctx.contact->m_pTarget = ctx.shape.get();
@@ -247,7 +269,7 @@ void TAVCL4AxisScanCP::CalcProjctionDirXLine(const TPMPntsLine& line, double pit
 }
 
 bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, double pitch, TPMPntsLine& s,
-                                     bool reduce, bool trimUpper, bool rough) const
+                                     bool reduce, bool trimUpper, bool rough, bool refine) const
 {
     s.Clear();
     if (line.IsEmpty())
@@ -304,7 +326,148 @@ bool TAVCL4AxisScanCP::ProjectLineOn(ScanContext& ctx, const TPMPntsLine& line, 
         TrimUpperZ(GetStartHeight(), GetFromPoint().y, s);
     if (!s.IsEmpty() && reduce)
         s.RureziionByTol(m_RureziionTol);
+    if (refine)
+        return RefineAlongX(ctx, s, trimUpper && !rough ? GetStartHeight() : HUGE_VAL);
     return true;
+}
+
+rotaryrefine::Limits TAVCL4AxisScanCP::RefineLimits() const
+{
+    rotaryrefine::Limits limits;
+    limits.tolMm = kRefineTolMm;
+    const double corner = m_BaseTool.GetTipCornerRad();
+    const bool ball = !IsTipTaper() && corner >= m_BaseTool.GetTipDia() * 0.5 - 1e-4;
+    const double grown = corner + std::max(GetMgn(), 0.0);
+    limits.ballMm = ball ? grown : 0.0;
+    // Between samples a piece may bend as much as a ball of the corner's radius, or of half a
+    // millimetre for a sharper corner.
+    limits.pieceMm = std::sqrt(8.0 * std::max(grown, 0.5) * limits.tolMm);
+    return limits;
+}
+
+bool TAVCL4AxisScanCP::RefineAlongX(ScanContext& ctx, TPMPntsLine& line, double upper) const
+{
+    const int n = line.GetSize();
+    if (n < 2)
+        return true;
+    const rotaryrefine::Limits limits = RefineLimits();
+    const double end = GetEndHeight();
+    const double lifted = upper + 1e-6;
+    const auto lerp = [](const TPMVec3D& a, const TPMVec3D& b, double t) { return a + (b - a) * t; };
+    const auto exact = [&](const TPMVec3D& a, const TPMVec3D& b, double t, TPMVec3D& e) {
+        e = lerp(a, b, t);
+        if (!ProjectPoint(ctx, e.x, e.y, e.z))
+            return false;
+        e.z = std::min(std::max(e.z, end), upper);
+        return true;
+    };
+    const auto length = [](const TPMVec3D& a, const TPMVec3D& b) { return a.Dist(b); };
+    const auto extent = [](const TPMVec3D& a, const TPMVec3D& b) { return std::fabs(b.x - a.x); };
+    TPMPntsLine out;
+    out.Reserve(n);
+    out.AddPoint(line[0]);
+    for (int i = 0; i + 1 < n; ++i) {
+        const TPMVec3D& a = line[i];
+        const TPMVec3D& b = line[i + 1];
+        if (a.z <= lifted && b.z <= lifted &&
+            !rotaryrefine::refineMove(a, b, limits, 2, lerp, exact, length, extent, out))
+            return false;
+        out.AddPoint(b);
+    }
+    if (out.GetSize() != n)
+        line = out;
+    return true;
+}
+
+bool TAVCL4AxisScanCP::RefineAroundAxis(const std::vector<TPMPntsLine*>& lines, const std::vector<double>& floors,
+                                        double margin)
+{
+    if (!m_pTargetModel)
+        return false;
+    // One strip of the model about each X, with its own candidate index, serves every line
+    // there.
+    struct Slab {
+        double x = 0.0;
+        TPMBox3D box;
+        TAVTriModel model;
+        std::unique_ptr<RotaryStripIndex> index;
+    };
+    std::vector<double> xs;
+    for (const TPMPntsLine* line : lines)
+        if (line->GetSize() >= 2)
+            xs.push_back(line->GetFirst().x);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<Slab> slabs(xs.size());
+    const double floor = HeightFloor();
+    const TAVTriModel& whole = *m_pTargetModel;
+    if (!RunOnContexts(static_cast<int>(xs.size()), [&](ScanContext&, int k) {
+            Slab& slab = slabs[static_cast<std::size_t>(k)];
+            slab.x = xs[static_cast<std::size_t>(k)];
+            const TPMVec3D at(slab.x, 0.0, 0.0);
+            slab.box = TPMBox3D(at, at);
+            slab.box.Offset2D(margin);
+            rangeModel(whole, TPMMinMax(slab.box.min.x - 0.5, slab.box.max.x + 0.5), slab.model);
+            if (m_useStripIndex && slab.model.GetSurfaceNumber() > 0)
+                slab.index = std::make_unique<RotaryStripIndex>(slab.model, slab.box, floor);
+            return true;
+        }))
+        return false;
+
+    const rotaryrefine::Limits limits = RefineLimits();
+    const double corner = m_BaseTool.GetTipCornerRad();
+    const auto lerp = [](const TPMVec3D& a, const TPMVec3D& b, double t) { return a + (b - a) * t; };
+    // The centre's path: its chord, lengthened so that the chord's depth covers the bulge of
+    // the spiral beside it.
+    const auto length = [&](const TPMVec3D& a, const TPMVec3D& b) {
+        const double r0 = a.y + corner, r1 = b.y + corner;
+        const TPMVec3D p0(0.0, r0 * std::sin(a.z), r0 * std::cos(a.z));
+        const TPMVec3D p1(0.0, r1 * std::sin(b.z), r1 * std::cos(b.z));
+        const double rm = (r0 + r1) * 0.5, am = (a.z + b.z) * 0.5;
+        const double bulge = TPMVec3D(0.0, rm * std::sin(am), rm * std::cos(am)).Dist((p0 + p1) * 0.5);
+        const double chord = std::hypot(b.x - a.x, p0.Dist(p1));
+        const double r = limits.ballMm > 0.0 ? limits.ballMm : 0.5;
+        return std::sqrt(chord * chord + 8.0 * r * bulge);
+    };
+    const auto extent = [&](const TPMVec3D& a, const TPMVec3D& b) {
+        return std::max(a.y, b.y) + corner > 0.0 ? (std::max(a.y, b.y) + corner) * std::fabs(b.z - a.z) : 0.0;
+    };
+    return RunOnContexts(static_cast<int>(lines.size()), [&](ScanContext& ctx, int i) {
+        TPMPntsLine& line = *lines[static_cast<std::size_t>(i)];
+        const int n = line.GetSize();
+        if (n < 2)
+            return true;
+        const auto found = std::lower_bound(xs.begin(), xs.end(), line.GetFirst().x);
+        const Slab& slab = slabs[static_cast<std::size_t>(found - xs.begin())];
+        const double lineFloor = floors[static_cast<std::size_t>(i)];
+        const auto exact = [&](const TPMVec3D& a, const TPMVec3D& b, double t, TPMVec3D& e) {
+            e = lerp(a, b, t);
+            TPMTrsf trsf;
+            (void)trsf.MakeRotate(TPMVec3D(1.0, 0.0, 0.0), e.z);
+            if (slab.model.GetSurfaceNumber() == 0) {
+                e.y = std::max(GetEndHeight(), lineFloor);
+                return true;
+            }
+            const double box[6] = {e.x - 0.01, -0.01, -0.01, e.x + 0.01, 0.01, 0.01};
+            double z = 0.0;
+            if (!SettingModelWith(ctx, slab.box, trsf, slab.model, slab.index.get()) || !SetQueryBox(ctx, box) ||
+                !ProjectPoint(ctx, e.x, 0.0, z))
+                return false;
+            e.y = std::max({z, GetEndHeight(), lineFloor});
+            return true;
+        };
+        TPMPntsLine out;
+        out.Reserve(n);
+        out.AddPoint(line[0]);
+        for (int k = 0; k + 1 < n; ++k) {
+            if (!rotaryrefine::refineMove(line[k], line[k + 1], limits, 1, lerp, exact, length, extent, out))
+                return false;
+            out.AddPoint(line[k + 1]);
+        }
+        if (out.GetSize() != n)
+            line = out;
+        return true;
+    });
 }
 
 bool TAVCL4AxisScanCP::CalcProjctionPos(const TPMVec3D& position, TPMVec3D& out)

@@ -209,7 +209,8 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirX()
 
     int pass = 0, sliceGroup = 0;
     auto project = [&](ScanContext& ctx, double, TPMPntsLine& out) {
-        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/false, /*rough=*/true);
+        return ProjectLineOn(ctx, sampling, p, out, /*reduce=*/true, /*trimUpper=*/false, /*rough=*/true,
+                             /*refine=*/true);
     };
     auto take = [&](int, double a, TPMPntsLine& line) {
         if (pass % 5 == 0)
@@ -408,12 +409,13 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
         return false;
 
     const int count = static_cast<int>(xs.size());
+    // The passes of every level first, so that the moves between their points get their exact
+    // points in one go.
+    std::vector<TPMPntsLineGroupSet> passesOf(levels.size());
     for (std::size_t k = 0; k < levels.size(); ++k) {
         TPMCLPath& level = levels[k];
         if (level.IsEmpty())
             continue;
-        double levelHeight = m_SliceLevels[static_cast<int>(k)];
-        int levelIndex = static_cast<int>(k);
         bool firstRun = true;
         for (int i = 0; i < level.GetSize();) {
             const int run = level.GetElm(i).GetSubGroupID();
@@ -441,9 +443,28 @@ bool TAVCL4AxisScanRoughCP::CalcPathDirY()
             firstRun = false;
         }
         ExpandTrimElm(baseLines, slicesAt);
+        passesOf[k] = slicesAt;
+    }
+    std::vector<TPMPntsLine*> passes;
+    std::vector<double> floors;
+    for (std::size_t k = 0; k < passesOf.size(); ++k)
+        for (TPMPntsLineGroup& group : passesOf[k])
+            for (int l = 0; l < group.GetSize(); ++l) {
+                passes.push_back(&group[l]);
+                floors.push_back(m_SliceLevels[static_cast<int>(k)]);
+            }
+    if (!RefineAroundAxis(passes, floors, m_StockTool.GetTipDia())) {
+        StrategyNotes::add("TAVCL4AxisScanRoughCP: the contact kernel refused the turned model");
+        return false;
+    }
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        if (levels[k].IsEmpty())
+            continue;
+        double levelHeight = m_SliceLevels[static_cast<int>(k)];
+        int levelIndex = static_cast<int>(k);
         for (int v = 0; v < count; ++v) {
             const int pos = GetCuttingPos() == 1 ? count - 1 - v : v;
-            TPMPntsLineGroup& group = slicesAt[static_cast<std::size_t>(pos)];
+            TPMPntsLineGroup& group = passesOf[k][static_cast<std::size_t>(pos)];
             if (GetCuttingDir() == 1 && pos % 2 == 1)
                 group.Reverse();
             for (int l = 0; l < group.GetSize(); ++l) {

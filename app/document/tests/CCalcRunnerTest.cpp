@@ -280,6 +280,13 @@ TEST_F(CCalcRunnerTest, TheCalculationsLastWordsSayWhyAProcessHasNoPath)
             EXPECT_EQ(rig.boxes().back(), "ツールパスの生成できません。設定の確認をしてください。\n\n" + c.lastError);
         }
         EXPECT_FALSE(fs::exists(fs::path(job.GetTargetWorkSpaceName()) / "tavcam.err"));
+        // A process left without a path keeps its link file and, beside it under its name, the
+        // model it was calculated from, for the user's report.
+        for (int i = 0; c.exitCode != 0 && i < 2; ++i) {
+            const std::string ylk = job.GetTAVProject()->GetProcess(i)->GetYLKFileName();
+            EXPECT_TRUE(fs::exists(ylk)) << ylk;
+            EXPECT_TRUE(fs::is_regular_file(fs::path(ylk).replace_extension(".mdl"))) << ylk;
+        }
     }
 }
 

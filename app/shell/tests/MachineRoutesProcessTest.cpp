@@ -23,9 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -197,6 +200,94 @@ TEST_F(MachineRoutesProcessTest, TheHazelsFilesGoThroughTheControlPanelToItsQueu
     EXPECT_TRUE(sent == posted) << "the panel's jobs are not the posted files";
     for (int wait = 0; wait < 100 && app::test::fileText(panelLog).find("quit") == std::string::npos; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+/// A text STL of a sphere of radius `r` about the origin.
+void writeSphere(const fs::path& file, double r)
+{
+    std::ofstream out(file);
+    out << "solid sphere\n";
+    constexpr int kAround = 48, kUp = 24;
+    const auto at = [r](int i, int j) {
+        const double u = 2.0 * M_PI * i / kAround, v = M_PI * j / kUp;
+        return std::array<double, 3>{r * std::sin(v) * std::cos(u), r * std::sin(v) * std::sin(u), r * std::cos(v)};
+    };
+    const auto facet = [&](const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& c) {
+        out << "facet normal 0 0 0\nouter loop\n";
+        for (const auto& p : {a, b, c})
+            out << "vertex " << p[0] << ' ' << p[1] << ' ' << p[2] << "\n";
+        out << "endloop\nendfacet\n";
+    };
+    for (int i = 0; i < kAround; ++i)
+        for (int j = 0; j < kUp; ++j) {
+            if (j > 0)
+                facet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            if (j < kUp - 1)
+                facet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    out << "endsolid sphere\n";
+}
+
+/// The 4-axis moves of a command file ("!ZEX<x>Z<h>A<degrees>;", steps of 0.01 mm): X, the
+/// radius H and the angle A in degrees.
+std::vector<std::array<double, 3>> rotaryMoves(const fs::path& file)
+{
+    const std::string text = app::test::fileText(file);
+    const std::regex move(R"(!ZEX(-?\d+)Z(-?\d+)A(-?[0-9.]+);)");
+    std::vector<std::array<double, 3>> moves;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), move); it != std::sregex_iterator(); ++it)
+        moves.push_back({std::stod((*it)[1]) * 0.01, std::stod((*it)[2]) * 0.01, std::stod((*it)[3])});
+    return moves;
+}
+
+TEST_F(MachineRoutesProcessTest, TheWillowTurnsAModelInsideItsCylinderStockWithTheDefaults)
+{
+    // The Willow with the rotary table and the Tube unit the wizard gives it, the clamp dialog's
+    // "モデルの中心を原点に" left as it opens (unticked: the model keeps its place), a cylinder
+    // stock X 50, Φ 30, the quick path; the model inside the stock: a 10 mm cube from the origin
+    // (its edge on the axis) or a 20 mm sphere about the origin.
+    ASSERT_TRUE(server.addQueue("willow-1", "Velmor Willow")) << server.error();
+    const fs::path sphere = folders.root() / "sphere.stl";
+    writeSphere(sphere, 10.0);
+    struct Case {
+        const char* name;
+        fs::path model;
+        const char* size;
+    };
+    for (const Case& c : {Case{"cube", cube, "10"}, Case{"sphere", sphere, "20"}}) {
+        SCOPED_TRACE(c.name);
+        newcomer::Run program(folders.root(), space, /*printServer=*/true);
+        const fs::path out = folders.root() / c.name;
+        const std::string seen = program.run(c.model, out,
+                                             {{"CARVONA_DRIVER_MACHINE", "Willow (willow-1)"},
+                                              {"CARVONA_DRIVER_CYLINDER", "1"},
+                                              {"CARVONA_DRIVER_MODEL_Y", c.size},
+                                              {"CARVONA_DRIVER_STOCK", "50,30"}});
+        if (c.model == cube) {
+            EXPECT_EQ(logValue(seen, "machine chosen"), "Willow (willow-1)") << seen;
+            EXPECT_NE(seen.find("check: モデルの中心を原点に [ ]"), std::string::npos) << seen;
+        }
+        EXPECT_EQ(seen.find("ツールパスの生成できません"), std::string::npos) << seen;
+        // Roughing and finishing, each turning the stock all the way round; the roughing cuts
+        // level after level from the stock's radius down.
+        const std::vector<std::array<double, 3>> rough = rotaryMoves(out / "command1.prn");
+        const std::vector<std::array<double, 3>> finish = rotaryMoves(out / "command2.prn");
+        for (const auto* moves : {&rough, &finish}) {
+            ASSERT_GT(moves->size(), 1000u) << seen;
+            double lo = 360.0, hi = -360.0;
+            for (const auto& m : *moves) {
+                lo = std::min(lo, m[2]);
+                hi = std::max(hi, m[2]);
+                EXPECT_GE(m[1], 0.0);
+            }
+            EXPECT_GE(hi - lo, 359.0);
+        }
+        std::set<long> levels;
+        for (std::size_t k = 1; k < rough.size(); ++k)
+            if (rough[k][1] == rough[k - 1][1] && rough[k][0] != rough[k - 1][0]) // EXACT: a run along a level
+                levels.insert(std::lround(rough[k][1] * 100.0));
+        EXPECT_GE(levels.size(), 10u) << "the roughing's levels";
+    }
 }
 
 /// The output thread's route, in this program with the real parts: the queue of an Aspen-A is

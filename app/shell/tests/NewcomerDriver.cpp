@@ -7,7 +7,8 @@
 // Every box and page it meets, and the figures it reads, go to $CARVONA_DRIVER_LOG for the test
 // to judge; it never judges anything itself. $CARVONA_DRIVER_OUT is the folder for the command
 // files and the project; $CARVONA_DRIVER_MODEL_Y and $CARVONA_DRIVER_STOCK ("X,Y,Z") give the
-// model's Y and the stock in mm. A window it does not know, or a step that does not come, ends the
+// model's Y and the stock in mm; with $CARVONA_DRIVER_CYLINDER set to 1 the stock is a cylinder
+// on the rotary axis ("X,D"). A window it does not know, or a step that does not come, ends the
 // program with a line "stuck: ..." in the log. With $CARVONA_DRIVER_SCRIPT "boxes" it only
 // answers the boxes of a program that runs on its own, each once it has been up for kBoxMs, and
 // logs what the main window shows after each; with "machines" it stops on the wizard's machine
@@ -320,8 +321,11 @@ private:
                 press(ok);
             return;
         }
-        if (kind == "CConvTolDialog" || kind == "CClampDialog") {
+        if (kind == "CConvTolDialog" || kind == "CClampDialog" || kind == "CWillowClamp" || kind == "CHawthornClamp") {
+            // The clamp's choices as the dialog opens, its check box too.
             log("dialog: " + kind);
+            for (QCheckBox* box : modal.findChildren<QCheckBox*>())
+                log("check: " + box->text() + (box->isChecked() ? " [x]" : " [ ]"));
             if (QAbstractButton* ok = button(&modal, "OK"))
                 press(ok);
             return;
@@ -553,8 +557,12 @@ private:
              [](QMainWindow& frame) {
                  // Quick (fine with $CARVONA_DRIVER_FINE set to 1), curved, block, top side only:
                  // a short job.
+                 // With $CARVONA_DRIVER_CYLINDER set to 1, a cylinder turned on the rotary axis.
                  const char* detail = qEnvironmentVariable("CARVONA_DRIVER_FINE") == "1" ? "1025" : "1026";
-                 for (const char* id : {detail, "1028", "1034", "1037"}) {
+                 const bool cylinder = qEnvironmentVariable("CARVONA_DRIVER_CYLINDER") == "1";
+                 const std::vector<const char*> ids = cylinder ? std::vector<const char*>{detail, "1028", "1033"}
+                                                               : std::vector<const char*>{detail, "1028", "1034", "1037"};
+                 for (const char* id : ids) {
                      if (!check(frame, id))
                          return false;
                  }
@@ -563,8 +571,10 @@ private:
             {"3rd step", [](QMainWindow& frame) { return stepButton(frame, "1005"); }},
             {"stock",
              [](QMainWindow& frame) {
-                 // 50 x 60 x 20 mm, or the "X,Y,Z" of $CARVONA_DRIVER_STOCK.
+                 // 50 x 60 x 20 mm, or the "X,Y,Z" of $CARVONA_DRIVER_STOCK; "X,D" for a cylinder.
                  const QStringList size = setting("CARVONA_DRIVER_STOCK", "50,60,20").split(',');
+                 if (size.size() == 2)
+                     return enter(frame, "1010", size[0]) && enter(frame, "1011", size[1]);
                  return size.size() == 3 && enter(frame, "1010", size[0]) && enter(frame, "1011", size[1]) &&
                         enter(frame, "1189", size[2]);
              }},

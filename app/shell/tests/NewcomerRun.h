@@ -118,7 +118,8 @@ public:
         environment.remove("CARVONA_MENU_EXTENSION");
         if (!printServer) // the client library is pointed at a socket nobody listens on
             environment.insert("CUPS_SERVER", QString::fromStdString((root / "no-print-server").string()));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // $CARVONA_TEST_QPA puts the program on a (virtual) screen, for pictures of a walk.
+        environment.insert("QT_QPA_PLATFORM", qEnvironmentVariable("CARVONA_TEST_QPA", "offscreen"));
         environment.insert("LD_PRELOAD", QString::fromStdString((bin / "libCarvonaTestNewcomerDriver.so").string()));
         // Under the address sanitizer the driver comes before its runtime in the library list.
         environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");

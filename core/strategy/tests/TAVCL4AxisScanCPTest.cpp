@@ -2,6 +2,7 @@
 // scans of a cylinder of radius 10 about X.
 #include "core/strategy/TAVCL4AxisScanCP.h"
 #include "core/strategy/RotaryStripIndex.h"
+#include "core/strategy/TAVCL4AxisScanRoughCP.h"
 #include "core/strategy/tests/RotaryScanTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 using rotarytest::Job;
@@ -550,4 +552,70 @@ TEST(RotaryScanFinishTest, VertexNumbersOnlyWhereEveryTurnMergesAlike)
         EXPECT_EQ(ids[5], 2); // (0, 1, 10) in both triangles
         EXPECT_EQ(ids[3] == ids[1], c.numbers == 4);
     }
+}
+
+namespace {
+
+// A 10 mm cube with an edge on the axis (from the origin to (10, 10, 10)) between two end
+// discs of radius 14.2 about the axis at X -3.8 and 13.8: a part placed across the axis with
+// the faces that close its ends, as the job writes it. The discs stand upright under the tool
+// at every angle.
+TAVTriModel cubeAcrossTheAxis()
+{
+    TAVTriSurface cube;
+    const double c[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                            {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+    const int t[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    const auto at = [&](int k) { return TPMVec3D(c[k][0], c[k][1], c[k][2]); };
+    for (const auto& f : t)
+        cube.AddTriangle(at(f[0]), at(f[1]), at(f[2]));
+    TAVTriModel model;
+    model.AddTriSurface(cube);
+    for (const double x : {-3.8, 13.8}) {
+        TAVTriSurface disc;
+        constexpr int kFan = 60;
+        for (int k = 0; k < kFan; ++k) {
+            const double a0 = 2.0 * std::numbers::pi * k / kFan, a1 = 2.0 * std::numbers::pi * (k + 1) / kFan;
+            disc.AddTriangle(TPMVec3D(x, 14.2 * std::sin(a0), 14.2 * std::cos(a0)),
+                             TPMVec3D(x, 14.2 * std::sin(a1), 14.2 * std::cos(a1)), TPMVec3D(x, 0.0, 0.0));
+        }
+        model.AddTriSurface(disc);
+    }
+    model.Setting();
+    return model;
+}
+
+} // namespace
+
+TEST(RotaryScanFinishTest, APartAcrossTheAxisIsCalculatedAtAnglesWhereOnlyItsEndFacesAreUnderTheTool)
+{
+    // Turned so that the cube lies under the axis, the strip under the tool holds only the end
+    // discs' triangles, which the kernel leaves out as upright: nothing to touch, where the
+    // kernel's refusal to search an empty shape once ended the scan.
+    const TAVTriModel model = cubeAcrossTheAxis();
+    for (const bool rough : {false, true})
+        for (const int dir : {0, 1}) {
+            SCOPED_TRACE(std::string(rough ? "roughing" : "finishing") + (dir == 0 ? ", along" : ", around"));
+            Job job;
+            job.rough = rough;
+            job.scanDir = dir;
+            job.toolDia = 3.0;
+            job.corner = 1.5;
+            job.stock = rough ? 0.2 : 0.0;
+            job.pitch = 0.9;
+            job.zPitch = 0.75;
+            job.xMin = -2.0;
+            job.xMax = 12.0;
+            job.startHeight = 15.95;
+            job.endHeight = 0.01;
+            job.clearance = 17.45;
+            job.fromZ = 19.7;
+            const ScanRun run = rough ? rotarytest::runJob<TAVCL4AxisScanRoughCP>(job, model) : runJob(job, model);
+            ASSERT_TRUE(run.ok);
+            int cutting = 0;
+            for (int i = 0; i < run.path.GetSize(); ++i)
+                cutting += run.path.GetElm(i).GetElmMode() == 550 ? 1 : 0;
+            EXPECT_GT(cutting, 0);
+        }
 }

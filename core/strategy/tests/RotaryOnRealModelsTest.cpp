@@ -1,0 +1,169 @@
+// Rotary finishing and roughing, along the axis and around it, on real models nobody here
+// modelled, judged in 3D along the 4-axis moves (RotaryPathCheck.h): OpenCASCADE's sample
+// propeller, its blades turned into fins about the axis, and assimp's Wuson figure lying along
+// it. Finishing with a 2 mm ball goes into the model at no sample by more than its bound;
+// roughing with a 3 mm ball and 0.3 of stock leaves at least the stock less its bound; their
+// command files keep the same bounds but for what the post-processor's thinning and rounding
+// take.
+#include "core/post/TAVPostQCL.h"
+#include "core/strategy/TAVCL4AxisScanCP.h"
+#include "core/strategy/TAVCL4AxisScanRoughCP.h"
+
+#include "core/strategy/tests/RotaryPathCheck.h"
+#include "core/strategy/tests/RotaryScanTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using rotarytest::Job;
+
+// The bounds of docs/accuracy.md. The command file may come nearer by the post-processor's
+// thinning (0.01 in H) and its rounding to steps of 0.01 mm and hundredths of a degree.
+constexpr double kFinishBoundMm = 0.005;
+constexpr double kRoughBoundMm = 0.02;
+constexpr double kCommandFileMm = 0.015;
+
+struct RotaryModel {
+    const char* name;
+    const char* file;
+    /// Places a vertex of the file about the X axis.
+    std::function<TPMVec3D(const TPMVec3D&)> place;
+};
+
+const RotaryModel kModels[] = {
+    // 950 mm across, its hub along z: 38 mm across, the hub along X.
+    {"propeller", "/usr/share/opencascade/data/stl/propeller.stl",
+     [](const TPMVec3D& v) { return TPMVec3D((v.z + 26.25) * 0.04, v.x * 0.04, v.y * 0.04); }},
+    // 3.2 units long along z, standing on y: 39 mm long along X, its middle on the axis, turned
+    // by 0.3 rad about it. Its tail is a sheet without thickness in its plane of symmetry, and
+    // the tool-centre kernel leaves out faces that stand upright: at the two angles where the
+    // sheet stands upright under the tool it is not seen, and those should not be pass angles.
+    {"Wuson", "/usr/share/assimp/models/STL/Wuson.stl",
+     [](const TPMVec3D& v) {
+         const double y = v.x * 12.0, z = (v.y - 0.76) * 12.0, c = std::cos(0.3), s = std::sin(0.3);
+         return TPMVec3D(v.z * 12.0, y * c - z * s, y * s + z * c);
+     }},
+};
+
+// The command file of `path` for a machine of 0.01 mm steps, read back as one run of 4-axis
+// points: the moves of its "!ZEX..Z..A.." commands.
+TPMCLPath commandFilePath(const TPMCLPath& path, const rotarytest::Scratch& scratch)
+{
+    const std::string prn = scratch.file("OutPut1.prn");
+    TAVPostQCL post(&path, prn.c_str(), 0.01);
+    bool startFlag = false;
+    post.SetMachineParameter(/*endFlag=*/true, 200.0f / 0.01f, 0.0f, 1000.0f / 60.0f,
+                             /*spindleRangeFlag=*/false, 0, 0, startFlag);
+    int toolSlot = 0;
+    bool returnTool = false;
+    TPMVec3D offset(0.0, 0.0, 0.0);
+    bool rotaryUnit = true;
+    TPMCLPath moves;
+    if (!post.Execute(toolSlot, returnTool, offset, rotaryUnit))
+        return moves;
+    std::ifstream in(prn, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string qcl = text.str();
+    const std::regex move(R"(!ZEX(-?\d+)Z(-?\d+)A(-?[0-9.]+);)");
+    TPMPntsLine points;
+    for (auto it = std::sregex_iterator(qcl.begin(), qcl.end(), move); it != std::sregex_iterator(); ++it)
+        points.AddPoint(std::stod((*it)[1]) * 0.01, std::stod((*it)[2]) * 0.01,
+                        std::stod((*it)[3]) / 180.0 * std::numbers::pi);
+    TPMCLPathElm e;
+    e.SetPolyLine(points);
+    moves.AddElm(e);
+    return moves;
+}
+
+bool placedModel(const RotaryModel& m, TAVTriModel& out)
+{
+    TAVTriModel file;
+    if (!file.ReadSTLModel(m.file))
+        return false;
+    TAVTriSurface surface;
+    for (int s = 0; s < file.GetSurfaceNumber(); ++s)
+        for (const TPMTriangle& t : file.GetSurface(s).GetTriangles())
+            surface.AddTriangle(m.place(t.GetVtx(0)), m.place(t.GetVtx(1)), m.place(t.GetVtx(2)));
+    out.AddTriSurface(surface);
+    out.Setting();
+    return true;
+}
+
+template <typename Strategy> void judgeScans(const RotaryModel& m, Job job, double bound)
+{
+    if (!std::filesystem::exists(m.file))
+        GTEST_SKIP() << m.file << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(placedModel(m, model));
+    double rMin = 0.0, rMax = 0.0;
+    TAVCL4AxisScanCP::GetModelR(model, rMin, rMax);
+    const TPMBox3D box = model.GetBox3D();
+    job.xMin = box.min.x - job.toolDia;
+    job.xMax = box.max.x + job.toolDia;
+    job.startHeight = rMax + 1.0;
+    job.clearance = rMax + 5.0;
+    job.fromZ = rMax + 10.0;
+    const rotarytest::MeshDistance mesh(model, 2.0);
+    for (const int dir : {0, 1}) {
+        SCOPED_TRACE(std::string(m.name) + (dir == 0 ? ", along the axis" : ", around the axis"));
+        job.scanDir = dir;
+        const auto started = std::chrono::steady_clock::now();
+        const rotarytest::ScanRun run = rotarytest::runJob<Strategy>(job, model);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_TRUE(run.ok);
+        ASSERT_TRUE(run.written);
+        ASSERT_GT(run.path.GetSize(), 0);
+        const rotarytest::RotaryJudgement j = rotarytest::judgeRotaryPath(run.path, mesh, job.corner, job.stock, bound);
+        std::printf("%s, %s, %.2f s: %s\n", m.name, dir == 0 ? "along" : "around", seconds,
+                    ::testing::PrintToString(j).c_str());
+        EXPECT_TRUE(j.ok()) << j;
+        EXPECT_GT(j.samples, 20000) << j;
+        // The command file moves between the points the post-processor keeps, rounded to the
+        // machine's steps and hundredths of a degree.
+        const rotarytest::Scratch scratch;
+        const TPMCLPath commands = commandFilePath(run.path, scratch);
+        ASSERT_GT(commands.GetSize(), 0);
+        const rotarytest::RotaryJudgement c =
+            rotarytest::judgeRotaryPath(commands, mesh, job.corner, job.stock, bound + kCommandFileMm);
+        std::printf("  command file: %s\n", ::testing::PrintToString(c).c_str());
+        EXPECT_TRUE(c.ok()) << c;
+    }
+}
+
+TEST(RotaryOnRealModels, FinishingKeepsOutOfTheModel)
+{
+    Job job;
+    job.toolDia = 2.0;
+    job.corner = 1.0;
+    job.pitch = 1.0;
+    for (const RotaryModel& m : kModels)
+        judgeScans<TAVCL4AxisScanCP>(m, job, kFinishBoundMm);
+}
+
+TEST(RotaryOnRealModels, RoughingLeavesTheStock)
+{
+    Job job;
+    job.rough = true;
+    job.toolDia = 3.0;
+    job.corner = 1.5;
+    job.stock = 0.3;
+    job.pitch = 1.5;
+    job.zPitch = 2.0;
+    for (const RotaryModel& m : kModels)
+        judgeScans<TAVCL4AxisScanRoughCP>(m, job, kRoughBoundMm);
+}
+
+} // namespace
