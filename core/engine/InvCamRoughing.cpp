@@ -391,8 +391,8 @@ bool InvCamZLScRoughing::CreateContourMap()
             if (list)
                 all.insert(all.end(), list->begin(), list->end());
         const int count = static_cast<int>(all.size());
-        std::vector<char> failed(all.size(), 0);
-        // The log is not written from several threads: a failure is written below.
+        std::vector<char> unthinned(all.size(), 0);
+        // The log is not written from several threads: what the thinning left is written below.
         IofLogFile* const log = m_log.Get();
         m_log.Attach(nullptr);
         IofParallelFor(IofThreadCount(0, count), count, 4, [&](int begin, int end) {
@@ -402,27 +402,23 @@ bool InvCamZLScRoughing::CreateContourMap()
                 if (!reduce) {
                     CrankSmoothing(poly);
                 } else {
+                    // A contour the thinning cannot take (one that comes back onto a point it
+                    // kept, as the slivers a fine mesh slices do) stays as it was: it is still
+                    // the level's contour, and the level is not lost for it.
                     const int keep = singleBlock ? 0 : 2;
-                    if (IofReduceContPolyline(*this, poly, m_reductionTol, m_reductionAngle, keep, keep, 0) != 0) {
-                        failed[static_cast<std::size_t>(k)] = 1;
-                        continue;
-                    }
+                    if (IofReduceContPolyline(*this, poly, m_reductionTol, m_reductionAngle, keep, keep, 0) != 0)
+                        unthinned[static_cast<std::size_t>(k)] = 1;
                 }
                 poly->UpdateBox();
             }
         });
         m_log.Attach(log);
-        if (std::find(failed.begin(), failed.end(), 1) != failed.end()) {
-            m_log << "### IofCalcCl::ReduceContPolyline : failed\n";
-            m_procLog << "### UofContour::SmoothReduceContour : status = -2\n";
-            return false;
-        }
+        if (const int left = static_cast<int>(std::count(unthinned.begin(), unthinned.end(), 1)); left > 0)
+            m_log << "### IofCalcCl::ReduceContPolyline : " << left << " contours left unthinned\n";
         m_procLog << "SmoothReduceContour End\n";
         m_procLog.Flush();
-        return true;
     };
-    if (!smooth(true))
-        return false;
+    smooth(true);
     // A contour the clip cuts in pieces is milled piece by piece: the pieces join its level.
     for (auto& [level, piece] : m_pContourMap->Tune(m_pathTol)) {
         auto*& list = m_levelContours[static_cast<std::size_t>(level)];
@@ -432,7 +428,8 @@ bool InvCamZLScRoughing::CreateContourMap()
     }
     m_procLog << "TuningContour End\n";
     m_procLog.Flush();
-    return smooth(false);
+    smooth(false);
+    return true;
 }
 
 bool InvCamZLScRoughing::CreateMillingArea()

@@ -244,7 +244,16 @@ int InvOffset::InitializeBlock(bool margin)
     m_nSegment = n;
     m_nDetailLevel = level;
 
-    const double mrg = margin ? stock2 + m_dTaperRadius + 2.5 * p : 0.0;
+    // How far the tool grown by the stock reaches from its axis: its top circle. A cone grown by
+    // the stock reaches further than its top radius grown by it (its top stays at the height
+    // of the cone's top, where the grown cone is wider still).
+    double reach = stock2 + m_dTaperRadius;
+    if (m_dTaperAngle > 0.0) {
+        const double a = m_dTaperAngle, r = m_dCornerRadius + stock2;
+        reach = std::max(reach, m_dDiameter / 2 - m_dCornerRadius + r * std::cos(a) +
+                                    (r * std::sin(a) + m_dTaperLength + stock2 - r) * std::tan(a));
+    }
+    const double mrg = margin ? reach + 2.5 * p : 0.0;
     m_origin[0] = box[0] - mrg;
     m_origin[1] = box[1] - mrg;
     m_origin[2] = box[2];

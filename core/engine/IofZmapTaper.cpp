@@ -143,6 +143,7 @@ void drawTaperCone(IofZmapBackend& be, const IofVertex* v, const std::vector<std
         int i1 = static_cast<int>(std::floor(r.second / st + 1));
         if (i1 < i0)
             i1 += nt;
+        i1 = std::min(i1, i0 + nt);
         if (i1 - i0 <= 0)
             return;
         if (be.z.m_nToolKind == IofBasePolygon::FLAT || be.z.m_dTaperAngle < 0.017) {
@@ -259,13 +260,12 @@ int IofDrawTaperVertex(IofZmapBackend& be)
                 }
                 if (nearest < phi)
                     continue;
+                // A band that crosses the +X direction runs on through 0: the cone's ring is
+                // drawn modulo its segments, so the range keeps its whole width.
                 double s = as - be.margin;
-                double e = as + phi + be.margin;
                 if (s < 0)
-                    s = 0;
-                if (e > 2 * kPi)
-                    e = 2 * kPi;
-                ranges.emplace_back(s, e);
+                    s += 2 * kPi;
+                ranges.emplace_back(s, s + std::min(phi + 2 * be.margin, 2 * kPi));
                 used[static_cast<std::size_t>(best)] = true;
             }
         }

@@ -420,6 +420,7 @@ TEST(TavcamTest, FailedRunLeavesNoYclFileOfItsOwn)
 // and centred on the axis. Every CL point is checked against an exact drop of the tool on the
 // model turned by the point's angle.
 #include "core/engine/tests/CuttingClearance.h"
+#include "core/engine/tests/EngineTestUtil.h"
 #include "core/linkfile/TAVCalc4AxisScanCPInfo.h"
 #include "core/model/TAVTriModel.h"
 
@@ -1158,6 +1159,79 @@ TEST(TavcamTest, ZLevelRoughingOfRealModelsKeepsTheAllowanceOnEveryLevel)
             for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
                 const auto at = levels.lower_bound(std::lround((z + r) * 100));
                 EXPECT_TRUE(at != levels.end() && *at <= std::lround((z + r) * 100) + 6) << "no level at " << z;
+            }
+        }
+    }
+}
+
+// Z-level roughing with conical tools (a flat tip under a cone, as the built-in conical tools
+// and one a user makes), judged as the plain tools are: the cone grown by the allowance dropped
+// on every triangle every 0.05 mm of every cutting move, and every level cut.
+TEST(TavcamTest, ZLevelRoughingWithConicalToolsKeepsTheAllowance)
+{
+    struct Model {
+        const char* name;
+        std::vector<double> (*triangles)();
+    };
+    const Model models[] = {
+        // OpenCASCADE's bearing housing: bores, bolt holes, a flange; 24,696 triangles.
+        {"a bearing housing", [] { return stlTriangles("/usr/share/opencascade/data/stl/bearing.stl"); }},
+        // A square prism turned 45 degrees about Z, its corners to +X, -X, +Y and -Y.
+        {"a turned prism", [] {
+             std::vector<double> tris;
+             for (std::vector<double> t : enginetest::boxTriangles(10, 10, 10, -5, -5, 0)) {
+                 for (std::size_t k = 0; k < t.size(); k += 3) {
+                     const double x = t[k], y = t[k + 1];
+                     t[k] = (x - y) * M_SQRT1_2, t[k + 1] = (x + y) * M_SQRT1_2;
+                 }
+                 tris.insert(tris.end(), t.begin(), t.end());
+             }
+             return tris;
+         }},
+    };
+    struct Conical {
+        const char* name;
+        double bottomDia, topDia, halfAngleDeg;
+    };
+    const Conical tools[] = {
+        {"the built-in cone", 1.0, 6.0, 0.3 / M_PI * 180},
+        {"a user's cone", 0.2, 6.0, 30.0},
+    };
+    constexpr double kAllowance = 0.3, kKept = kAllowance - 0.02, kZPitch = 2.0;
+    OwnProgressChannel channel;
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.name);
+        const std::vector<double> tris = m.triangles();
+        if (tris.empty()) {
+            ADD_FAILURE() << "the model is not installed";
+            continue;
+        }
+        Scratch scratch;
+        ASSERT_TRUE(writeTriangleModel(scratch.file("part.mdl"), tris));
+        TAVTriModel model;
+        ASSERT_TRUE(model.ReadModel(scratch.file("part.mdl").c_str()));
+        const TPMBox3D box = model.GetBox3D();
+        for (const Conical& c : tools) {
+            SCOPED_TRACE(c.name);
+            const double a = c.halfAngleDeg / 180 * M_PI;
+            const enginetest::TaperedTool tool(c.bottomDia / 2, 0.0, a, (c.topDia - c.bottomDia) / 2 / std::tan(a));
+            const enginetest::TriangleCells cells(tris, tool.reach() + kAllowance, 2.0);
+            const double top = box.GetMax().z + 1, bottom = box.GetMin().z + 1;
+            PmToolTaper taper;
+            taper.Set(c.bottomDia / 2, c.topDia / 2, c.halfAngleDeg, /*valueIsAngle=*/true);
+            ASSERT_TRUE(writeRoughingLinkFile(scratch.file("rough.ylk"), "rough.ycl", "part.mdl", 0.0,
+                                              TPMBox3D(box.GetMin() - TPMVec3D(5, 5, 0), box.GetMax() + TPMVec3D(5, 5, 0)),
+                                              top, bottom, kAllowance, &taper));
+            const std::string all = runTavcamOnCores(false, scratch.file("rough.ylk"), scratch.path, scratch.file("rough.ycl"));
+            ASSERT_FALSE(all.empty());
+            std::ofstream(scratch.file("rough-all.ycl"), std::ios::binary) << all;
+            TPMCLPath path;
+            ASSERT_TRUE(path.ReadYCLFormat(scratch.file("rough-all.ycl").c_str()));
+            EXPECT_TRUE(enginetest::keepsClearance(path, cells, tool, kKept));
+            const std::set<long> levels = levelHeights(path);
+            for (double z = top - kZPitch; z > bottom; z -= kZPitch) {
+                const auto at = levels.lower_bound(std::lround(z * 100));
+                EXPECT_TRUE(at != levels.end() && *at <= std::lround(z * 100) + 6) << "no level at " << z;
             }
         }
     }

@@ -1,6 +1,7 @@
 // Block Z-maps: the exact grid against an independent ball drop, the software and OpenGL grids
-// against the exact one on a real model, the parallel grid against the serial one, failures
-// and the dip correction.
+// and the exact one against an independent drop of every tool, tapered ones too, on real
+// models and a turned prism, both ways; the parallel grid against the serial one, failures and
+// the dip correction.
 #include "core/engine/IofBasePolygon.h"
 #include "core/engine/IofContactPoint.h"
 #include "core/engine/IofGlContext.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -102,7 +104,77 @@ const Tool kTools[] = {
     {"flat", 1.0, 0.0, 0, 0},
     {"radius", 1.0, 0.2, 0, 0},
     {"tapered ball", 0.6, 0.3, 0.3, 1.5},
+    {"tapered flat", 0.4, 0.0, 0.3, 2.0},
 };
+
+/// The judge's tool for a Z-map's tool, grown (d > 0) or shrunk (d < 0) by |d| square to its
+/// surface, and how far its reference point stands under the Z-map tool's. Its cone's top keeps
+/// its height. A corner radius grows and shrinks; a flat end grows into a flat end d wider and
+/// d lower (a little more than grown, which the search of a corner would cost), and shrinks its
+/// flat, more under a cone.
+struct JudgeTool {
+    enginetest::TaperedTool tool;
+    double drop;
+};
+
+JudgeTool judgeTool(const Tool& t, double d)
+{
+    const double rb = t.diameter / 2 - t.corner;
+    if (t.corner == 0 && d > 0)
+        return {{rb + d, 0.0, t.angle, t.length + d}, d};
+    if (d >= 0 || t.corner >= -d)
+        return {{rb, t.corner + d, t.angle, t.length + d}, 0.0};
+    return {{std::max(0.0, rb - (-d - t.corner) / std::cos(t.angle)), 0.0, t.angle, t.length + d}, d + t.corner};
+}
+
+/// Dots of a Z-map further from the model square to its surface than `below` under it or
+/// `above` over it: the tool shrunk by `below` stands on or above the model at every dot (the
+/// dot is not too low), and the tool grown by `above` reaches the model or the block's floor
+/// (not too high). Counted against the independent tapered drop on every triangle.
+struct BandCheck {
+    int below = 0, above = 0;
+    double lowest = 0, highest = 0;
+};
+
+BandCheck checkBand(const IofZmap& z, const std::vector<double>& tris, const Tool& t, double x0, double y0,
+                    double below, double above, double floorZ)
+{
+    const JudgeTool grown = judgeTool(t, above), shrunk = judgeTool(t, -below);
+    const enginetest::TriangleCells cells(tris, grown.tool.reach(), 1.0);
+    // Judged on a few threads, a row at a time, the counts added up after.
+    const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<BandCheck> parts(threads);
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < threads; ++w)
+        workers.emplace_back([&, w] {
+            BandCheck& c = parts[w];
+            for (int j = static_cast<int>(w); j < z.m_nDotY; j += static_cast<int>(threads))
+                for (int i = 0; i < z.m_nDotX; ++i) {
+                    const double x = x0 + i * z.m_dPitch, y = y0 + j * z.m_dPitch;
+                    const double h = z.m_heights[static_cast<std::size_t>(j) * z.m_nDotX + i];
+                    const double under =
+                        cells.dropAbove(shrunk.tool, x, y, enginetest::kNoDrop) + shrunk.drop - h;
+                    if (under > 2e-4) {
+                        ++c.below;
+                        c.lowest = std::max(c.lowest, under);
+                    }
+                    const double over =
+                        h - std::max(floorZ, cells.dropAbove(grown.tool, x, y, enginetest::kNoDrop) + grown.drop);
+                    if (over > 2e-4) {
+                        ++c.above;
+                        c.highest = std::max(c.highest, over);
+                    }
+                }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    BandCheck c;
+    for (const BandCheck& p : parts) {
+        c.below += p.below, c.above += p.above;
+        c.lowest = std::max(c.lowest, p.lowest), c.highest = std::max(c.highest, p.highest);
+    }
+    return c;
+}
 
 struct Diff {
     double within;  // share of dots within the tolerance
@@ -119,35 +191,118 @@ Diff compare(const IofZmap& a, const IofZmap& b, double tol)
     return {double(ok) / d.size(), d[d.size() / 2]};
 }
 
+/// A square prism 10 mm high turned 45 degrees about Z, a corner pointing to +X, as an STL file.
+std::string turnedPrism()
+{
+    std::vector<std::vector<double>> tris = enginetest::boxTriangles(6, 6, 10, -3, -3, 0);
+    const double c = std::cos(M_PI / 4), s = std::sin(M_PI / 4);
+    for (std::vector<double>& t : tris)
+        for (std::size_t k = 0; k < t.size(); k += 3) {
+            const double x = t[k], y = t[k + 1];
+            t[k] = c * x - s * y, t[k + 1] = s * x + c * y;
+        }
+    return enginetest::writeFile("turned_prism.stl", enginetest::binaryStl(tris));
+}
+
+/// Blocks of real models and of the turned prism, each rendered grid and the exact grid judged
+/// dot by dot: no dot further from the model than the chord tolerances allow, either way.
 void compareTypes(int renderedType)
 {
     if (!std::filesystem::exists(kSpider))
         GTEST_SKIP() << "assimp-testmodels is not installed";
-    for (const Tool& t : kTools) {
-        SCOPED_TRACE(t.name);
-        ZmapSetup exact;
-        ZmapSetup rendered;
-        ASSERT_TRUE(exact.load(kSpider));
-        ASSERT_TRUE(rendered.load(kSpider));
-        // One block over the spider's body and legs, pitch 0.02.
-        exact.bind(2, t, -2.0, -2.5, 201, 251, 0.02);
-        rendered.bind(renderedType, t, -2.0, -2.5, 201, 251, 0.02);
-        ASSERT_EQ(exact.zmap->CreateZmap(0, 0, 1), 0);
-        ASSERT_EQ(rendered.zmap->CreateZmap(0, 0, 1), 0);
-        // Rendered shapes are polygons within the chord tolerance; dots right at a steep wall
-        // may fall on either side of it, so a small share of dots is allowed to differ more.
-        const Diff d = compare(*exact.zmap, *rendered.zmap, 0.005);
-        EXPECT_GT(d.within, 0.97);
-        EXPECT_LT(d.median, 0.001);
-        // The rendered grid is never far above the exact surface (no overcut).
-        int above = 0;
-        for (std::size_t k = 0; k < exact.zmap->m_heights.size(); ++k)
-            above += rendered.zmap->m_heights[k] > exact.zmap->m_heights[k] + 0.01f;
-        EXPECT_LT(above, int(exact.zmap->m_heights.size() / 200));
-    }
+    struct Block {
+        std::string path;
+        double x0, y0;
+        int nx, ny;
+        double pitch;
+    };
+    std::vector<Block> blocks = {
+        // The spider's body and legs.
+        {kSpider, -2.0, -2.5, 201, 251, 0.02},
+        // The prism's sides and the corner that points to +X.
+        {turnedPrism(), 1.0, -3.0, 121, 121, 0.05},
+    };
+    // OpenCASCADE's bearing housing: a bore's rim and the bolt holes beside it.
+    const char* const kBearing = "/usr/share/opencascade/data/stl/bearing.stl";
+    if (std::filesystem::exists(kBearing))
+        blocks.push_back({kBearing, -20.0, -20.0, 161, 161, 0.1});
+    for (const Block& b : blocks)
+        for (const Tool& t : kTools) {
+            SCOPED_TRACE(b.path + ", " + t.name);
+            ZmapSetup exact;
+            ZmapSetup rendered;
+            ASSERT_TRUE(exact.load(b.path.c_str()));
+            ASSERT_TRUE(rendered.load(b.path.c_str()));
+            exact.bind(2, t, b.x0, b.y0, b.nx, b.ny, b.pitch);
+            rendered.bind(renderedType, t, b.x0, b.y0, b.nx, b.ny, b.pitch);
+            ASSERT_EQ(exact.zmap->CreateZmap(0, 0, 1), 0);
+            ASSERT_EQ(rendered.zmap->CreateZmap(0, 0, 1), 0);
+            // Rendered shapes are polygons within the chord tolerance; dots right at a steep wall
+            // may fall on either side of it, so upright a small share of dots differs more.
+            const Diff d = compare(*exact.zmap, *rendered.zmap, 0.005);
+            EXPECT_GT(d.within, 0.97);
+            EXPECT_LT(d.median, 0.001);
+            // Square to the surface, every dot of both grids keeps to the model.
+            const std::vector<double> tris = enginetest::shapeTriangles(exact.shape);
+            const double floorZ = exact.shape.m_box[2];
+            const BandCheck e = checkBand(*exact.zmap, tris, t, b.x0, b.y0, 1e-4, 1e-4, floorZ);
+            EXPECT_EQ(e.below + e.above, 0) << "exact: " << e.below << " dots low by up to " << e.lowest << ", "
+                                             << e.above << " high by up to " << e.highest;
+            // OpenGL draws every angular range 0.2 degrees wider at both ends, which can stand
+            // a dot some thousandths over a steep cone band: it is held to less above.
+            const double below = renderedType == 0 ? 0.003 : 0.002, above = renderedType == 0 ? 0.01 : 0.002;
+            const BandCheck r = checkBand(*rendered.zmap, tris, t, b.x0, b.y0, below, above, floorZ);
+            EXPECT_EQ(r.below + r.above, 0) << "rendered: " << r.below << " dots low by up to " << r.lowest << ", "
+                                             << r.above << " high by up to " << r.highest;
+        }
 }
 
 } // namespace
+
+// The judge of the tapered tools: its drop on a triangle against the highest of the tool's
+// heights over a dense lattice of the triangle's points (which can only be lower, by little),
+// and with no taper the plain drop.
+TEST(IofZmapTest, TaperedDropAgreesWithADenseSampling)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const enginetest::TaperedTool tools[] = {
+        {0.2, 0.0, 0.3, 2.0}, {0.0, 0.3, 0.3, 1.5}, {0.2, 0.1, 0.5, 1.0}, {0.0, 0.5, 0.0, 0.0}, {0.3, 0.0, 0.0, 0.0}};
+    for (const enginetest::TaperedTool& tool : tools)
+        for (int k = 0; k < 40; ++k) {
+            // Triangles from level to steeper than the cones, under and beside the tool.
+            const double steep = 4 * (u(rng) + 1);
+            double tri[9];
+            for (int c = 0; c < 3; ++c) {
+                tri[3 * c] = u(rng), tri[3 * c + 1] = u(rng);
+                tri[3 * c + 2] = steep * tri[3 * c] + 0.3 * u(rng);
+            }
+            const double qx = 0.5 * u(rng), qy = 0.5 * u(rng);
+            SCOPED_TRACE(k);
+            const double drop = enginetest::dropTaperedOnTriangle(tri, tool, qx, qy);
+            double sampled = enginetest::kNoDrop;
+            constexpr int kN = 400;
+            for (int i = 0; i <= kN; ++i)
+                for (int j = 0; i + j <= kN; ++j) {
+                    const double s = double(i) / kN, t = double(j) / kN;
+                    double p[3];
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = tri[c] + s * (tri[3 + c] - tri[c]) + t * (tri[6 + c] - tri[c]);
+                    const double d = std::hypot(p[0] - qx, p[1] - qy);
+                    if (d <= tool.reach())
+                        sampled = std::max(sampled, p[2] + tool.rise(d));
+                }
+            if (sampled == enginetest::kNoDrop) {
+                EXPECT_EQ(drop, enginetest::kNoDrop);
+                continue;
+            }
+            EXPECT_GE(drop, sampled - 1e-12);
+            EXPECT_LE(drop, sampled + 0.01 * (1 + steep));
+            if (tool.angle == 0) {
+                EXPECT_NEAR(drop, enginetest::dropOnTriangle(tri, tool.rb, tool.r, qx, qy), 1e-9);
+            }
+        }
+}
 
 TEST(IofZmapTest, SoftwareGridAgreesWithExactGrid)
 {

@@ -58,13 +58,16 @@ inline bool castPartAvailable(const char* stl = kCastPartStl)
 /// Scan finishing of `area` (its Z range from above the part down to below it) of the model
 /// `model` into `ycl`: ball of diameter 6, pitch 0.5; with `calcType` 0 contours instead.
 [[nodiscard]] inline bool writeCastPartScanLinkFile(const std::string& ylk, const std::string& ycl, const std::string& model,
-                                                    const TPMBox3D& area, int calcType = 1)
+                                                    const TPMBox3D& area, int calcType = 1,
+                                                    const PmToolTaper* taper = nullptr)
 {
     TAVCalcFinishCLCPInfo record(ylk.c_str());
     record.SetYCLFileName(ycl.c_str());
     record.SetTargetMdlName(model.c_str());
     record.SetToolDia(6.0);
     record.SetToolConerR(3.0);
+    if (taper)
+        record.SetToolTaper(*taper);
     record.SetFeed(800.0f, 0);
     record.SetCutZRate(400.0);
     record.SetRemoveTol(1.5);

@@ -44,20 +44,19 @@ inline std::ostream& operator<<(std::ostream& out, const PathJudgement& j)
 }
 
 /// Judges every `step` mm of every move of `path` (the moves from one element's last point to
-/// the next element's first included) against the ball or bull-nose (rb, r) on the triangles of
-/// `cells`, with `band` as the bound both ways. Samples at or under `floorZ` + 0.001 (where
-/// the cutting range's bottom holds the tool up) are not judged for standing off.
-inline PathJudgement judgePath(const TPMCLPath& path, const TriangleCells& cells, double rb, double r, double band,
-                               double floorZ, double step = 0.05)
+/// the next element's first included) with `drop` (x, y: the tool's exact height there) and
+/// `shrunkDropAbove` (x, y, z: that of the tool shrunk by the band, or z when under it), with
+/// `band` as the bound both ways. Samples at or under `floorZ` + 0.001 (where the cutting
+/// range's bottom holds the tool up) are not judged for standing off.
+template <class Drop, class ShrunkDropAbove>
+PathJudgement judgePathBy(const TPMCLPath& path, Drop&& drop, ShrunkDropAbove&& shrunkDropAbove, double band,
+                          double floorZ, double step)
 {
     PathJudgement j;
-    const auto drop = [&](double x, double y) { return cells.dropAbove(rb, r, x, y, kNoDrop); };
-    // A corner radius shrinks; a flat end of no corner radius shrinks its flat.
-    const double shrunkRb = r >= band ? rb : std::max(0.0, rb - band), shrunkR = r >= band ? r - band : 0.0;
     const double tan60 = std::tan(60.0 / 180.0 * M_PI);
     const auto sample = [&](PathJudgement& j, const TPMVec3D& p, bool cutting) {
         ++j.samples;
-        const double in = cells.dropAbove(shrunkRb, shrunkR, p.x, p.y, p.z) - p.z;
+        const double in = shrunkDropAbove(p.x, p.y, p.z) - p.z;
         if (in > 2e-4) {  // single-precision file values
             (cutting ? j.cutsIn : j.linksIn) += 1;
             double& deepest = cutting ? j.deepestCut : j.deepestLink;
@@ -134,6 +133,31 @@ inline PathJudgement judgePath(const TPMCLPath& path, const TriangleCells& cells
             j.highest = part.highest, j.highestAt = part.highestAt;
     }
     return j;
+}
+
+/// judgePathBy with the ball or bull-nose (rb, r) on the triangles of `cells`.
+inline PathJudgement judgePath(const TPMCLPath& path, const TriangleCells& cells, double rb, double r, double band,
+                               double floorZ, double step = 0.05)
+{
+    // A corner radius shrinks; a flat end of no corner radius shrinks its flat.
+    const double shrunkRb = r >= band ? rb : std::max(0.0, rb - band), shrunkR = r >= band ? r - band : 0.0;
+    return judgePathBy(
+        path, [&](double x, double y) { return cells.dropAbove(rb, r, x, y, kNoDrop); },
+        [&](double x, double y, double z) { return cells.dropAbove(shrunkRb, shrunkR, x, y, z); }, band, floorZ,
+        step);
+}
+
+/// judgePathBy with a conical tool (a flat tip under a cone, reference point its tip) on the
+/// triangles of `cells` (filed with its reach): shrunk by the band, its flat and its cone move
+/// in by the band and its tip up by it, its cone's top staying where it was.
+inline PathJudgement judgePath(const TPMCLPath& path, const TriangleCells& cells, const TaperedTool& cone,
+                               double band, double floorZ, double step = 0.05)
+{
+    const TaperedTool shrunk(std::max(0.0, cone.rb - band / std::cos(cone.angle)), 0.0, cone.angle, cone.top - band);
+    return judgePathBy(
+        path, [&](double x, double y) { return cells.dropAbove(cone, x, y, kNoDrop); },
+        [&](double x, double y, double z) { return cells.dropAbove(shrunk, x, y, z + band) - band; }, band, floorZ,
+        step);
 }
 
 } // namespace enginetest

@@ -74,4 +74,37 @@ TEST(FinishingOnRealModels, MechanicalPartKeepsTheBand)
                     [](TAVTriModel& model) { return model.ReadSTLModel(realmodels::kMotorStl); }});
 }
 
+// A conical tool (the built-in cone: tip 1 mm, 0.3 rad, 6 mm at its top) on OpenCASCADE's bearing
+// housing, scans, judged with the cone dropped on every triangle: its bores and bolt holes are
+// steeper than the cone, and there the cone's side and rim touch first.
+TEST(FinishingOnRealModels, ConicalToolOnABearingHousingKeepsTheBand)
+{
+    const char* const kBearing = "/usr/share/opencascade/data/stl/bearing.stl";
+    if (!std::filesystem::exists(kBearing))
+        GTEST_SKIP() << kBearing << " is not installed";
+    TAVTriModel model;
+    ASSERT_TRUE(model.ReadSTLModel(kBearing));
+    const TPMBox3D box = model.GetBox3D();
+    const std::vector<double> tris = realmodels::triangles(model);
+    PmToolTaper taper;
+    taper.Set(0.5, 3.0, 0.3 / M_PI * 180, /*valueIsAngle=*/true);
+    const enginetest::TaperedTool cone(0.5, 0.0, 0.3, taper.length);
+    const enginetest::TriangleCells cells(tris, cone.reach(), 1.0);
+    // A quarter of the housing: a bore's rim, a bolt hole and the flange.
+    const TPMBox3D area(TPMVec3D(box.min.x, box.min.y, box.min.z - 1.0),
+                        TPMVec3D(box.min.x + 0.5 * (box.max.x - box.min.x), box.min.y + 0.5 * (box.max.y - box.min.y),
+                                 box.max.z + 1.0));
+    Scratch scratch;
+    ASSERT_TRUE(model.WriteModel(scratch.file("CalcModel.mdl").c_str()));
+    ASSERT_TRUE(writeCastPartScanLinkFile(scratch.file("finish.ylk"), scratch.file("finish.ycl"),
+                                          scratch.file("CalcModel.mdl"), area, 1, &taper));
+    TAVCLFinishCP finishing(scratch.file("finish.ylk").c_str());
+    ASSERT_TRUE(finishing.Execute());
+    TPMCLPath path;
+    ASSERT_TRUE(path.ReadYCLFormat(scratch.file("finish.ycl").c_str()));
+    const enginetest::PathJudgement j = enginetest::judgePath(path, cells, cone, kBandMm, area.min.z);
+    EXPECT_TRUE(j.ok()) << j;
+    EXPECT_GT(j.judged, 50000) << j;
+}
+
 } // namespace
