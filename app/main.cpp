@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     CCarvonaApp carvona(CCarvonaApp::Services{&messages, &files, {}});
     if (!carvona.InitInstance(QApplication::arguments().mid(1))) {
         carvona.ExitInstance();
-        return 0;
+        return carvona.StartExitCode();
     }
     const int code = carvona.Run();
     carvona.ExitInstance();

@@ -47,7 +47,10 @@ CCalcProgressDialog::CCalcProgressDialog(platform::Clock* clock, int titleId)
     HoldPercentWidth(m_pPercent);
     row->addWidget(m_pPercent);
     layout->addLayout(row);
-    layout->addWidget(m_pCancel, 0, Qt::AlignRight);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ElapsedLine(), 1);
+    bottom->addWidget(m_pCancel, 0, Qt::AlignRight);
+    layout->addLayout(bottom);
 }
 
 void CCalcProgressDialog::SetRange(int low, int high)

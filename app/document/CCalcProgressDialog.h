@@ -1,6 +1,6 @@
 // The modeless progress dialog of opening a project, importing a model and building the
-// simulated stock: one bar with its percent, a line of text and Cancel. Drops and open requests
-// are refused while it exists.
+// simulated stock: one bar with its percent, a line of text, the time taken so far and Cancel.
+// Drops and open requests are refused while it exists.
 #pragma once
 
 #include "app/document/CProgressDialogBase.h"
@@ -18,7 +18,7 @@ class QPushButton;
 class CCalcProgressDialog : public CProgressDialogBase {
     Q_OBJECT
 public:
-    enum ControlId { kIdBar = 1199, kIdText = 1201, kIdPercent = 1203, kIdCancel = 2 };
+    enum ControlId { kIdBar = 1199, kIdText = 1201, kIdPercent = 1203, kIdElapsed = kIdElapsedLine, kIdCancel = 2 };
 
     /// `clock` paces the dispatch passes (the real clock when null); `titleId` is the caption's
     /// string ("処理中" when 0).

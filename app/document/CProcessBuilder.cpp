@@ -535,7 +535,7 @@ bool CProcessBuilder::SetupProcess(TAVProcess* process, bool append)
     return true;
 }
 
-std::string CProcessBuilder::ReachWarning() const
+std::string CProcessBuilder::ReachWarning(const TAVProcess* only) const
 {
     // A tool cuts with its flutes only: deeper than they reach, the shank rubs the walls the
     // flutes have cut, which the paths do not allow for.
@@ -550,12 +550,16 @@ std::string CProcessBuilder::ReachWarning() const
     std::string lines;
     for (std::int32_t i = 0; i < project->GetProcessNumber(); ++i) {
         const TAVProcess* process = project->GetProcess(i);
-        if (process == nullptr)
+        if (process == nullptr || (only != nullptr && process != only))
             continue;
         const auto mode = static_cast<std::int32_t>(process->GetCutMode());
-        if (mode != kRoughing && mode != kFinishing)
+        double depth = 0.0;
+        if (mode == kRoughing || mode == kFinishing)
+            depth = process->GetCurrentStartHeight() - process->GetCurrentEndHeight();
+        else if (mode == kDrilling && process->GetHoleCount() > 0)
+            depth = process->GetHoleStartHeight(-1) - process->GetHoleEndHeight(-1);
+        else
             continue;
-        const double depth = process->GetCurrentStartHeight() - process->GetCurrentEndHeight();
         const double flutes = process->GetToolTipLength();
         if (!(flutes > 0.0) || !(depth > flutes + kReachSlackMm))
             continue;
@@ -564,6 +568,15 @@ std::string CProcessBuilder::ReachWarning() const
                                    length(depth).c_str(), format.unitText().c_str());
     }
     return lines;
+}
+
+std::string CProcessBuilder::ReachWarningText(const TAVProcess* only) const
+{
+    const std::string lines = ReachWarning(only);
+    if (lines.empty())
+        return {};
+    return "次の工程は、ツールの刃長より深く削ります。刃のない部分が材料に当たるおそれがあります。\n" + lines +
+           "刃長の長いツールをマイツールに登録するか、［編集...］で深さかツールを変えてください。";
 }
 
 bool CProcessBuilder::BuildAll()

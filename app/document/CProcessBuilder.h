@@ -86,10 +86,14 @@ public:
     /// tool, its conditions and no path; true when any process changed. A process for which no
     /// tool is found keeps its tool.
     bool ReplaceNonMyTools();
-    /// One line per milling process whose tool's cutting length is shorter than the depth the
-    /// process cuts (start height less end height): the process, the tool, the depth and the
-    /// length in the user's unit. Empty when every tool reaches.
-    [[nodiscard]] std::string ReachWarning() const;
+    /// One line per process whose tool's cutting length is shorter than the depth the process
+    /// cuts (start height less end height; a drill's hole depth): the process, the tool, the
+    /// depth and the length in the user's unit. Empty when every tool reaches. With `only`,
+    /// that process alone is looked at.
+    [[nodiscard]] std::string ReachWarning(const TAVProcess* only = nullptr) const;
+    /// The box that tells of `ReachWarning`'s lines, with what the user can do; empty when
+    /// every tool reaches.
+    [[nodiscard]] std::string ReachWarningText(const TAVProcess* only = nullptr) const;
     /// True when a process uses a drill.
     [[nodiscard]] bool HasDrillTool() const;
     /// True when the job has a drilling process (the job then needs a drill among My Tools).

@@ -2,6 +2,10 @@
 #include "app/document/CProgressDialogBase.h"
 
 #include "app/document/BusyGate.h"
+#include "app/gui/ControlMap.h"
+#include "app/resources/StringTable.h"
+
+#include "platform/CNumber.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,10 +13,34 @@
 
 #include <utility>
 
+namespace {
+
+constexpr int kIdsElapsed = 43196;
+
+} // namespace
+
 CProgressDialogBase::CProgressDialogBase(platform::Clock* clock)
-    : QDialog(nullptr), m_clock(clock != nullptr ? *clock : platform::systemClock())
+    : QDialog(nullptr), m_clock(clock != nullptr ? *clock : platform::systemClock()), m_started(m_clock.steadyNow())
 {
     setModal(false);
+}
+
+QString CProgressDialogBase::ElapsedText() const
+{
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(m_clock.steadyNow() - m_started).count();
+    const std::string time = seconds >= 3600 ? platform::formatC("%lld:%02lld:%02lld", seconds / 3600,
+                                                                 seconds / 60 % 60, seconds % 60)
+                                             : platform::formatC("%lld:%02lld", seconds / 60, seconds % 60);
+    return QString::fromStdString(LoadString(kIdsElapsed)).arg(QString::fromStdString(time));
+}
+
+QLabel* CProgressDialogBase::ElapsedLine()
+{
+    if (m_pElapsed == nullptr) {
+        m_pElapsed = new QLabel(ElapsedText(), this);
+        gui::setControlId(m_pElapsed, kIdElapsedLine);
+    }
+    return m_pElapsed;
 }
 
 CProgressDialogBase::~CProgressDialogBase()
@@ -56,6 +84,10 @@ void CProgressDialogBase::DestroyWindow()
 void CProgressDialogBase::PumpMessages()
 {
     QApplication::processEvents();
+    if (m_pElapsed != nullptr) {
+        if (const QString elapsed = ElapsedText(); m_pElapsed->text() != elapsed)
+            m_pElapsed->setText(elapsed);
+    }
     onPump();
 }
 

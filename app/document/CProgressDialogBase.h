@@ -9,6 +9,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QString>
+
+#include <chrono>
 
 class QLabel;
 
@@ -48,15 +51,26 @@ public:
     /// Escape and the close box only leave a cancel request.
     void reject() override { RequestCancel(); }
 
+    /// Control id of the elapsed-time line.
+    static constexpr int kIdElapsedLine = 1207;
+    /// "経過時間 m:ss" since the dialog was made.
+    [[nodiscard]] QString ElapsedText() const;
+
 protected:
     /// Called on every dispatch (tests press Cancel from it).
     virtual void onPump() {}
+    /// The line under the bars that shows `ElapsedText`, brought up to date on every dispatch:
+    /// a long stage may hold the bar for a while, and the time shows that the work goes on.
+    /// Made on the first call; the dialog owns it.
+    QLabel* ElapsedLine();
     [[nodiscard]] platform::Clock& clock() const { return m_clock; }
     /// `passes` times: dispatch, then wait `pauseMs` (after the last pass too when `pauseAfterLast`).
     void waitPasses(int passes, int pauseMs, bool pauseAfterLast);
 
 private:
     platform::Clock& m_clock;
+    std::chrono::steady_clock::time_point m_started;
+    QLabel* m_pElapsed = nullptr;
     QPointer<QWidget> m_pOwner;
     bool m_bOwnerDisabled = false;
     bool m_bBusy = false;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kIdsBusy = 42876;
 constexpr int kIdsMakingPath = 42883;
-constexpr int kIdsElapsed = 43196;
 
 QHBoxLayout* barRow(QProgressBar* bar, QLabel* percent)
 {
@@ -35,8 +34,7 @@ QHBoxLayout* barRow(QProgressBar* bar, QLabel* percent)
 CTAVProgressDlg::CTAVProgressDlg(platform::Clock* clock, int captionId)
     : CProgressDialogBase(clock), m_pText(new QLabel("ツールパスを生成しています", this)),
       m_pBar(new QProgressBar(this)), m_pBar2(new QProgressBar(this)), m_pPercent(new QLabel("0 %", this)),
-      m_pPercent2(new QLabel("0 %", this)), m_pElapsed(new QLabel(this)),
-      m_started(CProgressDialogBase::clock().steadyNow())
+      m_pPercent2(new QLabel("0 %", this))
 {
     setWindowTitle(LoadQString(captionId != 0 ? captionId : kIdsBusy));
     auto* heading = new QLabel("ツールパスを生成しています", this);
@@ -48,8 +46,6 @@ CTAVProgressDlg::CTAVProgressDlg(platform::Clock* clock, int captionId)
     gui::setControlId(m_pPercent, kIdPercent);
     gui::setControlId(m_pPercent2, kIdPercent2);
     gui::setControlId(cancel, kIdCancel);
-    gui::setControlId(m_pElapsed, kIdElapsed);
-    m_pElapsed->setText(ElapsedText());
     connect(cancel, &QPushButton::clicked, this, [this] { RequestCancel(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -57,19 +53,9 @@ CTAVProgressDlg::CTAVProgressDlg(platform::Clock* clock, int captionId)
     layout->addLayout(barRow(m_pBar, m_pPercent));
     layout->addLayout(barRow(m_pBar2, m_pPercent2));
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_pElapsed, 1);
+    bottom->addWidget(ElapsedLine(), 1);
     bottom->addWidget(cancel, 0, Qt::AlignRight);
     layout->addLayout(bottom);
-}
-
-QString CTAVProgressDlg::ElapsedText() const
-{
-    const long long seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(clock().steadyNow() - m_started).count();
-    const std::string time = seconds >= 3600 ? platform::formatC("%lld:%02lld:%02lld", seconds / 3600,
-                                                                 seconds / 60 % 60, seconds % 60)
-                                             : platform::formatC("%lld:%02lld", seconds / 60, seconds % 60);
-    return QString::fromStdString(LoadString(kIdsElapsed)).arg(QString::fromStdString(time));
 }
 
 void CTAVProgressDlg::SetRange(int low, int high)
@@ -101,8 +87,6 @@ void CTAVProgressDlg::SetText(const std::string& processName)
 
 void CTAVProgressDlg::onPump()
 {
-    if (const QString elapsed = ElapsedText(); m_pElapsed->text() != elapsed)
-        m_pElapsed->setText(elapsed);
     if (m_pumpHook)
         m_pumpHook(*this);
 }

@@ -25,7 +25,7 @@ public:
         kIdHeading = 1202,
         kIdPercent = 1205,
         kIdPercent2 = 1206,
-        kIdElapsed = 1207,
+        kIdElapsed = kIdElapsedLine,
         kIdCancel = 2,
     };
 
@@ -48,11 +48,6 @@ public:
     /// Dispatches pending events; whether Cancel was pressed, cleared.
     bool CheckCancel() { return TakeCancelRequest(); }
 
-    /// "経過時間 m:ss" since the dialog was made, brought up to date on every dispatch: the
-    /// calculation's stages are of very different lengths, and the bar may stand on one of them
-    /// for a while; the time shows that the work goes on.
-    [[nodiscard]] QString ElapsedText() const;
-
     [[nodiscard]] const std::vector<int>& ShownPositions() const { return m_shown; }
     [[nodiscard]] const std::vector<int>& ShownPositions2() const { return m_shown2; }
     /// Called on every dispatch (tests press Cancel from it).
@@ -67,8 +62,6 @@ private:
     QProgressBar* m_pBar2;
     QLabel* m_pPercent;
     QLabel* m_pPercent2;
-    QLabel* m_pElapsed;
-    std::chrono::steady_clock::time_point m_started;
     int m_step = 10;
     std::vector<int> m_shown;
     std::vector<int> m_shown2;

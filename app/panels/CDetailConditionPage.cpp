@@ -132,7 +132,7 @@ void CDetailConditionPage::loadShared(const TAVProcess& process)
 void CDetailConditionPage::readShared()
 {
     const bool round = true;
-    m_dFeed = std::atof(m_pFeed->text().toStdString().c_str());
+    m_dFeed = GetEditNumber(gui::controlId(m_pFeed));
     m_nSpindle = ReadInteger(m_pSpindle->text());
     m_dZPitch = GetEditLength(gui::controlId(m_pZPitch), &round);
     rewriteInteger(m_pSpindle);

@@ -2,6 +2,7 @@
 #include "app/panels/CDetailPP5.h"
 
 #include "app/gui/ControlMap.h"
+#include "app/gui/ReadOnlyField.h"
 #include "app/gui/DialogResult.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/panels/CPanelSet.h"
@@ -63,7 +64,7 @@ CDetailPP5::CDetailPP5(CPanelSet* owner, QWidget* parent)
             gui::setControlId(label, r.labelId);
         auto* edit = new QLineEdit(this);
         gui::setControlId(edit, r.editId);
-        edit->setReadOnly(true);
+        gui::setFieldWritable(*edit, false);
         if (r.editId != kIdType && r.editId != kIdMaterial)
             edit->setMaxLength(10);
         auto* unit = new QLabel(r.unit, this);

@@ -420,9 +420,14 @@ void CDetailPP8::RefreshModified()
         return;
     readEdits();
     const auto differs = [](double a, double b) { return std::fabs(a - b) >= kChangeTolerance; };
+    // A rotary frame has no top or bottom: their edits are hidden and hold 0 whatever the
+    // process keeps, so they are no change the user made.
+    const bool rotary = process->Get4AxisMode() != 0;
+    const bool topOrBottom =
+        !rotary && (differs(m_dTop, process->GetMgnTop()) || differs(m_dBottom, process->GetMgnBtm()));
     m_bModified = (m_nMarginFlag == 1) != process->GetMgnFlag() || differs(m_dLeft, process->GetMgnLeft()) ||
-                  differs(m_dRight, process->GetMgnRight()) || differs(m_dTop, process->GetMgnTop()) ||
-                  differs(m_dBottom, process->GetMgnBtm()) || (m_nSlopeFlag == 1) != process->GetSlopeFlag() ||
+                  differs(m_dRight, process->GetMgnRight()) || topOrBottom ||
+                  (m_nSlopeFlag == 1) != process->GetSlopeFlag() ||
                   (m_nSlopeFlag == 1 && process->GetSlopeFlag() && differs(m_dSlopeAngle, process->GetSlopeAngle()));
 }
 

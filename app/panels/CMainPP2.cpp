@@ -48,10 +48,6 @@ constexpr int kHelpShape = 1000;
 constexpr int kHelpDetail = 1001;
 constexpr int kHelpStock = 1002;
 constexpr int kIdsBuildFailed = 42954;
-/// Around the processes whose tools cut deeper than their flutes reach.
-const std::string kToolsTooShort = "次の工程は、ツールの刃長より深く削ります。刃のない部分が材料に当たるおそれがあります。\n";
-const std::string kToolsTooShortHelp =
-    "刃長の長いツールをマイツールに登録するか、［編集...］で深さかツールを変えてください。";
 constexpr double kZeroMoveMm = 1e-07;
 /// Slack for the decimal eccentric tolerance held in binary.
 constexpr double kEccentricSlackMm = 1e-9;
@@ -687,8 +683,8 @@ bool CMainPP2::OnKillActive()
         (void)m_pDocument->SetMillingEnv(m_SavedChoice);
         return false;
     }
-    if (const std::string tooShort = builder.ReachWarning(); !tooShort.empty())
-        (void)BusyMessageBox(QString::fromStdString(kToolsTooShort + tooShort + kToolsTooShortHelp));
+    if (const std::string tooShort = builder.ReachWarningText(); !tooShort.empty())
+        (void)BusyMessageBox(QString::fromStdString(tooShort));
     return CPanelPage::OnKillActive();
 }
 

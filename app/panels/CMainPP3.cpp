@@ -42,6 +42,8 @@
 namespace {
 
 constexpr int kIdsPathNone = 42890;
+/// A size within this of the stock's own (mm) is no change.
+constexpr double kUnchangedStockMm = 1e-7;
 constexpr int kIdsPathSome = 42891;
 constexpr int kIdsPathAll = 42892;
 constexpr int kIdsNoMyTools = 43007;
@@ -619,9 +621,9 @@ bool CMainPP3::OnSetActive()
     if (work != nullptr)
         work->SetIs4Axis(IsCylinder());
 
-    const double x = GetEditLength(kIdSizeX, false);
-    const double y = GetEditLength(kIdSizeY, false);
-    const double z = GetEditLength(kIdSizeZ, false);
+    const double x = sizeFieldMm(0, false);
+    const double y = sizeFieldMm(1, false);
+    const double z = sizeFieldMm(2, false);
     if (x > 0.0 && y > 0.0 && (IsCylinder() || z > 0.0))
         OnEnKillfocusSizeX();
     else if (work != nullptr)
@@ -758,16 +760,16 @@ bool CMainPP3::CommitFields()
     TPMVec3D v(-1.0, -1.0, -1.0);
     std::array<bool, 3> read{false, false, false};
     if (!AcceptEmptyField(kIdSizeX)) {
-        v.x = GetEditLength(kIdSizeX, false);
+        v.x = sizeFieldMm(0, false);
         read[0] = true;
     }
     if (!AcceptEmptyField(kIdSizeY)) {
-        v.y = GetEditLength(kIdSizeY, false);
+        v.y = sizeFieldMm(1, false);
         read[1] = true;
     }
     if (isBlock()) {
         if (!AcceptEmptyField(kIdSizeZ)) {
-            v.z = GetEditLength(kIdSizeZ, false);
+            v.z = sizeFieldMm(2, false);
             read[2] = true;
         }
     } else {
@@ -796,6 +798,14 @@ bool CMainPP3::CommitFields()
     TAVFile* file = job();
     TAVWorkModel* work = stock();
     const bool allSet = v.x >= 0.0 && v.y >= 0.0 && (IsCylinder() || v.z >= 0.0);
+    // A text that reads as the stored size (a refused value put back, a field rewritten in its
+    // display precision) changes nothing the job must be saved for.
+    bool changed = work == nullptr || !allSet;
+    if (work != nullptr && allSet) {
+        const TPMVec3D stored = work->GetWorkSize();
+        for (int axis = 0; axis < 3; ++axis)
+            changed = changed || std::fabs(stored[axis] - v[axis]) >= kUnchangedStockMm;
+    }
     if (work != nullptr && allSet) {
         work->SetWorkSize(v);
         work->SetWorkLength(v.x);
@@ -807,7 +817,8 @@ bool CMainPP3::CommitFields()
         if (support != nullptr && support->IsDisplay())
             m_pDocument->WithViewContext([support, file] { support->SetUpDisplay(file, nullptr); });
     }
-    m_pDocument->SetModifiedFlag();
+    if (changed)
+        m_pDocument->SetModifiedFlag();
     redraw();
     return true;
 }

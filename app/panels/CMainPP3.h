@@ -159,6 +159,10 @@ private:
     void commitField(int axis);
     void focusField(int id);
     [[nodiscard]] QLineEdit* sizeEdit(int axis) const;
+    /// The size field of `axis` in mm: the stock's own size while the field shows just that
+    /// (inch display cannot hold a size in mm exactly), else what it holds, read as
+    /// `GetEditLength` reads it.
+    [[nodiscard]] double sizeFieldMm(int axis, bool toUnitPlaces);
     [[nodiscard]] TAVFile* job() const;
     [[nodiscard]] TAVWorkModel* stock() const;
     [[nodiscard]] bool isBlock() const { return !IsCylinder(); }

@@ -326,6 +326,9 @@ void CMainPP3D::OnAddProcess()
     m_pTree->RebuildTree();
     m_pTree->SelectProcess(process);
     m_pDocument->SetModifiedFlag(true);
+    // As for the processes the second step builds: a tool too short for its depth is said.
+    if (const std::string tooShort = builder.ReachWarningText(process); !tooShort.empty())
+        (void)BusyMessageBox(QString::fromStdString(tooShort));
 }
 
 void CMainPP3D::OnToggleOutput()

@@ -140,6 +140,20 @@ bool CMainPP3::HandleEmptiedField(int axis, const QString& text)
     return false;
 }
 
+double CMainPP3::sizeFieldMm(int axis, bool toUnitPlaces)
+{
+    const LengthFormat format = UserLengthFormat();
+    const QString text = sizeEdit(axis)->text();
+    if (const TAVWorkModel* work = stock(); work != nullptr && !text.isEmpty()) {
+        const double stored = work->GetWorkSize()[axis];
+        const QString shown = QString::fromStdString(format.format(stored, /*convert=*/true));
+        // EXACT: the same digits read the same way; a field left as shown keeps the stored size.
+        if (shownNumber(text, format) == shownNumber(shown, format))
+            return stored;
+    }
+    return GetEditLength(kSizeIds[static_cast<std::size_t>(axis)], toUnitPlaces);
+}
+
 void CMainPP3::commitField(int axis)
 {
     TAVFile* file = job();
@@ -169,9 +183,9 @@ void CMainPP3::commitField(int axis)
         return;
     }
 
-    TPMVec3D v(GetEditLength(kIdSizeX, false), GetEditLength(kIdSizeY, false), GetEditLength(kIdSizeZ, false));
+    TPMVec3D v(sizeFieldMm(0, false), sizeFieldMm(1, false), sizeFieldMm(2, false));
     if (axis == 1) {
-        v.y = GetEditLength(kIdSizeY, true);
+        v.y = sizeFieldMm(1, true);
         if (sizeEdit(2)->text().isEmpty())
             v.z = work->GetMinSize().z;
     } else if (axis == 2 && sizeEdit(1)->text().isEmpty()) {

@@ -66,6 +66,17 @@ TAVProcess* CPanelDetail::LeavingProcess() const
     return m_pOwner != nullptr ? m_pOwner->GetCurrentItemData() : nullptr;
 }
 
+void CPanelDetail::remember(int id, const QLineEdit& edit, double value)
+{
+    m_written[id] = Written{edit.text(), value};
+}
+
+const CPanelDetail::Written* CPanelDetail::unchanged(int id, const QLineEdit& edit) const
+{
+    const auto found = m_written.find(id);
+    return found != m_written.end() && found->second.text == edit.text() ? &found->second : nullptr;
+}
+
 void CPanelDetail::SetEditLength(int id, const double* mm)
 {
     auto* edit = gui::control<QLineEdit>(this, id);
@@ -73,12 +84,15 @@ void CPanelDetail::SetEditLength(int id, const double* mm)
         return;
     edit->setText(QString::fromStdString(UserLengthFormat().format(*mm, /*convert=*/true)));
     edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    remember(id, *edit, *mm);
 }
 
 void CPanelDetail::SetEditNumber(int id, const double* value)
 {
-    if (auto* edit = gui::control<QLineEdit>(this, id); edit != nullptr && value != nullptr)
+    if (auto* edit = gui::control<QLineEdit>(this, id); edit != nullptr && value != nullptr) {
         edit->setText(QString::fromStdString(UserLengthFormat().localise(platform::formatC("%.2lf", *value))));
+        remember(id, *edit, *value);
+    }
 }
 
 void CPanelDetail::SetEditAngle(int id, const double* degrees)
@@ -91,6 +105,8 @@ double CPanelDetail::GetEditLength(int id, const bool* round)
     auto* edit = gui::control<QLineEdit>(this, id);
     if (edit == nullptr)
         return 0.0;
+    if (const Written* written = unchanged(id, *edit))
+        return written->value;
     return UserLengthFormat().parse(edit->text().toStdString(), round != nullptr && *round);
 }
 
@@ -99,6 +115,8 @@ double CPanelDetail::GetEditNumber(int id)
     auto* edit = gui::control<QLineEdit>(this, id);
     if (edit == nullptr)
         return 0.0;
+    if (const Written* written = unchanged(id, *edit))
+        return written->value;
     // Either decimal mark; no digits read as 0.
     std::string text = edit->text().toStdString();
     for (char& c : text) {

@@ -10,10 +10,14 @@
 #include "math/TPMVec3D.h"
 
 #include <QPoint>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
+
+class QLineEdit;
 
 class CCarvonaDoc;
 class CPanelSet;
@@ -55,8 +59,10 @@ public:
     virtual void SetEditNumber(int id, const double* value);
     virtual void SetEditAngle(int id, const double* degrees);
     /// The edit's number in the user's unit, in mm; rounded to the unit's places when asked.
+    /// While the edit still shows what `SetEditLength` wrote, the length it was given.
     virtual double GetEditLength(int id, const bool* round);
-    /// The edit's leading number (0 when there is none), no conversion.
+    /// The edit's leading number (0 when there is none), no conversion. While the edit still
+    /// shows what `SetEditNumber` wrote, the number it was given.
     virtual double GetEditNumber(int id);
 
     /// Enables or disables "適用" of the owner's active page (the Detail panel).
@@ -136,9 +142,20 @@ protected:
     virtual void OnLeaveWritten(TAVProcess* process) { (void)process; }
 
 private:
+    /// What a Set... wrote into an edit: its text and the value it stands for. A shown value is
+    /// rounded; a field the user did not touch must read back as the value itself, or a mere
+    /// look would count as a change.
+    struct Written {
+        QString text;
+        double value = 0.0;
+    };
+    void remember(int id, const QLineEdit& edit, double value);
+    [[nodiscard]] const Written* unchanged(int id, const QLineEdit& edit) const;
+
     int m_nDialogId;
     CPanelSet* m_pOwner;
     QVBoxLayout* m_pBody;
+    std::map<int, Written> m_written;
 };
 
 /// The blank page "Blank" (no process in the job), and the stand-in of the pages that come later.

@@ -3,6 +3,7 @@
 
 #include "app/controls/NumericEdit.h"
 #include "app/gui/ControlMap.h"
+#include "app/gui/ReadOnlyField.h"
 #include "app/document/BusyGate.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/document/CProcessBuilder.h"
@@ -470,17 +471,8 @@ void CTAVDBCondition::applyLayout()
 
 void CTAVDBCondition::setFieldsWritable(bool writable)
 {
-    // Read-only fields take the dialog's face colour, as read-only edits always have, so that
-    // they do not look as if typing would change them.
-    const QPalette normal = QLineEdit().palette();
-    for (int id : kAllFields) {
-        QLineEdit* edit = field(id);
-        edit->setReadOnly(!writable);
-        QPalette palette = normal;
-        if (!writable)
-            palette.setColor(QPalette::Base, normal.color(QPalette::Window));
-        edit->setPalette(palette);
-    }
+    for (int id : kAllFields)
+        gui::setFieldWritable(*field(id), writable);
 }
 
 void CTAVDBCondition::setLockReason(const char* text)

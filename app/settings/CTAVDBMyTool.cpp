@@ -2,6 +2,7 @@
 #include "app/settings/CTAVDBMyTool.h"
 
 #include "app/gui/ControlMap.h"
+#include "app/gui/ReadOnlyField.h"
 #include "app/document/BusyGate.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/settings/CToolSpecEditor.h"
@@ -76,7 +77,7 @@ CTAVDBMyTool::CTAVDBMyTool(QWidget* parent) : QDialog(parent), m_pList(new QList
         grid->addWidget(label, r, 0);
         auto* edit = new QLineEdit(group);
         gui::setControlId(edit, row.id);
-        edit->setReadOnly(true);
+        gui::setFieldWritable(*edit, false);
         grid->addWidget(edit, r, 1);
         if (row.unitId != 0) {
             auto* unit = new QLabel(row.unitId == 1090 ? "度" : "mm", group);

@@ -3,6 +3,7 @@
 
 #include "app/controls/NumericEdit.h"
 #include "app/gui/ControlMap.h"
+#include "app/gui/ReadOnlyField.h"
 #include "app/document/BusyMessageBox.h"
 #include "app/settings/RangeError.h"
 #include "app/document/CUserSettings.h"
@@ -100,7 +101,7 @@ void CToolSpecEditor::buildForm()
     const auto lineEdit = [&](int id, int row, int column) {
         auto* e = new QLineEdit(group);
         gui::setControlId(e, id);
-        e->setReadOnly(true);
+        gui::setFieldWritable(*e, false);
         grid->addWidget(e, row, column);
         return e;
     };
@@ -240,7 +241,7 @@ void CToolSpecEditor::enable(std::initializer_list<int> ids, bool on)
 void CToolSpecEditor::setWritable(std::initializer_list<int> ids, bool writable)
 {
     for (int id : ids)
-        edit(id)->setReadOnly(!writable);
+        gui::setFieldWritable(*edit(id), writable);
 }
 
 int CToolSpecEditor::selectedType() const

@@ -47,6 +47,53 @@ namespace {
 
 CCarvonaApp* g_pApp = nullptr;
 BusyGate g_busyGate;
+/// "The file name is not UTF-8, so this file cannot be opened. Rename the file.\n%s".
+constexpr int kIdsNameNotUtf8 = 43241;
+
+void noteUnknownSwitches(const CCarvonaCommandLineInfo& commandLine)
+{
+    for (const std::string& unknown : commandLine.m_unknownSwitches)
+        std::fprintf(stderr,
+                     "Carvona: unknown option %s passed over (a file whose name begins with '-' is named ./%s, "
+                     "or after --)\n",
+                     unknown.c_str(), unknown.c_str());
+}
+
+/// A second start: sends its file to the running program (a relative path made absolute, as
+/// the running program has a working folder of its own). False, said on standard error, when
+/// the file did not get there.
+bool handOverToRunningInstance(const CCarvonaCommandLineInfo& commandLine)
+{
+    noteUnknownSwitches(commandLine);
+    if (commandLine.m_strFileName.empty())
+        return true; // nothing to hand over
+    const std::string& name = commandLine.m_strFileName;
+    if (commandLine.m_bFileNameUndecodable) {
+        std::fprintf(stderr, "Carvona: the file name %s is not UTF-8 and cannot be opened; rename the file\n",
+                     name.c_str());
+        return false;
+    }
+    const std::string absolute = QFileInfo(QString::fromStdString(name)).absoluteFilePath().toStdString();
+    const char* why = nullptr;
+    switch (SendToRunningInstance(absolute, CCarvonaApp::kHandOverWaitMs)) {
+    case HandOverResult::Taken:
+        return true;
+    case HandOverResult::Refused:
+        why = "the running Carvona is opening another file";
+        break;
+    case HandOverResult::TooLong:
+        why = "its path is longer than 1023 bytes";
+        break;
+    case HandOverResult::NoWindow:
+        why = "another Carvona runs but takes no files (it may still be starting)";
+        break;
+    case HandOverResult::NoAnswer:
+        why = "the running Carvona did not answer";
+        break;
+    }
+    std::fprintf(stderr, "Carvona: %s was not handed to the running Carvona: %s\n", absolute.c_str(), why);
+    return false;
+}
 
 /// The document's way to the running application's machine and database routines.
 class ApplicationDocumentHost final : public CDocumentHost {
@@ -126,13 +173,22 @@ void CCarvonaCommandLineInfo::Parse(const QStringList& arguments)
 {
     m_bNoShift = true;
     m_bGemworks = false;
+    bool switches = true;
     for (const QString& argument : arguments) {
-        if (argument == "-gemworks")
+        if (switches && argument == "--") {
+            switches = false;
+        } else if (switches && argument == "-gemworks") {
             m_bGemworks = true;
-        else if (argument == "-noshift")
+        } else if (switches && argument == "-noshift") {
             m_bNoShift = true;
-        else if (!argument.startsWith('-'))
+        } else if (switches && argument.startsWith('-') && !QFileInfo::exists(argument)) {
+            m_unknownSwitches.push_back(argument.toStdString());
+        } else {
             m_strFileName = argument.toStdString();
+            // Bytes that are not UTF-8 reach us as replacement characters: that name names
+            // nothing on the disk.
+            m_bFileNameUndecodable = argument.contains(QChar::ReplacementCharacter);
+        }
     }
 }
 
@@ -296,14 +352,11 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
     CCarvonaCommandLineInfo commandLine;
     commandLine.Parse(arguments);
     if (lock != platform::NamedMutex::Result::Acquired && lock != platform::NamedMutex::Result::Abandoned) {
-        // Another instance runs: hand the file over (a relative path is made absolute, as the
-        // running program has a working folder of its own) and end without a window.
-        if (!commandLine.m_strFileName.empty()) {
-            const QString absolute = QFileInfo(QString::fromStdString(commandLine.m_strFileName)).absoluteFilePath();
-            (void)SendToRunningInstance(absolute.toStdString(), kHandOverWaitMs);
-        }
+        // Another instance runs: hand the file over and end without a window.
+        m_nStartExitCode = handOverToRunningInstance(commandLine) ? 0 : kExitNotHandedOver;
         return false;
     }
+    noteUnknownSwitches(commandLine);
 
     CTAVSplashWnd::EnableSplashScreen(commandLine.m_bShowSplash);
     m_bNoShift = commandLine.m_bNoShift;
@@ -327,10 +380,15 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
     }
     connectCommands();
     (void)RegisterShellFileTypes((platform::programFolder() / "Carvona").string());
-    if (!commandLine.m_strFileName.empty())
+    if (!commandLine.m_strFileName.empty() && !commandLine.m_bFileNameUndecodable)
         g_pPendingOpenPath = std::make_unique<std::string>(commandLine.m_strFileName);
 
     m_pFrame->ShowPlaced();
+    if (commandLine.m_bFileNameUndecodable) {
+        (void)BusyMessageBox(QString::fromStdString(platform::formatC(LoadString(kIdsNameNotUtf8).c_str(),
+                                                                       commandLine.m_strFileName.c_str())),
+                             gui::MB_OK | gui::MB_ICONWARNING);
+    }
 
     m_pCuttingDB = std::make_unique<CTAVdbCuttingDB>();
     if (std::string common; GetCommonDataFolder(common))

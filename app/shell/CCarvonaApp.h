@@ -34,13 +34,17 @@ class QTranslator;
 class TAVFile;
 
 /// The command line: the last plain argument is the file to open; "-gemworks" and "-noshift"
-/// are the program's switches (compared with case); other arguments starting with '-' are
-/// passed over. "/x" is a path here.
+/// are the program's switches (compared with case). Another argument starting with '-' is the
+/// file when a file of that name exists, else an unknown switch, passed over and noted; after
+/// "--" every argument is a file name. "/x" is a path here.
 struct CCarvonaCommandLineInfo {
     bool m_bShowSplash = true;
     bool m_bNoShift = true;
     bool m_bGemworks = false;
     std::string m_strFileName;
+    /// The file's name came with bytes that are not UTF-8: the name it was given is lost.
+    bool m_bFileNameUndecodable = false;
+    std::vector<std::string> m_unknownSwitches;
 
     void Parse(const QStringList& arguments);
 };
@@ -77,6 +81,10 @@ public:
     bool InitInstance(const QStringList& arguments);
     /// Exit code of a message loop that an exception other than an int ended.
     static constexpr int kExitStoppedByError = 1;
+    /// Exit code of a second start whose file did not reach the running program.
+    static constexpr int kExitNotHandedOver = 2;
+    /// What the program ends with when InitInstance returned false: 0, or kExitNotHandedOver.
+    [[nodiscard]] int StartExitCode() const { return m_nStartExitCode; }
     /// The message loop; an int thrown out of it is the exit code.
     int Run();
     /// Runs `loop` and returns what it returns, or the int it throws; any other exception is
@@ -162,6 +170,7 @@ public:
     [[nodiscard]] const std::string& HelpPath() const { return m_strHelpPath; }
 
     std::int32_t m_nLanguage = 0;
+    int m_nStartExitCode = 0;
     bool m_bNoShift = true;
     bool m_bGemworks = false;
 

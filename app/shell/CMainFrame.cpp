@@ -44,6 +44,8 @@ namespace {
 constexpr const char* kPlacementKey = "Software\\Velmor Corporation\\Carvona 1.1\\Window size";
 constexpr const char* kPlacementRect = "Rect";
 constexpr const char* kPlacementMax = "max";
+/// "Closing the open window opens this file: %1".
+constexpr int kIdsOpenWhenFree = 43240;
 
 struct MenuItem {
     int id; // 0: separator
@@ -344,21 +346,46 @@ bool CMainFrame::OpenFile(const std::string& path)
 
 bool CMainFrame::OnCopyData(const QByteArray& frame)
 {
-    if (!IsDropOpenAllowed(1))
-        return false; // a modal box or progress dialog is up: dropped without a word
+    if (m_bOpening != 0)
+        return false; // one hand-over at a time: the second start says it was not taken
     if (isMinimized())
         showNormal();
     else
         activateWindow();
     raise();
     activateWindow();
-    if (m_bOpening != 0)
-        return false;
     // Taken now, opened once the second start has its answer: the open may ask questions, and
     // the second start must not wait for the user to answer them.
     m_bOpening = 1;
-    QTimer::singleShot(0, this, [this, frame] { (void)OnOpenRequest(frame); });
+    QTimer::singleShot(0, this, [this, frame] { openHandOverWhenFree(frame); });
     return true;
+}
+
+QString CMainFrame::WaitingOpenText() const
+{
+    return m_waitingOpenText;
+}
+
+void CMainFrame::openHandOverWhenFree(const QByteArray& frame)
+{
+    // A box, a progress dialog or a panel that holds the busy gate is answered first: the file
+    // is kept, the status bar says so, and it opens when the last of them has gone.
+    constexpr int kRetryMs = 200;
+    if (!IsDropOpenAllowed(1)) {
+        if (m_waitingOpenText.isEmpty()) {
+            std::string path;
+            (void)ReadHandOverFrame(frame, path);
+            m_waitingOpenText = QString::fromStdString(LoadString(kIdsOpenWhenFree)).arg(QString::fromStdString(path));
+            statusBar()->showMessage(m_waitingOpenText);
+        }
+        QTimer::singleShot(kRetryMs, this, [this, frame] { openHandOverWhenFree(frame); });
+        return;
+    }
+    if (!m_waitingOpenText.isEmpty()) {
+        m_waitingOpenText.clear();
+        statusBar()->clearMessage();
+    }
+    (void)OnOpenRequest(frame);
 }
 
 int CMainFrame::OnOpenRequest(const QByteArray& frame)

@@ -56,10 +56,13 @@ public:
     /// Opens `path` through the document; false without one.
     bool OpenFile(const std::string& path);
 
-    /// A frame from a second start: taken only when no modal box is up (the window then comes
-    /// to the front) and no hand-over open is running or waiting. True when it was taken; the
-    /// file opens from the event loop, after the sender has its answer.
+    /// A frame from a second start: taken when no hand-over open is running or waiting (the
+    /// window then comes to the front). True when it was taken; the file opens from the event
+    /// loop, after the sender has its answer, and while a modal box or progress dialog is up it
+    /// waits, said in the status bar, until the last one has gone.
     bool OnCopyData(const QByteArray& frame);
+    /// The status-bar text of a handed-over file that waits for a box; empty when none waits.
+    [[nodiscard]] QString WaitingOpenText() const;
     /// Opens the frame's path; 0 when the gate closed meanwhile, else 1.
     int OnOpenRequest(const QByteArray& frame);
     /// Refuses the suspend query while machine output runs.
@@ -86,6 +89,8 @@ private:
     void createToolBar();
     void createStatusBar();
     void connectDocumentCommands();
+    /// Opens the waiting hand-over once no modal box or progress dialog is up.
+    void openHandOverWhenFree(const QByteArray& frame);
 
     CCarvonaDoc* m_pDocument;
     CTAVSplitter* m_pSplitter;
@@ -94,6 +99,7 @@ private:
     CTAVDropTarget* m_pDropTarget;
     std::unique_ptr<HandOverServer> m_pHandOver;
     std::int32_t m_bOpening = 0;
+    QString m_waitingOpenText;
     QLabel* m_pMachinePane = nullptr;
     QLabel* m_pModelSizePane = nullptr;
     QMenu* m_pRecentMenu = nullptr;

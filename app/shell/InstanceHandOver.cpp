@@ -45,24 +45,25 @@ bool ReadHandOverFrame(const QByteArray& frame, std::string& path)
     return true;
 }
 
-bool SendToRunningInstance(const std::string& path, int timeoutMs)
+HandOverResult SendToRunningInstance(const std::string& path, int timeoutMs)
 {
     const QByteArray frame = MakeHandOverFrame(path);
     if (frame.isEmpty())
-        return false;
+        return HandOverResult::TooLong;
     const std::string server = HandOverSocketPath();
     if (!platform::isOwnSocket(server))
-        return false; // nobody of ours listens there
+        return HandOverResult::NoWindow; // nobody of ours listens there
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(server));
     if (!socket.waitForConnected(kConnectMs))
-        return false;
+        return HandOverResult::NoWindow;
     if (socket.write(frame) != frame.size() || !socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return HandOverResult::NoAnswer;
     if (!socket.waitForReadyRead(timeoutMs))
-        return false;
+        return HandOverResult::NoAnswer;
+    const QByteArray answer = socket.read(1);
     socket.disconnectFromServer();
-    return true;
+    return answer.size() == 1 && answer[0] == kTaken ? HandOverResult::Taken : HandOverResult::Refused;
 }
 
 HandOverServer::HandOverServer(std::function<bool(const QByteArray&)> handler, QObject* parent)

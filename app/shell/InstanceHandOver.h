@@ -24,9 +24,17 @@ inline constexpr const char* kMainWindowClass = "TAV Main Window";
 /// The path a received frame holds; false when the frame is not exactly 1024 bytes with a NUL.
 [[nodiscard]] bool ReadHandOverFrame(const QByteArray& frame, std::string& path);
 
+/// What became of a path sent to the running main window.
+enum class HandOverResult {
+    Taken,     ///< the window took it and opens it
+    Refused,   ///< the window answered that it cannot take a file now
+    TooLong,   ///< the path does not fit a frame (more than 1023 bytes)
+    NoWindow,  ///< no window of ours listens
+    NoAnswer,  ///< the window did not answer in time
+};
+
 /// Sends `path` to the running main window and waits for its answer (at most `timeoutMs`).
-/// False when the path does not fit, no window listens, or no answer came.
-bool SendToRunningInstance(const std::string& path, int timeoutMs);
+[[nodiscard]] HandOverResult SendToRunningInstance(const std::string& path, int timeoutMs);
 
 /// The receiving end, owned by the main window. Each connection may deliver one frame; a frame
 /// that is short, oversized or without a NUL is dropped unread.

@@ -429,17 +429,22 @@ bool TAVSimModel::MakeIndexYso3Map(const std::string& source, const std::string&
 }
 
 bool TAVSimModel::runOptimiser(const std::string& program, const std::vector<std::string>& arguments,
-                               bool& cancelled)
+                               bool& cancelled, const std::function<void(int)>& onProgress)
 {
     cancelled = false;
     const std::filesystem::path folder =
         programFolderName.empty() ? platform::programFolder() : std::filesystem::path(programFolderName);
+    std::int32_t reported = -1;
+    (void)TAVCAMCommon::GetProgressRatio(reported); // what an earlier program left is not this one's
     platform::Process child;
     if (!child.start(folder / program, arguments, std::filesystem::current_path())) return false;
     while (child.exitCode() == platform::Process::kStillActive) {
         std::this_thread::sleep_for(kPollInterval);
+        if (onProgress && TAVCAMCommon::GetProgressRatio(reported) && reported >= 0) onProgress(reported);
         if (TAVCAMCommon::CheckExecuteCancelMode()) {
-            child.terminate(kCancelExitCode);
+            // Asked first, so that a cutter lets go of the progress channel on its way out.
+            constexpr std::uint32_t kEndGraceMs = 1000;
+            (void)child.terminateGracefully(kCancelExitCode, kEndGraceMs);
             TAVCAMCommon::InitalizeExecuteMode();
             cancelled = true;
             return false;
@@ -503,9 +508,13 @@ bool TAVSimModel::NeoCuttingCylMdl(const TPMCLPath& path)
             if (!solid) continue;
             removeFile(outYs4);
             if (!solid->WriteSolidFile(inYs4)) continue; // an emptied shell has nothing to cut
-            g_progress = double(i) / n;
+            // Each shell is one run of the cutter, which says how far along the path it is.
+            const double runs = n + 1;
+            g_progress = i / runs;
             bool cancelled = false;
-            const bool ran = runOptimiser("tavdiravuR", {solYcl, inYs4, outYs4}, cancelled);
+            const bool ran = runOptimiser("tavdiravuR", {solYcl, inYs4, outYs4}, cancelled, [i, runs](int percent) {
+                g_progress = (i + std::clamp(percent, 0, 100) / 100.0) / runs;
+            });
             if (cancelled) {
                 if (i < n) solid->FreeCells();
                 removeFile(solYcl);

@@ -13,6 +13,7 @@
 #include "math/TPMMinMax.h"
 #include "math/TPMPntsLineGroup.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,8 +172,10 @@ private:
     bool MergeMdl(const std::string& cutSolid);
     bool NeoCuttingCylMdl(const TPMCLPath& path);
     /// Starts an optimiser program and polls it; false when it cannot start or was cancelled
-    /// (then it is ended with the cancel code).
-    bool runOptimiser(const std::string& program, const std::vector<std::string>& arguments, bool& cancelled);
+    /// (then it is ended with the cancel code). Each progress percentage the program reports on
+    /// the progress channel goes to `onProgress`.
+    bool runOptimiser(const std::string& program, const std::vector<std::string>& arguments, bool& cancelled,
+                      const std::function<void(int)>& onProgress = {});
     void ClearCyGroupData();
     std::string workFile(const std::string& name) const;
     void pathMatrix(double m[16]) const;

@@ -76,7 +76,7 @@ double entryRadius(const Tool& tool, double h, double dx, double d, double& exit
 
 } // namespace
 
-int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path)
+int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path, const std::function<void(int, int)>& progress)
 {
     const int cols = solid.header.cols, rows = solid.header.rows;
     if (cols <= 0 || rows <= 0 || !solid.hasCells()) return 0;
@@ -114,7 +114,11 @@ int cutRotarySolid(Op5Sol4& solid, const TPMCLPath& path)
         }
     };
     const double step = 0.5 * std::min(pitchX, std::max(core, 1.0) * pitchA);
-    for (int e = 0; e < path.GetSize(); ++e) {
+    const int elements = path.GetSize();
+    const int every = std::max(elements / 100, 1);
+    for (int e = 0; e < elements; ++e) {
+        if (progress && e % every == 0)
+            progress(e, elements);
         const TPMCLPathElm& elm = path.GetElm(e);
         for (int k = 0; k < elm.GetPointNumber(); ++k) {
             const TPMVec3D& p = elm.GetPoint(k);

@@ -1,12 +1,15 @@
 // tavdiravuR <CL file> <input ys4> <output ys4>: cuts one rotary stock shell along a rotary
-// CL path. Exit code 0 on success, 1 on a bad command line or unreadable input, 2 when the
-// result cannot be written.
+// CL path, telling the program that started it how far it is through the progress channel.
+// Exit code 0 on success, 1 on a bad command line or unreadable input, 2 when the result cannot
+// be written, 3 when it was ended from outside.
 #include "RotaryCutter.h"
 
+#include "core/TAVCAMCommon.h"
 #include "core/sim/Op5Sol4.h"
 #include "math/TPMCLPath.h"
 #include "platform/RegularFile.h"
 #include "platform/SameFile.h"
+#include "platform/TerminationHandler.h"
 
 #include <cstdio>
 #include <string>
@@ -62,7 +65,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tavdiravuR: cannot read the solid %s\n", argv[2]);
         return kExitBadInput;
     }
-    const int changed = cutRotarySolid(solid, path);
+    // Ended from outside (a cancelled simulation), the progress channel goes with the run.
+    constexpr int kExitEnded = 3;
+    platform::installTerminationThread(TAVCAMCommon::ReleaseCommonShareMem, kExitEnded);
+    // Without the channel the stock is still cut.
+    const bool channel = TAVCAMCommon::CreateCommonShareMem();
+    const int changed = cutRotarySolid(solid, path, [channel](int done, int total) {
+        if (channel)
+            (void)TAVCAMCommon::WriteProgressRatio(0.0, total, done);
+    });
+    TAVCAMCommon::CloseCommonShareMem();
     if (!solid.WriteSolidFile(argv[3])) {
         std::fprintf(stderr, "tavdiravuR: cannot write %s\n", argv[3]);
         return kExitNotWritten;

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <functional>
+
 namespace {
 
 QString labelText(const QWidget& dialog, int id)
@@ -128,16 +131,25 @@ TEST(CTAVProgressDlgTest, BothBarsWithTheirPercentAndTheProcessName)
 
 TEST(CTAVProgressDlgTest, TheTimeTheWorkHasTakenMovesWithEveryDispatch)
 {
-    platform::ManualClock clock;
-    CTAVProgressDlg dialog(&clock);
-    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 0:00");
-    clock.advance(std::chrono::seconds(61));
-    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 0:00") << "until a dispatch";
-    dialog.Wait(1);
-    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 1:01");
-    clock.advance(std::chrono::hours(2));
-    dialog.SetPos(5);
-    EXPECT_EQ(labelText(dialog, CTAVProgressDlg::kIdElapsed).toStdString(), "経過時間 2:01:01");
+    // The calculation's dialog, and the one of the simulation, the import and the open.
+    const std::function<std::unique_ptr<CProgressDialogBase>(platform::Clock*)> dialogs[] = {
+        [](platform::Clock* clock) { return std::make_unique<CTAVProgressDlg>(clock); },
+        [](platform::Clock* clock) { return std::make_unique<CCalcProgressDialog>(clock); },
+    };
+    for (const auto& make : dialogs) {
+        platform::ManualClock clock;
+        const std::unique_ptr<CProgressDialogBase> dialog = make(&clock);
+        SCOPED_TRACE(dialog->metaObject()->className());
+        const auto shown = [&dialog] { return labelText(*dialog, CProgressDialogBase::kIdElapsedLine).toStdString(); };
+        EXPECT_EQ(shown(), "経過時間 0:00");
+        clock.advance(std::chrono::seconds(61));
+        EXPECT_EQ(shown(), "経過時間 0:00") << "until a dispatch";
+        dialog->PumpMessages();
+        EXPECT_EQ(shown(), "経過時間 1:01");
+        clock.advance(std::chrono::hours(2));
+        dialog->PumpMessages();
+        EXPECT_EQ(shown(), "経過時間 2:01:01");
+    }
 }
 
 TEST(CTAVProgressDlgTest, CancelAndEscapeOnlyLeaveARequest)

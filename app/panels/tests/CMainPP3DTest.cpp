@@ -75,6 +75,48 @@ TEST_F(CMainPP3DTest, ANewProcessInAnEmptyJobIsTheOnlyItemWithItsNamePage)
     EXPECT_EQ(ModalDepth(), 0);
 }
 
+TEST_F(CMainPP3DTest, ADrillTooShortForTheHoleOfANewProcessIsSaid)
+{
+    // The only drill reaches 6 mm; the hole goes through the 10 mm model.
+    CTAVdbTool drill;
+    drill.m_strName = "drill 2";
+    drill.m_nType = 4;
+    drill.m_nUserDef = 1;
+    drill.m_lfDiameter = 2.0;
+    drill.m_lfBladeLength = 6.0;
+    (void)db.AddNewTool(drill, /*myTool=*/true);
+    CTAVdbCondition condition;
+    condition.m_aKey = CTAVdbConditionKey(drill.m_uuid, material);
+    for (auto& value : condition.m_aValue)
+        value.m_lfFeed = 50.0;
+    (void)db.AddNewCondition(condition);
+    blockStock();
+    enter();
+    onDialog([&](CNewProcessDialog& dialog) {
+        choose(dialog, CNewProcessDialog::kIdDrill);
+        dialog.OnOK();
+        return dialog.result();
+    });
+    panel->OnAddProcess();
+    ASSERT_EQ(project().GetProcessNumber(), 1);
+    const TAVProcess* process = project().GetProcess(0);
+    ASSERT_EQ(process->GetToolName(), "drill 2");
+    ASSERT_FALSE(env.texts().empty());
+    EXPECT_NE(env.texts().back().find("「" + process->GetProcessName() + "」: ツール「drill 2」の刃長 6.00 mm、深さ 10.00 mm\n"),
+              std::string::npos)
+        << env.texts().back();
+
+    // A milling process whose tool reaches is added without a word.
+    const std::size_t before = env.texts().size();
+    onDialog([&](CNewProcessDialog& dialog) {
+        choose(dialog, CNewProcessDialog::kIdRough);
+        dialog.OnOK();
+        return dialog.result();
+    });
+    panel->OnAddProcess();
+    EXPECT_EQ(env.texts().size(), before);
+}
+
 TEST_F(CMainPP3DTest, CancellingTheDialogGivesEveryNumberBack)
 {
     blockStock();

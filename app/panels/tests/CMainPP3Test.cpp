@@ -370,6 +370,39 @@ TEST_F(CMainPP3Test, InchDisplayShowsInchesWithFourPlaces)
     EXPECT_EQ(text(Page::kIdUnitZ), "inch");
 }
 
+TEST_F(CMainPP3Test, AnUntouchedFieldInInchesKeepsTheStockAndItsPaths)
+{
+    // 30 x 40 x 45 mm shows as 1.1811 x 1.5748 x 1.7717 inch, which read back is 29.99994 x
+    // 39.99992 x 45.00118 mm: a field clicked into and left as it was is no change.
+    makeJob(TPMVec3D(-10, -10, -6), TPMVec3D(10, 10, 6));
+    TAVProcess& process = addProcess(0, 0, 0, 0);
+    enter();
+    type(0, "30");
+    type(1, "40");
+    type(2, "45");
+    givePath(process);
+    const TPMVec3D stored = stock().GetWorkSize();
+    env.host.settings.unit = 1;
+    ASSERT_TRUE(page->OnSetActive());
+    ASSERT_EQ(field(2)->text(), "1.7717");
+    for (int axis : {2, 0, 1, 2}) {
+        SCOPED_TRACE(axis);
+        field(axis)->setFocus();
+        field(axis == 0 ? 1 : 0)->setFocus();
+    }
+    leaveAndEnter();
+    EXPECT_TRUE(env.texts().empty()) << env.texts().front();
+    EXPECT_TRUE(hasPath(process));
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(stock().GetWorkSize()[axis], stored[axis]) << "axis " << axis << " exactly as stored";
+
+    // A value typed in inches is still taken as typed.
+    env.messages.script({gui::IDYES});
+    type(2, "1.8");
+    EXPECT_DOUBLE_EQ(stock().GetWorkSize().z, 1.8 * 25.4);
+    EXPECT_FALSE(hasPath(process));
+}
+
 TEST_F(CMainPP3Test, PathStateGrantsTheStepsAfterIt)
 {
     sizedBlockJob();

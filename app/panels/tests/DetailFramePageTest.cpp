@@ -64,6 +64,27 @@ TEST_F(DetailFramePageTest, AutomaticFillMakesRoomForTheToolAndTheMargin)
     EXPECT_EQ(margins(), "4.20 4.20 0.00 0.00");
 }
 
+TEST_F(DetailFramePageTest, AVisitToARotaryFrameAsksNothingAndKeepsThePath)
+{
+    // The builder gives a rotary process top and bottom margins too; the page hides them.
+    TAVProcess* p = show(/*rotary=*/true);
+    givePath(p, "rough.ycl");
+    EXPECT_FALSE(applyEnabled());
+    select(p, Node::kProcess);
+    EXPECT_TRUE(env.texts().empty()) << env.texts().front();
+    EXPECT_NE(p->GetCLPath(), nullptr) << "the path stays";
+    EXPECT_DOUBLE_EQ(p->GetMgnTop(), 1.0);
+    EXPECT_FALSE(document.IsModified());
+
+    // A change the user did make is still asked about.
+    select(p, Node::kFrame);
+    edit(CDetailPP8::kIdLeft)->setText("2");
+    env.messages.script({gui::IDNO});
+    select(p, Node::kProcess);
+    ASSERT_EQ(env.texts().size(), 1u);
+    EXPECT_NE(p->GetCLPath(), nullptr);
+}
+
 TEST_F(DetailFramePageTest, FixedRangesOfMarginsAndSlope)
 {
     struct Case {

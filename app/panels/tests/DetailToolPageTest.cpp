@@ -4,6 +4,7 @@
 
 #include "app/gui/DialogResult.h"
 #include "app/panels/tests/DetailTestSupport.h"
+#include "app/gui/ReadOnlyField.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,6 +45,18 @@ protected:
 
     std::vector<TAVdbToolInfo> offered;
 };
+
+TEST_F(DetailToolPageTest, TheToolsValuesOnlyShowAndLookSo)
+{
+    TAVProcess* p = withTool("R", 0, "ball 4.0");
+    enter();
+    select(p, ProcessTreeNode::kTool);
+    ASSERT_EQ(shownKey(), "Tool");
+    for (int id : {CDetailPP5::kIdType, CDetailPP5::kIdMaterial, CDetailPP5::kIdDiameter, CDetailPP5::kIdLength}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(gui::looksReadOnly(*control<QLineEdit>(details().GetPage("Tool"), id)));
+    }
+}
 
 TEST_F(DetailToolPageTest, AToolNotOfferedGivesWayToTheFirstOfferedOneWithItsConditions)
 {

@@ -2,6 +2,8 @@
 // files OK writes on every machine, the refused deletes, a machine without its condition file,
 // a failed save, the proposed names and dependent fields, and the registration refusals.
 #include "app/settings/CTAVDBTool.h"
+#include "app/settings/CTAVDBMyTool.h"
+#include "app/gui/ReadOnlyField.h"
 #include "app/gui/ControlMap.h"
 #include "app/document/CAtcStock.h"
 #include "app/settings/tests/DbEditorFixture.h"
@@ -265,6 +267,32 @@ TEST_F(DbEditorTest, TheFormProposesNamesAndKeepsDependentFields)
     QWidget* viewport = e.List()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
     EXPECT_EQ(e.List()->currentRow(), 2) << "a click on empty space keeps the row";
+}
+
+TEST_F(DbEditorTest, FieldsThatOnlyShowAToolLookReadOnly)
+{
+    CTAVDBTool tools(&document);
+    CToolSpecEditor& e = tools.Editor();
+    tools.show();
+    e.List()->setCurrentRow(0); // a tool shipped with the database
+    for (int id : {CToolSpecEditor::kName, CToolSpecEditor::kDiameter, CToolSpecEditor::kBladeLength}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(gui::looksReadOnly(*field(e, id)));
+    }
+    e.Button(CToolSpecEditor::kNew)->click();
+    for (int id : {CToolSpecEditor::kName, CToolSpecEditor::kDiameter, CToolSpecEditor::kBladeLength}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(field(e, id)->isReadOnly()) << "a new tool is typed in";
+        EXPECT_FALSE(gui::looksReadOnly(*field(e, id)));
+    }
+    e.ReturnToViewing(true);
+
+    CTAVDBMyTool mine;
+    mine.OnInitDialog();
+    for (int id : {CTAVDBMyTool::kName, CTAVDBMyTool::kDiameter, CTAVDBMyTool::kBladeLength}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(gui::looksReadOnly(*gui::control<QLineEdit>(&mine, id)));
+    }
 }
 
 struct Refusal {

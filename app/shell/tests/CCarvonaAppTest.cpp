@@ -307,6 +307,7 @@ TEST(CommandLineTest, SwitchesAreCaseSensitiveAndTheLastPlainArgumentIsTheFile)
         {{"/gemworks"}, false, "/gemworks"},
         {{"a.stl", "-noshift", "b.tpj"}, false, "b.tpj"},
         {{"-nosplash", "c.igs"}, false, "c.igs"},
+        {{"--", "-gemworks"}, false, "-gemworks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

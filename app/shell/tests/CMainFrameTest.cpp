@@ -19,6 +19,8 @@
 #include "platform/SharedName.h"
 
 #include <QApplication>
+#include <QStatusBar>
+#include <QThread>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -368,16 +370,38 @@ TEST_F(DropTest, OneModelFileIsTakenAndEverythingElseRefused)
     EXPECT_TRUE(drop({(folder / "a.stl").string()}));
 }
 
-TEST_F(CMainFrameTest, HandedOverFilesOpenOnlyWhileNoModalBoxIsUp)
+TEST_F(CMainFrameTest, AFileHandedOverWhileABoxIsUpWaitsForItAndSaysSo)
 {
     EXPECT_TRUE(frame.OnCopyData(MakeHandOverFrame("/models/x.stl")));
     EXPECT_TRUE(document.OpenedFiles().empty()) << "opened after the sender has its answer";
     EXPECT_FALSE(frame.OnCopyData(MakeHandOverFrame("/models/z.stl"))) << "one hand-over open at a time";
     QApplication::processEvents();
-    DisableDropOpen();
-    EXPECT_FALSE(frame.OnCopyData(MakeHandOverFrame("/models/y.stl")));
-    EnableDropOpen();
     EXPECT_EQ(document.OpenedFiles(), std::vector<std::string>{"/models/x.stl"});
+
+    DisableDropOpen();
+    EXPECT_TRUE(frame.OnCopyData(MakeHandOverFrame("/models/y.stl"))) << "kept, not dropped";
+    QApplication::processEvents();
+    EXPECT_EQ(frame.WaitingOpenText().toStdString(), "開いている画面を閉じると、次のファイルを開きます: /models/y.stl");
+    EXPECT_EQ(frame.statusBar()->currentMessage(), frame.WaitingOpenText());
+    EXPECT_FALSE(frame.OnCopyData(MakeHandOverFrame("/models/w.stl"))) << "one waits at a time";
+    const auto spin = [](int ms) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    spin(500);
+    EXPECT_EQ(document.OpenedFiles().size(), 1u) << "not while the box is up";
+    EnableDropOpen();
+    spin(500);
+    ASSERT_EQ(document.OpenedFiles().size(), 2u);
+    EXPECT_EQ(document.OpenedFiles().back(), "/models/y.stl");
+    EXPECT_TRUE(frame.WaitingOpenText().isEmpty());
+    EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(CMainFrameTest, HandOverFramesHoldOnePathWithItsNul)
+{
     EXPECT_TRUE(MakeHandOverFrame(std::string(1023, 'p')).size() == kHandOverFrameBytes);
     EXPECT_TRUE(MakeHandOverFrame(std::string(1024, 'p')).isEmpty()) << "no room for the NUL: not sent";
     std::string path;

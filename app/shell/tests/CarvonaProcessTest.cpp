@@ -1,9 +1,11 @@
 // Two real Carvona processes: the first runs (its trace log switched on by a test menu
 // extension, so the test can see what it opens), the second hands its file over and ends.
 #include "app/shell/InstanceHandOver.h"
+#include "app/shell/CCarvonaApp.h"
 
 #include "platform/NamedEvent.h"
 #include "platform/NamedMutex.h"
+#include "platform/Process.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SharedName.h"
 #include "app/document/tests/AppTestSupport.h"
@@ -133,7 +135,7 @@ TEST_F(CarvonaProcessTest, SecondStartHandsItsFileOverAndEnds)
 
     EXPECT_EQ(second({}), 0) << "no file: a silent end";
     const std::string tooLong = (folders.root() / std::string(1100, 'l')).string() + ".stl";
-    EXPECT_EQ(second({QString::fromStdString(tooLong)}), 0);
+    EXPECT_EQ(second({QString::fromStdString(tooLong)}), CCarvonaApp::kExitNotHandedOver) << "said, not dropped";
     const fs::path z = model("z.stl");
     EXPECT_EQ(second({QString::fromStdString(z.string())}), 0);
     ASSERT_TRUE(waitForLog(z.string()));
@@ -142,16 +144,28 @@ TEST_F(CarvonaProcessTest, SecondStartHandsItsFileOverAndEnds)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
-TEST_F(CarvonaProcessTest, NothingIsTakenWhileAModalBoxIsUpOrFromABrokenFrame)
+TEST_F(CarvonaProcessTest, AFileHandedOverWhileABoxIsUpOpensWhenItHasGone)
 {
     startFirst();
     platform::NamedEvent gate;
     ASSERT_TRUE(gate.openExisting("ENABLE-DND"));
     ASSERT_TRUE(gate.reset()); // as a message box of the running program does
     const fs::path y = model("y.stl");
-    EXPECT_EQ(second({QString::fromStdString(y.string())}), 0);
+    EXPECT_EQ(second({QString::fromStdString(y.string())}), 0) << "kept by the running program";
+    const fs::path w = model("w.stl");
+    EXPECT_EQ(second({QString::fromStdString(w.string())}), CCarvonaApp::kExitNotHandedOver)
+        << "one file waits at a time";
+    QThread::msleep(500);
+    EXPECT_EQ(app::test::fileText(traceLog).find("y.stl"), std::string::npos) << "not while the box is up";
     ASSERT_TRUE(gate.set());
+    EXPECT_TRUE(waitForLog("CCarvonaDoc::OpenFile : " + y.string() + "\n"));
+    EXPECT_EQ(app::test::fileText(traceLog).find("w.stl"), std::string::npos);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
 
+TEST_F(CarvonaProcessTest, NothingIsTakenFromABrokenFrame)
+{
+    startFirst();
     for (const QByteArray& bytes : {MakeHandOverFrame("/short.stl").left(200),
                                     MakeHandOverFrame("/oversized.stl") + QByteArray(64, 'x'), QByteArray(1024, 'n')}) {
         QLocalSocket socket;
@@ -165,9 +179,58 @@ TEST_F(CarvonaProcessTest, NothingIsTakenWhileAModalBoxIsUpOrFromABrokenFrame)
     EXPECT_EQ(second({QString::fromStdString(z.string())}), 0);
     ASSERT_TRUE(waitForLog(z.string()));
     const std::string log = app::test::fileText(traceLog);
-    EXPECT_EQ(log.find("y.stl"), std::string::npos);
     EXPECT_EQ(log.find("short"), std::string::npos);
     EXPECT_EQ(log.find("oversized"), std::string::npos);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(CarvonaProcessTest, ASecondStartSaysWhatItCouldNotHandOver)
+{
+    // Held as a first start holds it before its window listens: no one takes the file.
+    platform::NamedMutex instance;
+    ASSERT_TRUE(instance.open("Carvona1.0", /*initialOwner=*/true));
+    ASSERT_EQ(instance.lock(100), platform::NamedMutex::Result::Acquired);
+    const fs::path x = model("x.stl");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {QString::fromStdString(x.string())});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), CCarvonaApp::kExitNotHandedOver);
+    EXPECT_NE(process.readAllStandardError().toStdString().find(x.string() + " was not handed to the running Carvona"),
+              std::string::npos);
+    instance.unlock();
+}
+
+TEST_F(CarvonaProcessTest, NamesThatAreNotUtf8OrBeginWithADashAreNotDropped)
+{
+    startFirst();
+    // A relative name that begins with '-' is a file when there is one.
+    (void)model("-dash.stl");
+    QProcess dash;
+    dash.setProcessEnvironment(environment);
+    dash.setWorkingDirectory(QString::fromStdString(folders.root().string()));
+    dash.start(program, {"-dash.stl"});
+    ASSERT_TRUE(dash.waitForFinished(20000));
+    EXPECT_EQ(dash.exitCode(), 0);
+    EXPECT_TRUE(waitForLog("CCarvonaDoc::OpenFile : " + (folders.root() / "-dash.stl").string() + "\n"));
+    // An unknown switch is said and passed over.
+    QProcess unknown;
+    unknown.setProcessEnvironment(environment);
+    unknown.start(program, {"-nosuch"});
+    ASSERT_TRUE(unknown.waitForFinished(20000));
+    EXPECT_EQ(unknown.exitCode(), 0);
+    EXPECT_NE(unknown.readAllStandardError().toStdString().find("unknown option -nosuch"), std::string::npos);
+
+    // Bytes that are not UTF-8 cannot be given through QProcess: the program is started with them.
+    const std::string latin1 = (folders.root() / "caf\xe9.stl").string();
+    std::ofstream(latin1) << "solid x\nendsolid x\n";
+    const std::string qpa = std::getenv("QT_QPA_PLATFORM") != nullptr ? std::getenv("QT_QPA_PLATFORM") : "";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platform::Process raw;
+    ASSERT_TRUE(raw.start(program.toStdString(), {latin1}, folders.root()));
+    (void)raw.wait(20000);
+    EXPECT_EQ(raw.exitCode(), CCarvonaApp::kExitNotHandedOver) << "said on standard error, not dropped";
+    setenv("QT_QPA_PLATFORM", qpa.c_str(), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

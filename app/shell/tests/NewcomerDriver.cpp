@@ -20,6 +20,8 @@
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
 // $CARVONA_DRIVER_FOLDER set to 1 leaves "ファイルへ出力" off, so that a machine that takes files
 // is given them in a folder.
+#include "app/shell/tests/DriverSupport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -58,54 +60,11 @@ constexpr int kStuckExitCode = 99;
 /// How long a box stays up in the "boxes" script: longer than a hand-over's sender is given.
 constexpr qint64 kBoxMs = 3000;
 
-QString className(const QObject* object)
-{
-    return QString::fromLatin1(object->metaObject()->className());
-}
-
-/// The visible, enabled widget of type T named `id` under `root`, or null.
-template <typename T>
-T* visible(QWidget* root, const QString& id)
-{
-    for (T* widget : root->findChildren<T*>(id)) {
-        if (widget->isVisible() && widget->isEnabled())
-            return widget;
-    }
-    return nullptr;
-}
-
-/// The visible, enabled button under `root` whose text starts with `text`, or null.
-QAbstractButton* button(QWidget* root, const QString& text)
-{
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
-        if (b->isVisible() && b->isEnabled() && b->text().startsWith(text))
-            return b;
-    }
-    return nullptr;
-}
-
-/// Clicks `b` from the event loop rather than from the driver's timer: a click that opens a
-/// modal window runs that window's loop, and the timer does not fire again inside its own call.
-void press(QAbstractButton* b)
-{
-    QTimer::singleShot(0, b, [b] { b->click(); });
-}
-
-void press(QAction* action)
-{
-    QTimer::singleShot(0, action, [action] { action->trigger(); });
-}
-
-/// All label texts shown under `root`, one line each.
-QString shownTexts(QWidget* root)
-{
-    QStringList texts;
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->isVisible() && !label->text().isEmpty())
-            texts << label->text().simplified();
-    }
-    return texts.join(" | ");
-}
+using driver::button;
+using driver::className;
+using driver::press;
+using driver::shownTexts;
+using driver::visible;
 
 class Driver : public QObject {
 public:
@@ -119,6 +78,8 @@ public:
         m_closeInCalculation = script == "close in calculation";
         m_paceMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_PACE_MS");
         m_toFolder = qEnvironmentVariable("CARVONA_DRIVER_FOLDER") == "1";
+        if (script.startsWith("look"))
+            return; // LookDriver.cpp drives these
         if (script == "facing")
             m_steps = facingSteps();
         else if (!m_boxesOnly)
@@ -467,14 +428,7 @@ private:
     // ---- The main window ----
 
     /// Clicks the visible step button `id` (1003 1st .. 1007 5th) once it is enabled.
-    static bool stepButton(QMainWindow& frame, const char* id)
-    {
-        QAbstractButton* b = visible<QAbstractButton>(&frame, id);
-        if (b == nullptr)
-            return false;
-        press(b);
-        return true;
-    }
+    static bool stepButton(QMainWindow& frame, const char* id) { return driver::pressVisible(&frame, id); }
 
     /// Clicks radio or check `id` unless it is checked already; true once it is.
     static bool check(QMainWindow& frame, const char* id)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -97,6 +98,35 @@ TEST_F(NewcomerProcessTest, FirstStartWithoutPrintServerToCommandFilesSavedAndRe
     for (const fs::directory_entry& entry : fs::directory_iterator("/dev/shm")) {
         const std::string name = entry.path().filename().string();
         EXPECT_FALSE(name.rfind("carvona-", 0) == 0 && name.find("." + space + "-") != std::string::npos) << name;
+    }
+}
+
+TEST_F(NewcomerProcessTest, ASavedJobThatIsOnlyLookedAtStaysAsItWasSaved)
+{
+    // A 10 mm cube cut from a 20 x 20 x 12 mm block, saved with its paths.
+    const fs::path cube = folders.root() / "cube.stl";
+    newcomer::writeCube(cube);
+    const fs::path out = folders.root() / "cube";
+    (void)run(cube, out, {{"CARVONA_DRIVER_MODEL_Y", "10"}, {"CARVONA_DRIVER_STOCK", "20,20,12"}});
+    const fs::path project = out / "newcomer.tpj";
+    ASSERT_TRUE(fs::exists(project));
+    const auto settings = folders.root() / "config" / "velmor" / "user.reg";
+    for (const char* unit : {"mm", "inch"}) {
+        SCOPED_TRACE(unit);
+        if (std::string(unit) == "inch") {
+            std::string text = app::test::fileText(settings);
+            text = std::regex_replace(text, std::regex(R"("unit"=dword:0+)"), "\"unit\"=dword:00000001");
+            std::ofstream(settings) << text;
+        }
+        // The size fields clicked through, every page of the Detail panel shown, a stock X of
+        // 99999 refused, and the window closed.
+        const std::string seen = run(project, folders.root() / (std::string("look-") + unit),
+                                     {{"CARVONA_DRIVER_SCRIPT", "look"}});
+        EXPECT_NE(seen.find("done: every item of the tree"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("以下の数値を入力してください。"), std::string::npos) << "the refusal: " << seen;
+        EXPECT_EQ(seen.find("設定が変わったため"), std::string::npos) << "no path is deleted: " << seen;
+        EXPECT_EQ(seen.find("適用しないと変更内容は破棄されます"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("保存"), std::string::npos) << "nothing to save: " << seen;
     }
 }
 

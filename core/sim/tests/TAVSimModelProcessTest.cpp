@@ -8,13 +8,44 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <thread>
 
 namespace {
+
+/// A flat 2 mm tool at H = 10 along X from 8 to 12, one pass every `stepDeg` degrees around the
+/// axis, each entered and left radially from H = 20, outside the stock.
+TPMCLPath rotaryPasses(double stepDeg)
+{
+    TPMCLPath path;
+    path.SetTAVCuttingType(2);
+    path.SetToolDia(2.0);
+    path.SetToolConerR(0.0);
+    path.SetFromPoint(8.0, 20.0, 0.0);
+    TPMVec3D last(8.0, 20.0, 0.0);
+    auto add = [&](int code, double x, double h, double a) {
+        TPMCLPathElm elm;
+        elm.SetElmMode(code);
+        elm.AddPoint(last);
+        last = TPMVec3D(x, h, a);
+        elm.AddPoint(last);
+        path.AddElm(elm);
+    };
+    for (double deg = 0; deg < 360.0; deg += stepDeg) {
+        const double a = deg * std::numbers::pi / 180.0;
+        add(500, 8.0, 20.0, a);
+        add(410, 8.0, 10.0, a);
+        add(550, 12.0, 10.0, a);
+        add(451, 12.0, 20.0, a);
+        add(500, 8.0, 20.0, a);
+    }
+    return path;
+}
 
 void loadPath(SimTestProcess& process, const TPMCLPath& path, const SimTempFolder& dir)
 {
@@ -34,31 +65,8 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
     ASSERT_TRUE(model.NeoInitalBase4AxisModel(TPMBox3D(TPMVec3D(0, -15, -15), TPMVec3D(20, 15, 15)), 15.0));
     ASSERT_EQ(model.GetCylGroup().size(), 5u);
 
-    // A flat 2 mm tool at H = 10 along X from 8 to 12, one pass every 4 degrees around the axis
-    // (at H = 10 the tool is 11 degrees wide, so the passes overlap),
-    // each entered and left radially from H = 20, outside the stock.
-    TPMCLPath path;
-    path.SetTAVCuttingType(2);
-    path.SetToolDia(2.0);
-    path.SetToolConerR(0.0);
-    path.SetFromPoint(8.0, 20.0, 0.0);
-    TPMVec3D last(8.0, 20.0, 0.0);
-    auto add = [&](int code, double x, double h, double a) {
-        TPMCLPathElm elm;
-        elm.SetElmMode(code);
-        elm.AddPoint(last);
-        last = TPMVec3D(x, h, a);
-        elm.AddPoint(last);
-        path.AddElm(elm);
-    };
-    for (int deg = 0; deg < 360; deg += 4) {
-        const double a = deg * std::numbers::pi / 180.0;
-        add(500, 8.0, 20.0, a);
-        add(410, 8.0, 10.0, a);
-        add(550, 12.0, 10.0, a);
-        add(451, 12.0, 20.0, a);
-        add(500, 8.0, 20.0, a);
-    }
+    // One pass every 4 degrees (at H = 10 the tool is 11 degrees wide, so the passes overlap).
+    const TPMCLPath path = rotaryPasses(4.0);
     SimTestProcess process;
     model.SetProcessInfo(&process);
     ASSERT_TRUE(model.CuttingMdl(&path));
@@ -81,6 +89,39 @@ TEST(TAVSimModelRotary, CylinderScannedAtRadius10EndsAtRadius10WherePathPassed)
     EXPECT_GT(checked, 100);
     EXPECT_FALSE(std::filesystem::exists(dir.file("sol.ycl")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("in.ys4")));
+}
+
+TEST(TAVSimModelRotary, TheProgressMovesWithinEachShellsRun)
+{
+    // Each shell's run of the cutter lasts long enough (some 100 ms and more) to report on its way.
+    SimTempFolder dir;
+    TAVSimModel model(4);
+    model.SetTargetDirName(dir.path().string());
+    model.SetMdlMaxR(15.0);
+    ASSERT_TRUE(model.NeoInitalBase4AxisModel(TPMBox3D(TPMVec3D(0, -15, -15), TPMVec3D(20, 15, 15)), 15.0));
+    const TPMCLPath path = rotaryPasses(4.0);
+    SimTestProcess process;
+    model.SetProcessInfo(&process);
+    std::atomic<bool> ended{false};
+    bool cut = false;
+    std::thread worker([&] {
+        cut = model.CuttingMdl(&path);
+        ended = true;
+    });
+    // The runs start at the shells' bounds (k of 6 shells); every other value was reported
+    // from inside a run.
+    const double runs = double(model.GetCylGroup().size() + 1);
+    std::set<int> inside;
+    while (!ended) {
+        const double ratio = TAVSimModel::GetCalcProgressRatio();
+        const double scaled = ratio * runs;
+        if (std::fabs(scaled - std::round(scaled)) > 1e-9)
+            inside.insert(int(std::lround(ratio * 1000.0)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    EXPECT_TRUE(cut);
+    EXPECT_GE(inside.size(), 3u) << "the bar moves inside the runs, not only between them";
 }
 
 TEST(TAVSimModelIndex, SlotCutByTheOptimiserIsAsWideAsTheTool)
