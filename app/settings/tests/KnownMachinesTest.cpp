@@ -171,4 +171,58 @@ TEST_F(KnownMachinesTest, EveryClampChoiceOfTheJewelleryModelsLoadsItsTableAndUn
     }
 }
 
+TEST_F(KnownMachinesTest, EachModelsLimitsFollowItsOwnTravelAndItsOwnUnit)
+{
+    // The largest stock of each model with each table and unit: a table shared by two models goes
+    // only as far as the smaller one's travel, a unit's range replaces the travel (a tube may be
+    // longer than the X travel) but its height stays within the Z travel, and only a unit that
+    // turns a cylinder puts its Y and Z within a circle.
+    struct Case {
+        const char* name;
+        std::int32_t machine;
+        std::int32_t table;
+        std::int32_t rotary;
+        double limit[3];
+        bool circle;
+        double circleMm;
+    };
+    const Case cases[] = {
+        {"Willow, swivel table", 9, 11, 0, {100.0, 100.0, 70.0}, false, 0.0},
+        {"Willow-S, swivel table", 10, 11, 0, {80.0, 60.0, 60.0}, false, 0.0},
+        {"Willow, tube", 9, 10, 6, {160.0, 40.0, 40.0}, true, 40.0},
+        {"Willow-S, tube", 10, 10, 6, {160.0, 40.0, 40.0}, true, 40.0},
+        {"Willow-S, square clamp", 10, 10, 7, {60.0, 66.0, 20.0}, false, 0.0},
+        {"Willow-S, swivel unit", 10, 10, 11, {40.0, 40.0, 40.0}, true, 40.0},
+        {"Spruce(A)", 6, 6, 0, {650.0, 450.0, 155.0}, false, 0.0},
+        {"Spruce(A), Badger(A)", 6, 6, 3, {410.0, 200.0, 155.0}, false, 0.0},
+        {"Rowan, Beaver", 7, 1, 4, {371.0, 180.0, 155.0}, true, 155.0},
+        {"Maple, standard table", 8, 1, 0, {500.0, 400.0, 155.0}, false, 0.0},
+        {"Maple, long table", 8, 2, 0, {800.0, 400.0, 155.0}, false, 0.0},
+        {"Cedar", 14, 15, 0, {800.0, 720.0, 270.0}, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMachineConfig& machine = host.settings.machine;
+        machine = CMachineConfig{};
+        machine.machine_id = c.machine;
+        machine.option_set = c.rotary != 0 ? 1 : 0;
+        std::vector<CTAVIdAndName> spindles;
+        ASSERT_GT(host.settings.EnumSpindle(c.machine, machine.option_set, spindles), 0);
+        machine.spindle_id = spindles.front().id;
+        machine.table_id = c.table;
+        machine.rotation_id = c.rotary;
+        ASSERT_TRUE(host.settings.LoadMachineInfo(true));
+        double limit[3] = {};
+        (void)host.settings.GetMaxWorkSize(limit[0], limit[1], limit[2]);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_DOUBLE_EQ(limit[axis], c.limit[axis]) << "axis " << axis;
+        EXPECT_EQ(host.settings.HasRotaryYZLimit(), c.circle);
+        if (c.circle) {
+            double size = 0.0;
+            ASSERT_TRUE(host.settings.GetRotaryYZSize(size));
+            EXPECT_DOUBLE_EQ(size, c.circleMm);
+        }
+    }
+}
+
 } // namespace
