@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -74,6 +75,34 @@ TEST_F(KnownMachinesTest, TheWizardListsThePrinterMachinesBesideTheFileOutputMac
     wizard.PressNext();
     EXPECT_EQ(wizard.m_chosen.displayName, "QCL-1 Mill");
     EXPECT_EQ(wizard.m_config.machine_id, 15);
+}
+
+TEST_F(KnownMachinesTest, TheFileOutputMachineListedUnderAHazelQueueHasNoPrinterOfItsOwn)
+{
+    queues.push_back({"hazel-1", "Velmor Hazel", "usb://Velmor/Hazel", false});
+    CInitialSettingsPS wizard("AA", services, /*configured=*/false);
+    wizard.Start();
+    wizard.PressNext();
+    finishSearch(wizard);
+    gui::control<QRadioButton>(wizard.GetActivePage(), CInitialSettingsPP3::kSupportedId)->click();
+    auto* list = gui::control<QListWidget>(wizard.GetActivePage(), CInitialSettingsPP3::kListId);
+    const QList<QListWidgetItem*> found = list->findItems("QCL-1 Mill　［ファイル出力］", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.front());
+    wizard.PressNext();
+    EXPECT_EQ(wizard.m_config.machine_id, 15);
+    EXPECT_EQ(wizard.m_config.output, "") << "its files go into a folder, not to the Hazel's queue";
+    if (dynamic_cast<CInitialSettingsPP4*>(wizard.GetActivePage()) != nullptr) {
+        EXPECT_EQ(gui::control<QLineEdit>(wizard.GetActivePage(), CInitialSettingsPP4::kPrinterId)->text(), "");
+        wizard.PressNext();
+    }
+    ASSERT_NE(dynamic_cast<CInitialSettingsPP5*>(wizard.GetActivePage()), nullptr);
+    const QString summary = gui::control<QLabel>(wizard.GetActivePage(), CInitialSettingsPP5::kSummaryId)->text();
+    EXPECT_FALSE(summary.contains("プリンタ名")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("スピンドルユニット：Standard")) << summary.toStdString();
+    wizard.PressNext();
+    EXPECT_EQ(host.settings.machine.machine_id, 15);
+    EXPECT_EQ(host.settings.machine.output, "");
 }
 
 TEST_F(KnownMachinesTest, TheSettingsSheetOffersTheCedarAndAChangeBackKeepsTheUsersOwn)
