@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -90,8 +91,13 @@ void CInPlaceCombo::keyPressEvent(QKeyEvent* event)
 void CInPlaceCombo::hidePopup()
 {
     QComboBox::hidePopup();
+    // A click on an entry closes the drop-down first and sets the entry only afterwards, in the
+    // same event: the edit ends once that is done, with the clicked entry.
     if (m_bEditing)
-        focusList();
+        QTimer::singleShot(0, this, [this] {
+            if (m_bEditing)
+                focusList();
+        });
 }
 
 void CInPlaceCombo::focusOutEvent(QFocusEvent* event)

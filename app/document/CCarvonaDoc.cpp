@@ -493,7 +493,14 @@ void CCarvonaDoc::OnEditMagazine()
     if (!magazine)
         return;
     magazine();
+    ForgetPredictedTime();
     UpdateAllViews(kHintRefreshActivePage);
+}
+
+void CCarvonaDoc::ForgetPredictedTime()
+{
+    if (m_pTAVFile != nullptr && m_pTAVFile->GetTAVProject() != nullptr)
+        m_pTAVFile->GetTAVProject()->ResetTotalTime();
 }
 
 void CCarvonaDoc::OnCutFace()

@@ -301,6 +301,9 @@ public:
     void ReapplyConditionsToAllProcesses();
     /// The magazine editor; the active page refreshes afterwards.
     void OnEditMagazine();
+    /// Drops the job's predicted machining time: it was predicted over command files posted with
+    /// the magazine and machine of that moment, whose tool changes a new magazine alters.
+    void ForgetPredictedTime();
     /// The quick operations: facing the block's top, and the positioning holes for turning it
     /// over.
     void OnCutFace();

@@ -35,6 +35,7 @@ void CCarvonaDoc::OnSettings()
         return;
     }
     sheet(*this, /*coloursOnly=*/false);
+    ForgetPredictedTime(); // the machine or its magazine may have changed
     m_bShowRotaryAxis = false;
     if (m_nCurrentStep == 1) {
         const CUserSettings* s = settings();

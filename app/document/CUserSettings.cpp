@@ -350,7 +350,10 @@ bool CUserSettings::LoadMachineInfo(bool resetMagazine)
     double tableValue = 0.0;
     if (tableStroke(machine.table_id, machine.rotation_id, machine.atc_id, table.data(), stroke, &tableValue) == 0) {
         machine.table_name = table.text();
-        std::copy(std::begin(stroke), std::end(stroke), machine.stroke);
+        // Two models share a table (the Willow and the Willow-S): on the smaller one the table
+        // goes only as far as that machine's own travel, which `stroke` still holds here.
+        for (int axis = 0; axis < 3; ++axis)
+            machine.stroke[axis] = std::min(machine.stroke[axis], stroke[axis]);
         machine.table_value = tableValue;
     }
 
@@ -515,6 +518,25 @@ std::int32_t CUserSettings::GetTableStroke(std::int32_t tableId, std::int32_t ro
         return 0;
     NameBuffer name;
     return fn(tableId, rotationId, atcId, name.data(), stroke, &furtherValue);
+}
+
+bool CUserSettings::machineTableStroke(double stroke[3])
+{
+    double further = 0.0;
+    if (GetTableStroke(machine.table_id, 0, machine.atc_id, stroke, further) != 0)
+        return false;
+    auto getInfo = entry<GetMachineInfoFn>("GetMachineInfo");
+    std::int32_t level = 0;
+    double minFeed = 0.0;
+    double maxFeed = 0.0;
+    double resolution = 0.0;
+    double travel[3] = {};
+    if (getInfo != nullptr &&
+        getInfo(machine.machine_id, machine.option_set, &level, &minFeed, &maxFeed, &resolution, travel) == 0) {
+        for (int axis = 0; axis < 3; ++axis)
+            stroke[axis] = std::min(stroke[axis], travel[axis]);
+    }
+    return true;
 }
 
 bool CUserSettings::GetTableName(std::int32_t tableId, std::string& name)

@@ -166,6 +166,9 @@ private:
     /// unit, library or entry, or when the query fails.
     bool queryRotarySize(RotarySize& out);
     bool rotaryLimit(double y, double z, double& maxY, double& maxZ, bool zChanged, double cutBias);
+    /// The configured table's stroke with no rotary unit, within the machine's own travel;
+    /// false when the library, its entry or the query fails.
+    bool machineTableStroke(double stroke[3]);
 
     /// The library, loaded now when it is not yet (a failed load is tried again next time).
     platform::DynamicLibrary* library();

@@ -55,8 +55,7 @@ bool CUserSettings::GetRotaryYZSize(double& result)
     result = size.size;
     if (machine.no_clamp) {
         double stroke[3] = {};
-        double further = 0.0;
-        if (GetTableStroke(machine.table_id, 0, machine.atc_id, stroke, further) == 0 && stroke[2] > result)
+        if (machineTableStroke(stroke) && stroke[2] > result)
             result = stroke[2];
     }
     return true;
@@ -75,8 +74,7 @@ int CUserSettings::GetMaxWorkSize(double& x, double& y, double& z)
         z = hasRotary ? rotary : 0.0;
     if (machine.no_clamp) {
         double stroke[3] = {};
-        double further = 0.0;
-        if (GetTableStroke(machine.table_id, 0, machine.atc_id, stroke, further) == 0)
+        if (machineTableStroke(stroke))
             x = stroke[0];
         if (hasRotary) {
             y = z = rotary;

@@ -170,6 +170,12 @@ bool CVLRMachine::listQueues(std::vector<platform::PrinterQueue>& list) const
     return listed;
 }
 
+bool CVLRMachine::PrintServerAnswers()
+{
+    std::vector<platform::PrinterQueue> queues;
+    return g_queueLister ? g_queueLister(queues) : platform::listServerPrinterQueues(queues);
+}
+
 bool CVLRMachine::BuildLists(const std::string* model)
 {
     m_listA.clear();
@@ -524,7 +530,8 @@ std::int32_t CVLRMachine::Connect(const std::string& model)
             return -1;
         chosen = candidate;
         // The queue is used now either way; the user is told when it is not kept for next time.
-        if (settings != nullptr)
+        // A file-output machine is listed under a Hazel queue too, but no queue is its own.
+        if (settings != nullptr && !settings->IsFileOutput(chosen->id))
             (void)ReportSettingsSaveFailure(settings->SaveOutput(chosen->printerName.c_str()));
     }
     m_queue = chosen->printerName;

@@ -78,6 +78,8 @@ public:
     /// Appends the installed machines whose driver opens (list order); their number, -1 when
     /// the printers cannot be listed.
     virtual int EnumInstalled(std::vector<CVLRMachineInfo>& list);
+    /// Whether the print server lists its queues now: without it no queue's machine answers.
+    [[nodiscard]] static bool PrintServerAnswers();
     /// Whether the driver of `model` opens on `printer`.
     virtual bool CreateMachine(const std::string& model, const std::string& printer);
 

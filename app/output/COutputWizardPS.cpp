@@ -37,7 +37,7 @@ void CToolList::AddRow(int row, std::int32_t stockNo, const std::string& toolNam
     const QString length = QString::fromStdString(UsedToolLengthText(lengthMm, unit));
     auto* item = new QTreeWidgetItem;
     if (stockNo != 0) {
-        item->setText(0, QString("No, %1").arg(stockNo));
+        item->setText(0, QString("No. %1").arg(stockNo));
         item->setText(1, QString::fromStdString(toolName));
         item->setText(2, length);
         insertTopLevelItem(std::min(row, topLevelItemCount()), item);

@@ -36,7 +36,7 @@ class CToolList : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CToolList(QWidget* parent = nullptr);
-    /// With a stock number, row `row` shows "No, <stock>", the name and the length; without one
+    /// With a stock number, row `row` shows "No. <stock>", the name and the length; without one
     /// (0), a row in front shows the name and the length.
     void AddRow(int row, std::int32_t stockNo, const std::string& toolName, double lengthMm);
 };

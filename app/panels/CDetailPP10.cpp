@@ -23,10 +23,14 @@ CDetailPP10::CDetailPP10(CPanelSet* owner, QWidget* parent)
     gui::setControlId(m_pCutSense, kIdCutSense);
     gui::setControlId(m_pScanAngleMode, kIdScanAngleMode);
     m_pScan->group()->addButton(m_pContour);
+    // The contour method's own list (what else it cuts) beside it; its cut sense (up or down
+    // cut) below, named by its label.
     Methods()->addWidget(m_pContour, 2, 0);
-    Methods()->addWidget(m_pCutSense, 2, 1);
-    Methods()->addWidget(new QLabel("切削方向:", this), 3, 0, Qt::AlignRight);
-    Methods()->addWidget(m_pScanAngleMode, 3, 1);
+    Methods()->addWidget(m_pScanAngleMode, 2, 1);
+    auto* cutSenseLabel = new QLabel("切削方向:", this);
+    cutSenseLabel->setBuddy(m_pCutSense);
+    Methods()->addWidget(cutSenseLabel, 3, 0, Qt::AlignRight);
+    Methods()->addWidget(m_pCutSense, 3, 1);
     FixSize();
 
     connect(m_pScan, &QRadioButton::clicked, this, [this] { onMethod(0); });

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -622,6 +623,13 @@ void CMainPP3DTreeCtrl::onCurrentItemChanged(QTreeWidgetItem* current, QTreeWidg
         if (m_pOwnerSet != nullptr)
             m_pOwnerSet->SetCurrentItem(before);
         selectNodeQuietly(before);
+        // A click selects its item only after this notice: the highlight comes back once the
+        // click is done, unless the tree moved on meanwhile.
+        QTimer::singleShot(0, this, [this, before] {
+            if (before != nullptr && before == m_pCurrentNode && before->item != nullptr &&
+                currentItem() == before->item && !before->item->isSelected())
+                selectNodeQuietly(before);
+        });
         endsOnProcessItem = before != nullptr && before->kind == ProcessTreeNode::kProcess;
     }
     showSelection(m_pCurrentNode, processItem && endsOnProcessItem);

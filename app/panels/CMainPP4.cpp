@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -45,6 +46,10 @@ constexpr std::int32_t kToolBall = 1;
 constexpr double kThinnerByMm = 0.001;
 constexpr double kNoDiameterMm = 9.999e9;
 constexpr const char* kNoEstimate = "--.-";
+/// Below this an estimate would read 0.0 at one decimal: it is shown in hundredths of an hour,
+/// and never below the least.
+constexpr double kTenthShownHours = 0.05;
+constexpr double kLeastShownHours = 0.01;
 
 bool hasPath(TAVProcess& process)
 {
@@ -289,6 +294,14 @@ void CMainPP4::UpdatePage(bool reset)
     m_bPreview = false;
 }
 
+std::string CMainPP4::FormatEstimatedHours(double hours)
+{
+    // A job of a few minutes would read 0.0 hours, as if it took no time.
+    if (hours > 0.0 && hours < kTenthShownHours)
+        return platform::formatC("%7.2lf", std::max(hours, kLeastShownHours));
+    return platform::formatC("%7.1lf", hours);
+}
+
 double CMainPP4::EstimatedMinutes()
 {
     TAVFile* file = m_pDocument != nullptr ? m_pDocument->GetTAVFile() : nullptr;
@@ -316,8 +329,7 @@ bool CMainPP4::OnSetActive()
     if (file != nullptr && file->GetTAVProject() != nullptr) {
         const double hours = EstimatedMinutes() / 60.0;
         // EXACT: only a job without any time shows no estimate.
-        m_pTime->setText(hours == 0.0 ? QString(kNoEstimate)
-                                      : QString::fromStdString(platform::formatC("%7.1lf", hours)));
+        m_pTime->setText(hours == 0.0 ? QString(kNoEstimate) : QString::fromStdString(FormatEstimatedHours(hours)));
     }
     return CPanelPage::OnSetActive();
 }

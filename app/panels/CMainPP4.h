@@ -8,6 +8,7 @@
 #include "conddb/TAVdbToolInfo.h"
 
 #include <cstdint>
+#include <string>
 
 class CPanelSet;
 class QLabel;
@@ -69,6 +70,9 @@ public:
     /// The estimated machining time in minutes of every output process with a path (the
     /// predictor's whole minutes on the Cedar model); 0 without one.
     double EstimatedMinutes();
+    /// The estimate's text for `hours` above zero: "%7.1lf", or hundredths where one decimal
+    /// would read 0.0.
+    static std::string FormatEstimatedHours(double hours);
 
     [[nodiscard]] bool IsPreviewShown() const { return m_bPreview; }
 

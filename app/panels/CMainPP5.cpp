@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kIdsNoSlot = 43092;
 constexpr int kIdsNoAnswer = 42922;
+constexpr const char* kPrintServerGone = "プリンタの一覧を取得できません。\n印刷サービス（CUPS）が動いているか確かめてください。";
 constexpr int kIdsMachineError = 43046;
 constexpr int kIdsNcCommands = 43059;
 constexpr int kIdsOptionsDiffer = 42946;
@@ -81,7 +82,10 @@ bool CMainPP5::OnInitDialog()
     (void)CPanelPage::OnInitDialog();
     // Grid lines and whole-row selection.
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setStyleSheet("QTreeWidget::item { border: 1px solid #d0d0d0; }");
+    // The selected row's look is given with the items' style, or its text would not show.
+    m_pList->setStyleSheet("QTreeWidget::item { border: 1px solid #d0d0d0; }"
+                           "QTreeWidget::item:selected { background: palette(highlight);"
+                           " color: palette(highlighted-text); }");
     return true;
 }
 
@@ -155,7 +159,8 @@ void CMainPP5::OnBnClickedMagazine()
 {
     CAtcMagazineDlg dialog(window());
     dialog.SetRefresh([this](const CAtcStock& stock) { RefreshToolList(&stock); });
-    (void)dialog.DoModal();
+    if (dialog.DoModal() == gui::IDOK && m_pDocument != nullptr)
+        m_pDocument->ForgetPredictedTime();
     RefreshToolList();
 }
 
@@ -215,7 +220,12 @@ void CMainPP5::OnBnClickedCut()
     bool offline = false;
     if (connected < 0 || connected == 1) {
         if (app == nullptr || !app->HasMenuExtension()) {
-            (void)BusyMessageBox(kIdsNoAnswer, gui::MB_OK);
+            // Without the print server no queue's machine can answer: saying the machine is off
+            // would send the user to the wrong switch.
+            if (connected < 0 && !CVLRMachine::PrintServerAnswers())
+                (void)BusyMessageBox(QString::fromUtf8(kPrintServerGone), gui::MB_OK);
+            else
+                (void)BusyMessageBox(kIdsNoAnswer, gui::MB_OK);
             return;
         }
         if (BusyMessageBox(kContinueOffline, gui::MB_YESNO) != gui::IDYES)

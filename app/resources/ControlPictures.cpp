@@ -2,6 +2,7 @@
 #include "app/resources/ControlPictures.h"
 
 #include "app/resources/SettingsPictures.h"
+#include "app/resources/ToolBarPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -128,6 +129,9 @@ QImage LoadBitmapResource(int id)
         return stepPicture(id);
     case 278:
         return tolerancePicture();
+    case 199:
+    case 201:
+        return ToolBarPicture(/*disabled=*/id == 199);
     default:
         return SettingsPicture(id);
     }

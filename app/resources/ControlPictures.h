@@ -1,8 +1,8 @@
 // The pictures of the owner-drawn controls, drawn by the program itself: the round help
 // button's question marks (135 pressed, 136 normal), the five workflow step pictures (137 to
 // 141, 19 × 19 on white, the transparent colour), the conversion tolerance's illustration (278)
-// and the link cursor (188); the settings dialogs' pictures (SettingsPictures.h) are found by
-// their ids here too.
+// and the link cursor (188); the settings dialogs' pictures (SettingsPictures.h) and the tool
+// bar's (199, 201, ToolBarPictures.h) are found by their ids here too.
 #pragma once
 
 #include <QCursor>

@@ -47,7 +47,11 @@ CAtcMagazineDlg::CAtcMagazineDlg(QWidget* parent) : QDialog(parent), m_pList(new
     // Grid lines and whole-row selection; every row shows the slot image.
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setAllColumnsShowFocus(true);
-    m_pList->setStyleSheet("QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+    // A style for the items takes the selection's look from the style too: it is given whole,
+    // or the text is drawn in the selection's text colour on no selection colour at all.
+    m_pList->setStyleSheet("QTreeWidget::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                           "QTreeWidget::item:selected { background: palette(highlight);"
+                           " color: palette(highlighted-text); }");
     const QImage slotImage = LoadBitmapResource(kBitmapMagazineSlot);
     m_pList->setIconSize(slotImage.size());
     m_slotIcon = QIcon(QPixmap::fromImage(WithTransparentColor(slotImage, qRgb(255, 255, 255))));

@@ -329,7 +329,7 @@ bool CInitialSettingsPP4::OnSetActive()
     m_pOptions->FillRotaryUnits();
     m_pOptions->FillAtc();
     m_pOptions->FillSpindles();
-    m_pPrinter->setText(QString::fromStdString(wizard.m_chosen.printerName));
+    m_pPrinter->setText(QString::fromStdString(MachineOutputName(wizard.m_settings, wizard.m_chosen)));
     if (table10WithoutRotary()) {
         config.rotation_id = 6;
         m_pOptions->m_pRotary->setChecked(true);
@@ -341,7 +341,7 @@ bool CInitialSettingsPP4::OnSetActive()
 bool CInitialSettingsPP4::OnKillActive()
 {
     Wizard().RememberReturnPage();
-    Wizard().m_config.output = Wizard().m_chosen.printerName;
+    Wizard().m_config.output = MachineOutputName(Wizard().m_settings, Wizard().m_chosen);
     return true;
 }
 
@@ -366,8 +366,26 @@ bool CInitialSettingsPP5::OnSetActive()
 {
     Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK | CTSYPropSheet::PSWIZB_NEXT);
     Wizard().RestoreCancel();
-    m_pSummary->setText(FormatMachineSummary(Wizard().m_config, Wizard().m_chosen.printerName));
+    chooseSpindle();
+    CInitialSettingsPS& wizard = Wizard();
+    m_pSummary->setText(FormatMachineSummary(wizard.m_config, MachineOutputName(wizard.m_settings, wizard.m_chosen),
+                                             wizard.m_config.spindle_name));
     return true;
+}
+
+void CInitialSettingsPP5::chooseSpindle()
+{
+    CInitialSettingsPS& wizard = Wizard();
+    CMachineConfig& config = wizard.m_config;
+    std::vector<CTAVIdAndName> spindles;
+    if (wizard.m_settings.EnumSpindle(config.machine_id, config.option_set, spindles) <= 0 || spindles.empty())
+        return;
+    if (config.machine_id != 5 && config.machine_id != 6)
+        config.spindle_id = spindles.front().id;
+    for (const CTAVIdAndName& spindle : spindles) {
+        if (spindle.id == config.spindle_id)
+            config.spindle_name = spindle.name;
+    }
 }
 
 int CInitialSettingsPP5::OnWizardBack()
@@ -379,11 +397,7 @@ int CInitialSettingsPP5::OnWizardNext()
 {
     CInitialSettingsPS& wizard = Wizard();
     CMachineConfig& config = wizard.m_config;
-    if (config.machine_id != 5 && config.machine_id != 6) {
-        std::vector<CTAVIdAndName> spindles;
-        if (wizard.m_settings.EnumSpindle(config.machine_id, config.option_set, spindles) > 0 && !spindles.empty())
-            config.spindle_id = spindles.front().id;
-    }
+    chooseSpindle();
     (void)wizard.m_settings.SetMachineConfig(config);
     (void)wizard.m_settings.LoadMachineInfo(/*resetMagazine=*/true);
     if (!wizard.CommitSettings())

@@ -114,6 +114,10 @@ public:
     int OnWizardNext() override;
 
 private:
+    /// The spindle unit the machine is set up with: the machine page's choice for the models
+    /// that have one, else the model's first; its name goes into the record too.
+    void chooseSpindle();
+
     QLabel* m_pSummary;
 };
 

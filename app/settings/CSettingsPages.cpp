@@ -273,7 +273,9 @@ bool CSettingsPP2::fillModels()
     (void)settings.EnumMachine(all);
     int selected = -1;
     for (const CTAVIdAndName& model : all) {
-        if (!facade->IsModelInstalled(model.name))
+        // The configured model stays listed when its queue is not found (the print server may
+        // be down): the sheet shows the machine the job is for, not another that happens to be.
+        if (model.id != settings.machine.machine_id && !facade->IsModelInstalled(model.name))
             continue;
         if (model.id == settings.machine.machine_id)
             selected = static_cast<int>(m_machineList.size());

@@ -3,7 +3,9 @@
 
 #include "app/gui/DialogResult.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -30,6 +32,9 @@ CTSYPropSheet::CTSYPropSheet(const QString& caption, Mode mode, QWidget* parent,
 {
     setWindowTitle(caption);
     setFont(DialogFont());
+    // An open list closes on Escape before the key reaches the sheet: the application's events
+    // tell whether one was open when the key went down.
+    QApplication::instance()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -241,6 +246,31 @@ void CTSYPropSheet::PressCancel()
             entry.page->OnReset();
     }
     done(gui::IDCANCEL);
+}
+
+void CTSYPropSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Escape in an open list closes the list: it reaches the sheet too, but is not its Cancel.
+    if (event->key() == Qt::Key_Escape && (m_bEscapeInPopup || QApplication::activePopupWidget() != nullptr)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool CTSYPropSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            if (type == QEvent::KeyRelease)
+                m_bEscapeInPopup = false;
+            else if (QApplication::activePopupWidget() != nullptr)
+                m_bEscapeInPopup = true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CTSYPropSheet::reject()

@@ -108,6 +108,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -126,6 +128,8 @@ private:
     Mode m_mode;
     int m_firstPage;
     int m_active = -1;
+    /// The Escape being pressed came while a list was open: it closes the list only.
+    bool m_bEscapeInPopup = false;
     unsigned m_wizardButtons = PSWIZB_NEXT;
     QStackedWidget* m_pStack;
     QTabBar* m_pTabs = nullptr;

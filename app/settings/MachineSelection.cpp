@@ -4,14 +4,20 @@
 #include "app/document/CUserSettings.h"
 #include "app/resources/StringTable.h"
 
+namespace {
+
+constexpr const char* kSpindleUnitLabel = "スピンドルユニット";
+
+} // namespace
+
 void FillMachineConfig(CVLRMachine& facade, CUserSettings& queries, CUserSettings* live, const CVLRMachineInfo& info,
                        CMachineConfig& config)
 {
     config.machine_name = info.displayName;
     config.machine_id = info.id;
-    config.output = info.printerName;
+    config.output = MachineOutputName(queries, info);
     if (live != nullptr)
-        live->machine.output = info.printerName;
+        live->machine.output = config.output;
     (void)facade.Connect(info.modelName);
     config.option_set = queries.GetMachineOption(config.machine_id);
 
@@ -45,12 +51,21 @@ void FillMachineConfig(CVLRMachine& facade, CUserSettings& queries, CUserSetting
         config.table_name = name;
 }
 
-QString FormatMachineSummary(const CMachineConfig& config, const std::string& printer)
+std::string MachineOutputName(CUserSettings& queries, const CVLRMachineInfo& info)
+{
+    // The file-output machines are listed under each Hazel queue as well, but they are given
+    // their files in a folder: no queue is theirs.
+    return queries.IsFileOutput(info.id) ? std::string() : info.printerName;
+}
+
+QString FormatMachineSummary(const CMachineConfig& config, const std::string& printer, const std::string& spindle)
 {
     const QString separator = LoadQString(42974);
     const QString end = QStringLiteral("\r\n");
     QString text = LoadQString(42972) + separator + QString::fromStdString(config.machine_name) + end;
     text += LoadQString(43029) + separator + QString::fromStdString(config.table_name) + end;
+    if (!spindle.empty())
+        text += QString::fromUtf8(kSpindleUnitLabel) + separator + QString::fromStdString(spindle) + end;
     int number = 0;
     if (config.rotation_id != 0) {
         text += LoadQString(42971) + QString::number(++number) + separator + LoadQString(42900) + "(" +

@@ -18,5 +18,11 @@ class CUserSettings;
 void FillMachineConfig(CVLRMachine& facade, CUserSettings& queries, CUserSettings* live, const CVLRMachineInfo& info,
                        CMachineConfig& config);
 
-/// The lines naming the model, table, mounted options and printer, each ended by "\r\n".
-[[nodiscard]] QString FormatMachineSummary(const CMachineConfig& config, const std::string& printer);
+/// The queue the machine of `info` is reached through: its printer, none for a machine that
+/// takes its command files in a folder.
+[[nodiscard]] std::string MachineOutputName(CUserSettings& queries, const CVLRMachineInfo& info);
+
+/// The lines naming the model, table, spindle unit (when `spindle` is not empty), mounted
+/// options and printer (when `printer` is not empty), each ended by "\r\n".
+[[nodiscard]] QString FormatMachineSummary(const CMachineConfig& config, const std::string& printer,
+                                           const std::string& spindle = {});

@@ -14,6 +14,7 @@
 #include "app/shell/CTAVSplitter.h"
 #include "app/shell/InstanceHandOver.h"
 #include "app/shell/WindowPlacement.h"
+#include "app/resources/ControlPictures.h"
 #include "app/resources/StringTable.h"
 #include "app/document/Units.h"
 
@@ -21,6 +22,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -249,7 +252,12 @@ void CMainFrame::createToolBar()
     QToolBar* bar = addToolBar("128");
     bar->setObjectName("128");
     bar->setIconSize(QSize(kToolButtonSize, kToolButtonSize));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Bitmap 201 holds the buttons' images side by side, 199 their disabled look; yellow is
+    // the see-through colour.
+    const QImage normal = WithTransparentColor(LoadBitmapResource(201), qRgb(255, 255, 0));
+    const QImage disabled = WithTransparentColor(LoadBitmapResource(199), qRgb(255, 255, 0));
+    int image = 0;
     for (int id : kToolBarCommands) {
         const QString entry = LoadQString(id);
         QAction* menuAction = Command(id);
@@ -259,7 +267,12 @@ void CMainFrame::createToolBar()
             action->setEnabled(isShellCommand(id));
             action->setText(entry.section('\n', 1, 1));
         }
-        QAction* button = bar->addAction(entry.section('\n', 1, 1));
+        QIcon icon;
+        const QRect cell(image * kToolButtonSize, 0, kToolButtonSize, kToolButtonSize);
+        icon.addPixmap(QPixmap::fromImage(normal.copy(cell)), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(disabled.copy(cell)), QIcon::Disabled);
+        ++image;
+        QAction* button = bar->addAction(icon, entry.section('\n', 1, 1));
         button->setObjectName(QString::number(id) + "-button");
         button->setToolTip(entry.section('\n', 1, 1));
         button->setStatusTip(entry.section('\n', 0, 0));

@@ -52,6 +52,18 @@ const MachineModel* findMachineByName(const char* name)
     return nullptr;
 }
 
+/// The range `unit` holds, its height kept within the Z travel of every machine it is mounted on:
+/// the work turns under the spindle. Its length and width are the unit's own.
+void heldRange(const RotaryUnit& unit, double range[3])
+{
+    for (int i = 0; i < 3; ++i)
+        range[i] = unit.strokeMm[i];
+    for (std::int32_t machineId : unit.machineIds) {
+        if (const MachineModel* machine = findMachine(machineId); machine != nullptr && machine->strokeMm[2] < range[2])
+            range[2] = machine->strokeMm[2];
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -219,8 +231,7 @@ std::int32_t GetRotationUnitInfoEx(std::int32_t id, char* name, bool* cylinderSt
     if (row == nullptr)
         return -1;
     *cylinderStock = row->cylinderStock;
-    for (int i = 0; i < 3; ++i)
-        stroke[i] = row->strokeMm[i];
+    heldRange(*row, stroke);
     *furtherValue = 0.0;
     clamp[0] = row->clampMm[0];
     clamp[1] = row->clampMm[1];
@@ -228,18 +239,21 @@ std::int32_t GetRotationUnitInfoEx(std::int32_t id, char* name, bool* cylinderSt
     return 0;
 }
 
-/// The work on a rotary unit must fit within the circle its Y and Z range leave.
+/// A cylinder on a rotary unit turns: it must fit within the circle the unit's Y and Z range
+/// leave. A block unit clamps the block for each side, so its Y and Z limits stand apart.
 std::int32_t GetYZSizeRotationUnit(std::int32_t id, bool* circular, double* zLimit, double* yLimit,
                                    double* furtherValue, double* size)
 {
     const RotaryUnit* row = findRow(rotaryUnits(), id);
     if (row == nullptr)
         return -1;
-    *circular = true;
-    *yLimit = row->strokeMm[1];
-    *zLimit = row->strokeMm[2];
+    double range[3] = {};
+    heldRange(*row, range);
+    *circular = row->cylinderStock;
+    *yLimit = range[1];
+    *zLimit = range[2];
     *furtherValue = 0.0;
-    *size = row->strokeMm[1] < row->strokeMm[2] ? row->strokeMm[1] : row->strokeMm[2];
+    *size = range[1] < range[2] ? range[1] : range[2];
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "app/gui/ControlMap.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -144,6 +145,7 @@ TEST_F(CComboListCtrlTest, EachWayOfEndingIsReportedOnce)
          [](CComboListCtrlTest&) {
              combo()->showPopup();
              combo()->hidePopup();
+             QCoreApplication::processEvents();
          },
          "Gamma", false},
         {"click elsewhere", [this](CComboListCtrlTest&) { other->setFocus(Qt::MouseFocusReason); }, "Gamma", false},
@@ -151,6 +153,9 @@ TEST_F(CComboListCtrlTest, EachWayOfEndingIsReportedOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ended.clear();
+        // A drop-down that opened and closed may have taken the window's activation with it.
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         click(cell(2, 1));
         ASSERT_TRUE(combo()->isEditing());
         combo()->setCurrentIndex(2);
@@ -165,6 +170,30 @@ TEST_F(CComboListCtrlTest, EachWayOfEndingIsReportedOnce)
         other->setFocus();
         EXPECT_EQ(ended.size(), 1u);
     }
+}
+
+TEST_F(CComboListCtrlTest, AnEntryClickedInTheOpenListIsTheChoice)
+{
+    // The drop-down closes before it sets the clicked entry: the choice is the clicked one, not
+    // the one shown when the list opened.
+    click(cell(0, 1));
+    ASSERT_TRUE(combo()->isEditing());
+    ASSERT_EQ(combo()->currentIndex(), 1);
+    combo()->showPopup();
+    QAbstractItemView* popup = combo()->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup->window()));
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // a release this soon is the opening click's
+    const QPoint gamma = popup->visualRect(popup->model()->index(2, 0)).center();
+    QTest::mouseMove(popup->viewport(), gamma);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, gamma);
+    for (int wait = 0; wait < 100 && ended.empty(); ++wait)
+        QTest::qWait(10);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].item, 0);
+    EXPECT_EQ(ended[0].selected, 2);
+    EXPECT_EQ(ended[0].text, "Gamma");
+    EXPECT_FALSE(ended[0].cancelled);
+    EXPECT_FALSE(combo()->isVisible());
 }
 
 TEST_F(CComboListCtrlTest, CancelledEditOfAnEmptyCellGivesAnEmptyText)

@@ -509,7 +509,7 @@ TEST_F(COutputWizardTest, ToolLengthsAreShownInTheUserUnit)
     CToolList list;
     list.setColumnCount(3);
     list.AddRow(0, 3, "mill", 35.2);
-    EXPECT_EQ(list.topLevelItem(0)->text(0).toStdString(), "No, 3");
+    EXPECT_EQ(list.topLevelItem(0)->text(0).toStdString(), "No. 3");
     EXPECT_EQ(list.topLevelItem(0)->text(2).toStdString(), "36");
     env.host.settings.unit = 1;
     list.AddRow(0, 0, "drill", 35.2);

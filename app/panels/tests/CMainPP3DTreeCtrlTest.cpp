@@ -213,6 +213,26 @@ TEST_F(CMainPP3DTreeCtrlTest, ARefusedPageSwitchSnapsTheSelectionBack)
     EXPECT_EQ(shownKey(), "Mode");
 }
 
+TEST_F(CMainPP3DTreeCtrlTest, ARefusedClickLeavesTheHighlightOnTheItemLeft)
+{
+    // The click selects the item it hit after the page refused the switch: the highlight must
+    // still come back to the item whose page stays.
+    TAVProcess* a = addProcess("A", 0);
+    TAVProcess* b = addProcess("B", 0);
+    enter();
+    control<QLineEdit>(page<CDetailPP1>("Mode"), CDetailPP1::kIdName)->setText("A?");
+    QTreeWidgetItem* clicked = node(b, Node::kProcess)->item;
+    tree().scrollToItem(clicked);
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().visualItemRect(clicked).center());
+    QTest::qWait(20);
+    EXPECT_EQ(env.texts().size(), 1u) << "one message, no second round";
+    EXPECT_EQ(tree().currentItem(), node(a, Node::kProcess)->item);
+    const QList<QTreeWidgetItem*> highlighted = tree().selectedItems();
+    ASSERT_EQ(highlighted.size(), 1);
+    EXPECT_EQ(highlighted.front(), node(a, Node::kProcess)->item);
+    EXPECT_EQ(shownKey(), "Mode");
+}
+
 TEST_F(CMainPP3DTreeCtrlTest, RenamingInPlaceRefusesForbiddenAndTakenNames)
 {
     TAVProcess* a = addProcess("A", 0);

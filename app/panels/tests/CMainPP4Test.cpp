@@ -128,6 +128,12 @@ TEST_F(CMainPP4Test, EstimateIsWrittenInHoursOrAsNone)
         {"ninety minutes", "Maple", 9000.0, -1, "    1.5"},
         {"failed prediction", "Cedar-3", 9000.0, -1, "--.-"},
         {"kept prediction", "Cedar-3", 9000.0, 5430, "    1.5"},
+        // A job of minutes is not shown as taking none: 2 minutes, the Cedar's 150 s (2 whole
+        // minutes), half a minute; from 3 minutes on one decimal shows it.
+        {"two minutes", "Maple", 200.0, -1, "   0.03"},
+        {"a short Cedar job", "Cedar-3", 9000.0, 150, "   0.03"},
+        {"half a minute", "Maple", 50.0, -1, "   0.01"},
+        {"three minutes", "Maple", 300.0, -1, "    0.1"},
     };
     panels::PredictionOutput failing;
     failing.addJobNameHeader = [](const std::string&, std::int32_t) { return true; };

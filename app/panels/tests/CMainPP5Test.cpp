@@ -17,7 +17,9 @@
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -91,6 +93,7 @@ public:
     ~CMainPP5Test() override
     {
         CVLRMachine::SetFactory({});
+        CVLRMachine::SetQueueLister({});
         CPanelSet::SetAnimationEnabled(true);
     }
 
@@ -143,6 +146,8 @@ public:
     CPanelSet set;
     CMainPP5* page = nullptr;
     MachineScript script;
+    /// Whether the print server lists its queues.
+    bool printServer = true;
     std::optional<CMainPP5::WizardRequest> wizard;
 };
 
@@ -217,6 +222,13 @@ TEST_F(CMainPP5Test, CutChecksTheMachineBeforeTheWizard)
          {}, nullptr, "AA", false, 0},
         {"no answer without the menu extension", [](auto& t) { t.script.connect = -1; }, {},
          "切削機から応答がありません。\n切削機の電源をオンにしてください。", nullptr, false, 1},
+        // Without the print server it is not the machine that does not answer.
+        {"no print server",
+         [](auto& t) {
+             t.script.connect = -1;
+             t.printServer = false;
+         },
+         {}, "プリンタの一覧を取得できません。\n印刷サービス（CUPS）が動いているか確かめてください。", nullptr, false, 1},
         {"driver did not open", [](auto& t) { t.script.connect = 1; }, {},
          "切削機から応答がありません。\n切削機の電源をオンにしてください。", nullptr, false, 1},
         {"machine error", [](auto& t) { t.script.errorFree = false; }, {}, "切削機でエラーが発生しました。", nullptr,
@@ -260,9 +272,14 @@ TEST_F(CMainPP5Test, CutChecksTheMachineBeforeTheWizard)
          "装着されているクランプが Carvona の設定と\n異なるため、切削データの出力を中止します。\n設定を見直してください。",
          nullptr, false, 1},
     };
+    CVLRMachine::SetQueueLister([this](std::vector<platform::PrinterQueue>& queues) {
+        queues.clear();
+        return printServer;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script = MachineScript{};
+        printServer = true;
         machine() = CMachineConfig{};
         machine().machine_id = 7;
         machine().tool_limit = 6.0;
@@ -357,6 +374,37 @@ TEST_F(CAtcMagazineDlgTest, EveryRowShowsTheSlotImageInAGridSelectedWhole)
     EXPECT_EQ(qAlpha(slot.pixel(8, 11)), 255);
 }
 
+TEST_F(CAtcMagazineDlgTest, TheSelectedRowShowsItsText)
+{
+    // The tool's name stands out of the selection's colour, focused or not.
+    CAtcMagazineDlg dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.resize(460, 260);
+    dialog.show();
+    QTreeWidget* list = dialog.List();
+    list->setCurrentItem(list->topLevelItem(1));
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        if (focused)
+            list->setFocus();
+        else
+            dialog.findChild<QPushButton*>()->setFocus();
+        QApplication::processEvents();
+        const QImage shown = list->viewport()->grab().toImage();
+        const QRect cell = list->visualRect(list->model()->index(1, 1)).adjusted(2, 2, -2, -2);
+        const QColor background = shown.pixelColor(cell.right() - 1, cell.center().y());
+        int contrasting = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (std::abs(c.lightness() - background.lightness()) > 80)
+                    ++contrasting;
+            }
+        }
+        EXPECT_GT(contrasting, 20) << "the name \"ball 2\" is drawn where it can be read";
+    }
+}
+
 TEST_F(CAtcMagazineDlgTest, CancelKeepsTheSettingsOkSavesThem)
 {
     addProcess(flat3);
@@ -364,6 +412,8 @@ TEST_F(CAtcMagazineDlgTest, CancelKeepsTheSettingsOkSavesThem)
     EXPECT_EQ(row(0)[0], "未設定");
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
+        // A machining time predicted before: it holds only while the magazine does.
+        job().GetTAVProject()->SaveTotalTime(500);
         env.files.scriptDialogs([this, ok](QDialog& shown) {
             auto& dialog = dynamic_cast<CAtcMagazineDlg&>(shown);
             dialog.OnChoice(2, 1); // flat 3 into place 3
@@ -376,6 +426,7 @@ TEST_F(CAtcMagazineDlgTest, CancelKeepsTheSettingsOkSavesThem)
         gui::control<QPushButton>(page, CMainPP5::kIdMagazine)->click();
         EXPECT_EQ(env.host.settings.AtcStock().FindTool(flat3), ok ? 3 : 0);
         EXPECT_EQ(row(0)[0], ok ? "3" : "未設定");
+        EXPECT_EQ(job().GetTAVProject()->GetTotalTime(), ok ? -1 : 500) << "predicted again with the new magazine";
     }
     std::int32_t places = 0;
     ASSERT_TRUE(RegReadDword(RegRoot::CurrentUser, CAtcStock::KeyOfPort("P"), "num_stock", places));

@@ -104,6 +104,19 @@ TEST_F(DetailPagesTest, FinishingPageShowsTheContourMethodAndAppliesOnlyOtherMet
     EXPECT_FALSE(control<QRadioButton>(page, CDetailPP10::kIdScan)->isChecked());
     EXPECT_EQ(listText(page, CDetailPP10::kIdCutSense), "Up Cut");
     EXPECT_EQ(listText(page, CDetailPP10::kIdScanAngleMode), "平面も");
+    // "切削方向:" names the cut sense and stands on its row.
+    int labels = 0;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text() != "切削方向:")
+            continue;
+        ++labels;
+        auto* cutSense = control<QComboBox>(page, CDetailPP10::kIdCutSense);
+        EXPECT_EQ(label->buddy(), cutSense);
+        const int middle = label->mapTo(page, label->rect().center()).y();
+        const QRect list(cutSense->mapTo(page, QPoint(0, 0)), cutSense->size());
+        EXPECT_TRUE(middle >= list.top() && middle <= list.bottom()) << middle << " beside " << list.top();
+    }
+    EXPECT_EQ(labels, 1);
     EXPECT_EQ(page->PictureShown(), 161) << "the contour picture of the upper left corner";
     EXPECT_FALSE(control<QComboBox>(page, CDetailPP10::kIdStart)->isEnabled());
     click(page, CDetailPP10::kIdContour);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <fstream>
 
@@ -188,7 +189,9 @@ TEST_F(CInitialSettingsPSTest, TheSummaryCommitsTheMachineWithItsFirstSpindle)
     pick(*wizard, false, 0);
     ASSERT_EQ(wizard->GetActiveIndex(), Page::kSummary);
     EXPECT_EQ(gui::control<QLabel>(wizard.get(), CInitialSettingsPP5::kSummaryId)->text().toStdString(),
-              "機種名：Mill-C (q1)\r\nテーブルオプション：T-22\r\n装着オプション1：ATC(C-41)\r\nプリンタ名：q1\r\n");
+              "機種名：Mill-C (q1)\r\nテーブルオプション：T-22\r\nスピンドルユニット：S-21\r\n"
+              "装着オプション1：ATC(C-41)\r\nプリンタ名：q1\r\n")
+        << "the spindle unit the machine gets is named";
     wizard->PressNext();
     ASSERT_EQ(wizard->GetActiveIndex(), Page::kUnit);
     EXPECT_EQ(host.settings.machine.machine_id, 2);
@@ -414,6 +417,10 @@ TEST(MachineSummary, NumbersTheOptionsAndLeavesOutAnEmptyPrinter)
     EXPECT_EQ(FormatMachineSummary(config, "q").toStdString(),
               "機種名：Mill-C\r\nテーブルオプション：T-22\r\n装着オプション1：回転軸ユニット(R-31)\r\n"
               "装着オプション2：ATC(C-41)\r\nプリンタ名：q\r\n");
+    // The wizard's summary names the spindle unit the machine is set up with.
+    EXPECT_EQ(FormatMachineSummary(config, "q", "S-7").toStdString(),
+              "機種名：Mill-C\r\nテーブルオプション：T-22\r\nスピンドルユニット：S-7\r\n"
+              "装着オプション1：回転軸ユニット(R-31)\r\n装着オプション2：ATC(C-41)\r\nプリンタ名：q\r\n");
 }
 
 /// The wizard on its machine settings page for a machine picked from the supported list.
@@ -516,6 +523,28 @@ TEST_F(CInitialSettingsPSTest, WelcomeNoDriverAndAbortedShowTheMachineOverTheBan
         EXPECT_EQ(machine->parentWidget(), band) << "the band shows through the machine's mask";
         EXPECT_TRUE(band->rect().contains(machine->geometry())) << "the machine stands on the band";
     }
+}
+
+TEST_F(MachineSettingsPageTest, EscapeInAnOpenListClosesTheListAndNotTheWizard)
+{
+    CMachineOptions& page = settingsPage(9, 11);
+    wizard->show();
+    QApplication::setActiveWindow(wizard.get());
+    (void)QTest::qWaitForWindowActive(wizard.get()); // not without a window manager
+    QComboBox* list = page.m_pSpindle;
+    ASSERT_TRUE(list->isEnabled());
+    list->setFocus();
+    list->showPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->view()->window()));
+    // The key as the window system hands it over, to the window that has the keyboard.
+    QTest::keyClick(wizard->windowHandle(), Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_FALSE(list->view()->isVisible()) << "the list closes";
+    EXPECT_TRUE(wizard->isVisible()) << "the wizard stays";
+    EXPECT_EQ(wizard->GetActiveIndex(), Page::kMachineSettings);
+    // Escape with no list open is the wizard's Cancel, as ever.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_NE(wizard->GetActiveIndex(), Page::kMachineSettings);
 }
 
 TEST_F(CInitialSettingsPSTest, EveryPageShowsWholeAtTheWizardsOwnSize)

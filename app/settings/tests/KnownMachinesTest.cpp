@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -74,6 +75,34 @@ TEST_F(KnownMachinesTest, TheWizardListsThePrinterMachinesBesideTheFileOutputMac
     wizard.PressNext();
     EXPECT_EQ(wizard.m_chosen.displayName, "QCL-1 Mill");
     EXPECT_EQ(wizard.m_config.machine_id, 15);
+}
+
+TEST_F(KnownMachinesTest, TheFileOutputMachineListedUnderAHazelQueueHasNoPrinterOfItsOwn)
+{
+    queues.push_back({"hazel-1", "Velmor Hazel", "usb://Velmor/Hazel", false});
+    CInitialSettingsPS wizard("AA", services, /*configured=*/false);
+    wizard.Start();
+    wizard.PressNext();
+    finishSearch(wizard);
+    gui::control<QRadioButton>(wizard.GetActivePage(), CInitialSettingsPP3::kSupportedId)->click();
+    auto* list = gui::control<QListWidget>(wizard.GetActivePage(), CInitialSettingsPP3::kListId);
+    const QList<QListWidgetItem*> found = list->findItems("QCL-1 Mill　［ファイル出力］", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.front());
+    wizard.PressNext();
+    EXPECT_EQ(wizard.m_config.machine_id, 15);
+    EXPECT_EQ(wizard.m_config.output, "") << "its files go into a folder, not to the Hazel's queue";
+    if (dynamic_cast<CInitialSettingsPP4*>(wizard.GetActivePage()) != nullptr) {
+        EXPECT_EQ(gui::control<QLineEdit>(wizard.GetActivePage(), CInitialSettingsPP4::kPrinterId)->text(), "");
+        wizard.PressNext();
+    }
+    ASSERT_NE(dynamic_cast<CInitialSettingsPP5*>(wizard.GetActivePage()), nullptr);
+    const QString summary = gui::control<QLabel>(wizard.GetActivePage(), CInitialSettingsPP5::kSummaryId)->text();
+    EXPECT_FALSE(summary.contains("プリンタ名")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("スピンドルユニット：Standard")) << summary.toStdString();
+    wizard.PressNext();
+    EXPECT_EQ(host.settings.machine.machine_id, 15);
+    EXPECT_EQ(host.settings.machine.output, "");
 }
 
 TEST_F(KnownMachinesTest, TheSettingsSheetOffersTheCedarAndAChangeBackKeepsTheUsersOwn)
@@ -168,6 +197,60 @@ TEST_F(KnownMachinesTest, EveryClampChoiceOfTheJewelleryModelsLoadsItsTableAndUn
         EXPECT_FALSE(machine.table_name.empty());
         EXPECT_EQ(machine.rotation_name.empty(), choice.rotary == 0);
         EXPECT_GT(machine.stroke[2], 0.0);
+    }
+}
+
+TEST_F(KnownMachinesTest, EachModelsLimitsFollowItsOwnTravelAndItsOwnUnit)
+{
+    // The largest stock of each model with each table and unit: a table shared by two models goes
+    // only as far as the smaller one's travel, a unit's range replaces the travel (a tube may be
+    // longer than the X travel) but its height stays within the Z travel, and only a unit that
+    // turns a cylinder puts its Y and Z within a circle.
+    struct Case {
+        const char* name;
+        std::int32_t machine;
+        std::int32_t table;
+        std::int32_t rotary;
+        double limit[3];
+        bool circle;
+        double circleMm;
+    };
+    const Case cases[] = {
+        {"Willow, swivel table", 9, 11, 0, {100.0, 100.0, 70.0}, false, 0.0},
+        {"Willow-S, swivel table", 10, 11, 0, {80.0, 60.0, 60.0}, false, 0.0},
+        {"Willow, tube", 9, 10, 6, {160.0, 40.0, 40.0}, true, 40.0},
+        {"Willow-S, tube", 10, 10, 6, {160.0, 40.0, 40.0}, true, 40.0},
+        {"Willow-S, square clamp", 10, 10, 7, {60.0, 66.0, 20.0}, false, 0.0},
+        {"Willow-S, swivel unit", 10, 10, 11, {40.0, 40.0, 40.0}, true, 40.0},
+        {"Spruce(A)", 6, 6, 0, {650.0, 450.0, 155.0}, false, 0.0},
+        {"Spruce(A), Badger(A)", 6, 6, 3, {410.0, 200.0, 155.0}, false, 0.0},
+        {"Rowan, Beaver", 7, 1, 4, {371.0, 180.0, 155.0}, true, 155.0},
+        {"Maple, standard table", 8, 1, 0, {500.0, 400.0, 155.0}, false, 0.0},
+        {"Maple, long table", 8, 2, 0, {800.0, 400.0, 155.0}, false, 0.0},
+        {"Cedar", 14, 15, 0, {800.0, 720.0, 270.0}, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMachineConfig& machine = host.settings.machine;
+        machine = CMachineConfig{};
+        machine.machine_id = c.machine;
+        machine.option_set = c.rotary != 0 ? 1 : 0;
+        std::vector<CTAVIdAndName> spindles;
+        ASSERT_GT(host.settings.EnumSpindle(c.machine, machine.option_set, spindles), 0);
+        machine.spindle_id = spindles.front().id;
+        machine.table_id = c.table;
+        machine.rotation_id = c.rotary;
+        ASSERT_TRUE(host.settings.LoadMachineInfo(true));
+        double limit[3] = {};
+        (void)host.settings.GetMaxWorkSize(limit[0], limit[1], limit[2]);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_DOUBLE_EQ(limit[axis], c.limit[axis]) << "axis " << axis;
+        EXPECT_EQ(host.settings.HasRotaryYZLimit(), c.circle);
+        if (c.circle) {
+            double size = 0.0;
+            ASSERT_TRUE(host.settings.GetRotaryYZSize(size));
+            EXPECT_DOUBLE_EQ(size, c.circleMm);
+        }
     }
 }
 

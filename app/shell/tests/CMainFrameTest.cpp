@@ -21,15 +21,19 @@
 #include <QApplication>
 #include <QStatusBar>
 #include <QThread>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QAction>
+#include <QDropEvent>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -39,6 +43,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -484,6 +489,31 @@ TEST_F(CMainFrameTest, TheDocumentEnablesItsCommandsAndLeavesTheOthers)
 } // namespace
 
 namespace {
+
+TEST_F(CMainFrameTest, TheToolBarShowsAPictureOnEachButton)
+{
+    // Eight buttons, each a picture of its own with the command's tip; a disabled button is drawn
+    // in its own grey picture.
+    auto* bar = frame.findChild<QToolBar*>("128");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    std::vector<QImage> seen;
+    for (const int id : {57603, 32784, 32786, 32821, 32822, 32823, 32788, 32790}) {
+        SCOPED_TRACE(id);
+        auto* button = bar->findChild<QAction*>(QString::number(id) + "-button");
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        const QIcon icon = button->icon();
+        ASSERT_FALSE(icon.isNull());
+        const QSize size(CMainFrame::kToolButtonSize, CMainFrame::kToolButtonSize);
+        const QImage normal = icon.pixmap(size, QIcon::Normal).toImage();
+        EXPECT_NE(normal, icon.pixmap(size, QIcon::Disabled).toImage());
+        for (const QImage& other : seen)
+            EXPECT_NE(normal, other) << "each button its own picture";
+        seen.push_back(normal);
+        EXPECT_EQ(qAlpha(normal.pixel(0, 0)), 0) << "the yellow around the picture is see-through";
+    }
+}
 
 TEST_F(CMainFrameTest, TheColumnFillsItsPlaceFromTheFirstShow)
 {

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -115,6 +116,61 @@ protected:
     TestPrintServer server;
 };
 
+TEST_F(MachineRoutesProcessTest, EachModelsStockFollowsItsOwnTravelAndItsOwnUnit)
+{
+    // A new user of each model takes a 5 mm cube to the 3rd step: the stock proposed for the clamp
+    // is taken as it stands, and each size is refused just past the model's own limit, its
+    // travel or its unit's, and taken at it.
+    ASSERT_TRUE(server.addQueue("willows-1", "Velmor Willow-S")) << server.error();
+    ASSERT_TRUE(server.addQueue("spruce-1", "Velmor Spruce(A)")) << server.error();
+    struct Case {
+        const char* name;
+        const char* listed;
+        const char* clamp; // the clamp dialog's radio, "" for none
+        bool cylinder;
+        const char* proposed;
+        const char* typed;
+        std::vector<std::string> refused;
+    };
+    const auto atMost = [](const char* limit) { return std::string(limit) + " (mm) 以下の数値を入力してください。"; };
+    const Case cases[] = {
+        // The tube holds a stock longer than the Willow-S's 80 mm of travel, 40 across.
+        {"Willow-S, tube", "Willow-S (willows-1)", "1148", true, "155.00|27.00|", "1010=160,1010=161,1011=41",
+         {atMost("160.00"), atMost("40.00")}},
+        // The small square clamp holds a block of 50 x 40 x 20, the stock it is proposed 45 x 37 x 16.
+        {"Willow-S, small square clamp", "Willow-S (willows-1)", "1153", false, "45.00|37.00|16.00",
+         "1010=50,1010=51,1011=41,1189=21", {atMost("50.00"), atMost("40.00"), atMost("20.00")}},
+        // The Badger(A) holds 410 of the Spruce(A)'s 650; its 200 of height, only the 155 of travel.
+        {"Spruce(A), Badger(A)", "Spruce(A) (spruce-1)", "", false, "||", "1010=410,1010=411,1189=156,1011=201",
+         {atMost("410.00"), atMost("155.00"), atMost("200.00")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::test::ScopedDataFolders user; // a new user each time
+        newcomer::Run program(user.root(), space, /*printServer=*/true);
+        const std::string seen = program.run(cube, user.root() / "out",
+                                             {{"CARVONA_DRIVER_MACHINE", c.listed},
+                                              {"CARVONA_DRIVER_SCRIPT", "stock limits"},
+                                              {"CARVONA_DRIVER_MODEL_Y", "5"},
+                                              {"CARVONA_DRIVER_CLAMP", c.clamp},
+                                              {"CARVONA_DRIVER_CYLINDER", c.cylinder ? "1" : "0"},
+                                              {"CARVONA_DRIVER_ENTER", c.typed}});
+        const std::size_t proposedAt = seen.find("proposed stock: ");
+        ASSERT_NE(proposedAt, std::string::npos) << seen;
+        EXPECT_EQ(logValue(seen, "proposed stock"), c.proposed) << seen;
+        // The range messages after the proposal, in order; none before it.
+        EXPECT_EQ(seen.substr(0, proposedAt).find("以下の数値を入力してください"), std::string::npos) << seen;
+        std::vector<std::string> refused;
+        std::istringstream lines(seen.substr(proposedAt));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t box = line.find("box: ");
+            if (box != std::string::npos && line.find("以下の数値") != std::string::npos)
+                refused.push_back(line.substr(box + 5));
+        }
+        EXPECT_EQ(refused, c.refused) << seen;
+    }
+}
+
 TEST_F(MachineRoutesProcessTest, TheLarchTakesEachCommandFileAsARawPrintJob)
 {
     const std::string seen = runWith("Larch (larch-1)");
@@ -170,6 +226,17 @@ TEST_F(MachineRoutesProcessTest, TheCedarReceivesTheJoinedBatchAndItsTimeIsPredi
     EXPECT_GT(lengthMm, 100.0) << "the batch holds real moves";
     EXPECT_NEAR(std::stod(shown), fileHours, 0.25 * fileHours)
         << "predicted " << shown << " h, the batch " << fileHours << " h over " << lengthMm << " mm";
+
+    // The magazine was chosen with the mouse, a tool a place; the 4th step then shows the time
+    // predicted with it, as a fresh prediction of the reopened job does.
+    for (const char* place : {"1", "2"}) {
+        const std::string clicked = logValue(seen, std::string("magazine click ") + place);
+        EXPECT_FALSE(clicked.empty()) << seen;
+        EXPECT_EQ(logValue(seen, std::string("magazine place ") + place), clicked) << "the place holds the tool clicked";
+    }
+    const std::string afterMagazine = logValue(seen, "estimated hours after the magazine");
+    EXPECT_FALSE(afterMagazine.empty()) << seen;
+    EXPECT_EQ(afterMagazine, logValue(seen, "estimated hours after reopening")) << seen;
 }
 
 TEST_F(MachineRoutesProcessTest, TheHazelsFilesGoThroughTheControlPanelToItsQueue)

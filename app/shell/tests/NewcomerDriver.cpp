@@ -14,7 +14,8 @@
 // logs what the main window shows after each; with "machines" it stops on the wizard's machine
 // list with a machine chosen, for a picture of it; with "cancel wizard" it cancels the first-run
 // wizard on its first page and closes it from the aborted page; with "close in calculation" it
-// closes the main window once the calculation has run for two seconds. The calculation's bars
+// closes the main window once the calculation has run for two seconds; with "stock limits" it
+// stops at the 3rd step's stock and types the fields of $CARVONA_DRIVER_ENTER. The calculation's bars
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 // With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
@@ -23,6 +24,7 @@
 #include "app/shell/tests/DriverSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,12 +45,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -82,6 +86,8 @@ public:
             return; // LookDriver.cpp drives these
         if (script == "facing")
             m_steps = facingSteps();
+        else if (script == "stock limits")
+            m_steps = stockLimitSteps();
         else if (!m_boxesOnly)
             m_steps = mainWindowSteps();
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
@@ -271,27 +277,92 @@ private:
             }
             return;
         }
-        if (kind == "CAtcMagazineDlg") {
-            // The user's two tools into the first two places, as the place's drop-down does.
-            auto* places = modal.findChild<QTreeWidget*>("1165");
-            for (int row = 0; places != nullptr && row < 2 && row < places->topLevelItemCount(); ++row)
-                QMetaObject::invokeMethod(places, "comboEditEnded", Q_ARG(int, row), Q_ARG(int, 1), Q_ARG(int, 1),
-                                          Q_ARG(QString, QString()), Q_ARG(bool, false));
-            log("magazine: " + shownTexts(&modal));
-            if (QAbstractButton* ok = modal.findChild<QAbstractButton*>("1"))
-                press(ok);
-            return;
-        }
-        if (kind == "CConvTolDialog" || kind == "CClampDialog" || kind == "CWillowClamp" || kind == "CHawthornClamp") {
+        if (kind == "CAtcMagazineDlg")
+            return magazineByMouse(modal);
+        if (kind == "CConvTolDialog" || kind.endsWith("Clamp") || kind == "CClampDialog") {
             // The clamp's choices as the dialog opens, its check box too.
             log("dialog: " + kind);
             for (QCheckBox* box : modal.findChildren<QCheckBox*>())
                 log("check: " + box->text() + (box->isChecked() ? " [x]" : " [ ]"));
+            // The clamp of $CARVONA_DRIVER_CLAMP (its radio's id), else the one offered.
+            if (auto* clamp = modal.findChild<QRadioButton*>(qEnvironmentVariable("CARVONA_DRIVER_CLAMP"));
+                clamp != nullptr && !clamp->isChecked())
+                clamp->click();
+            for (QRadioButton* radio : modal.findChildren<QRadioButton*>()) {
+                if (radio->isChecked())
+                    log("clamp: " + radio->text());
+            }
             if (QAbstractButton* ok = button(&modal, "OK"))
                 press(ok);
             return;
         }
         stuck("a window nobody expects: " + kind + " " + shownTexts(&modal));
+    }
+
+    /// The magazine editor with the mouse, one act a tick: a click in the first two places'
+    /// ツール名 cells, a click on the drop-down that opens there, and a click on the first tool
+    /// its list offers (not 解除); then OK.
+    void magazineByMouse(QWidget& dialog)
+    {
+        auto* places = dialog.findChild<QTreeWidget*>("1165");
+        if (places == nullptr)
+            return stuck("the magazine editor has no list of places");
+        constexpr int kPlaces = 2;
+        if (m_magazineRow >= kPlaces || m_magazineRow >= places->topLevelItemCount()) {
+            QStringList rows;
+            for (int row = 0; row < places->topLevelItemCount(); ++row)
+                rows << places->topLevelItem(row)->text(0) + " " + places->topLevelItem(row)->text(1);
+            log("magazine: " + rows.join(" | "));
+            if (QAbstractButton* ok = dialog.findChild<QAbstractButton*>("1"))
+                press(ok);
+            return;
+        }
+        QComboBox* combo = nullptr;
+        for (QComboBox* c : places->viewport()->findChildren<QComboBox*>()) {
+            if (c->isVisible())
+                combo = c;
+        }
+        switch (m_magazineStage) {
+        case 0: {
+            const QRect cell = places->visualRect(places->model()->index(m_magazineRow, 1));
+            QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, cell.center());
+            m_magazineStage = 1;
+            return;
+        }
+        case 1:
+            if (combo == nullptr)
+                return;
+            QTest::mouseClick(combo, Qt::LeftButton);
+            m_magazineStage = 2;
+            m_magazineClock.start();
+            return;
+        case 2: {
+            // A release soon after the list opened would count as the opening click's.
+            if (combo == nullptr || !combo->view()->isVisible() ||
+                m_magazineClock.elapsed() < QApplication::doubleClickInterval() + 200)
+                return;
+            QAbstractItemView* list = combo->view();
+            for (int entry = 0; entry < combo->count(); ++entry) {
+                if (combo->itemText(entry) == QString::fromUtf8("解除"))
+                    continue;
+                const QPoint at = list->visualRect(list->model()->index(entry, 0)).center();
+                log("magazine click " + QString::number(m_magazineRow + 1) + ": " + combo->itemText(entry));
+                QTest::mouseMove(list->viewport(), at);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                break;
+            }
+            m_magazineStage = 3;
+            return;
+        }
+        default:
+            if (combo != nullptr)
+                return; // the edit ends once the click is done
+            log("magazine place " + QString::number(m_magazineRow + 1) + ": " +
+                places->topLevelItem(m_magazineRow)->text(1));
+            ++m_magazineRow;
+            m_magazineStage = 0;
+            return;
+        }
     }
 
     void chooseFile(QFileDialog& chooser)
@@ -469,6 +540,57 @@ private:
         return true;
     }
 
+    /// The 3rd step's stock fields as shown: "<X>|<Y>|<Z>", an empty place for a hidden field.
+    static QString stockFields(QMainWindow& frame)
+    {
+        QStringList texts;
+        for (const char* id : {"1010", "1011", "1189"}) {
+            auto* edit = visible<QLineEdit>(&frame, id);
+            texts << (edit != nullptr ? edit->text() : QString());
+        }
+        return texts.join('|');
+    }
+
+    /// Up to the 3rd step, its proposed stock logged ("proposed stock: X|Y|Z"), then each
+    /// "<field id>=<value>" of $CARVONA_DRIVER_ENTER (comma separated) typed and left, the
+    /// fields logged after each ("stock after <id>=<value>: X|Y|Z"), and the program closed.
+    std::vector<Step> stockLimitSteps()
+    {
+        std::vector<Step> steps = mainWindowSteps();
+        steps.resize(5); // to the 3rd step
+        steps.push_back({"proposed stock", [this](QMainWindow& frame) {
+                             // Logged once the page has settled (its boxes answered).
+                             if (visible<QLineEdit>(&frame, "1010") == nullptr || ++m_settleTicks < 5)
+                                 return false;
+                             log("proposed stock: " + stockFields(frame));
+                             return true;
+                         }});
+        for (const QString& entry : qEnvironmentVariable("CARVONA_DRIVER_ENTER").split(',', Qt::SkipEmptyParts)) {
+            const QStringList parts = entry.split('=');
+            if (parts.size() != 2)
+                continue;
+            steps.push_back({"typed stock", [text = entry](QMainWindow& frame) {
+                                 // From the event loop: a refusal's box runs a loop of its own.
+                                 const QStringList field = text.split('=');
+                                 auto* edit = visible<QLineEdit>(&frame, field[0]);
+                                 if (edit == nullptr)
+                                     return false;
+                                 QTimer::singleShot(0, edit, [edit, value = field[1]] {
+                                     edit->setText(value);
+                                     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+                                     QCoreApplication::sendEvent(edit, &leave);
+                                 });
+                                 return true;
+                             }});
+            steps.push_back({"entered stock", [this, text = entry](QMainWindow& frame) {
+                                 log("stock after " + text + ": " + stockFields(frame));
+                                 return true;
+                             }});
+        }
+        steps.push_back(mainWindowSteps().back()); // close
+        return steps;
+    }
+
     std::vector<Step> facingSteps()
     {
         std::vector<Step> steps = mainWindowSteps();
@@ -566,6 +688,19 @@ private:
                  }
                  QAbstractButton* cut = visible<QAbstractButton>(&frame, "1050");
                  QAbstractButton* fileOnly = visible<QAbstractButton>(&frame, "1250");
+                 // Once the magazine holds the tools, the 4th step's time again, then back here.
+                 if (m_magazineFilled && m_afterMagazine == 0) {
+                     if (cut == nullptr || !stepButton(frame, "1006"))
+                         return false;
+                     m_afterMagazine = 1;
+                     return false;
+                 }
+                 if (m_afterMagazine == 1) {
+                     if (!logEstimate(frame, "estimated hours after the magazine") || !stepButton(frame, "1007"))
+                         return false;
+                     m_afterMagazine = 2;
+                     return false;
+                 }
                  if (cut == nullptr || fileOnly == nullptr)
                      return false;
                  // $CARVONA_DRIVER_FOLDER: a file-output machine's own route, into a folder.
@@ -627,7 +762,13 @@ private:
     QElapsedTimer m_pace;
     QString m_lastBars;
     QElapsedTimer m_calculationClock;
+    int m_settleTicks = 0;
     bool m_magazineFilled = false;
+    int m_magazineRow = 0;
+    int m_magazineStage = 0;
+    QElapsedTimer m_magazineClock;
+    /// After the magazine: 0 back to the 4th step, 1 its estimate, 2 on to the cut.
+    int m_afterMagazine = 0;
     bool m_boxUp = false;
     QElapsedTimer m_boxClock;
 };
