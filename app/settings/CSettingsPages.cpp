@@ -340,8 +340,10 @@ void CSettingsPP2::showPrinterState(const std::string& printer)
             }
         }
     }
+    // A queue's machine cannot answer without the print server, whatever its driver says.
     std::unique_ptr<CVLRMachine> facade = CVLRMachine::Create();
-    const bool answers = facade->CreateMachine(m_pModel->currentText().toStdString(), printer);
+    const bool answers =
+        CVLRMachine::PrintServerAnswers() && facade->CreateMachine(m_pModel->currentText().toStdString(), printer);
     m_pState->setText(LoadQString(answers ? 43025 : 43026));
 }
 

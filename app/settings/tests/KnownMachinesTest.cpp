@@ -169,6 +169,29 @@ TEST_F(KnownMachinesTest, TheSettingsSheetOffersTheCedarAndAChangeBackKeepsTheUs
     EXPECT_TRUE(shownTexts().empty()) << ::testing::PrintToString(shownTexts());
 }
 
+TEST_F(KnownMachinesTest, WithoutThePrintServerTheSheetShowsTheConfiguredMachineOff)
+{
+    // A Larch user whose print server is gone: the sheet does not put another model in its place.
+    CMachineConfig& machine = host.settings.machine;
+    machine.machine_id = 5;
+    machine.spindle_id = 5;
+    machine.table_id = 5;
+    machine.output = "larch-1";
+    ASSERT_TRUE(host.settings.LoadMachineInfo(false));
+    CVLRMachine::SetQueueLister([](std::vector<platform::PrinterQueue>& list) {
+        list.clear();
+        return false;
+    });
+    CSettingsPS sheet(42849, false, services);
+    sheet.m_pDoc = &doc;
+    sheet.Start();
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    auto& page = dynamic_cast<CSettingsPP2&>(*sheet.m_pMachine);
+    EXPECT_EQ(gui::control<QComboBox>(&page, CSettingsPP2::kModelId)->currentText().toStdString(), "Larch");
+    EXPECT_EQ(host.settings.machine.machine_id, 5);
+    EXPECT_EQ(gui::control<QLabel>(&page, CSettingsPP2::kStateId)->text().toStdString(), "電源OFF");
+}
+
 TEST_F(KnownMachinesTest, EveryClampChoiceOfTheJewelleryModelsLoadsItsTableAndUnit)
 {
     // The tables and rotary units the clamp dialogs write, machine by machine.

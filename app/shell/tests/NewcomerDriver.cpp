@@ -15,7 +15,8 @@
 // list with a machine chosen, for a picture of it; with "cancel wizard" it cancels the first-run
 // wizard on its first page and closes it from the aborted page; with "close in calculation" it
 // closes the main window once the calculation has run for two seconds; with "stock limits" it
-// stops at the 3rd step's stock and types the fields of $CARVONA_DRIVER_ENTER. The calculation's bars
+// stops at the 3rd step's stock and types the fields of $CARVONA_DRIVER_ENTER; with "settings" it
+// leaves the settings sheet open on its machine tab, for a picture. The calculation's bars
 // and its time line are logged whenever they change ("bars: <process> <all> <percent> <time>").
 // With "facing" it faces the stock from the menu, the command file going to a folder, and closes.
 // $CARVONA_DRIVER_PACE_MS slows every act to one in that time, for pictures of what is shown;
@@ -45,6 +46,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -82,10 +84,13 @@ public:
         m_closeInCalculation = script == "close in calculation";
         m_paceMs = qEnvironmentVariableIntValue("CARVONA_DRIVER_PACE_MS");
         m_toFolder = qEnvironmentVariable("CARVONA_DRIVER_FOLDER") == "1";
+        m_settingsPicture = script == "settings";
         if (script.startsWith("look"))
             return; // LookDriver.cpp drives these
         if (script == "facing")
             m_steps = facingSteps();
+        else if (m_settingsPicture)
+            m_steps = settingsSteps();
         else if (script == "stock limits")
             m_steps = stockLimitSteps();
         else if (!m_boxesOnly)
@@ -259,6 +264,15 @@ private:
         }
         if (kind == "CInitialSettingsPS")
             return wizard(modal);
+        if (kind == "CSettingsPS" && m_settingsPicture) {
+            // The machine tab, left up for a picture of it.
+            if (auto* tabs = modal.findChild<QTabBar*>(); tabs != nullptr && tabs->count() > 1) {
+                emit tabs->tabBarClicked(1); // as a click on the tab
+                log("settings: " + shownTexts(&modal));
+                m_timer.stop();
+            }
+            return;
+        }
         if (kind == "COutputWizardPS")
             return outputWizard(modal);
         if (kind == "CTAVCutFaceDlg1" || kind == "CTAVCutFaceDlg2") {
@@ -591,6 +605,21 @@ private:
         return steps;
     }
 
+    /// The main window, then the settings sheet from the menu, left open on its machine tab.
+    std::vector<Step> settingsSteps()
+    {
+        std::vector<Step> steps = mainWindowSteps();
+        steps.resize(1);
+        steps.push_back({"settings", [](QMainWindow& frame) {
+                             QAction* settings = frame.findChild<QAction*>("32843");
+                             if (settings == nullptr || !settings->isEnabled())
+                                 return false;
+                             press(settings);
+                             return true;
+                         }});
+        return steps;
+    }
+
     std::vector<Step> facingSteps()
     {
         std::vector<Step> steps = mainWindowSteps();
@@ -763,6 +792,7 @@ private:
     QString m_lastBars;
     QElapsedTimer m_calculationClock;
     int m_settleTicks = 0;
+    bool m_settingsPicture = false;
     bool m_magazineFilled = false;
     int m_magazineRow = 0;
     int m_magazineStage = 0;
