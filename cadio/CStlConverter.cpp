@@ -133,7 +133,10 @@ bool CStlConverter::run()
         // is one cut short, which is what the user needs to hear.
         std::uint32_t announced = 0;
         std::uintmax_t held = 0;
-        if (!isBinary() && holdsNul(input_) && headerAndHeldFacets(input_, announced, held) && announced > held) {
+        std::error_code unsized;
+        const bool shortFile = std::filesystem::file_size(input_, unsized) < kTextTestBytes && !unsized;
+        if (shortFile && !isBinary() && holdsNul(input_) && headerAndHeldFacets(input_, announced, held) &&
+            announced > held) {
             reportCutShort(input_, announced, held);
             return false;
         }
