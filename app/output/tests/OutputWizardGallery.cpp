@@ -1,7 +1,7 @@
 // Renders the pages of the output wizard into PNGs, for the pictures in docs/screenshots: a flat
 // job of two faces on a machine with a tool changer, one picture per page; then the recalculation
-// question, the magazine editor, the measuring wizard, the facing dialog, the pin-hole dialog and
-// the start dialogs of facing and drilling.
+// question, the magazine editor, the measuring wizard, the facing dialog, the pin-hole dialog,
+// the start dialogs of facing and drilling, and the progress dialog of the stock simulation.
 // Usage: carvona-output-gallery <folder>
 #include "app/gui/MnemonicLabels.h"
 #include "app/output/COutputWizardPS.h"
@@ -13,15 +13,18 @@
 #include "app/settings/CAtcMagazineDlg.h"
 #include "app/output/TAVReCalcSettingDialog.h"
 #include "app/document/tests/JobTestSupport.h"
+#include "app/document/CCalcProgressDialog.h"
 
 #include "core/job/TAVProcess.h"
 #include "core/job/TAVProject.h"
 #include "core/model/TAVWorkModel.h"
+#include "platform/Clock.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -163,6 +166,14 @@ int main(int argc, char** argv)
         holes.m_pDepth->setText("5.00");
         saved = grabTo(holes, out / "pin-hole-dialog.png") && saved;
     }
+    // The simulation of a rotary job some way through its second process.
+    platform::ManualClock clock;
+    CCalcProgressDialog simulation(&clock);
+    simulation.SetModelText("仕上げ1");
+    simulation.SetPos(45);
+    clock.advance(std::chrono::seconds(154));
+    simulation.PumpMessages(1);
+    saved = grabTo(simulation, out / "simulation-progress.png") && saved;
     std::filesystem::remove_all(folder);
     return saved ? 0 : 1;
 }
