@@ -173,7 +173,7 @@ TEST_F(DbEditorTest, AConditionFileThatDoesNotLoadIsNamedWithWhatIsWrong)
              fs::remove(f);
              fs::create_directory(f);
          },
-         "cannot be read"},
+         "is not a regular file (it is a folder)"},
         {"a value that is no number",
          [](const std::string& f, const std::string&) {
              CTAVdbCuttingDB db;
