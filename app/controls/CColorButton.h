@@ -8,7 +8,7 @@
 class CColorButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit CColorButton(QWidget* parent = nullptr) : QPushButton(parent) {}
+    explicit CColorButton(QWidget* parent = nullptr) : QPushButton(parent) { }
 
     /// Packed RGB (0x00BBGGRR).
     [[nodiscard]] std::uint32_t GetColor() const { return m_color; }

@@ -261,8 +261,7 @@ void CComboListCtrl::ScrollToColumn(int column, QRect& rect)
 void CComboListCtrl::scrollContentsBy(int dx, int dy)
 {
     CInPlaceCombo* combo = g_pInPlaceCombo;
-    if (combo != nullptr && combo->isEditing() && combo->parentWidget() == viewport())
-    {
+    if (combo != nullptr && combo->isEditing() && combo->parentWidget() == viewport()) {
         setFocus(Qt::OtherFocusReason); // ends the edit before the cells move
         combo->EndEdit();
     }
@@ -271,8 +270,8 @@ void CComboListCtrl::scrollContentsBy(int dx, int dy)
 
 bool CComboListCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (index.isValid() && std::find(m_readOnlyColumns.begin(), m_readOnlyColumns.end(), index.column()) !=
-                               m_readOnlyColumns.end())
+    if (index.isValid() &&
+        std::find(m_readOnlyColumns.begin(), m_readOnlyColumns.end(), index.column()) != m_readOnlyColumns.end())
         return false;
     return QTreeWidget::edit(index, trigger, event);
 }

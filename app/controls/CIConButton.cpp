@@ -266,8 +266,8 @@ QImage CIConButton::MakeGrayIcon(const QImage& icon)
             const QRgb pixel = line[x];
             if ((pixel & 0xFFFFFFu) == 0)
                 continue; // black stays black
-            const int value = static_cast<int>(
-                std::lround(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)));
+            const int value =
+                static_cast<int>(std::lround(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)));
             line[x] = qRgba(value, value, value, qAlpha(pixel));
         }
     }
@@ -325,8 +325,8 @@ void CIConButton::placeImage(const QRect& rect, const QSize& image, bool hasCapt
 void CIConButton::PaintBackground(QPainter& painter, const QRect& rect)
 {
     const int index = m_bMouseOnButton || pressedLook() ? BTNST_COLOR_BK_IN
-                      : hasFocus()                       ? BTNST_COLOR_BK_FOCUS
-                                                         : BTNST_COLOR_BK_OUT;
+                      : hasFocus()                      ? BTNST_COLOR_BK_FOCUS
+                                                        : BTNST_COLOR_BK_OUT;
     painter.fillRect(rect, stateColor(index));
 }
 

@@ -9,7 +9,7 @@
 class CMainPanelButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit CMainPanelButton(QWidget* parent = nullptr) : QPushButton(parent) {}
+    explicit CMainPanelButton(QWidget* parent = nullptr) : QPushButton(parent) { }
 
     /// Loads the step picture `bitmapId` (white is its transparent colour) and the caption
     /// `stringId`; false when there is no such picture.

@@ -21,8 +21,7 @@ constexpr double kFullTurn = 6.293;
 constexpr int kPictureInset = 2;
 
 /// Calls `plot` for each pixel of the midpoint circle of `radius` around the origin.
-template <typename Plot>
-void midpointCircle(int radius, Plot plot)
+template <typename Plot> void midpointCircle(int radius, Plot plot)
 {
     int x = 0;
     int y = radius;
@@ -42,7 +41,7 @@ void midpointCircle(int radius, Plot plot)
 
 } // namespace
 
-CRoundButton::CRoundButton(QWidget* parent) : QPushButton(parent) {}
+CRoundButton::CRoundButton(QWidget* parent) : QPushButton(parent) { }
 
 void CRoundButton::resizeEvent(QResizeEvent* event)
 {

@@ -6,5 +6,5 @@
 class CStaticFinishPreview : public QLabel {
     Q_OBJECT
 public:
-    explicit CStaticFinishPreview(QWidget* parent = nullptr) : QLabel(parent) {}
+    explicit CStaticFinishPreview(QWidget* parent = nullptr) : QLabel(parent) { }
 };

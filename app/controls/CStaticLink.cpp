@@ -15,7 +15,7 @@ constexpr std::uint32_t kLinkColor = 0xFF0000;    // blue
 
 } // namespace
 
-CStaticLink::CStaticLink(QWidget* parent) : QLabel(parent) {}
+CStaticLink::CStaticLink(QWidget* parent) : QLabel(parent) { }
 
 void CStaticLink::paintEvent(QPaintEvent* /*event*/)
 {

@@ -9,7 +9,7 @@
 class CTAVLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit CTAVLabel(QWidget* parent = nullptr) : QLabel(parent) {}
+    explicit CTAVLabel(QWidget* parent = nullptr) : QLabel(parent) { }
 
     /// Packed RGB colours of the field and the line.
     std::uint32_t m_crBackground = 0xFFFFFF;

@@ -49,7 +49,10 @@ QString FilterNumericText(const QString& text, int fixedTwo, int places)
     const qsizetype markAt = kept.indexOf(mark);
     if (markAt == kept.size() - 1)
         return places == 0 ? kept.left(markAt) : kept;
-    const int maxPlaces = places >= 0 ? places : fixedTwo != 0 ? kDefaultPlaces : isInchUnit() ? kInchPlaces : kDefaultPlaces;
+    const int maxPlaces = places >= 0     ? places
+                          : fixedTwo != 0 ? kDefaultPlaces
+                          : isInchUnit()  ? kInchPlaces
+                                          : kDefaultPlaces;
     if (kept.size() - markAt - 1 > maxPlaces)
         kept.truncate(markAt + 1 + maxPlaces);
     return kept;

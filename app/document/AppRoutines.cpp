@@ -119,7 +119,8 @@ int GetFileKind(const std::string& path)
 bool IsInRecycleBin(const std::string& path)
 {
     const fs::path file = fs::path(path).lexically_normal();
-    const fs::path userTrash = (platform::knownFolderLocation(platform::KnownFolder::UserAppData) / "Trash").lexically_normal();
+    const fs::path userTrash =
+        (platform::knownFolderLocation(platform::KnownFolder::UserAppData) / "Trash").lexically_normal();
     const auto [end, rest] = std::mismatch(userTrash.begin(), userTrash.end(), file.begin(), file.end());
     if (end == userTrash.end())
         return true;

@@ -144,10 +144,11 @@ bool CAtcStock::Load()
         slots[i].m_uuid = platform::Guid();
         std::string text;
         platform::Guid id;
-        if (!RegReadString(RegRoot::CurrentUser, key, placeName(i + 1), text) || !platform::Guid::fromRpcString(text, id))
+        if (!RegReadString(RegRoot::CurrentUser, key, placeName(i + 1), text) ||
+            !platform::Guid::fromRpcString(text, id))
             continue;
-        const auto found = std::find_if(tools.begin(), tools.end(),
-                                        [&](const TAVdbToolInfo& tool) { return tool.m_uuid == id; });
+        const auto found =
+            std::find_if(tools.begin(), tools.end(), [&](const TAVdbToolInfo& tool) { return tool.m_uuid == id; });
         if (found != tools.end())
             slots[i] = *found;
     }
@@ -216,7 +217,8 @@ void BuildUsedToolList(CUsedToolList& list, const TAVFile& job, const CAtcStock&
         if (process == nullptr || !process->GetOutPutFlag())
             continue;
         const std::string name = process->GetToolName();
-        if (std::any_of(list.rows.begin(), list.rows.end(), [&](const CUsedToolInfo& row) { return row.tool_name == name; }))
+        if (std::any_of(list.rows.begin(), list.rows.end(),
+                        [&](const CUsedToolInfo& row) { return row.tool_name == name; }))
             continue;
         CUsedToolInfo row;
         row.tool_id = process->GetToolID();

@@ -23,10 +23,10 @@ constexpr int kIdsReadingFile = 129;
 
 } // namespace
 
-CCalcProgressDialog::CCalcProgressDialog(platform::Clock* clock, int titleId)
-    : CProgressDialogBase(clock), m_nTitleId(titleId != 0 ? titleId : kIdsBusy),
-      m_pText(new QLabel("切削モデルを作成しています", this)), m_pBar(new QProgressBar(this)),
-      m_pPercent(new QLabel(this)), m_pCancel(new QPushButton("キャンセル", this))
+CCalcProgressDialog::CCalcProgressDialog(platform::Clock* clock, int titleId) :
+    CProgressDialogBase(clock), m_nTitleId(titleId != 0 ? titleId : kIdsBusy),
+    m_pText(new QLabel("切削モデルを作成しています", this)), m_pBar(new QProgressBar(this)),
+    m_pPercent(new QLabel(this)), m_pCancel(new QPushButton("キャンセル", this))
 {
     setWindowTitle("処理中");
     gui::setControlId(m_pText, kIdText);

@@ -122,8 +122,7 @@ fs::path errorsFileIn(const fs::path& folder, const char* name)
 void drainProgress()
 {
     std::int32_t value = -1;
-    for (int i = 0; i < 4 && TAVCAMCommon::GetProgressRatio(value) && value != -1; ++i) {
-    }
+    for (int i = 0; i < 4 && TAVCAMCommon::GetProgressRatio(value) && value != -1; ++i) { }
 }
 
 const char* precisionName(std::int32_t precision)
@@ -213,7 +212,7 @@ std::vector<std::string> CadImportArguments(int type, const std::string& input, 
 
 CCalcRunner::CCalcRunner() = default;
 
-CCalcRunner::CCalcRunner(Environment environment) : m_env(std::move(environment)) {}
+CCalcRunner::CCalcRunner(Environment environment) : m_env(std::move(environment)) { }
 
 fs::path CCalcRunner::ProgramPath(const char* name) const
 {
@@ -263,8 +262,9 @@ void CCalcRunner::keepFailedCalculation(const TAVFile& job, const TAVProcess& pr
     kept.replace_extension(".mdl");
     std::error_code error;
     fs::copy_file(model, kept, fs::copy_options::overwrite_existing, error);
-    const std::string line = process.GetProcessName() + " : " + (error ? "the calculation model was not kept: " + error.message()
-                                                                         : "the calculation model was kept as " + kept.string());
+    const std::string line = process.GetProcessName() + " : " +
+                             (error ? "the calculation model was not kept: " + error.message()
+                                    : "the calculation model was kept as " + kept.string());
     TraceLog("Calculation failed", line.c_str());
 }
 
@@ -412,8 +412,9 @@ bool CCalcRunner::CalculatePaths(TAVFile& job, const CalcRunOptions& options)
                 }
             }
             if (trace) {
-                const std::string line = platform::formatC(" %s : %s", process->GetProcessName().c_str(),
-                                                           elapsedText(std::chrono::steady_clock::now() - started).c_str());
+                const std::string line =
+                    platform::formatC(" %s : %s", process->GetProcessName().c_str(),
+                                      elapsedText(std::chrono::steady_clock::now() - started).c_str());
                 TraceLog("Process time", line.c_str());
             }
 
@@ -682,8 +683,8 @@ bool CCalcRunner::ImportCadModel(CCarvonaDoc* /*document*/, const std::string& p
     std::error_code ignored;
     fs::remove(output, ignored);
     const std::vector<std::string> arguments = CadImportArguments(type, path, output.string(), tolerance);
-    const std::string commandLine = platform::formatC("\"TavCadIO.exe\" \"%d\" \"%s\" \"%s\" \"%s\"", type, path.c_str(),
-                                                      output.string().c_str(), arguments[3].c_str());
+    const std::string commandLine = platform::formatC("\"TavCadIO.exe\" \"%d\" \"%s\" \"%s\" \"%s\"", type,
+                                                      path.c_str(), output.string().c_str(), arguments[3].c_str());
     if (commandLine.size() > kCommandLineLimit)
         return false;
 

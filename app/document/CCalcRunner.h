@@ -116,8 +116,8 @@ private:
 [[nodiscard]] int GetCadImportType(const std::string& path);
 /// The import program's arguments: type, input, output and the tolerance with six decimals
 /// and a full stop whatever the locale.
-[[nodiscard]] std::vector<std::string> CadImportArguments(int type, const std::string& input,
-                                                          const std::string& output, double toleranceMm);
+[[nodiscard]] std::vector<std::string> CadImportArguments(int type, const std::string& input, const std::string& output,
+                                                          double toleranceMm);
 
 /// Thins the calculation program's progress: values less than 5 above the last shown one and
 /// -1 are dropped, the rest shown rounded down to a multiple of 5.

@@ -58,7 +58,7 @@ void CCarvonaDoc::SetJobDialogs(JobDialogs dialogs)
     jobDialogs() = std::move(dialogs);
 }
 
-CCarvonaDoc::CCarvonaDoc() : m_strUntitled(LoadString(43035)), m_strTitle(m_strUntitled) {}
+CCarvonaDoc::CCarvonaDoc() : m_strUntitled(LoadString(43035)), m_strTitle(m_strUntitled) { }
 
 CCarvonaDoc::~CCarvonaDoc()
 {
@@ -527,10 +527,9 @@ void CCarvonaDoc::OnCut()
 
 bool CCarvonaDoc::IsDocumentCommand(int id)
 {
-    static constexpr int kCommands[] = {57601, 57603, 57604, 32784, 32786, 32788, 32790, 32821, 32822,
-                                        32823, 32794, 32856, 32796, 32792, 32862, 32861, 32863, 32832,
-                                        32842, 32864, 32865, 32843, 32845, 32847, 32849, 32851, 32870,
-                                        32852, 32853};
+    static constexpr int kCommands[] = {57601, 57603, 57604, 32784, 32786, 32788, 32790, 32821, 32822, 32823,
+                                        32794, 32856, 32796, 32792, 32862, 32861, 32863, 32832, 32842, 32864,
+                                        32865, 32843, 32845, 32847, 32849, 32851, 32870, 32852, 32853};
     return std::find(std::begin(kCommands), std::end(kCommands), id) != std::end(kCommands);
 }
 

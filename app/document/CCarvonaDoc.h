@@ -167,7 +167,10 @@ public:
     /// Called with the new title whenever it changes.
     void SetTitleListener(std::function<void(const std::string&)> listener) { m_titleListener = std::move(listener); }
     /// Makes the runner of imports, calculations and simulations (tests give theirs a clock).
-    void SetRunnerFactory(std::function<std::unique_ptr<CCalcRunner>()> factory) { m_runnerFactory = std::move(factory); }
+    void SetRunnerFactory(std::function<std::unique_ptr<CCalcRunner>()> factory)
+    {
+        m_runnerFactory = std::move(factory);
+    }
     /// A runner of this document's: the factory's, else one with the document's boxes and view.
     [[nodiscard]] std::unique_ptr<CCalcRunner> MakeCalcRunner();
     /// The surface-to-polygon tolerance (mm, of the model as loaded) of a job imported in this
@@ -335,11 +338,10 @@ public:
     // ---- Overlays and pick aids (with the view's GL context current) ----
     void AddOverlayPolyline(std::uint32_t listId, const TPMPntsLine& line, const std::uint8_t color[3], double width,
                             bool redraw);
-    void AddOverlayPolylines(std::uint32_t listId, const std::vector<TPMPntsLine>& lines,
-                             const std::uint8_t color[3], double width, bool redraw);
-    void AddOverlayCircles(std::uint32_t listId, const TPMVec3D& centre, double radius, double tolerance,
-                           double width, const TPMTrsf& first, const TPMTrsf& second, const std::uint8_t color[4],
-                           bool redraw);
+    void AddOverlayPolylines(std::uint32_t listId, const std::vector<TPMPntsLine>& lines, const std::uint8_t color[3],
+                             double width, bool redraw);
+    void AddOverlayCircles(std::uint32_t listId, const TPMVec3D& centre, double radius, double tolerance, double width,
+                           const TPMTrsf& first, const TPMTrsf& second, const std::uint8_t color[4], bool redraw);
     void AddOverlayPoint(std::uint32_t listId, const double point[3], float size, const std::uint8_t color[3],
                          bool redraw);
     void RemoveOverlay(std::uint32_t listId, bool redraw);

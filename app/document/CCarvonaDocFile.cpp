@@ -64,7 +64,8 @@ constexpr const char* kSaveFailed =
 /// Said when a project cannot be opened because its files have nowhere to go: the file itself
 /// is good.
 constexpr const char* kWorkSpaceNotWritable =
-    "作業フォルダに書き込めないため、ファイルを開けませんでした。\n%s\nユーザーデータのフォルダに書き込めるか、空きがあるか確かめてください。";
+    "作業フォルダに書き込めないため、ファイルを開けませんでした。\n%"
+    "s\nユーザーデータのフォルダに書き込めるか、空きがあるか確かめてください。";
 
 // The project-open worker's result and done flag; the flag is read and written only under the
 // lock, the result is written before the flag is set.
@@ -100,8 +101,7 @@ bool openDone()
 }
 
 /// "name-1", "name-2", ... the first that `taken` does not report.
-template <typename Taken>
-std::string uniqueName(const std::string& name, Taken taken)
+template <typename Taken> std::string uniqueName(const std::string& name, Taken taken)
 {
     if (!taken(name))
         return name;
@@ -261,8 +261,12 @@ bool CCarvonaDoc::askOpenFileName(std::string& path, std::string& fileName)
     }
     // The open dialog's rows, in the order of the file kinds; the last kind asked for comes first.
     static const char* const kFilters[] = {
-        "Carvona Files (*.tpj)", "STL Files (*.stl *.STL)", "DXF Files (*.dxf *.DXF)",
-        "3DM Files (*.3dm *.3DM)", "IGES Files (*.igs *.iges *.IGS *.IGES)", "All Files (*)",
+        "Carvona Files (*.tpj)",
+        "STL Files (*.stl *.STL)",
+        "DXF Files (*.dxf *.DXF)",
+        "3DM Files (*.3dm *.3DM)",
+        "IGES Files (*.igs *.iges *.IGS *.IGES)",
+        "All Files (*)",
     };
     QString filter = kFilters[mode];
     for (int i = 0; i < 6; ++i) {
@@ -401,8 +405,8 @@ void CCarvonaDoc::failOpen()
     SetTitle(m_strUntitled);
 }
 
-bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::string& path,
-                              const std::string& fileName, const std::string& resolved)
+bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::string& path, const std::string& fileName,
+                              const std::string& resolved)
 {
     TAVFile& job = *loading;
     job.InitializeOnExeCancel();
@@ -473,7 +477,7 @@ bool CCarvonaDoc::loadProject(std::unique_ptr<TAVFile> loading, const std::strin
 
     m_nStepIndex = job.GetFileState();
     if (TAVMillingEnv* env = job.GetMilling(); env != nullptr) {
-        m_MillingChoice = CMillingChoice{env->EnqGetDetailType(), env->EnqGetShape(),  env->EnqGetWorkShape(),
+        m_MillingChoice = CMillingChoice{env->EnqGetDetailType(), env->EnqGetShape(),    env->EnqGetWorkShape(),
                                          env->EnqGetCutFace(),    env->EnqGetDecidede(), env->EnqGetAddSupport()};
         if (TAVModel* model = job.GetModel(); model != nullptr) {
             env->GetModelEdtMethod(model);
@@ -539,8 +543,8 @@ bool CCarvonaDoc::importModel(std::unique_ptr<TAVFile> job, const std::string& p
     return true;
 }
 
-void CCarvonaDoc::finishOpen(const std::string& title, const std::string& pathName, const std::string& recent,
-                             int hint, bool resetProcesses)
+void CCarvonaDoc::finishOpen(const std::string& title, const std::string& pathName, const std::string& recent, int hint,
+                             bool resetProcesses)
 {
     SetTitle(title);
     m_strPathName = pathName;
@@ -573,8 +577,8 @@ bool CCarvonaDoc::reconcileMachine()
         return false;
     const CMachineConfig current = s->machine;
     std::int32_t differences = 0;
-    const bool same = core->IsResetProcess(current.machine_id, current.spindle_id, current.rotation_id,
-                                           current.atc_id, current.atc_stock, current.table_id, differences);
+    const bool same = core->IsResetProcess(current.machine_id, current.spindle_id, current.rotation_id, current.atc_id,
+                                           current.atc_stock, current.table_id, differences);
     bool noClamp = false;
     bool noYZCheck = false;
     bool noToolLimit = false;
@@ -623,8 +627,8 @@ bool CCarvonaDoc::reconcileMachine()
         return false;
     }
 
-    core->SetMachineData(current.machine_id, current.spindle_id, current.rotation_id, current.atc_id,
-                         current.atc_stock, current.table_id);
+    core->SetMachineData(current.machine_id, current.spindle_id, current.rotation_id, current.atc_id, current.atc_stock,
+                         current.table_id);
     (void)core->SetExpertMode(current.no_clamp, current.no_yz_check, current.no_tool_limit);
     if (job.GetMilling() != nullptr)
         job.GetMilling()->ChangeModelStatus(true);
@@ -682,8 +686,8 @@ void CCarvonaDoc::MergeProjectDB()
     }
 
     bool changed = false;
-    const platform::Guid material = m_pTAVFile->GetMilling() != nullptr ? m_pTAVFile->GetMilling()->GetCuttingMaterial()
-                                                                        : platform::Guid();
+    const platform::Guid material =
+        m_pTAVFile->GetMilling() != nullptr ? m_pTAVFile->GetMilling()->GetCuttingMaterial() : platform::Guid();
     CTAVdbMaterial known;
     if (!user->SearchMaterialByMaterialID(material, known)) {
         CTAVdbMaterial record;
@@ -788,9 +792,10 @@ bool CCarvonaDoc::OnSaveDocument(const std::string& path)
     }
     ApplySettingsToCore();
     if (const int saved = m_pTAVFile->SaveTAVFile(path); saved != 0) {
-        const std::string text = saved == TAVFile::kWorkSpaceFileMissing
-                                     ? platform::formatC(kWorkFileMissing, path.c_str(), m_pTAVFile->SaveFault().c_str())
-                                     : platform::formatC(kSaveFailed, path.c_str());
+        const std::string text =
+            saved == TAVFile::kWorkSpaceFileMissing
+                ? platform::formatC(kWorkFileMissing, path.c_str(), m_pTAVFile->SaveFault().c_str())
+                : platform::formatC(kSaveFailed, path.c_str());
         (void)messageBox(text, gui::MB_OK | gui::MB_ICONWARNING);
         return false;
     }

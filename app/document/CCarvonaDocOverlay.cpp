@@ -101,7 +101,8 @@ void CCarvonaDoc::AddOverlayPolyline(std::uint32_t listId, const TPMPntsLine& li
     overlay.color = packed(color);
     overlay.width = width;
     overlay.box = boundsOf(line);
-    addOverlay(overlay, [&] { strip(line, width, color); }, redraw);
+    addOverlay(
+        overlay, [&] { strip(line, width, color); }, redraw);
 }
 
 void CCarvonaDoc::AddOverlayPolylines(std::uint32_t listId, const std::vector<TPMPntsLine>& lines,
@@ -117,10 +118,13 @@ void CCarvonaDoc::AddOverlayPolylines(std::uint32_t listId, const std::vector<TP
         if (line.GetSize() > 0)
             overlay.box.Merge(line.GetMinMax());
     }
-    addOverlay(overlay, [&] {
-        for (const TPMPntsLine& line : lines)
-            strip(line, width, color);
-    }, redraw);
+    addOverlay(
+        overlay,
+        [&] {
+            for (const TPMPntsLine& line : lines)
+                strip(line, width, color);
+        },
+        redraw);
 }
 
 void CCarvonaDoc::AddOverlayCircles(std::uint32_t listId, const TPMVec3D& centre, double radius, double tolerance,
@@ -141,25 +145,29 @@ void CCarvonaDoc::AddOverlayCircles(std::uint32_t listId, const TPMVec3D& centre
     overlay.factor = 1.0;
     overlay.width = width;
     overlay.box = boundsOf(line);
-    addOverlay(overlay, [&] { strip(line, width, color); }, redraw);
+    addOverlay(
+        overlay, [&] { strip(line, width, color); }, redraw);
 }
 
-void CCarvonaDoc::AddOverlayPoint(std::uint32_t listId, const double point[3], float size,
-                                  const std::uint8_t color[3], bool redraw)
+void CCarvonaDoc::AddOverlayPoint(std::uint32_t listId, const double point[3], float size, const std::uint8_t color[3],
+                                  bool redraw)
 {
     DocOverlay overlay;
     overlay.kind = 3;
     overlay.listId = listId;
     overlay.box.Initalize();
     overlay.box.Merge(TPMVec3D(point[0], point[1], point[2]));
-    addOverlay(overlay, [&] {
-        glPointSize(size);
-        glBegin(GL_POINTS);
-        colour3(color);
-        glVertex3d(point[0], point[1], point[2]);
-        glEnd();
-        glPointSize(1.0f);
-    }, redraw);
+    addOverlay(
+        overlay,
+        [&] {
+            glPointSize(size);
+            glBegin(GL_POINTS);
+            colour3(color);
+            glVertex3d(point[0], point[1], point[2]);
+            glEnd();
+            glPointSize(1.0f);
+        },
+        redraw);
 }
 
 void CCarvonaDoc::RemoveOverlay(std::uint32_t listId, bool redraw)

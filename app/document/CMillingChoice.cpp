@@ -16,8 +16,7 @@ constexpr double kFinishClearanceMm = 0.1;
 
 } // namespace
 
-bool GetDefaultCutRange(const CCarvonaDoc& document, const TAVProcess& process,
-                        TAVProcess::TAVPRO_REGION_INFO& region)
+bool GetDefaultCutRange(const CCarvonaDoc& document, const TAVProcess& process, TAVProcess::TAVPRO_REGION_INFO& region)
 {
     CMillingChoice choice;
     document.GetMillingChoice(choice);

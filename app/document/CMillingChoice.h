@@ -24,5 +24,4 @@ struct CMillingChoice {
 /// Fills `region` with the default area and heights of a new region of `process`: the area of
 /// the process's frame (X range and 0..360 degrees on a cylindrical stock) and the target
 /// model's height range, or the model's outer radius down to 0 on a cylindrical stock. True.
-bool GetDefaultCutRange(const CCarvonaDoc& document, const TAVProcess& process,
-                        TAVProcess::TAVPRO_REGION_INFO& region);
+bool GetDefaultCutRange(const CCarvonaDoc& document, const TAVProcess& process, TAVProcess::TAVPRO_REGION_INFO& region);

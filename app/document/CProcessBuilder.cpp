@@ -88,7 +88,7 @@ bool isRotaryUnitOneOf(std::int32_t id, std::initializer_list<std::int32_t> ids)
 
 } // namespace
 
-CProcessBuilder::CProcessBuilder(CCarvonaDoc* document) : m_pDocument(document) {}
+CProcessBuilder::CProcessBuilder(CCarvonaDoc* document) : m_pDocument(document) { }
 
 TAVFile* CProcessBuilder::job() const
 {
@@ -280,8 +280,7 @@ bool CProcessBuilder::FindNearestToolOfShape(const TAVdbToolInfo& key, TAVdbTool
     return true;
 }
 
-bool CProcessBuilder::FindNearestTool(const TAVdbToolInfo& key, TAVdbToolInfo& found,
-                                      const std::int32_t* detail) const
+bool CProcessBuilder::FindNearestTool(const TAVdbToolInfo& key, TAVdbToolInfo& found, const std::int32_t* detail) const
 {
     const std::int32_t first = *detail == 1 ? kSmallestNotBelow : kLargestNotAbove;
     for (const std::int32_t mode : {first, first == kSmallestNotBelow ? kLargestNotAbove : kSmallestNotBelow}) {

@@ -19,8 +19,8 @@ constexpr int kIdsElapsed = 43196;
 
 } // namespace
 
-CProgressDialogBase::CProgressDialogBase(platform::Clock* clock)
-    : QDialog(nullptr), m_clock(clock != nullptr ? *clock : platform::systemClock()), m_started(m_clock.steadyNow())
+CProgressDialogBase::CProgressDialogBase(platform::Clock* clock) :
+    QDialog(nullptr), m_clock(clock != nullptr ? *clock : platform::systemClock()), m_started(m_clock.steadyNow())
 {
     setModal(false);
 }
@@ -28,9 +28,9 @@ CProgressDialogBase::CProgressDialogBase(platform::Clock* clock)
 QString CProgressDialogBase::ElapsedText() const
 {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(m_clock.steadyNow() - m_started).count();
-    const std::string time = seconds >= 3600 ? platform::formatC("%lld:%02lld:%02lld", seconds / 3600,
-                                                                 seconds / 60 % 60, seconds % 60)
-                                             : platform::formatC("%lld:%02lld", seconds / 60, seconds % 60);
+    const std::string time =
+        seconds >= 3600 ? platform::formatC("%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60)
+                        : platform::formatC("%lld:%02lld", seconds / 60, seconds % 60);
     return QString::fromStdString(LoadString(kIdsElapsed)).arg(QString::fromStdString(time));
 }
 

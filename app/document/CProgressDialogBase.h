@@ -58,7 +58,7 @@ public:
 
 protected:
     /// Called on every dispatch (tests press Cancel from it).
-    virtual void onPump() {}
+    virtual void onPump() { }
     /// The line under the bars that shows `ElapsedText`, brought up to date on every dispatch:
     /// a long stage may hold the bar for a while, and the time shows that the work goes on.
     /// Made on the first call; the dialog owns it.

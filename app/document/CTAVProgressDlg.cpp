@@ -31,10 +31,9 @@ QHBoxLayout* barRow(QProgressBar* bar, QLabel* percent)
 
 } // namespace
 
-CTAVProgressDlg::CTAVProgressDlg(platform::Clock* clock, int captionId)
-    : CProgressDialogBase(clock), m_pText(new QLabel("ツールパスを生成しています", this)),
-      m_pBar(new QProgressBar(this)), m_pBar2(new QProgressBar(this)), m_pPercent(new QLabel("0 %", this)),
-      m_pPercent2(new QLabel("0 %", this))
+CTAVProgressDlg::CTAVProgressDlg(platform::Clock* clock, int captionId) :
+    CProgressDialogBase(clock), m_pText(new QLabel("ツールパスを生成しています", this)), m_pBar(new QProgressBar(this)),
+    m_pBar2(new QProgressBar(this)), m_pPercent(new QLabel("0 %", this)), m_pPercent2(new QLabel("0 %", this))
 {
     setWindowTitle(LoadQString(captionId != 0 ? captionId : kIdsBusy));
     auto* heading = new QLabel("ツールパスを生成しています", this);

@@ -23,8 +23,8 @@ constexpr std::int32_t kOptionRotaryUnit = 1;
 constexpr std::int32_t kOptionToolChanger = 2;
 
 constexpr const char* kColourNames[CUserSettings::kColourCount] = {
-    "model_wire", "model_shading", "cutting_frame", "back_top", "back_bottom",
-    "path",       "simulation_result", "support",   "work",     "clamp",
+    "model_wire", "model_shading",     "cutting_frame", "back_top", "back_bottom",
+    "path",       "simulation_result", "support",       "work",     "clamp",
 };
 constexpr const char* kExpertNames[] = {"no_clamp", "no_yz_check", "no_tool_limit", "no_check_machine_option"};
 
@@ -50,7 +50,8 @@ std::int32_t clampCount(std::int32_t count, std::int32_t capacity)
 using EnumMachineFn = std::int32_t (*)(std::int32_t, std::int32_t*);
 using GetMachineNameFn = std::int32_t (*)(std::int32_t, char*);
 using IdFromNameFn = std::int32_t (*)(const char*);
-using GetMachineInfoFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t*, double*, double*, double*, double*);
+using GetMachineInfoFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t*, double*, double*, double*,
+                                          double*);
 using OptionFn = std::int32_t (*)(std::int32_t);
 using PredicateFn = bool (*)(std::int32_t);
 using EnumSpindleFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t*);
@@ -106,7 +107,7 @@ const std::string& CUserSettings::MachineInfoLibraryName()
     return g_machineInfoLibraryName;
 }
 
-CUserSettings::CUserSettings() : magazine(std::make_unique<CAtcStock>()) {}
+CUserSettings::CUserSettings() : magazine(std::make_unique<CAtcStock>()) { }
 
 CUserSettings::CUserSettings(const CUserSettings& other) : magazine(std::make_unique<CAtcStock>())
 {
@@ -305,9 +306,8 @@ bool CUserSettings::LoadMachineInfo(bool resetMagazine)
     machine.machine_name = name.text();
 
     auto getInfo = entry<GetMachineInfoFn>("GetMachineInfo");
-    if (getInfo == nullptr || getInfo(machine.machine_id, machine.option_set, &machine.machine_level,
-                                      &machine.min_feed, &machine.max_feed, &machine.resolution,
-                                      machine.stroke) != 0)
+    if (getInfo == nullptr || getInfo(machine.machine_id, machine.option_set, &machine.machine_level, &machine.min_feed,
+                                      &machine.max_feed, &machine.resolution, machine.stroke) != 0)
         return false;
     if (auto workSense = entry<PredicateFn>("IsEnableWorkSense"))
         machine.work_sense = workSense(machine.machine_id);

@@ -108,7 +108,8 @@ public:
     std::int32_t GetMachineOption(std::int32_t machineId);
     std::int32_t GetATCOption(std::int32_t atcId);
     /// The entry's result; `sizes` receives the `count` magazine sizes offered (at most 10).
-    std::int32_t GetATCInfo(std::int32_t atcId, std::string& name, std::int32_t& count, std::vector<std::int32_t>& sizes);
+    std::int32_t GetATCInfo(std::int32_t atcId, std::string& name, std::int32_t& count,
+                            std::vector<std::int32_t>& sizes);
     std::int32_t GetRotationUnitOption(std::int32_t unitId);
     std::int32_t GetRotationUnitInfoEx(std::int32_t unitId, std::string& name, bool& cylinderStock, double stroke[3],
                                        double& furtherValue);
@@ -172,8 +173,7 @@ private:
 
     /// The library, loaded now when it is not yet (a failed load is tried again next time).
     platform::DynamicLibrary* library();
-    template <typename Fn>
-    Fn entry(const char* name)
+    template <typename Fn> Fn entry(const char* name)
     {
         platform::DynamicLibrary* lib = library();
         return lib != nullptr ? lib->function<Fn>(name) : nullptr;

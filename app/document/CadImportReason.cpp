@@ -23,11 +23,13 @@ constexpr KnownReason kKnownReasons[] = {
     {"group code expected", "DXF の形式になっていません。"},
     {"is empty", "ファイルが空です。"},
     {"is not a regular file", "通常のファイルではありません（フォルダーや装置のファイルは開けません）。"},
-    {"changed while it was read", "読み込みの途中でファイルが変わりました。書き込みが終わってから、もう一度開いてください。"},
+    {"changed while it was read",
+     "読み込みの途中でファイルが変わりました。書き込みが終わってから、もう一度開いてください。"},
     {"holds no surface that gives triangles", "3D モデルにできる面がありません。"},
     {"is not a 3DM file", "3DM ファイルではありません。"},
     {"was still at it after", "3DM ファイルの読み込みが、時間内に終わりませんでした。"},
-    {"asks for more than the", "変換の許容誤差が小さすぎて、モデルの三角形がこのコンピューターのメモリに収まりません。許容誤差を大きくしてください。"},
+    {"asks for more than the", "変換の許容誤差が小さすぎて、モデルの三角形がこのコンピューターのメモリに収まりません。"
+                               "許容誤差を大きくしてください。"},
     {"holds no readable STL facets", "STL の三角形（ファセット）が 1 つもありません。"
                                      "STL ファイルでないか、壊れています。"},
     {"holds no facets", "STL の三角形（ファセット）が 1 つもありません。STL ファイルでないか、壊れています。"},
@@ -42,7 +44,8 @@ constexpr KnownReason kKnownReasons[] = {
     {"was not read", "ファイルを読み取れませんでした。"},
     {"cannot open", "ファイルを開けません。"},
     {"cannot be opened", "ファイルを開けません。"},
-    {"cannot write the model file", "変換したモデルを書き込めません。作業フォルダーの空き容量と書き込みの権限を確かめてください。"},
+    {"cannot write the model file",
+     "変換したモデルを書き込めません。作業フォルダーの空き容量と書き込みの権限を確かめてください。"},
     {"out of memory", "メモリが足りません。"},
     {"tolerance", "変換の許容誤差が小さすぎるか、正しい数値ではありません。"},
 };

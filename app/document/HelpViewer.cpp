@@ -29,8 +29,8 @@ struct TopicPage {
 };
 
 constexpr TopicPage kTopicPages[] = {
-    {1000, "shape.html"},        {1001, "detail.html"},        {1002, "stock.html"},
-    {1003, "hint-bottom.html"},  {1004, "hint-grooves.html"},  {1005, "hint-corners.html"},
+    {1000, "shape.html"},         {1001, "detail.html"},       {1002, "stock.html"},
+    {1003, "hint-bottom.html"},   {1004, "hint-grooves.html"}, {1005, "hint-corners.html"},
     {1006, "hint-overhang.html"}, {1007, "model-size.html"},   {1008, "cutting-data.html"},
 };
 

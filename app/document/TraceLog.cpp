@@ -38,7 +38,8 @@ std::string FormatTraceLine(const char* text, const char* argument)
     const std::time_t now = std::chrono::system_clock::to_time_t(clock.now());
     std::tm local{};
     char stamp[64] = "";
-    if (localtime_r(&now, &local) == nullptr || std::strftime(stamp, sizeof stamp, "(%y/%m/%d-%H:%M:%S)  ", &local) == 0)
+    if (localtime_r(&now, &local) == nullptr ||
+        std::strftime(stamp, sizeof stamp, "(%y/%m/%d-%H:%M:%S)  ", &local) == 0)
         stamp[0] = '\0';
     std::string line = stamp;
     line += text != nullptr ? text : "LOG";

@@ -22,8 +22,7 @@ inline void setControlId(QWidget* widget, int id)
 }
 
 /// The control `id` of type T below `root`, or null.
-template <typename T>
-[[nodiscard]] T* control(const QWidget* root, int id)
+template <typename T> [[nodiscard]] T* control(const QWidget* root, int id)
 {
     return root->findChild<T*>(QString::number(id));
 }

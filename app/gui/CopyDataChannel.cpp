@@ -70,8 +70,8 @@ bool sendCopyData(const std::string& socketPath, const QByteArray& data, int tim
     return true;
 }
 
-CopyDataReceiver::CopyDataReceiver(std::function<std::int32_t(const QByteArray&)> handler, QObject* parent)
-    : QObject(parent), handler_(std::move(handler)), server_(new QLocalServer(this))
+CopyDataReceiver::CopyDataReceiver(std::function<std::int32_t(const QByteArray&)> handler, QObject* parent) :
+    QObject(parent), handler_(std::move(handler)), server_(new QLocalServer(this))
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &CopyDataReceiver::accept);
@@ -99,8 +99,7 @@ bool listenForUser(QLocalServer& server, const std::string& socketPath)
     if (!server.listen(path))
         return false;
     std::error_code ignored;
-    std::filesystem::permissions(socketPath,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+    std::filesystem::permissions(socketPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, ignored);
     return true;
 }

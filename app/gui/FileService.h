@@ -15,7 +15,7 @@ namespace gui {
 
 class FileService {
 public:
-    explicit FileService(ModalGate* gate = nullptr) : gate_(gate) {}
+    explicit FileService(ModalGate* gate = nullptr) : gate_(gate) { }
     virtual ~FileService() = default;
     void setGate(ModalGate* gate) { gate_ = gate; }
 

@@ -14,7 +14,7 @@ namespace gui {
 class MessageService {
 public:
     /// `gate`, when given, is held while every box is up.
-    explicit MessageService(ModalGate* gate = nullptr) : gate_(gate) {}
+    explicit MessageService(ModalGate* gate = nullptr) : gate_(gate) { }
     virtual ~MessageService() = default;
 
     void setGate(ModalGate* gate) { gate_ = gate; }

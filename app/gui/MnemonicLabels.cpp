@@ -111,7 +111,8 @@ void settleMnemonic(QLabel* label)
 void MnemonicLabels::install()
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr || application->findChild<MnemonicLabels*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+    if (application == nullptr ||
+        application->findChild<MnemonicLabels*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
         return;
     application->installEventFilter(new MnemonicLabels(application));
 }

@@ -10,7 +10,7 @@ namespace gui {
 class Page : public QWidget {
     Q_OBJECT
 public:
-    explicit Page(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit Page(QWidget* parent = nullptr) : QWidget(parent) { }
 
     /// Once, after the page's controls exist: fill them.
     virtual bool OnInitDialog() { return true; }

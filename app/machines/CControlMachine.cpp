@@ -160,7 +160,7 @@ int CControlMachine::Close()
     return CTAVMachine::Close();
 }
 
-CCedar::CCedar() : CControlMachine(12) {}
+CCedar::CCedar() : CControlMachine(12) { }
 
 bool CCedar::Connect(const std::string& name)
 {
@@ -201,7 +201,7 @@ int CCedar::SendText(const char* text)
     return cedar != nullptr && cedar->SendFile(text, nullptr) ? 1 : 0;
 }
 
-CBirch::CBirch() : CControlMachine(kBirch) {}
+CBirch::CBirch() : CControlMachine(kBirch) { }
 
 bool CBirch::Connect(const std::string& name)
 {

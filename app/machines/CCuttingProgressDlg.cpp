@@ -21,10 +21,10 @@ constexpr int kIdsDefault = 43005;
 
 } // namespace
 
-CCuttingProgressDlg::CCuttingProgressDlg(platform::Clock* clock, int stringId)
-    : CProgressDialogBase(clock), m_nStringId(stringId != 0 ? stringId : kIdsDefault),
-      m_pBar(new QProgressBar(this)), m_pPercent(new QLabel("100%", this)), m_pProcess(new QLabel("工程名", this)),
-      m_pTool(new QLabel("ツール名", this)), m_pTime(new QLabel("1.0h", this)), m_pCancel(new QPushButton("中止", this))
+CCuttingProgressDlg::CCuttingProgressDlg(platform::Clock* clock, int stringId) :
+    CProgressDialogBase(clock), m_nStringId(stringId != 0 ? stringId : kIdsDefault), m_pBar(new QProgressBar(this)),
+    m_pPercent(new QLabel("100%", this)), m_pProcess(new QLabel("工程名", this)), m_pTool(new QLabel("ツール名", this)),
+    m_pTime(new QLabel("1.0h", this)), m_pCancel(new QPushButton("中止", this))
 {
     setWindowTitle("切削中");
     gui::setControlId(m_pBar, kIdBar);
@@ -60,8 +60,8 @@ bool CCuttingProgressDlg::OnInitDialog()
     m_pBar->setRange(m_low, m_high);
     m_pBar->setValue(m_low);
     (void)TakeCancelRequest();
-    m_pProcess->setText(QString::fromStdString(
-        platform::formatC("%s (%d/%d)", m_strProcessName.c_str(), m_nJobIndex, m_nJobCount)));
+    m_pProcess->setText(
+        QString::fromStdString(platform::formatC("%s (%d/%d)", m_strProcessName.c_str(), m_nJobIndex, m_nJobCount)));
     std::string tool = m_strToolName;
     if (m_nStockNo != 0)
         tool += platform::formatC(" (%d)", m_nStockNo);

@@ -3,15 +3,14 @@
 
 #include "app/machines/AxisMoves.h"
 
-
 namespace {
 
 constexpr int kAxes = axis_moves::kAxes;
 
 } // namespace
 
-CRemoteModelMachine::CRemoteModelMachine(std::int32_t kind, std::unique_ptr<CUSBModelingRemoteController> controller)
-    : m_controller(std::move(controller))
+CRemoteModelMachine::CRemoteModelMachine(std::int32_t kind, std::unique_ptr<CUSBModelingRemoteController> controller) :
+    m_controller(std::move(controller))
 {
     m_nKind = kind;
 }
@@ -21,9 +20,11 @@ CRemoteModelMachine::~CRemoteModelMachine()
     (void)m_controller->Disconnect();
 }
 
-CJuniper::CJuniper() : CRemoteModelMachine(9, std::make_unique<CJuniperRemoteController>(platform::systemClock())) {}
+CJuniper::CJuniper() : CRemoteModelMachine(9, std::make_unique<CJuniperRemoteController>(platform::systemClock())) { }
 
-CHawthorn::CHawthorn() : CRemoteModelMachine(10, std::make_unique<CHawthornRemoteController>(platform::systemClock())) {}
+CHawthorn::CHawthorn() : CRemoteModelMachine(10, std::make_unique<CHawthornRemoteController>(platform::systemClock()))
+{
+}
 
 int CRemoteModelMachine::Open(const std::string& name)
 {

@@ -285,15 +285,32 @@ int CMaple::Jog(int direction, int distance, int speed)
         if (distance < 0)
             distance = 400000;
         switch (direction) {
-        case 1: x += distance; break;
-        case 2: x -= distance; break;
-        case 4: y += distance; break;
-        case 8: y -= distance; break;
-        case 16: z += distance; break;
-        case 32: z -= distance; break;
-        case 64: a += distance; break;
-        case 128: a -= distance; break;
-        default: break;
+        case 1:
+            x += distance;
+            break;
+        case 2:
+            x -= distance;
+            break;
+        case 4:
+            y += distance;
+            break;
+        case 8:
+            y -= distance;
+            break;
+        case 16:
+            z += distance;
+            break;
+        case 32:
+            z -= distance;
+            break;
+        case 64:
+            a += distance;
+            break;
+        case 128:
+            a -= distance;
+            break;
+        default:
+            break;
         }
     }
     return command(15, words({x, y, z, a, speed, 0}));
@@ -313,11 +330,26 @@ int CMaple::SetOriginAt(int mode, int x, int y, int z, int a)
     return 1;
 }
 
-int CMaple::ExtraCommandA(int value) { return extraCommand(17, words({value})); }
-int CMaple::ExtraCommandB(int value) { return extraCommand(21, words({value})); }
-int CMaple::ExtraCommandC(int value) { return extraCommand(19, words({value})); }
-int CMaple::ExtraCommandD() { return extraCommand(20, {}); }
-int CMaple::ExtraCommandE(int value) { return extraCommand(22, words({value != 0 ? 1 : 0})); }
+int CMaple::ExtraCommandA(int value)
+{
+    return extraCommand(17, words({value}));
+}
+int CMaple::ExtraCommandB(int value)
+{
+    return extraCommand(21, words({value}));
+}
+int CMaple::ExtraCommandC(int value)
+{
+    return extraCommand(19, words({value}));
+}
+int CMaple::ExtraCommandD()
+{
+    return extraCommand(20, {});
+}
+int CMaple::ExtraCommandE(int value)
+{
+    return extraCommand(22, words({value != 0 ? 1 : 0}));
+}
 
 int CMaple::SetSpindle(int on, int speed)
 {

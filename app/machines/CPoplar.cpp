@@ -193,7 +193,7 @@ int CPoplar::Jog(int direction, int, int)
 {
     // Jog direction bit i presses the key bit of the same row.
     static constexpr std::uint16_t kKeyOfDirectionBit[] = {0x0100, 0x0200, 0x0400, 0x0800,
-                                                          0x0004, 0x0008, 0x1000, 0x2000};
+                                                           0x0004, 0x0008, 0x1000, 0x2000};
     std::uint16_t keys = 0;
     for (int bit = 0; bit < 8; ++bit) {
         if ((direction & (1 << bit)) != 0)

@@ -9,7 +9,7 @@
 
 class CPoplar : public CPortSlotMachine {
 public:
-    CPoplar() : CPoplar(3) {}
+    CPoplar() : CPoplar(3) { }
 
     int IsReady(int status) override { return (status & 15) == 2 ? 1 : 0; }
     int IsBusy(int status) override { return (status & 15) == 3 ? 1 : 0; }
@@ -54,5 +54,5 @@ private:
 
 class CAspen final : public CPoplar {
 public:
-    CAspen() : CPoplar(2) {}
+    CAspen() : CPoplar(2) { }
 };

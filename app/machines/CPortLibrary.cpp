@@ -84,9 +84,8 @@ int CPortLibrary::OpenPort(const std::string& name)
         return 1;
     if (m_Open == nullptr || name.size() >= kNameBuffer)
         return 0;
-    m_open = m_Open(name.c_str(), portslot::GENERIC_READ | portslot::GENERIC_WRITE, 0, nullptr,
-                    portslot::OPEN_EXISTING, portslot::FILE_FLAG_OVERLAPPED | portslot::FILE_ATTRIBUTE_NORMAL,
-                    nullptr);
+    m_open = m_Open(name.c_str(), portslot::GENERIC_READ | portslot::GENERIC_WRITE, 0, nullptr, portslot::OPEN_EXISTING,
+                    portslot::FILE_FLAG_OVERLAPPED | portslot::FILE_ATTRIBUTE_NORMAL, nullptr);
     return m_open != 0 ? 1 : 0;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-CPortSlotMachine::CPortSlotMachine() : m_port(std::make_unique<CPortLibrary>()) {}
+CPortSlotMachine::CPortSlotMachine() : m_port(std::make_unique<CPortLibrary>()) { }
 
 CPortSlotMachine::~CPortSlotMachine()
 {

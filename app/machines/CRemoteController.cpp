@@ -34,7 +34,8 @@ std::uint32_t swap32(std::uint32_t v)
 /// Holds the port lock for a scope.
 class PortLock {
 public:
-    explicit PortLock(machine::IRemoteControlPort* port) : m_port(port), m_held(port != nullptr && port->Lock(kLockWaitMs))
+    explicit PortLock(machine::IRemoteControlPort* port) :
+        m_port(port), m_held(port != nullptr && port->Lock(kLockWaitMs))
     {
     }
     ~PortLock()
@@ -205,9 +206,9 @@ void CUSBModelingRemoteController::UseSimulatorPort(bool simulator)
     g_simulatorPort = simulator;
 }
 
-CUSBModelingRemoteController::CUSBModelingRemoteController(std::string deviceName, platform::Clock& clock)
-    : CModelingRemoteController(clock), m_deviceName(std::move(deviceName)),
-      m_simulator(platform::systemUsbPrinterBus(), clock), m_usb(platform::systemUsbPrinterBus(), clock)
+CUSBModelingRemoteController::CUSBModelingRemoteController(std::string deviceName, platform::Clock& clock) :
+    CModelingRemoteController(clock), m_deviceName(std::move(deviceName)),
+    m_simulator(platform::systemUsbPrinterBus(), clock), m_usb(platform::systemUsbPrinterBus(), clock)
 {
     m_port = g_simulatorPort ? static_cast<machine::IRemoteControlPort*>(&m_simulator) : &m_usb;
 }

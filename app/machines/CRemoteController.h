@@ -16,7 +16,7 @@
 
 class CRemoteController {
 public:
-    explicit CRemoteController(platform::Clock& clock) : m_clock(&clock) {}
+    explicit CRemoteController(platform::Clock& clock) : m_clock(&clock) { }
     virtual ~CRemoteController() = default;
     CRemoteController(const CRemoteController&) = delete;
     CRemoteController& operator=(const CRemoteController&) = delete;
@@ -102,18 +102,15 @@ private:
 
 class CJuniperRemoteController final : public CUSBModelingRemoteController {
 public:
-    explicit CJuniperRemoteController(platform::Clock& clock)
-        : CUSBModelingRemoteController("Velmor Aspen-A", clock)
-    {
-    }
+    explicit CJuniperRemoteController(platform::Clock& clock) :
+        CUSBModelingRemoteController("Velmor Aspen-A", clock) { }
     bool QueryControllerOption() override;
     bool QueryControllerOption2() override { return QueryControllerOption(); }
 };
 
 class CHawthornRemoteController final : public CUSBModelingRemoteController {
 public:
-    explicit CHawthornRemoteController(platform::Clock& clock)
-        : CUSBModelingRemoteController("Velmor Hawthorn", clock)
+    explicit CHawthornRemoteController(platform::Clock& clock) : CUSBModelingRemoteController("Velmor Hawthorn", clock)
     {
     }
 };

@@ -60,7 +60,7 @@ CTAVMachine::Pump CTAVMachine::UiThreadPump()
     };
 }
 
-CTAVMachine::CTAVMachine() : m_pump(defaultPump()), m_clock(&platform::systemClock()) {}
+CTAVMachine::CTAVMachine() : m_pump(defaultPump()), m_clock(&platform::systemClock()) { }
 
 CTAVMachine::~CTAVMachine()
 {
@@ -68,11 +68,26 @@ CTAVMachine::~CTAVMachine()
     m_hUseMutex.close();
 }
 
-int CTAVMachine::IsReady(int) { return 0; }
-int CTAVMachine::IsBusy(int) { return 0; }
-int CTAVMachine::IsPaused(int) { return 0; }
-int CTAVMachine::IsError(int) { return 0; }
-int CTAVMachine::IsStopped(int) { return 0; }
+int CTAVMachine::IsReady(int)
+{
+    return 0;
+}
+int CTAVMachine::IsBusy(int)
+{
+    return 0;
+}
+int CTAVMachine::IsPaused(int)
+{
+    return 0;
+}
+int CTAVMachine::IsError(int)
+{
+    return 0;
+}
+int CTAVMachine::IsStopped(int)
+{
+    return 0;
+}
 
 int CTAVMachine::Open(const std::string& name)
 {
@@ -91,7 +106,10 @@ int CTAVMachine::Open(const std::string& name)
     return 1;
 }
 
-int CTAVMachine::Reopen() { return 1; }
+int CTAVMachine::Reopen()
+{
+    return 1;
+}
 
 int CTAVMachine::GetStatus(int* status)
 {
@@ -129,27 +147,90 @@ int CTAVMachine::GetMountedClamp(int* value)
     return 1;
 }
 
-int CTAVMachine::IsNCCodeMode() { return 0; }
-int CTAVMachine::HasRotaryAxisUnit() { return 1; }
-int CTAVMachine::HasATC() { return 1; }
-int CTAVMachine::QueryOptionFlag() { return 1; }
-int CTAVMachine::MoveToView(int) { return 1; }
-int CTAVMachine::MoveToOrigin(int, int, int) { return 1; }
-int CTAVMachine::MoveTo(int, int, int, int, int, int) { return 1; }
-int CTAVMachine::StopMotion() { return 1; }
-int CTAVMachine::Jog(int, int, int) { return 1; }
-int CTAVMachine::StopJog() { return 1; }
-int CTAVMachine::SetOrigin(int, int) { return 1; }
-int CTAVMachine::SetOriginAt(int, int, int, int, int) { return 1; }
-int CTAVMachine::ExtraCommandA(int) { return 1; }
-int CTAVMachine::ExtraCommandB(int) { return 1; }
-int CTAVMachine::ExtraCommandC(int) { return 1; }
-int CTAVMachine::ExtraCommandD() { return 1; }
-int CTAVMachine::ExtraCommandE(int) { return 1; }
-int CTAVMachine::SetSpindle(int, int) { return 1; }
-int CTAVMachine::SendBytes(const void*, int) { return 1; }
-int CTAVMachine::SendText(const char*) { return 1; }
-int CTAVMachine::CancelJob() { return 1; }
+int CTAVMachine::IsNCCodeMode()
+{
+    return 0;
+}
+int CTAVMachine::HasRotaryAxisUnit()
+{
+    return 1;
+}
+int CTAVMachine::HasATC()
+{
+    return 1;
+}
+int CTAVMachine::QueryOptionFlag()
+{
+    return 1;
+}
+int CTAVMachine::MoveToView(int)
+{
+    return 1;
+}
+int CTAVMachine::MoveToOrigin(int, int, int)
+{
+    return 1;
+}
+int CTAVMachine::MoveTo(int, int, int, int, int, int)
+{
+    return 1;
+}
+int CTAVMachine::StopMotion()
+{
+    return 1;
+}
+int CTAVMachine::Jog(int, int, int)
+{
+    return 1;
+}
+int CTAVMachine::StopJog()
+{
+    return 1;
+}
+int CTAVMachine::SetOrigin(int, int)
+{
+    return 1;
+}
+int CTAVMachine::SetOriginAt(int, int, int, int, int)
+{
+    return 1;
+}
+int CTAVMachine::ExtraCommandA(int)
+{
+    return 1;
+}
+int CTAVMachine::ExtraCommandB(int)
+{
+    return 1;
+}
+int CTAVMachine::ExtraCommandC(int)
+{
+    return 1;
+}
+int CTAVMachine::ExtraCommandD()
+{
+    return 1;
+}
+int CTAVMachine::ExtraCommandE(int)
+{
+    return 1;
+}
+int CTAVMachine::SetSpindle(int, int)
+{
+    return 1;
+}
+int CTAVMachine::SendBytes(const void*, int)
+{
+    return 1;
+}
+int CTAVMachine::SendText(const char*)
+{
+    return 1;
+}
+int CTAVMachine::CancelJob()
+{
+    return 1;
+}
 
 int CTAVMachine::Close()
 {
@@ -158,13 +239,25 @@ int CTAVMachine::Close()
     return 1;
 }
 
-bool CTAVMachine::LockCom(std::uint32_t timeoutMs) { return lockMutex(m_hComMutex, timeoutMs); }
-void CTAVMachine::UnlockCom() { (void)m_hComMutex.unlock(); }
-bool CTAVMachine::LockUse(std::uint32_t timeoutMs) { return lockMutex(m_hUseMutex, timeoutMs); }
-void CTAVMachine::UnlockUse() { (void)m_hUseMutex.unlock(); }
+bool CTAVMachine::LockCom(std::uint32_t timeoutMs)
+{
+    return lockMutex(m_hComMutex, timeoutMs);
+}
+void CTAVMachine::UnlockCom()
+{
+    (void)m_hComMutex.unlock();
+}
+bool CTAVMachine::LockUse(std::uint32_t timeoutMs)
+{
+    return lockMutex(m_hUseMutex, timeoutMs);
+}
+void CTAVMachine::UnlockUse()
+{
+    (void)m_hUseMutex.unlock();
+}
 
-CTAVMachine::Hold::Hold(CTAVMachine& machine, Which which)
-    : m_machine(machine), m_which(which), m_held(which == Com ? machine.LockCom(10000) : machine.LockUse(10000))
+CTAVMachine::Hold::Hold(CTAVMachine& machine, Which which) :
+    m_machine(machine), m_which(which), m_held(which == Com ? machine.LockCom(10000) : machine.LockUse(10000))
 {
 }
 
@@ -242,5 +335,11 @@ int CTAVMachine::GetPrinterDriverName(const std::vector<platform::PrinterQueue>&
     return 0;
 }
 
-int CArbornoUSB::Open(const std::string&) { return 1; }
-int CArbornoUSB::Close() { return 1; }
+int CArbornoUSB::Open(const std::string&)
+{
+    return 1;
+}
+int CArbornoUSB::Close()
+{
+    return 1;
+}

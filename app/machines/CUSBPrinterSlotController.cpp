@@ -103,16 +103,15 @@ bool CUSBPrinterSlotControllerG0::VendorGet(std::uint8_t* packet, std::uint32_t 
 {
     std::uint32_t returned = 0;
     return m_device != nullptr && total >= 3 &&
-           machine::printerDeviceIoControl(*m_device, machine::kIoctlVendorGetCommand, packet, 3, packet + 3,
-                                           total - 3, returned);
+           machine::printerDeviceIoControl(*m_device, machine::kIoctlVendorGetCommand, packet, 3, packet + 3, total - 3,
+                                           returned);
 }
 
 bool CUSBPrinterSlotControllerG0::VendorSet(const std::uint8_t* packet, std::uint32_t total)
 {
     std::uint32_t returned = 0;
-    return m_device != nullptr &&
-           machine::printerDeviceIoControl(*m_device, machine::kIoctlVendorSetCommand, packet, total, nullptr, 0,
-                                           returned);
+    return m_device != nullptr && machine::printerDeviceIoControl(*m_device, machine::kIoctlVendorSetCommand, packet,
+                                                                  total, nullptr, 0, returned);
 }
 
 bool CUSBPrinterSlotControllerG0::PrintStream(std::istream& stream)

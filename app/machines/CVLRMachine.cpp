@@ -56,12 +56,12 @@ struct ModelRow {
 
 // Tried in this order; the first match wins.
 constexpr ModelRow kModels[] = {
-    {"Maple", 1, Test::Contains, true},     {"Hawthorn", 10, Test::Contains, true},
-    {"Aspen-A", 9, Test::Contains, true},   {"Aspen", 2, Test::Contains, true},
-    {"Hazel", 7, Test::Contains, false},    {"Alder", 6, Test::Contains, false},
-    {"Poplar", 3, Test::Contains, true},    {"Larch", 5, Test::Contains, false},
-    {"Spruce", 4, Test::Contains, false},   {"Willow", 8, Test::BeginsWith, true},
-    {"Birch", 11, Test::BeginsWith, true},  {"Cedar", 12, Test::BeginsWith, true},
+    {"Maple", 1, Test::Contains, true},    {"Hawthorn", 10, Test::Contains, true},
+    {"Aspen-A", 9, Test::Contains, true},  {"Aspen", 2, Test::Contains, true},
+    {"Hazel", 7, Test::Contains, false},   {"Alder", 6, Test::Contains, false},
+    {"Poplar", 3, Test::Contains, true},   {"Larch", 5, Test::Contains, false},
+    {"Spruce", 4, Test::Contains, false},  {"Willow", 8, Test::BeginsWith, true},
+    {"Birch", 11, Test::BeginsWith, true}, {"Cedar", 12, Test::BeginsWith, true},
 };
 
 constexpr std::int32_t kMaple = 1;
@@ -504,8 +504,8 @@ std::int32_t CVLRMachine::Connect(const std::string& model)
     const CVLRMachineInfo* candidate = nullptr;
     // A configured queue of another model is simply replaced; one that is gone only when the
     // model has a single queue: with two machines of one model the job could go to the wrong one.
-    const bool configuredGone = !configured.empty() &&
-                                std::find(m_printers.begin(), m_printers.end(), configured) == m_printers.end();
+    const bool configuredGone =
+        !configured.empty() && std::find(m_printers.begin(), m_printers.end(), configured) == m_printers.end();
     int queuesOfModel = 0;
     for (const CVLRMachineInfo& info : m_listA) {
         const bool ofModel = contains(info.displayName, name);

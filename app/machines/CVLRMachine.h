@@ -146,8 +146,7 @@ public:
     /// in `error` when given, when either cannot be read or written, either is a folder, or both
     /// are one file (by name or through a link: it would grow without end); `target` is then
     /// left as it was, unless writing failed part-way.
-    static bool AppendFileContents(const std::string& target, const std::string& source,
-                                   std::string* error = nullptr);
+    static bool AppendFileContents(const std::string& target, const std::string& source, std::string* error = nullptr);
     /// Runs the machining-time predictor over the command file at `path` and replaces the file
     /// by its annotated copy; `seconds` receives the predicted machining time. Loads the
     /// predictor for this one run. False, with the file untouched, when the predictor is

@@ -3,7 +3,6 @@
 
 #include "app/machines/AxisMoves.h"
 
-
 namespace {
 
 constexpr std::uint32_t kSlot = 0;

@@ -59,7 +59,8 @@ bool CUSBPrinterControllerG0::Transaction(std::uint8_t code)
         if (m_packet.WritePrefixToDevice(m_slot, 1)) {
             const auto start = m_clock->steadyNow();
             while (m_slot.IsOpen()) {
-                const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->steadyNow() - start);
+                const auto elapsed =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->steadyNow() - start);
                 if (IsTimedOut(elapsed) || !m_packet.ReadFromDevice(m_slot))
                     break;
                 std::uint8_t reply = 0;

@@ -14,7 +14,7 @@
 
 class CUSBPrinterControllerG0 {
 public:
-    explicit CUSBPrinterControllerG0(platform::Clock& clock) : m_clock(&clock) {}
+    explicit CUSBPrinterControllerG0(platform::Clock& clock) : m_clock(&clock) { }
     virtual ~CUSBPrinterControllerG0() = default;
     CUSBPrinterControllerG0(const CUSBPrinterControllerG0&) = delete;
     CUSBPrinterControllerG0& operator=(const CUSBPrinterControllerG0&) = delete;

@@ -35,9 +35,9 @@ long long fileLength(const std::string& path)
 /// Counts bytes read and sends a progress pulse each time another fiftieth of the file is done.
 class ProgressCounter {
 public:
-    ProgressCounter(OutputJob& job, long long length)
-        : m_job(job), m_clock(job.clock != nullptr ? *job.clock : platform::systemClock()),
-          m_progress(OpenOutputEvent(kOutputProgressEvent)), m_fiftieth(length / 50)
+    ProgressCounter(OutputJob& job, long long length) :
+        m_job(job), m_clock(job.clock != nullptr ? *job.clock : platform::systemClock()),
+        m_progress(OpenOutputEvent(kOutputProgressEvent)), m_fiftieth(length / 50)
     {
     }
 
@@ -85,7 +85,7 @@ private:
 /// Lines of any length from a file read in large blocks, without their line ends.
 class LineReader {
 public:
-    explicit LineReader(std::FILE* file) : m_file(file), m_buffer(kReadBlock) {}
+    explicit LineReader(std::FILE* file) : m_file(file), m_buffer(kReadBlock) { }
 
     /// The next line (valid until the next call); false at the end of the file.
     bool next(std::string_view& line)
@@ -140,8 +140,7 @@ bool cancelRequested()
     return OpenOutputEvent(kOutputCancelEvent).Wait(std::chrono::milliseconds(0));
 }
 
-template <typename Loop>
-int runWorker(OutputJob* job, Loop loop)
+template <typename Loop> int runWorker(OutputJob* job, Loop loop)
 {
     OutputEvent& done = OpenOutputEvent(kOutputDoneEvent);
     done.Reset();

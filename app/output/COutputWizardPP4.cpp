@@ -60,8 +60,8 @@ std::int32_t faceOf(const TAVProcess& process)
 
 } // namespace
 
-COutputWizardPP4::COutputWizardPP4(COutputWizardPS& sheet)
-    : COutputWizardPage(sheet), m_pText(new QLabel("切削を開始します。", this))
+COutputWizardPP4::COutputWizardPP4(COutputWizardPS& sheet) :
+    COutputWizardPage(sheet), m_pText(new QLabel("切削を開始します。", this))
 {
     gui::setControlId(m_pText, kIdText);
     m_pText->setWordWrap(true);
@@ -426,7 +426,8 @@ bool COutputWizardPP4::OutputProcess(TAVProcess* process, std::int32_t& stockNo,
     if (m_sheet.Settings().IsFileOutput(-1)) {
         if (!CopyFileToFolder(prn, m_sheet.m_strFolder.toStdString()))
             return false;
-        m_sheet.m_writtenFiles.push_back((fs::path(m_sheet.m_strFolder.toStdString()) / fs::path(prn).filename()).string());
+        m_sheet.m_writtenFiles.push_back(
+            (fs::path(m_sheet.m_strFolder.toStdString()) / fs::path(prn).filename()).string());
         return done();
     }
 
@@ -494,7 +495,8 @@ bool COutputWizardPP4::SendCedarBatch(int fileNumber)
                              ? QString(kJoinedFile)
                              : QString::fromStdString(platform::formatC("OutPut%d.prn", fileNumber));
         ProgramHost* app = CurrentProgram();
-        if (app == nullptr || app->Files() == nullptr || !app->Files()->chooseSaveFile(this, QString(), "prn (*.prn)", target)) {
+        if (app == nullptr || app->Files() == nullptr ||
+            !app->Files()->chooseSaveFile(this, QString(), "prn (*.prn)", target)) {
             rollBack();
             return false;
         }

@@ -86,9 +86,9 @@ QPixmap CWizardPicture::Picture(int bitmapId)
 // ---- Sheet ----
 
 COutputWizardPS::COutputWizardPS(CCarvonaDoc* document, const QString& caption, QWidget* parent, int firstPage,
-                                 const QString& folder)
-    : CTSYPropSheet(caption, Mode::Wizard, parent, firstPage), m_strFolder(folder), m_pDocument(document),
-      m_pMachine(CVLRMachine::Create())
+                                 const QString& folder) :
+    CTSYPropSheet(caption, Mode::Wizard, parent, firstPage),
+    m_strFolder(folder), m_pDocument(document), m_pMachine(CVLRMachine::Create())
 {
     DisableDropOpen();
     if (SettingsHost* host = GetSettingsHost(); host != nullptr && host->Settings() != nullptr)

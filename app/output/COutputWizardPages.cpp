@@ -65,8 +65,8 @@ std::int32_t faceAt(TAVProject* project, std::int32_t index)
 
 // ---- Base ----
 
-COutputWizardPage::COutputWizardPage(COutputWizardPS& sheet)
-    : CPropertyPage(QString::fromUtf8(kCaption)), m_sheet(sheet), m_picture(this)
+COutputWizardPage::COutputWizardPage(COutputWizardPS& sheet) :
+    CPropertyPage(QString::fromUtf8(kCaption)), m_sheet(sheet), m_picture(this)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_picture.Label());
@@ -80,9 +80,9 @@ bool COutputWizardPage::OnKillActive()
 
 // ---- Tools ----
 
-COutputWizardPP1::COutputWizardPP1(COutputWizardPS& sheet)
-    : COutputWizardPage(sheet), m_pLabel(wrapped("切削に使用するツールをマガジンにセットしてください。", this, kIdLabel)),
-      m_pMagazine(new CToolList(this)), m_pSpindle(new CToolList(this))
+COutputWizardPP1::COutputWizardPP1(COutputWizardPS& sheet) :
+    COutputWizardPage(sheet), m_pLabel(wrapped("切削に使用するツールをマガジンにセットしてください。", this, kIdLabel)),
+    m_pMagazine(new CToolList(this)), m_pSpindle(new CToolList(this))
 {
     gui::setControlId(m_pMagazine, kIdMagazineList);
     gui::setControlId(m_pSpindle, kIdSpindleList);
@@ -198,12 +198,13 @@ bool COutputWizardPP2::OnSetActive()
 
 // ---- Origin ----
 
-COutputWizardPP3::COutputWizardPP3(COutputWizardPS& sheet)
-    : COutputWizardPage(sheet), m_pText(wrapped("原点を設定してください。", this, kIdText))
+COutputWizardPP3::COutputWizardPP3(COutputWizardPS& sheet) :
+    COutputWizardPage(sheet), m_pText(wrapped("原点を設定してください。", this, kIdText))
 {
     auto* body = static_cast<QVBoxLayout*>(layout());
     body->addWidget(m_pText);
-    const char* texts[] = {"材料の中心・材料表面", "材料の中心・台座表面", "材料の左手前・材料表面", "材料の左手前・台座表面"};
+    const char* texts[] = {"材料の中心・材料表面", "材料の中心・台座表面", "材料の左手前・材料表面",
+                           "材料の左手前・台座表面"};
     for (std::size_t i = 0; i < kChoiceIds.size(); ++i) {
         auto* button = new QRadioButton(texts[i], this);
         gui::setControlId(button, kChoiceIds[i]);
@@ -343,14 +344,16 @@ int COutputWizardPP3::OnWizardBack()
 
 // ---- Second side ----
 
-COutputWizardPP5::COutputWizardPP5(COutputWizardPS& sheet)
-    : COutputWizardPage(sheet),
-      m_pText(wrapped("一面目の切削が終了しました。\n二面目の切削の準備を行ってください。", this, kIdText))
+COutputWizardPP5::COutputWizardPP5(COutputWizardPS& sheet) :
+    COutputWizardPage(sheet),
+    m_pText(wrapped("一面目の切削が終了しました。\n二面目の切削の準備を行ってください。", this, kIdText))
 {
     auto* body = static_cast<QVBoxLayout*>(layout());
     body->addWidget(m_pText);
     body->addWidget(wrapped("準備ができたら、［次へ］をクリックしてください。", this));
-    body->addWidget(wrapped("※材料の固定や位置合わせにピンを使うときは、\n    穴をあけます。\n    そのときは、［穴あけ］をクリックしてください。", this));
+    body->addWidget(wrapped("※材料の固定や位置合わせにピンを使うときは、\n    穴をあけます。\n    "
+                            "そのときは、［穴あけ］をクリックしてください。",
+                            this));
     auto* drill = new QPushButton("穴あけ", this);
     gui::setControlId(drill, kIdDrill);
     body->addWidget(drill, 0, Qt::AlignRight);
@@ -401,9 +404,9 @@ int COutputWizardPP5::OnWizardNext()
 
 // ---- Finish ----
 
-COutputWizardPP6::COutputWizardPP6(COutputWizardPS& sheet)
-    : COutputWizardPage(sheet),
-      m_pText(wrapped("切削が終わりました。\n材料を取り外し、切削くずを取り除いてください。", this, kIdText))
+COutputWizardPP6::COutputWizardPP6(COutputWizardPS& sheet) :
+    COutputWizardPage(sheet),
+    m_pText(wrapped("切削が終わりました。\n材料を取り外し、切削くずを取り除いてください。", this, kIdText))
 {
     auto* body = static_cast<QVBoxLayout*>(layout());
     body->addWidget(m_pText);
@@ -427,8 +430,8 @@ bool COutputWizardPP6::OnSetActive()
         for (const std::string& file : m_sheet.m_writtenFiles)
             names += (names.empty() ? "" : "\n") + file;
         m_pText->setText(names.empty() ? LoadQString(kIdsNothingWritten)
-                                       : QString::fromStdString(platform::formatC(LoadString(kIdsFilesWritten).c_str(),
-                                                                                  names.c_str())));
+                                       : QString::fromStdString(
+                                             platform::formatC(LoadString(kIdsFilesWritten).c_str(), names.c_str())));
         return true;
     }
     const CMachineConfig& machine = m_sheet.Machine();

@@ -31,12 +31,26 @@ constexpr int kIdsDrillingFromWizard = 42908;
 constexpr int kIdsNoSlot = 43092;
 constexpr int kSlotColumnWidth = 70;
 
-const CQuickStartDlg::Form kFacingForm{"面出し",  "面出し開始", CTAVCutFaceDlg2::kIdStart, CTAVCutFaceDlg2::kIdCancel,
-                                       CTAVCutFaceDlg2::kIdCentre, CTAVCutFaceDlg2::kIdCorner, QColor(102, 255, 255),
-                                       1246, 251, true};
-const CQuickStartDlg::Form kDrillingForm{"穴あけ", "穴あけ開始", gui::IDOK, gui::IDCANCEL,
-                                         CTAVMakeHoleStartDlg::kIdCentre, CTAVMakeHoleStartDlg::kIdCorner,
-                                         QColor(125, 255, 190), 1331, 294, false};
+const CQuickStartDlg::Form kFacingForm{"面出し",
+                                       "面出し開始",
+                                       CTAVCutFaceDlg2::kIdStart,
+                                       CTAVCutFaceDlg2::kIdCancel,
+                                       CTAVCutFaceDlg2::kIdCentre,
+                                       CTAVCutFaceDlg2::kIdCorner,
+                                       QColor(102, 255, 255),
+                                       1246,
+                                       251,
+                                       true};
+const CQuickStartDlg::Form kDrillingForm{"穴あけ",
+                                         "穴あけ開始",
+                                         gui::IDOK,
+                                         gui::IDCANCEL,
+                                         CTAVMakeHoleStartDlg::kIdCentre,
+                                         CTAVMakeHoleStartDlg::kIdCorner,
+                                         QColor(125, 255, 190),
+                                         1331,
+                                         294,
+                                         false};
 
 } // namespace
 
@@ -75,19 +89,19 @@ QImage QuickStartPicture(int id)
     p.drawRect(QRectF(centre.x() - 7, 5, 14, 22));
     p.setBrush(QColor(160, 160, 175));
     if (id == 294) {
-        p.drawPolygon(QPolygonF({QPointF(centre.x() - 4, 27), QPointF(centre.x() + 4, 27),
-                                 QPointF(centre.x() + 4, 44), QPointF(centre.x(), 52), QPointF(centre.x() - 4, 44)}));
+        p.drawPolygon(QPolygonF({QPointF(centre.x() - 4, 27), QPointF(centre.x() + 4, 27), QPointF(centre.x() + 4, 44),
+                                 QPointF(centre.x(), 52), QPointF(centre.x() - 4, 44)}));
     } else {
         p.drawRect(QRectF(centre.x() - 4, 27, 8, 24));
     }
     return picture;
 }
 
-CQuickStartDlg::CQuickStartDlg(const Form& form, QWidget* parent)
-    : QDialog(parent), m_pText(new QLabel(this)), m_pCentre(new QRadioButton("中心", this)),
-      m_pCorner(new QRadioButton("左手前", this)), m_pToFile(new QCheckBox("ファイルへ出力", this)),
-      m_pMagazine(new QPushButton("マガジン編集...", this)), m_pStart(new QPushButton(form.startText, this)),
-      m_pTools(new QTreeWidget(this))
+CQuickStartDlg::CQuickStartDlg(const Form& form, QWidget* parent) :
+    QDialog(parent), m_pText(new QLabel(this)), m_pCentre(new QRadioButton("中心", this)),
+    m_pCorner(new QRadioButton("左手前", this)), m_pToFile(new QCheckBox("ファイルへ出力", this)),
+    m_pMagazine(new QPushButton("マガジン編集...", this)), m_pStart(new QPushButton(form.startText, this)),
+    m_pTools(new QTreeWidget(this))
 {
     setWindowTitle(form.caption);
     gui::setControlId(m_pText, kIdText);
@@ -217,7 +231,7 @@ void CQuickStartDlg::accept()
 
 // ---- Facing ----
 
-CTAVCutFaceDlg2::CTAVCutFaceDlg2(QWidget* parent) : CQuickStartDlg(kFacingForm, parent) {}
+CTAVCutFaceDlg2::CTAVCutFaceDlg2(QWidget* parent) : CQuickStartDlg(kFacingForm, parent) { }
 
 int CTAVCutFaceDlg2::InstructionId() const
 {
@@ -226,7 +240,7 @@ int CTAVCutFaceDlg2::InstructionId() const
 
 // ---- Drilling ----
 
-CTAVMakeHoleStartDlg::CTAVMakeHoleStartDlg(QWidget* parent) : CQuickStartDlg(kDrillingForm, parent) {}
+CTAVMakeHoleStartDlg::CTAVMakeHoleStartDlg(QWidget* parent) : CQuickStartDlg(kDrillingForm, parent) { }
 
 int CTAVMakeHoleStartDlg::InstructionId() const
 {

@@ -62,7 +62,7 @@ public:
 protected:
     [[nodiscard]] virtual int InstructionId() const = 0;
     /// Which origin radios the user may change.
-    virtual void EnableOrigins() {}
+    virtual void EnableOrigins() { }
 };
 
 /// Facing.

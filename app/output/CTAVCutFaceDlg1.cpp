@@ -91,9 +91,9 @@ double QuickToolChoice::ToolLimit()
 void QuickToolChoice::ReportNoUsableTool(double limit)
 {
     const LengthFormat format = UserLengthFormat();
-    const std::string text = platform::formatC(LoadString(kIdsNoUsableTool).c_str(),
-                                               format.format(limit, /*convert=*/true).c_str(),
-                                               format.unitText().c_str());
+    const std::string text =
+        platform::formatC(LoadString(kIdsNoUsableTool).c_str(), format.format(limit, /*convert=*/true).c_str(),
+                          format.unitText().c_str());
     (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
 }
 
@@ -158,7 +158,8 @@ int QuickToolChoice::DefaultToolRow(const std::vector<TAVdbToolInfo>& tools, con
             const TAVdbToolInfo& tool = tools[static_cast<std::size_t>(rows[row])];
             if (tool.m_nType != type || tool.m_lfDiameter > limit || (rule.strict && !(tool.m_lfDiameter < limit)))
                 continue;
-            if (best < 0 || tool.m_lfDiameter > tools[static_cast<std::size_t>(rows[static_cast<std::size_t>(best)])].m_lfDiameter)
+            if (best < 0 ||
+                tool.m_lfDiameter > tools[static_cast<std::size_t>(rows[static_cast<std::size_t>(best)])].m_lfDiameter)
                 best = static_cast<int>(row);
         }
         if (best >= 0)
@@ -221,7 +222,8 @@ void QuickToolChoice::OnMaterialChanged()
     if (materialRow < 0 || toolRow < 0)
         return;
     m_material = m_materials[static_cast<std::size_t>(m_materialRows[static_cast<std::size_t>(materialRow)])];
-    const platform::Guid previous = m_tools[static_cast<std::size_t>(m_toolRows[static_cast<std::size_t>(toolRow)])].m_uuid;
+    const platform::Guid previous =
+        m_tools[static_cast<std::size_t>(m_toolRows[static_cast<std::size_t>(toolRow)])].m_uuid;
     fillTools(m_material.m_nLevel, &previous);
     if (const int row = m_pToolList->currentIndex(); row >= 0)
         m_tool = m_tools[static_cast<std::size_t>(m_toolRows[static_cast<std::size_t>(row)])];
@@ -250,10 +252,10 @@ void QuickToolChoice::OnToolChanged()
 
 // ---- CTAVCutFaceDlg1 ----
 
-CTAVCutFaceDlg1::CTAVCutFaceDlg1(CCarvonaDoc* document, QWidget* parent)
-    : QDialog(parent), m_pMaterial(new QComboBox(this)), m_pTool(new QComboBox(this)),
-      m_pDirection(new QComboBox(this)), m_pDepth(new QLineEdit(this)), m_pX(new QLineEdit(this)),
-      m_pY(new QLineEdit(this)), m_choice(m_pMaterial, m_pTool), m_pDocument(document)
+CTAVCutFaceDlg1::CTAVCutFaceDlg1(CCarvonaDoc* document, QWidget* parent) :
+    QDialog(parent), m_pMaterial(new QComboBox(this)), m_pTool(new QComboBox(this)), m_pDirection(new QComboBox(this)),
+    m_pDepth(new QLineEdit(this)), m_pX(new QLineEdit(this)), m_pY(new QLineEdit(this)), m_choice(m_pMaterial, m_pTool),
+    m_pDocument(document)
 {
     DisableDropOpen();
     setWindowTitle("面出し");
@@ -278,7 +280,8 @@ CTAVCutFaceDlg1::CTAVCutFaceDlg1(CCarvonaDoc* document, QWidget* parent)
     grid->addWidget(new QLabel("周回方向", this), 2, 0);
     grid->addWidget(m_pDirection, 2, 1, 1, 2);
     int row = 3;
-    for (const auto& [label, edit] : {std::pair<const char*, QLineEdit*>{"面出し量(&S):", m_pDepth}, {"X:", m_pX}, {"Y:", m_pY}}) {
+    for (const auto& [label, edit] :
+         {std::pair<const char*, QLineEdit*>{"面出し量(&S):", m_pDepth}, {"X:", m_pX}, {"Y:", m_pY}}) {
         grid->addWidget(new QLabel(label, this), row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(new QLabel(unit, this), row, 2);
@@ -404,9 +407,10 @@ void CTAVCutFaceDlg1::accept()
     if (m_pMaterial->currentIndex() < 0 || m_pTool->currentIndex() < 0)
         return;
     m_choice.m_tool =
-        m_choice.m_tools[static_cast<std::size_t>(m_choice.m_toolRows[static_cast<std::size_t>(m_pTool->currentIndex())])];
-    const CTAVdbMaterial& material =
-        m_choice.m_materials[static_cast<std::size_t>(m_choice.m_materialRows[static_cast<std::size_t>(m_pMaterial->currentIndex())])];
+        m_choice
+            .m_tools[static_cast<std::size_t>(m_choice.m_toolRows[static_cast<std::size_t>(m_pTool->currentIndex())])];
+    const CTAVdbMaterial& material = m_choice.m_materials[static_cast<std::size_t>(
+        m_choice.m_materialRows[static_cast<std::size_t>(m_pMaterial->currentIndex())])];
     m_strMaterialKey = material.m_uuid.toString();
     m_strToolKey = m_choice.m_tool.m_uuid.toString();
     CTAVdbCuttingDB* db = panels::conditionDatabase();

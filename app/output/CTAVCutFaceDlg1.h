@@ -22,7 +22,8 @@ class QLineEdit;
 /// following a change in the other.
 class QuickToolChoice {
 public:
-    QuickToolChoice(QComboBox* materialList, QComboBox* toolList) : m_pMaterials(materialList), m_pToolList(toolList) {}
+    QuickToolChoice(QComboBox* materialList, QComboBox* toolList) :
+        m_pMaterials(materialList), m_pToolList(toolList) { }
 
     /// Which tool is chosen when the stored one is not listed: the largest tool of the first of
     /// `types` that has a listed tool within `limit` (below it when `strict`).

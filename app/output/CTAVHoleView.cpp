@@ -20,21 +20,24 @@ constexpr int kModelColour = 1;
 constexpr int kFrameColour = 2;
 constexpr int kStockColour = 8;
 
-QColor fromRgb(const float rgb[3]) {
+QColor fromRgb(const float rgb[3])
+{
     return QColor(static_cast<int>(rgb[0] * 255), static_cast<int>(rgb[1] * 255), static_cast<int>(rgb[2] * 255));
 }
 
 // The rectangle whose outline starts at `a` and ends one pixel before `b`, as the box spans
 // b - a pixels.
-QRect spanRect(QPoint a, QPoint b) {
+QRect spanRect(QPoint a, QPoint b)
+{
     return QRect(a, QSize(b.x() - a.x() - 1, b.y() - a.y() - 1));
 }
 
-}  // namespace
+} // namespace
 
-CTAVHoleView::CTAVHoleView(QWidget* parent) : QFrame(parent) {}
+CTAVHoleView::CTAVHoleView(QWidget* parent) : QFrame(parent) { }
 
-void CTAVHoleView::InitResources() {
+void CTAVHoleView::InitResources()
+{
     if (SettingsHost* host = GetSettingsHost(); host != nullptr && host->Settings() != nullptr) {
         CUserSettings* settings = host->Settings();
         (void)settings->GetColor(kModelColour, m_modelColour);
@@ -47,8 +50,10 @@ void CTAVHoleView::InitResources() {
     m_font.setBold(true);
 }
 
-void CTAVHoleView::SetHoles(const std::vector<TPMVec3D>& centres) {
-    if (centres.empty()) return;
+void CTAVHoleView::SetHoles(const std::vector<TPMVec3D>& centres)
+{
+    if (centres.empty())
+        return;
     m_holes = centres;
     m_holeBox.Initalize();
     const double r = m_holeRadius;
@@ -58,7 +63,8 @@ void CTAVHoleView::SetHoles(const std::vector<TPMVec3D>& centres) {
     }
 }
 
-bool CTAVHoleView::LoadBoxes() {
+bool CTAVHoleView::LoadBoxes()
+{
     m_valid = false;
     TAVFile* job = m_pDoc != nullptr ? m_pDoc->GetTAVFile() : nullptr;
     if (job == nullptr || job->GetModel() == nullptr || job->GetWorkModel() == nullptr ||
@@ -69,7 +75,8 @@ bool CTAVHoleView::LoadBoxes() {
     return LoadBoxes(job->GetWorkModel()->GetDspMinMax(), job->GetModel()->GetDspMinMax(), frame);
 }
 
-bool CTAVHoleView::LoadBoxes(const TPMBox3D& stock, const TPMBox3D& model, const TPMBox3D& frame) {
+bool CTAVHoleView::LoadBoxes(const TPMBox3D& stock, const TPMBox3D& model, const TPMBox3D& frame)
+{
     m_stockBox = stock;
     m_modelBox = model;
     m_frameBox = frame;
@@ -81,7 +88,8 @@ bool CTAVHoleView::LoadBoxes(const TPMBox3D& stock, const TPMBox3D& model, const
     return m_valid;
 }
 
-void CTAVHoleView::ComputeScale() {
+void CTAVHoleView::ComputeScale()
+{
     const TPMVec3D& lo = m_allBox.GetMin();
     const TPMVec3D& hi = m_allBox.GetMax();
     const double w = 2.0 * std::max(std::fabs(hi.x), std::fabs(lo.x));
@@ -89,25 +97,31 @@ void CTAVHoleView::ComputeScale() {
     const double extent = std::max(w, h);
     // Nothing with a size to show: stay blank rather than divide by zero.
     m_valid = !m_allBox.IsEmpty() && extent > 0.0 && std::isfinite(extent);
-    if (!m_valid) return;
+    if (!m_valid)
+        return;
     m_scale = std::trunc(0.98 * height()) / extent;
     m_cx = width() / 2;
     m_cy = height() / 2;
 }
 
-QPoint CTAVHoleView::toScreen(double x, double y) const {
+QPoint CTAVHoleView::toScreen(double x, double y) const
+{
     return QPoint(static_cast<int>(std::trunc(x * m_scale)) + m_cx, m_cy - static_cast<int>(std::trunc(y * m_scale)));
 }
 
-void CTAVHoleView::fillBox(QPainter& p, const TPMBox3D& box, const float rgb[3]) const {
-    if (box.IsEmpty()) return;
+void CTAVHoleView::fillBox(QPainter& p, const TPMBox3D& box, const float rgb[3]) const
+{
+    if (box.IsEmpty())
+        return;
     p.setBrush(fromRgb(rgb));
     p.drawRect(spanRect(toScreen(box.GetMin().x, box.GetMax().y), toScreen(box.GetMax().x, box.GetMin().y)));
 }
 
-void CTAVHoleView::paintEvent(QPaintEvent* event) {
+void CTAVHoleView::paintEvent(QPaintEvent* event)
+{
     QFrame::paintEvent(event);
-    if (!m_valid) return;
+    if (!m_valid)
+        return;
     QPainter p(this);
     const int H = height();
     p.fillRect(rect(), Qt::white);

@@ -83,8 +83,8 @@ CTAVLabel* legend(QWidget* parent, int id, int colourIndex, const char* text)
     auto* swatch = new CTAVLabel(parent);
     gui::setControlId(swatch, id);
     swatch->setFixedSize(14, 14);
-    swatch->m_crBackground = ToPackedRgb(QColor(static_cast<int>(rgb[0] * 255), static_cast<int>(rgb[1] * 255),
-                                                static_cast<int>(rgb[2] * 255)));
+    swatch->m_crBackground = ToPackedRgb(
+        QColor(static_cast<int>(rgb[0] * 255), static_cast<int>(rgb[1] * 255), static_cast<int>(rgb[2] * 255)));
     swatch->setToolTip(text);
     return swatch;
 }
@@ -151,12 +151,12 @@ QImage holePicture(int id)
 
 } // namespace
 
-CTAVMakeHoleDlg::CTAVMakeHoleDlg(CCarvonaDoc* document, QWidget* parent)
-    : QDialog(parent), m_pPin(new QLineEdit(this)), m_pSlider(new QSlider(Qt::Horizontal, this)),
-      m_pHoleCount(new QComboBox(this)), m_pOut(new QPushButton(this)), m_pIn(new QPushButton(this)),
-      m_pDepth(new QLineEdit(this)), m_pTool(new QComboBox(this)), m_pMaterial(new QComboBox(this)),
-      m_pDirection(new QComboBox(this)), m_pPreview(new CTAVHoleView(this)), m_choice(m_pMaterial, m_pTool),
-      m_pDocument(document)
+CTAVMakeHoleDlg::CTAVMakeHoleDlg(CCarvonaDoc* document, QWidget* parent) :
+    QDialog(parent), m_pPin(new QLineEdit(this)), m_pSlider(new QSlider(Qt::Horizontal, this)),
+    m_pHoleCount(new QComboBox(this)), m_pOut(new QPushButton(this)), m_pIn(new QPushButton(this)),
+    m_pDepth(new QLineEdit(this)), m_pTool(new QComboBox(this)), m_pMaterial(new QComboBox(this)),
+    m_pDirection(new QComboBox(this)), m_pPreview(new CTAVHoleView(this)), m_choice(m_pMaterial, m_pTool),
+    m_pDocument(document)
 {
     DisableDropOpen();
     setWindowTitle("穴あけ");
@@ -184,9 +184,10 @@ CTAVMakeHoleDlg::CTAVMakeHoleDlg(CCarvonaDoc* document, QWidget* parent)
     grid->addWidget(m_pPin, 0, 1);
     grid->addWidget(pinUnit, 0, 2);
     auto* adjustLabel = new QLabel("穴径の調整", this);
-    const QString low = QString::fromStdString(format.localise(format.isInch() ? format.format(-0.1, true) : "-0.1")) +
-                        " " + unit;
-    const QString high = QString::fromStdString(format.localise(format.isInch() ? format.format(-0.05, true) : "-0.05"));
+    const QString low =
+        QString::fromStdString(format.localise(format.isInch() ? format.format(-0.1, true) : "-0.1")) + " " + unit;
+    const QString high =
+        QString::fromStdString(format.localise(format.isInch() ? format.format(-0.05, true) : "-0.05"));
     auto* lowLabel = new QLabel(low, this);
     auto* midLabel = new QLabel(high, this);
     auto* pinEnd = new QLabel("ピン径", this);
@@ -228,7 +229,9 @@ CTAVMakeHoleDlg::CTAVMakeHoleDlg(CCarvonaDoc* document, QWidget* parent)
     }
     legends->addStretch();
     right->addLayout(legends);
-    for (const auto& [id, row] : {std::pair<int, int>{kIdPinPicture, 0}, {kIdAdjustPicture, 1}, {kIdPositionPicture, 3},
+    for (const auto& [id, row] : {std::pair<int, int>{kIdPinPicture, 0},
+                                  {kIdAdjustPicture, 1},
+                                  {kIdPositionPicture, 3},
                                   {kIdDepthPicture, 4}}) {
         auto* picture = new CStaticTransparent(this);
         gui::setControlId(picture, id);
@@ -249,8 +252,8 @@ CTAVMakeHoleDlg::CTAVMakeHoleDlg(CCarvonaDoc* document, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &CTAVMakeHoleDlg::reject);
     grid->addWidget(buttons, 8, 0, 1, 5);
     setLayout(grid);
-    m_pinControls = {m_pSlider, pinLabel, m_pPin, pinUnit, adjustLabel, lowLabel, midLabel, pinEnd, directionLabel,
-                     m_pDirection};
+    m_pinControls = {m_pSlider, pinLabel, m_pPin, pinUnit,        adjustLabel,
+                     lowLabel,  midLabel, pinEnd, directionLabel, m_pDirection};
 
     connect(m_pPin, &QLineEdit::textChanged, this, [this] { (void)FilterNumericEdit(m_pPin, 0, -1); });
     connect(m_pDepth, &QLineEdit::textChanged, this, [this] { (void)FilterNumericEdit(m_pDepth, 0, -1); });
@@ -458,7 +461,8 @@ bool CTAVMakeHoleDlg::PlaceHoles()
         wy = RoundTo2Places(stock->GetMinSize().y + 0.005);
     TPMBox3D frame;
     (void)project->GetAllMolderFlaskMinMax(frame);
-    const Placement placed = Place(wx, wy, m_nHoleCount, HoleDiameter(), bottom < top, frame.GetMin().y, frame.GetMax().y);
+    const Placement placed =
+        Place(wx, wy, m_nHoleCount, HoleDiameter(), bottom < top, frame.GetMin().y, frame.GetMax().y);
     m_dOffsetX = placed.hx;
     m_dOffsetY = placed.hy;
     m_dMaxHole = placed.maxHole;
@@ -638,7 +642,8 @@ void CTAVMakeHoleDlg::accept()
     if (m_pMaterial->currentIndex() < 0 || m_pTool->currentIndex() < 0)
         return;
     m_choice.m_tool =
-        m_choice.m_tools[static_cast<std::size_t>(m_choice.m_toolRows[static_cast<std::size_t>(m_pTool->currentIndex())])];
+        m_choice
+            .m_tools[static_cast<std::size_t>(m_choice.m_toolRows[static_cast<std::size_t>(m_pTool->currentIndex())])];
     m_choice.m_material = m_choice.m_materials[static_cast<std::size_t>(
         m_choice.m_materialRows[static_cast<std::size_t>(m_pMaterial->currentIndex())])];
     m_strMaterialKey = m_choice.m_material.m_uuid.toString();

@@ -60,19 +60,20 @@ void trace(const char* where, const char* format, const TPMVec3D& v)
 
 } // namespace
 
-CTAVWorkSenseDlg::CTAVWorkSenseDlg(CCarvonaDoc* document, QWidget* parent)
-    : QDialog(parent), m_pDocument(document), m_pStepText(new QLabel(this)), m_pInstruction(new QLabel(this)),
-      m_pPicture(new QLabel(this)), m_pSlidePicture(new QLabel(this)),
-      m_pNote(new QLabel("<注意>\n回転中心にY原点を設定していないときは、\n計測のまえに設定してください。", this)),
-      m_pNext(new QPushButton("次へ", this)), m_pBack(new QPushButton("戻る", this))
+CTAVWorkSenseDlg::CTAVWorkSenseDlg(CCarvonaDoc* document, QWidget* parent) :
+    QDialog(parent), m_pDocument(document), m_pStepText(new QLabel(this)), m_pInstruction(new QLabel(this)),
+    m_pPicture(new QLabel(this)), m_pSlidePicture(new QLabel(this)),
+    m_pNote(new QLabel("<注意>\n回転中心にY原点を設定していないときは、\n計測のまえに設定してください。", this)),
+    m_pNext(new QPushButton("次へ", this)), m_pBack(new QPushButton("戻る", this))
 {
     DisableDropOpen();
     setWindowTitle("計測ウィザード");
     auto* cancel = new QPushButton("キャンセル", this);
     const std::pair<QWidget*, int> ids[] = {
-        {m_pStepText, kIdStepText}, {m_pInstruction, kIdInstruction}, {m_pPicture, kIdPicture},
-        {m_pSlidePicture, kIdSlidePicture}, {m_pNote, kIdNote}, {m_pNext, kIdNext}, {m_pBack, kIdBack},
-        {cancel, kIdCancel},
+        {m_pStepText, kIdStepText}, {m_pInstruction, kIdInstruction},
+        {m_pPicture, kIdPicture},   {m_pSlidePicture, kIdSlidePicture},
+        {m_pNote, kIdNote},         {m_pNext, kIdNext},
+        {m_pBack, kIdBack},         {cancel, kIdCancel},
     };
     for (const auto& [widget, id] : ids)
         gui::setControlId(widget, id);
@@ -133,7 +134,7 @@ bool CTAVWorkSenseDlg::OnInitDialog()
     if (project == nullptr)
         return false;
     static const std::vector<StepInfo> kRotaryBlockSteps = {{42919, 246}, {42913, 235}, {42914, 249},
-                                                       {42916, 247}, {42917, 248}, {42897, 246}};
+                                                            {42916, 247}, {42917, 248}, {42897, 246}};
     static const std::vector<StepInfo> kRotaryCylinderSteps = {{42919, 236}, {42913, 238}, {42914, 237}, {42897, 236}};
     static const std::vector<StepInfo> kTableSteps = {{42919, 239}, {42918, 254}, {42913, 245}, {42914, 244},
                                                       {42915, 242}, {42916, 241}, {42917, 243}, {42897, 239}};
@@ -145,11 +146,10 @@ bool CTAVWorkSenseDlg::OnInitDialog()
     m_lfToolDiameter = project->GetProcessNumber() > 0 ? project->GetProcess(0)->GetToolDia() : 0.0;
     const LengthFormat format = UserLengthFormat();
     const bool inch = format.isInch();
-    const std::string diameter =
-        inch ? platform::formatC("%.4lf %s", m_lfToolDiameter / kInchMm, "inch")
-             : platform::formatC("%.2lf %s", m_lfToolDiameter, "mm");
-    m_strFirstText = LoadQString(m_Steps[0].text) + "\n" + LoadQString(kIdsDiameter) + QString::fromStdString(diameter) +
-                     LoadQString(kIdsMountTool);
+    const std::string diameter = inch ? platform::formatC("%.4lf %s", m_lfToolDiameter / kInchMm, "inch")
+                                      : platform::formatC("%.2lf %s", m_lfToolDiameter, "mm");
+    m_strFirstText = LoadQString(m_Steps[0].text) + "\n" + LoadQString(kIdsDiameter) +
+                     QString::fromStdString(diameter) + LoadQString(kIdsMountTool);
     m_pInstruction->setText(LoadQString(kIdsAfterMounting));
     m_pNote->setVisible(rotaryUnit());
     m_pBack->setEnabled(false);

@@ -20,13 +20,16 @@ constexpr double kRampLength = 20.0;
 // A rest of depth up to this is not worth another pass or level.
 constexpr double kRestDepth = 0.005;
 
-void SetAllZ(TPMPntsLine& line, double z) {
-    for (int i = 0; i < line.GetPointNumber(); ++i) line[i].z = z;
+void SetAllZ(TPMPntsLine& line, double z)
+{
+    for (int i = 0; i < line.GetPointNumber(); ++i)
+        line[i].z = z;
 }
 
 // The plain settings shared by both operations; the caller adds what differs.
-TAVCuttingProjectInfo BaseInfo(const QuickPathTool& tool, const QuickPathCondition& cond,
-                               double clearanceZ, bool rotaryUnit) {
+TAVCuttingProjectInfo BaseInfo(const QuickPathTool& tool, const QuickPathCondition& cond, double clearanceZ,
+                               bool rotaryUnit)
+{
     TAVCuttingProjectInfo info;
     info.SetSpindle(cond.spindle);
     info.SetFeed(static_cast<float>(cond.feed), 0);
@@ -41,23 +44,26 @@ TAVCuttingProjectInfo BaseInfo(const QuickPathTool& tool, const QuickPathConditi
     return info;
 }
 
-}  // namespace
+} // namespace
 
-bool IsUsableQuickCondition(const QuickPathCondition& cond) {
-    return cond.stepDown > 0.0 && cond.stepOver > 0.0 && std::isfinite(cond.stepDown) &&
-           std::isfinite(cond.stepOver);
+bool IsUsableQuickCondition(const QuickPathCondition& cond)
+{
+    return cond.stepDown > 0.0 && cond.stepOver > 0.0 && std::isfinite(cond.stepDown) && std::isfinite(cond.stepOver);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Facing
 
-void CCutFacePath::SetupPathInfo(TPMCLPath& path) const {
+void CCutFacePath::SetupPathInfo(TPMCLPath& path) const
+{
     TAVCuttingProjectInfo info = BaseInfo(tool, cond, ClearanceHeight(), rotaryUnit);
-    if (tool.type == 3) info.SetToolTaper(tool.tipWidth, tool.diameter, tool.tipAngle, true);
+    if (tool.type == 3)
+        info.SetToolTaper(tool.tipWidth, tool.diameter, tool.tipAngle, true);
     path.CopyParam(info);
 }
 
-TPMPntsLine CCutFacePath::BuildPattern() const {
+TPMPntsLine CCutFacePath::BuildPattern() const
+{
     const double X = sizeX, Y = sizeY, s = cond.stepOver, h = s / 2.0;
     const bool ccw = direction == 0;
     TPMPntsLine line;
@@ -76,17 +82,24 @@ TPMPntsLine CCutFacePath::BuildPattern() const {
         line.AddPoint(0, 0, 0), line.AddPoint(0, Y, 0), line.AddPoint(X, Y, 0), line.AddPoint(X, 0, 0);
         line.AddPoint(s, 0, 0), line.AddPoint(s, Y - s + h, 0);
     }
-    if (!(s > 0.0)) return line;
+    if (!(s > 0.0))
+        return line;
 
     enum Leg { PlusY, PlusX, MinusY, MinusX };
     // Corner and closing offsets (in units of h) per leg for each sense.
-    struct Offsets { int cx, cy, ex, ey; };
+    struct Offsets {
+        int cx, cy, ex, ey;
+    };
     auto offsets = [ccw](Leg leg) -> Offsets {
         switch (leg) {
-        case PlusY: return ccw ? Offsets{-1, -1, 1, -1} : Offsets{1, -1, -1, -1};
-        case PlusX: return ccw ? Offsets{-1, 1, -1, -1} : Offsets{-1, -1, -1, 1};
-        case MinusY: return ccw ? Offsets{1, 1, -1, 1} : Offsets{-1, 1, 1, 1};
-        case MinusX: return ccw ? Offsets{1, -1, 1, 1} : Offsets{1, 1, 1, -1};
+        case PlusY:
+            return ccw ? Offsets{-1, -1, 1, -1} : Offsets{1, -1, -1, -1};
+        case PlusX:
+            return ccw ? Offsets{-1, 1, -1, -1} : Offsets{-1, -1, -1, 1};
+        case MinusY:
+            return ccw ? Offsets{1, 1, -1, 1} : Offsets{-1, 1, 1, 1};
+        case MinusX:
+            return ccw ? Offsets{1, -1, 1, 1} : Offsets{1, 1, 1, -1};
         }
         return {};
     };
@@ -96,10 +109,18 @@ TPMPntsLine CCutFacePath::BuildPattern() const {
         p.x += o.cx * h, p.y += o.cy * h;
         line.AddPoint(p);
         switch (leg) {
-        case PlusY: p.y += length + 2 * h; break;
-        case PlusX: p.x += length + 2 * h; break;
-        case MinusY: p.y -= length + 2 * h; break;
-        case MinusX: p.x -= length + 2 * h; break;
+        case PlusY:
+            p.y += length + 2 * h;
+            break;
+        case PlusX:
+            p.x += length + 2 * h;
+            break;
+        case MinusY:
+            p.y -= length + 2 * h;
+            break;
+        case MinusX:
+            p.x -= length + 2 * h;
+            break;
         }
         line.AddPoint(p);
         if (last) {
@@ -121,14 +142,16 @@ TPMPntsLine CCutFacePath::BuildPattern() const {
         double& len = (leg == PlusX || leg == MinusX) ? lx : ly;
         const bool last = *reducedLast <= 0.0;
         drawLeg(leg, len, last);
-        if (last) break;
+        if (last)
+            break;
         len -= s;
         reducedLast = &len;
     }
     return line;
 }
 
-void CCutFacePath::AddDepthPasses(TPMCLPath& path) const {
+void CCutFacePath::AddDepthPasses(TPMCLPath& path) const
+{
     const double R = tool.cornerRadius, p = cond.stepDown;
     TPMCLPathElm& first = path.GetElm(0);
     SetAllZ(first, R);
@@ -146,10 +169,12 @@ void CCutFacePath::AddDepthPasses(TPMCLPath& path) const {
     }
 }
 
-TPMPntsLine CCutFacePath::MakeApproach(int index, double z0) const {
+TPMPntsLine CCutFacePath::MakeApproach(int index, double z0) const
+{
     const double p = cond.stepDown, C = ClearanceHeight();
     double top = (index == 0 || z0 + p < C) ? z0 + p : C;
-    if (top > 10.0) top = 10.0;
+    if (top > 10.0)
+        top = 10.0;
     const bool ccw = direction == 0;
     TPMPntsLine approach;
     if ((ccw ? sizeX : sizeY) < kRampLength) {
@@ -166,14 +191,17 @@ TPMPntsLine CCutFacePath::MakeApproach(int index, double z0) const {
         r *= 2.0;
         ramp.AddPoint(k % 2 == 1 ? rampEnd(r) : TPMVec3D(0, 0, z0 + r));
     }
-    if (ramp.GetPointNumber() == 1) ramp.AddPoint(rampEnd(kRampRise));
+    if (ramp.GetPointNumber() == 1)
+        ramp.AddPoint(rampEnd(kRampRise));
     TPMPntsLineGroup pieces;
-    if (ramp.TrimUpperZ(top, pieces) && !pieces.IsEmpty()) approach = pieces.GetFirstElm();
+    if (ramp.TrimUpperZ(top, pieces) && !pieces.IsEmpty())
+        approach = pieces.GetFirstElm();
     approach.Reverse();
     return approach;
 }
 
-void CCutFacePath::InsertApproaches(TPMCLPath& path) const {
+void CCutFacePath::InsertApproaches(TPMCLPath& path) const
+{
     const int passes = path.GetSize();
     for (int j = 0; j < passes; ++j) {
         const int at = 3 * j;
@@ -192,8 +220,10 @@ void CCutFacePath::InsertApproaches(TPMCLPath& path) const {
     }
 }
 
-std::unique_ptr<TPMCLPath> CCutFacePath::BuildPath() const {
-    if (!IsUsableQuickCondition(cond)) return nullptr;
+std::unique_ptr<TPMCLPath> CCutFacePath::BuildPath() const
+{
+    if (!IsUsableQuickCondition(cond))
+        return nullptr;
     auto path = std::make_unique<TPMCLPath>();
     path->Clear();
     SetupPathInfo(*path);
@@ -206,26 +236,32 @@ std::unique_ptr<TPMCLPath> CCutFacePath::BuildPath() const {
     InsertApproaches(*path);
     path->ClearanceConect(nullptr, 0.0, false, false);
     for (int i = path->GetSize() - 1; i >= 0; --i)
-        if (path->GetElm(i).GetLength() < 1e-7) path->Erase(i);
+        if (path->GetElm(i).GetLength() < 1e-7)
+            path->Erase(i);
     return path;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Pin holes
 
-void CMakeHolePath::SetupPathInfo(TPMCLPath& path) const {
+void CMakeHolePath::SetupPathInfo(TPMCLPath& path) const
+{
     path.CopyParam(BaseInfo(tool, cond, 10.0, rotaryUnit));
 }
 
-std::vector<TPMVec3D> CMakeHolePath::HoleCentres() const {
+std::vector<TPMVec3D> CMakeHolePath::HoleCentres() const
+{
     const double R = tool.cornerRadius;
-    if (holeCount == 4) return {{-hx, hy, R}, {-hx, -hy, R}, {hx, -hy, R}, {hx, hy, R}};
+    if (holeCount == 4)
+        return {{-hx, hy, R}, {-hx, -hy, R}, {hx, -hy, R}, {hx, hy, R}};
     return {{hx, hy, R}, {hx, -hy, R}};
 }
 
-void CMakeHolePath::MakeHelix(const TPMPntsLine& circle, double z, double top, TPMPntsLine& out) const {
+void CMakeHolePath::MakeHelix(const TPMPntsLine& circle, double z, double top, TPMPntsLine& out) const
+{
     const int N = circle.GetPointNumber();
-    if (N == 0) return;
+    if (N == 0)
+        return;
     TPMCLPathElm measure;
     measure.SetPolyLine(circle);
     const double L = measure.GetLength();
@@ -250,7 +286,8 @@ void CMakeHolePath::MakeHelix(const TPMPntsLine& circle, double z, double top, T
         out.AddPoint(circle[0].x, circle[0].y, top);
 }
 
-void CMakeHolePath::MakeHole(const TPMVec3D& c, TPMCLPath& path) const {
+void CMakeHolePath::MakeHole(const TPMVec3D& c, TPMCLPath& path) const
+{
     const double R = tool.cornerRadius, p = cond.stepDown;
     const double rOut = OuterRadius(), rIn = InnerRadius();
     const bool ccw = direction == 0;
@@ -262,7 +299,8 @@ void CMakeHolePath::MakeHole(const TPMVec3D& c, TPMCLPath& path) const {
             z -= p;
             top = z + p;
         } else {
-            if (depth - n * p < kRestDepth) break;
+            if (depth - n * p < kRestDepth)
+                break;
             top = z;
             z = R - depth;
         }
@@ -291,12 +329,15 @@ void CMakeHolePath::MakeHole(const TPMVec3D& c, TPMCLPath& path) const {
     }
 }
 
-void CMakeHolePath::LinkLevels(TPMCLPath& path, const TPMCLPathElm& linkTemplate) {
+void CMakeHolePath::LinkLevels(TPMCLPath& path, const TPMCLPathElm& linkTemplate)
+{
     for (int i = 0; i < path.GetSize() - 1; ++i) {
         const TPMCLPathElm& a = path.GetElm(i);
         const TPMCLPathElm& b = path.GetElm(i + 1);
-        if (a.GetClMode() == PmCLCuttingMode::Connection) continue;
-        if (std::fabs(a.GetLast().z - b.GetFirst().z) >= 1e-7) continue;
+        if (a.GetClMode() == PmCLCuttingMode::Connection)
+            continue;
+        if (std::fabs(a.GetLast().z - b.GetFirst().z) >= 1e-7)
+            continue;
         TPMCLPathElm link = linkTemplate;
         link.AddPoint(a.GetLast());
         link.AddPoint(b.GetFirst());
@@ -304,16 +345,20 @@ void CMakeHolePath::LinkLevels(TPMCLPath& path, const TPMCLPathElm& linkTemplate
     }
 }
 
-std::unique_ptr<TPMCLPath> CMakeHolePath::BuildHelicalPath() const {
-    if (!IsUsableQuickCondition(cond)) return nullptr;
+std::unique_ptr<TPMCLPath> CMakeHolePath::BuildHelicalPath() const
+{
+    if (!IsUsableQuickCondition(cond))
+        return nullptr;
     auto path = std::make_unique<TPMCLPath>();
     path->Clear();
     SetupPathInfo(*path);
-    for (const TPMVec3D& c : HoleCentres()) MakeHole(c, *path);
+    for (const TPMVec3D& c : HoleCentres())
+        MakeHole(c, *path);
     TPMCLPathElm link;
     link.SetElmMode(kCodeLink);
     link.SetCuttingInfo(0, static_cast<float>(cond.feed), cond.spindle);
     LinkLevels(*path, link);
-    if (!path->IsEmpty()) path->SafetyConect();
+    if (!path->IsEmpty())
+        path->SafetyConect();
     return path;
 }

@@ -13,18 +13,18 @@
 
 /// The cutting values of one condition and the tool that the quick operations read.
 struct QuickPathTool {
-    int type = 0;            ///< 3 tapered, 4 drill
+    int type = 0; ///< 3 tapered, 4 drill
     double diameter = 0.0;
     double cornerRadius = 0.0;
-    double tipWidth = 0.0;   ///< tapered tools only
-    double tipAngle = 0.0;   ///< tapered tools only
+    double tipWidth = 0.0; ///< tapered tools only
+    double tipAngle = 0.0; ///< tapered tools only
 };
 
 struct QuickPathCondition {
-    double feed = 0.0;       ///< mm/min
+    double feed = 0.0; ///< mm/min
     int spindle = 0;
-    double stepDown = 0.0;   ///< Z pitch
-    double stepOver = 0.0;   ///< XY pitch
+    double stepDown = 0.0; ///< Z pitch
+    double stepOver = 0.0; ///< XY pitch
 };
 
 /// True when a condition can drive a path: both pitches above 0 (a zero pitch would never end
@@ -36,11 +36,11 @@ class CCutFacePath {
 public:
     QuickPathTool tool;
     QuickPathCondition cond;
-    int direction = 0;          ///< 0 counter-clockwise (first edge +X), 1 clockwise (first edge +Y)
+    int direction = 0; ///< 0 counter-clockwise (first edge +X), 1 clockwise (first edge +Y)
     double sizeX = 0.0;
     double sizeY = 0.0;
     double depth = 0.0;
-    bool rotaryUnit = false;    ///< the configured machine has a rotary-axis unit
+    bool rotaryUnit = false; ///< the configured machine has a rotary-axis unit
 
     /// The whole path: pattern, depth passes, approaches and descents, clearance links. Null
     /// when the condition is not usable.
@@ -67,10 +67,10 @@ class CMakeHolePath {
 public:
     QuickPathTool tool;
     QuickPathCondition cond;
-    int direction = 0;          ///< 0 "Up Cut": every part runs clockwise; 1 counter-clockwise
-    int holeCount = 2;          ///< 2 or 4
+    int direction = 0; ///< 0 "Up Cut": every part runs clockwise; 1 counter-clockwise
+    int holeCount = 2; ///< 2 or 4
     double pinDiameter = 0.0;
-    double adjustment = 0.0;    ///< added to the pin diameter (a small negative value)
+    double adjustment = 0.0; ///< added to the pin diameter (a small negative value)
     double depth = 0.0;
     double hx = 0.0;
     double hy = 0.0;

@@ -231,8 +231,8 @@ void CCutFaceOperation::PostAndSend()
 
 // ---- Pin holes ----
 
-CMakeHoleOperation::CMakeHoleOperation(CCarvonaDoc* document, QWidget* parent)
-    : m_holeDialog(document), m_pDocument(document), m_pParent(parent)
+CMakeHoleOperation::CMakeHoleOperation(CCarvonaDoc* document, QWidget* parent) :
+    m_holeDialog(document), m_pDocument(document), m_pParent(parent)
 {
     DisableDropOpen();
 }

@@ -29,8 +29,8 @@ TAVReCalcSettingDialog::TAVReCalcSettingDialog(QWidget* parent) : QDialog(parent
     auto* icon = new QLabel(this);
     gui::setControlId(icon, kIdIcon);
     icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(kIconSize));
-    auto* message = new QLabel(LoadQString(kIdsTooThick) + LoadQString(kIdsRecalculate) + LoadQString(kIdsDetails),
-                               this);
+    auto* message =
+        new QLabel(LoadQString(kIdsTooThick) + LoadQString(kIdsRecalculate) + LoadQString(kIdsDetails), this);
     gui::setControlId(message, kIdMessage);
     auto* ok = new QPushButton("再計算", this);
     gui::setControlId(ok, kIdOk);

@@ -16,17 +16,25 @@
 const std::vector<CClampDialog::Type>& CClampDialog::Types(bool willow)
 {
     static const std::vector<Type> hawthorn = {
-        {1383, "なし（テーブル）", 12, 0},        {1384, "モデリング", 12, 21},
-        {1158, "リング", 12, 26},                 {1149, "スクエア（枠）", 12, 23},
-        {1150, "スクエア（先端）", 12, 24},       {1155, "スイベル（回転軸装着）", 12, 25},
-        {1156, "スイベル（テーブル）", 13, 0},    {1148, "チューブ", 12, 22},
+        {1383, "なし（テーブル）", 12, 0},
+        {1384, "モデリング", 12, 21},
+        {1158, "リング", 12, 26},
+        {1149, "スクエア（枠）", 12, 23},
+        {1150, "スクエア（先端）", 12, 24},
+        {1155, "スイベル（回転軸装着）", 12, 25},
+        {1156, "スイベル（テーブル）", 13, 0},
+        {1148, "チューブ", 12, 22},
         {1157, "カスタム", 12, 36},
     };
     static const std::vector<Type> willowTypes = {
-        {1148, "チューブ", 10, 6},                {1149, "スクエア（大、枠）", 10, 7},
-        {1150, "スクエア（大、先端）", 10, 8},    {1153, "スクエア（小、枠）", 10, 9},
-        {1154, "スクエア（小、先端）", 10, 10},   {1155, "スイベル（回転軸装着）", 10, 11},
-        {1156, "スイベル（テーブル）", 11, 0},    {1158, "リング", 10, 13},
+        {1148, "チューブ", 10, 6},
+        {1149, "スクエア（大、枠）", 10, 7},
+        {1150, "スクエア（大、先端）", 10, 8},
+        {1153, "スクエア（小、枠）", 10, 9},
+        {1154, "スクエア（小、先端）", 10, 10},
+        {1155, "スイベル（回転軸装着）", 10, 11},
+        {1156, "スイベル（テーブル）", 11, 0},
+        {1158, "リング", 10, 13},
         {1157, "カスタム", 10, 19},
     };
     return willow ? willowTypes : hawthorn;
@@ -54,8 +62,8 @@ int CClampDialog::ChoiceFor(bool willow, int tableId, int rotaryId)
     return 0;
 }
 
-CClampDialog::CClampDialog(const QString& caption, bool willow, const ClampContext& context, QWidget* parent)
-    : QDialog(parent), m_willow(willow), m_context(context), m_pCentre(new QCheckBox("モデルの中心を原点に", this))
+CClampDialog::CClampDialog(const QString& caption, bool willow, const ClampContext& context, QWidget* parent) :
+    QDialog(parent), m_willow(willow), m_context(context), m_pCentre(new QCheckBox("モデルの中心を原点に", this))
 {
     DisableDropOpen();
     setWindowTitle(caption);

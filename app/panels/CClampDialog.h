@@ -32,7 +32,12 @@ class CClampDialog : public QDialog {
     Q_OBJECT
 public:
     enum ControlId { kIdCentreOrigin = 1250 };
-    struct Type { int control; const char* text; int table; int rotary; };
+    struct Type {
+        int control;
+        const char* text;
+        int table;
+        int rotary;
+    };
 
     ~CClampDialog() override;
 
@@ -73,14 +78,18 @@ private:
 class CWillowClamp : public CClampDialog {
     Q_OBJECT
 public:
-    explicit CWillowClamp(const ClampContext& context, QWidget* parent = nullptr)
-        : CClampDialog("Willow クランプ選択", true, context, parent) {}
+    explicit CWillowClamp(const ClampContext& context, QWidget* parent = nullptr) :
+        CClampDialog("Willow クランプ選択", true, context, parent)
+    {
+    }
 };
 
 /// Machine 11.
 class CHawthornClamp : public CClampDialog {
     Q_OBJECT
 public:
-    explicit CHawthornClamp(const ClampContext& context, QWidget* parent = nullptr)
-        : CClampDialog("Hawthorn クランプ選択", false, context, parent) {}
+    explicit CHawthornClamp(const ClampContext& context, QWidget* parent = nullptr) :
+        CClampDialog("Hawthorn クランプ選択", false, context, parent)
+    {
+    }
 };

@@ -67,7 +67,8 @@ void CConvTolDialog::accept()
 {
     const int position = m_pSlider->value();
     const std::vector<double> values = Distances();
-    m_dTolerance = position >= 0 && position < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(position)] : 0.05;
+    m_dTolerance =
+        position >= 0 && position < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(position)] : 0.05;
     g_lastPosition = position;
     QDialog::accept();
 }

@@ -24,8 +24,8 @@ constexpr int kRangeMessage = 4;
 
 } // namespace
 
-CDetailConditionPage::CDetailConditionPage(int dialogId, CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(dialogId, owner, parent)
+CDetailConditionPage::CDetailConditionPage(int dialogId, CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(dialogId, owner, parent)
 {
 }
 
@@ -96,8 +96,8 @@ bool CDetailConditionPage::checkToolLength(QLineEdit* edit, double low, double t
 {
     const LengthFormat format = UserLengthFormat();
     const double high = toolMm + kToolLengthSlackMm;
-    const std::string shown = format.isInch() ? platform::formatC("%.4lf", high / kMmPerInch)
-                                              : platform::formatC("%.2lf", toolMm);
+    const std::string shown =
+        format.isInch() ? platform::formatC("%.4lf", high / kMmPerInch) : platform::formatC("%.2lf", toolMm);
     const bool round = true;
     const double value = GetEditLength(gui::controlId(edit), &round);
     if (value >= low && value <= high)

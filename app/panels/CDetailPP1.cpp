@@ -30,9 +30,9 @@ constexpr std::array<int, 3> kKindBitmaps{kBitmapRough, kBitmapFinish, kBitmapDr
 
 } // namespace
 
-CDetailPP1::CDetailPP1(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pKindPicture(new QLabel(this)), m_pKindText(new QLabel(this)),
-      m_pName(new QLineEdit(this))
+CDetailPP1::CDetailPP1(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pKindPicture(new QLabel(this)), m_pKindText(new QLabel(this)),
+    m_pName(new QLineEdit(this))
 {
     gui::setControlId(m_pKindPicture, kIdKindPicture);
     gui::setControlId(m_pKindText, kIdKindText);

@@ -15,9 +15,9 @@
 
 using namespace detail_controls;
 
-CDetailPP10::CDetailPP10(CPanelSet* owner, QWidget* parent)
-    : CDetailPathMethodPage(kDialogId, owner, parent), m_pContour(new QRadioButton("等高線", this)),
-      m_pCutSense(new QComboBox(this)), m_pScanAngleMode(new QComboBox(this))
+CDetailPP10::CDetailPP10(CPanelSet* owner, QWidget* parent) :
+    CDetailPathMethodPage(kDialogId, owner, parent), m_pContour(new QRadioButton("等高線", this)),
+    m_pCutSense(new QComboBox(this)), m_pScanAngleMode(new QComboBox(this))
 {
     gui::setControlId(m_pContour, kIdContour);
     gui::setControlId(m_pCutSense, kIdCutSense);
@@ -47,7 +47,8 @@ CDetailPP10::CDetailPP10(CPanelSet* owner, QWidget* parent)
 bool CDetailPP10::OnInitDialog()
 {
     (void)CPanelDetail::OnInitDialog();
-    fill(m_pStart, {{LoadQString(42829), 0}, {LoadQString(42832), 1}, {LoadQString(42830), 2}, {LoadQString(42831), 3}});
+    fill(m_pStart,
+         {{LoadQString(42829), 0}, {LoadQString(42832), 1}, {LoadQString(42830), 2}, {LoadQString(42831), 3}});
     fill(m_pScanDirection, {{LoadQString(42837), 0}, {LoadQString(42838), 1}, {LoadQString(42839), 2}});
     fill(m_pOneWayDirection, {{LoadQString(42837), 0}, {LoadQString(42838), 1}});
     fill(m_pCutSense, {{LoadQString(42835), 4}, {LoadQString(42836), 3}});

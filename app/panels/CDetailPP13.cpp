@@ -43,8 +43,8 @@ constexpr std::uint32_t kXLineColour = 255;
 /// Focus in and out of the four edits, to the page.
 class EditFocusFilter final : public QObject {
 public:
-    EditFocusFilter(QObject* parent, std::function<void(QObject*, bool)> onFocus)
-        : QObject(parent), m_onFocus(std::move(onFocus))
+    EditFocusFilter(QObject* parent, std::function<void(QObject*, bool)> onFocus) :
+        QObject(parent), m_onFocus(std::move(onFocus))
     {
     }
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -60,9 +60,9 @@ private:
 
 } // namespace
 
-CDetailPP13::CDetailPP13(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pWhole(new QRadioButton("全て(&A)", this)),
-      m_pPart(new QRadioButton("一部(&P)", this))
+CDetailPP13::CDetailPP13(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pWhole(new QRadioButton("全て(&A)", this)),
+    m_pPart(new QRadioButton("一部(&P)", this))
 {
     gui::setControlId(m_pWhole, kIdWhole);
     gui::setControlId(m_pPart, kIdPart);

@@ -63,9 +63,9 @@ bool hasPath(TAVProcess* process)
 
 } // namespace
 
-CDetailPP14::CDetailPP14(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pX(new QLineEdit(this)), m_pY(new QLineEdit(this)),
-      m_pAdd(new CIConButton(this)), m_pDelete(new CIConButton(this)), m_pHoles(new QComboBox(this))
+CDetailPP14::CDetailPP14(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pX(new QLineEdit(this)), m_pY(new QLineEdit(this)),
+    m_pAdd(new CIConButton(this)), m_pDelete(new CIConButton(this)), m_pHoles(new QComboBox(this))
 {
     auto* box = new QGroupBox("穴の位置", this);
     auto* grid = new QGridLayout(box);
@@ -83,7 +83,8 @@ CDetailPP14::CDetailPP14(CPanelSet* owner, QWidget* parent)
         grid->addWidget(m_unitLabels[i], static_cast<int>(i), 2);
         const bool x = i == 0;
         connect(edits[i], &QLineEdit::textChanged, this, [this, x] { onEditChanged(x); });
-        new panels::EditFocusFilter(edits[i], [this, x] { onEditFocusLost(x); }, /*selectOnFocusIn=*/false);
+        new panels::EditFocusFilter(
+            edits[i], [this, x] { onEditFocusLost(x); }, /*selectOnFocusIn=*/false);
     }
     Body()->addWidget(box);
     gui::setControlId(m_pAdd, kIdAdd);
@@ -250,8 +251,8 @@ void CDetailPP14::onAdd()
     TAVProcess* process = ShownProcess();
     if (process == nullptr)
         return;
-    if (BusyMessageBox(hasPath(process) ? kIdsAskNewPath : kIdsAskNew,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
+    if (BusyMessageBox(hasPath(process) ? kIdsAskNewPath : kIdsAskNew, gui::MB_OKCANCEL | gui::MB_ICONQUESTION,
+                       /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
     RefreshModified();
     store(process);
@@ -273,8 +274,8 @@ void CDetailPP14::onDelete()
     TAVProcess* process = ShownProcess();
     if (process == nullptr)
         return;
-    if (BusyMessageBox(hasPath(process) ? kIdsAskDeletePath : kIdsAskDelete,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
+    if (BusyMessageBox(hasPath(process) ? kIdsAskDeletePath : kIdsAskDelete, gui::MB_OKCANCEL | gui::MB_ICONQUESTION,
+                       /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
     process->DeleteCurrentHole();
     const std::int32_t current = process->GetCurrentHoleIndex();
@@ -375,13 +376,15 @@ void CDetailPP14::OnViewLButtonDown(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
     m_vSecondPoint = point;
-    DragButtonDown(point, [this] { return hitTest(); }, [this] { dragStep(); });
+    DragButtonDown(
+        point, [this] { return hitTest(); }, [this] { dragStep(); });
 }
 
 void CDetailPP14::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
 {
     (void)window;
-    DragMouseMove(point, [this] { return hitTest(); }, [this] { dragStep(); });
+    DragMouseMove(
+        point, [this] { return hitTest(); }, [this] { dragStep(); });
 }
 
 void CDetailPP14::OnViewLButtonUp(const TPMVec3D& point, const QPoint& window)

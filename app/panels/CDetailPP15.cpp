@@ -64,8 +64,7 @@ void CDetailPP15::RefreshModified()
     if (process == nullptr)
         return;
     (void)readConditions(nullptr, /*check=*/false);
-    m_bModified = !(sharedEqual(*process) &&
-                    process->GetDwellTime() == m_nDwell);
+    m_bModified = !(sharedEqual(*process) && process->GetDwellTime() == m_nDwell);
 }
 
 void CDetailPP15::WriteToProcess(TAVProcess* process)

@@ -44,8 +44,8 @@ CMachineConfig configuredMachine()
 
 } // namespace
 
-CDetailPP2::CDetailPP2(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pAngle(new QLineEdit(this)), m_pDegree(new QLabel("度", this))
+CDetailPP2::CDetailPP2(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pAngle(new QLineEdit(this)), m_pDegree(new QLabel("度", this))
 {
     const std::array<const char*, 5> texts{"上面[+Z]", "下面[-Z]", "前面[-Y]", "背面[+Y]", "任意の角度から指定"};
     auto* group = new QButtonGroup(this);

@@ -59,10 +59,10 @@ bool differs(double a, double b)
 
 } // namespace
 
-CDetailPP3::CDetailPP3(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pWhole(new QRadioButton("全て(&A)", this)),
-      m_pPart(new QRadioButton("一部(&P)", this)), m_pAdd(new CIConButton(this)), m_pDelete(new CIConButton(this)),
-      m_pRegions(new QComboBox(this))
+CDetailPP3::CDetailPP3(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pWhole(new QRadioButton("全て(&A)", this)),
+    m_pPart(new QRadioButton("一部(&P)", this)), m_pAdd(new CIConButton(this)), m_pDelete(new CIConButton(this)),
+    m_pRegions(new QComboBox(this))
 {
     gui::setControlId(m_pWhole, kIdWhole);
     gui::setControlId(m_pPart, kIdPart);
@@ -94,7 +94,8 @@ CDetailPP3::CDetailPP3(CPanelSet* owner, QWidget* parent)
         grid->addWidget(edit, row, 1);
         grid->addWidget(m_unitLabels[i], row, 2);
         connect(edit, &QLineEdit::textChanged, this, [this, i] { onFieldChanged(i); });
-        new panels::EditFocusFilter(edit, [this, i] { onFieldFocusLost(i); }, /*selectOnFocusIn=*/false);
+        new panels::EditFocusFilter(
+            edit, [this, i] { onFieldFocusLost(i); }, /*selectOnFocusIn=*/false);
     }
     Body()->addWidget(box);
     auto* list = new QHBoxLayout;
@@ -437,8 +438,9 @@ void CDetailPP3::onRegionChosen(int index)
     TAVProcess* process = ShownProcess();
     if (process == nullptr)
         return;
-    ChooseItem(m_pRegions, index, process->GetCurrentRegionIdx(), m_nLastSelection,
-               [this](int i) { return selectRegion(i); }, [this, process] { refreshRegionItems(process); });
+    ChooseItem(
+        m_pRegions, index, process->GetCurrentRegionIdx(), m_nLastSelection, [this](int i) { return selectRegion(i); },
+        [this, process] { refreshRegionItems(process); });
 }
 
 void CDetailPP3::refreshRegionItems(TAVProcess* process)
@@ -459,8 +461,8 @@ void CDetailPP3::onAdd()
         return;
     const TAVProcess* item = itemProcess();
     const bool hasPath = item != nullptr && const_cast<TAVProcess*>(item)->GetCLPath() != nullptr;
-    if (BusyMessageBox(hasPath ? kIdsAskNewPath : kIdsAskNew,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
+    if (BusyMessageBox(hasPath ? kIdsAskNewPath : kIdsAskNew, gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0,
+                       gui::DefaultButton::Second) != gui::IDOK)
         return;
     RefreshModified();
     saveRangeToProcess(process);
@@ -489,8 +491,8 @@ void CDetailPP3::onDelete()
     if (process == nullptr)
         return;
     const bool hasPath = process->GetCLPath() != nullptr;
-    if (BusyMessageBox(hasPath ? kIdsAskDeletePath : kIdsAskDelete,
-                       gui::MB_OKCANCEL | gui::MB_ICONQUESTION, /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
+    if (BusyMessageBox(hasPath ? kIdsAskDeletePath : kIdsAskDelete, gui::MB_OKCANCEL | gui::MB_ICONQUESTION,
+                       /*helpId=*/0, gui::DefaultButton::Second) != gui::IDOK)
         return;
     saveRangeToProcess(process);
     process->DeleteCurrentRegion();
@@ -675,8 +677,8 @@ void CDetailPP3::dragHandle()
         m_vSecondPoint = m_vPickPoint;
     }
     if (handle >= kLowerLeft && handle <= kInside) {
-        const std::array<std::pair<double, double>, 2> frame{
-            std::pair{m_FrameBox.GetMin().x, m_FrameBox.GetMax().x}, {m_FrameBox.GetMin().y, m_FrameBox.GetMax().y}};
+        const std::array<std::pair<double, double>, 2> frame{std::pair{m_FrameBox.GetMin().x, m_FrameBox.GetMax().x},
+                                                             {m_FrameBox.GetMin().y, m_FrameBox.GetMax().y}};
         for (std::size_t axis = 0; axis < 2; ++axis) {
             double& low = r[axis == 0 ? kMinX : kMinY];
             double& high = r[axis == 0 ? kMaxX : kMaxY];
@@ -711,7 +713,8 @@ void CDetailPP3::OnViewLButtonDown(const TPMVec3D& point, const QPoint& window)
     if (m_pWhole->isChecked())
         return;
     m_vSecondPoint = point;
-    DragButtonDown(point, [this] { return hitTestHandle(); }, [this] { dragHandle(); });
+    DragButtonDown(
+        point, [this] { return hitTestHandle(); }, [this] { dragHandle(); });
 }
 
 void CDetailPP3::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
@@ -719,7 +722,8 @@ void CDetailPP3::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
     (void)window;
     if (m_pWhole->isChecked())
         return;
-    DragMouseMove(point, [this] { return hitTestHandle(); }, [this] { dragHandle(); });
+    DragMouseMove(
+        point, [this] { return hitTestHandle(); }, [this] { dragHandle(); });
 }
 
 void CDetailPP3::OnViewLButtonUp(const TPMVec3D& point, const QPoint& window)

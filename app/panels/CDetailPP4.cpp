@@ -125,10 +125,10 @@ void setItemEnd(TAVProcess& p, double v)
 
 } // namespace
 
-CDetailPP4::CDetailPP4(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pWhole(new QRadioButton("全て(&A)", this)),
-      m_pPart(new QRadioButton("一部(&P)", this)), m_pStart(new QLineEdit(this)), m_pEnd(new QLineEdit(this)),
-      m_pApplyToAll(new QPushButton(this))
+CDetailPP4::CDetailPP4(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pWhole(new QRadioButton("全て(&A)", this)),
+    m_pPart(new QRadioButton("一部(&P)", this)), m_pStart(new QLineEdit(this)), m_pEnd(new QLineEdit(this)),
+    m_pApplyToAll(new QPushButton(this))
 {
     gui::setControlId(m_pWhole, kIdWhole);
     gui::setControlId(m_pPart, kIdPart);
@@ -154,7 +154,8 @@ CDetailPP4::CDetailPP4(CPanelSet* owner, QWidget* parent)
         grid->addWidget(m_unitLabels[i], static_cast<int>(i) + 1, 2);
         const bool start = i == 0;
         connect(edits[i], &QLineEdit::textChanged, this, [this, start] { onChanged(start); });
-        new panels::EditFocusFilter(edits[i], [this, start] { onFocusLost(start); }, /*selectOnFocusIn=*/false);
+        new panels::EditFocusFilter(
+            edits[i], [this, start] { onFocusLost(start); }, /*selectOnFocusIn=*/false);
     }
     Body()->addWidget(box);
     Body()->addWidget(m_pApplyToAll);
@@ -840,7 +841,8 @@ void CDetailPP4::OnViewLButtonDown(const TPMVec3D& point, const QPoint& window)
     (void)window;
     if (m_pWhole->isChecked())
         return;
-    DragButtonDown(point, [this] { return hitTestHeightMarker(); }, [this] { dragHeightMarker(); });
+    DragButtonDown(
+        point, [this] { return hitTestHeightMarker(); }, [this] { dragHeightMarker(); });
 }
 
 void CDetailPP4::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
@@ -850,7 +852,8 @@ void CDetailPP4::OnViewMouseMove(const TPMVec3D& point, const QPoint& window)
         return;
     if (m_bButtonDown && isRotary())
         m_dDragRadius = std::hypot(point.y, point.z);
-    DragMouseMove(point, [this] { return hitTestHeightMarker(); }, [this] { dragHeightMarker(); });
+    DragMouseMove(
+        point, [this] { return hitTestHeightMarker(); }, [this] { dragHeightMarker(); });
 }
 
 void CDetailPP4::OnViewLButtonUp(const TPMVec3D& point, const QPoint& window)

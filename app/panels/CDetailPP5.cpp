@@ -34,8 +34,8 @@ constexpr int kToolConical = 3;
 
 } // namespace
 
-CDetailPP5::CDetailPP5(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pTools(new QComboBox(this))
+CDetailPP5::CDetailPP5(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pTools(new QComboBox(this))
 {
     gui::setControlId(m_pTools, kIdTool);
     Body()->addWidget(new QLabel("この工程で使うツール", this));
@@ -236,8 +236,8 @@ bool CDetailPP5::saveToolToProcess(TAVProcess* process)
         if (!sharers.empty()) {
             if (BusyMessageBox(kIdsSharedTool, gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::IDYES)
                 return false;
-            const auto withPath = std::find_if(sharers.begin(), sharers.end(),
-                                               [](TAVProcess* p) { return p->GetCLPath() != nullptr; });
+            const auto withPath =
+                std::find_if(sharers.begin(), sharers.end(), [](TAVProcess* p) { return p->GetCLPath() != nullptr; });
             if (process->GetCLPath() != nullptr || withPath != sharers.end()) {
                 TAVProcess* asked = process->GetCLPath() != nullptr ? process : *withPath;
                 if (document->ConfirmClearPaths(asked, false) == gui::IDNO)

@@ -98,8 +98,7 @@ void CDetailPP7::RefreshModified()
     if (process == nullptr)
         return;
     (void)readConditions(nullptr, /*check=*/false);
-    m_bModified = !(sharedEqual(*process) &&
-                    std::fabs(process->GetXYPitch() - m_dXYPitch) < kChangeTolerance &&
+    m_bModified = !(sharedEqual(*process) && std::fabs(process->GetXYPitch() - m_dXYPitch) < kChangeTolerance &&
                     std::fabs(process->GetMargin() - m_dMargin) < kChangeTolerance);
 }
 

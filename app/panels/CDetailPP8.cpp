@@ -57,10 +57,10 @@ bool isOneOf(int id, std::initializer_list<int> ids)
 
 } // namespace
 
-CDetailPP8::CDetailPP8(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pMarginFlag(new QCheckBox("余白を付ける", this)),
-      m_pSlopeFlag(new QCheckBox("傾斜を付ける(&S)", this)), m_pAutoFill(new QPushButton("自動入力", this)),
-      m_pAngle(new QLineEdit(this))
+CDetailPP8::CDetailPP8(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pMarginFlag(new QCheckBox("余白を付ける", this)),
+    m_pSlopeFlag(new QCheckBox("傾斜を付ける(&S)", this)), m_pAutoFill(new QPushButton("自動入力", this)),
+    m_pAngle(new QLineEdit(this))
 {
     gui::setControlId(m_pMarginFlag, kIdMarginFlag);
     gui::setControlId(m_pSlopeFlag, kIdSlopeFlag);
@@ -368,9 +368,9 @@ bool CDetailPP8::checkClamps(const TAVProcess& process)
         allowed = std::max(allowed, 0.0);
         if (!(margin - kEdgeSlackMm > allowed))
             return false;
-        const std::string text = platform::formatC(LoadString(kIdsClampMargin).c_str(),
-                                                   format.format(allowed, /*convert=*/true).c_str(),
-                                                   format.unitText().c_str());
+        const std::string text =
+            platform::formatC(LoadString(kIdsClampMargin).c_str(), format.format(allowed, /*convert=*/true).c_str(),
+                              format.unitText().c_str());
         (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
         return true;
     };
@@ -392,8 +392,8 @@ bool CDetailPP8::checkClamps(const TAVProcess& process)
                 return false;
             std::string text = LoadString(kIdsClampSlopeOff);
             if (largest >= kSmallestSlopeDeg) {
-                text = platform::formatC(LoadString(kIdsClampSlope).c_str(), platform::formatC("%.2lf", largest).c_str(),
-                                         LoadString(kIdsDegree).c_str());
+                text = platform::formatC(LoadString(kIdsClampSlope).c_str(),
+                                         platform::formatC("%.2lf", largest).c_str(), LoadString(kIdsDegree).c_str());
             }
             (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
             return true;

@@ -17,8 +17,8 @@ constexpr int kDownCut = 3;
 
 } // namespace
 
-CDetailPP9::CDetailPP9(CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(kDialogId, owner, parent), m_pCutType(new QComboBox(this))
+CDetailPP9::CDetailPP9(CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(kDialogId, owner, parent), m_pCutType(new QComboBox(this))
 {
     gui::setControlId(m_pCutType, kIdCutType);
     auto* box = new QGroupBox("等高線", this);
@@ -69,6 +69,6 @@ void CDetailPP9::RefreshModified()
     const int type = process->GetCutType();
     const int item = m_pCutType->currentIndex();
     // Any other stored type shows as "Up Cut" and is written as one.
-    m_bModified = (type == kDownCut && item == 0) || (type == kUpCut && item == 1) ||
-                  (type != kDownCut && type != kUpCut);
+    m_bModified =
+        (type == kDownCut && item == 0) || (type == kUpCut && item == 1) || (type != kDownCut && type != kUpCut);
 }

@@ -15,15 +15,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CDetailPathMethodPage::CDetailPathMethodPage(int dialogId, CPanelSet* owner, QWidget* parent)
-    : CPanelDetail(dialogId, owner, parent), m_pScan(new QRadioButton("走査線", this)),
-      m_pOneWay(new QRadioButton("単方向", this)), m_pStart(new QComboBox(this)),
-      m_pScanDirection(new QComboBox(this)), m_pOneWayDirection(new QComboBox(this)), m_pPicture(new QLabel(this)),
-      m_pMethods(new QGridLayout)
+CDetailPathMethodPage::CDetailPathMethodPage(int dialogId, CPanelSet* owner, QWidget* parent) :
+    CPanelDetail(dialogId, owner, parent), m_pScan(new QRadioButton("走査線", this)),
+    m_pOneWay(new QRadioButton("単方向", this)), m_pStart(new QComboBox(this)), m_pScanDirection(new QComboBox(this)),
+    m_pOneWayDirection(new QComboBox(this)), m_pPicture(new QLabel(this)), m_pMethods(new QGridLayout)
 {
     const std::pair<QWidget*, int> ids[] = {
-        {m_pScan, kIdScan},   {m_pOneWay, kIdOneWay}, {m_pStart, kIdStart}, {m_pScanDirection, kIdScanDirection},
-        {m_pOneWayDirection, kIdOneWayDirection},     {m_pPicture, kIdPicture},
+        {m_pScan, kIdScan},
+        {m_pOneWay, kIdOneWay},
+        {m_pStart, kIdStart},
+        {m_pScanDirection, kIdScanDirection},
+        {m_pOneWayDirection, kIdOneWayDirection},
+        {m_pPicture, kIdPicture},
     };
     for (const auto& [widget, id] : ids)
         gui::setControlId(widget, id);

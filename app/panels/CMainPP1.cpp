@@ -175,10 +175,10 @@ QIcon facePicture(int face)
 
 } // namespace
 
-CMainPP1::CMainPP1(QWidget* parent)
-    : CPanelPage(parent, /*stepButtons=*/true), m_pKeepRatio(new QCheckBox("比率\n固定", this)),
-      m_pScaleMode(new QCheckBox("倍率", this)), m_pRotation(new QComboBox(this)), m_pHint(new QLabel(this)),
-      m_pPictureSize(new CStaticTransparent(this)), m_pPictureFace(new CStaticTransparent(this))
+CMainPP1::CMainPP1(QWidget* parent) :
+    CPanelPage(parent, /*stepButtons=*/true), m_pKeepRatio(new QCheckBox("比率\n固定", this)),
+    m_pScaleMode(new QCheckBox("倍率", this)), m_pRotation(new QComboBox(this)), m_pHint(new QLabel(this)),
+    m_pPictureSize(new CStaticTransparent(this)), m_pPictureFace(new CStaticTransparent(this))
 {
     auto* open = new QPushButton("開く...", this);
     gui::setControlId(open, kIdOpen);
@@ -216,7 +216,8 @@ CMainPP1::CMainPP1(QWidget* parent)
         sizes->addWidget(label("mm", kUnitLabelIds[axis]), axis, 2);
         connect(edit, &QLineEdit::textChanged, this,
                 [this, edit] { (void)FilterNumericEdit(edit, 0, scaleMode() ? 2 : -1); });
-        new panels::EditFocusFilter(edit, [this, axis] { OnEnKillFocusSize(axis); }, /*selectOnFocusIn=*/true);
+        new panels::EditFocusFilter(
+            edit, [this, axis] { OnEnKillFocusSize(axis); }, /*selectOnFocusIn=*/true);
     }
     auto* checks = new QVBoxLayout;
     checks->addWidget(m_pKeepRatio);
@@ -453,7 +454,8 @@ void CMainPP1::RefreshSizeEdits()
         QString text;
         if (scaleMode()) {
             // Written with two places, read back and written without the trailing zeros.
-            const double shown = textNumber(QString::fromStdString(platform::formatC("%.2lf", milling->GetScaleRatio(m))));
+            const double shown =
+                textNumber(QString::fromStdString(platform::formatC("%.2lf", milling->GetScaleRatio(m))));
             text = FormatNumberTrimmed(shown);
         } else if (format.isInch()) {
             text = QString::fromStdString(format.format(milling->GetScaleLength(m), /*convert=*/true));
@@ -598,9 +600,9 @@ bool CMainPP1::ValidateSize(int axis, const double values[3], int mode)
             const double low = kMinSizeMm;
             const LengthFormat format = UserLengthFormat();
             const int length = kUnitLength;
-            answer = ShowLengthRangeError(1, &low, &limit,
-                                          FieldValueLead(field, format.format(mm[axis], /*convert=*/true),
-                                                         GetUnitSuffix(&length)));
+            answer = ShowLengthRangeError(
+                1, &low, &limit,
+                FieldValueLead(field, format.format(mm[axis], /*convert=*/true), GetUnitSuffix(&length)));
         }
         if (answer == gui::IDOK) {
             m_bRangeMessage = false;
@@ -628,13 +630,15 @@ bool CMainPP1::ValidateSize(int axis, const double values[3], int mode)
                     limit = std::floor(1000.0 * yL) / 1000.0;
                 } else {
                     const double zPrime = yL * std::tan(theta);
-                    limit = IsWithin(zPrime, zL, 1e-6) ? yL : floorToUnit(floorToUnit(zPrime, inch) / std::tan(theta), inch);
+                    limit = IsWithin(zPrime, zL, 1e-6) ? yL
+                                                       : floorToUnit(floorToUnit(zPrime, inch) / std::tan(theta), inch);
                 }
             } else if (inch && mode == 1) {
                 limit = std::floor(1000.0 * zL) / 1000.0;
             } else {
                 const double yPrime = zL / std::tan(theta);
-                limit = IsWithin(yPrime, yL, 1e-6) ? zL : floorToUnit(floorToUnit(yPrime, inch) * std::tan(theta), inch);
+                limit =
+                    IsWithin(yPrime, yL, 1e-6) ? zL : floorToUnit(floorToUnit(yPrime, inch) * std::tan(theta), inch);
             }
         } else {
             double maxY = limits[1];
@@ -683,8 +687,9 @@ bool CMainPP1::CheckWithinWorkArea()
         if (!IsWithin(current[axis], limits[axis], kUnchangedSize)) {
             restoreEdit(axis);
             failed = true;
-            axes += "\n" + FieldValueLead(kAxisNames[static_cast<std::size_t>(axis)], format.format(current[axis], true),
-                                          GetUnitSuffix(&length)) +
+            axes += "\n" +
+                    FieldValueLead(kAxisNames[static_cast<std::size_t>(axis)], format.format(current[axis], true),
+                                   GetUnitSuffix(&length)) +
                     FormatRangeError(1, format.formatTrunc(kMinSizeMm, /*round=*/false),
                                      format.format(limits[axis], /*convert=*/true), GetUnitSuffix(&length));
         }
@@ -888,8 +893,8 @@ void CMainPP1::warnIfTooSmallToShow()
     if (!(largest < kShownAsZeroMm) || !(largest > 0.0))
         return;
     (void)BusyMessageBox(QString::fromStdString(
-        platform::formatC(kTooSmallToShow, platform::formatC("%g", size.x).c_str(), platform::formatC("%g", size.y).c_str(),
-                          platform::formatC("%g", size.z).c_str())));
+        platform::formatC(kTooSmallToShow, platform::formatC("%g", size.x).c_str(),
+                          platform::formatC("%g", size.y).c_str(), platform::formatC("%g", size.z).c_str())));
 }
 
 double CMainPP1::largestExtentMm() const

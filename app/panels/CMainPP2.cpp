@@ -133,23 +133,33 @@ QPixmap answerPicture(int id)
 
 } // namespace
 
-CMainPP2::CMainPP2(QWidget* parent)
-    : CPanelPage(parent, /*stepButtons=*/true), m_pFine(new QRadioButton("時間をかけても細部まで削る", this)),
-      m_pQuick(new QRadioButton("時間をかけずに大まかに削る", this)), m_pFlat(new QRadioButton("モデルは平面の多い形状", this)),
-      m_pCurved(new QRadioButton("モデルは曲面の多い形状", this)),
-      m_pCylinder(new QRadioButton("用意した材料の形は円柱", this)),
-      m_pBlock(new QRadioButton("用意した材料の形はブロック", this)), m_pTopSide(new QRadioButton("表側を削る", this)),
-      m_pBothSides(new QRadioButton("裏側も削る", this)), m_pSupport(new QCheckBox("モデルに支えを付ける", this)),
-      m_pEditSupport(new QPushButton("編集...", this)), m_pEccentric(new QPushButton("偏心...", this)),
-      m_pPictureDetail(new CStaticFinishPreview(this)), m_pPictureShape(new CStaticFinishPreview(this)),
-      m_pPictureStock(new CStaticFinishPreview(this))
+CMainPP2::CMainPP2(QWidget* parent) :
+    CPanelPage(parent, /*stepButtons=*/true), m_pFine(new QRadioButton("時間をかけても細部まで削る", this)),
+    m_pQuick(new QRadioButton("時間をかけずに大まかに削る", this)),
+    m_pFlat(new QRadioButton("モデルは平面の多い形状", this)),
+    m_pCurved(new QRadioButton("モデルは曲面の多い形状", this)),
+    m_pCylinder(new QRadioButton("用意した材料の形は円柱", this)),
+    m_pBlock(new QRadioButton("用意した材料の形はブロック", this)), m_pTopSide(new QRadioButton("表側を削る", this)),
+    m_pBothSides(new QRadioButton("裏側も削る", this)), m_pSupport(new QCheckBox("モデルに支えを付ける", this)),
+    m_pEditSupport(new QPushButton("編集...", this)), m_pEccentric(new QPushButton("偏心...", this)),
+    m_pPictureDetail(new CStaticFinishPreview(this)), m_pPictureShape(new CStaticFinishPreview(this)),
+    m_pPictureStock(new CStaticFinishPreview(this))
 {
     const std::pair<QWidget*, int> ids[] = {
-        {m_pFine, kIdFine},         {m_pQuick, kIdQuick},           {m_pFlat, kIdFlat},
-        {m_pCurved, kIdCurved},     {m_pCylinder, kIdCylinder},     {m_pBlock, kIdBlock},
-        {m_pTopSide, kIdTopSide},   {m_pBothSides, kIdBothSides},   {m_pSupport, kIdSupport},
-        {m_pEditSupport, kIdEditSupport}, {m_pEccentric, kIdEccentric}, {m_pPictureDetail, kIdPictureDetail},
-        {m_pPictureShape, kIdPictureShape}, {m_pPictureStock, kIdPictureStock},
+        {m_pFine, kIdFine},
+        {m_pQuick, kIdQuick},
+        {m_pFlat, kIdFlat},
+        {m_pCurved, kIdCurved},
+        {m_pCylinder, kIdCylinder},
+        {m_pBlock, kIdBlock},
+        {m_pTopSide, kIdTopSide},
+        {m_pBothSides, kIdBothSides},
+        {m_pSupport, kIdSupport},
+        {m_pEditSupport, kIdEditSupport},
+        {m_pEccentric, kIdEccentric},
+        {m_pPictureDetail, kIdPictureDetail},
+        {m_pPictureShape, kIdPictureShape},
+        {m_pPictureStock, kIdPictureStock},
     };
     for (const auto& [widget, id] : ids)
         gui::setControlId(widget, id);

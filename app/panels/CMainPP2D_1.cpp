@@ -53,10 +53,10 @@ void CSpinArrows::stepBy(int steps)
     Q_EMIT delta(steps);
 }
 
-CMainPP2D_1::CMainPP2D_1(QWidget* parent)
-    : CPanelPage(parent), m_pWidth(new QLineEdit(this)), m_pThickness(new QLineEdit(this)),
-      m_pWidthSpin(new CSpinArrows(this)), m_pThicknessSpin(new CSpinArrows(this)),
-      m_pApply(new QPushButton("適用", this))
+CMainPP2D_1::CMainPP2D_1(QWidget* parent) :
+    CPanelPage(parent), m_pWidth(new QLineEdit(this)), m_pThickness(new QLineEdit(this)),
+    m_pWidthSpin(new CSpinArrows(this)), m_pThicknessSpin(new CSpinArrows(this)),
+    m_pApply(new QPushButton("適用", this))
 {
     auto* sizes = new QGroupBox("支えの編集", this);
     auto* grid = new QGridLayout(sizes);
@@ -231,8 +231,8 @@ void CMainPP2D_1::onSizeChanged(bool width)
     QLineEdit* edit = width ? m_pWidth : m_pThickness;
     (void)FilterNumericEdit(edit, 0, -1);
     double value = GetEditLength(width ? kIdWidth : kIdThickness, true);
-    const double upper = width ? 2.0 * m_dHalfWidthLimit + kTypingSlackWidthMm
-                               : m_dThicknessLimit + kTypingSlackThicknessMm;
+    const double upper =
+        width ? 2.0 * m_dHalfWidthLimit + kTypingSlackWidthMm : m_dThicknessLimit + kTypingSlackThicknessMm;
     if (value < kMinSizeMm || value > upper)
         return;
     if (value > m_maxWork[2]) {

@@ -48,9 +48,9 @@ constexpr std::uint8_t kYellow[4] = {255, 255, 0, 255};
 
 } // namespace
 
-CMainPP2D_2::CMainPP2D_2(QWidget* parent)
-    : CPanelPage(parent), m_pY(new QLineEdit(this)), m_pZ(new QLineEdit(this)),
-      m_pR(new QLineEdit(this)), m_pApply(new QPushButton("適用", this))
+CMainPP2D_2::CMainPP2D_2(QWidget* parent) :
+    CPanelPage(parent), m_pY(new QLineEdit(this)), m_pZ(new QLineEdit(this)), m_pR(new QLineEdit(this)),
+    m_pApply(new QPushButton("適用", this))
 {
     auto* box = new QGroupBox("偏心", this);
     auto* grid = new QGridLayout(box);
@@ -90,7 +90,8 @@ CMainPP2D_2::CMainPP2D_2(QWidget* parent)
     connect(m_pY, &QLineEdit::textChanged, this, [this] { onPositionChanged(/*yChanged=*/true); });
     connect(m_pZ, &QLineEdit::textChanged, this, [this] { onPositionChanged(/*yChanged=*/false); });
     connect(m_pR, &QLineEdit::textChanged, this, [this] { onRadiusChanged(); });
-    new panels::EditFocusFilter(m_pR, [this] { onRadiusFocusLost(); }, /*selectOnFocusIn=*/false);
+    new panels::EditFocusFilter(
+        m_pR, [this] { onRadiusFocusLost(); }, /*selectOnFocusIn=*/false);
 }
 
 bool CMainPP2D_2::OnInitDialog()

@@ -82,20 +82,26 @@ bool hasPath(TAVProcess& process)
 
 } // namespace
 
-CMainPP3::CMainPP3(QWidget* parent)
-    : CPanelPage(parent, /*stepButtons=*/true), m_pMaterial(new QComboBox(this)), m_pPlacement(new QComboBox(this)),
-      m_pPlacementLabel(new QLabel("モデルの配置を選択してください。", this)), m_pLabelY(new QLabel("Y(&Y):", this)),
-      m_pCreate(new QPushButton("切削データ作成", this)), m_pEdit(new QPushButton("編集...", this)),
-      m_pGetSize(new QPushButton("サイズ計測...", this)), m_pPathPicture(new QLabel(this)),
-      m_pPathText(new QLabel(this))
+CMainPP3::CMainPP3(QWidget* parent) :
+    CPanelPage(parent, /*stepButtons=*/true), m_pMaterial(new QComboBox(this)), m_pPlacement(new QComboBox(this)),
+    m_pPlacementLabel(new QLabel("モデルの配置を選択してください。", this)), m_pLabelY(new QLabel("Y(&Y):", this)),
+    m_pCreate(new QPushButton("切削データ作成", this)), m_pEdit(new QPushButton("編集...", this)),
+    m_pGetSize(new QPushButton("サイズ計測...", this)), m_pPathPicture(new QLabel(this)), m_pPathText(new QLabel(this))
 {
     auto* labelX = new QLabel("X(&X):", this);
     auto* labelZ = new QLabel("Z(&Z):", this);
     const std::pair<QWidget*, int> ids[] = {
-        {m_pMaterial, kIdMaterial}, {m_pPlacement, kIdPlacement}, {m_pPlacementLabel, kIdPlacementLabel},
-        {labelX, kIdLabelX},        {m_pLabelY, kIdLabelY},       {labelZ, kIdLabelZ},
-        {m_pCreate, kIdCreate},     {m_pEdit, kIdEdit},           {m_pGetSize, kIdGetSize},
-        {m_pPathPicture, kIdPathPicture}, {m_pPathText, kIdPathText},
+        {m_pMaterial, kIdMaterial},
+        {m_pPlacement, kIdPlacement},
+        {m_pPlacementLabel, kIdPlacementLabel},
+        {labelX, kIdLabelX},
+        {m_pLabelY, kIdLabelY},
+        {labelZ, kIdLabelZ},
+        {m_pCreate, kIdCreate},
+        {m_pEdit, kIdEdit},
+        {m_pGetSize, kIdGetSize},
+        {m_pPathPicture, kIdPathPicture},
+        {m_pPathText, kIdPathText},
     };
     for (const auto& [widget, id] : ids)
         gui::setControlId(widget, id);
@@ -127,7 +133,8 @@ CMainPP3::CMainPP3(QWidget* parent)
         grid->addWidget(hint, axis, 3);
         m_pSizes[axis] = edit;
         connect(edit, &QLineEdit::textChanged, this, [edit] { (void)FilterNumericEdit(edit, 0, -1); });
-        new panels::EditFocusFilter(edit, [this, axis] { commitField(axis); }, /*selectOnFocusIn=*/false);
+        new panels::EditFocusFilter(
+            edit, [this, axis] { commitField(axis); }, /*selectOnFocusIn=*/false);
         if (axis == 2)
             m_zRow = {labelZ, edit, unit, hint};
     }
@@ -445,8 +452,7 @@ void CMainPP3::OnBnClickedEdit()
         return;
     std::vector<TAVdbToolInfo> tools;
     const CMachineConfig machine = panels::configuredMachineCopy();
-    if (db->EnableToolList(file->GetMilling()->GetCuttingMaterial(), tools, machine.GetToolLimit()) &&
-        !tools.empty()) {
+    if (db->EnableToolList(file->GetMilling()->GetCuttingMaterial(), tools, machine.GetToolLimit()) && !tools.empty()) {
         if (m_pPanelSet != nullptr)
             (void)m_pPanelSet->SetActive("Detail");
         return;
@@ -525,8 +531,8 @@ bool CMainPP3::OnSetActive()
     SaveStepIndex();
     FillMaterialCombo();
     m_CurMachine = panels::configuredMachineCopy();
-    const bool hidePlacement = m_CurMachine.IsMachineId9or10() || m_CurMachine.IsMachineId11() ||
-                               m_CurMachine.HasRotaryUnit();
+    const bool hidePlacement =
+        m_CurMachine.IsMachineId9or10() || m_CurMachine.IsMachineId11() || m_CurMachine.HasRotaryUnit();
     m_pPlacement->setHidden(hidePlacement);
     m_pPlacementLabel->setHidden(hidePlacement);
 

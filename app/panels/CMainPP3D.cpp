@@ -55,9 +55,9 @@ struct ButtonDef {
     int tip;
 };
 constexpr ButtonDef kButtons[] = {
-    {CMainPP3D::kIdNewProcess, 185, 42850},   {CMainPP3D::kIdToggleOutput, 186, 42852},
-    {CMainPP3D::kIdCopyProcess, 190, 42853},  {CMainPP3D::kIdDeleteProcess, 187, 42854},
-    {CMainPP3D::kIdMoveUp, 188, 42855},       {CMainPP3D::kIdMoveDown, 189, 42856},
+    {CMainPP3D::kIdNewProcess, 185, 42850},  {CMainPP3D::kIdToggleOutput, 186, 42852},
+    {CMainPP3D::kIdCopyProcess, 190, 42853}, {CMainPP3D::kIdDeleteProcess, 187, 42854},
+    {CMainPP3D::kIdMoveUp, 188, 42855},      {CMainPP3D::kIdMoveDown, 189, 42856},
 };
 
 /// Our own icons of the six buttons.
@@ -98,9 +98,9 @@ QIcon buttonIcon(int icon)
 
 } // namespace
 
-CMainPP3D::CMainPP3D(QWidget* parent)
-    : CPanelPage(parent, /*stepButtons=*/true), m_pTree(new CMainPP3DTreeCtrl(this)), m_pFrame(new QFrame(this)),
-      m_pApply(new QPushButton("適用", this))
+CMainPP3D::CMainPP3D(QWidget* parent) :
+    CPanelPage(parent, /*stepButtons=*/true), m_pTree(new CMainPP3DTreeCtrl(this)), m_pFrame(new QFrame(this)),
+    m_pApply(new QPushButton("適用", this))
 {
     auto* buttons = new QHBoxLayout;
     for (const ButtonDef& def : kButtons) {
@@ -136,8 +136,7 @@ CMainPP3D::CMainPP3D(QWidget* parent)
     connect(gui::control<QPushButton>(this, kIdDeleteProcess), &QPushButton::clicked, this,
             [this] { OnDeleteProcess(); });
     connect(gui::control<QPushButton>(this, kIdMoveUp), &QPushButton::clicked, this, [this] { OnMoveProcessUp(); });
-    connect(gui::control<QPushButton>(this, kIdMoveDown), &QPushButton::clicked, this,
-            [this] { OnMoveProcessDown(); });
+    connect(gui::control<QPushButton>(this, kIdMoveDown), &QPushButton::clicked, this, [this] { OnMoveProcessDown(); });
     connect(m_pApply, &QPushButton::clicked, this, [this] { OnApplyButton(); });
     connect(close, &QPushButton::clicked, this, [this] { OnCloseButton(); });
 }

@@ -45,7 +45,7 @@ constexpr int kImageHeight = 14;
 /// end goes to the tree, which sets the label itself (the editor never writes the item).
 class LabelEditDelegate final : public QStyledItemDelegate {
 public:
-    explicit LabelEditDelegate(CMainPP3DTreeCtrl* tree) : QStyledItemDelegate(tree), m_pTree(tree) {}
+    explicit LabelEditDelegate(CMainPP3DTreeCtrl* tree) : QStyledItemDelegate(tree), m_pTree(tree) { }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -56,7 +56,8 @@ public:
         // A cancelled edit (Escape, focus lost without commit) ends with no text.
         connect(this, &QAbstractItemDelegate::closeEditor, editor,
                 [this, editor, item](QWidget* closed, QAbstractItemDelegate::EndEditHint hint) {
-                    if (closed == editor && hint == QAbstractItemDelegate::RevertModelCache && m_pTree->IsEditingLabel())
+                    if (closed == editor && hint == QAbstractItemDelegate::RevertModelCache &&
+                        m_pTree->IsEditingLabel())
                         m_pTree->OnEndLabelEdit(item, nullptr);
                 });
         return editor;
@@ -70,10 +71,7 @@ public:
     }
 
 private:
-    [[nodiscard]] QTreeWidgetItem* itemOf(const QModelIndex& index) const
-    {
-        return m_pTree->itemFromIndex(index);
-    }
+    [[nodiscard]] QTreeWidgetItem* itemOf(const QModelIndex& index) const { return m_pTree->itemFromIndex(index); }
     CMainPP3DTreeCtrl* m_pTree;
 };
 
@@ -83,9 +81,10 @@ QPixmap itemImage(int index)
     QPixmap image(kImageWidth, kImageHeight);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    static const QColor colours[] = {Qt::gray,        Qt::darkGreen, Qt::blue,     Qt::darkBlue, Qt::darkCyan,
-                                     Qt::cyan,        Qt::black,     QColor(160, 100, 40), Qt::darkYellow,
-                                     QColor(230, 160, 0), Qt::darkMagenta, Qt::magenta, Qt::darkRed};
+    static const QColor colours[] = {
+        Qt::gray,   Qt::darkGreen,        Qt::blue,       Qt::darkBlue,        Qt::darkCyan,    Qt::cyan,
+        Qt::black,  QColor(160, 100, 40), Qt::darkYellow, QColor(230, 160, 0), Qt::darkMagenta, Qt::magenta,
+        Qt::darkRed};
     const QColor colour = colours[static_cast<std::size_t>(index) % std::size(colours)];
     painter.setPen(colour.darker());
     painter.setBrush(colour);
@@ -225,8 +224,7 @@ std::string CMainPP3DTreeCtrl::LabelOf(const ProcessTreeNode& node)
     case ProcessTreeNode::kHoleCondition:
         return LoadString(42862);
     case ProcessTreeNode::kHoles:
-        return platform::formatC("%s[ %d/ %d]", LoadString(141).c_str(), p.GetCurrentHoleIndex() + 1,
-                                 p.GetHoleCount());
+        return platform::formatC("%s[ %d/ %d]", LoadString(141).c_str(), p.GetCurrentHoleIndex() + 1, p.GetHoleCount());
     default:
         return "";
     }
@@ -736,8 +734,8 @@ bool CMainPP3DTreeCtrl::DeleteCurrentProcess()
     if (BusyMessageBox(kIdsDeleteProcess, gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK)
         return false;
     TAVProcess* process = m_pCurrentNode->process;
-    const auto group = std::find_if(m_Groups.begin(), m_Groups.end(),
-                                    [&](const ProcessNodeGroup& g) { return g.process == process; });
+    const auto group =
+        std::find_if(m_Groups.begin(), m_Groups.end(), [&](const ProcessNodeGroup& g) { return g.process == process; });
     if (group == m_Groups.end())
         return false;
     const std::size_t groupsBefore = m_Groups.size();
@@ -832,8 +830,8 @@ bool CMainPP3DTreeCtrl::OnBeginLabelEdit(QTreeWidgetItem* item)
 void CMainPP3DTreeCtrl::OnEndLabelEdit(QTreeWidgetItem* item, const QString* text)
 {
     m_bLabelEdit = false;
-    auto* node = item != nullptr ? reinterpret_cast<ProcessTreeNode*>(item->data(0, kNodeRole).value<quintptr>())
-                                 : nullptr;
+    auto* node =
+        item != nullptr ? reinterpret_cast<ProcessTreeNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
     if (node == nullptr)
         return;
     m_pCurrentNode = node;

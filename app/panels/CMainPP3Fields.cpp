@@ -274,8 +274,8 @@ void CMainPP3::InvalidateEmptyStock()
     TAVWorkModel* work = stock();
     if (work == nullptr)
         return;
-    const bool empty = m_Snapshot.texts[0].isEmpty() || m_Snapshot.texts[1].isEmpty() ||
-                       (isBlock() && m_Snapshot.texts[2].isEmpty());
+    const bool empty =
+        m_Snapshot.texts[0].isEmpty() || m_Snapshot.texts[1].isEmpty() || (isBlock() && m_Snapshot.texts[2].isEmpty());
     if (!empty)
         return;
     work->SetWorkSize(TPMVec3D(-1.0, -1.0, -1.0));

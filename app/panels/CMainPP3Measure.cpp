@@ -82,10 +82,10 @@ void CMainPP3::OnBnClickedGetSize()
         const double y = format.mmToDisplay(size.y);
         const double z = format.mmToDisplay(size.z);
         const std::string& why = LoadString(kIdsBelowMinimum);
-        const std::string text =
-            isBlock() ? platform::formatC("X: %.2lf, Y: %.2lf, Z: %.2lf\n\n%s", x, y, z, why.c_str())
-                      : platform::formatC("X: %.3lf, ", x) + LoadString(kIdsDiameterLabel) +
-                            platform::formatC("%.3lf\n\n%s", y, why.c_str());
+        const std::string text = isBlock()
+                                     ? platform::formatC("X: %.2lf, Y: %.2lf, Z: %.2lf\n\n%s", x, y, z, why.c_str())
+                                     : platform::formatC("X: %.3lf, ", x) + LoadString(kIdsDiameterLabel) +
+                                           platform::formatC("%.3lf\n\n%s", y, why.c_str());
         (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
         return;
     }

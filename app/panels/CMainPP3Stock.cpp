@@ -75,7 +75,8 @@ TPMVec3D CMainPP3::GetRequiredStockSize()
     double maxLeftMargin = 0.0;
     (void)GetProcessFrameBox(frames, maxLeftMargin);
     TAVFile* file = job();
-    const TPMBox3D model = file != nullptr && file->GetModel() != nullptr ? file->GetModel()->GetDspMinMax() : TPMBox3D();
+    const TPMBox3D model =
+        file != nullptr && file->GetModel() != nullptr ? file->GetModel()->GetDspMinMax() : TPMBox3D();
     const CMachineConfig machine = panels::configuredMachineCopy();
     const TPMVec3D& fMin = frames.GetMin();
     const TPMVec3D& fMax = frames.GetMax();
@@ -202,7 +203,8 @@ bool CMainPP3::IsStockAtLeastMinimum(bool block)
         return false;
     work->SetIsDisplay(true);
     const TPMVec3D size = work->GetWorkSize();
-    return IsSizeAtLeastMinimum(block, block ? size : TPMVec3D(work->GetWorkLength(), 2.0 * work->GetWorkRadius(), 0.0));
+    return IsSizeAtLeastMinimum(block,
+                                block ? size : TPMVec3D(work->GetWorkLength(), 2.0 * work->GetWorkRadius(), 0.0));
 }
 
 bool CMainPP3::IsSizeAtLeastMinimum(bool block, const TPMVec3D& values)
@@ -338,7 +340,8 @@ void CMainPP3::FillMaterialCombo()
         const int position = MaterialToComboIndex(m_nUsedPositions, list, -1);
         m_pMaterial->setCurrentIndex(position);
         if (position >= 0 && position < m_nUsedPositions)
-            env->SetCuttingMaterial(list[static_cast<std::size_t>(m_PositionMap[static_cast<std::size_t>(position)])].m_uuid);
+            env->SetCuttingMaterial(
+                list[static_cast<std::size_t>(m_PositionMap[static_cast<std::size_t>(position)])].m_uuid);
         return;
     }
     const int index = indexOfJobMaterial();

@@ -95,8 +95,8 @@ TAVFile* CMyLink::job() const
 
 void CMyLink::openHelp()
 {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0.0, 0.0), QPointF(0.0, 0.0), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0.0, 0.0), QPointF(0.0, 0.0), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     CStaticLink::mouseReleaseEvent(&release);
 }
 
@@ -237,9 +237,9 @@ bool CMyLink::FindSmallerTool(double diameterMm, TAVdbToolInfo& found, std::int3
 
 // ---- The page ----
 
-CMainPP4::CMainPP4(QWidget* parent)
-    : CPanelPage(parent, /*stepButtons=*/true), m_pPreview(new QPushButton("切削プレビュー", this)),
-      m_pTime(new QLabel(kNoEstimate, this)), m_pGrooves(new CMyLink(this))
+CMainPP4::CMainPP4(QWidget* parent) :
+    CPanelPage(parent, /*stepButtons=*/true), m_pPreview(new QPushButton("切削プレビュー", this)),
+    m_pTime(new QLabel(kNoEstimate, this)), m_pGrooves(new CMyLink(this))
 {
     gui::setControlId(m_pPreview, kIdPreview);
     gui::setControlId(m_pTime, kIdTime);

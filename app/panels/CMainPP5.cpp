@@ -30,7 +30,8 @@ namespace {
 
 constexpr int kIdsNoSlot = 43092;
 constexpr int kIdsNoAnswer = 42922;
-constexpr const char* kPrintServerGone = "プリンタの一覧を取得できません。\n印刷サービス（CUPS）が動いているか確かめてください。";
+constexpr const char* kPrintServerGone =
+    "プリンタの一覧を取得できません。\n印刷サービス（CUPS）が動いているか確かめてください。";
 constexpr int kIdsMachineError = 43046;
 constexpr int kIdsNcCommands = 43059;
 constexpr int kIdsOptionsDiffer = 42946;
@@ -47,10 +48,10 @@ constexpr const char* kToFileValue = "output_to_file";
 
 } // namespace
 
-CMainPP5::CMainPP5(QWidget* parent)
-    : CPanelPage(parent, /*stepButtons=*/true), m_pCut(new QPushButton("切削開始...", this)),
-      m_pToFile(new QCheckBox("ファイルへ出力", this)), m_pList(new QTreeWidget(this)),
-      m_pMagazine(new QPushButton("マガジン編集...", this))
+CMainPP5::CMainPP5(QWidget* parent) :
+    CPanelPage(parent, /*stepButtons=*/true), m_pCut(new QPushButton("切削開始...", this)),
+    m_pToFile(new QCheckBox("ファイルへ出力", this)), m_pList(new QTreeWidget(this)),
+    m_pMagazine(new QPushButton("マガジン編集...", this))
 {
     gui::setControlId(m_pCut, kIdCut);
     gui::setControlId(m_pToFile, kIdToFile);
@@ -60,9 +61,10 @@ CMainPP5::CMainPP5(QWidget* parent)
     intro->setWordWrap(true);
     Body()->addWidget(intro);
     Body()->addWidget(m_pCut);
-    auto* note = new QLabel("（ツールの交換など切削中に指示が表示されることがあります。指示が表示されたときは、それに従って"
-                            "作業をしてください。）",
-                            this);
+    auto* note =
+        new QLabel("（ツールの交換など切削中に指示が表示されることがあります。指示が表示されたときは、それに従って"
+                   "作業をしてください。）",
+                   this);
     note->setWordWrap(true);
     Body()->addWidget(note);
     Body()->addWidget(m_pToFile);

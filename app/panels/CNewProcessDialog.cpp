@@ -41,10 +41,10 @@ TAVProject* projectOf(const CCarvonaDoc* document)
 
 } // namespace
 
-CNewProcessDialog::CNewProcessDialog(CCarvonaDoc* document, QWidget* parent)
-    : QDialog(parent), m_pDocument(document), m_pName(new QLineEdit(this)),
-      m_pRough(new QRadioButton("荒削り(&R)", this)), m_pFinish(new QRadioButton("仕上げ(&F)", this)),
-      m_pDrill(new QRadioButton("穴あけ(&H)", this)), m_pDrillPicture(new QLabel(this))
+CNewProcessDialog::CNewProcessDialog(CCarvonaDoc* document, QWidget* parent) :
+    QDialog(parent), m_pDocument(document), m_pName(new QLineEdit(this)),
+    m_pRough(new QRadioButton("荒削り(&R)", this)), m_pFinish(new QRadioButton("仕上げ(&F)", this)),
+    m_pDrill(new QRadioButton("穴あけ(&H)", this)), m_pDrillPicture(new QLabel(this))
 {
     setWindowTitle("新規工程の追加");
     auto* grid = new QGridLayout(this);

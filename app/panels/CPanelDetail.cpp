@@ -23,8 +23,8 @@ constexpr std::int32_t kPickModeOverlaysCleared = 7;
 
 } // namespace
 
-CPanelDetail::CPanelDetail(int dialogId, CPanelSet* owner, QWidget* parent)
-    : gui::Page(parent), m_nDialogId(dialogId), m_pOwner(owner), m_pBody(new QVBoxLayout(this))
+CPanelDetail::CPanelDetail(int dialogId, CPanelSet* owner, QWidget* parent) :
+    gui::Page(parent), m_nDialogId(dialogId), m_pOwner(owner), m_pBody(new QVBoxLayout(this))
 {
     m_pBody->setContentsMargins(6, 6, 6, 6);
 }

@@ -50,9 +50,9 @@ public:
     virtual void OnViewLButtonUp(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
     virtual void OnViewMouseMove(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
     /// The condition database was edited.
-    virtual void OnCuttingDBChanged() {}
+    virtual void OnCuttingDBChanged() { }
     /// Writes the user's length unit into the page's unit labels.
-    virtual void UpdateUnitLabels() {}
+    virtual void UpdateUnitLabels() { }
     /// `mm` in the user's unit ("%.2lf" mm, "%.4lf" inch) into edit `id`, caret at the end.
     virtual void SetEditLength(int id, const double* mm);
     /// "%.2lf" of the value, no conversion.
@@ -117,18 +117,22 @@ protected:
     /// and puts the list back on `lastSelection`. Then `select` makes the item current (false:
     /// nothing more happens), the list shows it, `refresh` redraws the tree's labels, the choice
     /// is remembered and Apply is switched off.
-    void ChooseItem(QComboBox* list, int index, int current, int& lastSelection,
-                    const std::function<bool(int)>& select, const std::function<void()>& refresh);
+    void ChooseItem(QComboBox* list, int index, int current, int& lastSelection, const std::function<bool(int)>& select,
+                    const std::function<void()>& refresh);
     /// Apply of the path-changing pages: the shown process, the question about its calculated
     /// path (No reloads the controls and refuses), then written and the document modified.
     bool ApplyClearingPath();
     /// Hooks of LeaveAsking.
-    virtual void RefreshModified() {}
+    virtual void RefreshModified() { }
     virtual bool LoadFromProcess() { return true; }
     virtual void WriteToProcess(TAVProcess* process) { (void)process; }
     /// Before Yes to the leave question writes `process`: false keeps the page (a value was
     /// refused and reported).
-    virtual bool CheckBeforeWrite(TAVProcess* process) { (void)process; return true; }
+    virtual bool CheckBeforeWrite(TAVProcess* process)
+    {
+        (void)process;
+        return true;
+    }
     /// The view's mouse protocol of the pages that drag something they draw: a press on it
     /// (`hitTest` true) starts a drag and takes the mouse from the view, a move drags or only
     /// updates the cursor, the release ends the drag (and, in mouse mode 4, the view's own use of
@@ -163,8 +167,8 @@ class CDetailPP12 : public CPanelDetail {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 193;
-    explicit CDetailPP12(CPanelSet* owner, int dialogId = kDialogId, QWidget* parent = nullptr)
-        : CPanelDetail(dialogId, owner, parent)
+    explicit CDetailPP12(CPanelSet* owner, int dialogId = kDialogId, QWidget* parent = nullptr) :
+        CPanelDetail(dialogId, owner, parent)
     {
     }
 };

@@ -20,8 +20,8 @@ constexpr std::array<int, 5> kStepCaptions{42824, 42825, 42826, 42827, 42828};
 
 } // namespace
 
-CPanelPage::CPanelPage(QWidget* parent, bool stepButtons)
-    : gui::Page(parent), m_bStepButtons(stepButtons), m_pBody(new QVBoxLayout)
+CPanelPage::CPanelPage(QWidget* parent, bool stepButtons) :
+    gui::Page(parent), m_bStepButtons(stepButtons), m_pBody(new QVBoxLayout)
 {
     auto* layout = new QVBoxLayout(this);
     if (m_bStepButtons) {

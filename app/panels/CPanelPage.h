@@ -35,19 +35,19 @@ public:
     bool OnSetActive() override;
 
     /// The process list of the job was rebuilt.
-    virtual void OnProcessListChanged() {}
+    virtual void OnProcessListChanged() { }
     virtual void OnViewLButtonDown(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
     virtual void OnViewLButtonUp(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
     virtual void OnViewMouseMove(const TPMVec3D& point, const QPoint& window) { (void)point, (void)window; }
     /// A tool, My Tools or condition editor closed.
-    virtual void OnCuttingDBChanged() {}
-    virtual void UpdateUnitLabels() {}
+    virtual void OnCuttingDBChanged() { }
+    virtual void UpdateUnitLabels() { }
     /// Writes `mm` into edit `id` in the user's unit, caret at the end.
     virtual void SetEditLength(int id, const double& mm);
     /// The length (mm) typed into edit `id`; rounded to the unit's places when asked.
     virtual double GetEditLength(int id, const bool& toUnitPlaces);
     /// The model was replaced ("1st" only).
-    virtual void OnJobReset() {}
+    virtual void OnJobReset() { }
 
     /// The job's machining time in seconds as the predictor gives it (kept in the project once
     /// known); -1 without one.

@@ -32,7 +32,7 @@ void CPanelSet::SetAnimationEnabled(bool enabled)
     g_bAnimate = enabled;
 }
 
-CPanelSet::CPanelSet(QStackedWidget* owner, CCarvonaDoc* document) : m_pOwner(owner), m_pDocument(document) {}
+CPanelSet::CPanelSet(QStackedWidget* owner, CCarvonaDoc* document) : m_pOwner(owner), m_pDocument(document) { }
 
 bool CPanelSet::AddPage(const std::string& name, CPanelPage* page)
 {
@@ -147,8 +147,8 @@ TAVProcess* CPanelSet::GetCurrentProcess() const
 
 TAVProcess* CPanelSet::GetCurrentItemData() const
 {
-    const auto* node = static_cast<const ProcessTreeNode*>(m_pCurrentSubItem != nullptr ? m_pCurrentSubItem
-                                                                                           : m_pCurrentItem);
+    const auto* node =
+        static_cast<const ProcessTreeNode*>(m_pCurrentSubItem != nullptr ? m_pCurrentSubItem : m_pCurrentItem);
     return node != nullptr ? node->process : nullptr;
 }
 

@@ -23,7 +23,7 @@ public:
     static constexpr int kIdFrame = 1063;
 
     /// `parent` is the Detail panel (the pages' parent window).
-    CPanelSetDetail(QWidget* parent, CCarvonaDoc* document) : m_pParent(parent), m_pDocument(document) {}
+    CPanelSetDetail(QWidget* parent, CCarvonaDoc* document) : m_pParent(parent), m_pDocument(document) { }
     CPanelSetDetail(const CPanelSetDetail&) = delete;
     CPanelSetDetail& operator=(const CPanelSetDetail&) = delete;
 

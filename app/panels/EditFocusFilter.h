@@ -14,8 +14,8 @@ namespace panels {
 class EditFocusFilter : public QObject {
 public:
     /// Installs itself on `edit`, which owns it.
-    EditFocusFilter(QLineEdit* edit, std::function<void()> onFocusOut, bool selectOnFocusIn)
-        : QObject(edit), m_edit(edit), m_onFocusOut(std::move(onFocusOut)), m_selectOnFocusIn(selectOnFocusIn)
+    EditFocusFilter(QLineEdit* edit, std::function<void()> onFocusOut, bool selectOnFocusIn) :
+        QObject(edit), m_edit(edit), m_onFocusOut(std::move(onFocusOut)), m_selectOnFocusIn(selectOnFocusIn)
     {
         edit->installEventFilter(this);
     }

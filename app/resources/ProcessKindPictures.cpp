@@ -16,8 +16,8 @@ QPixmap ProcessKindPicture(int kind)
     painter.setPen(QPen(QColor(60, 110, 190), 2));
     switch (kind) {
     case 0: // stepped terraces
-        painter.drawPolyline(QPolygon({QPoint(4, 14), QPoint(14, 14), QPoint(14, 8), QPoint(34, 8), QPoint(34, 14),
-                                       QPoint(44, 14)}));
+        painter.drawPolyline(
+            QPolygon({QPoint(4, 14), QPoint(14, 14), QPoint(14, 8), QPoint(34, 8), QPoint(34, 14), QPoint(44, 14)}));
         break;
     case 1: { // a smooth surface
         QPainterPath path(QPointF(4, 14));
@@ -45,15 +45,27 @@ QPixmap DetailPicture(int id, int width, int height)
     painter.setPen(QPen(QColor(200, 40, 40), 3));
     // Start corners of the scan pictures (145..148) and of the contour pictures (160..163), and
     // the start sides of the rotary pictures (150 left, 149 right).
-    const QPoint corners[] = {QPoint(8, height - 9), QPoint(width - 9, height - 9), QPoint(8, 8),
-                              QPoint(width - 9, 8)};
+    const QPoint corners[] = {QPoint(8, height - 9), QPoint(width - 9, height - 9), QPoint(8, 8), QPoint(width - 9, 8)};
     int corner = -1;
     switch (id) {
-    case 145: case 160: corner = 0; break;
-    case 147: case 162: corner = 1; break;
-    case 146: case 161: corner = 2; break;
-    case 148: case 163: corner = 3; break;
-    default: break;
+    case 145:
+    case 160:
+        corner = 0;
+        break;
+    case 147:
+    case 162:
+        corner = 1;
+        break;
+    case 146:
+    case 161:
+        corner = 2;
+        break;
+    case 148:
+    case 163:
+        corner = 3;
+        break;
+    default:
+        break;
     }
     if (corner >= 0) {
         painter.drawEllipse(corners[corner], 3, 3);

@@ -206,8 +206,8 @@ QImage viewColoursPicture()
     // The tool path over it.
     painter.setPen(QPen(kAccent, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(QPolygon({QPoint(26, 20), QPoint(94, 20), QPoint(94, 26), QPoint(26, 26), QPoint(26, 32),
-                                   QPoint(94, 32)}));
+    painter.drawPolyline(
+        QPolygon({QPoint(26, 20), QPoint(94, 20), QPoint(94, 26), QPoint(26, 26), QPoint(26, 32), QPoint(94, 32)}));
     return image;
 }
 

@@ -88,9 +88,9 @@ bool CAtcMagazineDlg::OnInitDialog()
     if (db == nullptr || db->EnumMyToolAllInfo(m_myTools, limitMm) == 0) {
         m_myTools.clear();
         const LengthFormat format = UserLengthFormat();
-        const std::string text = platform::formatC(LoadString(kIdsNoUsableTool).c_str(),
-                                                   format.format(limitMm, /*convert=*/true).c_str(),
-                                                   format.unitText().c_str());
+        const std::string text =
+            platform::formatC(LoadString(kIdsNoUsableTool).c_str(), format.format(limitMm, /*convert=*/true).c_str(),
+                              format.unitText().c_str());
         (void)BusyMessageBox(QString::fromStdString(text), gui::MB_OK);
         return false;
     }
@@ -99,8 +99,8 @@ bool CAtcMagazineDlg::OnInitDialog()
 
     m_pList->clear();
     m_pList->setColumnCount(4);
-    m_pList->setHeaderLabels({LoadQString(kIdsStockNo), LoadQString(kIdsToolName), LoadQString(kIdsType),
-                              LoadQString(kIdsDiameter)});
+    m_pList->setHeaderLabels(
+        {LoadQString(kIdsStockNo), LoadQString(kIdsToolName), LoadQString(kIdsType), LoadQString(kIdsDiameter)});
     m_pList->setColumnWidth(0, 70);
     m_pList->setColumnWidth(1, kListWidth - 180);
     m_pList->setColumnWidth(2, 60);
@@ -174,7 +174,8 @@ void CAtcMagazineDlg::OnChoice(int row, int index)
     if (index == 0) {
         (void)m_stock.ClearSlot(row);
     } else if (index - 1 < static_cast<int>(m_candidates.size())) {
-        (void)m_stock.SetSlot(row, m_myTools[static_cast<std::size_t>(m_candidates[static_cast<std::size_t>(index - 1)])]);
+        (void)m_stock.SetSlot(row,
+                              m_myTools[static_cast<std::size_t>(m_candidates[static_cast<std::size_t>(index - 1)])]);
     } else {
         return;
     }

@@ -15,11 +15,9 @@ constexpr const char* kPageCaption = "初期設定ウィザード";
 } // namespace
 
 CInitialSettingsPS::CInitialSettingsPS(const QString& caption, const SettingsServices& services, bool configured,
-                                       QWidget* parent, int firstPage)
-    : CTSYPropSheet(caption, Mode::Wizard, parent, firstPage),
-      m_services(services),
-      m_bConfigured(configured),
-      m_machine(CVLRMachine::Create())
+                                       QWidget* parent, int firstPage) :
+    CTSYPropSheet(caption, Mode::Wizard, parent, firstPage),
+    m_services(services), m_bConfigured(configured), m_machine(CVLRMachine::Create())
 {
     DisableDropOpen();
     if (m_services.live != nullptr) {
@@ -72,7 +70,8 @@ void CInitialSettingsPS::Abort()
     }
     m_settings.machine.machine_id = 0;
     if (!m_settings.Save())
-        (void)ShowSettingsText(m_services, this, QString::fromUtf8(kSettingsNotSavedText), gui::MB_OK | gui::MB_ICONERROR);
+        (void)ShowSettingsText(m_services, this, QString::fromUtf8(kSettingsNotSavedText),
+                               gui::MB_OK | gui::MB_ICONERROR);
 }
 
 void CInitialSettingsPS::RememberReturnPage()

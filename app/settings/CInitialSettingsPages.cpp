@@ -53,9 +53,9 @@ QLabel* textLine(QWidget* page, const QString& text)
 // ---- Common ----
 
 CInitialSettingsPage::CInitialSettingsPage(CInitialSettingsPS& wizard, const char* heading, const QStringList& lines,
-                                           bool pictures)
-    : CPropertyPage(QString::fromUtf8(kCaption)), m_pLayout(pictures ? new QVBoxLayout : new QVBoxLayout(this)),
-      m_wizard(wizard)
+                                           bool pictures) :
+    CPropertyPage(QString::fromUtf8(kCaption)),
+    m_pLayout(pictures ? new QVBoxLayout : new QVBoxLayout(this)), m_wizard(wizard)
 {
     if (pictures) {
         auto* row = new QHBoxLayout(this);
@@ -104,12 +104,12 @@ bool CInitialSettingsPage::OnQueryCancel()
 
 // ---- Welcome ----
 
-CInitialSettingsPP1::CInitialSettingsPP1(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard,
-                           "切削機のドライバはインストール済みですか？\n切削機のドライバをインストールしていない場合"
-                           "は、「キャンセル」をクリックして、このウィザードを閉じてから、ドライバをインストール"
-                           "してください。",
-                           {}, /*pictures=*/true)
+CInitialSettingsPP1::CInitialSettingsPP1(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard,
+                         "切削機のドライバはインストール済みですか？\n切削機のドライバをインストールしていない場合"
+                         "は、「キャンセル」をクリックして、このウィザードを閉じてから、ドライバをインストール"
+                         "してください。",
+                         {}, /*pictures=*/true)
 {
     m_pLayout->insertWidget(0, textLine(this, "このウィザードでは、次の項目の設定を行います。"));
     m_pLayout->insertWidget(1, textLine(this, "・ 接続されている切削機と装着オプションを設定します。"));
@@ -140,8 +140,8 @@ int CInitialSettingsPP1::OnWizardNext()
 
 // ---- Search ----
 
-CInitialSettingsPP2::CInitialSettingsPP2(CInitialSettingsPS& wizard)
-    : CMachineSearchPage(QString::fromUtf8(kCaption), wizard.m_services.clock), m_wizard(wizard)
+CInitialSettingsPP2::CInitialSettingsPP2(CInitialSettingsPS& wizard) :
+    CMachineSearchPage(QString::fromUtf8(kCaption), wizard.m_services.clock), m_wizard(wizard)
 {
     auto* layout = new QVBoxLayout(this);
     auto* heading = new CXColorStatic(this);
@@ -196,11 +196,10 @@ void CInitialSettingsPP2::SearchFinished(int count)
 
 // ---- Machine list ----
 
-CInitialSettingsPP3::CInitialSettingsPP3(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard, kConnectedHeading, {}),
-      m_pList(new QListWidget(this)),
-      m_pConnected(new QRadioButton("接続されている切削機から選ぶ", this)),
-      m_pSupported(new QRadioButton("対応している切削機から選ぶ", this))
+CInitialSettingsPP3::CInitialSettingsPP3(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard, kConnectedHeading, {}), m_pList(new QListWidget(this)),
+    m_pConnected(new QRadioButton("接続されている切削機から選ぶ", this)),
+    m_pSupported(new QRadioButton("対応している切削機から選ぶ", this))
 {
     m_pFileOutputNote = textLine(this, QString::fromUtf8(kFileOutputNote));
     gui::setControlId(m_pList, kListId);
@@ -291,8 +290,8 @@ int CInitialSettingsPP3::OnWizardNext()
 
 // ---- Machine settings ----
 
-CInitialSettingsPP4::CInitialSettingsPP4(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard, "切削機の設定", {}), m_pModel(new QLabel(this)), m_pPrinter(new QLineEdit(this))
+CInitialSettingsPP4::CInitialSettingsPP4(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard, "切削機の設定", {}), m_pModel(new QLabel(this)), m_pPrinter(new QLineEdit(this))
 {
     gui::setControlId(m_pModel, kModelId);
     gui::setControlId(m_pPrinter, kPrinterId);
@@ -353,8 +352,8 @@ int CInitialSettingsPP4::OnWizardNext()
 
 // ---- Summary ----
 
-CInitialSettingsPP5::CInitialSettingsPP5(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard, "次の切削機が選択されました。", {"設定内容 :"}), m_pSummary(new QLabel(this))
+CInitialSettingsPP5::CInitialSettingsPP5(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard, "次の切削機が選択されました。", {"設定内容 :"}), m_pSummary(new QLabel(this))
 {
     gui::setControlId(m_pSummary, kSummaryId);
     m_pSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -409,10 +408,9 @@ int CInitialSettingsPP5::OnWizardNext()
 
 // ---- Unit ----
 
-CInitialSettingsPP6::CInitialSettingsPP6(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard, "単位系を設定してください。", {}),
-      m_pMillimetre(new QRadioButton("ミリメートル(&M)", this)),
-      m_pInch(new QRadioButton("インチ(&I)", this))
+CInitialSettingsPP6::CInitialSettingsPP6(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard, "単位系を設定してください。", {}),
+    m_pMillimetre(new QRadioButton("ミリメートル(&M)", this)), m_pInch(new QRadioButton("インチ(&I)", this))
 {
     gui::setControlId(m_pMillimetre, kMillimetreId);
     gui::setControlId(m_pInch, kInchId);
@@ -450,11 +448,11 @@ int CInitialSettingsPP6::OnWizardNext()
 
 // ---- My Tools ----
 
-CInitialSettingsPP7::CInitialSettingsPP7(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard, "お手持ちのツールをマイツールに登録します。",
-                           {"お手持ちのツールにチェックを入れてください。",
-                            "一覧にない場合は、[新規作成]してください。"}),
-      m_pEditor(new CToolSpecEditor(CToolSpecEditor::Host::WizardPage, this))
+CInitialSettingsPP7::CInitialSettingsPP7(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(
+        wizard, "お手持ちのツールをマイツールに登録します。",
+        {"お手持ちのツールにチェックを入れてください。", "一覧にない場合は、[新規作成]してください。"}),
+    m_pEditor(new CToolSpecEditor(CToolSpecEditor::Host::WizardPage, this))
 {
     m_pLayout->addWidget(m_pEditor, 1);
     m_pEditor->m_onPrepare = [this] { Wizard().SetWizardButtons(CTSYPropSheet::PSWIZB_BACK); };
@@ -590,12 +588,12 @@ int CInitialSettingsPP7::OnWizardNext()
     applyTicks(mills, drills);
     if (mills == 0 && drills == 0) {
         const LengthFormat format = UserLengthFormat();
-        (void)ShowSettingsText(Wizard().m_services, this,
-                               QString::fromStdString(platform::formatC(
-                                   LoadString(kIdsNoUsableTool).c_str(),
-                                   format.localise(format.format(m_pEditor->ToolLimit(), true)).c_str(),
-                                   format.unitText().c_str())),
-                               gui::MB_OK);
+        (void)ShowSettingsText(
+            Wizard().m_services, this,
+            QString::fromStdString(platform::formatC(
+                LoadString(kIdsNoUsableTool).c_str(),
+                format.localise(format.format(m_pEditor->ToolLimit(), true)).c_str(), format.unitText().c_str())),
+            gui::MB_OK);
         return kStay;
     }
     if (mills == 0) {
@@ -635,8 +633,8 @@ void CInitialSettingsPP7::UndoUnsaved()
 
 // ---- Finish ----
 
-CInitialSettingsPP8::CInitialSettingsPP8(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard, "初期設定ウイザードを完了します。", {"初回起動時の環境設定を終了します。"})
+CInitialSettingsPP8::CInitialSettingsPP8(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard, "初期設定ウイザードを完了します。", {"初回起動時の環境設定を終了します。"})
 {
     m_pLayout->addStretch(1);
 }
@@ -665,11 +663,11 @@ bool CInitialSettingsPP8::OnWizardFinish()
 
 // ---- No driver ----
 
-CInitialSettingsPP9::CInitialSettingsPP9(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard,
-                           "切削機のドライバがインストールされていません。\n\n切削機のドライバをインストール後、"
-                           "初期設定ウィザードを実行してください。",
-                           {}, /*pictures=*/true)
+CInitialSettingsPP9::CInitialSettingsPP9(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard,
+                         "切削機のドライバがインストールされていません。\n\n切削機のドライバをインストール後、"
+                         "初期設定ウィザードを実行してください。",
+                         {}, /*pictures=*/true)
 {
     m_pLayout->insertWidget(0, textLine(this, "初期設定ウィザードを続行できません。"));
     m_pLayout->addStretch(1);
@@ -686,11 +684,11 @@ bool CInitialSettingsPP9::OnSetActive()
 
 // ---- Aborted ----
 
-CInitialSettingsPP10::CInitialSettingsPP10(CInitialSettingsPS& wizard)
-    : CInitialSettingsPage(wizard,
-                           "初期設定が完了していません。\n\n次に起動したとき、もう一度初期設定ウィザードが"
-                           "実行されます。",
-                           {}, /*pictures=*/true)
+CInitialSettingsPP10::CInitialSettingsPP10(CInitialSettingsPS& wizard) :
+    CInitialSettingsPage(wizard,
+                         "初期設定が完了していません。\n\n次に起動したとき、もう一度初期設定ウィザードが"
+                         "実行されます。",
+                         {}, /*pictures=*/true)
 {
     m_pLayout->insertWidget(0, textLine(this, "初期設定ウィザードを中止します。"));
     m_pLayout->addStretch(1);

@@ -8,12 +8,30 @@
 #include <QGridLayout>
 #include <QLabel>
 
-const CMachineOptions::Controls CMachineOptions::kWizardControls = {
-    1222, 1229, 1224, 1223, 1226, 1225, 1227,
-    "スピンドルユニット(&S) :", "テーブル(&T) :", "回転軸ユニット(&R)", "ATC(Auto Tool Changer)(&A)", "ストック数 :"};
-const CMachineOptions::Controls CMachineOptions::kSettingsControls = {
-    1134, 1141, 1135, 1137, 1138, 1139, 1140,
-    "スピンドルユニット(&S) :", "テーブル(&L) :", "回転軸ユニット(&R) :", "ATC (&T) :", "ストック数 (&O):"};
+const CMachineOptions::Controls CMachineOptions::kWizardControls = {1222,
+                                                                    1229,
+                                                                    1224,
+                                                                    1223,
+                                                                    1226,
+                                                                    1225,
+                                                                    1227,
+                                                                    "スピンドルユニット(&S) :",
+                                                                    "テーブル(&T) :",
+                                                                    "回転軸ユニット(&R)",
+                                                                    "ATC(Auto Tool Changer)(&A)",
+                                                                    "ストック数 :"};
+const CMachineOptions::Controls CMachineOptions::kSettingsControls = {1134,
+                                                                      1141,
+                                                                      1135,
+                                                                      1137,
+                                                                      1138,
+                                                                      1139,
+                                                                      1140,
+                                                                      "スピンドルユニット(&S) :",
+                                                                      "テーブル(&L) :",
+                                                                      "回転軸ユニット(&R) :",
+                                                                      "ATC (&T) :",
+                                                                      "ストック数 (&O):"};
 
 namespace {
 
@@ -46,18 +64,12 @@ int indexOf(const std::vector<CTAVIdAndName>& list, std::int32_t id)
 } // namespace
 
 CMachineOptions::CMachineOptions(Variant variant, const Controls& ids, QWidget* page, QGridLayout* grid, int row,
-                                 CUserSettings& queries, CMachineConfig& config)
-    : QObject(page),
-      m_pSpindle(combo(page, ids.spindle)),
-      m_pTable(combo(page, ids.table)),
-      m_pRotary(new QCheckBox(QString::fromUtf8(ids.rotaryLabel), page)),
-      m_pRotaryUnit(combo(page, ids.rotaryUnit)),
-      m_pAtc(new QCheckBox(QString::fromUtf8(ids.atcLabel), page)),
-      m_pAtcUnit(combo(page, ids.atcUnit)),
-      m_pStock(combo(page, ids.stock)),
-      m_variant(variant),
-      m_queries(queries),
-      m_config(config)
+                                 CUserSettings& queries, CMachineConfig& config) :
+    QObject(page),
+    m_pSpindle(combo(page, ids.spindle)), m_pTable(combo(page, ids.table)),
+    m_pRotary(new QCheckBox(QString::fromUtf8(ids.rotaryLabel), page)), m_pRotaryUnit(combo(page, ids.rotaryUnit)),
+    m_pAtc(new QCheckBox(QString::fromUtf8(ids.atcLabel), page)), m_pAtcUnit(combo(page, ids.atcUnit)),
+    m_pStock(combo(page, ids.stock)), m_variant(variant), m_queries(queries), m_config(config)
 {
     gui::setControlId(m_pRotary, ids.rotarySwitch);
     gui::setControlId(m_pAtc, ids.atcSwitch);

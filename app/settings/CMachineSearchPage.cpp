@@ -14,8 +14,8 @@ constexpr int kAnimationId = 1149;
 constexpr int kPollMs = 40;
 } // namespace
 
-CMachineSearchPage::CMachineSearchPage(const QString& caption, platform::Clock* clock, QWidget* parent)
-    : CPropertyPage(caption, parent), m_pClip(new QLabel(this)), m_pClock(clock), m_pTimer(new QTimer(this))
+CMachineSearchPage::CMachineSearchPage(const QString& caption, platform::Clock* clock, QWidget* parent) :
+    CPropertyPage(caption, parent), m_pClip(new QLabel(this)), m_pClock(clock), m_pTimer(new QTimer(this))
 {
     gui::setControlId(m_pClip, kAnimationId);
     m_pClip->setFixedSize(kClipWidth, kClipHeight);
@@ -85,8 +85,7 @@ void CMachineSearchPage::Tick()
 {
     if (!m_bRunning)
         return;
-    const auto elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock().steadyNow() - m_start).count();
+    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(clock().steadyNow() - m_start).count();
     const int frame = static_cast<int>(std::min<long long>(elapsedMs / kFrameMs, kClipFrames - 1));
     if (frame != m_frame) {
         m_frame = frame;
@@ -96,8 +95,7 @@ void CMachineSearchPage::Tick()
         m_bSearchStarted = true;
         m_search = std::async(std::launch::async, [this] { return Search(); });
     }
-    if (m_bSearchStarted && !m_bSearchDone &&
-        m_search.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    if (m_bSearchStarted && !m_bSearchDone && m_search.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         m_nCount = m_search.get();
         m_bSearchDone = true;
     }

@@ -27,8 +27,9 @@ constexpr int kIdsNoUsableTool = 43055;
 } // namespace
 
 CSettingsPS::CSettingsPS(int captionId, bool coloursOnly, const SettingsServices& services, QWidget* parent,
-                         int firstPage)
-    : CTSYPropSheet(LoadQString(captionId), Mode::Tabs, parent, firstPage), m_services(services)
+                         int firstPage) :
+    CTSYPropSheet(LoadQString(captionId), Mode::Tabs, parent, firstPage),
+    m_services(services)
 {
     DisableDropOpen();
     if (m_services.live != nullptr)

@@ -40,8 +40,7 @@ QComboBox* idCombo(QWidget* page, int id)
     return box;
 }
 
-template <typename T>
-T* withId(T* widget, int id)
+template <typename T> T* withId(T* widget, int id)
 {
     gui::setControlId(widget, id);
     return widget;
@@ -61,15 +60,24 @@ CStaticTransparent* maskedPicture(QWidget* parent, int id, int bitmapId)
 QString languageName(int languageId)
 {
     switch (languageId) {
-    case 1041: return QLocale(QLocale::Japanese, QLocale::Japan).nativeLanguageName();
-    case 1033: return QLocale(QLocale::English, QLocale::UnitedStates).nativeLanguageName();
-    case 1036: return QLocale(QLocale::French, QLocale::France).nativeLanguageName();
-    case 1031: return QLocale(QLocale::German, QLocale::Germany).nativeLanguageName();
-    case 1040: return QLocale(QLocale::Italian, QLocale::Italy).nativeLanguageName();
-    case 1034: return QLocale(QLocale::Spanish, QLocale::Spain).nativeLanguageName();
-    case 2052: return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China).nativeLanguageName();
-    case 1028: return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan).nativeLanguageName();
-    default: return QString::number(languageId);
+    case 1041:
+        return QLocale(QLocale::Japanese, QLocale::Japan).nativeLanguageName();
+    case 1033:
+        return QLocale(QLocale::English, QLocale::UnitedStates).nativeLanguageName();
+    case 1036:
+        return QLocale(QLocale::French, QLocale::France).nativeLanguageName();
+    case 1031:
+        return QLocale(QLocale::German, QLocale::Germany).nativeLanguageName();
+    case 1040:
+        return QLocale(QLocale::Italian, QLocale::Italy).nativeLanguageName();
+    case 1034:
+        return QLocale(QLocale::Spanish, QLocale::Spain).nativeLanguageName();
+    case 2052:
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China).nativeLanguageName();
+    case 1028:
+        return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan).nativeLanguageName();
+    default:
+        return QString::number(languageId);
     }
 }
 
@@ -77,15 +85,11 @@ QString languageName(int languageId)
 
 // ---- General ----
 
-CSettingsPP1::CSettingsPP1(CSettingsPS& sheet)
-    : CPropertyPage("全般"),
-      m_sheet(sheet),
-      m_pMillimetre(withId(new QRadioButton("ミリメートル(&M)", this), kMillimetreId)),
-      m_pInch(withId(new QRadioButton("インチ(&I)", this), kInchId)),
-      m_pLanguage(idCombo(this, kLanguageId)),
-      m_pRotate(idCombo(this, kRotateId)),
-      m_pPan(idCombo(this, kPanId)),
-      m_pZoom(idCombo(this, kZoomId))
+CSettingsPP1::CSettingsPP1(CSettingsPS& sheet) :
+    CPropertyPage("全般"), m_sheet(sheet),
+    m_pMillimetre(withId(new QRadioButton("ミリメートル(&M)", this), kMillimetreId)),
+    m_pInch(withId(new QRadioButton("インチ(&I)", this), kInchId)), m_pLanguage(idCombo(this, kLanguageId)),
+    m_pRotate(idCombo(this, kRotateId)), m_pPan(idCombo(this, kPanId)), m_pZoom(idCombo(this, kZoomId))
 {
     auto* layout = new QVBoxLayout(this);
     auto* unit = new QGroupBox("単位", this);
@@ -226,22 +230,18 @@ bool CSettingsPP1::OnApply()
 
 // ---- Machine ----
 
-CSettingsPP2::CSettingsPP2(CSettingsPS& sheet)
-    : CPropertyPage("切削機"),
-      m_sheet(sheet),
-      m_pModel(idCombo(this, kModelId)),
-      m_pPrinter(idCombo(this, kPrinterId)),
-      m_pState(withId(new QLabel(this), kStateId)),
-      m_pType(withId(new QLabel(this), kTypeId)),
-      m_pPlace(withId(new QLabel(this), kPlaceId))
+CSettingsPP2::CSettingsPP2(CSettingsPS& sheet) :
+    CPropertyPage("切削機"), m_sheet(sheet), m_pModel(idCombo(this, kModelId)), m_pPrinter(idCombo(this, kPrinterId)),
+    m_pState(withId(new QLabel(this), kStateId)), m_pType(withId(new QLabel(this), kTypeId)),
+    m_pPlace(withId(new QLabel(this), kPlaceId))
 {
     auto* layout = new QVBoxLayout(this);
     auto* model = new QGroupBox("機種設定", this);
     auto* grid = new QGridLayout(model);
     grid->addWidget(new QLabel("機種名(&M) :", model), 0, 0);
     grid->addWidget(m_pModel, 0, 1);
-    m_pOptions = new CMachineOptions(CMachineOptions::Variant::Settings, CMachineOptions::kSettingsControls, this,
-                                     grid, 1, sheet.m_settings, sheet.m_settings.machine);
+    m_pOptions = new CMachineOptions(CMachineOptions::Variant::Settings, CMachineOptions::kSettingsControls, this, grid,
+                                     1, sheet.m_settings, sheet.m_settings.machine);
     layout->addWidget(model);
     auto* printer = new QGroupBox("プリンタ設定", this);
     auto* printerGrid = new QGridLayout(printer);
@@ -411,8 +411,8 @@ bool CSettingsPP2::OnApply()
 
 // ---- Search ----
 
-CSettingsPP2_1::CSettingsPP2_1(CSettingsPS& sheet)
-    : CMachineSearchPage("切削機", sheet.m_services.clock), m_sheet(sheet)
+CSettingsPP2_1::CSettingsPP2_1(CSettingsPS& sheet) :
+    CMachineSearchPage("切削機", sheet.m_services.clock), m_sheet(sheet)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(withId(new QLabel("検索しています。しばらくお待ちください...", this), 1162));
@@ -453,11 +453,9 @@ void CSettingsPP2_1::SearchFinished(int count)
 
 // ---- Connected machines ----
 
-CSettingsPP2_2::CSettingsPP2_2(CSettingsPS& sheet)
-    : CPropertyPage("切削機"),
-      m_sheet(sheet),
-      m_pList(withId(new QListWidget(this), kListId)),
-      m_pSummary(withId(new QLabel(this), kSummaryId))
+CSettingsPP2_2::CSettingsPP2_2(CSettingsPS& sheet) :
+    CPropertyPage("切削機"), m_sheet(sheet), m_pList(withId(new QListWidget(this), kListId)),
+    m_pSummary(withId(new QLabel(this), kSummaryId))
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(withId(new QLabel("コンピュータには下記の切削機が接続されています。", this), 1162));
@@ -541,9 +539,10 @@ bool CSettingsPP2_2::OnQueryCancel()
 CSettingsPP3::CSettingsPP3(CSettingsPS& sheet) : CPropertyPage("詳細"), m_sheet(sheet)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel("切削機を安全に使うための各種制限を解除します。\r\nスピンドルが回転軸と干渉する恐れがあります"
-                            "ので、\r\n切削機の特性を熟知した上で解除してください。",
-                            this);
+    auto* note =
+        new QLabel("切削機を安全に使うための各種制限を解除します。\r\nスピンドルが回転軸と干渉する恐れがあります"
+                   "ので、\r\n切削機の特性を熟知した上で解除してください。",
+                   this);
     auto* caution = withId(new QLabel(this), kCautionPictureId);
     caution->setPixmap(QPixmap::fromImage(LoadBitmapResource(kBitmapCaution)));
     auto* top = new QHBoxLayout;
@@ -604,9 +603,9 @@ bool CSettingsPP3::OnSetActive()
 CSettingsPP4::CSettingsPP4(CSettingsPS& sheet) : CPropertyPage("色"), m_sheet(sheet)
 {
     auto* layout = new QGridLayout(this);
-    const char* labels[] = {"ワイヤフレーム(&W):", "シェーディング(&D):", "型枠(&F):",    "背景[上](&U):",
-                            "背景[下](&G):",       "ツールパス(&T):",     "切削プレビュー(&P):", "支え(&S):",
-                            "材料(&M):",           "クランプ(&L):"};
+    const char* labels[] = {
+        "ワイヤフレーム(&W):", "シェーディング(&D):", "型枠(&F):", "背景[上](&U):", "背景[下](&G):",
+        "ツールパス(&T):",     "切削プレビュー(&P):", "支え(&S):", "材料(&M):",     "クランプ(&L):"};
     for (int i = 0; i < 10; ++i) {
         m_pButtons[i] = withId(new CColorButton(this), kButtonIds[i]);
         m_pButtons[i]->setFixedSize(48, 22);

@@ -49,9 +49,8 @@ constexpr double kMinStepMm = 0.01;
 constexpr int kMaxDwellSec = 60;
 
 // What the lock picture means, written beside it.
-constexpr const char* kReasonBuiltIn =
-    "標準の材料とツールの組み合わせの切削条件は変更できません。\n"
-    "新規に追加した材料かツールを選ぶと、［編集］で変更できます。";
+constexpr const char* kReasonBuiltIn = "標準の材料とツールの組み合わせの切削条件は変更できません。\n"
+                                       "新規に追加した材料かツールを選ぶと、［編集］で変更できます。";
 constexpr const char* kReasonNone = "この材料とツールの組み合わせの切削条件はありません。";
 constexpr const char* kReasonViewing = "［編集］をクリックすると変更できます。";
 constexpr const char* kReasonEditing = "値を変更して［登録］をクリックしてください。";
@@ -84,8 +83,8 @@ QString q(const std::string& s)
 
 } // namespace
 
-CTAVDBCondition::CTAVDBCondition(CCarvonaDoc* doc, int mode, int initialIndex, QWidget* parent)
-    : QDialog(parent), m_nInitialIndex(initialIndex), m_nMode(mode), m_pDoc(doc)
+CTAVDBCondition::CTAVDBCondition(CCarvonaDoc* doc, int mode, int initialIndex, QWidget* parent) :
+    QDialog(parent), m_nInitialIndex(initialIndex), m_nMode(mode), m_pDoc(doc)
 {
     DisableDropOpen();
     build();
@@ -118,9 +117,9 @@ CTAVDBCondition::CTAVDBCondition(CCarvonaDoc* doc, int mode, int initialIndex, Q
     else
         blank();
     setFieldsWritable(false);
-    setLockReason(field(kFeedRough)->text() == QLatin1String("-") ? kReasonNone
+    setLockReason(field(kFeedRough)->text() == QLatin1String("-")       ? kReasonNone
                   : gui::control<QPushButton>(this, kEdit)->isEnabled() ? kReasonViewing
-                                                                          : kReasonBuiltIn);
+                                                                        : kReasonBuiltIn);
     gui::control<QPushButton>(this, kReset)->setEnabled(false);
     gui::control<QPushButton>(this, kRegister)->setEnabled(false);
     const QString unit = q(UserLengthFormat().unitText());
@@ -447,10 +446,9 @@ void CTAVDBCondition::writeSummary()
     std::string type;
     (void)GetToolTypeText(t.m_nType, type);
     const LengthFormat format = UserLengthFormat();
-    const std::string text = platform::formatC("%s%s\r\n%s%s%s", LoadString(kIdsToolType).c_str(), type.c_str(),
-                                               LoadString(kIdsDiameter).c_str(),
-                                               format.localise(format.format(t.m_lfDiameter, true)).c_str(),
-                                               (" " + format.unitText()).c_str());
+    const std::string text = platform::formatC(
+        "%s%s\r\n%s%s%s", LoadString(kIdsToolType).c_str(), type.c_str(), LoadString(kIdsDiameter).c_str(),
+        format.localise(format.format(t.m_lfDiameter, true)).c_str(), (" " + format.unitText()).c_str());
     summary->setPlainText(q(text));
 }
 
@@ -536,9 +534,9 @@ bool CTAVDBCondition::checkLength(int id, double low, double high, double limitM
     if (x >= low && x <= high)
         return true;
     // The upper limit typed as it is shown passes too.
-    const std::string shownLimit = format.localise(format.isInch()
-                                                       ? platform::formatC("%.4lf", (limitMm + kLengthSlackMm) / kMmPerInch)
-                                                       : platform::formatC("%.2lf", limitMm));
+    const std::string shownLimit =
+        format.localise(format.isInch() ? platform::formatC("%.4lf", (limitMm + kLengthSlackMm) / kMmPerInch)
+                                        : platform::formatC("%.2lf", limitMm));
     if (QString::fromStdString(text).compare(q(shownLimit), Qt::CaseInsensitive) == 0)
         return true;
     field(id)->setFocus();

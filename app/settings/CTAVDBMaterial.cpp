@@ -33,8 +33,8 @@ constexpr int kIdsMaterialNameUsed = 43002;
 
 } // namespace
 
-CTAVDBMaterial::CTAVDBMaterial(CCarvonaDoc* doc, QWidget* parent)
-    : QDialog(parent), m_pDoc(doc), m_pList(new QListWidget(this))
+CTAVDBMaterial::CTAVDBMaterial(CCarvonaDoc* doc, QWidget* parent) :
+    QDialog(parent), m_pDoc(doc), m_pList(new QListWidget(this))
 {
     DisableDropOpen();
     setWindowTitle("材料の追加と削除");
@@ -53,7 +53,7 @@ CTAVDBMaterial::CTAVDBMaterial(CCarvonaDoc* doc, QWidget* parent)
     gui::setControlId(name, kName);
     name->setReadOnly(true);
     side->addWidget(name);
-    const std::pair<int, const char*> buttons[] = {{kNew, "新規作成"}, {kCopy, "コピー"},    {kDelete, "削除"},
+    const std::pair<int, const char*> buttons[] = {{kNew, "新規作成"},        {kCopy, "コピー"},   {kDelete, "削除"},
                                                    {kConditions, "切削条件"}, {kRegister, "登録"}, {kOk, "OK"},
                                                    {kCancel, "キャンセル"}};
     for (const auto& [id, text] : buttons) {
@@ -113,8 +113,8 @@ void CTAVDBMaterial::listMaterials()
 void CTAVDBMaterial::insertRow(int row)
 {
     const CTAVdbMaterial& material = m_materials[static_cast<std::size_t>(row)];
-    auto* item = new QListWidgetItem(RowIcon(material.m_nUserDef == 0 ? 1 : 0),
-                                     QString::fromStdString(material.m_strName));
+    auto* item =
+        new QListWidgetItem(RowIcon(material.m_nUserDef == 0 ? 1 : 0), QString::fromStdString(material.m_strName));
     item->setData(Qt::UserRole, row);
     if (material.m_nLevel > machineLevel())
         item->setForeground(OutOfRangeTextColor());
@@ -161,8 +161,9 @@ void CTAVDBMaterial::OnNew()
     preparing(true);
     m_nMaterialType = type.m_nMaterialType;
     m_nCopySource = -1;
-    gui::control<QLineEdit>(this, kName)->setText(QString::fromStdString(FirstFreeName(
-        LoadString(kIdsNewMaterial), [this](const std::string& n) { return IsMaterialNameUsed(n); })));
+    gui::control<QLineEdit>(this, kName)
+        ->setText(QString::fromStdString(FirstFreeName(
+            LoadString(kIdsNewMaterial), [this](const std::string& n) { return IsMaterialNameUsed(n); })));
 }
 
 void CTAVDBMaterial::OnCopy()
@@ -175,9 +176,10 @@ void CTAVDBMaterial::OnCopy()
     if (m_nCopySource >= m_nMaterials)
         return;
     preparing(true);
-    gui::control<QLineEdit>(this, kName)->setText(QString::fromStdString(
-        CopyName(LoadString(kIdsCopyPrefix), m_materials[static_cast<std::size_t>(m_nCopySource)].m_strName,
-                 [this](const std::string& n) { return IsMaterialNameUsed(n); })));
+    gui::control<QLineEdit>(this, kName)
+        ->setText(QString::fromStdString(CopyName(LoadString(kIdsCopyPrefix),
+                                                  m_materials[static_cast<std::size_t>(m_nCopySource)].m_strName,
+                                                  [this](const std::string& n) { return IsMaterialNameUsed(n); })));
 }
 
 void CTAVDBMaterial::addConditions(CTAVdbCuttingDB& db, const CTAVdbMaterial& added) const
@@ -314,4 +316,3 @@ void CTAVDBMaterial::OnCancel()
     }
     done(2);
 }
-

@@ -66,10 +66,10 @@ CTAVDBMyTool::CTAVDBMyTool(QWidget* parent) : QDialog(parent), m_pList(new QList
         int id;
         int unitId;
     };
-    const Row rows[] = {{1260, "ツール名(&N):", kName, 0},         {1233, "ツールタイプ :", kTypeText, 0},
-                        {1258, "材質:", kMaterialText, 0},         {1259, "刃径[d]:", kDiameter, 1229},
-                        {1085, "刃長[l]:", kBladeLength, 1088},    {1082, "コーナー半径[r]:", kCornerRadius, 1087},
-                        {1083, "刃先幅[w]:", kTipWidth, 1089},     {1084, "刃先角度[a]:", kTipAngle, 1090}};
+    const Row rows[] = {{1260, "ツール名(&N):", kName, 0},      {1233, "ツールタイプ :", kTypeText, 0},
+                        {1258, "材質:", kMaterialText, 0},      {1259, "刃径[d]:", kDiameter, 1229},
+                        {1085, "刃長[l]:", kBladeLength, 1088}, {1082, "コーナー半径[r]:", kCornerRadius, 1087},
+                        {1083, "刃先幅[w]:", kTipWidth, 1089},  {1084, "刃先角度[a]:", kTipAngle, 1090}};
     int r = 0;
     for (const Row& row : rows) {
         auto* label = new QLabel(QString::fromUtf8(row.caption), group);

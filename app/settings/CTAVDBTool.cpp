@@ -22,8 +22,8 @@ constexpr int kIdsLastDrill = 43102;
 
 } // namespace
 
-CTAVDBTool::CTAVDBTool(CCarvonaDoc* doc, QWidget* parent)
-    : QDialog(parent), m_pDoc(doc), m_pEditor(new CToolSpecEditor(CToolSpecEditor::Host::ToolDialog, this))
+CTAVDBTool::CTAVDBTool(CCarvonaDoc* doc, QWidget* parent) :
+    QDialog(parent), m_pDoc(doc), m_pEditor(new CToolSpecEditor(CToolSpecEditor::Host::ToolDialog, this))
 {
     DisableDropOpen();
     setWindowTitle("ツールの追加と削除");

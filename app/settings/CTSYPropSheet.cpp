@@ -11,7 +11,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-CPropertyPage::CPropertyPage(const QString& caption, QWidget* parent) : gui::Page(parent), m_caption(caption) {}
+CPropertyPage::CPropertyPage(const QString& caption, QWidget* parent) : gui::Page(parent), m_caption(caption) { }
 
 void CPropertyPage::SetModified(bool changed)
 {
@@ -27,8 +27,8 @@ QFont CTSYPropSheet::DialogFont()
     return font;
 }
 
-CTSYPropSheet::CTSYPropSheet(const QString& caption, Mode mode, QWidget* parent, int firstPage)
-    : QDialog(parent), m_mode(mode), m_firstPage(firstPage), m_pStack(new QStackedWidget(this))
+CTSYPropSheet::CTSYPropSheet(const QString& caption, Mode mode, QWidget* parent, int firstPage) :
+    QDialog(parent), m_mode(mode), m_firstPage(firstPage), m_pStack(new QStackedWidget(this))
 {
     setWindowTitle(caption);
     setFont(DialogFont());

@@ -35,7 +35,7 @@ public:
     /// True lets the sheet close with the Finish result.
     virtual bool OnWizardFinish() { return true; }
     /// The Cancel button was pressed and the sheet closes.
-    virtual void OnReset() {}
+    virtual void OnReset() { }
 
     /// Marks the page changed (the sheet's Apply button follows).
     void SetModified(bool changed = true);

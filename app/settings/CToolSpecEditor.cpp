@@ -464,8 +464,8 @@ void CToolSpecEditor::PrepareCopy(int row)
     const TAVdbToolInfo& s = m_tools[static_cast<std::size_t>(row)];
     Button(kRegister)->setEnabled(true);
     enable({kNew, kCopy, kDelete}, false);
-    edit(kName)->setText(text(CopyName(LoadString(kIdsCopyPrefix), s.m_strName,
-                                       [this](const std::string& n) { return IsToolNameUsed(n); })));
+    edit(kName)->setText(text(
+        CopyName(LoadString(kIdsCopyPrefix), s.m_strName, [this](const std::string& n) { return IsToolNameUsed(n); })));
     setWritable({kName}, true);
     m_typePair.SetEditable(true);
     m_typePair.SetCurSel(s.m_nType);
@@ -510,9 +510,9 @@ bool CToolSpecEditor::OnRegister()
     CTAVdbCuttingDB* db = Database();
     const CUserSettings* settings = Settings();
     if (db != nullptr && settings != nullptr && m_nTools > 0) {
-        const std::optional<double> ceiling =
-            m_host == Host::ToolDialog ? std::optional<double>(settings->machine.GetToolLimitRaw() + 0.004)
-                                       : std::nullopt;
+        const std::optional<double> ceiling = m_host == Host::ToolDialog
+                                                  ? std::optional<double>(settings->machine.GetToolLimitRaw() + 0.004)
+                                                  : std::nullopt;
         const ToolConditionDeriver deriver(m_tools, m_materials, m_host, ceiling);
         if (m_nCopySource >= 0) {
             deriver.CopyToolConditions(m_nCopySource, *db);
@@ -586,13 +586,12 @@ void CToolSpecEditor::AddTool()
 
 void CToolSpecEditor::UpdateCopyButton(int row)
 {
-    const bool within = row >= 0 && row < m_nTools && m_tools[static_cast<std::size_t>(row)].m_lfDiameter <= ToolLimit();
+    const bool within =
+        row >= 0 && row < m_nTools && m_tools[static_cast<std::size_t>(row)].m_lfDiameter <= ToolLimit();
     Button(kCopy)->setEnabled(within);
     if (m_pConditions != nullptr)
         m_pConditions->setEnabled(within);
 }
-
-
 
 void CToolSpecEditor::ReturnToViewing(bool withDelete)
 {

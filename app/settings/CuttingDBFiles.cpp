@@ -27,11 +27,11 @@ DbSaveResult written(bool ok, const CTAVdbCuttingDB& db, const std::string& file
 bool LoadUserCuttingFiles(CTAVdbCuttingDB& db, const std::string& machineName)
 {
     std::string folder;
-    bool loaded = GetCommonUserFolder(folder) &&
-                  db.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + kUserToolFile);
+    bool loaded =
+        GetCommonUserFolder(folder) && db.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + kUserToolFile);
     if (!loaded) {
-        loaded = GetCommonDataFolder(folder) &&
-                 db.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + kUserToolFile);
+        loaded =
+            GetCommonDataFolder(folder) && db.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, folder + kUserToolFile);
     }
     if (!loaded)
         return false;

@@ -12,8 +12,8 @@
 class EmptyClickKeepsRow final : public QObject {
 public:
     /// Watches `list`; `current` gives the row to keep (negative: none).
-    EmptyClickKeepsRow(QListWidget* list, std::function<int()> current)
-        : QObject(list), m_pList(list), m_pViewport(list->viewport()), m_current(std::move(current))
+    EmptyClickKeepsRow(QListWidget* list, std::function<int()> current) :
+        QObject(list), m_pList(list), m_pViewport(list->viewport()), m_current(std::move(current))
     {
         m_pViewport->installEventFilter(this);
     }

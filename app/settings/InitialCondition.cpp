@@ -70,8 +70,10 @@ CTAVdbCondition ComputeInitialCondition(const std::vector<TAVdbToolInfo>& tools,
         copyFrom(direct);
         return result;
     }
-    const int low = pick(tools, typeClass, [&](double x) { return x < d; }, larger);
-    const int high = pick(tools, typeClass, [&](double x) { return x > d; }, smaller);
+    const int low = pick(
+        tools, typeClass, [&](double x) { return x < d; }, larger);
+    const int high = pick(
+        tools, typeClass, [&](double x) { return x > d; }, smaller);
     if (low >= 0 && high >= 0) {
         const TAVdbToolInfo& a = tools[static_cast<std::size_t>(low)];
         const TAVdbToolInfo& b = tools[static_cast<std::size_t>(high)];
@@ -79,8 +81,8 @@ CTAVdbCondition ComputeInitialCondition(const std::vector<TAVdbToolInfo>& tools,
         CTAVdbCondition upper;
         if (db.LookupCondition(CTAVdbConditionKey(a.m_uuid, lookupMaterial), lower)) {
             const bool hasUpper = db.LookupCondition(CTAVdbConditionKey(b.m_uuid, lookupMaterial), upper);
-            ToolConditionDeriver::InterpolateSets(lower, hasUpper ? &upper : nullptr, a.m_lfDiameter, b.m_lfDiameter,
-                                                  d, result);
+            ToolConditionDeriver::InterpolateSets(lower, hasUpper ? &upper : nullptr, a.m_lfDiameter, b.m_lfDiameter, d,
+                                                  result);
         }
     } else {
         copyFrom(low >= 0 ? low : high);

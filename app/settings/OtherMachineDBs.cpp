@@ -5,7 +5,7 @@
 #include "app/document/SettingsHost.h"
 #include "conddb/CTAVdbCuttingDB.h"
 
-OtherMachineDBs::OtherMachineDBs() : m_machines(kMaxMachines) {}
+OtherMachineDBs::OtherMachineDBs() : m_machines(kMaxMachines) { }
 
 OtherMachineDBs::~OtherMachineDBs() = default;
 
@@ -38,8 +38,8 @@ DbSaveResult OtherMachineDBs::Save()
 {
     DbSaveResult first;
     for (int i = 0; i < m_nMachineDBs; ++i) {
-        const DbSaveResult result =
-            SaveMachineConditions(*m_machineDBs[static_cast<std::size_t>(i)], m_machines[static_cast<std::size_t>(i)].name);
+        const DbSaveResult result = SaveMachineConditions(*m_machineDBs[static_cast<std::size_t>(i)],
+                                                          m_machines[static_cast<std::size_t>(i)].name);
         if (first.ok && !result.ok)
             first = result;
     }

@@ -108,8 +108,8 @@ std::string FormatRangeError(int messageKind, const std::string& low, const std:
 
 int ShowRangeError(int messageKind, const double* low, const double* high, const int* unitKind)
 {
-    return showText(
-        FormatRangeError(messageKind, FormatUnitValue(low, unitKind), FormatUnitValue(high, unitKind), GetUnitSuffix(unitKind)));
+    return showText(FormatRangeError(messageKind, FormatUnitValue(low, unitKind), FormatUnitValue(high, unitKind),
+                                     GetUnitSuffix(unitKind)));
 }
 
 int ShowRangeError(int messageKind, double low, double high, bool /*flag1*/, bool /*flag2*/,

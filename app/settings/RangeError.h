@@ -13,14 +13,14 @@ class QLabel;
 
 /// Unit kinds of a value: how it is written and which suffix follows it.
 enum UnitKind : int {
-    kUnitLength = 0,   ///< the user's length unit, "(mm)" or "(inch)"
-    kUnitMm = 1,       ///< written as a length, "(mm)"
-    kUnitInch = 2,     ///< written as a length, "(inch)"
-    kUnitFeed = 3,     ///< "%.2lf", "(mm/min)"
-    kUnitSpindle = 4,  ///< whole revolutions, "(rpm)"
-    kUnitNone = 5,     ///< written as a length, no suffix
-    kUnitDegree = 6,   ///< "%.2lf", "(度)"
-    kUnitSeconds = 7,  ///< whole seconds, "(sec)"
+    kUnitLength = 0,  ///< the user's length unit, "(mm)" or "(inch)"
+    kUnitMm = 1,      ///< written as a length, "(mm)"
+    kUnitInch = 2,    ///< written as a length, "(inch)"
+    kUnitFeed = 3,    ///< "%.2lf", "(mm/min)"
+    kUnitSpindle = 4, ///< whole revolutions, "(rpm)"
+    kUnitNone = 5,    ///< written as a length, no suffix
+    kUnitDegree = 6,  ///< "%.2lf", "(度)"
+    kUnitSeconds = 7, ///< whole seconds, "(sec)"
 };
 
 /// The user's length unit with the interface's decimal mark.
@@ -49,7 +49,6 @@ int ShowAngleRangeError(int messageKind, const double* low, const double* high);
 /// `lead` (which field holds which value) is shown on a line of its own before the message.
 int ShowLengthRangeError(int messageKind, const double* low, const double* high, const std::string& lead = {});
 /// "low から high <unitText> の範囲を入力してください。" with both limits "%.2lf", after `lead`.
-int ShowPlainRangeError(const double* low, const double* high, const QString& unitText,
-                        const std::string& lead = {});
+int ShowPlainRangeError(const double* low, const double* high, const QString& unitText, const std::string& lead = {});
 /// The line that names the refused field and its value: "Y の値 120.80 (mm) は範囲外です。".
 [[nodiscard]] std::string FieldValueLead(const std::string& field, const std::string& value, const std::string& suffix);

@@ -22,8 +22,8 @@ bool CommitSettingsOrSay(const SettingsServices& services, QWidget* parent, cons
     if (services.commit && services.commit(settings))
         return true;
     if (services.messages != nullptr) {
-        (void)services.messages->messageBox(parent, QString::fromUtf8(kSettingsNotSavedText), QString::fromUtf8(kProgramCaption),
-                                            gui::MB_OK | gui::MB_ICONERROR);
+        (void)services.messages->messageBox(parent, QString::fromUtf8(kSettingsNotSavedText),
+                                            QString::fromUtf8(kProgramCaption), gui::MB_OK | gui::MB_ICONERROR);
     }
     return false;
 }

@@ -96,8 +96,8 @@ std::optional<MachineToolLimits> ReadMachineToolLimits(std::int32_t machineId)
     platform::DynamicLibrary library;
     if (!library.load(CUserSettings::MachineInfoLibraryName()))
         return std::nullopt;
-    using GetMachineInfoFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t*, double*, double*, double*,
-                                              double*);
+    using GetMachineInfoFn =
+        std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t*, double*, double*, double*, double*);
     using EnumSpindleFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t*);
     using GetSpindleInfoFn = std::int32_t (*)(std::int32_t, char*, std::int32_t*, std::int32_t*, double*);
     auto machineInfo = library.function<GetMachineInfoFn>("GetMachineInfo");
@@ -136,8 +136,9 @@ bool KeepsOwnLargeToolConditions(std::int32_t machineId)
 
 ToolConditionDeriver::ToolConditionDeriver(const std::vector<TAVdbToolInfo>& tools,
                                            const std::vector<CTAVdbMaterial>& materials, Host host,
-                                           std::optional<double> ceilingMm)
-    : m_tools(tools), m_materials(materials), m_host(host), m_ceilingMm(ceilingMm)
+                                           std::optional<double> ceilingMm) :
+    m_tools(tools),
+    m_materials(materials), m_host(host), m_ceilingMm(ceilingMm)
 {
 }
 

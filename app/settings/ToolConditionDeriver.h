@@ -115,8 +115,8 @@ public:
     /// and an upper one (`upper`, absent when it has none) at `diameterMm`: each interpolated
     /// field of the roughing and finishing sets and the drilling feed, speed, step-down and
     /// dwell; speeds and dwell cut toward zero; every other field 0.
-    static void InterpolateSets(const CTAVdbCondition& lower, const CTAVdbCondition* upper, double lowMm,
-                                double highMm, double diameterMm, CTAVdbCondition& out);
+    static void InterpolateSets(const CTAVdbCondition& lower, const CTAVdbCondition* upper, double lowMm, double highMm,
+                                double diameterMm, CTAVdbCondition& out);
 
 private:
     [[nodiscard]] const TAVdbToolInfo& newTool() const { return m_tools.back(); }

@@ -140,8 +140,8 @@ constexpr std::int32_t kTranslatedLanguages[] = {1028, 1031, 1033, 1034, 1036, 1
 constexpr std::int32_t kJapanese = 1041;
 /// Said at a start that found the user's settings file damaged (the reason, then where the file
 /// was kept), or unable even to be looked at or moved.
-constexpr const char* kSettingsSetAside =
-    "設定ファイルが壊れているため読み込めませんでした。\n%s\n\n壊れたファイルは次の名前で残し、新しい設定で始めます。\n%s";
+constexpr const char* kSettingsSetAside = "設定ファイルが壊れているため読み込めませんでした。\n%"
+                                          "s\n\n壊れたファイルは次の名前で残し、新しい設定で始めます。\n%s";
 constexpr const char* kSettingsUnreadable = "設定ファイルを読み込めません。\n%s";
 /// The menu extension also given by path, for development and tests.
 constexpr const char* kExtensionVariable = "CARVONA_MENU_EXTENSION";
@@ -207,10 +207,9 @@ CCarvonaApp::CCarvonaApp(Services services) : m_services(std::move(services))
 {
     g_pApp = this;
     SetSettingsHost(this);
-    SetMessageBoxHandler(
-        [this](const QString& text, unsigned type, unsigned helpId, gui::DefaultButton defaultButton) {
-            return DoMessageBox(text, type, helpId, defaultButton);
-        });
+    SetMessageBoxHandler([this](const QString& text, unsigned type, unsigned helpId, gui::DefaultButton defaultButton) {
+        return DoMessageBox(text, type, helpId, defaultButton);
+    });
     SetApplicationHelp([this](int topic, int command) { ShowHtmlHelp(topic, command); });
     SetCurrentProgram(this);
     SetApplicationDocumentHost(&g_documentHost);
@@ -289,13 +288,13 @@ void CCarvonaApp::setAsideDamagedSettings()
     std::string reason;
     const platform::RegistryStatus status = AppRegistry().setAsideDamaged(platform::Hive::CurrentUser, kept, reason);
     if (status != platform::RegistryStatus::Ok)
-        (void)BusyMessageBox(QString::fromStdString(platform::formatC(kSettingsUnreadable,
-                                                                      AppRegistry().lastError().c_str())),
-                             gui::MB_OK | gui::MB_ICONWARNING);
+        (void)BusyMessageBox(
+            QString::fromStdString(platform::formatC(kSettingsUnreadable, AppRegistry().lastError().c_str())),
+            gui::MB_OK | gui::MB_ICONWARNING);
     else if (!kept.empty())
-        (void)BusyMessageBox(QString::fromStdString(platform::formatC(kSettingsSetAside, reason.c_str(),
-                                                                      kept.string().c_str())),
-                             gui::MB_OK | gui::MB_ICONWARNING);
+        (void)BusyMessageBox(
+            QString::fromStdString(platform::formatC(kSettingsSetAside, reason.c_str(), kept.string().c_str())),
+            gui::MB_OK | gui::MB_ICONWARNING);
 }
 
 void CCarvonaApp::chooseLanguage()
@@ -386,7 +385,7 @@ bool CCarvonaApp::InitInstance(const QStringList& arguments)
     m_pFrame->ShowPlaced();
     if (commandLine.m_bFileNameUndecodable) {
         (void)BusyMessageBox(QString::fromStdString(platform::formatC(LoadString(kIdsNameNotUtf8).c_str(),
-                                                                       commandLine.m_strFileName.c_str())),
+                                                                      commandLine.m_strFileName.c_str())),
                              gui::MB_OK | gui::MB_ICONWARNING);
     }
 
@@ -428,7 +427,8 @@ bool CCarvonaApp::loadMenuExtension()
 {
     auto library = std::make_unique<platform::DynamicLibrary>();
     const char* given = std::getenv(kExtensionVariable);
-    const bool loaded = given != nullptr && *given != '\0' ? library->loadFile(given) : library->load("PMExtension.dll");
+    const bool loaded =
+        given != nullptr && *given != '\0' ? library->loadFile(given) : library->load("PMExtension.dll");
     if (!loaded)
         return false;
     m_hExtension = std::move(library);
@@ -507,8 +507,7 @@ int CCarvonaApp::ExitInstance()
     // owned stays mapped, and so in /dev/shm, until the process ends. A second start that never
     // owned it gives nothing back.
     if (m_pInstanceMutex != nullptr) {
-        while (m_pInstanceMutex->unlock()) {
-        }
+        while (m_pInstanceMutex->unlock()) { }
     }
     m_pInstanceMutex.reset();
     m_pCuttingDB.reset();

@@ -353,9 +353,14 @@ void CCarvonaView::readColours()
         return;
     m_pViewer->SetBackgroundColor(settings->GetColor(CUserSettings::kBackTop),
                                   settings->GetColor(CUserSettings::kBackBottom));
-    const int indexes[8] = {CUserSettings::kPath,    CUserSettings::kCuttingFrame,    CUserSettings::kModelWire,
-                            CUserSettings::kModelShading, CUserSettings::kSimulationResult, CUserSettings::kSupport,
-                            CUserSettings::kWork,    CUserSettings::kClamp};
+    const int indexes[8] = {CUserSettings::kPath,
+                            CUserSettings::kCuttingFrame,
+                            CUserSettings::kModelWire,
+                            CUserSettings::kModelShading,
+                            CUserSettings::kSimulationResult,
+                            CUserSettings::kSupport,
+                            CUserSettings::kWork,
+                            CUserSettings::kClamp};
     for (int i = 0; i < 8; ++i)
         (void)settings->GetColor(indexes[i], m_colours[i]);
 }
@@ -506,13 +511,15 @@ void CCarvonaView::drawScene()
             glDisable(GL_COLOR_MATERIAL);
             setLighting(0, false);
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-            glColor3f(m_colours[kSupportColour][0] / 2, m_colours[kSupportColour][1] / 2, m_colours[kSupportColour][2] / 2);
+            glColor3f(m_colours[kSupportColour][0] / 2, m_colours[kSupportColour][1] / 2,
+                      m_colours[kSupportColour][2] / 2);
             support->Display();
         }
         if (shaded) {
             if (pick1) {
                 translucentState();
-                glColor4f(m_colours[kSupportColour][0], m_colours[kSupportColour][1], m_colours[kSupportColour][2], 0.5f);
+                glColor4f(m_colours[kSupportColour][0], m_colours[kSupportColour][1], m_colours[kSupportColour][2],
+                          0.5f);
             } else {
                 shadedState(1);
                 glColor3fv(m_colours[kSupportColour]);
@@ -946,8 +953,11 @@ void CCarvonaView::setCursorId(int id)
 
 void CCarvonaView::setCursorForMode(int mode)
 {
-    setCursorId(mode == 1 ? kCursorRotate : mode == 2 ? kCursorZoom : mode == 3 ? kCursorPan
-                : mode == 4 ? kCursorZoomWindow : kCursorCross);
+    setCursorId(mode == 1   ? kCursorRotate
+                : mode == 2 ? kCursorZoom
+                : mode == 3 ? kCursorPan
+                : mode == 4 ? kCursorZoomWindow
+                            : kCursorCross);
 }
 
 int CCarvonaView::modifierState(Qt::KeyboardModifiers modifiers) const
@@ -1159,7 +1169,8 @@ void CCarvonaView::mouseMoveEvent(QMouseEvent* event)
                 setCursorId(kCursorZoomWindow);
         }
     } else {
-        const bool shiftLike = modifierBits == kShift && (buttonBits == 0 || buttonBits == kLeft || buttonBits == kRight);
+        const bool shiftLike =
+            modifierBits == kShift && (buttonBits == 0 || buttonBits == kLeft || buttonBits == kRight);
         const bool ctrlLike = modifierBits == kCtrl && (buttonBits == 0 || buttonBits == kLeft || buttonBits == kRight);
         if ((shiftLike || ctrlLike) && !m_bModifierHeld)
             keyDownLogic(event->modifiers());

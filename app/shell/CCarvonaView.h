@@ -67,8 +67,8 @@ public:
 
     // ---- TAVGLHost ----
     bool CreateContext(const TAVGLPixelFormat& format) override;
-    void DestroyContext() override {}
-    void SwapBuffers() override {}
+    void DestroyContext() override { }
+    void SwapBuffers() override { }
     void Invalidate() override;
     void CaptureMouse() override { grabMouse(); }
     void ReleaseMouse() override { releaseMouse(); }

@@ -56,19 +56,38 @@ struct MenuItem {
 };
 
 constexpr MenuItem kFileMenu[] = {
-    {57601, "開く(&O)...\tCtrl+O"}, {57603, "上書き保存(&S)\tCtrl+S"}, {57604, "名前を付けて保存(&A)..."}, {0, nullptr},
-    {32832, "切削プレビュー(&W)"},   {32842, "切削(&V)..."},           {0, nullptr},                       {32843, "環境設定(&F)..."},
-    {0, nullptr},                    {57616, "最近使ったファイル"},    {0, nullptr},                       {57665, "終了(&X)"},
+    {57601, "開く(&O)...\tCtrl+O"},
+    {57603, "上書き保存(&S)\tCtrl+S"},
+    {57604, "名前を付けて保存(&A)..."},
+    {0, nullptr},
+    {32832, "切削プレビュー(&W)"},
+    {32842, "切削(&V)..."},
+    {0, nullptr},
+    {32843, "環境設定(&F)..."},
+    {0, nullptr},
+    {57616, "最近使ったファイル"},
+    {0, nullptr},
+    {57665, "終了(&X)"},
 };
 constexpr MenuItem kViewMenu[] = {
-    {32784, "ワイヤーフレーム(&W)"}, {32786, "シェーディング(&H)"}, {32788, "画面フィット(&F)"}, {32790, "視点を戻す(&B)"},
-    {0, nullptr},                    {32792, "透視図(&P)"},         {32794, "上面図(&U)"},       {32856, "正面図(&N)"},
-    {0, nullptr},                    {32796, "側面図(&I)"},         {0, nullptr},                {59392, "ツール バー(&T)"},
+    {32784, "ワイヤーフレーム(&W)"},
+    {32786, "シェーディング(&H)"},
+    {32788, "画面フィット(&F)"},
+    {32790, "視点を戻す(&B)"},
+    {0, nullptr},
+    {32792, "透視図(&P)"},
+    {32794, "上面図(&U)"},
+    {32856, "正面図(&N)"},
+    {0, nullptr},
+    {32796, "側面図(&I)"},
+    {0, nullptr},
+    {59392, "ツール バー(&T)"},
     {59393, "ステータス バー(&S)"},
 };
 constexpr MenuItem kOptionMenu[] = {
-    {32845, "材料の追加と削除(&M)..."}, {32847, "ツールの追加と削除(&T)..."}, {32849, "切削条件の修正(&P)..."},
-    {32851, "マイツール(&L)..."},       {32870, "マガジン編集(&A)..."},       {0, nullptr},
+    {32845, "材料の追加と削除(&M)..."}, {32847, "ツールの追加と削除(&T)..."},
+    {32849, "切削条件の修正(&P)..."},   {32851, "マイツール(&L)..."},
+    {32870, "マガジン編集(&A)..."},     {0, nullptr},
     {32852, "面出し(&U)..."},           {32853, "穴あけ(&H)..."},
 };
 constexpr MenuItem kHelpMenu[] = {{32841, "目次(&C)"}, {57664, "バージョン情報 Carvona(&A)..."}};
@@ -103,13 +122,13 @@ LengthFormat userLengthFormat()
 
 } // namespace
 
-CMainFrame::CMainFrame(CCarvonaDoc* document, const CMainPanel::PageFactory& pages, QWidget* parent)
-    : QMainWindow(parent), m_pDocument(document), m_pSplitter(new CTAVSplitter(this)),
-      m_pView(new CCarvonaView(document)), m_pPanel(new CMainPanel(document)), m_pDropTarget(new CTAVDropTarget(this))
+CMainFrame::CMainFrame(CCarvonaDoc* document, const CMainPanel::PageFactory& pages, QWidget* parent) :
+    QMainWindow(parent), m_pDocument(document), m_pSplitter(new CTAVSplitter(this)),
+    m_pView(new CCarvonaView(document)), m_pPanel(new CMainPanel(document)), m_pDropTarget(new CTAVDropTarget(this))
 {
     setObjectName(kMainWindowClass);
-    setWindowTitle(QString::fromStdString((document != nullptr ? document->GetTitle() : std::string("無題")) +
-                                          " - Carvona"));
+    setWindowTitle(
+        QString::fromStdString((document != nullptr ? document->GetTitle() : std::string("無題")) + " - Carvona"));
     createMenus();
     createToolBar();
     createStatusBar();
@@ -333,8 +352,8 @@ void CMainFrame::SetModelSizePane()
     const std::string times = LoadString(42902);
     std::string text;
     if (!format.isInch()) {
-        text = format.localise(platform::formatC("%7.2lf %s%7.2lf %s%7.2lf %s", x, times.c_str(), y, times.c_str(), z,
-                                                 "[mm]"));
+        text = format.localise(
+            platform::formatC("%7.2lf %s%7.2lf %s%7.2lf %s", x, times.c_str(), y, times.c_str(), z, "[mm]"));
     } else {
         text = format.format(x, true) + " " + times + " " + format.format(y, true) + " " + times + " " +
                format.format(z, true) + " [inch]";

@@ -49,8 +49,8 @@ CPanelPage* emptyPage(const std::string& name)
 
 } // namespace
 
-CMainPanel::CMainPanel(CCarvonaDoc* document, QWidget* parent)
-    : QWidget(parent), m_pDocument(document), m_pPageHost(new QStackedWidget), m_pScroll(new QScrollArea(this))
+CMainPanel::CMainPanel(CCarvonaDoc* document, QWidget* parent) :
+    QWidget(parent), m_pDocument(document), m_pPageHost(new QStackedWidget), m_pScroll(new QScrollArea(this))
 {
     gui::setControlId(m_pPageHost, kPageHostId);
     m_pPageHost->setFixedWidth(kPageHostWidth);

@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-CTAVDropTarget::CTAVDropTarget(CMainFrame* frame) : QObject(frame), m_pFrame(frame) {}
+CTAVDropTarget::CTAVDropTarget(CMainFrame* frame) : QObject(frame), m_pFrame(frame) { }
 
 void CTAVDropTarget::Register()
 {

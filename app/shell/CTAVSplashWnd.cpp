@@ -32,8 +32,8 @@ void CTAVSplashWnd::ShowSplashScreen(QWidget* parent)
     g_pSplashWnd->repaint();
 }
 
-CTAVSplashWnd::CTAVSplashWnd(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_pOwner(parent), m_bitmap(splashImage())
+CTAVSplashWnd::CTAVSplashWnd(QWidget* parent) :
+    QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_pOwner(parent), m_bitmap(splashImage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(m_bitmap.size());

@@ -66,8 +66,8 @@ HandOverResult SendToRunningInstance(const std::string& path, int timeoutMs)
     return answer.size() == 1 && answer[0] == kTaken ? HandOverResult::Taken : HandOverResult::Refused;
 }
 
-HandOverServer::HandOverServer(std::function<bool(const QByteArray&)> handler, QObject* parent)
-    : QObject(parent), handler_(std::move(handler)), server_(new QLocalServer(this))
+HandOverServer::HandOverServer(std::function<bool(const QByteArray&)> handler, QObject* parent) :
+    QObject(parent), handler_(std::move(handler)), server_(new QLocalServer(this))
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &HandOverServer::accept);

@@ -26,11 +26,11 @@ inline constexpr const char* kMainWindowClass = "TAV Main Window";
 
 /// What became of a path sent to the running main window.
 enum class HandOverResult {
-    Taken,     ///< the window took it and opens it
-    Refused,   ///< the window answered that it cannot take a file now
-    TooLong,   ///< the path does not fit a frame (more than 1023 bytes)
-    NoWindow,  ///< no window of ours listens
-    NoAnswer,  ///< the window did not answer in time
+    Taken,    ///< the window took it and opens it
+    Refused,  ///< the window answered that it cannot take a file now
+    TooLong,  ///< the path does not fit a frame (more than 1023 bytes)
+    NoWindow, ///< no window of ours listens
+    NoAnswer, ///< the window did not answer in time
 };
 
 /// Sends `path` to the running main window and waits for its answer (at most `timeoutMs`).

@@ -42,7 +42,9 @@ bool RegisterShellFileTypes(const std::string& programPath)
     const std::string desktop = "[Desktop Entry]\n"
                                 "Type=Application\n"
                                 "Name=Carvona\n"
-                                "Exec=" + quotedExec(programPath) + " %f\n"
+                                "Exec=" +
+                                quotedExec(programPath) +
+                                " %f\n"
                                 "MimeType=application/x-carvona-project;model/stl;\n"
                                 "Categories=Graphics;Engineering;\n"
                                 "Terminal=false\n";

@@ -113,7 +113,7 @@ TEST(CIConButtonTest, TransparentButtonShowsTheParentsPixels)
     TwoColourParent parent;
     parent.resize(100, 40);
     CIConButton button(&parent);
-    button.setGeometry(40, 10, 20, 20); // straddles the two halves
+    button.setGeometry(40, 10, 20, 20);                                        // straddles the two halves
     EXPECT_EQ(button.CaptureBackground(nullptr), CIConButton::BTNST_BADPARAM); // not transparent yet
     button.EnableTransparentDrawing();
     const QImage image = renderControl(button);
@@ -197,7 +197,7 @@ TEST(CColorButtonTest, ChosenColourIsStoredAndShown)
         ~LentChooser() override { SetCurrentProgram(nullptr); }
         gui::FileService* Files() const override { return files; }
         bool HasMenuExtension() const override { return false; }
-        void ShowModelSize() override {}
+        void ShowModelSize() override { }
         QWidget* MainWindow() const override { return nullptr; }
         bool GemworksSwitch() const override { return false; }
         gui::FileService* files;

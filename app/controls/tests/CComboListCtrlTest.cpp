@@ -61,10 +61,7 @@ protected:
         other->setFocus();
     }
 
-    QPoint cell(int item, int column) const
-    {
-        return list->visualRect(list->model()->index(item, column)).center();
-    }
+    QPoint cell(int item, int column) const { return list->visualRect(list->model()->index(item, column)).center(); }
     void click(QPoint at, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at);

@@ -39,15 +39,15 @@ TEST_F(NumericEditTest, FilterKeepsAWellFormedNumber)
         {"3.14159", 1, -1, '.', 1, "3.14"}, // fixed two places whatever the unit
         {"3.14159", 0, 3, '.', 0, "3.141"},
         {"7.", 0, 0, '.', 0, "7"},
-        {"7.", 0, -1, '.', 0, "7."}, // the user goes on typing
+        {"7.", 0, -1, '.', 0, "7."},   // the user goes on typing
         {"12.5", 0, 0, '.', 0, "12."}, // the second pass removes the mark
         {"1.5", 0, -1, ',', 0, "15"},
         {"1,5,7", 0, -1, ',', 0, "1,57"},
         {"-0,125", 0, -1, ',', 1, "-0,125"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" " << c.fixedTwo << ' ' << c.places << ' '
-                                        << c.mark << ' ' << c.unit);
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" " << c.fixedTwo << ' ' << c.places << ' ' << c.mark
+                                        << ' ' << c.unit);
         SetInterfaceDecimalMark(c.mark);
         host.settings.unit = c.unit;
         EXPECT_EQ(FilterNumericText(QString::fromUtf8(c.text), c.fixedTwo, c.places).toStdString(), c.expected);
@@ -80,8 +80,8 @@ TEST_F(NumericEditTest, TrimmedNumbersUseTheInterfaceMark)
         char mark;
         const char* expected;
     } cases[] = {
-        {12.5, '.', "12.5"}, {12.0, '.', "12"},   {0.0, '.', "0"},           {-0.25, '.', "-0.25"},
-        {100.0, '.', "100"}, {12.5, ',', "12,5"}, {1.0000004, '.', "1"},     {0.1234567, '.', "0.123457"},
+        {12.5, '.', "12.5"}, {12.0, '.', "12"},   {0.0, '.', "0"},       {-0.25, '.', "-0.25"},
+        {100.0, '.', "100"}, {12.5, ',', "12,5"}, {1.0000004, '.', "1"}, {0.1234567, '.', "0.123457"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

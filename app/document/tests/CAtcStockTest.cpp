@@ -129,7 +129,7 @@ TEST_F(CAtcStockTest, PlacesLoadOnlyToolsTheUserStillHasWithinTheLimit)
     const std::string key = CAtcStock::KeyOfPort("P");
     hives.dword(Hive::CurrentUser, key, "num_stock", 5);
     hives.text(Hive::CurrentUser, key, "1", tools[0].toRpcString());
-    hives.text(Hive::CurrentUser, key, "2", tools[6].toRpcString()); // 7 mm: above the 6 mm limit
+    hives.text(Hive::CurrentUser, key, "2", tools[6].toRpcString());                 // 7 mm: above the 6 mm limit
     hives.text(Hive::CurrentUser, key, "3", platform::Guid::create().toRpcString()); // not a tool
     hives.text(Hive::CurrentUser, key, "4", "not a guid");
     // place 5 has no value
@@ -181,7 +181,8 @@ TEST_F(CAtcStockTest, PortWithBackslashStaysOneKey)
     CAtcStock stock = filled("\\\\server\\mill", 2);
     ASSERT_TRUE(stock.Save());
     std::vector<std::string> ports;
-    ASSERT_EQ(hives.registry().subkeys(Hive::CurrentUser, SettingsKey() + "\\ATC", ports), platform::RegistryStatus::Ok);
+    ASSERT_EQ(hives.registry().subkeys(Hive::CurrentUser, SettingsKey() + "\\ATC", ports),
+              platform::RegistryStatus::Ok);
     ASSERT_EQ(ports.size(), 1u);
     std::int32_t stored = 0;
     EXPECT_TRUE(RegReadDword(RegRoot::CurrentUser, CAtcStock::KeyOfPort("\\\\server\\mill"), "num_stock", stored));

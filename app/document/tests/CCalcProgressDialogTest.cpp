@@ -23,18 +23,15 @@ TEST(CCalcProgressDialogTest, PositionsAndSubPositionsWithTheirPercent)
     auto* bar = gui::control<QProgressBar>(&dialog, CCalcProgressDialog::kIdBar);
     auto* percent = gui::control<QLabel>(&dialog, CCalcProgressDialog::kIdPercent);
     struct Case {
-        int subLow, subHigh; // the sub-range set first
+        int subLow, subHigh;    // the sub-range set first
         int low, high, current; // SetSubPos, or a plain SetPos of `current` when low == high == -1
         int bar;
         const char* text;
     };
     const Case cases[] = {
-        {0, 100, -1, -1, 42, 42, "42%"},
-        {0, 100, -1, -1, 100, 100, "100%"},
-        {20, 80, 0, 10, 5, 50, "50%"},
-        {20, 80, 0, 10, 10, 80, "80%"},
-        {-10, 150, 0, 4, 1, 25, "25%"}, // the sub-range is limited to the bar's range
-        {20, 80, 0, 3, 1, 40, "40%"},   // 60 / 3 × 1, cut toward zero
+        {0, 100, -1, -1, 42, 42, "42%"}, {0, 100, -1, -1, 100, 100, "100%"}, {20, 80, 0, 10, 5, 50, "50%"},
+        {20, 80, 0, 10, 10, 80, "80%"},  {-10, 150, 0, 4, 1, 25, "25%"}, // the sub-range is limited to the bar's range
+        {20, 80, 0, 3, 1, 40, "40%"},                                    // 60 / 3 × 1, cut toward zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -161,9 +161,9 @@ protected:
     }
     ~CCalcRunnerTest() override
     {
-        for (const char* name : {"CARVONA_TEST_ARGS", "CARVONA_TEST_PROGRESS", "CARVONA_TEST_OUTPUT",
-                                 "CARVONA_TEST_SLEEP_MS", "CARVONA_TEST_EXIT", "CARVONA_TEST_STDERR",
-                                 "CARVONA_TEST_STDERR_FILL"})
+        for (const char* name :
+             {"CARVONA_TEST_ARGS", "CARVONA_TEST_PROGRESS", "CARVONA_TEST_OUTPUT", "CARVONA_TEST_SLEEP_MS",
+              "CARVONA_TEST_EXIT", "CARVONA_TEST_STDERR", "CARVONA_TEST_STDERR_FILL"})
             unsetenv(name);
     }
 
@@ -316,7 +316,7 @@ TEST_F(CCalcRunnerTest, OutOfMemoryStopsTheRunAndAnUnwritableLinkFileOnlyItsProc
     CCalcRunner run = runner();
     EXPECT_TRUE(run.CalculatePaths(job, {}));
     EXPECT_EQ(rig.boxes(), (std::vector<std::string>{"ツールパスの生成できません。設定の確認をしてください。",
-                                                      "メモリ不足です。処理する事ができません。"}));
+                                                     "メモリ不足です。処理する事ができません。"}));
     EXPECT_EQ(lines(argsFile).size(), 1u) << "the second process ran, the third never started";
 }
 
@@ -333,7 +333,7 @@ TEST_F(CCalcRunnerTest, ALinkFileThatCannotBeDescribedSaysWhy)
     CCalcRunner run = runner();
     EXPECT_TRUE(run.CalculatePaths(job, {/*project=*/nullptr, /*showProgress=*/false}));
     EXPECT_EQ(rig.boxes(), (std::vector<std::string>{"ツールパスの生成できません。設定の確認をしてください。\n\n"
-                                                      "TAVProcess: region index out of range"}));
+                                                     "TAVProcess: region index out of range"}));
     EXPECT_TRUE(lines(argsFile).empty()) << "nothing was calculated";
 }
 
@@ -443,7 +443,7 @@ TEST_F(CCalcRunnerTest, DrilledJobIsCalculatedAndSimulated)
 struct RealImportCase {
     const char* name;
     std::function<fs::path(const fs::path& folder)> file;
-    int triangles; // -1: the import fails
+    int triangles;           // -1: the import fails
     const char* reason = ""; // what the box says after its first line when the import fails
 };
 
@@ -452,7 +452,7 @@ void PrintTo(const RealImportCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class CCalcRunnerRealImportTest : public CCalcRunnerTest, public testing::WithParamInterface<RealImportCase> {};
+class CCalcRunnerRealImportTest : public CCalcRunnerTest, public testing::WithParamInterface<RealImportCase> { };
 
 const fs::path kBinFolder = fs::read_symlink("/proc/self/exe").parent_path();
 
@@ -491,7 +491,8 @@ TEST_P(CCalcRunnerRealImportTest, FileBecomesTheJobsModel)
     if (c.triangles < 0) {
         EXPECT_FALSE(imported);
         EXPECT_EQ(rig.boxes(), std::vector<std::string>{std::string("不正または未対応のデータが含まれています。"
-                                                                    "このファイルは開けません。\n\n") + c.reason});
+                                                                    "このファイルは開けません。\n\n") +
+                                                        c.reason});
         EXPECT_FALSE(fs::exists(workSpace / "TavMdl.Mdl"));
         EXPECT_FALSE(fs::exists(workSpace / "TavCadIO.err")) << "what the program said is passed on, not kept";
         return;
@@ -505,10 +506,11 @@ TEST_P(CCalcRunnerRealImportTest, FileBecomesTheJobsModel)
 INSTANTIATE_TEST_SUITE_P(
     Files, CCalcRunnerRealImportTest,
     testing::Values(
-        RealImportCase{"ClosedDxfMesh", [](const fs::path&) { return fs::path(CARVONA_DXF_FIXTURES "/mesh_closed.dxf"); },
-                       24},
+        RealImportCase{"ClosedDxfMesh",
+                       [](const fs::path&) { return fs::path(CARVONA_DXF_FIXTURES "/mesh_closed.dxf"); }, 24},
         RealImportCase{"BinaryStl",
-                       [](const fs::path&) { return fs::path("/usr/share/assimp/models/STL/Spider_binary.stl"); }, 1368},
+                       [](const fs::path&) { return fs::path("/usr/share/assimp/models/STL/Spider_binary.stl"); },
+                       1368},
         RealImportCase{"ThreeDmQuad", threeDmQuad, 2},
         RealImportCase{"DxfOfLinesAndCircles",
                        [](const fs::path&) { return fs::path(CARVONA_DXF_FIXTURES "/lines_circles.dxf"); }, -1,

@@ -130,8 +130,8 @@ TEST_F(CCarvonaDocTest, TwoProgramsOverOneUserFolderKeepEachOthersJob)
     EXPECT_FALSE(doc.OnSaveDocument(lacking.string()));
     EXPECT_FALSE(fs::exists(lacking));
     ASSERT_FALSE(rig.boxes().empty());
-    EXPECT_EQ(rig.boxes().back().rfind("プロジェクトを保存できませんでした。\n" + lacking.string() + "\n作業フォルダのファイル " +
-                                           firstModel + " がありません。",
+    EXPECT_EQ(rig.boxes().back().rfind("プロジェクトを保存できませんでした。\n" + lacking.string() +
+                                           "\n作業フォルダのファイル " + firstModel + " がありません。",
                                        0),
               0u)
         << rig.boxes().back();
@@ -237,8 +237,9 @@ TEST_F(CCarvonaDocTest, CancelOrAnErrorWhileAProjectLoadsKeepsTheOpenJob)
     };
     EXPECT_FALSE(doc.OpenFile(project.string()));
     EXPECT_EQ(doc.GetTAVFile(), kept);
-    EXPECT_EQ(rig.boxes(), (std::vector<std::string>{
-                               "不正または未対応のデータが含まれています。このファイルは開けません。\n\nno memory for the bar"}));
+    EXPECT_EQ(rig.boxes(),
+              (std::vector<std::string>{
+                  "不正または未対応のデータが含まれています。このファイルは開けません。\n\nno memory for the bar"}));
 }
 
 TEST_F(CCarvonaDocTest, WhatAnOpenLeftOutIsNamedInOneBox)
@@ -453,8 +454,8 @@ TEST_F(CCarvonaDocStateTest, ViewStateComesBackOnceInItsOrder)
     doc.SaveViewState(turned);
     view.hints.clear();
     doc.RestoreViewState(false);
-    EXPECT_EQ(view.hints, (std::vector<int>{kHintApplyPreset, kHintApplyMatrix, kHintApplyMouseMode,
-                                            kHintApplyScalePan, kHintApplyMouseMode}));
+    EXPECT_EQ(view.hints, (std::vector<int>{kHintApplyPreset, kHintApplyMatrix, kHintApplyMouseMode, kHintApplyScalePan,
+                                            kHintApplyMouseMode}));
     EXPECT_EQ(doc.m_ApplyMatrix.origin.x, 1.0);
     view.hints.clear();
     doc.RestoreViewState(true);
@@ -469,7 +470,7 @@ TEST_F(CCarvonaDocStateTest, TheViewStateKeepsTheTransformTheViewShows)
         int GetManipulationMode() const override { return 1; }
         int GetViewType() const override { return 3; }
         bool IsShaded() const override { return true; }
-        void UpdateModelBox() override {}
+        void UpdateModelBox() override { }
         TPMTrsf GetViewMatrix() const override
         {
             TPMTrsf turned;
@@ -536,7 +537,8 @@ TEST_F(CCarvonaDocMachineTest, MachineNotInstalledIsNamedOnceAndTheCurrentOneAdo
     const fs::path project = projectOfMachine1();
     rig.host.installed = false;
     ASSERT_TRUE(doc.OpenFile(project.string()));
-    EXPECT_EQ(rig.boxes(), std::vector<std::string>{"Mill-R : 切削機のドライバが見つかりません。モデルデータだけを読み込みます。"});
+    EXPECT_EQ(rig.boxes(),
+              std::vector<std::string>{"Mill-R : 切削機のドライバが見つかりません。モデルデータだけを読み込みます。"});
     EXPECT_EQ(jobMachine(), 2);
     EXPECT_EQ(doc.GetTAVFile()->GetTAVProject()->GetProcessNumber(), 0) << "the machine differed: processes removed";
     EXPECT_EQ(doc.GetStepIndex(), 2);
@@ -554,7 +556,8 @@ TEST_F(CCarvonaDocMachineTest, AMachineNoDriverKnowsIsNamedByItsId)
     machine.machine_id = 2;
     rig.host.installed = false;
     ASSERT_TRUE(doc.OpenFile(project.string()));
-    EXPECT_EQ(rig.boxes(), std::vector<std::string>{"ID 9999 : 切削機のドライバが見つかりません。モデルデータだけを読み込みます。"});
+    EXPECT_EQ(rig.boxes(),
+              std::vector<std::string>{"ID 9999 : 切削機のドライバが見つかりません。モデルデータだけを読み込みます。"});
 }
 
 TEST_F(CCarvonaDocMachineTest, NoKeepsTheUsersMachineAndYesTakesTheProjects)

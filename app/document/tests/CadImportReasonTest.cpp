@@ -20,9 +20,8 @@ TEST(CadImportReasonTest, TheLastLineSaysWhyInJapaneseOrAsItCame)
          "/m/a.dxf",
          "3D の面（3D 面、ポリゴンメッシュ、ポリフェースメッシュ）が 1 つもありません。"
          "線や円弧だけの 2D の図面からは、3D モデルを作れません。"},
-        {"a file named like a reason",
-         "TAVCADIO: cannot open the STL file /m/holds no faces.stl\n", "/m/holds no faces.stl",
-         "ファイルを開けません。"},
+        {"a file named like a reason", "TAVCADIO: cannot open the STL file /m/holds no faces.stl\n",
+         "/m/holds no faces.stl", "ファイルを開けません。"},
         {"unknown", "TAVCADIO: something nobody foresaw\n", "/m/b.stl", "TAVCADIO: something nobody foresaw"},
         {"nothing said", "\n \n", "/m/b.stl", ""},
     };

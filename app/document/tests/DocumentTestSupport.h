@@ -44,7 +44,7 @@ public:
     }
     bool SaveCuttingConditions(const std::string&, CTAVdbCuttingDB*) override { return true; }
     void AddToRecentFileList(const std::string& path) override { recent.push_back(path); }
-    void ShowConfiguredMachine() override {}
+    void ShowConfiguredMachine() override { }
     void ConnectConfiguredMachine() override { ++connected; }
     CTAVdbCuttingDB* CuttingDB() override { return database; }
 

@@ -20,8 +20,8 @@ TEST(RegistryAccessTest, DwordReadsTakeNumbersStoredAsText)
         std::int32_t value;
     };
     const Case cases[] = {
-        {"12", true, 12}, {"3.5", true, 3}, {" -7x", true, -7}, {"abc", false, 99}, {"", false, 99},
-        {"99999999999", false, 99},
+        {"12", true, 12},   {"3.5", true, 3}, {" -7x", true, -7},
+        {"abc", false, 99}, {"", false, 99},  {"99999999999", false, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -13,8 +13,8 @@ namespace app::test {
 class ScriptedProgram final : public ProgramHost {
 public:
     /// Lends `messages` and `files` for the object's lifetime; the caller keeps them alive.
-    ScriptedProgram(gui::ScriptedMessageService& messages, gui::ScriptedFileService& files)
-        : m_messages(messages), m_files(files)
+    ScriptedProgram(gui::ScriptedMessageService& messages, gui::ScriptedFileService& files) :
+        m_messages(messages), m_files(files)
     {
         SetMessageBoxHandler(
             [this](const QString& text, unsigned type, unsigned /*helpId*/, gui::DefaultButton defaultButton) {
@@ -37,7 +37,7 @@ public:
 
     [[nodiscard]] gui::FileService* Files() const override { return &m_files; }
     [[nodiscard]] bool HasMenuExtension() const override { return false; }
-    void ShowModelSize() override {}
+    void ShowModelSize() override { }
     [[nodiscard]] QWidget* MainWindow() const override { return nullptr; }
     [[nodiscard]] bool GemworksSwitch() const override { return false; }
 

@@ -19,8 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 /// Runs `work` on a thread while this thread serves events; its result.
-template <typename Work>
-auto whileServing(Work work)
+template <typename Work> auto whileServing(Work work)
 {
     auto result = std::async(std::launch::async, work);
     while (result.wait_for(5ms) != std::future_status::ready)
@@ -44,10 +43,7 @@ bool rawFrameAnswered(const std::string& path, const QByteArray& bytes)
 
 class CopyDataChannelTest : public testing::Test {
 protected:
-    CopyDataChannelTest()
-    {
-        EXPECT_TRUE(receiver.listen(path));
-    }
+    CopyDataChannelTest() { EXPECT_TRUE(receiver.listen(path)); }
 
     std::string path = platform::localSocketPath("CopyDataChannelTest");
     std::vector<QByteArray> received;
@@ -78,8 +74,12 @@ TEST_F(CopyDataChannelTest, BadFramesAreNeverHandedOn)
         QByteArray bytes;
     } cases[] = {
         {"length zero", QByteArray("\0\0\0\0", 4)},
-        {"negative length", QByteArray("\xff\xff\xff\xff" "abc", 7)},
-        {"oversized length", QByteArray("\x01\x00\x01\x00" "abc", 7)},
+        {"negative length", QByteArray("\xff\xff\xff\xff"
+                                       "abc",
+                                       7)},
+        {"oversized length", QByteArray("\x01\x00\x01\x00"
+                                        "abc",
+                                        7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

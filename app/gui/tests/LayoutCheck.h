@@ -53,7 +53,8 @@ inline void expectTidyLayout(const QWidget* root)
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
-            if (shown[i]->parentWidget() == shown[j]->parentWidget() && shown[i]->geometry().intersects(shown[j]->geometry()))
+            if (shown[i]->parentWidget() == shown[j]->parentWidget() &&
+                shown[i]->geometry().intersects(shown[j]->geometry()))
                 ADD_FAILURE() << describe(shown[i]) << " overlaps " << describe(shown[j]);
         }
     }

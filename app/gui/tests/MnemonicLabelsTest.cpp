@@ -29,7 +29,7 @@ TEST(MnemonicLabelsTest, OnlyTheParenthesisedMarkCounts)
         {"ストック数 (&O):", true, "ストック数 :"},
         {"開始角(&1)", true, "開始角"},
         {"穴の数（&H）:", true, "穴の数:"},
-        {"R&D 工房", false, "R&D 工房"},         // a name with an '&' in it
+        {"R&D 工房", false, "R&D 工房"}, // a name with an '&' in it
         {"C:/work/a&b (&)/x.stl", false, "C:/work/a&b (&)/x.stl"},
         {"mm", false, "mm"},
     };

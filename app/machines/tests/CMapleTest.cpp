@@ -14,7 +14,7 @@ namespace {
 using maple::test::Bytes;
 using maple::test::littleEndian;
 
-class CMapleTest : public maple::test::MapleRig {};
+class CMapleTest : public maple::test::MapleRig { };
 
 TEST_F(CMapleTest, TheFacadeSetsTheUserOriginThroughTheMailbox)
 {

@@ -95,8 +95,8 @@ TEST(CTAVMachineTest, ModelsWithoutADataPathOpenWithoutMutexesAndReportNothing)
 TEST(CTAVMachineTest, MachinePrintersAreTheQueuesOfTheMakersFamilies)
 {
     const std::vector<platform::PrinterQueue> queues = {
-        {"a", "Velmor Arbor 2", "", false}, {"b", "Velmor Hornbeam", "", false}, {"c", "velmor Maple", "", false},
-        {"d", "Other Velmor Birch", "", false}, {"e", "Velmor Walnut", "", false}, {"f", "Velmor Oak", "", false}};
+        {"a", "Velmor Arbor 2", "", false},     {"b", "Velmor Hornbeam", "", false}, {"c", "velmor Maple", "", false},
+        {"d", "Other Velmor Birch", "", false}, {"e", "Velmor Walnut", "", false},   {"f", "Velmor Oak", "", false}};
     std::vector<std::string> names{"stale"};
     CTAVMachine::EnumMachinePrinters(queues, names);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "d", "e"}));

@@ -106,8 +106,8 @@ protected:
     [[nodiscard]] std::string savedOutput() const
     {
         std::string value;
-        (void)RegReadString(RegRoot::CurrentUser,
-                            "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Machine", "output", value);
+        (void)RegReadString(RegRoot::CurrentUser, "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Machine",
+                            "output", value);
         return value;
     }
 
@@ -210,10 +210,10 @@ TEST_F(CVLRMachineTest, ModelNamesPickTheirDriverClass)
     };
     using R = CVLRMachine::MatchRule;
     const Case cases[] = {
-        {"Maple (q)", R::Connect, 1},   {"Aspen-A (q)", R::Connect, 9}, {"Aspen (q)", R::Connect, 2},
-        {"Cedar", R::Connect, 12},      {"x Cedar", R::Connect, 0},     {"Hornbeam (q)", R::Connect, 0},
-        {"Hornbeam (q)", R::Enum, 1},   {"maple", R::Create, 1},        {"Maple (q)", R::Create, 7},
-        {"xLarchx", R::Create, 5},      {"Nothing", R::Create, 7},      {"Nothing", R::Connect, 0},
+        {"Maple (q)", R::Connect, 1}, {"Aspen-A (q)", R::Connect, 9}, {"Aspen (q)", R::Connect, 2},
+        {"Cedar", R::Connect, 12},    {"x Cedar", R::Connect, 0},     {"Hornbeam (q)", R::Connect, 0},
+        {"Hornbeam (q)", R::Enum, 1}, {"maple", R::Create, 1},        {"Maple (q)", R::Create, 7},
+        {"xLarchx", R::Create, 5},    {"Nothing", R::Create, 7},      {"Nothing", R::Connect, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -321,7 +321,7 @@ TEST_F(CVLRMachineTest, TablesAndClampsFollowTheModel)
         std::int32_t second;
         bool allowed;
     };
-    const Clamp clamps[] = {{0, 19, 10, 19, true}, {1, 7, 10, 8, true}, {3, 11, 11, 0, true},
+    const Clamp clamps[] = {{0, 19, 10, 19, true}, {1, 7, 10, 8, true},   {3, 11, 11, 0, true},
                             {4, 6, 9, 6, false},   {5, 13, 10, 13, true}, {9, -5, 10, 19, false}};
     for (const Clamp& c : clamps) {
         SCOPED_TRACE(c.code);

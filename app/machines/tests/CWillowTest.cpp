@@ -41,7 +41,7 @@ public:
 private:
     class Transport final : public platform::UsbPrinterTransport {
     public:
-        explicit Transport(FakeWillow& machine) : m_machine(machine) {}
+        explicit Transport(FakeWillow& machine) : m_machine(machine) { }
         bool controlOut(std::uint8_t, std::uint8_t, std::uint16_t, std::uint16_t, const std::uint8_t* data,
                         std::uint16_t length) override
         {
@@ -104,8 +104,8 @@ protected:
         }
         case 0x38: {
             Bytes r = {0, 0x4C, 0, 0};
-            const Bytes values = le32({static_cast<std::int32_t>(info0), 1, 2, 3, 4, 5, 6, 7, 8, 0x00020003,
-                                       0x00040005, 0x00060000});
+            const Bytes values =
+                le32({static_cast<std::int32_t>(info0), 1, 2, 3, 4, 5, 6, 7, 8, 0x00020003, 0x00040005, 0x00060000});
             r.insert(r.end(), values.begin(), values.end());
             return r;
         }
@@ -244,8 +244,7 @@ TEST_F(CWillowTest, StatusPositionAndDeviceInformation)
     EXPECT_EQ(words[0], 0xABCD);
     EXPECT_EQ(words[1], 0x1234);
     EXPECT_EQ(values[7], 8);
-    EXPECT_EQ((std::vector<int>{words[2], words[3], words[4], words[5], words[6]}),
-              (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ((std::vector<int>{words[2], words[3], words[4], words[5], words[6]}), (std::vector<int>{2, 3, 4, 5, 6}));
     info0 = 0x10;
     EXPECT_EQ(willow.HasRotaryAxisUnit(), 1);
     EXPECT_EQ(willow.QueryOptionFlag(), 0);

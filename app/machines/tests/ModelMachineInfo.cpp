@@ -12,7 +12,7 @@ struct Row {
     const char* name;
 };
 
-constexpr Row kRows[] = {{1, "Maple"}, {2, "Aspen"}, {3, "Poplar"}, {5, "Larch"},
+constexpr Row kRows[] = {{1, "Maple"}, {2, "Aspen"},  {3, "Poplar"}, {5, "Larch"},
                          {7, "Hazel"}, {8, "Willow"}, {12, "Cedar"}, {20, "Mill-F"}};
 
 } // namespace

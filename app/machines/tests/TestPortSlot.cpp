@@ -13,7 +13,10 @@ PortSlotTestState g_state;
 
 #define TEST_EXPORT extern "C" __attribute__((visibility("default")))
 
-TEST_EXPORT PortSlotTestState* PortSlotTestStateOf() { return &g_state; }
+TEST_EXPORT PortSlotTestState* PortSlotTestStateOf()
+{
+    return &g_state;
+}
 
 TEST_EXPORT std::int32_t Open(const char* name, std::uint32_t, std::uint32_t, void*, std::uint32_t, std::uint32_t,
                               void*)
@@ -53,7 +56,8 @@ TEST_EXPORT std::int32_t DevIoCtl(std::uint32_t code, const void* input, std::ui
     *returned = 0;
     if (output == nullptr || outputBytes == 0)
         return 1;
-    if (!g_state.answer || !g_state.answer(g_state.ioctls.back().input, static_cast<std::uint8_t*>(output), outputBytes))
+    if (!g_state.answer ||
+        !g_state.answer(g_state.ioctls.back().input, static_cast<std::uint8_t*>(output), outputBytes))
         return 0;
     *returned = outputBytes;
     return 1;
@@ -94,7 +98,10 @@ TEST_EXPORT std::int32_t StatusSlot(void*, std::uint32_t, std::uint32_t*, portsl
     return 0;
 }
 
-TEST_EXPORT std::int32_t VersionSlot(void*, std::uint32_t, std::uint32_t*, portslot::Overlapped*) { return 0; }
+TEST_EXPORT std::int32_t VersionSlot(void*, std::uint32_t, std::uint32_t*, portslot::Overlapped*)
+{
+    return 0;
+}
 
 TEST_EXPORT std::int32_t Close()
 {

@@ -57,7 +57,7 @@ struct Sent {
 
 class RecordingMachine : public CVLRMachine {
 public:
-    explicit RecordingMachine(Sent& sent) : sent_(sent) {}
+    explicit RecordingMachine(Sent& sent) : sent_(sent) { }
     std::int32_t Connect(const std::string&) override { return sent_.connect; }
     bool OutputFile(std::string path, QWidget*, const std::string& processName, const std::string&, int, int, int,
                     int) override
@@ -124,11 +124,7 @@ protected:
         sheet->Start();
         return sheet;
     }
-    template <typename Page>
-    Page* active(COutputWizardPS& sheet)
-    {
-        return dynamic_cast<Page*>(sheet.GetActivePage());
-    }
+    template <typename Page> Page* active(COutputWizardPS& sheet) { return dynamic_cast<Page*>(sheet.GetActivePage()); }
     static QString text(QWidget* page, int id) { return gui::control<QLabel>(page, id)->text(); }
     /// A tool changer whose magazine holds `tool` in place 2.
     void atcWithToolInPlaceTwo(const platform::Guid& tool)
@@ -269,8 +265,9 @@ TEST_F(COutputWizardTest, OriginOffsetsFollowTheChoiceAndTheMachine)
     (void)sheet->SetActivePage(COutputWizardPS::kStart);
     sheet->PressNext();
     EndTraceLog();
-    EXPECT_NE(readFile(trace.string()).find("COutputWizardPP4::OnWizardNext : Offset Origin 50.000000,30.000000,-10.000000"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(trace.string()).find("COutputWizardPP4::OnWizardNext : Offset Origin 50.000000,30.000000,-10.000000"),
+        std::string::npos);
 }
 
 TEST_F(COutputWizardTest, FaceOffsetsComeFromTheStockRange)

@@ -6,7 +6,8 @@
 
 namespace {
 
-TPMBox3D Box(double x0, double y0, double x1, double y1) {
+TPMBox3D Box(double x0, double y0, double x1, double y1)
+{
     TPMBox3D b;
     b.Merge(TPMVec3D(x0, y0, 0));
     b.Merge(TPMVec3D(x1, y1, 10));
@@ -14,19 +15,22 @@ TPMBox3D Box(double x0, double y0, double x1, double y1) {
 }
 
 // First and last dark pixel of a row, -1 when there is none.
-std::pair<int, int> DarkSpan(const QImage& img, int y) {
+std::pair<int, int> DarkSpan(const QImage& img, int y)
+{
     int first = -1, last = -1;
     for (int x = 0; x < img.width(); ++x)
         if (qGray(img.pixel(x, y)) < 64) {
-            if (first < 0) first = x;
+            if (first < 0)
+                first = x;
             last = x;
         }
     return {first, last};
 }
 
-}  // namespace
+} // namespace
 
-TEST(CTAVHoleView, StockFillsTheHeightAtTheScaleOfItsLargerSide) {
+TEST(CTAVHoleView, StockFillsTheHeightAtTheScaleOfItsLargerSide)
+{
     CTAVHoleView view;
     view.resize(300, 200);
     view.InitResources();
@@ -40,7 +44,8 @@ TEST(CTAVHoleView, StockFillsTheHeightAtTheScaleOfItsLargerSide) {
     EXPECT_EQ(img.pixel(5, 100), qRgb(255, 255, 255));
 }
 
-TEST(CTAVHoleView, HolesOutsideTheStockShrinkTheScaleAndArePaintedGrey) {
+TEST(CTAVHoleView, HolesOutsideTheStockShrinkTheScaleAndArePaintedGrey)
+{
     CTAVHoleView view;
     view.resize(300, 200);
     view.InitResources();
@@ -55,7 +60,8 @@ TEST(CTAVHoleView, HolesOutsideTheStockShrinkTheScaleAndArePaintedGrey) {
     EXPECT_EQ(img.pixel(x, y), qRgb(128, 128, 128));
 }
 
-TEST(CTAVHoleView, StaysBlankWithoutAJobOrWithoutSize) {
+TEST(CTAVHoleView, StaysBlankWithoutAJobOrWithoutSize)
+{
     CTAVHoleView view;
     view.resize(300, 200);
     view.InitResources();

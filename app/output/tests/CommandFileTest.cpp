@@ -43,9 +43,9 @@ TEST_F(CommandFileTest, JobNameHeaderCountsTheJobsOfEachKind)
         CVLRMachine::JobCounters after;
     };
     const Case cases[] = {
-        {0, "(@QCL SET JOBNAME=ROUGH3)\r\n", {3, 0, 5}},  {1, "(@QCL SET JOBNAME=FINISH1)\r\n", {2, 1, 5}},
-        {2, "(@QCL SET JOBNAME=DRILL6)\r\n", {2, 0, 6}},  {3, "(@QCL SET JOBNAME=SURFACE)\r\n", {2, 0, 5}},
-        {4, "(@QCL SET JOBNAME=HOLE)\r\n", {2, 0, 5}},    {7, "(@QCL SET JOBNAME=)\r\n", {2, 0, 5}},
+        {0, "(@QCL SET JOBNAME=ROUGH3)\r\n", {3, 0, 5}}, {1, "(@QCL SET JOBNAME=FINISH1)\r\n", {2, 1, 5}},
+        {2, "(@QCL SET JOBNAME=DRILL6)\r\n", {2, 0, 6}}, {3, "(@QCL SET JOBNAME=SURFACE)\r\n", {2, 0, 5}},
+        {4, "(@QCL SET JOBNAME=HOLE)\r\n", {2, 0, 5}},   {7, "(@QCL SET JOBNAME=)\r\n", {2, 0, 5}},
     };
     const std::string body = "PA;PD 1000,0;\r\nPU 0,0;\r\n";
     for (const Case& c : cases) {
@@ -106,9 +106,9 @@ TEST_F(CommandFileTest, PredictionReplacesTheFileByItsAnnotatedCopyAndTracesTheS
     EXPECT_NE(copy.find(body), std::string::npos) << "the commands are carried over";
     EXPECT_FALSE(fs::exists(file.string() + ".PRE"));
     const std::string trace = app::test::fileText(log);
-    EXPECT_NE(trace.find("COutputWizardPP4::OnWizardNext : CedarPredictAPI 加工予測計算 " + std::to_string(seconds) +
-                         "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find("COutputWizardPP4::OnWizardNext : CedarPredictAPI 加工予測計算 " + std::to_string(seconds) + "\n"),
+        std::string::npos)
         << trace;
 }
 
@@ -167,8 +167,7 @@ TEST_F(CommandFileTest, FoldersAndCopiesOverThemselvesAreRefusedAndLoseNothing)
     const Case cases[] = {
         {"append to itself", [&](std::string* e) { return CVLRMachine::AppendFileContents(f, f, e); },
          "\"" + f + "\" cannot be appended to itself (\"" + f + "\")"},
-        {"append through a link",
-         [&](std::string* e) { return CVLRMachine::AppendFileContents(link.string(), f, e); },
+        {"append through a link", [&](std::string* e) { return CVLRMachine::AppendFileContents(link.string(), f, e); },
          "\"" + f + "\" cannot be appended to itself (\"" + link.string() + "\")"},
         {"append through a hard link",
          [&](std::string* e) { return CVLRMachine::AppendFileContents(f, hard.string(), e); },
@@ -197,7 +196,7 @@ TEST_F(CommandFileTest, FoldersAndCopiesOverThemselvesAreRefusedAndLoseNothing)
         fs::create_symlink(file, beside);
         std::string error;
         const bool done = std::string(suffix) == ".JOB" ? CVLRMachine::AddJobNameHeader(f, &counters, 0, &error)
-                                                         : CVLRMachine::PredictCuttingTime(f, seconds, &error);
+                                                        : CVLRMachine::PredictCuttingTime(f, seconds, &error);
         EXPECT_FALSE(done);
         EXPECT_NE(error.find(beside.string()), std::string::npos) << error;
         EXPECT_TRUE(readBytes(file) == body);

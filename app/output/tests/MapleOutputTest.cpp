@@ -10,7 +10,6 @@
 #include "platform/NamedMutex.h"
 #include "platform/tests/TestSupport.h"
 
-
 #include <deque>
 #include <fstream>
 #include <thread>
@@ -88,7 +87,7 @@ std::string withoutLineEnds(std::string text)
 
 TEST_F(MapleOutputTest, AFileReachesTheMachineAndTheBarEndsWhenTheMachineIsReady)
 {
-    statuses = {6, 6, 7, 7, 6}; // ready at connect and before the job, working, ready again
+    statuses = {6, 6, 7, 7, 6};             // ready at connect and before the job, working, ready again
     const std::string text = lines(50, 98); // 5000 bytes
     ASSERT_TRUE(send(text)) << ::testing::PrintToString(boxes());
     EXPECT_EQ(sent(), withoutLineEnds(text));

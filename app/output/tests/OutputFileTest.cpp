@@ -225,10 +225,12 @@ TEST_F(OutputFileTest, ReadinessChecksTheModeThenTheStatusOfTheConnection)
     };
     const Case cases[] = {
         {true, S::kError,
-         "切削機のコマンド体系がNCコードに設定されているため、切削データの送信を中止します。\nQCL-1に変更してください。"},
+         "切削機のコマンド体系がNCコードに設定されているため、切削データの送信を中止します。\nQCL-"
+         "1に変更してください。"},
         {false, S::kError, kMachineError},
         {false, S::kBusy,
-         "ツールパスの出力中です。\n加工機が止まるのを待って、[OK]をクリックしてください。\nツールや切削面の違うツールパスの出力準備を始めます。"},
+         "ツールパスの出力中です。\n加工機が止まるのを待って、[OK]"
+         "をクリックしてください。\nツールや切削面の違うツールパスの出力準備を始めます。"},
         {false, S::kReady, nullptr},
     };
     for (const Case& c : cases) {

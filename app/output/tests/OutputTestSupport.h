@@ -25,8 +25,8 @@ namespace output::test {
 /// drivers made while it lasts keeping the windows alive in their waits, as in the program.
 class ScriptedOutputProgram {
 public:
-    ScriptedOutputProgram(gui::ScriptedMessageService& messages, gui::ScriptedFileService& files)
-        : m_program(messages, files)
+    ScriptedOutputProgram(gui::ScriptedMessageService& messages, gui::ScriptedFileService& files) :
+        m_program(messages, files)
     {
         CTAVMachine::SetDefaultPump(CTAVMachine::UiThreadPump());
     }

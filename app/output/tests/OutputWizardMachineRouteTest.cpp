@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 const std::string kSimulatorKey = "Software\\Velmor Corporation\\Carvona 1.1\\Simulator";
 
 /// Adds an output process on face 0 with a short path at 8000 rpm.
-TAVProcess& addProcess(TAVFile& job, const std::string& name, TAVProcess::TAVPRO_CUTMODE mode = TAVProcess::CUTMODE_ROUGH)
+TAVProcess& addProcess(TAVFile& job, const std::string& name,
+                       TAVProcess::TAVPRO_CUTMODE mode = TAVProcess::CUTMODE_ROUGH)
 {
     TAVProcess* process = output::test::makeOutputProcess(job, name);
     process->SetCutMode(mode);

@@ -59,7 +59,9 @@ TEST_F(OutputWorkerTest, TextGoesInBatchesOfLinesWithoutTheirLineEnds)
         {"401 lines", l401, 400, {lines(400, "PA 1,2;", ""), "PA 1,2;"}},
         {"pairs", "A;\nB;\nC;\n", 2, {"A;B;", "C;"}},
         {"only empty lines are not sent", "\r\n\r\nA;\r\n", 2, {"A;"}},
-        {"a line longer than the read buffer", std::string(200000, 'x') + "\r\nY;", 400,
+        {"a line longer than the read buffer",
+         std::string(200000, 'x') + "\r\nY;",
+         400,
          {std::string(200000, 'x') + "Y;"}},
     };
     for (const Case& c : cases) {
@@ -133,7 +135,7 @@ TEST_F(OutputWorkerTest, SendsEndEarlyOnCancelRefusalAndMissingFile)
 /// The Birch's driver throws 1 when the job is stopped while it waits for the machine.
 class StoppingDriver final : public ScriptedDriver {
 public:
-    StoppingDriver() : ScriptedDriver(11) {}
+    StoppingDriver() : ScriptedDriver(11) { }
     int SendText(const char*) override { throw 1; }
 };
 
@@ -154,7 +156,8 @@ TEST_F(OutputWorkerTest, WorkersSignalTheirEndAndRecordHowTheyEnded)
     const struct {
         int (*worker)(OutputJob*);
         int end;
-    } cases[] = {{OutputTextWorker, kOutputEndOfData}, {OutputBinaryWorker, kOutputEndOfData},
+    } cases[] = {{OutputTextWorker, kOutputEndOfData},
+                 {OutputBinaryWorker, kOutputEndOfData},
                  {OutputTextPairWorker, kOutputEndOfData}};
     for (const auto& c : cases) {
         job.endCode = -1;

@@ -113,10 +113,10 @@ TEST_F(PanelHandOverTest, FailedCopiesAreShownAndGiveNothing)
     EXPECT_EQ(MakeSpoolCopy(missing, "Rough1", true), "");
     const fs::path target = output / "Spool" / "tavp_0000_Rough1.prn";
     EXPECT_FALSE(CopyFileToFolder(job, (output / "none" / "deeper").string()));
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{
-                                "Could not copy file from" + missing.string() + " to " + target.string(),
-                                "Could not copy file from" + job.string() + " to " +
-                                    (output / "none" / "deeper" / "a.prn").string()}));
+    EXPECT_EQ(shownTexts(),
+              (std::vector<std::string>{"Could not copy file from" + missing.string() + " to " + target.string(),
+                                        "Could not copy file from" + job.string() + " to " +
+                                            (output / "none" / "deeper" / "a.prn").string()}));
 
     ASSERT_TRUE(CopyFileToFolder(job, output.string()));
     EXPECT_EQ(app::test::fileText(output / "a.prn"), "G90\r\nM30\r\n");
@@ -130,8 +130,8 @@ TEST_F(PanelHandOverTest, PanelIsStartedOnceAndGetsThePath)
     ASSERT_TRUE(IsPanelProgramRunning());
     EXPECT_EQ(SendFileToPanel(nullptr, job, "Rough1", false, false), 1);
     const std::string spool = (output / "Spool").string();
-    EXPECT_EQ(panelLog(), "start\ncopy " + spool + "/tavp_0000_Rough1.prn\\0\ncopy " + spool +
-                              "/tavp_0001_Rough1.prn\\0\n");
+    EXPECT_EQ(panelLog(),
+              "start\ncopy " + spool + "/tavp_0000_Rough1.prn\\0\ncopy " + spool + "/tavp_0001_Rough1.prn\\0\n");
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -171,8 +171,9 @@ TEST_F(PanelHandOverTest, PanelThatCannotBeHadIsShown)
     EXPECT_EQ(SendFileToPanel(nullptr, job, "Rough1", true, true), 0);
     EXPECT_GE(clock.steadyNow().time_since_epoch(), std::chrono::milliseconds(kPanelStartWaitMs));
 
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"Registry key not found - SOFTWARE\\Velmor Corporation\\DpAlder\\Folder",
-                                                      LoadString(43061) + nowhere.string(), LoadString(43062)}));
+    EXPECT_EQ(shownTexts(),
+              (std::vector<std::string>{"Registry key not found - SOFTWARE\\Velmor Corporation\\DpAlder\\Folder",
+                                        LoadString(43061) + nowhere.string(), LoadString(43062)}));
     EXPECT_FALSE(fs::exists(output / "Spool"));
 }
 

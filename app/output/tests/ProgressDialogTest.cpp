@@ -40,11 +40,9 @@ TEST(CCuttingProgressDlgTest, PercentAndMinutesLeft)
     };
     const Case cases[] = {
         {60, 37, "37%", "38 min"}, // (63 × 60 × 60 × 0.01 + 31) / 60 = 38.3
-        {60, 100, "100%", "0 min"},
-        {60, 0, "0%", "60 min"},
-        {0, 99, "99%", "1 min"}, // under a minute left still shows one
-        {1, 99, "99%", "1 min"},
-        {60, 150, "50%", "30 min"}, // past the top the percent wraps
+        {60, 100, "100%", "0 min"}, {60, 0, "0%", "60 min"},
+        {0, 99, "99%", "1 min"},                                // under a minute left still shows one
+        {1, 99, "99%", "1 min"},    {60, 150, "50%", "30 min"}, // past the top the percent wraps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);

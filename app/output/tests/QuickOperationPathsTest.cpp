@@ -8,15 +8,20 @@
 
 namespace {
 
-struct XY { double x, y; };
+struct XY {
+    double x, y;
+};
 
-std::vector<XY> Points(const TPMPntsLine& line) {
+std::vector<XY> Points(const TPMPntsLine& line)
+{
     std::vector<XY> out;
-    for (int i = 0; i < line.GetPointNumber(); ++i) out.push_back({line[i].x, line[i].y});
+    for (int i = 0; i < line.GetPointNumber(); ++i)
+        out.push_back({line[i].x, line[i].y});
     return out;
 }
 
-void ExpectPoints(const TPMPntsLine& line, const std::vector<XY>& want, std::size_t count) {
+void ExpectPoints(const TPMPntsLine& line, const std::vector<XY>& want, std::size_t count)
+{
     const auto got = Points(line);
     ASSERT_GE(got.size(), count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -25,7 +30,8 @@ void ExpectPoints(const TPMPntsLine& line, const std::vector<XY>& want, std::siz
     }
 }
 
-CCutFacePath Facing(double x, double y, double stepOver, int direction = 0) {
+CCutFacePath Facing(double x, double y, double stepOver, int direction = 0)
+{
     CCutFacePath f;
     f.sizeX = x, f.sizeY = y, f.direction = direction;
     f.cond = {600.0, 8000, 0.3, stepOver};
@@ -33,45 +39,55 @@ CCutFacePath Facing(double x, double y, double stepOver, int direction = 0) {
     return f;
 }
 
-double SegmentDistance(XY p, XY a, XY b) {
+double SegmentDistance(XY p, XY a, XY b)
+{
     const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
     double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
     return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
-std::vector<const TPMCLPathElm*> WithCode(const TPMCLPath& path, int code) {
+std::vector<const TPMCLPathElm*> WithCode(const TPMCLPath& path, int code)
+{
     std::vector<const TPMCLPathElm*> out;
     for (int i = 0; i < path.GetSize(); ++i)
-        if (path.GetElm(i).GetElmMode() == code) out.push_back(&path.GetElm(i));
+        if (path.GetElm(i).GetElmMode() == code)
+            out.push_back(&path.GetElm(i));
     return out;
 }
 
-double MinZ(const TPMPntsLine& l) {
+double MinZ(const TPMPntsLine& l)
+{
     double z = l[0].z;
-    for (int i = 1; i < l.GetPointNumber(); ++i) z = std::min(z, l[i].z);
+    for (int i = 1; i < l.GetPointNumber(); ++i)
+        z = std::min(z, l[i].z);
     return z;
 }
 
-}  // namespace
+} // namespace
 
-TEST(CutFacePattern, CounterClockwiseSpiralRunsInwardLegByLeg) {
-    const std::vector<XY> want = {{0, 0},   {100, 0}, {100, 60}, {0, 60},  {0, 10},  {95, 10},
-                                  {90, 5},  {90, 55}, {95, 50},  {5, 50},  {10, 55}, {10, 15},
-                                  {5, 20},  {85, 20}, {80, 15},  {80, 45}, {85, 40}, {15, 40},
-                                  {20, 45}, {20, 25}, {15, 30},  {75, 30}, {70, 25}};
+TEST(CutFacePattern, CounterClockwiseSpiralRunsInwardLegByLeg)
+{
+    const std::vector<XY> want = {{0, 0},   {100, 0}, {100, 60}, {0, 60},  {0, 10},  {95, 10}, {90, 5},  {90, 55},
+                                  {95, 50}, {5, 50},  {10, 55},  {10, 15}, {5, 20},  {85, 20}, {80, 15}, {80, 45},
+                                  {85, 40}, {15, 40}, {20, 45},  {20, 25}, {15, 30}, {75, 30}, {70, 25}};
     const TPMPntsLine line = Facing(100, 60, 10).BuildPattern();
     EXPECT_EQ(line.GetPointNumber(), static_cast<int>(want.size()));
     ExpectPoints(line, want, want.size());
 }
 
-TEST(CutFacePattern, ClockwiseStartsAlongY) {
-    ExpectPoints(Facing(100, 60, 10, 1).BuildPattern(),
-                 {{0, 0}, {0, 60}, {100, 60}, {100, 0}, {10, 0}, {10, 55}}, 6);
+TEST(CutFacePattern, ClockwiseStartsAlongY)
+{
+    ExpectPoints(Facing(100, 60, 10, 1).BuildPattern(), {{0, 0}, {0, 60}, {100, 60}, {100, 0}, {10, 0}, {10, 55}}, 6);
 }
 
-TEST(CutFacePattern, StepOverBeyondTheFirstEdgesSideGivesOneRectangle) {
-    struct Case { double x, y, s; int dir; std::vector<XY> want; };
+TEST(CutFacePattern, StepOverBeyondTheFirstEdgesSideGivesOneRectangle)
+{
+    struct Case {
+        double x, y, s;
+        int dir;
+        std::vector<XY> want;
+    };
     const Case cases[] = {
         {100, 60, 61, 0, {{0, 0}, {100, 0}, {100, 60}, {0, 60}}},
         {50, 100, 51, 1, {{0, 0}, {0, 100}, {50, 100}, {50, 0}}},
@@ -83,8 +99,11 @@ TEST(CutFacePattern, StepOverBeyondTheFirstEdgesSideGivesOneRectangle) {
     }
 }
 
-TEST(CutFacePattern, EveryPointOfTheAreaLiesWithinHalfAStepOver) {
-    struct Size { double x, y; };
+TEST(CutFacePattern, EveryPointOfTheAreaLiesWithinHalfAStepOver)
+{
+    struct Size {
+        double x, y;
+    };
     for (const Size size : {Size{100, 60}, Size{37, 23}, Size{20, 80}, Size{55, 55}, Size{12.5, 9}})
         for (const double s : {3.0, 7.5, 10.0})
             for (const int dir : {0, 1}) {
@@ -102,8 +121,12 @@ TEST(CutFacePattern, EveryPointOfTheAreaLiesWithinHalfAStepOver) {
             }
 }
 
-TEST(CutFacePath, DepthPassesAndDescentHeights) {
-    struct Case { double depth, step, r; std::vector<double> passes; };
+TEST(CutFacePath, DepthPassesAndDescentHeights)
+{
+    struct Case {
+        double depth, step, r;
+        std::vector<double> passes;
+    };
     const Case cases[] = {
         {1.0, 0.3, 0.0, {0.0, -0.3, -0.6, -0.9, -1.0}},
         {0.9, 0.3, 0.0, {0.0, -0.3, -0.6, -0.9}},
@@ -132,8 +155,14 @@ TEST(CutFacePath, DepthPassesAndDescentHeights) {
     }
 }
 
-TEST(CutFacePath, ApproachIsAFiveDegreeRampOnALongFirstEdgeAndAPlungeOnAShortOne) {
-    struct Case { double x, y, step; int dir; XY top; double topZ; };
+TEST(CutFacePath, ApproachIsAFiveDegreeRampOnALongFirstEdgeAndAPlungeOnAShortOne)
+{
+    struct Case {
+        double x, y, step;
+        int dir;
+        XY top;
+        double topZ;
+    };
     const double z0 = -1.5;
     const Case cases[] = {
         {30, 60, 0.5, 0, {20 * 0.5 / 1.7498, 0}, z0 + 0.5},
@@ -159,7 +188,8 @@ TEST(CutFacePath, ApproachIsAFiveDegreeRampOnALongFirstEdgeAndAPlungeOnAShortOne
     EXPECT_NEAR(f.MakeApproach(1, 0.0)[0].z, 1.0, 1e-9);
 }
 
-TEST(CutFacePath, ZeroPitchConditionIsRefused) {
+TEST(CutFacePath, ZeroPitchConditionIsRefused)
+{
     CCutFacePath f = Facing(100, 60, 0.0);
     EXPECT_EQ(f.BuildPath(), nullptr);
     f = Facing(100, 60, 10);
@@ -170,7 +200,8 @@ TEST(CutFacePath, ZeroPitchConditionIsRefused) {
 
 namespace {
 
-CMakeHolePath Holes(double depth, double step, int count = 2, int direction = 0) {
+CMakeHolePath Holes(double depth, double step, int count = 2, int direction = 0)
+{
     CMakeHolePath h;
     h.tool.diameter = 3.0;
     h.cond = {300.0, 9000, step, 0.5};
@@ -181,24 +212,30 @@ CMakeHolePath Holes(double depth, double step, int count = 2, int direction = 0)
 }
 
 // Signed area in plan: positive for counter-clockwise.
-double PlanArea(const TPMPntsLine& l, int from, int to) {
+double PlanArea(const TPMPntsLine& l, int from, int to)
+{
     double a = 0.0;
-    for (int i = from; i + 1 < to; ++i) a += l[i].x * l[i + 1].y - l[i + 1].x * l[i].y;
+    for (int i = from; i + 1 < to; ++i)
+        a += l[i].x * l[i + 1].y - l[i + 1].x * l[i].y;
     return a / 2.0;
 }
 
-}  // namespace
+} // namespace
 
-TEST(MakeHolePath, RadiiFromToolAndPin) {
+TEST(MakeHolePath, RadiiFromToolAndPin)
+{
     const CMakeHolePath h = Holes(5, 2);
     EXPECT_NEAR(h.OuterRadius(), 1.45, 1e-12);
     EXPECT_NEAR(h.InnerRadius(), 0.6, 1e-12);
 }
 
-TEST(MakeHolePath, CentresInCuttingOrder) {
-    struct Case { int count; std::vector<XY> want; };
-    const Case cases[] = {{2, {{20, 15}, {20, -15}}},
-                          {4, {{-20, 15}, {-20, -15}, {20, -15}, {20, 15}}}};
+TEST(MakeHolePath, CentresInCuttingOrder)
+{
+    struct Case {
+        int count;
+        std::vector<XY> want;
+    };
+    const Case cases[] = {{2, {{20, 15}, {20, -15}}}, {4, {{-20, 15}, {-20, -15}, {20, -15}, {20, 15}}}};
     for (const Case& c : cases) {
         const auto centres = Holes(5, 2, c.count).HoleCentres();
         ASSERT_EQ(centres.size(), c.want.size());
@@ -209,8 +246,12 @@ TEST(MakeHolePath, CentresInCuttingOrder) {
     }
 }
 
-TEST(MakeHolePath, LevelsDescendByTheStepDownAndAreLinkedFlat) {
-    struct Case { double depth; std::vector<double> levels; };
+TEST(MakeHolePath, LevelsDescendByTheStepDownAndAreLinkedFlat)
+{
+    struct Case {
+        double depth;
+        std::vector<double> levels;
+    };
     const Case cases[] = {{5.0, {-2, -4, -5}}, {4.0, {-2, -4}}, {4.004, {-2, -4}}, {1.0, {-1}}};
     for (const Case& c : cases) {
         const CMakeHolePath h = Holes(c.depth, 2.0);
@@ -242,7 +283,8 @@ TEST(MakeHolePath, LevelsDescendByTheStepDownAndAreLinkedFlat) {
     }
 }
 
-TEST(MakeHolePath, DirectionTurnsEveryPartTheOtherWay) {
+TEST(MakeHolePath, DirectionTurnsEveryPartTheOtherWay)
+{
     for (const int dir : {0, 1}) {
         TPMCLPath one;
         Holes(2, 2, 2, dir).MakeHole({0, 0, 0}, one);
@@ -262,6 +304,7 @@ TEST(MakeHolePath, DirectionTurnsEveryPartTheOtherWay) {
     }
 }
 
-TEST(MakeHolePath, ZeroPitchConditionIsRefused) {
+TEST(MakeHolePath, ZeroPitchConditionIsRefused)
+{
     EXPECT_EQ(Holes(5, 0.0).BuildHelicalPath(), nullptr);
 }

@@ -90,7 +90,7 @@ struct Sent {
 
 class RecordingMachine : public CVLRMachine {
 public:
-    explicit RecordingMachine(Sent& sent) : sent_(sent) {}
+    explicit RecordingMachine(Sent& sent) : sent_(sent) { }
     std::int32_t Connect(const std::string&) override
     {
         ++sent_.connects;

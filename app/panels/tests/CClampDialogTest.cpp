@@ -17,12 +17,14 @@ struct Harness {
     bool gemworks = true;
     std::optional<CMachineConfig> committed;
 
-    Harness(int machineId, int table, int rotary) {
+    Harness(int machineId, int table, int rotary)
+    {
         settings.machine.machine_id = machineId;
         settings.machine.table_id = table;
         settings.machine.rotation_id = rotary;
     }
-    ClampContext Context() {
+    ClampContext Context()
+    {
         ClampContext c;
         c.settings = &settings;
         c.appNoShift = &noShift;
@@ -35,10 +37,14 @@ struct Harness {
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST(CClampDialog, ChoiceFollowsTheConfiguredTableAndRotaryUnit) {
-    struct Case { bool willow; int table, rotary, choice; };
+TEST(CClampDialog, ChoiceFollowsTheConfiguredTableAndRotaryUnit)
+{
+    struct Case {
+        bool willow;
+        int table, rotary, choice;
+    };
     const Case cases[] = {
         {false, 12, 99, 0}, {false, 12, 21, 1}, {false, 12, 22, 7}, {false, 12, 36, 8},
         {false, 13, 0, 6},  {false, 5, 21, 0},  {true, 11, 6, 6},   {true, 10, 6, 0},
@@ -49,7 +55,8 @@ TEST(CClampDialog, ChoiceFollowsTheConfiguredTableAndRotaryUnit) {
             << c.willow << " " << c.table << " " << c.rotary;
 }
 
-TEST(CClampDialog, HawthornOnTheTableForcesTheCentreOrigin) {
+TEST(CClampDialog, HawthornOnTheTableForcesTheCentreOrigin)
+{
     Harness h(11, 12, 99);
     h.noShift = true;
     CHawthornClamp dialog(h.Context());
@@ -66,7 +73,8 @@ TEST(CClampDialog, HawthornOnTheTableForcesTheCentreOrigin) {
     EXPECT_TRUE(h.gemworks);
 }
 
-TEST(CClampDialog, ConfirmingTheOpeningChoiceKeepsTheMachine) {
+TEST(CClampDialog, ConfirmingTheOpeningChoiceKeepsTheMachine)
+{
     {
         // Hawthorn stores the centre box only for choices above 1.
         Harness h(11, 12, 99);
@@ -98,8 +106,13 @@ TEST(CClampDialog, ConfirmingTheOpeningChoiceKeepsTheMachine) {
     }
 }
 
-TEST(CClampDialog, AnotherTypeRewritesTheMachine) {
-    struct Case { bool willow; int machine, table, rotary, pick; int wantMachine, wantTable, wantRotary; };
+TEST(CClampDialog, AnotherTypeRewritesTheMachine)
+{
+    struct Case {
+        bool willow;
+        int machine, table, rotary, pick;
+        int wantMachine, wantTable, wantRotary;
+    };
     const Case cases[] = {
         {true, 10, 10, 6, 6, 10, 11, 0},
         {true, 3, 10, 6, 7, 9, 10, 13},

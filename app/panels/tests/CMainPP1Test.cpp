@@ -36,7 +36,7 @@ const std::string kPathQuestion = "設定が変わったため、作成済みの
 
 class StepPage : public CPanelPage {
 public:
-    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) { }
 };
 
 /// A document whose surfaces are "read again" by recording the tolerance asked for.
@@ -303,8 +303,9 @@ TEST_F(CMainPP1Test, AModelTooSmallToShowItsSizeSaysSoOnImport)
 {
     loadModel(0.001, 0.002, 0.001);
     ASSERT_EQ(env.texts().size(), 1u);
-    EXPECT_EQ(env.texts().front(), "モデルが小さすぎるため、大きさが 0.00 と表示されます（X 0.001 × Y 0.002 × Z 0.001 mm）。\n"
-                                   "X、Y、Z に仕上がりの大きさを入力してください。");
+    EXPECT_EQ(env.texts().front(),
+              "モデルが小さすぎるため、大きさが 0.00 と表示されます（X 0.001 × Y 0.002 × Z 0.001 mm）。\n"
+              "X、Y、Z に仕上がりの大きさを入力してください。");
 }
 
 TEST_F(CMainPP1Test, FullScaleGoesBackToTheLoadedSizeOnlyWhenScaled)

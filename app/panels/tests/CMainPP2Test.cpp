@@ -57,11 +57,7 @@ protected:
         machine().rotation_id = 2;
         machine().cylinder_stock = true;
     }
-    template <typename T = QRadioButton>
-    T* control(int id)
-    {
-        return gui::control<T>(page, id);
-    }
+    template <typename T = QRadioButton> T* control(int id) { return gui::control<T>(page, id); }
     void click(int id) { QTest::mouseClick(control<QAbstractButton>(id), Qt::LeftButton); }
     /// Enters "2nd" from "1st" with a model loaded (step 2 reachable).
     void enter()

@@ -31,7 +31,10 @@ protected:
     /// The next dialog: `script` runs on it, then its result is returned.
     void onDialog(std::function<int(CNewProcessDialog&)> script) { panel->SetDialogRunner(std::move(script)); }
     static void choose(CNewProcessDialog& dialog, int radio) { gui::control<QRadioButton>(&dialog, radio)->click(); }
-    static QLineEdit* nameEdit(CNewProcessDialog& dialog) { return gui::control<QLineEdit>(&dialog, CNewProcessDialog::kIdName); }
+    static QLineEdit* nameEdit(CNewProcessDialog& dialog)
+    {
+        return gui::control<QLineEdit>(&dialog, CNewProcessDialog::kIdName);
+    }
     std::array<std::int32_t, 6> counters()
     {
         std::array<std::int32_t, 6> out{};
@@ -102,7 +105,8 @@ TEST_F(CMainPP3DTest, ADrillTooShortForTheHoleOfANewProcessIsSaid)
     const TAVProcess* process = project().GetProcess(0);
     ASSERT_EQ(process->GetToolName(), "drill 2");
     ASSERT_FALSE(env.texts().empty());
-    EXPECT_NE(env.texts().back().find("「" + process->GetProcessName() + "」: ツール「drill 2」の刃長 6.00 mm、深さ 10.00 mm\n"),
+    EXPECT_NE(env.texts().back().find("「" + process->GetProcessName() +
+                                      "」: ツール「drill 2」の刃長 6.00 mm、深さ 10.00 mm\n"),
               std::string::npos)
         << env.texts().back();
 
@@ -156,7 +160,8 @@ TEST_F(CMainPP3DTest, TheDialogProposesNumberedNamesAndChecksKindAndName)
         const char* message; // empty: accepted
     };
     const Case cases[] = {
-        {CNewProcessDialog::kIdDrill, "Drill", "工程で使えるツールが1本もありません。\nドリルをマイツールに登録してください。"},
+        {CNewProcessDialog::kIdDrill, "Drill",
+         "工程で使えるツールが1本もありません。\nドリルをマイツールに登録してください。"},
         {CNewProcessDialog::kIdRough, "", "工程名を入力してください。"},
         {CNewProcessDialog::kIdRough, "a<b", "名前には次の文字は使えません。\n\n\u3000\u3000\u3000\\ / : * ? \" < > |"},
         {CNewProcessDialog::kIdRough, "Face", "この工程名はすでに使用されています。"},
@@ -200,10 +205,9 @@ TEST_F(CMainPP3DTest, CopiesGoBehindTheirSourceWithPrefixedNamesAndOwnFiles)
     select(a, Node::kProcess);
     panel->OnCopyProcess();
     ASSERT_EQ(project().GetProcessNumber(), 4);
-    const std::vector<std::string> names = {project().GetProcess(0)->GetProcessName(),
-                                            project().GetProcess(1)->GetProcessName(),
-                                            project().GetProcess(2)->GetProcessName(),
-                                            project().GetProcess(3)->GetProcessName()};
+    const std::vector<std::string> names = {
+        project().GetProcess(0)->GetProcessName(), project().GetProcess(1)->GetProcessName(),
+        project().GetProcess(2)->GetProcessName(), project().GetProcess(3)->GetProcessName()};
     EXPECT_EQ(names, (std::vector<std::string>{"A", "コピー～コピー～A", "コピー～A", "B"}));
     TAVProcess* second = project().GetProcess(1);
     EXPECT_EQ(std::filesystem::path(project().GetProcess(2)->GetYCLFileName()).filename(), "ROUGH002.ycl");

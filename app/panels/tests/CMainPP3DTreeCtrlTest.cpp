@@ -50,14 +50,27 @@ TEST_F(CMainPP3DTreeCtrlTest, EachKindOfProcessGetsItsItemsAndPages)
     drill->SetToolType(TAVProcess::TAVPRO_TOOLTYPE(4));
     enter();
     EXPECT_EQ(outline(), (std::vector<std::string>{
-                             "R|Mode",                 ">上面|CutFace",         ">>型枠|Frame",
-                             ">全て  (切削範囲)|CutPart", ">全て  (深さ)|CutHight", ">Flat|Tool",
-                             ">等高線|Rough",            ">切削条件|Condition",
-                             "T|Mode",                 ">型枠|Frame",           ">一部 (切削範囲)|CutPartR",
-                             ">全て  (深さ)|CutHight",   ">Ball|Tool",           ">走査線往復|Round",
+                             "R|Mode",
+                             ">上面|CutFace",
+                             ">>型枠|Frame",
+                             ">全て  (切削範囲)|CutPart",
+                             ">全て  (深さ)|CutHight",
+                             ">Flat|Tool",
+                             ">等高線|Rough",
                              ">切削条件|Condition",
-                             "D|Mode",                 ">上面|CutFace",         ">穴位置[ 1/ 1]|CutPosition",
-                             ">全て  (深さ)|CutHight",   ">Drill|Tool",          ">切削条件|ConditionHole",
+                             "T|Mode",
+                             ">型枠|Frame",
+                             ">一部 (切削範囲)|CutPartR",
+                             ">全て  (深さ)|CutHight",
+                             ">Ball|Tool",
+                             ">走査線往復|Round",
+                             ">切削条件|Condition",
+                             "D|Mode",
+                             ">上面|CutFace",
+                             ">穴位置[ 1/ 1]|CutPosition",
+                             ">全て  (深さ)|CutHight",
+                             ">Drill|Tool",
+                             ">切削条件|ConditionHole",
                          }));
     EXPECT_EQ(shownKey(), "Mode") << "entering selects the first process";
     select(rotary, Node::kCutRange);
@@ -150,7 +163,8 @@ TEST_F(CMainPP3DTreeCtrlTest, DeletingTheLastProcessEmptiesTheTreeAndResetsTheNu
     EXPECT_FALSE(tree().DeleteCurrentProcess());
     EXPECT_EQ(project().GetProcessNumber(), 2);
     EXPECT_TRUE(tree().DeleteCurrentProcess());
-    EXPECT_EQ(env.texts(), (std::vector<std::string>{"工程を削除します。よろしいですか？", "工程を削除します。よろしいですか？"}));
+    EXPECT_EQ(env.texts(),
+              (std::vector<std::string>{"工程を削除します。よろしいですか？", "工程を削除します。よろしいですか？"}));
     ASSERT_EQ(project().GetProcessNumber(), 1);
     EXPECT_EQ(project().GetProcess(0), a);
     EXPECT_EQ(tree().CurrentNode(), node(a, Node::kProcess)) << "the first process is selected";

@@ -51,7 +51,7 @@ struct Probe {
 
 class ProbeMachine : public CVLRMachine {
 public:
-    explicit ProbeMachine(Probe& probe) : probe_(probe) {}
+    explicit ProbeMachine(Probe& probe) : probe_(probe) { }
     std::int32_t Connect(const std::string&) override { return probe_.connect; }
     bool IsErrorFree() override { return true; }
     bool HasRotaryAxisUnit() override { return probe_.rotary; }
@@ -60,7 +60,8 @@ public:
     {
         ++probe_.origins;
         probe_.origin = {x, y, z};
-        probe_.tracedFirst = readFile(probe_.trace).find("CMainPP3::OnBnClickedGetSize : Set Origin") != std::string::npos;
+        probe_.tracedFirst =
+            readFile(probe_.trace).find("CMainPP3::OnBnClickedGetSize : Set Origin") != std::string::npos;
         return 1;
     }
 
@@ -253,7 +254,8 @@ TEST_F(MeasureTest, MountedOptionsMustMatchTheSettings)
     page->OnBnClickedGetSize();
     EXPECT_EQ(wizards, 0);
     ASSERT_EQ(env.texts().size(), 1U);
-    EXPECT_EQ(env.texts()[0], "接続先の切削機のオプション構成が設定内容と異なります。\n[環境設定]ダイアログの[切削機]タブの設定内容をご確認してください。");
+    EXPECT_EQ(env.texts()[0], "接続先の切削機のオプション構成が設定内容と異なります。\n[環境設定]ダイアログの[切削機]"
+                              "タブの設定内容をご確認してください。");
     // Nobody answering and no menu extension: refused before the wizard too.
     probe.rotary = false;
     probe.connect = -1;

@@ -39,7 +39,7 @@ const std::string kTooSmall = "材料が小さくモデルを削り出せませ�
 /// A step page with nothing of its own.
 class StepPage : public CPanelPage {
 public:
-    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) { }
 };
 
 /// Top and bottom faces of the box `lo`..`hi`, written as the job's model file.
@@ -165,7 +165,10 @@ protected:
         ASSERT_TRUE(path.WriteYCLFormat(process.GetYCLFileName().c_str()));
         ASSERT_TRUE(process.ReadCLPath());
     }
-    static bool hasPath(TAVProcess& process) { return process.GetCLPath() != nullptr && !process.GetCLPath()->IsEmpty(); }
+    static bool hasPath(TAVProcess& process)
+    {
+        return process.GetCLPath() != nullptr && !process.GetCLPath()->IsEmpty();
+    }
     void enter()
     {
         document.SetStepIndex(3);
@@ -240,7 +243,8 @@ TEST_F(CMainPP3Test, RequiredStockFollowsFramesModelAndMachine)
         env.host.settings.unit = c.unit;
         page->RememberJobState();
         page->SetUpStockShape();
-        const TPMVec3D minimum = c.choice.work_shape == 0 ? TPMVec3D(stock().GetMinLength(), 0, 0) : stock().GetMinSize();
+        const TPMVec3D minimum =
+            c.choice.work_shape == 0 ? TPMVec3D(stock().GetMinLength(), 0, 0) : stock().GetMinSize();
         EXPECT_NEAR(minimum.x, c.x, 1e-9);
         if (c.y >= 0) {
             EXPECT_NEAR(minimum.y, c.y, 1e-9);
@@ -434,7 +438,8 @@ TEST_F(CMainPP3Test, PathStateGrantsTheStepsAfterIt)
         EXPECT_EQ(page->GetPathState(), c.state);
         EXPECT_EQ(text(Page::kIdPathText).toStdString(), c.text);
         EXPECT_EQ(document.GetStepIndex(), c.step);
-        EXPECT_EQ(document.GetTAVFile()->IsCreateSimModel(), c.state == 1) << "only a partial state asks for a new simulation";
+        EXPECT_EQ(document.GetTAVFile()->IsCreateSimModel(), c.state == 1)
+            << "only a partial state asks for a new simulation";
     }
 }
 

@@ -85,10 +85,7 @@ protected:
         ASSERT_TRUE(set.SetActive("4th"));
     }
     QString estimate() { return gui::control<QLabel>(page, CMainPP4::kIdTime)->text(); }
-    void clickGrooves()
-    {
-        QTest::mouseClick(gui::control<QWidget>(page, CMainPP4::kIdHintGrooves), Qt::LeftButton);
-    }
+    void clickGrooves() { QTest::mouseClick(gui::control<QWidget>(page, CMainPP4::kIdHintGrooves), Qt::LeftButton); }
     /// Answers the recalculation question with `answer` (a button id of the dialog).
     void answerRecalculation(int button)
     {

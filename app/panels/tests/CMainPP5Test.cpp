@@ -45,7 +45,7 @@ struct MachineScript {
 
 class ScriptedMachine : public CVLRMachine {
 public:
-    explicit ScriptedMachine(MachineScript& script) : script_(script) {}
+    explicit ScriptedMachine(MachineScript& script) : script_(script) { }
     std::int32_t Connect(const std::string& /*model*/) override
     {
         ++script_.connects;
@@ -206,62 +206,111 @@ TEST_F(CMainPP5Test, CutChecksTheMachineBeforeTheWizard)
         bool fileOutput;
         int connects;
     };
-    const char* const optionsDiffer =
-        "接続先の切削機のオプション構成が設定内容と異なります。\n[環境設定]ダイアログの[切削機]タブの設定内容をご確認してください。";
-    const char* const outputAnyway = "装着されているオプションが Carvona の設定と\n異なります。このまま出力してよろしいですか？";
+    const char* const optionsDiffer = "接続先の切削機のオプション構成が設定内容と異なります。\n[環境設定]ダイアログの["
+                                      "切削機]タブの設定内容をご確認してください。";
+    const char* const outputAnyway =
+        "装着されているオプションが Carvona の設定と\n異なります。このまま出力してよろしいですか？";
     const Case cases[] = {
         {"all well", [](auto&) {}, {}, nullptr, "AA", false, 1},
         {"to a file: no connection",
-         [](auto& t) { gui::control<QCheckBox>(t.page, CMainPP5::kIdToFile)->setChecked(true); }, {}, nullptr, "BB", true,
+         [](auto& t) { gui::control<QCheckBox>(t.page, CMainPP5::kIdToFile)->setChecked(true); },
+         {},
+         nullptr,
+         "BB",
+         true,
          0},
         {"file-output machine: into the chosen folder",
          [](auto& t) {
              t.machine().machine_id = 15; // takes its jobs as files
              t.env.files.script({QString("/jobs")});
          },
-         {}, nullptr, "AA", false, 0},
-        {"no answer without the menu extension", [](auto& t) { t.script.connect = -1; }, {},
-         "切削機から応答がありません。\n切削機の電源をオンにしてください。", nullptr, false, 1},
+         {},
+         nullptr,
+         "AA",
+         false,
+         0},
+        {"no answer without the menu extension",
+         [](auto& t) { t.script.connect = -1; },
+         {},
+         "切削機から応答がありません。\n切削機の電源をオンにしてください。",
+         nullptr,
+         false,
+         1},
         // Without the print server it is not the machine that does not answer.
         {"no print server",
          [](auto& t) {
              t.script.connect = -1;
              t.printServer = false;
          },
-         {}, "プリンタの一覧を取得できません。\n印刷サービス（CUPS）が動いているか確かめてください。", nullptr, false, 1},
-        {"driver did not open", [](auto& t) { t.script.connect = 1; }, {},
-         "切削機から応答がありません。\n切削機の電源をオンにしてください。", nullptr, false, 1},
-        {"machine error", [](auto& t) { t.script.errorFree = false; }, {}, "切削機でエラーが発生しました。", nullptr,
-         false, 1},
-        {"NC commands", [](auto& t) { t.script.native = false; }, {},
-         "切削機のコマンド体系がNCコードに設定されているため、切削データの送信を中止します。\nQCL-1に変更してください。",
-         nullptr, false, 1},
+         {},
+         "プリンタの一覧を取得できません。\n印刷サービス（CUPS）が動いているか確かめてください。",
+         nullptr,
+         false,
+         1},
+        {"driver did not open",
+         [](auto& t) { t.script.connect = 1; },
+         {},
+         "切削機から応答がありません。\n切削機の電源をオンにしてください。",
+         nullptr,
+         false,
+         1},
+        {"machine error",
+         [](auto& t) { t.script.errorFree = false; },
+         {},
+         "切削機でエラーが発生しました。",
+         nullptr,
+         false,
+         1},
+        {"NC commands",
+         [](auto& t) { t.script.native = false; },
+         {},
+         "切削機のコマンド体系がNCコードに設定されているため、切削データの送信を中止します。\nQCL-"
+         "1に変更してください。",
+         nullptr,
+         false,
+         1},
         {"mounted rotary unit differs",
          [](auto& t) {
              t.machine().work_sense = true;
              t.script.rotary = true;
          },
-         {}, optionsDiffer, nullptr, false, 1},
+         {},
+         optionsDiffer,
+         nullptr,
+         false,
+         1},
         {"mounted tool changer differs",
          [](auto& t) {
              t.machine().work_sense = true;
              t.script.atc = true;
          },
-         {}, optionsDiffer, nullptr, false, 1},
+         {},
+         optionsDiffer,
+         nullptr,
+         false,
+         1},
         {"differs, lenient, yes",
          [](auto& t) {
              t.machine().work_sense = true;
              t.machine().no_check_machine_option = true;
              t.script.rotary = true;
          },
-         {gui::IDYES}, outputAnyway, "AA", false, 1},
+         {gui::IDYES},
+         outputAnyway,
+         "AA",
+         false,
+         1},
         {"differs, lenient, no",
          [](auto& t) {
              t.machine().work_sense = true;
              t.machine().no_check_machine_option = true;
              t.script.rotary = true;
          },
-         {gui::IDNO}, outputAnyway, nullptr, false, 1},
+         {gui::IDNO},
+         outputAnyway,
+         nullptr,
+         false,
+         1},
         {"rotary unit not reported: not checked", [](auto& t) { t.script.rotary = true; }, {}, nullptr, "AA", false, 1},
         {"jewellery clamp refused",
          [](auto& t) {
@@ -269,8 +318,11 @@ TEST_F(CMainPP5Test, CutChecksTheMachineBeforeTheWizard)
              t.script.clampAllowed = false;
          },
          {},
-         "装着されているクランプが Carvona の設定と\n異なるため、切削データの出力を中止します。\n設定を見直してください。",
-         nullptr, false, 1},
+         "装着されているクランプが Carvona "
+         "の設定と\n異なるため、切削データの出力を中止します。\n設定を見直してください。",
+         nullptr,
+         false,
+         1},
     };
     CVLRMachine::SetQueueLister([this](std::vector<platform::PrinterQueue>& queues) {
         queues.clear();
@@ -466,7 +518,8 @@ TEST_F(CAtcMagazineDlgTest, WithoutUsableMyToolsTheEditorDoesNotOpen)
     CAtcMagazineDlg dialog;
     EXPECT_FALSE(dialog.OnInitDialog());
     ASSERT_EQ(env.texts().size(), 1U);
-    EXPECT_EQ(env.texts()[0], "切削機で使えるツールが1本もありません。\n刃径0.50(mm)以下のツールをマイツールに登録してください。");
+    EXPECT_EQ(env.texts()[0],
+              "切削機で使えるツールが1本もありません。\n刃径0.50(mm)以下のツールをマイツールに登録してください。");
 }
 
 } // namespace

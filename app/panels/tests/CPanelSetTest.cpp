@@ -29,13 +29,12 @@ std::vector<std::string> g_heard;
 /// A step page with nothing of its own: the set's protocol is under test, not the pages.
 class StepPage : public CPanelPage {
 public:
-    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) { }
 };
 
-template <typename Base>
-class Listening : public Base {
+template <typename Base> class Listening : public Base {
 public:
-    explicit Listening(std::string name) : name_(std::move(name)) {}
+    explicit Listening(std::string name) : name_(std::move(name)) { }
     bool OnKillActive() override { return allowLeave; }
     void UpdatePage(bool reset) override { g_heard.push_back(name_ + (reset ? ".reset" : ".update")); }
     void OnProcessListChanged() override { g_heard.push_back(name_ + ".processes"); }

@@ -156,7 +156,8 @@ TEST_F(CProcessBuilderTest, CurvedShapesWithSmallBallsAndTheToolsThatCannotReach
     TAVProcess& rough = *project().GetProcess(0);
     rough.SetStartHeight(15.0, -1);
     CProcessBuilder builder(&document);
-    EXPECT_EQ(builder.ReachWarning(), "「" + rough.GetProcessName() + "」: ツール「ball 3」の刃長 10.00 mm、深さ 20.00 mm\n");
+    EXPECT_EQ(builder.ReachWarning(),
+              "「" + rough.GetProcessName() + "」: ツール「ball 3」の刃長 10.00 mm、深さ 20.00 mm\n");
 }
 
 TEST_F(CProcessBuilderTest, AFullMagazineChoosesOnlyAmongTheToolsInUse)

@@ -85,9 +85,8 @@ TEST_F(DetailDepthPageTest, LeavingWithTheWholeDepthResetsTheItemBeforeAsking)
     show(p);
     control<QRadioButton>(page(), CDetailPP4::kIdWhole)->click();
     EXPECT_TRUE(applyEnabled());
-    env.messages.whileShown([&] {
-        EXPECT_EQ(p->GetCutDepth(-1), 0) << "already the whole depth when the question is up";
-    });
+    env.messages.whileShown(
+        [&] { EXPECT_EQ(p->GetCutDepth(-1), 0) << "already the whole depth when the question is up"; });
     env.messages.script({gui::IDNO});
     select(p, Node::kTool);
     EXPECT_EQ(env.texts(), (std::vector<std::string>{kAskApply}));
@@ -220,7 +219,7 @@ TEST_F(DetailDepthPageTest, AnInclinedRotaryFrameMustKeepClearOfTheClamps)
         bool rotary;
         double left, right, angle;
         int unit;
-        const char* end; ///< typed into the end height ("whole" picks 全て instead)
+        const char* end;     ///< typed into the end height ("whole" picks 全て instead)
         const char* message; ///< "" when Apply stores the heights
     };
     const Case cases[] = {
@@ -260,7 +259,8 @@ TEST_F(DetailDepthPageTest, AnInclinedRotaryFrameMustKeepClearOfTheClamps)
         if (expected == "whole")
             EXPECT_EQ(env.texts().back(), std::string(kFirstLine) + "\n全ての選択はできません。");
         else
-            EXPECT_EQ(env.texts().back(), std::string(kFirstLine) + "\n重なる部分の余白を " + expected + " 以下にしてください。");
+            EXPECT_EQ(env.texts().back(),
+                      std::string(kFirstLine) + "\n重なる部分の余白を " + expected + " 以下にしてください。");
         EXPECT_EQ(p->GetCutDepth(-1), 1) << "nothing stored";
         EXPECT_DOUBLE_EQ(p->GetEndHeight(-1), 2.0);
         EXPECT_TRUE(applyEnabled());

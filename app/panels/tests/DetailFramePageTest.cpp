@@ -178,8 +178,10 @@ TEST_F(DetailFramePageTest, TheFrameMustKeepClearOfTheClamps)
     };
     const Case cases[] = {
         {"left margin up to the clamp", 0, 0, "9.99", "0", false, "0", ""},
-        {"left margin into the clamp", 0, 0, "10", "0", false, "0", "重なる部分の余白を 9.99 (mm) 以下にしてください。"},
-        {"right margin into the clamp", 0, 0, "0", "10", false, "0", "重なる部分の余白を 9.99 (mm) 以下にしてください。"},
+        {"left margin into the clamp", 0, 0, "10", "0", false, "0",
+         "重なる部分の余白を 9.99 (mm) 以下にしてください。"},
+        {"right margin into the clamp", 0, 0, "0", "10", false, "0",
+         "重なる部分の余白を 9.99 (mm) 以下にしてください。"},
         {"inch", 0, 1, "0.3937", "0", false, "0", "重なる部分の余白を 0.3935 (inch) 以下にしてください。"},
         {"unit 11 leaves the right end free", 11, 0, "5", "12", false, "0", ""},
         {"unit 8 takes any margin", 8, 0, "12", "12", false, "0", ""},

@@ -110,9 +110,8 @@ TEST_F(DetailHolePageTest, PositionsStayInTheWorkArea)
 TEST_F(DetailHolePageTest, ChoosingAnotherHoleAsksAndDeletingGoesBackToTheFirst)
 {
     TAVProcess* p = show(3);
-    EXPECT_EQ(page()->MarkerColours(),
-              (std::vector<std::uint32_t>{CDetailPP14::kOtherColour, CDetailPP14::kOtherColour,
-                                          CDetailPP14::kCurrentColour}));
+    EXPECT_EQ(page()->MarkerColours(), (std::vector<std::uint32_t>{CDetailPP14::kOtherColour, CDetailPP14::kOtherColour,
+                                                                   CDetailPP14::kCurrentColour}));
     edit(CDetailPP14::kIdX)->setText("7");
     env.messages.script({gui::IDCANCEL});
     list()->setCurrentIndex(2);

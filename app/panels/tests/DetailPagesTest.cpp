@@ -27,8 +27,9 @@ using Node = ProcessTreeNode;
 
 constexpr const char* kAskApply =
     "適用しないと変更内容は破棄されます。適用しますか？\n処理せずに編集を続けるには、[キャンセル]をクリックします。";
-constexpr const char* kAskApplyPath = "適用しないと変更内容は破棄されます。適用しますか？\n設定が変わった工程は、"
-                                      "ツールパスの再生成が必要です。\n処理せずに編集を続けるには、[キャンセル]をクリックします。";
+constexpr const char* kAskApplyPath =
+    "適用しないと変更内容は破棄されます。適用しますか？\n設定が変わった工程は、"
+    "ツールパスの再生成が必要です。\n処理せずに編集を続けるには、[キャンセル]をクリックします。";
 constexpr const char* kAskClearPaths = "設定が変わったため、作成済みのツールパスを削除します。";
 
 class DetailPagesTest : public app::test::DetailTest {
@@ -60,7 +61,8 @@ TEST_F(DetailPagesTest, NamePageAppliesOnlyRealChangesAndAsksBeforeLeaving)
 
     name->setText("A|");
     select(a, Node::kCutFace);
-    EXPECT_EQ(env.texts(), (std::vector<std::string>{"名前には次の文字は使えません。\n\n\u3000\u3000\u3000\\ / : * ? \" < > |"}))
+    EXPECT_EQ(env.texts(),
+              (std::vector<std::string>{"名前には次の文字は使えません。\n\n\u3000\u3000\u3000\\ / : * ? \" < > |"}))
         << "refused before any question";
     EXPECT_EQ(shownKey(), "Mode");
 

@@ -26,7 +26,7 @@ namespace app::test {
 /// The step page the panel goes back to, without the stock page's own checks and messages.
 class StepPage : public CPanelPage {
 public:
-    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) { }
 };
 
 class DetailTest : public testing::Test {
@@ -112,16 +112,8 @@ protected:
         ASSERT_NE(found, nullptr);
         tree().setCurrentItem(found->item);
     }
-    template <typename T>
-    T* page(const std::string& key)
-    {
-        return dynamic_cast<T*>(details().GetPage(key));
-    }
-    template <typename T>
-    T* control(QWidget* root, int id)
-    {
-        return gui::control<T>(root, id);
-    }
+    template <typename T> T* page(const std::string& key) { return dynamic_cast<T*>(details().GetPage(key)); }
+    template <typename T> T* control(QWidget* root, int id) { return gui::control<T>(root, id); }
     bool applyEnabled() { return gui::control<QWidget>(panel, CMainPP3D::kIdApply)->isEnabled(); }
     void clickApply() { panel->OnApplyButton(); }
 

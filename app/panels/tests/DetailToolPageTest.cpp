@@ -13,8 +13,10 @@ namespace {
 
 using Node = ProcessTreeNode;
 
-constexpr const char* kAskShared = "このツールは他の工程でも使用しています。\nツールを変えるとそれらの工程の使用ツールも変わります。\n変更しますか？";
-constexpr const char* kThicker = "前回より太いツールに変更されました。\n必要ならモデルの周囲にツールが進入できるよう、\n型枠の余白を広く設定し直してください。";
+constexpr const char* kAskShared =
+    "このツールは他の工程でも使用しています。\nツールを変えるとそれらの工程の使用ツールも変わります。\n変更しますか？";
+constexpr const char* kThicker = "前回より太いツールに変更されました。\n必要ならモデルの周囲にツールが進入できるよう、"
+                                 "\n型枠の余白を広く設定し直してください。";
 
 class DetailToolPageTest : public app::test::DetailTest {
 protected:

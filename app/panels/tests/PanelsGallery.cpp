@@ -107,7 +107,9 @@ int main(int argc, char** argv)
         const char* sizes[] = {"50", "50", "20"};
         for (int axis = 0; axis < 3; ++axis) {
             gui::control<QLineEdit>(page, CMainPP3::kSizeIds[axis])->setText(sizes[axis]);
-            axis == 0 ? page->OnEnKillfocusSizeX() : axis == 1 ? page->OnEnKillfocusSizeY() : page->OnEnKillfocusSizeZ();
+            axis == 0   ? page->OnEnKillfocusSizeX()
+            : axis == 1 ? page->OnEnKillfocusSizeY()
+                        : page->OnEnKillfocusSizeZ();
         }
     } else if (which == "4th") {
         // 6750 mm at 50 mm/min: two and a quarter hours.

@@ -259,8 +259,8 @@ TEST_F(CInitialSettingsPSTest, MyToolsNeedAUsableTickAndAnAbortTakesBackUnsavedT
     wizard->PressCancel();
     std::vector<TAVdbToolInfo> left;
     (void)db.EnumToolInfo(left);
-    EXPECT_TRUE(std::none_of(left.begin(), left.end(),
-                             [&](const TAVdbToolInfo& t) { return t.m_uuid == registered.m_uuid; }));
+    EXPECT_TRUE(
+        std::none_of(left.begin(), left.end(), [&](const TAVdbToolInfo& t) { return t.m_uuid == registered.m_uuid; }));
     EXPECT_FALSE(db.IsMyTool(registered.m_uuid));
     host.database = nullptr;
 }

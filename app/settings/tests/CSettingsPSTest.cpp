@@ -251,8 +251,8 @@ TEST_F(CSettingsPSTest, GeneralAdvancedAndColourPagesShowTheirPictures)
         bool masked;
     };
     const Case cases[] = {
-        {"全般", CSettingsPP1::kRotatePictureId, 224, true},  {"全般", CSettingsPP1::kPanPictureId, 226, true},
-        {"全般", CSettingsPP1::kZoomPictureId, 225, true},    {"詳細", CSettingsPP3::kCautionPictureId, 332, false},
+        {"全般", CSettingsPP1::kRotatePictureId, 224, true}, {"全般", CSettingsPP1::kPanPictureId, 226, true},
+        {"全般", CSettingsPP1::kZoomPictureId, 225, true},   {"詳細", CSettingsPP3::kCautionPictureId, 332, false},
         {"色", CSettingsPP4::kViewPictureId, 210, true},
     };
     auto sheet = open();

@@ -16,7 +16,10 @@ namespace {
 /// A page that logs what the sheet asks of it and answers from its fields.
 class LogPage final : public CPropertyPage {
 public:
-    LogPage(std::string name, std::vector<std::string>& log) : CPropertyPage(QString::fromStdString(name)), m_name(std::move(name)), m_log(log) {}
+    LogPage(std::string name, std::vector<std::string>& log) :
+        CPropertyPage(QString::fromStdString(name)), m_name(std::move(name)), m_log(log)
+    {
+    }
     bool OnInitDialog() override { return note("init", true); }
     bool OnSetActive() override { return note("set", acceptActive); }
     bool OnKillActive() override { return note("kill", acceptLeave); }

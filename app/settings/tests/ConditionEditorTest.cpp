@@ -122,9 +122,10 @@ TEST_F(DbEditorTest, RegisteringAPairTheJobUsesUpdatesItsProcesses)
         return int(gui::IDCANCEL);
     });
     document.OnConditionDB();
-    EXPECT_EQ(texts(), std::vector<std::string>{"切削に使うツールが削除されたかマイツールでなくなりました。他のツールに変更"
-                                                "します。\n使用材料に指定されていた材質が削除されました。他の材質に"
-                                                "変更します。"});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"切削に使うツールが削除されたかマイツールでなくなりました。他のツールに変更"
+                                       "します。\n使用材料に指定されていた材質が削除されました。他の材質に"
+                                       "変更します。"});
     EXPECT_DOUBLE_EQ(process->GetCutFeed(), 1234.0);
     EXPECT_TRUE(document.IsModified());
 }

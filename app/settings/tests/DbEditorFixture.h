@@ -66,7 +66,7 @@ protected:
         CTAVdbCuttingDB shipped;
         wax = addMaterial(shipped, "Wax", 4, 100);
         alu = addMaterial(shipped, "Alu", 7, 200);
-        const TestTool tools[] = {{"S2", 0, 2.0}, {"S4", 0, 4.0}, {"S6", 0, 6.0},
+        const TestTool tools[] = {{"S2", 0, 2.0},   {"S4", 0, 4.0}, {"S6", 0, 6.0},
                                   {"S10", 0, 10.0}, {"D1", 4, 1.0}, {"B3", 1, 3.0, 20.0, 0, 1, 200, 0, 0, 1.5}};
         for (const TestTool& form : tools) {
             const platform::Guid id = addTool(shipped, form);

@@ -108,10 +108,12 @@ inline void fillSampleDatabase(SampleDbHost& host)
     const platform::Guid wax = addMaterial(db, "ケミカルウッド", 3, 100);
     (void)addMaterial(db, "モデリングワックス", 4, 100);
     (void)addMaterial(db, "アルミ", 7, 200);
-    const TestTool tools[] = {{"フラット 2mm", 0, 2.0},           {"フラット 4mm", 0, 4.0},
+    const TestTool tools[] = {{"フラット 2mm", 0, 2.0},
+                              {"フラット 4mm", 0, 4.0},
                               {"ボール 3mm", 1, 3.0, 20.0, 0, 1, 200, 0, 0, 1.5},
                               {"テーパー 6mm", 3, 6.0, 5.02, 0, 1, 200, 0.2, 30.0},
-                              {"ドリル 1mm", 4, 1.0},              {"フラット 10mm", 0, 10.0}};
+                              {"ドリル 1mm", 4, 1.0},
+                              {"フラット 10mm", 0, 10.0}};
     for (const TestTool& form : tools)
         addCondition(db, addTool(db, form, true), wax, {100.0 * form.diameter, 8000, 1.0, 0.5 * form.diameter, 0.1, 1});
     TestTool mine{"マイ ラディアス 5mm", 2, 5.0, 15.0, 1, 0, 200, 0, 0, 0.5};

@@ -29,11 +29,18 @@ struct TickCase {
 TEST_F(DbEditorTest, MyToolsRefuseTicksThatCannotServe)
 {
     const TickCase cases[] = {
-        {"only tools above the limit", {"S10"}, false,
+        {"only tools above the limit",
+         {"S10"},
+         false,
          "切削機で使えるツールが1本もありません。\n刃径6.00(mm)以下のツールをマイツールに登録してください。"},
-        {"a drilling job with end mills only", {"S2"}, true,
+        {"a drilling job with end mills only",
+         {"S2"},
+         true,
          "工程で使えるツールが1本もありません。\nドリルをマイツールに登録してください。"},
-        {"drills only", {"D1"}, false, "工程で使えるツールが1本もありません。\nエンドミルをマイツールに登録してください。"},
+        {"drills only",
+         {"D1"},
+         false,
+         "工程で使えるツールが1本もありません。\nエンドミルをマイツールに登録してください。"},
         {"an end mill and a drill", {"S2", "D1"}, true, nullptr},
     };
     for (const TickCase& c : cases) {
@@ -70,8 +77,9 @@ TEST_F(DbEditorTest, UntickingAMagazineToolAsksFirst)
     messages.script({gui::IDNO});
     dialog.List()->item(row)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(dialog.List()->item(row)->checkState(), Qt::Checked) << "No keeps the tick";
-    EXPECT_EQ(texts(), std::vector<std::string>{"このツールはATCマガジンに設定されています。\nマイツールから削除するとATC"
-                                                "マガジンからも削除されます。\n続行しますか？"});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"このツールはATCマガジンに設定されています。\nマイツールから削除するとATC"
+                                       "マガジンからも削除されます。\n続行しますか？"});
     messages.script({gui::IDYES});
     dialog.List()->item(row)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(dialog.List()->item(row)->checkState(), Qt::Unchecked);
@@ -99,8 +107,9 @@ TEST_F(DbEditorTest, ProcessesWhoseToolIsNoLongerAMyToolGetAnother)
     document.OnMyToolDB();
     EXPECT_FALSE(database->IsMyTool(dropped));
     EXPECT_EQ(process->GetToolID(), kept);
-    EXPECT_EQ(texts(), std::vector<std::string>{"切削に使うツールが削除されたかマイツールでなくなりました。他のツールに変更"
-                                                "します。"});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"切削に使うツールが削除されたかマイツールでなくなりました。他のツールに変更"
+                                       "します。"});
 }
 
 } // namespace

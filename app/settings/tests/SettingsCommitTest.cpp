@@ -52,8 +52,9 @@ TEST_F(SettingsCommitTest, ANewMachineWithoutAUsableMyToolOpensMyToolsAndCancelK
     EXPECT_FALSE(s->ApplySettings());
     EXPECT_TRUE(opened);
     EXPECT_DOUBLE_EQ(limit, 10.001) << "the new machine's limit";
-    EXPECT_EQ(texts(), std::vector<std::string>{"切削機で使えるツールが1本もありません。\n刃径10.00(mm)以下のツールをマイ"
-                                                "ツールに登録してください。"});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"切削機で使えるツールが1本もありません。\n刃径10.00(mm)以下のツールをマイ"
+                                       "ツールに登録してください。"});
     EXPECT_EQ(host.settings.machine.machine_id, 3);
 
     (void)addUserTool("U3", 0, 3.0);
@@ -93,8 +94,9 @@ TEST_F(SettingsCommitTest, SwitchingOffTheToolLimitIsAChangeTheJobMustAccept)
     s->m_expertFlags[CSettingsPS::kNoToolLimit] = true;
     messages.script({gui::IDNO});
     EXPECT_FALSE(s->ApplySettings());
-    EXPECT_EQ(texts(), std::vector<std::string>{"切削機の機器構成が変わりました。変更後の装備だと成り立たない設定内容や工程"
-                                                "は、削除あるいは変更されます。\nよろしいですか？"});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"切削機の機器構成が変わりました。変更後の装備だと成り立たない設定内容や工程"
+                                       "は、削除あるいは変更されます。\nよろしいですか？"});
     EXPECT_FALSE(host.settings.machine.no_tool_limit);
 }
 

@@ -30,9 +30,12 @@ struct Shipped {
             TestTool form;
             Values values;
         } rows[] = {
-            {{"S2", 0, 2.0}, {200, 7000, 1.0, 1.0, 0.2, 2}},  {{"S4", 0, 4.0}, {400, 8001, 3.0, 5.0, 0.4, 4}},
-            {{"S6", 0, 6.0}, {700, 9000, 3.0, 5.0, 0.6, 6}},  {{"S8", 0, 8.0}, {800, 9500, 3.0, 5.0, 0.8, 8}},
-            {{"R3", 2, 3.0}, {999, 1, 1.0, 1.0, 0.1, 1}},     {{"B1", 1, 1.0}, {100, 5000, 0.5, 0.5, 0.1, 1}},
+            {{"S2", 0, 2.0}, {200, 7000, 1.0, 1.0, 0.2, 2}},
+            {{"S4", 0, 4.0}, {400, 8001, 3.0, 5.0, 0.4, 4}},
+            {{"S6", 0, 6.0}, {700, 9000, 3.0, 5.0, 0.6, 6}},
+            {{"S8", 0, 8.0}, {800, 9500, 3.0, 5.0, 0.8, 8}},
+            {{"R3", 2, 3.0}, {999, 1, 1.0, 1.0, 0.1, 1}},
+            {{"B1", 1, 1.0}, {100, 5000, 0.5, 0.5, 0.1, 1}},
             {{"B3", 1, 3.0}, {300, 6000, 0.5, 0.5, 0.1, 1}},
             {{"C6", 3, 6.0, 20.0, 0, 1, 200, 0.2, 30.0}, {50, 4000, 1.0, 1.0, 0.1, 1}},
         };
@@ -73,13 +76,23 @@ TEST(ToolConditionDeriverTest, RegisteredToolTakesItsSourceAndIsClamped)
     const RegisterCase cases[] = {
         {"radius 3 halfway between straight 2 and 4; 7500.5 rpm cut", {"r", 2, 3.0}, {}, 300, 7500, 2.0, 3.0},
         {"same diameter copied; step-down to the blade, step-over to the diameter",
-         {"s", 0, 4.0, 1.5}, {}, 400, 8001, 1.5, 4.0},
+         {"s", 0, 4.0, 1.5},
+         {},
+         400,
+         8001,
+         1.5,
+         4.0},
         {"conical: step-over to the tip width", {"c", 3, 6.0, 20.0, 1, 0, 200, 0.2, 30.0}, {}, 50, 4000, 1.0, 0.2},
         {"below every reference: the smallest larger one", {"s", 0, 1.0}, {}, 200, 7000, 1.0, 1.0},
         {"ball tools only from balls", {"b", 1, 2.0}, {}, 200, 5500, 0.5, 0.5},
         {"above every reference: the largest", {"s", 0, 9.0}, {}, 800, 9500, 3.0, 5.0},
         {"the ceiling keeps the same-diameter tool out and bounds the lower neighbour",
-         {"s", 0, 4.0}, 3.0, 450, 8000, 2.0, 3.0},
+         {"s", 0, 4.0},
+         3.0,
+         450,
+         8000,
+         2.0,
+         3.0},
     };
     for (const RegisterCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +134,8 @@ TEST(ToolConditionDeriverTest, LargeToolOnOtherMachinesTakesTheLargestSmallRefer
     EXPECT_DOUBLE_EQ(got.m_aValue[0].m_lfFeed, 700.0) << "largest reference below 6.354 mm";
     ASSERT_TRUE(machine5.LookupCondition(CTAVdbConditionKey(id, shipped.wax), got));
     EXPECT_DOUBLE_EQ(got.m_aValue[0].m_lfFeed, 800.0) << "machine 5 keeps the same-diameter tool";
-    EXPECT_FALSE(other.LookupCondition(CTAVdbConditionKey(id, shipped.wax), got)) << "the configured machine is skipped";
+    EXPECT_FALSE(other.LookupCondition(CTAVdbConditionKey(id, shipped.wax), got))
+        << "the configured machine is skipped";
 
     // In the tool dialog the rule needs a ceiling of at least 6.355 mm.
     CTAVdbCuttingDB low;
@@ -228,9 +242,13 @@ TEST(InitialConditionTest, SourcesInterpolationAndClamp)
     const InitialCase cases[] = {
         {"4.5 mm a quarter of the way", {"u", 0, 4.5, 20.0, 1, 0}, 9, 500.0, 1000, 3.0, 2.5},
         {"halfway between 1000 and 1001 rpm cuts to 1000", {"u", 2, 5.0, 20.0, 1, 0}, 9, 600.0, 1000, 3.0, 2.5},
-        {"step-down cut to the blade, allowance to the step-down", {"u", 0, 4.0, 2.0, 1, 0}, 9, 400.0, 1000, 2.0,
-         2.0},
-        {"a large shipped tool takes the largest small reference", {"s8", 0, 8.0, 20.0, 0, 1}, 9, 800.0, 1001, 3.0,
+        {"step-down cut to the blade, allowance to the step-down", {"u", 0, 4.0, 2.0, 1, 0}, 9, 400.0, 1000, 2.0, 2.0},
+        {"a large shipped tool takes the largest small reference",
+         {"s8", 0, 8.0, 20.0, 0, 1},
+         9,
+         800.0,
+         1001,
+         3.0,
          2.5},
         {"machines 5 to 7 keep its own", {"s8", 0, 8.0, 20.0, 0, 1}, 6, 1600.0, 2000, 3.0, 2.5},
         {"no reference of the class keeps zeros", {"u", 1, 4.0, 20.0, 1, 0}, 9, 0.0, 0, 0.0, 0.0},

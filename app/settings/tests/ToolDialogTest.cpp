@@ -129,8 +129,9 @@ TEST_F(DbEditorTest, TheLastMyToolAndTheLastDrillOfADrillingJobStay)
     dialog.Editor().List()->setCurrentRow(toolRow("UD"));
     dialog.OnDeleteTool();
     EXPECT_NE(toolRow("UD"), -1);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"マイツールが無くなってしまうため、このツールは削除できません。",
-                                                 "工程で使えるツールが無くなってしまうため、このツールは削除できません。"}));
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"マイツールが無くなってしまうため、このツールは削除できません。",
+                                        "工程で使えるツールが無くなってしまうため、このツールは削除できません。"}));
     dialog.m_bDrillRequired = false;
     dialog.OnDeleteTool();
     EXPECT_EQ(toolRow("UD"), -1) << "without a drilling job the last drill may go";
@@ -154,7 +155,8 @@ TEST_F(DbEditorTest, AConditionFileThatDoesNotLoadIsNamedWithWhatIsWrong)
         const char* fault;
     };
     const Case cases[] = {
-        {"empty", [](const std::string& f, const std::string&) { std::ofstream(f, std::ios::binary | std::ios::trunc); },
+        {"empty",
+         [](const std::string& f, const std::string&) { std::ofstream(f, std::ios::binary | std::ios::trunc); },
          "expected the magic"},
         {"cut short",
          [](const std::string& f, const std::string& bytes) {
@@ -215,7 +217,7 @@ TEST_F(DbEditorTest, AMachineWithoutItsConditionFileKeepsItsUserFile)
     (void)addUserTool("U3", 0, 3.0);
     CTAVDBTool dialog(&document);
     EXPECT_EQ(texts(), std::vector<std::string>{"Internal error code = 1,Not found Machine DB File\n\"" + common +
-                                                 "/Mill-C.dbc\": cannot be opened for reading"});
+                                                "/Mill-C.dbc\": cannot be opened for reading"});
     EXPECT_EQ(dialog.Editor().m_others.m_nMachineDBs, 1);
     (void)registerNew(dialog, 0, "3.5");
     dialog.OnSaveAndClose();

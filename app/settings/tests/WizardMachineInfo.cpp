@@ -91,11 +91,16 @@ std::int32_t GetMachineInfo(std::int32_t id, std::int32_t, std::int32_t* level, 
 std::int32_t GetMachineOption(std::int32_t id)
 {
     switch (id) {
-    case 2: return 2;
-    case 6: return 3;
-    case 9: return 1;
-    case 14: return 2;
-    default: return 0;
+    case 2:
+        return 2;
+    case 6:
+        return 3;
+    case 9:
+        return 1;
+    case 14:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -136,10 +141,21 @@ std::int32_t EnumTable(std::int32_t machine, std::int32_t capacity, std::int32_t
         return 0;
     switch (machine) {
     case 2:
-    case 6: ids[0] = 22; return 1;
-    case 9: ids[0] = 10; ids[1] = 11; ids[2] = 12; ids[3] = 13; return 4;
-    case 14: ids[0] = 22; ids[1] = 23; return 2;
-    default: return 0;
+    case 6:
+        ids[0] = 22;
+        return 1;
+    case 9:
+        ids[0] = 10;
+        ids[1] = 11;
+        ids[2] = 12;
+        ids[3] = 13;
+        return 4;
+    case 14:
+        ids[0] = 22;
+        ids[1] = 23;
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -204,10 +220,24 @@ std::int32_t GetATCInfo(std::int32_t id, char* name, std::int32_t* count, std::i
     std::snprintf(text, sizeof text, "C-%d", id);
     copyName(name, text);
     switch (id) {
-    case 41: *count = 3; sizes[0] = 4; sizes[1] = 6; sizes[2] = 8; return 0;
-    case 46: *count = 2; sizes[0] = 4; sizes[1] = 8; return 0;
-    case 4: *count = 1; sizes[0] = 10; return 0;
-    default: *count = 0; return -1;
+    case 41:
+        *count = 3;
+        sizes[0] = 4;
+        sizes[1] = 6;
+        sizes[2] = 8;
+        return 0;
+    case 46:
+        *count = 2;
+        sizes[0] = 4;
+        sizes[1] = 8;
+        return 0;
+    case 4:
+        *count = 1;
+        sizes[0] = 10;
+        return 0;
+    default:
+        *count = 0;
+        return -1;
     }
 }
 

@@ -89,7 +89,8 @@ TEST_F(CCarvonaAppTest, CancellingTheFirstRunWizardEndsTheProgramWithAWord)
     EXPECT_FALSE(app.InitInstance({"/models/spider.stl"}));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text.toStdString(),
-              "初期設定が完了していないため、Carvona を終了します。\n次に起動したとき、もう一度初期設定ウィザードが実行されます。"
+              "初期設定が完了していないため、Carvona "
+              "を終了します。\n次に起動したとき、もう一度初期設定ウィザードが実行されます。"
               "\n\n次のファイルは開かれていません。\n/models/spider.stl");
     std::int32_t machine = -1;
     EXPECT_FALSE(RegReadDword(RegRoot::CurrentUser, kMachineKey, "machine_id", machine) && machine != 0);
@@ -137,8 +138,8 @@ TEST_F(CCarvonaAppTest, FinishingTheFirstRunWizardConfiguresTheChosenMachine)
             offered.push_back(info.displayName);
         gui::control<QRadioButton>(&wizard, CInitialSettingsPP3::kSupportedId)->click();
         gui::control<QListWidget>(&wizard, CInitialSettingsPP3::kListId)->setCurrentRow(1);
-        for (int i = 0; i < 20 && wizard.GetActiveIndex() != CInitialSettingsPS::kFinish &&
-                        wizard.NextButton()->isEnabled();
+        for (int i = 0;
+             i < 20 && wizard.GetActiveIndex() != CInitialSettingsPS::kFinish && wizard.NextButton()->isEnabled();
              ++i) {
             // My Tools needs a tool the machine can carry: the user registers one.
             if (auto* myTools = dynamic_cast<CInitialSettingsPP7*>(wizard.GetActivePage())) {
@@ -249,7 +250,8 @@ TEST_F(CCarvonaAppTest, LanguageChoosesHelpFileAndDecimalMark)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         SetInterfaceDecimalMark('.');
-        hives.dword(Hive::LocalMachine, "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System", "lang", c.language);
+        hives.dword(Hive::LocalMachine, "Software\\Velmor Corporation\\Carvona 1.1\\Settings\\System", "lang",
+                    c.language);
         CCarvonaApp started{CCarvonaApp::Services{&messages, &files, {}}};
         ASSERT_TRUE(started.InitInstance({}));
         EXPECT_EQ(started.m_nLanguage, static_cast<std::int32_t>(c.language));

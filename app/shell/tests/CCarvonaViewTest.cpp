@@ -146,8 +146,9 @@ TEST_F(CCarvonaViewTest, PointerCursorFollowsThePickModeThenTheViewerMode)
         int pickMode, kind, cursor;
     };
     const Case cases[] = {
-        {1, 0, CCarvonaView::kCursorPan}, {3, 2, 220}, {3, 3, 221}, {3, 5, CCarvonaView::kCursorCross},
-        {4, 0, 219}, {4, 1, CCarvonaView::kCursorCross}, {0, 0, CCarvonaView::kCursorRotate},
+        {1, 0, CCarvonaView::kCursorPan},    {3, 2, 220}, {3, 3, 221},
+        {3, 5, CCarvonaView::kCursorCross},  {4, 0, 219}, {4, 1, CCarvonaView::kCursorCross},
+        {0, 0, CCarvonaView::kCursorRotate},
     };
     view.SetRotateMode();
     for (const Case& c : cases) {

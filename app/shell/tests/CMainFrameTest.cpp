@@ -52,8 +52,8 @@ using app::test::PageLog;
 
 class CMainFrameTest : public testing::Test {
 protected:
-    CMainFrameTest()
-        : frame(&document, [this](const std::string& name) { return app::test::makeRecordingPage(name, log); })
+    CMainFrameTest() :
+        frame(&document, [this](const std::string& name) { return app::test::makeRecordingPage(name, log); })
     {
         log.calls.clear();
     }

@@ -44,7 +44,8 @@ protected:
                "\"unit\"=dword:00000000\n\n"
                "[HKEY_CURRENT_USER\\Software\\Velmor Corporation\\Carvona 1.1\\Settings\\Machine]\n"
                "\"machine_id\"=dword:00000003\n\"spindle_id\"=dword:00000003\n\"table_id\"=dword:00000003\n";
-        runNamespace = std::getenv("CARVONA_OBJECT_NAMESPACE") != nullptr ? std::getenv("CARVONA_OBJECT_NAMESPACE") : "";
+        runNamespace =
+            std::getenv("CARVONA_OBJECT_NAMESPACE") != nullptr ? std::getenv("CARVONA_OBJECT_NAMESPACE") : "";
         runRuntime = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
         environment = QProcessEnvironment::systemEnvironment();
         const auto set = [this](const char* name, const std::string& value) {
@@ -53,8 +54,8 @@ protected:
         };
         // Short: the socket's path must fit a socket address (108 bytes).
         static int run = 0;
-        set("CARVONA_OBJECT_NAMESPACE", "p" + std::to_string(QCoreApplication::applicationPid()) + "r" +
-                                            std::to_string(++run));
+        set("CARVONA_OBJECT_NAMESPACE",
+            "p" + std::to_string(QCoreApplication::applicationPid()) + "r" + std::to_string(++run));
         set("XDG_RUNTIME_DIR", root.string());
         set("CARVONA_COMMON_DATA", (bin.parent_path() / "share").string());
         set("CARVONA_MACHINE_HIVE", (bin.parent_path() / "etc" / "velmor" / "machine.reg").string());

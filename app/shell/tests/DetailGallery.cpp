@@ -38,7 +38,7 @@ constexpr double kFitMargin = 10.0;
 
 class StepPage : public CPanelPage {
 public:
-    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) {}
+    StepPage() : CPanelPage(nullptr, /*stepButtons=*/true) { }
 };
 
 void settle()

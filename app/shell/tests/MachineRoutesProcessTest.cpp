@@ -106,7 +106,8 @@ protected:
         fs::create_directories(folders.root() / "config" / "velmor");
         std::ofstream(folders.root() / "config" / "velmor" / "user.reg")
             << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Velmor Corporation\\" << key
-            << "]\n" << line << "\n";
+            << "]\n"
+            << line << "\n";
     }
 
     platform::test::ScopedDataFolders folders;
@@ -135,13 +136,28 @@ TEST_F(MachineRoutesProcessTest, EachModelsStockFollowsItsOwnTravelAndItsOwnUnit
     const auto atMost = [](const char* limit) { return std::string(limit) + " (mm) 以下の数値を入力してください。"; };
     const Case cases[] = {
         // The tube holds a stock longer than the Willow-S's 80 mm of travel, 40 across.
-        {"Willow-S, tube", "Willow-S (willows-1)", "1148", true, "155.00|27.00|", "1010=160,1010=161,1011=41",
+        {"Willow-S, tube",
+         "Willow-S (willows-1)",
+         "1148",
+         true,
+         "155.00|27.00|",
+         "1010=160,1010=161,1011=41",
          {atMost("160.00"), atMost("40.00")}},
         // The small square clamp holds a block of 50 x 40 x 20, the stock it is proposed 45 x 37 x 16.
-        {"Willow-S, small square clamp", "Willow-S (willows-1)", "1153", false, "45.00|37.00|16.00",
-         "1010=50,1010=51,1011=41,1189=21", {atMost("50.00"), atMost("40.00"), atMost("20.00")}},
+        {"Willow-S, small square clamp",
+         "Willow-S (willows-1)",
+         "1153",
+         false,
+         "45.00|37.00|16.00",
+         "1010=50,1010=51,1011=41,1189=21",
+         {atMost("50.00"), atMost("40.00"), atMost("20.00")}},
         // The Badger(A) holds 410 of the Spruce(A)'s 650; its 200 of height, only the 155 of travel.
-        {"Spruce(A), Badger(A)", "Spruce(A) (spruce-1)", "", false, "||", "1010=410,1010=411,1189=156,1011=201",
+        {"Spruce(A), Badger(A)",
+         "Spruce(A) (spruce-1)",
+         "",
+         false,
+         "||",
+         "1010=410,1010=411,1189=156,1011=201",
          {atMost("410.00"), atMost("155.00"), atMost("200.00")}},
     };
     for (const Case& c : cases) {
@@ -232,7 +248,8 @@ TEST_F(MachineRoutesProcessTest, TheCedarReceivesTheJoinedBatchAndItsTimeIsPredi
     for (const char* place : {"1", "2"}) {
         const std::string clicked = logValue(seen, std::string("magazine click ") + place);
         EXPECT_FALSE(clicked.empty()) << seen;
-        EXPECT_EQ(logValue(seen, std::string("magazine place ") + place), clicked) << "the place holds the tool clicked";
+        EXPECT_EQ(logValue(seen, std::string("magazine place ") + place), clicked)
+            << "the place holds the tool clicked";
     }
     const std::string afterMagazine = logValue(seen, "estimated hours after the magazine");
     EXPECT_FALSE(afterMagazine.empty()) << seen;
@@ -279,7 +296,8 @@ void writeSphere(const fs::path& file, double r)
         const double u = 2.0 * M_PI * i / kAround, v = M_PI * j / kUp;
         return std::array<double, 3>{r * std::sin(v) * std::cos(u), r * std::sin(v) * std::sin(u), r * std::cos(v)};
     };
-    const auto facet = [&](const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& c) {
+    const auto facet = [&](const std::array<double, 3>& a, const std::array<double, 3>& b,
+                           const std::array<double, 3>& c) {
         out << "facet normal 0 0 0\nouter loop\n";
         for (const auto& p : {a, b, c})
             out << "vertex " << p[0] << ' ' << p[1] << ' ' << p[2] << "\n";
@@ -379,8 +397,9 @@ TEST(OutputThreadRouteTest, TheAspenAsQueueIsListedAndItsFilesGoOutThroughItsDri
     CVLRMachine facade;
     std::vector<CVLRMachineInfo> listed;
     ASSERT_GT(facade.RefreshList(listed), 0);
-    const auto aspen = std::find_if(listed.begin(), listed.end(),
-                                    [](const CVLRMachineInfo& info) { return info.displayName == "Aspen-A (aspena-1)"; });
+    const auto aspen = std::find_if(listed.begin(), listed.end(), [](const CVLRMachineInfo& info) {
+        return info.displayName == "Aspen-A (aspena-1)";
+    });
     ASSERT_NE(aspen, listed.end());
     CMachineConfig config = settings.machine;
     FillMachineConfig(facade, settings, &settings, *aspen, config);

@@ -422,7 +422,8 @@ private:
             return;
         }
         if (auto* list = visible<QListWidget>(&sheet, "1172")) {
-            if (auto* supported = visible<QRadioButton>(&sheet, "1352"); supported != nullptr && !supported->isChecked()) {
+            if (auto* supported = visible<QRadioButton>(&sheet, "1352");
+                supported != nullptr && !supported->isChecked()) {
                 press(supported);
                 return;
             }
@@ -665,8 +666,9 @@ private:
                  // With $CARVONA_DRIVER_CYLINDER set to 1, a cylinder turned on the rotary axis.
                  const char* detail = qEnvironmentVariable("CARVONA_DRIVER_FINE") == "1" ? "1025" : "1026";
                  const bool cylinder = qEnvironmentVariable("CARVONA_DRIVER_CYLINDER") == "1";
-                 const std::vector<const char*> ids = cylinder ? std::vector<const char*>{detail, "1028", "1033"}
-                                                               : std::vector<const char*>{detail, "1028", "1034", "1037"};
+                 const std::vector<const char*> ids = cylinder
+                                                          ? std::vector<const char*>{detail, "1028", "1033"}
+                                                          : std::vector<const char*>{detail, "1028", "1034", "1037"};
                  for (const char* id : ids) {
                      if (!check(frame, id))
                          return false;
@@ -852,7 +854,8 @@ private:
             }
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 log("box: " + box->text().simplified());
-                if (QAbstractButton* b = box->defaultButton() != nullptr ? box->defaultButton() : box->buttons().value(0))
+                if (QAbstractButton* b =
+                        box->defaultButton() != nullptr ? box->defaultButton() : box->buttons().value(0))
                     press(b);
                 return;
             }
@@ -867,7 +870,8 @@ private:
         if (output == nullptr)
             return;
         if (!output->isEnabled()) {
-            if (QAbstractButton* origin = dialog.findChild<QAbstractButton*>("1007"); origin != nullptr && !m_originAsked) {
+            if (QAbstractButton* origin = dialog.findChild<QAbstractButton*>("1007");
+                origin != nullptr && !m_originAsked) {
                 m_originAsked = true;
                 log("to the origin");
                 press(origin);

@@ -28,9 +28,9 @@ constexpr double kMillMmPerStep = 0.01;
 /// A new user's folders, no print server, and the driver in the program.
 class NewcomerProcessTest : public testing::Test {
 protected:
-    NewcomerProcessTest()
-        : space("nc" + std::to_string(QCoreApplication::applicationPid())),
-          program(folders.root(), space, /*printServer=*/false)
+    NewcomerProcessTest() :
+        space("nc" + std::to_string(QCoreApplication::applicationPid())),
+        program(folders.root(), space, /*printServer=*/false)
     {
     }
 
@@ -53,9 +53,8 @@ protected:
         ASSERT_FALSE(shown.empty()) << seen;
         const double estimate = std::stod(shown);
         EXPECT_GT(lengthMm, 1000.0) << "the files hold real moves";
-        EXPECT_NEAR(estimate, fileHours, 0.25 * fileHours)
-            << "estimate " << estimate << " h, the command files " << fileHours << " h over " << lengthMm / 1000.0
-            << " m";
+        EXPECT_NEAR(estimate, fileHours, 0.25 * fileHours) << "estimate " << estimate << " h, the command files "
+                                                           << fileHours << " h over " << lengthMm / 1000.0 << " m";
         EXPECT_TRUE(fs::exists(out / "newcomer.tpj"));
         EXPECT_EQ(logValue(seen, "title after saving"), "newcomer.tpj - Carvona") << seen;
         EXPECT_EQ(logValue(seen, "title after reopening"), "newcomer.tpj - Carvona") << seen;
@@ -120,8 +119,8 @@ TEST_F(NewcomerProcessTest, ASavedJobThatIsOnlyLookedAtStaysAsItWasSaved)
         }
         // The size fields clicked through, every page of the Detail panel shown, a stock X of
         // 99999 refused, and the window closed.
-        const std::string seen = run(project, folders.root() / (std::string("look-") + unit),
-                                     {{"CARVONA_DRIVER_SCRIPT", "look"}});
+        const std::string seen =
+            run(project, folders.root() / (std::string("look-") + unit), {{"CARVONA_DRIVER_SCRIPT", "look"}});
         EXPECT_NE(seen.find("done: every item of the tree"), std::string::npos) << seen;
         EXPECT_NE(seen.find("以下の数値を入力してください。"), std::string::npos) << "the refusal: " << seen;
         EXPECT_EQ(seen.find("設定が変わったため"), std::string::npos) << "no path is deleted: " << seen;
@@ -133,7 +132,8 @@ TEST_F(NewcomerProcessTest, ASavedJobThatIsOnlyLookedAtStaysAsItWasSaved)
 /// A model of some 50,000 triangles or more: its calculation runs long enough to watch the bar.
 fs::path largeOrganicModel()
 {
-    for (const char* path : {"/usr/share/opencascade/data/stl/TR12J_OCC64K.stl", "/usr/share/opencascade/data/stl/head.stl"}) {
+    for (const char* path :
+         {"/usr/share/opencascade/data/stl/TR12J_OCC64K.stl", "/usr/share/opencascade/data/stl/head.stl"}) {
         if (fs::exists(path))
             return path;
     }

@@ -56,10 +56,9 @@ public:
     bool allowLeave = true;
 };
 
-template <typename Base>
-class Recording : public Base {
+template <typename Base> class Recording : public Base {
 public:
-    Recording(std::string name, PageLog& log) : name_(std::move(name)), log_(log) {}
+    Recording(std::string name, PageLog& log) : name_(std::move(name)), log_(log) { }
     bool OnSetActive() override
     {
         log_.add(name_, "SetActive");

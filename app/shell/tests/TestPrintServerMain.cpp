@@ -25,7 +25,6 @@ int main(int argc, char** argv)
         }
     }
     std::cout << server.socketPath().string() << "\n" << server.captureFolder().string() << std::endl;
-    for (std::string line; std::getline(std::cin, line);) {
-    }
+    for (std::string line; std::getline(std::cin, line);) { }
     return 0;
 }
