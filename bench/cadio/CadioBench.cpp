@@ -50,8 +50,7 @@ public:
         return {i * kPitchMm, j * kPitchMm, 5.0 * std::sin(i * 0.05 + p1) * std::cos(j * 0.031 + p2) + 0.001 * (i % 7)};
     }
     /// Calls f(a, b, c) for every triangle of the field, row by row.
-    template <class F>
-    void forEachTriangle(F f) const
+    template <class F> void forEachTriangle(F f) const
     {
         for (int i = 0; i < kCellsX; ++i) {
             for (int j = 0; j < kCellsY; ++j) {
@@ -79,7 +78,8 @@ void writeDxf(const HeightField& field, const fs::path& path)
 {
     std::ofstream out(path, std::ios::binary);
     std::string text = "  0\nSECTION\n  2\nENTITIES\n";
-    static const char* const kCodes[4][3] = {{" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
+    static const char* const kCodes[4][3] = {
+        {" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
     field.forEachTriangle([&](const Corner& a, const Corner& b, const Corner& c) {
         text += "  0\n3DFACE\n  8\n0\n";
         const Corner* corners[4] = {&a, &b, &c, &c};
@@ -167,8 +167,7 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-template <class Convert>
-void runConversion(benchmark::State& state, const fs::path& input, Convert convert)
+template <class Convert> void runConversion(benchmark::State& state, const fs::path& input, Convert convert)
 {
     long extraPeakKb = 0;
     for (auto _ : state) {
@@ -240,9 +239,10 @@ void BM_DxfBlockChain(benchmark::State& state)
     std::string text = "0\nSECTION\n2\nBLOCKS\n";
     for (int b = 0; b < levels; ++b) {
         const std::string x = std::to_string(b);
-        text += "0\nBLOCK\n2\nC" + x + "\n10\n0\n20\n0\n30\n0\n0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
-                "12\n0\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n0\nINSERT\n2\nC" + std::to_string(b + 1) +
-                "\n10\n2\n20\n0\n30\n0\n0\nENDBLK\n";
+        text += "0\nBLOCK\n2\nC" + x +
+                "\n10\n0\n20\n0\n30\n0\n0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+                "12\n0\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n0\nINSERT\n2\nC" +
+                std::to_string(b + 1) + "\n10\n2\n20\n0\n30\n0\n0\nENDBLK\n";
     }
     text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nC0\n0\nENDSEC\n0\nEOF\n";
     const fs::path out = fs::temp_directory_path() / "carvona-bench-block-chain.tvm";
@@ -257,7 +257,14 @@ void BM_DxfBlockChain(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * levels);
 }
 
-BENCHMARK(BM_StlConversion)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_StlConversion)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_DxfConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_CornerMergeOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_DxfBlockChain)->ArgName("levels")->Arg(1000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -91,7 +91,12 @@ void BM_NestedSubfigureChain(benchmark::State& state)
 }
 
 BENCHMARK(BM_TavcadioIgesImport)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_NestedSubfigureChain)->Arg(400)->Arg(1000)->Arg(3000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedSubfigureChain)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutsideReadAndMesh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -27,9 +27,9 @@ inline TopoDS_Shape holedPlate()
     builder.MakeCompound(holes);
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j)
-            builder.Add(holes, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp_Dir(0, 0, 1)),
-                                                        3, 12)
-                                   .Shape());
+            builder.Add(
+                holes,
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp_Dir(0, 0, 1)), 3, 12).Shape());
     plate = BRepAlgoAPI_Cut(plate, holes).Shape();
     BRepFilletAPI_MakeFillet fillet(plate);
     for (TopExp_Explorer e(plate, TopAbs_EDGE); e.More(); e.Next()) {

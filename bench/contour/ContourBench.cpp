@@ -40,8 +40,9 @@ std::vector<Pnt> WavyOutline(int n, unsigned seed, Pnt c = {}, double turn = 0.0
 ClipperLib::Path ToPath(const std::vector<Pnt>& pts)
 {
     ClipperLib::Path p;
-    for (Pnt q : pts) p.push_back({static_cast<ClipperLib::cInt>(std::llround(q.x * kScale)),
-                                   static_cast<ClipperLib::cInt>(std::llround(q.y * kScale))});
+    for (Pnt q : pts)
+        p.push_back({static_cast<ClipperLib::cInt>(std::llround(q.x * kScale)),
+                     static_cast<ClipperLib::cInt>(std::llround(q.y * kScale))});
     return p;
 }
 
@@ -60,8 +61,9 @@ void OffsetStack(benchmark::State& state)
                 OffsetResult r;
                 (void)OffsetCont(kStep, 0, c.size(), c.kinds.data(), c.elems.data(), r);
                 for (int i = 0, at = 0; i < r.contourCount(); at += r.info[i].count, ++i)
-                    next.push_back({std::vector<int>(r.kinds.begin() + at, r.kinds.begin() + at + r.info[i].count),
-                                    std::vector<ContElem>(r.elems.begin() + at, r.elems.begin() + at + r.info[i].count)});
+                    next.push_back(
+                        {std::vector<int>(r.kinds.begin() + at, r.kinds.begin() + at + r.info[i].count),
+                         std::vector<ContElem>(r.elems.begin() + at, r.elems.begin() + at + r.info[i].count)});
             }
             level = std::move(next);
             ++steps;
@@ -69,7 +71,8 @@ void OffsetStack(benchmark::State& state)
         benchmark::DoNotOptimize(elements);
     }
     state.counters["steps"] = static_cast<double>(steps);
-    state.counters["elements"] = benchmark::Counter(static_cast<double>(elements) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["elements"] =
+        benchmark::Counter(static_cast<double>(elements) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void ClipperOffsetStack(benchmark::State& state)
@@ -81,7 +84,8 @@ void ClipperOffsetStack(benchmark::State& state)
         ClipperLib::Paths level = start;
         vertices = steps = 0;
         while (!level.empty()) {
-            for (const auto& p : level) vertices += static_cast<long long>(p.size());
+            for (const auto& p : level)
+                vertices += static_cast<long long>(p.size());
             ClipperLib::ClipperOffset off(2.0);
             off.AddPaths(level, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
             ClipperLib::Paths next;
@@ -92,7 +96,8 @@ void ClipperOffsetStack(benchmark::State& state)
         benchmark::DoNotOptimize(vertices);
     }
     state.counters["steps"] = static_cast<double>(steps);
-    state.counters["elements"] = benchmark::Counter(static_cast<double>(vertices) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["elements"] =
+        benchmark::Counter(static_cast<double>(vertices) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 struct IntersectInput {
@@ -136,7 +141,8 @@ void Intersect(benchmark::State& state)
     ClipperLib::Paths ref;
     c.Execute(ClipperLib::ctIntersection, ref, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     double refArea = 0.0;
-    for (const auto& p : ref) refArea += ClipperLib::Area(p) / (kScale * kScale);
+    for (const auto& p : ref)
+        refArea += ClipperLib::Area(p) / (kScale * kScale);
     state.counters["loops"] = out.loopCount();
     state.counters["area_rel_err"] = std::fabs(area - refArea) / refArea;
 }
@@ -155,8 +161,7 @@ void ClipperIntersect(benchmark::State& state)
     }
 }
 
-template <bool kAllPairs>
-void Crossings(benchmark::State& state)
+template <bool kAllPairs> void Crossings(benchmark::State& state)
 {
     IntersectInput in = MakeIntersectInput(static_cast<int>(state.range(0)));
     const int na = in.counts[0], nb = in.counts[1];

@@ -127,8 +127,10 @@ void stampMove(Op5Sol3& s, const ToolBody& b, const Move& m)
         const double t = double(k) / n;
         const double px = m.a[0] + (m.b[0] - m.a[0]) * t, py = m.a[1] + (m.b[1] - m.a[1]) * t;
         const double pz = m.a[2] + (m.b[2] - m.a[2]) * t;
-        const int i0 = std::max(0, static_cast<int>((px - R) / kPitch)), i1 = std::min(kCells - 1, static_cast<int>((px + R) / kPitch) + 1);
-        const int j0 = std::max(0, static_cast<int>((py - R) / kPitch)), j1 = std::min(kCells - 1, static_cast<int>((py + R) / kPitch) + 1);
+        const int i0 = std::max(0, static_cast<int>((px - R) / kPitch)),
+                  i1 = std::min(kCells - 1, static_cast<int>((px + R) / kPitch) + 1);
+        const int j0 = std::max(0, static_cast<int>((py - R) / kPitch)),
+                  j1 = std::min(kCells - 1, static_cast<int>((py + R) / kPitch) + 1);
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 const double rho = std::hypot(s.cellX(i) - px, s.cellY(j) - py);
@@ -164,13 +166,13 @@ void runKernel(benchmark::State& state, int shape, int count)
         for (int i = 0; i < count; ++i) {
             const Move& m = moves[static_cast<std::size_t>(i)];
             double volume = 0, length = 0, engagement[2];
-            benchmark::DoNotOptimize(tavdiravu::CutMove(tavdiravu::kFlagStartCut, s, m.a, m.b, b, 2, 0.0, volume,
-                                                         length, engagement, cut));
+            benchmark::DoNotOptimize(
+                tavdiravu::CutMove(tavdiravu::kFlagStartCut, s, m.a, m.b, b, 2, 0.0, volume, length, engagement, cut));
         }
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["cells_per_s"] = benchmark::Counter(sweptCells(moves, count) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["cells_per_s"] =
+        benchmark::Counter(sweptCells(moves, count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void runBaseline(benchmark::State& state, int shape)
@@ -186,8 +188,8 @@ void runBaseline(benchmark::State& state, int shape)
             stampMove(s, b, moves[static_cast<std::size_t>(i)]);
     }
     state.SetItemsProcessed(state.iterations() * kCompareMoves);
-    state.counters["cells_per_s"] = benchmark::Counter(sweptCells(moves, kCompareMoves) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["cells_per_s"] =
+        benchmark::Counter(sweptCells(moves, kCompareMoves) * double(state.iterations()), benchmark::Counter::kIsRate);
     // How far the kernel's result lies from the stamped one.
     std::vector<float> stamped = s.top;
     s.reset();
@@ -209,12 +211,30 @@ void runBaseline(benchmark::State& state, int shape)
     state.counters["stamps_missed"] = missed;
 }
 
-void BM_KernelFlat(benchmark::State& state) { runKernel(state, ToolBody::kFlat, static_cast<int>(state.range(0))); }
-void BM_KernelBall(benchmark::State& state) { runKernel(state, ToolBody::kBall, static_cast<int>(state.range(0))); }
-void BM_KernelCorner(benchmark::State& state) { runKernel(state, ToolBody::kCornerRadius, static_cast<int>(state.range(0))); }
-void BM_BaselineFlat(benchmark::State& state) { runBaseline(state, ToolBody::kFlat); }
-void BM_BaselineBall(benchmark::State& state) { runBaseline(state, ToolBody::kBall); }
-void BM_BaselineCorner(benchmark::State& state) { runBaseline(state, ToolBody::kCornerRadius); }
+void BM_KernelFlat(benchmark::State& state)
+{
+    runKernel(state, ToolBody::kFlat, static_cast<int>(state.range(0)));
+}
+void BM_KernelBall(benchmark::State& state)
+{
+    runKernel(state, ToolBody::kBall, static_cast<int>(state.range(0)));
+}
+void BM_KernelCorner(benchmark::State& state)
+{
+    runKernel(state, ToolBody::kCornerRadius, static_cast<int>(state.range(0)));
+}
+void BM_BaselineFlat(benchmark::State& state)
+{
+    runBaseline(state, ToolBody::kFlat);
+}
+void BM_BaselineBall(benchmark::State& state)
+{
+    runBaseline(state, ToolBody::kBall);
+}
+void BM_BaselineCorner(benchmark::State& state)
+{
+    runBaseline(state, ToolBody::kCornerRadius);
+}
 
 BENCHMARK(BM_KernelFlat)->Arg(kCompareMoves)->Arg(kMoves)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelBall)->Arg(kCompareMoves)->Arg(kMoves)->Unit(benchmark::kMillisecond);

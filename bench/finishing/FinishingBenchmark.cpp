@@ -42,7 +42,8 @@ std::string prepare(double pick)
         TAVTriModel part;
         TAVTriSurface surface;
         for (std::size_t k = 0; k + 9 <= tris.size(); k += 9)
-            surface.AddTriangle(TPMVec3D(tris[k], tris[k + 1], tris[k + 2]), TPMVec3D(tris[k + 3], tris[k + 4], tris[k + 5]),
+            surface.AddTriangle(TPMVec3D(tris[k], tris[k + 1], tris[k + 2]),
+                                TPMVec3D(tris[k + 3], tris[k + 4], tris[k + 5]),
                                 TPMVec3D(tris[k + 6], tris[k + 7], tris[k + 8]));
         part.AddTriSurface(surface);
         if (!part.WriteModel(model.c_str()))

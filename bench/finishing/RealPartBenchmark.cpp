@@ -1,9 +1,9 @@
 // The whole calculation program on real parts: scan and contour finishing of the cast cylinder
 // head (117 694 triangles) and of the cast housing (67 498 triangles), ball 6, pitch 0.5,
-// started as the calculation runner starts it, once on every core and once pinned to one core (taskset), alternating over three rounds.
-// Reports the median wall and processor times (user and system, through /usr/bin/time), the
-// ratio of the wall times, whether both runs wrote the same YCL file byte for byte, and the
-// load average before and after (other work on a shared machine takes cores away).
+// started as the calculation runner starts it, once on every core and once pinned to one core (taskset), alternating
+// over three rounds. Reports the median wall and processor times (user and system, through /usr/bin/time), the ratio of
+// the wall times, whether both runs wrote the same YCL file byte for byte, and the load average before and after (other
+// work on a shared machine takes cores away).
 //
 // Speed goal: on all cores at most a quarter of the wall time on one core.
 #include "core/strategy/tests/CastPartJob.h"
@@ -106,7 +106,8 @@ void finishPart(benchmark::State& state, const char* name, const char* stl)
     platform::NamedSemaphore::remove(semaphore);
     platform::SharedMemory::remove(block);
     if (std::min({*std::min_element(all.begin(), all.end()), *std::min_element(one.begin(), one.end()),
-                  *std::min_element(allCpu.begin(), allCpu.end()), *std::min_element(oneCpu.begin(), oneCpu.end())}) < 0) {
+                  *std::min_element(allCpu.begin(), allCpu.end()), *std::min_element(oneCpu.begin(), oneCpu.end())}) <
+        0) {
         state.SkipWithError("tavcam wrote no path");
         return;
     }
@@ -126,8 +127,14 @@ void finishPart(benchmark::State& state, const char* name, const char* stl)
     std::filesystem::remove_all(folder);
 }
 
-void BM_CastPartFinishing(benchmark::State& state) { finishPart(state, "cast part", kCastPartStl); }
-void BM_CastHousingFinishing(benchmark::State& state) { finishPart(state, "housing", kCastHousingStl); }
+void BM_CastPartFinishing(benchmark::State& state)
+{
+    finishPart(state, "cast part", kCastPartStl);
+}
+void BM_CastHousingFinishing(benchmark::State& state)
+{
+    finishPart(state, "housing", kCastHousingStl);
+}
 
 } // namespace
 

@@ -141,8 +141,14 @@ void readOurs(benchmark::State& state, const std::string& path, bool brep)
     state.counters["bicubics"] = static_cast<double>(cells);
 }
 
-void BM_Igesconv_Faces(benchmark::State& state) { readOurs(state, files().faces, false); }
-void BM_Igesconv_Brep(benchmark::State& state) { readOurs(state, files().brep, true); }
+void BM_Igesconv_Faces(benchmark::State& state)
+{
+    readOurs(state, files().faces, false);
+}
+void BM_Igesconv_Brep(benchmark::State& state)
+{
+    readOurs(state, files().brep, true);
+}
 
 void readOutside(benchmark::State& state, const std::string& path)
 {
@@ -157,8 +163,14 @@ void readOutside(benchmark::State& state, const std::string& path)
     state.counters["shapes"] = shapes;
 }
 
-void BM_Outside_Faces(benchmark::State& state) { readOutside(state, files().faces); }
-void BM_Outside_Brep(benchmark::State& state) { readOutside(state, files().brep); }
+void BM_Outside_Faces(benchmark::State& state)
+{
+    readOutside(state, files().faces);
+}
+void BM_Outside_Brep(benchmark::State& state)
+{
+    readOutside(state, files().brep);
+}
 
 void BM_Outside_Mesh(benchmark::State& state)
 {

@@ -2,13 +2,12 @@
 // the axis first; each cell lists its triangles highest first, so a cell is left as soon as its
 // next triangle's highest corner plus r cannot beat the best height so far. A triangle is
 // passed over when its XY box lies beyond the reach, or so far off that its highest corner plus
-// the tool's rise at the box's distance cannot beat the best; a side likewise by its distance. Per triangle the contact with its plane comes
-// first: no contact with the triangle stands higher, so a plane contact at or below the best
-// ends the triangle, and one that touches inside it is the triangle's contact. Otherwise its
-// sides and corners: a corner touches at its height plus the tool's rise at its distance; a
-// side touches where the height along it, linear plus the tool's concave rise, peaks, in closed
-// form for a flat end and a ball and by a safeguarded Newton root search for a corner radius.
-// A side whose peak lies beyond its ends leaves the contact to the corner there.
+// the tool's rise at the box's distance cannot beat the best; a side likewise by its distance. Per triangle the contact
+// with its plane comes first: no contact with the triangle stands higher, so a plane contact at or below the best ends
+// the triangle, and one that touches inside it is the triangle's contact. Otherwise its sides and corners: a corner
+// touches at its height plus the tool's rise at its distance; a side touches where the height along it, linear plus the
+// tool's concave rise, peaks, in closed form for a flat end and a ball and by a safeguarded Newton root search for a
+// corner radius. A side whose peak lies beyond its ends leaves the contact to the corner there.
 #include "bench/kernel/GridDropCutter.h"
 
 #include <algorithm>
@@ -36,8 +35,8 @@ constexpr int kMaxCells = 4096;
 
 } // namespace
 
-GridDropCutter::GridDropCutter(const std::vector<double>& tris, double rb, double r, double cellMm)
-    : m_rb(rb), m_r(r), m_reach(rb + r), m_reach2((rb + r) * (rb + r)), m_cell(cellMm > 0 ? cellMm : rb + r)
+GridDropCutter::GridDropCutter(const std::vector<double>& tris, double rb, double r, double cellMm) :
+    m_rb(rb), m_r(r), m_reach(rb + r), m_reach2((rb + r) * (rb + r)), m_cell(cellMm > 0 ? cellMm : rb + r)
 {
     const std::size_t count = tris.size() / 9;
     if (count == 0 || !(m_reach > 0))
@@ -76,7 +75,8 @@ GridDropCutter::GridDropCutter(const std::vector<double>& tris, double rb, doubl
         }
         const double e1[3] = {t.x[1] - t.x[0], t.y[1] - t.y[0], t.z[1] - t.z[0]};
         const double e2[3] = {t.x[2] - t.x[0], t.y[2] - t.y[0], t.z[2] - t.z[0]};
-        double nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2], nz = e1[0] * e2[1] - e1[1] * e2[0];
+        double nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2],
+               nz = e1[0] * e2[1] - e1[1] * e2[0];
         const double nlen = std::sqrt(nx * nx + ny * ny + nz * nz);
         t.facet = nlen > 0 && nz != 0.0;
         if (t.facet) {

@@ -34,12 +34,14 @@ void putF32(std::string& s, float f)
 /// (coordinates off the 0.1 mm cells of the vertex keys, as a real part's mostly are).
 std::string wavyStl(int facets)
 {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("carvona-bench-wavy-0937-" + std::to_string(facets) + ".stl");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("carvona-bench-wavy-0937-" + std::to_string(facets) + ".stl");
     if (std::filesystem::exists(path))
         return path.string();
     const int n = static_cast<int>(std::sqrt(facets / 2.0));
-    auto z = [](int i, int j) { return 5.0 + 2.0 * std::sin(i * 0.031) * std::cos(j * 0.023) + 0.3 * std::sin((i + j) * 0.09); };
+    auto z = [](int i, int j) {
+        return 5.0 + 2.0 * std::sin(i * 0.031) * std::cos(j * 0.023) + 0.3 * std::sin((i + j) * 0.09);
+    };
     std::string s(80, ' ');
     putU32(s, static_cast<std::uint32_t>(2 * n * n));
     s.reserve(84 + 100ull * n * n);

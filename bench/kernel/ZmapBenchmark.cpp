@@ -139,12 +139,19 @@ void runBlock(benchmark::State& state, int type)
         benchmark::DoNotOptimize(block.zmap.m_heights.data());
     }
     state.SetLabel(m.name);
-    state.counters["dots/s"] = benchmark::Counter(double(kDots) * kDots * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["dots/s"] =
+        benchmark::Counter(double(kDots) * kDots * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["threads"] = threads > 0 ? threads : allCores();
 }
 
-void BM_ExactHeights(benchmark::State& state) { runBlock(state, 2); }
-void BM_SoftwareRaster(benchmark::State& state) { runBlock(state, 1); }
+void BM_ExactHeights(benchmark::State& state)
+{
+    runBlock(state, 2);
+}
+void BM_SoftwareRaster(benchmark::State& state)
+{
+    runBlock(state, 1);
+}
 void BM_OpenGl(benchmark::State& state)
 {
     if (!IofGlContext::Available()) {
@@ -213,8 +220,9 @@ void BM_ExactAgainstYardstick(benchmark::State& state)
         }
     }
     char label[160];
-    std::snprintf(label, sizeof label, "%s: %lld below, %lld above, %lld off the model; worst %.3g below, %.3g above (mm)",
-                  m.name, below, above, missing, worstBelow, worstAbove);
+    std::snprintf(label, sizeof label,
+                  "%s: %lld below, %lld above, %lld off the model; worst %.3g below, %.3g above (mm)", m.name, below,
+                  above, missing, worstBelow, worstAbove);
     state.SetLabel(label);
 }
 
@@ -283,12 +291,12 @@ void BM_KernelAgainstYardstick(benchmark::State& state)
     }
     static const char* const kToolNames[] = {"ball", "flat", "corner radius"};
     char label[320];
-    std::snprintf(label, sizeof label,
-                  "%s, %s: exact heights %.3g / %.3g dots/s on 1 / %d threads, yardstick %.3g / %.3g; x%.2f on 1, x%.2f on %d; "
-                  "after idle cores x%.2f; load %.2f / %.2f",
-                  m.name, kToolNames[toolIndex], inRow[0], inRow[1], allCores(), inRow[2], inRow[3], inRow[0] / inRow[2],
-                  inRow[1] / inRow[3], allCores(), afterIdle[0] / afterIdle[1], loadBefore,
-                  loadAverage());
+    std::snprintf(
+        label, sizeof label,
+        "%s, %s: exact heights %.3g / %.3g dots/s on 1 / %d threads, yardstick %.3g / %.3g; x%.2f on 1, x%.2f on %d; "
+        "after idle cores x%.2f; load %.2f / %.2f",
+        m.name, kToolNames[toolIndex], inRow[0], inRow[1], allCores(), inRow[2], inRow[3], inRow[0] / inRow[2],
+        inRow[1] / inRow[3], allCores(), afterIdle[0] / afterIdle[1], loadBefore, loadAverage());
     state.SetLabel(label);
     state.counters["kernel 1"] = inRow[0];
     state.counters["kernel all"] = inRow[1];
@@ -349,7 +357,17 @@ void modelsTools(benchmark::internal::Benchmark* b, std::initializer_list<int> m
 
 BENCHMARK(BM_ExactHeights)->Apply(modelsToolsThreads);
 BENCHMARK(BM_SoftwareRaster)->Apply(modelsToolsThreads);
-BENCHMARK(BM_OpenGl)->Args({0, 0, 1})->Args({0, 1, 1})->Args({0, 2, 1})->Args({1, 0, 1})->Args({1, 1, 1})->Args({1, 2, 1})->ArgNames({"model", "tool", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_OpenGl)
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({0, 2, 1})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
+    ->Args({1, 2, 1})
+    ->ArgNames({"model", "tool", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_ExactAgainstYardstick)->Apply([](benchmark::internal::Benchmark* b) {
     modelsTools(b, {0, 1, kSpider, kCastPart, kHousing, kTerrain});
 });

@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr int kGrid = 4;                // patches per direction
+constexpr int kGrid = 4; // patches per direction
 constexpr int kCurves = 32;
 constexpr int kPoints = 64;
 constexpr double kTol = 1e-7;
 
 struct Workload {
-    std::vector<double> nets;  // kGrid x kGrid bicubic nets, w-patch index fastest
+    std::vector<double> nets; // kGrid x kGrid bicubic nets, w-patch index fastest
     std::vector<Handle(Geom_BezierSurface)> surfaces;
     std::vector<std::vector<double>> curves;
     std::vector<Handle(Geom_BezierCurve)> occtCurves;
@@ -35,15 +35,16 @@ struct Workload {
     double knots[kGrid + 1];
 };
 
-const Workload& workload() {
+const Workload& workload()
+{
     static const Workload w = [] {
         Workload r;
         std::mt19937 rng(4820);
-        std::uniform_real_distribution<double> z(-0.3, 0.3), xy(0.2, kGrid - 0.2),
-            up(0.2, 0.6), dz(-1.0, 1.0);
+        std::uniform_real_distribution<double> z(-0.3, 0.3), xy(0.2, kGrid - 0.2), up(0.2, 0.6), dz(-1.0, 1.0);
         const int side = 3 * kGrid + 1;
         std::vector<double> heights(side * side);
-        for (double& h : heights) h = z(rng);
+        for (double& h : heights)
+            h = z(rng);
         r.nets.resize(static_cast<size_t>(kGrid) * kGrid * 48);
         for (int pi = 0; pi < kGrid; ++pi) {
             for (int pj = 0; pj < kGrid; ++pj) {
@@ -61,7 +62,8 @@ const Workload& workload() {
                 r.surfaces.push_back(new Geom_BezierSurface(poles));
             }
         }
-        for (int k = 0; k <= kGrid; ++k) r.knots[k] = k;
+        for (int k = 0; k <= kGrid; ++k)
+            r.knots[k] = k;
         for (int c = 0; c < kCurves; ++c) {
             std::vector<double> p(12);
             TColgp_Array1OfPnt poles(1, 4);
@@ -74,7 +76,8 @@ const Workload& workload() {
             r.curves.push_back(p);
             r.occtCurves.push_back(new Geom_BezierCurve(poles));
         }
-        for (int k = 0; k < kPoints; ++k) r.points.push_back({xy(rng), xy(rng), up(rng)});
+        for (int k = 0; k < kPoints; ++k)
+            r.points.push_back({xy(rng), xy(rng), up(rng)});
         return r;
     }();
     return w;
@@ -84,7 +87,8 @@ const double kUnit[2] = {0.0, 1.0};
 const double kUnitRect[4] = {0.0, 0.0, 1.0, 1.0};
 
 // Kernel crossings of curve c with every patch: their points appended to out.
-void kernelCrossings(const Workload& w, int c, std::vector<gp_Pnt>* out) {
+void kernelCrossings(const Workload& w, int c, std::vector<gp_Pnt>* out)
+{
     const PmCurveRecord cr{w.curves[c].data(), 4, kUnit};
     for (int s = 0; s < kGrid * kGrid; ++s) {
         const PmPatchRecord sr{w.nets.data() + 48 * s, 4, 4, kUnitRect};
@@ -92,17 +96,20 @@ void kernelCrossings(const Workload& w, int c, std::vector<gp_Pnt>* out) {
         double pts[90], ts[30], us[30], ws[30], sp[90], cp[90];
         pm_bezier__intersect_patch(cr, sr, kTol, 0, &count, pts, ts, us, ws, sp, cp);
         if (out != nullptr) {
-            for (int i = 0; i < count; ++i) out->emplace_back(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+            for (int i = 0; i < count; ++i)
+                out->emplace_back(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
         }
         benchmark::DoNotOptimize(count);
     }
 }
 
-void modellerCrossings(const Workload& w, int c, std::vector<gp_Pnt>* out) {
+void modellerCrossings(const Workload& w, int c, std::vector<gp_Pnt>* out)
+{
     for (int s = 0; s < kGrid * kGrid; ++s) {
         GeomAPI_IntCS inter(w.occtCurves[c], w.surfaces[s]);
         if (out != nullptr) {
-            for (int k = 1; k <= inter.NbPoints(); ++k) out->push_back(inter.Point(k));
+            for (int k = 1; k <= inter.NbPoints(); ++k)
+                out->push_back(inter.Point(k));
         }
         benchmark::DoNotOptimize(inter.NbPoints());
     }
@@ -110,7 +117,8 @@ void modellerCrossings(const Workload& w, int c, std::vector<gp_Pnt>* out) {
 
 // Largest distance from a point of either set to the nearest of the other (crossings on a
 // shared patch edge count once per patch on both sides).
-double crossingDisagreement(const Workload& w) {
+double crossingDisagreement(const Workload& w)
+{
     double worst = 0.0;
     for (int c = 0; c < kCurves; ++c) {
         std::vector<gp_Pnt> a, b;
@@ -119,7 +127,8 @@ double crossingDisagreement(const Workload& w) {
         auto oneWay = [&](const std::vector<gp_Pnt>& x, const std::vector<gp_Pnt>& y) {
             for (const gp_Pnt& p : x) {
                 double best = 1e9;
-                for (const gp_Pnt& q : y) best = std::min(best, p.Distance(q));
+                for (const gp_Pnt& q : y)
+                    best = std::min(best, p.Distance(q));
                 worst = std::max(worst, best);
             }
         };
@@ -129,67 +138,81 @@ double crossingDisagreement(const Workload& w) {
     return worst;
 }
 
-bool kernelNearest(const Workload& w, int k, gp_Pnt* out) {
+bool kernelNearest(const Workload& w, int k, gp_Pnt* out)
+{
     double uw[2], point[3];
-    const int r = pm_bezier_patch__nearest_point(w.nets.data(), 4, 4, kGrid, kGrid, w.knots,
-                                                 w.knots, 0, w.points[k].data(), 0, 0, uw, point);
-    if (out != nullptr) *out = gp_Pnt(point[0], point[1], point[2]);
+    const int r = pm_bezier_patch__nearest_point(w.nets.data(), 4, 4, kGrid, kGrid, w.knots, w.knots, 0,
+                                                 w.points[k].data(), 0, 0, uw, point);
+    if (out != nullptr)
+        *out = gp_Pnt(point[0], point[1], point[2]);
     return r == 1;
 }
 
-bool modellerNearest(const Workload& w, int k, gp_Pnt* out) {
+bool modellerNearest(const Workload& w, int k, gp_Pnt* out)
+{
     const gp_Pnt q(w.points[k][0], w.points[k][1], w.points[k][2]);
     double best = 1e300;
-    for (const Handle(Geom_BezierSurface)& s : w.surfaces) {
+    for (const Handle(Geom_BezierSurface) & s : w.surfaces) {
         GeomAPI_ProjectPointOnSurf proj(q, s);
         if (proj.NbPoints() > 0 && proj.LowerDistance() < best) {
             best = proj.LowerDistance();
-            if (out != nullptr) *out = proj.NearestPoint();
+            if (out != nullptr)
+                *out = proj.NearestPoint();
         }
     }
     return best < 1e300;
 }
 
-double nearestDisagreement(const Workload& w) {
+double nearestDisagreement(const Workload& w)
+{
     double worst = 0.0;
     for (int k = 0; k < kPoints; ++k) {
         gp_Pnt a, b;
-        if (kernelNearest(w, k, &a) && modellerNearest(w, k, &b)) worst = std::max(worst, a.Distance(b));
+        if (kernelNearest(w, k, &a) && modellerNearest(w, k, &b))
+            worst = std::max(worst, a.Distance(b));
     }
     return worst;
 }
 
-void BM_KernelCrossings(benchmark::State& state) {
+void BM_KernelCrossings(benchmark::State& state)
+{
     const Workload& w = workload();
     for (auto _ : state) {
-        for (int c = 0; c < kCurves; ++c) kernelCrossings(w, c, nullptr);
+        for (int c = 0; c < kCurves; ++c)
+            kernelCrossings(w, c, nullptr);
     }
     state.SetItemsProcessed(state.iterations() * kCurves);
     state.counters["largest_disagreement"] = crossingDisagreement(w);
 }
 
-void BM_ModellerCrossings(benchmark::State& state) {
+void BM_ModellerCrossings(benchmark::State& state)
+{
     const Workload& w = workload();
     for (auto _ : state) {
-        for (int c = 0; c < kCurves; ++c) modellerCrossings(w, c, nullptr);
+        for (int c = 0; c < kCurves; ++c)
+            modellerCrossings(w, c, nullptr);
     }
     state.SetItemsProcessed(state.iterations() * kCurves);
     state.counters["largest_disagreement"] = crossingDisagreement(w);
 }
 
-void BM_KernelNearest(benchmark::State& state) {
+void BM_KernelNearest(benchmark::State& state)
+{
     const Workload& w = workload();
     for (auto _ : state) {
-        for (int k = 0; k < kPoints; ++k) benchmark::DoNotOptimize(kernelNearest(w, k, nullptr));
+        for (int k = 0; k < kPoints; ++k)
+            benchmark::DoNotOptimize(kernelNearest(w, k, nullptr));
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.counters["largest_disagreement"] = nearestDisagreement(w);
 }
 
-void BM_ModellerNearest(benchmark::State& state) {
+void BM_ModellerNearest(benchmark::State& state)
+{
     const Workload& w = workload();
     for (auto _ : state) {
-        for (int k = 0; k < kPoints; ++k) benchmark::DoNotOptimize(modellerNearest(w, k, nullptr));
+        for (int k = 0; k < kPoints; ++k)
+            benchmark::DoNotOptimize(modellerNearest(w, k, nullptr));
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.counters["largest_disagreement"] = nearestDisagreement(w);
@@ -200,4 +223,4 @@ BENCHMARK(BM_ModellerCrossings)->Name("curve_patch_grid/modeller");
 BENCHMARK(BM_KernelNearest)->Name("point_grid_nearest/kernel");
 BENCHMARK(BM_ModellerNearest)->Name("point_grid_nearest/modeller");
 
-}  // namespace
+} // namespace

@@ -19,7 +19,10 @@
 
 namespace {
 
-double coordinate(std::mt19937& rng) { return std::uniform_real_distribution<double>(-500.0, 500.0)(rng); }
+double coordinate(std::mt19937& rng)
+{
+    return std::uniform_real_distribution<double>(-500.0, 500.0)(rng);
+}
 
 // A line of random ends in a 1 m cube: its box chunk and its line chunk.
 PmObject* randomLine(std::mt19937& rng)
@@ -118,7 +121,7 @@ void loadList(benchmark::State& state, Maker make)
         if (!back || static_cast<PmList*>(back)->itemCount() != count)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(back);
-        state.PauseTiming();  // closing the document is not part of loading it
+        state.PauseTiming(); // closing the document is not part of loading it
         if (back)
             back->unref();
         state.ResumeTiming();
@@ -126,14 +129,26 @@ void loadList(benchmark::State& state, Maker make)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_SaveLines(benchmark::State& state) { saveList(state, randomLine); }
-void BM_LoadLines(benchmark::State& state) { loadList(state, randomLine); }
+void BM_SaveLines(benchmark::State& state)
+{
+    saveList(state, randomLine);
+}
+void BM_LoadLines(benchmark::State& state)
+{
+    loadList(state, randomLine);
+}
 
 BENCHMARK(BM_SaveLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_SaveCubics(benchmark::State& state) { saveList(state, randomCubic); }
-void BM_LoadCubics(benchmark::State& state) { loadList(state, randomCubic); }
+void BM_SaveCubics(benchmark::State& state)
+{
+    saveList(state, randomCubic);
+}
+void BM_LoadCubics(benchmark::State& state)
+{
+    loadList(state, randomCubic);
+}
 
 BENCHMARK(BM_SaveCubics)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCubics)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -27,8 +27,8 @@ namespace {
 
 using Triangle = std::array<double, 9>;
 
-constexpr int kColumns = 1000;  // along x
-constexpr int kRows = 500;      // along y
+constexpr int kColumns = 1000; // along x
+constexpr int kRows = 500;     // along y
 constexpr double kPitch = 0.1;
 
 double height(int i, int j)
@@ -102,8 +102,14 @@ void fill(benchmark::State& state, const std::vector<Triangle>& mesh)
         benchmark::Counter(double(mesh.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_PolygonSurfaceRowOrder(benchmark::State& state) { fill(state, rowOrdered()); }
-void BM_PolygonSurfaceShuffled(benchmark::State& state) { fill(state, shuffled()); }
+void BM_PolygonSurfaceRowOrder(benchmark::State& state)
+{
+    fill(state, rowOrdered());
+}
+void BM_PolygonSurfaceShuffled(benchmark::State& state)
+{
+    fill(state, shuffled());
+}
 
 /// The merging as it was: per slab and side of the centre, an unbalanced tree keyed on x
 /// (y for the first node below the slab), which degenerates into lists on meshes whose

@@ -36,17 +36,21 @@
 namespace {
 
 constexpr int kPatches = 16;
-constexpr int kSide = 3 * kPatches + 1;  // poles per direction
+constexpr int kSide = 3 * kPatches + 1; // poles per direction
 constexpr double kDeflection = 0.01;
 constexpr double kPi = 3.141592653589793;
 
-double height(double x, double y) { return 0.8 * std::sin(0.4 * x) * std::cos(0.3 * y); }
+double height(double x, double y)
+{
+    return 0.8 * std::sin(0.4 * x) * std::cos(0.3 * y);
+}
 
 // A closed chain of cubic segments in (u, w): 3 k + 1 points.
 using Chain = std::vector<std::array<double, 2>>;
 
 // Circle of four cubic quarters, clockwise (a hole) unless asked otherwise.
-Chain circle(double cx, double cy, double r, bool counterClockwise) {
+Chain circle(double cx, double cy, double r, bool counterClockwise)
+{
     const double k = 0.5522847498307936 * r;
     const double s = counterClockwise ? 1.0 : -1.0;
     Chain c;
@@ -55,7 +59,8 @@ Chain circle(double cx, double cy, double r, bool counterClockwise) {
         const double p0[2] = {cx + r * std::cos(a0), cy + r * std::sin(a0)};
         const double p3[2] = {cx + r * std::cos(a1), cy + r * std::sin(a1)};
         const double t0[2] = {-std::sin(a0) * s, std::cos(a0) * s}, t1[2] = {-std::sin(a1) * s, std::cos(a1) * s};
-        if (q == 0) c.push_back({p0[0], p0[1]});
+        if (q == 0)
+            c.push_back({p0[0], p0[1]});
         c.push_back({p0[0] + k * t0[0], p0[1] + k * t0[1]});
         c.push_back({p3[0] - k * t1[0], p3[1] - k * t1[1]});
         c.push_back({p3[0], p3[1]});
@@ -64,7 +69,8 @@ Chain circle(double cx, double cy, double r, bool counterClockwise) {
 }
 
 // The outer loop: the square [0.01, 0.99]² as four straight cubic segments.
-Chain outerSquare() {
+Chain outerSquare()
+{
     const double a = 0.01, b = 0.99;
     const double corners[5][2] = {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}};
     Chain c = {{a, a}};
@@ -77,21 +83,26 @@ Chain outerSquare() {
     return c;
 }
 
-std::vector<Chain> loops() {
+std::vector<Chain> loops()
+{
     std::vector<Chain> all = {outerSquare()};
     for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 4; ++j) all.push_back(circle(0.1 + 0.2 * i, 0.125 + 0.25 * j, 0.06, false));
+        for (int j = 0; j < 4; ++j)
+            all.push_back(circle(0.1 + 0.2 * i, 0.125 + 0.25 * j, 0.06, false));
     }
     return all;
 }
 
-PmBezier* chainCurve(const Chain& c) {
+PmBezier* chainCurve(const Chain& c)
+{
     const int segments = static_cast<int>(c.size() - 1) / 3;
     std::vector<double> points, knots;
     for (int s = 0; s < segments; ++s) {
-        for (int i = 0; i < 4; ++i) points.insert(points.end(), {c[3 * s + i][0], c[3 * s + i][1], 0.0});
+        for (int i = 0; i < 4; ++i)
+            points.insert(points.end(), {c[3 * s + i][0], c[3 * s + i][1], 0.0});
     }
-    for (int s = 0; s <= segments; ++s) knots.push_back(static_cast<double>(s) / segments);
+    for (int s = 0; s <= segments; ++s)
+        knots.push_back(static_cast<double>(s) / segments);
     return new PmBezier(4, segments, knots.data(), points.data(), 1);
 }
 
@@ -100,7 +111,8 @@ struct Workload {
     TopoDS_Face face;
 };
 
-const Workload& workload() {
+const Workload& workload()
+{
     static const Workload w = [] {
         Workload r;
         std::vector<double> poles(3 * kSide * kSide);
@@ -124,7 +136,8 @@ const Workload& workload() {
                 }
             }
         }
-        for (int k = 0; k <= kPatches; ++k) knots.push_back(static_cast<double>(k) / kPatches);
+        for (int k = 0; k <= kPatches; ++k)
+            knots.push_back(static_cast<double>(k) / kPatches);
         auto* face = new PmFace();
         for (const Chain& c : loops()) {
             auto* loop = new PmLoop();
@@ -155,7 +168,8 @@ const Workload& workload() {
             BRepBuilderAPI_MakeWire w;
             for (size_t s = 0; s + 3 < c.size(); s += 3) {
                 TColgp_Array1OfPnt2d cp(1, 4);
-                for (int i = 0; i < 4; ++i) cp.SetValue(i + 1, gp_Pnt2d(c[s + i][0], c[s + i][1]));
+                for (int i = 0; i < 4; ++i)
+                    cp.SetValue(i + 1, gp_Pnt2d(c[s + i][0], c[s + i][1]));
                 Handle(Geom2d_BezierCurve) seg = new Geom2d_BezierCurve(cp);
                 w.Add(BRepBuilderAPI_MakeEdge(seg, surface));
             }
@@ -163,7 +177,8 @@ const Workload& workload() {
         };
         const std::vector<Chain> all = loops();
         BRepBuilderAPI_MakeFace made(surface, wire(all[0]));
-        for (size_t i = 1; i < all.size(); ++i) made.Add(wire(all[i]));
+        for (size_t i = 1; i < all.size(); ++i)
+            made.Add(wire(all[i]));
         r.face = made.Face();
         BRepLib::BuildCurves3d(r.face);
         return r;
@@ -176,7 +191,8 @@ struct Mesh {
     double area = 0.0;
 };
 
-Mesh kernelMesh(SpPolyg3v_list* list) {
+Mesh kernelMesh(SpPolyg3v_list* list)
+{
     Mesh m;
     for (SpPolyg3v_list* e = list; e != nullptr; e = e->next()) {
         const SpPolyg3v& poly = e->polygonData();
@@ -192,11 +208,13 @@ Mesh kernelMesh(SpPolyg3v_list* list) {
     return m;
 }
 
-Mesh modellerMesh(const TopoDS_Face& face) {
+Mesh modellerMesh(const TopoDS_Face& face)
+{
     Mesh m;
     TopLoc_Location location;
     Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(face, location);
-    if (t.IsNull()) return m;
+    if (t.IsNull())
+        return m;
     for (int k = 1; k <= t->NbTriangles(); ++k) {
         int a, b, c;
         t->Triangle(k).Get(a, b, c);
@@ -207,43 +225,51 @@ Mesh modellerMesh(const TopoDS_Face& face) {
     return m;
 }
 
-Mesh kernelOnce() {
+Mesh kernelOnce()
+{
     SpPolyg3v_list* list = workload().surface->paintPolygon(kDeflection, 1);
     const Mesh m = kernelMesh(list);
     SpPolyg3v_list::deleteList(list);
     return m;
 }
 
-Mesh modellerOnce(double deflection = kDeflection) {
+Mesh modellerOnce(double deflection = kDeflection)
+{
     TopoDS_Face face = workload().face;
     BRepTools::Clean(face);
     BRepMesh_IncrementalMesh mesh(face, deflection);
     return modellerMesh(face);
 }
 
-double referenceArea() {
+double referenceArea()
+{
     static const double area = modellerOnce(0.0003).area;
     return area;
 }
 
-void report(benchmark::State& state, const Mesh& own, const Mesh& other) {
+void report(benchmark::State& state, const Mesh& own, const Mesh& other)
+{
     state.counters["triangles"] = static_cast<double>(own.triangles);
     state.counters["area"] = own.area;
     state.counters["relative_area_difference"] = std::fabs(own.area - other.area) / other.area;
     state.counters["relative_area_error"] = std::fabs(own.area - referenceArea()) / referenceArea();
 }
 
-void BM_Kernel(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(kernelOnce());
+void BM_Kernel(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kernelOnce());
     report(state, kernelOnce(), modellerOnce());
 }
 
-void BM_Modeller(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(modellerOnce());
+void BM_Modeller(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modellerOnce());
     report(state, modellerOnce(), kernelOnce());
 }
 
 BENCHMARK(BM_Kernel)->Name("trimmed_grid_paint/kernel")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Modeller)->Name("trimmed_grid_paint/modeller")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ constexpr double kBall = 3.0;
 constexpr int kLines = 100;
 constexpr int kMovesPerLine = 1000;
 
-void makeBlock(TPMZMap& map) {
+void makeBlock(TPMZMap& map)
+{
     map.SetParam(TPMVec2D(-kPitch, -kPitch), kPitch, kPitch, 2003, 1203);
     map.AllocZMap();
     map.AllSetZ(10.0f);
@@ -28,7 +29,8 @@ void makeBlock(TPMZMap& map) {
 
 // Scan lines along X, 0.6 mm apart, following a wavy surface below the block top. `skew` tilts
 // the lines in plan so that they leave their vertical plane.
-std::vector<TPMPntsLine> scanLines(double skew) {
+std::vector<TPMPntsLine> scanLines(double skew)
+{
     std::vector<TPMPntsLine> lines;
     for (int k = 0; k < kLines; ++k) {
         TPMPntsLine line;
@@ -39,13 +41,14 @@ std::vector<TPMPntsLine> scanLines(double skew) {
             line.AddPoint(x, y0 + skew * x, z);
         }
         if (k % 2 == 1)
-            line.Reverse();  // zigzag
+            line.Reverse(); // zigzag
         lines.push_back(line);
     }
     return lines;
 }
 
-void cutLines(benchmark::State& state, double skew) {
+void cutLines(benchmark::State& state, double skew)
+{
     TPMZMapOffset::SetWorkerCount(static_cast<int>(state.range(0)));
     const std::vector<TPMPntsLine> lines = scanLines(skew);
     TPMZMap map;
@@ -59,16 +62,22 @@ void cutLines(benchmark::State& state, double skew) {
         benchmark::ClobberMemory();
     }
     TPMZMapOffset::SetWorkerCount(0);
-    state.counters["moves/s"] = benchmark::Counter(
-        static_cast<double>(kLines) * kMovesPerLine * state.iterations(),
-        benchmark::Counter::kIsRate);
+    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(kLines) * kMovesPerLine * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
 }
 
 // Worker count 1 is one thread; 0 uses every hardware thread (lines in a vertical plane only).
-void BM_CutScanPlaneBall(benchmark::State& state) { cutLines(state, 0.0); }
-void BM_CutScanFreeBall(benchmark::State& state) { cutLines(state, 0.002); }
+void BM_CutScanPlaneBall(benchmark::State& state)
+{
+    cutLines(state, 0.0);
+}
+void BM_CutScanFreeBall(benchmark::State& state)
+{
+    cutLines(state, 0.002);
+}
 
-void BM_CutWholeTool(benchmark::State& state) {
+void BM_CutWholeTool(benchmark::State& state)
+{
     TPMTool tool(6.0, 3.0);
     tool.SetShankLength(8.0);
     tool.AddShank(PmToolTaper(3.0, 3.0, 12.0, /*valueIsLength=*/true));
@@ -85,8 +94,7 @@ void BM_CutWholeTool(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(map.CuttingUpdateMapByTool(path, tool, nullptr, false, 0, 0));
     }
-    state.counters["points/s"] = benchmark::Counter(
-        20.0 / kPitch * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(20.0 / kPitch * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace

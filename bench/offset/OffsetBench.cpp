@@ -18,7 +18,8 @@ constexpr double kBallRadiusMm = 3.0;
 
 // A smooth relief of hills and valleys (slopes up to about 45 degrees) with a few steep pockets,
 // like a machined model surface.
-std::unique_ptr<TPMZMap> makeRelief(int n) {
+std::unique_ptr<TPMZMap> makeRelief(int n)
+{
     auto map = std::make_unique<TPMZMap>();
     map->SetParam(TPMVec2D(0.0, 0.0), kPitchMm, kPitchMm, n, n);
     map->AllocZMap();
@@ -27,14 +28,15 @@ std::unique_ptr<TPMZMap> makeRelief(int n) {
             const double x = i * kPitchMm, y = j * kPitchMm;
             double h = 4.0 * std::sin(x * 0.25) * std::cos(y * 0.2) + 1.5 * std::sin(x * 0.9 + y * 0.6);
             if (std::fmod(x, 25.0) < 5.0 && std::fmod(y, 25.0) < 5.0)
-                h -= 6.0;  // pockets with vertical walls
+                h -= 6.0; // pockets with vertical walls
             map->SetZ(i, j, static_cast<float>(h));
         }
     }
     return map;
 }
 
-const TPMZMap& relief(int n) {
+const TPMZMap& relief(int n)
+{
     static std::unique_ptr<TPMZMap> cache[2];
     auto& slot = cache[n == 2000 ? 0 : 1];
     if (!slot)
@@ -42,7 +44,8 @@ const TPMZMap& relief(int n) {
     return *slot;
 }
 
-void BM_OffsetBallFast(benchmark::State& state) {
+void BM_OffsetBallFast(benchmark::State& state)
+{
     const int workers = static_cast<int>(state.range(0));
     const TPMZMap& src = relief(2000);
     TPMZMap out;
@@ -55,14 +58,13 @@ void BM_OffsetBallFast(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     TPMZMapOffset::SetWorkerCount(0);
-    state.counters["cells/s"] = benchmark::Counter(
-        static_cast<double>(src.GetNi()) * src.GetNj() * state.iterations(),
-        benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * src.GetNi() *
-                            src.GetNj() * 4);
+    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(src.GetNi()) * src.GetNj() * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * src.GetNi() * src.GetNj() * 4);
 }
 
-void BM_OffsetBallPlain(benchmark::State& state) {
+void BM_OffsetBallPlain(benchmark::State& state)
+{
     const int n = static_cast<int>(state.range(0));
     const TPMZMap& src = relief(n);
     TPMZMap out;
@@ -73,12 +75,12 @@ void BM_OffsetBallPlain(benchmark::State& state) {
         benchmark::DoNotOptimize(TPMZMapOffset::ReferenceBall(src, kBallRadiusMm, out));
         benchmark::ClobberMemory();
     }
-    state.counters["cells/s"] = benchmark::Counter(
-        static_cast<double>(src.GetNi()) * src.GetNj() * state.iterations(),
-        benchmark::Counter::kIsRate);
+    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(src.GetNi()) * src.GetNj() * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
 }
 
-void BM_OffsetBallFastCrop(benchmark::State& state) {
+void BM_OffsetBallFastCrop(benchmark::State& state)
+{
     const int n = static_cast<int>(state.range(0));
     const TPMZMap& src = relief(n);
     TPMZMap out;
@@ -90,12 +92,12 @@ void BM_OffsetBallFastCrop(benchmark::State& state) {
         benchmark::DoNotOptimize(src.OffsetBall(kBallRadiusMm, out));
     }
     TPMZMapOffset::SetWorkerCount(0);
-    state.counters["cells/s"] = benchmark::Counter(
-        static_cast<double>(src.GetNi()) * src.GetNj() * state.iterations(),
-        benchmark::Counter::kIsRate);
+    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(src.GetNi()) * src.GetNj() * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
 }
 
-void threadArgs(benchmark::internal::Benchmark* b) {
+void threadArgs(benchmark::internal::Benchmark* b)
+{
     const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int t = 1; t < all; t *= 2)
         b->Arg(t);

@@ -66,7 +66,8 @@ void BM_PlainCopy(benchmark::State& state)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(source)));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fs::file_size(source)));
 }
 
 /// The shifted copy of `source`, once per iteration.
@@ -80,7 +81,8 @@ void shiftedCopies(benchmark::State& state, const fs::path& source)
         if (result != COffsetCopy::Written)
             state.SkipWithError("the shifted copy failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(source)));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fs::file_size(source)));
 }
 
 void BM_OffsetCopy(benchmark::State& state)

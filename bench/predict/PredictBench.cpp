@@ -72,8 +72,8 @@ std::filesystem::path ncFile(int lines = kLines, int toolEvery = 0, int dwellEve
         } else {
             x = std::clamp(x + step(random), 0, 200000);
             y = std::clamp(y + step(random), 0, 200000);
-            std::snprintf(line, sizeof line, "G01 X%d.%03d Y%d.%03d Z-5.%03d F1200.\r\n", x / 1000, x % 1000,
-                          y / 1000, y % 1000, i % 1000);
+            std::snprintf(line, sizeof line, "G01 X%d.%03d Y%d.%03d Z-5.%03d F1200.\r\n", x / 1000, x % 1000, y / 1000,
+                          y % 1000, i % 1000);
         }
         text += line;
     }
@@ -92,8 +92,8 @@ std::filesystem::path smallFile(const char* name, const char* text)
     return path;
 }
 
-void predict(benchmark::State& state, const std::filesystem::path& input, bool stepByStep = false,
-             bool mayFail = false, std::int64_t lines = kLines)
+void predict(benchmark::State& state, const std::filesystem::path& input, bool stepByStep = false, bool mayFail = false,
+             std::int64_t lines = kLines)
 {
     predict::CPredictMachine machine;
     const auto output = input.string() + ".PRE";
@@ -121,11 +121,17 @@ void predict(benchmark::State& state, const std::filesystem::path& input, bool s
     state.counters["predicted_s"] = static_cast<double>(seconds);
     state.counters["failed"] = failed ? 1 : 0;
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(lines),
-                                                  benchmark::Counter::kIsRate);
+                                                   benchmark::Counter::kIsRate);
 }
 
-void BM_PredictQCL1(benchmark::State& state) { predict(state, qclFile()); }
-void BM_PredictNCCode(benchmark::State& state) { predict(state, ncFile()); }
+void BM_PredictQCL1(benchmark::State& state)
+{
+    predict(state, qclFile());
+}
+void BM_PredictNCCode(benchmark::State& state)
+{
+    predict(state, ncFile());
+}
 
 // 20,000 lines of the NC zig-zag: as they are, with a tool change (50 s) every 100 lines, and
 // with a one-hour dwell every 10,000 lines as well; the last two also pass by pass (one
@@ -158,10 +164,30 @@ BENCHMARK(BM_PredictQCL1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 BENCHMARK(BM_PredictNCCode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // The fast runs side by side first, each over 100 iterations; the slow references after them.
 BENCHMARK(BM_PredictNCCodeShort)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
-BENCHMARK(BM_PredictNCCodeToolChanges)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
-BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)->ArgName("stepByStep")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
-BENCHMARK(BM_PredictNCCodeToolChanges)->ArgName("stepByStep")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)->ArgName("stepByStep")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChanges)
+    ->ArgName("stepByStep")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)
+    ->ArgName("stepByStep")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChanges)
+    ->ArgName("stepByStep")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_PredictNCCodeToolChangesAndDwells)
+    ->ArgName("stepByStep")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_PredictHugeArc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PredictPeckSeries)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -59,7 +59,8 @@ struct Job {
     TAVTriModel model = part();
     Job()
     {
-        dir = std::filesystem::temp_directory_path() / ("carvona-bench-rotary-" + std::to_string(std::random_device{}()));
+        dir =
+            std::filesystem::temp_directory_path() / ("carvona-bench-rotary-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
         const std::string mdl = (dir / "CalcModel.mdl").string();
         ylk = (dir / "job.ylk").string();
@@ -294,7 +295,12 @@ void BM_AngleShape(benchmark::State& state)
             benchmark::DoNotOptimize(contact.SetTargetFig(line, true));
     }
 }
-BENCHMARK(BM_AngleShape)->ArgNames({"numbered", "register"})->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AngleShape)
+    ->ArgNames({"numbered", "register"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The queries of one angle's sampling line (every 0.2 mm along the scan line) on the registered
 // shape of the angle: each point afresh (range 0) or starting from the element that gave the
@@ -361,7 +367,8 @@ void BM_ContactDrop(benchmark::State& state)
         benchmark::DoNotOptimize(contact.GetContactZ(q));
         benchmark::DoNotOptimize(q.z);
     }
-    state.counters["drops_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drops_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ContactDrop)->Unit(benchmark::kMicrosecond);
 

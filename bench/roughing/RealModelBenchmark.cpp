@@ -67,7 +67,8 @@ bool writeModel(const fs::path& path, const std::vector<double>& tris)
 {
     TAVTriSurface surface;
     for (std::size_t k = 0; k + 9 <= tris.size(); k += 9)
-        surface.AddTriangle(TPMVec3D(tris[k], tris[k + 1], tris[k + 2]), TPMVec3D(tris[k + 3], tris[k + 4], tris[k + 5]),
+        surface.AddTriangle(TPMVec3D(tris[k], tris[k + 1], tris[k + 2]),
+                            TPMVec3D(tris[k + 3], tris[k + 4], tris[k + 5]),
                             TPMVec3D(tris[k + 6], tris[k + 7], tris[k + 8]));
     TAVTriModel model;
     model.AddTriSurface(surface);
@@ -127,7 +128,8 @@ void roughModel(benchmark::State& state, const char* name, bool (*write)(const f
     state.counters["one_wall_s"] = wallOne;
     state.counters["one_cpu_s"] = cpuOne;
     char label[200];
-    std::snprintf(label, sizeof label, "%u cores: %.1f s wall, %.1f s cpu; one core: %.1f s wall; one/all x%.2f; %s; load %.1f / %.1f",
+    std::snprintf(label, sizeof label,
+                  "%u cores: %.1f s wall, %.1f s cpu; one core: %.1f s wall; one/all x%.2f; %s; load %.1f / %.1f",
                   std::thread::hardware_concurrency(), wallAll, cpuAll, wallOne, wallOne / wallAll,
                   same ? "same YCL file" : "YCL FILES DIFFER", loadBefore, loadAverage());
     state.SetLabel(label);
@@ -144,8 +146,14 @@ bool writeTerrain(const fs::path& path)
     return !tris.empty() && writeModel(path, tris);
 }
 
-void BM_RoughingCastHousing(benchmark::State& state) { roughModel(state, "housing", writeHousing); }
-void BM_RoughingTerrain(benchmark::State& state) { roughModel(state, "terrain", writeTerrain); }
+void BM_RoughingCastHousing(benchmark::State& state)
+{
+    roughModel(state, "housing", writeHousing);
+}
+void BM_RoughingTerrain(benchmark::State& state)
+{
+    roughModel(state, "terrain", writeTerrain);
+}
 
 } // namespace
 

@@ -110,8 +110,8 @@ const Lists& machineFiles()
 {
     static const Lists lists = [] {
         static const struct Folder {
-            fs::path path = fs::temp_directory_path() /
-                            ("carvona-bench-settings-" + std::to_string(platform::currentProcessId()));
+            fs::path path =
+                fs::temp_directory_path() / ("carvona-bench-settings-" + std::to_string(platform::currentProcessId()));
             Folder() { fs::create_directories(path); }
             ~Folder()
             {

@@ -43,7 +43,8 @@ TPMCLPath scanPath(int moves)
         if (x > 100.0 || x < 0.0) {
             x = std::clamp(x, 0.0, 100.0);
             y += 0.6;
-            if (y > 60.0) y = 0.0;
+            if (y > 60.0)
+                y = 0.0;
             dir = -dir;
         }
     }
@@ -66,7 +67,8 @@ TPMCLPath rasterPath()
             const double x = 0.5 * m;
             elm.AddPoint(x, y, 15.0 + 2.0 * std::sin(x * 0.2) * std::cos(y * 0.15));
         }
-        if (k % 2 == 1) elm.Reverse();
+        if (k % 2 == 1)
+            elm.Reverse();
         path.AddElm(elm);
     }
     return path;
@@ -96,7 +98,7 @@ TPMCLPath pocketPath(double dia, double corner, int moves)
         // Loops with half sides hx, hy around the centre, corner radius 1.
         for (double off = 1.0; off < 29.0 && made < moves; off += 1.0) {
             const double hx = off + 20.0, hy = off;
-            const double sx = hx - 1.0, sy = hy - 1.0;  // straight half lengths
+            const double sx = hx - 1.0, sy = hy - 1.0; // straight half lengths
             const double perimeter = 4.0 * (sx + sy) + 2.0 * std::numbers::pi;
             const int n = std::max(8, int(perimeter / kStep));
             for (int k = 0; k <= n && made < moves; ++k, ++made) {
@@ -105,13 +107,26 @@ TPMCLPath pocketPath(double dia, double corner, int moves)
                 const double legs[8] = {2 * sy, std::numbers::pi / 2, 2 * sx, std::numbers::pi / 2,
                                         2 * sy, std::numbers::pi / 2, 2 * sx, std::numbers::pi / 2};
                 int leg = 0;
-                while (leg < 7 && s > legs[leg]) s -= legs[leg++];
+                while (leg < 7 && s > legs[leg])
+                    s -= legs[leg++];
                 double x = 0.0, y = 0.0;
                 switch (leg) {
-                case 0: x = hx; y = -sy + s; break;
-                case 2: x = sx - s; y = hy; break;
-                case 4: x = -hx; y = sy - s; break;
-                case 6: x = -sx + s; y = -hy; break;
+                case 0:
+                    x = hx;
+                    y = -sy + s;
+                    break;
+                case 2:
+                    x = sx - s;
+                    y = hy;
+                    break;
+                case 4:
+                    x = -hx;
+                    y = sy - s;
+                    break;
+                case 6:
+                    x = -sx + s;
+                    y = -hy;
+                    break;
                 default: {
                     const double c = (leg - 1) / 2 * std::numbers::pi / 2 + s;
                     const double ccx = leg == 1 || leg == 7 ? sx : -sx;
@@ -131,7 +146,8 @@ TPMCLPath pocketPath(double dia, double corner, int moves)
 int moveCount(const TPMCLPath& path)
 {
     int moves = 0;
-    for (int e = 0; e < path.GetSize(); ++e) moves += std::max(0, path.GetElm(e).GetPointNumber() - 1);
+    for (int e = 0; e < path.GetSize(); ++e)
+        moves += std::max(0, path.GetElm(e).GetPointNumber() - 1);
     return moves;
 }
 
@@ -181,7 +197,8 @@ void baselineBallCut(TPMZMap& map, const TPMCLPath& path, int threadSetting)
     const int n = path.GetSize();
     std::vector<double> lo(std::size_t(n), 1.0), hi(std::size_t(n), -1.0);
     for (int e = 0; e < n; ++e)
-        if (path.GetElm(e).GetPointNumber() > 0) path.GetElm(e).GetMinMax(0, lo[std::size_t(e)], hi[std::size_t(e)]);
+        if (path.GetElm(e).GetPointNumber() > 0)
+            path.GetElm(e).GetMinMax(0, lo[std::size_t(e)], hi[std::size_t(e)]);
     const int ni = map.GetNi();
     int threads = threadSetting > 0 ? threadSetting : int(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, std::max(ni / 16, 1));
@@ -191,19 +208,23 @@ void baselineBallCut(TPMZMap& map, const TPMCLPath& path, int threadSetting)
         for (int b = nextBand++; b < bands; b = nextBand++) {
             const int i0 = int(std::int64_t(ni) * b / bands);
             const int i1 = int(std::int64_t(ni) * (b + 1) / bands);
-            if (i1 <= i0) continue;
+            if (i1 <= i0)
+                continue;
             ZMapBand band(map, i0, i1 - i0);
             const double x0 = map.GetX(i0) - reach, x1 = map.GetX(i1 - 1) + reach;
             for (int e = 0; e < n; ++e) {
-                if (hi[std::size_t(e)] < x0 || lo[std::size_t(e)] > x1) continue;
+                if (hi[std::size_t(e)] < x0 || lo[std::size_t(e)] > x1)
+                    continue;
                 (bands == 1 ? map : band).CuttingUpdateMapByBall(path.GetElm(e), radius, false, 2);
             }
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
     worker();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 }
 
 void baselineBench(benchmark::State& state, const TPMCLPath& path)
@@ -240,7 +261,10 @@ TPMCLPath withTool(const TPMCLPath& path, double dia, double corner)
     return out;
 }
 
-void BM_BallScan(benchmark::State& state) { cutBench(state, scan()); }
+void BM_BallScan(benchmark::State& state)
+{
+    cutBench(state, scan());
+}
 void BM_FlatScan(benchmark::State& state)
 {
     static const TPMCLPath path = withTool(scan(), 3.0, 0.0);
@@ -251,9 +275,18 @@ void BM_FlatRaster(benchmark::State& state)
     static const TPMCLPath path = withTool(raster(), 3.0, 0.0);
     cutBench(state, path);
 }
-void BM_BallScanBaseline(benchmark::State& state) { baselineBench(state, scan()); }
-void BM_BallRaster(benchmark::State& state) { cutBench(state, raster()); }
-void BM_BallRasterBaseline(benchmark::State& state) { baselineBench(state, raster()); }
+void BM_BallScanBaseline(benchmark::State& state)
+{
+    baselineBench(state, scan());
+}
+void BM_BallRaster(benchmark::State& state)
+{
+    cutBench(state, raster());
+}
+void BM_BallRasterBaseline(benchmark::State& state)
+{
+    baselineBench(state, raster());
+}
 void BM_FlatPocket(benchmark::State& state)
 {
     static const TPMCLPath path = pocketPath(2.5, 0.0, 60000);

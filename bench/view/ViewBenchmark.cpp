@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-constexpr int kGrid = 500;          // 500 x 1000 quads, two triangles each: 1,000,000 triangles
-constexpr int kStrips = 1000;       // 1000 strips of 1000 points: 1,000,000 points
+constexpr int kGrid = 500;    // 500 x 1000 quads, two triangles each: 1,000,000 triangles
+constexpr int kStrips = 1000; // 1000 strips of 1000 points: 1,000,000 points
 constexpr int kStripPoints = 1000;
 constexpr int kSurfaceTriangles = 100000;
 
@@ -122,10 +122,10 @@ struct Scene {
                 TPMVec3D n = t.GetNorVec();
                 n = n / n.Length();
                 for (const TPMVec3D& v : {t.V0, t.V1, t.V2}) {
-                    vertices.insert(vertices.end(), {static_cast<float>(v.x), static_cast<float>(v.y),
-                                                     static_cast<float>(v.z)});
-                    normals.insert(normals.end(), {static_cast<float>(n.x), static_cast<float>(n.y),
-                                                   static_cast<float>(n.z)});
+                    vertices.insert(vertices.end(),
+                                    {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
+                    normals.insert(normals.end(),
+                                   {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)});
                 }
             }
         }
