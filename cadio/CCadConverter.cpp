@@ -125,7 +125,7 @@ bool CCadConverter::convert() const
     switch (type) {
     case kTypeDxf: {
         CDXFReader reader;
-        CDXFReader::setCurrent(&reader);  // block references find their blocks through it
+        CDXFReader::setCurrent(&reader); // block references find their blocks through it
         return reader.run(input, output) == CDXFReader::kDone;
     }
     case kTypeRhino: {

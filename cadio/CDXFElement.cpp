@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kExactDigits = 15;  // below 2^53: the mantissa is an exact double
+constexpr int kExactDigits = 15; // below 2^53: the mantissa is an exact double
 
 /// Plain decimals ("-12.345678") of at most 15 digits: the digits as an integer divided by a
 /// power of ten. Both are exact doubles, so the one division rounds correctly and the result is
@@ -109,9 +109,9 @@ bool pointCode(int code, int& axis, int& corner)
 
 CDXFElement::~CDXFElement() = default;
 
-void CDXFElement::setGroup(int, std::string_view) {}
+void CDXFElement::setGroup(int, std::string_view) { }
 
-void CDXFEntity::addChild(CDXFElement*) {}
+void CDXFEntity::addChild(CDXFElement*) { }
 
 bool CDXFEntity::computeBox()
 {
@@ -185,7 +185,7 @@ void CDXFLayer::setGroup(int code, std::string_view value)
         flags_ = dxfvalue::toInt(value);
 }
 
-CDXF3Dface::CDXF3Dface() : CDXFEntity(dxfword::k3DFace) {}
+CDXF3Dface::CDXF3Dface() : CDXFEntity(dxfword::k3DFace) { }
 
 void CDXF3Dface::clear()
 {
@@ -211,8 +211,7 @@ void CDXF3Dface::setGroup(int code, std::string_view value)
 bool CDXF3Dface::isTriangle() const
 {
     // The writer repeats the third corner as the fourth for a triangle: an exact test.
-    return corners_[2][0] == corners_[3][0] && corners_[2][1] == corners_[3][1] &&
-           corners_[2][2] == corners_[3][2];
+    return corners_[2][0] == corners_[3][0] && corners_[2][1] == corners_[3][1] && corners_[2][2] == corners_[3][2];
 }
 
 bool CDXF3Dface::computeBox()
@@ -258,7 +257,7 @@ std::int64_t CDXF3Dface::faceCount()
     return isTriangle() ? 1 : 2;
 }
 
-CDXFBlock::CDXFBlock() : CDXFEntity(dxfword::kBlock) {}
+CDXFBlock::CDXFBlock() : CDXFEntity(dxfword::kBlock) { }
 
 void CDXFBlock::setGroup(int code, std::string_view value)
 {
@@ -271,7 +270,7 @@ void CDXFBlock::setGroup(int code, std::string_view value)
         setLayer(value);
 }
 
-CDXFInsert::CDXFInsert() : CDXFEntity(dxfword::kInsert) {}
+CDXFInsert::CDXFInsert() : CDXFEntity(dxfword::kInsert) { }
 
 CDXFInsert::~CDXFInsert()
 {

@@ -58,7 +58,7 @@ public:
 /// Base of the DXF entities: kind, layer, an optional box and a face count.
 class CDXFEntity : public CDXFElement {
 public:
-    explicit CDXFEntity(int kind) : kind_(kind) {}
+    explicit CDXFEntity(int kind) : kind_(kind) { }
 
     /// Files a vertex in the entity (polylines only); takes its own reference.
     virtual void addChild(CDXFElement* vertex);
@@ -186,5 +186,5 @@ private:
     double scale_[3] = {1.0, 1.0, 1.0};
     double rotationDeg_ = 0.0;
     bool looked_ = false;
-    CDXFBlock* block_ = nullptr;  // one reference held
+    CDXFBlock* block_ = nullptr; // one reference held
 };

@@ -22,7 +22,7 @@ std::int64_t saturated(std::int64_t n)
 
 } // namespace
 
-CDXFVertex::CDXFVertex() : CDXFEntity(dxfword::kVertex) {}
+CDXFVertex::CDXFVertex() : CDXFEntity(dxfword::kVertex) { }
 
 void CDXFVertex::setGroup(int code, std::string_view value)
 {
@@ -56,7 +56,7 @@ std::int64_t CDXFVertex::faceCount()
     return index_[3] == 0 ? 1 : 2;
 }
 
-CDXFPolyline::CDXFPolyline() : CDXFEntity(dxfword::kPolyline) {}
+CDXFPolyline::CDXFPolyline() : CDXFEntity(dxfword::kPolyline) { }
 
 CDXFPolyline::~CDXFPolyline()
 {

@@ -75,6 +75,6 @@ private:
     int flags_ = 0;
     int m_ = 0;
     int n_ = 0;
-    PmList* vertices_ = nullptr;  // created on demand; one reference held
+    PmList* vertices_ = nullptr; // created on demand; one reference held
     PmList* faces_ = nullptr;
 };

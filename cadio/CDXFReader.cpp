@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int kKeywordBuckets = 101;
-constexpr std::int64_t kProgressHigh = 100000;  // faces that fill the progress window
+constexpr std::int64_t kProgressHigh = 100000; // faces that fill the progress window
 constexpr double kRotationEpsilonRad = 1e-8;
 // Entities between two looks at the stop flag.
 constexpr unsigned kStopPollMask = 0xFFF;
@@ -43,13 +43,69 @@ constexpr std::int64_t kMinCapacity = 512;
 constexpr std::size_t kReleaseStepBytes = std::size_t{16} << 20;
 
 constexpr const char* kKeywords[] = {
-    "SECTION", "HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "ENDSEC", "TABLE", "APPID",
-    "BLOCK_RECORD", "DIMSTYLE", "LTYPE", "LAYER", "STYLE", "UCS", "VIEW", "VPORT", "ENDTAB", "BLOCK",
-    "ENDBLK", "3DFACE", "3DSOLID", "ACAD_PROXY_ENTITY", "ARC", "ATTDEF", "ATTRIB", "BODY", "CIRCLE",
-    "DIMENSION", "ELLIPSE", "HATCH", "IMAGE", "INSERT", "LEADER", "LINE", "LWPOLYLINE", "MLINE", "MTEXT",
-    "OLEFRAME", "OLE2FRAME", "POINT", "POLYLINE", "RAY", "REGION", "SOLID", "SPLINE", "TEXT", "TOLERANCE",
-    "TRACE", "VERTEX", "VIEWPORT", "XLINE", "SEQEND", "ACAD_REACTORS", "ACAD_XDICTIONARY", "GROUP",
-    "MLINESTYLE", "ACAD_PROXYOBJECT", "DICTIONARY", "XRECORD", "EOF", "3DLINE",
+    "SECTION",
+    "HEADER",
+    "CLASSES",
+    "TABLES",
+    "BLOCKS",
+    "ENTITIES",
+    "OBJECTS",
+    "ENDSEC",
+    "TABLE",
+    "APPID",
+    "BLOCK_RECORD",
+    "DIMSTYLE",
+    "LTYPE",
+    "LAYER",
+    "STYLE",
+    "UCS",
+    "VIEW",
+    "VPORT",
+    "ENDTAB",
+    "BLOCK",
+    "ENDBLK",
+    "3DFACE",
+    "3DSOLID",
+    "ACAD_PROXY_ENTITY",
+    "ARC",
+    "ATTDEF",
+    "ATTRIB",
+    "BODY",
+    "CIRCLE",
+    "DIMENSION",
+    "ELLIPSE",
+    "HATCH",
+    "IMAGE",
+    "INSERT",
+    "LEADER",
+    "LINE",
+    "LWPOLYLINE",
+    "MLINE",
+    "MTEXT",
+    "OLEFRAME",
+    "OLE2FRAME",
+    "POINT",
+    "POLYLINE",
+    "RAY",
+    "REGION",
+    "SOLID",
+    "SPLINE",
+    "TEXT",
+    "TOLERANCE",
+    "TRACE",
+    "VERTEX",
+    "VIEWPORT",
+    "XLINE",
+    "SEQEND",
+    "ACAD_REACTORS",
+    "ACAD_XDICTIONARY",
+    "GROUP",
+    "MLINESTYLE",
+    "ACAD_PROXYOBJECT",
+    "DICTIONARY",
+    "XRECORD",
+    "EOF",
+    "3DLINE",
 };
 
 CDXFReader* currentReader = nullptr;
@@ -88,24 +144,36 @@ bool parseCode(std::string_view s, int& code)
 int maskOf(int id)
 {
     switch (id) {
-    case dxfword::kBlock: return CDXFReader::kMaskBlock;
-    case dxfword::k3DFace: return CDXFReader::kMaskFace;
-    case dxfword::kInsert: return CDXFReader::kMaskInsert;
-    case dxfword::kPolyline: return CDXFReader::kMaskPolyline;
-    case dxfword::kVertex: return CDXFReader::kMaskVertex;
-    default: return 0;
+    case dxfword::kBlock:
+        return CDXFReader::kMaskBlock;
+    case dxfword::k3DFace:
+        return CDXFReader::kMaskFace;
+    case dxfword::kInsert:
+        return CDXFReader::kMaskInsert;
+    case dxfword::kPolyline:
+        return CDXFReader::kMaskPolyline;
+    case dxfword::kVertex:
+        return CDXFReader::kMaskVertex;
+    default:
+        return 0;
     }
 }
 
 CDXFEntity* makeEntity(int id)
 {
     switch (id) {
-    case dxfword::kBlock: return new CDXFBlock;
-    case dxfword::k3DFace: return new CDXF3Dface;
-    case dxfword::kInsert: return new CDXFInsert;
-    case dxfword::kPolyline: return new CDXFPolyline;
-    case dxfword::kVertex: return new CDXFVertex;
-    default: return nullptr;
+    case dxfword::kBlock:
+        return new CDXFBlock;
+    case dxfword::k3DFace:
+        return new CDXF3Dface;
+    case dxfword::kInsert:
+        return new CDXFInsert;
+    case dxfword::kPolyline:
+        return new CDXFPolyline;
+    case dxfword::kVertex:
+        return new CDXFVertex;
+    default:
+        return nullptr;
     }
 }
 
@@ -124,7 +192,8 @@ bool endsContent(int id)
 // least its share of the kernel's mesh and the model's triangle until the model is written.
 std::int64_t mostFacesHeld()
 {
-    static_assert(CDXFReader::kLeastBytesPerFace >= sizeof(SpTriangle) + sizeof(int) + sizeof(SpCoord3) + sizeof(TPMTriangle),
+    static_assert(CDXFReader::kLeastBytesPerFace >=
+                      sizeof(SpTriangle) + sizeof(int) + sizeof(SpCoord3) + sizeof(TPMTriangle),
                   "a face holds at least its mesh record, its number, a corner and its triangle");
     std::int64_t most = std::numeric_limits<std::int32_t>::max() - 1;
     if (const std::uint64_t memory = platform::physicalMemoryBytes(); memory > 0)
@@ -212,8 +281,10 @@ struct CDXFReader::Placement {
         Placement p;
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j)
-                p.a[i][j] = outer->a[i][0] * inner.a[0][j] + outer->a[i][1] * inner.a[1][j] + outer->a[i][2] * inner.a[2][j];
-            p.t[i] = outer->a[i][0] * inner.t[0] + outer->a[i][1] * inner.t[1] + outer->a[i][2] * inner.t[2] + outer->t[i];
+                p.a[i][j] =
+                    outer->a[i][0] * inner.a[0][j] + outer->a[i][1] * inner.a[1][j] + outer->a[i][2] * inner.a[2][j];
+            p.t[i] =
+                outer->a[i][0] * inner.t[0] + outer->a[i][1] * inner.t[1] + outer->a[i][2] * inner.t[2] + outer->t[i];
         }
         return p;
     }
@@ -333,16 +404,17 @@ int CDXFReader::readGroup(Cursor& cursor, int& code, std::string_view& value)
     const char* valueBegin = pastLineEnd(codeEnd, end);
     if (valueBegin == end) {
         cursor.pos = cursor.size;
-        return kGroupEnd;  // a code without its value: the file was cut
+        return kGroupEnd; // a code without its value: the file was cut
     }
     const std::string_view codeLine = trimmed({codeBegin, static_cast<std::size_t>(codeEnd - codeBegin)});
     if (!parseCode(codeLine, code)) {
         if (textChanged())
-            return kGroupError;  // zeros past a new end: the run says the file changed
+            return kGroupError; // zeros past a new end: the run says the file changed
         // Count the lines only now: the message names the one at fault.
         const auto line = 1 + std::count(text_.data(), text_.data() + std::min(groupStart_, text_.size()), '\n');
-        std::fprintf(stderr, "DXF: %s: line %ld: group code expected, found \"%.*s\"\n", name_.c_str(), static_cast<long>(line),
-                     static_cast<int>(std::min<std::size_t>(codeLine.size(), 40)), codeLine.data());
+        std::fprintf(stderr, "DXF: %s: line %ld: group code expected, found \"%.*s\"\n", name_.c_str(),
+                     static_cast<long>(line), static_cast<int>(std::min<std::size_t>(codeLine.size(), 40)),
+                     codeLine.data());
         return kGroupError;
     }
     const char* valueEnd = lineEnd(valueBegin, end);
@@ -473,7 +545,7 @@ int CDXFReader::blockScan(Cursor& cursor)
             }
             blocks_->appendLast(held.object);
             auto* block = static_cast<CDXFBlock*>(held.object);
-            blockByName_.emplace(block->name(), block);  // a later block of the same name is not found
+            blockByName_.emplace(block->name(), block); // a later block of the same name is not found
         } else if (id == dxfword::kEndSec) {
             break;
         } else if (id == dxfword::kEof) {
@@ -497,7 +569,7 @@ void CDXFReader::blockPass(CDXFBlock& root)
         CDXFBlock* block;
         std::size_t pos;
         CDXFBlock* waiting;
-        std::size_t loopsTo;  // its own place in `open` when it places no open block
+        std::size_t loopsTo; // its own place in `open` when it places no open block
     };
     const auto add = [](CDXFBlock& into, CDXFEntity& what) {
         into.addFaceCount(what.faceCount());
@@ -520,7 +592,7 @@ void CDXFReader::blockPass(CDXFBlock& root)
     while (!open.empty()) {
         Open& top = open.back();
         if (top.waiting) {
-            add(*top.block, *top.waiting);  // the inner box merged as it is, unplaced
+            add(*top.block, *top.waiting); // the inner box merged as it is, unplaced
             top.waiting = nullptr;
         }
         Cursor cursor{text_.data(), text_.size(), top.pos};
@@ -558,7 +630,7 @@ void CDXFReader::blockPass(CDXFBlock& root)
         if (next) {
             top.pos = cursor.pos;
             top.waiting = next;
-            push(*next);  // `top` is gone from here on
+            push(*next); // `top` is gone from here on
             continue;
         }
         CDXFBlock& done = *top.block;
@@ -593,7 +665,7 @@ void CDXFReader::reportProgress()
     const int low = TAVCAMCommon::GetProgressMin(), high = TAVCAMCommon::GetProgressMax();
     const int shown = low + static_cast<int>(static_cast<double>(high - low) / kProgressHigh * value);
     if (shown == lastProgress_)
-        return;  // the caller would read the same value again
+        return; // the caller would read the same value again
     lastProgress_ = shown;
     TAVCAMCommon::WriteProgressRatio(0.0, static_cast<double>(kProgressHigh), static_cast<double>(value));
 }
@@ -621,10 +693,10 @@ int CDXFReader::firstPass(Cursor& cursor)
                 if (finiteBox(box))
                     dxfbox::merge(faceBox_, hasFaceBox_, box);
                 else if (firstNotFinite_.empty())
-                    firstNotFinite_ = object->kind() == dxfword::kInsert
-                                          ? insertText(*static_cast<CDXFInsert*>(object))
-                                          : std::string("an entity reaching ") +
-                                                pointText(allFinite(box, 3) ? box + 3 : box);
+                    firstNotFinite_ =
+                        object->kind() == dxfword::kInsert
+                            ? insertText(*static_cast<CDXFInsert*>(object))
+                            : std::string("an entity reaching ") + pointText(allFinite(box, 3) ? box + 3 : box);
             }
             if (object->kind() == dxfword::k3DFace)
                 keepFace(*static_cast<CDXF3Dface*>(object), groupStart_);
@@ -643,7 +715,7 @@ int CDXFReader::firstPass(Cursor& cursor)
 int CDXFReader::cutShort(const char* section) const
 {
     if (textChanged())
-        return kBadFile;  // the run says the file changed
+        return kBadFile; // the run says the file changed
     std::fprintf(stderr,
                  "DXF: %s ends inside its %s section, before the section's ENDSEC: the file is cut short; "
                  "nothing was written\n",
@@ -661,7 +733,7 @@ int CDXFReader::readSections(std::string_view text)
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         cursor.pos = 3;
     bool named = false;  // after (0, "SECTION"), waiting for the section's name
-    std::string skipped;  // the section being skipped, until its ENDSEC
+    std::string skipped; // the section being skipped, until its ENDSEC
     for (;;) {
         int code = 0;
         std::string_view value;
@@ -676,7 +748,8 @@ int CDXFReader::readSections(std::string_view text)
             else if (textChanged())
                 return kBadFile;
             else
-                std::fprintf(stderr, "DXF: %s ends without an EOF group after its last section; what was read is used\n",
+                std::fprintf(stderr,
+                             "DXF: %s ends without an EOF group after its last section; what was read is used\n",
                              name_.c_str());
             return kDone;
         }
@@ -717,8 +790,8 @@ int CDXFReader::readSections(std::string_view text)
         if (const std::int64_t most = mostFacesHeld(); faceCount_ > most) {
             // Only block references placed within each other reach this far: refused before any
             // of it is placed.
-            std::fprintf(stderr, "DXF: %s places %lld faces, more faces than the %lld a model can hold\n", name_.c_str(),
-                         static_cast<long long>(faceCount_), static_cast<long long>(most));
+            std::fprintf(stderr, "DXF: %s places %lld faces, more faces than the %lld a model can hold\n",
+                         name_.c_str(), static_cast<long long>(faceCount_), static_cast<long long>(most));
             return kBadFile;
         }
     }
@@ -788,7 +861,7 @@ void CDXFReader::emissionPass(std::size_t start, const Placement* placement, int
             break;
         case dxfword::kPolyline:
             if (pending)
-                pending->unref();  // never ended by a SEQEND
+                pending->unref(); // never ended by a SEQEND
             pending = static_cast<CDXFPolyline*>(object);
             held.object = nullptr;
             break;
@@ -818,8 +891,7 @@ void CDXFReader::emissionPass(std::size_t start, const Placement* placement, int
                 break;
             }
             if (depth > 0) {
-                const std::int64_t budget =
-                    kNestedPlacements + kNestedPlacementsPerReference * referencesInFile_;
+                const std::int64_t budget = kNestedPlacements + kNestedPlacementsPerReference * referencesInFile_;
                 if (nestedPlacements_ >= budget) {
                     overBudget_.add(1, "to block \"" + block->name() + "\" in block \"" + open.back()->name() + "\"");
                     break;
@@ -863,7 +935,7 @@ void CDXFReader::takeKept(const KeptFace& kept, bool emit)
 {
     for (int t = 0; t < kept.triangles; ++t) {
         if (keptRead_ == kKeptChunkTriangles) {
-            keptTriangles_[keptChunk_++].reset();  // all taken: give the memory back
+            keptTriangles_[keptChunk_++].reset(); // all taken: give the memory back
             keptRead_ = 0;
         }
         double* xyz = keptTriangles_[keptChunk_].get() + 9 * static_cast<std::size_t>(keptRead_++);
@@ -903,13 +975,11 @@ void CDXFReader::reportLeftOut() const
     say(intoItself_, "blocks inserted into themselves", "references");
     say(notFinite_, "block references whose placement is no finite number", "references");
     say(farCorners_, "triangles with a corner that is no finite number", "triangles");
-    const std::string overBudget =
-        "block references inside placed blocks past " + std::to_string(kNestedPlacements) + " placements and " +
-        std::to_string(kNestedPlacementsPerReference) + " for each of the file's " +
-        std::to_string(referencesInFile_) + " references";
+    const std::string overBudget = "block references inside placed blocks past " + std::to_string(kNestedPlacements) +
+                                   " placements and " + std::to_string(kNestedPlacementsPerReference) +
+                                   " for each of the file's " + std::to_string(referencesInFile_) + " references";
     say(overBudget_, overBudget.c_str(), "references");
-    say(arrayCopies_, "the copies of block reference arrays (groups 70 and 71) after the first",
-        "copies");
+    say(arrayCopies_, "the copies of block reference arrays (groups 70 and 71) after the first", "copies");
 }
 
 void CDXFReader::emit(CDXFEntity& entity, const Placement* placement)
@@ -998,8 +1068,10 @@ int CDXFReader::convert(std::string_view text, const char* output, platform::Map
             std::fprintf(stderr, "DXF: %s: its %lld faces have no corners; nothing was written\n", name_.c_str(),
                          static_cast<long long>(faceCount_));
         else
-            std::fprintf(stderr, "DXF: %s: none of its %lld faces lies at finite coordinates, the first %s; nothing was written\n",
-                         name_.c_str(), static_cast<long long>(faceCount_), firstNotFinite_.c_str());
+            std::fprintf(
+                stderr,
+                "DXF: %s: none of its %lld faces lies at finite coordinates, the first %s; nothing was written\n",
+                name_.c_str(), static_cast<long long>(faceCount_), firstNotFinite_.c_str());
         return kNotWritten;
     }
     auto* document = new KQWorkbay;
@@ -1020,7 +1092,7 @@ int CDXFReader::convert(std::string_view text, const char* output, platform::Map
             result = PmInterrupt::IsStop() ? kBadFile : writeModel(*surface, output);
         surface->unref();
     }
-    delete document;  // the document is never saved
+    delete document; // the document is never saved
     return result;
 }
 

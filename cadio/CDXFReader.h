@@ -33,11 +33,11 @@ class MappedFile;
 class CDXFReader {
 public:
     /// Results of `run`.
-    static constexpr int kDone = 1;          // written, or nothing to write
-    static constexpr int kBadFile = -1;      // a group code that is not an integer, or a failed scan
-    static constexpr int kNotWritten = -2;   // no valid triangle, or the model file not writable
-    static constexpr int kNotOpened = -3;    // input missing or not mappable
-    static constexpr int kNoFaces = -4;      // no face in the file: no model to write
+    static constexpr int kDone = 1;        // written, or nothing to write
+    static constexpr int kBadFile = -1;    // a group code that is not an integer, or a failed scan
+    static constexpr int kNotWritten = -2; // no valid triangle, or the model file not writable
+    static constexpr int kNotOpened = -3;  // input missing or not mappable
+    static constexpr int kNoFaces = -4;    // no face in the file: no model to write
 
     /// Bytes of memory that one placed face surely holds while the model is written: the kernel
     /// mesh's face record (corner numbers and normal, 40) and its number (4), one corner of its
@@ -75,8 +75,8 @@ public:
     };
 
     /// Results of `readGroup` and `readGroups` besides 0 (a group was read).
-    static constexpr int kGroupError = -1;  // the code line is not an integer
-    static constexpr int kGroupEnd = 1;     // no whole group is left
+    static constexpr int kGroupError = -1; // the code line is not an integer
+    static constexpr int kGroupEnd = 1;    // no whole group is left
 
     CDXFReader();
     ~CDXFReader();
@@ -165,14 +165,13 @@ private:
     /// they lie, each once. Blocks that place each other in a loop each count the whole loop.
     void blockPass(CDXFBlock& block);
     int firstPass(Cursor& cursor);
-    void emissionPass(std::size_t start, const Placement* placement, int depth,
-                      std::vector<const CDXFBlock*>& open);
+    void emissionPass(std::size_t start, const Placement* placement, int depth, std::vector<const CDXFBlock*>& open);
     /// The triangles of a 3D face of the entities section, kept from the counting pass so that
     /// the emission does not read its text again; the face's groups end at `end`.
     struct KeptFace {
-        std::size_t start = 0;  // its group (0, "3DFACE")
+        std::size_t start = 0; // its group (0, "3DFACE")
         std::size_t end = 0;
-        int triangles = 0;      // the next ones in keptTriangles_
+        int triangles = 0; // the next ones in keptTriangles_
     };
     static constexpr int kKeptChunkTriangles = 1 << 13;
     void keepFace(const CDXF3Dface& face, std::size_t end);
@@ -191,12 +190,12 @@ private:
     TStringHash<int> keywords_;
     // The word looked up last and its id: entities of one kind come in long runs.
     mutable char lastWord_[kMaxKeywordBytes + 1] = {};
-    mutable std::size_t lastWordSize_ = static_cast<std::size_t>(-1);  // none yet
+    mutable std::size_t lastWordSize_ = static_cast<std::size_t>(-1); // none yet
     mutable int lastWordId_ = 0;
-    CDXF3Dface* spareFace_ = nullptr;  // handed out again once no one else holds it
+    CDXF3Dface* spareFace_ = nullptr; // handed out again once no one else holds it
     std::string_view text_;
-    platform::MappedFile* mapping_ = nullptr;  // holding text_, when the text is a mapped file
-    std::size_t released_ = 0;                 // the mapping's pages before this are given back
+    platform::MappedFile* mapping_ = nullptr; // holding text_, when the text is a mapped file
+    std::size_t released_ = 0;                // the mapping's pages before this are given back
     PmList* layers_ = nullptr;
     PmList* blocks_ = nullptr;
     PmPolygonSurface* surface_ = nullptr;
@@ -207,24 +206,24 @@ private:
     std::size_t groupStart_ = 0;
     std::int64_t faceCount_ = 0;
     int lastProgress_ = -1;
-    std::vector<double> triangles_;  // the triangles of the entity being emitted
-    std::size_t faceStart_ = 0;      // the group (0, word) of the entity read last
+    std::vector<double> triangles_; // the triangles of the entity being emitted
+    std::size_t faceStart_ = 0;     // the group (0, word) of the entity read last
     std::vector<KeptFace> keptFaces_;
-    std::vector<std::unique_ptr<double[]>> keptTriangles_;  // chunks of nine doubles a triangle
-    int keptFill_ = 0;    // triangles in the last chunk
-    std::size_t keptChunk_ = 0;  // where the emission reads
+    std::vector<std::unique_ptr<double[]>> keptTriangles_; // chunks of nine doubles a triangle
+    int keptFill_ = 0;                                     // triangles in the last chunk
+    std::size_t keptChunk_ = 0;                            // where the emission reads
     int keptRead_ = 0;
     std::size_t nextKept_ = 0;
-    std::string name_ = "the DXF text";  // the file, as the console lines name it
-    std::unordered_map<std::string_view, CDXFBlock*> blockByName_;  // the first block of each name
-    const CDXFInsert* placing_ = nullptr;  // the innermost reference being emitted, if any
-    LeftOut tooDeep_;       // references
-    LeftOut intoItself_;    // references
-    LeftOut notFinite_;     // references with a scale, rotation or point that is no number
-    LeftOut farCorners_;    // triangles with a corner at no finite coordinate
-    LeftOut overBudget_;    // references inside placed blocks beyond the placement budget
-    LeftOut arrayCopies_;   // copies of array references past the first
-    std::int64_t referencesInFile_ = 0;  // block references read by the counting passes
-    std::int64_t nestedPlacements_ = 0;  // placements made inside others so far
-    std::string firstNotFinite_;  // the first counted entity whose box is no finite number
+    std::string name_ = "the DXF text";                            // the file, as the console lines name it
+    std::unordered_map<std::string_view, CDXFBlock*> blockByName_; // the first block of each name
+    const CDXFInsert* placing_ = nullptr;                          // the innermost reference being emitted, if any
+    LeftOut tooDeep_;                                              // references
+    LeftOut intoItself_;                                           // references
+    LeftOut notFinite_;                 // references with a scale, rotation or point that is no number
+    LeftOut farCorners_;                // triangles with a corner at no finite coordinate
+    LeftOut overBudget_;                // references inside placed blocks beyond the placement budget
+    LeftOut arrayCopies_;               // copies of array references past the first
+    std::int64_t referencesInFile_ = 0; // block references read by the counting passes
+    std::int64_t nestedPlacements_ = 0; // placements made inside others so far
+    std::string firstNotFinite_;        // the first counted entity whose box is no finite number
 };

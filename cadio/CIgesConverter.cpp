@@ -78,8 +78,8 @@ int surfacesToTessellate()
 
 } // namespace
 
-CIgesConverter::CIgesConverter(std::string input, std::string output, double toleranceMm)
-    : input_(std::move(input)), output_(std::move(output)), toleranceMm_(toleranceMm)
+CIgesConverter::CIgesConverter(std::string input, std::string output, double toleranceMm) :
+    input_(std::move(input)), output_(std::move(output)), toleranceMm_(toleranceMm)
 {
 }
 
@@ -163,10 +163,11 @@ bool CIgesConverter::reportRefusedNumbers()
         return true;
     if (!numbersReported_) {
         const auto& [sequence, text] = *refused.begin();
-        std::fprintf(stderr,
-                     "TAVCADIO: %s: entities with a number that is no finite value are left out: %zu, the first DIR [%d] "
-                     "with \"%s\"\n",
-                     input_.c_str(), refused.size(), sequence, text.c_str());
+        std::fprintf(
+            stderr,
+            "TAVCADIO: %s: entities with a number that is no finite value are left out: %zu, the first DIR [%d] "
+            "with \"%s\"\n",
+            input_.c_str(), refused.size(), sequence, text.c_str());
         numbersReported_ = true;
     }
     if (CTriangleStore::instance().model().GetSurfaceNumber() > 0)

@@ -50,8 +50,8 @@ private:
     bool numbersReported_ = false;
     bool facesReported_ = false;
     std::int64_t polygonBudget_ = -1;
-    bool probing_ = false;  // trying tolerances for the refusal: no refusal of their own
+    bool probing_ = false; // trying tolerances for the refusal: no refusal of their own
     // Of the last attempt that passed the budget: budgetOverrun, and the polygons it asked for.
     double overrun_ = 1.0;
-    double polygonsAsked_ = 0.0;  // the faces left out are named once, not again by the retry
+    double polygonsAsked_ = 0.0; // the faces left out are named once, not again by the retry
 };

@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-CRhinoConverter::CRhinoConverter(std::string input, std::string output, double toleranceMm)
-    : input_(std::move(input)), output_(std::move(output)), toleranceMm_(toleranceMm)
+CRhinoConverter::CRhinoConverter(std::string input, std::string output, double toleranceMm) :
+    input_(std::move(input)), output_(std::move(output)), toleranceMm_(toleranceMm)
 {
 }
 

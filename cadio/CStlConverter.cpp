@@ -68,15 +68,16 @@ bool holdsNul(const std::string& path)
 
 void reportCutShort(const std::string& path, std::uint32_t announced, std::uintmax_t held)
 {
-    std::fprintf(stderr, "TAVCADIO: the STL file %s is refused: its header announces %lu facets, but it holds only %ju; "
-                         "the file is cut short\n",
+    std::fprintf(stderr,
+                 "TAVCADIO: the STL file %s is refused: its header announces %lu facets, but it holds only %ju; "
+                 "the file is cut short\n",
                  path.c_str(), static_cast<unsigned long>(announced), held);
 }
 
 } // namespace
 
-CStlConverter::CStlConverter(std::string input, std::string output)
-    : input_(std::move(input)), output_(std::move(output))
+CStlConverter::CStlConverter(std::string input, std::string output) :
+    input_(std::move(input)), output_(std::move(output))
 {
 }
 
@@ -102,8 +103,10 @@ bool CStlConverter::run()
     const auto changed = [&] {
         if (platform::fileStamp(input_) == before)
             return false;
-        std::fprintf(stderr, "TAVCADIO: the STL file %s changed while it was read (it was cut shorter or written "
-                             "to); nothing was written\n", input_.c_str());
+        std::fprintf(stderr,
+                     "TAVCADIO: the STL file %s changed while it was read (it was cut shorter or written "
+                     "to); nothing was written\n",
+                     input_.c_str());
         return true;
     };
     TAVTriModel model;

@@ -48,8 +48,8 @@ CopyResult copyAndWrite(kqtri::KqTriMdl& source, const std::string& output, bool
     return written ? CopyResult::Done : CopyResult::Failed;
 }
 
-bool convertWithRetry(const TriangleConversion& conversion, const std::string& output, double toleranceMm,
-                      bool retry, double sizeLimit, double factor)
+bool convertWithRetry(const TriangleConversion& conversion, const std::string& output, double toleranceMm, bool retry,
+                      double sizeLimit, double factor)
 {
     for (;;) {
         conversion.reset(toleranceMm);

@@ -24,8 +24,7 @@ constexpr double kRetryFactor = 0.5;
 /// With `retry`, a model whose largest extent over x, y and z is below `sizeLimit` is dropped
 /// (TooSmall). Otherwise the model is written to `output`, unless the run was cancelled (the
 /// kernel's stop flag), which fails.
-[[nodiscard]] CopyResult copyAndWrite(kqtri::KqTriMdl& source, const std::string& output, bool retry,
-                                      double sizeLimit);
+[[nodiscard]] CopyResult copyAndWrite(kqtri::KqTriMdl& source, const std::string& output, bool retry, double sizeLimit);
 
 /// What the retry needs of a conversion: empty its container and give it the tolerance, run one
 /// attempt (false: the conversion failed), and the container's model.
@@ -41,9 +40,8 @@ struct TriangleConversion {
 /// the model comes out below the size limit, runs it once more at `factor` times the tolerance
 /// and writes that result whatever its size. True when the model was written; an attempt that
 /// gives no triangle fails, saying so, since a run without a model must not pass for one.
-[[nodiscard]] bool convertWithRetry(const TriangleConversion& conversion, const std::string& output,
-                                    double toleranceMm, bool retry, double sizeLimit = kRetrySizeLimit,
-                                    double factor = kRetryFactor);
+[[nodiscard]] bool convertWithRetry(const TriangleConversion& conversion, const std::string& output, double toleranceMm,
+                                    bool retry, double sizeLimit = kRetrySizeLimit, double factor = kRetryFactor);
 
 /// `convertWithRetry` on the process-wide triangle store: the store is cleared and given the
 /// tolerance before each attempt.

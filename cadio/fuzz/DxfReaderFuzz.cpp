@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (PmPolygonSurface* surface = reader.buildSurface(*document)) {
         surface->InitGetPolygon();
         double xyz[9];
-        while (surface->GetNextTrianglePolygon(xyz) != 0) {
-        }
+        while (surface->GetNextTrianglePolygon(xyz) != 0) { }
         surface->unref();
     }
     delete document;

@@ -112,8 +112,8 @@ bool planeOf(IgEntity* surface, const double* matrix, SpCoord3& origin, SpCoord3
         point[1] = plane->symbol_y;
         point[2] = plane->symbol_z;
         const double len = std::sqrt(plane->a * plane->a + plane->b * plane->b + plane->c * plane->c);
-        const double offset = (point[0] * normalRead[0] + point[1] * normalRead[1] + point[2] * normalRead[2]) -
-                              plane->d / len;
+        const double offset =
+            (point[0] * normalRead[0] + point[1] * normalRead[1] + point[2] * normalRead[2]) - plane->d / len;
         for (int i = 0; i < 3; ++i) {
             point[i] -= offset * normalRead[i];
             direction[i] = normalRead[i];

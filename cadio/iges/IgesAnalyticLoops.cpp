@@ -339,7 +339,8 @@ SgBezierSurface* analyticFacePatch(IgAnalyticSurface& surface, const std::vector
             const bool above = !rising.empty();
             if (inverse.type == 196) {
                 edge = above ? 90.0 : -90.0;
-            } else if (inverse.type == 194 && std::abs(std::sin(surface.semi_angle_deg * std::numbers::pi / 180.0)) > 0) {
+            } else if (inverse.type == 194 &&
+                       std::abs(std::sin(surface.semi_angle_deg * std::numbers::pi / 180.0)) > 0) {
                 edge = -surface.radius / std::sin(surface.semi_angle_deg * std::numbers::pi / 180.0);
             } else {
                 return nullptr;

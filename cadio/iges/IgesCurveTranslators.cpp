@@ -195,8 +195,7 @@ bool igesCurveToSpBezier(const SgBezierCurve& curve, SpBezier& out)
     }
     if (curve.getns() < 1 || curve.getnc() < 2)
         return false;
-    return out.initialize(curve.getnc(), curve.getns(), curve.getknotp(), curve.getcvp(),
-                          curve.terminationType()) == 0;
+    return out.initialize(curve.getnc(), curve.getns(), curve.getknotp(), curve.getcvp(), curve.terminationType()) == 0;
 }
 
 int translateBezierCurves(IgEntity* entity, double* matrix)
@@ -207,8 +206,7 @@ int translateBezierCurves(IgEntity* entity, double* matrix)
 int translateArc(IgEntity* entity, double* matrix)
 {
     auto* arcEntity = static_cast<IgCircularArc*>(entity);
-    SgArc* arc = igesConversion().arcWithoutMatrix ? arcEntity->getArcCurveWithoutMatrix()
-                                                   : arcEntity->getArcCurve();
+    SgArc* arc = igesConversion().arcWithoutMatrix ? arcEntity->getArcCurveWithoutMatrix() : arcEntity->getArcCurve();
     return placeArc(entity, arc, matrix);
 }
 
@@ -231,8 +229,8 @@ int translateConic(IgEntity* entity, double* matrix)
             return fail(code);
         const SgEllArc& e = *ellipse;
         if (conic->typeOfConicArc() == 2) {
-            KernelHeld<PmEllipse> kernel(new PmEllipse(e.center, e.long_radius, e.short_radius, e.rotation,
-                                                       e.normal, e.x_axis));
+            KernelHeld<PmEllipse> kernel(
+                new PmEllipse(e.center, e.long_radius, e.short_radius, e.rotation, e.normal, e.x_axis));
             return placeBezier(entity, SpBezier(kernel.object->ellipseData(), kConicToleranceMm), nullptr);
         }
         KernelHeld<PmEllArc> kernel(new PmEllArc(e.center, e.long_radius, e.short_radius, e.rotation, e.normal,

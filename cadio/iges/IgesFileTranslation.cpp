@@ -17,7 +17,7 @@ namespace {
 /// Closes the map file and removes the temporaries however the pass ends.
 struct PassFiles {
     const IgesFileRun& run;
-    explicit PassFiles(const IgesFileRun& r) : run(r) {}
+    explicit PassFiles(const IgesFileRun& r) : run(r) { }
     ~PassFiles()
     {
         IgesConversion& state = igesConversion();

@@ -110,8 +110,7 @@ SgLoop* loopOf(const std::vector<NurbsCurveData>& curves)
 
 bool isWellFormed(const NurbsCurveData& curve)
 {
-    return spans(curve.degree, curve.count, curve.knots.size()) &&
-           knotsRise(curve.knots, curve.degree, curve.count) &&
+    return spans(curve.degree, curve.count, curve.knots.size()) && knotsRise(curve.knots, curve.degree, curve.count) &&
            curve.points.size() == 4 * static_cast<std::size_t>(curve.count) && pointsFinite(curve.points);
 }
 

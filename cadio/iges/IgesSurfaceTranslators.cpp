@@ -200,8 +200,8 @@ void placeLoopCurves(const std::vector<SgLoop*>& loops, int sequence)
 
 /// Trims the patch by the model-space loops (the first outer): the trimmed surface (one
 /// reference for the caller), or null when every order of the outer curves failed.
-PmSurface* trimInModelSpace(PmBezPatch* base, const std::vector<SgLoop*>& loops, double trimTol,
-                            double whisker, PmSurface** toolSurface)
+PmSurface* trimInModelSpace(PmBezPatch* base, const std::vector<SgLoop*>& loops, double trimTol, double whisker,
+                            PmSurface** toolSurface)
 {
     IgesConversion& state = igesConversion();
     // The curves' references go however the trimming ends, an exception of the tool included.
@@ -384,8 +384,8 @@ bool igesPatchToSpBezPatch(const SgBezierSurface& patch, SpBezPatch& out)
         double error = 0.0;
         if (splitPatches(reduced, std::max(1, kReductionRoom / reduced.getnpu()),
                          std::max(1, kReductionRoom / reduced.getnpw())) &&
-            reduced.reducePatch(state.toleranceMm / igesUnitScale(state.unitFlag), 0, 0, kReductionMinSpan,
-                                &error) == 0) {
+            reduced.reducePatch(state.toleranceMm / igesUnitScale(state.unitFlag), 0, 0, kReductionMinSpan, &error) ==
+                0) {
             out = reduced;
             out.setType();
             out.setNavel();
@@ -486,8 +486,7 @@ int translateTrimmedSurface(IgEntity* entity, double* matrix)
     const int surfaceType = entityTypeOf(trimmedEntity->surface);
     if (isPlaneType(surfaceType)) {
         SgHeld<SgFace> face(entity->getFace());
-        KernelHeld<PmBezSurf> surface(
-            planeFace(trimmedEntity->surface, loopsOf(face ? face->loopList() : nullptr)));
+        KernelHeld<PmBezSurf> surface(planeFace(trimmedEntity->surface, loopsOf(face ? face->loopList() : nullptr)));
         if (!surface.object)
             return leaveOutFace(surfaceType, kIgesNoBaseSurface);
         tessellateSurface(surface.object, matrix);
@@ -854,10 +853,18 @@ SgBezierSurface* generateRevolvedSurface(IgSurfaceOfRevolution* entity)
     int code = 0;
     if (!IgEntity::srev_uw_swap) {
         switch (IgEntity::srev_uw_direction) {
-        case 0: code = 2; break;
-        case 1: code = 7; break;
-        case 2: code = 6; break;
-        default: code = 0; break;
+        case 0:
+            code = 2;
+            break;
+        case 1:
+            code = 7;
+            break;
+        case 2:
+            code = 6;
+            break;
+        default:
+            code = 0;
+            break;
         }
     }
     patch.directChange(code);

@@ -37,8 +37,7 @@ inline int failWithEntityError(IgEntity* entity, int fallback)
 }
 
 /// Holds a kernel object for a scope: the kernel's new objects start at count 0.
-template <typename T>
-struct KernelHeld {
+template <typename T> struct KernelHeld {
     T* object;
     explicit KernelHeld(T* o) : object(o)
     {

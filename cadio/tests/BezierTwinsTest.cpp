@@ -431,10 +431,10 @@ TEST(BezierTwins, ProjectionAndNearestPoints)
         const double q[3] = {uniform(rng, 0.1, 1.9), uniform(rng, 0.1, 1.9), uniform(rng, 0.05, 0.3)};
         SCOPED_TRACE(testing::Message() << "point " << q[0] << ", " << q[1] << ", " << q[2]);
         double uw1[2], uw2[2], o1[3], o2[3];
-        const int r1 = igespm::pm_bezier_patch__nearest_point(net.data(), nu, nw, npu, npw, uknots, wknots,
-                                                              kTol, q, 0, 0.0, uw1, o1);
-        const int r2 = pm_bezier_patch__nearest_point(net.data(), nu, nw, npu, npw, uknots, wknots, kTol, q,
-                                                      0, 0.0, uw2, o2);
+        const int r1 = igespm::pm_bezier_patch__nearest_point(net.data(), nu, nw, npu, npw, uknots, wknots, kTol, q, 0,
+                                                              0.0, uw1, o1);
+        const int r2 =
+            pm_bezier_patch__nearest_point(net.data(), nu, nw, npu, npw, uknots, wknots, kTol, q, 0, 0.0, uw2, o2);
         ASSERT_EQ(r1, 1);
         ASSERT_EQ(r2, 1);
         expectNear(o1, o2, 3, 1e-5);
@@ -461,8 +461,7 @@ TEST(BezierTwins, ProjectionAndNearestPoints)
             q[a] = d[a] + 1e-3 * offset[a];
         SCOPED_TRACE(testing::Message() << "point " << q[0] << ", " << q[1] << ", " << q[2]);
         double t1 = 0, t2 = 0, o1[3], o2[3];
-        const int r1 = igespm::pm_bezier__nearest_point_segments(curve.data(), 4, ns, knots, kTol, q, 0, 0.0,
-                                                                 &t1, o1);
+        const int r1 = igespm::pm_bezier__nearest_point_segments(curve.data(), 4, ns, knots, kTol, q, 0, 0.0, &t1, o1);
         const int r2 = pm_bezier__nearest_point_segments(curve.data(), 4, ns, knots, kTol, q, 0, 0.0, &t2, o2);
         ASSERT_EQ(r1, 1);
         ASSERT_EQ(r2, 1);

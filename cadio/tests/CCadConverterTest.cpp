@@ -138,10 +138,11 @@ using CCadConverterDeathTest = CCadConverterTest;
 TEST_F(CCadConverterDeathTest, ConsoleSaysWhyNothingWasConverted)
 {
     const std::string empty = write("empty.dxf", "").string();
-    const std::string nanScale = write("nan.dxf", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\n3DFACE\n11\n1\n22\n1\n0\nENDBLK\n"
-                                                  "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n41\nnan\n"
-                                                  "0\nENDSEC\n0\nEOF\n")
-                                     .string();
+    const std::string nanScale =
+        write("nan.dxf", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\n3DFACE\n11\n1\n22\n1\n0\nENDBLK\n"
+                         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n41\nnan\n"
+                         "0\nENDSEC\n0\nEOF\n")
+            .string();
     // A face 65 block references deep.
     std::string chain = "0\nSECTION\n2\nBLOCKS\n";
     for (int b = 0; b < 65; ++b) {
@@ -162,8 +163,10 @@ TEST_F(CCadConverterDeathTest, ConsoleSaysWhyNothingWasConverted)
         {{"2", "a.igs", output, "-1"}, 255, "the tolerance \"-1\" is not a positive number"},
         {{"1", "a.3dm", output, "nan"}, 255, "the tolerance \"nan\" is not a positive number"},
         {{"0", empty, output}, 255, "empty.dxf is empty"},
-        {{"0", nanScale, output}, 255, "nan.dxf: none of its 2 faces lies at finite coordinates, the first the reference "
-                                      "to block \"A\" with scale \\(nan, 1, 1\\)"},
+        {{"0", nanScale, output},
+         255,
+         "nan.dxf: none of its 2 faces lies at finite coordinates, the first the reference "
+         "to block \"A\" with scale \\(nan, 1, 1\\)"},
         {{"0", deep, output}, 255, "deep.dxf: blocks placed more than 64 deep within each other are left out"},
     };
     for (const Case& c : cases) {
@@ -189,13 +192,16 @@ TEST_F(CCadConverterDeathTest, OnlyRegularFilesAreReadOrReplaced)
         std::string console;
     };
     const Case cases[] = {
-        {{"3", fifo.string(), output}, "the input file \"" + fifo.string() + "\" is not a regular file \\(it is a FIFO\\)"},
+        {{"3", fifo.string(), output},
+         "the input file \"" + fifo.string() + "\" is not a regular file \\(it is a FIFO\\)"},
         {{"0", fifo.string(), output}, "is not a regular file \\(it is a FIFO\\)"},
         {{"2", fifo.string(), output}, "is not a regular file \\(it is a FIFO\\)"},
         {{"3", "/dev/zero", output}, "the input file \"/dev/zero\" is not a regular file \\(it is a device\\)"},
         {{"1", folder.string(), output}, "is not a regular file \\(it is a folder\\)"},
-        {{"3", stl, fifo.string()}, "the model file \"" + fifo.string() + "\" is not a regular file \\(it is a FIFO\\)"},
-        {{"3", stl, deviceLink.string()}, "the model file \"" + deviceLink.string() + "\" is not a regular file \\(it is a device\\)"},
+        {{"3", stl, fifo.string()},
+         "the model file \"" + fifo.string() + "\" is not a regular file \\(it is a FIFO\\)"},
+        {{"3", stl, deviceLink.string()},
+         "the model file \"" + deviceLink.string() + "\" is not a regular file \\(it is a device\\)"},
         {{"3", stl, folder.string()}, "is not a regular file \\(it is a folder\\)"},
     };
     for (const Case& c : cases) {
@@ -235,7 +241,8 @@ TEST_F(CCadConverterTest, OutOfMemoryEndsWithTwoAndNoModel)
     constexpr double kLimitBytes = 160.0 * 1024 * 1024;
     const std::string limit = std::to_string(kLimitBytes);
     // The same limit leaves room for a small model: what fails below is memory, not start-up.
-    ASSERT_EQ(run({limit, TAVCADIO_PROGRAM, "3", (kSpiders / "Spider_binary.stl").string(), output}, CADIO_LIMITED_RUN), 0);
+    ASSERT_EQ(run({limit, TAVCADIO_PROGRAM, "3", (kSpiders / "Spider_binary.stl").string(), output}, CADIO_LIMITED_RUN),
+              0);
     fs::remove(output);
     EXPECT_EQ(run({limit, TAVCADIO_PROGRAM, "3", stl.string(), output}, CADIO_LIMITED_RUN),
               CCadConverter::kExitOutOfMemory);
@@ -251,7 +258,7 @@ TEST_F(CCadConverterTest, DxfFilesEndAsTheReaderSays)
         const char* what;
         std::vector<std::string> arguments;
         int exitCode;
-        int triangles;  // -1: no model
+        int triangles; // -1: no model
     };
     const Case cases[] = {
         {"type abc reads as DXF", {"abc", (dxf / "nested_blocks.dxf").string(), output}, 0, 1},

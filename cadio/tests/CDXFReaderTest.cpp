@@ -90,20 +90,17 @@ TEST_F(DxfFiles, FixturesGiveTheirTriangles)
 {
     struct Case {
         const char* file;
-        int triangles;  // 0: nothing is written, and the run says so
+        int triangles; // 0: nothing is written, and the run says so
     };
     const Case cases[] = {
-        {"face_triangle.dxf", 1},       // third corner repeated as the fourth
-        {"face_quad.dxf", 2},
-        {"mesh_open.dxf", 12},          // 3 x 4 vertices: 2 x 3 x 2
-        {"mesh_closed.dxf", 24},        // closed both ways: 2 x 4 x 3
-        {"mesh_open_r2010.dxf", 12},    // the same written with handles and subclass markers
-        {"polyface_triangle.dxf", 1},   // a face record whose fourth index is 0
-        {"nested_blocks.dxf", 1},
-        {"nested_blocks_r2010.dxf", 1},
-        {"no_faces.dxf", 0},            // an insert of an undefined block and a 2D polyline
-        {"lines_circles.dxf", 0},
-        {"mixed_lf.dxf", 5},
+        {"face_triangle.dxf", 1},                            // third corner repeated as the fourth
+        {"face_quad.dxf", 2},         {"mesh_open.dxf", 12}, // 3 x 4 vertices: 2 x 3 x 2
+        {"mesh_closed.dxf", 24},                             // closed both ways: 2 x 4 x 3
+        {"mesh_open_r2010.dxf", 12},                         // the same written with handles and subclass markers
+        {"polyface_triangle.dxf", 1},                        // a face record whose fourth index is 0
+        {"nested_blocks.dxf", 1},     {"nested_blocks_r2010.dxf", 1},
+        {"no_faces.dxf", 0}, // an insert of an undefined block and a 2D polyline
+        {"lines_circles.dxf", 0},     {"mixed_lf.dxf", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -170,7 +167,8 @@ TEST_F(DxfFiles, InputAndOutputFailures)
 /// A polygon mesh header with flags, M and N, then the given vertices (x, y).
 std::string meshText(int flags, const std::string& m, const std::string& n, int vertices)
 {
-    std::string s = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n70\n" + std::to_string(flags) + "\n71\n" + m + "\n72\n" + n + "\n";
+    std::string s = "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n70\n" + std::to_string(flags) + "\n71\n" + m +
+                    "\n72\n" + n + "\n";
     for (int v = 0; v < vertices; ++v)
         s += "0\nVERTEX\n10\n" + std::to_string(v % 2) + "\n20\n" + std::to_string(v / 2) + "\n30\n0\n70\n64\n";
     return s + "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
@@ -179,8 +177,8 @@ std::string meshText(int flags, const std::string& m, const std::string& n, int 
 std::string face(double x)
 {
     const std::string a = std::to_string(x), b = std::to_string(x + 1);
-    return "0\n3DFACE\n10\n" + a + "\n20\n0\n30\n0\n11\n" + b + "\n21\n0\n31\n0\n12\n" + a + "\n22\n1\n32\n0\n13\n" + a +
-           "\n23\n1\n33\n0\n";
+    return "0\n3DFACE\n10\n" + a + "\n20\n0\n30\n0\n11\n" + b + "\n21\n0\n31\n0\n12\n" + a + "\n22\n1\n32\n0\n13\n" +
+           a + "\n23\n1\n33\n0\n";
 }
 
 std::string block(const std::string& name, const std::string& content)
@@ -195,26 +193,27 @@ std::string insert(const std::string& name, double x)
 
 std::string drawing(const std::string& blocks, const std::string& entities)
 {
-    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+           "0\nENDSEC\n0\nEOF\n";
 }
 
 TEST_F(DxfFiles, HostileTextsEndCleanly)
 {
-    std::string chain;  // 100 blocks, each holding a face and placing the next one step along x
+    std::string chain; // 100 blocks, each holding a face and placing the next one step along x
     for (int b = 0; b < 100; ++b)
         chain += block("C" + std::to_string(b), face(0) + insert("C" + std::to_string(b + 1), 2));
     struct Case {
         const char* what;
         std::string text;
         int result;
-        int triangles;         // -1: no file
-        const char* message;   // part of a console line, or null
+        int triangles;       // -1: no file
+        const char* message; // part of a console line, or null
     };
     const Case cases[] = {
         {"mesh of 1000 x 1000 with 4 vertices", meshText(16, "1000", "1000", 4), CDXFReader::kNotWritten, -1,
          "none of the faces"},
-        {"mesh of 2 x 1000000 closed, 4 vertices", meshText(16 | 1 | 32, "2", "1000000", 4), CDXFReader::kNotWritten, -1,
-         "none of the faces"},
+        {"mesh of 2 x 1000000 closed, 4 vertices", meshText(16 | 1 | 32, "2", "1000000", 4), CDXFReader::kNotWritten,
+         -1, "none of the faces"},
         {"mesh of 2 x 2 with 4 vertices", meshText(16, "2", "2", 4), CDXFReader::kDone, 2, nullptr},
         {"mesh sizes 0 and negative", meshText(16 | 1 | 32, "0", "-5", 4), CDXFReader::kNoFaces, -1, "holds no faces"},
         {"mesh sizes past int", meshText(16, "99999999999", "99999999999", 4), CDXFReader::kBadFile, -1, "more faces"},
@@ -222,10 +221,10 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
          "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n"
          "0\nVERTEX\n10\n0\n20\n0\n30\n0\n70\n192\n0\nVERTEX\n10\n1\n20\n0\n30\n0\n70\n192\n"
          "0\nVERTEX\n10\n1\n20\n1\n30\n0\n70\n192\n0\nVERTEX\n10\n0\n20\n1\n30\n0\n70\n192\n"
-         "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n"          // kept
-         "0\nVERTEX\n70\n128\n71\n1\n72\n0\n73\n3\n"          // a corner of 0: dropped
-         "0\nVERTEX\n70\n128\n71\n1\n72\n999\n73\n3\n"        // past the vertices: dropped
-         "0\nVERTEX\n70\n128\n71\n-1\n72\n3\n73\n4\n74\n999\n"  // first half kept
+         "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n"           // kept
+         "0\nVERTEX\n70\n128\n71\n1\n72\n0\n73\n3\n"           // a corner of 0: dropped
+         "0\nVERTEX\n70\n128\n71\n1\n72\n999\n73\n3\n"         // past the vertices: dropped
+         "0\nVERTEX\n70\n128\n71\n-1\n72\n3\n73\n4\n74\n999\n" // first half kept
          "0\nSEQEND\n0\nENDSEC\n0\nEOF\n",
          CDXFReader::kDone, 2, nullptr},
         {"block inserting itself", drawing(block("A", face(0) + insert("A", 5)), insert("A", 0)), CDXFReader::kDone, 1,
@@ -243,7 +242,8 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
         {"a reference of scale NaN",
          drawing(block("A", face(0)), "0\nINSERT\n2\nA\n10\n0\n20\n0\n30\n0\n41\nnan\n42\nnan\n43\nnan\n"),
          CDXFReader::kNotWritten, -1,
-         "none of its 1 faces lies at finite coordinates, the first the reference to block \"A\" with scale (nan, nan, nan)"},
+         "none of its 1 faces lies at finite coordinates, the first the reference to block \"A\" with scale (nan, nan, "
+         "nan)"},
         {"a reference of scale 1e308", drawing(block("A", face(5)), "0\nINSERT\n2\nA\n41\n1e308\n42\n1e308\n"),
          CDXFReader::kNotWritten, -1, "with scale (1e+308, 1e+308, 1) at (0, 0, 0)"},
         {"one good reference and one turned by NaN",
@@ -256,7 +256,8 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
          "(inf, 0, 0), placed through the reference to block \"A\" with scale (1e+308, 1, 1)"},
         // A text cut short is never taken for a smaller drawing, wherever inside a section it ends.
         {"cut inside a face", "0\nSECTION\n2\nENTITIES\n" + face(0) + face(3).substr(0, face(3).find("13\n")),
-         CDXFReader::kBadFile, -1, "ends inside its ENTITIES section, before the section's ENDSEC: the file is cut short"},
+         CDXFReader::kBadFile, -1,
+         "ends inside its ENTITIES section, before the section's ENDSEC: the file is cut short"},
         {"cut after a code line", "0\nSECTION\n2\nENTITIES\n" + face(0) + "0", CDXFReader::kBadFile, -1,
          "ends inside its ENTITIES section"},
         {"cut inside a value", "0\nSECTION\n2\nENTITIES\n" + face(0) + face(3).substr(0, face(3).find("13\n") + 7),
@@ -273,16 +274,18 @@ TEST_F(DxfFiles, HostileTextsEndCleanly)
         // Every section whole, only the EOF group missing: nothing of the drawing is lost.
         {"no EOF after the last section", "0\nSECTION\n2\nENTITIES\n" + face(0) + face(3) + "0\nENDSEC\n",
          CDXFReader::kDone, 2, "ends without an EOF group after its last section; what was read is used"},
-        {"code line abc", "0\nSECTION\n2\nENTITIES\n" + face(0) + "abc\nx\n0\nENDSEC\n0\nEOF\n", CDXFReader::kBadFile, -1,
-         "group code expected, found \"abc\""},
+        {"code line abc", "0\nSECTION\n2\nENTITIES\n" + face(0) + "abc\nx\n0\nENDSEC\n0\nEOF\n", CDXFReader::kBadFile,
+         -1, "group code expected, found \"abc\""},
         {"empty file", "", CDXFReader::kNoFaces, -1, "the DXF text is empty"},
         {"only lines", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n11\n1\n0\nENDSEC\n0\nEOF\n", CDXFReader::kNoFaces, -1,
          "the DXF text holds no faces (3D faces, polygon or polyface meshes); nothing was written"},
         {"no entities section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", CDXFReader::kNoFaces, -1,
          "and no ENTITIES section"},
-        {"byte order mark first", std::string("\xEF\xBB\xBF") + "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\nENDSEC\n0\nEOF\n",
-         CDXFReader::kDone, 1, nullptr},
-        {"number past a double", "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\n3DFACE\n10\n1e999\n11\n1\n12\n1\n22\n1\n0\nENDSEC\n0\nEOF\n",
+        {"byte order mark first",
+         std::string("\xEF\xBB\xBF") + "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\nENDSEC\n0\nEOF\n", CDXFReader::kDone,
+         1, nullptr},
+        {"number past a double",
+         "0\nSECTION\n2\nENTITIES\n" + face(0) + "0\n3DFACE\n10\n1e999\n11\n1\n12\n1\n22\n1\n0\nENDSEC\n0\nEOF\n",
          CDXFReader::kDone, 1, "(triangles: 2, the first with a corner at (inf, 0, 0))\n"},
     };
     for (const Case& c : cases) {
@@ -330,7 +333,8 @@ TEST_F(DxfFiles, FacesPastWhatAModelCanHoldAreRefusedBeforePlacing)
     // Blocks D0 ... D29, each placing the next one twice, the last holding one face: 2^30 faces
     // in a few kilobytes, each holding its mesh record and triangle in memory.
     const std::int64_t faces = std::int64_t{1} << 30;
-    const std::int64_t held = static_cast<std::int64_t>(platform::physicalMemoryBytes() / CDXFReader::kLeastBytesPerFace);
+    const std::int64_t held =
+        static_cast<std::int64_t>(platform::physicalMemoryBytes() / CDXFReader::kLeastBytesPerFace);
     if (held >= faces)
         GTEST_SKIP() << "this machine's memory holds 2^30 triangles";
     std::string blocks;
@@ -357,7 +361,7 @@ TEST_F(DxfFiles, OneDepthRuleForBlocksWithinBlocks)
         int levels;
         int references;
         int result;
-        int triangles;  // -1: no file
+        int triangles; // -1: no file
     };
     const Case cases[] = {
         {1, 1, CDXFReader::kDone, 1},
@@ -381,7 +385,8 @@ TEST_F(DxfFiles, OneDepthRuleForBlocksWithinBlocks)
                 continue;
             }
             const std::string deep = "the DXF text: blocks placed more than 64 deep within each other are left out "
-                                     "(references: " + std::to_string(c.references) + ", the first to block \"C64\")\n";
+                                     "(references: " +
+                                     std::to_string(c.references) + ", the first to block \"C64\")\n";
             EXPECT_NE(console.find(deep), std::string::npos) << console;
             EXPECT_EQ(console.find(deep), console.rfind(deep)) << "said more than once";
             EXPECT_NE(console.find("the DXF text: no face is left to place; nothing was written"), std::string::npos);
@@ -414,8 +419,8 @@ TEST_F(DxfFiles, PlacementsInsideOthersStopAtTheirBudget)
         const int triangles = model(out()).GetTriNumber();
         fs::remove(out());
         const std::string said = "the DXF text: block references inside placed blocks past 100000 placements and "
-                                 "100 for each of the file's " + std::to_string(2 * c.levels + 1) +
-                                 " references are left out (references: ";
+                                 "100 for each of the file's " +
+                                 std::to_string(2 * c.levels + 1) + " references are left out (references: ";
         if (!c.cut) {
             EXPECT_EQ(triangles, 1 << c.levels);
             EXPECT_EQ(console, "");
@@ -456,8 +461,8 @@ TEST_F(DxfFiles, ArrayReferencesPlaceTheirFirstCopyAndNameTheRest)
             continue;
         }
         const std::string said = "the DXF text: the copies of block reference arrays (groups 70 and 71) after the "
-                                 "first are left out (copies: " + std::to_string(2 * c.leftOut) +
-                                 ", the first of the reference to block \"B\"";
+                                 "first are left out (copies: " +
+                                 std::to_string(2 * c.leftOut) + ", the first of the reference to block \"B\"";
         EXPECT_NE(console.find(said), std::string::npos) << console;
         EXPECT_EQ(console.find("left out"), console.rfind("left out")) << "said more than once";
     }
@@ -552,7 +557,7 @@ TEST(DxfReader, SurfaceGoesOnLayerDxfBody)
     SpString name;
     ASSERT_TRUE(layers->GetLayerName(layers->GetCurrentLayerIndex(), name));
     EXPECT_STREQ(name, "dxf_body");
-    EXPECT_GE(surface->refCount(), 2);  // ours and the document's entity
+    EXPECT_GE(surface->refCount(), 2); // ours and the document's entity
     surface->unref();
 }
 
@@ -568,13 +573,13 @@ TEST(DxfReader, ProgressStaysInItsWindow)
         std::string text;
         std::int32_t value;
     };
-    std::string faces;  // 20 triangles: 20 x 90 / 100000 truncates to 0
+    std::string faces; // 20 triangles: 20 x 90 / 100000 truncates to 0
     for (int i = 0; i < 20; ++i)
         faces += face(i);
     const Case cases[] = {
-        {meshText(16, "1001", "1001", 4), 90},  // 2000000 faces
-        {meshText(16, "101", "501", 4), 90},    // exactly 100000 faces
-        {meshText(16, "101", "101", 4), 18},    // 20000 faces
+        {meshText(16, "1001", "1001", 4), 90}, // 2000000 faces
+        {meshText(16, "101", "501", 4), 90},   // exactly 100000 faces
+        {meshText(16, "101", "101", 4), 18},   // 20000 faces
         {"0\nSECTION\n2\nENTITIES\n" + faces + "0\nENDSEC\n0\nEOF\n", 0},
     };
     for (const Case& c : cases) {
@@ -610,7 +615,7 @@ TEST(DxfReader, GroupCodesAndValues)
     const Case cases[] = {
         {"  10 \t\n 1.5  \n", 0, 10, "1.5"},
         {"-5\nx\n", 0, -5, "x"},
-        {"12abc\nv\n", 0, 12, "v"},   // read as "%d" reads it
+        {"12abc\nv\n", 0, 12, "v"}, // read as "%d" reads it
         {"abc\nv\n", CDXFReader::kGroupError, 0, ""},
         {"\nv\n", CDXFReader::kGroupError, 0, ""},
         {"99999999999\nv\n", CDXFReader::kGroupError, 0, ""},
@@ -655,12 +660,40 @@ TEST(DxfValues, ReadAsAtofAndAtoi)
     EXPECT_TRUE(std::isinf(dxfvalue::toDouble("1e999")));
     // Short and long digit runs, the 15 digits that the exact division takes and the lengths
     // beyond it, other forms and trailing junk: the same double as strtod, bit for bit.
-    for (const char* text :
-         {"0", "-0", "7", "0.1", "-0.3", ".5", "5.", "-.25", "62.250000", "-3.123456", "1234", "12345678",
-          "123456789", "0.00000001", "00000000.00000001", "1234.5678", "12345678.1234567", "99999999.9999999",
-          "999999999999999", "9999999999999999", "0.1234567890123456", "123456789012345.6", "4503599627370497",
-          "9007199254740993", "0.30000000000000004", "1.7976931348623157", "2.2250738585072014", "1e5", "1.5E-3",
-          "12345678x", "1234:678", "12/45678", "9.99999999999999999999999", "00000000000000000000012.5"}) {
+    for (const char* text : {"0",
+                             "-0",
+                             "7",
+                             "0.1",
+                             "-0.3",
+                             ".5",
+                             "5.",
+                             "-.25",
+                             "62.250000",
+                             "-3.123456",
+                             "1234",
+                             "12345678",
+                             "123456789",
+                             "0.00000001",
+                             "00000000.00000001",
+                             "1234.5678",
+                             "12345678.1234567",
+                             "99999999.9999999",
+                             "999999999999999",
+                             "9999999999999999",
+                             "0.1234567890123456",
+                             "123456789012345.6",
+                             "4503599627370497",
+                             "9007199254740993",
+                             "0.30000000000000004",
+                             "1.7976931348623157",
+                             "2.2250738585072014",
+                             "1e5",
+                             "1.5E-3",
+                             "12345678x",
+                             "1234:678",
+                             "12/45678",
+                             "9.99999999999999999999999",
+                             "00000000000000000000012.5"}) {
         SCOPED_TRACE(text);
         const double expected = std::strtod(text, nullptr);
         const double got = dxfvalue::toDouble(text);

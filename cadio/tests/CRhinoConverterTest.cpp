@@ -50,9 +50,10 @@ protected:
     static void SetUpTestSuite()
     {
         fixtures = std::make_unique<platform::PrivateTempFolder>("carvona-3dm");
-        ASSERT_EQ(runProgram("node", {CADIO_TESTS_FOLDER "/make3dm.mjs",
-                                      (kReaderFolder / "node_modules" / "rhino3dm" / "rhino3dm.js").string(),
-                                      fixtures->path().string()},
+        ASSERT_EQ(runProgram("node",
+                             {CADIO_TESTS_FOLDER "/make3dm.mjs",
+                              (kReaderFolder / "node_modules" / "rhino3dm" / "rhino3dm.js").string(),
+                              fixtures->path().string()},
                              fixtures->path()),
                   0);
     }
@@ -348,8 +349,8 @@ TEST_F(CRhinoConverterTest, ReaderThatGivesNothingOrNeverEndsFailsSayingWhy)
     struct Case {
         const char* what;
         const char* script;
-        std::chrono::milliseconds timeBase;  // the stand-in that ends must never meet its bound,
-                                             // however long Node takes to start on a busy machine
+        std::chrono::milliseconds timeBase; // the stand-in that ends must never meet its bound,
+                                            // however long Node takes to start on a busy machine
         const char* said;
     };
     const Case cases[] = {

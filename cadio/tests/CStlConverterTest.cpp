@@ -54,8 +54,10 @@ std::string binaryStl(const std::string& header, int facets, int announced = -1)
 
 std::string textStl(const std::string& name)
 {
-    return "solid " + name + "\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
-           "   vertex 0 1 0\n  endloop\n endfacet\nendsolid " + name + "\n";
+    return "solid " + name +
+           "\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+           "   vertex 0 1 0\n  endloop\n endfacet\nendsolid " +
+           name + "\n";
 }
 
 class CStlConverterTest : public testing::Test {
@@ -99,10 +101,10 @@ TEST_F(CStlConverterTest, KindFollowsTheSizeTheFacetCountGives)
         {"text shorter than 256 bytes", textStl("p"), false, 1},
         {"binary cut short of its count", binaryStl("x", 3).substr(0, 200), false, -1},
         // Whole facets, but fewer than the header announces: cut short, never a smaller model.
-        {"binary of 6 facets announcing 9, a byte above 0x7F in its header",
-         binaryStl("\xff" + japaneseName, 6, 9), true, -1},
-        {"binary of 6 facets announcing 4, a byte above 0x7F in its header",
-         binaryStl("\xff" + japaneseName, 6, 4), true, 6},
+        {"binary of 6 facets announcing 9, a byte above 0x7F in its header", binaryStl("\xff" + japaneseName, 6, 9),
+         true, -1},
+        {"binary of 6 facets announcing 4, a byte above 0x7F in its header", binaryStl("\xff" + japaneseName, 6, 4),
+         true, 6},
         {"ASCII binary of 6 facets announcing 9", binaryStl("solid part", 6, 9), false, -1},
         {"empty file", "", false, -1},
     };

@@ -104,7 +104,7 @@ TEST(TriangleStore, SurfaceThatRunsOutOfMemoryIsDroppedAlone)
     CTriangleStore& store = CTriangleStore::instance();
     store.clear();
     SpPolyg3v_list* first = chain({triangle}, 1);
-    SpPolyg3v_list* failing = chain({triangle, round}, 2);  // the triangle is made, then memory runs out
+    SpPolyg3v_list* failing = chain({triangle, round}, 2); // the triangle is made, then memory runs out
     SpPolyg3v_list* last = chain({triangle}, 3);
     EXPECT_TRUE(store.addPolygons(first));
     refusedFrom = 4096;

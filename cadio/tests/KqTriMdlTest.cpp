@@ -15,16 +15,21 @@ using kqtri::KqPolyLine;
 using kqtri::KqTriSurface;
 using kqtri::KqVector3D;
 
-KqVector3D sub(const KqVector3D& a, const KqVector3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+KqVector3D sub(const KqVector3D& a, const KqVector3D& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 KqVector3D crossOf(const KqVector3D& a, const KqVector3D& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double dot(const KqVector3D& a, const KqVector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(const KqVector3D& a, const KqVector3D& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Places 2-D outline points in the plane through `origin` spanned by unit vectors u and v.
-KqPolyLine placed(const std::vector<std::pair<double, double>>& outline, KqVector3D origin, KqVector3D u,
-                  KqVector3D v)
+KqPolyLine placed(const std::vector<std::pair<double, double>>& outline, KqVector3D origin, KqVector3D u, KqVector3D v)
 {
     KqPolyLine line;
     for (const auto& [a, b] : outline)
@@ -40,10 +45,8 @@ TEST(KqTriMdlTest, EarClippingCoversThePolygonOnceInEveryPlane)
         KqVector3D origin, u, v;
     };
     const Plane planes[] = {
-        {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-        {"xy seen from below", {1, 2, 3}, {0, 1, 0}, {1, 0, 0}},
-        {"yz", {0, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {"zx", {5, 5, 5}, {0, 0, 1}, {1, 0, 0}},
+        {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},       {"xy seen from below", {1, 2, 3}, {0, 1, 0}, {1, 0, 0}},
+        {"yz", {0, 0, 0}, {0, 1, 0}, {0, 0, 1}},       {"zx", {5, 5, 5}, {0, 0, 1}, {1, 0, 0}},
         {"slanted", {1, -1, 2}, {r, r, 0}, {0, 0, 1}},
     };
     struct Shape {
@@ -55,8 +58,15 @@ TEST(KqTriMdlTest, EarClippingCoversThePolygonOnceInEveryPlane)
     const Shape shapes[] = {
         {"triangle", {{0, 0}, {2, 0}, {0, 2}}, 2.0, 1},
         {"square", {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, 9.0, 2},
-        {"regular hexagon", {{2, 0}, {1, 1.7320508075688772}, {-1, 1.7320508075688772}, {-2, 0},
-                             {-1, -1.7320508075688772}, {1, -1.7320508075688772}}, 6 * 1.7320508075688772, 4},
+        {"regular hexagon",
+         {{2, 0},
+          {1, 1.7320508075688772},
+          {-1, 1.7320508075688772},
+          {-2, 0},
+          {-1, -1.7320508075688772},
+          {1, -1.7320508075688772}},
+         6 * 1.7320508075688772,
+         4},
         // The L has one reflex corner, at (1, 1); the comb has two, and a fan from its first
         // corner would reach outside it.
         {"L shape", {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}}, 7.0, 4},

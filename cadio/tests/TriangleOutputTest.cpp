@@ -79,10 +79,10 @@ TEST_F(TriangleOutputTest, SmallModelsAreConvertedOnceMoreAtHalfTheTolerance)
 {
     struct Case {
         const char* what;
-        double size;        // of the model at the first attempt; the second gives size / 2
+        double size; // of the model at the first attempt; the second gives size / 2
         bool retry;
         std::vector<double> tolerances; // of the attempts made
-        double writtenSize; // 0: nothing written, and the conversion fails
+        double writtenSize;             // 0: nothing written, and the conversion fails
     };
     const Case cases[] = {
         {"4.9 long: twice, the second written though smaller still", 4.9, true, {0.02, 0.01}, 2.45},

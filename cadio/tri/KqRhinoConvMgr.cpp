@@ -4,7 +4,7 @@
 
 namespace kqtri {
 
-KqRhinoConvMgr::KqRhinoConvMgr() : readerScript_(platform::programFolder() / "read3dm" / "read3dm.mjs") {}
+KqRhinoConvMgr::KqRhinoConvMgr() : readerScript_(platform::programFolder() / "read3dm" / "read3dm.mjs") { }
 
 KqRhinoConvMgr& KqRhinoConvMgr::Instance()
 {

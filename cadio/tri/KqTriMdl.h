@@ -34,7 +34,10 @@ struct KqTriangle {
 /// The triangles of one surface, in the order they were added.
 class KqTriSurface {
 public:
-    void AddTriangle(const KqVector3D& a, const KqVector3D& b, const KqVector3D& c) { triangles_.push_back({{a, b, c}}); }
+    void AddTriangle(const KqVector3D& a, const KqVector3D& b, const KqVector3D& c)
+    {
+        triangles_.push_back({{a, b, c}});
+    }
     /// Triangulates a flat simple polygon (the last point joins the first; a repeated closing
     /// point is ignored) into n - 2 triangles by ear clipping and appends them; the triangles
     /// turn the way the polygon does. Returns the number of triangles added: none for fewer

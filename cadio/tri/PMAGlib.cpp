@@ -48,7 +48,7 @@ constexpr std::uint32_t kMostDegree = 15;
 /// Reads the stream through one cursor, the first fault kept with where it was met.
 class StreamReader {
 public:
-    StreamReader(const std::uint8_t* data, std::size_t size) : in_(data, size) {}
+    StreamReader(const std::uint8_t* data, std::size_t size) : in_(data, size) { }
 
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
@@ -110,7 +110,8 @@ public:
         const std::uint32_t loops = in_.u32();
         // Every loop takes 4 bytes at least, every curve 8.
         if (!in_.ok() || loops > in_.left() / 4)
-            return fault("a face at offset " + std::to_string(in_.offset()) + " claims more loops than the stream holds");
+            return fault("a face at offset " + std::to_string(in_.offset()) +
+                         " claims more loops than the stream holds");
         f.loops.resize(loops);
         for (std::vector<NurbsCurveData>& curves : f.loops) {
             const std::uint32_t count = in_.u32();
@@ -247,8 +248,9 @@ int PMAGlib::InputRhinoFile(const std::string& path)
         if (std::chrono::steady_clock::now() > deadline) {
             reader.terminateGracefully(-1, kReaderGraceMs);
             platform::setTerminationChild(0);
-            std::fprintf(stderr, "3DM: %s was not read: the 3DM reader was still at it after %lld s and was stopped; "
-                                 "the file is damaged or more than it can read\n",
+            std::fprintf(stderr,
+                         "3DM: %s was not read: the 3DM reader was still at it after %lld s and was stopped; "
+                         "the file is damaged or more than it can read\n",
                          path.c_str(), static_cast<long long>((limit.count() + 999) / 1000));
             return -1;
         }

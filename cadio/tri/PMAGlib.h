@@ -27,7 +27,7 @@ struct ThreeDmSurface {
 class PMAGlib : public PMObject {
 public:
     /// Works for `document` (not owned; may be null).
-    explicit PMAGlib(KQWorkbay* document) : document_(document) {}
+    explicit PMAGlib(KQWorkbay* document) : document_(document) { }
 
     /// Reads `path` through the 3DM reader. 0 when it was read; 2 when it is no 3DM file; -1
     /// when the reader is not available, failed or was cancelled (each with a console line,
@@ -40,8 +40,8 @@ public:
 
     /// The reader's stream, checked: the surfaces it holds into `into`. False, with `error`
     /// saying where it broke, on a stream that is not what the reader writes.
-    [[nodiscard]] static bool parseStream(const std::uint8_t* data, std::size_t size,
-                                          std::vector<ThreeDmSurface>& into, std::string& error);
+    [[nodiscard]] static bool parseStream(const std::uint8_t* data, std::size_t size, std::vector<ThreeDmSurface>& into,
+                                          std::string& error);
     /// The same, keeping the meshes only.
     [[nodiscard]] static bool parseStream(const std::uint8_t* data, std::size_t size, KqTriMdl& into,
                                           std::string& error);

@@ -120,10 +120,12 @@ void addPlaneRectangle(igestest::IgesBuilder& b, const std::string& width, const
     std::string members;
     const std::string corners[5][2] = {{"0.", "0."}, {width, "0."}, {width, height}, {"0.", height}, {"0.", "0."}};
     for (int i = 0; i < 4; ++i)
-        members += "," + std::to_string(b.add(dependent(110, "110," + corners[i][0] + "," + corners[i][1] + ",0.," +
-                                                                  corners[i + 1][0] + "," + corners[i + 1][1] + ",0.;")));
+        members +=
+            "," + std::to_string(b.add(dependent(110, "110," + corners[i][0] + "," + corners[i][1] + ",0.," +
+                                                          corners[i + 1][0] + "," + corners[i + 1][1] + ",0.;")));
     const int composite = b.add(dependent(102, "102,4" + members + ";"));
-    const int onSurface = b.add(dependent(142, "142,0," + std::to_string(plane) + ",0," + std::to_string(composite) + ",2;"));
+    const int onSurface =
+        b.add(dependent(142, "142,0," + std::to_string(plane) + ",0," + std::to_string(composite) + ",2;"));
     b.add({144, 0, "144," + std::to_string(plane) + ",1,0," + std::to_string(onSurface) + ";"});
 }
 
@@ -142,8 +144,9 @@ std::string facesLeftOutFile(Beside beside)
     const int ruled = b.add(dependent(118, "118," + std::to_string(rail1) + "," + std::to_string(rail2) + ",0,0;"));
     b.add({144, 0, "144," + std::to_string(ruled) + ",0,0,0;"});
     if (beside == Beside::UntrimmedPatch)
-        b.add({128, 0, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,4.,0.,0.,0.,4.,0.,4.,4.,0.,"
-                       "0.,1.,0.,1.;"});
+        b.add({128, 0,
+               "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,4.,0.,0.,0.,4.,0.,4.,4.,0.,"
+               "0.,1.,0.,1.;"});
     if (beside == Beside::PlaneFace)
         addPlaneRectangle(b, "10.", "5.");
     return b.build();
@@ -166,7 +169,8 @@ TEST_F(WorkFolder, PlaneFacesBoundedBeyondAnyModelAreLeftOut)
     EXPECT_TRUE(converter.run(/*retry=*/false));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string console = testing::internal::GetCapturedStderr();
-    EXPECT_NE(console.find("1 faces on unsupported or degenerate surfaces left out: 1 on Plane (108)"), std::string::npos)
+    EXPECT_NE(console.find("1 faces on unsupported or degenerate surfaces left out: 1 on Plane (108)"),
+              std::string::npos)
         << console;
     TAVTriModel model;
     ASSERT_TRUE(model.ReadModel(output.c_str()));
@@ -302,21 +306,28 @@ TEST_F(WorkFolder, EntitiesWithNumbersThatAreNoFiniteValuesAreNamedAndLeftOut)
         bool converted;
         const char* console;
     };
-    const std::string nanPatch = "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,NaN,0.,"
-                                 "10.,10.,1.,0.,1.,0.,1.;";
+    const std::string nanPatch =
+        "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,NaN,0.,"
+        "10.,10.,1.,0.,1.,0.,1.;";
     const std::string nanMatrix = "124,1.,0.,0.,NaN,0.,1.,0.,0.,0.,0.,1.,0.;";
     const Case cases[] = {
-        {"beside a patch", {{110, 0, "110,0.,0.,0.,1.0D999,0.,0.;"}, {128, 0, kTenMillimetrePatch}}, true,
+        {"beside a patch",
+         {{110, 0, "110,0.,0.,0.,1.0D999,0.,0.;"}, {128, 0, kTenMillimetrePatch}},
+         true,
          "entities with a number that is no finite value are left out: 1, the first DIR [1] with \"1.0D999\""},
         {"alone",
          {{110, 0, "110,NaN,0.,0.,1.,0.,0.;"}, {126, 0, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,Inf,0.,0.,1.,1.,0.,0.,1.;"}},
-         false, "entities with a number that is no finite value are left out: 2, the first DIR [1] with \"NaN\""},
+         false,
+         "entities with a number that is no finite value are left out: 2, the first DIR [1] with \"NaN\""},
         {"in the patch", {{128, 0, nanPatch}}, false, "no surface is left to make a model of; nothing was written"},
         // Placed as if untransformed, the patch would lie where it never was.
-        {"in the matrix placing the patch", {{124, 0, nanMatrix}, {128, 0, kTenMillimetrePatch, 1}}, false,
+        {"in the matrix placing the patch",
+         {{124, 0, nanMatrix}, {128, 0, kTenMillimetrePatch, 1}},
+         false,
          "entities with a number that is no finite value are left out: 2, the first DIR [1] with \"NaN\""},
         {"in the matrix placing one of two patches",
-         {{128, 0, kTenMillimetrePatch}, {124, 0, nanMatrix}, {128, 0, kTenMillimetrePatch, 3}}, true,
+         {{128, 0, kTenMillimetrePatch}, {124, 0, nanMatrix}, {128, 0, kTenMillimetrePatch, 3}},
+         true,
          "entities with a number that is no finite value are left out: 2, the first DIR [3] with \"NaN\""},
     };
     for (const Case& c : cases) {
@@ -372,7 +383,7 @@ TEST_F(WorkFolder, BrepFacesAndShellsThatNothingPlacesAreNamed)
 // unwinding save still moves to "temp.tvm", where the conversion has to remove it.
 class UnsavableEntity : public SfEntity {
 public:
-    explicit UnsavableEntity(bool& documentBegun) : documentBegun_(documentBegun) {}
+    explicit UnsavableEntity(bool& documentBegun) : documentBegun_(documentBegun) { }
     int savePart(PrFile*) override
     {
         documentBegun_ = !fs::is_empty(CadTempFolder::path());
@@ -540,8 +551,9 @@ TEST_F(Program, TolerancesFinerThanAnyMachineCutsAreRefusedAtOnce)
     const std::string input = dir.write("one-patch.igs", b.build());
     // The same patch 500 m wide, as a file in the wrong unit or a matrix gone wrong gives it.
     igestest::IgesBuilder far;
-    far.add({128, 0, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,5.E5,0.,0.,0.,5.E5,0.,5.E5,5.E5,"
-                     "1.,0.,1.,0.,1.;"});
+    far.add({128, 0,
+             "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,5.E5,0.,0.,0.,5.E5,0.,5.E5,5.E5,"
+             "1.,0.,1.,0.,1.;"});
     const std::string farInput = dir.write("far-patch.igs", far.build());
     const std::string finer = "\" is finer than any machine cuts or the geometry kernel tells points apart by; a "
                               "tolerance of 1e-06 or more is taken";
@@ -575,8 +587,7 @@ TEST_F(Program, TolerancesFinerThanAnyMachineCutsAreRefusedAtOnce)
 TEST_F(Program, PartsOnPlanesAndRoundSurfacesKeepEveryFace)
 {
     const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 30, 20).Shape();
-    const TopoDS_Shape bore =
-        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, -1), gp_Dir(0, 0, 1)), 8, 22).Shape();
+    const TopoDS_Shape bore = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, -1), gp_Dir(0, 0, 1)), 8, 22).Shape();
     const TopoDS_Shape column = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10, 20).Shape();
     const TopoDS_Shape tip = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 20), gp_Dir(0, 0, 1)), 10, 0, 15).Shape();
     const TopoDS_Shape ball = BRepPrimAPI_MakeSphere(gp_Pnt(1, 2, 3), 15).Shape();
@@ -592,8 +603,7 @@ TEST_F(Program, PartsOnPlanesAndRoundSurfacesKeepEveryFace)
         // The writer keeps millimetres in the loops of the cylinder and the cone.
         {"cylinder with a cone on top in inches", BRepAlgoAPI_Fuse(column, tip).Shape(), true},
         {"sphere cut by a plane", BRepAlgoAPI_Cut(ball, above).Shape()},
-        {"torus quarter",
-         BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(5, 0, 0), gp_Dir(0, 0, 1)), 20, 6, M_PI / 2).Shape()},
+        {"torus quarter", BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(5, 0, 0), gp_Dir(0, 0, 1)), 20, 6, M_PI / 2).Shape()},
         // Whole turns both ways round, about a tilted axis.
         {"tilted whole torus", BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 2)), 15, 4).Shape()},
     };
@@ -689,8 +699,8 @@ TEST_F(Program, CancelMidTranslationLeavesNothingBehind)
     // A torus at a fine tolerance translates for seconds.
     const std::string input = dir.path("torus.igs");
     ASSERT_TRUE(igestest::writeOutside(
-        igestest::nurbsConverted(BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 20, 6).Shape()),
-        input, false));
+        igestest::nurbsConverted(BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 20, 6).Shape()), input,
+        false));
     ASSERT_TRUE(start(input, "torus.tvm", "0.0005")) << child.error();
     // The private folder appears when the translation starts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

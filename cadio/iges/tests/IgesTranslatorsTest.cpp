@@ -47,8 +47,8 @@ TopoDS_Shape plateWithFourHoles()
     TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 5).Shape();
     for (double x : {12.0, 48.0})
         for (double y : {10.0, 30.0})
-            plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp_Dir(0, 0, 1)), 4, 7)
-                                               .Shape())
+            plate = BRepAlgoAPI_Cut(plate,
+                                    BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp_Dir(0, 0, 1)), 4, 7).Shape())
                         .Shape();
     return plate;
 }
@@ -193,7 +193,7 @@ TopoDS_Shape crossedCylinders()
     return BRepAlgoAPI_Fuse(upright, across).Shape();
 }
 
-class OutsideShapes : public Folder, public ::testing::WithParamInterface<ShapeCase> {};
+class OutsideShapes : public Folder, public ::testing::WithParamInterface<ShapeCase> { };
 
 TEST_P(OutsideShapes, MatchTheOutsideMeshInBoxAndArea)
 {
@@ -351,18 +351,18 @@ TEST_F(Folder, DamagedCopiesOfARealFileTranslateWithoutHarm)
     std::mt19937 random(20261218);
     const char alphabet[] = "0123456789-.,;E +";
     for (bool nurbs : {true, false})
-    for (bool brep : {false, true}) {
-        const std::string text =
-            cadiotest::readFile(write(plate, brep ? "brep.igs" : "faces.igs", brep, /*inch=*/false, nurbs));
-        for (int copy = 0; copy < 15; ++copy) {
-            SCOPED_TRACE(copy);
-            std::string damaged = text;
-            for (int edits = 1 + static_cast<int>(random() % 5); edits > 0; --edits)
-                damaged[random() % damaged.size()] = alphabet[random() % (sizeof alphabet - 1)];
-            Translation t(dir.write("damaged.igs", damaged), kTolMm, folder());
-            EXPECT_GE(t.mesh.area(), 0.0);
+        for (bool brep : {false, true}) {
+            const std::string text =
+                cadiotest::readFile(write(plate, brep ? "brep.igs" : "faces.igs", brep, /*inch=*/false, nurbs));
+            for (int copy = 0; copy < 15; ++copy) {
+                SCOPED_TRACE(copy);
+                std::string damaged = text;
+                for (int edits = 1 + static_cast<int>(random() % 5); edits > 0; --edits)
+                    damaged[random() % damaged.size()] = alphabet[random() % (sizeof alphabet - 1)];
+                Translation t(dir.write("damaged.igs", damaged), kTolMm, folder());
+                EXPECT_GE(t.mesh.area(), 0.0);
+            }
         }
-    }
 }
 
 // --- Hand-made files -----------------------------------------------------------------------
@@ -371,8 +371,8 @@ TEST_F(Folder, DamagedCopiesOfARealFileTranslateWithoutHarm)
 std::string planarPatch(double size)
 {
     const std::string s = std::to_string(size);
-    return "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.," + s + ",0.,0.,0.," + s + ",0.," +
-           s + "," + s + ",0.,0.,1.,0.,1.;";
+    return "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.," + s + ",0.,0.,0.," + s + ",0.," + s +
+           "," + s + ",0.,0.,1.,0.,1.;";
 }
 
 // A B-rep torus quarter at a tolerance of 7 mm: its tube is made of quarter circles however
@@ -403,17 +403,16 @@ TEST_F(Folder, TrimmedCylinderSurfaceTakesItsWindowFromTheBoundary)
     const int location = b.add(dependent(116, "116,1.,2.,3.;"));
     const int axis = b.add(dependent(123, "123,0.,0.,2.;"));
     const int reference = b.add(dependent(123, "123,1.,0.,0.;"));
-    const int cylinder = b.add(dependent(192,
-                                         "192," + std::to_string(location) + "," + std::to_string(axis) + ",10.," +
-                                             std::to_string(reference) + ";",
-                                         1));
+    const int cylinder = b.add(dependent(
+        192, "192," + std::to_string(location) + "," + std::to_string(axis) + ",10.," + std::to_string(reference) + ";",
+        1));
     std::string members;
     const double corners[5][2] = {{0, 0}, {180, 0}, {180, 5}, {0, 5}, {0, 0}};
     for (int i = 0; i < 4; ++i)
-        members += "," + std::to_string(b.add(dependent(
-                             110, "110," + std::to_string(corners[i][0]) + "," + std::to_string(corners[i][1]) +
-                                      ",0.," + std::to_string(corners[i + 1][0]) + "," +
-                                      std::to_string(corners[i + 1][1]) + ",0.;")));
+        members +=
+            "," + std::to_string(b.add(dependent(
+                      110, "110," + std::to_string(corners[i][0]) + "," + std::to_string(corners[i][1]) + ",0.," +
+                               std::to_string(corners[i + 1][0]) + "," + std::to_string(corners[i + 1][1]) + ",0.;")));
     const int composite = b.add(dependent(102, "102,4" + members + ";"));
     const int onSurface =
         b.add(dependent(142, "142,0," + std::to_string(cylinder) + "," + std::to_string(composite) + ",0,1;"));
@@ -453,8 +452,9 @@ TEST_F(Folder, TranslatingAgainHoldsOnToNoMoreMemory)
     const int first = b.add({110, 0, "110,0.,0.,0.,10.,0.,0.;", 0, 1});
     const int second = b.add({110, 0, "110,0.,5.,0.,10.,5.,0.;", 0, 1});
     const int axis = b.add({110, 0, "110,0.,0.,0.,0.,0.,1.;", 0, 1});
-    const int generatrix = b.add({126, 0, "126,3,3,1,0,1,0,0.,0.,0.,0.,1.,1.,1.,1.,1.,1.,1.,1.,"
-                                          "2.,0.,0.,4.,0.,1.,4.,0.,3.,2.,0.,4.,0.,1.,0.,0.,1.;",
+    const int generatrix = b.add({126, 0,
+                                  "126,3,3,1,0,1,0,0.,0.,0.,0.,1.,1.,1.,1.,1.,1.,1.,1.,"
+                                  "2.,0.,0.,4.,0.,1.,4.,0.,3.,2.,0.,4.,0.,1.,0.,0.,1.;",
                                   0, 1});
     for (int copy = 0; copy < 4; ++copy) {
         b.add({118, 0, "118," + std::to_string(first) + "," + std::to_string(second) + ",0,0;"});
@@ -518,7 +518,9 @@ TEST_F(Folder, CurvesPointsAndPlanesGoIntoTheDocument)
     const Case cases[] = {
         {"line", {{110, 0, "110,0.,0.,0.,10.,0.,0.;"}}, {kCurve}},
         {"degenerate line", {{110, 0, "110,1.,1.,1.,1.,1.,1.;"}}, {}},
-        {"arc and circle", {{100, 0, "100,0.,0.,0.,5.,0.,0.,5.;"}, {100, 0, "100,1.,0.,0.,5.,0.,5.,0.;"}}, {kCurve, kCurve}},
+        {"arc and circle",
+         {{100, 0, "100,0.,0.,0.,5.,0.,0.,5.;"}, {100, 0, "100,1.,0.,0.,5.,0.,5.,0.;"}},
+         {kCurve, kCurve}},
         {"ellipse", {{104, 1, "104,1.,0.,4.,0.,0.,-4.,0.,2.,0.,2.,0.;"}}, {kCurve}},
         {"copious data, 3 points in a plane", {{106, 1, "106,1,3,0.,0.,0.,1.,0.,1.,1.;"}}, {kCurve, kCurve}},
         {"copious data, 2 points in space", {{106, 2, "106,2,2,0.,0.,0.,1.,1.,1.;"}}, {kCurve}},
