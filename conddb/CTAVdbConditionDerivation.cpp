@@ -219,8 +219,9 @@ bool CTAVdbCuttingDB::AddProportionalCondition(const CTAVdbConditionKey& key, co
 
     const auto value = [&](double ya, double yb) { return hasUpper ? CalcProPortinalValue(x1, ya, x2, yb, x) : ya; };
     const auto intValue = [&](std::int32_t ya, std::int32_t yb) {
-        return hasUpper ? truncateToInt(CalcProPortinalValue(x1, static_cast<double>(ya), x2, static_cast<double>(yb), x))
-                        : ya;
+        return hasUpper
+                   ? truncateToInt(CalcProPortinalValue(x1, static_cast<double>(ya), x2, static_cast<double>(yb), x))
+                   : ya;
     };
 
     ConditionValue values[CTAVdbCondition::kProcessCount];
@@ -266,8 +267,7 @@ void CTAVdbCuttingDB::SetLimitConditionValue(const CTAVdbConditionKey& key, CTAV
             continue;
         if (value.m_lfStepDown < value.m_lfAllowance)
             value.m_lfAllowance = value.m_lfStepDown;
-        const double stepOverLimitMm =
-            tool.m_nType == CTAVdbTool::kTapered ? tool.m_lfTipWidth : tool.m_lfDiameter;
+        const double stepOverLimitMm = tool.m_nType == CTAVdbTool::kTapered ? tool.m_lfTipWidth : tool.m_lfDiameter;
         if (value.m_lfStepOver > stepOverLimitMm)
             value.m_lfStepOver = stepOverLimitMm;
     }

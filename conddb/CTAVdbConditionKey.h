@@ -6,8 +6,8 @@
 class CTAVdbConditionKey {
 public:
     CTAVdbConditionKey() = default;
-    CTAVdbConditionKey(const platform::Guid& tool, const platform::Guid& material)
-        : m_uuidTool(tool), m_uuidMaterial(material)
+    CTAVdbConditionKey(const platform::Guid& tool, const platform::Guid& material) :
+        m_uuidTool(tool), m_uuidMaterial(material)
     {
     }
 

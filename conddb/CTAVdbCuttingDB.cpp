@@ -57,8 +57,7 @@ bool copyFirst(const std::vector<std::unique_ptr<Record>>& records, const platfo
 
 /// Appends `tool` to a tool list, marked as one of the user's tools, when its kind is wanted
 /// and its diameter is at most `maxDiameter`.
-void appendMyTool(std::vector<TAVdbToolInfo>& list, const CTAVdbTool& tool, double maxDiameter, bool mills,
-                  bool drills)
+void appendMyTool(std::vector<TAVdbToolInfo>& list, const CTAVdbTool& tool, double maxDiameter, bool mills, bool drills)
 {
     const bool isDrill = tool.m_nType == CTAVdbTool::kDrill;
     if ((isDrill ? drills : mills) && tool.m_lfDiameter <= maxDiameter) {
@@ -70,8 +69,7 @@ void appendMyTool(std::vector<TAVdbToolInfo>& list, const CTAVdbTool& tool, doub
 }
 
 template <typename Record>
-bool setMarkOfFirst(const std::vector<std::unique_ptr<Record>>& records, const platform::Guid& uuid,
-                    bool deleted)
+bool setMarkOfFirst(const std::vector<std::unique_ptr<Record>>& records, const platform::Guid& uuid, bool deleted)
 {
     Record* record = findFirst(records, uuid, !deleted);
     if (record == nullptr)
@@ -505,9 +503,8 @@ bool CTAVdbCuttingDB::CheckSameToolName(const std::string& name) const
 
 bool CTAVdbCuttingDB::CheckSameMaterialName(const std::string& name) const
 {
-    return std::any_of(m_materials.begin(), m_materials.end(), [&](const auto& material) {
-        return !material->IsDeleted() && material->m_strName == name;
-    });
+    return std::any_of(m_materials.begin(), m_materials.end(),
+                       [&](const auto& material) { return !material->IsDeleted() && material->m_strName == name; });
 }
 
 bool CTAVdbCuttingDB::GetProcessCondition(const std::int32_t& process, const platform::Guid& material,
@@ -726,8 +723,8 @@ int CTAVdbCuttingDB::EnumMyToolAllInfo(std::vector<TAVdbToolInfo>& list, double 
     return enumMyTools(list, maxDiameter, /*mills=*/true, /*drills=*/true);
 }
 
-bool CTAVdbCuttingDB::enableTools(const platform::Guid& material, std::vector<TAVdbToolInfo>& list,
-                                  double maxDiameter, bool mills, bool drills) const
+bool CTAVdbCuttingDB::enableTools(const platform::Guid& material, std::vector<TAVdbToolInfo>& list, double maxDiameter,
+                                  bool mills, bool drills) const
 {
     list.clear();
     if (m_conditions.empty())

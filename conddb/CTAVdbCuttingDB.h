@@ -107,12 +107,10 @@ public:
     /// material. With `finishingBoost` 1 and finishing, a step down or step over of 0.3 mm or
     /// less is tripled, at most to 0.3 mm. False, `value` untouched, for another process or when
     /// there is no condition.
-    bool GetProcessCondition(const std::int32_t& process, const platform::Guid& material,
-                             const platform::Guid& tool, ConditionValue& value,
-                             const std::int32_t& finishingBoost) const;
-    bool GetProcessCondition(const std::int32_t& process, const platform::Guid& material,
-                             const TAVdbToolInfo& tool, ConditionValue& value,
-                             const std::int32_t& finishingBoost) const
+    bool GetProcessCondition(const std::int32_t& process, const platform::Guid& material, const platform::Guid& tool,
+                             ConditionValue& value, const std::int32_t& finishingBoost) const;
+    bool GetProcessCondition(const std::int32_t& process, const platform::Guid& material, const TAVdbToolInfo& tool,
+                             ConditionValue& value, const std::int32_t& finishingBoost) const
     {
         return GetProcessCondition(process, material, tool.m_uuid, value, finishingBoost);
     }
@@ -170,8 +168,7 @@ public:
     bool EnableToolList(const platform::Guid& material, std::vector<TAVdbToolInfo>& list, double maxDiameter) const;
     bool EnableToolDrillList(const platform::Guid& material, std::vector<TAVdbToolInfo>& list,
                              double maxDiameter) const;
-    bool EnableToolAllList(const platform::Guid& material, std::vector<TAVdbToolInfo>& list,
-                           double maxDiameter) const;
+    bool EnableToolAllList(const platform::Guid& material, std::vector<TAVdbToolInfo>& list, double maxDiameter) const;
     /// For each GUID of `tools` in order, the entry of `EnableToolList` with that GUID, or an
     /// empty entry when the tool is not enabled for the material. Returns true.
     bool GetToolsInfoByID(const platform::Guid& material, const std::vector<platform::Guid>& tools,
@@ -222,8 +219,8 @@ private:
     void setError(int code, std::string message);
 
     int enumMyTools(std::vector<TAVdbToolInfo>& list, double maxDiameter, bool mills, bool drills);
-    bool enableTools(const platform::Guid& material, std::vector<TAVdbToolInfo>& list, double maxDiameter,
-                     bool mills, bool drills) const;
+    bool enableTools(const platform::Guid& material, std::vector<TAVdbToolInfo>& list, double maxDiameter, bool mills,
+                     bool drills) const;
     void setConditionMarks(const CTAVdbConditionKey& key, std::int32_t mark);
     [[nodiscard]] bool hasCondition(const CTAVdbConditionKey& key) const;
     /// Unless this database already has a condition for `key`, adds copies of the live

@@ -126,8 +126,7 @@ void CTAVdbFile::writeBytes(const void* data, std::size_t count)
 {
     if (m_bFailed || std::fwrite(data, 1, count, m_pWriteFile) != count) {
         m_bFailed = true;
-        throw CTAVdbFileException{CTAVdbFileException::kWriteOrTextFailed,
-                                  "\"" + m_strFileName + "\": write failed"};
+        throw CTAVdbFileException{CTAVdbFileException::kWriteOrTextFailed, "\"" + m_strFileName + "\": write failed"};
     }
 }
 
@@ -242,9 +241,8 @@ bool CTAVdbFile::ReadString(std::string& value)
     if (length < 1 || static_cast<std::size_t>(length) > BytesLeft()) {
         m_bFailed = true;
         throw CTAVdbFileException{CTAVdbFileException::kWriteOrTextFailed,
-                                  describeOffset(m_strFileName, start) + "text length " +
-                                      std::to_string(length) + " is not between 1 and the " +
-                                      std::to_string(BytesLeft()) + " bytes left"};
+                                  describeOffset(m_strFileName, start) + "text length " + std::to_string(length) +
+                                      " is not between 1 and the " + std::to_string(BytesLeft()) + " bytes left"};
     }
     const char* text = reinterpret_cast<const char*>(m_data.data() + m_nOffset);
     const void* zero = std::memchr(text, 0, static_cast<std::size_t>(length));

@@ -10,8 +10,7 @@ using namespace conddb;
 
 namespace {
 
-template <typename Row>
-const Row* findRow(std::span<const Row> rows, std::int32_t id)
+template <typename Row> const Row* findRow(std::span<const Row> rows, std::int32_t id)
 {
     for (const Row& row : rows) {
         if (row.id <= 0)
@@ -22,8 +21,7 @@ const Row* findRow(std::span<const Row> rows, std::int32_t id)
     return nullptr;
 }
 
-template <typename Row>
-const Row* findFirstOfMachine(std::span<const Row> rows, std::int32_t machineId)
+template <typename Row> const Row* findFirstOfMachine(std::span<const Row> rows, std::int32_t machineId)
 {
     for (const Row& row : rows) {
         if (row.id <= 0)

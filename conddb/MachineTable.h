@@ -57,8 +57,14 @@ struct ToolChangerRow {
 };
 
 /// A machine's feeds in mm/min, as the machine-information calls and the conditions give them.
-[[nodiscard]] inline double maxFeedMmPerMin(const MachineRow& row) { return row.infoValue[0] * 60.0; }
-[[nodiscard]] inline double minFeedMmPerMin(const MachineRow& row) { return row.infoValue[1] * 60.0; }
+[[nodiscard]] inline double maxFeedMmPerMin(const MachineRow& row)
+{
+    return row.infoValue[0] * 60.0;
+}
+[[nodiscard]] inline double minFeedMmPerMin(const MachineRow& row)
+{
+    return row.infoValue[1] * 60.0;
+}
 
 /// The rows, each table closed by its id-0 row.
 std::span<const MachineRow> machineRows();

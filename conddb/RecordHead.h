@@ -10,8 +10,7 @@
 namespace conddb {
 
 /// Writes the record's GUID, name, level and user flag.
-template <typename Record>
-void saveRecordHead(CTAVdbFile& file, const Record& record)
+template <typename Record> void saveRecordHead(CTAVdbFile& file, const Record& record)
 {
     file.WriteUUID(record.m_uuid);
     file.WriteString(record.m_strName);
@@ -20,8 +19,7 @@ void saveRecordHead(CTAVdbFile& file, const Record& record)
 }
 
 /// Reads what saveRecordHead() writes.
-template <typename Record>
-void loadRecordHead(CTAVdbFile& file, Record& record)
+template <typename Record> void loadRecordHead(CTAVdbFile& file, Record& record)
 {
     file.ReadUUID(record.m_uuid);
     file.ReadString(record.m_strName);
@@ -30,8 +28,7 @@ void loadRecordHead(CTAVdbFile& file, Record& record)
 }
 
 /// The dump lines of the same four fields.
-template <typename Record>
-void dumpRecordHead(std::FILE* out, int level, const Record& record)
+template <typename Record> void dumpRecordHead(std::FILE* out, int level, const Record& record)
 {
     dumpLine(out, level, "m_uuid = [" + formatGuid(record.m_uuid) + "]\n", 500);
     dumpLine(out, level, "m_strName = [" + record.m_strName + "]\n", 500);

@@ -14,8 +14,8 @@ namespace {
 
 /// The fuzzer's own folder for the files it writes, removed when the fuzzer exits.
 struct ScratchFolder {
-    ScratchFolder()
-        : path(std::filesystem::temp_directory_path() / ("conddb-fuzz-" + platform::Guid::create().toRpcString()))
+    ScratchFolder() :
+        path(std::filesystem::temp_directory_path() / ("conddb-fuzz-" + platform::Guid::create().toRpcString()))
     {
         std::filesystem::create_directories(path);
     }
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string conditions = (scratchFolder() / "conditions.dbc").string();
     CARVONA_CHECK(db.SaveToolAndMaterial(CTAVdbCuttingDB::kUserToolsAndMaterials, tools.c_str()),
                   "a loaded database must save");
-    CARVONA_CHECK(db.SaveCondition(CTAVdbCuttingDB::kUserConditions, conditions.c_str()), "a loaded database must save");
+    CARVONA_CHECK(db.SaveCondition(CTAVdbCuttingDB::kUserConditions, conditions.c_str()),
+                  "a loaded database must save");
     CTAVdbCuttingDB again;
     CARVONA_CHECK(again.LoadDB(CTAVdbCuttingDB::kUserToolsAndMaterials, tools), "a saved database must load");
     CARVONA_CHECK(again.LoadDB(CTAVdbCuttingDB::kUserConditions, conditions), "a saved database must load");

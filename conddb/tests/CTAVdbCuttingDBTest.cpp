@@ -91,8 +91,7 @@ TEST(CuttingDB, SaveConditionChoosesRecordsAndKindByMode)
         ASSERT_TRUE(reloaded.LoadDB(c.kind, path.string())) << reloaded.GetLastFileErrorText();
         CTAVdbCondition found;
         EXPECT_TRUE(reloaded.LookupCondition(CTAVdbConditionKey(testGuid(1), testGuid(10)), found));
-        EXPECT_EQ(reloaded.LookupCondition(CTAVdbConditionKey(testGuid(2), testGuid(10)), found),
-                  c.userConditionSaved);
+        EXPECT_EQ(reloaded.LookupCondition(CTAVdbConditionKey(testGuid(2), testGuid(10)), found), c.userConditionSaved);
     }
 }
 
@@ -116,10 +115,10 @@ TEST(CuttingDB, ProcessConditionWithFinishingBoost)
         double stepOver;
     };
     const Case cases[] = {
-        {1, 1, 1, 0.15, 0.3},  // tripled, step over capped at 0.3
-        {1, 1, 0, 0.05, 0.2},  // no boost without the flag
-        {1, 0, 1, 0.05, 1.0},  // roughing is never boosted
-        {2, 1, 1, 0.5, 1.0},   // above 0.3 stays
+        {1, 1, 1, 0.15, 0.3}, // tripled, step over capped at 0.3
+        {1, 1, 0, 0.05, 0.2}, // no boost without the flag
+        {1, 0, 1, 0.05, 1.0}, // roughing is never boosted
+        {2, 1, 1, 0.5, 1.0},  // above 0.3 stays
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "tool " << k.tool << " process " << k.process << " flag " << k.flag);

@@ -290,26 +290,47 @@ TEST(DatabaseFile, RecordsBeforeAnUnknownOrDamagedRecordStillLoad)
     struct Case {
         const char* what;
         Bytes bytes;
-        bool loaded;                    // what LoadDB returns
+        bool loaded;                     // what LoadDB returns
         std::vector<std::uint32_t> kept; // the tools in the database afterwards
-        bool leftOut;                   // something was reported as not read
+        bool leftOut;                    // something was reported as not read
         std::int32_t unknownId;
     };
     const Case cases[] = {
         // A newer version's record between a tool and a material: only the tool loads.
         {"tool, unknown id 99, material",
-         DbBytes().header(100, 16).append(five).i32(99).i32(1).separator().material(testGuid(9), "M", 0, 1)
-             .endMarker().bytes(),
-         true, {5}, true, 99},
+         DbBytes()
+             .header(100, 16)
+             .append(five)
+             .i32(99)
+             .i32(1)
+             .separator()
+             .material(testGuid(9), "M", 0, 1)
+             .endMarker()
+             .bytes(),
+         true,
+         {5},
+         true,
+         99},
         {"cut in the middle of the third record",
          DbBytes().header(100, 16).append(five).append(six).append(Bytes(seven.begin(), seven.begin() + 40)).bytes(),
-         false, {5, 6}, true, 0},
+         false,
+         {5, 6},
+         true,
+         0},
         {"no end marker", DbBytes().header(100, 16).append(five).bytes(), true, {5}, true, 0},
-        {"cut before a separator", DbBytes().header(100, 16).append(Bytes(five.begin(), five.end() - 4)).bytes(),
-         true, {5}, true, 0},
+        {"cut before a separator",
+         DbBytes().header(100, 16).append(Bytes(five.begin(), five.end() - 4)).bytes(),
+         true,
+         {5},
+         true,
+         0},
         // After 1000 items without the separator the record stands; what follows is no record.
-        {"separator missing", DbBytes().header(100, 16).append(five).append(separatorNeverComes).bytes(), true,
-         {5, 6}, true, 1},
+        {"separator missing",
+         DbBytes().header(100, 16).append(five).append(separatorNeverComes).bytes(),
+         true,
+         {5, 6},
+         true,
+         1},
         {"whole file", DbBytes().header(100, 16).append(five).append(six).endMarker().bytes(), true, {5, 6}, false, 0},
     };
     ScratchDir dir;
@@ -420,10 +441,8 @@ TEST(ToolInfo, SetToolTypeFromGeometry)
         std::int32_t type;
     };
     const Case cases[] = {
-        {6.0, 3.0, 0.0, CTAVdbTool::kBall},
-        {6.0, 1.0, 0.0, CTAVdbTool::kCornerRadius},
-        {6.0, 0.0, 0.0, CTAVdbTool::kFlat},
-        {6.0, 3.0, 30.0, CTAVdbTool::kTapered},
+        {6.0, 3.0, 0.0, CTAVdbTool::kBall},     {6.0, 1.0, 0.0, CTAVdbTool::kCornerRadius},
+        {6.0, 0.0, 0.0, CTAVdbTool::kFlat},     {6.0, 3.0, 30.0, CTAVdbTool::kTapered},
         {6.0, 0.0, 30.0, CTAVdbTool::kTapered},
     };
     for (const Case& c : cases) {

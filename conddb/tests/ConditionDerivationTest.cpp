@@ -77,9 +77,9 @@ TEST(ProportionalValue, LineThroughTwoTools)
     };
     const Case cases[] = {
         {3, 100, 6, 200, 4, 100 + 100.0 / 3},
-        {3, 100, 6, 200, 8, 100 + 500.0 / 3},   // extrapolated beyond the larger tool
-        {3, 100, 6, 100.00005, 4, 100},         // equal values need no line
-        {3, 100, 3.00005, 200, 4, 9.999e9},     // no line through one diameter
+        {3, 100, 6, 200, 8, 100 + 500.0 / 3}, // extrapolated beyond the larger tool
+        {3, 100, 6, 100.00005, 4, 100},       // equal values need no line
+        {3, 100, 3.00005, 200, 4, 9.999e9},   // no line through one diameter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << c.x);

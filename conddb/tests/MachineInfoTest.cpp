@@ -91,10 +91,7 @@ TEST(MachineInfo, EnumSpindleByUnitCombination)
         std::vector<std::int32_t> written;
     };
     const Case cases[] = {
-        {6, 1, 10, 1, {8}},
-        {6, 3, 10, 1, {7}},
-        {6, 0, 10, 2, {7, 8}},
-        {7, 2, 0, 1, {}}, // counted, nothing written
+        {6, 1, 10, 1, {8}}, {6, 3, 10, 1, {7}}, {6, 0, 10, 2, {7, 8}}, {7, 2, 0, 1, {}}, // counted, nothing written
         {1, 1, 10, 0, {}},
     };
     for (const Case& c : cases) {

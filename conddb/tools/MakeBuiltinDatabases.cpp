@@ -209,7 +209,8 @@ int main(int argc, char** argv)
     for (const ReferenceTool& reference : kReferenceTools) {
         CTAVdbTool tool;
         // Fixed GUIDs, so that every build ships the same reference tools.
-        const std::string guid = "5ca7b0a0-0000-4000-8000-" + std::string(12 - std::to_string(tools.size() + 1).size(), '0') +
+        const std::string guid = "5ca7b0a0-0000-4000-8000-" +
+                                 std::string(12 - std::to_string(tools.size() + 1).size(), '0') +
                                  std::to_string(tools.size() + 1);
         (void)platform::Guid::fromRpcString(guid, tool.m_uuid);
         tool.m_strName = reference.name;
